@@ -1,0 +1,83 @@
+#include "NotificationCenter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace platform {
+
+const nlohmann::json& Notification::userInfo() const {
+    static const nlohmann::json kNull;
+    return userInfoPtr ? *userInfoPtr : kNull;
+}
+
+ObserverToken& ObserverToken::operator=(ObserverToken&& o) noexcept {
+    if (this != &o) {
+        reset();
+        alive_ = std::move(o.alive_);
+    }
+    return *this;
+}
+
+void ObserverToken::reset() {
+    if (alive_) *alive_ = false;
+    alive_.reset();
+}
+
+bool ObserverToken::isActive() const { return alive_ && *alive_; }
+
+NotificationCenter& NotificationCenter::defaultCenter() {
+    static NotificationCenter* center = new NotificationCenter();
+    return *center;
+}
+
+ObserverToken NotificationCenter::addObserver(const std::string& name, Handler handler) {
+    auto alive = std::make_shared<bool>(true);
+    entries_.push_back(Entry{name, std::make_shared<Handler>(std::move(handler)), alive});
+    return ObserverToken(alive);
+}
+
+void NotificationCenter::post(const std::string& name) { post(Notification{name, {}, nullptr}); }
+
+void NotificationCenter::post(const std::string& name, std::any object) {
+    post(Notification{name, std::move(object), nullptr});
+}
+
+void NotificationCenter::post(const std::string& name, std::any object,
+                              const nlohmann::json& userInfo) {
+    post(Notification{name, std::move(object), std::make_shared<const nlohmann::json>(userInfo)});
+}
+
+void NotificationCenter::post(Notification n) {
+    // Snapshot, so that observers added while delivering wait for the next
+    // post, and check liveness before each call.
+    std::vector<Entry> targets;
+    for (auto& e : entries_)
+        if (*e.alive && e.name == n.name) targets.push_back(e);
+    ++delivering_;
+    for (auto& e : targets) {
+        if (!*e.alive) continue;
+        (*e.handler)(n);
+    }
+    --delivering_;
+    if (delivering_ == 0) compact();
+}
+
+void NotificationCenter::compact() {
+    entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                  [](const Entry& e) { return !*e.alive; }),
+                   entries_.end());
+}
+
+size_t NotificationCenter::observerCount(const std::string& name) const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return *e.alive && e.name == name;
+    }));
+}
+
+void NotificationCenter::resetForTesting() {
+    for (auto& e : entries_) *e.alive = false;
+    if (delivering_ == 0) entries_.clear();
+}
+
+} // namespace platform

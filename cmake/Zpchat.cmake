@@ -1,0 +1,36 @@
+include(GoogleTest)
+
+set(ZPCHAT_PCH_HEADERS
+  <string> <vector> <map> <memory> <functional> <optional> <string_view>
+  <nlohmann/json.hpp> <spdlog/spdlog.h>)
+
+# Flags for the project's own code: warnings are errors here, never in
+# third-party headers (those come in as system includes).
+function(zpchat_own_flags target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# zpchat_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...])
+function(zpchat_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} nlohmann_json::nlohmann_json spdlog::spdlog)
+  target_precompile_headers(${name} PRIVATE ${ZPCHAT_PCH_HEADERS})
+  zpchat_own_flags(${name})
+endfunction()
+
+# zpchat_add_test(name SOURCES ... DEPS ...): one GoogleTest program; CTest
+# runs each test case as its own process.
+function(zpchat_add_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} zpchat_test_main GTest::gtest GTest::gmock
+                        nlohmann_json::nlohmann_json spdlog::spdlog)
+  target_precompile_headers(${name} PRIVATE ${ZPCHAT_PCH_HEADERS} <gtest/gtest.h>)
+  zpchat_own_flags(${name})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
