@@ -1,0 +1,24 @@
+#include "AppInfo.h"
+
+#ifndef ZPCHAT_APP_VERSION
+#error "ZPCHAT_APP_VERSION must be defined by the build"
+#endif
+#ifndef ZPCHAT_BUILD_NUMBER
+#error "ZPCHAT_BUILD_NUMBER must be defined by the build"
+#endif
+#ifndef ZPCHAT_BUNDLE_ID
+#error "ZPCHAT_BUNDLE_ID must be defined by the build"
+#endif
+#ifndef ZPCHAT_APP_GROUP_ID
+#error "ZPCHAT_APP_GROUP_ID must be defined by the build"
+#endif
+
+namespace platform {
+
+std::string AppInfo::bundleIdentifier() { return ZPCHAT_BUNDLE_ID; }
+std::string AppInfo::appGroupIdentifier() { return ZPCHAT_APP_GROUP_ID; }
+std::string AppInfo::shortVersion() { return ZPCHAT_APP_VERSION; }
+std::string AppInfo::buildVersion() { return ZPCHAT_BUILD_NUMBER; }
+std::string AppInfo::displayName() { return "zpchat"; }
+
+} // namespace platform

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// What the app bundle says about itself. The values are fixed at build time
+// (the project version and the identifiers set in the build).
+class AppInfo {
+public:
+    // "com.zpchat.app": names the standard defaults suite, among others.
+    static std::string bundleIdentifier();
+    // "group.com.zpchat.app": the app group shared with the app's extensions.
+    static std::string appGroupIdentifier();
+    // The marketing version, "1.0.0".
+    static std::string shortVersion();
+    // The build number, "1".
+    static std::string buildVersion();
+    static std::string displayName();
+};
+
+} // namespace platform
