@@ -121,4 +121,26 @@ std::optional<PercentEncoding::Pairs> PercentEncoding::decodeForm(std::string_vi
     return out;
 }
 
+std::string PercentEncoding::appendQuery(const std::string& url, const Pairs& fields) {
+    if (fields.empty()) return url;
+    std::string out = url;
+    std::string fragment;
+    if (size_t hash = out.find('#'); hash != std::string::npos) {
+        fragment = out.substr(hash);
+        out.erase(hash);
+    }
+    if (out.find('?') == std::string::npos) {
+        out.push_back('?');
+    } else if (out.back() != '?' && out.back() != '&') {
+        out.push_back('&');
+    }
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out.push_back('&');
+        out += encode(fields[i].first);
+        out.push_back('=');
+        out += encode(fields[i].second);
+    }
+    return out + fragment;
+}
+
 } // namespace platform

@@ -42,6 +42,10 @@ public:
     // has an empty value; empty fields are skipped. Nullopt when any part
     // holds a malformed escape.
     static std::optional<Pairs> decodeForm(std::string_view body);
+
+    // `url` with the fields appended as its query ("?" or "&"), each side
+    // encoded as by encode(); a fragment stays at the end.
+    static std::string appendQuery(const std::string& url, const Pairs& fields);
 };
 
 } // namespace platform

@@ -55,7 +55,7 @@ HttpRequest HttpRequest::stream(std::string url) {
 std::string HttpRequest::encodedBody() const {
     switch (bodyKind) {
     case Body::Raw: return body;
-    case Body::Form: return UrlEncoding::encodeForm(fields);
+    case Body::Form: return PercentEncoding::encodeForm(fields);
     default: return {};
     }
 }

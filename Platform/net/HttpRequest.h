@@ -1,12 +1,15 @@
 #pragma once
 
 #include "HttpHeaders.h"
-#include "UrlEncoding.h"
+#include "PercentEncoding.h"
 
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// Ordered name/value pairs: form fields, query parameters.
+using HttpFields = PercentEncoding::Pairs;
 
 // One HTTP request as the client sends it. Build one with the factories
 // (get, postForm, postMultipart, download) and adjust the fields.

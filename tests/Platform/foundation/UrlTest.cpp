@@ -178,4 +178,14 @@ TEST(PercentEncoding, FormBodiesRoundTrip) {
     EXPECT_EQ(PercentEncoding::decodeForm(body), fields);
     EXPECT_EQ(PercentEncoding::decodeForm("a=1&b=%"), std::nullopt);
     EXPECT_EQ(PercentEncoding::decodeForm(""), PercentEncoding::Pairs{});
+    EXPECT_EQ(PercentEncoding::decodeForm("a+b=c%2B&&flag&=v"),
+              (PercentEncoding::Pairs{{"a b", "c+"}, {"flag", ""}, {"", "v"}}));
+}
+
+TEST(PercentEncoding, AppendsAQueryBeforeTheFragment) {
+    EXPECT_EQ(PercentEncoding::appendQuery("http://h/p?x=1#top", {{"y", "2 3"}}),
+              "http://h/p?x=1&y=2%203#top");
+    EXPECT_EQ(PercentEncoding::appendQuery("http://h/p", {{"q", "a&b"}, {"lang", "中"}}),
+              "http://h/p?q=a%26b&lang=%E4%B8%AD");
+    EXPECT_EQ(PercentEncoding::appendQuery("http://h/p?", {}), "http://h/p?");
 }

@@ -1,5 +1,5 @@
 #include "NetTestSupport.h"
-#include "UrlEncoding.h"
+#include "PercentEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ using platform::HttpError;
 using platform::HttpFields;
 using platform::HttpRequest;
 using platform::HttpResponse;
-using platform::UrlEncoding;
+using platform::PercentEncoding;
 
 using HttpForm = NetTest;
 
@@ -52,7 +52,7 @@ TEST_F(HttpForm, QueryAndRequestHeadersReachTheServerAndReplyHeadersReadWithoutC
         reply.headers.emplace_back("Set-Cookie", "b=2");
     });
     HttpRequest request = HttpRequest::get(
-        UrlEncoding::appendQuery(server.url("/info"), {{"q", "a b&c"}, {"lang", "中文"}}));
+        PercentEncoding::appendQuery(server.url("/info"), {{"q", "a b&c"}, {"lang", "中文"}}));
     request.headers.add("X-Client-Version", "1.0 (test)");
 
     HttpResponse reply = fetch(request);
@@ -90,26 +90,4 @@ TEST_F(HttpForm, StatusesOutsideTwoHundredAreRepliesNotTransportErrors) {
     }
     EXPECT_TRUE(HttpResponse::isSuccessStatus(204));
     EXPECT_FALSE(HttpResponse::isSuccessStatus(302));
-}
-
-TEST(UrlEncoding, EncodesBytesAndDecodesLeniently) {
-    struct Case {
-        std::string text, encoded;
-    };
-    const Case cases[] = {
-        {"AZaz09-._~", "AZaz09-._~"},
-        {"a b", "a%20b"},
-        {"+&=%", "%2B%26%3D%25"},
-        {"你", "%E4%BD%A0"},
-        {"/?#", "%2F%3F%23"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(UrlEncoding::percentEncode(c.text), c.encoded);
-        EXPECT_EQ(UrlEncoding::percentDecode(c.encoded, true), c.text);
-    }
-    // Malformed escapes stay as they are; '+' is a space in forms.
-    EXPECT_EQ(UrlEncoding::percentDecode("%zz%4", true), "%zz%4");
-    EXPECT_EQ(UrlEncoding::decodeForm("a+b=c%2B&&flag&=v"),
-              (HttpFields{{"a b", "c+"}, {"flag", ""}, {"", "v"}}));
-    EXPECT_EQ(UrlEncoding::appendQuery("http://h/p?x=1#top", {{"y", "2 3"}}), "http://h/p?x=1&y=2%203#top");
 }
