@@ -1,0 +1,267 @@
+#pragma once
+
+#include "Canvas.h"
+#include "Color.h"
+#include "Geometry.h"
+#include "Image.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+// One finger on the screen.
+struct Touch {
+    Point locationInWindow;
+    Point previousLocationInWindow;
+    int tapCount = 1;
+    double timestamp = 0; // the run loop's monotonic time
+    // Location in a view's own coordinates.
+    Point locationIn(const class View& view) const;
+};
+
+// Which sides and sizes follow the superview when its bounds size changes.
+enum AutoresizingMask : unsigned {
+    kAutoresizingNone = 0,
+    kFlexibleLeftMargin = 1u << 0,
+    kFlexibleWidth = 1u << 1,
+    kFlexibleRightMargin = 1u << 2,
+    kFlexibleTopMargin = 1u << 3,
+    kFlexibleHeight = 1u << 4,
+    kFlexibleBottomMargin = 1u << 5,
+};
+
+// The layout-constraint helper: one edge, size or centre of a view set from
+// an edge, size or centre of its superview or of a sibling, times a
+// multiplier, plus a constant. Constraints are re-applied in order on every
+// layout of the superview, after its layoutSubviews().
+enum class LayoutAttribute { Left, Right, Top, Bottom, Width, Height, CenterX, CenterY };
+
+struct LayoutConstraint {
+    LayoutAttribute attribute = LayoutAttribute::Left;
+    std::weak_ptr<class View> other; // empty: the superview
+    bool toSuperview = true;
+    LayoutAttribute otherAttribute = LayoutAttribute::Left;
+    double multiplier = 1;
+    double constant = 0;
+    // Width and Height can also be constants (no other view).
+    bool isConstant = false;
+};
+
+// The base of everything on screen: a rectangle in its superview with
+// subviews, drawn with Cairo. Views are held by std::shared_ptr; a superview
+// owns its subviews and a subview knows its superview weakly. All calls
+// belong to the main thread.
+class View : public std::enable_shared_from_this<View> {
+public:
+    explicit View(Rect frame = {});
+    virtual ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Class name for the test driver's "find by class" ("View", "Label"...).
+    virtual std::string className() const { return "View"; }
+
+    // ---- geometry
+    // The frame in the superview's coordinates. With a non-identity
+    // transform it is the bounding box of the transformed bounds.
+    Rect frame() const;
+    void setFrame(const Rect& frame);
+    // Own coordinate space: origin is the scroll offset, size the view's.
+    Rect bounds() const { return bounds_; }
+    void setBounds(const Rect& bounds);
+    Point center() const { return center_; }
+    void setCenter(Point c);
+    AffineTransform transform() const { return transform_; }
+    void setTransform(const AffineTransform& t);
+
+    // ---- appearance
+    double alpha() const { return alpha_; }
+    void setAlpha(double a);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool h);
+    std::optional<Color> backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<Color> c);
+    double cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(double r);
+    double borderWidth() const { return borderWidth_; }
+    void setBorderWidth(double w);
+    Color borderColor() const { return borderColor_; }
+    void setBorderColor(Color c);
+    bool clipsToBounds() const { return clipsToBounds_; }
+    void setClipsToBounds(bool c);
+    // Shows the view only where the mask image has ink, the mask stretched
+    // over `maskFrame` (own coordinates; the bounds when empty). A chat
+    // bubble masks its picture this way.
+    void setMaskImage(ImageRef mask, Rect maskFrame = {});
+    ImageRef maskImage() const { return maskImage_; }
+    // Or masks by a shape drawn as a path in own coordinates.
+    void setMaskPath(std::function<void(Canvas&, const Rect& bounds)> path);
+    void setShadow(Color color, Point offset, double radius, double opacity);
+    void clearShadow();
+    // Blurs whatever lies behind the view (a frosted backdrop), then draws
+    // the view on top.
+    void setBackdropBlur(double radius);
+    double backdropBlur() const { return backdropBlur_; }
+
+    // ---- identity, for tests and lookup
+    int tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string l) { accessibilityLabel_ = std::move(l); }
+    // The text a person sees in this view (labels, buttons, text fields);
+    // empty for plain views.
+    virtual std::string visibleText() const { return {}; }
+
+    // ---- hierarchy
+    std::shared_ptr<View> superview() const { return superview_.lock(); }
+    const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
+    // The window this view is in (through its superviews), or null.
+    Window* window() const;
+    void addSubview(const std::shared_ptr<View>& view);
+    void insertSubview(const std::shared_ptr<View>& view, size_t index);
+    void insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
+    void removeFromSuperview();
+    void bringSubviewToFront(const std::shared_ptr<View>& view);
+    void sendSubviewToBack(const std::shared_ptr<View>& view);
+    void removeAllSubviews();
+    bool isDescendantOf(const View& ancestor) const;
+    // First view with the tag in this subtree (depth first, self included).
+    std::shared_ptr<View> viewWithTag(int tag);
+    // Called after the view moved to a new superview or window (or none).
+    virtual void didMoveToSuperview() {}
+    virtual void didMoveToWindow() {}
+
+    // ---- layout
+    // Lays out subviews; the default applies nothing beyond autoresizing and
+    // constraints (which run around it). Override to place subviews.
+    virtual void layoutSubviews() {}
+    void setNeedsLayout();
+    bool needsLayout() const { return needsLayout_; }
+    // Lays out this view and its subtree now if anything asked for it.
+    void layoutIfNeeded();
+    virtual Size sizeThatFits(Size size) const;
+    void sizeToFit();
+    // The natural size, or -1 for a dimension without one.
+    virtual Size intrinsicContentSize() const { return {-1, -1}; }
+    unsigned autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(unsigned m) { autoresizingMask_ = m; }
+    bool autoresizesSubviews() const { return autoresizesSubviews_; }
+    void setAutoresizesSubviews(bool a) { autoresizesSubviews_ = a; }
+
+    // Constraints of this view (against its superview or siblings).
+    void addConstraint(const LayoutConstraint& c);
+    void removeAllConstraints();
+    const std::vector<LayoutConstraint>& constraints() const { return constraints_; }
+    // Short forms: this view's attribute = other's attribute x 1 + constant
+    // (other null: the superview).
+    void pin(LayoutAttribute attribute, const std::shared_ptr<View>& other, LayoutAttribute otherAttribute,
+             double constant = 0, double multiplier = 1);
+    void pinToSuperview(LayoutAttribute attribute, double constant = 0);
+    void pinEdgesToSuperview(EdgeInsets insets = {});
+    void setConstantSize(LayoutAttribute widthOrHeight, double value);
+
+    // ---- hit-testing and coordinates
+    // The deepest visible, interactive view containing the point (own
+    // coordinates), or null. Hidden views, alpha below 0.01 and views with
+    // user interaction off are skipped with their subtrees; a clipping view
+    // only hits inside its bounds.
+    virtual std::shared_ptr<View> hitTest(Point p);
+    virtual bool pointInside(Point p) const;
+    bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
+    void setUserInteractionEnabled(bool e) { userInteractionEnabled_ = e; }
+    // Converting between this view's coordinates and another's (null: the
+    // window's).
+    Point convertPointTo(Point p, const View* other) const;
+    Point convertPointFrom(Point p, const View* other) const;
+    Rect convertRectTo(const Rect& r, const View* other) const;
+    Rect convertRectFrom(const Rect& r, const View* other) const;
+    // This view's frame in window coordinates.
+    Rect frameInWindow() const { return convertRectTo(bounds_, nullptr); }
+
+    // ---- touches (raw). The defaults call the matching callback when set,
+    // else pass the touches to the superview.
+    virtual void touchesBegan(const std::vector<Touch>& touches);
+    virtual void touchesMoved(const std::vector<Touch>& touches);
+    virtual void touchesEnded(const std::vector<Touch>& touches);
+    virtual void touchesCancelled(const std::vector<Touch>& touches);
+    std::function<void(const std::vector<Touch>&)> onTouchesBegan, onTouchesMoved, onTouchesEnded,
+        onTouchesCancelled;
+
+    // ---- first responder (text input)
+    virtual bool canBecomeFirstResponder() const { return false; }
+    // A view shown in place of the keyboard while this view is first
+    // responder (an emoticon panel), or null for the system keyboard.
+    virtual std::shared_ptr<View> inputView() const { return nullptr; }
+    virtual bool becomeFirstResponder();
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const;
+
+    // ---- drawing
+    // Draws the view's own content in own coordinates, after the background
+    // and before the border and subviews. Custom views override it.
+    virtual void draw(Canvas& canvas, const Rect& bounds);
+    // Optional drawing hook without subclassing.
+    std::function<void(Canvas&, const Rect&)> onDraw;
+    void setNeedsDisplay() { needsDisplay_ = true; }
+    // Draws this view and its subtree, with the canvas's current transform
+    // standing for this view's superview coordinates.
+    void render(Canvas& canvas);
+    // The subtree as an image (own bounds) or a PNG file.
+    ImageRef renderToImage(double scale = 0) const; // 0: the screen's scale
+    bool writePng(const std::string& path, double scale = 0) const;
+
+protected:
+    // Hooks for subclasses.
+    virtual void boundsSizeDidChange(Size oldSize);
+
+private:
+    friend class Window;
+    void layoutSubtree();
+    void applyConstraintsToSubviews();
+    void autoresizeSubviews(Size oldSize);
+    void attachTo(View* superview);
+    void notifyMovedToWindow();
+    void setFrameInternal(const Rect& frame, bool markSuperview);
+
+    Rect bounds_;
+    Point center_;
+    AffineTransform transform_;
+    double alpha_ = 1;
+    bool hidden_ = false;
+    std::optional<Color> backgroundColor_;
+    double cornerRadius_ = 0;
+    double borderWidth_ = 0;
+    Color borderColor_ = Color::blackColor();
+    bool clipsToBounds_ = false;
+    ImageRef maskImage_;
+    Rect maskFrame_;
+    std::function<void(Canvas&, const Rect&)> maskPath_;
+    bool hasShadow_ = false;
+    Color shadowColor_ = Color::blackColor();
+    Point shadowOffset_;
+    double shadowRadius_ = 0;
+    double shadowOpacity_ = 0;
+    double backdropBlur_ = 0;
+    int tag_ = 0;
+    std::string accessibilityLabel_;
+    bool userInteractionEnabled_ = true;
+    unsigned autoresizingMask_ = kAutoresizingNone;
+    bool autoresizesSubviews_ = true;
+    bool needsLayout_ = true;
+    bool needsDisplay_ = true;
+    std::weak_ptr<View> superview_;
+    View* superviewRaw_ = nullptr;
+    std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<LayoutConstraint> constraints_;
+};
+
+using ViewRef = std::shared_ptr<View>;
+
+} // namespace platform
