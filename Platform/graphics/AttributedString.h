@@ -69,7 +69,10 @@ struct TextAttributes {
 };
 
 // Text with attributes over UTF-16 ranges. Text is UTF-8; every location and
-// length here is in UTF-16 units.
+// length here is in UTF-16 units. Bytes that are not valid UTF-8 are kept as
+// U+FFFD, one for each unit utf16Length() counts for them, so offsets
+// computed on the original text still apply. Ranges are clamped to the text,
+// and a range edge inside a surrogate pair takes in the whole character.
 class AttributedString {
 public:
     struct Run {

@@ -28,8 +28,14 @@ public:
 
     Size size() const { return size_; }
     double scale() const { return scale_; }
+    // The bitmap's size: size x scale rounded up (0 x 0 when over the
+    // bitmap limits).
+    int pixelWidth() const;
+    int pixelHeight() const;
 
     // The pixels drawn so far, as an image of the canvas's size and scale.
+    // What is drawn inside an open mask, transparency layer or shadow
+    // reaches the pixels when that is closed.
     std::shared_ptr<const Image> makeImage() const;
     // Writes the pixels as a PNG file; false on failure.
     bool writePng(const std::string& path) const;

@@ -26,7 +26,8 @@ public:
         double delay = 0.1; // seconds
     };
 
-    // A blank (transparent) image of the given pixel size.
+    // A blank (transparent) image of the given pixel size (empty past
+    // 32767 pixels a side or 256 M pixels).
     Image(int pixelWidth, int pixelHeight, double scale = 1.0);
     ~Image();
 
@@ -65,7 +66,8 @@ public:
     std::string pngData() const;
     std::string jpegData(double quality) const;
 
-    // New images.
+    // New images. Resized and cropped images are still (no frames) and
+    // have no cap insets; tinted and rescaled ones keep both.
     std::shared_ptr<const Image> resized(Size points, double scale = 0) const; // 0: keep scale
     std::shared_ptr<const Image> cropped(const Rect& points) const;
     // The colour painted where the image has ink, its alpha kept (a

@@ -15,7 +15,14 @@ namespace platform {
 class Canvas;
 
 // One laid-out block of text (Pango underneath). Lay out once, then ask for
-// its size, lines, character rectangles, or draw it.
+// its size, lines, character rectangles, or draw it. A layout is used on the
+// thread that made it (each thread has its own Pango context).
+//
+// Line limits count every line of the text, across paragraphs. A truncating
+// line break mode with maxLines 0 shows one line. A paragraph style in the
+// text (the first run that has one) sets the line spacing, indents and line
+// heights; its alignment and line break mode win over the options' when they
+// are not the defaults (Natural, WordWrap). Paragraph spacing is not applied.
 class TextLayout {
 public:
     struct Options {

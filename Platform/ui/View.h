@@ -71,6 +71,11 @@ public:
     // The frame in the superview's coordinates. With a non-identity
     // transform it is the bounding box of the transformed bounds.
     Rect frame() const;
+    // Sets the centre and the bounds size (the bounds origin stays). With a
+    // non-identity transform the transform stays and the rect is taken as
+    // the untransformed one: its centre becomes the centre, its size the
+    // bounds size. Marks the superview as needing layout when the frame
+    // changes, so that views pinned to this one follow.
     void setFrame(const Rect& frame);
     // Own coordinate space: origin is the scroll offset, size the view's.
     Rect bounds() const { return bounds_; }
@@ -121,8 +126,13 @@ public:
     // ---- hierarchy
     std::shared_ptr<View> superview() const { return superview_.lock(); }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
-    // The window this view is in (through its superviews), or null.
+    // The window this view is in (through its superviews), or null. A
+    // window is its own window.
     Window* window() const;
+    // Adding a view takes it out of its previous superview first; adding a
+    // view already here brings it to the front. A view is never added into
+    // its own subtree. When a view leaves its window, a first responder
+    // inside it resigns.
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
     void insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
@@ -134,7 +144,9 @@ public:
     bool isDescendantOf(const View& ancestor) const;
     // First view with the tag in this subtree (depth first, self included).
     std::shared_ptr<View> viewWithTag(int tag);
-    // Called after the view moved to a new superview or window (or none).
+    // Called after the view moved to a new superview or window (or none):
+    // didMoveToWindow on the whole subtree (parents first) when the window
+    // changed, then didMoveToSuperview on the moved view.
     virtual void didMoveToSuperview() {}
     virtual void didMoveToWindow() {}
 
@@ -142,20 +154,37 @@ public:
     // Lays out subviews; the default applies nothing beyond autoresizing and
     // constraints (which run around it). Override to place subviews.
     virtual void layoutSubviews() {}
+    // A view needs layout when it is new or re-added, when its bounds
+    // change, when a subview's frame changes or a subview is added or
+    // removed, and when asked.
     void setNeedsLayout();
     bool needsLayout() const { return needsLayout_; }
-    // Lays out this view and its subtree now if anything asked for it.
+    // Lays out this view and its subtree now, top-down: each view needing
+    // layout runs layoutSubviews() and then its subviews' constraints,
+    // once per pass (frames it sets do not ask for another pass of itself).
     void layoutIfNeeded();
+    // The size the view would like within `size`; the default is the
+    // current bounds size.
     virtual Size sizeThatFits(Size size) const;
+    // Resizes the view to sizeThatFits(current size), keeping the frame's
+    // top-left corner (with a transform: keeping the centre).
     void sizeToFit();
     // The natural size, or -1 for a dimension without one.
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
+    // Autoresizing happens at once when the bounds size changes: along each
+    // axis the change is shared among the flexible parts (margins, size)
+    // in proportion to their lengths, evenly when they are all zero.
     unsigned autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(unsigned m) { autoresizingMask_ = m; }
     bool autoresizesSubviews() const { return autoresizesSubviews_; }
     void setAutoresizesSubviews(bool a) { autoresizesSubviews_ = a; }
 
-    // Constraints of this view (against its superview or siblings).
+    // Constraints of this view (against its superview's bounds, origin
+    // zero, or a sibling's frame), applied in order when the superview lays
+    // out. An edge or centre moves the view keeping its size, unless another
+    // edge or centre of the same axis came first: then the size spans
+    // between them and the first one stays. Width and Height keep the edge
+    // or centre set so far (the left or top one when none was).
     void addConstraint(const LayoutConstraint& c);
     void removeAllConstraints();
     const std::vector<LayoutConstraint>& constraints() const { return constraints_; }
@@ -170,9 +199,14 @@ public:
     // ---- hit-testing and coordinates
     // The deepest visible, interactive view containing the point (own
     // coordinates), or null. Hidden views, alpha below 0.01 and views with
-    // user interaction off are skipped with their subtrees; a clipping view
-    // only hits inside its bounds.
+    // user interaction off are skipped with their subtrees. Subviews are
+    // tried front to back (last added first), each in its own coordinates
+    // (transforms honoured). As on the phone, a view first asks its own
+    // pointInside(): a subview sticking out of its superview's bounds is
+    // only hit inside them, whether or not the superview clips. Override
+    // pointInside() to widen a view's touch area.
     virtual std::shared_ptr<View> hitTest(Point p);
+    // Whether the point (own coordinates) is inside the bounds.
     virtual bool pointInside(Point p) const;
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool e) { userInteractionEnabled_ = e; }
@@ -211,9 +245,17 @@ public:
     std::function<void(Canvas&, const Rect&)> onDraw;
     void setNeedsDisplay() { needsDisplay_ = true; }
     // Draws this view and its subtree, with the canvas's current transform
-    // standing for this view's superview coordinates.
+    // standing for this view's superview coordinates. In order: the
+    // backdrop blur over the bounds; the mask (shaping all that follows);
+    // a transparency layer when alpha < 1; the shadow around background,
+    // content, subviews and border (none for a clipping view); the
+    // background (rounded by the corner radius, clipping or not); draw();
+    // the subviews (clipped to the rounded bounds when clipsToBounds); the
+    // border on top, inside the bounds. Hidden views, alpha 0 and transforms
+    // that cannot be inverted draw nothing.
     void render(Canvas& canvas);
-    // The subtree as an image (own bounds) or a PNG file.
+    // The subtree as an image (own bounds) or a PNG file: the view drawn as
+    // the root, its own position and transform left out.
     ImageRef renderToImage(double scale = 0) const; // 0: the screen's scale
     bool writePng(const std::string& path, double scale = 0) const;
 
@@ -229,6 +271,12 @@ private:
     void attachTo(View* superview);
     void notifyMovedToWindow();
     void setFrameInternal(const Rect& frame, bool markSuperview);
+    void geometryDidChange(const Rect& oldFrame, Size oldSize, const Rect& oldBounds, bool markSuperview);
+    void insertSubviewAt(const std::shared_ptr<View>& view, size_t index);
+    void detachFromSuperview(Window* oldWindow, Window* newWindow);
+    // Draws the view in its own coordinates (the canvas's transform already
+    // maps them).
+    void renderContent(Canvas& canvas);
 
     Rect bounds_;
     Point center_;

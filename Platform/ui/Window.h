@@ -27,19 +27,23 @@ public:
     std::string className() const override { return "Window"; }
 
     // Touch delivery: the view under the first touch (hit-testing) gets the
-    // whole sequence.
+    // whole sequence, wherever the finger goes, until Ended or Cancelled;
+    // locations are in window coordinates (Touch::locationIn converts).
     void sendTouchesBegan(const std::vector<Touch>& touches);
     void sendTouchesMoved(const std::vector<Touch>& touches);
     void sendTouchesEnded(const std::vector<Touch>& touches);
     void sendTouchesCancelled(const std::vector<Touch>& touches);
     std::shared_ptr<View> touchedView() const { return touchedView_.lock(); }
 
+    // Held weakly: null once the view is gone or has left the window.
     View* firstResponder() const;
     // Used by View's becomeFirstResponder/resignFirstResponder.
     void setFirstResponder(View* responder);
 
-    // Keyboard geometry in window coordinates: the system keyboard's height
-    // from the screen profile, or the custom input view's height.
+    // Keyboard geometry in window coordinates, along the window's bottom
+    // edge and as wide as the window: the custom input view's frame height,
+    // or the system keyboard's height from the screen profile plus the
+    // bottom safe-area inset.
     Rect keyboardFrameFor(const View& responder) const;
 
     // Lays out the whole tree and draws it.
@@ -47,6 +51,7 @@ public:
 
 private:
     std::weak_ptr<View> touchedView_;
+    bool touchActive_ = false; // between Began and Ended/Cancelled
     View* firstResponder_ = nullptr;
     std::weak_ptr<View> firstResponderWeak_;
 };

@@ -1,0 +1,73 @@
+#include "TextUtf8.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// What utf16Length() makes of the sequence at s[i]: its byte length and
+// UTF-16 units, and whether it is strictly valid UTF-8 (no overlong forms,
+// no encoded surrogates, nothing past U+10FFFF).
+struct Sequence {
+    size_t bytes;
+    size_t units;
+    bool valid;
+};
+
+Sequence sequenceAt(std::string_view s, size_t i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t need = 0;
+    if (c < 0x80) need = 1;
+    else if ((c & 0xE0) == 0xC0 && c >= 0xC2) need = 2;
+    else if ((c & 0xF0) == 0xE0) need = 3;
+    else if ((c & 0xF8) == 0xF0 && c <= 0xF4) need = 4;
+    if (need == 0 || i + need > s.size()) return {1, 1, false};
+    for (size_t k = 1; k < need; ++k) {
+        if (!isContinuation(static_cast<unsigned char>(s[i + k]))) return {1, 1, false};
+    }
+    unsigned char c1 = need > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+    bool valid = true;
+    if (need == 3) {
+        if (c == 0xE0 && c1 < 0xA0) valid = false;  // overlong
+        if (c == 0xED && c1 >= 0xA0) valid = false; // a surrogate
+    } else if (need == 4) {
+        if (c == 0xF0 && c1 < 0x90) valid = false;  // overlong
+        if (c == 0xF4 && c1 >= 0x90) valid = false; // past U+10FFFF
+    }
+    return {need, need == 4 ? 2u : 1u, valid};
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        Sequence q = sequenceAt(s, i);
+        if (!q.valid) return false;
+        i += q.bytes;
+    }
+    return true;
+}
+
+std::string sanitizedUtf8(std::string_view s) {
+    if (isValidUtf8(s)) return std::string(s);
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (size_t i = 0; i < s.size();) {
+        Sequence q = sequenceAt(s, i);
+        if (q.valid) out.append(s.substr(i, q.bytes));
+        else
+            for (size_t u = 0; u < q.units; ++u) out.append(kReplacement);
+        i += q.bytes;
+    }
+    return out;
+}
+
+} // namespace platform

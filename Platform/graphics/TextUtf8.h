@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Text handed to the text system must be valid UTF-8 (Pango rejects anything
+// else, and so do JSON writers). These repair it without moving UTF-16
+// offsets: every byte or sequence that is not valid UTF-8 becomes as many
+// U+FFFD characters as utf16Length() counts units for it, so a range
+// computed on the original text still covers the same characters.
+bool isValidUtf8(std::string_view text);
+std::string sanitizedUtf8(std::string_view text);
+
+} // namespace platform

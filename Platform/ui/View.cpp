@@ -1,0 +1,713 @@
+#include "View.h"
+
+#include "Log.h"
+#include "Screen.h"
+#include "Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Maps a view's own coordinates to its superview's: the bounds centre is
+// moved to the origin, the transform applied about it, and the result put
+// at the view's centre.
+AffineTransform toSuperviewTransform(const View& v) {
+    Rect b = v.bounds();
+    return AffineTransform::translation(-(b.x() + b.width() / 2), -(b.y() + b.height() / 2))
+        .concat(v.transform())
+        .concat(AffineTransform::translation(v.center().x, v.center().y));
+}
+
+// From `v`'s coordinates to `ancestor`'s (null: the top of v's tree).
+AffineTransform toAncestorTransform(const View* v, const View* ancestor) {
+    AffineTransform m;
+    for (const View* cur = v; cur && cur != ancestor;) {
+        auto parent = cur->superview();
+        if (!parent) break;
+        m = m.concat(toSuperviewTransform(*cur));
+        cur = parent.get();
+    }
+    return m;
+}
+
+const View* topOf(const View* v) {
+    while (auto parent = v->superview()) v = parent.get();
+    return v;
+}
+
+const View* commonAncestor(const View* a, const View* b) {
+    for (const View* x = a; x; x = x->superview().get()) {
+        if (b->isDescendantOf(*x)) return x;
+    }
+    return nullptr;
+}
+
+// The transform from `from`'s coordinates to `to`'s (null: the window's,
+// or the top of the tree for a view outside any window).
+AffineTransform conversion(const View* from, const View* to) {
+    if (!to) {
+        const View* w = from->window();
+        to = w ? w : topOf(from);
+    }
+    if (from == to) return {};
+    const View* ancestor = commonAncestor(from, to);
+    AffineTransform up = toAncestorTransform(from, ancestor);
+    AffineTransform down = toAncestorTransform(to, ancestor).inverted();
+    // Views of two separate trees: their tops are taken as one space.
+    return up.concat(down);
+}
+
+double attributeValue(const Rect& r, LayoutAttribute a) {
+    switch (a) {
+    case LayoutAttribute::Left: return r.minX();
+    case LayoutAttribute::Right: return r.maxX();
+    case LayoutAttribute::Top: return r.minY();
+    case LayoutAttribute::Bottom: return r.maxY();
+    case LayoutAttribute::Width: return r.width();
+    case LayoutAttribute::Height: return r.height();
+    case LayoutAttribute::CenterX: return r.midX();
+    case LayoutAttribute::CenterY: return r.midY();
+    }
+    return 0;
+}
+
+// One axis of a frame being solved from constraints: the position of an
+// edge or the centre moves the view unless another position was already set
+// in this pass, in which case the size follows and the first one stays.
+struct AxisSolver {
+    double origin;
+    double size;
+    enum Anchor { None, Min, Max, Mid } anchor = None;
+
+    void setPosition(Anchor which, double v) {
+        if (anchor == None || anchor == which) {
+            if (which == Min) origin = v;
+            else if (which == Max) origin = v - size;
+            else origin = v - size / 2;
+            anchor = which;
+            return;
+        }
+        // Two positions: the earlier one stays, the size spans between them.
+        double lo = origin, hi = origin + size, mid = origin + size / 2;
+        if (anchor == Min) {
+            if (which == Max) hi = v;
+            else hi = lo + 2 * (v - lo);
+        } else if (anchor == Max) {
+            if (which == Min) lo = v;
+            else lo = hi - 2 * (hi - v);
+        } else { // the centre stays
+            double half = which == Min ? mid - v : v - mid;
+            lo = mid - half;
+            hi = mid + half;
+        }
+        origin = lo;
+        size = std::max(0.0, hi - lo);
+    }
+    void setSize(double v) {
+        v = std::max(0.0, v);
+        if (anchor == Max) origin += size - v;
+        else if (anchor == Mid) origin += (size - v) / 2;
+        size = v;
+    }
+};
+
+// Shares `delta` among the flexible parts of one axis in proportion to
+// their current lengths (evenly when they are all zero). Returns the
+// changes of the leading margin and of the size.
+std::pair<double, double> distribute(double delta, bool flexLead, bool flexSize, bool flexTrail, double lead,
+                                     double size, double trail) {
+    int count = int(flexLead) + int(flexSize) + int(flexTrail);
+    if (count == 0 || delta == 0) return {0, 0};
+    double total = (flexLead ? std::max(0.0, lead) : 0) + (flexSize ? std::max(0.0, size) : 0) +
+                   (flexTrail ? std::max(0.0, trail) : 0);
+    auto share = [&](bool flexible, double part) {
+        if (!flexible) return 0.0;
+        return total > 0 ? delta * std::max(0.0, part) / total : delta / count;
+    };
+    return {share(flexLead, lead), share(flexSize, size)};
+}
+
+} // namespace
+
+Point Touch::locationIn(const View& view) const { return view.convertPointFrom(locationInWindow, nullptr); }
+
+// ---- construction
+
+View::View(Rect frame) : bounds_(Point{}, frame.size), center_(frame.center()) {}
+
+View::~View() {
+    for (auto& sub : subviews_) {
+        sub->superview_.reset();
+        sub->superviewRaw_ = nullptr;
+    }
+}
+
+// ---- geometry
+
+Rect View::frame() const {
+    Size s = bounds_.size;
+    Rect local(-s.width / 2, -s.height / 2, s.width, s.height);
+    if (!transform_.isIdentity()) local = transform_.apply(local);
+    return local.offset(center_.x, center_.y);
+}
+
+void View::setFrame(const Rect& frame) { setFrameInternal(frame, true); }
+
+void View::setFrameInternal(const Rect& frame, bool markSuperview) {
+    Rect oldFrame = this->frame();
+    Rect oldBounds = bounds_;
+    center_ = frame.center();
+    bounds_.size = frame.size;
+    geometryDidChange(oldFrame, oldBounds.size, oldBounds, markSuperview);
+}
+
+void View::setBounds(const Rect& bounds) {
+    Rect oldFrame = frame();
+    Rect oldBounds = bounds_;
+    bounds_ = bounds;
+    geometryDidChange(oldFrame, oldBounds.size, oldBounds, true);
+}
+
+void View::setCenter(Point c) {
+    Rect oldFrame = frame();
+    center_ = c;
+    geometryDidChange(oldFrame, bounds_.size, bounds_, true);
+}
+
+void View::setTransform(const AffineTransform& t) {
+    Rect oldFrame = frame();
+    transform_ = t;
+    geometryDidChange(oldFrame, bounds_.size, bounds_, true);
+}
+
+void View::geometryDidChange(const Rect& oldFrame, Size oldSize, const Rect& oldBounds, bool markSuperview) {
+    if (bounds_ != oldBounds) setNeedsLayout();
+    if (bounds_.size != oldSize) {
+        if (autoresizesSubviews_) autoresizeSubviews(oldSize);
+        boundsSizeDidChange(oldSize);
+    }
+    if (markSuperview && superviewRaw_ && frame() != oldFrame) superviewRaw_->setNeedsLayout();
+}
+
+void View::boundsSizeDidChange(Size) {}
+
+void View::autoresizeSubviews(Size oldSize) {
+    double dw = bounds_.size.width - oldSize.width;
+    double dh = bounds_.size.height - oldSize.height;
+    auto subs = subviews_;
+    for (auto& sub : subs) {
+        unsigned m = sub->autoresizingMask_;
+        if (m == kAutoresizingNone) continue;
+        Rect f = sub->frame();
+        auto [dx, dwidth] = distribute(dw, m & kFlexibleLeftMargin, m & kFlexibleWidth, m & kFlexibleRightMargin,
+                                       f.x(), f.width(), oldSize.width - f.x() - f.width());
+        auto [dy, dheight] = distribute(dh, m & kFlexibleTopMargin, m & kFlexibleHeight, m & kFlexibleBottomMargin,
+                                        f.y(), f.height(), oldSize.height - f.y() - f.height());
+        Rect nf(f.x() + dx, f.y() + dy, std::max(0.0, f.width() + dwidth), std::max(0.0, f.height() + dheight));
+        if (!sub->transform_.isIdentity()) {
+            // Keep the transform: move the centre, resize the bounds by the
+            // change of the frame's size.
+            Size s = sub->bounds_.size;
+            nf = Rect(nf.midX() - (s.width + dwidth) / 2, nf.midY() - (s.height + dheight) / 2,
+                      std::max(0.0, s.width + dwidth), std::max(0.0, s.height + dheight));
+        }
+        sub->setFrameInternal(nf, false);
+    }
+}
+
+// ---- appearance
+
+void View::setAlpha(double a) {
+    alpha_ = std::clamp(a, 0.0, 1.0);
+    setNeedsDisplay();
+}
+void View::setHidden(bool h) {
+    hidden_ = h;
+    setNeedsDisplay();
+}
+void View::setBackgroundColor(std::optional<Color> c) {
+    backgroundColor_ = c;
+    setNeedsDisplay();
+}
+void View::setCornerRadius(double r) {
+    cornerRadius_ = std::max(0.0, r);
+    setNeedsDisplay();
+}
+void View::setBorderWidth(double w) {
+    borderWidth_ = std::max(0.0, w);
+    setNeedsDisplay();
+}
+void View::setBorderColor(Color c) {
+    borderColor_ = c;
+    setNeedsDisplay();
+}
+void View::setClipsToBounds(bool c) {
+    clipsToBounds_ = c;
+    setNeedsDisplay();
+}
+void View::setMaskImage(ImageRef mask, Rect maskFrame) {
+    maskImage_ = std::move(mask);
+    maskFrame_ = maskFrame;
+    setNeedsDisplay();
+}
+void View::setMaskPath(std::function<void(Canvas&, const Rect&)> path) {
+    maskPath_ = std::move(path);
+    setNeedsDisplay();
+}
+void View::setShadow(Color color, Point offset, double radius, double opacity) {
+    hasShadow_ = true;
+    shadowColor_ = color;
+    shadowOffset_ = offset;
+    shadowRadius_ = std::max(0.0, radius);
+    shadowOpacity_ = std::clamp(opacity, 0.0, 1.0);
+    setNeedsDisplay();
+}
+void View::clearShadow() {
+    hasShadow_ = false;
+    setNeedsDisplay();
+}
+void View::setBackdropBlur(double radius) {
+    backdropBlur_ = std::max(0.0, radius);
+    setNeedsDisplay();
+}
+
+// ---- hierarchy
+
+Window* View::window() const {
+    for (const View* v = this; v; v = v->superviewRaw_) {
+        if (auto* w = dynamic_cast<const Window*>(v)) return const_cast<Window*>(w);
+    }
+    return nullptr;
+}
+
+void View::addSubview(const std::shared_ptr<View>& view) {
+    if (view && view->superviewRaw_ == this) {
+        bringSubviewToFront(view);
+        return;
+    }
+    insertSubviewAt(view, subviews_.size());
+}
+
+void View::insertSubview(const std::shared_ptr<View>& view, size_t index) { insertSubviewAt(view, index); }
+
+void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    if (!view || view == sibling) return;
+    if (!sibling || sibling->superviewRaw_ != this) {
+        addSubview(view);
+        return;
+    }
+    if (view->superviewRaw_ == this) {
+        subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
+        subviews_.insert(std::find(subviews_.begin(), subviews_.end(), sibling) + 1, view);
+        setNeedsLayout();
+        return;
+    }
+    size_t index = size_t(std::find(subviews_.begin(), subviews_.end(), sibling) - subviews_.begin());
+    insertSubviewAt(view, index + 1);
+}
+
+void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling) {
+    if (!view || view == sibling) return;
+    if (!sibling || sibling->superviewRaw_ != this) {
+        addSubview(view);
+        return;
+    }
+    if (view->superviewRaw_ == this) {
+        subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
+        subviews_.insert(std::find(subviews_.begin(), subviews_.end(), sibling), view);
+        setNeedsLayout();
+        return;
+    }
+    size_t index = size_t(std::find(subviews_.begin(), subviews_.end(), sibling) - subviews_.begin());
+    insertSubviewAt(view, index);
+}
+
+void View::insertSubviewAt(const std::shared_ptr<View>& view, size_t index) {
+    if (!view) return;
+    if (isDescendantOf(*view)) {
+        ZPLOG_WARN("View: refusing to add a view inside itself");
+        return;
+    }
+    if (view->superviewRaw_ == this) { // reorder only
+        subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
+        subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
+        setNeedsLayout();
+        return;
+    }
+    std::shared_ptr<View> keep = view;
+    Window* oldWindow = view->window();
+    Window* newWindow = window();
+    view->detachFromSuperview(oldWindow, newWindow);
+    subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
+    view->attachTo(this);
+    setNeedsLayout();
+    if (oldWindow != newWindow) view->notifyMovedToWindow();
+    view->didMoveToSuperview();
+}
+
+// Takes the view out of its superview's list. When it leaves its window,
+// a first responder inside it resigns first (while still in the window, so
+// that it can report the keyboard going away).
+void View::detachFromSuperview(Window* oldWindow, Window* newWindow) {
+    if (oldWindow && oldWindow != newWindow) {
+        if (View* responder = oldWindow->firstResponder(); responder && responder->isDescendantOf(*this)) {
+            responder->resignFirstResponder();
+            if (oldWindow->firstResponder() == responder) oldWindow->setFirstResponder(nullptr);
+        }
+    }
+    View* parent = superviewRaw_;
+    if (!parent) return;
+    auto it = std::find_if(parent->subviews_.begin(), parent->subviews_.end(),
+                           [this](const std::shared_ptr<View>& v) { return v.get() == this; });
+    std::shared_ptr<View> keep;
+    if (it != parent->subviews_.end()) {
+        keep = *it;
+        parent->subviews_.erase(it);
+    }
+    superview_.reset();
+    superviewRaw_ = nullptr;
+    parent->setNeedsLayout();
+}
+
+void View::attachTo(View* superview) {
+    superviewRaw_ = superview;
+    superview_ = superview ? superview->weak_from_this() : std::weak_ptr<View>();
+    // A new superview lays this view out again (constraints, autoresizing).
+    needsLayout_ = true;
+}
+
+void View::notifyMovedToWindow() {
+    didMoveToWindow();
+    auto subs = subviews_;
+    for (auto& sub : subs) sub->notifyMovedToWindow();
+}
+
+void View::removeFromSuperview() {
+    if (!superviewRaw_) return;
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    Window* oldWindow = window();
+    detachFromSuperview(oldWindow, nullptr);
+    if (oldWindow) notifyMovedToWindow();
+    didMoveToSuperview();
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    std::rotate(it, it + 1, subviews_.end());
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it == subviews_.end()) return;
+    std::rotate(subviews_.begin(), it, it + 1);
+}
+
+void View::removeAllSubviews() {
+    auto subs = subviews_;
+    for (auto& sub : subs) sub->removeFromSuperview();
+}
+
+bool View::isDescendantOf(const View& ancestor) const {
+    for (const View* v = this; v; v = v->superviewRaw_) {
+        if (v == &ancestor) return true;
+    }
+    return false;
+}
+
+std::shared_ptr<View> View::viewWithTag(int tag) {
+    if (tag_ == tag) return shared_from_this();
+    for (auto& sub : subviews_) {
+        if (auto found = sub->viewWithTag(tag)) return found;
+    }
+    return nullptr;
+}
+
+// ---- layout
+
+void View::setNeedsLayout() { needsLayout_ = true; }
+
+void View::layoutIfNeeded() { layoutSubtree(); }
+
+void View::layoutSubtree() {
+    std::shared_ptr<View> keep = weak_from_this().lock();
+    if (needsLayout_) {
+        needsLayout_ = false;
+        layoutSubviews();
+        applyConstraintsToSubviews();
+        // Frames set by this pass belong to it, not to the next one.
+        needsLayout_ = false;
+    }
+    auto subs = subviews_;
+    for (auto& sub : subs) {
+        if (sub->superviewRaw_ == this) sub->layoutSubtree();
+    }
+}
+
+void View::applyConstraintsToSubviews() {
+    const Rect container(Point{}, bounds_.size);
+    auto subs = subviews_;
+    for (auto& sub : subs) {
+        if (sub->constraints_.empty()) continue;
+        Rect f = sub->frame();
+        AxisSolver x{f.x(), f.width()}, y{f.y(), f.height()};
+        for (const LayoutConstraint& c : sub->constraints_) {
+            double value;
+            if (c.isConstant) {
+                value = c.constant;
+            } else {
+                Rect source;
+                if (auto other = c.other.lock()) {
+                    if (other == sub) {
+                        source = Rect(x.origin, y.origin, x.size, y.size);
+                    } else if (other->superviewRaw_ == this) {
+                        source = other->frame();
+                    } else {
+                        source = other->convertRectTo(other->bounds(), this);
+                    }
+                } else if (c.toSuperview) {
+                    source = container;
+                } else {
+                    continue; // the other view is gone
+                }
+                value = attributeValue(source, c.otherAttribute) * c.multiplier + c.constant;
+            }
+            switch (c.attribute) {
+            case LayoutAttribute::Left: x.setPosition(AxisSolver::Min, value); break;
+            case LayoutAttribute::Right: x.setPosition(AxisSolver::Max, value); break;
+            case LayoutAttribute::CenterX: x.setPosition(AxisSolver::Mid, value); break;
+            case LayoutAttribute::Width: x.setSize(value); break;
+            case LayoutAttribute::Top: y.setPosition(AxisSolver::Min, value); break;
+            case LayoutAttribute::Bottom: y.setPosition(AxisSolver::Max, value); break;
+            case LayoutAttribute::CenterY: y.setPosition(AxisSolver::Mid, value); break;
+            case LayoutAttribute::Height: y.setSize(value); break;
+            }
+        }
+        sub->setFrameInternal(Rect(x.origin, y.origin, x.size, y.size), false);
+    }
+}
+
+Size View::sizeThatFits(Size) const { return bounds_.size; }
+
+void View::sizeToFit() {
+    Size s = sizeThatFits(bounds_.size);
+    if (transform_.isIdentity()) {
+        Rect f = frame();
+        setFrame(Rect(f.origin, s));
+    } else {
+        setBounds(Rect(bounds_.origin, s));
+    }
+}
+
+void View::addConstraint(const LayoutConstraint& c) {
+    constraints_.push_back(c);
+    setNeedsLayout();
+    if (superviewRaw_) superviewRaw_->setNeedsLayout();
+}
+
+void View::removeAllConstraints() {
+    constraints_.clear();
+    if (superviewRaw_) superviewRaw_->setNeedsLayout();
+}
+
+void View::pin(LayoutAttribute attribute, const std::shared_ptr<View>& other, LayoutAttribute otherAttribute,
+               double constant, double multiplier) {
+    LayoutConstraint c;
+    c.attribute = attribute;
+    c.other = other;
+    c.toSuperview = !other;
+    c.otherAttribute = otherAttribute;
+    c.constant = constant;
+    c.multiplier = multiplier;
+    addConstraint(c);
+}
+
+void View::pinToSuperview(LayoutAttribute attribute, double constant) { pin(attribute, nullptr, attribute, constant); }
+
+void View::pinEdgesToSuperview(EdgeInsets insets) {
+    pinToSuperview(LayoutAttribute::Left, insets.left);
+    pinToSuperview(LayoutAttribute::Right, -insets.right);
+    pinToSuperview(LayoutAttribute::Top, insets.top);
+    pinToSuperview(LayoutAttribute::Bottom, -insets.bottom);
+}
+
+void View::setConstantSize(LayoutAttribute widthOrHeight, double value) {
+    LayoutConstraint c;
+    c.attribute = widthOrHeight;
+    c.isConstant = true;
+    c.toSuperview = false;
+    c.constant = value;
+    addConstraint(c);
+}
+
+// ---- hit-testing and coordinates
+
+std::shared_ptr<View> View::hitTest(Point p) {
+    if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
+    if (!pointInside(p)) return nullptr;
+    auto subs = subviews_;
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        View& sub = **it;
+        AffineTransform toSub = toSuperviewTransform(sub);
+        if (!toSub.isInvertible()) continue;
+        if (auto hit = sub.hitTest(toSub.inverted().apply(p))) return hit;
+    }
+    return shared_from_this();
+}
+
+bool View::pointInside(Point p) const { return bounds_.contains(p); }
+
+Point View::convertPointTo(Point p, const View* other) const { return conversion(this, other).apply(p); }
+
+Point View::convertPointFrom(Point p, const View* other) const {
+    if (!other) return conversion(this, nullptr).inverted().apply(p);
+    return conversion(other, this).apply(p);
+}
+
+Rect View::convertRectTo(const Rect& r, const View* other) const { return conversion(this, other).apply(r); }
+
+Rect View::convertRectFrom(const Rect& r, const View* other) const {
+    if (!other) return conversion(this, nullptr).inverted().apply(r);
+    return conversion(other, this).apply(r);
+}
+
+// ---- touches
+
+void View::touchesBegan(const std::vector<Touch>& touches) {
+    if (onTouchesBegan) onTouchesBegan(touches);
+    else if (auto parent = superview()) parent->touchesBegan(touches);
+}
+
+void View::touchesMoved(const std::vector<Touch>& touches) {
+    if (onTouchesMoved) onTouchesMoved(touches);
+    else if (auto parent = superview()) parent->touchesMoved(touches);
+}
+
+void View::touchesEnded(const std::vector<Touch>& touches) {
+    if (onTouchesEnded) onTouchesEnded(touches);
+    else if (auto parent = superview()) parent->touchesEnded(touches);
+}
+
+void View::touchesCancelled(const std::vector<Touch>& touches) {
+    if (onTouchesCancelled) onTouchesCancelled(touches);
+    else if (auto parent = superview()) parent->touchesCancelled(touches);
+}
+
+// ---- first responder
+
+bool View::becomeFirstResponder() {
+    if (!canBecomeFirstResponder()) return false;
+    Window* w = window();
+    if (!w) return false;
+    View* current = w->firstResponder();
+    if (current == this) return true;
+    if (current && !current->resignFirstResponder()) return false;
+    w->setFirstResponder(this);
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    Window* w = window();
+    if (w && w->firstResponder() == this) w->setFirstResponder(nullptr);
+    return true;
+}
+
+bool View::isFirstResponder() const {
+    Window* w = window();
+    return w && w->firstResponder() == this;
+}
+
+// ---- drawing
+
+void View::draw(Canvas& canvas, const Rect& bounds) {
+    if (onDraw) onDraw(canvas, bounds);
+}
+
+void View::render(Canvas& canvas) {
+    // A transform that flattens the view (a zero scale) leaves nothing to see.
+    if (hidden_ || alpha_ <= 0 || !transform_.isInvertible()) return;
+    canvas.save();
+    canvas.concat(toSuperviewTransform(*this));
+    renderContent(canvas);
+    canvas.restore();
+}
+
+void View::renderContent(Canvas& canvas) {
+    if (hidden_ || alpha_ <= 0) return;
+    const Rect b = bounds_;
+    const bool rounded = cornerRadius_ > 0;
+    canvas.save();
+
+    // What lies behind is blurred before anything of this view is drawn.
+    if (backdropBlur_ > 0) {
+        canvas.save();
+        if (rounded) canvas.clipToRoundedRect(b, cornerRadius_);
+        else canvas.clipToRect(b);
+        canvas.blurRegion(b, backdropBlur_);
+        canvas.restore();
+    }
+
+    // A mask shapes everything the view draws, its subviews included.
+    if (maskImage_) {
+        canvas.clipToMask(*maskImage_, maskFrame_.isEmpty() ? b : maskFrame_);
+    } else if (maskPath_) {
+        canvas.beginPath();
+        maskPath_(canvas, b);
+        canvas.clipToPath();
+    }
+
+    const bool layer = alpha_ < 1;
+    if (layer) canvas.beginTransparencyLayer(alpha_);
+    // As on the phone, a view that clips casts no shadow.
+    const bool shadow = hasShadow_ && shadowOpacity_ > 0 && !clipsToBounds_;
+    if (shadow) canvas.beginShadow(shadowColor_.withAlpha(shadowColor_.alpha * shadowOpacity_), shadowOffset_,
+                                   shadowRadius_);
+
+    if (backgroundColor_ && !backgroundColor_->isClear()) {
+        if (rounded) canvas.fillRoundedRect(b, cornerRadius_, *backgroundColor_);
+        else canvas.fillRect(b, *backgroundColor_);
+    }
+
+    canvas.save();
+    if (clipsToBounds_) {
+        if (rounded) canvas.clipToRoundedRect(b, cornerRadius_);
+        else canvas.clipToRect(b);
+    }
+    draw(canvas, b);
+    auto subs = subviews_;
+    for (auto& sub : subs) sub->render(canvas);
+    canvas.restore();
+
+    // The border lies on top of the subviews, inside the bounds.
+    if (borderWidth_ > 0 && !borderColor_.isClear()) {
+        Rect r = b.inset(borderWidth_ / 2, borderWidth_ / 2);
+        if (rounded)
+            canvas.strokeRoundedRect(r, std::max(0.0, cornerRadius_ - borderWidth_ / 2), borderColor_, borderWidth_);
+        else canvas.strokeRect(r, borderColor_, borderWidth_);
+    }
+
+    if (shadow) canvas.endShadow();
+    if (layer) canvas.endTransparencyLayer();
+    canvas.restore();
+}
+
+ImageRef View::renderToImage(double scale) const {
+    double s = scale > 0 ? scale : Screen::scale();
+    Canvas canvas(bounds_.size, s);
+    canvas.translate(-bounds_.x(), -bounds_.y());
+    const_cast<View*>(this)->renderContent(canvas);
+    return canvas.makeImage();
+}
+
+bool View::writePng(const std::string& path, double scale) const {
+    double s = scale > 0 ? scale : Screen::scale();
+    Canvas canvas(bounds_.size, s);
+    canvas.translate(-bounds_.x(), -bounds_.y());
+    const_cast<View*>(this)->renderContent(canvas);
+    return canvas.writePng(path);
+}
+
+} // namespace platform
