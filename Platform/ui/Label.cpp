@@ -1,0 +1,232 @@
+#include "Label.h"
+
+#include "Canvas.h"
+#include "TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kMaxCachedLayouts = 4;
+
+bool isTruncating(LineBreakMode mode) {
+    return mode == LineBreakMode::TruncateHead || mode == LineBreakMode::TruncateTail ||
+           mode == LineBreakMode::TruncateMiddle;
+}
+
+} // namespace
+
+struct Label::CachedLayout {
+    double width;
+    int maxLines;
+    LineBreakMode mode;
+    double fontSize;
+    std::unique_ptr<TextLayout> layout;
+};
+
+Label::Label(Rect frame) : View(frame) { setUserInteractionEnabled(false); }
+
+Label::~Label() = default;
+
+void Label::contentDidChange() {
+    cache_.clear();
+    setNeedsDisplay();
+    // A label's natural size follows its text; a superview laying out by
+    // sizes may want to know.
+    if (auto parent = superview()) parent->setNeedsLayout();
+}
+
+void Label::setText(std::string text) {
+    if (!attributed_ && text == text_) return;
+    text_ = std::move(text);
+    attributed_.reset();
+    contentDidChange();
+}
+
+AttributedString Label::attributedText() const {
+    if (attributed_) return *attributed_;
+    TextAttributes attributes;
+    attributes.font = font_;
+    attributes.foregroundColor = textColor_;
+    return AttributedString(text_, attributes);
+}
+
+void Label::setAttributedText(AttributedString text) {
+    text_ = text.string();
+    attributed_ = std::move(text);
+    contentDidChange();
+}
+
+void Label::setFont(Font font) {
+    if (font == font_) return;
+    font_ = std::move(font);
+    contentDidChange();
+}
+
+void Label::setTextColor(Color color) {
+    if (color == textColor_) return;
+    textColor_ = color;
+    cache_.clear();
+    setNeedsDisplay();
+}
+
+void Label::setHighlightedTextColor(std::optional<Color> color) {
+    highlightedTextColor_ = color;
+    cache_.clear();
+    setNeedsDisplay();
+}
+
+void Label::setHighlighted(bool highlighted) {
+    if (highlighted == highlighted_) return;
+    highlighted_ = highlighted;
+    cache_.clear();
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(TextAlignment alignment) {
+    if (alignment == alignment_) return;
+    alignment_ = alignment;
+    cache_.clear();
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines) {
+    lines = std::max(0, lines);
+    if (lines == numberOfLines_) return;
+    numberOfLines_ = lines;
+    contentDidChange();
+}
+
+void Label::setLineBreakMode(LineBreakMode mode) {
+    if (mode == lineBreakMode_) return;
+    lineBreakMode_ = mode;
+    contentDidChange();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool adjusts) {
+    if (adjusts == adjustsFontSize_) return;
+    adjustsFontSize_ = adjusts;
+    contentDidChange();
+}
+
+void Label::setMinimumScaleFactor(double factor) {
+    minimumScaleFactor_ = std::clamp(factor, 0.0, 1.0);
+    contentDidChange();
+}
+
+void Label::setPreferredMaxLayoutWidth(double width) {
+    preferredMaxLayoutWidth_ = std::max(0.0, width);
+    if (auto parent = superview()) parent->setNeedsLayout();
+}
+
+double Label::drawingFontSize(double width) const {
+    double size = font_.pointSize();
+    if (!adjustsFontSize_ || numberOfLines_ != 1 || attributed_ || width <= 0 || text_.empty()) return size;
+    double natural = TextLayout::measure(text_, font_, 0, 1).width;
+    if (natural <= width) return size;
+    double scale = std::max({minimumScaleFactor_, 0.1, width / natural});
+    // Half-point steps keep the measured width inside the available one.
+    return std::max(1.0, std::floor(size * scale * 2) / 2);
+}
+
+const TextLayout& Label::cachedLayout(double width, int maxLines, LineBreakMode mode, double fontSize) const {
+    for (const auto& c : cache_)
+        if (c->width == width && c->maxLines == maxLines && c->mode == mode && c->fontSize == fontSize)
+            return *c->layout;
+    TextLayout::Options options;
+    options.maxWidth = width;
+    options.maxLines = maxLines;
+    options.font = fontSize == font_.pointSize() ? font_ : font_.withSize(fontSize);
+    options.color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
+    options.alignment = alignment_;
+    options.lineBreakMode = mode;
+    auto entry = std::make_unique<CachedLayout>();
+    entry->width = width;
+    entry->maxLines = maxLines;
+    entry->mode = mode;
+    entry->fontSize = fontSize;
+    entry->layout = attributed_ ? std::make_unique<TextLayout>(*attributed_, options)
+                                : std::make_unique<TextLayout>(text_, options);
+    if (cache_.size() >= kMaxCachedLayouts) cache_.erase(cache_.begin());
+    cache_.push_back(std::move(entry));
+    return *cache_.back()->layout;
+}
+
+const TextLayout& Label::layoutForBounds(const Rect& bounds) const {
+    double width = std::max(0.0, bounds.width());
+    double fontSize = drawingFontSize(width);
+    if (numberOfLines_ == 1) return cachedLayout(width, 1, lineBreakMode_, fontSize);
+
+    // Lay the whole text out wrapped, then keep the lines that the limit
+    // and the bounds' height allow, truncating the last one kept.
+    LineBreakMode wrap = lineBreakMode_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
+    const TextLayout& full = cachedLayout(width, 0, wrap, fontSize);
+    int needed = std::max(1, full.lineCount());
+    int lines = numberOfLines_ == 0 ? needed : std::min(numberOfLines_, needed);
+    double fullHeight = full.size().height;
+    if (lines > 1 && bounds.height() > 0 && fullHeight * lines / needed > bounds.height() + 0.5) {
+        double lineHeight = fullHeight / needed;
+        int fit = std::max(1, static_cast<int>(std::floor((bounds.height() + 0.5) / lineHeight)));
+        lines = std::min(lines, fit);
+    }
+    if (lines >= needed) return full;
+    return cachedLayout(width, lines, isTruncating(lineBreakMode_) ? lineBreakMode_ : wrap, fontSize);
+}
+
+Size Label::sizeThatFits(Size size) const {
+    if (text_.empty()) return {0, 0};
+    double maxWidth = size.width > 0 ? size.width : 0;
+    // One line is measured unwrapped and then cut to the width, as it is
+    // drawn truncated.
+    double wrapWidth = numberOfLines_ == 1 ? 0 : maxWidth;
+    Size measured = attributed_ ? TextLayout::measure(*attributed_, wrapWidth, numberOfLines_, font_)
+                                : TextLayout::measure(text_, font_, wrapWidth, numberOfLines_);
+    if (maxWidth > 0) measured.width = std::min(measured.width, maxWidth);
+    return {std::ceil(measured.width), std::ceil(measured.height)};
+}
+
+Size Label::intrinsicContentSize() const {
+    if (numberOfLines_ != 1 && preferredMaxLayoutWidth_ > 0) return sizeThatFits({preferredMaxLayoutWidth_, 0});
+    return sizeThatFits({0, 0});
+}
+
+Rect Label::textRectForBounds(const Rect& bounds) const {
+    if (text_.empty()) return Rect(bounds.x(), bounds.midY(), 0, 0);
+    Size size = layoutForBounds(bounds).size();
+    double width = bounds.width() > 0 ? std::min(size.width, bounds.width()) : size.width;
+    double x = bounds.x();
+    switch (alignment_) {
+    case TextAlignment::Center: x += (bounds.width() - width) / 2; break;
+    case TextAlignment::Right: x += bounds.width() - width; break;
+    default: break;
+    }
+    double y = bounds.y() + (bounds.height() - size.height) / 2;
+    return Rect(x, y, width, size.height);
+}
+
+int Label::lineCount() const {
+    if (text_.empty()) return 0;
+    return layoutForBounds(bounds()).lineCount();
+}
+
+bool Label::isTruncated() const {
+    if (text_.empty()) return false;
+    const TextLayout& shown = layoutForBounds(bounds());
+    if (shown.isTruncated()) return true;
+    return numberOfLines_ != 1 && shown.lineCount() < shown.unlimitedLineCount();
+}
+
+void Label::draw(Canvas& canvas, const Rect& bounds) {
+    View::draw(canvas, bounds);
+    if (text_.empty()) return;
+    const TextLayout& layout = layoutForBounds(bounds);
+    Rect rect = textRectForBounds(bounds);
+    // With a width the layout aligns its lines itself.
+    double x = bounds.width() > 0 ? bounds.x() : rect.x();
+    layout.draw(canvas, Point{x, rect.y()});
+}
+
+} // namespace platform

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "AttributedString.h"
+#include "Font.h"
+#include "View.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TextLayout;
+
+// Read-only text: plain text in one font and colour, or attributed text.
+// The text is laid out at the label's width, limited to numberOfLines (0:
+// as many as the bounds hold), truncated by the line break mode where it
+// does not fit, and drawn centred vertically in the bounds.
+//
+// Labels ignore touches unless user interaction is turned on.
+class Label : public View {
+public:
+    explicit Label(Rect frame = {});
+    ~Label() override;
+    std::string className() const override { return "Label"; }
+
+    // ---- content
+    const std::string& text() const { return text_; }
+    // Plain text: replaces any attributed text.
+    void setText(std::string text);
+    // The attributed text when one was set, else the plain text with the
+    // label's font and colour.
+    AttributedString attributedText() const;
+    bool hasAttributedText() const { return attributed_.has_value(); }
+    // Attributed text; runs without a font or colour use the label's. The
+    // plain text becomes its string.
+    void setAttributedText(AttributedString text);
+
+    // ---- appearance
+    const Font& font() const { return font_; }
+    void setFont(Font font);
+    Color textColor() const { return textColor_; }
+    void setTextColor(Color color);
+    // Used instead of the text colour while highlighted (in a selected cell).
+    std::optional<Color> highlightedTextColor() const { return highlightedTextColor_; }
+    void setHighlightedTextColor(std::optional<Color> color);
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool highlighted);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment alignment);
+    // 1 by default; 0 means no limit.
+    int numberOfLines() const { return numberOfLines_; }
+    void setNumberOfLines(int lines);
+    LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+    void setLineBreakMode(LineBreakMode mode);
+    // Single-line plain text: shrinks the font (down to minimumScaleFactor
+    // of its size) rather than truncating.
+    bool adjustsFontSizeToFitWidth() const { return adjustsFontSize_; }
+    void setAdjustsFontSizeToFitWidth(bool adjusts);
+    double minimumScaleFactor() const { return minimumScaleFactor_; }
+    void setMinimumScaleFactor(double factor);
+    // The width multi-line text wraps at for intrinsicContentSize (0: none).
+    double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
+    void setPreferredMaxLayoutWidth(double width);
+
+    // ---- geometry
+    // The size the text needs within `size` (a width of 0 or less: no
+    // limit); the width never exceeds the given one.
+    Size sizeThatFits(Size size) const override;
+    Size intrinsicContentSize() const override;
+    // Where the text is drawn in `bounds` (own coordinates): its laid-out
+    // size placed by the alignment and centred vertically.
+    Rect textRectForBounds(const Rect& bounds) const;
+    // Lines drawn in the current bounds, and whether some text was cut off
+    // or truncated there.
+    int lineCount() const;
+    bool isTruncated() const;
+
+    std::string visibleText() const override { return text_; }
+    void draw(Canvas& canvas, const Rect& bounds) override;
+
+private:
+    struct CachedLayout;
+    // The layout as drawn in `bounds`.
+    const TextLayout& layoutForBounds(const Rect& bounds) const;
+    const TextLayout& cachedLayout(double width, int maxLines, LineBreakMode mode, double fontSize) const;
+    double drawingFontSize(double width) const;
+    void contentDidChange();
+
+    std::string text_;
+    std::optional<AttributedString> attributed_;
+    Font font_ = Font::systemFont(17);
+    Color textColor_ = Color::blackColor();
+    std::optional<Color> highlightedTextColor_;
+    bool highlighted_ = false;
+    TextAlignment alignment_ = TextAlignment::Natural;
+    int numberOfLines_ = 1;
+    LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
+    bool adjustsFontSize_ = false;
+    double minimumScaleFactor_ = 0;
+    double preferredMaxLayoutWidth_ = 0;
+    mutable std::vector<std::unique_ptr<CachedLayout>> cache_;
+};
+
+using LabelRef = std::shared_ptr<Label>;
+
+} // namespace platform

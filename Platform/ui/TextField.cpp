@@ -1,0 +1,458 @@
+#include "TextField.h"
+
+#include "Canvas.h"
+#include "NotificationCenter.h"
+#include "TextInputKeyboard.h"
+#include "TextLayout.h"
+#include "Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr double kClearButtonSize = 19;
+constexpr double kClearButtonMargin = 5;
+constexpr double kCaretWidth = 2;
+
+Color caretColor() { return Color::rgba(0, 122.0 / 255, 1); }
+Color selectionColor() { return Color::rgba(0, 122.0 / 255, 1, 0.2); }
+
+double horizontalPadding(TextBorderStyle style) {
+    switch (style) {
+    case TextBorderStyle::RoundedRect: return 7;
+    case TextBorderStyle::Line:
+    case TextBorderStyle::Bezel: return 2;
+    case TextBorderStyle::None: break;
+    }
+    return 0;
+}
+
+// One line: line breaks become spaces.
+std::string singleLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += (c == '\n' || c == '\r') ? ' ' : c;
+    }
+    return out;
+}
+
+double alignedX(TextAlignment alignment, const Rect& rect, double width) {
+    switch (alignment) {
+    case TextAlignment::Center: return rect.x() + (rect.width() - width) / 2;
+    case TextAlignment::Right: return rect.maxX() - width;
+    default: return rect.x();
+    }
+}
+
+} // namespace
+
+TextField::TextField(Rect frame) : Control(frame), placeholderColor_(Color::fromRgb(0xC7C7CD)) {}
+
+TextField::~TextField() = default;
+
+// ---- content
+
+void TextField::setText(std::string text) {
+    buffer_.setText(singleLine(text));
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+AttributedString TextField::attributedText() const {
+    if (buffer_.attributedText()) return *buffer_.attributedText();
+    TextAttributes attributes;
+    attributes.font = font_;
+    attributes.foregroundColor = textColor_;
+    return AttributedString(buffer_.text(), attributes);
+}
+
+void TextField::setAttributedText(AttributedString text) {
+    buffer_.setAttributedText(std::move(text));
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholder(std::string placeholder) {
+    placeholder_ = std::move(placeholder);
+    attributedPlaceholder_.reset();
+    setNeedsDisplay();
+}
+
+void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
+    placeholder_ = placeholder ? placeholder->string() : std::string();
+    attributedPlaceholder_ = std::move(placeholder);
+    setNeedsDisplay();
+}
+
+void TextField::setPlaceholderColor(Color color) {
+    placeholderColor_ = color;
+    setNeedsDisplay();
+}
+
+void TextField::setFont(Font font) {
+    font_ = std::move(font);
+    setNeedsDisplay();
+}
+
+void TextField::setTextColor(Color color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
+
+void TextField::setTextAlignment(TextAlignment alignment) {
+    alignment_ = alignment;
+    setNeedsDisplay();
+}
+
+void TextField::setBorderStyle(TextBorderStyle style) {
+    borderStyle_ = style;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TextField::secureTextEntryDidChange() { setNeedsDisplay(); }
+
+// ---- overlay views
+
+void TextField::setLeftView(ViewRef view) {
+    if (leftView_ && leftView_->superview().get() == this) leftView_->removeFromSuperview();
+    leftView_ = std::move(view);
+    setNeedsLayout();
+}
+
+void TextField::setLeftViewMode(TextFieldViewMode mode) {
+    leftViewMode_ = mode;
+    setNeedsLayout();
+}
+
+void TextField::setRightView(ViewRef view) {
+    if (rightView_ && rightView_->superview().get() == this) rightView_->removeFromSuperview();
+    rightView_ = std::move(view);
+    setNeedsLayout();
+}
+
+void TextField::setRightViewMode(TextFieldViewMode mode) {
+    rightViewMode_ = mode;
+    setNeedsLayout();
+}
+
+void TextField::setClearButtonMode(TextFieldViewMode mode) {
+    clearButtonMode_ = mode;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+bool TextField::showsByMode(TextFieldViewMode mode) const {
+    switch (mode) {
+    case TextFieldViewMode::Never: return false;
+    case TextFieldViewMode::WhileEditing: return editing_;
+    case TextFieldViewMode::UnlessEditing: return !editing_;
+    case TextFieldViewMode::Always: return true;
+    }
+    return false;
+}
+
+bool TextField::isLeftViewShown() const { return leftView_ && showsByMode(leftViewMode_); }
+bool TextField::isRightViewShown() const { return rightView_ && showsByMode(rightViewMode_); }
+bool TextField::isClearButtonShown() const { return hasText() && showsByMode(clearButtonMode_); }
+
+// ---- geometry
+
+Rect TextField::leftViewRectForBounds(const Rect& bounds) const {
+    if (!leftView_) return Rect(bounds.x(), bounds.midY(), 0, 0);
+    Size size = leftView_->frame().size;
+    return Rect(bounds.x(), bounds.midY() - size.height / 2, size.width, size.height);
+}
+
+Rect TextField::rightViewRectForBounds(const Rect& bounds) const {
+    if (!rightView_) return Rect(bounds.maxX(), bounds.midY(), 0, 0);
+    Size size = rightView_->frame().size;
+    return Rect(bounds.maxX() - size.width, bounds.midY() - size.height / 2, size.width, size.height);
+}
+
+Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
+    double right = isRightViewShown() ? rightViewRectForBounds(bounds).minX() : bounds.maxX();
+    return Rect(right - kClearButtonMargin - kClearButtonSize, bounds.midY() - kClearButtonSize / 2, kClearButtonSize,
+                kClearButtonSize);
+}
+
+Rect TextField::textRectForBounds(const Rect& bounds) const {
+    double padding = horizontalPadding(borderStyle_);
+    double left = bounds.minX() + padding;
+    double right = bounds.maxX() - padding;
+    if (isLeftViewShown()) left = std::max(left, leftViewRectForBounds(bounds).maxX());
+    if (isRightViewShown()) right = std::min(right, rightViewRectForBounds(bounds).minX());
+    if (isClearButtonShown()) right = std::min(right, clearButtonRectForBounds(bounds).minX() - kClearButtonMargin);
+    return Rect(left, bounds.minY(), std::max(0.0, right - left), bounds.height());
+}
+
+TextLayout TextField::makeTextLayout() const {
+    TextLayout::Options options;
+    options.maxLines = 1;
+    options.font = font_;
+    options.color = textColor_;
+    options.alignment = TextAlignment::Left;
+    options.lineBreakMode = LineBreakMode::Clip;
+    if (buffer_.attributedText() && !isSecureTextEntry()) return TextLayout(*buffer_.attributedText(), options);
+    return TextLayout(buffer_.displayText(isSecureTextEntry()), options);
+}
+
+Point TextField::textOrigin(const TextLayout& layout, const Rect& textRect) const {
+    Size size = layout.size();
+    double x;
+    if (size.width <= textRect.width()) {
+        x = alignedX(alignment_, textRect, size.width);
+    } else if (editing_) {
+        // Scrolled so that the caret stays inside.
+        std::string shown = buffer_.displayText(isSecureTextEntry());
+        size_t at = buffer_.displayOffset(buffer_.selectedRange().end(), isSecureTextEntry());
+        double caretX = TextInputBuffer::caretRect(layout, shown, at, size.height).x();
+        x = textRect.x() - std::max(0.0, caretX + kCaretWidth - textRect.width());
+    } else {
+        x = textRect.x();
+    }
+    double height = size.height > 0 ? size.height : font_.lineHeight();
+    return {x, textRect.midY() - height / 2};
+}
+
+Rect TextField::caretRect() const {
+    Rect rect = editingRectForBounds(bounds());
+    TextLayout layout = makeTextLayout();
+    Point origin = textOrigin(layout, rect);
+    std::string shown = buffer_.displayText(isSecureTextEntry());
+    size_t at = buffer_.displayOffset(buffer_.selectedRange().end(), isSecureTextEntry());
+    Rect caret = TextInputBuffer::caretRect(layout, shown, at, font_.lineHeight());
+    if (shown.empty()) {
+        origin.x = alignedX(alignment_, rect, 0);
+        origin.y = rect.midY() - caret.height() / 2;
+    }
+    return Rect(origin.x + caret.x(), origin.y + caret.y(), 0, caret.height());
+}
+
+Size TextField::sizeThatFits(Size size) const {
+    double padding = horizontalPadding(borderStyle_);
+    double width = size.width;
+    if (width <= 0) {
+        const std::string& shown = buffer_.empty() ? placeholder_ : buffer_.text();
+        width = TextLayout::measure(shown, font_, 0, 1).width + 2 * padding;
+        if (isLeftViewShown()) width += leftView_->frame().width();
+        if (isRightViewShown()) width += rightView_->frame().width();
+    }
+    double height = std::ceil(font_.lineHeight()) + (borderStyle_ == TextBorderStyle::RoundedRect ? 12 : 4);
+    return {std::ceil(width), height};
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    bool owned = !weak_from_this().expired();
+    auto place = [&](const ViewRef& view, bool shown, const Rect& frame) {
+        if (!view) return;
+        if (owned && view->superview().get() != this) addSubview(view);
+        view->setHidden(!shown);
+        if (shown) view->setFrame(frame);
+    };
+    place(leftView_, isLeftViewShown(), leftViewRectForBounds(bounds()));
+    place(rightView_, isRightViewShown(), rightViewRectForBounds(bounds()));
+}
+
+std::string TextField::visibleText() const { return buffer_.displayText(isSecureTextEntry()); }
+
+void TextField::draw(Canvas& canvas, const Rect& bounds) {
+    Control::draw(canvas, bounds);
+    switch (borderStyle_) {
+    case TextBorderStyle::RoundedRect:
+        canvas.fillRoundedRect(bounds.inset(0.25, 0.25), 5, Color::whiteColor());
+        canvas.strokeRoundedRect(bounds.inset(0.25, 0.25), 5, Color::white(0.8), 0.5);
+        break;
+    case TextBorderStyle::Line: canvas.strokeRect(bounds.inset(0.5, 0.5), Color::blackColor(), 1); break;
+    case TextBorderStyle::Bezel: canvas.strokeRect(bounds.inset(0.5, 0.5), Color::grayColor(), 1); break;
+    case TextBorderStyle::None: break;
+    }
+
+    Rect rect = editing_ ? editingRectForBounds(bounds) : textRectForBounds(bounds);
+    canvas.save();
+    canvas.clipToRect(rect);
+    if (buffer_.empty()) {
+        if (!placeholder_.empty()) {
+            TextLayout::Options options;
+            options.maxWidth = rect.width();
+            options.maxLines = 1;
+            options.font = font_;
+            options.color = placeholderColor_;
+            options.alignment = alignment_;
+            options.lineBreakMode = LineBreakMode::TruncateTail;
+            TextLayout layout = attributedPlaceholder_ ? TextLayout(*attributedPlaceholder_, options)
+                                                       : TextLayout(placeholder_, options);
+            layout.draw(canvas, Point{rect.x(), rect.midY() - layout.size().height / 2});
+        }
+    } else {
+        TextLayout layout = makeTextLayout();
+        Point origin = textOrigin(layout, rect);
+        TextRange selection = buffer_.selectedRange();
+        if (editing_ && selection.length > 0) {
+            bool secure = isSecureTextEntry();
+            size_t from = buffer_.displayOffset(selection.location, secure);
+            size_t to = buffer_.displayOffset(selection.end(), secure);
+            for (const Rect& r : layout.rectsForRange({from, to - from}))
+                canvas.fillRect(r.offset(origin.x, origin.y), selectionColor());
+        }
+        layout.draw(canvas, origin);
+    }
+    canvas.restore();
+
+    if (editing_ && isFirstResponder() && buffer_.selectedRange().length == 0) {
+        Rect caret = caretRect();
+        canvas.fillRect(Rect(caret.x() - kCaretWidth / 2, caret.y(), kCaretWidth, caret.height()), caretColor());
+    }
+    if (isClearButtonShown()) {
+        Rect button = clearButtonRectForBounds(bounds);
+        canvas.fillEllipse(button, Color::white(0.7));
+        Rect cross = button.inset(6, 6);
+        canvas.beginPath();
+        canvas.moveTo(cross.origin);
+        canvas.lineTo(Point{cross.maxX(), cross.maxY()});
+        canvas.moveTo(Point{cross.maxX(), cross.minY()});
+        canvas.lineTo(Point{cross.minX(), cross.maxY()});
+        canvas.setStrokeColor(Color::whiteColor());
+        canvas.setLineWidth(1.5);
+        canvas.strokePath();
+    }
+}
+
+// ---- editing
+
+void TextField::setSelectedRange(TextRange range) {
+    buffer_.setSelectedRange(range);
+    setNeedsDisplay();
+}
+
+void TextField::applyEdit(TextRange range, const std::string& replacement) {
+    auto keepAlive = weak_from_this().lock();
+    if (delegate_.shouldChangeCharactersInRange && !delegate_.shouldChangeCharactersInRange(*this, range, replacement))
+        return;
+    TextAttributes typing;
+    typing.font = font_;
+    typing.foregroundColor = textColor_;
+    buffer_.replace(range, replacement, typing);
+    textDidChange();
+}
+
+void TextField::textDidChange() {
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (delegate_.didChange) delegate_.didChange(*this);
+    sendActions(ControlEvent::EditingChanged);
+    NotificationCenter::defaultCenter().post(kTextFieldTextDidChangeNotification, static_cast<View*>(this));
+}
+
+void TextField::insertText(const std::string& text) {
+    if (text.empty()) return;
+    if (text == "\n" || text == "\r" || text == "\r\n") {
+        returnKeyPressed();
+        return;
+    }
+    applyEdit(buffer_.selectedRange(), singleLine(text));
+}
+
+void TextField::deleteBackward() {
+    TextRange range = buffer_.rangeForDeleteBackward();
+    if (range.length == 0) return;
+    applyEdit(range, std::string());
+}
+
+void TextField::clearText() {
+    if (!hasText()) return;
+    auto keepAlive = weak_from_this().lock();
+    if (delegate_.shouldClear && !delegate_.shouldClear(*this)) return;
+    buffer_.setText(std::string());
+    textDidChange();
+}
+
+void TextField::returnKeyPressed() {
+    if (!isReturnKeyEnabled()) return;
+    auto keepAlive = weak_from_this().lock();
+    if (delegate_.shouldReturn && !delegate_.shouldReturn(*this)) return;
+    if (hasAnyEvent(allControlEvents(), ControlEvent::EditingDidEndOnExit)) {
+        sendActions(ControlEvent::EditingDidEndOnExit);
+        resignFirstResponder();
+    }
+}
+
+void TextField::endTracking(Point location, bool inside) {
+    if (!inside || !isEnabled()) return;
+    if (isClearButtonShown() && clearButtonRectForBounds(bounds()).inset(-kClearButtonMargin, -kClearButtonMargin).contains(location)) {
+        clearText();
+        return;
+    }
+    if (!isFirstResponder()) {
+        becomeFirstResponder();
+        return;
+    }
+    // Already editing: the cursor goes where the tap landed.
+    if (!hasText()) return;
+    Rect rect = editingRectForBounds(bounds());
+    TextLayout layout = makeTextLayout();
+    Point origin = textOrigin(layout, rect);
+    bool secure = isSecureTextEntry();
+    size_t at = TextInputBuffer::offsetAt(layout, buffer_.displayText(secure), location - origin);
+    setSelectedRange({buffer_.textOffsetForDisplay(at, secure), 0});
+}
+
+// ---- first responder
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder() || !window()) return false;
+    auto keepAlive = weak_from_this().lock();
+    if (delegate_.shouldBeginEditing && !delegate_.shouldBeginEditing(*this)) return false;
+    std::optional<Rect> from;
+    if (!TextInputKeyboard::takeOver(*this, from)) return false;
+    if (!Control::becomeFirstResponder()) return false;
+    editing_ = true;
+    if (clearsOnBeginEditing_) buffer_.setText(std::string());
+    buffer_.moveCursorToEnd();
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (delegate_.didBeginEditing) delegate_.didBeginEditing(*this);
+    sendActions(ControlEvent::EditingDidBegin);
+    NotificationCenter::defaultCenter().post(kTextFieldTextDidBeginEditingNotification, static_cast<View*>(this));
+    if (isFirstResponder()) keyboardFrame_ = TextInputKeyboard::show(*this, from);
+    return true;
+}
+
+bool TextField::resignFirstResponder() {
+    if (!isFirstResponder()) return true;
+    auto keepAlive = weak_from_this().lock();
+    if (delegate_.shouldEndEditing && !delegate_.shouldEndEditing(*this)) return false;
+    Window* window = this->window();
+    ViewRef shownInputView = inputView_;
+    if (!Control::resignFirstResponder()) return false;
+    editing_ = false;
+    setNeedsLayout();
+    setNeedsDisplay();
+    if (delegate_.didEndEditing) delegate_.didEndEditing(*this);
+    sendActions(ControlEvent::EditingDidEnd);
+    NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification, static_cast<View*>(this));
+    if (window) TextInputKeyboard::hide(*window, keyboardFrame_, shownInputView);
+    return true;
+}
+
+void TextField::setInputView(ViewRef view) {
+    if (view == inputView_) return;
+    ViewRef old = std::move(inputView_);
+    inputView_ = std::move(view);
+    if (isFirstResponder() && window()) keyboardFrame_ = TextInputKeyboard::inputViewChanged(*this, keyboardFrame_, old);
+}
+
+void TextField::reloadInputViews() {
+    if (isFirstResponder() && window())
+        keyboardFrame_ = TextInputKeyboard::inputViewChanged(*this, keyboardFrame_, nullptr);
+}
+
+} // namespace platform

@@ -1,0 +1,206 @@
+#include "TextInputBuffer.h"
+
+#include "TextLayout.h"
+
+#include <pango/pango.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kBullet = "\u2022";
+
+bool isContinuationByte(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+bool isLineBreak(std::string_view ch) { return ch == "\n" || ch == "\r\n" || ch == "\r"; }
+
+} // namespace
+
+// ---- character boundaries
+
+std::vector<size_t> TextInputBuffer::characterBoundaries(std::string_view text) {
+    std::vector<size_t> out{0};
+    if (text.empty()) return out;
+    if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        // Not valid UTF-8 (or holding NUL): every code point on its own.
+        for (size_t i = 1; i < text.size(); ++i)
+            if (!isContinuationByte(static_cast<unsigned char>(text[i]))) out.push_back(utf16OffsetForUtf8(text, i));
+        out.push_back(utf16Length(text));
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+        return out;
+    }
+    // Grapheme clusters as Pango finds them (Unicode text segmentation).
+    glong chars = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+    std::vector<PangoLogAttr> attrs(static_cast<size_t>(chars) + 1);
+    pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_get_default(), attrs.data(),
+                        static_cast<int>(attrs.size()));
+    const char* p = text.data();
+    size_t units = 0;
+    out.clear();
+    for (glong i = 0; i <= chars; ++i) {
+        if (attrs[static_cast<size_t>(i)].is_cursor_position || i == 0 || i == chars) out.push_back(units);
+        if (i == chars) break;
+        gunichar c = g_utf8_get_char(p);
+        units += c >= 0x10000 ? 2 : 1;
+        p = g_utf8_next_char(p);
+    }
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+size_t TextInputBuffer::previousCharacterBoundary(std::string_view text, size_t offset) {
+    if (offset == 0) return 0;
+    auto bounds = characterBoundaries(text);
+    auto it = std::lower_bound(bounds.begin(), bounds.end(), offset);
+    if (it == bounds.begin()) return 0;
+    return *std::prev(it);
+}
+
+size_t TextInputBuffer::nextCharacterBoundary(std::string_view text, size_t offset) {
+    auto bounds = characterBoundaries(text);
+    auto it = std::upper_bound(bounds.begin(), bounds.end(), offset);
+    return it == bounds.end() ? bounds.back() : *it;
+}
+
+std::vector<std::string> TextInputBuffer::characters(std::string_view text) {
+    std::vector<std::string> out;
+    auto bounds = characterBoundaries(text);
+    for (size_t i = 1; i < bounds.size(); ++i)
+        out.push_back(utf16Substring(text, {bounds[i - 1], bounds[i] - bounds[i - 1]}));
+    return out;
+}
+
+size_t TextInputBuffer::characterCount(std::string_view text) {
+    return text.empty() ? 0 : characterBoundaries(text).size() - 1;
+}
+
+// ---- editing
+
+void TextInputBuffer::setText(std::string text) {
+    text_ = std::move(text);
+    attributed_.reset();
+    length_ = utf16Length(text_);
+    moveCursorToEnd();
+}
+
+void TextInputBuffer::setAttributedText(AttributedString text) {
+    text_ = text.string();
+    attributed_ = std::move(text);
+    length_ = utf16Length(text_);
+    moveCursorToEnd();
+}
+
+void TextInputBuffer::setSelectedRange(TextRange range) {
+    size_t start = std::min(range.location, length_);
+    size_t end = std::min(range.location + std::min(range.length, length_), length_);
+    end = std::max(end, start);
+    auto bounds = characterBoundaries(text_);
+    // Widen to whole characters.
+    auto s = std::upper_bound(bounds.begin(), bounds.end(), start);
+    start = *std::prev(s);
+    auto e = std::lower_bound(bounds.begin(), bounds.end(), end);
+    end = e == bounds.end() ? length_ : *e;
+    selection_ = {start, end - start};
+}
+
+TextRange TextInputBuffer::rangeForDeleteBackward() const {
+    if (selection_.length > 0) return selection_;
+    if (selection_.location == 0) return {0, 0};
+    size_t prev = previousCharacterBoundary(text_, selection_.location);
+    return {prev, selection_.location - prev};
+}
+
+void TextInputBuffer::replace(TextRange range, std::string_view replacement, const TextAttributes& typingAttributes) {
+    size_t start = std::min(range.location, length_);
+    size_t end = std::min(start + range.length, length_);
+    size_t byteStart = utf8OffsetForUtf16(text_, start);
+    size_t byteEnd = utf8OffsetForUtf16(text_, end);
+    text_.replace(byteStart, byteEnd - byteStart, replacement);
+    if (attributed_) attributed_->replaceCharacters({start, end - start}, AttributedString(std::string(replacement), typingAttributes));
+    length_ = utf16Length(text_);
+    selection_ = {start + utf16Length(replacement), 0};
+}
+
+// ---- display
+
+std::string TextInputBuffer::displayText(bool secure) const {
+    if (!secure) return text_;
+    std::string out;
+    size_t n = characterCount(text_);
+    out.reserve(n * 3);
+    for (size_t i = 0; i < n; ++i) out += kBullet;
+    return out;
+}
+
+size_t TextInputBuffer::displayOffset(size_t offset, bool secure) const {
+    if (!secure) return offset;
+    auto bounds = characterBoundaries(text_);
+    // One bullet (one UTF-16 unit) per character before the offset.
+    return static_cast<size_t>(std::upper_bound(bounds.begin(), bounds.end(), offset) - bounds.begin()) - 1;
+}
+
+size_t TextInputBuffer::textOffsetForDisplay(size_t displayOffset, bool secure) const {
+    if (!secure) return std::min(displayOffset, length_);
+    auto bounds = characterBoundaries(text_);
+    return bounds[std::min(displayOffset, bounds.size() - 1)];
+}
+
+// ---- geometry
+
+Rect TextInputBuffer::caretRect(const TextLayout& layout, std::string_view text, size_t offset, double lineHeight) {
+    size_t length = utf16Length(text);
+    offset = std::min(offset, length);
+    if (offset < length) {
+        size_t next = nextCharacterBoundary(text, offset);
+        if (!isLineBreak(utf16Substring(text, {offset, next - offset}))) {
+            auto rects = layout.rectsForRange({offset, next - offset});
+            if (!rects.empty()) return Rect(rects.front().minX(), rects.front().minY(), 0, rects.front().height());
+        }
+    }
+    if (offset > 0) {
+        size_t prev = previousCharacterBoundary(text, offset);
+        auto rects = layout.rectsForRange({prev, offset - prev});
+        if (!rects.empty()) {
+            const Rect& r = rects.back();
+            // After a line break the caret starts the next line.
+            if (isLineBreak(utf16Substring(text, {prev, offset - prev}))) return Rect(0, r.maxY(), 0, r.height());
+            return Rect(r.maxX(), r.minY(), 0, r.height());
+        }
+    }
+    return Rect(0, 0, 0, lineHeight);
+}
+
+size_t TextInputBuffer::offsetAt(const TextLayout& layout, std::string_view text, Point p) {
+    auto bounds = characterBoundaries(text);
+    if (auto index = layout.characterIndexAt(p)) {
+        auto it = std::upper_bound(bounds.begin(), bounds.end(), *index);
+        size_t start = *std::prev(it);
+        size_t end = it == bounds.end() ? start : *it;
+        if (end > start) {
+            auto rects = layout.rectsForRange({start, end - start});
+            if (!rects.empty() && !isLineBreak(utf16Substring(text, {start, end - start})))
+                return p.x > rects.front().midX() ? end : start;
+            return start;
+        }
+    }
+    // Off the text: the nearest caret, by line first.
+    size_t best = bounds.back();
+    double bestDy = std::numeric_limits<double>::max(), bestDx = bestDy;
+    for (size_t b : bounds) {
+        Rect caret = caretRect(layout, text, b, 0);
+        double dy = p.y < caret.minY() ? caret.minY() - p.y : (p.y > caret.maxY() ? p.y - caret.maxY() : 0);
+        double dx = std::fabs(p.x - caret.minX());
+        if (dy < bestDy - 0.01 || (std::fabs(dy - bestDy) <= 0.01 && dx < bestDx)) {
+            best = b;
+            bestDy = dy;
+            bestDx = dx;
+        }
+    }
+    return best;
+}
+
+} // namespace platform

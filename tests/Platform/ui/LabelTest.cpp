@@ -1,0 +1,160 @@
+#include "Label.h"
+#include "PixelProbe.h"
+#include "TextLayout.h"
+#include "UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+const std::string kLongText =
+    "今天下午三点在三楼会议室开会，请大家准时参加，会议内容包括项目进度和下季度计划 and a few English words too.";
+
+class LabelTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        window->setBackgroundColor(Color::whiteColor());
+        label = add(std::make_shared<Label>(Rect(20, 100, 200, 200)));
+        label->setFont(Font::systemFont(16));
+    }
+    std::shared_ptr<Label> label;
+};
+
+TEST_F(LabelTest, DefaultsFollowThePlatform) {
+    Label fresh;
+    EXPECT_EQ(fresh.font(), Font::systemFont(17));
+    EXPECT_EQ(fresh.textColor(), Color::blackColor());
+    EXPECT_EQ(fresh.numberOfLines(), 1);
+    EXPECT_EQ(fresh.lineBreakMode(), LineBreakMode::TruncateTail);
+    EXPECT_EQ(fresh.className(), "Label");
+    EXPECT_FALSE(fresh.isUserInteractionEnabled());
+}
+
+TEST_F(LabelTest, NumberOfLinesLimitsWhatIsMeasuredAndDrawn) {
+    label->setText(kLongText);
+    const double oneLine = TextLayout::measure("会", label->font(), 0).height;
+
+    struct Case {
+        int numberOfLines;
+        int expectedLines; // in the 200 x 200 bounds
+        bool truncated;
+    };
+    const int allLines = TextLayout(kLongText, [] {
+                             TextLayout::Options o;
+                             o.maxWidth = 200;
+                             o.font = Font::systemFont(16);
+                             return o;
+                         }()).lineCount();
+    ASSERT_GE(allLines, 3);
+    const Case cases[] = {{1, 1, true}, {2, 2, true}, {0, allLines, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.numberOfLines);
+        label->setNumberOfLines(c.numberOfLines);
+        Size fit = label->sizeThatFits({200, 0});
+        EXPECT_LE(fit.width, 200);
+        EXPECT_NEAR(fit.height, c.expectedLines * oneLine, c.expectedLines * 2.0);
+        EXPECT_EQ(label->lineCount(), c.expectedLines);
+        EXPECT_EQ(label->isTruncated(), c.truncated);
+    }
+}
+
+TEST_F(LabelTest, UnlimitedLinesStopAtTheBoundsHeight) {
+    label->setNumberOfLines(0);
+    label->setText(kLongText + kLongText + kLongText);
+    const double oneLine = TextLayout::measure("会", label->font(), 0).height;
+    label->setFrame(Rect(20, 100, 200, std::floor(oneLine * 2.5)));
+    EXPECT_EQ(label->lineCount(), 2);
+    EXPECT_TRUE(label->isTruncated());
+}
+
+TEST_F(LabelTest, SizeThatFitsGrowsWithTheText) {
+    label->setNumberOfLines(0);
+    Size previous{0, 0};
+    for (int words = 1; words <= 40; words += 13) {
+        std::string text;
+        for (int i = 0; i < words; ++i) text += "消息 ";
+        label->setText(text);
+        Size fit = label->sizeThatFits({200, 0});
+        EXPECT_LE(fit.width, 200);
+        EXPECT_GE(fit.height, previous.height);
+        EXPECT_TRUE(fit.height > previous.height || fit.width > previous.width) << words;
+        previous = fit;
+    }
+    // Single line: the full width, cut to the width given.
+    label->setNumberOfLines(1);
+    label->setText("short");
+    Size natural = label->sizeThatFits({0, 0});
+    EXPECT_EQ(label->sizeThatFits({1000, 0}), natural);
+    EXPECT_EQ(label->sizeThatFits({10, 0}).width, 10);
+    EXPECT_EQ(label->intrinsicContentSize(), natural);
+    label->setText("");
+    EXPECT_EQ(label->sizeThatFits({200, 0}), (Size{0, 0}));
+}
+
+TEST_F(LabelTest, RenderedInkLiesInTheTextRectByAlignment) {
+    label->setText("你好 World");
+    label->setTextColor(Color::blackColor());
+    struct Case {
+        TextAlignment alignment;
+        const char* name;
+    };
+    const Case cases[] = {{TextAlignment::Left, "left"}, {TextAlignment::Center, "center"}, {TextAlignment::Right, "right"}};
+    double previousMid = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        label->setTextAlignment(c.alignment);
+        PixelProbe probe(window->snapshot(2));
+        Rect textRect = label->convertRectTo(label->textRectForBounds(label->bounds()), nullptr);
+        Rect ink = probe.inkBounds(label->frameInWindow().inset(-20, -20), Color::whiteColor(), 0.3);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_TRUE(textRect.inset(-1, -1).contains(ink))
+            << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height() << " rect "
+            << textRect.x() << "," << textRect.y() << " " << textRect.width() << "x" << textRect.height();
+        // Vertically centred in the label's bounds.
+        EXPECT_NEAR(textRect.midY(), label->frameInWindow().midY(), 0.5);
+        EXPECT_NEAR(ink.midY(), label->frameInWindow().midY(), 6);
+        EXPECT_GT(ink.midX(), previousMid + 20);
+        previousMid = ink.midX();
+    }
+}
+
+TEST_F(LabelTest, TruncatedTailStaysInsideTheLabel) {
+    label->setFrame(Rect(20, 100, 120, 30));
+    label->setText(kLongText);
+    PixelProbe probe(window->snapshot(2));
+    Rect ink = probe.inkBounds(Rect(0, 0, 375, 812), Color::whiteColor(), 0.3);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.minX(), 20 - 1);
+    EXPECT_LE(ink.maxX(), 140 + 1);
+    EXPECT_TRUE(label->isTruncated());
+    EXPECT_EQ(label->visibleText(), kLongText);
+}
+
+TEST_F(LabelTest, AttributedRunsKeepTheirOwnColour) {
+    AttributedString text("红色");
+    TextAttributes red;
+    red.foregroundColor = Color::redColor();
+    text.append(" black", {});
+    text.addAttributes(red, {0, 2});
+    label->setAttributedText(text);
+    EXPECT_EQ(label->text(), "红色 black");
+    PixelProbe probe(window->snapshot(2));
+    Rect area = label->frameInWindow();
+    auto reddish = [](Color c) { return c.alpha > 0.5 && c.red > 0.7 && c.green < 0.3 && c.blue < 0.3; };
+    auto dark = [](Color c) { return c.alpha > 0.5 && c.red < 0.3 && c.green < 0.3 && c.blue < 0.3; };
+    Rect redInk = probe.inkBounds(area, reddish);
+    Rect darkInk = probe.inkBounds(area, dark);
+    ASSERT_FALSE(redInk.isEmpty());
+    ASSERT_FALSE(darkInk.isEmpty());
+    EXPECT_LT(redInk.maxX(), darkInk.minX() + 1);
+    // Setting plain text drops the attributes.
+    label->setText("plain");
+    EXPECT_FALSE(label->hasAttributedText());
+}
+
+} // namespace
