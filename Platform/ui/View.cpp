@@ -1,7 +1,9 @@
 #include "View.h"
 
+#include "GestureRecognizer.h"
 #include "Log.h"
 #include "Screen.h"
+#include "ViewAnimation.h"
 #include "Window.h"
 
 #include <algorithm>
@@ -130,6 +132,23 @@ std::pair<double, double> distribute(double delta, bool flexLead, bool flexSize,
     return {share(flexLead, lead), share(flexSize, size)};
 }
 
+using Property = ViewAnimation::Property;
+
+// Records an animated change when inside an animation block. `from` is what
+// is on screen now (an animation in flight included).
+void recordPoint(ViewAnimation& state, Property p, Point model, Point to) {
+    ViewAnimation::Value m, t;
+    m.point = model;
+    t.point = to;
+    state.record(p, state.present(p, m), t);
+}
+void recordRect(ViewAnimation& state, Property p, const Rect& model, const Rect& to) {
+    ViewAnimation::Value m, t;
+    m.rect = model;
+    t.rect = to;
+    state.record(p, state.present(p, m), t);
+}
+
 } // namespace
 
 Point Touch::locationIn(const View& view) const { return view.convertPointFrom(locationInWindow, nullptr); }
@@ -139,6 +158,7 @@ Point Touch::locationIn(const View& view) const { return view.convertPointFrom(l
 View::View(Rect frame) : bounds_(Point{}, frame.size), center_(frame.center()) {}
 
 View::~View() {
+    for (auto& r : gestureRecognizers_) r->attach(nullptr);
     for (auto& sub : subviews_) {
         sub->superview_.reset();
         sub->superviewRaw_ = nullptr;
@@ -159,6 +179,10 @@ void View::setFrame(const Rect& frame) { setFrameInternal(frame, true); }
 void View::setFrameInternal(const Rect& frame, bool markSuperview) {
     Rect oldFrame = this->frame();
     Rect oldBounds = bounds_;
+    if (ViewAnimation::isCollecting()) {
+        recordPoint(animationState(), Property::Center, center_, frame.center());
+        recordRect(animationState(), Property::Bounds, bounds_, Rect(bounds_.origin, frame.size));
+    }
     center_ = frame.center();
     bounds_.size = frame.size;
     geometryDidChange(oldFrame, oldBounds.size, oldBounds, markSuperview);
@@ -167,18 +191,26 @@ void View::setFrameInternal(const Rect& frame, bool markSuperview) {
 void View::setBounds(const Rect& bounds) {
     Rect oldFrame = frame();
     Rect oldBounds = bounds_;
+    if (ViewAnimation::isCollecting()) recordRect(animationState(), Property::Bounds, bounds_, bounds);
     bounds_ = bounds;
     geometryDidChange(oldFrame, oldBounds.size, oldBounds, true);
 }
 
 void View::setCenter(Point c) {
     Rect oldFrame = frame();
+    if (ViewAnimation::isCollecting()) recordPoint(animationState(), Property::Center, center_, c);
     center_ = c;
     geometryDidChange(oldFrame, bounds_.size, bounds_, true);
 }
 
 void View::setTransform(const AffineTransform& t) {
     Rect oldFrame = frame();
+    if (ViewAnimation::isCollecting()) {
+        ViewAnimation::Value m, to;
+        m.transform = transform_;
+        to.transform = t;
+        animationState().record(Property::Transform, animationState().present(Property::Transform, m), to);
+    }
     transform_ = t;
     geometryDidChange(oldFrame, bounds_.size, bounds_, true);
 }
@@ -221,6 +253,12 @@ void View::autoresizeSubviews(Size oldSize) {
 // ---- appearance
 
 void View::setAlpha(double a) {
+    if (ViewAnimation::isCollecting()) {
+        ViewAnimation::Value m, to;
+        m.number = alpha_;
+        to.number = std::clamp(a, 0.0, 1.0);
+        animationState().record(Property::Alpha, animationState().present(Property::Alpha, m), to);
+    }
     alpha_ = std::clamp(a, 0.0, 1.0);
     setNeedsDisplay();
 }
@@ -229,6 +267,12 @@ void View::setHidden(bool h) {
     setNeedsDisplay();
 }
 void View::setBackgroundColor(std::optional<Color> c) {
+    if (ViewAnimation::isCollecting()) {
+        ViewAnimation::Value m, to;
+        m.color = backgroundColor_;
+        to.color = c;
+        animationState().record(Property::BackgroundColor, animationState().present(Property::BackgroundColor, m), to);
+    }
     backgroundColor_ = c;
     setNeedsDisplay();
 }
@@ -547,6 +591,8 @@ void View::setConstantSize(LayoutAttribute widthOrHeight, double value) {
 
 std::shared_ptr<View> View::hitTest(Point p) {
     if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01) return nullptr;
+    // Views on the move take no touches unless their animation allows it.
+    if (animation_ && animation_->blocksInteraction()) return nullptr;
     if (!pointInside(p)) return nullptr;
     auto subs = subviews_;
     for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
@@ -596,6 +642,122 @@ void View::touchesCancelled(const std::vector<Touch>& touches) {
     else if (auto parent = superview()) parent->touchesCancelled(touches);
 }
 
+// ---- gesture recognisers
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    if (!recognizer) return;
+    if (View* owner = recognizer->view(); owner && owner != this) owner->removeGestureRecognizer(recognizer);
+    if (std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer) != gestureRecognizers_.end())
+        return;
+    gestureRecognizers_.push_back(recognizer);
+    recognizer->attach(this);
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    auto it = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
+    if (it == gestureRecognizers_.end()) return;
+    std::shared_ptr<GestureRecognizer> keep = *it;
+    gestureRecognizers_.erase(it);
+    if (keep->state() == GestureRecognizer::State::Began || keep->state() == GestureRecognizer::State::Changed)
+        keep->transition(GestureRecognizer::State::Cancelled);
+    keep->attach(nullptr);
+}
+
+// ---- animation
+
+ViewAnimation& View::animationState() {
+    if (!animation_) animation_ = std::make_unique<ViewAnimation>(*this);
+    return *animation_;
+}
+
+void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
+                   std::function<void(bool)> completion) {
+    ViewAnimation::run(duration, delay, options, std::nullopt, changes, std::move(completion));
+}
+
+void View::animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion) {
+    ViewAnimation::run(duration, 0, AnimationOptions(), std::nullopt, changes, std::move(completion));
+}
+
+void View::animateWithSpring(double duration, double delay, double damping, double initialVelocity,
+                             AnimationOptions options, const std::function<void()>& changes,
+                             std::function<void(bool)> completion) {
+    ViewAnimation::run(duration, delay, options, ViewAnimation::Spring{damping, initialVelocity}, changes,
+                       std::move(completion));
+}
+
+void View::performWithoutAnimation(const std::function<void()>& changes) { ViewAnimation::runWithoutAnimation(changes); }
+
+Point View::presentationCenter() const {
+    if (!animation_) return center_;
+    ViewAnimation::Value m;
+    m.point = center_;
+    return animation_->applyLayer(animation_->present(Property::Center, m).point);
+}
+
+Rect View::presentationBounds() const {
+    if (!animation_) return bounds_;
+    ViewAnimation::Value m;
+    m.rect = bounds_;
+    return animation_->present(Property::Bounds, m).rect;
+}
+
+AffineTransform View::presentationTransform() const {
+    if (!animation_) return transform_;
+    ViewAnimation::Value m;
+    m.transform = transform_;
+    return animation_->applyLayer(animation_->present(Property::Transform, m).transform);
+}
+
+double View::presentationAlpha() const {
+    if (!animation_) return alpha_;
+    ViewAnimation::Value m;
+    m.number = alpha_;
+    return animation_->applyLayer(animation_->present(Property::Alpha, m).number);
+}
+
+std::optional<Color> View::presentationBackgroundColor() const {
+    if (!animation_) return backgroundColor_;
+    ViewAnimation::Value m;
+    m.color = backgroundColor_;
+    return animation_->present(Property::BackgroundColor, m).color;
+}
+
+Rect View::presentationFrame() const {
+    if (!animation_) return frame();
+    Size s = presentationBounds().size;
+    Rect local(-s.width / 2, -s.height / 2, s.width, s.height);
+    AffineTransform t = presentationTransform();
+    if (!t.isIdentity()) local = t.apply(local);
+    Point c = presentationCenter();
+    return local.offset(c.x, c.y);
+}
+
+bool View::hasAnimations() const { return animation_ && !animation_->isEmpty(); }
+
+void View::addAnimation(const LayerAnimation& animation, const std::string& key) {
+    animationState().addLayerAnimation(animation, key);
+    setNeedsDisplay();
+}
+
+void View::removeAnimation(const std::string& key) {
+    if (animation_) animation_->removeLayerAnimation(key);
+    setNeedsDisplay();
+}
+
+void View::removeAllAnimations() {
+    if (animation_) animation_->removeAll();
+    setNeedsDisplay();
+}
+
+const LayerAnimation* View::animationForKey(const std::string& key) const {
+    return animation_ ? animation_->layerAnimation(key) : nullptr;
+}
+
+std::vector<std::string> View::animationKeys() const {
+    return animation_ ? animation_->layerAnimationKeys() : std::vector<std::string>();
+}
+
 // ---- first responder
 
 bool View::becomeFirstResponder() {
@@ -627,17 +789,30 @@ void View::draw(Canvas& canvas, const Rect& bounds) {
 }
 
 void View::render(Canvas& canvas) {
+    // What is drawn is the presentation: animations in flight applied.
+    const AffineTransform transform = animation_ ? presentationTransform() : transform_;
+    const double alpha = animation_ ? presentationAlpha() : alpha_;
     // A transform that flattens the view (a zero scale) leaves nothing to see.
-    if (hidden_ || alpha_ <= 0 || !transform_.isInvertible()) return;
+    if (hidden_ || alpha <= 0 || !transform.isInvertible()) return;
     canvas.save();
-    canvas.concat(toSuperviewTransform(*this));
+    if (animation_) {
+        const Rect b = presentationBounds();
+        const Point c = presentationCenter();
+        canvas.concat(AffineTransform::translation(-(b.x() + b.width() / 2), -(b.y() + b.height() / 2))
+                          .concat(transform)
+                          .concat(AffineTransform::translation(c.x, c.y)));
+    } else {
+        canvas.concat(toSuperviewTransform(*this));
+    }
     renderContent(canvas);
     canvas.restore();
 }
 
 void View::renderContent(Canvas& canvas) {
-    if (hidden_ || alpha_ <= 0) return;
-    const Rect b = bounds_;
+    const double alpha = animation_ ? presentationAlpha() : alpha_;
+    if (hidden_ || alpha <= 0) return;
+    const Rect b = animation_ ? presentationBounds() : bounds_;
+    const std::optional<Color> background = animation_ ? presentationBackgroundColor() : backgroundColor_;
     const bool rounded = cornerRadius_ > 0;
     canvas.save();
 
@@ -659,16 +834,16 @@ void View::renderContent(Canvas& canvas) {
         canvas.clipToPath();
     }
 
-    const bool layer = alpha_ < 1;
-    if (layer) canvas.beginTransparencyLayer(alpha_);
+    const bool layer = alpha < 1;
+    if (layer) canvas.beginTransparencyLayer(alpha);
     // As on the phone, a view that clips casts no shadow.
     const bool shadow = hasShadow_ && shadowOpacity_ > 0 && !clipsToBounds_;
     if (shadow) canvas.beginShadow(shadowColor_.withAlpha(shadowColor_.alpha * shadowOpacity_), shadowOffset_,
                                    shadowRadius_);
 
-    if (backgroundColor_ && !backgroundColor_->isClear()) {
-        if (rounded) canvas.fillRoundedRect(b, cornerRadius_, *backgroundColor_);
-        else canvas.fillRect(b, *backgroundColor_);
+    if (background && !background->isClear()) {
+        if (rounded) canvas.fillRoundedRect(b, cornerRadius_, *background);
+        else canvas.fillRect(b, *background);
     }
 
     canvas.save();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnimationOptions.h"
 #include "Canvas.h"
 #include "Color.h"
 #include "Geometry.h"
@@ -14,6 +15,9 @@
 namespace platform {
 
 class Window;
+class GestureRecognizer;
+class LayerAnimation;
+class ViewAnimation;
 
 // One finger on the screen.
 struct Touch {
@@ -21,6 +25,8 @@ struct Touch {
     Point previousLocationInWindow;
     int tapCount = 1;
     double timestamp = 0; // the run loop's monotonic time
+    // Tells the fingers of a multi-touch sequence apart.
+    int id = 0;
     // Location in a view's own coordinates.
     Point locationIn(const class View& view) const;
 };
@@ -133,6 +139,10 @@ public:
     // view already here brings it to the front. A view is never added into
     // its own subtree. When a view leaves its window, a first responder
     // inside it resigns.
+    // A view must already be owned by a shared_ptr when it gets subviews: a
+    // subview added inside the constructor gets no superview link
+    // (weak_from_this() is still empty there). Build subviews in a static
+    // make() after construction, or on first layout.
     void addSubview(const std::shared_ptr<View>& view);
     void insertSubview(const std::shared_ptr<View>& view, size_t index);
     void insertSubviewAbove(const std::shared_ptr<View>& view, const std::shared_ptr<View>& sibling);
@@ -228,6 +238,56 @@ public:
     std::function<void(const std::vector<Touch>&)> onTouchesBegan, onTouchesMoved, onTouchesEnded,
         onTouchesCancelled;
 
+    // ---- gesture recognisers (see GestureRecognizer). A recogniser belongs
+    // to one view; adding it here takes it from the previous one.
+    void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
+    const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return gestureRecognizers_; }
+
+    // ---- animation
+    // Runs `changes` so that the frame, bounds, centre, transform, alpha and
+    // background colour set inside it (on any view, layout included) move
+    // there over `duration` seconds after `delay`, on the run loop's clock.
+    // The properties hold their end values at once; the presentation
+    // values below (what is drawn) follow the curve. A newer animation of
+    // the same property of a view replaces the older one from where it is
+    // on screen. `completion` runs once: at the end (true), or after every
+    // animation of the block was replaced or removed (false). Zero duration
+    // applies the changes at once and completes on the next loop turn, as
+    // does a block that changed nothing animatable.
+    static void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
+                        std::function<void(bool finished)> completion = {});
+    static void animate(double duration, const std::function<void()>& changes,
+                        std::function<void(bool finished)> completion = {});
+    // The same on a damped spring: `damping` 1 settles without overshoot,
+    // lower values bounce; `initialVelocity` is in whole changes per second.
+    static void animateWithSpring(double duration, double delay, double damping, double initialVelocity,
+                                  AnimationOptions options, const std::function<void()>& changes,
+                                  std::function<void(bool finished)> completion = {});
+    // Changes made inside are not animated, even within an animate block.
+    static void performWithoutAnimation(const std::function<void()>& changes);
+
+    // What is on screen now: the model values with the property and layer
+    // animations in flight applied.
+    Rect presentationFrame() const;
+    Rect presentationBounds() const;
+    Point presentationCenter() const;
+    AffineTransform presentationTransform() const;
+    double presentationAlpha() const;
+    std::optional<Color> presentationBackgroundColor() const;
+    // Whether a property or layer animation is in flight on this view.
+    bool hasAnimations() const;
+
+    // Layer animations by key (see LayerAnimation): adding one under a key
+    // in use replaces the older one (its onStop reports not finished).
+    void addAnimation(const LayerAnimation& animation, const std::string& key);
+    void removeAnimation(const std::string& key);
+    // Removes the layer animations and the property animations in flight
+    // (their completions report not finished).
+    void removeAllAnimations();
+    const LayerAnimation* animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;
+
     // ---- first responder (text input)
     virtual bool canBecomeFirstResponder() const { return false; }
     // A view shown in place of the keyboard while this view is first
@@ -265,6 +325,8 @@ protected:
 
 private:
     friend class Window;
+    friend class ViewAnimation;
+    ViewAnimation& animationState();
     void layoutSubtree();
     void applyConstraintsToSubviews();
     void autoresizeSubviews(Size oldSize);
@@ -308,6 +370,8 @@ private:
     View* superviewRaw_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<LayoutConstraint> constraints_;
+    std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
+    std::unique_ptr<ViewAnimation> animation_;
 };
 
 using ViewRef = std::shared_ptr<View>;

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class GestureRecognizerRouter;
+
 // Notifications a text input posts when it becomes or stops being first
 // responder. User info: "frameBegin" and "frameEnd" as {"x","y","width",
 // "height"} in window coordinates, "duration" in seconds, "curve" 7.
@@ -20,6 +22,8 @@ inline constexpr const char* kKeyboardWillChangeFrameNotification = "KeyboardWil
 // The root of a view tree on the screen. It delivers touches through
 // hit-testing, keeps the first responder, and renders itself. (Screen
 // controllers and the desktop window build on it.)
+class ViewController;
+
 class Window : public View {
 public:
     explicit Window(Rect frame = {});
@@ -49,11 +53,31 @@ public:
     // Lays out the whole tree and draws it.
     ImageRef snapshot(double scale = 0);
 
+    // ---- screen controllers
+    // The controller whose view fills the window (held here). Setting one
+    // takes the previous one's view out and puts the new one's view at the
+    // back, with their appearance calls.
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
+    // The top of the chain of controllers presented from the root one (the
+    // root itself when it presents nothing), or null without a root.
+    std::shared_ptr<ViewController> topViewController() const;
+    // Shows the window and makes it the key window (the one alerts, sheets
+    // and toasts appear in). There is one key window at a time.
+    void makeKeyAndVisible();
+    bool isKeyWindow() const;
+    // The key window, or null (none yet, or it is gone).
+    static Window* keyWindow();
+
 private:
     std::weak_ptr<View> touchedView_;
     bool touchActive_ = false; // between Began and Ended/Cancelled
+    // Gesture recognisers of the touched view and its ancestors see the
+    // touches first; fingers are told apart by Touch::id.
+    std::shared_ptr<GestureRecognizerRouter> gestures_;
     View* firstResponder_ = nullptr;
     std::weak_ptr<View> firstResponderWeak_;
+    std::shared_ptr<ViewController> rootViewController_;
 };
 
 } // namespace platform

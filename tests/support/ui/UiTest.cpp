@@ -1,9 +1,14 @@
 #include "UiTest.h"
 
+#include "Application.h"
+#include "Pasteboard.h"
+#include "PresentationList.h"
+
 #include <cstdio>
 
 void UiTest::SetUp() {
     ManualClockTest::SetUp();
+    resetUiSharedObjects();
     platform::Screen::resetForTesting();
     platform::Screen::setProfile(screenProfile());
     window = std::make_shared<platform::Window>(platform::Screen::bounds());
@@ -15,8 +20,16 @@ void UiTest::TearDown() {
         std::string path = driver->writeSnapshot("failure");
         if (!path.empty()) std::printf("snapshot of the failed test: %s\n", path.c_str());
     }
+    // Shown alerts and toasts hold views of the window: drop them first.
+    resetUiSharedObjects();
     driver.reset();
     window.reset();
     platform::Screen::resetForTesting();
     ManualClockTest::TearDown();
+}
+
+void UiTest::resetUiSharedObjects() {
+    platform::PresentationList::shared().resetForTesting();
+    platform::Application::shared().resetForTesting();
+    platform::Pasteboard::general().resetForTesting();
 }

@@ -27,4 +27,7 @@ protected:
 
     std::shared_ptr<platform::Window> window;
     std::unique_ptr<UiTestDriver> driver;
+
+    // The view layer's process-wide objects back to their start state.
+    static void resetUiSharedObjects();
 };

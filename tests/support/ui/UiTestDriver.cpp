@@ -1,7 +1,9 @@
 #include "UiTestDriver.h"
 
 #include "Image.h"
+#include "PresentationList.h"
 #include "RunLoop.h"
+#include "SwipeGestureRecognizer.h"
 #include "TextInput.h"
 #include "TextInputBuffer.h"
 #include "Window.h"
@@ -166,6 +168,111 @@ UiTestDriver::ViewRef UiTestDriver::drag(Point from, Point to, int steps) {
     return hit;
 }
 
+// ---- gestures
+
+void UiTestDriver::wait(double seconds) {
+    if (seconds <= 0) return;
+    platform::RunLoop& loop = platform::RunLoop::main();
+    if (loop.clock().isManual()) {
+        const_cast<platform::ManualClock&>(static_cast<const platform::ManualClock&>(loop.clock())).advance(seconds);
+    } else {
+        loop.runUntil([] { return false; }, seconds);
+    }
+}
+
+namespace {
+
+platform::Touch touchAt(Point p, int id = 0) {
+    platform::Touch touch;
+    touch.locationInWindow = p;
+    touch.previousLocationInWindow = p;
+    touch.id = id;
+    touch.timestamp = platform::RunLoop::main().clock().monotonicNow();
+    return touch;
+}
+
+void moveTouch(platform::Touch& touch, Point to) {
+    touch.previousLocationInWindow = touch.locationInWindow;
+    touch.locationInWindow = to;
+    touch.timestamp = platform::RunLoop::main().clock().monotonicNow();
+}
+
+Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+} // namespace
+
+UiTestDriver::ViewRef UiTestDriver::longPress(Point p, double duration) {
+    layout();
+    auto hit = window_.hitTest(p);
+    platform::Touch touch = touchAt(p);
+    window_.sendTouchesBegan({touch});
+    wait(duration);
+    touch.timestamp = platform::RunLoop::main().clock().monotonicNow();
+    window_.sendTouchesEnded({touch});
+    return hit;
+}
+
+UiTestDriver::ViewRef UiTestDriver::longPress(const View& view, double duration) {
+    layout();
+    Rect visible = visibleFrame(view);
+    if (visible.isEmpty()) return nullptr;
+    return longPress(visible.center(), duration);
+}
+
+UiTestDriver::ViewRef UiTestDriver::pan(Point from, Point to, double duration, int steps) {
+    layout();
+    steps = std::max(1, steps);
+    auto hit = window_.hitTest(from);
+    platform::Touch touch = touchAt(from);
+    window_.sendTouchesBegan({touch});
+    for (int i = 1; i <= steps; ++i) {
+        wait(duration / steps);
+        moveTouch(touch, lerp(from, to, static_cast<double>(i) / steps));
+        window_.sendTouchesMoved({touch});
+    }
+    touch.previousLocationInWindow = touch.locationInWindow;
+    window_.sendTouchesEnded({touch});
+    return hit;
+}
+
+bool UiTestDriver::swipe(const View& view, unsigned direction) {
+    layout();
+    Rect visible = visibleFrame(view);
+    if (visible.isEmpty()) return false;
+    Point from = visible.center();
+    Rect w = window_.bounds();
+    Point to = from;
+    constexpr double kStroke = 100;
+    if (direction & platform::kSwipeRight) to.x = std::min(from.x + kStroke, w.maxX() - 1);
+    else if (direction & platform::kSwipeLeft) to.x = std::max(from.x - kStroke, w.minX());
+    else if (direction & platform::kSwipeDown) to.y = std::min(from.y + kStroke, w.maxY() - 1);
+    else if (direction & platform::kSwipeUp) to.y = std::max(from.y - kStroke, w.minY());
+    auto hit = pan(from, to, 0.1, 5);
+    return hit && (hit.get() == &view || hit->isDescendantOf(view));
+}
+
+UiTestDriver::ViewRef UiTestDriver::pinch(Point center, double startDistance, double endDistance, double duration,
+                                          int steps) {
+    layout();
+    steps = std::max(1, steps);
+    auto hit = window_.hitTest(center);
+    auto at = [&](double distance, int side) { return Point{center.x + side * distance / 2, center.y}; };
+    platform::Touch a = touchAt(at(startDistance, -1), 1);
+    platform::Touch b = touchAt(at(startDistance, 1), 2);
+    window_.sendTouchesBegan({a, b});
+    for (int i = 1; i <= steps; ++i) {
+        wait(duration / steps);
+        double d = startDistance + (endDistance - startDistance) * static_cast<double>(i) / steps;
+        moveTouch(a, at(d, -1));
+        moveTouch(b, at(d, 1));
+        window_.sendTouchesMoved({a, b});
+    }
+    a.previousLocationInWindow = a.locationInWindow;
+    b.previousLocationInWindow = b.locationInWindow;
+    window_.sendTouchesEnded({a, b});
+    return hit;
+}
+
 // ---- typing
 
 platform::TextInput* UiTestDriver::focusedInput() const {
@@ -231,4 +338,30 @@ std::string UiTestDriver::writeSnapshot(const std::string& name) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out || !out.write(png.data(), static_cast<std::streamsize>(png.size()))) return {};
     return path;
+}
+
+std::vector<std::shared_ptr<platform::PresentationListItem>> UiTestDriver::alerts() const {
+    return platform::PresentationList::shared().answerableItems();
+}
+
+std::shared_ptr<platform::PresentationListItem> UiTestDriver::topAlert() const {
+    return platform::PresentationList::shared().topAnswerableItem();
+}
+
+bool UiTestDriver::answerAlert(const std::string& buttonTitle) {
+    auto alert = topAlert();
+    return alert && alert->answer(buttonTitle);
+}
+
+bool UiTestDriver::answerAlert(size_t buttonIndex) {
+    auto alert = topAlert();
+    return alert && alert->answer(buttonIndex);
+}
+
+std::vector<std::string> UiTestDriver::toastTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& toast : platform::PresentationList::shared().itemsOfKind({platform::PresentationKind::Toast})) {
+        texts.push_back(toast->message());
+    }
+    return texts;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace platform {
+class PresentationListItem;
 class TextInput;
 class Window;
 } // namespace platform
@@ -53,6 +54,31 @@ public:
     ViewRef tapAt(platform::Point pointInWindow);
     // A drag from one point to another in `steps` moves.
     ViewRef drag(platform::Point from, platform::Point to, int steps = 5);
+
+    // ---- gestures. The touches carry the run loop's time, and time moves
+    // between steps: a manual clock is advanced (firing its timers), the
+    // system clock is waited out while the loop runs.
+    // Holds a finger still for `duration` seconds, then lifts it; returns
+    // the view it went to.
+    ViewRef longPress(platform::Point pointInWindow, double duration = 0.6);
+    ViewRef longPress(const platform::View& view, double duration = 0.6);
+    ViewRef longPress(const ViewRef& view, double duration = 0.6) {
+        return view ? longPress(*view, duration) : nullptr;
+    }
+    // One finger from `from` to `to` over `duration` seconds in `steps`
+    // even moves.
+    ViewRef pan(platform::Point from, platform::Point to, double duration = 0.3, int steps = 10);
+    // A quick 100-point stroke (shorter where the window ends) from the
+    // centre of the view's visible frame, in a SwipeDirection (one bit).
+    // Returns whether the touch went to the view or inside it.
+    bool swipe(const platform::View& view, unsigned direction);
+    bool swipe(const ViewRef& view, unsigned direction) { return view && swipe(*view, direction); }
+    // Two fingers on a horizontal line through `center`, from
+    // `startDistance` apart to `endDistance` apart.
+    ViewRef pinch(platform::Point center, double startDistance, double endDistance, double duration = 0.3,
+                  int steps = 10);
+    // Lets `seconds` pass (see above).
+    void wait(double seconds);
     // What a touch at the point would go to.
     ViewRef viewAt(platform::Point pointInWindow) const;
     // The part of the view a person can see, in window coordinates.
@@ -82,6 +108,18 @@ public:
     // test-output in the build folder. Returns the path ("" on failure).
     std::string writeSnapshot(const std::string& name = "");
     static std::string snapshotPath(const std::string& name);
+
+    // ---- alerts, sheets, menus and toasts (PresentationList::shared())
+    // The alerts, sheets and edit menus shown, in show order.
+    std::vector<std::shared_ptr<platform::PresentationListItem>> alerts() const;
+    // The last one shown, or null.
+    std::shared_ptr<platform::PresentationListItem> topAlert() const;
+    // Answers the top alert as a tap on its button would; false when there
+    // is no alert or no such button.
+    bool answerAlert(const std::string& buttonTitle);
+    bool answerAlert(size_t buttonIndex);
+    // The texts of the toasts shown now, in show order.
+    std::vector<std::string> toastTexts() const;
 
 private:
     void sendTap(platform::Point p);

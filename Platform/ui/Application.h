@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Window;
+
+// Posted (no object) as the application moves between states.
+inline constexpr const char* kApplicationWillResignActiveNotification = "ApplicationWillResignActiveNotification";
+inline constexpr const char* kApplicationDidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+inline constexpr const char* kApplicationWillEnterForegroundNotification =
+    "ApplicationWillEnterForegroundNotification";
+inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+
+enum class ApplicationState { Active, Inactive, Background };
+enum class StatusBarStyle { Default, LightContent };
+
+// The running application: its state, the URLs it asks to open, the icon
+// badge, the idle timer and the status bar's look. One per process.
+class Application {
+public:
+    static Application& shared();
+
+    // ---- state
+    ApplicationState state() const { return state_; }
+    // Moves to `state` step by step (Active <-> Inactive <-> Background),
+    // posting on the way: WillResignActive on leaving Active,
+    // DidEnterBackground on reaching Background, WillEnterForeground on
+    // leaving Background, DidBecomeActive on reaching Active. state() reads
+    // Active during WillResignActive and Background during
+    // WillEnterForeground.
+    void setState(ApplicationState state);
+
+    // ---- opening URLs
+    // A handler answers whether it opened the URL.
+    using UrlHandler = std::function<bool(const std::string& url)>;
+    // Routes URLs by scheme (compared without case, no colon).
+    void registerUrlHandler(const std::string& scheme, UrlHandler handler);
+    void unregisterUrlHandler(const std::string& scheme);
+    // Whether a handler is registered for the URL's scheme.
+    bool canOpenURL(const std::string& url) const;
+    // Records the URL, hands it to its scheme's handler, and calls the
+    // completion on the main run loop (as a posted task) with whether it
+    // was opened: false for a scheme without a handler.
+    void openURL(const std::string& url, std::function<void(bool opened)> completion = {});
+    struct OpenedUrl {
+        std::string url;
+        bool opened = false;
+    };
+    // Every URL asked for, in order.
+    const std::vector<OpenedUrl>& openedURLs() const { return opened_; }
+
+    // ---- odds and ends
+    int applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(int number) { badge_ = number; }
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool disabled) { idleTimerDisabled_ = disabled; }
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle style) { statusBarStyle_ = style; }
+    bool isStatusBarHidden() const { return statusBarHidden_; }
+    void setStatusBarHidden(bool hidden) { statusBarHidden_ = hidden; }
+    bool isNetworkActivityIndicatorVisible() const { return networkActivity_; }
+    void setNetworkActivityIndicatorVisible(bool visible) { networkActivity_ = visible; }
+    // The key window (Window::keyWindow()).
+    Window* keyWindow() const;
+
+    void resetForTesting();
+
+private:
+    static std::string schemeOf(const std::string& url);
+
+    ApplicationState state_ = ApplicationState::Active;
+    std::map<std::string, UrlHandler> handlers_;
+    std::vector<OpenedUrl> opened_;
+    int badge_ = 0;
+    bool idleTimerDisabled_ = false;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    bool statusBarHidden_ = false;
+    bool networkActivity_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,400 @@
+#include "Label.h"
+#include "TableView.h"
+#include "UiTest.h"
+#include "Window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Rows of text per section; cells come from the table's pool through a
+// factory that counts what it makes.
+class RowsSource : public TableViewDataSource, public TableViewDelegate {
+public:
+    std::vector<std::vector<std::string>> sections;
+    int cellsMade = 0;
+    std::vector<IndexPath> selectedRows, deselectedRows, committedDeletes;
+    std::function<double(const IndexPath&)> height;
+    bool editable = true;
+
+    static std::shared_ptr<RowsSource> withRows(int count) {
+        auto s = std::make_shared<RowsSource>();
+        s->sections.emplace_back();
+        for (int i = 0; i < count; ++i) s->sections[0].push_back("row " + std::to_string(i));
+        return s;
+    }
+
+    void attach(TableView& table) {
+        table.registerCellClass("text", [this] {
+            ++cellsMade;
+            return std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "text");
+        });
+        table.setDataSource(std::static_pointer_cast<TableViewDataSource>(self.lock()));
+        table.setDelegate(std::static_pointer_cast<TableViewDelegate>(self.lock()));
+    }
+    std::weak_ptr<RowsSource> self;
+
+    int numberOfSections(TableView&) override { return static_cast<int>(sections.size()); }
+    int numberOfRows(TableView&, int section) override { return static_cast<int>(sections[section].size()); }
+    std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& p) override {
+        auto cell = table.dequeueReusableCell("text");
+        cell->textLabel()->setText(sections[p.section][p.row]);
+        return cell;
+    }
+    bool canEditRow(TableView&, const IndexPath&) override { return editable; }
+    void commitEditingStyle(TableView& table, TableViewCellEditingStyle style, const IndexPath& p) override {
+        if (style != TableViewCellEditingStyle::Delete) return;
+        committedDeletes.push_back(p);
+        sections[p.section].erase(sections[p.section].begin() + p.row);
+        table.deleteRows({p});
+    }
+    double heightForRow(TableView& table, const IndexPath& p) override {
+        return height ? height(p) : TableViewDelegate::heightForRow(table, p);
+    }
+    void didSelectRow(TableView&, const IndexPath& p) override { selectedRows.push_back(p); }
+    void didDeselectRow(TableView&, const IndexPath& p) override { deselectedRows.push_back(p); }
+};
+
+std::shared_ptr<RowsSource> makeSource(int rows) {
+    auto s = RowsSource::withRows(rows);
+    s->self = s;
+    return s;
+}
+
+class TableViewTest : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        table = add(std::make_shared<TableView>(Rect(0, 0, 375, 600)));
+    }
+    void use(std::shared_ptr<RowsSource> s) {
+        source = std::move(s);
+        source->attach(*table);
+        table->layoutIfNeeded();
+    }
+    // Each visible cell shows the text of the row it stands for, and sits
+    // where that row is.
+    void expectCellsMatchRows() {
+        for (const IndexPath& p : table->indexPathsForVisibleRows()) {
+            auto cell = table->cellForRowAtIndexPath(p);
+            ASSERT_TRUE(cell) << p.toString();
+            EXPECT_EQ(cell->textLabel()->text(), source->sections[p.section][p.row]) << p.toString();
+            EXPECT_EQ(cell->frame(), table->rectForRow(p)) << p.toString();
+            EXPECT_EQ(cell->superview().get(), table.get());
+        }
+    }
+    std::vector<std::string> visibleTexts() {
+        std::vector<std::string> out;
+        for (auto& cell : table->visibleCells()) out.push_back(cell->textLabel()->text());
+        return out;
+    }
+
+    std::shared_ptr<TableView> table;
+    std::shared_ptr<RowsSource> source;
+};
+
+TEST_F(TableViewTest, ALongTableMakesCellsOnlyForVisibleRowsAndReusesThem) {
+    use(makeSource(10000));
+    // 600 points of 44-point rows: rows 0 to 13.
+    EXPECT_EQ(table->contentSize().height, 10000 * 44);
+    EXPECT_EQ(source->cellsMade, 14);
+    EXPECT_EQ(table->indexPathsForVisibleRows().front(), IndexPath(0, 0));
+    EXPECT_EQ(table->indexPathsForVisibleRows().back(), IndexPath(0, 13));
+
+    // Scrolling one screen at a time reuses the same cells.
+    for (int step = 1; step <= 50; ++step) {
+        table->setContentOffset({0, step * 600.0});
+        table->layoutIfNeeded();
+    }
+    EXPECT_LE(source->cellsMade, 16);
+    expectCellsMatchRows();
+
+    table->scrollToRow(IndexPath(0, 5000), TableViewScrollPosition::Top, false);
+    table->layoutIfNeeded();
+    EXPECT_EQ(table->contentOffset().y, 5000 * 44);
+    auto texts = visibleTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "row 5000");
+    EXPECT_EQ(texts.back(), "row 5013");
+    EXPECT_LE(source->cellsMade, 16);
+    // No cell outside the visible range stays in the table.
+    int cellsInTable = 0;
+    for (auto& v : table->subviews()) cellsInTable += v->className() == "TableViewCell";
+    EXPECT_EQ(cellsInTable, 14);
+    expectCellsMatchRows();
+}
+
+TEST_F(TableViewTest, ScrollPositionsPlaceTheRowAndStayInsideTheContent) {
+    use(makeSource(100));
+    struct Case {
+        const char* name;
+        int row;
+        TableViewScrollPosition position;
+        double expectedOffset;
+    };
+    const Case cases[] = {
+        {"top", 50, TableViewScrollPosition::Top, 50 * 44},
+        {"middle", 50, TableViewScrollPosition::Middle, 50 * 44 + 22 - 300},
+        {"bottom", 50, TableViewScrollPosition::Bottom, 51 * 44 - 600},
+        {"top near the end is held at the end", 99, TableViewScrollPosition::Top, 100 * 44 - 600},
+        {"top of the first row", 0, TableViewScrollPosition::Top, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->scrollToRow(IndexPath(0, c.row), c.position, false);
+        EXPECT_DOUBLE_EQ(table->contentOffset().y, c.expectedOffset);
+        table->layoutIfNeeded();
+        expectCellsMatchRows();
+    }
+    // None scrolls only as far as needed, and not at all when in view.
+    table->setContentOffset({0, 0});
+    table->scrollToRow(IndexPath(0, 5), TableViewScrollPosition::None, false);
+    EXPECT_EQ(table->contentOffset().y, 0);
+    table->scrollToRow(IndexPath(0, 20), TableViewScrollPosition::None, false);
+    EXPECT_EQ(table->contentOffset().y, 21 * 44 - 600);
+}
+
+TEST_F(TableViewTest, VariableHeightsAndSectionsFindRowsAtPoints) {
+    auto s = makeSource(0);
+    s->sections = {{"a0", "a1", "a2"}, {}, {"c0", "c1"}};
+    s->height = [](const IndexPath& p) { return 30.0 + 10 * p.row; };
+    use(s);
+    // Plain sections without titles have no headers: rows follow each other.
+    EXPECT_EQ(table->rectForRow({0, 2}), Rect(0, 70, 375, 50));
+    EXPECT_EQ(table->rectForRow({2, 0}), Rect(0, 120, 375, 30));
+    EXPECT_EQ(table->rectForRow({2, 1}), Rect(0, 150, 375, 40));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 0}), IndexPath(0, 0));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 119.5}), IndexPath(0, 2));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 120}), IndexPath(2, 0));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 189}), IndexPath(2, 1));
+    EXPECT_EQ(table->indexPathForRowAtPoint({10, 190}), std::nullopt);
+    EXPECT_EQ(table->contentSize().height, 190);
+    expectCellsMatchRows();
+}
+
+TEST_F(TableViewTest, InsertAndDeleteKeepCellsAndSelectionOnTheirRows) {
+    use(makeSource(30));
+    table->selectRow({0, 5});
+    auto cellOfRow7 = table->cellForRowAtIndexPath({0, 7});
+
+    // Two rows in at 0 and 3 (positions after the change).
+    source->sections[0].insert(source->sections[0].begin(), "new A");
+    source->sections[0].insert(source->sections[0].begin() + 3, "new B");
+    table->insertRows({{0, 0}, {0, 3}});
+    table->layoutIfNeeded();
+    expectCellsMatchRows();
+    EXPECT_EQ(table->indexPathForSelectedRow(), IndexPath(0, 7));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 9}), cellOfRow7);
+    EXPECT_EQ(table->numberOfRows(0), 32);
+
+    // Deleting rows 0 and 7 (positions before): the selection goes with row 7.
+    source->sections[0].erase(source->sections[0].begin() + 7);
+    source->sections[0].erase(source->sections[0].begin());
+    table->deleteRows({{0, 0}, {0, 7}});
+    table->layoutIfNeeded();
+    expectCellsMatchRows();
+    EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 7}), cellOfRow7);
+
+    // Sections in and out.
+    source->sections.insert(source->sections.begin(), {"s0", "s1"});
+    table->insertSections({0});
+    table->layoutIfNeeded();
+    expectCellsMatchRows();
+    EXPECT_EQ(table->numberOfSections(), 2);
+    source->sections.erase(source->sections.begin() + 1);
+    table->deleteSections({1});
+    table->layoutIfNeeded();
+    expectCellsMatchRows();
+    EXPECT_EQ(table->numberOfSections(), 1);
+    EXPECT_EQ(table->numberOfRows(0), 2);
+}
+
+TEST_F(TableViewTest, AnUpdateThatDoesNotMatchTheDataReloadsEverything) {
+    use(makeSource(20));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"insert without new data", [this] { table->insertRows({{0, 1}}); }},
+        {"delete without removing", [this] { table->deleteRows({{0, 1}}); }},
+        {"delete past the end",
+         [this] {
+             source->sections[0].pop_back();
+             table->deleteRows({{0, 40}});
+         }},
+        {"insert into a missing section", [this] {
+             source->sections[0].push_back("x");
+             table->insertRows({{3, 0}});
+         }},
+        {"sections out of step", [this] { table->deleteSections({0}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->numberOfRows(0), static_cast<int>(source->sections[0].size()));
+        expectCellsMatchRows();
+    }
+}
+
+TEST_F(TableViewTest, TappingARowSelectsItAndTellsTheDelegate) {
+    use(makeSource(30));
+    ASSERT_TRUE(driver->tap(table->cellForRowAtIndexPath({0, 3})));
+    ASSERT_EQ(source->selectedRows, std::vector<IndexPath>{IndexPath(0, 3)});
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+    // A second row replaces the first.
+    driver->tap(table->cellForRowAtIndexPath({0, 4}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<IndexPath>{IndexPath(0, 4)});
+    EXPECT_EQ(source->deselectedRows, std::vector<IndexPath>{IndexPath(0, 3)});
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 3})->isSelected());
+
+    // Multiple selection toggles.
+    table->setAllowsMultipleSelection(true);
+    driver->tap(table->cellForRowAtIndexPath({0, 6}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), (std::vector<IndexPath>{{0, 4}, {0, 6}}));
+    driver->tap(table->cellForRowAtIndexPath({0, 6}));
+    EXPECT_EQ(table->indexPathsForSelectedRows(), std::vector<IndexPath>{IndexPath(0, 4)});
+
+    // Nothing is selected when selection is off, nor by a drag.
+    table->setAllowsSelection(false);
+    driver->tap(table->cellForRowAtIndexPath({0, 8}));
+    table->setAllowsSelection(true);
+    driver->drag({100, 400}, {100, 300});
+    EXPECT_EQ(source->selectedRows.size(), 3u);
+
+    // The selected row keeps its state when its cell is reused elsewhere and back.
+    table->setContentOffset({0, 1000});
+    table->layoutIfNeeded();
+    table->setContentOffset({0, 0});
+    EXPECT_TRUE(table->cellForRowAtIndexPath({0, 4})->isSelected());
+    EXPECT_FALSE(table->cellForRowAtIndexPath({0, 5})->isSelected());
+}
+
+TEST_F(TableViewTest, SwipingLeftRevealsDeleteWhichCommitsTheRightRow) {
+    use(makeSource(30));
+    table->setContentOffset({0, 440}); // row 10 at the top
+    table->layoutIfNeeded();
+    Rect row12 = table->rectForRow({0, 12}).offset(0, -440);
+    // A short drag does not open the row.
+    driver->drag({300, row12.midY()}, {280, row12.midY()});
+    EXPECT_EQ(table->indexPathForSwipedRow(), std::nullopt);
+    EXPECT_EQ(table->contentOffset().y, 440);
+
+    driver->drag({300, row12.midY()}, {150, row12.midY()});
+    ASSERT_EQ(table->indexPathForSwipedRow(), IndexPath(0, 12));
+    EXPECT_EQ(table->contentOffset().y, 440); // the table did not scroll
+    auto cell = table->cellForRowAtIndexPath({0, 12});
+    ASSERT_EQ(cell->actionButtons().size(), 1u);
+    auto button = driver->findByText("Delete");
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(driver->tap(button));
+    EXPECT_EQ(source->committedDeletes, std::vector<IndexPath>{IndexPath(0, 12)});
+    EXPECT_EQ(table->numberOfRows(0), 29);
+    table->layoutIfNeeded();
+    expectCellsMatchRows();
+    EXPECT_EQ(table->indexPathForSwipedRow(), std::nullopt);
+
+    // The API path does the same, and a tap elsewhere only closes an open row.
+    ASSERT_TRUE(table->swipeRow({0, 11}));
+    driver->tap(table->cellForRowAtIndexPath({0, 14}));
+    EXPECT_EQ(table->indexPathForSwipedRow(), std::nullopt);
+    EXPECT_TRUE(source->selectedRows.empty());
+    EXPECT_TRUE(table->performRowAction({0, 13}, "Delete"));
+    EXPECT_FALSE(table->performRowAction({0, 13}, "Archive"));
+    EXPECT_EQ(source->committedDeletes.back(), IndexPath(0, 13));
+
+    // Rows that cannot be edited do not swipe.
+    source->editable = false;
+    EXPECT_FALSE(table->swipeRow({0, 11}));
+}
+
+TEST_F(TableViewTest, CustomActionsAndTheEditingDeleteControl) {
+    class Actions : public RowsSource {
+    public:
+        std::vector<std::string> ran;
+        std::vector<TableViewRowAction> editActionsForRow(TableView&, const IndexPath&) override {
+            return {{"Delete", Color::redColor(), [this](const IndexPath& p) { ran.push_back("delete " + p.toString()); }},
+                    {"Pin", Color::grayColor(), [this](const IndexPath& p) { ran.push_back("pin " + p.toString()); }}};
+        }
+    };
+    auto s = std::make_shared<Actions>();
+    s->self = s;
+    s->sections = {{"a", "b", "c"}};
+    use(s);
+    ASSERT_TRUE(table->swipeRow({0, 1}));
+    driver->layout();
+    ASSERT_TRUE(driver->tap(driver->findByText("Pin")));
+    EXPECT_EQ(s->ran, std::vector<std::string>{"pin [0, 1]"});
+
+    table->setEditing(true);
+    auto control = table->cellForRowAtIndexPath({0, 2})->editingDeleteControl();
+    ASSERT_TRUE(control);
+    driver->layout();
+    ASSERT_TRUE(driver->tap(control));
+    EXPECT_EQ(table->indexPathForSwipedRow(), IndexPath(0, 2));
+    driver->layout();
+    driver->tap(driver->findByText("Delete"));
+    EXPECT_EQ(s->ran.back(), "delete [0, 2]");
+}
+
+TEST_F(TableViewTest, DraggingScrollsAndDecelerationEndsInsideTheContent) {
+    use(makeSource(200));
+    driver->drag({200, 500}, {200, 200}, 6);
+    EXPECT_TRUE(table->isDecelerating());
+    const double afterDrag = table->contentOffset().y;
+    EXPECT_GT(afterDrag, 250);
+    advance(0.1);
+    EXPECT_GT(table->contentOffset().y, afterDrag);
+    advance(10);
+    EXPECT_FALSE(table->isDecelerating());
+    const double y = table->contentOffset().y;
+    EXPECT_GE(y, table->minimumContentOffset().y);
+    EXPECT_LE(y, table->maximumContentOffset().y);
+    table->layoutIfNeeded();
+    expectCellsMatchRows();
+
+    // A flick towards the top runs past the edge and springs back to it.
+    driver->drag({200, 100}, {200, 590}, 3);
+    advance(10);
+    EXPECT_EQ(table->contentOffset().y, 0);
+    // Pulled down past the top and let go slowly: back to the top.
+    driver->drag({200, 100}, {200, 300}, 40);
+    EXPECT_LT(table->contentOffset().y, 0);
+    advance(5);
+    EXPECT_EQ(table->contentOffset().y, 0);
+}
+
+TEST_F(TableViewTest, HeadersFootersAndTableHeaderViewTakeTheirRoom) {
+    class Titled : public RowsSource {
+    public:
+        std::string titleForHeader(TableView&, int section) override { return "Section " + std::to_string(section); }
+    };
+    auto s = std::make_shared<Titled>();
+    s->self = s;
+    s->sections = {{"a", "b"}, {"c"}};
+    auto header = std::make_shared<View>(Rect(0, 0, 375, 100));
+    table->setTableHeaderView(header);
+    use(s);
+    EXPECT_EQ(table->rectForHeaderInSection(0), Rect(0, 100, 375, 28));
+    EXPECT_EQ(table->rectForRow({0, 0}).y(), 128);
+    EXPECT_EQ(table->rectForHeaderInSection(1).y(), 128 + 88);
+    EXPECT_EQ(table->rectForRow({1, 0}).y(), 128 + 88 + 28);
+    EXPECT_TRUE(driver->findByText("Section 1"));
+    expectCellsMatchRows();
+    // Plain headers stay at the top while their section is in view.
+    table->setContentOffset({0, 150});
+    table->layoutIfNeeded();
+    auto title = driver->findByText("Section 0");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->superview()->frame().y(), 150);
+}
+
+} // namespace
