@@ -57,9 +57,11 @@ TEST_F(SqliteTest, BackupWhileAnotherConnectionWritesIsAConsistentSnapshot) {
     ASSERT_TRUE(rs->next());
     const std::int64_t rows = rs->int64ForColumn(0);
     // Every row committed before the backup began, no gaps, and nothing
-    // committed after it returned.
+    // committed after it returned. The writer publishes an id just after
+    // committing it, so the row after the last published one may already be
+    // committed (and in the copy) when `after` is read.
     EXPECT_GE(rows, before);
-    EXPECT_LE(rows, after);
+    EXPECT_LE(rows, after + 1);
     EXPECT_EQ(rs->int64ForColumn(1), 1);
     EXPECT_EQ(rs->int64ForColumn(2), rows);
     EXPECT_FALSE(std::filesystem::exists(file("copy.db-wal")));
