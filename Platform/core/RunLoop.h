@@ -144,6 +144,10 @@ public:
     bool runUntil(const std::function<bool()>& predicate, double realTimeoutSeconds);
 
     const Clock& clock() const { return *clock_; }
+    // The manual clock when the loop reads one (tests), else null.
+    std::shared_ptr<ManualClock> manualClock() const {
+        return std::dynamic_pointer_cast<ManualClock>(clock_);
+    }
     // Replaces the clock; a ManualClock is attached to this loop so that its
     // advance() fires this loop's timers. Existing timers keep their delay
     // relative to the new clock's "now".

@@ -173,8 +173,8 @@ UiTestDriver::ViewRef UiTestDriver::drag(Point from, Point to, int steps) {
 void UiTestDriver::wait(double seconds) {
     if (seconds <= 0) return;
     platform::RunLoop& loop = platform::RunLoop::main();
-    if (loop.clock().isManual()) {
-        const_cast<platform::ManualClock&>(static_cast<const platform::ManualClock&>(loop.clock())).advance(seconds);
+    if (auto manual = loop.manualClock()) {
+        manual->advance(seconds);
     } else {
         loop.runUntil([] { return false; }, seconds);
     }
