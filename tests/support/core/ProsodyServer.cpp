@@ -1,0 +1,390 @@
+#include "ProsodyServer.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef ZPCHAT_PROSODY_MODULES_DIR
+#error "ZPCHAT_PROSODY_MODULES_DIR must name the folder of our Prosody modules"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kStartTimeout = 15.0;   // Prosody listens within about a second
+constexpr double kStopTimeout = 5.0;
+constexpr double kProsodyctlTimeout = 20.0;
+
+// Finds an executable in PATH; empty when there is none.
+std::string findExecutable(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::stringstream in(dirs);
+    std::string dir;
+    while (std::getline(in, dir, ':')) {
+        if (dir.empty()) continue;
+        std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return {};
+}
+
+std::string requireExecutable(const std::string& name) {
+    std::string found = findExecutable(name);
+    if (found.empty())
+        throw std::runtime_error("Prosody is not installed: no '" + name +
+                                 "' in PATH (install the prosody package, see scripts/install-deps)");
+    return found;
+}
+
+// A Lua string literal.
+std::string lua(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string luaList(const std::vector<std::string>& items) {
+    std::string out = "{ ";
+    for (const auto& item : items) out += lua(item) + "; ";
+    return out + "}";
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string makeTemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zpchat-prosody-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+        throw std::runtime_error(std::string("Prosody fixture: no temporary folder: ") +
+                                 std::strerror(errno));
+    return buf.data();
+}
+
+// Runs `argv` with stdout and stderr appended to `outputFile`, in its own
+// process group, killed if this process dies. Returns the child's pid.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& outputFile) {
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = ::getpid();
+
+    pid_t pid = ::fork();
+    if (pid < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+        int devnull = ::open("/dev/null", O_RDONLY);
+        if (devnull >= 0) ::dup2(devnull, 0);
+        int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::setpgid(pid, pid); // also done by the child; whichever runs first
+    return pid;
+}
+
+// Waits up to `seconds` for `pid`; true when it exited (status in *status).
+bool waitPid(pid_t pid, double seconds, int* status) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        pid_t r = ::waitpid(pid, status, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD)) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string certificateFolderFor(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const auto& n : names) joined += n + "\n";
+    return TestCertificate::temporaryFolder() + "/prosody-" +
+           std::to_string(std::hash<std::string>{}(joined));
+}
+
+} // namespace
+
+ProsodyServer::ProsodyServer() : ProsodyServer(Options{}) {}
+
+ProsodyServer::ProsodyServer(Options options) : options_(std::move(options)) {
+    requireExecutable("prosody");
+    requireExecutable("prosodyctl");
+    folder_ = makeTemporaryFolder();
+    std::filesystem::create_directories(dataFolder());
+    if (options_.certificate) {
+        certificate_ = *options_.certificate;
+    } else {
+        std::vector<std::string> names = {options_.domain, mucDomain(), "localhost", "127.0.0.1"};
+        if (options_.domain == "localhost") names.erase(names.begin() + 2);
+        certificate_ = TestCertificate::create(certificateFolderFor(names), names);
+    }
+    port_ = freeLoopbackPort();
+    writeConfig();
+    try {
+        for (const auto& user : options_.users) addUser(user.name, user.password);
+        if (options_.startNow) start();
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string(e.what()) + "\n(Prosody folder kept: " + folder_ + ")");
+    }
+}
+
+ProsodyServer::~ProsodyServer() {
+    try {
+        if (running()) stop();
+    } catch (...) {
+    }
+    if (running()) {
+        signalGroup(SIGKILL);
+        int status = 0;
+        waitPid(pid_, kStopTimeout, &status);
+        pid_ = -1;
+    }
+    if (::testing::Test::HasFailure()) {
+        std::fprintf(stderr, "Prosody folder kept for the failed test: %s\n--- end of %s ---\n%s\n",
+                     folder_.c_str(), logFile().c_str(), logTail(60).c_str());
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+int ProsodyServer::freeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("free port: no socket");
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        throw std::runtime_error("free port: bind failed");
+    }
+    int port = ntohs(addr.sin_port);
+    ::close(fd);
+    return port;
+}
+
+void ProsodyServer::writeConfig() const {
+    std::vector<std::string> modules = {"roster", "saslauth", "tls", "disco", "ping", "posix",
+                                        "zin_ack"};
+    for (const auto& m : options_.modules) modules.push_back(m);
+    std::vector<std::string> mucModules = options_.mucModules;
+
+    std::ostringstream c;
+    c << "-- Written by the test fixture for one test server.\n"
+      << "run_as_root = true\n"
+      << "pidfile = " << lua(folder_ + "/prosody.pid") << "\n"
+      << "data_path = " << lua(dataFolder()) << "\n"
+      << "plugin_paths = { " << lua(ZPCHAT_PROSODY_MODULES_DIR) << " }\n"
+      << "log = { " << (options_.logLevel.empty() ? "debug" : options_.logLevel) << " = "
+      << lua(logFile()) << " }\n"
+      << "interfaces = { \"127.0.0.1\" }\n"
+      << "local_interfaces = { \"127.0.0.1\" }\n"
+      << "c2s_ports = { " << port_ << " }\n"
+      << "c2s_interfaces = { \"127.0.0.1\" }\n"
+      << "legacy_ssl_ports = { }\n"
+      << "s2s_ports = { }\n"
+      << "http_ports = { }\n"
+      << "https_ports = { }\n"
+      << "component_ports = { }\n"
+      << "c2s_require_encryption = true\n"
+      << "allow_unencrypted_plain_auth = false\n"
+      << "authentication = \"internal_hashed\"\n"
+      << "storage = \"internal\"\n"
+      << "certificates = " << lua(certificate_.folder) << "\n"
+      << "ssl = { key = " << lua(certificate_.serverKey)
+      << "; certificate = " << lua(certificate_.serverCertificate) << " }\n"
+      // No mod_limits: tests must not be throttled.
+      << "modules_enabled = " << luaList(modules) << "\n"
+      << "modules_disabled = { \"limits\" }\n";
+    for (const auto& line : options_.extraConfig) c << line << "\n";
+    c << "\nVirtualHost " << lua(options_.domain) << "\n"
+      << "\nComponent " << lua(mucDomain()) << " \"muc\"\n"
+      << "  restrict_room_creation = false\n"
+      << "  modules_enabled = " << luaList(mucModules) << "\n";
+
+    std::ofstream out(configFile(), std::ios::trunc);
+    out << c.str();
+    if (!out) throw std::runtime_error("Prosody fixture: cannot write " + configFile());
+}
+
+void ProsodyServer::runProsodyctl(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv = {requireExecutable("prosodyctl"), "--config", configFile()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string output = folder_ + "/prosodyctl.out";
+    pid_t pid = spawn(argv, output);
+    int status = 0;
+    if (!waitPid(pid, kProsodyctlTimeout, &status)) {
+        ::kill(-pid, SIGKILL);
+        waitPid(pid, kStopTimeout, &status);
+        throw std::runtime_error("prosodyctl " + args.front() + " did not finish:\n" + readFile(output));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("prosodyctl " + args.front() + " failed:\n" + readFile(output));
+}
+
+void ProsodyServer::addUser(const std::string& name, const std::string& password) {
+    runProsodyctl({"register", name, options_.domain, password});
+}
+
+bool ProsodyServer::portAccepts() const {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void ProsodyServer::start() {
+    if (running()) return;
+    std::vector<std::string> argv = {requireExecutable("prosody"), "--config", configFile(), "-F"};
+    pid_ = spawn(argv, folder_ + "/prosody.out");
+    paused_ = false;
+
+    const auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
+    for (;;) {
+        if (portAccepts()) return;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            throw std::runtime_error("Prosody exited before listening on 127.0.0.1:" +
+                                     std::to_string(port_) + "; end of its log:\n" + logTail());
+        }
+        if (Clock::now() >= deadline) {
+            kill();
+            throw std::runtime_error("Prosody did not listen on 127.0.0.1:" + std::to_string(port_) +
+                                     " within " + std::to_string(static_cast<int>(kStartTimeout)) +
+                                     " s; end of its log:\n" + logTail());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void ProsodyServer::signalGroup(int sig) const {
+    if (pid_ > 0) ::kill(-pid_, sig);
+}
+
+bool ProsodyServer::waitForExit(double seconds) {
+    int status = 0;
+    if (!waitPid(pid_, seconds, &status)) return false;
+    pid_ = -1;
+    paused_ = false;
+    return true;
+}
+
+void ProsodyServer::stop() {
+    if (!running()) return;
+    signalGroup(SIGTERM);
+    if (paused_) signalGroup(SIGCONT);
+    if (!waitForExit(kStopTimeout)) kill();
+}
+
+void ProsodyServer::kill() {
+    if (!running()) return;
+    signalGroup(SIGKILL);
+    if (!waitForExit(kStopTimeout))
+        throw std::runtime_error("Prosody (pid " + std::to_string(pid_) + ") survived SIGKILL");
+}
+
+void ProsodyServer::restart() {
+    stop();
+    start();
+}
+
+void ProsodyServer::pause() {
+    if (!running()) throw std::logic_error("Prosody fixture: pause() while not running");
+    signalGroup(SIGSTOP);
+    paused_ = true;
+}
+
+void ProsodyServer::resume() {
+    if (!running()) throw std::logic_error("Prosody fixture: resume() while not running");
+    signalGroup(SIGCONT);
+    paused_ = false;
+}
+
+std::string ProsodyServer::logText() const {
+    std::string text = readFile(logFile());
+    std::string out = readFile(folder_ + "/prosody.out");
+    if (!out.empty()) text += "\n--- prosody stdout/stderr ---\n" + out;
+    return text;
+}
+
+std::string ProsodyServer::logTail(std::size_t lines) const {
+    std::string text = logText();
+    std::size_t pos = text.size();
+    std::size_t seen = 0;
+    while (pos > 0 && seen <= lines) {
+        pos = text.rfind('\n', pos - 1);
+        if (pos == std::string::npos) return text;
+        ++seen;
+    }
+    return text.substr(pos);
+}
+
+std::vector<ProsodyServer::AckBatch> ProsodyServer::ackBatches() const {
+    std::vector<AckBatch> batches;
+    std::istringstream in(readFile(dataFolder() + "/zin_ack.log"));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        AckBatch batch;
+        std::size_t space = line.find(' ');
+        batch.jid = line.substr(0, space);
+        if (space != std::string::npos) {
+            std::stringstream ids(line.substr(space + 1));
+            std::string id;
+            while (std::getline(ids, id, ','))
+                if (!id.empty()) batch.ids.push_back(id);
+        }
+        batches.push_back(std::move(batch));
+    }
+    return batches;
+}
