@@ -4,6 +4,7 @@
 // name check.
 
 #include "XmppStream.h"
+#include "XmppTestSupport.h"
 
 #include "ManualClockTest.h"
 #include "ProsodyServer.h"
@@ -37,19 +38,6 @@ ProsodyServer::Options withUsers(const std::string& domain = "localhost") {
     options.domain = domain;
     options.users = {{"alice", "alice-secret"}, {"bob", "bob-secret"}};
     return options;
-}
-
-XmppStream::Config configFor(const ProsodyServer& server, const std::string& user,
-                             const std::string& password, const std::string& resource = "phone") {
-    XmppStream::Config c;
-    c.host = server.host();
-    c.port = server.port();
-    c.domain = server.domain();
-    c.jid = server.jid(user) + "/" + resource;
-    c.password = password;
-    c.caFile = server.caFile();
-    c.connectTimeout = 8.0;
-    return c;
 }
 
 // A stream with everything it reports recorded.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ProsodyServer.h"
+#include "XmppStream.h"
+
+#include <string>
+
+// The stream settings of a user of the test server. Users of these tests
+// have the password "<user>-secret" unless another is given.
+inline platform::XmppStream::Config configFor(const ProsodyServer& server, const std::string& user,
+                                              const std::string& password = {},
+                                              const std::string& resource = "phone") {
+    platform::XmppStream::Config c;
+    c.host = server.host();
+    c.port = server.port();
+    c.domain = server.domain();
+    c.jid = server.jid(user) + "/" + resource;
+    c.password = password.empty() ? user + "-secret" : password;
+    c.caFile = server.caFile();
+    c.connectTimeout = 8.0;
+    return c;
+}
