@@ -178,25 +178,17 @@ bool SecureStore::set(const std::string& key, std::string_view secret) {
     // secrets are kept as data and read back the same.
     if (!isUtf8Text(secret))
         return setData(key, std::vector<uint8_t>(secret.begin(), secret.end()));
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string dir = folder();
-    FileLock fileLock(dir + "/" + kLockName);
-    std::string path = dir + "/" + kFileName;
-    json values;
-    if (!readStore(path, values)) return false;
-    values[key] = std::string(secret);
-    return writeStore(path, values);
+    return update([&](json& values) {
+        values[key] = std::string(secret);
+        return true;
+    });
 }
 
 bool SecureStore::setData(const std::string& key, const std::vector<uint8_t>& secret) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::string dir = folder();
-    FileLock fileLock(dir + "/" + kLockName);
-    std::string path = dir + "/" + kFileName;
-    json values;
-    if (!readStore(path, values)) return false;
-    values[key] = json::binary(secret);
-    return writeStore(path, values);
+    return update([&](json& values) {
+        values[key] = json::binary(secret);
+        return true;
+    });
 }
 
 std::optional<std::string> SecureStore::get(const std::string& key) const {
@@ -219,14 +211,17 @@ std::optional<std::vector<uint8_t>> SecureStore::getData(const std::string& key)
 bool SecureStore::contains(const std::string& key) const { return get(key).has_value(); }
 
 bool SecureStore::remove(const std::string& key) {
+    return update([&](json& values) { return values.erase(key) > 0; });
+}
+
+bool SecureStore::update(const std::function<bool(json&)>& change) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::string dir = folder();
     FileLock fileLock(dir + "/" + kLockName);
     std::string path = dir + "/" + kFileName;
     json values;
     if (!readStore(path, values)) return false;
-    if (!values.contains(key)) return true;
-    values.erase(key);
+    if (!change(values)) return true;
     return writeStore(path, values);
 }
 

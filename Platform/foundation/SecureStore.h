@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -53,6 +55,9 @@ private:
     enum class Kind { App, Shared };
     explicit SecureStore(Kind kind) : kind_(kind) {}
     std::string folder() const;
+    // Reads the store under both locks, lets `change` edit the values and
+    // writes them back when it returns true (false: nothing to write).
+    bool update(const std::function<bool(nlohmann::json&)>& change);
 
     const Kind kind_;
     mutable std::mutex mutex_;
