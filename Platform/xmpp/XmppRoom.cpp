@@ -1,5 +1,6 @@
 #include "XmppRoom.h"
 
+#include "XmppStanza.h"
 #include "XmppStream.h"
 
 #include <algorithm>
@@ -11,12 +12,6 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kMucNs = "http://jabber.org/protocol/muc";
-constexpr const char* kMucUserNs = "http://jabber.org/protocol/muc#user";
-constexpr const char* kMucAdminNs = "http://jabber.org/protocol/muc#admin";
-constexpr const char* kMucOwnerNs = "http://jabber.org/protocol/muc#owner";
-constexpr const char* kDataNs = "jabber:x:data";
-constexpr const char* kDelayNs = "urn:xmpp:delay";
 constexpr const char* kStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
 
 std::string lower(std::string s) {
@@ -75,7 +70,7 @@ XmppRoom::~XmppRoom() { *alive_ = false; }
 
 bool XmppRoom::join(int historySeconds) {
     XmlElement presence = XmlElement::presence({}, roomJid_ + "/" + nick_);
-    XmlElement x = presence.addChild("x", kMucNs);
+    XmlElement x = presence.addChild("x", xmppns::kMuc);
     XmlElement history = x.addChild("history");
     if (historySeconds > 0) {
         history.setAttribute("seconds", std::to_string(historySeconds));
@@ -111,15 +106,15 @@ std::string XmppRoom::sendMessage(const std::string& body) {
 
 void XmppRoom::configure(const Config& config, Completion completion) {
     XmlElement iq = XmlElement::iq("get", {}, roomJid_);
-    iq.addChild("query", kMucOwnerNs);
+    iq.addChild("query", xmppns::kMucOwner);
     std::weak_ptr<bool> alive = alive_;
     stream_.sendIq(iq, kIqTimeout,
                    [this, alive, config, completion](std::optional<XmlElement> reply) {
                        if (alive.expired() || !*alive.lock()) return;
                        std::optional<XmlElement> form;
                        if (isResult(reply))
-                           if (auto query = reply->child("query", kMucOwnerNs))
-                               form = query->child("x", kDataNs);
+                           if (auto query = reply->child("query", xmppns::kMucOwner))
+                               form = query->child("x", xmppns::kDataForms);
                        if (!form) {
                            if (completion) completion(false);
                            return;
@@ -130,7 +125,7 @@ void XmppRoom::configure(const Config& config, Completion completion) {
 
 void XmppRoom::submitForm(const XmlElement& form, const Config& config, Completion completion) {
     XmlElement iq = XmlElement::iq("set", {}, roomJid_);
-    XmlElement x = iq.addChild("query", kMucOwnerNs).addChild("x", kDataNs);
+    XmlElement x = iq.addChild("query", xmppns::kMucOwner).addChild("x", xmppns::kDataForms);
     x.setAttribute("type", "submit");
     addField(x, "FORM_TYPE", "http://jabber.org/protocol/muc#roomconfig", "hidden");
     addField(x, "muc#roomconfig_persistentroom", config.persistent ? "1" : "0");
@@ -151,7 +146,7 @@ void XmppRoom::submitForm(const XmlElement& form, const Config& config, Completi
 
 void XmppRoom::kick(const std::string& nick, const std::string& reason, Completion completion) {
     XmlElement iq = XmlElement::iq("set", {}, roomJid_);
-    XmlElement item = iq.addChild("query", kMucAdminNs).addChild("item");
+    XmlElement item = iq.addChild("query", xmppns::kMucAdmin).addChild("item");
     item.setAttribute("nick", nick);
     item.setAttribute("role", "none");
     if (!reason.empty()) item.addChild("reason").setText(reason);
@@ -164,7 +159,7 @@ void XmppRoom::kick(const std::string& nick, const std::string& reason, Completi
 
 void XmppRoom::destroy(const std::string& reason, Completion completion) {
     XmlElement iq = XmlElement::iq("set", {}, roomJid_);
-    XmlElement d = iq.addChild("query", kMucOwnerNs).addChild("destroy");
+    XmlElement d = iq.addChild("query", xmppns::kMucOwner).addChild("destroy");
     if (!reason.empty()) d.addChild("reason").setText(reason);
     std::weak_ptr<bool> alive = alive_;
     stream_.sendIq(iq, kIqTimeout, [alive, completion](std::optional<XmlElement> reply) {
@@ -200,7 +195,7 @@ bool XmppRoom::handlePresence(const XmlElement& stanza) {
 
     p.available = stanza.type() != "unavailable";
     std::optional<XmlElement> destroyed;
-    if (auto x = stanza.child("x", kMucUserNs)) {
+    if (auto x = stanza.child("x", xmppns::kMucUser)) {
         if (auto item = x->child("item")) {
             p.affiliation = item->attribute("affiliation");
             p.role = item->attribute("role");
@@ -249,7 +244,7 @@ bool XmppRoom::handleMessage(const XmlElement& stanza) {
     if (!fromThisRoom(stanza, &m.nick)) return false;
     if (stanza.type() != "groupchat") return false;
     if (auto subject = stanza.child("subject")) m.subject = subject->text();
-    if (auto delay = stanza.child("delay", kDelayNs)) {
+    if (auto delay = stanza.child("delay", xmppns::kDelay)) {
         m.isDelayed = true;
         m.stamp = delay->attribute("stamp");
     }

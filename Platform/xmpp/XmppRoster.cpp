@@ -1,14 +1,34 @@
 #include "XmppRoster.h"
 
+#include "Log.h"
+#include "XmppStanza.h"
 #include "XmppStream.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kRosterNs = "jabber:iq:roster";
+constexpr const char* kRosterNs = xmppns::kRoster;
+constexpr const char* kStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
 
-std::string bare(const std::string& jid) { return jid.substr(0, jid.find('/')); }
+using xmppstanza::bareJid;
+
+std::string bare(const std::string& jid) { return bareJid(jid); }
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+XmppRoster::Item readItem(const XmlElement& e) {
+    return {e.attribute("jid"), e.attribute("name"),
+            e.hasAttribute("subscription") ? e.attribute("subscription") : std::string("none"),
+            e.attribute("ask") == "subscribe"};
+}
 
 } // namespace
 
@@ -29,11 +49,7 @@ void XmppRoster::fetch(FetchCallback callback) {
         }
         std::vector<Item> items;
         if (auto query = reply->child("query", kRosterNs))
-            for (const auto& e : query->children("item"))
-                items.push_back({e.attribute("jid"), e.attribute("name"),
-                                 e.hasAttribute("subscription") ? e.attribute("subscription")
-                                                                : std::string("none"),
-                                 e.attribute("ask") == "subscribe"});
+            for (const auto& e : query->children("item")) items.push_back(readItem(e));
         callback(std::move(items));
     });
 }
@@ -78,6 +94,32 @@ bool XmppRoster::handlePresence(const XmlElement& presence) {
         return true;
     }
     return false;
+}
+
+bool XmppRoster::handleIq(const XmlElement& iq) {
+    if (iq.type() != "set") return false;
+    auto query = iq.child("query", kRosterNs);
+    if (!query) return false;
+    const std::string from = iq.from();
+    const std::string self = lower(bare(stream_.config().jid));
+    if (!from.empty() && lower(from) != self) {
+        ZPLOG_WARN("roster push from {} refused: not from the account's server", from);
+        XmlElement error = XmlElement::iq("error", iq.id(), from);
+        XmlElement e = error.addChild("error");
+        e.setAttribute("type", "cancel");
+        e.addChild("service-unavailable", kStanzasNs);
+        stream_.send(error);
+        return true;
+    }
+    stream_.send(XmlElement::iq("result", iq.id(), from));
+    const auto items = query->children("item");
+    if (items.size() != 1) {
+        // RFC 6121: a push carries exactly one item.
+        ZPLOG_WARN("roster push with {} items ignored", items.size());
+        return true;
+    }
+    if (onRosterPush) onRosterPush(readItem(items.front()));
+    return true;
 }
 
 } // namespace platform

@@ -45,11 +45,19 @@ public:
     bool sendPresence(bool available = true, const std::string& status = {});
 
     bool handlePresence(const XmlElement& presence);
+    // Roster pushes (RFC 6121 2.1.6): returns true for a roster set. A push
+    // from the account's own server (no "from", or the account's bare JID) is
+    // answered with a result and handed to onRosterPush; one from anyone
+    // else is refused with service-unavailable and changes nothing.
+    bool handleIq(const XmlElement& iq);
 
     // A contact asks to see our presence; accept() or leave it pending.
     std::function<void(const std::string& bareJid)> onSubscriptionRequest;
     // subscribed / unsubscribed / unsubscribe from a contact.
     std::function<void(const std::string& bareJid, const std::string& type)> onSubscriptionChange;
+
+    // An item the server added, changed or removed (subscription "remove").
+    std::function<void(const Item& item)> onRosterPush;
 
     static constexpr double kIqTimeout = 10.0;
 

@@ -27,6 +27,10 @@ struct Client {
     Client(const ProsodyServer& server, const std::string& user)
         : stream(configFor(server, user)), roster(stream) {
         stream.onPresence = [this](const XmlElement& e) { roster.handlePresence(e); };
+        stream.onIq = [this](const XmlElement& e) { roster.handleIq(e); };
+        roster.onRosterPush = [this](const XmppRoster::Item& i) {
+            pushes.push_back(i.jid + " " + i.subscription + (i.pendingOut ? " ask" : ""));
+        };
         roster.onSubscriptionRequest = [this](const std::string& j) { requests.push_back(j); };
         roster.onSubscriptionChange = [this](const std::string& j, const std::string& t) {
             changes.push_back(j + " " + t);
@@ -52,6 +56,7 @@ struct Client {
     XmppRoster roster;
     std::vector<std::string> requests;
     std::vector<std::string> changes;
+    std::vector<std::string> pushes;
 };
 
 } // namespace
@@ -103,4 +108,40 @@ TEST_F(XmppRosterTest, AddedContactAcceptsTheRequestAndBothRostersShowIt) {
     ASSERT_EQ(theirs->size(), 1u);
     EXPECT_EQ(theirs->front().jid, server.jid("alice"));
     EXPECT_EQ(theirs->front().subscription, "from");
+
+    // The server pushed each change of alice's roster to her.
+    const std::string bobJid = server.jid("bob");
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pushes.size() >= 3; }, kWait));
+    EXPECT_EQ(alice.pushes, (std::vector<std::string>{bobJid + " none", bobJid + " none ask",
+                                                      bobJid + " to"}));
+}
+
+TEST_F(XmppRosterTest, RosterPushFromAnotherUserIsRefusedAndChangesNothing) {
+    ProsodyServer::Options options;
+    options.users = {{"alice", "alice-secret"}, {"bob", "bob-secret"}};
+    ProsodyServer server(options);
+    Client alice(server, "alice");
+    Client bob(server, "bob");
+    ASSERT_TRUE(alice.waitConnected());
+    ASSERT_TRUE(bob.waitConnected());
+    ASSERT_TRUE(alice.roster.sendPresence());
+
+    XmlElement forged = XmlElement::iq("set", {}, alice.stream.config().jid);
+    XmlElement item = forged.addChild("query", "jabber:iq:roster").addChild("item");
+    item.setAttribute("jid", "mallory@evil.example");
+    item.setAttribute("subscription", "both");
+    std::optional<XmlElement> reply;
+    bool done = false;
+    bob.stream.sendIq(forged, kWait, [&](std::optional<XmlElement> r) {
+        reply = std::move(r);
+        done = true;
+    });
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, kWait));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->type(), "error");
+    EXPECT_TRUE(reply->child("error") && reply->child("error")->child("service-unavailable"));
+    EXPECT_TRUE(alice.pushes.empty());
+    auto roster = alice.fetch();
+    ASSERT_TRUE(roster);
+    EXPECT_TRUE(roster->empty());
 }
