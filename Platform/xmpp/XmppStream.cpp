@@ -61,6 +61,8 @@ struct XmppStream::Impl {
     std::string saslFailure;
     std::string tlsProblem;
     int connectErrno = 0;
+    bool malformedInput = false;
+    int tlsReadError = 0;
     bool destroying = false;
     bool pumping = false;
     bool pumpAgain = false;
@@ -162,6 +164,14 @@ struct XmppStream::Impl {
             text.find("SSL_CTX_load_verify_locations() failed") != std::string_view::npos) {
             if (tlsProblem.empty()) tlsProblem = std::string(text);
         }
+        // After a parse error libstrophe sends <invalid-xml/> but keeps the
+        // stream open, and its parser refuses everything that follows.
+        if (area == "xmpp" && text.starts_with("parse error")) malformedInput = true;
+        // A failed TLS read reaches the handler as OpenSSL's error code in
+        // place of an errno.
+        static constexpr std::string_view kTlsReadFailed = "Unrecoverable TLS error, ";
+        if (area == "xmpp" && text.starts_with(kTlsReadFailed))
+            tlsReadError = std::atoi(std::string(text.substr(kTlsReadFailed.size())).c_str());
     }
 
     void noteSaslFailure(std::string_view text) {
@@ -290,6 +300,11 @@ struct XmppStream::Impl {
             for (int i = 0; i < 3; ++i) xmpp_run_once(ctx, 0);
             if (conn && state == State::Connecting && xmpp_conn_is_secured(conn))
                 securedSeen = true;
+            if (malformedInput && conn) {
+                malformedInput = false;
+                giveUp(DisconnectReason::StreamError,
+                       "invalid-xml: the server sent XML that does not parse", true);
+            }
         } while (pumpAgain && ++rounds < 8);
         pumping = false;
         reap();
@@ -332,6 +347,8 @@ struct XmppStream::Impl {
         saslFailure.clear();
         tlsProblem.clear();
         connectErrno = 0;
+        malformedInput = false;
+        tlsReadError = 0;
         conn = xmpp_conn_new(ctx);
         registry()[conn] = this;
         xmpp_conn_set_jid(conn, cfg.jid.c_str());
@@ -415,6 +432,11 @@ struct XmppStream::Impl {
         } else if (!wasConnected && !saslFailure.empty()) {
             reason = DisconnectReason::AuthenticationFailed;
             message = saslFailure;
+        } else if (tlsReadError != 0 && error == tlsReadError) {
+            // 6 is SSL_ERROR_ZERO_RETURN: the peer closed the TLS session.
+            message = error == 6 ? "the server closed the TLS session"
+                                 : "connection lost (TLS read failed, SSL error " +
+                                       std::to_string(error) + ")";
         } else if (error == ECONNREFUSED) {
             reason = DisconnectReason::ConnectionRefused;
             message = std::strerror(error);
