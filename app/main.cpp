@@ -1,3 +1,4 @@
+#include "AppDelegateHooks.h"
 #include "DesktopWindow.h"
 #include "Gallery.h"
 #include "Image.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     }
 
     auto& loop = platform::RunLoop::main();
+    installDesktopAppDelegateHooks();
     Gallery gallery(platform::Screen::bounds());
     const auto& window = gallery.window();
 

@@ -1,7 +1,11 @@
-// Parsing incoming chat stanzas: XmlElement::parse plus reading id, from,
-// type and body, beside bare libstrophe on the same text.
+// Incoming chat stanzas: XmlElement::parse plus reading id, from, type and
+// body, beside bare libstrophe on the same text; and the whole way in, from a
+// loopback server over TLS through the stream to its onMessage handler.
+#include "RunLoop.h"
+#include "ScriptedXmppServer.h"
 #include "XmlElement.h"
 #include "XmppContext.h"
+#include "XmppStream.h"
 
 #include <benchmark/benchmark.h>
 #include <strophe.h>
@@ -73,6 +77,48 @@ void BM_BareStropheParse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kStanzas);
 }
 BENCHMARK(BM_BareStropheParse)->Unit(benchmark::kMillisecond);
+
+// The stream path: the server writes the 10,000 stanzas into the session and
+// the run loop drives libstrophe until every one reached onMessage.
+void BM_StreamDispatch(benchmark::State& state) {
+    const auto& input = stanzas();
+    std::string batch;
+    for (const auto& s : input) batch += s;
+
+    ScriptedXmppServer server;
+    platform::XmppStream::Config config;
+    config.host = server.host();
+    config.port = server.port();
+    config.domain = server.domain();
+    config.jid = server.jid("bench") + "/phone";
+    config.password = "bench-secret";
+    config.caFile = server.caFile();
+    platform::XmppStream stream(config);
+    std::size_t received = 0;
+    std::size_t bodyBytes = 0;
+    stream.onMessage = [&](const platform::XmlElement& m) {
+        ++received;
+        bodyBytes += m.body().size();
+    };
+    stream.connect();
+    if (!server.waitForSession(10.0) ||
+        !platform::RunLoop::main().runUntil([&] { return stream.isConnected(); }, 10.0)) {
+        state.SkipWithError("no session with the loopback server");
+        return;
+    }
+    for (auto _ : state) {
+        received = 0;
+        server.sendRaw(batch);
+        if (!platform::RunLoop::main().runUntil([&] { return received >= input.size(); }, 60.0)) {
+            state.SkipWithError("stanzas did not all arrive");
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(bodyBytes);
+    state.SetItemsProcessed(state.iterations() * kStanzas);
+    stream.disconnect();
+}
+BENCHMARK(BM_StreamDispatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

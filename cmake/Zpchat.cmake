@@ -24,6 +24,18 @@ function(zpchat_add_library name)
   zpchat_own_flags(${name})
 endfunction()
 
+# zpchat_add_layer(name DEPS ... PRIVATE_DEPS ...): a layer library made of
+# every .cpp in the calling folder.
+function(zpchat_add_layer name)
+  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_unit.cpp "// intentionally empty\n")
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_unit.cpp)
+  endif()
+  zpchat_add_library(${name} SOURCES ${sources} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
+endfunction()
+
 # zpchat_add_test(name SOURCES ... DEPS ...): one GoogleTest program; CTest
 # runs each test case as its own process.
 function(zpchat_add_test name)

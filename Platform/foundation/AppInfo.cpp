@@ -1,5 +1,7 @@
 #include "AppInfo.h"
 
+#include <cstdlib>
+
 #ifndef ZPCHAT_APP_VERSION
 #error "ZPCHAT_APP_VERSION must be defined by the build"
 #endif
@@ -8,6 +10,9 @@
 #endif
 #ifndef ZPCHAT_BUNDLE_ID
 #error "ZPCHAT_BUNDLE_ID must be defined by the build"
+#endif
+#ifndef ZPCHAT_RESOURCES_DIR
+#error "ZPCHAT_RESOURCES_DIR must be defined by the build"
 #endif
 #ifndef ZPCHAT_APP_GROUP_ID
 #error "ZPCHAT_APP_GROUP_ID must be defined by the build"
@@ -20,5 +25,14 @@ std::string AppInfo::appGroupIdentifier() { return ZPCHAT_APP_GROUP_ID; }
 std::string AppInfo::shortVersion() { return ZPCHAT_APP_VERSION; }
 std::string AppInfo::buildVersion() { return ZPCHAT_BUILD_NUMBER; }
 std::string AppInfo::displayName() { return "zpchat"; }
+
+std::string AppInfo::resourcesFolder() {
+    const char* env = std::getenv("ZPCHAT_RESOURCES");
+    return env && *env ? std::string(env) : std::string(ZPCHAT_RESOURCES_DIR);
+}
+
+std::string AppInfo::resourcePath(const std::string& name) {
+    return resourcesFolder() + "/" + name;
+}
 
 } // namespace platform

@@ -17,6 +17,12 @@ public:
     // The build number, "1".
     static std::string buildVersion();
     static std::string displayName();
+    // The folder of the files that ship with the app (the constants
+    // database, the settings source, images): $ZPCHAT_RESOURCES when set,
+    // else the build's own Resources folder.
+    static std::string resourcesFolder();
+    // resourcesFolder() + "/" + name.
+    static std::string resourcePath(const std::string& name);
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "SecureStore.h"
 
+#include "TextUtf8.h"
+
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "Log.h"
@@ -44,42 +46,6 @@ private:
     int fd_ = -1;
 };
 
-// Well-formed UTF-8 without NUL bytes (no overlong forms, no surrogates).
-bool isUtf8Text(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if (c == 0) return false;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t extra;
-        uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (s.size() - i <= extra) return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 // Makes sure the store file is a regular file of ours that only we can
 // read. Returns false when it must not be used.
@@ -176,7 +142,7 @@ std::string SecureStore::filePath() const { return folder() + "/" + kFileName; }
 bool SecureStore::set(const std::string& key, std::string_view secret) {
     // A property-list string holds UTF-8 text without NUL bytes; other
     // secrets are kept as data and read back the same.
-    if (!isUtf8Text(secret))
+    if (!isValidUtf8(secret) || secret.find('\0') != std::string_view::npos)
         return setData(key, std::vector<uint8_t>(secret.begin(), secret.end()));
     return update([&](json& values) {
         values[key] = std::string(secret);

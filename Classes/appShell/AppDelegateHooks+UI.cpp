@@ -1,0 +1,24 @@
+#include "AppDelegateHooks.h"
+
+#include "AlertController.h"
+#include "Toast.h"
+
+void installDesktopAppDelegateHooks() {
+    auto& hooks = AppDelegateHooks::shared();
+    hooks.toast = [](const std::string& text) { platform::Toast::show(text); };
+    hooks.showMessageOverlay = [](const std::string& text, double seconds) {
+        platform::Toast::show(text, seconds);
+    };
+    hooks.presentAlert = [](const std::shared_ptr<AppAlert>& alert) {
+        auto controller = platform::AlertController::make(alert->title, alert->message);
+        for (std::size_t i = 0; i < alert->buttons.size(); ++i) {
+            const long index = static_cast<long>(i);
+            controller->addAction({alert->buttons[i], platform::AlertActionStyle::Default,
+                                   [alert, index] { alert->tap(index); }});
+        }
+        controller->show();
+    };
+    hooks.presentBlockingAlert = [](const std::string& title, const std::string& message) {
+        platform::AlertController::make(title, message)->show();
+    };
+}

@@ -1,0 +1,90 @@
+#include "QV_AppVersionUpdate.h"
+
+#include "AppInfo.h"
+#include "Log.h"
+#include "QV_VersionManageTool.h"
+#include "ZPServer.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+std::shared_ptr<QV_AppVersionUpdate>& instanceSlot() {
+    static std::shared_ptr<QV_AppVersionUpdate> slot;
+    return slot;
+}
+
+std::string textMember(const nlohmann::json& dict, const char* key) {
+    auto it = dict.find(key);
+    return it == dict.end() ? std::string() : QV_VersionManageTool::textOf(*it);
+}
+
+} // namespace
+
+std::shared_ptr<QV_AppVersionUpdate> QV_AppVersionUpdate::shared() {
+    auto& slot = instanceSlot();
+    if (!slot) slot = std::make_shared<QV_AppVersionUpdate>();
+    return slot;
+}
+
+void QV_AppVersionUpdate::resetForTesting() { instanceSlot().reset(); }
+
+void QV_AppVersionUpdate::checkVersion() {
+    ZPServer::sharedServer().newVersionReqWithIsAppStore(false, weak_from_this());
+}
+
+int64_t QV_AppVersionUpdate::currentVersionNum() {
+    std::string digits = platform::AppInfo::shortVersion();
+    std::erase(digits, '.');
+    return QV_VersionManageTool::intValueOf(nlohmann::json(digits));
+}
+
+void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                      const nlohmann::json& dict,
+                                                      const nlohmann::json& /*array*/) {
+    if (!aDownload || aDownload->action != "newVersion") return;
+    if (!dict.is_object() || !dict.contains("versionNum")) return;
+    const int64_t newest = QV_VersionManageTool::intValueOf(dict["versionNum"]);
+    if (currentVersionNum() >= newest) return;
+
+    std::string link = textMember(dict, "downloadUrl");
+    if (link.empty()) link = textMember(dict, "thirdLoadURL");
+    auto alert = std::make_shared<AppAlert>();
+    alert->title = textMember(dict, "projectName");
+    alert->message = textMember(dict, "updateContent");
+    alert->buttons = {kUpdateButtonTitle};
+    if (QV_VersionManageTool::intValueOf(dict.value("forceStatus", nlohmann::json())) != 1)
+        alert->buttons.push_back(kCancelButtonTitle);
+    alert->delegate = weak_from_this();
+    shownAlerts_[alert.get()] = {alert, link};
+
+    auto& hooks = AppDelegateHooks::shared();
+    if (hooks.presentAlert)
+        hooks.presentAlert(alert);
+    else
+        ZPLOG_INFO("update alert (no app shell): {}", alert->title);
+}
+
+int QV_AppVersionUpdate::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
+                                                     const nlohmann::json&) {
+    return 1;
+}
+
+int QV_AppVersionUpdate::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
+                                                     const ZPConnectionError&) {
+    return 1;
+}
+
+void QV_AppVersionUpdate::alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) {
+    auto it = shownAlerts_.find(alert.get());
+    if (it == shownAlerts_.end()) return;
+    const std::string link = it->second.second;
+    // Either button closes the alert.
+    shownAlerts_.erase(it);
+    if (buttonIndex != 0 || link.empty()) return;
+    auto& hooks = AppDelegateHooks::shared();
+    if (hooks.openUrl)
+        hooks.openUrl(link);
+    else
+        ZPLOG_INFO("open address (no app shell): {}", link);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "AppDelegateHooks.h"
+#include "ZPServerResult.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+
+// The app's version check: asks the API for the newest published version
+// and, when it is newer than this build, offers the download in an alert
+// (without a cancel button when the update is forced).
+//
+// One instance (shared()); main thread only.
+class QV_AppVersionUpdate : public ZPServerResult,
+                            public AppAlertDelegate,
+                            public std::enable_shared_from_this<QV_AppVersionUpdate> {
+public:
+    static std::shared_ptr<QV_AppVersionUpdate> shared();
+    // A fresh instance on next use.
+    static void resetForTesting();
+
+    // Sends the version-check request ("newVersion", not the store build).
+    void checkVersion();
+    // This build's short version with its dots removed, read as an integer
+    // ("1.2.3" gives 123).
+    static int64_t currentVersionNum();
+
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                     const nlohmann::json& dict, const nlohmann::json& array) override;
+    // Both answer 1: the API client shows its standard message.
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+
+    // The update alert's answer: button 0 opens the download address.
+    void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
+
+    // Button titles of the update alert.
+    static constexpr const char* kUpdateButtonTitle = "去更新";
+    static constexpr const char* kCancelButtonTitle = "取消";
+
+    QV_AppVersionUpdate() = default;
+    QV_AppVersionUpdate(const QV_AppVersionUpdate&) = delete;
+    QV_AppVersionUpdate& operator=(const QV_AppVersionUpdate&) = delete;
+
+private:
+    // Alerts shown and not yet answered, with the address each one opens.
+    std::map<const AppAlert*, std::pair<std::shared_ptr<AppAlert>, std::string>> shownAlerts_;
+};

@@ -1,0 +1,512 @@
+#include "ZPServer.h"
+
+#include "BuildSettings.h"
+#include "Clock.h"
+#include "DeviceInfo.h"
+#include "Log.h"
+#include "Md5.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPLocation.h"
+#include "QV_ZPUserObject.h"
+#include "SecureStore.h"
+#include "UserDefaults.h"
+#include "ZPXMPP.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kH5PayPath = "mobile/chongzhi/xlsubmit";
+constexpr int kH5SuccessCode = 1001;
+constexpr const char* kTokenExpiredText = "登录过期，请重新登录";
+
+std::shared_ptr<ZPServer>& instanceSlot() {
+    static auto* slot = new std::shared_ptr<ZPServer>();
+    return *slot;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+std::string text(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
+
+// A result code as a 32-bit integer: numbers by value, texts by their
+// leading number, anything else 0.
+int32_t resultCodeOf(const nlohmann::json& reply) {
+    auto it = reply.find("resultCode");
+    if (it == reply.end()) return 0;
+    int64_t v = 0;
+    if (it->is_number_integer()) {
+        v = it->get<int64_t>();
+    } else if (it->is_number_unsigned()) {
+        v = static_cast<int64_t>(it->get<uint64_t>());
+    } else if (it->is_number_float()) {
+        const double d = it->get<double>();
+        v = std::isfinite(d) ? static_cast<int64_t>(std::trunc(std::clamp(d, -9.2e18, 9.2e18))) : 0;
+    } else if (it->is_string()) {
+        v = std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
+    } else if (it->is_boolean()) {
+        v = it->get<bool>() ? 1 : 0;
+    }
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+const std::set<std::string>& operationSignedPaths() {
+    static const std::set<std::string> paths = {
+        "transfer/wx/pay",        "redPacket/sendRedPacket", "redPacket/sendRedPacket/v1",
+        "alipay/transfer",        "zinTransfer/sendTransfer", "pay/codePayment",
+        "pay/codeReceipt",        "pay/passwordPayment",     "user/transferToAdmin",
+        "open/authInterface",     "user/otherSetInviteCode", "bank/getBankInfoByUserId",
+        "bank/delBankInfoById",   "bank/userBindBandInfo"};
+    return paths;
+}
+
+const std::set<std::string>& doubleDigestPaths() {
+    static const std::set<std::string> paths = {"user/recharge/getSign", "redPacket/openRedPacket",
+                                                "zinTransfer/receiveTransfer"};
+    return paths;
+}
+
+const std::set<std::string>& noUserPartPaths() {
+    static const std::set<std::string> paths = {"user/getWxOpenId", "user/bindingTelephone",
+                                                "user/login", "basic/randcode/sendSms"};
+    return paths;
+}
+
+std::string md5(const std::string& s) { return platform::md5Hex(s); }
+
+std::string apiKey() { return BuildSettings::shared().string("apiKey"); }
+
+} // namespace
+
+// ---- the result protocol's defaults -------------------------------------------
+
+void ZPServerResult::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&,
+                                                 const nlohmann::json&, const nlohmann::json&) {}
+int ZPServerResult::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
+                                                const nlohmann::json&) {
+    return 1;
+}
+int ZPServerResult::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
+                                                const ZPConnectionError&) {
+    return 0;
+}
+void ZPServerResult::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {}
+
+// ---- missing values ----------------------------------------------------------------
+
+bool ZPIsMissing(const nlohmann::json& value) {
+    if (value.is_null()) return true;
+    if (value.is_string()) {
+        const auto& s = value.get_ref<const std::string&>();
+        return s == "NULL" || s == "<null>" || s == "(null)";
+    }
+    return false;
+}
+
+bool ZPIsMissing(const std::optional<std::string>& value) {
+    return !value || *value == "NULL" || *value == "<null>" || *value == "(null)";
+}
+
+// ---- life -----------------------------------------------------------------------------
+
+ZPServer::ZPServer() = default;
+
+ZPServer::~ZPServer() {
+    for (auto& c : arrayConnections) c->stop();
+}
+
+ZPServer& ZPServer::sharedServer() {
+    auto& slot = instanceSlot();
+    if (!slot) {
+        slot.reset(new ZPServer());
+        slot->myself = QV_ZPUserObject::sharedUserInstance();
+        slot->config = std::make_shared<QV_VersionManageTool>();
+        slot->readDefaultSetting();
+    }
+    return *slot;
+}
+
+void ZPServer::resetForTesting() { instanceSlot().reset(); }
+
+// ---- the pipeline -----------------------------------------------------------------------
+
+std::string ZPServer::baseUrlForPath(const std::string& path) const {
+    if (contains(path, "http://") || contains(path, "https://")) return {};
+    if (path == kH5PayPath) return BuildSettings::shared().string("h5PayGatewayBase");
+    if (path == "upload/UploadServlet" || path == "upload/UploadAvatarServlet" ||
+        path == "upload/GroupAvatarServlet")
+        return config ? config->uploadUrl : std::string();
+    std::string base = config ? config->apiUrl : std::string();
+    if (const auto at = base.find("config"); at != std::string::npos) base.erase(at);
+    return base;
+}
+
+std::shared_ptr<QV_ZPConnection> ZPServer::addTask(const std::string& path,
+                                                   const std::optional<std::string>& param,
+                                                   const std::weak_ptr<ZPServerResult>& toView) {
+    if (path.empty()) return nullptr;
+    auto connection = std::make_shared<QV_ZPConnection>();
+    connection->param = param.value_or(std::string());
+    connection->url = baseUrlForPath(path) + path + connection->param;
+    connection->delegate = weak_from_this();
+    connection->action = path;
+    connection->toView = toView;
+    if (auto caller = toView.lock()) caller->QV_didServerConnect_QVStart(connection);
+    if (connection->isImage() || connection->isAudio() || connection->isVideo()) connection->go();
+    arrayConnections.push_back(connection);
+    return connection;
+}
+
+namespace {
+bool sameCaller(const std::weak_ptr<ZPServerResult>& a, const std::weak_ptr<ZPServerResult>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+} // namespace
+
+void ZPServer::stopConnection(const std::weak_ptr<ZPServerResult>& toView) {
+    for (auto i = arrayConnections.size(); i-- > 0;) {
+        auto c = arrayConnections[i];
+        if (!sameCaller(c->toView, toView)) continue;
+        arrayConnections.erase(arrayConnections.begin() + static_cast<std::ptrdiff_t>(i));
+        c->stop();
+    }
+}
+
+void ZPServer::stopConnection(const ZPServerResult* toView) {
+    for (auto i = arrayConnections.size(); i-- > 0;) {
+        auto c = arrayConnections[i];
+        if (c->toView.lock().get() != toView) continue;
+        arrayConnections.erase(arrayConnections.begin() + static_cast<std::ptrdiff_t>(i));
+        c->stop();
+    }
+}
+
+void ZPServer::requestWithUrl(const std::string& url, const std::weak_ptr<ZPServerResult>& toView) {
+    if (auto c = addTask(url, std::nullopt, toView)) c->go();
+}
+
+std::shared_ptr<QV_ZPConnection> ZPServer::call(const std::string& path, Fields fields,
+                                                const std::weak_ptr<ZPServerResult>& toView,
+                                                const std::optional<std::string>& param) {
+    auto c = addTask(path, param, toView);
+    if (!c) return nullptr;
+    for (const auto& [key, value] : fields) c->setPostValue(value, key);
+    c->go();
+    return c;
+}
+
+void ZPServer::removeConnection(const std::shared_ptr<QV_ZPConnection>& connection) {
+    arrayConnections.erase(std::remove(arrayConnections.begin(), arrayConnections.end(), connection),
+                           arrayConnections.end());
+}
+
+// ---- endpoints ----------------------------------------------------------------------------
+
+namespace {
+nlohmann::json tokenValue(const std::optional<std::string>& token) {
+    return token ? nlohmann::json(*token) : nlohmann::json();
+}
+} // namespace
+
+void ZPServer::getCurrentTimeToView(const std::weak_ptr<ZPServerResult>& toView) {
+    call("getCurrentTime", {{"access_token", tokenValue(access_token)}}, toView);
+}
+
+void ZPServer::getSetting(const std::weak_ptr<ZPServerResult>& toView) {
+    call("config", {}, toView);
+}
+
+void ZPServer::getUser(const std::optional<std::string>& userId,
+                       const std::weak_ptr<ZPServerResult>& toView) {
+    if (!userId) return;
+    call("user/get", {{"access_token", tokenValue(access_token)}, {"userId", *userId}}, toView);
+}
+
+void ZPServer::newVersionReqWithIsAppStore(bool isAppStore,
+                                          const std::weak_ptr<ZPServerResult>& toView) {
+    call("newVersion",
+         {{"appType", isAppStore ? "3" : "2"}, {"access_token", tokenValue(access_token)}}, toView);
+}
+
+// ---- replies -------------------------------------------------------------------------------
+
+void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection) {
+    const std::string& path = connection->action;
+    auto caller = connection->toView.lock();
+
+    if (connection->isImage() || connection->isAudio() || connection->isVideo()) {
+        // The media saving takes the bytes from the request itself.
+        if (caller) caller->QV_didServerResult_QVSucces(connection, nullptr, nullptr);
+        removeConnection(connection);
+        return;
+    }
+
+    nlohmann::json reply;
+    if (connection->responseData) {
+        reply = nlohmann::json::parse(*connection->responseData, nullptr, false);
+        if (reply.is_discarded() || (!reply.is_object() && !reply.is_array())) reply = nullptr;
+    }
+    const std::string replyText = connection->responseData.value_or(std::string());
+
+    bool success = false;
+    if (reply.is_object()) {
+        const int32_t code = resultCodeOf(reply);
+        if (path == kH5PayPath)
+            success = code == kH5SuccessCode;
+        else
+            success = code != 0 && code <= 999999;
+        if (!success) {
+            std::string message = text("ZPServer_Error");
+            if (auto m = reply.find("resultMsg");
+                m != reply.end() && m->is_string() && !m->get_ref<const std::string&>().empty())
+                message = m->get<std::string>();
+            doError(connection, reply, replyText, message);
+            removeConnection(connection);
+            return;
+        }
+    } else if (reply.is_array() && path != kH5PayPath) {
+        success = true;
+    } else {
+        const bool html = replyText.size() >= 6 && replyText.compare(0, 6, "<html>") == 0;
+        ZPLOG_WARN("api {}: the reply is no JSON dictionary or list ({} bytes)", path,
+                   replyText.size());
+        doError(connection, nullptr, replyText,
+                text(html ? "ZPServer_ErrorSever" : "ZPServer_ErrorReturn"));
+        removeConnection(connection);
+        return;
+    }
+
+    nlohmann::json dict;
+    nlohmann::json array;
+    if (path == kH5PayPath || path == "user/transferToAdmin") {
+        dict = reply;
+    } else {
+        if (path == "getCurrentTime" || path == "config") {
+            if (auto t = reply.find("currentTime"); reply.is_object() && t != reply.end() &&
+                                                    t->is_number() && t->get<double>() > 0) {
+                serverCurrentTime = t->get<double>();
+                timeDifference = serverCurrentTime - platform::wallNow() * 1000.0;
+            }
+        }
+        if (path == "question/check" || path == "pay/getOrderDetails") dict = reply;
+        if (path == "room/members/delete") {
+            dict = reply;
+        } else if (reply.is_array()) {
+            array = reply;
+        } else if (auto d = reply.find("data"); d != reply.end()) {
+            if (d->is_object())
+                dict = *d;
+            else if (d->is_array())
+                array = *d;
+        }
+    }
+    if (caller) caller->QV_didServerResult_QVSucces(connection, dict, array);
+    removeConnection(connection);
+}
+
+void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
+                       const nlohmann::json& dict, const std::string& /*resultMsg*/,
+                       const std::string& errorMsg) {
+    const std::string& path = connection->action;
+    const int32_t code = dict.is_object() ? resultCodeOf(dict) : 0;
+    if (path != "user/logout" && path != "user/outtime" && (code == 1030101 || code == 1030102)) {
+        const bool alert = isLogin || path == "user/login/auto";
+        isLogin = false;
+        if (alert) {
+            access_token.reset();
+            platform::SecureStore::app().remove("myToken");
+            platform::SecureStore::shared().remove("myShareExtensionToken");
+            ZPLOG_INFO("api {}: the login token is no longer valid", path);
+            expiryAlert_ = AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
+                kTokenExpiredText, weak_from_this(), kTokenExpiredAlertTag, true);
+            return;
+        }
+        // Requests that were in flight with the same token: the alert
+        // already on screen speaks for them too.
+        if (expiryAlert_) return;
+        // Not signed in and not the automatic login: nobody is told by an
+        // alert, so the caller hears the failure like any other.
+    }
+    int show = 1;
+    if (auto caller = connection->toView.lock())
+        show = caller->QV_didServerResult_QVFailed(connection, dict.is_object() ? dict : nullptr);
+    if (show != 0 && path != "user/outtime" && errorMsg != "授权认证失败")
+        AppDelegateHooks::shared().showAlert(errorMsg);
+}
+
+void ZPServer::requestError(const std::shared_ptr<QV_ZPConnection>& connection) {
+    removeConnection(connection);
+    auto caller = connection->toView.lock();
+    if (!caller) return;
+    const ZPConnectionError error = connection->error.value_or(ZPConnectionError{});
+    ZPLOG_INFO("api {}: transfer failed ({})", connection->action, error.localizedDescription);
+    if (caller->QV_didServerConnect_QVError(connection, error) != 0)
+        AppDelegateHooks::shared().showAlert(text("ZPServer_ErrorNetwork") +
+                                             error.localizedDescription);
+}
+
+// ---- signing -------------------------------------------------------------------------------
+
+std::optional<std::string> ZPServer::QV_getMD5StringWithStr(const std::optional<std::string>& value) {
+    if (ZPIsMissing(value)) return std::nullopt;
+    const std::string& s = *value;
+    return platform::md5Hex(std::string_view(s.data(), std::strlen(s.c_str())));
+}
+
+int64_t ZPServer::signingTime() const {
+    const double device = std::floor(platform::wallNow());
+    return static_cast<int64_t>(std::trunc(device + timeDifference / 1000.0));
+}
+
+std::string ZPServer::getSecretWithText(const std::string& /*text*/, int64_t time) {
+    return md5(apiKey() + std::to_string(time));
+}
+
+std::string ZPServer::getSecretWithTime(const std::string& time, const std::string& userId,
+                                        const std::string& accessToken) {
+    return md5(apiKey() + time + userId + accessToken);
+}
+
+std::string ZPServer::getBankPaySecretWithTime(int64_t time) {
+    const std::string u = myself && !ZPIsMissing(nlohmann::json(myself->userId)) ? myself->userId : "";
+    const std::string a = ZPIsMissing(access_token) ? "" : *access_token;
+    return md5(md5(apiKey() + std::to_string(time)) + u + a);
+}
+
+std::string ZPServer::signConnection(QV_ZPConnection& c) {
+    const std::string& path = c.action;
+    if (operationSignedPaths().count(path)) {
+        const auto s = c.postValue("secret");
+        return s.is_string() ? s.get<std::string>() : std::string();
+    }
+    const std::string t = std::to_string(signingTime());
+    const std::string k = apiKey();
+    const bool hasU = myself && !myself->userId.empty() && !ZPIsMissing(nlohmann::json(myself->userId));
+    const bool hasA = !ZPIsMissing(access_token);
+    const std::string u = hasU ? myself->userId : "";
+    const std::string a = hasA ? *access_token : "";
+    std::string secret;
+    if (doubleDigestPaths().count(path)) {
+        secret = md5(md5(k + t) + u + a);
+    } else {
+        const bool userPart = path == "user/login/auto" ||
+                              (hasU && hasA && isLogin && !c.isUpload && !noUserPartPaths().count(path));
+        secret = userPart ? md5(k + t + u + a) : md5(k + t);
+    }
+    c.setPostValue(t, "time");
+    c.setPostValue(secret, "secret");
+    return secret;
+}
+
+// ---- conveniences -------------------------------------------------------------------------
+
+void ZPServer::showMsg(const std::string& message) { showMsgDelay(message, 1.0); }
+
+void ZPServer::showMsgDelay(const std::string& message, double delay) {
+    const double seconds = delay == 0 ? 1.0 : delay;
+    auto& hooks = AppDelegateHooks::shared();
+    if (hooks.showMessageOverlay)
+        hooks.showMessageOverlay(message, seconds);
+    else
+        ZPLOG_INFO("message (no app shell): {}", message);
+}
+
+void ZPServer::showLogin() {
+    auto& hooks = AppDelegateHooks::shared();
+    if (hooks.hideSubTopWindow) hooks.hideSubTopWindow();
+    hooks.isHaveTopWindow = true;
+    platform::SecureStore::app().remove("myUserPassword");
+    platform::SecureStore::app().remove("myToken");
+    platform::SecureStore::shared().remove("myShareExtensionToken");
+    if (hooks.setLoginScreenAsRoot)
+        hooks.setLoginScreenAsRoot();
+    else
+        ZPLOG_INFO("login screen requested (no app shell)");
+}
+
+void ZPServer::showWebPage(const std::string& url, const std::string& title) {
+    auto& hooks = AppDelegateHooks::shared();
+    if (hooks.showWebPage)
+        hooks.showWebPage(url, title);
+    else
+        ZPLOG_INFO("web page requested (no app shell)");
+}
+
+void ZPServer::alertView(const std::shared_ptr<AppAlert>& alert, long /*buttonIndex*/) {
+    if (!alert || alert->tag != kTokenExpiredAlertTag) return;
+    expiryAlert_.reset();
+    auto& xmpp = ZPXMPP::sharedInstance();
+    if (xmpp.reconnectTimer) xmpp.reconnectTimer->invalidate();
+    xmpp.reconnectTimer.reset();
+    xmpp.setIsReconnect(false);
+    xmpp.logout();
+    auto& hooks = AppDelegateHooks::shared();
+    if (!(hooks.rootIsLoginScreen && hooks.rootIsLoginScreen())) showLogin();
+}
+
+std::string ZPServer::getString(const nlohmann::json& value) {
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
+void ZPServer::doCheckUploadResult(nlohmann::json& results) {
+    if (!results.is_array()) return;
+    for (auto i = results.size(); i-- > 0;) {
+        auto& entry = results[i];
+        bool keep = false;
+        if (entry.is_object()) {
+            if (auto s = entry.find("status"); s != entry.end()) {
+                nlohmann::json probe = {{"resultCode", *s}};
+                keep = resultCodeOf(probe) == 1;
+            }
+        }
+        if (keep)
+            entry.erase("status");
+        else
+            results.erase(i);
+    }
+}
+
+std::string ZPServer::httpDataStr(const std::string& value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char ch : value) {
+        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~' || ch == ',') {
+            out += static_cast<char>(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 0xF];
+        }
+    }
+    return out;
+}
+
+std::string ZPServer::deviceVersion() { return platform::DeviceInfo::model(); }
+
+int64_t ZPServer::user_id() const {
+    if (!myself) return 0;
+    return std::strtoll(myself->userId.c_str(), nullptr, 10);
+}
+
+void ZPServer::readDefaultSetting() {
+    auto& defaults = platform::UserDefaults::standard();
+    if (myself) {
+        myself->password = platform::SecureStore::app().get("myUserPassword").value_or(std::string());
+        myself->telephone = defaults.string("myUserLoginName").value_or(std::string());
+        myself->userId = defaults.string("myUserId").value_or(std::string());
+        myself->myInviteCode = defaults.string("myInviteCode").value_or(std::string());
+    }
+    access_token = platform::SecureStore::app().get("myToken");
+    if (access_token) platform::registerSecret(*access_token);
+    if (myself && !myself->password.empty()) platform::registerSecret(myself->password);
+}

@@ -1,0 +1,40 @@
+#include "ConferenceComponent.h"
+
+#include "Log.h"
+
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+std::mutex& optionsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+ConferenceOptions& options() {
+    static ConferenceOptions o;
+    return o;
+}
+
+} // namespace
+
+ConferenceOptions ConferenceComponent::defaultConferenceOptions() {
+    std::lock_guard lock(optionsMutex());
+    return options();
+}
+
+void ConferenceComponent::setDefaultConferenceOptions(const ConferenceOptions& value) {
+    std::lock_guard lock(optionsMutex());
+    options() = value;
+}
+
+void ConferenceComponent::setDefaultServer(const std::string& url) {
+    setDefaultConferenceOptions(ConferenceOptions{url, false});
+    ZPLOG_INFO("conference: default server {}", url.empty() ? std::string("(none)") : url);
+}
+
+void ConferenceComponent::resetForTesting() { setDefaultConferenceOptions(ConferenceOptions{}); }
+
+} // namespace platform

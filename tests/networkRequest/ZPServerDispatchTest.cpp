@@ -1,0 +1,267 @@
+// The result protocol: how replies reach callers, the invalid-token path,
+// bad replies and transport errors, over real HTTP to the loopback server.
+
+#include "ApiTestSupport.h"
+#include "HttpTestServer.h"
+#include "AppInfo.h"
+#include "FileSystem.h"
+#include "Log.h"
+#include "SecureStore.h"
+#include "UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+using nlohmann::json;
+
+class ZPServerDispatchTest : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        server().config->apiUrl = http.url("/config");
+    }
+
+    RecordingCaller::Event sendAndWait(const std::string& path, TestReply reply,
+                                       const std::shared_ptr<RecordingCaller>& caller = nullptr) {
+        auto c = caller ? caller : makeCaller();
+        http.reply("POST", "/" + path, std::move(reply));
+        server().call(path, {{"k", "v"}}, c);
+        EXPECT_TRUE(c->waitForResults(1)) << path;
+        return c->results().empty() ? RecordingCaller::Event{} : c->results().back();
+    }
+
+    std::string textOf(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
+
+    HttpTestServer http;
+};
+
+TEST_F(ZPServerDispatchTest, ResultCodesDecideSuccessAndFailure) {
+    struct Case {
+        const char* body;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {R"({"resultCode":1})", "success"},
+        {R"({"resultCode":"1"})", "success"},
+        {R"({"resultCode":-1})", "success"},
+        {R"({"resultCode":999999})", "success"},
+        {R"({"resultCode":0})", "failed"},
+        {R"({"resultCode":1000000})", "failed"},
+        {R"({"resultCode":"0"})", "failed"},
+        {R"({"data":{}})", "failed"},
+        {R"({"resultCode":4294967297})", "failed"}, // far outside 32 bits: no success by wrapping
+    };
+    for (const auto& c : cases) {
+        const auto e = sendAndWait("user/get", TestReply::json(c.body));
+        EXPECT_EQ(e.kind, c.kind) << c.body;
+    }
+}
+
+TEST_F(ZPServerDispatchTest, DataReachesTheCallerByItsShape) {
+    struct Case {
+        const char* path;
+        const char* body;
+        json dict;
+        json array;
+    };
+    const std::vector<Case> cases = {
+        {"user/get", R"({"resultCode":1,"data":{"a":1}})", json{{"a", 1}}, nullptr},
+        {"user/get", R"({"resultCode":1,"data":[1,2]})", nullptr, json{1, 2}},
+        {"user/get", R"({"resultCode":1,"data":"text"})", nullptr, nullptr},
+        {"user/get", R"({"resultCode":1})", nullptr, nullptr},
+        {"user/get", R"([{"x":1}])", nullptr, json{{{"x", 1}}}},
+        {"room/members/delete", R"({"resultCode":1,"data":{"a":1}})",
+         json{{"resultCode", 1}, {"data", {{"a", 1}}}}, nullptr},
+        {"question/check", R"({"resultCode":1,"data":[1]})", json{{"resultCode", 1}, {"data", {1}}},
+         json{1}},
+        {"question/check", R"({"resultCode":1,"data":{"b":2}})", json{{"b", 2}}, nullptr},
+        {"user/transferToAdmin", R"({"resultCode":1,"data":{"a":1}})",
+         json{{"resultCode", 1}, {"data", {{"a", 1}}}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto e = sendAndWait(c.path, TestReply::json(c.body));
+        EXPECT_EQ(e.kind, "success") << c.path << " " << c.body;
+        EXPECT_EQ(e.dict, c.dict) << c.path << " " << c.body;
+        EXPECT_EQ(e.array, c.array) << c.path << " " << c.body;
+    }
+    EXPECT_TRUE(server().arrayConnections.empty());
+}
+
+TEST_F(ZPServerDispatchTest, FailuresShowTheRightMessage) {
+    struct Case {
+        const char* body;
+        const char* contentType;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {R"({"resultCode":0,"resultMsg":"nope"})", "application/json", "nope"},
+        {R"({"resultCode":0,"resultMsg":""})", "application/json", textOf("ZPServer_Error")},
+        {"<html><body>502</body></html>", "text/html", textOf("ZPServer_ErrorSever")},
+        {"<html", "text/html", textOf("ZPServer_ErrorReturn")},
+        {"", "text/plain", textOf("ZPServer_ErrorReturn")},
+        {"not json at all", "text/plain", textOf("ZPServer_ErrorReturn")},
+        {"\"a bare string\"", "application/json", textOf("ZPServer_ErrorReturn")},
+    };
+    for (const auto& c : cases) {
+        shell.toasts.clear();
+        TestReply reply = TestReply::text(c.body);
+        reply.contentType = c.contentType;
+        const auto e = sendAndWait("user/get", reply);
+        EXPECT_EQ(e.kind, "failed") << c.body;
+        ASSERT_EQ(shell.toasts.size(), 1u) << c.body;
+        EXPECT_EQ(shell.toasts.front(), c.message) << c.body;
+    }
+
+    // A caller that handles the failure itself suppresses the message; the
+    // upload-offline report and the authorisation text are never shown.
+    shell.toasts.clear();
+    auto quiet = makeCaller();
+    quiet->failedResult = 0;
+    sendAndWait("user/get", TestReply::json(R"({"resultCode":0,"resultMsg":"x"})"), quiet);
+    sendAndWait("user/outtime", TestReply::json(R"({"resultCode":0,"resultMsg":"x"})"));
+    sendAndWait("user/get", TestReply::json(R"({"resultCode":0,"resultMsg":"授权认证失败"})"));
+    EXPECT_TRUE(shell.toasts.empty());
+}
+
+TEST_F(ZPServerDispatchTest, H5PaymentSucceedsOnlyWithItsOwnCode) {
+    BuildSettings::shared().set("h5PayGatewayBase", http.url("/"));
+    const auto ok = sendAndWait("mobile/chongzhi/xlsubmit",
+                                TestReply::json(R"({"resultCode":1001,"data":{"a":1}})"));
+    EXPECT_EQ(ok.kind, "success");
+    EXPECT_EQ(ok.dict, (json{{"resultCode", 1001}, {"data", {{"a", 1}}}}));
+    const auto one = sendAndWait("mobile/chongzhi/xlsubmit", TestReply::json(R"({"resultCode":1})"));
+    EXPECT_EQ(one.kind, "failed");
+}
+
+TEST_F(ZPServerDispatchTest, TransportErrorsAndTheNextRequestStillWorks) {
+    auto withMessage = makeCaller();
+    const auto dropped = sendAndWait("user/get", TestReply::dropConnection(), withMessage);
+    EXPECT_EQ(dropped.kind, "error");
+    ASSERT_EQ(shell.toasts.size(), 1u);
+    EXPECT_EQ(shell.toasts.front().rfind(textOf("ZPServer_ErrorNetwork"), 0), 0u);
+
+    shell.toasts.clear();
+    TestReply failing = TestReply::text("boom", 500);
+    auto silent = makeCaller();
+    silent->errorResult = 0;
+    EXPECT_EQ(sendAndWait("user/get", failing, silent).kind, "error");
+    EXPECT_TRUE(shell.toasts.empty());
+
+    EXPECT_EQ(sendAndWait("user/get", TestReply::json(R"({"resultCode":1})")).kind, "success");
+    EXPECT_TRUE(server().arrayConnections.empty());
+}
+
+TEST_F(ZPServerDispatchTest, InvalidTokenGivesOneAlertAndReturnsToLogin) {
+    server().isLogin = true;
+    server().access_token = "tok-5f2c9a";
+    platform::SecureStore::app().set("myToken", "tok-5f2c9a");
+    platform::SecureStore::app().set("myUserPassword", "0123456789abcdef0123456789abcdef");
+    platform::SecureStore::shared().set("myShareExtensionToken", "tok-5f2c9a");
+
+    http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":1030101})"));
+    auto caller = makeCaller();
+    for (int i = 0; i < 3; ++i) server().getUser(std::string("7"), caller);
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(
+        [&] { return http.requestsTo("/user/get").size() == 3 && server().arrayConnections.empty(); },
+        10.0));
+    clock->advance(0.5); // the alert is shown half a second later
+    EXPECT_TRUE(caller->results().empty());
+    ASSERT_EQ(shell.alerts.size(), 1u);
+    EXPECT_EQ(shell.alerts.front()->message, "登录过期，请重新登录");
+    EXPECT_EQ(shell.alerts.front()->buttons.size(), 1u);
+    EXPECT_TRUE(shell.toasts.empty());
+    EXPECT_FALSE(server().access_token);
+    EXPECT_FALSE(server().isLogin);
+    EXPECT_FALSE(platform::SecureStore::app().contains("myToken"));
+    EXPECT_FALSE(platform::SecureStore::shared().contains("myShareExtensionToken"));
+
+    auto& xmpp = ZPXMPP::sharedInstance();
+    xmpp.isLogined = 1;
+    xmpp.setReconnectTimer(platform::RunLoop::main().scheduleTimer(3, true, [] {}));
+    shell.alerts.front()->tap(0);
+    EXPECT_FALSE(xmpp.reconnectTimer);
+    EXPECT_FALSE(xmpp.isReconnect());
+    EXPECT_EQ(xmpp.isLogined, -1);
+    EXPECT_EQ(shell.loginRoots, 1);
+    EXPECT_EQ(shell.hiddenTopWindows, 1);
+    EXPECT_TRUE(AppDelegateHooks::shared().isHaveTopWindow);
+    EXPECT_FALSE(platform::SecureStore::app().contains("myUserPassword"));
+}
+
+TEST_F(ZPServerDispatchTest, InvalidTokenWithoutAnAlertIsAnOrdinaryFailure) {
+    // On logout the code is an ordinary failure, also when logged in.
+    server().isLogin = true;
+    server().access_token = "tok";
+    EXPECT_EQ(sendAndWait("user/logout", TestReply::json(R"({"resultCode":1030102})")).kind,
+              "failed");
+    EXPECT_TRUE(server().access_token);
+
+    // Before login, on another path than the automatic login, the caller
+    // hears of it; no alert.
+    server().isLogin = false;
+    EXPECT_EQ(sendAndWait("user/get", TestReply::json(R"({"resultCode":1030102})")).kind, "failed");
+    clock->advance(1);
+    EXPECT_TRUE(shell.alerts.empty());
+
+    // The automatic login before login still clears the token with an alert.
+    platform::SecureStore::app().set("myToken", "tok");
+    auto autoCaller = makeCaller();
+    http.reply("POST", "/user/login/auto", TestReply::json(R"({"resultCode":1030102})"));
+    server().call("user/login/auto", {}, autoCaller);
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); },
+                                                   10.0));
+    clock->advance(0.5);
+    EXPECT_TRUE(autoCaller->results().empty());
+    EXPECT_EQ(shell.alerts.size(), 1u);
+    EXPECT_FALSE(platform::SecureStore::app().contains("myToken"));
+}
+
+TEST_F(ZPServerDispatchTest, RequestsOfAGoneCallerAreNotDelivered) {
+    http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":1})"));
+    auto caller = makeCaller();
+    std::weak_ptr<RecordingCaller> weak = caller;
+    server().getUser(std::string("1"), caller);
+    caller.reset();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); },
+                                                   10.0));
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(ZPServerDispatchTest, EmptyPathMakesNoRequestAndNoCallback) {
+    auto caller = makeCaller();
+    EXPECT_EQ(server().addTask("", std::nullopt, caller), nullptr);
+    EXPECT_TRUE(caller->events.empty());
+    EXPECT_TRUE(server().arrayConnections.empty());
+    server().getUser(std::nullopt, caller);
+    EXPECT_TRUE(caller->events.empty());
+}
+
+TEST_F(ZPServerDispatchTest, TheTokenNeverReachesTheLogOrTheDefaults) {
+    const std::string token = "tok-secret-7f3a91c2";
+    platform::SecureStore::app().set("myToken", token);
+    platform::UserDefaults::standard().set("myUserId", "7");
+    ZPServer::resetForTesting();
+    server().config->apiUrl = http.url("/config");
+    ASSERT_EQ(server().access_token, token);
+
+    platform::setLogCapture(true);
+    http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":0,"resultMsg":"no"})"));
+    http.reply("POST", "/getCurrentTime", TestReply::dropConnection());
+    auto caller = makeCaller();
+    server().getUser(std::string("7"), caller);
+    server().getCurrentTimeToView(caller);
+    ASSERT_TRUE(caller->waitForResults(2));
+    ZPLOG_INFO("request fields: access_token={}", token);
+    const std::string log = platform::capturedLog();
+    platform::setLogCapture(false);
+    EXPECT_EQ(http.requestsTo("/user/get").back().formValue("access_token"), token);
+    EXPECT_EQ(log.find(token), std::string::npos) << log;
+
+    for (const auto& file : {platform::UserDefaults::standard().filePath(),
+                             platform::UserDefaults::suite(platform::AppInfo::appGroupIdentifier())
+                                 .filePath()}) {
+        const auto bytes = platform::FileSystem::readFile(file);
+        if (bytes) {
+            EXPECT_EQ(bytes->find(token), std::string::npos) << file;
+        }
+    }
+}
