@@ -6,12 +6,13 @@ set(ZPCHAT_PCH_HEADERS
 
 # Flags for the project's own code: warnings are errors here, never in
 # third-party headers (those come in as system includes).
-# GCC 12 reports false array-bounds / stringop-overflow / restrict warnings
+# GCC 12 reports false array-bounds / stringop-overflow / restrict warnings,
+# and false maybe-uninitialized ones inside nlohmann-json iterators,
 # from inlined std::string code at -O2 and above (GCC bugs 105329, 105651):
 # in optimised builds those stay warnings rather than errors.
 function(zpchat_own_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict>)
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
 endfunction()
 
 # zpchat_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...])

@@ -1,14 +1,10 @@
 #include "AppDelegateHooks.h"
 
 #include "AppInfo.h"
-#include "AppPaths.h"
-#include "FileSystem.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
-
-#include <algorithm>
-#include <cctype>
+#include "ZPSharedDatabaseCopy.h"
 
 void AppAlert::tap(long buttonIndex) {
     if (auto d = delegate.lock()) d->alertView(shared_from_this(), buttonIndex);
@@ -30,6 +26,7 @@ void AppDelegateHooks::resetForTesting() {
     h.hideSubTopWindow = nullptr;
     h.showWebPage = nullptr;
     h.openUrl = nullptr;
+    h.setProgressIndicatorVisible = nullptr;
     h.isShowRedPacket = nullptr;
     h.isHaveTopWindow = false;
 }
@@ -65,18 +62,5 @@ std::shared_ptr<AppAlert> AppDelegateHooks::showAlertDelegateTagOnlyConfirm(
 }
 
 void AppDelegateHooks::copyDbWithUserId(const std::string& userId) {
-    std::string name = userId;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    name += ".db";
-    if (name.find('/') != std::string::npos || name == ".db") {
-        ZPLOG_WARN("database copy refused for an unusable user id");
-        return;
-    }
-    const std::string from = platform::AppPaths::documents() + "/" + name;
-    const std::string to = platform::AppPaths::sharedContainer() + "/" + name;
-    platform::FileSystem::removeItem(to);
-    const auto bytes = platform::FileSystem::readFile(from);
-    if (!bytes || !platform::FileSystem::writeAtomically(to, *bytes))
-        ZPLOG_WARN("could not copy the user database into the shared container");
+    ZPSharedDatabaseCopy::shared().requestCopy(userId);
 }

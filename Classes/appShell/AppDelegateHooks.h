@@ -61,6 +61,8 @@ public:
     std::function<void(const std::string& url, const std::string& title)> showWebPage;
     // Opens an address outside the app (the browser).
     std::function<void(const std::string& url)> openUrl;
+    // Shows (true) or hides (false) the shared progress indicator.
+    std::function<void(bool visible)> setProgressIndicatorVisible;
 
     // ---- the app delegate's own calls ------------------------------------
     // showAlert: a toast.
@@ -72,7 +74,9 @@ public:
         const std::string& message, std::weak_ptr<AppAlertDelegate> delegate, long tag,
         bool onlyConfirm);
     // Copies the user's database file (upper-cased id, ".db", documents
-    // folder) into the shared container under the same name.
+    // folder) into the shared container under the same name: soon, on the
+    // main run loop, with the requests of a burst served by one copy
+    // (ZPSharedDatabaseCopy; its flush() makes pending copies at once).
     void copyDbWithUserId(const std::string& userId);
 
     // ---- the app delegate's values ---------------------------------------

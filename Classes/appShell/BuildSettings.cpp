@@ -53,7 +53,8 @@ void BuildSettings::load() const {
     values_->loaded = true;
     values_->all = readObject(platform::AppInfo::resourcePath("settings.json"), true);
     if (const char* overrides = std::getenv("ZPCHAT_SETTINGS"); overrides && *overrides) {
-        for (auto& [key, value] : readObject(overrides, true).items()) values_->all[key] = value;
+        const nlohmann::json replaced = readObject(overrides, true);
+        for (auto& [key, value] : replaced.items()) values_->all[key] = value;
     }
 }
 

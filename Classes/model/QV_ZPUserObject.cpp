@@ -1,16 +1,447 @@
 #include "QV_ZPUserObject.h"
 
+#include "Clock.h"
+#include "Database.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPUserBaseObj+Values.h"
+
+#include <mutex>
+
+using platform::SqlValue;
+
 namespace {
+
+std::recursive_mutex& sharedMutex() {
+    static auto* mutex = new std::recursive_mutex();
+    return *mutex;
+}
+
 std::shared_ptr<QV_ZPUserObject>& sharedSlot() {
     static auto* slot = new std::shared_ptr<QV_ZPUserObject>();
     return *slot;
 }
+
+SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
+
+// My database with the table "friend" ensured, whatever table a record
+// addresses.
+std::shared_ptr<platform::Database> friendTableDatabase() {
+    auto db = QV_ZPUserBaseObj::myDatabase();
+    if (!db) return nullptr;
+    QV_ZPUserBaseObj friendTable;
+    return friendTable.checkTableCreatedInDb(db) ? db : nullptr;
+}
+
+std::string likeText(const std::string& text) { return "%" + text + "%"; }
+
 } // namespace
 
+QV_ZPUserObject::QV_ZPUserObject() : msgBackGroundUrl("") {}
+
+QV_ZPUserObject::~QV_ZPUserObject() = default;
+
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::sharedUserInstance() {
+    std::lock_guard<std::recursive_mutex> lock(sharedMutex());
     auto& slot = sharedSlot();
-    if (!slot) slot = std::make_shared<QV_ZPUserObject>();
+    if (!slot) {
+        slot = std::make_shared<QV_ZPUserObject>();
+        slot->getCurrentUserFromDocument();
+    }
     return slot;
 }
 
-void QV_ZPUserObject::resetForTesting() { sharedSlot().reset(); }
+void QV_ZPUserObject::resetForTesting() {
+    std::lock_guard<std::recursive_mutex> lock(sharedMutex());
+    sharedSlot().reset();
+}
+
+std::any QV_ZPUserObject::notificationObject() {
+    if (auto self = weak_from_this().lock()) return std::static_pointer_cast<QV_ZPUserObject>(self);
+    return std::make_shared<QV_ZPUserObject>(*this);
+}
+
+// ---- writers of a row ------------------------------------------------------------------
+
+bool QV_ZPUserObject::insert() {
+    roomFlag = 0;
+    companyId = 0;
+    if (offlineNoPushMsg.is_null()) offlineNoPushMsg = 0;
+    isAtMe = 0;
+    talkTime = 0;
+    return QV_ZPUserBaseObj::insert();
+}
+
+bool QV_ZPUserObject::insertRoom() {
+    roomFlag = 1;
+    companyId = 0;
+    status = 2;
+    if (offlineNoPushMsg.is_null()) offlineNoPushMsg = 0;
+    isAtMe = 0;
+    return QV_ZPUserBaseObj::insert();
+}
+
+bool QV_ZPUserObject::insertFriend() {
+    auto db = friendTableDatabase();
+    if (!db) return false;
+    bool exists = false;
+    if (!userId.empty()) {
+        auto rs = db->executeQuery("SELECT 1 FROM friend WHERE userId=? LIMIT 1", userId);
+        exists = rs.next();
+    }
+    bool ok = false;
+    if (exists) {
+        ok = db->executeUpdate("UPDATE friend SET userNickname=?, status=?, userType=? WHERE userId=?",
+                               {textValue(userNickname), ZPSqlValue(status), ZPSqlValue(userType), userId});
+    } else {
+        ok = db->executeUpdate(
+            "INSERT INTO friend (userId, userNickname, remarkName, role, createUserId, userDescription, userHead, "
+            "roomFlag, category, timeCreate, newMsgs, status, userType, companyId, type, content, isMySend, roomId, "
+            "timeSend, downloadTime, lastInput, showRead, showMember, allowSendCard, allowInviteFriend, "
+            "allowUploadFile, allowConference, allowSpeakCourse, topTime, groupStatus, isOnLine, isOpenReadDel, "
+            "isSendRecipt, isDevice, chatRecordTimeOut, offlineNoPushMsg, isAtMe, talkTime) VALUES "
+            "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            {textValue(userId),
+             textValue(userNickname),
+             remarkName,
+             ZPSqlValue(role),
+             createUserId,
+             userDescription,
+             userHead,
+             ZPSqlValue(roomFlag),
+             ZPSqlValue(category),
+             timeCreate,
+             ZPSqlValue(msgsNew),
+             ZPSqlValue(status),
+             ZPSqlValue(userType),
+             ZPSqlValue(companyId),
+             ZPSqlValue(type),
+             content,
+             ZPSqlValue(isMySend),
+             roomId,
+             timeSend,
+             downloadTime,
+             lastInput,
+             ZPSqlValue(showRead),
+             ZPSqlValue(showMember),
+             ZPSqlValue(allowSendCard),
+             ZPSqlValue(allowInviteFriend),
+             ZPSqlValue(allowUploadFile),
+             ZPSqlValue(allowConference),
+             ZPSqlValue(allowSpeakCourse),
+             topTime,
+             ZPSqlValue(groupStatus),
+             ZPSqlValue(isOnLine),
+             ZPSqlValue(isOpenReadDel),
+             ZPSqlValue(isSendRecipt),
+             ZPSqlValue(isDevice),
+             chatRecordTimeOut,
+             ZPSqlValue(offlineNoPushMsg),
+             ZPSqlValue(isAtMe),
+             ZPSqlValue(talkTime)});
+    }
+    copyDatabaseForExtensions();
+    return ok;
+}
+
+// ---- fixed rows ----------------------------------------------------------------------------
+
+void QV_ZPUserObject::QV_createSystemFriend() {
+    const std::string me = myUserId();
+    if (me.empty()) {
+        ZPLOG_WARN("user store: fixed rows need a signed-in user");
+        return;
+    }
+    auto& texts = QV_ZPConstant::sharedConstant();
+    const auto myTimeOut = sharedUserInstance()->chatRecordTimeOut;
+    const double now = platform::wallNow();
+
+    struct FixedRow {
+        const char* id;
+        const char* nameKey;
+        int status;
+        int userType;
+        const char* contentKey; // text of the key on creation; "" the empty text; null none
+        bool fullRefresh;       // an existing row is rewritten, else only renamed
+    };
+    static constexpr FixedRow kFixedRows[] = {
+        {"10000", "QV_ZPUserObject_SysMessage", 8, 2, "QV_ZPUserObject_Wealcome", false},
+        {"1100", "ZP_PaymentNo.", 8, 2, "", false},
+        {"10001", "ZPNewFriendVC_NewFirend", 8, 0, nullptr, false},
+        {"10002", "QV_ZPUserObject_BusinessMessage", 9, 0, nullptr, true},
+    };
+    for (const auto& f : kFixedRows) {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = f.id;
+        row->userNickname = texts.LocalizedWithStr(f.nameKey);
+        row->status = f.status;
+        row->userType = f.userType;
+        row->roomFlag = 0;
+        row->chatRecordTimeOut = myTimeOut;
+        if (row->haveTheUser()) {
+            if (f.fullRefresh) {
+                // Rewritten from the fixed values; the conversation's preview,
+                // unread count, send time and download time stay.
+                row->keepsStoredSummary = true;
+                row->msgsNew = nullptr;
+                row->update();
+            } else {
+                row->QV_updateUserNickname();
+            }
+            continue;
+        }
+        if (f.contentKey) row->content = *f.contentKey ? texts.LocalizedWithStr(f.contentKey) : std::string();
+        row->timeSend = now;
+        row->insert();
+    }
+
+    struct DeviceRow {
+        const char* kind;
+        const char* nameKey;
+    };
+    static constexpr DeviceRow kDevices[] = {
+        {"android", "ZP_MyAndroid"},
+        {"pc", "ZP_MyWindowsComputer"},
+        {"mac", "ZP_MyMacComputer"},
+        {"web", "ZP_MyWebPage"},
+    };
+    for (const auto& d : kDevices) {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = me + "_" + d.kind;
+        row->userNickname = texts.LocalizedWithStr(d.nameKey);
+        row->status = 10;
+        row->userType = 0;
+        row->roomFlag = 0;
+        row->isDevice = 1;
+        row->isOnLine = 0;
+        row->timeSend = now;
+        row->chatRecordTimeOut = myTimeOut;
+        if (row->haveTheUser()) {
+            row->updateIsOnLine();
+            // The name follows the interface language, as the fixed rows' do.
+            row->QV_updateUserNickname();
+            platform::NotificationCenter::defaultCenter().post(kMultipointOnLineNotification);
+        } else {
+            row->insert();
+        }
+    }
+}
+
+// ---- lists and lookups ------------------------------------------------------------------
+
+bool QV_ZPUserObject::forEachRow(const std::shared_ptr<platform::Database>& db, std::string_view sql,
+                                 const std::vector<SqlValue>& values,
+                                 const std::function<void(const platform::ResultSet&)>& row) {
+    if (!db) return false;
+    auto rs = db->executeQuery(sql, values);
+    while (rs.next()) row(rs);
+    return rs.ok();
+}
+
+namespace {
+QV_ZPUserObject::UserList readUsers(const std::shared_ptr<platform::Database>& db, std::string_view sql,
+                                    const std::vector<SqlValue>& values,
+                                    bool (*forEach)(const std::shared_ptr<platform::Database>&, std::string_view,
+                                                    const std::vector<SqlValue>&,
+                                                    const std::function<void(const platform::ResultSet&)>&)) {
+    std::vector<std::shared_ptr<QV_ZPUserObject>> users;
+    forEach(db, sql, values, [&users](const platform::ResultSet& rs) {
+        auto user = std::make_shared<QV_ZPUserObject>();
+        QV_ZPUserBaseObj::userFromDataset(*user, rs);
+        users.push_back(std::move(user));
+    });
+    if (users.empty()) return std::nullopt;
+    return users;
+}
+} // namespace
+
+QV_ZPUserObject::UserList QV_ZPUserObject::doFetch(std::string_view sql, const std::vector<SqlValue>& values) {
+    return readUsers(friendTableDatabase(), sql, values, &QV_ZPUserObject::forEachRow);
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllFriendsFromLocal() {
+    return doFetch("SELECT * FROM friend WHERE (status=2 OR status=10) AND companyId=0 AND roomFlag=0 "
+                   "AND isDevice=0 AND userType<>2 ORDER BY status DESC, timeCreate DESC");
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchSystemUser() {
+    return doFetch("SELECT * FROM friend WHERE (userType=2 AND (status=8 OR status=2) AND companyId=0 AND "
+                   "roomFlag=0 AND isDevice=0) OR userId=? ORDER BY timeCreate ASC",
+                   {"1100"});
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchFriendsFromLocalWhereLike(const std::string& text) {
+    const std::string like = likeText(text);
+    return doFetch("SELECT * FROM friend WHERE (status=8 OR status=2) AND companyId=0 AND roomFlag=0 "
+                   "AND (userNickname LIKE ? OR remarkName LIKE ?) ORDER BY status DESC, timeCreate DESC",
+                   {like, like});
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllFriendsOrNotFromLocal() {
+    return doFetch("SELECT * FROM friend WHERE (status=-1 OR status=1 OR status=2) AND companyId=0 "
+                   "AND roomFlag=0 ORDER BY status DESC, timeCreate DESC");
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllRoomsFromLocal() {
+    return doFetch("SELECT * FROM friend WHERE roomFlag=1 AND companyId=0 ORDER BY status DESC, timeCreate DESC");
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchRoomsFromLocalWithCategory(const nlohmann::json& number) {
+    return doFetch("SELECT * FROM friend WHERE roomFlag=1 AND category=? AND companyId=0 "
+                   "ORDER BY status DESC, timeCreate DESC",
+                   {ZPSqlValue(number)});
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllUserFromLocal() {
+    return doFetch("SELECT * FROM friend WHERE status=2 AND companyId=0 AND roomFlag=0 AND userId<>? "
+                   "ORDER BY status DESC, timeCreate DESC",
+                   {myUserId()});
+}
+
+namespace {
+constexpr const char* kBlackListQuery = "SELECT * FROM friend WHERE status=-1 AND roomFlag=0 ORDER BY status DESC, "
+                                        "timeCreate DESC";
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal() { return doFetch(kBlackListQuery); }
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal(const std::shared_ptr<platform::Database>& db) {
+    QV_ZPUserBaseObj friendTable;
+    if (!friendTable.checkTableCreatedInDb(db)) return std::nullopt;
+    return readUsers(db, kBlackListQuery, {}, &QV_ZPUserObject::forEachRow);
+}
+
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchBlackFromLocalWhereLike(const std::string& text) {
+    return doFetch("SELECT * FROM friend WHERE status<0 AND userNickname LIKE ? "
+                   "ORDER BY status DESC, timeCreate DESC",
+                   {likeText(text)});
+}
+
+std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::getUserById(const std::string& id) {
+    if (id.empty()) return nullptr;
+    auto db = tableDatabase();
+    if (!db) return nullptr;
+    auto rows = readUsers(db, "SELECT * FROM " + quotedTableName() + " WHERE userId=? LIMIT 1", {id},
+                          &QV_ZPUserObject::forEachRow);
+    return rows ? rows->front() : nullptr;
+}
+
+std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::getFriendWithUserId(const std::string& id) {
+    if (id.empty()) return nullptr;
+    auto rows = doFetch("SELECT * FROM friend WHERE userId=? LIMIT 1", {id});
+    return rows ? rows->front() : nullptr;
+}
+
+std::optional<std::string> QV_ZPUserObject::QV_getUserNameWithUserId(const std::optional<std::string>& id) {
+    if (!id) return std::nullopt;
+    auto db = friendTableDatabase();
+    if (!db) return std::nullopt;
+    auto rs = db->executeQuery("SELECT userNickname FROM friend WHERE userId=? LIMIT 1", *id);
+    if (!rs.next() || rs.columnIsNull(0)) return std::nullopt;
+    return rs.stringForColumn(0);
+}
+
+// ---- single-column updates ----------------------------------------------------------------
+
+bool QV_ZPUserObject::updateColumns(std::initializer_list<std::pair<std::string_view, SqlValue>> columns) {
+    auto db = tableDatabase();
+    if (!db) return false;
+    std::string assignments;
+    std::vector<SqlValue> values;
+    for (const auto& [column, value] : columns) {
+        if (!assignments.empty()) assignments += ", ";
+        assignments += column;
+        assignments += "=?";
+        values.push_back(value);
+    }
+    values.push_back(textValue(userId));
+    return db->executeUpdate("UPDATE " + quotedTableName() + " SET " + assignments + " WHERE userId=?", values);
+}
+
+bool QV_ZPUserObject::updateLastInput() { return updateColumns({{"lastInput", lastInput}}); }
+bool QV_ZPUserObject::updateLastContent() { return updateColumns({{"content", content}}); }
+bool QV_ZPUserObject::QV_updateTopTime() { return updateColumns({{"topTime", topTime}}); }
+bool QV_ZPUserObject::QV_updateGroupInvalid() { return updateColumns({{"groupStatus", ZPSqlValue(groupStatus)}}); }
+
+bool QV_ZPUserObject::QV_updateUserNickname() {
+    const SqlValue name = remarkName && !remarkName->empty() ? SqlValue(*remarkName) : textValue(userNickname);
+    return updateColumns({{"userNickname", name}});
+}
+
+bool QV_ZPUserObject::QV_updateUserChatRecordTimeOut() {
+    return updateColumns({{"chatRecordTimeOut", chatRecordTimeOut}});
+}
+bool QV_ZPUserObject::QV_updateGroupTalkTime() { return updateColumns({{"talkTime", ZPSqlValue(talkTime)}}); }
+bool QV_ZPUserObject::QV_updateIsOpenReadDel() {
+    return updateColumns({{"isOpenReadDel", ZPSqlValue(isOpenReadDel)}});
+}
+bool QV_ZPUserObject::updateOfflineNoPushMsg() {
+    return updateColumns({{"offlineNoPushMsg", ZPSqlValue(offlineNoPushMsg)}});
+}
+bool QV_ZPUserObject::updateIsAtMe() { return updateColumns({{"isAtMe", ZPSqlValue(isAtMe)}}); }
+bool QV_ZPUserObject::updateUserType() { return updateColumns({{"userType", ZPSqlValue(userType)}}); }
+bool QV_ZPUserObject::updateCreateUser() { return updateColumns({{"createUserId", createUserId}}); }
+
+bool QV_ZPUserObject::QV_updateGroupSetting() {
+    return updateColumns({{"showRead", ZPSqlValue(showRead)},
+                          {"allowSendCard", ZPSqlValue(allowSendCard)},
+                          {"allowConference", ZPSqlValue(allowConference)},
+                          {"allowSpeakCourse", ZPSqlValue(allowSpeakCourse)},
+                          {"talkTime", ZPSqlValue(talkTime)}});
+}
+
+bool QV_ZPUserObject::QV_updateStatus() { return updateColumns({{"status", ZPSqlValue(status)}}); }
+bool QV_ZPUserObject::QV_updateNewMsgNum() { return updateColumns({{"newMsgs", ZPSqlValue(msgsNew)}}); }
+bool QV_ZPUserObject::updateIsOnLine() { return updateColumns({{"isOnLine", ZPSqlValue(isOnLine)}}); }
+bool QV_ZPUserObject::updateJoinTime() { return updateColumns({{"joinTime", joinTime}}); }
+
+bool QV_ZPUserObject::QV_updateNewMsgsTo0() {
+    auto db = friendTableDatabase();
+    return db && db->executeUpdate("UPDATE friend SET newMsgs=0");
+}
+
+// ---- dictionaries -------------------------------------------------------------------------
+
+std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::userFromDictionary(const nlohmann::json& dict) {
+    auto user = std::make_shared<QV_ZPUserObject>();
+    userFromDictionaryDict(*user, dict);
+    return user;
+}
+
+nlohmann::json QV_ZPUserObject::toDictionary() const {
+    nlohmann::json d = QV_ZPUserBaseObj::toDictionary();
+    d["questions"] = questions.is_array() ? questions : nlohmann::json::array({""});
+    return d;
+}
+
+// ---- dialled phone numbers ------------------------------------------------------------------
+
+bool QV_ZPUserObject::checkPhoneTableCreatedInDb(const std::shared_ptr<platform::Database>& db) {
+    return db && db->executeUpdate("CREATE TABLE IF NOT EXISTS telePhone (phone VARCHAR, time DATETIME)");
+}
+
+bool QV_ZPUserObject::insertPhone(const std::string& phone, double time) {
+    auto db = myDatabase();
+    if (!checkPhoneTableCreatedInDb(db)) return false;
+    auto rs = db->executeQuery("SELECT 1 FROM telePhone WHERE phone=? LIMIT 1", phone);
+    if (rs.next()) return true;
+    rs.close();
+    return db->executeUpdate("INSERT INTO telePhone (phone, time) VALUES (?, ?)", phone, time);
+}
+
+bool QV_ZPUserObject::deletePhone(const std::string& phone) {
+    auto db = myDatabase();
+    if (!checkPhoneTableCreatedInDb(db)) return false;
+    return db->executeUpdate("DELETE FROM telePhone WHERE phone=?", phone);
+}
+
+std::map<std::string, double> QV_ZPUserObject::getPhoneDic() {
+    std::map<std::string, double> phones;
+    auto db = myDatabase();
+    if (!checkPhoneTableCreatedInDb(db)) return phones;
+    auto rs = db->executeQuery("SELECT phone, time FROM telePhone");
+    while (rs.next())
+        if (!rs.columnIsNull(0)) phones.emplace(rs.stringForColumn(0), rs.doubleForColumn(1));
+    return phones;
+}

@@ -1,19 +1,194 @@
 #pragma once
 
-#include <memory>
-#include <string>
+#include "QV_ZPUserBaseObj.h"
+#include "SqlValue.h"
+#include "ZPServerResult.h"
 
-// A user as the app knows it; one shared instance is the signed-in user.
-class QV_ZPUserObject {
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ZPConnectionError;
+
+// The record of any row of the friend table (a contact, a room, a fixed
+// system row, one of my devices) together with the full user profile, which
+// is filled from server user objects and kept in memory only. One shared
+// instance is the signed-in user's profile (`myself` of ZPServer) and runs
+// the queries; row writes are called on a record built or read for the row.
+//
+// Lists return nullopt when no row matches (never an empty list); lookups
+// return null. Search texts, ids and numbers are bound, never pasted.
+class QV_ZPUserObject : public QV_ZPUserBaseObj, public ZPServerResult {
 public:
-    // The signed-in user's record, made on first use.
+    using UserList = std::optional<std::vector<std::shared_ptr<QV_ZPUserObject>>>;
+    // Status 0 fetched, 1 the server reported a failure, 2 the connection
+    // failed; the reply's data dictionary (0), the failure reply (1) or null
+    // (2); the transport error on 2, else null.
+    using Completion =
+        std::function<void(int status, const nlohmann::json& dict, const ZPConnectionError* error)>;
+
+    QV_ZPUserObject();
+    QV_ZPUserObject(const QV_ZPUserObject&) = default;
+    QV_ZPUserObject& operator=(const QV_ZPUserObject&) = default;
+    ~QV_ZPUserObject() override;
+
+    // The signed-in user's record, made on first use and then filled from
+    // the saved profile document.
     static std::shared_ptr<QV_ZPUserObject> sharedUserInstance();
     static void resetForTesting();
 
-    std::string userId;
-    std::string userNickname;
-    // The MD5 hex digest of the password the user typed.
-    std::string password;
+    // ---- profile (in memory; none of these is a column) -----------------------
+    // Kept as texts: ZPServer reads and writes these.
+    std::string password; // the MD5 hex digest of the password the user typed
     std::string telephone;
     std::string myInviteCode;
+    // Texts and numbers as the server sent them; null is unset.
+    nlohmann::json phone, name, active, anonymous, carrier, idCard, idCardUrl, isCreateRoom, isPasuse,
+        loginIp, modifyTime, phoneToLocation, regInviteCode, serInviteCode, allowAtt, allowGreet,
+        closeTelephoneFind, friendFromList, totalConsume, totalRecharge, userKey, companyName, model,
+        osVersion, serialNumber, location, friendCount, areaCode, account, setAccountCount,
+        chatSyncTimeLen, friendsVerify, isEncrypt, isTyping, isVibration, multipleDevices, isUseGoogleMap,
+        payPassword, oldPayPassword, phoneSearch, nameSearch, msgBackGroundUrl, verificationCode;
+    nlohmann::json num, onlinestate, sex, countryId, provinceId, cityId, areaId, latitude, longitude, level,
+        vip, fansCount, attCount, isBeenBlack, lastLoginTime, isAddFirend, redPacketVip, isPayPassword;
+    bool isAuth = false;
+    bool isKeepalive = false;
+    bool openService = false;
+    bool showTelephone = false;
+    bool showLastLoginTime = false;
+    std::optional<double> birthday;
+    nlohmann::json questions;
+    nlohmann::json favorites = nlohmann::json::array();
+    // The server's relation object of this user.
+    nlohmann::json friends;
+    // Dialled phone number -> when (seconds since 1970).
+    std::map<std::string, double> phoneDic;
+    // Called with the outcome of getCurrentUser(); stays set until replaced.
+    Completion complete;
+    void setComplete(Completion block) { complete = std::move(block); }
+
+    // ---- writers of a row -----------------------------------------------------------
+    // A contact row: roomFlag, companyId, isAtMe and talkTime 0,
+    // offlineNoPushMsg 0 when unset; then the insert of the row record.
+    bool insert() override;
+    // A room row: roomFlag 1, companyId 0, status 2, offlineNoPushMsg 0 when
+    // unset, isAtMe 0; talkTime as it is.
+    bool insertRoom();
+    // A contact from the server's friend list: an existing row takes only
+    // the nickname, status and type; a new row is inserted as the record
+    // holds it. Copies the database for the extensions.
+    bool insertFriend();
+
+    // Creates, or refreshes, the fixed rows ("10000", "1100", "10001",
+    // "10002") and my four device rows, with names in the current language.
+    void QV_createSystemFriend();
+
+    // ---- lists of "friend" (status descending, then newest first) -----------------
+    UserList QV_fetchAllFriendsFromLocal();
+    UserList QV_fetchSystemUser();
+    UserList QV_fetchFriendsFromLocalWhereLike(const std::string& text);
+    UserList QV_fetchAllFriendsOrNotFromLocal();
+    UserList QV_fetchAllRoomsFromLocal();
+    UserList QV_fetchRoomsFromLocalWithCategory(const nlohmann::json& category);
+    UserList QV_fetchAllUserFromLocal();
+    UserList QV_fetchAllBlackFromLocal();
+    // The same list read on a given connection (the XMPP session loads its
+    // black list right after opening a user's database).
+    UserList QV_fetchAllBlackFromLocal(const std::shared_ptr<platform::Database>& db);
+    UserList QV_fetchBlackFromLocalWhereLike(const std::string& text);
+    // Runs a query on my database (friend table ensured) and reads its rows.
+    UserList doFetch(std::string_view sql, const std::vector<platform::SqlValue>& values = {});
+
+    // The row of that id in this record's table / in "friend"; null when none.
+    std::shared_ptr<QV_ZPUserObject> getUserById(const std::string& userId);
+    std::shared_ptr<QV_ZPUserObject> getFriendWithUserId(const std::string& userId);
+    // The stored nickname of that id in "friend"; nullopt for no id or no row.
+    static std::optional<std::string> QV_getUserNameWithUserId(const std::optional<std::string>& userId);
+
+    // ---- single-column updates of this record's row (no copy for the
+    // extensions); true when the statement ran ----------------------------------------
+    bool updateLastInput();
+    bool updateLastContent();
+    bool QV_updateTopTime();
+    bool QV_updateGroupInvalid();
+    // The remark name when it is not empty, else the nickname.
+    bool QV_updateUserNickname();
+    bool QV_updateUserChatRecordTimeOut();
+    bool QV_updateGroupTalkTime();
+    bool QV_updateIsOpenReadDel();
+    bool updateOfflineNoPushMsg();
+    bool updateIsAtMe();
+    bool updateUserType();
+    bool updateCreateUser();
+    // showRead, allowSendCard, allowConference, allowSpeakCourse, talkTime.
+    bool QV_updateGroupSetting();
+    bool QV_updateStatus();
+    bool QV_updateNewMsgNum();
+    bool updateIsOnLine();
+    bool updateJoinTime();
+    // Every row's unread count to 0.
+    static bool QV_updateNewMsgsTo0();
+
+    // ---- dictionaries ---------------------------------------------------------------
+    static std::shared_ptr<QV_ZPUserObject> userFromDictionary(const nlohmann::json& dict);
+    // The row dictionary plus "questions" (an array of one empty text when unset).
+    nlohmann::json toDictionary() const override;
+
+    // ---- dialled phone numbers (table "telePhone") -------------------------------
+    bool checkPhoneTableCreatedInDb(const std::shared_ptr<platform::Database>& db);
+    // A number already stored keeps its first time (and reports true).
+    bool insertPhone(const std::string& phone, double time);
+    bool deletePhone(const std::string& phone);
+    std::map<std::string, double> getPhoneDic();
+
+    // ---- server user objects of other users ---------------------------------------
+    // From a user object ("user/get" data of another user); the record keeps
+    // the stored conversation summary when written over an existing row.
+    void QV_getDataFromDict(const nlohmann::json& dict);
+    // From a friend-list item (friend, follow or black list); likewise.
+    void QV_getDataFromDictSmall(const nlohmann::json& dict);
+
+    // ---- the signed-in user's profile and its document -----------------------------
+    // Documents/userInfo.plist.
+    static std::string profileDocumentPath();
+    void objectFromServerDictionary(const nlohmann::json& dict);
+    // objectFromServerDictionary() plus what the document keeps under names
+    // of its own; `password` from "password" (older documents), else empty.
+    void objectFromDocumentDictionary(const nlohmann::json& dict);
+    nlohmann::json objectToDictionary() const;
+    // Writes the dictionary (null: objectToDictionary()) to the document,
+    // atomically, readable by the owner only. Entries of the document form
+    // that the given dictionary lacks come from objectToDictionary();
+    // "password", "payPassword" and "userKey" are never written.
+    bool saveCurrentUser(const nlohmann::json& dict = nullptr);
+    void getCurrentUserFromDocument();
+    // Fetches my profile ("user/get"); the outcome reaches `complete`.
+    void getCurrentUser();
+
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                     const nlohmann::json& dict, const nlohmann::json& array) override;
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+
+    static constexpr const char* kMultipointOnLineNotification =
+        "kUpdateIsOnLineMultipointLogin_QVNotification";
+
+protected:
+    std::any notificationObject() override;
+    // Writes the given columns of this record's row.
+    bool updateColumns(std::initializer_list<std::pair<std::string_view, platform::SqlValue>> columns);
+    // Runs a query on `db` with the friend table ensured and calls `row` for
+    // each result row; false when the query could not run.
+    static bool forEachRow(const std::shared_ptr<platform::Database>& db, std::string_view sql,
+                           const std::vector<platform::SqlValue>& values,
+                           const std::function<void(const platform::ResultSet&)>& row);
+    static void setProgressIndicatorVisible(bool visible);
 };

@@ -95,7 +95,11 @@ void ZPXMPP::sendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg,
 
 void ZPXMPP::loadBlackList() {
     blackList.clear();
-    if (!db_ || !db_->tableExists("friend")) return;
-    auto rows = db_->executeQuery("SELECT userId FROM friend WHERE status = -1 AND roomFlag = 0");
-    while (rows.next()) blackList.push_back(rows.stringForColumn("userId"));
+    if (!db_) return;
+    // Read on the connection just opened: the store's usual way to its
+    // database goes through the signed-in user, who may be someone else.
+    auto blocked = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllBlackFromLocal(db_);
+    if (!blocked) return;
+    for (const auto& user : *blocked)
+        if (user) blackList.push_back(user->userId);
 }

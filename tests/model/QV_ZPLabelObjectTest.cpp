@@ -1,6 +1,6 @@
 #include "QV_ZPLabelObject.h"
 
-#include "AppHome.h"
+#include "StoreTestSupport.h"
 #include "Database.h"
 #include "QV_ZPUserObject.h"
 #include "ZPXMPP.h"
@@ -13,26 +13,9 @@
 
 namespace {
 
-class LabelStoreTest : public AppHomeTest {
+class LabelStoreTest : public StoreTest {
 protected:
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        resetShared();
-        QV_ZPUserObject::sharedUserInstance()->userId = "10086";
-    }
-    void TearDown() override {
-        resetShared();
-        AppHomeTest::TearDown();
-    }
-    static void resetShared() {
-        ZPXMPP::resetForTesting();
-        QV_ZPUserObject::resetForTesting();
-        QV_ZPLabelObject::resetForTesting();
-    }
-
-    static std::shared_ptr<platform::Database> db() {
-        return ZPXMPP::sharedInstance().openUserDb(QV_ZPUserObject::sharedUserInstance()->userId);
-    }
+    LabelStoreTest() : StoreTest("10086") {}
 
     static std::shared_ptr<QV_ZPLabelObject> label(std::string groupId, std::string name, std::string members) {
         auto l = std::make_shared<QV_ZPLabelObject>();

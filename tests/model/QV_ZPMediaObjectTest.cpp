@@ -1,6 +1,6 @@
 #include "QV_ZPMediaObject.h"
 
-#include "AppHome.h"
+#include "StoreTestSupport.h"
 #include "Clock.h"
 #include "Database.h"
 #include "QV_ZPUserObject.h"
@@ -13,27 +13,9 @@
 
 namespace {
 
-class MediaStoreTest : public AppHomeTest {
+class MediaStoreTest : public StoreTest {
 protected:
-    void SetUp() override {
-        AppHomeTest::SetUp();
-        resetShared();
-        clock = platform::RunLoop::main().useManualClock();
-        QV_ZPUserObject::sharedUserInstance()->userId = "10086";
-    }
-    void TearDown() override {
-        resetShared();
-        AppHomeTest::TearDown();
-    }
-    static void resetShared() {
-        ZPXMPP::resetForTesting();
-        QV_ZPUserObject::resetForTesting();
-        QV_ZPMediaObject::resetForTesting();
-    }
-
-    static std::shared_ptr<platform::Database> db() {
-        return ZPXMPP::sharedInstance().openUserDb(QV_ZPUserObject::sharedUserInstance()->userId);
-    }
+    MediaStoreTest() : StoreTest("10086") {}
 
     // An item imported from the photo library (address given) or recorded
     // in the app (no address).
@@ -57,8 +39,6 @@ protected:
         auto rs = db()->executeQuery("SELECT count(*) FROM media");
         return rs.next() ? rs.intForColumn(0) : -1;
     }
-
-    std::shared_ptr<platform::ManualClock> clock;
 };
 
 TEST_F(MediaStoreTest, TableHasTheDeclaredColumns) {

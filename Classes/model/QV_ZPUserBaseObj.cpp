@@ -1,0 +1,634 @@
+#include "QV_ZPUserBaseObj.h"
+
+#include "AppDelegateHooks.h"
+#include "Clock.h"
+#include "Database.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPUserBaseObj+Values.h"
+#include "QV_ZPUserObject.h"
+#include "Utf16.h"
+#include "ZPXMPP.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+using platform::SqlValue;
+
+namespace {
+
+struct ColumnDefinition {
+    std::string_view name;
+    std::string_view definition;
+};
+
+// The columns of "friend" and "newFriend", in creation order. A column added
+// later goes at the end: checkTableCreatedInDb() adds it to older files.
+constexpr ColumnDefinition kColumns[] = {
+    {"userId", "VARCHAR PRIMARY KEY NOT NULL UNIQUE"},
+    {"userNickname", "VARCHAR"},
+    {"remarkName", "VARCHAR"},
+    {"describe", "VARCHAR"},
+    {"role", "VARCHAR"},
+    {"createUserId", "VARCHAR"},
+    {"userDescription", "VARCHAR"},
+    {"userHead", "VARCHAR"},
+    {"roomFlag", "INTEGER DEFAULT 0"},
+    {"category", "INTEGER DEFAULT 0"},
+    {"content", "VARCHAR"},
+    {"type", "INTEGER"},
+    {"timeSend", "DATETIME"},
+    {"downloadTime", "DATETIME"},
+    {"timeCreate", "DATETIME"},
+    {"newMsgs", "INTEGER"},
+    {"status", "INTEGER DEFAULT 1"},
+    {"userType", "INTEGER DEFAULT 0"},
+    {"companyId", "INTEGER"},
+    {"isMySend", "INTEGER"},
+    {"roomId", "VARCHAR"},
+    {"showRead", "INTEGER"},
+    {"showMember", "INTEGER"},
+    {"allowSendCard", "INTEGER"},
+    {"allowInviteFriend", "INTEGER"},
+    {"allowUploadFile", "INTEGER"},
+    {"allowConference", "INTEGER"},
+    {"allowSpeakCourse", "INTEGER"},
+    {"lastInput", "VARCHAR"},
+    {"topTime", "DATETIME"},
+    {"groupStatus", "INTEGER DEFAULT 0"},
+    {"isOnLine", "INTEGER"},
+    {"isOpenReadDel", "INTEGER"},
+    {"isGroupSignIn", "INTEGER"},
+    {"isSendRecipt", "INTEGER"},
+    {"isDevice", "INTEGER"},
+    {"chatRecordTimeOut", "VARCHAR"},
+    {"offlineNoPushMsg", "INTEGER"},
+    {"isAtMe", "INTEGER"},
+    {"talkTime", "VARCHAR"},
+    {"joinTime", "DATETIME"},
+    {"clearChatTime", "DATETIME"},
+};
+
+std::string lowerCased(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+const std::string& createColumnsText() {
+    static const std::string text = [] {
+        std::string out;
+        for (const auto& c : kColumns) {
+            if (!out.empty()) out += ", ";
+            out += c.name;
+            out += ' ';
+            out += c.definition;
+        }
+        return out;
+    }();
+    return text;
+}
+
+const std::string& insertColumnsText() {
+    static const std::string text = [] {
+        std::string names;
+        std::string marks;
+        for (const auto& c : kColumns) {
+            if (!names.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += c.name;
+            marks += '?';
+        }
+        return " (" + names + ") VALUES (" + marks + ")";
+    }();
+    return text;
+}
+
+SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
+
+// The role list as the column holds it: the JSON text of the array; a value
+// read back from an older row (a text) is written as it is.
+SqlValue roleValue(const nlohmann::json& role) { return ZPSqlValue(role); }
+
+std::optional<std::string> readText(const platform::ResultSet& rs, int index) {
+    if (index < 0 || rs.columnIsNull(index)) return std::nullopt;
+    return rs.stringForColumn(index);
+}
+
+std::optional<double> readDate(const platform::ResultSet& rs, int index) {
+    if (index < 0 || rs.columnIsNull(index)) return std::nullopt;
+    return rs.doubleForColumn(index);
+}
+
+nlohmann::json readStored(const platform::ResultSet& rs, int index) {
+    if (index < 0) return nullptr;
+    switch (rs.columnType(index)) {
+    case platform::ColumnType::Integer: return rs.int64ForColumn(index);
+    case platform::ColumnType::Real: return rs.doubleForColumn(index);
+    case platform::ColumnType::Text: return rs.stringForColumn(index);
+    default: return nullptr;
+    }
+}
+
+// The role column: the JSON text of an array reads back as the array.
+nlohmann::json readRole(const platform::ResultSet& rs, int index) {
+    nlohmann::json stored = readStored(rs, index);
+    if (stored.is_string()) {
+        const auto& text = stored.get_ref<const std::string&>();
+        if (!text.empty() && text.front() == '[') {
+            auto parsed = nlohmann::json::parse(text, nullptr, false);
+            if (parsed.is_array()) return parsed;
+        }
+    }
+    return stored;
+}
+
+} // namespace
+
+QV_ZPUserBaseObj::QV_ZPUserBaseObj()
+    : msgsNew(0), status(0), userType(0), companyId(0), groupStatus(0), isDevice(0), talkTime(0) {
+    downloadTime = 0.0;
+}
+
+QV_ZPUserBaseObj::~QV_ZPUserBaseObj() = default;
+
+const std::vector<std::string_view>& QV_ZPUserBaseObj::columnNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const auto& c : kColumns) out.push_back(c.name);
+        return out;
+    }();
+    return names;
+}
+
+// ---- shared helpers ------------------------------------------------------------
+
+std::string QV_ZPUserBaseObj::myUserId() { return QV_ZPUserObject::sharedUserInstance()->userId; }
+
+std::shared_ptr<platform::Database> QV_ZPUserBaseObj::myDatabase() {
+    const std::string id = myUserId();
+    if (id.empty()) {
+        ZPLOG_DEBUG("user store: nobody is signed in, no database");
+        return nullptr;
+    }
+    return ZPXMPP::sharedInstance().openUserDb(id);
+}
+
+void QV_ZPUserBaseObj::copyDatabaseForExtensions() {
+    const std::string id = myUserId();
+    if (!id.empty()) AppDelegateHooks::shared().copyDbWithUserId(id);
+}
+
+std::int64_t QV_ZPUserBaseObj::integerValueOfId(std::string_view id) { return ZPIntegerOfText(id); }
+
+std::string QV_ZPUserBaseObj::quotedTableName() const {
+    if (tableName.empty() || tableName.find('\0') != std::string::npos) {
+        ZPLOG_WARN("user store: refused a table name that cannot name a table");
+        return {};
+    }
+    return platform::Database::quoteIdentifier(tableName);
+}
+
+std::shared_ptr<platform::Database> QV_ZPUserBaseObj::tableDatabase() {
+    auto db = myDatabase();
+    if (!db || !checkTableCreatedInDb(db)) return nullptr;
+    return db;
+}
+
+void QV_ZPUserBaseObj::applyPaymentNoticeName() {
+    if (integerValueOfId(userId) == 1100)
+        userNickname = QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_PaymentNo.");
+}
+
+// ---- the table ---------------------------------------------------------------------
+
+bool QV_ZPUserBaseObj::checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db) {
+    if (!db) return false;
+    const std::string table = quotedTableName();
+    if (table.empty()) return false;
+    if (!db->executeUpdate("CREATE TABLE IF NOT EXISTS " + table + " (" + createColumnsText() + ")"))
+        return false;
+    std::set<std::string> present;
+    auto rs = db->executeQuery("PRAGMA table_info(" + table + ")");
+    while (rs.next()) present.insert(lowerCased(rs.textForColumn("name")));
+    if (!rs.ok()) return true;
+    for (const auto& c : kColumns) {
+        if (c.name == "userId" || present.count(lowerCased(c.name))) continue;
+        if (db->executeUpdate("ALTER TABLE " + table + " ADD COLUMN " + std::string(c.name) + " " +
+                              std::string(c.definition)))
+            ZPLOG_INFO("user store: added the column {} to {}", c.name, tableName);
+    }
+    return true;
+}
+
+bool QV_ZPUserBaseObj::insert() {
+    auto db = tableDatabase();
+    if (!db) return false;
+
+    const double now = platform::wallNow();
+    if (!timeCreate) timeCreate = now;
+    // A record that keeps the stored summary gives the new row its send time
+    // and download time without taking them on, so that the fallback update
+    // leaves an existing row's summary as it is.
+    const double rowTimeSend = timeSend.value_or(now);
+    if (!keepsStoredSummary) {
+        timeSend = rowTimeSend;
+        downloadTime = 0.0;
+    }
+    applyPaymentNoticeName();
+
+    std::vector<SqlValue> values = {
+        textValue(userId),
+        textValue(userNickname),
+        remarkName,
+        describe,
+        roleValue(role),
+        createUserId,
+        userDescription,
+        userHead,
+        ZPSqlValue(roomFlag),
+        ZPSqlValue(category),
+        content,
+        ZPSqlValue(type),
+        rowTimeSend,
+        0.0, // downloadTime: 1 January 1970 on a new row
+        timeCreate,
+        ZPSqlValue(msgsNew),
+        ZPSqlValue(status),
+        ZPSqlValue(userType),
+        ZPSqlValue(companyId),
+        ZPSqlValue(isMySend),
+        roomId,
+        ZPSqlValue(showRead),
+        ZPSqlValue(showMember),
+        ZPSqlValue(allowSendCard),
+        ZPSqlValue(allowInviteFriend),
+        ZPSqlValue(allowUploadFile),
+        ZPSqlValue(allowConference),
+        ZPSqlValue(allowSpeakCourse),
+        lastInput,
+        topTime,
+        ZPSqlValue(groupStatus),
+        ZPSqlValue(isOnLine),
+        ZPSqlValue(isOpenReadDel),
+        ZPSqlValue(isGroupSignIn),
+        ZPSqlValue(isSendRecipt),
+        ZPSqlValue(isDevice),
+        chatRecordTimeOut,
+        ZPSqlValue(offlineNoPushMsg),
+        ZPSqlValue(isAtMe),
+        ZPSqlValue(talkTime),
+        joinTime,
+        clearChatTime,
+    };
+    // OR IGNORE: an existing row is the usual reason an insert does not
+    // happen, and it is no error; the update below then rewrites the row.
+    const bool inserted = db->executeUpdate("INSERT OR IGNORE INTO " + quotedTableName() + insertColumnsText(),
+                                            values) &&
+                          db->changes() > 0;
+    const bool ok = inserted || updateRow(/*mustChangeRow=*/true);
+    copyDatabaseForExtensions();
+    return ok;
+}
+
+bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
+    if (roomId && !roomId->empty()) {
+        roomFlag = 1;
+        companyId = 0;
+        if (status.is_null()) status = 2;
+    }
+    auto db = tableDatabase();
+    if (!db) return false;
+    if (!keepsStoredSummary && !timeSend) timeSend = platform::wallNow();
+    if (companyId.is_null()) companyId = 0;
+    applyPaymentNoticeName();
+
+    std::string assignments;
+    std::vector<SqlValue> values;
+    values.reserve(40);
+    auto set = [&](std::string_view column, SqlValue value) {
+        if (!assignments.empty()) assignments += ", ";
+        assignments += column;
+        assignments += "=?";
+        values.push_back(std::move(value));
+    };
+    // For a record without a summary: what it sets is written, what it
+    // leaves unset keeps the stored value.
+    auto setOrKeep = [&](std::string_view column, SqlValue value) {
+        if (!keepsStoredSummary) return set(column, std::move(value));
+        if (!assignments.empty()) assignments += ", ";
+        assignments += std::string(column) + "=COALESCE(?, " + std::string(column) + ")";
+        values.push_back(std::move(value));
+    };
+
+    set("userNickname", textValue(userNickname));
+    set("remarkName", remarkName);
+    set("describe", describe);
+    set("role", roleValue(role));
+    set("userDescription", userDescription);
+    set("userHead", userHead);
+    set("roomFlag", ZPSqlValue(roomFlag));
+    setOrKeep("type", ZPSqlValue(type));
+    set("companyId", ZPSqlValue(companyId));
+    setOrKeep("content", content);
+    set("timeCreate", timeCreate);
+    set("status", ZPSqlValue(status));
+    set("userType", ZPSqlValue(userType));
+    set("isMySend", ZPSqlValue(isMySend));
+    setOrKeep("newMsgs", ZPSqlValue(msgsNew));
+    if (keepsStoredSummary) {
+        // The stored send time, or now for a row that has none.
+        assignments += ", timeSend=COALESCE(?, timeSend, ?)";
+        values.push_back(timeSend);
+        values.push_back(platform::wallNow());
+    } else {
+        set("timeSend", timeSend);
+        set("downloadTime", downloadTime);
+    }
+    set("roomId", roomId);
+    set("showRead", ZPSqlValue(showRead));
+    set("showMember", ZPSqlValue(showMember));
+    set("allowSendCard", ZPSqlValue(allowSendCard));
+    set("allowInviteFriend", ZPSqlValue(allowInviteFriend));
+    set("allowUploadFile", ZPSqlValue(allowUploadFile));
+    set("allowConference", ZPSqlValue(allowConference));
+    set("allowSpeakCourse", ZPSqlValue(allowSpeakCourse));
+    set("groupStatus", ZPSqlValue(groupStatus));
+    set("isOnLine", ZPSqlValue(isOnLine));
+    set("isOpenReadDel", ZPSqlValue(isOpenReadDel));
+    set("isGroupSignIn", ZPSqlValue(isGroupSignIn));
+    set("isSendRecipt", ZPSqlValue(isSendRecipt));
+    set("isDevice", ZPSqlValue(isDevice));
+    set("chatRecordTimeOut", chatRecordTimeOut);
+    set("offlineNoPushMsg", ZPSqlValue(offlineNoPushMsg));
+    set("isAtMe", ZPSqlValue(isAtMe));
+    set("talkTime", ZPSqlValue(talkTime));
+    set("joinTime", joinTime);
+    values.push_back(textValue(userId));
+
+    const bool ran =
+        db->executeUpdate("UPDATE " + quotedTableName() + " SET " + assignments + " WHERE userId=?", values);
+    if (!ran) return false;
+    if (mustChangeRow && db->changes() == 0) {
+        ZPLOG_WARN("user store: a row of {} could be neither inserted nor updated", tableName);
+        return false;
+    }
+    return true;
+}
+
+bool QV_ZPUserBaseObj::update() {
+    const bool ok = updateRow(/*mustChangeRow=*/false);
+    copyDatabaseForExtensions();
+    return ok;
+}
+
+bool QV_ZPUserBaseObj::haveTheUser() {
+    auto db = tableDatabase();
+    if (!db || userId.empty()) return false;
+    auto rs = db->executeQuery("SELECT 1 FROM " + quotedTableName() + " WHERE userId=? LIMIT 1", userId);
+    return rs.next();
+}
+
+bool QV_ZPUserBaseObj::deleteRow() {
+    // Fixed rows (system messages, payments, new friends, business) have ids
+    // below 10100; room JIDs are long.
+    if (integerValueOfId(userId) < 10100 && platform::utf16Length(userId) < 16) return false;
+    auto db = tableDatabase();
+    if (!db) return false;
+    const bool ok = db->executeUpdate("DELETE FROM " + quotedTableName() + " WHERE userId=?", userId);
+    copyDatabaseForExtensions();
+    return ok;
+}
+
+bool QV_ZPUserBaseObj::reset() {
+    auto db = myDatabase();
+    if (!db) return false;
+    QV_ZPUserBaseObj friendTable;
+    if (!friendTable.checkTableCreatedInDb(db)) return false;
+    return db->executeUpdate(
+        "UPDATE friend SET newMsgs=0, content=NULL, type=NULL, timeSend=NULL WHERE userId=?", textValue(userId));
+}
+
+// ---- copying and reading -----------------------------------------------------------
+
+void QV_ZPUserBaseObj::loadFromObject(const QV_ZPUserBaseObj& o) {
+    userId = o.userId;
+    userNickname = o.userNickname;
+    remarkName = o.remarkName;
+    describe = o.describe;
+    role = o.role;
+    createUserId = o.createUserId;
+    userHead = o.userHead;
+    userDescription = o.userDescription;
+    roomFlag = o.roomFlag;
+    category = o.category;
+    timeCreate = o.timeCreate;
+    msgsNew = o.msgsNew;
+    status = o.status;
+    userType = o.userType;
+    companyId = o.companyId;
+    type = o.type;
+    content = o.content;
+    timeSend = o.timeSend;
+    downloadTime = o.downloadTime;
+    chatRecordTimeOut = o.chatRecordTimeOut;
+    talkTime = o.talkTime;
+    isMySend = o.isMySend;
+    roomId = o.roomId;
+    showRead = o.showRead;
+    showMember = o.showMember;
+    allowSendCard = o.allowSendCard;
+    allowInviteFriend = o.allowInviteFriend;
+    allowUploadFile = o.allowUploadFile;
+    allowConference = o.allowConference;
+    allowSpeakCourse = o.allowSpeakCourse;
+    groupStatus = o.groupStatus;
+    isOnLine = o.isOnLine;
+    isOpenReadDel = o.isOpenReadDel;
+    isGroupSignIn = o.isGroupSignIn;
+    offlineNoPushMsg = o.offlineNoPushMsg;
+    isAtMe = o.isAtMe;
+    isSendRecipt = o.isSendRecipt;
+    isDevice = o.isDevice;
+    joinTime = o.joinTime;
+    keepsStoredSummary = o.keepsStoredSummary;
+}
+
+void QV_ZPUserBaseObj::userFromDataset(QV_ZPUserBaseObj& t, const platform::ResultSet& rs) {
+    auto at = [&rs](std::string_view name) { return rs.columnIndexForName(name); };
+    t.userId = readText(rs, at("userId")).value_or(std::string());
+    t.userNickname = readText(rs, at("userNickname")).value_or(std::string());
+    t.remarkName = readText(rs, at("remarkName"));
+    t.describe = readText(rs, at("describe"));
+    t.role = readRole(rs, at("role"));
+    t.createUserId = readText(rs, at("createUserId"));
+    t.userDescription = readText(rs, at("userDescription"));
+    t.userHead = readText(rs, at("userHead"));
+    t.roomFlag = readStored(rs, at("roomFlag"));
+    t.category = readStored(rs, at("category"));
+    if (const int i = at("content"); i >= 0 && !rs.columnIsNull(i)) {
+        // The preview column holds text; a number stored there reads as its text.
+        t.content = rs.stringForColumn(i);
+    } else {
+        t.content.reset();
+    }
+    t.type = readStored(rs, at("type"));
+    t.timeSend = readDate(rs, at("timeSend"));
+    t.downloadTime = readDate(rs, at("downloadTime"));
+    t.timeCreate = readDate(rs, at("timeCreate"));
+    t.msgsNew = readStored(rs, at("newMsgs"));
+    t.status = readStored(rs, at("status"));
+    t.userType = readStored(rs, at("userType"));
+    t.companyId = readStored(rs, at("companyId"));
+    t.isMySend = readStored(rs, at("isMySend"));
+    t.roomId = readText(rs, at("roomId"));
+    t.showRead = readStored(rs, at("showRead"));
+    t.showMember = readStored(rs, at("showMember"));
+    t.allowSendCard = readStored(rs, at("allowSendCard"));
+    t.allowInviteFriend = readStored(rs, at("allowInviteFriend"));
+    t.allowUploadFile = readStored(rs, at("allowUploadFile"));
+    t.allowConference = readStored(rs, at("allowConference"));
+    t.allowSpeakCourse = readStored(rs, at("allowSpeakCourse"));
+    t.lastInput = readText(rs, at("lastInput"));
+    t.topTime = readDate(rs, at("topTime"));
+    t.groupStatus = readStored(rs, at("groupStatus"));
+    t.isOnLine = readStored(rs, at("isOnLine"));
+    t.isOpenReadDel = readStored(rs, at("isOpenReadDel"));
+    t.isGroupSignIn = readStored(rs, at("isGroupSignIn"));
+    t.isSendRecipt = readStored(rs, at("isSendRecipt"));
+    t.isDevice = readStored(rs, at("isDevice"));
+    t.chatRecordTimeOut = readText(rs, at("chatRecordTimeOut"));
+    t.offlineNoPushMsg = readStored(rs, at("offlineNoPushMsg"));
+    t.isAtMe = readStored(rs, at("isAtMe"));
+    t.talkTime = readStored(rs, at("talkTime"));
+    t.joinTime = readDate(rs, at("joinTime"));
+    t.keepsStoredSummary = false;
+}
+
+void QV_ZPUserBaseObj::userFromDictionaryDict(QV_ZPUserBaseObj& t, const nlohmann::json& dict) {
+    // Nothing without an id that is a text or a number.
+    if (!dict.is_object() || dict.empty() || !ZPText(ZPEntry(dict, "userId"))) return;
+    auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
+    auto value = [&entry](std::string_view key) { return ZPScalar(entry(key)); };
+    t.userId = ZPTextOrEmpty(entry("userId"));
+    t.roomId = ZPText(entry("roomId"));
+    t.userHead = ZPText(entry("userHead"));
+    t.userDescription = ZPText(entry("userDescription"));
+    t.userNickname = ZPTextOrEmpty(entry("userNickname"));
+    t.remarkName = ZPText(entry("remarkName"));
+    t.describe = ZPText(entry("describe"));
+    if (const auto* r = entry("role"); r && r->is_array())
+        t.role = *r;
+    else
+        t.role = value("role");
+    t.createUserId = ZPText(entry("createUserId"));
+    t.msgsNew = value("newMsgs");
+    t.timeCreate = ZPDate(entry("timeCreate"));
+    t.roomFlag = value("roomFlag");
+    t.category = value("category");
+    t.status = value("status");
+    t.userType = value("userType");
+    t.companyId = value("companyId");
+    t.type = value("type");
+    t.timeSend = ZPDate(entry("timeSend"));
+    t.downloadTime = ZPDate(entry("downloadTime"));
+    t.chatRecordTimeOut = ZPText(entry("chatRecordTimeOut"));
+    t.talkTime = value("talkTime");
+    t.isMySend = value("isMySend");
+    t.showRead = value("showRead");
+    t.showMember = value("showMember");
+    t.allowSendCard = value("allowSendCard");
+    t.allowInviteFriend = value("allowInviteFriend");
+    t.allowUploadFile = value("allowUploadFile");
+    t.allowConference = value("allowConference");
+    t.allowSpeakCourse = value("allowSpeakCourse");
+    t.groupStatus = value("groupStatus");
+    t.isOnLine = value("isOnLine");
+    t.isOpenReadDel = value("isOpenReadDel");
+    t.isGroupSignIn = value("isGroupSignIn");
+    t.offlineNoPushMsg = value("offlineNoPushMsg");
+    t.isAtMe = value("isAtMe");
+    t.isSendRecipt = value("isSendRecipt");
+    t.isDevice = value("isDevice");
+    t.joinTime = ZPDate(entry("joinTime"));
+}
+
+nlohmann::json QV_ZPUserBaseObj::toDictionary() const {
+    nlohmann::json d = nlohmann::json::object();
+    auto text = [&d](const char* key, const std::optional<std::string>& v) {
+        if (v) d[key] = *v;
+    };
+    auto plain = [&d](const char* key, const std::string& v) {
+        if (!v.empty()) d[key] = v;
+    };
+    auto value = [&d](const char* key, const nlohmann::json& v) {
+        if (!v.is_null()) d[key] = v;
+    };
+    auto date = [&d](const char* key, const std::optional<double>& v) {
+        if (v) d[key] = *v;
+    };
+    plain("userId", userId);
+    plain("userNickname", userNickname);
+    text("remarkName", remarkName);
+    text("describe", describe);
+    value("role", role);
+    text("createUserId", createUserId);
+    text("userDescription", userDescription);
+    text("userHead", userHead);
+    value("roomFlag", roomFlag);
+    value("category", category);
+    value("newMsgs", msgsNew);
+    date("timeSend", timeSend);
+    date("downloadTime", downloadTime);
+    text("chatRecordTimeOut", chatRecordTimeOut);
+    value("talkTime", talkTime);
+    value("status", status);
+    value("userType", userType);
+    text("content", content);
+    value("type", type);
+    date("timeCreate", timeCreate);
+    value("isMySend", isMySend);
+    text("roomId", roomId);
+    value("showRead", showRead);
+    value("showMember", showMember);
+    value("allowSendCard", allowSendCard);
+    value("allowInviteFriend", allowInviteFriend);
+    value("allowUploadFile", allowUploadFile);
+    value("allowConference", allowConference);
+    value("allowSpeakCourse", allowSpeakCourse);
+    value("groupStatus", groupStatus);
+    value("isOnLine", isOnLine);
+    value("isOpenReadDel", isOpenReadDel);
+    value("isGroupSignIn", isGroupSignIn);
+    value("offlineNoPushMsg", offlineNoPushMsg);
+    value("isAtMe", isAtMe);
+    value("isSendRecipt", isSendRecipt);
+    value("isDevice", isDevice);
+    date("joinTime", joinTime);
+    return d;
+}
+
+// ---- notifications ---------------------------------------------------------------------
+
+std::any QV_ZPUserBaseObj::notificationObject() {
+    if (auto self = weak_from_this().lock()) return self;
+    // A record on the stack: observers get a copy that they may keep.
+    return std::make_shared<QV_ZPUserBaseObj>(*this);
+}
+
+void QV_ZPUserBaseObj::notifyDelFriend() {
+    platform::NotificationCenter::defaultCenter().post(kDeleteUserNotification, notificationObject());
+}
+
+void QV_ZPUserBaseObj::notifyNewFriend() {
+    platform::NotificationCenter::defaultCenter().post(kNewFriendNotification, notificationObject());
+}
+
+void QV_ZPUserBaseObj::notifyDelRoom() {
+    platform::NotificationCenter::defaultCenter().post(kDeleteRoomNotification, notificationObject());
+}

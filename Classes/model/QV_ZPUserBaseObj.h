@@ -1,0 +1,172 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class Database;
+class ResultSet;
+} // namespace platform
+
+// One row of the signed-in user's table "friend": a conversation partner (a
+// contact, a group room, one of my own other devices, a fixed system row)
+// with the summary of the conversation. The record owns the table: it
+// creates and migrates it and writes and reads its rows. "newFriend" (the
+// friend requests) has the same columns; a record addresses the table named
+// by `tableName`.
+//
+// Fields are optional: an unset field is stored as NULL and has no entry in
+// the record's dictionary. Text fields are std::optional<std::string>, except
+// `userId` and `userNickname`, where the empty text stands for unset. Number
+// fields hold the value as it was stored or received (a number, or a text),
+// as JSON; null is unset. Dates are seconds since 1970.
+//
+// All operations run on the main thread against the connection that the XMPP
+// session holds for the signed-in user (ZPXMPP::openUserDb with my user id).
+// Without a signed-in user or an open database, writes report false and
+// reads find nothing.
+class QV_ZPUserBaseObj : public std::enable_shared_from_this<QV_ZPUserBaseObj> {
+public:
+    QV_ZPUserBaseObj();
+    QV_ZPUserBaseObj(const QV_ZPUserBaseObj&) = default;
+    QV_ZPUserBaseObj& operator=(const QV_ZPUserBaseObj&) = default;
+    virtual ~QV_ZPUserBaseObj();
+
+    // ---- columns ------------------------------------------------------------
+    std::string userId;
+    std::string userNickname;
+    std::optional<std::string> remarkName;
+    std::optional<std::string> describe;
+    // The role list; the column holds its JSON text.
+    nlohmann::json role;
+    std::optional<std::string> createUserId;
+    std::optional<std::string> userDescription;
+    std::optional<std::string> userHead;
+    nlohmann::json roomFlag;
+    nlohmann::json category;
+    std::optional<std::string> content;
+    nlohmann::json type;
+    std::optional<double> timeSend;
+    std::optional<double> downloadTime;
+    std::optional<double> timeCreate;
+    // Column "newMsgs": the unread count.
+    nlohmann::json msgsNew;
+    nlohmann::json status;
+    nlohmann::json userType;
+    nlohmann::json companyId;
+    nlohmann::json isMySend;
+    std::optional<std::string> roomId;
+    nlohmann::json showRead;
+    nlohmann::json showMember;
+    nlohmann::json allowSendCard;
+    nlohmann::json allowInviteFriend;
+    nlohmann::json allowUploadFile;
+    nlohmann::json allowConference;
+    nlohmann::json allowSpeakCourse;
+    std::optional<std::string> lastInput;
+    std::optional<double> topTime;
+    nlohmann::json groupStatus;
+    nlohmann::json isOnLine;
+    nlohmann::json isOpenReadDel;
+    nlohmann::json isGroupSignIn;
+    nlohmann::json isSendRecipt;
+    nlohmann::json isDevice;
+    std::optional<std::string> chatRecordTimeOut;
+    nlohmann::json offlineNoPushMsg;
+    nlohmann::json isAtMe;
+    nlohmann::json talkTime;
+    std::optional<double> joinTime;
+    std::optional<double> clearChatTime;
+
+    // ---- in memory only ---------------------------------------------------------
+    std::string tableName = "friend";
+    std::optional<std::string> groupChatSyncTimeLen;
+    nlohmann::json maxCount;
+    nlohmann::json isupdate;
+    // Set on records filled from a server user object or friend-list item:
+    // such a record carries no conversation summary, so writing it over an
+    // existing row keeps the row's preview, type, send time and unread count
+    // where the record leaves them unset, and always keeps its download time.
+    bool keepsStoredSummary = false;
+
+    // ---- the table --------------------------------------------------------------
+    // Creates the table named by `tableName` when missing and adds the
+    // columns an older file lacks ("clearChatTime" and any later one), rows
+    // kept. Returns whether the create statement succeeded.
+    bool checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db);
+
+    // A new row from the record; when a row with this id already exists (or
+    // the insert fails otherwise) the row is rewritten by update(), which
+    // must then change a row, else the call fails. Fills `timeCreate` and
+    // `timeSend` with now when unset and sets `downloadTime` to 1970 (for a
+    // record that keeps the stored summary, only the new row gets them).
+    // Copies the database for the app's extensions.
+    virtual bool insert();
+    // Rewrites the row of `userId` from the record (every column except
+    // createUserId, category, lastInput, topTime and clearChatTime) and copies
+    // the database for the extensions. True when the statement ran.
+    virtual bool update();
+    bool haveTheUser();
+    // Deletes the row unless the id is that of a fixed row (integer value
+    // below 10100 and fewer than 16 characters); copies the database for the
+    // extensions after a delete. (The row delete; `delete` is a C++ keyword.)
+    virtual bool deleteRow();
+    // Clears the conversation summary of `userId` in "friend" (whatever the
+    // record's table): unread count 0, preview, type and send time NULL.
+    bool reset();
+
+    // Copies every field but lastInput, topTime and clearChatTime (and the
+    // in-memory ones other than keepsStoredSummary).
+    void loadFromObject(const QV_ZPUserBaseObj& other);
+    // Fills `target` from the current row of a query on this table.
+    static void userFromDataset(QV_ZPUserBaseObj& target, const platform::ResultSet& rs);
+    // Fills `target` from a dictionary keyed by column names; nothing when
+    // the dictionary has no "userId".
+    static void userFromDictionaryDict(QV_ZPUserBaseObj& target, const nlohmann::json& dict);
+    // The set fields, keyed by column names ("newMsgs" for msgsNew).
+    virtual nlohmann::json toDictionary() const;
+
+    // Notifications with this record as their object (see notificationObject()).
+    void notifyDelFriend();
+    void notifyNewFriend();
+    void notifyDelRoom();
+
+    static constexpr const char* kDeleteUserNotification = "kDeleteUser_QVNotifaction";
+    static constexpr const char* kNewFriendNotification = "xmppNewFriendNotifaction";
+    static constexpr const char* kDeleteRoomNotification = "kDeleteRoom_QVNotifaction";
+
+    // ---- shared by the record classes -----------------------------------------
+    // The signed-in user's id (my user id).
+    static std::string myUserId();
+    // The connection to the signed-in user's database; null when nobody is
+    // signed in or the file cannot be opened.
+    static std::shared_ptr<platform::Database> myDatabase();
+    // Asks the app delegate to copy my database for the extensions.
+    static void copyDatabaseForExtensions();
+    // The integer value of an id text ("10100abc" -> 10100, "abc" -> 0).
+    static std::int64_t integerValueOfId(std::string_view userId);
+    // The column names in creation order.
+    static const std::vector<std::string_view>& columnNames();
+
+protected:
+    // What a notification carries as its object: this record as
+    // std::shared_ptr<QV_ZPUserBaseObj> (subclasses give their own type).
+    virtual std::any notificationObject();
+    // My database with this record's table ensured, or null.
+    std::shared_ptr<platform::Database> tableDatabase();
+    // The record's table name as a quoted identifier; empty when the name
+    // cannot name a table (empty, or holding a NUL).
+    std::string quotedTableName() const;
+    // Sets `userNickname` to the payment-notice text for the id 1100.
+    void applyPaymentNoticeName();
+    // The full update; with `mustChangeRow` a statement that matched no row
+    // counts as a failure.
+    bool updateRow(bool mustChangeRow);
+};

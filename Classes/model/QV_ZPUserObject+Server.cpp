@@ -1,0 +1,112 @@
+// Records of other users filled from the server's user objects and
+// friend-list items.
+
+#include "QV_ZPUserObject.h"
+
+#include "Clock.h"
+#include "Log.h"
+#include "QV_ZPUserBaseObj+Values.h"
+
+namespace {
+
+// The decimal text of an id ("userId": 10023 or "10023").
+std::string idText(const nlohmann::json* value) {
+    if (value && value->is_number_float()) {
+        const double d = value->get<double>();
+        if (d == static_cast<double>(ZPInteger(*value))) return std::to_string(ZPInteger(*value));
+    }
+    return ZPTextOrEmpty(value);
+}
+
+} // namespace
+
+void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
+    if (!dict.is_object()) {
+        ZPLOG_WARN("user record: a user object that is no dictionary was ignored");
+        return;
+    }
+    auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
+    auto inFriends = [&dict](std::string_view key) { return ZPEntry(dict, "friends", key); };
+
+    type = nullptr;
+    content.reset();
+    timeSend.reset();
+    msgsNew = nullptr;
+    keepsStoredSummary = true;
+    timeCreate = platform::wallNow();
+    roomFlag = 0;
+
+    const auto* relation = entry("friends");
+    friends = relation && relation->is_object() ? *relation : nlohmann::json();
+    status = ZPScalar(inFriends("status"));
+    userType = ZPScalar(entry("userType"));
+    isBeenBlack = ZPScalar(inFriends("isBeenBlack"));
+    if (ZPInteger(isBeenBlack) == 1) status = -2;
+    if (ZPTruth(inFriends("blacklist"))) status = -1;
+    userId = idText(entry("userId"));
+    if (auto text = ZPText(inFriends("remarkName")); text && !text->empty()) remarkName = *text;
+    if (auto text = ZPText(inFriends("describe")); text && !text->empty()) describe = *text;
+    userNickname = ZPTextOrEmpty(entry("nickname"));
+    userDescription = ZPText(entry("description"));
+    companyId = ZPScalar(entry("companyId"));
+    companyName = ZPScalar(ZPEntry(dict, "company", "name"));
+    msgBackGroundUrl = ZPScalar(entry("msgBackGroundUrl"));
+    showLastLoginTime = entry("showLastLoginTime") != nullptr;
+    telephone = ZPTextOrEmpty(entry("telephone"));
+    phone = ZPScalar(entry("phone"));
+    password = ZPTextOrEmpty(entry("password"));
+    userType = ZPScalar(entry("userType"));
+    const auto* born = entry("birthday");
+    birthday = static_cast<double>(born ? ZPInteger(*born) : 0);
+    const std::initializer_list<std::pair<const char*, nlohmann::json*>> sameNames = {
+        {"sex", &sex},     {"countryId", &countryId}, {"provinceId", &provinceId},     {"cityId", &cityId},
+        {"areaId", &areaId}, {"fansCount", &fansCount}, {"attCount", &attCount},       {"level", &level},
+        {"vip", &vip},     {"model", &model},         {"osVersion", &osVersion},       {"serialNumber", &serialNumber},
+        {"location", &location}};
+    for (const auto& [key, field] : sameNames) *field = ZPScalar(entry(key));
+    latitude = ZPScalar(ZPEntry(dict, "loc", "lat"));
+    longitude = ZPScalar(ZPEntry(dict, "loc", "lng"));
+    offlineNoPushMsg = ZPScalar(inFriends("offlineNoPushMsg"));
+    // A missing period reads as "0": no expiry.
+    chatRecordTimeOut = ZPText(entry("chatRecordTimeOut")).value_or("0");
+    talkTime = ZPScalar(entry("talkTime"));
+    myInviteCode = ZPTextOrEmpty(entry("myInviteCode"));
+    setAccountCount = ZPScalar(entry("setAccountCount"));
+    account = ZPScalar(entry("account"));
+    const auto* asked = entry("questions");
+    questions = asked && asked->is_array() ? *asked : nlohmann::json();
+    redPacketVip = ZPScalar(entry("redPacketVip"));
+    isAddFirend = ZPScalar(entry("isAddFirend"));
+    areaCode = ZPScalar(entry("areaCode"));
+}
+
+void QV_ZPUserObject::QV_getDataFromDictSmall(const nlohmann::json& dict) {
+    if (!dict.is_object()) {
+        ZPLOG_WARN("user record: a friend-list item that is no dictionary was ignored");
+        return;
+    }
+    auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
+
+    type = nullptr;
+    content.reset();
+    timeSend.reset();
+    msgsNew = nullptr;
+    keepsStoredSummary = true;
+    roomFlag = 0;
+
+    timeCreate = ZPDate(entry("createTime"));
+    status = ZPScalar(entry("status"));
+    if (const auto* v = entry("isBeenBlack"); v && ZPInteger(*v) == 1) status = -2;
+    userType = ZPScalar(entry("toUserType"));
+    if (const auto* v = entry("blacklist"); v && ZPInteger(*v) == 1) status = -1;
+    userId = idText(entry("toUserId"));
+    remarkName = ZPText(entry("remarkName"));
+    if (auto nick = ZPText(entry("toNickname")); nick && !nick->empty()) userNickname = *nick;
+    describe = ZPText(entry("describe"));
+    const auto* company = entry("companyId");
+    companyId = company ? ZPScalar(company) : nlohmann::json(0);
+    if (companyId.is_null()) companyId = 0;
+    if (auto period = ZPText(entry("chatRecordTimeOut"))) chatRecordTimeOut = *period;
+    if (const auto* v = entry("talkTime")) talkTime = ZPScalar(v);
+    if (const auto* v = entry("offlineNoPushMsg")) offlineNoPushMsg = ZPScalar(v);
+}

@@ -1,0 +1,114 @@
+#include "ZPSharedDatabaseCopy.h"
+
+#include "AppPaths.h"
+#include "Database.h"
+#include "FileSystem.h"
+#include "Log.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <unistd.h>
+
+namespace {
+
+ZPSharedDatabaseCopy*& instanceSlot() {
+    static ZPSharedDatabaseCopy* slot = nullptr;
+    return slot;
+}
+
+std::string upperCased(const std::string& text) {
+    std::string out = text;
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+// A name beside the target that no other copy uses at the same time.
+std::string temporaryNameFor(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    return target + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+}
+
+void removeWithJournal(const std::string& path) {
+    platform::FileSystem::removeItem(path);
+    platform::FileSystem::removeItem(path + "-journal");
+}
+
+} // namespace
+
+ZPSharedDatabaseCopy& ZPSharedDatabaseCopy::shared() {
+    auto& slot = instanceSlot();
+    if (!slot) slot = new ZPSharedDatabaseCopy();
+    return *slot;
+}
+
+void ZPSharedDatabaseCopy::resetForTesting() {
+    auto& slot = instanceSlot();
+    delete slot;
+    slot = nullptr;
+}
+
+ZPSharedDatabaseCopy::~ZPSharedDatabaseCopy() {
+    if (timer_) timer_->invalidate();
+}
+
+std::optional<std::string> ZPSharedDatabaseCopy::databaseFileName(const std::string& userId) {
+    const std::string upper = upperCased(userId);
+    if (upper.empty() || upper == "." || upper == ".." || upper.find('/') != std::string::npos ||
+        upper.find('\0') != std::string::npos)
+        return std::nullopt;
+    return upper + ".db";
+}
+
+void ZPSharedDatabaseCopy::requestCopy(const std::string& userId) {
+    if (!databaseFileName(userId)) {
+        ZPLOG_WARN("database copy refused for an unusable user id");
+        return;
+    }
+    pending_.insert(upperCased(userId));
+    if (timer_ && timer_->isValid()) return;
+    timer_ = platform::RunLoop::main().postAfter(kDelay, [] { shared().flush(); });
+}
+
+void ZPSharedDatabaseCopy::flush() {
+    if (timer_) timer_->invalidate();
+    timer_.reset();
+    // Taken first: a copy that asks for another one (it does not) would not
+    // be lost.
+    std::set<std::string> ids;
+    ids.swap(pending_);
+    for (const auto& id : ids) copyNow(id);
+}
+
+bool ZPSharedDatabaseCopy::copyNow(const std::string& userId) {
+    const auto name = databaseFileName(userId);
+    if (!name) {
+        ZPLOG_WARN("database copy refused for an unusable user id");
+        return false;
+    }
+    const std::string source = platform::AppPaths::documents() + "/" + *name;
+    if (!platform::FileSystem::exists(source)) {
+        ZPLOG_INFO("database copy: no database to copy yet");
+        return false;
+    }
+    // A connection of its own: the session's connection stays with whichever
+    // user it belongs to. With WAL it sees every committed write.
+    auto opened = platform::Database::open(source, platform::OpenMode::ReadWrite);
+    if (!opened) {
+        ZPLOG_WARN("database copy: cannot open the database: {}", opened.error);
+        return false;
+    }
+    const std::string target = platform::AppPaths::sharedContainer() + "/" + *name;
+    const std::string temporary = temporaryNameFor(target);
+    const bool copied = opened.database->backupTo(temporary);
+    opened.database->close();
+    if (!copied || !platform::FileSystem::moveItem(temporary, target)) {
+        ZPLOG_WARN("database copy into the shared container failed; the previous copy stays");
+        removeWithJournal(temporary);
+        return false;
+    }
+    platform::FileSystem::removeItem(temporary + "-journal");
+    ++copiesMade_;
+    return true;
+}

@@ -1,0 +1,325 @@
+#include "memberData.h"
+
+#include "Database.h"
+#include "Log.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPUserObject.h"
+#include "ZPServer.h"
+#include "ZPXMPP.h"
+
+#include <nlohmann/json.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The columns of a member table, in the order they are created.
+constexpr std::string_view kColumns =
+    " (userId INTEGER PRIMARY KEY NOT NULL UNIQUE, roomId VARCHAR, userName VARCHAR, cardName VARCHAR, "
+    "role INTEGER, createTime VARCHAR, remarkName VARCHAR, vip INTEGER, active INTEGER, offlineTime INTEGER, "
+    "onLineState INTEGER, isAddFirend INTEGER)";
+constexpr std::string_view kInsertColumns =
+    " (userId, roomId, userName, cardName, role, createTime, remarkName, vip, active, offlineTime, onLineState, "
+    "isAddFirend) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)";
+// A room fill refreshes what the server's member object carries and keeps
+// the card name, which only room-control messages set.
+constexpr std::string_view kRefreshOnConflict =
+    " ON CONFLICT(userId) DO UPDATE SET role=excluded.role, userName=excluded.userName, "
+    "remarkName=excluded.remarkName";
+constexpr std::string_view kSavepoint = "SAVEPOINT member_fill";
+constexpr std::string_view kRelease = "RELEASE member_fill";
+constexpr std::string_view kRollbackTo = "ROLLBACK TO member_fill";
+
+const nlohmann::json& entry(const nlohmann::json& dict, const char* key) {
+    static const nlohmann::json none;
+    if (!dict.is_object()) return none;
+    auto it = dict.find(key);
+    return it == dict.end() ? none : *it;
+}
+
+int64_t int64Of(const nlohmann::json& value) { return QV_VersionManageTool::intValueOf(value); }
+
+int32_t int32Of(const nlohmann::json& value) {
+    const int64_t v = int64Of(value);
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+// Texts as they are, numbers in decimal; null for a missing value and for
+// lists and objects.
+std::optional<std::string> textOf(const nlohmann::json& value) {
+    if (ZPIsMissing(value) || value.is_structured()) return std::nullopt;
+    if (value.is_string()) return value.get<std::string>();
+    return QV_VersionManageTool::textOf(value);
+}
+
+// The member's id: a whole number, as a JSON number or a decimal text.
+int64_t memberIdOf(const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::number_integer:
+        return value.get<int64_t>();
+    case nlohmann::json::value_t::number_unsigned: {
+        const auto u = value.get<uint64_t>();
+        return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(u);
+    }
+    case nlohmann::json::value_t::number_float: {
+        const double d = value.get<double>();
+        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 9.2e18) return 0;
+        return static_cast<int64_t>(d);
+    }
+    case nlohmann::json::value_t::string:
+        return memberData::userIdFromText(value.get_ref<const std::string&>()).value_or(0);
+    default:
+        return 0;
+    }
+}
+
+// Seconds held as a double, written as a whole number.
+int64_t wholeNumber(double value) {
+    if (!std::isfinite(value)) return 0;
+    if (value >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    if (value <= -9.2e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(std::trunc(value));
+}
+
+std::optional<std::string> optionalText(const platform::ResultSet& rs, std::string_view column) {
+    if (rs.columnIsNull(column)) return std::nullopt;
+    return rs.stringForColumn(column);
+}
+
+// The signed-in user's id as the member tables hold it: the number, or,
+// for an id that is not one, the text (which equals no stored id).
+platform::SqlValue signedInUserValue() {
+    const std::string& id = QV_ZPUserObject::sharedUserInstance()->userId;
+    if (auto number = memberData::userIdFromText(id)) return *number;
+    return id;
+}
+
+std::optional<memberData::MemberList> fetchFromRoom(const std::string& roomId, std::string_view condition,
+                                                     const std::vector<platform::SqlValue>& values = {}) {
+    const auto table = memberData::tableNameForRoom(roomId);
+    if (!table) {
+        ZPLOG_WARN("member fetch refused: the room id cannot name a table");
+        return std::nullopt;
+    }
+    std::string sql = "SELECT * FROM " + *table;
+    sql += condition;
+    return memberData().doFetch(sql, roomId, values);
+}
+
+} // namespace
+
+// ---- names ------------------------------------------------------------------------------
+
+std::optional<std::string> memberData::tableNameForRoom(std::string_view roomId) {
+    if (roomId.empty() || roomId.find('\0') != std::string_view::npos) return std::nullopt;
+    std::string name = "member_";
+    name += roomId;
+    return platform::Database::quoteIdentifier(name);
+}
+
+std::optional<int64_t> memberData::userIdFromText(std::string_view text) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty() || text.front() == '+') return std::nullopt;
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// ---- from the server ------------------------------------------------------------------
+
+void memberData::QV_getDataFromDict(const nlohmann::json& dict) {
+    if (!dict.is_object()) ZPLOG_WARN("member object is not a dictionary; the member is left empty");
+    userId = memberIdOf(entry(dict, "userId"));
+    userNickName = textOf(entry(dict, "nickname"));
+    lordRemarkName = textOf(entry(dict, "remarkName"));
+    sub = int32Of(entry(dict, "sub"));
+    role = int32Of(entry(dict, "role"));
+    talkTime = static_cast<double>(int64Of(entry(dict, "talkTime")));
+    active = static_cast<double>(int64Of(entry(dict, "active")));
+    offlineTime = int64Of(entry(dict, "offlineTime"));
+    createTime = static_cast<double>(int64Of(entry(dict, "createTime")));
+    updateTime = static_cast<double>(int64Of(entry(dict, "updateTime")));
+    offlineNoPushMsg = int32Of(entry(dict, "offlineNoPushMsg"));
+    vip = int64Of(entry(dict, "vip"));
+    onLineState = int64Of(entry(dict, "onLineState"));
+    isAddFirend = int64Of(entry(dict, "isAddFirend"));
+}
+
+// ---- the table ----------------------------------------------------------------------------
+
+std::optional<memberData::Table> memberData::openTable(std::string_view roomId) {
+    auto name = tableNameForRoom(roomId);
+    if (!name) {
+        ZPLOG_WARN("member table refused: the room id cannot name a table");
+        return std::nullopt;
+    }
+    auto db = ZPXMPP::sharedInstance().openUserDb(QV_ZPUserObject::sharedUserInstance()->userId);
+    if (!db) return std::nullopt;
+    std::string create = "CREATE TABLE IF NOT EXISTS " + *name;
+    create += kColumns;
+    if (!db->executeUpdate(create)) return std::nullopt;
+    return Table{std::move(db), std::move(*name)};
+}
+
+bool memberData::checkTableCreatedInDb(const std::string& roomId) { return openTable(roomId).has_value(); }
+
+int memberData::storedRole() {
+    if (role == 0) role = 3;
+    return role;
+}
+
+bool memberData::writeRow(std::string_view head, std::string_view tail,
+                          const std::vector<platform::SqlValue>& values) {
+    if (userId == 0) return false;
+    auto table = openTable(roomId.value_or(std::string()));
+    if (!table) return false;
+    std::string sql(head);
+    sql += table->name;
+    sql += tail;
+    return table->db->executeUpdate(sql, values);
+}
+
+bool memberData::insert() {
+    if (userId == 0) return false;
+    auto table = openTable(roomId.value_or(std::string()));
+    if (!table) return false;
+    // OR IGNORE: a row of the same user stays as it is, and the insert
+    // reports false without an error in the log.
+    std::string sql = "INSERT OR IGNORE INTO " + table->name;
+    sql += kInsertColumns;
+    const bool ok = table->db->executeUpdate(sql, {userId, roomId, userNickName, userNickName, storedRole(),
+                                                    wholeNumber(createTime), lordRemarkName, vip, wholeNumber(active),
+                                                    offlineTime, onLineState, isAddFirend});
+    return ok && table->db->changes() == 1;
+}
+
+bool memberData::update() {
+    return writeRow("UPDATE ",
+                    " SET roomId=?, userName=?, cardName=?, role=?, createTime=?, remarkName=?, vip=?, active=?, "
+                    "offlineTime=?, onLineState=?, isAddFirend=? WHERE userId=?",
+                    {roomId, userNickName, cardName, storedRole(), wholeNumber(createTime), lordRemarkName, vip,
+                     wholeNumber(active), offlineTime, onLineState, isAddFirend, userId});
+}
+
+bool memberData::remove() { return writeRow("DELETE FROM ", " WHERE userId=?", {userId}); }
+
+bool memberData::deleteRoomMemeber() {
+    auto table = openTable(roomId.value_or(std::string()));
+    return table && table->db->executeUpdate("DELETE FROM " + table->name);
+}
+
+bool memberData::updateRole() {
+    return writeRow("UPDATE ", " SET role=? WHERE userId=?", {storedRole(), userId});
+}
+
+bool memberData::updateCardName() {
+    return writeRow("UPDATE ", " SET cardName=? WHERE userId=?", {cardName, userId});
+}
+
+bool memberData::QV_updateUserNickname() {
+    return writeRow("UPDATE ", " SET userName=? WHERE userId=?", {userNickName, userId});
+}
+
+bool memberData::storeRoomMembers(const std::string& roomId, const MemberList& members) {
+    if (members.empty()) return true;
+    auto table = openTable(roomId);
+    if (!table) return false;
+    auto& db = *table->db;
+    if (!db.executeUpdate(kSavepoint)) return false;
+    std::string sql = "INSERT INTO " + table->name;
+    sql += kInsertColumns;
+    sql += kRefreshOnConflict;
+    bool ok = true;
+    for (const auto& m : members) {
+        if (!m || m->userId == 0) continue;
+        if (!db.executeUpdate(sql, {m->userId, m->roomId, m->userNickName, m->userNickName, m->storedRole(),
+                                    wholeNumber(m->createTime), m->lordRemarkName, m->vip, wholeNumber(m->active),
+                                    m->offlineTime, m->onLineState, m->isAddFirend})) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        ZPLOG_ERROR("room members not stored: {}", db.lastErrorMessage());
+        // After some errors SQLite has already rolled the whole transaction
+        // back and the savepoint is gone; then these fail harmlessly.
+        db.executeUpdate(kRollbackTo);
+        db.executeUpdate(kRelease);
+        return false;
+    }
+    if (!db.executeUpdate(kRelease)) {
+        db.executeUpdate(kRollbackTo);
+        db.executeUpdate(kRelease);
+        return false;
+    }
+    return true;
+}
+
+// ---- fetches ------------------------------------------------------------------------------
+
+std::shared_ptr<memberData> memberData::fromRow(const platform::ResultSet& rs) {
+    auto m = std::make_shared<memberData>();
+    m->userId = rs.int64ForColumn("userId");
+    m->roomId = optionalText(rs, "roomId");
+    m->userNickName = optionalText(rs, "userName");
+    m->lordRemarkName = optionalText(rs, "remarkName");
+    m->cardName = optionalText(rs, "cardName");
+    m->role = rs.intForColumn("role");
+    m->createTime = static_cast<double>(rs.int64ForColumn("createTime"));
+    m->active = static_cast<double>(rs.int64ForColumn("active"));
+    m->offlineTime = rs.int64ForColumn("offlineTime");
+    m->onLineState = rs.int64ForColumn("onLineState");
+    m->isAddFirend = rs.int64ForColumn("isAddFirend");
+    return m;
+}
+
+std::optional<memberData::MemberList> memberData::doFetch(std::string_view sql, const std::string& roomId,
+                                                          const std::vector<platform::SqlValue>& values) {
+    auto table = openTable(roomId);
+    if (!table) return std::nullopt;
+    auto rs = table->db->executeQuery(sql, values);
+    MemberList list;
+    while (rs.next()) list.push_back(fromRow(rs));
+    if (!rs.ok()) return std::nullopt;
+    if (list.empty()) return std::nullopt;
+    return list;
+}
+
+std::shared_ptr<memberData> memberData::getCardNameById(const std::string& userId) {
+    const auto id = userIdFromText(userId);
+    if (!id) return nullptr;
+    const auto found = fetchFromRoom(roomId.value_or(std::string()), " WHERE userId=?", {*id});
+    return found ? found->front() : nullptr;
+}
+
+std::optional<memberData::MemberList> memberData::fetchAllMembers(const std::string& roomId) {
+    return fetchFromRoom(roomId, "");
+}
+
+std::optional<memberData::MemberList> memberData::fetchAllMembersSortByName(const std::string& roomId,
+                                                                           bool sortByName) {
+    if (sortByName) return fetchFromRoom(roomId, " WHERE userId != ? ORDER BY cardName", {signedInUserValue()});
+    return fetchFromRoom(roomId, " ORDER BY role, createTime");
+}
+
+std::optional<memberData::MemberList> memberData::fetchAllMembersAndHideMonitor(const std::string& roomId,
+                                                                               bool sortByName) {
+    if (sortByName)
+        return fetchFromRoom(roomId, " WHERE userId != ? AND role != 4 AND role != 5 ORDER BY cardName",
+                             {signedInUserValue()});
+    return fetchFromRoom(roomId, " WHERE (role != 4 AND role != 5) OR userId = ? ORDER BY role, createTime",
+                         {signedInUserValue()});
+}
+
+std::shared_ptr<memberData> memberData::searchGroupOwner(const std::string& roomId) {
+    const auto found = fetchFromRoom(roomId, " WHERE role = 1 LIMIT 1");
+    return found ? found->front() : nullptr;
+}

@@ -1,0 +1,441 @@
+// A room of 10,000 members through the room record and the member table,
+// beside the same statements run with plain sqlite3 calls:
+//   Fill       a room object with 10,000 members into a fresh member table
+//              (CREATE TABLE IF NOT EXISTS, one savepoint, one upsert per
+//              member);
+//   Refill     the same object again over the stored rows (every upsert
+//              takes its conflict path and refreshes the row);
+//   List       every member in table order, read into member records;
+//   ListByRole every member ordered by role, then createTime.
+// Both sides turn the JSON members into memberData records the same way
+// (memberData::QV_getDataFromDict) and read rows into memberData records,
+// so the ratios show what the store layer and the record classes add to
+// the statements themselves. Both connections use the same settings (WAL,
+// synchronous=NORMAL); the layer side is the per-user database that
+// ZPXMPP holds, in a temporary app home.
+//
+// Each benchmark runs 10 interleaved repetitions by default; at the end the
+// program prints each layer benchmark's CPU time over its raw counterpart.
+
+#include "Database.h"
+#include "QV_RoomData.h"
+#include "QV_ZPUserObject.h"
+#include "ZPXMPP.h"
+#include "memberData.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kMembers = 10000;
+constexpr const char* kRoomId = "65a1f0c2e4b0a1b2c3d4e5f6";
+constexpr const char* kUser = "100200";
+
+const std::string& quotedTable() {
+    static const std::string name = *memberData::tableNameForRoom(kRoomId);
+    return name;
+}
+
+const std::string& createSql() {
+    static const std::string sql =
+        "CREATE TABLE IF NOT EXISTS " + quotedTable() +
+        " (userId INTEGER PRIMARY KEY NOT NULL UNIQUE, roomId VARCHAR, userName VARCHAR, cardName VARCHAR, "
+        "role INTEGER, createTime VARCHAR, remarkName VARCHAR, vip INTEGER, active INTEGER, offlineTime INTEGER, "
+        "onLineState INTEGER, isAddFirend INTEGER)";
+    return sql;
+}
+
+const std::string& upsertSql() {
+    static const std::string sql =
+        "INSERT INTO " + quotedTable() +
+        " (userId, roomId, userName, cardName, role, createTime, remarkName, vip, active, offlineTime, onLineState, "
+        "isAddFirend) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(userId) DO UPDATE SET role=excluded.role, "
+        "userName=excluded.userName, remarkName=excluded.remarkName";
+    return sql;
+}
+
+const std::string& listSql() {
+    static const std::string sql = "SELECT * FROM " + quotedTable();
+    return sql;
+}
+
+const std::string& listByRoleSql() {
+    static const std::string sql = "SELECT * FROM " + quotedTable() + " ORDER BY role, createTime";
+    return sql;
+}
+
+// A room object as the room endpoints send it, with its member list.
+const nlohmann::json& roomObject() {
+    static const nlohmann::json room = [] {
+        nlohmann::json members = nlohmann::json::array();
+        const char* names[] = {"小明", "Alice", "ผู้ใช้", "Ahmad bin Ali", "李华😀"};
+        for (int i = 0; i < kMembers; ++i) {
+            const int role = i == 0 ? 1 : i < 10 ? 2 : i % 97 == 0 ? 5 : i % 89 == 0 ? 4 : 3;
+            members.push_back({
+                {"userId", 10000000 + (i * 7919) % kMembers},
+                {"nickname", std::string(names[i % 5]) + " " + std::to_string(i)},
+                {"remarkName", i % 3 == 0 ? nlohmann::json("remark " + std::to_string(i)) : nlohmann::json()},
+                {"role", role},
+                {"sub", 1},
+                {"talkTime", 0},
+                {"active", 1700000000 + i * 13},
+                {"offlineTime", 1700000000 + i * 11},
+                {"createTime", 1690000000 + (i * 31) % 100000},
+                {"updateTime", 1700000000},
+                {"offlineNoPushMsg", i % 2},
+                {"vip", i % 4},
+                {"onLineState", i % 2},
+                {"isAddFirend", 1},
+            });
+        }
+        return nlohmann::json{{"id", kRoomId}, {"jid", "a1b2c3d4"},           {"name", "Big room"},
+                              {"desc", "10,000 members"}, {"notice", {{"text", "Welcome"}}}, {"userId", 10000000},
+                              {"maxUserSize", 10000}, {"longitude", 113.9}, {"latitude", 22.54},
+                              {"chatRecordTimeOut", 7}, {"members", members}};
+    }();
+    return room;
+}
+
+// Files go to $TMPDIR when set, else to /dev/shm when there is one: the CPU
+// cost is what is compared, and disk writes would only add noise to both.
+std::filesystem::path benchRoot() {
+    std::error_code ec;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return std::filesystem::temp_directory_path();
+}
+
+// The app home of the run: ZPCHAT_HOME points into a temporary folder.
+class BenchHome {
+public:
+    BenchHome() {
+        std::string pattern = (benchRoot() / "zpchat-bench-rooms-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+        ::setenv("ZPCHAT_HOME", pattern.c_str(), 1);
+        QV_ZPUserObject::sharedUserInstance()->userId = kUser;
+    }
+    ~BenchHome() {
+        ZPXMPP::resetForTesting();
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    std::string rawFile() const { return (path_ / "raw.sqlite").string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+BenchHome& home() {
+    static BenchHome h;
+    return h;
+}
+
+std::shared_ptr<platform::Database> layerDb() {
+    home();
+    auto db = ZPXMPP::sharedInstance().openUserDb(kUser);
+    if (!db) std::abort();
+    return db;
+}
+
+// ---------------------------------------------------------------- raw sqlite3
+
+void check(int rc, sqlite3* db, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
+        std::abort();
+    }
+}
+
+void exec(sqlite3* db, const std::string& sql) { check(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
+
+sqlite3* rawDb() {
+    static sqlite3* db = [] {
+        sqlite3* d = nullptr;
+        check(sqlite3_open_v2(home().rawFile().c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                              nullptr),
+              d, "open");
+        sqlite3_busy_timeout(d, 5000);
+        exec(d, "PRAGMA journal_mode=WAL");
+        exec(d, "PRAGMA synchronous=NORMAL");
+        return d;
+    }();
+    return db;
+}
+
+sqlite3_stmt* rawStatement(std::string_view sql) {
+    // Prepared once per SQL text, as the layer's statement cache does.
+    static std::map<std::string, sqlite3_stmt*, std::less<>> statements;
+    auto it = statements.find(sql);
+    if (it != statements.end()) return it->second;
+    sqlite3_stmt* st = nullptr;
+    check(sqlite3_prepare_v3(rawDb(), sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                             nullptr),
+          rawDb(), "prepare");
+    statements.emplace(std::string(sql), st);
+    return st;
+}
+
+void rawOptionalText(sqlite3_stmt* st, int i, const std::optional<std::string>& s) {
+    if (s)
+        sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+    else
+        sqlite3_bind_null(st, i);
+}
+
+std::optional<std::string> rawColumnText(sqlite3_stmt* st, int i) {
+    const unsigned char* text = sqlite3_column_text(st, i);
+    if (!text) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+}
+
+int64_t whole(double d) { return static_cast<int64_t>(d); }
+
+// The room fill of QV_RoomData, with the statements run by hand.
+void rawFill(const nlohmann::json& room) {
+    sqlite3* db = rawDb();
+    const std::string roomId = room["id"].get<std::string>();
+    std::vector<std::shared_ptr<memberData>> members;
+    members.reserve(room["members"].size());
+    for (const auto& item : room["members"]) {
+        if (!item.is_object()) continue;
+        auto m = std::make_shared<memberData>();
+        m->QV_getDataFromDict(item);
+        if (m->userId == 0) continue;
+        m->roomId = roomId;
+        members.push_back(std::move(m));
+    }
+    check(sqlite3_step(rawStatement(createSql())), db, "create");
+    sqlite3_reset(rawStatement(createSql()));
+    exec(db, "SAVEPOINT member_fill");
+    sqlite3_stmt* st = rawStatement(upsertSql());
+    for (const auto& m : members) {
+        if (m->role == 0) m->role = 3;
+        sqlite3_bind_int64(st, 1, m->userId);
+        rawOptionalText(st, 2, m->roomId);
+        rawOptionalText(st, 3, m->userNickName);
+        rawOptionalText(st, 4, m->userNickName);
+        sqlite3_bind_int64(st, 5, m->role);
+        sqlite3_bind_int64(st, 6, whole(m->createTime));
+        rawOptionalText(st, 7, m->lordRemarkName);
+        sqlite3_bind_int64(st, 8, m->vip);
+        sqlite3_bind_int64(st, 9, whole(m->active));
+        sqlite3_bind_int64(st, 10, m->offlineTime);
+        sqlite3_bind_int64(st, 11, m->onLineState);
+        sqlite3_bind_int64(st, 12, m->isAddFirend);
+        check(sqlite3_step(st), db, "upsert");
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+    exec(db, "RELEASE member_fill");
+    benchmark::DoNotOptimize(members.data());
+}
+
+std::vector<std::shared_ptr<memberData>> rawList(const std::string& sql) {
+    sqlite3* db = rawDb();
+    check(sqlite3_step(rawStatement(createSql())), db, "create");
+    sqlite3_reset(rawStatement(createSql()));
+    sqlite3_stmt* st = rawStatement(sql);
+    std::vector<std::shared_ptr<memberData>> list;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto m = std::make_shared<memberData>();
+        m->userId = sqlite3_column_int64(st, 0);
+        m->roomId = rawColumnText(st, 1);
+        m->userNickName = rawColumnText(st, 2);
+        m->cardName = rawColumnText(st, 3);
+        m->role = sqlite3_column_int(st, 4);
+        m->createTime = static_cast<double>(sqlite3_column_int64(st, 5));
+        m->lordRemarkName = rawColumnText(st, 6);
+        m->active = static_cast<double>(sqlite3_column_int64(st, 8));
+        m->offlineTime = sqlite3_column_int64(st, 9);
+        m->onLineState = sqlite3_column_int64(st, 10);
+        m->isAddFirend = sqlite3_column_int64(st, 11);
+        list.push_back(std::move(m));
+    }
+    check(rc, db, "list");
+    sqlite3_reset(st);
+    return list;
+}
+
+void rawDropTable() { exec(rawDb(), "DROP TABLE IF EXISTS " + quotedTable()); }
+
+// ----------------------------------------------------------------- the layer
+
+void layerDropTable() {
+    if (!layerDb()->executeUpdate("DROP TABLE IF EXISTS " + quotedTable())) std::abort();
+}
+
+void layerFill(const nlohmann::json& room) {
+    QV_RoomData record;
+    record.QV_getDataFromDict(room);
+    benchmark::DoNotOptimize(record.members.data());
+}
+
+// -------------------------------------------------------------- benchmarks
+
+void expectMembers(benchmark::State& state, std::size_t count) {
+    if (count != static_cast<std::size_t>(kMembers)) state.SkipWithError("wrong member count");
+}
+
+int64_t rowCountRaw() {
+    sqlite3_stmt* st = rawStatement("SELECT count(*) FROM " + quotedTable());
+    const int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_reset(st);
+    return n;
+}
+
+int64_t rowCountLayer() {
+    auto rs = layerDb()->executeQuery("SELECT count(*) FROM " + quotedTable());
+    return rs.next() ? rs.int64ForColumn(0) : -1;
+}
+
+void FillRaw(benchmark::State& state) {
+    const auto& room = roomObject();
+    for (auto _ : state) {
+        state.PauseTiming();
+        rawDropTable();
+        state.ResumeTiming();
+        rawFill(room);
+    }
+    if (rowCountRaw() != kMembers) state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+void FillLayer(benchmark::State& state) {
+    const auto& room = roomObject();
+    for (auto _ : state) {
+        state.PauseTiming();
+        layerDropTable();
+        state.ResumeTiming();
+        layerFill(room);
+    }
+    if (rowCountLayer() != kMembers) state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+void RefillRaw(benchmark::State& state) {
+    const auto& room = roomObject();
+    rawFill(room);
+    for (auto _ : state) rawFill(room);
+    if (rowCountRaw() != kMembers) state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+void RefillLayer(benchmark::State& state) {
+    const auto& room = roomObject();
+    layerFill(room);
+    for (auto _ : state) layerFill(room);
+    if (rowCountLayer() != kMembers) state.SkipWithError("wrong row count");
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+template <bool ByRole>
+void ListRaw(benchmark::State& state) {
+    rawFill(roomObject());
+    for (auto _ : state) {
+        auto list = rawList(ByRole ? listByRoleSql() : listSql());
+        expectMembers(state, list.size());
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+template <bool ByRole>
+void ListLayer(benchmark::State& state) {
+    layerFill(roomObject());
+    for (auto _ : state) {
+        auto list = ByRole ? memberData::fetchAllMembersSortByName(kRoomId, false) : memberData::fetchAllMembers(kRoomId);
+        expectMembers(state, list ? list->size() : 0);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * kMembers);
+}
+
+// Prints each layer benchmark's time over the raw one of its group, from
+// the fastest and the median repetition. On a shared machine noise only
+// ever adds time, so the fastest repetitions compare the work itself.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
+            if (run.aggregate_name == "min" || run.aggregate_name == "median")
+                times_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto& mins = times_["min"];
+        const auto& medians = times_["median"];
+        if (mins.empty()) return;
+        std::printf("\nlayer / raw sqlite3, CPU time     fastest  median\n");
+        for (const auto& [name, t] : mins) {
+            auto slash = name.find('/');
+            if (slash == std::string::npos || name.substr(slash + 1) == "raw") continue;
+            const std::string raw = name.substr(0, slash) + "/raw";
+            if (!mins.contains(raw) || !medians.contains(raw) || !medians.contains(name)) continue;
+            std::printf("  %-30s %.3f   %.3f\n", name.c_str(), t / mins.at(raw), medians.at(name) / medians.at(raw));
+        }
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> times_;
+};
+
+double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
+        {"Fill/raw", FillRaw},
+        {"Fill/layer", FillLayer},
+        {"Refill/raw", RefillRaw},
+        {"Refill/layer", RefillLayer},
+        {"List/raw", ListRaw<false>},
+        {"List/layer", ListLayer<false>},
+        {"ListByRole/raw", ListRaw<true>},
+        {"ListByRole/layer", ListLayer<true>},
+    };
+    for (const auto& [name, function] : benchmarks)
+        benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", minimum)->Unit(benchmark::kMillisecond);
+
+    // Repeated and interleaved unless the command line says otherwise (its
+    // flags come later and win), so that the ratios are stable.
+    static char repetitions[] = "--benchmark_repetitions=10";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args = {argv[0], repetitions, interleave, aggregates};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    home(); // the app home before the first database opens
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

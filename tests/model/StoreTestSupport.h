@@ -1,0 +1,74 @@
+#pragma once
+
+// Base fixture of the local store's tests: a temporary app home, the manual
+// clock, the interface texts in English, a signed-in user and fresh shared
+// objects of the store, the session, the API client and the app shell.
+
+#include "AppDelegateHooks.h"
+#include "AppHome.h"
+#include "BuildSettings.h"
+#include "Database.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPLabelObject.h"
+#include "QV_ZPMediaObject.h"
+#include "QV_ZPUserObject.h"
+#include "RunLoop.h"
+#include "UserDefaults.h"
+#include "ZPDevice.h"
+#include "ZPServer.h"
+#include "ZPSharedDatabaseCopy.h"
+#include "ZPXMPP.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+inline void resetStoreObjects() {
+    ZPServer::resetForTesting();
+    ZPXMPP::resetForTesting();
+    QV_ZPUserObject::resetForTesting();
+    ZPDevice::resetForTesting();
+    ZPSharedDatabaseCopy::resetForTesting();
+    QV_ZPLabelObject::resetForTesting();
+    QV_ZPMediaObject::resetForTesting();
+    AppDelegateHooks::resetForTesting();
+    BuildSettings::resetForTesting();
+    QV_ZPConstant::resetForTesting();
+}
+
+class StoreTest : public AppHomeTest {
+protected:
+    // The signed-in user of the test.
+    explicit StoreTest(std::string myId = "10050") : myId_(std::move(myId)) {}
+
+    void SetUp() override {
+        AppHomeTest::SetUp();
+        resetStoreObjects();
+        clock = platform::RunLoop::main().useManualClock();
+        setLanguage("en");
+        me()->userId = myId_;
+    }
+    void TearDown() override {
+        resetStoreObjects();
+        platform::RunLoop::main().resetForTesting();
+        AppHomeTest::TearDown();
+    }
+
+    static std::shared_ptr<QV_ZPUserObject> me() { return QV_ZPUserObject::sharedUserInstance(); }
+    static std::shared_ptr<platform::Database> db() {
+        return ZPXMPP::sharedInstance().openUserDb(me()->userId);
+    }
+    static void setLanguage(const std::string& code) {
+        platform::UserDefaults::standard().set("kLocalLanguage", code);
+        QV_ZPConstant::sharedConstant().resetlocalized();
+    }
+    static std::string text(const std::string& key) {
+        return QV_ZPConstant::sharedConstant().LocalizedWithStr(key);
+    }
+
+    std::shared_ptr<platform::ManualClock> clock;
+
+private:
+    std::string myId_;
+};
