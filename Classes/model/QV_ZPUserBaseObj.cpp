@@ -317,8 +317,10 @@ bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
         assignments += "=?";
         values.push_back(std::move(value));
     };
-    // For a record without a summary: what it sets is written, what it
-    // leaves unset keeps the stored value.
+    // For a record without a summary (one made from a server object, or a
+    // fixed row refreshed at sign-in): what it sets is written, what it
+    // leaves unset keeps the stored value. The same holds for the user's
+    // own settings of the conversation (muted, read-and-burn).
     auto setOrKeep = [&](std::string_view column, SqlValue value) {
         if (!keepsStoredSummary) return set(column, std::move(value));
         if (!assignments.empty()) assignments += ", ";
@@ -360,12 +362,12 @@ bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
     set("allowSpeakCourse", ZPSqlValue(allowSpeakCourse));
     set("groupStatus", ZPSqlValue(groupStatus));
     set("isOnLine", ZPSqlValue(isOnLine));
-    set("isOpenReadDel", ZPSqlValue(isOpenReadDel));
+    setOrKeep("isOpenReadDel", ZPSqlValue(isOpenReadDel));
     set("isGroupSignIn", ZPSqlValue(isGroupSignIn));
     set("isSendRecipt", ZPSqlValue(isSendRecipt));
     set("isDevice", ZPSqlValue(isDevice));
     set("chatRecordTimeOut", chatRecordTimeOut);
-    set("offlineNoPushMsg", ZPSqlValue(offlineNoPushMsg));
+    setOrKeep("offlineNoPushMsg", ZPSqlValue(offlineNoPushMsg));
     set("isAtMe", ZPSqlValue(isAtMe));
     set("talkTime", ZPSqlValue(talkTime));
     set("joinTime", joinTime);

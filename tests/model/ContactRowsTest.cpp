@@ -283,7 +283,7 @@ TEST_F(ContactRowsTest, AConversationSummarySurvivesSignInAndSync) {
     for (const char* id : {"10002", "20001"})
         ASSERT_TRUE(db()->executeUpdate(
             "UPDATE friend SET content='last words', type=1, timeSend=1600000000.5, downloadTime=1600000001.5, "
-            "newMsgs=3 WHERE userId=?",
+            "newMsgs=3, offlineNoPushMsg=1, isOpenReadDel=1 WHERE userId=?",
             id));
 
     clock->advance(60);
@@ -303,6 +303,9 @@ TEST_F(ContactRowsTest, AConversationSummarySurvivesSignInAndSync) {
         EXPECT_EQ(column(id, "downloadTime"), SqlValue(1600000001.5));
         EXPECT_EQ(column(id, "newMsgs"), SqlValue(3));
     }
+    // The user's own settings of the fixed conversation stay too.
+    EXPECT_EQ(column("10002", "offlineNoPushMsg"), SqlValue(1));
+    EXPECT_EQ(column("10002", "isOpenReadDel"), SqlValue(1));
     EXPECT_EQ(column("20001", "userNickname"), SqlValue("Ann B"));
     EXPECT_EQ(column("10002", "userNickname"), SqlValue(text("QV_ZPUserObject_BusinessMessage")));
 }
