@@ -1,0 +1,141 @@
+#pragma once
+
+#include "DevServer.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace platform {
+class Database;
+}
+
+namespace devserver {
+
+// Result codes of the replies. The client counts 0 and everything above
+// 999999 as a failure; 1030101 and 1030102 send it back to its login screen.
+namespace code {
+constexpr int64_t kSuccess = 1;
+constexpr int64_t kBadParameter = 1010101;
+constexpr int64_t kBodyTooLarge = 1010102;
+constexpr int64_t kBadRequest = 1010103;
+constexpr int64_t kBadSignature = 1020101;
+constexpr int64_t kTokenInvalid = 1030101;
+constexpr int64_t kTokenExpired = 1030102;
+constexpr int64_t kAccountExists = 1040101;
+constexpr int64_t kWrongLogin = 1040102;
+constexpr int64_t kNotFound = 1040201;
+constexpr int64_t kNotPermitted = 1040301;
+constexpr int64_t kConflict = 1040302;
+constexpr int64_t kNotServed = 1050101;
+constexpr int64_t kXmppAccount = 1050201;
+constexpr int64_t kInternal = 1059999;
+} // namespace code
+
+// Thrown by endpoint handlers: the request fails with this code and message
+// and nothing it wrote is kept (each request runs in one transaction).
+struct ApiFailure {
+    int64_t code;
+    std::string message;
+};
+
+[[noreturn]] void fail(int64_t code, std::string message);
+[[noreturn]] void failBadField(std::string_view name, std::string_view problem);
+
+// One uploaded file part.
+struct UploadedFile {
+    std::string name;     // the form field name
+    std::string fileName; // as the client sent it (not yet checked)
+    std::string contentType;
+    std::string content;
+};
+
+class Service;
+
+// One API request as a handler sees it: the form fields (query fields
+// first, then the body's), the file parts, the signed-in user (for
+// endpoints that take a token) and the server's services.
+class ApiCall {
+public:
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+
+    ApiCall(Service& service, std::string path, Fields fields, std::vector<UploadedFile> files,
+            double now);
+
+    Service& service;
+    const std::string path;
+    // Seconds since 1970 at the start of the request.
+    const double now;
+    // The token's user; 0 when the endpoint takes no token.
+    int64_t userId = 0;
+    std::string token;
+
+    platform::Database& db() const;
+    const Options& options() const;
+
+    // The first value of a field, empty texts included.
+    std::optional<std::string> field(std::string_view name) const;
+    bool has(std::string_view name) const { return field(name).has_value(); }
+
+    // A required, non-empty text of valid UTF-8 of at most maxLength bytes.
+    std::string text(std::string_view name, std::size_t maxLength = 256) const;
+    // The same when the field is there and not empty; nullopt otherwise.
+    std::optional<std::string> optionalText(std::string_view name,
+                                            std::size_t maxLength = 256) const;
+    // Whole numbers written in decimal ("-12"), within [min, max].
+    int64_t integer(std::string_view name, int64_t min = INT64_MIN, int64_t max = INT64_MAX) const;
+    std::optional<int64_t> optionalInteger(std::string_view name, int64_t min = INT64_MIN,
+                                           int64_t max = INT64_MAX) const;
+    // Decimal numbers ("12.5", "-1").
+    std::optional<double> optionalNumber(std::string_view name) const;
+    // 0 or 1 (also "true" / "false").
+    std::optional<bool> optionalFlag(std::string_view name) const;
+    // A user id: a positive whole number.
+    int64_t id(std::string_view name) const { return integer(name, 1); }
+    // Positive whole numbers joined by ",".
+    std::vector<int64_t> idList(std::string_view name) const;
+    // Positive whole numbers given as a JSON array of numbers or texts.
+    std::vector<int64_t> jsonIdList(std::string_view name) const;
+
+    const std::vector<UploadedFile>& files() const { return files_; }
+
+    // Paging from "pageIndex" / "pageSize" (defaults when absent).
+    int64_t pageIndex() const;
+    int64_t pageSize(int64_t fallback, int64_t max = 20000) const;
+
+private:
+    Fields fields_;
+    std::vector<UploadedFile> files_;
+};
+
+enum class Access {
+    Open,  // no token needed (sign-in, registration, uploads as the client sends them)
+    Token, // "access_token" must be valid; its user becomes ApiCall::userId
+};
+
+// An endpoint answers with its reply's "data" (null for none).
+using Handler = std::function<nlohmann::json(ApiCall&)>;
+
+struct Endpoint {
+    Access access;
+    Handler handler;
+};
+
+using EndpointTable = std::map<std::string, Endpoint, std::less<>>;
+
+// The endpoint families, one file each.
+void addAccountEndpoints(EndpointTable& table);
+void addProfileEndpoints(EndpointTable& table);
+void addFriendEndpoints(EndpointTable& table);
+void addRoomEndpoints(EndpointTable& table);
+void addHistoryEndpoints(EndpointTable& table);
+void addUploadEndpoints(EndpointTable& table);
+
+} // namespace devserver

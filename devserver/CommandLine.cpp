@@ -1,0 +1,108 @@
+#include "DevServer.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#ifndef ZPCHAT_DEVSERVER_SETTINGS
+#define ZPCHAT_DEVSERVER_SETTINGS "Resources/settings.json"
+#endif
+
+namespace devserver {
+
+namespace {
+
+bool readNumber(const std::string& text, double min, double max, double* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || errno == ERANGE || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+std::string usageText() {
+    return "usage: zpchat-devserver --data DIR [options]\n"
+           "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
+           "  --host ADDR           address to listen on (default 127.0.0.1)\n"
+           "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
+           "  --upload-dir DIR      uploaded files and avatars (default DIR/uploads)\n"
+           "  --api-key KEY         the signing key (default: \"apiKey\" of the settings file)\n"
+           "  --settings FILE       the client's settings file (default " ZPCHAT_DEVSERVER_SETTINGS ")\n"
+           "  --xmpp-domain D       the XMPP domain of every account (default localhost)\n"
+           "  --xmpp-host H         the XMPP server the client connects to (default 127.0.0.1)\n"
+           "  --xmpp-port P         its client port (default 5222)\n"
+           "  --prosody-config FILE register new accounts with this Prosody (prosodyctl)\n"
+           "  --prosodyctl PATH     the prosodyctl to run (default: prosodyctl from PATH)\n"
+           "  --token-lifetime S    seconds a login token stays valid (default 2592000)\n"
+           "  --max-body BYTES      largest request body (default 50331648)\n"
+           "  --quiet               no line per request\n";
+}
+
+std::optional<Options> parseCommandLine(int argc, char** argv, std::string* error) {
+    Options options;
+    std::optional<std::string> apiKey;
+    std::string settings = ZPCHAT_DEVSERVER_SETTINGS;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            *error = "";
+            return std::nullopt;
+        }
+        if (arg == "--quiet") {
+            options.logRequests = false;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            *error = "missing value after " + std::string(arg);
+            return std::nullopt;
+        }
+        const std::string value = argv[++i];
+        double number = 0;
+        auto bad = [&] {
+            *error = "bad value for " + std::string(arg) + ": " + value;
+            return std::nullopt;
+        };
+        if (arg == "--data") options.dataFolder = value;
+        else if (arg == "--host") options.host = value;
+        else if (arg == "--port") {
+            if (!readNumber(value, 0, 65535, &number) || number != static_cast<int>(number)) return bad();
+            options.port = static_cast<int>(number);
+        } else if (arg == "--upload-dir") options.uploadFolder = value;
+        else if (arg == "--api-key") apiKey = value;
+        else if (arg == "--settings") settings = value;
+        else if (arg == "--xmpp-domain") options.xmppDomain = value;
+        else if (arg == "--xmpp-host") options.xmppHost = value;
+        else if (arg == "--xmpp-port") {
+            if (!readNumber(value, 1, 65535, &number) || number != static_cast<int>(number)) return bad();
+            options.xmppPort = static_cast<int>(number);
+        } else if (arg == "--prosody-config") options.prosodyConfig = value;
+        else if (arg == "--prosodyctl") options.prosodyctl = value;
+        else if (arg == "--token-lifetime") {
+            if (!readNumber(value, 0, 1e10, &number)) return bad();
+            options.tokenLifetime = number;
+        } else if (arg == "--max-body") {
+            if (!readNumber(value, 1024, 1e10, &number)) return bad();
+            options.maxBodyBytes = static_cast<std::size_t>(number);
+        } else {
+            *error = "unknown option " + std::string(arg);
+            return std::nullopt;
+        }
+    }
+    if (options.dataFolder.empty()) {
+        *error = "--data DIR is required";
+        return std::nullopt;
+    }
+    if (!apiKey) apiKey = readApiKeyFromSettings(settings);
+    if (!apiKey) {
+        *error = "no API key: " + settings + " has no \"apiKey\" (give --api-key or --settings)";
+        return std::nullopt;
+    }
+    options.apiKey = *apiKey;
+    return options;
+}
+
+} // namespace devserver

@@ -1,0 +1,222 @@
+#include "DevServer.h"
+
+#include "FileSystem.h"
+#include "Log.h"
+#include "PercentEncoding.h"
+#include "Service.h"
+#include "Uploads.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace devserver {
+
+struct DevServer::Impl {
+    Options options;
+    std::unique_ptr<Service> service;
+    std::unique_ptr<httplib::Server> http;
+    std::thread thread;
+    int port = 0;
+
+    std::string send(const nlohmann::json& reply) const {
+        return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+
+    void reply(httplib::Response& res, const nlohmann::json& json) const {
+        res.set_content(send(json), "application/json; charset=utf-8");
+    }
+
+    static std::string pathOf(const httplib::Request& req) {
+        std::string path = req.path;
+        // "/vornel/delectRoomMsg" is sent with a leading "/" after the base.
+        while (!path.empty() && path.front() == '/') path.erase(0, 1);
+        return path;
+    }
+
+    // The query's fields (the body's follow them).
+    static ApiCall::Fields queryFields(const httplib::Request& req) {
+        ApiCall::Fields fields;
+        for (const auto& [key, value] : req.params) fields.emplace_back(key, value);
+        return fields;
+    }
+
+    void dispatch(httplib::Response& res, const std::string& path, ApiCall::Fields fields,
+                  std::vector<UploadedFile> files) {
+        std::lock_guard<std::mutex> lock(service->mutex);
+        reply(res, service->handle(path, std::move(fields), std::move(files)));
+    }
+
+    void serveGet(const httplib::Request& req, httplib::Response& res) {
+        const std::string path = pathOf(req);
+        if (path.rfind("files/", 0) == 0 || path.rfind("avatar/", 0) == 0) {
+            const auto file = storedFileFor(service->uploadFolder(), path);
+            const auto bytes = file ? platform::FileSystem::readFile(*file) : std::nullopt;
+            if (!bytes) {
+                res.status = 404;
+                reply(res, service->reply(code::kNotFound, "No such file", nullptr));
+                return;
+            }
+            res.set_content(*bytes, contentTypeFor(*file).c_str());
+            return;
+        }
+        dispatch(res, path, queryFields(req), {});
+    }
+
+    // Bodies are read here rather than by the HTTP library, whose own form
+    // parsing stops at 8 KiB: every body is held to maxBodyBytes instead.
+    void servePost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+        const std::string path = pathOf(req);
+        ApiCall::Fields fields = queryFields(req);
+        std::vector<UploadedFile> files;
+        const std::size_t limit = options.maxBodyBytes;
+        std::size_t total = 0;
+        bool tooLarge = false;
+        auto take = [&](std::string& into, const char* data, std::size_t length) {
+            total += length;
+            if (total > limit) {
+                tooLarge = true;
+                return false;
+            }
+            into.append(data, length);
+            return true;
+        };
+
+        bool ok = true;
+        if (req.is_multipart_form_data()) {
+            std::vector<httplib::MultipartFormData> parts;
+            ok = read(
+                [&](const httplib::MultipartFormData& header) {
+                    parts.push_back(header);
+                    return true;
+                },
+                [&](const char* data, std::size_t length) { return take(parts.back().content, data, length); });
+            for (auto& part : parts) {
+                if (part.filename.empty())
+                    fields.emplace_back(part.name, std::move(part.content));
+                else
+                    files.push_back({part.name, part.filename, part.content_type, std::move(part.content)});
+            }
+        } else {
+            std::string body;
+            ok = read([&](const char* data, std::size_t length) { return take(body, data, length); });
+            const std::string type = req.get_header_value("Content-Type");
+            if (ok && !body.empty()) {
+                const auto form = type.rfind("application/x-www-form-urlencoded", 0) == 0
+                                      ? platform::PercentEncoding::decodeForm(body)
+                                      : std::nullopt;
+                if (!form) {
+                    reply(res, service->reply(code::kBadRequest,
+                                              "Send the fields as a form (URL-encoded or multipart)", nullptr));
+                    return;
+                }
+                fields.insert(fields.end(), form->begin(), form->end());
+            }
+        }
+        if (!ok) {
+            tooLarge = tooLarge || res.status == 413 ||
+                       req.get_header_value<uint64_t>("Content-Length") > static_cast<uint64_t>(limit);
+            res.status = tooLarge ? 413 : 400;
+            res.set_header("Connection", "close");
+            reply(res, service->reply(tooLarge ? code::kBodyTooLarge : code::kBadRequest,
+                                      tooLarge ? "The request body is too large (at most " + std::to_string(limit) +
+                                                     " bytes)"
+                                               : "The request body could not be read",
+                                      nullptr));
+            return;
+        }
+        dispatch(res, path, std::move(fields), std::move(files));
+    }
+};
+
+DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+
+DevServer::~DevServer() { stop(); }
+
+void DevServer::start() {
+    if (running()) return;
+    Impl& d = *impl_;
+    auto service = std::make_unique<Service>(d.options);
+    service->open();
+    auto http = std::make_unique<httplib::Server>();
+    http->set_payload_max_length(d.options.maxBodyBytes);
+    http->set_read_timeout(30);
+    http->set_write_timeout(30);
+    // Idle connections of clients hold a worker, and stop() waits for them.
+    http->set_keep_alive_timeout(2);
+    http->Get(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.serveGet(req, res); });
+    http->Post(".*", [&d](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+        d.servePost(req, res, read);
+    });
+    Service* s = service.get();
+    const std::size_t limit = d.options.maxBodyBytes;
+    http->set_error_handler(httplib::Server::HandlerWithResponse(
+        [s, limit, &d](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        const bool tooLarge = res.status == 413;
+        const std::string message =
+            tooLarge ? "The request body is too large (at most " + std::to_string(limit) + " bytes)"
+                     : "The request could not be read (HTTP " + std::to_string(res.status) + ")";
+        res.set_content(d.send(s->reply(tooLarge ? code::kBodyTooLarge : code::kBadRequest, message, nullptr)),
+                        "application/json; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+
+    int port = d.options.port;
+    if (port == 0)
+        port = http->bind_to_any_port(d.options.host);
+    else if (!http->bind_to_port(d.options.host, port))
+        port = -1;
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on " + d.options.host + ":" + std::to_string(d.options.port));
+    d.port = port;
+    service->setBaseUrl("http://" + d.options.host + ":" + std::to_string(port) + "/");
+    d.service = std::move(service);
+    d.http = std::move(http);
+    d.thread = std::thread([&d] { d.http->listen_after_bind(); });
+    // stop() only reaches a server that is already in its accept loop.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!d.http->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ZPLOG_INFO("devserver: listening on {}", baseUrl());
+}
+
+void DevServer::stop() {
+    Impl& d = *impl_;
+    if (!d.http) return;
+    d.http->stop();
+    if (d.thread.joinable()) d.thread.join();
+    d.http.reset();
+    {
+        std::lock_guard<std::mutex> lock(d.service->mutex);
+        d.service->close();
+    }
+    d.service.reset();
+}
+
+bool DevServer::running() const { return impl_->http != nullptr; }
+int DevServer::port() const { return impl_->port; }
+std::string DevServer::baseUrl() const {
+    return "http://" + impl_->options.host + ":" + std::to_string(impl_->port) + "/";
+}
+std::string DevServer::configUrl() const { return baseUrl() + "config"; }
+const Options& DevServer::options() const { return impl_->options; }
+
+bool DevServer::recordChatMessage(const ChatRecord& record) {
+    return impl_->service ? impl_->service->recordChatMessage(record) : false;
+}
+
+std::optional<std::string> readApiKeyFromSettings(const std::string& path) {
+    const auto text = platform::FileSystem::readFile(path);
+    if (!text) return std::nullopt;
+    const auto settings = nlohmann::json::parse(*text, nullptr, false);
+    if (!settings.is_object()) return std::nullopt;
+    const auto key = settings.find("apiKey");
+    if (key == settings.end() || !key->is_string()) return std::nullopt;
+    return key->get<std::string>();
+}
+
+} // namespace devserver

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// Everything the development API server is started with. The command line
+// (parseCommandLine) fills it for the executable; tests fill it directly.
+struct Options {
+    // Holds devserver.sqlite; created when missing.
+    std::string dataFolder;
+    std::string host = "127.0.0.1";
+    // 0: any free port (tests); port() tells which one was taken.
+    int port = 8092;
+    // The key every request signature starts with (the client's "apiKey").
+    std::string apiKey;
+    // Uploaded files and avatars; empty: <dataFolder>/uploads.
+    std::string uploadFolder;
+    // What the configuration reply names for XMPP.
+    std::string xmppDomain = "localhost";
+    std::string xmppHost = "127.0.0.1";
+    int xmppPort = 5222;
+    // When set, every new account is registered with Prosody through
+    // `prosodyctl --config <prosodyConfig> register ...`. Empty: accounts
+    // exist for the API only.
+    std::string prosodyConfig;
+    std::string prosodyctl = "prosodyctl";
+    // How long a login token stays valid, in seconds (0: expired at once).
+    double tokenLifetime = 30.0 * 24 * 3600;
+    // The largest request body accepted, forms and uploads alike.
+    std::size_t maxBodyBytes = 48u * 1024 * 1024;
+    // Seconds since 1970; the system clock when empty. Token expiry and
+    // every time stamp read it.
+    std::function<double()> clock;
+    // Log one line per request (path, user id, result code; never fields).
+    bool logRequests = true;
+};
+
+// The command line of zpchat-devserver. Returns the options, or nullopt with
+// a message in *error ("" for --help, which prints the usage itself).
+std::optional<Options> parseCommandLine(int argc, char** argv, std::string* error);
+std::string usageText();
+
+// The "apiKey" of a client settings file (Resources/settings.json), or
+// nullopt when the file cannot be read or has no text "apiKey".
+std::optional<std::string> readApiKeyFromSettings(const std::string& path);
+
+// One archived chat message, as the history endpoints return it.
+struct ChatRecord {
+    std::string messageId;
+    int64_t fromUserId = 0;
+    // A one-to-one message names its receiver; a group message its room JID.
+    int64_t toUserId = 0;
+    std::string roomJid;
+    // The message's JSON body as text (type, content, timeSend, ...).
+    std::string body;
+    // The stanza's XML text; made from the other fields when empty.
+    std::string stanza;
+};
+
+// The development API server: the HTTP API the client signs its requests
+// for, with real state in one SQLite file, uploads on disk and, when a
+// Prosody configuration is given, the XMPP account of every new user.
+//
+// Requests are served on cpp-httplib's own threads, one at a time (one
+// database connection behind a mutex).
+class DevServer {
+public:
+    explicit DevServer(Options options);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Opens the database and listens. Throws std::runtime_error when the
+    // database cannot be opened or the port cannot be bound.
+    void start();
+    // Stops listening and closes the database; start() may follow.
+    void stop();
+    bool running() const;
+
+    int port() const;
+    // "http://<host>:<port>/": the API, upload and download base.
+    std::string baseUrl() const;
+    // The configuration address the client starts from.
+    std::string configUrl() const;
+    const Options& options() const;
+
+    // Adds one message to the chat archive (the feed from the XMPP server
+    // calls this). False when the record is incomplete or already stored.
+    bool recordChatMessage(const ChatRecord& record);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace devserver

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ApiCall.h"
+
+#include "Database.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What several endpoint families share: statement helpers that turn a
+// database error into a failed request, and the JSON forms of users.
+namespace devserver::model {
+
+// Runs a statement; a database error fails the request.
+template <typename... Args>
+void exec(platform::Database& db, std::string_view sql, const Args&... values) {
+    if (!db.executeUpdate(sql, values...)) fail(code::kInternal, "The database refused the change");
+}
+
+template <typename... Args>
+platform::ResultSet query(platform::Database& db, std::string_view sql, const Args&... values) {
+    auto rs = db.executeQuery(sql, values...);
+    if (!rs) fail(code::kInternal, "The database could not be read");
+    return rs;
+}
+
+// Lower-case hex MD5 of the bytes.
+std::string md5(std::string_view text);
+// `bytes` random bytes as lower-case hex.
+std::string randomHex(std::size_t bytes);
+
+// The password the client logs in to XMPP with, made from the password
+// digest it keeps and the salt of the login reply.
+std::string xmppPassword(const std::string& passwordDigest, const std::string& salt);
+
+bool userExists(platform::Database& db, int64_t userId);
+// Fails the request with "not found" unless the user exists.
+void requireUser(platform::Database& db, int64_t userId);
+std::string nicknameOf(platform::Database& db, int64_t userId);
+
+// Whether `owner` has `target` on their black list.
+bool blacklisted(platform::Database& db, int64_t owner, int64_t target);
+
+// The privacy and chat settings of a new user ("user/settings"); every key
+// "user/settings/update" may change.
+const nlohmann::json& defaultSettings();
+// The settings of a user with the defaults filled in.
+nlohmann::json settingsOf(platform::Database& db, int64_t userId);
+
+// A user object as "user/get" gives it, seen by `viewer`: the own object
+// carries the private fields and settings, another user's the relation of
+// the viewer to them under "friends".
+nlohmann::json userObject(platform::Database& db, int64_t userId, int64_t viewer);
+
+// The data of a login reply for the user and a fresh token.
+nlohmann::json loginData(ApiCall& call, int64_t userId, const std::string& token);
+
+// Issues a login token for the user and returns it.
+std::string issueToken(ApiCall& call, int64_t userId);
+
+} // namespace devserver::model

@@ -1,0 +1,371 @@
+#include "Service.h"
+
+#include "Database.h"
+#include "FileSystem.h"
+#include "Log.h"
+#include "Model.h"
+#include "XmppAccounts.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace devserver {
+
+namespace {
+
+// The tables of the server, created on first open. PRAGMA user_version
+// records which version of this list a file was made with.
+constexpr int kSchemaVersion = 1;
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS users (
+  userId INTEGER PRIMARY KEY,
+  registerType INTEGER NOT NULL,
+  telephone TEXT NOT NULL,
+  phone TEXT NOT NULL DEFAULT '',
+  areaCode TEXT NOT NULL DEFAULT '',
+  account TEXT UNIQUE,
+  setAccountCount INTEGER NOT NULL DEFAULT 0,
+  passwordCheck TEXT NOT NULL,
+  salt TEXT NOT NULL,
+  payPasswordCheck TEXT,
+  nickname TEXT NOT NULL,
+  description TEXT NOT NULL DEFAULT '',
+  sex INTEGER NOT NULL DEFAULT 0,
+  birthday INTEGER NOT NULL DEFAULT 0,
+  countryId INTEGER NOT NULL DEFAULT 0,
+  provinceId INTEGER NOT NULL DEFAULT 0,
+  cityId INTEGER NOT NULL DEFAULT 0,
+  areaId INTEGER NOT NULL DEFAULT 0,
+  userType INTEGER NOT NULL DEFAULT 1,
+  msgBackGroundUrl TEXT NOT NULL DEFAULT '',
+  settings TEXT NOT NULL DEFAULT '{}',
+  createTime INTEGER NOT NULL,
+  modifyTime INTEGER NOT NULL,
+  loginTime INTEGER NOT NULL DEFAULT 0,
+  offlineTime INTEGER NOT NULL DEFAULT 0,
+  model TEXT NOT NULL DEFAULT '',
+  osVersion TEXT NOT NULL DEFAULT '',
+  serial TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS login_keys (
+  keyDigest TEXT PRIMARY KEY,
+  userId INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS tokens (
+  tokenDigest TEXT PRIMARY KEY,
+  userId INTEGER NOT NULL,
+  createTime REAL NOT NULL,
+  expireTime REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS friends (
+  userId INTEGER NOT NULL,
+  toUserId INTEGER NOT NULL,
+  status INTEGER NOT NULL,
+  remarkName TEXT NOT NULL DEFAULT '',
+  describe TEXT NOT NULL DEFAULT '',
+  chatRecordTimeOut TEXT NOT NULL DEFAULT '0',
+  offlineNoPushMsg INTEGER NOT NULL DEFAULT 0,
+  fromAddType INTEGER NOT NULL DEFAULT 0,
+  createTime INTEGER NOT NULL,
+  modifyTime INTEGER NOT NULL,
+  PRIMARY KEY (userId, toUserId)
+);
+CREATE TABLE IF NOT EXISTS blacklist (
+  userId INTEGER NOT NULL,
+  toUserId INTEGER NOT NULL,
+  createTime INTEGER NOT NULL,
+  PRIMARY KEY (userId, toUserId)
+);
+CREATE TABLE IF NOT EXISTS labels (
+  groupId TEXT PRIMARY KEY,
+  userId INTEGER NOT NULL,
+  groupName TEXT NOT NULL,
+  createTime INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS label_members (
+  groupId TEXT NOT NULL,
+  toUserId INTEGER NOT NULL,
+  PRIMARY KEY (groupId, toUserId)
+);
+CREATE TABLE IF NOT EXISTS rooms (
+  id TEXT PRIMARY KEY,
+  jid TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  desc TEXT NOT NULL DEFAULT '',
+  userId INTEGER NOT NULL,
+  category INTEGER NOT NULL DEFAULT 0,
+  maxUserSize INTEGER NOT NULL DEFAULT 1000,
+  countryId INTEGER NOT NULL DEFAULT 0,
+  provinceId INTEGER NOT NULL DEFAULT 0,
+  cityId INTEGER NOT NULL DEFAULT 0,
+  areaId INTEGER NOT NULL DEFAULT 0,
+  longitude REAL NOT NULL DEFAULT 0,
+  latitude REAL NOT NULL DEFAULT 0,
+  switches TEXT NOT NULL DEFAULT '{}',
+  talkTime INTEGER NOT NULL DEFAULT 0,
+  chatRecordTimeOut TEXT NOT NULL DEFAULT '-1',
+  createTime INTEGER NOT NULL,
+  updateTime INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS room_members (
+  roomId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  nickname TEXT NOT NULL,
+  remarkName TEXT NOT NULL DEFAULT '',
+  role INTEGER NOT NULL,
+  talkTime INTEGER NOT NULL DEFAULT 0,
+  offlineNoPushMsg INTEGER NOT NULL DEFAULT 0,
+  createTime INTEGER NOT NULL,
+  PRIMARY KEY (roomId, userId)
+);
+CREATE TABLE IF NOT EXISTS room_notices (
+  noticeId TEXT PRIMARY KEY,
+  roomId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  nickname TEXT NOT NULL,
+  text TEXT NOT NULL,
+  time INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS history (
+  messageId TEXT PRIMARY KEY,
+  fromUserId INTEGER NOT NULL,
+  toUserId INTEGER NOT NULL DEFAULT 0,
+  roomJid TEXT NOT NULL DEFAULT '',
+  type INTEGER NOT NULL DEFAULT 0,
+  content TEXT NOT NULL DEFAULT '',
+  fromUserName TEXT NOT NULL DEFAULT '',
+  toUserName TEXT NOT NULL DEFAULT '',
+  isEncrypt INTEGER NOT NULL DEFAULT 0,
+  timeSend REAL NOT NULL,
+  body TEXT NOT NULL,
+  message TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS history_by_time ON history (timeSend);
+CREATE TABLE IF NOT EXISTS history_hidden (
+  userId INTEGER NOT NULL,
+  messageId TEXT NOT NULL,
+  PRIMARY KEY (userId, messageId)
+);
+CREATE TABLE IF NOT EXISTS history_cleared (
+  userId INTEGER NOT NULL,
+  peer TEXT NOT NULL,
+  before REAL NOT NULL,
+  PRIMARY KEY (userId, peer)
+);
+CREATE TABLE IF NOT EXISTS last_chat_dropped (
+  userId INTEGER NOT NULL,
+  jid TEXT NOT NULL,
+  before REAL NOT NULL,
+  PRIMARY KEY (userId, jid)
+);
+)sql";
+
+// What may be echoed back in a message about an unknown path.
+bool printablePath(const std::string& path) {
+    if (path.empty() || path.size() > 120) return false;
+    for (unsigned char c : path)
+        if (!(std::isalnum(c) || c == '/' || c == '_' || c == '-' || c == '.')) return false;
+    return true;
+}
+
+bool decimalDigits(const std::string& text) {
+    if (text.empty() || text.size() > 20) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+    return true;
+}
+
+} // namespace
+
+Service::Service(Options options) : options_(std::move(options)) {
+    uploadFolder_ = options_.uploadFolder.empty() ? options_.dataFolder + "/uploads"
+                                                  : options_.uploadFolder;
+    addAccountEndpoints(endpoints_);
+    addProfileEndpoints(endpoints_);
+    addFriendEndpoints(endpoints_);
+    addRoomEndpoints(endpoints_);
+    addHistoryEndpoints(endpoints_);
+    addUploadEndpoints(endpoints_);
+}
+
+Service::~Service() { close(); }
+
+double Service::now() const {
+    if (options_.clock) return options_.clock();
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void Service::open() {
+    if (db_) return;
+    if (options_.dataFolder.empty()) throw std::runtime_error("no data folder given");
+    if (!platform::FileSystem::createDirectories(options_.dataFolder, 0700) ||
+        !platform::FileSystem::createDirectories(uploadFolder_))
+        throw std::runtime_error("cannot create the data folders under " + options_.dataFolder);
+    auto opened = platform::Database::open(options_.dataFolder + "/devserver.sqlite");
+    if (!opened) throw std::runtime_error("cannot open the database: " + opened.error);
+    auto db = opened.database;
+    const auto version = db->userVersion();
+    if (!version) throw std::runtime_error("cannot read the database: " + db->lastErrorMessage());
+    if (*version > kSchemaVersion)
+        throw std::runtime_error("the database was made by a newer development server");
+    if (!db->executeStatements(kSchema) || !db->setUserVersion(kSchemaVersion))
+        throw std::runtime_error("cannot create the tables: " + db->lastErrorMessage());
+    db_ = std::move(db);
+}
+
+void Service::close() {
+    if (db_) db_->close();
+    db_.reset();
+}
+
+nlohmann::json Service::reply(int64_t resultCode, const std::string& message,
+                              const nlohmann::json& data) const {
+    return {{"resultCode", resultCode},
+            {"resultMsg", message},
+            {"data", data},
+            {"currentTime", static_cast<int64_t>(std::floor(now() * 1000.0))}};
+}
+
+nlohmann::json Service::configData() const {
+    const std::string& base = baseUrl_;
+    return {
+        {"apiUrl", base + "config"},
+        {"uploadUrl", base},
+        {"downloadUrl", base},
+        {"downloadAvatarUrl", base},
+        {"XMPPDomain", options_.xmppDomain},
+        {"XMPPHost", options_.xmppHost},
+        // The client takes the XMPP port only from the node list.
+        {"nodesInfoList",
+         nlohmann::json::array({{{"nodeIp", options_.xmppHost},
+                                 {"nodePort", std::to_string(options_.xmppPort)},
+                                 {"nodeName", "local"}}})},
+        {"isNodesStatus", 0},
+        {"XMPPTimeout", 180},
+        {"xmppPingTime", 72},
+        {"isOpenOSStatus", 0},
+        {"osType", "0"},
+        {"isOpenRegister", 1},
+        {"isOpenSMSCode", 0},
+        {"isOpenReceipt", 1},
+        {"isOpenCluster", 0},
+        {"regeditPhoneOrName", 2},
+        {"registerInviteCode", 0},
+        {"isCommonFindFriends", 0},
+        {"isCommonCreateGroup", 0},
+        {"hideSearchByFriends", 0},
+        {"nicknameSearchUser", 1},
+        // Nothing in this stack knows positions.
+        {"isOpenPositionService", 1},
+        {"isQestionOpen", 0},
+        {"isThirdPartyLogins", 0},
+        // Megabytes; a little under the body limit, which also holds the form.
+        {"uploadMaxSize", std::max<int64_t>(1, static_cast<int64_t>(options_.maxBodyBytes >> 20) - 1)},
+        {"isDelAfterReading", 0},
+        {"displayRedPacket", 0},
+        {"companyName", "zpchat development server"},
+    };
+}
+
+bool Service::signatureMatches(const ApiCall& call) const {
+    const auto time = call.field("time");
+    const auto secret = call.field("secret");
+    if (!time || !secret || !decimalDigits(*time) || secret->size() != 32) return false;
+    const std::string& k = options_.apiKey;
+    if (model::md5(k + *time) == *secret) return true;
+    // Signed-in requests add the user id and the token.
+    const auto token = call.field("access_token");
+    if (!token || token->empty()) return false;
+    std::vector<std::string> ids = {""};
+    if (auto u = call.field("userId")) ids.push_back(*u);
+    auto rs = db_->executeQuery("SELECT userId FROM tokens WHERE tokenDigest = ?", model::md5(*token));
+    if (rs && rs.next()) ids.push_back(std::to_string(rs.int64ForColumn(0)));
+    rs.close();
+    for (const auto& u : ids)
+        if (model::md5(k + *time + u + *token) == *secret) return true;
+    return false;
+}
+
+std::pair<int64_t, int64_t> Service::checkToken(const std::string& token) const {
+    if (token.empty()) return {0, code::kTokenInvalid};
+    auto rs = db_->executeQuery("SELECT userId, expireTime FROM tokens WHERE tokenDigest = ?",
+                                model::md5(token));
+    if (!rs || !rs.next()) return {0, code::kTokenInvalid};
+    const int64_t userId = rs.int64ForColumn(0);
+    const double expires = rs.doubleForColumn(1);
+    rs.close();
+    if (now() >= expires) return {0, code::kTokenExpired};
+    return {userId, 0};
+}
+
+nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
+                               std::vector<UploadedFile> files) {
+    if (!db_) return reply(code::kInternal, "The server is not running", nullptr);
+    const auto endpoint = endpoints_.find(path);
+    if (endpoint == endpoints_.end()) {
+        const std::string what = printablePath(path) ? "\"" + path + "\"" : "This address";
+        if (options_.logRequests && printablePath(path)) ZPLOG_INFO("devserver {}: not served", path);
+        return reply(code::kNotServed, what + " is not served by the development server", nullptr);
+    }
+    ApiCall call(*this, path, std::move(fields), std::move(files), now());
+    if (path != "config" && !signatureMatches(call)) {
+        ZPLOG_INFO("devserver {}: refused, wrong signature", path);
+        return reply(code::kBadSignature, "The request signature is wrong", nullptr);
+    }
+    if (endpoint->second.access == Access::Token) {
+        const std::string token = call.field("access_token").value_or(std::string());
+        const auto [userId, failure] = checkToken(token);
+        if (failure != 0) {
+            ZPLOG_INFO("devserver {}: refused, token {}", path,
+                       failure == code::kTokenExpired ? "expired" : "invalid");
+            return reply(failure,
+                         failure == code::kTokenExpired ? "The login has expired, sign in again"
+                         : token.empty()               ? "Sign in first (no login token)"
+                                                       : "The login token is not valid",
+                         nullptr);
+        }
+        call.userId = userId;
+        call.token = token;
+    }
+
+    auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
+    if (!transaction) return reply(code::kInternal, "The database is busy", nullptr);
+    try {
+        nlohmann::json data = endpoint->second.handler(call);
+        if (!transaction.commit()) return reply(code::kInternal, "The database refused the change", nullptr);
+        if (options_.logRequests)
+            ZPLOG_INFO("devserver {}: ok{}", path,
+                       call.userId ? " (user " + std::to_string(call.userId) + ")" : std::string());
+        return reply(code::kSuccess, "", data);
+    } catch (const ApiFailure& failure) {
+        transaction.rollback();
+        if (options_.logRequests)
+            ZPLOG_INFO("devserver {}: failed {} ({})", path, failure.code, failure.message);
+        return reply(failure.code, failure.message, nullptr);
+    } catch (const std::exception& e) {
+        transaction.rollback();
+        ZPLOG_ERROR("devserver {}: internal error: {}", path, e.what());
+        return reply(code::kInternal, "Internal error of the development server", nullptr);
+    }
+}
+
+void Service::createXmppAccount(int64_t userId, const std::string& xmppPassword) {
+    if (options_.prosodyConfig.empty()) return;
+    std::string error;
+    if (!registerXmppAccount(options_.prosodyctl, options_.prosodyConfig, std::to_string(userId),
+                             options_.xmppDomain, xmppPassword,
+                             options_.dataFolder + "/prosodyctl.log", &error)) {
+        ZPLOG_WARN("devserver: XMPP account of user {} not created: {}", userId, error);
+        fail(code::kXmppAccount, "The XMPP server did not take the new account");
+    }
+}
+
+} // namespace devserver

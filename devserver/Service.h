@@ -1,0 +1,73 @@
+#pragma once
+
+#include "ApiCall.h"
+#include "DevServer.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Database;
+}
+
+namespace devserver {
+
+// The server's state behind the HTTP front: the database, the endpoint
+// table and the services handlers share. Every method runs under the lock
+// taken by DevServer for the request (one request at a time).
+class Service {
+public:
+    explicit Service(Options options);
+    ~Service();
+
+    // Opens the database and creates the tables. Throws std::runtime_error.
+    void open();
+    void close();
+
+    const Options& options() const { return options_; }
+    platform::Database& db() const { return *db_; }
+    double now() const;
+
+    // Addresses the configuration reply names (filled once the port is known).
+    void setBaseUrl(std::string baseUrl) { baseUrl_ = std::move(baseUrl); }
+    const std::string& baseUrl() const { return baseUrl_; }
+    const std::string& uploadFolder() const { return uploadFolder_; }
+
+    // The data of the "config" reply.
+    nlohmann::json configData() const;
+
+    // Runs one API request: signature, token, handler in a transaction.
+    // Returns the reply JSON (never throws).
+    nlohmann::json handle(const std::string& path, ApiCall::Fields fields,
+                          std::vector<UploadedFile> files);
+    // A reply as it goes on the wire: {"resultCode", "resultMsg", "data",
+    // "currentTime" (milliseconds)}.
+    nlohmann::json reply(int64_t resultCode, const std::string& message,
+                         const nlohmann::json& data) const;
+
+    // The archive feed (see DevServer::recordChatMessage).
+    bool recordChatMessage(const ChatRecord& record);
+
+    // Registers an XMPP account for a new user; throws ApiFailure when
+    // Prosody refuses. Does nothing without a Prosody configuration.
+    void createXmppAccount(int64_t userId, const std::string& xmppPassword);
+
+    std::mutex mutex;
+
+private:
+    bool signatureMatches(const ApiCall& call) const;
+    // The token's user id, or the failure code (1030101 / 1030102).
+    std::pair<int64_t, int64_t> checkToken(const std::string& token) const;
+
+    Options options_;
+    std::shared_ptr<platform::Database> db_;
+    EndpointTable endpoints_;
+    std::string baseUrl_;
+    std::string uploadFolder_;
+};
+
+} // namespace devserver

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace devserver {
+
+// Registers (or re-registers) an XMPP account with
+// `prosodyctl --config <config> register <user> <domain> <password>`.
+// The tool's output is appended to `logFile` (it never prints the
+// password). False, with the reason in *error, when it cannot be run, fails
+// or takes longer than 30 seconds.
+bool registerXmppAccount(const std::string& prosodyctl, const std::string& config,
+                         const std::string& user, const std::string& domain,
+                         const std::string& password, const std::string& logFile,
+                         std::string* error);
+
+} // namespace devserver

@@ -1,0 +1,51 @@
+// zpchat-devserver: the development API server of the local server stack.
+
+#include "DevServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = devserver::parseCommandLine(argc, argv, &error);
+    if (!options) {
+        std::fputs(devserver::usageText().c_str(), error.empty() ? stdout : stderr);
+        if (!error.empty()) std::fprintf(stderr, "zpchat-devserver: %s\n", error.c_str());
+        return error.empty() ? 0 : 2;
+    }
+
+    // Ctrl-C and SIGTERM are taken by sigwait below, on this thread only.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    devserver::DevServer server(*options);
+    try {
+        server.start();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zpchat-devserver: %s\n", e.what());
+        return 1;
+    }
+    const auto& o = server.options();
+    std::printf("zpchat-devserver is running\n"
+                "  configuration  %s\n"
+                "  API            %s\n"
+                "  uploads        %supload/UploadServlet\n"
+                "  downloads      %sfiles/..., %savatar/...\n"
+                "  XMPP           domain %s, %s:%d%s\n"
+                "  data           %s\n",
+                server.configUrl().c_str(), server.baseUrl().c_str(), server.baseUrl().c_str(),
+                server.baseUrl().c_str(), server.baseUrl().c_str(), o.xmppDomain.c_str(), o.xmppHost.c_str(),
+                o.xmppPort, o.prosodyConfig.empty() ? " (accounts are not registered with XMPP)" : "",
+                o.dataFolder.c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    std::printf("zpchat-devserver: stopping\n");
+    server.stop();
+    return 0;
+}

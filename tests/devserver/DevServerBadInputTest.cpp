@@ -1,0 +1,168 @@
+// Requests the client would not send, or not this way: each gets a clear
+// failure and leaves the server's state as it was.
+
+#include "DevServerTestSupport.h"
+
+#include "Database.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class DevServerBadInputTest : public DevServerTest {
+protected:
+    // Every row of every table, and every file under the data folder.
+    std::string stateFingerprint() const {
+        std::string out;
+        auto opened = platform::Database::open(dataFolder + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        EXPECT_TRUE(opened) << opened.error;
+        if (!opened) return out;
+        std::vector<std::string> tables;
+        auto names = opened.database->executeQuery("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
+        while (names.next()) tables.push_back(names.stringForColumn(0));
+        for (const auto& table : tables) {
+            out += "[" + table + "]";
+            auto rows = opened.database->executeQuery("SELECT * FROM " + platform::Database::quoteIdentifier(table));
+            while (rows.next())
+                for (int i = 0; i < rows.columnCount(); ++i) out += rows.stringForColumn(i) + "|";
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dataFolder))
+            if (entry.path().filename().string().rfind("devserver.sqlite", 0) != 0)
+                out += "\n" + entry.path().string();
+        return out;
+    }
+
+    void SetUp() override {
+        DevServerTest::SetUp();
+        account = signedInAccount("13700000020", "Original");
+    }
+
+    httplib::Params withToken(httplib::Params fields) const {
+        fields.emplace("access_token", account.token);
+        return signedFields(std::move(fields));
+    }
+
+    Account account;
+};
+
+TEST_F(DevServerBadInputTest, MalformedFieldsAreRefusedAndChangeNothing) {
+    const std::string digest = md5("pw");
+    struct Case {
+        const char* what;
+        std::string path;
+        httplib::Params fields;
+        int64_t code;
+    } cases[] = {
+        {"no telephone", "user/register", signedFields({{"password", digest}}), 1010101},
+        {"password not a digest", "user/register", signedFields({{"telephone", "13700000021"}, {"password", "abc"}}), 1010101},
+        {"sex not a number", "user/register",
+         signedFields({{"telephone", "13700000021"}, {"password", digest}, {"sex", "male"}}), 1010101},
+        {"register type not a number", "user/register",
+         signedFields({{"telephone", "13700000021"}, {"password", digest}, {"registerType", "x"}}), 1010101},
+        {"phone number with letters", "user/register",
+         signedFields({{"telephone", "1370000abcd"}, {"password", digest}}), 1010101},
+        {"nickname not UTF-8", "user/register",
+         signedFields({{"telephone", "13700000021"}, {"password", digest}, {"nickname", "\xff\xfe"}}), 1010101},
+        {"phone taken", "user/register", signedFields({{"telephone", account.phone}, {"password", digest}}), 1040101},
+        {"login name not a digest", "user/login", signedFields({{"telephone", account.phone}, {"password", digest}}), 1010101},
+        {"profile with a bad field", "user/update", withToken({{"nickname", "Changed"}, {"sex", "x"}}), 1010101},
+        {"birthday with a fraction", "user/update", withToken({{"nickname", "Changed"}, {"birthday", "1.5"}}), 1010101},
+        {"friend id not a number", "friends/attention/add", withToken({{"toUserId", "abc"}}), 1010101},
+        {"friend unknown", "friends/attention/add", withToken({{"toUserId", "99"}}), 1040201},
+        {"room without a name", "room/add", withToken({{"jid", "room1"}}), 1010101},
+        {"room JID with a path", "room/add", withToken({{"jid", "../room"}, {"name", "R"}}), 1010101},
+        {"member list not JSON", "room/add", withToken({{"jid", "room1"}, {"name", "R"}, {"text", "[1,"}}), 1010101},
+        {"message id with a path", "vornel/deleteMsg", withToken({{"messageId", "a,../b"}}), 1010101},
+        {"setting not a number", "user/settings/update", withToken({{"friendsVerify", "yes"}}), 1010101},
+    };
+    const std::string before = stateFingerprint();
+    for (const auto& c : cases) {
+        const auto r = rawPost(c.path, c.fields);
+        EXPECT_EQ(r.status, 200) << c.what;
+        EXPECT_EQ(resultCode(r.reply), c.code) << c.what;
+        EXPECT_FALSE(r.reply.value("resultMsg", std::string()).empty()) << c.what;
+        EXPECT_EQ(stateFingerprint(), before) << c.what;
+    }
+}
+
+TEST_F(DevServerBadInputTest, OversizedAndNonFormBodiesAreRefused) {
+    const std::string before = stateFingerprint();
+    auto c = rawClient();
+
+    auto form = c.Post("/user/update", withToken({{"nickname", std::string(maxBodyBytes + 1024, 'a')}}));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->status, 413);
+    EXPECT_EQ(resultCode(nlohmann::json::parse(form->body, nullptr, false)), 1010102);
+
+    httplib::MultipartFormDataItems parts = {{"userId", std::to_string(account.userId), "", ""},
+                                             {"file", std::string(maxBodyBytes + 1024, 'x'), "big.bin", ""}};
+    auto upload = c.Post("/upload/UploadServlet", parts);
+    ASSERT_TRUE(upload);
+    EXPECT_EQ(upload->status, 413);
+    EXPECT_EQ(resultCode(nlohmann::json::parse(upload->body, nullptr, false)), 1010102);
+
+    for (const auto& [body, type] : {std::pair{R"({"telephone":"x"})", "application/json"},
+                                     std::pair{"telephone=%zz", "application/x-www-form-urlencoded"}}) {
+        auto r = c.Post("/user/login", body, type);
+        ASSERT_TRUE(r) << type;
+        EXPECT_EQ(resultCode(nlohmann::json::parse(r->body, nullptr, false)), 1010103) << body;
+    }
+    EXPECT_EQ(stateFingerprint(), before);
+
+    // Forms well past 8 KiB are fine while they stay under the limit.
+    auto large = c.Post("/user/update", withToken({{"nickname", "Long form"}, {"padding", std::string(20000, 'p')}}));
+    ASSERT_TRUE(large);
+    EXPECT_EQ(resultCode(nlohmann::json::parse(large->body, nullptr, false)), 1);
+}
+
+TEST_F(DevServerBadInputTest, UploadNamesWithFoldersAreRefused) {
+    const std::string before = stateFingerprint();
+    // Through the client: a file named with a parent folder.
+    auto caller = makeCaller();
+    auto c = server().addTask("upload/UploadServlet", std::nullopt, caller);
+    c->setPostValue(std::to_string(account.userId), "userId");
+    c->setPostValue("-1", "validTime");
+    c->setData("evil", "../evil.jpg", "");
+    c->go();
+    auto r = waitFor(caller);
+    EXPECT_EQ(r.kind, "failed");
+    EXPECT_EQ(resultCode(r.dict), 1010101);
+
+    for (const char* name : {"a/b.jpg", "..", ".hidden", "x\\..\\y.jpg"}) {
+        httplib::MultipartFormDataItems parts = {{"userId", std::to_string(account.userId), "", ""},
+                                                 {"time", "1700000000", "", ""},
+                                                 {"secret", md5(std::string(kApiKey) + "1700000000"), "", ""},
+                                                 {"file", "evil", name, ""}};
+        auto reply = rawClient().Post("/upload/UploadServlet", parts);
+        ASSERT_TRUE(reply) << name;
+        EXPECT_EQ(resultCode(nlohmann::json::parse(reply->body, nullptr, false)), 1010101) << name;
+    }
+    EXPECT_EQ(stateFingerprint(), before);
+    EXPECT_FALSE(std::filesystem::exists(dataFolder + "/evil.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dataFolder).parent_path() / "evil.jpg"));
+}
+
+TEST_F(DevServerBadInputTest, DownloadPathsStayInTheUploadFolder) {
+    for (const char* target : {"/files/../devserver.sqlite", "/avatar/%2e%2e/%2e%2e/devserver.sqlite",
+                               "/files/%2E%2E%2F..%2Fdevserver.sqlite", "/avatar/o/0/../../../../devserver.sqlite",
+                               "/files/", "/avatar/o/0/missing.jpg"}) {
+        const auto r = rawGet(target);
+        EXPECT_EQ(r.status, 404) << target;
+        EXPECT_EQ(resultCode(r.reply), 1040201) << target;
+    }
+}
+
+TEST_F(DevServerBadInputTest, UnservedEndpointsSaySo) {
+    for (const char* path : {"user/password/update", "liveRoom/list", "user/recharge/getSign"}) {
+        auto r = send(path, {{"access_token", tokenField()}});
+        EXPECT_EQ(r.kind, "failed") << path;
+        EXPECT_EQ(resultCode(r.dict), 1050101) << path;
+        EXPECT_NE(r.dict.value("resultMsg", std::string()).find("not served by the development server"),
+                  std::string::npos)
+            << path;
+    }
+}
+
+} // namespace

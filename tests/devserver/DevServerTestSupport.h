@@ -1,0 +1,203 @@
+#pragma once
+
+// Fixture of the development server's tests: the client's API test fixture
+// (temporary app home, manual clock on the client's run loop, recorded app
+// shell) with a development server in this process on a free loopback port,
+// its data in a temporary folder and its clock in the test's hand.
+
+#include "ApiTestSupport.h"
+#include "DevServer.h"
+#include "Md5.h"
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class DevServerTest : public ApiTest {
+protected:
+    static constexpr const char* kApiKey = "devserver-test-key";
+    static constexpr double kStartTime = 1700000000.0;
+
+    struct Account {
+        Account(std::string p = {}, std::string pw = {}) : phone(std::move(p)), password(std::move(pw)) {}
+        std::string phone;
+        std::string password; // as typed; the client sends its MD5
+        int64_t userId = 0;
+        std::string token;
+        std::string salt;
+    };
+
+    void SetUp() override {
+        ApiTest::SetUp();
+        char pattern[] = "/tmp/zpchat-devserver-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dataFolder = pattern;
+        startServer();
+    }
+
+    void TearDown() override {
+        stopServer();
+        std::error_code ec;
+        std::filesystem::remove_all(dataFolder, ec);
+        ApiTest::TearDown();
+    }
+
+    devserver::Options serverOptions() {
+        devserver::Options o;
+        o.dataFolder = dataFolder;
+        o.port = 0;
+        o.apiKey = kApiKey;
+        o.tokenLifetime = tokenLifetime;
+        o.maxBodyBytes = maxBodyBytes;
+        o.clock = [this] { return serverTime.load(); };
+        o.logRequests = false;
+        return o;
+    }
+
+    // The client's pooled connections go first: the server's workers would
+    // otherwise wait for them until their keep-alive time-out.
+    void stopServer() {
+        platform::HttpClient::shared().resetForTesting();
+        dev.reset();
+    }
+
+    // A new server on the same data folder (the old one is stopped first).
+    void startServer(std::optional<devserver::Options> options = std::nullopt) {
+        stopServer();
+        dev = std::make_unique<devserver::DevServer>(options ? *options : serverOptions());
+        dev->start();
+        server().config->apiUrl = dev->configUrl();
+        server().config->uploadUrl = dev->baseUrl();
+        BuildSettings::shared().set("apiKey", kApiKey);
+    }
+
+    // One request through the client's own pipeline; its one result.
+    RecordingCaller::Event send(const std::string& path, ZPServer::Fields fields,
+                                const std::optional<std::string>& param = std::nullopt) {
+        auto caller = makeCaller();
+        server().call(path, fields, caller, param);
+        return waitFor(caller);
+    }
+
+    RecordingCaller::Event waitFor(const std::shared_ptr<RecordingCaller>& caller) {
+        EXPECT_TRUE(caller->waitForResults(1)) << "no reply in time";
+        auto results = caller->results();
+        if (results.empty()) return {"none", {}, nullptr, nullptr, {}, nullptr};
+        return results.front();
+    }
+
+    static std::string md5(const std::string& text) { return platform::md5Hex(text); }
+
+    nlohmann::json tokenField() const {
+        return server().access_token ? nlohmann::json(*server().access_token) : nlohmann::json();
+    }
+    ZPServer& server() const { return ZPServer::sharedServer(); }
+
+    // Registration happens signed out: signed in, the client would add its
+    // user id and token to the signature of a request that carries no token.
+    RecordingCaller::Event registerAccount(const Account& a, const std::string& nickname = "Tester") {
+        server().isLogin = false;
+        return send("user/register", {{"smsCode", ""},
+                                      {"registerType", 0},
+                                      {"telephone", a.phone},
+                                      {"password", md5(a.password)},
+                                      {"areaCode", "86"},
+                                      {"nickname", nickname},
+                                      {"sex", 1},
+                                      {"birthday", 0},
+                                      {"xmppVersion", 1},
+                                      {"isSmsRegister", 0}});
+    }
+
+    RecordingCaller::Event login(const std::string& phone, const std::string& password) {
+        return send("user/login", {{"telephone", md5(phone)},
+                                   {"registerType", 0},
+                                   {"areaCode", "86"},
+                                   {"password", md5(password)},
+                                   {"verificationCode", ""},
+                                   {"grant_type", "client_credentials"},
+                                   {"model", "test-model"},
+                                   {"serial", "0123456789"},
+                                   {"xmppVersion", 1},
+                                   {"loginType", 0}});
+    }
+
+    // What a successful login leaves in the client for signing.
+    void signIn(const RecordingCaller::Event& reply) {
+        server().isLogin = true;
+        server().access_token = reply.dict.value("access_token", std::string());
+        server().myself->userId = std::to_string(reply.dict.value("userId", int64_t{0}));
+    }
+
+    // Registers and signs in a new account with the phone number given.
+    Account signedInAccount(const std::string& phone, const std::string& nickname = "Tester") {
+        Account a{phone, "pw-" + phone};
+        auto r = registerAccount(a, nickname);
+        EXPECT_EQ(r.kind, "success") << r.path << " " << r.dict.dump();
+        r = login(a.phone, a.password);
+        EXPECT_EQ(r.kind, "success");
+        a.userId = r.dict.value("userId", int64_t{0});
+        a.token = r.dict.value("access_token", std::string());
+        a.salt = r.dict.value("salt", std::string());
+        signIn(r);
+        return a;
+    }
+
+    // Switches the client to another signed-in account.
+    void actAs(const Account& a) {
+        server().isLogin = true;
+        server().access_token = a.token;
+        server().myself->userId = std::to_string(a.userId);
+    }
+
+    // ---- raw HTTP, for what the client never sends -----------------------------
+
+    httplib::Client rawClient() const {
+        httplib::Client c("127.0.0.1", dev->port());
+        c.set_read_timeout(10);
+        return c;
+    }
+
+    // The signing fields as the client makes them before login.
+    static httplib::Params signedFields(httplib::Params fields, const std::string& key = kApiKey) {
+        const std::string time = "1700000000";
+        fields.emplace("time", time);
+        fields.emplace("secret", platform::md5Hex(key + time));
+        return fields;
+    }
+
+    // The JSON reply (null when there is none) and the HTTP status.
+    struct Raw {
+        int status = 0;
+        nlohmann::json reply;
+    };
+    Raw rawPost(const std::string& path, const httplib::Params& fields) const {
+        auto c = rawClient();
+        auto r = c.Post(("/" + path).c_str(), fields);
+        if (!r) return {};
+        return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
+    }
+    Raw rawGet(const std::string& target) const {
+        auto c = rawClient();
+        auto r = c.Get(target.c_str());
+        if (!r) return {};
+        return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
+    }
+
+    std::string dataFolder;
+    std::atomic<double> serverTime{kStartTime};
+    double tokenLifetime = 3600;
+    std::size_t maxBodyBytes = 256 * 1024;
+    std::unique_ptr<devserver::DevServer> dev;
+};
+
+inline int64_t resultCode(const nlohmann::json& reply) {
+    return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
+}

@@ -1,0 +1,86 @@
+// Uploads through the client's multipart requests, served back at the
+// addresses the client composes.
+
+#include "DevServerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DevServerUploadsTest : public DevServerTest {
+protected:
+    void SetUp() override {
+        DevServerTest::SetUp();
+        alice = signedInAccount("13700000060", "Alice");
+    }
+
+    RecordingCaller::Event upload(const std::string& path, const std::string& part, const std::string& bytes,
+                                  const std::vector<std::pair<std::string, std::string>>& fields) {
+        auto caller = makeCaller();
+        auto c = server().addTask(path, std::nullopt, caller);
+        for (const auto& [k, v] : fields) c->setPostValue(v, k);
+        c->setData(bytes, part, "");
+        c->go();
+        return waitFor(caller);
+    }
+
+    // A download of a media address the way the client does it.
+    std::optional<std::string> download(const std::string& url) {
+        auto caller = makeCaller();
+        server().addTask(url, std::nullopt, caller);
+        auto r = waitFor(caller);
+        if (r.kind != "success" || !r.connection->responseData) return std::nullopt;
+        return r.connection->responseData;
+    }
+
+    const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "picture bytes";
+    Account alice;
+};
+
+TEST_F(DevServerUploadsTest, UploadedFilesAreServedBack) {
+    auto r = upload("upload/UploadServlet", "photo 1.jpg", jpeg, {{"userId", std::to_string(alice.userId)}, {"validTime", "-1"}});
+    ASSERT_EQ(r.kind, "success");
+    ASSERT_EQ(r.dict["images"].size(), 1u);
+    const auto& entry = r.dict["images"][0];
+    EXPECT_EQ(entry.value("status", 0), 1);
+    EXPECT_EQ(entry.value("oFileName", std::string()), "photo 1.jpg");
+    const std::string url = entry.value("oUrl", std::string());
+    EXPECT_EQ(url.rfind(dev->baseUrl() + "files/", 0), 0u) << url;
+    EXPECT_EQ(download(url), jpeg);
+
+    auto voice = upload("upload/UploadServlet", "note.amr", "#!AMR\n...", {{"userId", std::to_string(alice.userId)}});
+    ASSERT_EQ(voice.kind, "success");
+    EXPECT_EQ(voice.dict["audios"].size(), 1u);
+    EXPECT_TRUE(voice.dict["images"].empty());
+
+    auto stranger = upload("upload/UploadServlet", "x.jpg", jpeg, {{"userId", "99"}});
+    EXPECT_EQ(resultCode(stranger.dict), 1040201) << "uploads name an existing user";
+}
+
+TEST_F(DevServerUploadsTest, AvatarsAreServedWhereTheClientLooksForThem) {
+    auto r = upload("upload/UploadAvatarServlet", "file.jpg", jpeg, {{"userId", std::to_string(alice.userId)}});
+    ASSERT_EQ(r.kind, "success");
+    const std::string folder = std::to_string(alice.userId % 10000);
+    for (const char* size : {"o", "t"}) {
+        const auto got = rawClient().Get(
+            ("/avatar/" + std::string(size) + "/" + folder + "/" + std::to_string(alice.userId) + ".jpg").c_str());
+        ASSERT_TRUE(got) << size;
+        EXPECT_EQ(got->status, 200) << size;
+        EXPECT_EQ(got->body, jpeg) << size;
+        EXPECT_EQ(got->get_header_value("Content-Type"), "image/jpeg");
+    }
+    EXPECT_EQ(resultCode(upload("upload/UploadAvatarServlet", "file.jpg", "not a picture",
+                                {{"userId", std::to_string(alice.userId)}})
+                             .dict),
+              1010101);
+
+    // A room's avatar lies under the folders of the room hash ("abc": 96354).
+    ASSERT_EQ(send("room/add", {{"jid", "abc"}, {"name", "R"}, {"access_token", tokenField()}}).kind, "success");
+    auto room = upload("upload/GroupAvatarServlet", "file.jpg", jpeg, {{"jid", "abc"}, {"access_token", *server().access_token}});
+    ASSERT_EQ(room.kind, "success");
+    const auto got = rawClient().Get("/avatar/o/6354/16354/abc.jpg");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->body, jpeg);
+}
+
+} // namespace
