@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -38,8 +39,11 @@ std::string formText(const nlohmann::json& v) {
     if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
     if (v.is_number_integer() || v.is_number_unsigned()) return v.dump();
     if (v.is_number_float()) {
+        // Whole numbers within 64 bits travel without a fraction; anything
+        // else (fractions, huge values, non-finite ones) as JSON writes it.
         const double d = v.get<double>();
-        if (d == static_cast<double>(static_cast<int64_t>(d))) return std::to_string(static_cast<int64_t>(d));
+        if (std::isfinite(d) && std::fabs(d) < 9.0e18 && d == std::trunc(d))
+            return std::to_string(static_cast<int64_t>(d));
         return v.dump();
     }
     return v.dump();

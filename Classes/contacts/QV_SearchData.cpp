@@ -1,0 +1,4 @@
+#include "QV_SearchData.h"
+
+QV_SearchData::QV_SearchData() = default;
+QV_SearchData::~QV_SearchData() = default;

@@ -1,0 +1,4 @@
+#include "WeiboReplyData.h"
+
+WeiboReplyData::WeiboReplyData() = default;
+WeiboReplyData::~WeiboReplyData() = default;

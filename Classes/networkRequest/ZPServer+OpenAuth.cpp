@@ -1,0 +1,165 @@
+// External accounts (QQ, WeChat): login, binding and unbinding; the open
+// authorisation of outside applications and the QR-code logins of other
+// clients.
+
+#include "ZPServer.h"
+
+#include "AppInfo.h"
+#include "BuildSettings.h"
+#include "DeviceInfo.h"
+#include "Log.h"
+#include "Md5.h"
+#include "QV_ZPUserObject.h"
+#include "Url.h"
+
+using json = nlohmann::json;
+
+namespace {
+constexpr int kQQ = 1;
+constexpr int kWeChat = 2;
+
+// Whether a request to `url` keeps what it carries to itself: TLS (whose
+// peer the HTTP client always verifies), or a connection that never leaves
+// this machine.
+bool staysPrivate(const std::string& url) {
+    const auto parsed = platform::Url::parse(url);
+    if (!parsed) return false;
+    if (parsed->scheme() == "https") return true;
+    const std::string host = parsed->host();
+    return parsed->scheme() == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]");
+}
+} // namespace
+
+void ZPServer::QV_otherLogin(QV_ZPUserObject& user, int type, const std::string& openIdText,
+                             const ToView& toView, const std::optional<std::string>& otherToken) {
+    if (ZPIsMissing(user.model)) user.model = deviceVersion();
+    if (ZPIsMissing(user.osVersion)) user.osVersion = platform::DeviceInfo::systemVersion();
+    call("user/otherLogin",
+         {{"otherType", type},
+          {"code", type == kQQ || type == kWeChat ? json(openIdText) : json()},
+          {"otherToken", type == kQQ ? textValue(otherToken) : json()},
+          {"osVersion", user.osVersion},
+          {"serial", vendorId()},
+          {"latitude", finiteValue(latitude)},
+          {"longitude", finiteValue(longitude)},
+          {"location", presentValue(user.location)},
+          {"xmppVersion", 1},
+          {"appBrand", "iOS"},
+          {"area", clusterArea()},
+          {"access_token", token()}},
+         toView);
+}
+
+void ZPServer::QV_otherSetInviteCode(const std::optional<std::string>& inviteCode,
+                                     const std::string& accessToken, const std::string& userId,
+                                     const ToView& toView) {
+    const std::string time = std::to_string(signingTime());
+    call("user/otherSetInviteCode",
+         {{"inviteCode", presentText(inviteCode)},
+          {"time", time},
+          {"secret", getSecretWithTime(time, userId, accessToken)},
+          {"access_token", accessToken}},
+         toView);
+}
+
+void ZPServer::QV_bindPhonePassWord(const std::string& telephone, const std::string& password,
+                                    const std::string& areaCode, const std::string& smsCode,
+                                    const std::string& loginType, const ToView& toView) {
+    const std::string path = "user/otherBindPhonePassWord";
+    if (!staysPrivate(baseUrlForPath(path) + path)) {
+        ZPLOG_WARN("api {}: not sent, the API address is neither https nor this machine", path);
+        return;
+    }
+    call(path,
+         {{"telePhone", telephone},
+          {"areaCode", areaCode},
+          {"passWord", password},
+          {"confirmPassWord", password},
+          {"smsCode", smsCode},
+          {"loginType", loginType},
+          {"access_token", token()}},
+         toView);
+}
+
+void ZPServer::QV_otherBindUserInfoWithOpenId(const std::string& openIdText,
+                                              const std::optional<std::string>& otherToken,
+                                              const std::string& otherType, const ToView& toView) {
+    const bool qq = otherType == std::to_string(kQQ);
+    const bool weChat = otherType == std::to_string(kWeChat);
+    call("user/otherBindUserInfo",
+         {{"code", qq || weChat ? json(openIdText) : json()},
+          {"otherToken", qq ? textValue(otherToken) : json()},
+          {"otherType", otherType},
+          {"access_token", token()}},
+         toView);
+}
+
+void ZPServer::QV_thirdLogin(const QV_ZPUserObject& user, int type, const std::string& openIdText,
+                             bool isLogin, const ToView& toView) {
+    // The device and place go along only when this request is the login.
+    const auto forLogin = [isLogin](json value) { return isLogin ? json() : value; };
+    const std::string areaCode =
+        ZPIsMissing(user.areaCode) ? std::string() : textOf(user.areaCode).value_or(std::string());
+    call("user/bindingTelephone",
+         {{"type", type},
+          {"loginInfo", openIdText},
+          {"telephone", openId.empty() ? user.telephone : areaCode + user.telephone},
+          {"password", user.password},
+          {"areaCode", forLogin(presentValue(user.areaCode))},
+          {"grant_type", forLogin("client_credentials")},
+          {"model", forLogin(presentValue(user.model))},
+          {"osVersion", forLogin(presentValue(user.osVersion))},
+          {"serial", forLogin(vendorId())},
+          {"latitude", forLogin(finiteValue(latitude))},
+          {"longitude", forLogin(finiteValue(longitude))},
+          {"location", forLogin(presentValue(user.location))},
+          {"appId", forLogin(platform::AppInfo::bundleIdentifier())},
+          {"xmppVersion", forLogin(1)},
+          {"area", forLogin(clusterArea())}},
+         toView);
+}
+
+void ZPServer::QV_setAccountUnbind(int type, const ToView& toView) {
+    call("user/unbind", {{"type", type}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::QV_getUserBindInfo(const ToView& toView) {
+    call("user/getBindInfo", {{"access_token", token()}}, toView);
+}
+
+void ZPServer::QV_openOpenAuthInterfaceWithUserId(const std::string& userId, const std::string& appId,
+                                                  const std::string& appSecret, int type,
+                                                  const ToView& toView) {
+    const int64_t time = signingTime();
+    const std::string a = ZPIsMissing(access_token) ? std::string() : *access_token;
+    const std::string secret =
+        platform::md5Hex(BuildSettings::shared().string("apiKey") + appId + userId +
+                         platform::md5Hex(a + std::to_string(time)) + platform::md5Hex(appSecret));
+    call("open/authInterface",
+         {{"access_token", token()},
+          {"userId", userId},
+          {"appId", appId},
+          {"appSecret", appSecret},
+          {"type", type},
+          {"time", time},
+          {"secret", secret}},
+         toView);
+}
+
+void ZPServer::QV_openCodeAuthorCheckAppId(const std::string& appId, const std::string& state,
+                                           const std::string& callbackUrl, const ToView& toView) {
+    call("open/codeAuthorCheck", {{"appId", appId}, {"state", state}, {"callbackUrl", callbackUrl}}, toView);
+}
+
+void ZPServer::loginPublicAccountReqWithQrCodeToken(const std::string& qrCodeToken, const ToView& toView) {
+    call("mp/loginPublicAcc", {{"access_token", token()}, {"qcCodeToken", qrCodeToken}}, toView);
+}
+
+void ZPServer::openLoginPublicOpenAccReqWithQrCodeToken(const std::string& qrCodeToken,
+                                                        const ToView& toView) {
+    call("open/loginPublicOpenAcc", {{"access_token", token()}, {"qcCodeToken", qrCodeToken}}, toView);
+}
+
+void ZPServer::requestScanLoginWithScanContent(const std::string& scanContent, const ToView& toView) {
+    call("user/login/scan", {{"qcCodeToken", scanContent}, {"access_token", token()}}, toView);
+}

@@ -1,0 +1,164 @@
+// User profile, privacy settings, reports, the daily sign-in, push tokens
+// and a few single lookups. (The profile fetch getUser() is in ZPServer.cpp.)
+
+#include "ZPServer.h"
+
+#include "AppInfo.h"
+#include "DeviceInfo.h"
+#include "QV_ZPUserObject.h"
+
+using json = nlohmann::json;
+
+namespace {
+// The device kind the push registrations send.
+constexpr const char* kPushDeviceKind = "2";
+
+// A region or type id of the profile: sent only when its integer value is
+// not 0.
+json nonZero(const json& value) {
+    const int64_t n = ZPServer::integerValue(value);
+    return n != 0 ? json(n) : json();
+}
+
+// A new record holds the empty text as its cover: only a cover that names
+// something is sent, so that a record carrying only a pay password never
+// clears the cover.
+json coverOf(const json& url) {
+    return ZPIsMissing(url) || (url.is_string() && url.get_ref<const std::string&>().empty()) ? json() : url;
+}
+} // namespace
+
+void ZPServer::QV_updateUser(const QV_ZPUserObject& user, const ToView& toView) {
+    call("user/update",
+         {{"userType", nonZero(user.userType)},
+          {"nickname", nonEmptyText(user.userNickname)},
+          {"description", presentText(user.userDescription)},
+          {"birthday", user.birthday ? json(wholeSeconds(*user.birthday)) : json()},
+          {"sex", presentValue(user.sex)},
+          {"countryId", nonZero(user.countryId)},
+          {"provinceId", nonZero(user.provinceId)},
+          {"cityId", nonZero(user.cityId)},
+          {"areaId", nonZero(user.areaId)},
+          {"payPassword", textValue(QV_getMD5StringWithStr(textOf(user.payPassword)))},
+          {"msgBackGroundUrl", coverOf(user.msgBackGroundUrl)},
+          {"access_token", token()}},
+         toView);
+}
+
+void ZPServer::QV_getFriendSettingsWithUserId(const std::string& userId, const ToView& toView) {
+    call("user/settings", {{"userId", userId}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::QV_changeFriendSettingWithFriendsVerify(const json& friendsVerify, const json& allowAtt,
+                                                       const json& allowGreet,
+                                                       const std::optional<std::string>& key,
+                                                       const json& value, const ToView& toView) {
+    // The setting goes first so that it can never stand in for the token.
+    const bool setting = key && !key->empty() && !value.is_null();
+    call("user/settings/update",
+         {{setting ? key->c_str() : "", setting ? value : json()},
+          {"access_token", token()},
+          {"friendsVerify", friendsVerify},
+          {"allowAtt", allowAtt},
+          {"allowGreet", allowGreet}},
+         toView);
+}
+
+void ZPServer::QV_searchPublicWithKeyWorld(const std::string& keyWorld, int limit, int page,
+                                           const ToView& toView) {
+    call("public/search/list",
+         {{"keyWorld", keyWorld}, {"limit", limit}, {"page", page}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::QV_getPublicMenuListWithUserId(const std::string& userId, const ToView& toView) {
+    call("public/menu/list", {{"userId", userId}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::QV_reportUserWithToUserId(const std::optional<std::string>& toUserId,
+                                         const std::optional<std::string>& roomId,
+                                         const std::optional<std::string>& webUrl, int reasonId,
+                                         const ToView& toView) {
+    call("user/report",
+         {{"toUserId", textValue(toUserId)},
+          {"roomId", textValue(roomId)},
+          {"reason", reasonId},
+          {"webUrl", textValue(webUrl)},
+          {"access_token", token()}},
+         toView);
+}
+
+void ZPServer::QV_userCheckReportUrl(const std::string& webUrl, const ToView& toView) {
+    call("user/checkReportUrl", {{"webUrl", webUrl}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::requestUserSignInWithUserId(const std::string& userId, const ToView& toView) {
+    call("extend/signIn",
+         {{"userId", userId},
+          {"device", platform::DeviceInfo::installIdentifier()},
+          {"access_token", token()}},
+         toView);
+}
+
+void ZPServer::requestUserSignHandle7DaySignWithUserId(const std::string& userId, const ToView& toView) {
+    call("extend/getUserSignDateByWeek", {{"userId", userId}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::requestUserSignMothWithUserId(const std::string& userId, const std::string& monthStr,
+                                             const ToView& toView) {
+    call("extend/getUserSignDateByMonth",
+         {{"userId", userId}, {"monthStr", monthStr}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::pkpushSetToken(const std::string& pushToken, const std::string& /*deviceId*/, bool isVoip,
+                              const ToView& toView) {
+    call("user/apns/setToken",
+         {{"access_token", token()},
+          {"token", pushToken},
+          {"deviceId", kPushDeviceKind},
+          {"isVoip", isVoip ? 1 : 0},
+          {"appId", platform::AppInfo::bundleIdentifier()}},
+         toView);
+}
+
+void ZPServer::setPushChannelId(const std::optional<std::string>& channelId) {
+    if (!channelId) return;
+    call("user/channelId/set",
+         {{"deviceId", kPushDeviceKind},
+          {"channelId", *channelId},
+          {"access_token", token()},
+          {"appId", platform::AppInfo::bundleIdentifier()}},
+         ToView());
+}
+
+void ZPServer::QV_userChangeMsgNum(int64_t num, const ToView& toView) {
+    call("user/changeMsgNum", {{"access_token", token()}, {"num", num}}, toView);
+}
+
+void ZPServer::QV_userOpenMeetWithToUserId(const std::string& toUserId, const ToView& toView) {
+    call("user/openMeet", {{"access_token", token()}, {"area", locationArea()}, {"toUserId", toUserId}},
+         toView);
+}
+
+void ZPServer::requestCustomMenuWithToView(const ToView& toView) {
+    call("console/appDiscoverList", {{"user", 1}}, toView);
+}
+
+void ZPServer::QV_musicListPageIndex(int pageIndex, const std::optional<std::string>& keyword,
+                                     const ToView& toView) {
+    call("music/list",
+         {{"access_token", token()},
+          {"pageIndex", pageIndex},
+          {"pageSize", 20},
+          {"keyword", textValue(keyword)}},
+         toView);
+}
+
+void ZPServer::updateResume(const std::string& resumeId, const std::string& nodeName, const std::string& text,
+                            const ToView& toView) {
+    call("resume/update",
+         {{"resumeId", resumeId}, {"nodeName", nodeName}, {"text", text}, {"access_token", token()}}, toView);
+}
+
+void ZPServer::logReportWithLogContext(const std::string& logContext, const ToView& toView) {
+    call("logReport", {{"logContext", logContext}, {"type", "ios"}, {"access_token", token()}}, toView);
+}

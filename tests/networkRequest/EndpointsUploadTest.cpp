@@ -1,0 +1,102 @@
+// Upload requests: multipart parts, their names and types, and which local
+// files may be read.
+
+#include "EndpointTestSupport.h"
+
+#include "AppPaths.h"
+#include "FileSystem.h"
+#include "Image.h"
+
+class EndpointsUploadTest : public EndpointTest {};
+
+TEST_F(EndpointsUploadTest, EachOperationSendsItsFilesAndFields) {
+    using platform::Color;
+    using platform::Image;
+    const std::vector<std::shared_ptr<const Image>> images = {
+        Image::solidColor(Color::fromRgb(0xcc3300), {4, 4}),
+        Image::solidColor(Color::fromRgb(0x33cc00), {5, 3}),
+        Image::solidColor(Color::fromRgb(0x0033cc), {2, 6})};
+    const auto jpeg = [&](size_t i) { return images[i]->jpegData(0.5); };
+
+    const std::string docs = platform::AppPaths::documents();
+    const std::string voice = docs + "/voice.amr", document = docs + "/report.pdf";
+    const std::string outside = platform::AppPaths::home() + "-outside.txt";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(voice, "AMR-bytes"));
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(document, "PDF-bytes"));
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(outside, "not the app's"));
+    TestReply clip = TestReply::text("MP4-bytes");
+    clip.contentType = "video/mp4";
+    http.reply("GET", "/media/clip.mp4", clip);
+    const std::string clipUrl = http.url("/media/clip.mp4");
+
+    const std::string a = kToken;
+    const auto part = [](std::string name, std::string type, std::string data) {
+        return RecordedPart{name, name, std::move(type), std::move(data)};
+    };
+
+    run({
+        {"uploadFile:audio:video:file:..., images, a voice, a remote video, a file elsewhere",
+         ENDPOINT(s.uploadFileAudioVideoFileTypeValidTimeTimeLenToView(images, voice, clipUrl, outside, 2,
+                                                                       std::nullopt, 4, c)),
+         "upload/UploadServlet",
+         {{"type", "2"}, {"userId", kUser}, {"validTime", "-1"}, {"length", "4"}},
+         Signing::Plain,
+         {},
+         {},
+         {},
+         {part("voice.amr", "audio/amr", "AMR-bytes"), part("file1.jpg", "image/jpeg", jpeg(0)),
+          part("file2.jpg", "image/jpeg", jpeg(1)), part("file3.jpg", "image/jpeg", jpeg(2)),
+          part("clip.mp4", "video/mp4", "MP4-bytes")}},
+        {"uploadFile:audio:video:file:..., only a voice",
+         ENDPOINT(s.uploadFileAudioVideoFileTypeValidTimeTimeLenToView({}, voice, std::nullopt, std::nullopt,
+                                                                       3, "30", 9, c)),
+         "upload/UploadServlet",
+         {{"type", "3"}, {"userId", kUser}, {"validTime", "30"}, {"length", "9"}},
+         Signing::Plain,
+         {},
+         {},
+         {},
+         {part("voice.amr", "audio/amr", "AMR-bytes")}},
+        {"uploadFile:validTime:messageId:",
+         ENDPOINT(s.uploadFileValidTimeMessageIdToView(document, std::nullopt, "msg-1", c);
+                  EXPECT_EQ(s.arrayConnections.back()->userData, "report.pdf");
+                  EXPECT_EQ(s.arrayConnections.back()->messageId, "msg-1")),
+         "upload/UploadServlet",
+         {{"userId", kUser}, {"validTime", "-1"}},
+         Signing::Plain,
+         {},
+         {},
+         {},
+         {part("report.pdf", "", "PDF-bytes")}},
+        {"uploadFile:validTime:messageId:, no such file",
+         ENDPOINT(s.uploadFileValidTimeMessageIdToView(docs + "/missing.pdf", "7", "msg-2", c))},
+        {"uploadFile:validTime:messageId:, a file outside the app",
+         ENDPOINT(s.uploadFileValidTimeMessageIdToView(outside, "7", "msg-3", c))},
+        {"QV_uploadHeadImageWithUserId",
+         ENDPOINT(s.QV_uploadHeadImageWithUserId(kUser, images[0], c)),
+         "upload/UploadAvatarServlet",
+         {{"userId", kUser}},
+         Signing::Plain,
+         {},
+         {},
+         {},
+         {part("file.jpg", "image/jpeg", jpeg(0))}},
+        {"setGroupAvatarServlet",
+         ENDPOINT(s.setGroupAvatarServlet("jid-1", images[1], c)),
+         "upload/GroupAvatarServlet",
+         {{"access_token", a}, {"jid", "jid-1"}},
+         Signing::Plain,
+         {},
+         {},
+         {},
+         {part("file.jpg", "image/jpeg", jpeg(1))}},
+        {"QV_uploadCopyFileServletWithPaths, to the API",
+         ENDPOINT(s.config->uploadUrl = "http://127.0.0.1:1/";
+                  s.QV_uploadCopyFileServletWithPaths("voice/2024/x.amr", 7, c);
+                  s.config->uploadUrl = http.url("/")),
+         "upload/copyFile",
+         {{"access_token", a}, {"validTime", "7"}, {"paths", "voice/2024/x.amr"}}},
+    });
+
+    platform::FileSystem::removeItem(outside);
+}
