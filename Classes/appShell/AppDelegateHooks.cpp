@@ -27,6 +27,7 @@ void AppDelegateHooks::resetForTesting() {
     h.showWebPage = nullptr;
     h.openUrl = nullptr;
     h.setProgressIndicatorVisible = nullptr;
+    h.QV_startMeeting = nullptr;
     h.isShowRedPacket = nullptr;
     h.isHaveTopWindow = false;
 }

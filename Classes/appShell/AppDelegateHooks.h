@@ -63,6 +63,9 @@ public:
     std::function<void(const std::string& url)> openUrl;
     // Shows (true) or hides (false) the shared progress indicator.
     std::function<void(bool visible)> setProgressIndicatorVisible;
+    // Prepares call and meeting support (the meeting object); once per
+    // successful login.
+    std::function<void()> QV_startMeeting;
 
     // ---- the app delegate's own calls ------------------------------------
     // showAlert: a toast.

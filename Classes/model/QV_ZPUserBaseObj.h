@@ -142,6 +142,11 @@ public:
     static constexpr const char* kNewFriendNotification = "xmppNewFriendNotifaction";
     static constexpr const char* kDeleteRoomNotification = "kDeleteRoom_QVNotifaction";
 
+    // Sends a chat message of `type` with `content` from me to this row's
+    // user through the XMPP session (the row's head image address goes as
+    // its fileName); answers the new message's id.
+    std::string doSendMsg(int type, const std::string& content);
+
     // ---- shared by the record classes -----------------------------------------
     // The signed-in user's id (my user id).
     static std::string myUserId();

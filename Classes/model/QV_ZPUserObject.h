@@ -135,6 +135,16 @@ public:
     // Every row's unread count to 0.
     static bool QV_updateNewMsgsTo0();
 
+    // ---- deletes and sweeps that reach the message tables -------------------------
+    // Posts notifyDelFriend for the id, deletes its row (fixed rows stay:
+    // the delete guard) and every message of its conversation.
+    static void deleteUserAndMsg(const std::string& userId);
+    // The same for a room, with notifyDelRoom.
+    static void deleteRoom(const std::string& roomJid);
+    // Deletes the expired messages of every recent conversation
+    // (QV_ZPMessageObject::fetchRecentChat); true.
+    bool QV_deleteUserChatRecordTimeOutMsg();
+
     // ---- dictionaries ---------------------------------------------------------------
     static std::shared_ptr<QV_ZPUserObject> userFromDictionary(const nlohmann::json& dict);
     // The row dictionary plus "questions" (an array of one empty text when unset).
@@ -153,6 +163,24 @@ public:
     void QV_getDataFromDict(const nlohmann::json& dict);
     // From a friend-list item (friend, follow or black list); likewise.
     void QV_getDataFromDictSmall(const nlohmann::json& dict);
+
+    // ---- the server's last-chat list --------------------------------------------------
+    // Merges the items of the "vornel/getLastChatList" reply into the
+    // conversation rows, in list order: recalls (202), black-listed
+    // partners and malformed items are skipped; an item of the conversation
+    // open on screen posts kChatVCMessageSync (the whole seconds of its send
+    // time, as std::int64_t); a partner with a row gets the item's preview
+    // (deciphered first when the item is enciphered), type and whole-second
+    // send time unless the preview is empty, and a room notice (905) is also
+    // stored in the room's table. A partner without a row posts
+    // kFriendListRefreshNotification and, 2 seconds later on the main run
+    // loop, gets a local opening text line, once per item: a later sync of
+    // the same item, or an item whose message is stored already, adds none.
+    // Always true.
+    bool QV_updateUserLastChatList(const nlohmann::json& list);
+
+    static constexpr const char* kChatVCMessageSyncNotification = "kChatVCMessageSync";
+    static constexpr const char* kFriendListRefreshNotification = "kFriendListRefresh222_QVNotification";
 
     // ---- the signed-in user's profile and its document -----------------------------
     // Documents/userInfo.plist.

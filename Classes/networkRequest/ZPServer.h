@@ -629,6 +629,26 @@ public:
     // Reads the stored sign-in values into the client.
     void readDefaultSetting();
 
+    // ---- login, logout and what a login sets up (ZPServer+SignIn.cpp) ------
+    // "user/login": login type 1 by account name, any other by phone number.
+    void login(const QV_ZPUserObject& user, int loginType, const ToView& toView);
+    // "user/login/auto" with the stored token; false, and nothing sent,
+    // when no token is stored.
+    bool autoLogin(const ToView& toView);
+    // "user/logout", then records the offline time.
+    void logout(const std::string& areaCode, const ToView& toView);
+    // "user/outtime" (the offline report), then records the offline time.
+    void outTime(const ToView& toView);
+    // Completes a successful login with the reply's data dictionary (null
+    // or empty: none) and the record logged in with (null after an
+    // automatic login).
+    void doLoginOK(const nlohmann::json& dict, const std::shared_ptr<QV_ZPUserObject>& user);
+    // Copies the login reply's data dictionary into `myself`.
+    void doSaveUser(const nlohmann::json& dict);
+    // Stores the token and the user record's sign-in values: the token and
+    // the password digest only in the secure stores.
+    void saveDefaultSetting();
+
     // The base address a path is sent to.
     std::string baseUrlForPath(const std::string& path) const;
 

@@ -9,8 +9,11 @@
 #include "BuildSettings.h"
 #include "Database.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPFriendObject.h"
 #include "QV_ZPLabelObject.h"
+#include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPMediaObject.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "UserDefaults.h"
@@ -31,7 +34,10 @@ inline void resetStoreObjects() {
     ZPDevice::resetForTesting();
     ZPSharedDatabaseCopy::resetForTesting();
     QV_ZPLabelObject::resetForTesting();
+    QV_ZPFriendObject::resetForTesting();
     QV_ZPMediaObject::resetForTesting();
+    QV_ZPMessageObject::resetForTesting();
+    QV_ZPLiveJid_QVManager::resetForTesting();
     AppDelegateHooks::resetForTesting();
     BuildSettings::resetForTesting();
     QV_ZPConstant::resetForTesting();
@@ -39,7 +45,7 @@ inline void resetStoreObjects() {
 
 class StoreTest : public AppHomeTest {
 protected:
-    // The signed-in user of the test.
+    // The signed-in user of the test; none for an empty id.
     explicit StoreTest(std::string myId = "10050") : myId_(std::move(myId)) {}
 
     void SetUp() override {
@@ -47,7 +53,12 @@ protected:
         resetStoreObjects();
         clock = platform::RunLoop::main().useManualClock();
         setLanguage("en");
-        me()->userId = myId_;
+        if (!myId_.empty()) {
+            // Stored as a signed-in app has it: the API client reads the
+            // stored id when it is first used.
+            platform::UserDefaults::standard().set("myUserId", myId_);
+            me()->userId = myId_;
+        }
     }
     void TearDown() override {
         resetStoreObjects();

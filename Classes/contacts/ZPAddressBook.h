@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+// The phone book service: uploads the device's phone contacts to the
+// server once per successful login. Main thread only.
+class ZPAddressBook {
+public:
+    static std::shared_ptr<ZPAddressBook> sharedInstance();
+    // Sends every contact's number and name with "addressBook/upload";
+    // nothing is sent for an empty phone book.
+    void uploadAddressBookContacts();
+};

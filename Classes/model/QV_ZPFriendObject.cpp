@@ -1,0 +1,433 @@
+#include "QV_ZPFriendObject.h"
+
+#include "BuildSettings.h"
+#include "Clock.h"
+#include "Database.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPUserBaseObj+Values.h"
+#include "QV_ZPUserObject.h"
+#include "ZPServer.h"
+
+#include <nlohmann/json.hpp>
+
+using platform::SqlValue;
+using Msg = QV_ZPMessageObject;
+
+namespace {
+
+constexpr int kTypeFollow = Msg::kTypeFriendFollow;            // 503
+constexpr int kTypeRecommend = 506;                            // a friend recommended to me
+constexpr int kTypeDeletedForMe = 512;                         // objectId: the partner
+constexpr int kTypeBlackOfDevice = 513;                        // objectId: {from, to}
+constexpr int kTypeUnblackOfDevice = 514;                      // objectId: {from, to}
+constexpr int kTypeDeleteOfDevice = 515;                       // objectId: {from, to}
+
+std::string text(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
+
+std::string myNickname() {
+    const auto& myself = ZPServer::sharedServer().myself;
+    return myself ? myself->userNickname : std::string();
+}
+
+std::optional<std::string> textIn(const nlohmann::json& dict, std::string_view key) {
+    const auto* v = ZPEntry(dict, key);
+    return v ? ZPServer::textOf(*v) : std::nullopt;
+}
+
+// Types that change a relation that the message itself names (a deletion,
+// a black-list change of a named party): who sent them matters.
+bool needsAllowedSender(int type) {
+    return type == Msg::kTypeFriendDelete || (type >= kTypeDeletedForMe && type <= kTypeDeleteOfDevice);
+}
+
+// This account: this device, or one of my other clients.
+bool isMyClient(const std::string& sender, const std::string& me) {
+    if (me.empty()) return false;
+    if (sender == me) return true;
+    for (const char* suffix : {"_android", "_pc", "_mac", "_web"})
+        if (sender == me + suffix) return true;
+    return false;
+}
+
+bool isSystemAccount(const std::string& sender) {
+    const nlohmann::json accounts = BuildSettings::shared().value(QV_ZPFriendObject::kSystemAccountsSetting);
+    if (!accounts.is_array()) return false;
+    for (const auto& account : accounts) {
+        const auto id = ZPServer::textOf(account);
+        if (id && !id->empty() && *id == sender) return true;
+    }
+    return false;
+}
+
+// The sender of a message as the session verified it; a record that never
+// came through the session (no sender at all) is one of mine made here.
+std::optional<std::string> senderOf(const Msg& msg, const std::string& me) {
+    const auto& verified = msg.verifiedSenderOrFromId();
+    if (verified && !verified->empty()) return verified;
+    if (msg.getIsMySend() && !me.empty()) return me;
+    return std::nullopt;
+}
+
+std::int64_t intOf(const nlohmann::json& value) { return ZPInteger(value); }
+
+} // namespace
+
+// ---- life -------------------------------------------------------------------------------------
+
+QV_ZPFriendObject::QV_ZPFriendObject() { tableName = kTableName; }
+QV_ZPFriendObject::~QV_ZPFriendObject() = default;
+
+namespace {
+std::shared_ptr<QV_ZPFriendObject>& sharedSlot() {
+    static std::shared_ptr<QV_ZPFriendObject> slot;
+    return slot;
+}
+} // namespace
+
+std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::sharedInstance() {
+    auto& slot = sharedSlot();
+    if (!slot) slot = std::make_shared<QV_ZPFriendObject>();
+    return slot;
+}
+
+void QV_ZPFriendObject::resetForTesting() { sharedSlot().reset(); }
+
+std::any QV_ZPFriendObject::notificationObject() {
+    if (auto self = weak_from_this().lock()) return std::static_pointer_cast<QV_ZPFriendObject>(self);
+    return std::make_shared<QV_ZPFriendObject>(*this);
+}
+
+// ---- rows -------------------------------------------------------------------------------------
+
+bool QV_ZPFriendObject::insert() {
+    if (userId.empty()) {
+        ZPLOG_DEBUG("friend requests: a record without a partner is not stored");
+        return false;
+    }
+    roomFlag = 0;
+    companyId = 0;
+    offlineNoPushMsg = 0;
+    talkTime = 0;
+    return QV_ZPUserBaseObj::insert();
+}
+
+std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::userFromDictionary(const nlohmann::json& dict) {
+    auto record = std::make_shared<QV_ZPFriendObject>();
+    userFromDictionaryDict(*record, dict);
+    return record;
+}
+
+QV_ZPFriendObject::FriendList QV_ZPFriendObject::doFetch(std::string_view sql,
+                                                         const std::vector<SqlValue>& values) {
+    auto db = tableDatabase();
+    if (!db) return std::nullopt;
+    std::vector<std::shared_ptr<QV_ZPFriendObject>> rows;
+    auto rs = db->executeQuery(sql, values);
+    while (rs.next()) {
+        auto row = std::make_shared<QV_ZPFriendObject>();
+        userFromDataset(*row, rs);
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) return std::nullopt;
+    return rows;
+}
+
+QV_ZPFriendObject::FriendList QV_ZPFriendObject::QV_fetchAllFriendsFromLocal() {
+    // The partner's row of "friend" has no say in the list: strangers who
+    // sent a request are listed too.
+    return doFetch("SELECT * FROM \"newFriend\" ORDER BY timeCreate DESC");
+}
+
+std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::getFriendById(const std::string& id) {
+    if (id.empty()) return nullptr;
+    auto rows = doFetch("SELECT * FROM \"newFriend\" WHERE userId=? LIMIT 1", {id});
+    return rows ? rows->front() : nullptr;
+}
+
+std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::selectUser(const std::string& id) {
+    auto row = getFriendById(id);
+    return row ? row : std::make_shared<QV_ZPFriendObject>();
+}
+
+bool QV_ZPFriendObject::updateNewMsgUserId(const std::string& id, std::int64_t num) {
+    auto db = tableDatabase();
+    if (!db || id.empty()) return false;
+    return db->executeUpdate("UPDATE \"newFriend\" SET newMsgs=? WHERE userId=?", num, id);
+}
+
+std::optional<std::string> QV_ZPFriendObject::QV_getUserNameWithUserId(const std::optional<std::string>& id) {
+    if (!id || id->empty()) return std::nullopt;
+    QV_ZPFriendObject query;
+    auto db = query.tableDatabase();
+    if (!db) return std::nullopt;
+    auto rs = db->executeQuery("SELECT userNickname FROM \"newFriend\" WHERE userId=? LIMIT 1", *id);
+    if (!rs.next() || rs.columnIsNull(0)) return std::nullopt;
+    return rs.stringForColumn(0);
+}
+
+// ---- loading a message ----------------------------------------------------------------------------
+
+void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
+    const std::string me = myUserId();
+    const int t = msg.typeValue();
+    type = t;
+    content = msg.content;
+    timeSend = msg.timeSend;
+    bool mine = msg.getIsMySend();
+
+    std::optional<std::string> partnerId = mine ? msg.toUserId : msg.fromUserId;
+    std::optional<std::string> partnerName = mine ? msg.toUserName : msg.fromUserName;
+    // Who the message says acted.
+    std::optional<std::string> actor = msg.fromUserId;
+    if (t == kTypeDeletedForMe) {
+        partnerId = msg.objectId;
+        partnerName = QV_getUserNameWithUserId(partnerId);
+        actor = partnerId;
+    } else if (t >= kTypeBlackOfDevice && t <= kTypeDeleteOfDevice) {
+        const auto parties =
+            msg.objectId ? nlohmann::json::parse(*msg.objectId, nullptr, false) : nlohmann::json();
+        const bool toMe = parties.is_object() && !me.empty() && textIn(parties, "toUserId") == me;
+        partnerId = parties.is_object() ? textIn(parties, toMe ? "fromUserId" : "toUserId") : std::nullopt;
+        partnerName = parties.is_object() ? textIn(parties, toMe ? "fromUserName" : "toUserName") : std::nullopt;
+        actor = parties.is_object() ? textIn(parties, "fromUserId") : std::nullopt;
+        mine = !toMe;
+    }
+    isMySend = mine ? 1 : 0;
+    userId.clear();
+    userNickname.clear();
+
+    if (needsAllowedSender(t) && partnerId && !partnerId->empty()) {
+        const auto sender = senderOf(msg, me);
+        const bool partnerActs = sender && actor && *sender == *actor && *actor == *partnerId;
+        if (!sender || !(partnerActs || isMyClient(*sender, me) || isSystemAccount(*sender))) {
+            ZPLOG_WARN("friend requests: a message of type {} was ignored: {}", t,
+                       sender ? "its sender may not act for the party it names" : "it has no verified sender");
+            return;
+        }
+    }
+
+    userId = partnerId.value_or(std::string());
+    userNickname = partnerName.value_or(std::string());
+    if (userId.empty()) {
+        ZPLOG_DEBUG("friend requests: a message of type {} names no partner; nothing stored", t);
+        return;
+    }
+    const auto stored = selectUser(userId);
+    status = stored->status.is_null() ? nlohmann::json(0) : stored->status;
+    msgsNew = stored->msgsNew.is_null() ? nlohmann::json(0) : stored->msgsNew;
+    if (!stored->userNickname.empty()) userNickname = stored->userNickname;
+    timeCreate = platform::wallNow();
+    insert();
+}
+
+// ---- applying it ------------------------------------------------------------------------------------
+
+bool QV_ZPFriendObject::iActed() const { return intOf(isMySend) != 0; }
+
+std::int64_t QV_ZPFriendObject::currentStatus() const {
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(userId);
+    return row ? intOf(row->status) : 0;
+}
+
+void QV_ZPFriendObject::doWriteDb() {
+    if (userId.empty()) return;
+    if (iActed()) onSendRequest();
+    else onReceiveRequest();
+}
+
+namespace {
+
+void postFriendPass(std::any record) {
+    platform::NotificationCenter::defaultCenter().post(QV_ZPFriendObject::kFriendPassNotification,
+                                                       std::move(record));
+}
+
+} // namespace
+
+void QV_ZPFriendObject::onSendRequest() {
+    switch (intOf(type)) {
+    case Msg::kTypeFriendRequest:
+    case kTypeFollow:
+        if (currentStatus() <= 0) {
+            status = 1;
+            doSaveUser();
+        }
+        break;
+    case Msg::kTypeFriendAccepted:
+    case Msg::kTypeFriendFromContacts:
+        status = 2;
+        doSaveUser();
+        postFriendPass(notificationObject());
+        break;
+    case Msg::kTypeFriendUnfollow:
+    case Msg::kTypeFriendDelete:
+    case kTypeDeletedForMe:
+    case kTypeDeleteOfDevice: doDelUser(); break;
+    case Msg::kTypeFriendBlack:
+    case kTypeBlackOfDevice: {
+        status = -1;
+        doSaveUser();
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->loadFromObject(*this);
+        row->notifyDelFriend();
+        break;
+    }
+    case Msg::kTypeFriendAddedDirectly:
+        status = 2;
+        doSaveUser();
+        doMsgForNewUser();
+        postFriendPass(notificationObject());
+        break;
+    case Msg::kTypeFriendUnblack:
+    case kTypeUnblackOfDevice:
+        status = 2;
+        doSaveUser();
+        break;
+    default: break;
+    }
+}
+
+void QV_ZPFriendObject::onReceiveRequest() {
+    const std::int64_t current = currentStatus();
+    // Blocked either way: only the "newFriend" row follows the events.
+    if (current < 0) return;
+    switch (intOf(type)) {
+    case Msg::kTypeFriendAccepted:
+    case Msg::kTypeFriendFromContacts:
+        status = 2;
+        doSaveUser();
+        doMsgForNewUser();
+        postFriendPass(notificationObject());
+        break;
+    case kTypeFollow:
+        if (current == 1) {
+            status = 2;
+            doSaveUser();
+        }
+        break;
+    case Msg::kTypeFriendUnfollow:
+        if (current == 2) {
+            status = 1;
+            doSaveUser();
+        }
+        break;
+    case Msg::kTypeFriendDelete:
+    case kTypeDeletedForMe:
+    case kTypeDeleteOfDevice: doDelUser(); break;
+    case Msg::kTypeFriendBlack:
+    case kTypeBlackOfDevice: {
+        status = -2;
+        doSaveUser();
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->loadFromObject(*this);
+        row->notifyDelFriend();
+        break;
+    }
+    case Msg::kTypeFriendAddedDirectly:
+        status = 2;
+        doSaveUser();
+        doMsgForNewUser();
+        break;
+    case Msg::kTypeFriendUnblack:
+    case kTypeUnblackOfDevice:
+        status = 2;
+        doSaveUser();
+        break;
+    default: break; // the "newFriend" row is the whole effect
+    }
+}
+
+// ---- the effects -------------------------------------------------------------------------------------
+
+void QV_ZPFriendObject::doSaveUser() {
+    if (userId.empty()) return;
+    update();
+    auto& users = *QV_ZPUserObject::sharedUserInstance();
+    if (auto row = users.getFriendWithUserId(userId)) {
+        // The relation changes; the conversation, its settings and the
+        // names I gave the partner stay.
+        row->status = status;
+        if (!userNickname.empty()) row->userNickname = userNickname;
+        row->update();
+        return;
+    }
+    auto row = std::make_shared<QV_ZPUserObject>();
+    row->loadFromObject(*this);
+    row->status = status;
+    row->msgsNew = 0;
+    row->content.reset();
+    if (row->insert()) row->notifyNewFriend();
+}
+
+void QV_ZPFriendObject::doDelUser() {
+    if (userId.empty()) return;
+    status = 0;
+    update();
+    QV_ZPUserObject::deleteUserAndMsg(userId);
+}
+
+std::string QV_ZPFriendObject::doMsgForNewUser() {
+    const bool mine = iActed();
+    const std::string line = intOf(type) == Msg::kTypeFriendAddedDirectly
+                                 ? text("Quvo_ZPFriendObject_AddedFriend")
+                                 : text(mine ? "Quvo_ZPFriendObject_ChatNow" : "Quvo_ZPFriendObject_StartChat");
+    if (userId.empty()) return line;
+    const std::string me = myUserId();
+    auto msg = std::make_shared<Msg>();
+    msg->type = Msg::kTypeText;
+    msg->content = line;
+    msg->isSend = 1;
+    msg->isRead = 1;
+    msg->setTimeSend(platform::wallNow());
+    msg->setMsgId();
+    const std::optional<std::string> partnerName =
+        userNickname.empty() ? std::nullopt : std::optional<std::string>(userNickname);
+    const std::optional<std::string> myName = myNickname();
+    msg->fromUserId = mine ? me : userId;
+    msg->fromUserName = mine ? myName : partnerName;
+    msg->toUserId = mine ? userId : me;
+    msg->toUserName = mine ? partnerName : myName;
+    if (msg->insert()) {
+        // The line becomes the conversation's preview; the partner's row
+        // keeps the status doSaveUser() gave it.
+        msg->updateLastSend(0);
+        msg->notifyNewMsg();
+    }
+    return line;
+}
+
+void QV_ZPFriendObject::notifyNewRequest() {
+    platform::NotificationCenter::defaultCenter().post(kNewRequestNotification, notificationObject());
+}
+
+std::string QV_ZPFriendObject::getLastContent() const {
+    const bool mine = iActed();
+    const std::string body = content.value_or(std::string());
+    const std::string& nick = userNickname;
+    switch (intOf(type)) {
+    case Msg::kTypeFriendRequest: return mine ? text("Quvo_ZPFriendObject_WaitPass") : body;
+    case Msg::kTypeFriendAccepted:
+        return text(mine ? "Quvo_ZPFriendObject_Passed" : "Quvo_ZPFriendObject_PassGo");
+    case kTypeFollow: return text(mine ? "Quvo_ZPFriendObject_Followed" : "Quvo_ZPFriendObject_FollowYour");
+    case Msg::kTypeFriendUnfollow:
+        return text(mine ? "Quvo_ZPFriendObject_CencalFollowed" : "Quvo_ZPFriendObject_CancelFollow");
+    case Msg::kTypeFriendDelete:
+    case kTypeDeleteOfDevice:
+        return mine ? text("ZPAlert_DeleteFirend") + " " + nick : nick + " " + text("Quvo_ZPFriendObject_Deleted");
+    case kTypeRecommend: return mine ? body : text("Quvo_ZPFriendObject_RecomYou");
+    case Msg::kTypeFriendBlack:
+    case kTypeBlackOfDevice:
+        return mine ? text("Quvo_ZPFriendObject_AddedBlackList") + " " + nick
+                    : nick + " " + text("Quvo_ZPFriendObject_PulledBlack");
+    case Msg::kTypeFriendAddedDirectly:
+        return text(mine ? "Quvo_ZPFriendObject_AddedFriend" : "Quvo_ZPFriendObject_BeAddFriend");
+    case Msg::kTypeFriendUnblack:
+    case kTypeUnblackOfDevice:
+        return (mine ? myNickname() : nick) + " " + text("Quvo_ZPFriendObject_NoBlack");
+    case Msg::kTypeFriendFromContacts: return text("ZP_FriendsViaMobileContacts");
+    default: return body; // 502, 511, 512 and any other
+    }
+}

@@ -1,0 +1,193 @@
+// Read receipts (type 26): sending one for a message that was read,
+// counting and listing the readers of a group message, and storing pages of
+// the server's history.
+
+#include "QV_ZPMessageObject.h"
+
+#include "Clock.h"
+#include "Database.h"
+#include "Log.h"
+#include "QV_ZPUserBaseObj+Values.h"
+#include "QV_ZPUserObject.h"
+#include "Utf16.h"
+#include "ZPServer.h"
+#include "ZPXMPP.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+
+using platform::SqlValue;
+
+namespace {
+
+// A room JID is 16 characters or more; user ids are shorter.
+constexpr std::size_t kRoomIdMinLength = 16;
+constexpr double kSecondsPerDay = 24 * 3600;
+
+std::shared_ptr<platform::Database> myDatabase() {
+    const std::string me = QV_ZPMessageObject::myUserId();
+    if (me.empty()) return nullptr;
+    return ZPXMPP::sharedInstance().openUserDb(me);
+}
+
+// The conversation's expiry period in days ("chatRecordTimeOut" of its row
+// in "friend"); 0 when there is none.
+double expiryDaysOf(const std::string& peerId) {
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(peerId);
+    if (!row || !row->chatRecordTimeOut) return 0;
+    const nlohmann::json text = *row->chatRecordTimeOut;
+    const auto days = ZPDate(&text);
+    return days && std::isfinite(*days) && *days > 0 ? *days : 0;
+}
+
+// The "isRead" of a history entry when it is a usable number or boolean.
+std::optional<int> entryIsRead(const nlohmann::json& entry) {
+    const auto* v = ZPEntry(entry, "isRead");
+    if (!v) return std::nullopt;
+    if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
+    if (v->is_number_integer() || (v->is_number_float() && std::isfinite(v->get<double>()))) {
+        const auto i = ZPInteger(*v);
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
+    }
+    ZPLOG_WARN("history: an entry's \"isRead\" is no number; the message counts as read");
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- sending a receipt ---------------------------------------------------------------------
+
+void QV_ZPMessageObject::QV_sendAlreadyRead_QVMsg() {
+    const std::string me = myUserId();
+    if (me.empty()) return;
+    if (isSend.value_or(0) == 0) return;
+    if (getIsGroup() && !showRead) return;
+    if (!isVisible()) return;
+    if (isRead.value_or(0) != 0) return;
+    if (getIsMySend()) return;
+    const std::optional<std::string>& peer = getIsGroup() ? toUserId : fromUserId;
+    if (!peer || peer->empty()) {
+        ZPLOG_WARN("read receipt: the message names no author or room; none sent");
+        return;
+    }
+    if (!messageId || messageId->empty()) setMsgId();
+
+    auto receipt = std::make_shared<QV_ZPMessageObject>();
+    receipt->type = kTypeReadReceipt;
+    receipt->content = messageId;
+    receipt->fromUserId = me;
+    const auto& myself = ZPServer::sharedServer().myself;
+    if (myself) receipt->fromUserName = myself->userNickname;
+    receipt->toUserId = peer;
+    receipt->isGroup = isGroup;
+    receipt->isRead = 1;
+    receipt->setTimeSend(platform::wallNow());
+    receipt->sendCount = 10;
+    receipt->setMsgId();
+
+    if (!receipt->insert()) ZPLOG_WARN("read receipt: could not be stored; sent all the same");
+    ZPXMPP::sharedInstance().sendMessage(receipt, getIsGroup() ? peer : std::nullopt);
+}
+
+// ---- counting and listing readers ----------------------------------------------------------------
+
+bool QV_ZPMessageObject::updateReadPersons(const std::optional<std::string>& msgId) {
+    if (!msgId || msgId->empty()) return false;
+    const std::string room = toUserId.value_or(std::string());
+    const std::string table = quotedMsgTableName(room);
+    if (table.empty() || !checkMsgTableCreated(room, false)) return false;
+    auto db = myDatabase();
+    if (!db) return false;
+    const bool mine = getIsMySend();
+    if (mine) {
+        isRead = 1;
+        isSend = 1;
+    }
+    // An empty or missing count counts as 0.
+    const std::string sql = "UPDATE " + table + " SET " + (mine ? "isRead=1, " : "") +
+                            "isSend=1, readPersons=(CASE WHEN readPersons IS NULL OR readPersons='' THEN 0 "
+                            "ELSE readPersons END)+1 WHERE messageId=?";
+    return db->executeUpdate(sql, *msgId);
+}
+
+std::optional<QV_ZPMessageObject::ReadList> QV_ZPMessageObject::fetchReadList() {
+    if (myUserId().empty()) return std::nullopt;
+    ReadList readers;
+    if (!messageId || messageId->empty()) return readers;
+    const std::string room = toUserId.value_or(std::string());
+    const std::string table = quotedMsgTableName(room);
+    if (table.empty() || !checkMsgTableCreated(room, false)) return readers;
+    auto db = myDatabase();
+    if (!db) return readers;
+    // Only receipts count: a text that happens to hold the id is no reader.
+    auto rs = db->executeQuery("SELECT fromUserId, fromUserName, timeSend FROM " + table +
+                                   " WHERE type=? AND content=? ORDER BY messageNo",
+                               static_cast<int>(kTypeReadReceipt), *messageId);
+    while (rs.next()) {
+        auto reader = std::make_shared<QV_ZPUserObject>();
+        if (!rs.columnIsNull(0)) reader->userId = rs.stringForColumn(0);
+        if (!rs.columnIsNull(1)) reader->userNickname = rs.stringForColumn(1);
+        if (!rs.columnIsNull(2)) {
+            const double t = rs.doubleForColumn(2);
+            if (std::isfinite(t)) reader->timeSend = t;
+        }
+        readers.push_back(std::move(reader));
+    }
+    return readers;
+}
+
+// ---- history -------------------------------------------------------------------------------------
+
+void QV_ZPMessageObject::getHistory(const nlohmann::json& items, const std::string& userId) {
+    if (myUserId().empty()) return;
+    if (!items.is_array()) {
+        ZPLOG_WARN("history: the reply holds no list of messages; nothing stored");
+        return;
+    }
+    if (userId.empty() || quotedMsgTableName(userId).empty()) {
+        ZPLOG_WARN("history: no conversation to store into; nothing stored");
+        return;
+    }
+    const bool isRoom = platform::utf16Length(userId) >= kRoomIdMinLength;
+    std::size_t skipped = 0;
+    for (const auto& entry : items) {
+        auto m = std::make_shared<QV_ZPMessageObject>();
+        const bool parsed = isRoom ? m->fromGroupXmlDict(entry) : m->fromXmlDict(entry);
+        if (!parsed || !m->messageId || m->messageId->empty()) {
+            // Without an id a message could not be told from itself on the
+            // next page or the next import.
+            ++skipped;
+            continue;
+        }
+        if (isRoom) m->isGroup = true;
+        setRemindMsg(*m);
+        m->toUserId = userId;
+        const bool mine = m->getIsMySend();
+        const auto archivedIsRead = mine ? entryIsRead(entry) : std::nullopt;
+        m->isRead = archivedIsRead.value_or(1);
+        // The archived send time is the server's already (the body's time
+        // is marked corrected, so no clock offset is added on storing).
+        const auto bodyDeleteTime = m->deleteTime;
+        if (!m->insert(userId) || !mine) continue;
+
+        // A message of mine expires when the body says, else after the
+        // conversation's period counted from when it was sent; storing gave
+        // it the period counted from now.
+        std::optional<double> expiry;
+        if (bodyDeleteTime && std::isfinite(*bodyDeleteTime) && *bodyDeleteTime > 0) {
+            expiry = bodyDeleteTime;
+        } else if (const double days = expiryDaysOf(userId); days > 0 && m->timeSend) {
+            const double at = *m->timeSend + days * kSecondsPerDay;
+            if (std::isfinite(at)) expiry = at;
+        }
+        if (expiry == m->deleteTime) continue;
+        m->deleteTime = expiry;
+        auto db = myDatabase();
+        if (!db || !db->executeUpdate("UPDATE " + quotedMsgTableName(userId) + " SET deleteTime=? WHERE messageId=?",
+                                      SqlValue(expiry), *m->messageId))
+            ZPLOG_WARN("history: the expiry of an archived message of mine could not be written");
+    }
+    if (skipped > 0) ZPLOG_WARN("history: {} entries without a readable body or message id were skipped", skipped);
+}

@@ -1,0 +1,713 @@
+// The message tables: one per conversation ("msg_" + peer id) in the
+// signed-in user's database. Creating and migrating them, the rules of
+// insert(), the conversation summary, the single-message updates, deleting,
+// clearing and expiry, and the lookups of one message.
+
+#include "QV_ZPMessageObject.h"
+
+#include "AppDelegateHooks.h"
+#include "Base64.h"
+#include "Clock.h"
+#include "Database.h"
+#include "Log.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPUserBaseObj+Values.h"
+#include "QV_ZPUserObject.h"
+#include "ZPOpenChat.h"
+#include "ZPServer.h"
+#include "ZPXMPP.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <utility>
+
+using platform::SqlValue;
+using Msg = QV_ZPMessageObject;
+
+namespace {
+
+struct ColumnDefinition {
+    std::string_view name;
+    std::string_view definition;
+};
+
+// The columns of a message table, in creation order. objectId holds text
+// (room JIDs, mention lists, JSON), so a new table declares it as text: an
+// id such as "007" reads back as it was stored. Tables made before keep the
+// INTEGER column they were created with (SQLite cannot change a column's
+// type in place).
+constexpr ColumnDefinition kColumns[] = {
+    {"messageNo", "INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE"},
+    {"fromUserId", "VARCHAR"},
+    {"toUserId", "VARCHAR"},
+    {"content", "VARCHAR"},
+    {"timeSend", "DATETIME"},
+    {"timeReceive", "DATETIME"},
+    {"type", "INTEGER"},
+    {"messageId", "VARCHAR"},
+    {"fileData", "VARCHAR"},
+    {"fileName", "VARCHAR"},
+    {"fileSize", "INTEGER"},
+    {"location_x", "INTEGER"},
+    {"location_y", "INTEGER"},
+    {"timeLen", "INTEGER"},
+    {"isRead", "INTEGER"},
+    {"isSend", "INTEGER"},
+    {"objectId", "VARCHAR"},
+    {"isReceive", "INTEGER"},
+    {"isUpload", "INTEGER"},
+    {"fromUserName", "VARCHAR"},
+    {"toUserName", "VARCHAR"},
+    {"isReadDel", "INTEGER"},
+    {"fromId", "VARCHAR"},
+    {"toId", "VARCHAR"},
+    {"readPersons", "INTEGER"},
+    {"readTime", "DATETIME"},
+    {"deleteTime", "DATETIME"},
+    {"chatMsgHeight", "VARCHAR"},
+    {"isShowTime", "INTEGER"},
+};
+
+// The indexes of the store's own lookups, by name suffix (no suffix ends
+// another, so two tables' index names never meet): the repeat test, the
+// group-receipt test, the chat order and the expiry sweep. The partial ones
+// hold only the rows their statement reads, whose WHERE repeats the
+// index's condition word for word.
+struct IndexDefinition {
+    std::string_view suffix;
+    std::string_view columns;
+    std::string_view where;
+};
+constexpr IndexDefinition kIndexes[] = {
+    {"messageId", "messageId", ""},
+    {"receipt", "content, fromUserId", "type=26"},
+    {"timeSend", "timeSend, messageNo, type, fromUserId, toUserId", ""},
+    {"deleteTime", "deleteTime", "deleteTime>0"},
+};
+
+std::string lowerCased(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+const std::string& createColumnsText() {
+    static const std::string text = [] {
+        std::string out;
+        for (const auto& c : kColumns) {
+            if (!out.empty()) out += ", ";
+            out.append(c.name).append(" ").append(c.definition);
+        }
+        return out;
+    }();
+    return text;
+}
+
+const std::string& insertColumnsText() {
+    static const std::string text = [] {
+        std::string names;
+        std::string marks;
+        for (const auto& c : kColumns) {
+            if (c.name == "messageNo") continue;
+            if (!names.empty()) {
+                names += ", ";
+                marks += ", ";
+            }
+            names += c.name;
+            marks += '?';
+        }
+        return " (" + names + ") VALUES (" + marks + ")";
+    }();
+    return text;
+}
+
+// Tables already migrated and indexed on the open connection (names in
+// lower case: SQLite compares table names without case). Forgotten when
+// the connection changes.
+struct CheckedTables {
+    std::weak_ptr<platform::Database> db;
+    std::set<std::string> names;
+};
+
+CheckedTables& checkedTables() {
+    static CheckedTables tables;
+    return tables;
+}
+
+bool validPeerId(const std::string& peerId) { return !peerId.empty() && peerId.find('\0') == std::string::npos; }
+
+void migrateAndIndex(const std::shared_ptr<platform::Database>& db, const std::string& name) {
+    const std::string table = platform::Database::quoteIdentifier(name);
+    std::set<std::string> present;
+    auto rs = db->executeQuery("PRAGMA table_info(" + table + ")");
+    while (rs.next()) present.insert(lowerCased(rs.textForColumn("name")));
+    if (rs.ok()) {
+        for (const auto& c : kColumns) {
+            if (c.name == "messageNo" || present.count(lowerCased(c.name))) continue;
+            if (db->executeUpdate("ALTER TABLE " + table + " ADD COLUMN " + std::string(c.name) + " " +
+                                  std::string(c.definition)))
+                ZPLOG_INFO("message store: added a missing column ({}) to a message table", c.name);
+        }
+    }
+    for (const auto& index : kIndexes) {
+        std::string sql = "CREATE INDEX IF NOT EXISTS " +
+                          platform::Database::quoteIdentifier("idx_" + name + "_" + std::string(index.suffix)) +
+                          " ON " + table + " (" + std::string(index.columns) + ")";
+        if (!index.where.empty()) sql += " WHERE " + std::string(index.where);
+        if (!db->executeUpdate(sql)) ZPLOG_WARN("message store: an index of a message table could not be made");
+    }
+}
+
+// The peer's table: created when missing (`create`), else only found; older
+// tables gain the missing columns and the indexes once per connection.
+bool ensureMsgTable(const std::shared_ptr<platform::Database>& db, const std::string& peerId, bool create) {
+    if (!db || !validPeerId(peerId)) return false;
+    const std::string name = "msg_" + peerId;
+    auto& checked = checkedTables();
+    if (checked.db.lock() != db) {
+        checked.db = db;
+        checked.names.clear();
+    }
+    const std::string key = lowerCased(name);
+    const bool known = checked.names.count(key) > 0;
+    if (create) {
+        if (!db->executeUpdate("CREATE TABLE IF NOT EXISTS " + platform::Database::quoteIdentifier(name) + " (" +
+                               createColumnsText() + ")"))
+            return false;
+    } else if (!known && !db->tableExists(name)) {
+        return false;
+    }
+    if (!known) {
+        migrateAndIndex(db, name);
+        checked.names.insert(key);
+    }
+    return true;
+}
+
+std::shared_ptr<platform::Database> myDatabase() {
+    const std::string me = Msg::myUserId();
+    if (me.empty()) return nullptr;
+    return ZPXMPP::sharedInstance().openUserDb(me);
+}
+
+void copyDatabaseForExtensions() {
+    const std::string me = Msg::myUserId();
+    if (!me.empty()) AppDelegateHooks::shared().copyDbWithUserId(me);
+}
+
+// "friend" of my database, created when missing (the summary and the clear
+// time live there).
+bool ensureFriendTable(const std::shared_ptr<platform::Database>& db) {
+    QV_ZPUserBaseObj row;
+    return row.checkTableCreatedInDb(db);
+}
+
+SqlValue finiteOrNull(const std::optional<double>& v) {
+    if (!v || !std::isfinite(*v)) return SqlValue();
+    return SqlValue(*v);
+}
+
+SqlValue fileDataText(const std::optional<std::vector<std::uint8_t>>& data) {
+    if (!data) return SqlValue();
+    return SqlValue(platform::base64Encode(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size())));
+}
+
+std::vector<SqlValue> rowValues(const Msg& m) {
+    return {
+        m.fromUserId,
+        m.toUserId,
+        m.content,
+        finiteOrNull(m.timeSend),
+        finiteOrNull(m.timeReceive),
+        m.type,
+        m.messageId,
+        fileDataText(m.fileData),
+        m.fileName(),
+        m.fileSize,
+        finiteOrNull(m.location_x),
+        finiteOrNull(m.location_y),
+        finiteOrNull(m.timeLen),
+        m.isRead,
+        m.isSend,
+        m.objectId,
+        m.isReceive,
+        m.isUpload,
+        m.fromUserName,
+        m.toUserName,
+        m.isReadDel,
+        m.fromId,
+        m.toId,
+        m.readPersons,
+        finiteOrNull(m.readTime),
+        finiteOrNull(m.deleteTime),
+        m.chatMsgHeight,
+        m.isShowTime ? 1 : 0,
+    };
+}
+
+// Whether a query finds a row; false also when it could not run.
+bool hasRow(const std::shared_ptr<platform::Database>& db, const std::string& sql,
+            const std::vector<SqlValue>& values) {
+    auto rs = db->executeQuery(sql, values);
+    return rs.next();
+}
+
+// The leading decimal number of a text, as a floating-point number ("0.04",
+// " 7days" -> 7); 0 when there is none or it is no finite number.
+double leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value,
+                                           std::chars_format::fixed);
+    if (ec != std::errc() || end == text.data() + i || !std::isfinite(value)) return 0;
+    return value;
+}
+
+// The message's table in my database, ensured; null when it cannot be had.
+std::shared_ptr<platform::Database> tableDatabase(const std::string& peerId, bool create) {
+    auto db = myDatabase();
+    if (!db || !ensureMsgTable(db, peerId, create)) return nullptr;
+    return db;
+}
+
+// Replaces the first "%@" (or "%1$@") of a translated text with `value`.
+std::string withPlaceholder(std::string text, const std::string& value) {
+    for (const std::string_view mark : {std::string_view("%1$@"), std::string_view("%@")}) {
+        const auto at = text.find(mark);
+        if (at != std::string::npos) return text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+std::string localized(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
+
+// The room of a join request (916): "roomJid" of the JSON object in
+// objectId; nullopt when objectId holds no such object.
+std::optional<std::string> joinRequestRoom(const std::optional<std::string>& objectId) {
+    if (!objectId) return std::nullopt;
+    const auto parsed = nlohmann::json::parse(*objectId, nullptr, false);
+    if (!parsed.is_object()) return std::nullopt;
+    const auto it = parsed.find("roomJid");
+    if (it == parsed.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+// Stores the record in `userId`'s database, table of `peerId`. With
+// `applyOffset` the send time of a message of mine takes the server clock
+// offset, once, and only when the row is written.
+bool storeRecord(Msg& m, const std::string& userId, const std::string& peerId, bool applyOffset) {
+    if (userId.empty() || !validPeerId(peerId)) return false;
+    auto db = ZPXMPP::sharedInstance().openUserDb(userId);
+    if (!db || !ensureMsgTable(db, peerId, true)) return false;
+    const std::string table = Msg::quotedMsgTableName(peerId);
+
+    if (m.messageId && hasRow(db, "SELECT 1 FROM " + table + " WHERE messageId=? LIMIT 1", {m.messageId}))
+        return false; // a repeat
+    if (m.typeValue() == Msg::kTypeReadReceipt && m.getIsGroup() &&
+        hasRow(db, "SELECT 1 FROM " + table + " WHERE type=26 AND content=? AND fromUserId=? LIMIT 1",
+               {m.content, m.fromUserId}))
+        return false; // that member's receipt for that message is stored already
+
+    const auto sentBefore = m.timeSend;
+    const bool correctedBefore = m.isTimeSendCorrected;
+    if (applyOffset) m.applyServerTimeDifference();
+    if (db->executeUpdate("INSERT INTO " + table + insertColumnsText(), rowValues(m))) return true;
+    m.timeSend = sentBefore;
+    m.isTimeSendCorrected = correctedBefore;
+    return false;
+}
+
+bool storeInRoom(Msg& m, const std::optional<std::string>& roomJid, bool applyOffset) {
+    m.isGroup = true;
+    const std::string room = roomJid && !roomJid->empty() ? *roomJid : m.getTableName();
+    return storeRecord(m, Msg::myUserId(), room, applyOffset);
+}
+
+// The conversation's automatic deletion: now + the "friend" row's
+// chatRecordTimeOut (days, as text); none when 0 or less, missing, or not a
+// time.
+std::optional<double> expiryOf(const std::optional<std::string>& peerId) {
+    if (!peerId || peerId->empty()) return std::nullopt;
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*peerId);
+    const double days = row && row->chatRecordTimeOut ? leadingNumber(*row->chatRecordTimeOut) : 0;
+    if (!(days > 0)) return std::nullopt;
+    const double at = platform::wallNow() + days * 24 * 3600;
+    if (!std::isfinite(at)) return std::nullopt;
+    return at;
+}
+
+// The elapsed time of a taken red packet: from its send time (fileName,
+// whole seconds) to the notice's; empty from a day on.
+std::string redPacketElapsed(const Msg& m) {
+    const double d =
+        m.timeSend.value_or(0) - static_cast<double>(ZPIntegerOfText(m.fileName().value_or(std::string())));
+    if (!std::isfinite(d)) return {};
+    if (d < 60) return std::to_string(static_cast<long long>(std::trunc(d))) + localized("ZP_second");
+    const long long minutes = static_cast<long long>(std::trunc(d / 60));
+    if (minutes <= 59) return std::to_string(minutes) + localized("ZP_Min");
+    const long long hours = static_cast<long long>(std::trunc(d / 3600));
+    if (hours <= 23) return std::to_string(hours) + localized("ZP_Hour");
+    return {};
+}
+
+std::shared_ptr<Msg> readOne(const std::shared_ptr<platform::Database>& db, const std::string& sql,
+                             const std::vector<SqlValue>& values) {
+    auto rs = db->executeQuery(sql, values);
+    if (!rs.next()) return nullptr;
+    auto m = std::make_shared<Msg>();
+    m->fromRs(rs);
+    return m;
+}
+
+} // namespace
+
+// ---- tables ----------------------------------------------------------------------------------
+
+std::string QV_ZPMessageObject::getTableName() const {
+    if (isAddFriendMsg()) return "10001";
+    if (getIsGroup()) return toUserId.value_or(std::string());
+    const std::string me = myUserId();
+    const std::optional<std::string>& peer = toUserId && !me.empty() && *toUserId == me ? fromUserId : toUserId;
+    if (peer) return *peer;
+    return fromId.value_or(std::string());
+}
+
+bool QV_ZPMessageObject::checkMsgTableCreated(const std::string& peerId, bool create) {
+    return ensureMsgTable(myDatabase(), peerId, create);
+}
+
+std::string QV_ZPMessageObject::quotedMsgTableName(const std::string& peerId) {
+    if (!validPeerId(peerId)) {
+        ZPLOG_WARN("message store: refused a peer id that cannot name a table");
+        return {};
+    }
+    return platform::Database::quoteIdentifier("msg_" + peerId);
+}
+
+// ---- storing -----------------------------------------------------------------------------------
+
+namespace {
+
+// The room gate of group-control messages (900 to 999, 202): refused when
+// the room already holds the message; otherwise the room event is posted
+// and the message becomes the room's tip, which must have a text.
+bool passRoomGate(Msg& m) {
+    std::string room = m.objectId.value_or(std::string());
+    if (m.typeValue() == Msg::kTypeRoomJoinVerify) {
+        if (auto jid = joinRequestRoom(m.objectId)) room = std::move(*jid);
+    }
+    if (validPeerId(room) && m.messageId && m.getMsgWithMsgIdToUserId(*m.messageId, room)) return false;
+    m.doReceiveRoomRemind();
+    if (!m.doNewRemindMsg()) return false;
+    if (!m.content || m.content->empty()) {
+        ZPLOG_DEBUG("message store: a room notice without text is not stored");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool QV_ZPMessageObject::insert(const std::optional<std::string>& roomJid) {
+    const std::string me = myUserId();
+    if (me.empty()) return false;
+    std::optional<std::string> room = roomJid;
+    const bool mine = getIsMySend();
+
+    if (mine) {
+        deleteTime = expiryOf(toUserId);
+        if (isRoomControlMsg() && !passRoomGate(*this)) return false;
+        if (!messageId || messageId->empty()) {
+            setMsgId();
+            if (!getIsGroup()) {
+                const auto& myself = ZPServer::sharedServer().myself;
+                if (myself) fromUserName = myself->userNickname;
+            }
+        }
+    } else {
+        // Each conversion tests the type as the previous one left it.
+        if (isRoomControlMsg() && !passRoomGate(*this)) return false;
+        if (typeValue() == kTypeTransferReceived) {
+            type = kTypeTip;
+            content = fromUserName.value_or(std::string()) + localized("ZP_ReceivedYourTransfer");
+            isShowRemind = true;
+        }
+        if (typeValue() == kTypeRedPacketTaken || typeValue() == kTypeRedPacketExpired) {
+            const bool taken = typeValue() == kTypeRedPacketTaken;
+            type = kTypeTip;
+            isShowRemind = true;
+            // The room the packet was sent in; an empty text names none.
+            if (objectId && !objectId->empty()) {
+                toUserId = objectId;
+                room = objectId;
+                isGroup = true;
+            }
+            objectId = content;
+            if (taken) {
+                std::string when;
+                if (fileSize && *fileSize == 1) {
+                    const std::string elapsed = redPacketElapsed(*this);
+                    if (!elapsed.empty()) when = withPlaceholder(localized("ZP_,YourRedEnvelopeIsAt%@"), elapsed);
+                }
+                content = fromUserName.value_or(std::string()) + localized("ZPRed_whoGet") + when;
+            } else {
+                content = localized("ZP_ RedEnvelopeExpired");
+            }
+        }
+        if (typeValue() == kTypeScreenshot) {
+            type = kTypeTip;
+            isShowRemind = true;
+        }
+    }
+
+    changeVideoChatContent();
+
+    const int t = typeValue();
+    if (!isVisible() && t != kTypeReadReceipt && !isAddFriendMsg()) {
+        copyDatabaseForExtensions();
+        return false;
+    }
+    if ((room && !room->empty()) || getIsGroup()) return storeInRoom(*this, room, mine);
+    return storeRecord(*this, me, getTableName(), mine);
+}
+
+bool QV_ZPMessageObject::doInsertRoomMsg(const std::optional<std::string>& roomJid) {
+    return storeInRoom(*this, roomJid, false);
+}
+
+bool QV_ZPMessageObject::doInsertMsg(const std::string& userId, const std::string& tableName) {
+    return storeRecord(*this, userId, tableName, false);
+}
+
+void QV_ZPMessageObject::updateLastSend(int n) {
+    if (!isVisible() && !isAddFriendMsg()) return;
+    if (!updateLastContent) return;
+    auto db = myDatabase();
+    if (!db) return;
+    const std::string peer = getTableName();
+    if (peer.empty()) return;
+    if (getIsMySend() || ZPOpenChat::isOpen(peer)) n = 0;
+    if (!timeSend) setTimeSend(platform::wallNow());
+    const std::string preview = getLastContent();
+    // A notice that has no text leaves the conversation's preview alone.
+    if (typeValue() == kTypeTip && preview.empty()) return;
+    if (!ensureFriendTable(db)) return;
+    std::string sql = "UPDATE friend SET content=?, type=?, timeSend=?, downloadTime=?";
+    if (n > 0) sql += ", newMsgs=MAX(IFNULL(newMsgs,0),0)+1";
+    else if (n < 0) sql += ", newMsgs=MAX(IFNULL(newMsgs,1)-1,0)";
+    sql += " WHERE userId=?";
+    db->executeUpdate(sql, {preview, type, finiteOrNull(timeSend), finiteOrNull(timeSend), peer});
+}
+
+// ---- updates of one message -----------------------------------------------------------------
+
+namespace {
+
+// UPDATE of the peer's table; false without the table.
+bool updateTable(const std::string& peerId, const std::string& setAndWhere, const std::vector<SqlValue>& values) {
+    auto db = tableDatabase(peerId, false);
+    if (!db) return false;
+    return db->executeUpdate("UPDATE " + Msg::quotedMsgTableName(peerId) + " SET " + setAndWhere, values);
+}
+
+} // namespace
+
+bool QV_ZPMessageObject::updateIsSend(int s) {
+    isSend = s;
+    timeReceive = platform::wallNow();
+    return updateTable(getTableName(), "isSend=?, timeReceive=? WHERE messageId=?",
+                       {s, finiteOrNull(timeReceive), messageId});
+}
+
+bool QV_ZPMessageObject::updateIsReceive(int r) {
+    isReceive = r;
+    return updateTable(getTableName(), "isReceive=?, fileName=? WHERE messageId=?", {r, fileName(), messageId});
+}
+
+bool QV_ZPMessageObject::updateIsUpload(bool u) {
+    if (!isSend) return false;
+    isUpload = u ? 1 : 0;
+    return updateTable(getTableName(), "isUpload=?, content=? WHERE messageId=?", {isUpload, content, messageId});
+}
+
+bool QV_ZPMessageObject::updateIsRead(std::optional<double> readAt, const std::string& msgId) {
+    if (!readAt || !std::isfinite(*readAt)) readAt = platform::wallNow();
+    isRead = 1;
+    isSend = 1;
+    readTime = readAt;
+    return updateTable(getTableName(), "isSend=1, isRead=1, readTime=? WHERE messageId=?", {*readAt, msgId});
+}
+
+bool QV_ZPMessageObject::updateIsReadWithContent() {
+    if (typeValue() != kTypeReadReceipt || !content || content->empty()) return false;
+    if (getIsGroup()) return updateReadPersons(content);
+    return updateIsRead(timeSend, *content);
+}
+
+bool QV_ZPMessageObject::updateReceivedYourTransferState(const std::string& msgId) {
+    isRead = 1;
+    return updateTable(getTableName(), "fileSize=?, isRead=1 WHERE messageId=?", {fileSize, msgId});
+}
+
+bool QV_ZPMessageObject::update() {
+    const bool ok = updateTable(getTableName(), "content=?, type=? WHERE messageId=?", {content, type, messageId});
+    copyDatabaseForExtensions();
+    return ok;
+}
+
+bool QV_ZPMessageObject::updateFileName() {
+    return updateTable(getTableName(), "fileName=? WHERE messageId=?", {fileName(), messageId});
+}
+
+bool QV_ZPMessageObject::updateNeedVerifyFileName() {
+    const auto room = joinRequestRoom(objectId);
+    if (!room) return false;
+    return updateTable(*room, "fileName=? WHERE messageId=?", {fileName(), messageId});
+}
+
+bool QV_ZPMessageObject::updateChatMsgHeight() {
+    return updateTable(getTableName(), "chatMsgHeight=? WHERE messageId=? AND type=?",
+                       {chatMsgHeight, messageId, type});
+}
+
+bool QV_ZPMessageObject::updateIsShowTime() {
+    return updateTable(getTableName(), "isShowTime=? WHERE messageId=?", {isShowTime ? 1 : 0, messageId});
+}
+
+bool QV_ZPMessageObject::updateFromUserName() {
+    if (!objectId || !fromUserId) return false;
+    return updateTable(*objectId, "fromUserName=? WHERE fromUserId=?", {content, fromUserId});
+}
+
+bool QV_ZPMessageObject::updateAllChatMsgHeight() {
+    if (myUserId().empty()) return false;
+    auto db = myDatabase();
+    if (!db) return true;
+    std::vector<std::string> tables;
+    {
+        auto rs = db->executeQuery("SELECT name FROM sqlite_master WHERE type='table'");
+        while (rs.next()) {
+            std::string name = rs.stringForColumn(0);
+            if (name.find("msg_") != std::string::npos) tables.push_back(std::move(name));
+        }
+    }
+    for (const auto& name : tables)
+        db->executeUpdate("UPDATE " + platform::Database::quoteIdentifier(name) + " SET chatMsgHeight='0'");
+    return true;
+}
+
+// ---- deleting, clearing, expiry ---------------------------------------------------------------
+
+bool QV_ZPMessageObject::deleteRow() {
+    if (!messageId) return false;
+    const std::string peer = getTableName();
+    auto db = tableDatabase(peer, false);
+    if (!db) return false;
+    const bool ok = db->executeUpdate("DELETE FROM " + quotedMsgTableName(peer) + " WHERE messageId=?", messageId);
+    copyDatabaseForExtensions();
+    return ok;
+}
+
+bool QV_ZPMessageObject::deleteAll() {
+    const std::string peer = getTableName();
+    auto db = myDatabase();
+    if (!db || !validPeerId(peer)) return false;
+    if (!ensureMsgTable(db, peer, false)) return true; // no table: nothing to delete
+    return db->executeUpdate("DELETE FROM " + quotedMsgTableName(peer));
+}
+
+bool QV_ZPMessageObject::deleteTimeOutMsg(const std::string& peerId, const std::optional<std::string>&) {
+    auto db = myDatabase();
+    if (!db || !validPeerId(peerId)) return false;
+    if (!ensureMsgTable(db, peerId, false)) return true;
+    return db->executeUpdate(
+        "DELETE FROM " + quotedMsgTableName(peerId) + " WHERE deleteTime>0 AND deleteTime<?", platform::wallNow());
+}
+
+bool QV_ZPMessageObject::clearMessageWithUser(const std::string& peerId, double clearChatTime) {
+    auto db = myDatabase();
+    if (!db || !validPeerId(peerId) || !std::isfinite(clearChatTime)) return false;
+    bool deleted = true;
+    if (ensureMsgTable(db, peerId, false))
+        deleted = db->executeUpdate("DELETE FROM " + quotedMsgTableName(peerId) + " WHERE fromUserId=? OR toUserId=?",
+                                    peerId, peerId);
+    const bool cleared =
+        ensureFriendTable(db) &&
+        db->executeUpdate("UPDATE friend SET content='', clearChatTime=? WHERE userId=?", clearChatTime / 1000, peerId);
+    return deleted && cleared;
+}
+
+double QV_ZPMessageObject::clearChatDateWithUserId(const std::string& peerId) {
+    auto db = myDatabase();
+    if (!db || !db->tableExists("friend")) return 0;
+    auto rs = db->executeQuery("SELECT clearChatTime FROM friend WHERE userId=? LIMIT 1", peerId);
+    if (!rs.next()) return 0;
+    double t = 0;
+    switch (rs.columnType(0)) {
+    case platform::ColumnType::Integer:
+    case platform::ColumnType::Real: t = rs.doubleForColumn(0); break;
+    case platform::ColumnType::Text: t = leadingNumber(rs.textForColumn(0)); break;
+    default: break;
+    }
+    return std::isfinite(t) ? t : 0;
+}
+
+// ---- lookups -------------------------------------------------------------------------------------
+
+bool QV_ZPMessageObject::haveTheMessage() {
+    if (!messageId) return false;
+    const std::string peer = getTableName();
+    auto db = tableDatabase(peer, false);
+    return db && hasRow(db, "SELECT 1 FROM " + quotedMsgTableName(peer) + " WHERE messageId=? LIMIT 1", {messageId});
+}
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::getMsgWithMsgId(const std::string& msgId) {
+    return getMsgWithMsgIdToUserId(msgId, getTableName());
+}
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::getMsgWithMsgIdToUserId(const std::string& msgId,
+                                                                                const std::string& peerId) {
+    auto db = tableDatabase(peerId, false);
+    if (!db) return nullptr;
+    return readOne(db, "SELECT * FROM " + quotedMsgTableName(peerId) + " WHERE messageId=? LIMIT 1", {msgId});
+}
+
+bool QV_ZPMessageObject::queryIsRead() {
+    if (!messageId) return false;
+    const std::string peer = getTableName();
+    auto db = tableDatabase(peer, false);
+    if (!db) return false;
+    auto rs = db->executeQuery("SELECT isRead FROM " + quotedMsgTableName(peer) + " WHERE messageId=? LIMIT 1",
+                               messageId);
+    return rs.next() && rs.int64ForColumn(0) != 0;
+}
+
+// ---- group files ---------------------------------------------------------------------------------
+
+void QV_ZPMessageObject::doGroupFileMsg() {
+    const std::optional<std::string> room = objectId;
+    const auto text = getGroupFileMsgText();
+    if (!text || text->empty()) {
+        ZPLOG_DEBUG("message store: a group-file message without tip text is dropped");
+        return;
+    }
+    type = kTypeTip;
+    fromId.reset();
+    toId.reset();
+    toUserId = room;
+    content = *text;
+    if (insert(room)) updateLastSend(1);
+    else isRepeat = true;
+    notifyNewMsg();
+}

@@ -1,0 +1,672 @@
+// The texts of messages outside their bubbles: the one-line preview of a
+// conversation, the tips that group-control, history, call, friend-status
+// and group-file messages turn into, and the preview of the items of the
+// server's last-chat list.
+//
+// Every interface text is looked up by key (QV_ZPConstant) and joined with
+// names and values in a fixed order. A translated text is never used as a
+// format: the two texts that take a name do so through fillPlaces(), which
+// knows "%@" and "%1$@" and nothing else.
+
+#include "QV_ZPMessageObject.h"
+
+#include "Clock.h"
+#include "NotificationCenter.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPLiveJid_QVManager.h"
+#include "QV_ZPUserObject.h"
+#include "TimeUtil.h"
+#include "ZPServer.h"
+#include "memberData.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <initializer_list>
+#include <system_error>
+#include <vector>
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kTransferOwnerNotification = "kTransferOwner_QVNotifaction";
+constexpr const char* kGroupSignInNotification = "GroupSignInState";
+// Times beyond this (about three million years) are no times.
+constexpr double kMaxAbsTime = 1e14;
+// Notice objects nest no deeper than this.
+constexpr std::size_t kMaxNesting = 64;
+
+std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
+
+std::string bracketed(const char* key) { return "[" + L(key) + "]"; }
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// The texts in order, with nothing between them.
+std::string join(std::initializer_list<std::string> texts) {
+    std::string out;
+    for (const auto& t : texts) out += t;
+    return out;
+}
+
+// Puts `values` into the places of a pattern: "%@" takes the next value in
+// order, "%1$@", "%2$@" ... the value of that number. Everything else,
+// another "%" included, stays as it is, and a place without a value stays
+// as written; the values are inserted as they are.
+std::string fillPlaces(std::string_view pattern, const std::vector<std::string>& values) {
+    std::string out;
+    out.reserve(pattern.size());
+    std::size_t next = 0;
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (pattern[i] == '%' && i + 1 < pattern.size()) {
+            if (pattern[i + 1] == '@' && next < values.size()) {
+                out += values[next++];
+                i += 2;
+                continue;
+            }
+            std::size_t j = i + 1;
+            std::size_t number = 0;
+            while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])) && number <= values.size()) {
+                number = number * 10 + static_cast<std::size_t>(pattern[j] - '0');
+                ++j;
+            }
+            if (j > i + 1 && j + 1 < pattern.size() && pattern[j] == '$' && pattern[j + 1] == '@' && number >= 1 &&
+                number <= values.size()) {
+                out += values[number - 1];
+                i = j + 2;
+                continue;
+            }
+        }
+        out.push_back(pattern[i]);
+        ++i;
+    }
+    return out;
+}
+
+// A name as the texts show it: a missing one reads as empty.
+std::string nameOf(const std::optional<std::string>& name) { return ZPIsMissing(name) ? std::string() : *name; }
+
+bool hasText(const std::optional<std::string>& s) { return !ZPIsMissing(s) && !s->empty(); }
+
+// Two ids that are both there and equal.
+bool sameId(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+    return hasText(a) && hasText(b) && *a == *b;
+}
+
+// A whole text that is a decimal number (spaces around it allowed).
+std::optional<double> numberIn(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    std::string_view s = *text;
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return std::nullopt;
+    double d = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+// A content in the numeric tests: missing or not a number reads as 0.
+double numberOr0(const std::optional<std::string>& text) { return numberIn(text).value_or(0); }
+
+// A number written as a whole decimal number (toward zero).
+std::string wholeText(double d) {
+    if (!std::isfinite(d)) return "0";
+    if (std::fabs(d) > kMaxAbsTime) d = d < 0 ? -kMaxAbsTime : kMaxAbsTime;
+    return std::to_string(static_cast<std::int64_t>(std::trunc(d)));
+}
+
+// Whether JSON text nests objects and arrays no deeper than `max`.
+bool textWithinNesting(std::string_view s, std::size_t max) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : s) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > max) return false;
+        } else if ((c == '}' || c == ']') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// The JSON object that a text holds, or nullopt.
+std::optional<json> objectIn(const std::optional<std::string>& text) {
+    if (!text || !textWithinNesting(*text, kMaxNesting)) return std::nullopt;
+    json v = json::parse(*text, nullptr, false);
+    if (!v.is_object()) return std::nullopt;
+    return v;
+}
+
+// A JSON value as text: texts as they are, numbers in decimal, objects and
+// arrays as JSON text; nullopt for null, booleans and a missing value.
+std::optional<std::string> textOf(const json* v) {
+    if (!v || v->is_null() || v->is_boolean()) return std::nullopt;
+    if (v->is_string()) return v->get<std::string>();
+    if (v->is_number_unsigned()) return std::to_string(v->get<std::uint64_t>());
+    if (v->is_number_integer()) return std::to_string(v->get<std::int64_t>());
+    return v->dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+const json* entry(const json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool truthy(const json* v) {
+    if (!v || v->is_null()) return false;
+    if (v->is_boolean()) return v->get<bool>();
+    if (v->is_number()) return v->get<double>() != 0;
+    if (v->is_string()) {
+        const auto& s = v->get_ref<const std::string&>();
+        return s == "true" || numberIn(s).value_or(0) != 0;
+    }
+    return false;
+}
+
+// The ids of a join request: its "userIds" text split at "," (empty
+// entries do not count), or the entries of an array.
+std::size_t idCount(const json* ids) {
+    if (!ids) return 0;
+    if (ids->is_array()) return ids->size();
+    const auto text = textOf(ids);
+    if (!text) return 0;
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (start <= text->size()) {
+        const auto comma = text->find(',', start);
+        const auto end = comma == std::string::npos ? text->size() : comma;
+        if (end > start) ++count;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return count;
+}
+
+// My member record's role among the stored members of a room (the last
+// record with my id); 0 when there is none.
+int myRoleIn(const std::string& roomId) {
+    const auto myId = memberData::userIdFromText(QV_ZPMessageObject::myUserId());
+    if (!myId || roomId.empty()) return 0;
+    int role = 0;
+    if (const auto members = memberData::fetchAllMembers(roomId)) {
+        for (const auto& m : *members)
+            if (m && m->userId == *myId) role = m->role;
+    }
+    return role;
+}
+
+// The room id of a room's conversation row, looked up by its JID.
+std::optional<std::string> roomIdOf(const std::optional<std::string>& roomJid) {
+    if (!hasText(roomJid)) return std::nullopt;
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*roomJid);
+    if (!row || !hasText(row->roomId)) return std::nullopt;
+    return row->roomId;
+}
+
+// A member of a room by user id, or null.
+std::shared_ptr<memberData> memberOf(const std::optional<std::string>& roomId,
+                                     const std::optional<std::string>& userId) {
+    if (!roomId || !hasText(userId)) return nullptr;
+    memberData finder;
+    finder.roomId = roomId;
+    return finder.getCardNameById(*userId);
+}
+
+// ---- the notice texts ------------------------------------------------------------------------
+
+enum class Via { Live, History, Server };
+
+// What a notice text is made of, whichever converter reads the message.
+struct Facts {
+    Via via = Via::History;
+    int type = 0;
+    std::optional<std::string> content;
+    std::string sender;
+    std::string target;
+    bool toMe = false;
+    bool self = false;
+    bool senderIsMe = false;
+    // 905: the notice's own text.
+    std::string notice;
+    // Live: the room is a live room.
+    bool liveRoom = false;
+    // Live, 916: `objectId` read as a JSON object.
+    std::optional<json> joinRequest;
+    // History, 401 to 403.
+    std::string fileName;
+};
+
+struct Notice {
+    // nullopt: the type has no text here.
+    std::optional<std::string> text;
+    // Live 904: someone removed someone else; only the room's owner and
+    // administrators keep it.
+    bool managersOnly = false;
+};
+
+std::string messageLifetime(const std::optional<std::string>& content) {
+    const double d = numberIn(content).value_or(0);
+    if (d <= 0) return L("ZP_Forever");
+    if (d == 0.04) return L("ZP_OneHour");
+    if (d == 1) return L("ZP_OneDay");
+    if (d == 7) return L("ZP_OneWeeks");
+    if (d == 30) return L("ZP_OneMonth");
+    if (d == 90) return L("ZP_OneQuarter");
+    return L("ZP_OneYear");
+}
+
+std::string joinRequestText(const Facts& f) {
+    const json* request = f.joinRequest ? &*f.joinRequest : nullptr;
+    if (request && truthy(entry(*request, "isInvite"))) return f.sender + L("ZP_JoinTheGroupToConfirm");
+    const std::size_t count = request ? idCount(entry(*request, "userIds")) : 0;
+    return join({quoted(f.sender), L("ZP_WouldLikeToInvite"), std::to_string(count), L("ZP_JoinGroupToConfirm")});
+}
+
+// By the content: "on" for a number above 0.
+std::string onOff(const Facts& f, const char* on, const char* off) {
+    return L(numberOr0(f.content) > 0 ? on : off);
+}
+
+// The texts of group control (900 to 999).
+Notice roomControlNotice(const Facts& f) {
+    const bool live = f.via == Via::Live;
+    const std::string content = nameOf(f.content);
+    const double n = numberOr0(f.content);
+    const std::string& sender = f.sender;
+    const std::string& target = f.target;
+    switch (f.type) {
+    case 901: return {sender + L("Quvo_ZPMessageObject_UpdateNickName") + content};
+    case 902: return {sender + L("Quvo_ZPMessageObject_UpdateRoomName") + content};
+    case 903:
+        if (f.toMe) return {fillPlaces(L("ZP_DissolutionGroup"), {sender})};
+        return {join({sender, L("ZPMessage_delRoom"), ":", content})};
+    case 904:
+        if (live && f.liveRoom) {
+            if (f.self) return {sender + L("EXITED_LIVE_ROOM")};
+            return {target + L("ZP_LiveVC_kickLive")};
+        }
+        if (f.self) return {sender + L("Quvo_ZPMessageObject_OutGroupChat")};
+        if (f.toMe) return {fillPlaces(L("ZP_OutOfTheGroup"), {sender})};
+        if (sender == target)
+            return {sender + L(live ? "Quvo_ZPRoomMember_QVVC_OutPutRoom" : "Quvo_ZPRoomMember_QuvoVC_OutPutRoom")};
+        return {join({sender, L("Quvo_ZPMessageObject_KickOut"), target}), live};
+    case 905: return {sender + L("Quvo_ZPMessageObject_AddNewAdv") + f.notice};
+    case 906:
+    case 928: {
+        const double until = std::trunc(n);
+        if (until != 0) {
+            const double at = std::fabs(until) > kMaxAbsTime ? std::copysign(kMaxAbsTime, until) : until;
+            return {join({sender, L("Quvo_ZPMessageObject_Yes"), target, L("Quvo_ZPMessageObject_SetGagWithTime"),
+                          TimeUtil::formatDate(at, "MM-dd HH:mm")})};
+        }
+        return {join({sender, L("Quvo_ZPMessageObject_Yes"), target, L("Quvo_ZPMessageObject_CancelGag")})};
+    }
+    case 907:
+        if (f.self) return {sender + L("Quvo_ZPMessageObject_GroupChat")};
+        return {join({sender, L("Quvo_ZPMessageObject_InterFriend"), target})};
+    case 913:
+    case 929:
+        if (n == 1) return {join({L("ZPGroup_Owner"), L("Quvo_ZPSetting_QuvoVC_Set"), target, L("ZPMessage_admin")})};
+        return {join({L("ZPGroup_Owner"), L("CANCEL_ADMINISTRATOR"), target})};
+    case 914: return {target + L("Enter_LiveRoom")};
+    case 915: return {join({L("ZPGroup_Owner"), L(n == 1 ? "ZP_Enable" : "ZP_Disable"), L("ZP_RoomReadMode")})};
+    case 916:
+        if (!content.empty())
+            return {L(n == 1 ? "ZP_GroupOwnersOpenValidation" : "ZP_GroupOwnersCloseValidation")};
+        if (live) return {joinRequestText(f)};
+        return {L("ZP_GroupInvitationConfirmation")};
+    case 917: return {L(n != 0 ? "ZP_GroupOwnersPrivateGroup" : "ZP_GroupOwnersPublicGroup")};
+    case 918: return {L(n == 1 ? "ZP_GroupOwnersShowMembers" : "ZP_GroupOwnersNotShowMembers")};
+    case 919: return {L(n == 1 ? "ZP_ManagerOpenChat" : "ZP_ManagerOffChat")};
+    case 920: return {onOff(f, "ZP_ManagerOpenSilence", "ZP_ManagerOffSilence")};
+    case 921: return {onOff(f, "ZP_ManagerOpenInviteFriends", "ZP_ManagerOffInviteFriends")};
+    case 922: return {onOff(f, "ZP_ManagerOpenSharedFiles", "ZP_ManagerOffSharedFiles")};
+    case 923: return {onOff(f, "ZP_ManagerOpenMeetings", "ZP_ManagerOffMeetings")};
+    case 924: return {onOff(f, "ZP_ManagerOpenLectures", "ZP_ManagerOffLectures")};
+    case 925: return {quoted(target) + L("ZP_NewGroupManager")};
+    case 927:
+        if (f.self) return {sender + L("EXITED_LIVE_ROOM")};
+        return {target + L("ZP_LiveVC_kickLive")};
+    case 930:
+        if (n == 1)
+            return {join({sender, L("Quvo_ZPSetting_QuvoVC_Set"), target, L("ZP_ForTheInvisibleMan")})};
+        if (n == -1) return {join({sender, L("ZP_EliminateTheInvisible"), target})};
+        if (n == 2) return {join({sender, L("Quvo_ZPSetting_QuvoVC_Set"), target, "为监控人"})};
+        if (n == 0) return {join({sender, "取消监控人", target})};
+        return {};
+    case 931: return {L(n == 1 ? "ZP_ThisGroupHasBeenDisabled" : "ZP_GroupNotUse")};
+    case 932: return {L("ZP_GroupManagerSetMsgDelTime") + messageLifetime(f.content)};
+    case 934:
+        if (f.via == Via::History) return {};
+        if (n >= 1) return {f.senderIsMe ? "您开启了群签到功能" : "群主开启群签到功能"};
+        return {f.senderIsMe ? "您关闭了群签到功能" : "群主关闭群签到功能"};
+    default: return {};
+    }
+}
+
+// The notice text of a message, as the converter of `f.via` writes it.
+Notice noticeFor(const Facts& f) {
+    if (f.type >= QV_ZPMessageObject::kTypeRoomFirst && f.type <= QV_ZPMessageObject::kTypeRoomLast)
+        return roomControlNotice(f);
+    if (f.via == Via::Live) return {};
+    const bool server = f.via == Via::Server;
+    switch (f.type) {
+    case 83: return {f.sender + L("ZPRed_whoGet")};
+    case 86: return {L("ZP_ RedEnvelopeExpired")};
+    case 87:
+        if (server) return {bracketed("ZPLink")};
+        return {};
+    case 88:
+        if (server) {
+            if (f.toMe) return {fillPlaces("您已领取%@的转账", {f.sender})};
+            return {fillPlaces("%@领取了您的转账", {f.target})};
+        }
+        if (f.senderIsMe) return {"您已领取了转账"};
+        return {fillPlaces("%@领取了%@转账", {f.sender, f.target})};
+    case 202: return {server ? std::string() : std::string(" ")};
+    case 203: return {" "};
+    case 401:
+    case 402:
+    case 403: {
+        const char* key = f.type == 401 ? "ZPMessage_fileUpload"
+                          : f.type == 402 ? "ZPMessage_fileDelete"
+                                          : "ZPMessage_fileDownload";
+        if (server) return {f.sender + L(key)};
+        return {join({f.sender, L(key), ":", f.fileName})};
+    }
+    default: return {};
+    }
+}
+
+// The facts of a message record for the live and the history converter.
+Facts factsOf(const QV_ZPMessageObject& m, Via via) {
+    const std::string me = QV_ZPMessageObject::myUserId();
+    Facts f;
+    f.via = via;
+    f.type = m.typeValue();
+    f.content = m.content;
+    f.sender = nameOf(m.fromUserName);
+    f.target = nameOf(m.toUserName);
+    f.toMe = !me.empty() && sameId(m.toUserId, me);
+    f.self = sameId(m.toUserId, m.fromUserId);
+    f.senderIsMe = !me.empty() && sameId(m.fromUserId, me);
+    if (f.type == QV_ZPMessageObject::kTypeRoomNotice) f.notice = QV_ZPMessageObject::getContentMsg(m);
+    f.fileName = nameOf(m.fileName());
+    return f;
+}
+
+} // namespace
+
+// ---- labels and previews ---------------------------------------------------------------------
+
+namespace {
+
+// The bracketed labels that the short label and the preview share.
+std::optional<std::string> sharedLabel(int type) {
+    switch (type) {
+    case 2: return bracketed("ZP_Image");
+    case 3: return bracketed("ZP_Voice");
+    case 4: return bracketed("ZP_Location");
+    case 5: return bracketed("emojiVC_Emoji");
+    case 6: return bracketed("ZP_Video");
+    case 7: return bracketed("ZPAudio");
+    case 8: return bracketed("ZP_Card");
+    case 9: return bracketed("ZP_File");
+    case 27: return std::string("[专属红包]");
+    case 28: return bracketed("ZP_RED");
+    case 29: return bracketed("ZP_Transfer");
+    case 80:
+    case 81: return bracketed("ZPGraphic");
+    case 82: return bracketed("ZPLink");
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::string QV_ZPMessageObject::getTypeName() const {
+    if (auto label = sharedLabel(typeValue())) return std::move(*label);
+    return content.value_or(std::string());
+}
+
+std::string QV_ZPMessageObject::getLastContent() const {
+    const int t = typeValue();
+    std::string text;
+    switch (t) {
+    case kTypeTransfer:
+        text = bracketed("ZP_Transfer");
+        if (getIsMySend()) text += L("ZP_WaitForYourFriend'sConfirmation");
+        break;
+    case kTypeShake: text = bracketed("ZP_Shake"); break;
+    case kTypeChatRecord: text = bracketed("ZP_ChatRecord"); break;
+    case kTypeShareLink: text = bracketed("ZPLink"); break;
+    case kTypeTransferReceived: text = bracketed("ZP_Transfer") + L("ZP_TheFriendHasConfirmedTheCharge"); break;
+    case kTypeTransferRefunded: text = L("ZP_RefundNoticeOfOverdueTransfer"); break;
+    case kTypePaymentCodePaid:
+    case kTypePaymentCodePaid2: text = L("ZP_NoticeOfPayment"); break;
+    case kTypePaymentCodeReceived:
+    case kTypePaymentCodeReceived2: text = L("ZP_ReceiptNotice"); break;
+    case kTypeRechargeNotice:
+    case kTypeWebPayNotice: text = "充值通知"; break;
+    default: text = getTypeName(); break;
+    }
+    if (isReadDel && *isReadDel != 0) text = bracketed("ZP_ReadDelMsg");
+    if (!getIsGroup() || t == kTypeTip || ZPIsMissing(fromUserName)) return text;
+
+    // The sender as I know them: as the owner, the remark I gave the member;
+    // then my remark for that person, the member's nickname, the name sent.
+    const auto roomId = roomIdOf(toUserId);
+    const auto sender = memberOf(roomId, fromUserId);
+    const int myRole = roomId ? myRoleIn(*roomId) : 0;
+    std::string remark;
+    if (hasText(fromUserId)) {
+        if (const auto contact = QV_ZPUserObject::sharedUserInstance()->getUserById(*fromUserId))
+            remark = nameOf(contact->remarkName);
+    }
+    std::string name;
+    if (myRole == 1 && sender && hasText(sender->lordRemarkName)) name = *sender->lordRemarkName;
+    else if (!remark.empty()) name = remark;
+    else if (sender && hasText(sender->userNickName)) name = *sender->userNickName;
+    else name = *fromUserName;
+    // A sender without any name gets no prefix (it would read ":text").
+    if (name.empty()) return text;
+    const std::string prefix = name + ":";
+    if (text.compare(0, prefix.size(), prefix) == 0) return text;
+    return prefix + text;
+}
+
+std::string QV_ZPMessageObject::getLastListContent(const json& item) {
+    if (!item.is_object()) return std::string();
+    const std::string me = myUserId();
+    const auto from = textOf(entry(item, "from"));
+    const auto to = textOf(entry(item, "to"));
+    const auto content = textOf(entry(item, "content"));
+    int type = 0;
+    if (const auto t = numberIn(textOf(entry(item, "type"))); t && std::trunc(*t) == *t && std::fabs(*t) < 1e9)
+        type = static_cast<int>(*t);
+
+    Facts f;
+    f.via = Via::Server;
+    f.type = type;
+    f.content = content;
+    f.sender = nameOf(textOf(entry(item, "fromUserName")));
+    f.target = nameOf(textOf(entry(item, "toUserName")));
+    f.toMe = !me.empty() && sameId(to, me);
+    f.self = sameId(to, from);
+    f.senderIsMe = !me.empty() && sameId(from, me);
+    if (type == kTypeRoomNotice) {
+        f.notice = content.value_or(std::string());
+        if (const auto notice = objectIn(content)) {
+            if (const auto text = textOf(entry(*notice, "text")); text && !text->empty()) f.notice = *text;
+        }
+    }
+    auto notice = noticeFor(f);
+    if (notice.text) return std::move(*notice.text);
+    return content.value_or(std::string());
+}
+
+// ---- converters ------------------------------------------------------------------------------
+
+bool QV_ZPMessageObject::doNewRemindMsg() {
+    const int t = typeValue();
+    // 1-2. The room, and whether it is a live room.
+    std::optional<std::string> room = objectId;
+    std::optional<json> joinRequest;
+    if (t == kTypeRoomJoinVerify) {
+        joinRequest = objectIn(objectId);
+        if (joinRequest) room = textOf(entry(*joinRequest, "roomJid"));
+    }
+    if (!hasText(room)) return false; // a notice needs a room to go to
+    const bool liveRoom = QV_ZPLiveJid_QVManager::containsJid(*room);
+
+    // 3. The sender's card name in the room replaces the name sent.
+    const auto roomId = roomIdOf(room);
+    auto sender = memberOf(roomId, fromUserId);
+    if (sender && hasText(sender->cardName)) fromUserName = sender->cardName;
+
+    // 4. The text; without one nothing is stored.
+    Facts f = factsOf(*this, Via::Live);
+    f.liveRoom = liveRoom;
+    f.joinRequest = std::move(joinRequest);
+    Notice notice = (t >= kTypeRoomFirst && t <= kTypeRoomLast) ? noticeFor(f) : Notice{};
+    if (!notice.text || notice.text->empty()) return false;
+
+    // 5. Side effects.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    if (t == kTypeRoomNickname) {
+        updateFromUserName();
+        if (roomId) {
+            if (!sender) {
+                sender = std::make_shared<memberData>();
+                sender->roomId = roomId;
+            }
+            sender->userId = memberData::userIdFromText(fromUserId.value_or(std::string())).value_or(0);
+            sender->cardName = content;
+            sender->updateCardName();
+        }
+    } else if (t == kTypeRoomNewOwner) {
+        center.post(kTransferOwnerNotification);
+    } else if (t == kTypeRoomSignIn) {
+        center.post(kGroupSignInNotification);
+    }
+
+    // 6. A removal of someone else by someone else: owner and administrators only.
+    if (notice.managersOnly) {
+        const int role = roomId ? myRoleIn(*roomId) : 0;
+        if (role != 1 && role != 2) {
+            type = kTypeNone;
+            return false;
+        }
+    }
+
+    // 7-8. The tip, unless the room holds it already.
+    type = kTypeTip;
+    fromId.reset();
+    toId.reset();
+    toUserId = room;
+    content = std::move(notice.text);
+    return !haveTheMessage();
+}
+
+void QV_ZPMessageObject::setRemindMsg(QV_ZPMessageObject& m) {
+    auto notice = noticeFor(factsOf(m, Via::History));
+    if (!notice.text || notice.text->empty()) return;
+    m.type = kTypeTip;
+    m.content = std::move(notice.text);
+}
+
+std::string QV_ZPMessageObject::getContentMsg(const QV_ZPMessageObject& m) {
+    if (ZPIsMissing(m.content)) return std::string();
+    if (const auto notice = objectIn(m.content)) return textOf(entry(*notice, "text")).value_or(std::string());
+    return *m.content;
+}
+
+void QV_ZPMessageObject::changeVideoChatContent() {
+    const int t = typeValue();
+    if (t < kTypeAudioCallInvite || t > kTypeAudioMeetingInvite) return;
+    const bool video = t >= kTypeVideoCallInvite && t <= kTypeVideoCallEnded;
+    const std::string kind = L(video ? "ZPSip_Videocall" : "ZPSip_Audiocall");
+    const double length = timeLen && std::isfinite(*timeLen) ? *timeLen : 0;
+    switch (t) {
+    case kTypeAudioCallInvite:
+    case kTypeVideoCallInvite: content = L("ZPSip_invite") + kind; break;
+    case kTypeAudioCallReady:
+    case kTypeVideoCallReady: content = L("ZPSip_ready") + kind; break;
+    case kTypeAudioCallAccepted:
+    case kTypeVideoCallAccepted: content = L("ZPSip_Accepted") + kind; break;
+    case kTypeAudioCallCancelled:
+    case kTypeVideoCallCancelled:
+        if (length < 1) content = L("ZPSip_Canceled") + kind;
+        else content = L(getIsMySend() ? "ZP_MeetingHangUpToMe" : "ZPSip_noanswer");
+        break;
+    case kTypeAudioCallEnded:
+    case kTypeVideoCallEnded:
+        content = join({L("ZPSip_finished"), kind, ",", L("ZPSip_timeLenth"), ":", wholeText(length), L("ZP_second")});
+        break;
+    case kTypeVideoMeetingInvite: content = L("ZPMeeting_InviteVideoMeeting"); break;
+    case kTypeAudioMeetingInvite: content = L("ZPMeeting_InviteAudioMeeting"); break;
+    default: break;
+    }
+}
+
+namespace {
+
+std::size_t utf8Length(std::string_view s) {
+    std::size_t n = 0;
+    for (const char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+const char* friendStatusKey(const std::string& id, int status) {
+    const bool room = utf8Length(id) >= 16;
+    switch (status) {
+    case -1: return room ? "Quvo_ZPMessageObject_ShieldMessage" : "Quvo_ZPMessageObject_AddBlack";
+    case 0: return "Quvo_ZPMessageObject_NotFriend";
+    case 1: return "Quvo_ZPMessageObject_FollowHim";
+    case 2: return room ? "Quvo_ZPMessageObject_ReceMessage" : "Quvo_ZPMessageObject_BeFriendAndChat";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+void QV_ZPMessageObject::msgWithFriendStatus(const std::string& userId, int status) {
+    const char* key = friendStatusKey(userId, status);
+    if (!key || userId.empty()) return; // no tip without a text or a chat
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->type = kTypeTip;
+    msg->toUserId = userId;
+    msg->fromUserId = myUserId();
+    const auto& me = ZPServer::sharedServer().myself;
+    msg->fromUserName = me ? me->userNickname : std::string();
+    msg->content = L(key);
+    msg->setTimeSend(platform::wallNow());
+    if (!msg->insert(std::nullopt)) return;
+    msg->updateLastSend(0);
+    msg->notifyNewMsg();
+}
+
+std::optional<std::string> QV_ZPMessageObject::getGroupFileMsgText() const {
+    const int t = typeValue();
+    const char* key = t == kTypeGroupFileUpload     ? "ZPMessage_fileUpload"
+                      : t == kTypeGroupFileDelete   ? "ZPMessage_fileDelete"
+                      : t == kTypeGroupFileDownload ? "ZPMessage_fileDownload"
+                                                    : nullptr;
+    if (!key) return std::nullopt;
+    return join({nameOf(fromUserName), L(key), ":", nameOf(fileName())});
+}

@@ -1,0 +1,327 @@
+// The sign-in half of the client: the password and automatic logins, logout
+// and the offline report, what a successful login sets up, and the sign-in
+// values kept on the device between launches.
+//
+// The token and the password digest live only in the secure stores; every
+// other value is a user-defaults key.
+
+#include "ZPServer.h"
+
+#include "AppInfo.h"
+#include "AppPaths.h"
+#include "BuildSettings.h"
+#include "Clock.h"
+#include "FileInfo.h"
+#include "FileSystem.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "PushService.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPUserObject.h"
+#include "RunLoop.h"
+#include "SecureStore.h"
+#include "SharedContainer.h"
+#include "UserDefaults.h"
+#include "ZPAddressBook.h"
+#include "ZPMultipleLogin.h"
+
+#include <cmath>
+
+using json = nlohmann::json;
+
+namespace {
+
+constexpr const char* kLoginNotification = "kSystemLogin_QVNotifaction";
+// Seconds after a login until the push channel id is registered.
+constexpr double kChannelIdDelay = 2.0;
+
+// A text field sent as the empty text when its source has none.
+json textOrEmpty(const json& value) {
+    if (ZPIsMissing(value)) return "";
+    return ZPServer::textOf(value).value_or(std::string());
+}
+
+json textOrEmpty(const std::string& value) { return value; }
+
+bool present(const json& dict, const char* key) { return !ZPIsMissing(ZPServer::valueIn(dict, key)); }
+
+// A number of seconds from the reply; 0 for a missing or non-numeric value.
+double secondsOf(const json& value) {
+    double s = 0;
+    if (value.is_number()) s = value.get<double>();
+    else if (value.is_string()) s = static_cast<double>(ZPServer::integerValue(value));
+    return std::isfinite(s) ? s : 0;
+}
+
+// A setting as text: a text as it is, a number or a boolean by its value;
+// null for anything else.
+json settingText(const json& value) {
+    if (ZPIsMissing(value)) return nullptr;
+    if (auto t = ZPServer::textOf(value)) return *t;
+    if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
+    if (value.is_number_float()) return ZPServer::jsonText(value);
+    return nullptr;
+}
+
+// A user id as a folder name: one plain component only.
+bool isPlainFolderName(const std::string& name) {
+    return !name.empty() && name != "." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string offlineTimeKey(const std::string& userId) { return "lastOfflineTime_" + userId; }
+
+// `lastOfflineTime` becomes now and is stored, as whole seconds, under my id.
+void recordOfflineTime(ZPServer& server) {
+    server.lastOfflineTime = platform::wallNow();
+    auto& defaults = platform::UserDefaults::standard();
+    const std::string userId = server.myself ? server.myself->userId : std::string();
+    defaults.setInteger(offlineTimeKey(userId), ZPServer::wholeSeconds(server.lastOfflineTime));
+    defaults.synchronize();
+}
+
+// A secret goes to one secure store; an absent one is removed from it.
+void storeSecret(platform::SecureStore& store, const std::string& key,
+                 const std::optional<std::string>& secret) {
+    if (secret) {
+        platform::registerSecret(*secret);
+        if (!store.set(key, *secret)) ZPLOG_WARN("sign-in: {} could not be stored", key);
+    } else {
+        store.remove(key);
+    }
+}
+
+} // namespace
+
+// ---- requests -----------------------------------------------------------------------------
+
+void ZPServer::login(const QV_ZPUserObject& user, int loginType, const ToView& toView) {
+    const json& name = loginType == 1 ? user.account : user.phone;
+    const bool smsCode = !ZPIsMissing(user.verificationCode) &&
+                         !getString(textOrEmpty(user.verificationCode)).empty();
+    json area;
+    if (config && integerValue(config->isOpenCluster) == 1) area = textOrEmpty(locationArea());
+    call("user/login",
+         {{"telephone", textValue(QV_getMD5StringWithStr(ZPIsMissing(name) ? std::nullopt : textOf(name)))},
+          {"registerType", loginType},
+          {"areaCode", textOrEmpty(user.areaCode)},
+          {"password", textOrEmpty(user.password)},
+          {"verificationCode", textOrEmpty(user.verificationCode)},
+          {"grant_type", "client_credentials"},
+          {"model", textOrEmpty(user.model)},
+          {"osVersion", textOrEmpty(user.osVersion)},
+          {"serial", vendorId()},
+          {"latitude", finiteValue(latitude)},
+          {"longitude", finiteValue(longitude)},
+          {"location", textOrEmpty(user.location)},
+          {"appId", platform::AppInfo::bundleIdentifier()},
+          {"appBrand", "iOS"},
+          {"xmppVersion", 1},
+          {"loginType", smsCode ? 1 : 0},
+          {"area", area}},
+         toView);
+}
+
+bool ZPServer::autoLogin(const ToView& toView) {
+    const auto stored = platform::SecureStore::app().get("myToken");
+    if (!stored || stored->empty()) return false;
+    platform::registerSecret(*stored);
+    access_token = *stored;
+    call("user/login/auto",
+         {{"serial", vendorId()},
+          {"latitude", finiteValue(latitude)},
+          {"longitude", finiteValue(longitude)},
+          {"appId", platform::AppInfo::bundleIdentifier()},
+          {"appBrand", "iOS"},
+          {"xmppVersion", 1},
+          {"area", clusterArea()},
+          {"userId", myId()},
+          {"access_token", token()}},
+         toView);
+    return true;
+}
+
+void ZPServer::logout(const std::string& areaCode, const ToView& toView) {
+    const QV_ZPUserObject empty;
+    const QV_ZPUserObject& me = myself ? *myself : empty;
+    call("user/logout",
+         {{"access_token", token()},
+          {"telephone", textValue(QV_getMD5StringWithStr(me.telephone))},
+          {"areaCode", areaCode},
+          {"userId", myId()},
+          {"model", presentValue(me.model)},
+          {"osVersion", presentValue(me.osVersion)},
+          {"serialNumber", presentValue(me.serialNumber)},
+          {"latitude", presentValue(me.latitude)},
+          {"longitude", presentValue(me.longitude)},
+          {"location", presentValue(me.location)},
+          {"appId", platform::AppInfo::bundleIdentifier()},
+          {"deviceKey", "ios"}},
+         toView);
+    recordOfflineTime(*this);
+}
+
+void ZPServer::outTime(const ToView& toView) {
+    call("user/outtime", {{"access_token", token()}, {"userId", myId()}}, toView);
+    recordOfflineTime(*this);
+}
+
+// ---- a successful login ---------------------------------------------------------------------
+
+void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject>& user) {
+    isLogin = true;
+    if (!myself) myself = QV_ZPUserObject::sharedUserInstance();
+    if (user) {
+        myself->password = user->password;
+        myself->telephone = user->telephone;
+        myself->userId = user->userId;
+        myself->companyId = user->companyId;
+        myself->userNickname = user->userNickname;
+        myself->areaCode = ZPIsMissing(user->areaCode) ? json() : settingText(user->areaCode);
+        myself->myInviteCode = user->myInviteCode;
+        myself->role = user->role;
+    }
+    if (dict.is_object() && !dict.empty()) doSaveUser(dict);
+
+    const std::string channelId = platform::PushService::channelId();
+    std::weak_ptr<ZPServer> weak = weak_from_this();
+    platform::RunLoop::main().postAfter(kChannelIdDelay, [weak, channelId] {
+        if (auto server = weak.lock()) server->setPushChannelId(channelId);
+    });
+
+    if (auto t = textOf(valueIn(dict, "access_token")); t && !ZPIsMissing(t)) {
+        platform::registerSecret(*t);
+        access_token = *t;
+    }
+    saveDefaultSetting();
+
+    auto shared = QV_ZPUserObject::sharedUserInstance();
+    shared->QV_createSystemFriend();
+    multipleLogin = ZPMultipleLogin::sharedInstance();
+
+    if (isPlainFolderName(myself->userId)) {
+        const std::string tmp = platform::AppPaths::tmp();
+        if (auto folder = platform::FileSystem::resolveInside(tmp, myself->userId))
+            FileInfo::createDir(*folder + "/");
+    } else {
+        ZPLOG_WARN("sign-in: the user id is no folder name; no temporary folder made");
+    }
+
+    auto& hooks = AppDelegateHooks::shared();
+    if (hooks.QV_startMeeting)
+        hooks.QV_startMeeting();
+    else
+        ZPLOG_INFO("meeting start (no app shell)");
+
+    auto& defaults = platform::UserDefaults::standard();
+    if (auto voip = defaults.string("voipToken")) pkpushSetToken(*voip, std::string(), true, ToView());
+    if (auto apns = defaults.string("apnsToken")) pkpushSetToken(*apns, std::string(), false, ToView());
+
+    const std::string special = BuildSettings::shared().string("specialAccountPhone");
+    if (!special.empty() && myself->telephone == special) myself->phoneDic = myself->getPhoneDic();
+
+    shared->QV_deleteUserChatRecordTimeOutMsg();
+
+    addressBook = ZPAddressBook::sharedInstance();
+    addressBook->uploadAddressBookContacts();
+
+    platform::NotificationCenter::defaultCenter().post(kLoginNotification, this);
+}
+
+void ZPServer::doSaveUser(const json& dict) {
+    if (!dict.is_object()) return;
+    if (!myself) myself = QV_ZPUserObject::sharedUserInstance();
+    QV_ZPUserObject& me = *myself;
+    auto& defaults = platform::UserDefaults::standard();
+    const auto text = [&](const char* key) { return textOf(valueIn(dict, key)); };
+
+    if (present(dict, "userId"))
+        if (auto t = text("userId")) me.userId = *t;
+    if (present(dict, "nickname"))
+        if (auto t = text("nickname")) me.userNickname = *t;
+    if (present(dict, "companyId")) me.companyId = valueIn(dict, "companyId");
+    if (present(dict, "password"))
+        if (auto t = text("password")) me.password = *t;
+
+    if (auto salt = text("salt"); salt && !ZPIsMissing(salt) && !salt->empty())
+        defaults.set("myUserPasswordSalt", *salt);
+    else
+        defaults.remove("myUserPasswordSalt");
+
+    if (present(dict, "telephone"))
+        if (auto t = text("telephone")) me.telephone = *t;
+    if (present(dict, "areaCode")) me.areaCode = valueIn(dict, "areaCode");
+    if (present(dict, "myInviteCode"))
+        if (auto t = text("myInviteCode")) me.myInviteCode = *t;
+    if (present(dict, "role")) me.role = valueIn(dict, "role");
+
+    const json offline = valueIn(valueIn(dict, "login"), "offlineTime");
+    if (!ZPIsMissing(offline)) {
+        const int64_t stored = defaults.integer(offlineTimeKey(me.userId));
+        lastOfflineTime = stored >= 1 ? static_cast<double>(stored)
+                                      : static_cast<double>(wholeSeconds(secondsOf(offline)));
+    }
+    if (present(dict, "friendCount")) me.friendCount = valueIn(dict, "friendCount");
+
+    const json settings = valueIn(dict, "settings");
+    if (!ZPIsMissing(settings)) {
+        const json timeOut = settingText(valueIn(settings, "chatRecordTimeOut"));
+        me.chatRecordTimeOut =
+            timeOut.is_string() ? std::optional<std::string>(timeOut.get<std::string>()) : std::nullopt;
+        me.friendsVerify = settingText(valueIn(settings, "friendsVerify"));
+        me.isEncrypt = settingText(valueIn(settings, "isEncrypt"));
+        me.isTyping = settingText(valueIn(settings, "isTyping"));
+        me.isVibration = settingText(valueIn(settings, "isVibration"));
+        me.multipleDevices = settingText(valueIn(settings, "multipleDevices"));
+        me.isUseGoogleMap = settingText(valueIn(settings, "isUseGoogleMap"));
+    }
+
+    me.countryId = valueIn(dict, "countryId");
+    me.provinceId = valueIn(dict, "provinceId");
+    me.cityId = valueIn(dict, "cityId");
+    me.areaId = valueIn(dict, "areaId");
+    me.level = valueIn(dict, "level");
+    me.vip = valueIn(dict, "vip");
+    me.userType = valueIn(dict, "userType");
+    me.status = valueIn(dict, "status");
+    me.attCount = valueIn(dict, "attCount");
+    me.fansCount = valueIn(dict, "fansCount");
+    me.sex = valueIn(dict, "sex");
+    me.userDescription = text("description");
+    me.isupdate = valueIn(dict, "isupdate");
+    me.isPayPassword = valueIn(dict, "payPassword");
+    me.questions = valueIn(dict, "questions");
+    me.birthday = secondsOf(valueIn(dict, "birthday"));
+    me.timeCreate = secondsOf(valueIn(dict, "createTime"));
+    me.account = dict.contains("account") ? valueIn(dict, "account") : valueIn(dict, "userId");
+    me.setAccountCount = valueIn(dict, "setAccountCount");
+}
+
+// ---- stored values -----------------------------------------------------------------------------
+
+void ZPServer::saveDefaultSetting() {
+    auto& defaults = platform::UserDefaults::standard();
+    auto& sharedDefaults = platform::SharedContainer::defaults();
+    storeSecret(platform::SecureStore::app(), "myToken", access_token);
+    storeSecret(platform::SecureStore::shared(), "myShareExtensionToken", access_token);
+    defaults.synchronize();
+    if (!myself) return;
+    const QV_ZPUserObject& me = *myself;
+
+    if (!me.password.empty()) {
+        storeSecret(platform::SecureStore::app(), "myUserPassword", me.password);
+        storeSecret(platform::SecureStore::shared(), "myShareExtensionPassword", me.password);
+        defaults.synchronize();
+    }
+    if (!ZPIsMissing(std::optional<std::string>(me.userId)) && !me.userId.empty()) {
+        defaults.set("myUserId", me.userId);
+        sharedDefaults.set("myShareExtensionUserId", me.userId);
+        sharedDefaults.synchronize();
+    }
+    if (!ZPIsMissing(me.areaCode)) defaults.set("myUserAreacode", settingText(me.areaCode));
+    defaults.set("companyId", presentValue(me.companyId));
+    defaults.set("myUserNickname", me.userNickname.empty() ? json() : json(me.userNickname));
+    defaults.set("myInviteCode", me.myInviteCode.empty() ? json() : json(me.myInviteCode));
+    defaults.set("account", presentValue(me.account));
+    defaults.synchronize();
+}

@@ -1,0 +1,202 @@
+// The message store on conversations of 1,000, 10,000 and 100,000 rows:
+// insert() of one more message (the table ensured, the repeat test, the
+// row written with its indexes), and paging the largest conversation with
+// fetchMessageListWithUser at several offsets (20 records a page, each with
+// its bubble height).
+//
+// Each inserted message is deleted again outside the timed region, so every
+// conversation keeps its size. The files live in a temporary app home
+// ($TMPDIR, else /dev/shm when there is one: CPU cost is compared, not the
+// disk). Each benchmark runs 10 interleaved repetitions by default; at the
+// end the program prints the insert cost at 100,000 rows over that at 1,000.
+
+#include "Database.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPUserObject.h"
+#include "UserDefaults.h"
+#include "ZPServer.h"
+#include "ZPXMPP.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUser = "10050";
+constexpr double kStart = 1700000000.0;
+constexpr int kPage = 20;
+
+class BenchHome {
+public:
+    BenchHome() {
+        std::error_code ec;
+        std::filesystem::path root = std::filesystem::temp_directory_path();
+        if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
+            root = "/dev/shm";
+        std::string pattern = (root / "zpchat-messages-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        path_ = pattern;
+        ::setenv("ZPCHAT_HOME", path_.c_str(), 1);
+    }
+    ~BenchHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+
+private:
+    std::string path_;
+};
+
+BenchHome& home() {
+    static BenchHome h;
+    return h;
+}
+
+std::string peerOf(std::int64_t rows) { return "3" + std::to_string(rows); }
+
+const char* const kTexts[] = {"好的，明天见", "Meeting moved to 3pm 👍", "哈哈哈😂", "ok",
+                              "Could you send me the file from yesterday's call? Thanks a lot."};
+
+std::shared_ptr<QV_ZPMessageObject> message(const std::string& peer, std::int64_t i, const std::string& id) {
+    auto m = std::make_shared<QV_ZPMessageObject>();
+    const bool mine = i % 3 == 0;
+    m->fromUserId = mine ? kUser : peer;
+    m->toUserId = mine ? peer : kUser;
+    m->fromUserName = mine ? "Me" : "Ann";
+    m->messageId = id;
+    m->type = QV_ZPMessageObject::kTypeText;
+    m->content = std::string(kTexts[i % 5]) + " #" + std::to_string(i);
+    m->timeSend = kStart + static_cast<double>(i);
+    m->isTimeSendCorrected = true;
+    return m;
+}
+
+// The signed-in user's database with the three conversations, filled once
+// through the store's own insert.
+std::shared_ptr<platform::Database> filledDatabase() {
+    static std::shared_ptr<platform::Database> db = [] {
+        home();
+        platform::UserDefaults::standard().set("myUserId", kUser);
+        ZPServer::sharedServer();
+        QV_ZPUserObject::sharedUserInstance()->userId = kUser;
+        auto opened = ZPXMPP::sharedInstance().openUserDb(kUser);
+        if (!opened || !opened->executeStatements("PRAGMA cache_size=-65536")) std::abort();
+        for (const std::int64_t rows : {1000, 10000, 100000}) {
+            const std::string peer = peerOf(rows);
+            auto tx = opened->beginTransaction();
+            for (std::int64_t i = 0; i < rows; ++i)
+                if (!message(peer, i, peer + "-" + std::to_string(i))->insert()) std::abort();
+            if (!tx.commit()) std::abort();
+        }
+        return opened;
+    }();
+    return db;
+}
+
+void Insert(benchmark::State& state) {
+    auto db = filledDatabase();
+    const std::int64_t rows = state.range(0);
+    const std::string peer = peerOf(rows);
+    const std::string table = platform::Database::quoteIdentifier("msg_" + peer);
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string id = "bench-" + std::to_string(n);
+        auto m = message(peer, rows + n++, id);
+        state.ResumeTiming();
+        if (!m->insert()) state.SkipWithError("insert refused");
+        state.PauseTiming();
+        if (!db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", id)) state.SkipWithError("delete");
+        state.ResumeTiming();
+    }
+}
+
+void Page(benchmark::State& state) {
+    filledDatabase();
+    const std::int64_t offset = state.range(0);
+    const std::string peer = peerOf(100000);
+    auto store = QV_ZPMessageObject::sharedInstance();
+    for (auto _ : state) {
+        auto page = store->fetchMessageListWithUser(peer, offset, kPage, 0);
+        if (!page || page->size() != kPage) state.SkipWithError("wrong page size");
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetItemsProcessed(state.iterations() * kPage);
+}
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    using ConsoleReporter::ConsoleReporter;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
+            if (run.aggregate_name == "min" || run.aggregate_name == "median")
+                times_[run.aggregate_name][run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto ratio = [this](const char* aggregate) {
+            const auto& t = times_[aggregate];
+            if (!t.contains("Insert/100000") || !t.contains("Insert/1000")) return 0.0;
+            return t.at("Insert/100000") / t.at("Insert/1000");
+        };
+        if (times_["min"].empty()) return;
+        std::printf("\ninsert at 100,000 rows / at 1,000, CPU time     fastest  median\n");
+        std::printf("  %-44s %.3f   %.3f\n", "insert()", ratio("min"), ratio("median"));
+    }
+
+private:
+    std::map<std::string, std::map<std::string, double>> times_;
+};
+
+double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("Insert", Insert)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->ComputeStatistics("min", minimum)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Page", Page)
+        ->Arg(0)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(50000)
+        ->Arg(99980)
+        ->ComputeStatistics("min", minimum)
+        ->Unit(benchmark::kMicrosecond);
+
+    // Repeated and interleaved unless the command line says otherwise.
+    static char repetitions[] = "--benchmark_repetitions=10";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    std::vector<char*> args = {argv[0], repetitions, interleave, aggregates};
+    args.insert(args.end(), argv + 1, argv + argc);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
+                                                 : benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
