@@ -9,6 +9,7 @@
 // benchmark runs 10 interleaved repetitions by default; at the end the
 // program prints the record's CPU time over the raw one.
 
+#include "BenchRatios.h"
 #include "Database.h"
 #include "QV_ZPUserObject.h"
 #include "ZPXMPP.h"
@@ -228,59 +229,15 @@ void ListRecord(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
-            if (run.aggregate_name == "min" || run.aggregate_name == "median")
-                times_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [this](const char* aggregate) {
-            const auto& t = times_[aggregate];
-            if (!t.contains("List/record") || !t.contains("List/raw")) return 0.0;
-            return t.at("List/record") / t.at("List/raw");
-        };
-        if (times_["min"].empty()) return;
-        std::printf("\nrecord / raw sqlite3, CPU time     fastest  median\n");
-        std::printf("  %-30s %.3f   %.3f\n", "List", ratio("min"), ratio("median"));
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
-
-double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("List/raw", ListRaw)->ComputeStatistics("min", minimum)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("List/raw", ListRaw)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("List/record", ListRecord)
-        ->ComputeStatistics("min", minimum)
+        ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMillisecond);
 
-    // Repeated and interleaved unless the command line says otherwise.
-    static char repetitions[] = "--benchmark_repetitions=10";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> args = {argv[0], repetitions, interleave, aggregates};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::RatioReporter reporter("record / raw sqlite3", "", {{"List", "List/record", "List/raw"}});
+    return bench::runRepeated(argc, argv, reporter);
 }

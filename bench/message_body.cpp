@@ -10,6 +10,7 @@
 // it. Each benchmark runs 10 interleaved repetitions by default; at the end
 // the program prints each record benchmark's CPU time over its raw one.
 
+#include "BenchRatios.h"
 #include "QV_ZPMessageObject.h"
 
 #include <benchmark/benchmark.h>
@@ -84,42 +85,6 @@ void RoundTripRaw(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(text).dump());
 }
 
-// Prints each record benchmark's time over the raw one of its group, from the
-// fastest and the median repetition (noise on a shared machine only adds
-// time, so the fastest repetitions compare the work itself).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
-            if (run.aggregate_name == "min" || run.aggregate_name == "median")
-                times_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto& mins = times_["min"];
-        const auto& medians = times_["median"];
-        if (mins.empty()) return;
-        std::printf("\nrecord / bare nlohmann-json, CPU time   fastest  median\n");
-        for (const auto& [name, t] : mins) {
-            const auto slash = name.find('/');
-            if (slash == std::string::npos || name.substr(slash + 1) == "raw") continue;
-            const std::string raw = name.substr(0, slash) + "/raw";
-            if (!mins.contains(raw) || !medians.contains(raw) || !medians.contains(name)) continue;
-            std::printf("  %-36s %.3f   %.3f\n", name.c_str(), t / mins.at(raw), medians.at(name) / medians.at(raw));
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
-
-double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 } // namespace
 
@@ -129,23 +94,8 @@ int main(int argc, char** argv) {
         {"Decode/record", DecodeRecord}, {"RoundTrip/raw", RoundTripRaw},      {"RoundTrip/record", RoundTripRecord},
     };
     for (const auto& [name, function] : benchmarks)
-        benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", minimum)->Unit(benchmark::kNanosecond);
+        benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kNanosecond);
 
-    // Repeated and interleaved unless the command line says otherwise (its
-    // flags come later and win), so that the ratios are stable.
-    static char repetitions[] = "--benchmark_repetitions=10";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> args = {argv[0], repetitions, interleave, aggregates};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::RatioReporter reporter("record / bare nlohmann-json", "raw");
+    return bench::runRepeated(argc, argv, reporter);
 }

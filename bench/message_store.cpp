@@ -10,6 +10,7 @@
 // disk). Each benchmark runs 10 interleaved repetitions by default; at the
 // end the program prints the insert cost at 100,000 rows over that at 1,000.
 
+#include "BenchRatios.h"
 #include "Database.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
@@ -133,37 +134,6 @@ void Page(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPage);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
-            if (run.aggregate_name == "min" || run.aggregate_name == "median")
-                times_[run.aggregate_name][run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        auto ratio = [this](const char* aggregate) {
-            const auto& t = times_[aggregate];
-            if (!t.contains("Insert/100000") || !t.contains("Insert/1000")) return 0.0;
-            return t.at("Insert/100000") / t.at("Insert/1000");
-        };
-        if (times_["min"].empty()) return;
-        std::printf("\ninsert at 100,000 rows / at 1,000, CPU time     fastest  median\n");
-        std::printf("  %-44s %.3f   %.3f\n", "insert()", ratio("min"), ratio("median"));
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
-
-double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 } // namespace
 
@@ -172,7 +142,7 @@ int main(int argc, char** argv) {
         ->Arg(1000)
         ->Arg(10000)
         ->Arg(100000)
-        ->ComputeStatistics("min", minimum)
+        ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Page", Page)
         ->Arg(0)
@@ -180,23 +150,9 @@ int main(int argc, char** argv) {
         ->Arg(10000)
         ->Arg(50000)
         ->Arg(99980)
-        ->ComputeStatistics("min", minimum)
+        ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
 
-    // Repeated and interleaved unless the command line says otherwise.
-    static char repetitions[] = "--benchmark_repetitions=10";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> args = {argv[0], repetitions, interleave, aggregates};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::RatioReporter reporter("insert at 100,000 rows / at 1,000", "", {{"insert()", "Insert/100000", "Insert/1000"}});
+    return bench::runRepeated(argc, argv, reporter);
 }

@@ -10,6 +10,7 @@
 // Each benchmark runs 10 interleaved repetitions by default; at the end the
 // program prints each layer benchmark's CPU time over its raw counterpart.
 
+#include "BenchRatios.h"
 #include "Database.h"
 
 #include <benchmark/benchmark.h>
@@ -537,43 +538,6 @@ void LookupLayer(benchmark::State& state) {
     }
 }
 
-// Prints each layer benchmark's time over the raw one of its group, from
-// the fastest and the median repetition. On a shared machine noise only
-// ever adds time, so the fastest repetitions compare the work itself.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    using ConsoleReporter::ConsoleReporter;
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
-            if (run.aggregate_name == "min" || run.aggregate_name == "median")
-                times_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto& mins = times_["min"];
-        const auto& medians = times_["median"];
-        if (mins.empty()) return;
-        std::printf("\nlayer / raw sqlite3, CPU time     fastest  median\n");
-        for (const auto& [name, t] : mins) {
-            auto slash = name.find('/');
-            if (slash == std::string::npos || name.substr(slash + 1) == "raw") continue;
-            const std::string raw = name.substr(0, slash) + "/raw";
-            if (!mins.contains(raw) || !medians.contains(raw) || !medians.contains(name)) continue;
-            std::printf("  %-30s %.3f   %.3f\n", name.c_str(), t / mins.at(raw),
-                        medians.at(name) / medians.at(raw));
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
-
-double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 } // namespace
 
@@ -590,26 +554,11 @@ int main(int argc, char** argv) {
         {"Lookup/layer", LookupLayer},
     };
     for (const auto& [name, function] : benchmarks) {
-        auto* b = benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", minimum);
+        auto* b = benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", bench::minimum);
         if (std::string_view(name).starts_with("Lookup")) continue;
         b->Unit(benchmark::kMillisecond);
     }
 
-    // Repeated and interleaved unless the command line says otherwise (its
-    // flags come later and win), so that the ratios are stable.
-    static char repetitions[] = "--benchmark_repetitions=10";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    std::vector<char*> args = {argv[0], repetitions, interleave, aggregates};
-    args.insert(args.end(), argv + 1, argv + argc);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
-    RatioReporter reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_ColorTabular
-                                                 : benchmark::ConsoleReporter::OO_Tabular);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    bench::RatioReporter reporter("layer / raw sqlite3", "raw");
+    return bench::runRepeated(argc, argv, reporter);
 }
