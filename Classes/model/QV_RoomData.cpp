@@ -1,5 +1,6 @@
 #include "QV_RoomData.h"
 
+#include "ZPJsonRead.h"
 #include "Log.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
@@ -15,21 +16,9 @@
 
 namespace {
 
-const nlohmann::json& entry(const nlohmann::json& dict, const char* key) {
-    static const nlohmann::json none;
-    if (!dict.is_object()) return none;
-    auto it = dict.find(key);
-    return it == dict.end() ? none : *it;
-}
-
-int64_t int64Of(const nlohmann::json& value) { return QV_VersionManageTool::intValueOf(value); }
-
-int32_t int32Of(const nlohmann::json& value) {
-    const int64_t v = int64Of(value);
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
+using zpjson::entry;
+using zpjson::int32Of;
+using zpjson::int64Of;
 
 bool truthOf(const nlohmann::json& value) { return QV_VersionManageTool::boolValueOf(value); }
 

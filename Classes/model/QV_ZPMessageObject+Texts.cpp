@@ -10,6 +10,7 @@
 
 #include "QV_ZPMessageObject.h"
 
+#include "ZPJsonRead.h"
 #include "Clock.h"
 #include "NotificationCenter.h"
 #include "QV_ZPConstant.h"
@@ -121,26 +122,7 @@ std::string wholeText(double d) {
     return std::to_string(static_cast<std::int64_t>(std::trunc(d)));
 }
 
-// Whether JSON text nests objects and arrays no deeper than `max`.
-bool textWithinNesting(std::string_view s, std::size_t max) {
-    std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : s) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > max) return false;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
-}
+using zpjson::textWithinNesting;
 
 // The JSON object that a text holds, or nullopt.
 std::optional<json> objectIn(const std::optional<std::string>& text) {

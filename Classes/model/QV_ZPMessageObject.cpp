@@ -1,5 +1,6 @@
 #include "QV_ZPMessageObject.h"
 
+#include "ZPJsonRead.h"
 #include "Base64.h"
 #include "Log.h"
 #include "QV_DESUtil.h"
@@ -208,26 +209,7 @@ std::string bodyText(const std::string& s) {
     return platform::sanitizedUtf8(s);
 }
 
-// Whether text nests objects and arrays no deeper than `max`.
-bool textWithinNesting(std::string_view s, std::size_t max) {
-    std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : s) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > max) return false;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
-}
+using zpjson::textWithinNesting;
 
 std::optional<json> parseBodyObject(std::string_view text, const char* what) {
     if (!textWithinNesting(text, kMaxNesting)) {

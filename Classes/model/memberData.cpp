@@ -1,5 +1,6 @@
 #include "memberData.h"
 
+#include "ZPJsonRead.h"
 #include "Database.h"
 #include "Log.h"
 #include "QV_VersionManageTool.h"
@@ -32,21 +33,9 @@ constexpr std::string_view kSavepoint = "SAVEPOINT member_fill";
 constexpr std::string_view kRelease = "RELEASE member_fill";
 constexpr std::string_view kRollbackTo = "ROLLBACK TO member_fill";
 
-const nlohmann::json& entry(const nlohmann::json& dict, const char* key) {
-    static const nlohmann::json none;
-    if (!dict.is_object()) return none;
-    auto it = dict.find(key);
-    return it == dict.end() ? none : *it;
-}
-
-int64_t int64Of(const nlohmann::json& value) { return QV_VersionManageTool::intValueOf(value); }
-
-int32_t int32Of(const nlohmann::json& value) {
-    const int64_t v = int64Of(value);
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
+using zpjson::entry;
+using zpjson::int32Of;
+using zpjson::int64Of;
 
 // Texts as they are, numbers in decimal; null for a missing value and for
 // lists and objects.
