@@ -5,6 +5,7 @@
 
 #include "QV_ZPMessageObject.h"
 
+#include "TextUtf8.h"
 #include "AppDelegateHooks.h"
 #include "Base64.h"
 #include "Clock.h"
@@ -92,12 +93,7 @@ constexpr IndexDefinition kIndexes[] = {
     {"deleteTime", "deleteTime", "deleteTime>0"},
 };
 
-std::string lowerCased(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+std::string lowerCased(std::string_view text) { return platform::asciiLowercase(text); }
 
 const std::string& createColumnsText() {
     static const std::string text = [] {

@@ -1,5 +1,6 @@
 #include "QV_ZPUserBaseObj.h"
 
+#include "TextUtf8.h"
 #include "AppDelegateHooks.h"
 #include "Clock.h"
 #include "Database.h"
@@ -71,12 +72,7 @@ constexpr ColumnDefinition kColumns[] = {
     {"clearChatTime", "DATETIME"},
 };
 
-std::string lowerCased(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
+std::string lowerCased(std::string_view text) { return platform::asciiLowercase(text); }
 
 const std::string& createColumnsText() {
     static const std::string text = [] {

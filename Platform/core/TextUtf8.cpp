@@ -70,4 +70,11 @@ std::string sanitizedUtf8(std::string_view s) {
     return out;
 }
 
+std::string asciiLowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 } // namespace platform

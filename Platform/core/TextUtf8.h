@@ -13,4 +13,8 @@ namespace platform {
 bool isValidUtf8(std::string_view text);
 std::string sanitizedUtf8(std::string_view text);
 
+// ASCII letters lower-cased; every other byte kept (identifiers, column
+// names, JIDs compared without case).
+std::string asciiLowercase(std::string_view text);
+
 } // namespace platform
