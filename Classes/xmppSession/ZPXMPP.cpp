@@ -1,18 +1,17 @@
 #include "ZPXMPP.h"
 
-#include "AppPaths.h"
 #include "Clock.h"
-#include "Database.h"
-#include "Log.h"
 #include "NotificationCenter.h"
-#include "QV_ZPUserObject.h"
+#include "QV_ZPRoomPool.h"
 #include "UserDefaults.h"
 #include "ZPServer.h"
+#include "QV_ZPUserObject.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdint>
+
+struct ZPXMPP::Connection {
+    QV_ZPRoomPool roomPool;
+};
 
 namespace {
 ZPXMPP*& instanceSlot() {
@@ -33,32 +32,30 @@ void ZPXMPP::resetForTesting() {
     slot = nullptr;
 }
 
-std::shared_ptr<platform::Database> ZPXMPP::openUserDb(const std::string& userId) {
-    std::string upper = userId;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (db_ && upper == dbUser_ && db_->goodConnection()) return db_;
-    // The id names a file in the documents folder: nothing that could lead
-    // out of it, and no NUL.
-    if (upper.find('/') != std::string::npos || upper.find('\0') != std::string::npos ||
-        upper == "." || upper == "..") {
-        ZPLOG_WARN("user database refused for an id that cannot name a file");
-        return nullptr;
-    }
-    auto opened = platform::Database::open(platform::AppPaths::documents() + "/" + upper + ".db");
-    if (!opened) {
-        ZPLOG_ERROR("could not open the user database: {}", opened.error);
-        return nullptr;
-    }
-    db_ = opened.database;
-    dbUser_ = upper;
-    if (!userId.empty()) loadBlackList();
-    return db_;
+ZPXMPP::ZPXMPP() {
+    setUpAcknowledging();
+    setUpSending();
+    setUpReceiving();
+    setUpConnection();
 }
 
-void ZPXMPP::setReconnectTimer(platform::TimerRef timer) {
-    if (reconnectTimer && reconnectTimer != timer) reconnectTimer->invalidate();
-    reconnectTimer = std::move(timer);
+ZPXMPP::~ZPXMPP() {
+    tearDownConnection();
+    tearDownReceiving();
+    tearDownSending();
+    tearDownAcknowledging();
+}
+
+void ZPXMPP::setUpConnection() { connection_ = std::make_shared<Connection>(); }
+void ZPXMPP::tearDownConnection() { connection_.reset(); }
+
+QV_ZPRoomPool& ZPXMPP::roomPool() { return connection_->roomPool; }
+
+platform::XmppStream* ZPXMPP::stream() const { return nullptr; }
+
+void ZPXMPP::setReconnectTimer(platform::TimerRef t) {
+    if (reconnectTimer && reconnectTimer != t) reconnectTimer->invalidate();
+    reconnectTimer = std::move(t);
 }
 
 void ZPXMPP::setIsReconnect(bool on) { isReconnect_ = on; }
@@ -66,6 +63,24 @@ void ZPXMPP::setIsReconnect(bool on) { isReconnect_ = on; }
 void ZPXMPP::notify() {
     platform::NotificationCenter::defaultCenter().post(kLoginStateNotification);
 }
+
+void ZPXMPP::login() {}
+bool ZPXMPP::connect() { return false; }
+void ZPXMPP::disconnect() {}
+void ZPXMPP::showXmppOfflineAlert() {}
+void ZPXMPP::fetchUser(const std::string&) {}
+void ZPXMPP::addSomeBody(const std::string&) {}
+void ZPXMPP::loginOutMethod() {}
+bool ZPXMPP::isAbsentText(const std::optional<std::string>&) { return true; }
+std::string ZPXMPP::getXMPPLoginPwsWith(const std::optional<std::string>&,
+                                        const std::optional<std::string>&) {
+    return {};
+}
+std::string ZPXMPP::xmppDomain() { return {}; }
+std::string ZPXMPP::myUserId() { return platform::UserDefaults::standard().string("myUserId").value_or(""); }
+std::string ZPXMPP::myJid() { return {}; }
+std::string ZPXMPP::myBareJid() { return {}; }
+bool ZPXMPP::isNetworkReachable() { return false; }
 
 void ZPXMPP::logout() {
     if (isLogined == 1) {
@@ -79,27 +94,4 @@ void ZPXMPP::logout() {
     if (isLogined == 0) return;
     isLogined = -1;
     notify();
-}
-
-void ZPXMPP::notifyNewMsg() {
-    const double now = platform::wallNow();
-    if (now - lastNewMsgTime_ > 0.5)
-        platform::NotificationCenter::defaultCenter().post("xmppAllMsgNotifaction");
-}
-
-void ZPXMPP::sendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg,
-                         const std::optional<std::string>& roomName) {
-    if (!msg) return;
-    queue_.push_back({msg, roomName});
-}
-
-void ZPXMPP::loadBlackList() {
-    blackList.clear();
-    if (!db_) return;
-    // Read on the connection just opened: the store's usual way to its
-    // database goes through the signed-in user, who may be someone else.
-    auto blocked = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllBlackFromLocal(db_);
-    if (!blocked) return;
-    for (const auto& user : *blocked)
-        if (user) blackList.push_back(user->userId);
 }
