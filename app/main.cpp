@@ -5,6 +5,7 @@
 #include "RunLoop.h"
 #include "Screen.h"
 #include "Window.h"
+#include "ZPImageLoader.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
 
     auto& loop = platform::RunLoop::main();
     installDesktopAppDelegateHooks();
+    installDesktopImageLoader();
     Gallery gallery(platform::Screen::bounds());
     const auto& window = gallery.window();
 

@@ -2,10 +2,11 @@
 
 #include "AlertController.h"
 #include "Toast.h"
+#include "ZPMyTools.h"
 
 void installDesktopAppDelegateHooks() {
     auto& hooks = AppDelegateHooks::shared();
-    hooks.toast = [](const std::string& text) { platform::Toast::show(text); };
+    hooks.toast = [](const std::string& text) { ZPMyTools::showTipView(text); };
     hooks.showMessageOverlay = [](const std::string& text, double seconds) {
         platform::Toast::show(text, seconds);
     };

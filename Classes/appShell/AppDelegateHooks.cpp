@@ -28,6 +28,9 @@ void AppDelegateHooks::resetForTesting() {
     h.openUrl = nullptr;
     h.setProgressIndicatorVisible = nullptr;
     h.QV_startMeeting = nullptr;
+    h.QV_stopMeeting = nullptr;
+    h.showProgressIndicatorWithText = nullptr;
+    h.applicationIconBadgeNumber = nullptr;
     h.isShowRedPacket = nullptr;
     h.isHaveTopWindow = false;
 }

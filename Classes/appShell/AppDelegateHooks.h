@@ -66,6 +66,13 @@ public:
     // Prepares call and meeting support (the meeting object); once per
     // successful login.
     std::function<void()> QV_startMeeting;
+    // Ends what the meeting object runs; at the system-wide sign-out.
+    std::function<void()> QV_stopMeeting;
+    // Shows the shared progress indicator with a text; hidden again with
+    // setProgressIndicatorVisible(false).
+    std::function<void(const std::string& text)> showProgressIndicatorWithText;
+    // The application's icon badge number (0 when nobody registered it).
+    std::function<int()> applicationIconBadgeNumber;
 
     // ---- the app delegate's own calls ------------------------------------
     // showAlert: a toast.

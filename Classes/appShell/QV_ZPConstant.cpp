@@ -1,11 +1,20 @@
 #include "QV_ZPConstant.h"
 
 #include "AppInfo.h"
+#include "AppPaths.h"
 #include "Database.h"
 #include "DeviceInfo.h"
+#include "FileSystem.h"
 #include "Log.h"
+#include "PropertyList.h"
+#include "QV_SkinManage.h"
+#include "QV_ZPUserBaseObj+Values.h"
 #include "UserDefaults.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
 #include <unordered_map>
 
 namespace {
@@ -13,6 +22,18 @@ namespace {
 constexpr const char* kDatabaseName = "constant.db";
 constexpr const char* kMissingTextSuffix = "SQL错误";
 constexpr double kDefaultChatFont = 16;
+
+// The parent ids of the option lists in tb_constants.
+constexpr std::int64_t kDiplomaParent = 1;
+constexpr std::int64_t kWorkExpParent = 2;
+constexpr std::int64_t kSalaryParent = 3;
+constexpr std::int64_t kNatureParent = 32;
+constexpr std::int64_t kScaleParent = 44;
+constexpr std::int64_t kComeTimeParent = 52;
+constexpr std::int64_t kWorkTypeParent = 59;
+constexpr std::int64_t kIndustryParent = 63;
+constexpr std::int64_t kFunctionParent = 64;
+constexpr std::int64_t kMajorParent = 1005;
 
 // The language of the device, as the texts know languages: Simplified
 // Chinese "zh", Traditional Chinese "big5", anything else "en". Only the
@@ -29,6 +50,61 @@ std::string columnForLanguage(const std::string& code) {
     return "en";
 }
 
+// "zh" or "big5"; an empty code stands for the device's language.
+bool isChineseLanguage(const std::string& code) {
+    const std::string language = code.empty() ? currentSysLanguage() : code;
+    return language == "zh" || language == "big5";
+}
+
+// A LIKE pattern that matches `text` anywhere, the text taken literally
+// (used with ESCAPE '\').
+std::string containsPattern(const std::string& text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
+
+// The part of a place name before its first county, district or city
+// suffix ("县", "区", "市"); the whole name when it has none.
+std::string beforePlaceSuffix(const std::string& name) {
+    std::size_t cut = name.size();
+    for (const char* suffix : {"县", "区", "市"}) cut = std::min(cut, name.find(suffix));
+    return name.substr(0, cut);
+}
+
+// A property-list dictionary file, or an empty map when it is absent or
+// holds no dictionary.
+nlohmann::json readDictionaryFile(const std::string& path) {
+    if (!platform::FileSystem::exists(path)) return nlohmann::json::object();
+    std::string error;
+    auto value = platform::PropertyList::readFile(path, &error);
+    if (!value || !value->is_object()) {
+        ZPLOG_WARN("constants: {} is no dictionary, starting empty: {}", path, value ? "not a dictionary" : error);
+        return nlohmann::json::object();
+    }
+    return *value;
+}
+
+// One option list: names and ids in list order and the map id -> name.
+struct OptionList {
+    QV_ZPConstant::IdNameMap map;
+    QV_ZPConstant::NameList names;
+    QV_ZPConstant::IdList values;
+
+    void clear() {
+        map.clear();
+        names.clear();
+        values.clear();
+    }
+    // The map made from the lists.
+    void mapFromLists() {
+        for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) map[values[i]] = names[i];
+    }
+};
+
 } // namespace
 
 struct QV_ZPConstant::Impl {
@@ -38,6 +114,17 @@ struct QV_ZPConstant::Impl {
     double chatFont = kDefaultChatFont;
     std::unordered_map<std::string, std::string> localized;
     bool loaded = false;
+
+    OptionList countries;
+    IdNameMap province; // declared, never filled
+    OptionList provinces;
+    IdNameMap city;
+    NameIdMap cityN;
+    OptionList diploma, workexp, salary, nature, scale, cometime, worktype, industry, function, major;
+    nlohmann::json telArea = nlohmann::json::array();
+    nlohmann::json userBackGroundImage = nlohmann::json::object();
+    nlohmann::json chatBackgrounImage = nlohmann::json::object();
+    std::int64_t isAddFriend = 0;
 
     ~Impl() {
         if (database) database->close();
@@ -55,10 +142,133 @@ struct QV_ZPConstant::Impl {
         languageColumn = columnForLanguage(sysLanguage);
     }
 
+    // The language column, quoted, falling back to `name` where it is NULL.
+    std::string nameInLanguage() const {
+        return "COALESCE(" + platform::Database::quoteIdentifier(languageColumn) + ", name)";
+    }
+
     void getData() {
+        getTelArea();
+        getCity();
+        getCity2();
+        getCountrys();
+        fillDirect(diploma, kDiplomaParent);
+        fillDirect(workexp, kWorkExpParent);
+        fillDirect(salary, kSalaryParent);
+        fillDirect(nature, kNatureParent);
+        fillDirect(scale, kScaleParent);
+        fillDirect(cometime, kComeTimeParent);
+        fillDirect(worktype, kWorkTypeParent);
+        fillTree(industry, kIndustryParent);
+        fillTree(function, kFunctionParent);
+        fillTree(major, kMajorParent);
         getLocalized();
+        getUserBackGroundImage();
+        getChatBackgrounImage();
         const double font = platform::UserDefaults::standard().doubleValue("kChatFont");
         chatFont = font > 0 ? font : kDefaultChatFont;
+    }
+
+    // Runs a query on the constants database; a failed query (or no
+    // database) yields no rows and logs why.
+    template <typename Row>
+    void eachRow(const std::string& sql, const std::vector<platform::SqlValue>& values, Row&& row) {
+        auto db = openDB();
+        if (!db) return;
+        auto rs = db->executeQuery(sql, values);
+        while (rs->next()) row(rs);
+        if (!rs.ok()) ZPLOG_ERROR("constants: query on {} failed: {}: {}", db->path(), sql, rs.errorMessage());
+    }
+
+    // Rows read by the columns `name` and `id` into the lists and the map.
+    void doGetDict1(const std::string& sql, const std::vector<platform::SqlValue>& values, NameList& names,
+                    IdList& ids, IdNameMap& map) {
+        eachRow(sql, values, [&](platform::ResultSet& rs) {
+            const std::int64_t id = rs.int64ForColumn("id");
+            std::string name = rs.stringForColumn("name");
+            names.push_back(name);
+            ids.push_back(id);
+            map[id] = std::move(name);
+        });
+    }
+
+    // Rows read by `name` and `id` into a map name -> id.
+    void doGetDict2(const std::string& sql, NameIdMap& map) {
+        eachRow(sql, {}, [&](platform::ResultSet& rs) { map[rs.stringForColumn("name")] = rs.int64ForColumn("id"); });
+    }
+
+    IdNameMap areaMap(const std::string& sql, const std::vector<platform::SqlValue>& values) {
+        NameList names;
+        IdList ids;
+        IdNameMap map;
+        doGetDict1(sql, values, names, ids, map);
+        return map;
+    }
+
+    void getCity() {
+        city = areaMap("select name,id from tb_areas order by id", {});
+    }
+
+    void getCity2() {
+        cityN.clear();
+        doGetDict2("select name,id from tb_areas order by id", cityN);
+    }
+
+    void getCountrys() {
+        countries.clear();
+        doGetDict1("select " + nameInLanguage() + " AS name,id from tb_areas where type=1 order by id", {},
+                   countries.names, countries.values, countries.map);
+    }
+
+    IdNameMap children(std::int64_t parentId, NameList& names, IdList& values) {
+        IdNameMap map;
+        doGetDict1("select " + nameInLanguage() + " AS name,id from tb_constants where parent_Id=? order by id",
+                   {parentId}, names, values, map);
+        return map;
+    }
+
+    // Depth first; an id met again (a loop in the table) is not followed.
+    void tree(std::int64_t parentId, NameList& names, IdList& values, std::set<std::int64_t>& visited) {
+        if (!visited.insert(parentId).second) return;
+        NameList childNames;
+        IdList childIds;
+        children(parentId, childNames, childIds);
+        for (std::size_t i = 0; i < childIds.size(); ++i) {
+            if (visited.count(childIds[i])) continue;
+            names.push_back(childNames[i]);
+            values.push_back(childIds[i]);
+            tree(childIds[i], names, values, visited);
+        }
+    }
+
+    void fillDirect(OptionList& list, std::int64_t parentId) {
+        list.clear();
+        list.map = children(parentId, list.names, list.values);
+    }
+
+    void fillTree(OptionList& list, std::int64_t parentId) {
+        list.clear();
+        std::set<std::int64_t> visited;
+        tree(parentId, list.names, list.values, visited);
+        list.mapFromLists();
+    }
+
+    static nlohmann::json phoneRecord(platform::ResultSet& rs) {
+        return {
+            {"id", ZPJsonFromSql(rs.valueForColumn("id"))},
+            {"enName", ZPJsonFromSql(rs.valueForColumn("en"))},
+            {"country", ZPJsonFromSql(rs.valueForColumn("zh"))},
+            {"prefix", ZPJsonFromSql(rs.valueForColumn("prefix"))},
+            {"price", ZPJsonFromSql(rs.valueForColumn("price"))},
+            {"big5", ZPJsonFromSql(rs.valueForColumn("big5"))},
+        };
+    }
+
+    void getTelArea() {
+        telArea = nlohmann::json::array();
+        const std::string sql = isChineseLanguage(sysLanguage) ? "select * from SMS_country order by prefix"
+                                                               : "select * from SMS_country order by en";
+        eachRow(sql, {}, [&](platform::ResultSet& rs) { telArea.push_back(phoneRecord(rs)); });
     }
 
     // The texts of the language column, key -> text (NULL reads as empty).
@@ -74,6 +284,14 @@ struct QV_ZPConstant::Impl {
         if (!rs.ok())
             ZPLOG_ERROR("constants: cannot read the {} texts of {}: {}", languageColumn, db->path(),
                         rs.errorMessage());
+    }
+
+    void getUserBackGroundImage() {
+        userBackGroundImage = readDictionaryFile(platform::AppPaths::home() + "/Documents/backImage");
+    }
+
+    void getChatBackgrounImage() {
+        chatBackgrounImage = readDictionaryFile(platform::AppPaths::home() + "/Documents/chatImage");
     }
 
     // The open database, reopened when the connection went bad; null (and
@@ -134,4 +352,201 @@ void QV_ZPConstant::resetlocalized() {
     Impl& state = ready();
     state.readLanguage();
     state.getData();
+    QV_SkinManage::sharedInstance().resetInstence();
 }
+
+// ---- emoji ------------------------------------------------------------------------------
+
+nlohmann::json QV_ZPConstant::emojiArray() {
+    nlohmann::json rows = nlohmann::json::array();
+    ready().eachRow("select filename,english,chinese,sort from emoji order by sort", {}, [&](platform::ResultSet& rs) {
+        rows.push_back({{"filename", rs.stringForColumn("filename")},
+                        {"english", rs.stringForColumn("english")},
+                        {"chinese", rs.stringForColumn("chinese")}});
+    });
+    return rows;
+}
+
+// ---- areas ------------------------------------------------------------------------------
+
+const QV_ZPConstant::IdNameMap& QV_ZPConstant::country() { return ready().countries.map; }
+const QV_ZPConstant::NameList& QV_ZPConstant::country_name() { return ready().countries.names; }
+const QV_ZPConstant::IdList& QV_ZPConstant::country_value() { return ready().countries.values; }
+const QV_ZPConstant::IdNameMap& QV_ZPConstant::province() { return ready().province; }
+const QV_ZPConstant::NameList& QV_ZPConstant::province_name() { return ready().provinces.names; }
+const QV_ZPConstant::IdList& QV_ZPConstant::province_value() { return ready().provinces.values; }
+const QV_ZPConstant::IdNameMap& QV_ZPConstant::city() { return ready().city; }
+const QV_ZPConstant::NameIdMap& QV_ZPConstant::cityN() { return ready().cityN; }
+
+QV_ZPConstant::IdNameMap QV_ZPConstant::getProvince(std::int64_t countryId) {
+    Impl& state = ready();
+    state.provinces.clear();
+    state.doGetDict1("select name,id from tb_areas where type=2 and parent_Id=? order by id", {countryId},
+                     state.provinces.names, state.provinces.values, state.provinces.map);
+    return state.provinces.map;
+}
+
+QV_ZPConstant::IdNameMap QV_ZPConstant::getCity(std::int64_t provinceId) {
+    return ready().areaMap("select name,id from tb_areas where type=3 and parent_Id=? order by id", {provinceId});
+}
+
+QV_ZPConstant::IdNameMap QV_ZPConstant::getArea(std::int64_t cityId) {
+    Impl& state = ready();
+    return state.areaMap("select " + state.nameInLanguage() +
+                             " AS name,id from tb_areas where type=4 and parent_Id=? order by id",
+                         {cityId});
+}
+
+std::optional<std::string> QV_ZPConstant::getParentWithCityId(std::int64_t areaId) {
+    if (areaId <= 0) return std::nullopt;
+    std::string parent;
+    ready().eachRow("select parent_id from tb_areas where id=?", {areaId},
+                    [&](platform::ResultSet& rs) { parent = rs.stringForColumn("parent_id"); });
+    return parent;
+}
+
+std::optional<std::string> QV_ZPConstant::getCityID(const std::optional<std::string>& name) {
+    if (!name) return std::nullopt;
+    Impl& state = ready();
+    std::string found;
+    auto keepLast = [&](platform::ResultSet& rs) { found = rs.stringForColumn("id"); };
+    state.eachRow("select id from tb_areas where name=? COLLATE NOCASE order by id", {*name}, keepLast);
+    if (!found.empty()) return found;
+    // An empty piece would match every area.
+    const std::string piece = beforePlaceSuffix(*name);
+    if (piece.empty()) return std::string();
+    state.eachRow("select id from tb_areas where name like ? escape '\\' order by id", {containsPattern(piece)},
+                  keepLast);
+    return found;
+}
+
+namespace {
+
+struct AddressPart {
+    std::optional<std::string> name;
+    std::optional<std::int64_t> id;
+};
+
+// Joins the present parts with "-", leaving out a part that is the same
+// entry as the one before it (by id when both have one, else by name).
+std::string joinAddress(const std::vector<AddressPart>& parts) {
+    std::string text = parts.front().name.value_or("");
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const AddressPart& part = parts[i];
+        const AddressPart& before = parts[i - 1];
+        if (!part.name) continue;
+        const bool same = part.id && before.id ? *part.id == *before.id : part.name == before.name;
+        if (same) continue;
+        if (!text.empty()) text += "-";
+        text += *part.name;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string QV_ZPConstant::getAddressForNumber(std::optional<std::int64_t> provinceId,
+                                               std::optional<std::int64_t> cityId,
+                                               std::optional<std::int64_t> areaId) {
+    const IdNameMap& names = ready().city;
+    auto part = [&](std::optional<std::int64_t> id) {
+        AddressPart p{std::nullopt, id};
+        if (id)
+            if (auto it = names.find(*id); it != names.end()) p.name = it->second;
+        return p;
+    };
+    return joinAddress({part(provinceId), part(cityId), part(areaId)});
+}
+
+std::string QV_ZPConstant::getAddressForInt(std::int64_t provinceId, std::int64_t cityId, std::int64_t areaId) {
+    return getAddressForNumber(provinceId, cityId, areaId);
+}
+
+std::string QV_ZPConstant::getAddress(const std::optional<std::string>& province,
+                                      const std::optional<std::string>& city,
+                                      const std::optional<std::string>& area) {
+    return joinAddress({{province, std::nullopt}, {city, std::nullopt}, {area, std::nullopt}});
+}
+
+// ---- option lists -----------------------------------------------------------------------
+
+void QV_ZPConstant::getNameValues(std::int64_t parentId, NameList& names, IdList& values) {
+    ready().children(parentId, names, values);
+}
+
+void QV_ZPConstant::getTree(std::int64_t parentId, NameList& names, IdList& values) {
+    std::set<std::int64_t> visited;
+    ready().tree(parentId, names, values, visited);
+}
+
+QV_ZPConstant::IdNameMap QV_ZPConstant::doGetDict(std::int64_t parentId, NameList& names, IdList& values) {
+    return ready().children(parentId, names, values);
+}
+
+#define QV_ZPCONSTANT_OPTION_LIST(field)                                                               \
+    const QV_ZPConstant::IdNameMap& QV_ZPConstant::field() { return ready().field.map; }               \
+    const QV_ZPConstant::NameList& QV_ZPConstant::field##_name() { return ready().field.names; }       \
+    const QV_ZPConstant::IdList& QV_ZPConstant::field##_value() { return ready().field.values; }
+QV_ZPCONSTANT_OPTION_LIST(diploma)
+QV_ZPCONSTANT_OPTION_LIST(workexp)
+QV_ZPCONSTANT_OPTION_LIST(salary)
+QV_ZPCONSTANT_OPTION_LIST(nature)
+QV_ZPCONSTANT_OPTION_LIST(scale)
+QV_ZPCONSTANT_OPTION_LIST(cometime)
+QV_ZPCONSTANT_OPTION_LIST(worktype)
+QV_ZPCONSTANT_OPTION_LIST(industry)
+QV_ZPCONSTANT_OPTION_LIST(function)
+QV_ZPCONSTANT_OPTION_LIST(major)
+#undef QV_ZPCONSTANT_OPTION_LIST
+
+// ---- phone country codes ----------------------------------------------------------------
+
+const nlohmann::json& QV_ZPConstant::telArea() { return ready().telArea; }
+
+void QV_ZPConstant::setTelArea(const nlohmann::json& rows) { ready().telArea = rows; }
+
+void QV_ZPConstant::getTelArea() { ready().getTelArea(); }
+
+nlohmann::json QV_ZPConstant::getSearchTelAreaWithName(const std::string& text) {
+    Impl& state = ready();
+    // The table names countries in these three languages only.
+    const std::string column = state.languageColumn == "zh" || state.languageColumn == "big5" ? state.languageColumn
+                                                                                              : std::string("en");
+    const std::string pattern = containsPattern(text);
+    nlohmann::json rows = nlohmann::json::array();
+    state.eachRow("select * from SMS_country where zh like ?1 escape '\\' or en like ?1 escape '\\' or "
+                  "big5 like ?1 escape '\\' order by " +
+                      platform::Database::quoteIdentifier(column),
+                  {pattern}, [&](platform::ResultSet& rs) { rows.push_back(Impl::phoneRecord(rs)); });
+    return rows;
+}
+
+// ---- sorting helpers --------------------------------------------------------------------
+
+QV_ZPConstant::IdList QV_ZPConstant::getSortKeys(const IdNameMap& map) {
+    IdList keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    return keys;
+}
+
+QV_ZPConstant::NameList QV_ZPConstant::getSortValues(const IdNameMap& map) {
+    NameList values;
+    for (const auto& entry : map) values.push_back(entry.second);
+    return values;
+}
+
+// ---- chat backgrounds and the friend-adding switch --------------------------------------
+
+nlohmann::json& QV_ZPConstant::userBackGroundImage() { return ready().userBackGroundImage; }
+
+void QV_ZPConstant::setUserBackGroundImage(const nlohmann::json& map) { ready().userBackGroundImage = map; }
+
+nlohmann::json& QV_ZPConstant::chatBackgrounImage() { return ready().chatBackgrounImage; }
+
+void QV_ZPConstant::setChatBackgrounImage(const nlohmann::json& map) { ready().chatBackgrounImage = map; }
+
+std::int64_t QV_ZPConstant::isAddFriend() { return ready().isAddFriend; }
+
+void QV_ZPConstant::setIsAddFriend(std::int64_t value) { ready().isAddFriend = value; }
+
+std::shared_ptr<platform::Database> QV_ZPConstant::openDB() { return ready().openDB(); }

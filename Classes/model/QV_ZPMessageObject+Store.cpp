@@ -415,7 +415,12 @@ bool passRoomGate(Msg& m) {
 
 } // namespace
 
+// Test hook: when set and answering true for a record, insert() fails the
+// way a failed write does, before anything is written.
+std::function<bool(const QV_ZPMessageObject&)> zpMessageInsertFailureForTesting;
+
 bool QV_ZPMessageObject::insert(const std::optional<std::string>& roomJid) {
+    if (zpMessageInsertFailureForTesting && zpMessageInsertFailureForTesting(*this)) return false;
     const std::string me = myUserId();
     if (me.empty()) return false;
     std::optional<std::string> room = roomJid;

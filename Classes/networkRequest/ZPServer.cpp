@@ -244,10 +244,14 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
     const std::string& path = connection->action;
     auto caller = connection->toView.lock();
 
-    if (connection->isImage() || connection->isAudio() || connection->isVideo()) {
-        // The media saving takes the bytes from the request itself.
-        if (caller) caller->QV_didServerResult_QVSucces(connection, nullptr, nullptr);
-        removeConnection(connection);
+    // Media downloads go to the media saving, which removes the request
+    // from the pending list itself.
+    if (connection->isImage()) {
+        doSaveImage(connection);
+        return;
+    }
+    if (connection->isAudio() || connection->isVideo()) {
+        doSaveVideoAudio(connection);
         return;
     }
 

@@ -182,6 +182,12 @@ bool NSStrUtil::isPasswordStrNumberAndCharacter(const std::string& text) {
     return matchesWhole("^(?![0-9]+$)(?![a-zA-Z]+$)[0-9A-Za-z]{6,20}$", text);
 }
 
+bool NSStrUtil::isUrl(const std::string& text) {
+    static constexpr const char* kPattern =
+        R"(\bhttps?://[a-zA-Z0-9\-.]+(?::(\d+))?(?:(?:/[a-zA-Z0-9\-._?,'+\&%$=~*!():@\\]*)+)?)";
+    return matchesWhole(kPattern, text.starts_with("www.") ? "http://" + text : text);
+}
+
 // ---- measuring -------------------------------------------------------------------
 
 Size NSStrUtil::sizeOfTextWithMaxSize(const std::string& text, Size maxSize, const platform::Font& font) {

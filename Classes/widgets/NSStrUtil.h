@@ -50,6 +50,10 @@ public:
     static bool inputBase64Coding(const std::string& text);
     // 6 to 20 ASCII letters and digits, neither all digits nor all letters.
     static bool isPasswordStrNumberAndCharacter(const std::string& text);
+    // A web address: http or https, a host of letters, digits, "-" and ".",
+    // an optional port and path; a text starting with "www." is read with
+    // "http://" in front.
+    static bool isUrl(const std::string& text);
 
     // ---- measuring (points) --------------------------------------------------
     // The bounding size of the text in the font, wrapped at the width of

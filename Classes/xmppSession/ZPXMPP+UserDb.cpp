@@ -1,3 +1,6 @@
+// The one connection to the signed-in user's database, the black list loaded
+// with it, and the small user and message operations of the session.
+
 #include "ZPXMPP.h"
 
 #include "AppPaths.h"
@@ -9,15 +12,34 @@
 #include <algorithm>
 #include <cctype>
 
+namespace {
+
+// Whether an (upper-cased) user id can name the database file inside the
+// documents folder: no path separator, no "..", no NUL and no control
+// character. The empty id names the nameless scratch file ".db", which is
+// nobody's: while someone is signed in it is refused, so that no user's data
+// lands there.
+bool namesDatabaseFile(const std::string& id) {
+    if (id.empty())
+        return ZPXMPP::myUserId().empty() && QV_ZPMessageObject::myUserId().empty();
+    if (id == ".") return false;
+    if (id.find("..") != std::string::npos) return false;
+    return std::none_of(id.begin(), id.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
+    });
+}
+
+} // namespace
+
 std::shared_ptr<platform::Database> ZPXMPP::openUserDb(const std::string& userId) {
     std::string upper = userId;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (db_ && upper == dbUser_ && db_->goodConnection()) return db_;
     // The id names a file in the documents folder: nothing that could lead
-    // out of it, and no NUL.
-    if (upper.find('/') != std::string::npos || upper.find('\0') != std::string::npos ||
-        upper == "." || upper == "..") {
+    // out of it, and no file shared by nobody in particular.
+    if (!namesDatabaseFile(upper)) {
         ZPLOG_WARN("user database refused for an id that cannot name a file");
         return nullptr;
     }
@@ -28,7 +50,7 @@ std::shared_ptr<platform::Database> ZPXMPP::openUserDb(const std::string& userId
     }
     db_ = opened.database;
     dbUser_ = upper;
-    if (!userId.empty()) getBlackList();
+    if (!upper.empty()) getBlackList();
     return db_;
 }
 
@@ -40,7 +62,7 @@ void ZPXMPP::getBlackList() {
     auto blocked = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllBlackFromLocal(db_);
     if (!blocked) return;
     for (const auto& user : *blocked)
-        if (user) blackList.push_back(user->userId);
+        if (user && !user->userId.empty()) blackList.push_back(user->userId);
 }
 
 std::string ZPXMPP::getUserId(const std::string& jid) {
@@ -48,10 +70,69 @@ std::string ZPXMPP::getUserId(const std::string& jid) {
     return at == std::string::npos ? jid : jid.substr(0, at);
 }
 
-void ZPXMPP::saveFromUser(const std::shared_ptr<QV_ZPMessageObject>&) {}
-void ZPXMPP::saveToUser(const std::shared_ptr<QV_ZPMessageObject>&) {}
-bool ZPXMPP::deleteMessageWithUserId(const std::string&, const std::string&) { return false; }
-std::shared_ptr<QV_ZPMessageObject> ZPXMPP::findMessageWithUserId(const std::string&,
-                                                                  const std::string&) {
-    return nullptr;
+namespace {
+
+// A user row for `userId` named `name`, unless the store has one.
+void saveUserRow(const std::optional<std::string>& userId, const std::optional<std::string>& name) {
+    if (!userId || userId->empty()) return;
+    auto user = std::make_shared<QV_ZPUserObject>();
+    user->userId = *userId;
+    if (user->haveTheUser()) return;
+    user->userNickname = name.value_or(std::string());
+    user->userDescription = name;
+    if (!user->insert()) ZPLOG_WARN("session: could not store the user row of a message's party");
+}
+
+} // namespace
+
+void ZPXMPP::saveFromUser(const std::shared_ptr<QV_ZPMessageObject>& msg) {
+    if (msg) saveUserRow(msg->fromUserId, msg->fromUserName);
+}
+
+void ZPXMPP::saveToUser(const std::shared_ptr<QV_ZPMessageObject>& msg) {
+    if (msg) saveUserRow(msg->toUserId, msg->toUserName);
+}
+
+void ZPXMPP::readDelete(const std::shared_ptr<QV_ZPMessageObject>& msg) {
+    if (!msg) {
+        ZPLOG_WARN("session: a read-and-burn notice without a message record; ignored");
+        return;
+    }
+    msg->deleteRow();
+}
+
+namespace {
+
+// The signed-in user's database and the quoted name of a conversation's
+// message table; nullptr when either cannot be had.
+std::shared_ptr<platform::Database> conversationTable(ZPXMPP& session, const std::string& conversationId,
+                                                      std::string& table) {
+    const std::string me = QV_ZPMessageObject::myUserId();
+    if (me.empty()) return nullptr;
+    table = QV_ZPMessageObject::quotedMsgTableName(conversationId);
+    if (table.empty() || !QV_ZPMessageObject::checkMsgTableCreated(conversationId, false)) return nullptr;
+    return session.openUserDb(me);
+}
+
+} // namespace
+
+bool ZPXMPP::deleteMessageWithUserId(const std::string& conversationId, const std::string& messageId) {
+    std::string table;
+    auto db = conversationTable(*this, conversationId, table);
+    if (!db) return false;
+    // True only when a row went: a statement that matched nothing deleted
+    // nothing.
+    return db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", messageId) && db->changes() > 0;
+}
+
+std::shared_ptr<QV_ZPMessageObject> ZPXMPP::findMessageWithUserId(const std::string& conversationId,
+                                                                  const std::string& messageId) {
+    std::string table;
+    auto db = conversationTable(*this, conversationId, table);
+    if (!db) return nullptr;
+    auto rs = db->executeQuery("SELECT * FROM " + table + " WHERE messageId=?", messageId);
+    if (!rs.next()) return nullptr;
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->fromRs(rs);
+    return msg;
 }

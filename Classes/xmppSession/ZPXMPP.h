@@ -13,6 +13,7 @@
 
 class QV_ZPMessageObject;
 class QV_ZPRoomPool;
+class ZPServerResult;
 
 namespace platform {
 class Database;
@@ -20,12 +21,14 @@ class XmlElement;
 class XmppStream;
 } // namespace platform
 
-namespace ui {
+namespace platform {
 class Button;
 class Label;
 class TextField;
 class Image;
-} // namespace ui
+struct Color;
+struct Rect;
+} // namespace platform
 
 // The XMPP session of the process: the chat connection and its login state,
 // the messages waiting for their receipts, the batched acknowledgement of
@@ -81,9 +84,19 @@ public:
     void addSomeBody(const std::string& userId);
     // The system-wide sign-out the server can order.
     void loginOutMethod();
+    // The follow-up of a login-state change: the result of a reconnect the
+    // user asked for, and the 10-second re-login timer while not online.
+    void loginChanged();
+    // The 10-second re-login timer fired.
+    void xmppTimerAction();
+    // The reconnect alert's 30 seconds passed without a result.
+    void timerAction();
 
     // The stream; nullptr before the first connect.
     platform::XmppStream* stream() const;
+    // The session as the receiver of API replies: "user/logout" confirmed
+    // runs loginOutMethod(), the reply of "user/get" becomes a contact row.
+    std::weak_ptr<ZPServerResult> apiResultReceiver() const;
     // The XMPP domain of the server configuration.
     static std::string xmppDomain();
     // The signed-in user's id ("myUserId").
@@ -121,57 +134,111 @@ public:
 
     // The login-state notification every state change posts.
     static constexpr const char* kLoginStateNotification = "xmppLoginNotifaction";
+    // The server closed the stream: the same account logged in elsewhere.
+    static constexpr const char* kLoginOtherNotification = "kXMPPLoginOther_QVNotification";
+    // The system-wide sign-out.
+    static constexpr const char* kSystemLogoutNotification = "kSystemLogout_QVNotifaction";
+    // The tag of the reconnect alert.
+    static constexpr long kReconnectAlertTag = 12001;
 
     // ===== Sending, resending and delivery receipts (ZPXMPP+Send.cpp) ======
 
-    // A message to a user (no room) or a group room, with a receipt request.
+    // A message to a user (no room) or a group room: the record as the JSON
+    // body of a stanza with a receipt request; the send count (5 for a
+    // visible message without one), a new id when it has none, the
+    // encryption mark and the server clock offset (once) are set first. A
+    // one-to-one message is copied to my other online devices; a
+    // "<me>_<kind>" receiver is a chat with one of my devices. Typing
+    // notices (201) go once; read receipts (26) wait in poolSendRead, the
+    // rest in poolSend with a 20-second time-out. With the stream down a
+    // message with sends left waits for the next login; with no network it
+    // fails at once.
     void sendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg,
                      const std::optional<std::string>& roomName);
-    // A copy for one of the user's own devices ("<me>_<kind>").
+    // A message for one of my own devices ("<me>_<kind>"; the resource is
+    // the text after the first "_", "1" without one), to my own JID with
+    // that resource. A chat with the device (from me to me) waits in
+    // poolSend like any message of mine; a copy of a message to or from
+    // someone else waits apart, is settled by that device's receipt only,
+    // and, when it is a message I received, is sent once and never counted.
     void relaySendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg,
                           const std::string& relayUserId,
                           const std::optional<std::string>& roomName);
+    // Pools the message and arms its time-out without sending it.
     void sendMessageInvite(const std::shared_ptr<QV_ZPMessageObject>& msg);
+    // A message's time-out: stored as waiting, then resent (after asking
+    // for a login) while it has sends left, otherwise marked failed (-2)
+    // with "xmppSendTimeOutNotifaction" (not for messages to myself nor the
+    // call keep-alive). A resend that finds the stream down waits for the
+    // next login; it never adds the clock offset again nor copies the
+    // message to my devices again.
     void QV_onSendTimeout(const std::shared_ptr<QV_ZPMessageObject>& msg);
+    // After the receipt of a friend request of mine (500 to 599): 500 and
+    // 502 are stored in the chat as a delivered, read text; the request row
+    // is written and the new-friends summary updated and announced.
     void doSendFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg);
-    // Answers a received stanza that asks for a receipt.
+    // Answers a received stanza that asks for a receipt; not a stanza from
+    // this connection itself.
     void sendMsgReceipt(const platform::XmlElement& stanza);
-    // A receipt response in a stanza addressed to the user.
+    // A receipt response in a stanza addressed to the user, confirming
+    // `receiptId`. It settles only what went to its sender: a copy for my
+    // device by that device's receipt; a message by its peer's (or room's)
+    // receipt, which marks it delivered (also after it failed) with
+    // "xmppReceiptNotifaction" and "xmppMyLastSendNotifaction"; a device
+    // announcement by each of my devices that answers (their presence);
+    // a read receipt of mine, which marks the message it acknowledges read
+    // and posts "MessageReadTypeReceiptNotification". Anything else, and a
+    // receipt from this connection itself, is ignored.
     void handleReceipt(const platform::XmlElement& stanza, const std::string& receiptId);
-    // Run by the login when the session comes online: resends what waited
-    // for the connection.
+    // Run by the login when the session comes online: sends what waited
+    // for the connection (the pools survive a logout).
     void sendingDidLogin();
 
-    // Until the sending path is in: what sendMessage() was given, in order.
-    struct QueuedMessage {
-        std::shared_ptr<QV_ZPMessageObject> message;
-        std::optional<std::string> roomName;
-    };
-    const std::vector<QueuedMessage>& queuedMessages() const;
-
-    // Sent messages awaiting a receipt, by message id.
+    // Sent messages awaiting a receipt, by message id; finally failed ones
+    // stay (the newest kMaxFailedKept of them) for a late receipt.
     std::map<std::string, std::shared_ptr<QV_ZPMessageObject>> poolSend;
-    // Sent read receipts awaiting a receipt.
+    // Sent read receipts awaiting a receipt (the newest
+    // kMaxReadReceiptsKept of them).
     std::vector<std::shared_ptr<QV_ZPMessageObject>> poolSendRead;
+    static constexpr std::size_t kMaxFailedKept = 200;
+    static constexpr std::size_t kMaxReadReceiptsKept = 1000;
+    static constexpr const char* kReadReceiptConfirmedNotification = "MessageReadTypeReceiptNotification";
 
     // ===== Batched acknowledgement of received messages (ZPXMPP+Ack.cpp) ===
 
-    // Asks the server to switch the batched acknowledgement on.
+    // Asks the server to switch the batched acknowledgement on. Only the
+    // result of this very request, from our own server, switches it on and
+    // (re)starts the one flush timer.
     void enableIQ();
-    // Queues a received message id for acknowledgement.
+    // Queues a received message id for acknowledgement; the receive path
+    // calls it once the message is stored or deliberately not kept. Empty
+    // and nil-like ids and ids already queued are ignored. Ids that arrive
+    // before the server has agreed (right after a login) are kept, up to a
+    // bound, and go out once it has.
     void sendXMPPIQ(const std::string& messageId);
-    // One tick of the flush timer.
+    // One tick of the flush timer: the counter cycles 0..6; a batch of at
+    // most 100 ids goes out when 100 are waiting, or at counts 5 and 6 when
+    // any are. Ids stay queued until the stream is connected to take them.
     void sendIQ();
 
     bool enableMsgIQ = false;
     std::vector<std::string> poolSendIQ;
     int64_t IQNum = 0;
     platform::TimerRef IQTimer;
+    // Ids of one acknowledgement batch at most.
+    static constexpr std::size_t kAckBatchSize = 100;
 
     // ===== Incoming messages (ZPXMPP+Receive.cpp) ===========================
 
-    // The stream's "did receive message".
+    // The stream's "did receive message": admission (addressed to me, not a
+    // receipt, not black-listed, a chat or group-chat stanza), the verified
+    // sender, the body made a record, then the message's type decides. The
+    // id is acknowledged only once the message is stored or deliberately not
+    // kept; a failed write leaves it for the server to send again.
     void didReceiveMessage(const platform::XmlElement& stanza);
+    // Whether a sender id is a system account that may speak for others:
+    // one of the "systemAccounts" setting, or the server's own domain.
+    static bool isSystemAccount(const std::string& senderId);
 
     // The time of the last new-message announcement (seconds since 1970).
     double lastNewMsgTime() const { return lastNewMsgTime_; }
@@ -186,15 +253,22 @@ public:
     // upper-cased user id with ".db" in the documents folder. The held
     // connection is reused while the same user (compared upper-cased) asks
     // and it is still good; otherwise the file is opened (created when
-    // missing) and, for a non-empty id, the user's black list is loaded.
-    // nullptr when the file cannot be opened or the id cannot name a file.
+    // missing) and the user's black list is loaded. nullptr when the file
+    // cannot be opened or the id cannot name a file: a "/", "..", a control
+    // character, or the empty id while someone is signed in (with nobody
+    // signed in it opens the scratch file ".db" and loads no black list).
     std::shared_ptr<platform::Database> openUserDb(const std::string& userId);
     // Reloads the black list from the store.
     void getBlackList();
     // The text before the first "@", or the whole text.
     static std::string getUserId(const std::string& jid);
+    // A user row for the message's sender (receiver) unless one exists.
     void saveFromUser(const std::shared_ptr<QV_ZPMessageObject>& msg);
     void saveToUser(const std::shared_ptr<QV_ZPMessageObject>& msg);
+    // Deletes a read-and-burn message that has run out (the session observes
+    // "kCellReadDelNotification" with it from creation on).
+    void readDelete(const std::shared_ptr<QV_ZPMessageObject>& msg);
+    // True when the row was deleted.
     bool deleteMessageWithUserId(const std::string& conversationId, const std::string& messageId);
     std::shared_ptr<QV_ZPMessageObject> findMessageWithUserId(const std::string& conversationId,
                                                               const std::string& messageId);
@@ -202,6 +276,56 @@ public:
     std::vector<std::string> blackList;
 
     // ===== Text measuring and widget class operations (ZPXMPP+Text.cpp) =====
+    // Class operations without any state; no session object is needed.
+    // Sizes are in points; a font size picks the system font of that size.
+
+    // The height the text needs laid out at that width with no height limit
+    // (the largest single-precision height), not rounded; 0 for no text or
+    // an empty one.
+    static double getLabelHeightWithContent(const std::optional<std::string>& content, double labelWidth,
+                                            int64_t labelFontSize);
+    // The value as text: "" for null, a text as it is, numbers in decimal
+    // (5 -> "5"), booleans "1" / "0", arrays and objects as compact JSON.
+    static std::string getString(const nlohmann::json& value);
+    // Today's date in the device's time zone, "yyyy-MM-dd".
+    static std::string getCurrentDay();
+
+    // ---- on labels, text fields and buttons (ZPXMPP+Text+UI.cpp, view
+    // layer; core code never calls them)
+    // Gives the first occurrence of the part in the label's text the colour
+    // as its foreground, keeping the rest of the label's attributed text;
+    // nothing for no label, a label without text, an empty part or a part
+    // that does not occur.
+    static void getAttributeTextWithLabel(const std::shared_ptr<platform::Label>& label,
+                                          const std::string& textString, const platform::Color& color);
+    // A label with that frame, text, text colour and system font size.
+    static std::shared_ptr<platform::Label> createLabelWith(const std::string& text, const platform::Rect& frame,
+                                                            const platform::Color& color, double fontSize);
+    // A text field with that frame, placeholder, text colour and system font
+    // size.
+    static std::shared_ptr<platform::TextField> createTextFiledWith(const std::string& placeholder,
+                                                                    const platform::Rect& frame,
+                                                                    const platform::Color& color,
+                                                                    double fontSize);
+    // A button with that frame, the title and its colour for the normal
+    // state and the system font of that size on the title.
+    static std::shared_ptr<platform::Button> createButtonWithFrameColorFont(const std::string& title,
+                                                                            const platform::Rect& frame,
+                                                                            const platform::Color& color,
+                                                                            double fontSize);
+    // A button with that frame and the image for the normal state.
+    static std::shared_ptr<platform::Button> createButtonWithFrame(const platform::Rect& frame,
+                                                                   const std::shared_ptr<const platform::Image>& image);
+    // Both of the above.
+    static std::shared_ptr<platform::Button> createButtonWithFrameColorFontImage(
+        const std::string& title, const platform::Rect& frame, const platform::Color& color, double fontSize,
+        const std::shared_ptr<const platform::Image>& image);
+    // The title left of the image, from the current bounds of the image view
+    // and the title label.
+    static void becomeButtonStyle(const std::shared_ptr<platform::Button>& button);
+    // The image above the title, from the image view's frame and the title
+    // label's bounds.
+    static void getButtonStyle(const std::shared_ptr<platform::Button>& button);
     // ===== end of text measuring and widget class operations ================
 
 private:

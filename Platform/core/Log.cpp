@@ -26,8 +26,10 @@ std::mutex& secretsMutex() {
     return m;
 }
 
-std::set<std::string>& secrets() {
-    static std::set<std::string> s;
+// One entry per registration: a value stays masked until every holder has
+// let go of it.
+std::multiset<std::string>& secrets() {
+    static std::multiset<std::string> s;
     return s;
 }
 
@@ -170,7 +172,8 @@ void registerSecret(std::string_view secret) {
 
 void unregisterSecret(std::string_view secret) {
     std::lock_guard<std::mutex> lock(secretsMutex());
-    secrets().erase(std::string(secret));
+    auto& all = secrets();
+    if (auto it = all.find(std::string(secret)); it != all.end()) all.erase(it);
 }
 
 void setLogCapture(bool capture) {

@@ -20,6 +20,8 @@ std::string maskSecret(std::string_view secret);
 std::string maskSecrets(std::string_view text);
 
 // Values that must never be printed (the current token, password digest).
+// Each registration counts: a value stays masked until it has been
+// unregistered as often as it was registered.
 // Values shorter than 6 characters are ignored: they would mask ordinary
 // text.
 void registerSecret(std::string_view secret);

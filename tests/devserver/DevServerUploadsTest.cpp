@@ -2,6 +2,8 @@
 // addresses the client composes.
 
 #include "DevServerTestSupport.h"
+#include "HttpClient.h"
+#include "RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +26,15 @@ protected:
         return waitFor(caller);
     }
 
-    // A download of a media address the way the client does it.
+    // The bytes served at an address (a plain GET: the client's own media
+    // saving is tested with the API client).
     std::optional<std::string> download(const std::string& url) {
-        auto caller = makeCaller();
-        server().addTask(url, std::nullopt, caller);
-        auto r = waitFor(caller);
-        if (r.kind != "success" || !r.connection->responseData) return std::nullopt;
-        return r.connection->responseData;
+        std::optional<platform::HttpResponse> reply;
+        platform::HttpClient::shared().start(platform::HttpRequest::get(url),
+                                             [&](const platform::HttpResponse& r) { reply = r; });
+        if (!platform::RunLoop::main().runUntil([&] { return reply.has_value(); }, 10.0)) return std::nullopt;
+        if (reply->status != 200) return std::nullopt;
+        return reply->body;
     }
 
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + "picture bytes";

@@ -753,10 +753,12 @@ TEST_F(MessageStoreTest, SendingFromARowQueuesAMessageOfMineWithANewId) {
     row->userHead = "https://avatars/20001.jpg";
     const std::string id = row->doSendMsg(Msg::kTypeFriendRequest, "hello, add me");
     EXPECT_EQ(id.size(), 32u);
-    const auto& queue = ZPXMPP::sharedInstance().queuedMessages();
-    ASSERT_EQ(queue.size(), 1u);
-    const auto& m = *queue[0].message;
-    EXPECT_FALSE(queue[0].roomName);
+    // The session holds it until its receipt comes.
+    const auto& pool = ZPXMPP::sharedInstance().poolSend;
+    ASSERT_EQ(pool.size(), 1u);
+    ASSERT_EQ(pool.count(id), 1u);
+    const auto& m = *pool.at(id);
+    EXPECT_FALSE(m.getIsGroup());
     EXPECT_EQ(m.messageId, id);
     EXPECT_EQ(m.fromUserId, kMe);
     EXPECT_EQ(m.fromUserName, "Me");
@@ -767,7 +769,8 @@ TEST_F(MessageStoreTest, SendingFromARowQueuesAMessageOfMineWithANewId) {
     EXPECT_EQ(m.type, 500);
     EXPECT_EQ(m.isSend, 0);
     EXPECT_DOUBLE_EQ(m.timeSend.value_or(0), now());
-    EXPECT_FALSE(m.isTimeSendCorrected);
+    // Sending corrected it by the server clock offset (none here), once.
+    EXPECT_TRUE(m.isTimeSendCorrected);
 }
 
 // ---- nobody signed in ------------------------------------------------------------------------------------

@@ -100,7 +100,9 @@ protected:
         auto rs = db()->executeQuery("SELECT count(*) FROM " + Msg::quotedMsgTableName(peer) + " WHERE " + where);
         return rs.next() ? rs.int64ForColumn(0) : -1;
     }
-    static const std::vector<ZPXMPP::QueuedMessage>& sent() { return ZPXMPP::sharedInstance().queuedMessages(); }
+    // The read receipts the session holds until their receipt comes (with no
+    // stream here they wait for a login).
+    static const std::vector<std::shared_ptr<Msg>>& sent() { return ZPXMPP::sharedInstance().poolSendRead; }
 };
 
 TEST_F(ReadReceiptsTest, AOneToOneReceiptGoesToTheAuthorAndTheTextIsReadOnceAcknowledged) {
@@ -108,8 +110,7 @@ TEST_F(ReadReceiptsTest, AOneToOneReceiptGoesToTheAuthorAndTheTextIsReadOnceAckn
     text->QV_sendAlreadyRead_QVMsg();
 
     ASSERT_EQ(sent().size(), 1u);
-    const auto receipt = sent()[0].message;
-    EXPECT_EQ(sent()[0].roomName, std::nullopt);
+    const auto receipt = sent()[0];
     EXPECT_EQ(receipt->typeValue(), Msg::kTypeReadReceipt);
     EXPECT_EQ(receipt->content, "m1");
     EXPECT_EQ(receipt->fromUserId, kMe);
@@ -126,7 +127,7 @@ TEST_F(ReadReceiptsTest, AOneToOneReceiptGoesToTheAuthorAndTheTextIsReadOnceAckn
     // Drawn again before the acknowledgement: another receipt, another id.
     text->QV_sendAlreadyRead_QVMsg();
     ASSERT_EQ(sent().size(), 2u);
-    EXPECT_NE(sent()[1].message->messageId, receipt->messageId);
+    EXPECT_NE(sent()[1]->messageId, receipt->messageId);
 
     // The server acknowledges the first receipt.
     ASSERT_TRUE(receipt->updateIsReadWithContent());
@@ -210,8 +211,7 @@ TEST_F(ReadReceiptsTest, MyGroupReceiptAcknowledgedMarksTheMessageReadAndCounted
     auto text = received("g3", "20001", /*inRoom=*/true);
     text->QV_sendAlreadyRead_QVMsg();
     ASSERT_EQ(sent().size(), 1u);
-    EXPECT_EQ(sent()[0].roomName, kRoom);
-    const auto receipt = sent()[0].message;
+    const auto receipt = sent()[0];
     EXPECT_TRUE(receipt->getIsGroup());
     EXPECT_EQ(receipt->toUserId, kRoom);
     EXPECT_EQ(count(kRoom, "type=26"), 1);
@@ -238,7 +238,7 @@ TEST_F(ReadListWithoutUserTest, NothingWithoutASignedInUser) {
     m.fromUserId = "20001";
     m.isRead = 0;
     m.QV_sendAlreadyRead_QVMsg();
-    EXPECT_TRUE(ZPXMPP::sharedInstance().queuedMessages().empty());
+    EXPECT_TRUE(ZPXMPP::sharedInstance().poolSendRead.empty());
 }
 
 // ---- history -------------------------------------------------------------------------------

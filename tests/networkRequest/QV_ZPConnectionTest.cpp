@@ -31,7 +31,11 @@ TEST_F(QV_ZPConnectionTest, PathsChooseTheirTransfer) {
     config->go();
     server().call("configX", {{"f", 1}}, caller);
     server().addTask(http.url("/a/b.png?size=2"), std::nullopt, caller); // starts by itself
-    ASSERT_TRUE(caller->waitForResults(3));
+    // The image goes to the image saving, which reports to no result
+    // callback: the two API calls report, the picture is only fetched.
+    ASSERT_TRUE(caller->waitForResults(2));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !http.requestsTo("/a/b.png").empty(); },
+                                                   10.0));
 
     const auto get = http.requestsTo("/config");
     ASSERT_EQ(get.size(), 1u);
@@ -50,11 +54,7 @@ TEST_F(QV_ZPConnectionTest, PathsChooseTheirTransfer) {
     EXPECT_EQ(png[0].method, "GET");
     EXPECT_EQ(png[0].queryValue("time"), "");
     EXPECT_EQ(png[0].queryValue("secret"), "");
-    for (const auto& e : caller->results()) {
-        if (e.path.find(".png") != std::string::npos) {
-            EXPECT_EQ(e.connection->responseData, "PNGDATA");
-        }
-    }
+    for (const auto& e : caller->results()) EXPECT_EQ(e.path.find(".png"), std::string::npos);
 }
 
 TEST_F(QV_ZPConnectionTest, MediaTests) {

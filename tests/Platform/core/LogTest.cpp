@@ -34,3 +34,13 @@ TEST(Log, SensitiveFieldsAndRegisteredSecretsNeverReachTheOutput) {
     // Ordinary words that merely contain a sensitive name stay untouched.
     EXPECT_EQ(platform::maskSecrets("tokens=5 mysecretive=1"), "tokens=5 mysecretive=1");
 }
+
+TEST(Log, ASecretHeldTwiceStaysMaskedUntilBothLetGo) {
+    const std::string password = "shared-password-of-two-streams";
+    platform::registerSecret(password);
+    platform::registerSecret(password);
+    platform::unregisterSecret(password);
+    EXPECT_EQ(platform::maskSecrets("pw " + password).find(password), std::string::npos);
+    platform::unregisterSecret(password);
+    EXPECT_NE(platform::maskSecrets("pw " + password).find(password), std::string::npos);
+}

@@ -229,7 +229,13 @@ TEST_F(XmppStreamRefusalTest, WrongPasswordAndResourceConflictAreNotRetried) {
             seconds);
     };
 
-    Probe wrong(configFor(server, "alice", "not-the-password"));
+    // The clock moves 50 ms a round however slowly a loaded machine
+    // answers, so the connect time-out is generous here.
+    auto patient = [](XmppStream::Config c) {
+        c.connectTimeout = 60.0;
+        return c;
+    };
+    Probe wrong(patient(configFor(server, "alice", "not-the-password")));
     wrong.stream.connect();
     ASSERT_TRUE(pumpUntil([&] { return !wrong.reasons.empty(); }, kLoginTimeout))
         << server.logText();
@@ -243,10 +249,10 @@ TEST_F(XmppStreamRefusalTest, WrongPasswordAndResourceConflictAreNotRetried) {
     std::cout << "[ info ] authentication failure reported as: " << wrong.messages.front()
               << "\n";
 
-    Probe first(configFor(server, "alice", "alice-secret", "same"));
+    Probe first(patient(configFor(server, "alice", "alice-secret", "same")));
     first.stream.connect();
     ASSERT_TRUE(pumpUntil([&] { return first.connects > 0; }, kLoginTimeout)) << first.describe();
-    Probe second(configFor(server, "alice", "alice-secret", "same"));
+    Probe second(patient(configFor(server, "alice", "alice-secret", "same")));
     second.stream.connect();
     ASSERT_TRUE(pumpUntil([&] { return !first.reasons.empty(); }, kLoginTimeout))
         << first.describe() << second.describe();

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "View.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Label;
+}
+
+class QV_ZPTipBlackViewListing;
+
+// The black tip toast: a black pill-shaped label of 200 x 50 points in the
+// middle of the screen that fades out and goes away by itself. A text
+// longer than the pill is cut by the label; the tip never grows.
+//
+// While it is up it is listed as a toast in platform::PresentationList
+// (kind Toast, message = the text), like every toast of the view layer.
+// Main thread only.
+class QV_ZPTipBlackView : public platform::View {
+public:
+    static constexpr double kWidth = 200;
+    static constexpr double kHeight = 50;
+    static constexpr double kLabelAlpha = 0.6;
+    static constexpr double kFontSize = 14;
+    // show(): the fade starts this long after it and lasts kFadeDuration;
+    // the tip is taken away on the next turn of the main loop after that.
+    static constexpr double kFadeDelay = 0.6;
+    static constexpr double kFadeDuration = 1.0;
+
+    // The tip with the text, centred on the main screen.
+    static std::shared_ptr<QV_ZPTipBlackView> initWithTitle(const std::string& title);
+
+    // Use initWithTitle(): the label is added once the view is owned.
+    explicit QV_ZPTipBlackView(std::string title);
+    ~QV_ZPTipBlackView() override;
+    std::string className() const override { return "QV_ZPTipBlackView"; }
+
+    // Lists the tip and starts the fade; later calls do nothing. Add the
+    // tip to its window first.
+    void show();
+
+    const std::string& title() const { return title_; }
+    const std::shared_ptr<platform::Label>& titleLabel() const { return _titleLabel; }
+
+private:
+    void build();
+    // Ends the tip: out of its superview and off the presentation list.
+    void finish();
+
+    std::string title_;
+    std::shared_ptr<platform::Label> _titleLabel;
+    bool started_ = false;
+    // The tip's entry in the presentation list while it is up.
+    std::weak_ptr<QV_ZPTipBlackViewListing> listing_;
+};

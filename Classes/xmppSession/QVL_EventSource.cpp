@@ -1,0 +1,118 @@
+#include "QVL_EventSource.h"
+
+#include "BuildSettings.h"
+#include "Log.h"
+#include "PercentEncoding.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string shown(const std::optional<std::string>& text) { return text ? *text : std::string("(none)"); }
+
+// Message contents stay out of the log: only their size is written.
+std::string shownSize(const std::optional<std::string>& data) {
+    return data ? std::to_string(data->size()) + " bytes" : std::string("(none)");
+}
+
+std::string shown(const std::optional<int64_t>& status) { return status ? std::to_string(*status) : "(none)"; }
+
+std::string shown(const std::optional<bool>& flag) { return flag ? (*flag ? "YES" : "NO") : "(none)"; }
+
+std::string shown(const std::optional<EventSourceError>& error) {
+    if (!error) return "(none)";
+    return std::string(platform::httpErrorName(error->kind)) + " " + error->message;
+}
+
+} // namespace
+
+std::shared_ptr<QVL_EventSource> QVL_EventSource::create() { return std::make_shared<QVL_EventSource>(Passkey{}); }
+
+QVL_EventSource::~QVL_EventSource() = default;
+
+std::string QVL_EventSource::bearerToken() {
+    std::string token = BuildSettings::shared().string(kBearerSettingKey);
+    return token.empty() ? std::string(kDefaultBearerToken) : token;
+}
+
+void QVL_EventSource::creatEventSourceWithHostUid(const std::string& host, const std::string& token) {
+    ZPLOG_INFO("SSE创建");
+    makeEventSource(Kind::feed, host, token);
+}
+
+void QVL_EventSource::closeEventSourceWithHostToken(const std::string& host, const std::string& token) {
+    ZPLOG_INFO("关闭连接");
+    makeEventSource(Kind::switchOff, host, token);
+}
+
+void QVL_EventSource::makeEventSource(Kind kind, const std::string& host, const std::string& token) {
+    const bool feed = kind == Kind::feed;
+    const std::string bearer = bearerToken();
+    platform::registerSecret(token);
+    platform::registerSecret(bearer);
+    auto url = platform::Url::parse(host + (feed ? kFeedPath : kSwitchOffPath) +
+                                    platform::PercentEncoding::encode(token));
+    if (!url) {
+        ZPLOG_WARN("event feed: the feed address is no valid URL; the event source stays as it was");
+        return;
+    }
+    auto source = EventSource::create(std::move(*url), {{"Authorization", "Bearer " + bearer}});
+    std::weak_ptr<QVL_EventSource> weak = weak_from_this();
+    const EventSource* made = source.get();
+
+    source->setOnOpen([weak, feed] {
+        if (weak.expired()) return;
+        ZPLOG_INFO(feed ? "开始连接" : "断开连接");
+    });
+    source->setOnComplete([weak, feed, made](std::optional<int64_t> status, std::optional<bool> reconnect,
+                                             std::optional<EventSourceError> error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (!feed) {
+            ZPLOG_INFO("断开连接结果：{}  reconnect:{} error:{}", shown(status), shown(reconnect), shown(error));
+            return;
+        }
+        ZPLOG_INFO("SSE链接:statusCode:{}, reconnect:{} error:{}", shown(status), shown(reconnect), shown(error));
+        if (reconnect.value_or(false)) self->scheduleReconnect(made);
+    });
+    source->setOnMessage([weak, feed](std::optional<std::string> id, std::optional<std::string> event,
+                                      std::optional<std::string> data) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (feed) ZPLOG_INFO("1SSE链接:id : {} event:{} data:{}", shown(id), shown(event), shownSize(data));
+        if (auto callback = self->onMessageCallback_) callback(std::move(id), std::move(event), std::move(data));
+    });
+    source->addEventListener(kUserConnectedEvent, [weak, feed](std::optional<std::string> id,
+                                                               std::optional<std::string> event,
+                                                               std::optional<std::string> data) {
+        if (weak.expired() || !feed) return;
+        ZPLOG_INFO("2SSE链接:id : {} event:{} data:{}", shown(id), shown(event), shownSize(data));
+    });
+    setEventSource(std::move(source));
+}
+
+void QVL_EventSource::setEventSource(std::shared_ptr<EventSource> eventSource) {
+    reconnectTimer_.reset();
+    eventSource_ = std::move(eventSource);
+}
+
+void QVL_EventSource::scheduleReconnect(const EventSource* ended) {
+    // Only the current source comes back; a replaced one stays down.
+    if (!eventSource_ || eventSource_.get() != ended) return;
+    const double delay = static_cast<double>(std::max<int64_t>(eventSource_->retryTime(), 0)) / 1000.0;
+    std::weak_ptr<QVL_EventSource> weak = weak_from_this();
+    reconnectTimer_ = platform::RunLoop::main().postAfter(delay, [weak] {
+        auto self = weak.lock();
+        if (self && self->eventSource_) self->eventSource_->connect();
+    });
+}
+
+void QVL_EventSource::connect(const void*) {
+    reconnectTimer_.reset();
+    if (eventSource_) eventSource_->connect();
+}
+
+void QVL_EventSource::disconnect(const void*) {
+    reconnectTimer_.reset();
+    if (eventSource_) eventSource_->disconnect();
+}

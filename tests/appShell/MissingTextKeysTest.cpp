@@ -1,0 +1,262 @@
+// Every interface text key the code looks up must be in the shipped lang
+// table, or the screen shows the key followed by "SQL错误".
+//
+// The keys come from two places:
+// * the sources (Classes/ and app/): every string literal in the arguments
+//   of a look-up call. Look-ups are QV_ZPConstant::LocalizedWithStr and any
+//   function of the same file that only passes its one text parameter on to
+//   a look-up (the `L(key)`, `text(key)` wrappers, and wrappers of those);
+// * runtime_text_keys.txt beside this test: the keys that reach a look-up
+//   through a variable or a table rather than as a literal argument.
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The source with comments blanked out (line breaks kept, so lines still
+// count); string and character literals are left as they are.
+std::string withoutComments(const std::string& source) {
+    std::string out = source;
+    std::size_t i = 0;
+    const std::size_t n = source.size();
+    auto skipQuoted = [&](char quote) {
+        ++i;
+        while (i < n && source[i] != quote && source[i] != '\n') i += source[i] == '\\' ? 2 : 1;
+        ++i;
+    };
+    while (i < n) {
+        const char c = source[i];
+        if (c == 'R' && i + 1 < n && source[i + 1] == '"' && (i == 0 || !std::isalnum(static_cast<unsigned char>(source[i - 1])))) {
+            // R"delimiter( ... )delimiter"
+            const std::size_t open = source.find('(', i + 2);
+            if (open == std::string::npos) break;
+            const std::string close = ")" + source.substr(i + 2, open - i - 2) + "\"";
+            const std::size_t end = source.find(close, open);
+            i = end == std::string::npos ? n : end + close.size();
+        } else if (c == '"' || c == '\'') {
+            skipQuoted(c);
+        } else if (c == '/' && i + 1 < n && source[i + 1] == '/') {
+            while (i < n && source[i] != '\n') out[i++] = ' ';
+        } else if (c == '/' && i + 1 < n && source[i + 1] == '*') {
+            const std::size_t end = source.find("*/", i + 2);
+            const std::size_t stop = end == std::string::npos ? n : end + 2;
+            for (; i < stop; ++i)
+                if (out[i] != '\n') out[i] = ' ';
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string alternation(const std::set<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) out += (out.empty() ? "" : "|") + name;
+    return out;
+}
+
+// The names that look a key up in this file: LocalizedWithStr and the
+// file's wrappers of it (found again and again until no new one appears).
+std::set<std::string> lookupSpellings(const std::string& code) {
+    std::set<std::string> spellings{"LocalizedWithStr"};
+    for (;;) {
+        const std::regex wrapper(
+            R"(\b([A-Za-z_]\w*)\s*\(\s*(?:const\s+)?(?:char\s*\*|std::string\s*&|std::string_view)\s*([A-Za-z_]\w*)\s*\)\s*(?:const\s*)?\{\s*return\s+[^;{}]*\b(?:)" +
+            alternation(spellings) + R"()\s*\(\s*\2\s*\))");
+        std::set<std::string> found = spellings;
+        for (auto it = std::sregex_iterator(code.begin(), code.end(), wrapper); it != std::sregex_iterator(); ++it)
+            found.insert((*it)[1].str());
+        if (found == spellings) return spellings;
+        spellings = found;
+    }
+}
+
+struct KeyUse {
+    std::string key;
+    int line = 0;
+};
+
+// The text of the string literal starting at `at` (a '"'), escapes read;
+// `at` ends past it.
+std::string readLiteral(const std::string& code, std::size_t& at) {
+    std::string text;
+    ++at;
+    while (at < code.size() && code[at] != '"') {
+        if (code[at] == '\\' && at + 1 < code.size()) {
+            ++at;
+            const char e = code[at];
+            text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        } else {
+            text += code[at];
+        }
+        ++at;
+    }
+    ++at;
+    return text;
+}
+
+// Every string literal among the arguments of every look-up call.
+std::vector<KeyUse> literalKeys(const std::string& source) {
+    // Every spelling wraps LocalizedWithStr in the same file.
+    if (source.find("LocalizedWithStr") == std::string::npos) return {};
+    const std::string code = withoutComments(source);
+    const std::regex call("\\b(?:" + alternation(lookupSpellings(code)) + ")\\s*\\(");
+    std::vector<KeyUse> uses;
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+        std::size_t at = static_cast<std::size_t>(it->position() + it->length());
+        int depth = 1;
+        while (at < code.size() && depth > 0) {
+            const char c = code[at];
+            if (c == '"') {
+                const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + at, '\n'));
+                uses.push_back({readLiteral(code, at), line});
+                continue;
+            }
+            if (c == '\'') {
+                at += at + 1 < code.size() && code[at + 1] == '\\' ? 4 : 3; // a character literal
+                continue;
+            }
+            if (c == '(') ++depth;
+            if (c == ')') --depth;
+            ++at;
+        }
+    }
+    return uses;
+}
+
+std::string readWhole(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Key -> where it is used ("Classes/model/X.cpp:12").
+std::map<std::string, std::vector<std::string>> keysOfTheSources() {
+    std::map<std::string, std::vector<std::string>> keys;
+    const std::filesystem::path root = ZPCHAT_SOURCE_DIR;
+    for (const char* folder : {"Classes", "app"}) {
+        if (!std::filesystem::exists(root / folder)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".hpp")) continue;
+            const std::string where = std::filesystem::relative(entry.path(), root).string();
+            for (const auto& use : literalKeys(readWhole(entry.path())))
+                keys[use.key].push_back(where + ":" + std::to_string(use.line));
+        }
+    }
+    return keys;
+}
+
+std::vector<std::string> runtimeKeys() {
+    std::ifstream in(ZPCHAT_RUNTIME_KEYS_FILE);
+    EXPECT_TRUE(in) << ZPCHAT_RUNTIME_KEYS_FILE;
+    std::vector<std::string> keys;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        EXPECT_EQ(line.find_first_of(" \t"), std::string::npos) << "one key per line, no blanks: \"" << line << "\"";
+        keys.push_back(line);
+    }
+    return keys;
+}
+
+std::set<std::string> shippedKeys() {
+    std::set<std::string> keys;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(ZPCHAT_BUILT_CONSTANT_DB, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << ZPCHAT_BUILT_CONSTANT_DB << ": " << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return keys;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT ios FROM lang", -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            if (const unsigned char* key = sqlite3_column_text(statement, 0)) keys.insert(reinterpret_cast<const char*>(key));
+    } else {
+        ADD_FAILURE() << sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return keys;
+}
+
+std::set<std::string> keySet(const std::string& source) {
+    std::set<std::string> keys;
+    for (const auto& use : literalKeys(source)) keys.insert(use.key);
+    return keys;
+}
+
+TEST(MissingTextKeysTest, TheScannerFindsTheKeysOfEveryLookupSpelling) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::set<std::string> keys;
+    };
+    const std::vector<Case> cases = {
+        {"direct", R"(auto t = QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_A");)", {"ZP_A"}},
+        {"through a reference", "auto& texts = QV_ZPConstant::sharedConstant();\n"
+                                "x = texts.LocalizedWithStr( \"ZP_A\" ) + texts.LocalizedWithStr(\"ZP_B\");",
+         {"ZP_A", "ZP_B"}},
+        {"both arms of a choice", R"(L(live ? "ZP_On" : "ZP_Off");
+std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); })",
+         {"ZP_On", "ZP_Off"}},
+        {"a wrapper of a wrapper",
+         "std::string text(const std::string& key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }\n"
+         "std::string bracketed(const char* key) { return \"[\" + text(key) + \"]\"; }\n"
+         "auto a = bracketed(\"ZP_Transfer\");",
+         {"ZP_Transfer"}},
+        {"a function that is no wrapper", "std::string text(int n) { return std::to_string(n); }\nauto a = text(\"x\");",
+         {}},
+        {"comments do not count", "// LocalizedWithStr(\"ZP_Commented\")\n/* LocalizedWithStr(\"ZP_Block\") */\n"
+                                  "LocalizedWithStr(\"ZP_Real\"); // \"ZP_After\"",
+         {"ZP_Real"}},
+        {"keys with quotes, dots and escapes", R"(LocalizedWithStr("ZP_Wait'sConfirmation"); LocalizedWithStr("ZP_PaymentNo."); LocalizedWithStr("A\"B");)",
+         {"ZP_Wait'sConfirmation", "ZP_PaymentNo.", "A\"B"}},
+        {"nested calls", R"(LocalizedWithStr(pick(f("ZP_Nested"), ')')) + LocalizedWithStr("ZP_Next");)",
+         {"ZP_Nested", "ZP_Next"}},
+        {"a look-up name inside a longer name", R"(MyLocalizedWithStr("ZP_Other");)", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(keySet(c.source), c.keys);
+    }
+    // Lines are those of the source.
+    const auto uses = literalKeys("/* one\ntwo */\nLocalizedWithStr(\"ZP_Third\");");
+    ASSERT_EQ(uses.size(), 1u);
+    EXPECT_EQ(uses[0].line, 3);
+}
+
+TEST(MissingTextKeysTest, EveryKeyTheCodeLooksUpHasAText) {
+    auto keys = keysOfTheSources();
+    ASSERT_FALSE(keys.empty()) << "no look-ups found under " << ZPCHAT_SOURCE_DIR;
+    for (const auto& key : runtimeKeys()) keys[key].push_back("runtime_text_keys.txt");
+    const std::set<std::string> shipped = shippedKeys();
+    ASSERT_FALSE(shipped.empty());
+
+    std::ostringstream missing;
+    int count = 0;
+    for (const auto& [key, places] : keys) {
+        if (shipped.count(key)) continue;
+        ++count;
+        missing << "  " << key << "  (" << places.front();
+        if (places.size() > 1) missing << " and " << places.size() - 1 << " more";
+        missing << ")\n";
+    }
+    EXPECT_EQ(count, 0) << "keys without a text in the lang table:\n" << missing.str();
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+// Messages received through a real Prosody end up in the signed-in user's
+// real SQLite file, announced, with their sender checked against the stanza.
+
+#include "SessionTestSupport.h"
+
+#include "AppPaths.h"
+#include "Database.h"
+#include "QV_ZPMessageObject.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kSystem = "10000";
+
+std::string textBody(const std::string& from, const std::string& to, const std::string& text) {
+    return nlohmann::json{{"type", 1},        {"fromUserId", from}, {"toUserId", to}, {"content", text},
+                          {"fromUserName", "N"}, {"timeSend", 1700000000}}
+        .dump();
+}
+
+} // namespace
+
+class SessionReceiveTest : public SessionTest {
+protected:
+    void configureServer(ProsodyServer::Options& options) override {
+        SessionTest::configureServer(options);
+        options.users.push_back({kSystem, std::string(kSystem) + "-secret"});
+    }
+
+    // The rows of a conversation's table with that id, read from the file
+    // on a connection of the test's own.
+    int rowsInFile(const std::string& conversation, const std::string& id) {
+        auto opened = platform::Database::open(platform::AppPaths::documents() + "/" + kMe + ".db");
+        if (!opened) return -1;
+        auto rs = opened.database->executeQuery(
+            "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?", "msg_" + conversation);
+        if (!rs.next() || rs.int64ForColumn(0) == 0) return 0;
+        auto rows = opened.database->executeQuery(
+            "SELECT count(*) FROM " + platform::Database::quoteIdentifier("msg_" + conversation) +
+                " WHERE messageId=?",
+            id);
+        return rows.next() ? static_cast<int>(rows.int64ForColumn(0)) : -1;
+    }
+};
+
+TEST_F(SessionReceiveTest, ATextFromAPeerLandsInTheUsersFileAndIsAnnounced) {
+    ASSERT_TRUE(loginAndWait()) << prosody().logText();
+    NotificationRecorder newMessages(QV_ZPMessageObject::kNewMsgNotification);
+    NotificationRecorder reloads(QV_ZPMessageObject::kAllMsgNotification);
+    auto peer = connectPeer(kPeer);
+    peer->sendChat(prosody().jid(kMe), textBody(kPeer, kMe, "hello over the wire"), "r1");
+    ASSERT_TRUE(runUntil([&] { return newMessages.count == 1; })) << prosody().logText();
+    EXPECT_EQ(rowsInFile(kPeer, "r1"), 1);
+
+    const auto* announced = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&newMessages.objects[0]);
+    ASSERT_TRUE(announced && *announced);
+    EXPECT_EQ((*announced)->content, "hello over the wire");
+    EXPECT_EQ((*announced)->verifiedSender, kPeer);
+    auto row = session().findMessageWithUserId(kPeer, "r1");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->fromUserId, kPeer);
+    EXPECT_EQ(row->toUserId, kMe);
+    EXPECT_EQ(row->content, "hello over the wire");
+
+    EXPECT_EQ(reloads.count, 0);
+    clock->advance(1);
+    EXPECT_EQ(reloads.count, 1);
+}
+
+TEST_F(SessionReceiveTest, TheSenderIsTheStanzasWithMyClientsAndSystemAccountsAsTheOnlyProxies) {
+    ASSERT_TRUE(loginAndWait()) << prosody().logText();
+    NotificationRecorder newMessages(QV_ZPMessageObject::kNewMsgNotification);
+    auto peer = connectPeer(kPeer);
+    auto myPc = connectPeer(kMe, "pc");
+    auto system = connectPeer(kSystem, "svc");
+    const std::string me = prosody().jid(kMe) + "/tolmar";
+
+    // A peer speaking for a third user is not believed.
+    peer->sendChat(me, textBody(kThird, kMe, "forged"), "v1");
+    // My own pc relays a third user's message, and writes to me itself.
+    myPc->sendChat(me, textBody(kThird, kMe, "relayed"), "v2");
+    myPc->sendChat(me, textBody(kMe, kMe, "from my pc"), "v3");
+    // A system account speaks for another.
+    system->sendChat(me, textBody(kThird, kMe, "on behalf"), "v4");
+    // The marker: everything before it has been handled.
+    peer->sendChat(me, textBody(kPeer, kMe, "marker"), "v5");
+    ASSERT_TRUE(runUntil([&] { return rowsInFile(kPeer, "v5") == 1; })) << prosody().logText();
+
+    EXPECT_EQ(rowsInFile(kThird, "v1"), 0);
+    EXPECT_EQ(rowsInFile(kPeer, "v1"), 0);
+    EXPECT_EQ(rowsInFile(kThird, "v2"), 1);
+    EXPECT_EQ(rowsInFile(std::string(kMe) + "_pc", "v3"), 1);
+    EXPECT_EQ(rowsInFile(kThird, "v4"), 1);
+
+    auto relayed = session().findMessageWithUserId(kThird, "v2");
+    ASSERT_TRUE(relayed);
+    EXPECT_EQ(relayed->fromUserId, kThird);
+    EXPECT_EQ(relayed->fromId, kMe);
+    EXPECT_EQ(newMessages.count, 4);
+}
