@@ -269,6 +269,10 @@ inline void SessionTest::pointSessionAtServer() {
     config.XMPPHost = prosody_->host();
     config.XMPPHostPort = prosody_->port();
     config.XMPPDomain = prosody_->domain();
+    // No keep-alive ping unless a test asks for one: the manual clock jumps
+    // over minutes at once (silence timers, resends), and a ping sent
+    // inside such a jump times out before its answer can be read.
+    config.XMPPPingTime = 0;
     BuildSettings::shared().set("xmppCaFile", prosody_->caFile());
 }
 
