@@ -13,6 +13,10 @@
 --
 -- Each batch is appended to <data_path>/zin_ack.log as one line
 -- "<bare jid> <ids as sent>", for tests to read.
+--
+-- Other modules hear of both requests through the host events
+-- "zin-ack/enabled" { session } (after the answer) and "zin-ack/batch"
+-- { session, ids }.
 
 local filters = require "util.filters";
 local st = require "util.stanza";
@@ -62,6 +66,7 @@ local function on_stanza_in(stanza, session)
 		module:log("debug", "Acknowledgement batch %s from %s: %s", batch_id or "(no id)",
 			session.full_jid, ids);
 		record_batch(session, ids);
+		module:fire_event("zin-ack/batch", { session = session, ids = ids });
 		return nil; -- consumed; no reply is expected
 	end
 
@@ -71,6 +76,7 @@ local function on_stanza_in(stanza, session)
 			type = "result", id = stanza.attr.id, from = session.host, to = session.full_jid,
 		}):tag("enable", { xmlns = xmlns_ack }):text("enable"):up();
 		session.send(reply);
+		module:fire_event("zin-ack/enabled", { session = session });
 		return nil;
 	end
 

@@ -7,7 +7,9 @@
 --   <message from="RECIPIENT (as addressed)" to="SENDER" type="chat">
 --     <received xmlns="urn:xmpp:receipts" id="ID"/></message>
 -- A message to the sender's own bare JID (an announcement to the user's
--- other clients) is left for those clients to answer.
+-- other clients) is left for those clients to answer. With mod_zin_redeliver
+-- loaded, the messages it keeps never get here: it sends their receipts
+-- when the recipient acknowledges them.
 --
 -- On a multi-user-chat component: a group message with an id and a receipt
 -- request that the room accepts is answered from the room's bare JID with
