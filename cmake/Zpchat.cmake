@@ -11,7 +11,9 @@ set(ZPCHAT_PCH_HEADERS
 # from inlined std::string code at -O2 and above (GCC bugs 105329, 105651):
 # in optimised builds those stay warnings rather than errors.
 function(zpchat_own_flags target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+  # -pthread everywhere: every program here is threaded, and the shared
+  # precompiled headers need the same _REENTRANT in every target.
+  target_compile_options(${target} PRIVATE -pthread -Wall -Wextra -Werror
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
 endfunction()
 
@@ -21,7 +23,7 @@ function(zpchat_add_library name)
   add_library(${name} STATIC ${A_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} nlohmann_json::nlohmann_json spdlog::spdlog)
-  target_precompile_headers(${name} PRIVATE ${ZPCHAT_PCH_HEADERS})
+  zpchat_use_shared_pch(${name})
   zpchat_own_flags(${name})
 endfunction()
 
@@ -44,10 +46,36 @@ function(zpchat_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} zpchat_test_main GTest::gtest GTest::gmock
                         nlohmann_json::nlohmann_json spdlog::spdlog)
-  target_precompile_headers(${name} PRIVATE ${ZPCHAT_PCH_HEADERS} <gtest/gtest.h>)
+  zpchat_use_shared_pch(${name})
   zpchat_own_flags(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
+
+# One precompiled header for every library of ours and one (with
+# GoogleTest) for every test program, built once instead of once per
+# target. The headers in it are third-party only, so the targets' own
+# definitions do not bear on it (GCC checks that with -Winvalid-pch).
+function(zpchat_use_shared_pch target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_precompile_headers(${target} REUSE_FROM zpchat_pch_test)
+  else()
+    target_precompile_headers(${target} REUSE_FROM zpchat_pch_lib)
+  endif()
+endfunction()
+
+file(WRITE ${CMAKE_BINARY_DIR}/zpchat_pch_lib.cpp "// the shared precompiled header of our libraries\n")
+add_library(zpchat_pch_lib STATIC ${CMAKE_BINARY_DIR}/zpchat_pch_lib.cpp)
+target_link_libraries(zpchat_pch_lib PRIVATE nlohmann_json::nlohmann_json spdlog::spdlog)
+target_precompile_headers(zpchat_pch_lib PRIVATE ${ZPCHAT_PCH_HEADERS})
+zpchat_own_flags(zpchat_pch_lib)
+if(ZPCHAT_BUILD_TESTS)
+  file(WRITE ${CMAKE_BINARY_DIR}/zpchat_pch_test.cpp "int main() { return 0; }\n")
+  add_executable(zpchat_pch_test ${CMAKE_BINARY_DIR}/zpchat_pch_test.cpp)
+  target_link_libraries(zpchat_pch_test PRIVATE GTest::gtest nlohmann_json::nlohmann_json spdlog::spdlog)
+  target_precompile_headers(zpchat_pch_test PRIVATE ${ZPCHAT_PCH_HEADERS} <gtest/gtest.h>)
+  zpchat_own_flags(zpchat_pch_test)
+endif()
