@@ -247,6 +247,18 @@ void postFriendPass(std::any record) {
 
 } // namespace
 
+namespace {
+// A block in either direction: the friend row keeps the blocked status and
+// the contact lists drop the friend.
+void blockFriend(QV_ZPFriendObject& friendRow, std::int64_t blockedStatus) {
+    friendRow.status = blockedStatus;
+    friendRow.doSaveUser();
+    auto row = std::make_shared<QV_ZPUserObject>();
+    row->loadFromObject(friendRow);
+    row->notifyDelFriend();
+}
+} // namespace
+
 void QV_ZPFriendObject::onSendRequest() {
     switch (intOf(type)) {
     case Msg::kTypeFriendRequest:
@@ -267,14 +279,9 @@ void QV_ZPFriendObject::onSendRequest() {
     case kTypeDeletedForMe:
     case kTypeDeleteOfDevice: doDelUser(); break;
     case Msg::kTypeFriendBlack:
-    case kTypeBlackOfDevice: {
-        status = -1;
-        doSaveUser();
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->loadFromObject(*this);
-        row->notifyDelFriend();
+    case kTypeBlackOfDevice:
+        blockFriend(*this, -1);
         break;
-    }
     case Msg::kTypeFriendAddedDirectly:
         status = 2;
         doSaveUser();
@@ -318,14 +325,9 @@ void QV_ZPFriendObject::onReceiveRequest() {
     case kTypeDeletedForMe:
     case kTypeDeleteOfDevice: doDelUser(); break;
     case Msg::kTypeFriendBlack:
-    case kTypeBlackOfDevice: {
-        status = -2;
-        doSaveUser();
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->loadFromObject(*this);
-        row->notifyDelFriend();
+    case kTypeBlackOfDevice:
+        blockFriend(*this, -2);
         break;
-    }
     case Msg::kTypeFriendAddedDirectly:
         status = 2;
         doSaveUser();
