@@ -15,6 +15,10 @@ function(zpchat_own_flags target)
   # precompiled headers need the same _REENTRANT in every target.
   target_compile_options(${target} PRIVATE -pthread -Wall -Wextra -Werror
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
+  # The fuzz build (clang) leaves warnings to the GCC builds, which decide.
+  if(ZPCHAT_FUZZ)
+    target_compile_options(${target} PRIVATE -Wno-error)
+  endif()
 endfunction()
 
 # zpchat_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...])

@@ -1,5 +1,8 @@
 #include "DevServer.h"
 
+#include "FileSystem.h"
+
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -24,6 +27,18 @@ bool readNumber(const std::string& text, double min, double max, double* out) {
 
 } // namespace
 
+std::optional<std::string> readFeedSecret(const std::string& path) {
+    const auto text = platform::FileSystem::readFile(path);
+    if (!text) return std::nullopt;
+    std::string secret = *text;
+    while (!secret.empty() && std::isspace(static_cast<unsigned char>(secret.back()))) secret.pop_back();
+    // Printable, no spaces, long enough not to be guessed.
+    if (secret.size() < 16 || secret.size() > 256) return std::nullopt;
+    for (unsigned char c : secret)
+        if (c <= 0x20 || c >= 0x7f) return std::nullopt;
+    return secret;
+}
+
 std::string usageText() {
     return "usage: zpchat-devserver --data DIR [options]\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
@@ -39,6 +54,8 @@ std::string usageText() {
            "  --prosodyctl PATH     the prosodyctl to run (default: prosodyctl from PATH)\n"
            "  --token-lifetime S    seconds a login token stays valid (default 2592000)\n"
            "  --max-body BYTES      largest request body (default 50331648)\n"
+           "  --feed-secret-file F  the archive feed's shared secret, read from this file\n"
+           "                        (without it the XMPP server's archive feed is refused)\n"
            "  --quiet               no line per request\n";
 }
 
@@ -84,6 +101,13 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string* erro
         else if (arg == "--token-lifetime") {
             if (!readNumber(value, 0, 1e10, &number)) return bad();
             options.tokenLifetime = number;
+        } else if (arg == "--feed-secret-file") {
+            const auto secret = readFeedSecret(value);
+            if (!secret) {
+                *error = "cannot read an archive feed secret from " + value;
+                return std::nullopt;
+            }
+            options.archiveFeedSecret = *secret;
         } else if (arg == "--max-body") {
             if (!readNumber(value, 1024, 1e10, &number)) return bad();
             options.maxBodyBytes = static_cast<std::size_t>(number);

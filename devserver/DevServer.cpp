@@ -9,18 +9,44 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 namespace devserver {
 
+namespace {
+
+// Where the XMPP server's archive feed posts (see Service::recordFeed).
+constexpr const char* kArchiveFeedPath = "internal/archive";
+
+bool sameSecret(const std::string& given, const std::string& expected) {
+    if (given.size() != expected.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return diff == 0;
+}
+
+bool loopbackPeer(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
+}
+
+} // namespace
+
 struct DevServer::Impl {
     Options options;
     std::unique_ptr<Service> service;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
+    // Set by the listening thread once its accept loop has ended.
+    std::atomic<bool> listenerDone{false};
     int port = 0;
+
+    void waitForAcceptLoop() const {
+        while (!http->is_running() && !listenerDone) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 
     std::string send(const nlohmann::json& reply) const {
         return reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -66,10 +92,45 @@ struct DevServer::Impl {
         dispatch(res, path, queryFields(req), {});
     }
 
+    // The archive feed: a JSON batch from the XMPP server on this machine,
+    // with the stack's shared secret; never an API request.
+    void serveArchiveFeed(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+        auto refuse = [&](int status, int64_t code, const std::string& message) {
+            res.status = status;
+            if (status == 413) res.set_header("Connection", "close");
+            reply(res, service->reply(code, message, nullptr));
+        };
+        const std::string& secret = options.archiveFeedSecret;
+        if (secret.empty() || !loopbackPeer(req.remote_addr) ||
+            !sameSecret(req.get_header_value("X-Zin-Feed-Secret"), secret)) {
+            ZPLOG_WARN("devserver {}: refused, not the stack's archive feed", kArchiveFeedPath);
+            return refuse(403, code::kBadSignature, "Only the stack's XMPP server may feed the archive");
+        }
+        std::string body;
+        bool tooLarge = false;
+        const bool ok = !req.is_multipart_form_data() && read([&](const char* data, std::size_t length) {
+            if (body.size() + length > options.maxBodyBytes) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, length);
+            return true;
+        });
+        tooLarge = tooLarge || res.status == 413 ||
+                   req.get_header_value<uint64_t>("Content-Length") > static_cast<uint64_t>(options.maxBodyBytes);
+        if (!ok)
+            return tooLarge ? refuse(413, code::kBodyTooLarge, "The archive batch is too large")
+                            : refuse(400, code::kBadRequest, "Send the archive batch as a JSON array");
+        const nlohmann::json answer = service->recordFeed(body);
+        if (answer.value("resultCode", int64_t{0}) != code::kSuccess) res.status = 400;
+        reply(res, answer);
+    }
+
     // Bodies are read here rather than by the HTTP library, whose own form
     // parsing stops at 8 KiB: every body is held to maxBodyBytes instead.
     void servePost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
         const std::string path = pathOf(req);
+        if (path == kArchiveFeedPath) return serveArchiveFeed(req, res, read);
         ApiCall::Fields fields = queryFields(req);
         std::vector<UploadedFile> files;
         const std::size_t limit = options.maxBodyBytes;
@@ -176,17 +237,24 @@ void DevServer::start() {
     service->setBaseUrl("http://" + d.options.host + ":" + std::to_string(port) + "/");
     d.service = std::move(service);
     d.http = std::move(http);
-    d.thread = std::thread([&d] { d.http->listen_after_bind(); });
-    // stop() only reaches a server that is already in its accept loop.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!d.http->is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    d.listenerDone = false;
+    d.thread = std::thread([&d] {
+        d.http->listen_after_bind();
+        d.listenerDone = true;
+    });
+    // Connections wait in the backlog until the loop takes them; stop()
+    // waits for the loop itself.
+    d.waitForAcceptLoop();
     ZPLOG_INFO("devserver: listening on {}", baseUrl());
 }
 
 void DevServer::stop() {
     Impl& d = *impl_;
     if (!d.http) return;
+    // The library's stop() does nothing before the accept loop runs (and
+    // the loop would then never end): on a loaded machine the thread may
+    // not have got there yet.
+    d.waitForAcceptLoop();
     d.http->stop();
     if (d.thread.joinable()) d.thread.join();
     d.http.reset();
@@ -203,6 +271,7 @@ std::string DevServer::baseUrl() const {
     return "http://" + impl_->options.host + ":" + std::to_string(impl_->port) + "/";
 }
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
+std::string DevServer::archiveFeedUrl() const { return baseUrl() + kArchiveFeedPath; }
 const Options& DevServer::options() const { return impl_->options; }
 
 bool DevServer::recordChatMessage(const ChatRecord& record) {

@@ -40,12 +40,21 @@ struct Options {
     std::function<double()> clock;
     // Log one line per request (path, user id, result code; never fields).
     bool logRequests = true;
+    // The secret the XMPP server's archive feed sends with every batch
+    // (POST /internal/archive, header X-Zin-Feed-Secret). Empty: the feed
+    // is refused. Never logged.
+    std::string archiveFeedSecret;
 };
 
 // The command line of zpchat-devserver. Returns the options, or nullopt with
 // a message in *error ("" for --help, which prints the usage itself).
 std::optional<Options> parseCommandLine(int argc, char** argv, std::string* error);
 std::string usageText();
+
+// The archive feed's secret in a file (surrounding white space dropped), or
+// nullopt when the file cannot be read or holds no usable secret (16 to 256
+// printable characters without spaces).
+std::optional<std::string> readFeedSecret(const std::string& path);
 
 // The "apiKey" of a client settings file (Resources/settings.json), or
 // nullopt when the file cannot be read or has no text "apiKey".
@@ -94,6 +103,9 @@ public:
     // Adds one message to the chat archive (the feed from the XMPP server
     // calls this). False when the record is incomplete or already stored.
     bool recordChatMessage(const ChatRecord& record);
+
+    // The address the XMPP server's archive feed posts to.
+    std::string archiveFeedUrl() const;
 
     struct Impl;
 

@@ -1,12 +1,14 @@
 // The chat archive: the recent-conversation list, history pages, deleting,
 // recalling and clearing. Messages reach the archive through
-// Service::recordChatMessage (the XMPP server's feed).
+// Service::recordFeed: the XMPP server of the stack posts every one-to-one
+// and group message it routes (mod_zin_archive_feed) to /internal/archive.
 //
 // What a user deleted or cleared stays in the archive for the others: each
 // user has hidden messages, "cleared before" times per conversation ("*"
 // for all of them) and dropped recent-list entries.
 
 #include "ApiCall.h"
+#include "Log.h"
 #include "Model.h"
 #include "Service.h"
 
@@ -319,6 +321,88 @@ void addHistoryEndpoints(EndpointTable& table) {
 
 bool Service::recordChatMessage(const ChatRecord& record) {
     std::lock_guard<std::mutex> lock(mutex);
+    return storeChatRecord(record);
+}
+
+namespace {
+
+// The user id of "<digits>@<domain>[/resource]"; 0 for any other JID.
+int64_t userOfJid(const std::string& jid, const std::string& domain) {
+    const auto at = jid.find('@');
+    if (at == std::string::npos || at == 0 || at > 18) return 0;
+    const std::string host = jid.substr(at + 1, jid.find('/', at) - at - 1);
+    if (host != domain) return 0;
+    int64_t id = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(jid[i]))) return 0;
+        id = id * 10 + (jid[i] - '0');
+    }
+    return id;
+}
+
+// The room name of "<room>@<muc host>[/nick]"; empty for any other JID.
+std::string roomOfJid(const std::string& jid, const std::string& mucHost) {
+    const auto at = jid.find('@');
+    if (at == std::string::npos || at == 0) return {};
+    const std::string host = jid.substr(at + 1, jid.find('/', at) - at - 1);
+    const std::string room = jid.substr(0, at);
+    if (host != mucHost || room.size() > 64) return {};
+    const bool plain = std::all_of(room.begin(), room.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-' || c == '.';
+    });
+    return plain ? room : std::string();
+}
+
+bool alreadyStored(platform::Database& db, const std::string& messageId) {
+    auto rs = db.executeQuery("SELECT 1 FROM history WHERE messageId = ?", messageId);
+    return rs && rs.next();
+}
+
+std::string textIn(const nlohmann::json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
+nlohmann::json Service::recordFeed(const std::string& batch) {
+    const auto entries = nlohmann::json::parse(batch, nullptr, false);
+    if (!entries.is_array()) return reply(code::kBadRequest, "The archive batch is not a JSON array", nullptr);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!db_) return reply(code::kInternal, "The server is not running", nullptr);
+    const std::string& domain = options_.xmppDomain;
+    int64_t stored = 0, skipped = 0;
+    auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
+    if (!transaction) return reply(code::kInternal, "The database is busy", nullptr);
+    for (const auto& entry : entries) {
+        ChatRecord record;
+        if (entry.is_object()) {
+            const std::string type = textIn(entry, "type");
+            record.messageId = textIn(entry, "id");
+            record.fromUserId = userOfJid(textIn(entry, "from"), domain);
+            if (type == "chat")
+                record.toUserId = userOfJid(textIn(entry, "to"), domain);
+            else if (type == "groupchat")
+                record.roomJid = roomOfJid(textIn(entry, "to"), "muc." + domain);
+            record.body = textIn(entry, "body");
+            record.stanza = textIn(entry, "stanza");
+            if (record.messageId.empty())
+                if (const auto body = nlohmann::json::parse(record.body, nullptr, false); body.is_object())
+                    record.messageId = textIn(body, "messageId");
+        }
+        // A message already stored (a resend, a retried batch) counts as stored.
+        if (storeChatRecord(record) || (isMessageId(record.messageId) && alreadyStored(*db_, record.messageId)))
+            ++stored;
+        else
+            ++skipped;
+    }
+    if (!transaction.commit()) return reply(code::kInternal, "The database refused the change", nullptr);
+    if (options_.logRequests)
+        ZPLOG_INFO("devserver internal/archive: {} stored, {} skipped", stored, skipped);
+    return reply(code::kSuccess, "", {{"stored", stored}, {"skipped", skipped}});
+}
+
+bool Service::storeChatRecord(const ChatRecord& record) {
     if (!db_ || !isMessageId(record.messageId) || record.fromUserId <= 0) return false;
     const bool room = !record.roomJid.empty();
     if (room == (record.toUserId > 0)) return false;

@@ -51,6 +51,15 @@ public:
 
     // The archive feed (see DevServer::recordChatMessage).
     bool recordChatMessage(const ChatRecord& record);
+    // One batch of the XMPP server's archive feed: a JSON array of the
+    // messages it routed, each {"id", "type": "chat" | "groupchat",
+    // "from", "to" (JIDs as the server stamped them), "body" (the JSON body
+    // as text), "stanza" (optional XML text)}. Stored in one transaction;
+    // entries that name no user of this stack's domain, no room of its
+    // multi-user-chat host, or carry no JSON object body are skipped. The
+    // reply counts both; a batch that is no JSON array changes nothing and
+    // fails. Takes the lock itself.
+    nlohmann::json recordFeed(const std::string& batch);
 
     // Registers an XMPP account for a new user; throws ApiFailure when
     // Prosody refuses. Does nothing without a Prosody configuration.
@@ -59,6 +68,8 @@ public:
     std::mutex mutex;
 
 private:
+    // recordChatMessage without taking the lock.
+    bool storeChatRecord(const ChatRecord& record);
     bool signatureMatches(const ApiCall& call) const;
     // The token's user id, or the failure code (1030101 / 1030102).
     std::pair<int64_t, int64_t> checkToken(const std::string& token) const;

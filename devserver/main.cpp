@@ -36,10 +36,12 @@ int main(int argc, char** argv) {
                 "  uploads        %supload/UploadServlet\n"
                 "  downloads      %sfiles/..., %savatar/...\n"
                 "  XMPP           domain %s, %s:%d%s\n"
+                "  archive feed   %s\n"
                 "  data           %s\n",
                 server.configUrl().c_str(), server.baseUrl().c_str(), server.baseUrl().c_str(),
                 server.baseUrl().c_str(), server.baseUrl().c_str(), o.xmppDomain.c_str(), o.xmppHost.c_str(),
                 o.xmppPort, o.prosodyConfig.empty() ? " (accounts are not registered with XMPP)" : "",
+                o.archiveFeedSecret.empty() ? "off (no --feed-secret-file)" : server.archiveFeedUrl().c_str(),
                 o.dataFolder.c_str());
     std::fflush(stdout);
 

@@ -31,6 +31,7 @@ void AppDelegateHooks::resetForTesting() {
     h.QV_stopMeeting = nullptr;
     h.showProgressIndicatorWithText = nullptr;
     h.applicationIconBadgeNumber = nullptr;
+    h.showStrongReminder = nullptr;
     h.isShowRedPacket = nullptr;
     h.isHaveTopWindow = false;
 }
@@ -63,6 +64,14 @@ std::shared_ptr<AppAlert> AppDelegateHooks::showAlertDelegateTagOnlyConfirm(
             ZPLOG_INFO("alert (no app shell): {}", alert->message);
     });
     return alert;
+}
+
+void AppDelegateHooks::showStrongReminderView(const std::string& name, const std::string& avatarUrl,
+                                              const nlohmann::json& notice, const std::string& roomJid) {
+    if (showStrongReminder)
+        showStrongReminder(name, avatarUrl, notice, roomJid);
+    else
+        ZPLOG_INFO("strong reminder of a room notice requested (no app shell)");
 }
 
 void AppDelegateHooks::copyDbWithUserId(const std::string& userId) {

@@ -73,6 +73,12 @@ public:
     std::function<void(const std::string& text)> showProgressIndicatorWithText;
     // The application's icon badge number (0 when nobody registered it).
     std::function<int()> applicationIconBadgeNumber;
+    // The full-screen strong reminder of a room notice over the key window:
+    // the sender's name, the avatar address, the notice dictionary, and the
+    // room whose chat its "enter group" action opens (closing the view).
+    std::function<void(const std::string& name, const std::string& avatarUrl, const nlohmann::json& notice,
+                       const std::string& roomJid)>
+        showStrongReminder;
 
     // ---- the app delegate's own calls ------------------------------------
     // showAlert: a toast.
@@ -83,6 +89,9 @@ public:
     std::shared_ptr<AppAlert> showAlertDelegateTagOnlyConfirm(
         const std::string& message, std::weak_ptr<AppAlertDelegate> delegate, long tag,
         bool onlyConfirm);
+    // Shows the strong reminder of a room notice (showStrongReminder).
+    void showStrongReminderView(const std::string& name, const std::string& avatarUrl,
+                                const nlohmann::json& notice, const std::string& roomJid);
     // Copies the user's database file (upper-cased id, ".db", documents
     // folder) into the shared container under the same name: soon, on the
     // main run loop, with the requests of a burst served by one copy

@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -24,15 +27,36 @@ std::string upperCased(const std::string& text) {
     return out;
 }
 
-// A name beside the target that no other copy uses at the same time.
+// A name beside the target that no other copy uses at the same time:
+// "<target>.copy-<pid>-<n>".
 std::string temporaryNameFor(const std::string& target) {
     static std::atomic<unsigned> counter{0};
     return target + ".copy-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
 }
 
-void removeWithJournal(const std::string& path) {
-    platform::FileSystem::removeItem(path);
-    platform::FileSystem::removeItem(path + "-journal");
+// The temporary file and the files SQLite may have left beside it.
+void removeTemporary(const std::string& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) platform::FileSystem::removeItem(path + suffix);
+}
+
+// What copies of processes that are gone (killed while copying) left beside
+// the target: their temporary files, each as large as the database, and
+// SQLite's files beside them. A running process's files are its own.
+void removeUnfinishedCopies(const std::string& target) {
+    const auto slash = target.rfind('/');
+    const std::string folder = target.substr(0, slash);
+    const std::string prefix = target.substr(slash + 1) + ".copy-";
+    int removed = 0;
+    for (const auto& name : platform::FileSystem::contentsOfDirectory(folder)) {
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const char* digits = name.c_str() + prefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (platform::FileSystem::removeItem(folder + "/" + name)) ++removed;
+    }
+    if (removed > 0) ZPLOG_INFO("database copy: removed {} file(s) of unfinished copies", removed);
 }
 
 } // namespace
@@ -100,15 +124,18 @@ bool ZPSharedDatabaseCopy::copyNow(const std::string& userId) {
         return false;
     }
     const std::string target = platform::AppPaths::sharedContainer() + "/" + *name;
+    removeUnfinishedCopies(target);
     const std::string temporary = temporaryNameFor(target);
+    // Never a backup over old bytes (a file of a process that had this id).
+    removeTemporary(temporary);
     const bool copied = opened.database->backupTo(temporary);
     opened.database->close();
     if (!copied || !platform::FileSystem::moveItem(temporary, target)) {
         ZPLOG_WARN("database copy into the shared container failed; the previous copy stays");
-        removeWithJournal(temporary);
+        removeTemporary(temporary);
         return false;
     }
-    platform::FileSystem::removeItem(temporary + "-journal");
+    removeTemporary(temporary);
     ++copiesMade_;
     return true;
 }

@@ -14,7 +14,9 @@
 // pending one is served by one copy, made on the main run loop. A copy is a
 // consistent snapshot (SQLite's online backup) written to a temporary file
 // beside the target and renamed over it, so a reader of the shared container
-// sees the previous copy or the new one, never a partial file.
+// sees the previous copy or the new one, never a partial file. Each copy
+// first removes the temporary files that copies of processes no longer
+// running (killed while copying) left beside the target.
 // Main thread only.
 class ZPSharedDatabaseCopy {
 public:

@@ -4,6 +4,7 @@
 #include "HttpRequest.h"
 #include "Log.h"
 #include "RunLoop.h"
+#include "TextUtf8.h"
 
 #include <string_view>
 
@@ -29,6 +30,27 @@ void setHeader(platform::HttpHeaders& headers, const std::string& name, const st
     headers.set(name, value);
 }
 
+// "text/event-stream", in any case, with or without parameters.
+bool isEventStreamType(std::string_view contentType) {
+    std::string_view type = contentType.substr(0, contentType.find(';'));
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t')) type.remove_prefix(1);
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t')) type.remove_suffix(1);
+    return platform::asciiLowercase(type) == "text/event-stream";
+}
+
+// A server's content type as the log may show it: short and printable.
+std::string shownType(std::string_view contentType) {
+    if (contentType.empty()) return "(none)";
+    std::string out;
+    for (char c : contentType.substr(0, 80)) out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+    return out;
+}
+
+// Worth coming back after: any 2xx (the stream ended or had nothing yet)
+// and a 5xx (the server's trouble, likely passing). Any other status would
+// only be answered the same way again.
+bool asksForReconnect(int64_t status) { return (status >= 200 && status < 300) || (status >= 500 && status < 600); }
+
 } // namespace
 
 std::shared_ptr<EventSource> EventSource::create(platform::Url url, Headers headers) {
@@ -46,6 +68,7 @@ void EventSource::connect(std::optional<std::string> lastEventId) {
     if (request_ != 0) platform::HttpClient::shared().cancel(request_);
     request_ = 0;
     eventStreamParser_ = std::make_unique<EventStreamParser>();
+    eventStreamParser_->setLastEventId(lastEventId_);
     readyState_ = EventSourceState::connecting;
 
     platform::HttpRequest request = platform::HttpRequest::stream(url_.string());
@@ -61,8 +84,8 @@ void EventSource::connect(std::optional<std::string> lastEventId) {
 
     std::weak_ptr<EventSource> weak = weak_from_this();
     platform::HttpHandlers handlers;
-    handlers.onResponse = [weak](const platform::HttpResponse&) {
-        if (auto self = weak.lock()) self->didReceiveResponse();
+    handlers.onResponse = [weak](const platform::HttpResponse& response) {
+        if (auto self = weak.lock()) self->didReceiveResponse(response);
     };
     handlers.onData = [weak](std::string_view chunk) {
         if (auto self = weak.lock()) self->didReceiveData(chunk);
@@ -99,18 +122,30 @@ void EventSource::onMain(std::function<void(EventSource&)> task) {
     });
 }
 
-void EventSource::didReceiveResponse() {
-    // Whatever the status or content type: the end reports the status.
-    readyState_ = EventSourceState::open;
-    onMain([](EventSource& self) {
-        if (self.onOpenCallback_) self.onOpenCallback_();
-    });
+void EventSource::didReceiveResponse(const platform::HttpResponse& response) {
+    if (platform::HttpResponse::isSuccessStatus(response.status) && isEventStreamType(response.contentType())) {
+        readyState_ = EventSourceState::open;
+        onMain([](EventSource& self) {
+            if (self.onOpenCallback_) self.onOpenCallback_();
+        });
+        return;
+    }
+    // An error page, a JSON answer, a proxy's notice: none of it is an
+    // event, however it is laid out. The request ends here, its body unread.
+    ZPLOG_WARN("event stream: reply {} of type {} is no event stream; its body is not read", response.status,
+               shownType(response.contentType()));
+    platform::HttpClient::shared().cancel(request_);
+    request_ = 0;
+    reportEnd(response.status, std::nullopt);
 }
 
 void EventSource::didReceiveData(std::string_view chunk) {
     if (readyState_ != EventSourceState::open || !eventStreamParser_) return;
     const std::vector<Event> events = eventStreamParser_->append(chunk);
     reportDrops();
+    // A "retry" line takes effect when it is read, also inside an event
+    // that the stream never ends.
+    if (const auto retry = eventStreamParser_->reconnectionTime()) retryTime_ = *retry;
     for (const auto& event : events) deliver(event);
 }
 
@@ -119,13 +154,13 @@ void EventSource::reportDrops() {
     if (drops.oversized > 0)
         ZPLOG_WARN("event stream: {} event(s) longer than {} bytes dropped", drops.oversized,
                    eventStreamParser_->maxEventBytes());
-    if (drops.invalidUtf8 > 0) ZPLOG_WARN("event stream: {} event(s) not in UTF-8 dropped", drops.invalidUtf8);
+    if (drops.repairedUtf8 > 0)
+        ZPLOG_WARN("event stream: {} line(s) not in UTF-8 read with replacement characters", drops.repairedUtf8);
 }
 
 void EventSource::deliver(const Event& event) {
     lastEventId_ = event.id;
-    retryTime_ = event.retryTime().value_or(kDefaultRetryTime);
-    if (event.isRetryOnly()) return;
+    if (!event.data) return; // only an id or a retry time: nothing to dispatch
     if (!event.event || *event.event == kMessageEvent) {
         onMain([event](EventSource& self) {
             if (self.onMessageCallback_) self.onMessageCallback_(event.id, std::string(kMessageEvent), event.data);
@@ -140,18 +175,17 @@ void EventSource::deliver(const Event& event) {
 
 void EventSource::didComplete(const platform::HttpResponse& response) {
     request_ = 0;
-    if (!response.hasStatus()) {
-        EventSourceError error{response.error, response.errorMessage};
-        onMain([error](EventSource& self) {
-            if (self.onComplete_) self.onComplete_(std::nullopt, std::nullopt, error);
-        });
-        return;
-    }
-    // Any 2xx but 200 asks for a reconnect; a transport error after the
-    // reply began is not reported.
-    const int64_t status = response.status;
-    const bool reconnect = status > 200 && status < 300;
-    onMain([status, reconnect](EventSource& self) {
-        if (self.onComplete_) self.onComplete_(status, reconnect, std::nullopt);
+    std::optional<EventSourceError> error;
+    if (response.error != platform::HttpError::None) error = EventSourceError{response.error, response.errorMessage};
+    reportEnd(response.hasStatus() ? std::optional<int64_t>(response.status) : std::nullopt, std::move(error));
+}
+
+void EventSource::reportEnd(std::optional<int64_t> status, std::optional<EventSourceError> error) {
+    // Without a status the connection failed or never came: worth another
+    // try, like a stream that broke.
+    const bool reconnect = status ? asksForReconnect(*status) : true;
+    readyState_ = reconnect ? EventSourceState::connecting : EventSourceState::closed;
+    onMain([status, reconnect, error = std::move(error)](EventSource& self) {
+        if (self.onComplete_) self.onComplete_(status, reconnect, error);
     });
 }

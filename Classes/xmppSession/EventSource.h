@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-// Where an event stream stands: a request started, its reply's headers
-// arrived, or nothing (also after disconnect). The end of a request leaves
-// the state as it was.
+// Where an event stream stands: a request started or waiting to be made
+// again (also after an end that asks for a reconnect), an event stream
+// reply arrived, or nothing (an end that asks for none, and disconnect).
 enum class EventSourceState { connecting, open, closed };
 
-// Why a request ended without any reply.
+// What went wrong below HTTP, with or without a reply.
 struct EventSourceError {
     platform::HttpError kind = platform::HttpError::Other;
     std::string message;
@@ -31,8 +31,9 @@ public:
     using EventHandler = std::function<void(std::optional<std::string> id, std::optional<std::string> event,
                                             std::optional<std::string> data)>;
     using OpenHandler = std::function<void()>;
-    // (status, reconnect hint, error): a status and a hint when a reply came,
-    // else only the error.
+    // (status, reconnect hint, error): the status when a reply came; the
+    // hint always; the error when the connection failed or broke (also in
+    // the middle of a reply).
     using CompleteHandler = std::function<void(std::optional<int64_t> statusCode, std::optional<bool> reconnect,
                                                std::optional<EventSourceError> error)>;
     using Headers = std::map<std::string, std::string>;
@@ -56,18 +57,23 @@ public:
 };
 
 // A client of one server-sent event stream over a long-lived GET request on
-// the shared HTTP client. It reports the stream's opening and its end (with
-// a hint whether to reconnect: a 2xx status other than 200) and hands each
-// event to the message callback (unnamed events and those named "message")
-// and to the listener of its name; it never reconnects by itself.
+// the shared HTTP client. Only a 2xx reply of type text/event-stream opens
+// the stream: any other reply is ended at once and nothing of its body is
+// read. It reports the opening and the end, with a hint whether to come back
+// (yes after any 2xx, a 5xx or a broken connection; no after any other
+// status, above all a 4xx, whose request would only be refused again), and
+// hands each event with data to the message callback (unnamed events and
+// those named "message") and to the listener of its name. The last event id
+// and the server's retry time carry over from event to event and from
+// request to request. It never reconnects by itself.
 //
 // Main thread only. Every user callback is posted to the main run loop in
 // the order the events were read, holding the client weakly: nothing is
 // called once it is gone. The request has no total or idle time-out.
 //
 // Header fields whose name or value holds CR, LF or NUL are never sent
-// (logged without their value): a last event id made of two "id" lines is
-// such a value.
+// (logged without their value). The stream itself can give no such id (an
+// "id" ends at the line break, one with NUL is ignored); a caller's may.
 class EventSource final : public EventSourceProtocol, public std::enable_shared_from_this<EventSource> {
 public:
     static constexpr int64_t kDefaultRetryTime = 3000; // milliseconds
@@ -84,9 +90,9 @@ public:
     const std::optional<std::string>& lastEventId() const override { return lastEventId_; }
     EventSourceState readyState() const override { return readyState_; }
 
-    // Starts a new request with a fresh parser ("Last-Event-Id" only when an
-    // id is given). A request still running is cancelled first, without a
-    // report.
+    // Starts a new request with a fresh parser, which carries on from the
+    // last event id so far ("Last-Event-Id" goes out only when an id is
+    // given). A request still running is cancelled first, without a report.
     void connect(std::optional<std::string> lastEventId = std::nullopt) override;
     // Closed; the request is cancelled and reports nothing more.
     void disconnect() override;
@@ -107,9 +113,10 @@ public:
     EventSource(Passkey, platform::Url url, Headers headers);
 
 private:
-    void didReceiveResponse();
+    void didReceiveResponse(const platform::HttpResponse& response);
     void didReceiveData(std::string_view chunk);
     void didComplete(const platform::HttpResponse& response);
+    void reportEnd(std::optional<int64_t> status, std::optional<EventSourceError> error);
     void reportDrops();
     void deliver(const Event& event);
     void onMain(std::function<void(EventSource&)> task);

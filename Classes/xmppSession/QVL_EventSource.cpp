@@ -60,9 +60,11 @@ void QVL_EventSource::makeEventSource(Kind kind, const std::string& host, const 
     std::weak_ptr<QVL_EventSource> weak = weak_from_this();
     const EventSource* made = source.get();
 
-    source->setOnOpen([weak, feed] {
-        if (weak.expired()) return;
+    source->setOnOpen([weak, feed, made] {
+        auto self = weak.lock();
+        if (!self) return;
         ZPLOG_INFO(feed ? "开始连接" : "断开连接");
+        if (feed) self->streamOpened(made);
     });
     source->setOnComplete([weak, feed, made](std::optional<int64_t> status, std::optional<bool> reconnect,
                                              std::optional<EventSourceError> error) {
@@ -73,7 +75,7 @@ void QVL_EventSource::makeEventSource(Kind kind, const std::string& host, const 
             return;
         }
         ZPLOG_INFO("SSE链接:statusCode:{}, reconnect:{} error:{}", shown(status), shown(reconnect), shown(error));
-        if (reconnect.value_or(false)) self->scheduleReconnect(made);
+        self->streamEnded(made, reconnect.value_or(false));
     });
     source->setOnMessage([weak, feed](std::optional<std::string> id, std::optional<std::string> event,
                                       std::optional<std::string> data) {
@@ -94,12 +96,33 @@ void QVL_EventSource::makeEventSource(Kind kind, const std::string& host, const 
 void QVL_EventSource::setEventSource(std::shared_ptr<EventSource> eventSource) {
     reconnectTimer_.reset();
     eventSource_ = std::move(eventSource);
+    opened_ = false;
+    failures_ = 0;
 }
 
-void QVL_EventSource::scheduleReconnect(const EventSource* ended) {
+double QVL_EventSource::reconnectDelay(int64_t retryTime, unsigned failures) {
+    // In doubles: a server may ask for any retry time that fits 64 bits.
+    const double retry = static_cast<double>(std::max<int64_t>(retryTime, 0));
+    if (failures == 0) return retry / 1000.0;
+    const double factor = static_cast<double>(1u << std::min(failures - 1, kMaxBackoffDoublings));
+    const double grown = std::max(retry, static_cast<double>(kMinBackoffBase)) * factor;
+    return std::min(grown, std::max(retry, static_cast<double>(kMaxBackoff))) / 1000.0;
+}
+
+void QVL_EventSource::streamOpened(const EventSource* source) {
+    if (eventSource_.get() != source) return;
+    opened_ = true;
+    failures_ = 0;
+}
+
+void QVL_EventSource::streamEnded(const EventSource* ended, bool reconnect) {
     // Only the current source comes back; a replaced one stays down.
     if (!eventSource_ || eventSource_.get() != ended) return;
-    const double delay = static_cast<double>(std::max<int64_t>(eventSource_->retryTime(), 0)) / 1000.0;
+    if (!opened_ && failures_ < kMaxBackoffDoublings + 1) ++failures_;
+    opened_ = false;
+    if (!reconnect) return;
+    const double delay = reconnectDelay(eventSource_->retryTime(), failures_);
+    ZPLOG_INFO("event feed: next try in {:.1f} s", delay);
     std::weak_ptr<QVL_EventSource> weak = weak_from_this();
     reconnectTimer_ = platform::RunLoop::main().postAfter(delay, [weak] {
         auto self = weak.lock();
@@ -109,6 +132,7 @@ void QVL_EventSource::scheduleReconnect(const EventSource* ended) {
 
 void QVL_EventSource::connect(const void*) {
     reconnectTimer_.reset();
+    opened_ = false;
     if (eventSource_) eventSource_->connect();
 }
 

@@ -11,9 +11,20 @@
 // The session's message feed over server-sent events: a second channel,
 // beside XMPP, on which the API server pushes messages. It makes the feed's
 // EventSource (the address with the user's token, the app's bearer header),
-// logs the stream's life, reconnects after the server's retry time when the
+// logs the stream's life (never a message's contents), comes back when the
 // stream's end asks for it, and hands every message event to one callback.
-// A second request tells the server to switch the feed off.
+// A second request tells the server to switch the feed off; that one never
+// comes back.
+//
+// Coming back: after a stream that ends (any 2xx, 204 included), a 5xx or a
+// broken connection, never after a 4xx (nor any other status, which would
+// only be answered the same way again). The wait is the server's retry time
+// (3 s until it sends one) after a stream that had opened and after the
+// first end without one; each further end in a row without an open stream
+// doubles it, from at least one second, up to 64 times and to 5 minutes (or
+// the retry time itself when that is longer), so that a server in trouble
+// is not hammered. A stream that opens brings the wait back to the retry
+// time.
 //
 // Addresses: host + "/messages/feed?device=tolmar&token=" + token, and
 // host + "/messages/feed/off?device=tolmar&token=" + token; the token is
@@ -32,6 +43,13 @@ public:
     static constexpr const char* kBearerSettingKey = "eventFeedBearerToken";
     static constexpr const char* kDefaultBearerToken = "plain-skel-label";
     static constexpr const char* kUserConnectedEvent = "user-connected";
+    static constexpr int64_t kMinBackoffBase = 1000;   // milliseconds
+    static constexpr int64_t kMaxBackoff = 300 * 1000; // milliseconds
+    static constexpr unsigned kMaxBackoffDoublings = 6; // 64 times
+
+    // Seconds to wait before coming back, for the server's retry time and
+    // the number of ends in a row without an open stream.
+    static double reconnectDelay(int64_t retryTime, unsigned failures);
 
     // No callback, no event source.
     static std::shared_ptr<QVL_EventSource> create();
@@ -73,9 +91,14 @@ public:
 private:
     enum class Kind { feed, switchOff };
     void makeEventSource(Kind kind, const std::string& host, const std::string& token);
-    void scheduleReconnect(const EventSource* ended);
+    void streamOpened(const EventSource* source);
+    void streamEnded(const EventSource* ended, bool reconnect);
 
     MessageCallback onMessageCallback_;
     std::shared_ptr<EventSource> eventSource_;
     platform::TimerToken reconnectTimer_;
+    // The current request has opened its stream.
+    bool opened_ = false;
+    // Requests in a row that ended without opening a stream.
+    unsigned failures_ = 0;
 };

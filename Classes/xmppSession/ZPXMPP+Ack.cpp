@@ -5,6 +5,8 @@
 
 #include "ZPXMPP.h"
 
+#include "Database.h"
+
 #include "Log.h"
 #include "RunLoop.h"
 #include "TextUtf8.h"
@@ -109,6 +111,11 @@ void ZPXMPP::sendIQ() {
         if (i) ids += ',';
         ids += poolSendIQ[i];
     }
+    // Once acknowledged, the server forgets these messages, so what was
+    // stored for them must survive a power loss and not only a killed
+    // process: a checkpoint syncs the write-ahead log to the disk first.
+    if (db_ && !db_->executeStatements("PRAGMA wal_checkpoint(PASSIVE)"))
+        ZPLOG_WARN("acknowledgement: could not sync the store before acknowledging");
     platform::XmlElement iq = platform::XmlElement::iq("set", "", xmppDomain());
     iq.addChild("id").setText(platform::xmppstanza::newId());
     iq.addChild("body", kAckNamespace).setText(ids);

@@ -1,8 +1,9 @@
-// Incoming messages: every message stanza the stream delivers becomes a
-// message record, with the sender checked against the stanza, and is stored
-// and announced by its type. Its id is acknowledged to the server only once
-// the message is stored or deliberately not kept, so a message whose write
-// failed is sent again by the server.
+// Incoming messages: every message stanza the stream delivers, and every
+// record of the message feed and the sync reply, becomes a message record
+// with the sender checked against the transport, and goes to the dispatch
+// by type (ZPXMPP+Dispatch.cpp). Its id is acknowledged to the server only
+// once the message is stored or deliberately not kept, so a message whose
+// write failed is sent again by the server.
 
 #include "ZPXMPP.h"
 
@@ -16,8 +17,10 @@
 #include "XMPPMessage+XEP_0184.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
+#include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer.h"
+#include "ZPXMPP+Dispatch.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,21 +28,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 using Msg = QV_ZPMessageObject;
+using zpdispatch::Outcome;
 
 namespace {
 
 constexpr const char* kReadDelNotification = "kCellReadDelNotification";
-constexpr const char* kTypingNotification = "kXMPPMessageEntering_QVNotification";
-
-// What became of a received message; the first two are acknowledged.
-enum class Outcome {
-    Stored,
-    NotKept,  // deliberately: a duplicate, expired, refused, or a type that is not stored
-    Failed,   // the write failed: the server is to send it again
-    Deferred, // a type no handler here takes yet: left unacknowledged
-};
 
 bool sameId(const std::string& a, const std::string& b) {
     return platform::asciiLowercase(a) == platform::asciiLowercase(b);
@@ -51,87 +47,176 @@ bool isDeviceResource(const std::string& resource) {
     return resource == "android" || resource == "pc" || resource == "mac" || resource == "web";
 }
 
-// Types whose own handling (read receipts, recalls, payments, friend
-// requests, feed reminders, room and group-file events, history clearing)
-// runs before, or instead of, the ordinary storing. One-to-one messages of
-// any other type are ordinary.
-bool hasOwnHandling(int type) {
-    switch (type) {
-    case Msg::kTypeReadReceipt:
-    case Msg::kTypeRecall:
-    case Msg::kTypeRecall2:
-    case Msg::kTypeRoomMsgDelTime:
-    case Msg::kTypeFriendBanned:
-    case Msg::kTypeShareLink:
-    case Msg::kTypeRechargeNotice:
-    case Msg::kTypeWebPayNotice:
-    case Msg::kTypeUserProfileChanged:
-    case Msg::kTypeBlogLike:
-    case Msg::kTypeBlogComment:
-    case Msg::kTypeBlogMention:
-    case Msg::kTypeRoomFaceToFace:
-    case Msg::kTypeGroupFileUpload:
-    case Msg::kTypeGroupFileDelete:
-    case Msg::kTypeGroupFileDownload:
-    case Msg::kTypeClearChatHistory:
-    case Msg::kTypeRoomHistoryCleared:
-        return true;
-    default:
-        break;
-    }
-    if (type >= Msg::kTypeTransferReceived && type <= Msg::kTypePaymentCodeReceived2) return true;
-    return type >= Msg::kTypeFriendFirst && type <= Msg::kTypeFriendLast;
+// Whether a JID is on the group-chat service the rooms live on ("muc." and
+// the XMPP domain): only there does a group-chat message come from a room.
+bool onGroupChatService(const std::string& jid) {
+    const std::string bare = platform::xmppstanza::bareJid(jid);
+    const auto at = bare.find('@');
+    const std::string host = at == std::string::npos ? bare : bare.substr(at + 1);
+    const std::string domain = ZPXMPP::xmppDomain();
+    return !domain.empty() && sameId(host, "muc." + domain);
 }
 
-// After insert() refused a one-to-one message that is not in its table:
-// whether the store's rules meant not to keep it (rather than the write
-// failing). A record whose table cannot be named can never be stored.
-bool refusedByDesign(Msg& m) {
-    if (!m.isVisible() && m.typeValue() != Msg::kTypeReadReceipt && !m.isAddFriendMsg()) return true;
-    if (m.typeValue() == Msg::kTypeTip && (!m.content || m.content->empty())) return true;
-    if (m.isRoomControlMsg()) return true;
-    if (Msg::quotedMsgTableName(m.getTableName()).empty()) return true;
-    return false;
+// A received message as either way in hands it over: a stanza of the
+// stream, or the dictionary of the message feed or the sync reply that
+// mirrors one.
+struct Arrival {
+    std::string id;
+    std::string from;
+    std::string to;
+    std::string type;
+    std::string body;
+    // The stanza (the stream only): receipts, the multi-device hand-over.
+    const platform::XmlElement* stanza = nullptr;
+    // Stored offline and delivered late.
+    bool delayed = false;
+};
+
+// Admission and normalisation, the same for both ways in: addressed to me,
+// not a receipt, not black-listed, a chat or group-chat message with a
+// record for a body, not expired; then the verified sender, and the type
+// decides. The id is acknowledged once the message is stored or
+// deliberately not kept.
+void admit(ZPXMPP& session, const Arrival& a) {
+    const bool viaDictionary = a.stanza == nullptr;
+    const std::string& from = a.from;
+    std::string sender = ZPXMPP::getUserId(from);
+    const std::string me = ZPXMPP::myUserId();
+    // A message without "to" is addressed to the account itself (the server
+    // leaves it out on what one of my clients sends to my bare JID).
+    const std::string receiver = a.to.empty() ? me : ZPXMPP::getUserId(a.to);
+    if (me.empty() || !sameId(receiver, me)) return;
+    if (sender.empty()) {
+        ZPLOG_WARN("incoming message: no sender; dropped");
+        return;
+    }
+
+    if (a.stanza && hasReceiptResponse(*a.stanza)) {
+        session.handleReceipt(*a.stanza, receiptResponseID(*a.stanza).value_or(std::string()));
+        return;
+    }
+    const bool oneToOne = a.type == "chat";
+    if (!oneToOne && a.type != "groupchat") return;
+
+    auto m = std::make_shared<Msg>();
+    const bool parsed = m->fromBodyText(a.body);
+    if ((!m->messageId || m->messageId->empty()) && !a.id.empty()) m->messageId = a.id;
+    const std::string ackId = !a.id.empty() ? a.id : m->messageId.value_or(std::string());
+    auto finish = [&](Outcome outcome) {
+        if (outcome != Outcome::Failed) session.sendXMPPIQ(ackId);
+    };
+
+    const auto& blackList = session.blackList;
+    if (std::find(blackList.begin(), blackList.end(), sender) != blackList.end()) {
+        finish(Outcome::NotKept);
+        return;
+    }
+    // Our own bare JID reaches every resource of ours, this one included:
+    // what this very connection sent is no news.
+    if (sameId(from, ZPXMPP::myJid())) {
+        finish(Outcome::NotKept);
+        return;
+    }
+    // Someone's own group-chat message to me would pass for a room's, with
+    // an "occupant" of the sender's choosing.
+    if (!oneToOne && !onGroupChatService(from)) {
+        ZPLOG_WARN("incoming message: a group-chat message not from a room; dropped");
+        finish(Outcome::NotKept);
+        return;
+    }
+    if (!parsed) {
+        ZPLOG_WARN("incoming message: the body is not a message record; dropped");
+        finish(Outcome::NotKept);
+        return;
+    }
+
+    const bool fromMyAccount = sameId(sender, me);
+    const std::string account = sender;
+    m->isMultipleRelay = fromMyAccount;
+    if (m->deleteTime && *m->deleteTime > 0 && *m->deleteTime < platform::wallNow()) {
+        finish(Outcome::NotKept); // expired on the way
+        return;
+    }
+
+    // Between my own clients: filed under the sending client's conversation.
+    const std::string resource = platform::xmppstanza::resourceOf(from);
+    if (oneToOne && fromMyAccount && m->fromUserId && m->toUserId && *m->fromUserId == *m->toUserId) {
+        if (isDeviceResource(resource)) {
+            sender = me + "_" + resource;
+            m->fromUserId = sender;
+        }
+    }
+    m->fromId = sender;
+    m->toId = receiver;
+    if (ZPIntegerOfText(m->toUserId.value_or(std::string())) < 1) m->toUserId = receiver;
+    if (ZPIntegerOfText(m->fromUserId.value_or(std::string())) < 1) m->fromUserId = sender;
+
+    // The verified sender, decided by the transport.
+    zpdispatch::Incoming in;
+    in.msg = m;
+    in.oneToOne = oneToOne;
+    in.viaDictionary = viaDictionary;
+    in.sender = sender;
+    in.fromMyAccount = fromMyAccount;
+    in.bodyText = a.body;
+    if (oneToOne) {
+        in.actor = account;
+        const bool system =
+            ZPXMPP::isSystemAccount(account) || sameId(platform::xmppstanza::bareJid(from), ZPXMPP::xmppDomain());
+        if (fromMyAccount || system) {
+            // My own clients are trusted with whom they relay; system
+            // accounts speak for others.
+            m->verifiedSender = m->fromUserId;
+        } else if (!sameId(*m->fromUserId, sender) || !sameId(*m->toUserId, me)) {
+            ZPLOG_WARN("incoming message: the body names other parties than the stanza; dropped");
+            finish(Outcome::NotKept);
+            return;
+        } else {
+            m->verifiedSender = sender;
+        }
+    } else {
+        // In a room: the occupant's nickname (the member's user id); the room
+        // itself speaks for others.
+        in.actor = resource;
+        in.fromRoomItself = resource.empty();
+        m->verifiedSender = !resource.empty() ? resource : m->fromUserId.value_or(platform::xmppstanza::bareJid(from));
+    }
+
+    if (oneToOne && m->fromUserName && !m->fromUserName->empty() && !sameId(*m->fromUserId, me))
+        session.saveFromUser(m);
+
+    if (m->typeValue() == Msg::kTypeDeviceOnline) {
+        // My other client announces itself; the feed and the sync reply
+        // leave that to the stream.
+        if (a.stanza) {
+            session.sendMsgReceipt(*a.stanza);
+            ZPMultipleLogin::sharedInstance()->upDateOtherOnline(
+                *a.stanza, static_cast<int>(ZPIntegerOfText(m->content.value_or(std::string()))));
+        }
+    } else {
+        m->isGroup = !oneToOne;
+        m->isDelay = a.delayed;
+        if (a.stanza) ZPMultipleLogin::sharedInstance()->relaySendMessage(a.stanza, m);
+    }
+
+    finish(zpdispatch::dispatchByType(session, in));
 }
 
-// The ordinary end of a one-to-one message: a duplicate is dropped,
-// anything else stored, counted as unread in its conversation and
-// announced. A refused message is still counted and announced (what the
-// store does not keep, calls for one, is still news for the screens), a room
-// command excepted; a failed write is neither, since it comes again.
-Outcome storeOneToOne(Msg& m) {
-    if (m.haveTheMessage()) return Outcome::NotKept;
-    if (m.insert()) {
-        m.updateLastSend(1);
-        m.notifyNewMsg();
-        return Outcome::Stored;
+// Every "&quot;" of a text as a double quote.
+std::string unquoted(std::string text) {
+    static constexpr std::string_view kQuot = "&quot;";
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (true) {
+        const auto next = text.find(kQuot, at);
+        if (next == std::string::npos) break;
+        out.append(text, at, next - at);
+        out.push_back('"');
+        at = next + kQuot.size();
     }
-    if (m.haveTheMessage()) return Outcome::NotKept;
-    if (!refusedByDesign(m)) {
-        ZPLOG_WARN("incoming message: could not be stored; left for the server to send again");
-        return Outcome::Failed;
-    }
-    if (!m.isRoomControlMsg()) {
-        m.updateLastSend(1);
-        m.notifyNewMsg();
-    }
-    return Outcome::NotKept;
-}
-
-// The one place where a message's type decides what happens to it.
-Outcome dispatchByType(const std::shared_ptr<Msg>& m, bool oneToOne) {
-    const int type = m->typeValue();
-    if (!m->type || type == Msg::kTypeNone) return Outcome::NotKept;
-    if (!oneToOne || hasOwnHandling(type)) {
-        ZPLOG_DEBUG("incoming message: type {} ({}) is not handled yet; left unacknowledged", type,
-                    oneToOne ? "one-to-one" : "group");
-        return Outcome::Deferred;
-    }
-    if (type == Msg::kTypeTyping) {
-        platform::NotificationCenter::defaultCenter().post(kTypingNotification, m);
-        return Outcome::NotKept;
-    }
-    return storeOneToOne(*m);
+    out.append(text, at, std::string::npos);
+    return out;
 }
 
 } // namespace
@@ -167,111 +252,42 @@ bool ZPXMPP::isSystemAccount(const std::string& senderId) {
 void ZPXMPP::didReceiveMessage(const platform::XmlElement& stanza) {
     // Any traffic shows the connection is alive.
     pingTimeoutCount = 0;
-
-    const std::string stanzaId = stanza.id();
-    const std::string from = stanza.from();
-    const std::string stanzaType = stanza.type();
-    std::string sender = getUserId(from);
-    const std::string me = myUserId();
-    // A stanza without "to" is addressed to the account itself (the server
-    // leaves it out on what one of my clients sends to my bare JID).
-    const std::string to = stanza.to();
-    const std::string receiver = to.empty() ? me : getUserId(to);
-    if (me.empty() || !sameId(receiver, me)) return;
-    if (sender.empty()) {
-        ZPLOG_WARN("incoming message: no sender; dropped");
-        return;
-    }
-
-    if (hasReceiptResponse(stanza)) {
-        handleReceipt(stanza, receiptResponseID(stanza).value_or(std::string()));
-        return;
-    }
-    const bool oneToOne = stanzaType == "chat";
-    if (!oneToOne && stanzaType != "groupchat") return;
-
-    auto m = std::make_shared<Msg>();
-    const bool parsed = m->fromBodyText(stanza.body());
-    if ((!m->messageId || m->messageId->empty()) && !stanzaId.empty()) m->messageId = stanzaId;
-    const std::string ackId = !stanzaId.empty() ? stanzaId : m->messageId.value_or(std::string());
-    auto finish = [&](Outcome outcome) {
-        if (outcome == Outcome::Stored || outcome == Outcome::NotKept) sendXMPPIQ(ackId);
-    };
-
-    if (std::find(blackList.begin(), blackList.end(), sender) != blackList.end()) {
-        finish(Outcome::NotKept);
-        return;
-    }
-    // Our own bare JID reaches every resource of ours, this one included:
-    // what this very connection sent is no news.
-    if (sameId(from, myJid())) {
-        finish(Outcome::NotKept);
-        return;
-    }
-    if (!parsed) {
-        ZPLOG_WARN("incoming message: the body is not a message record; dropped");
-        finish(Outcome::NotKept);
-        return;
-    }
-
-    const bool fromMyAccount = sameId(sender, me);
-    m->isMultipleRelay = fromMyAccount;
-    if (m->deleteTime && *m->deleteTime > 0 && *m->deleteTime < platform::wallNow()) {
-        finish(Outcome::NotKept); // expired on the way
-        return;
-    }
-
-    // Between my own clients: filed under the sending client's conversation.
-    if (oneToOne && fromMyAccount && m->fromUserId && m->toUserId && *m->fromUserId == *m->toUserId) {
-        const std::string resource = platform::xmppstanza::resourceOf(from);
-        if (isDeviceResource(resource)) {
-            sender = me + "_" + resource;
-            m->fromUserId = sender;
-        }
-    }
-    m->fromId = sender;
-    m->toId = receiver;
-    if (ZPIntegerOfText(m->toUserId.value_or(std::string())) < 1) m->toUserId = receiver;
-    if (ZPIntegerOfText(m->fromUserId.value_or(std::string())) < 1) m->fromUserId = sender;
-
-    // The verified sender, decided by the stanza.
-    if (oneToOne) {
-        const bool system = isSystemAccount(sender) || sameId(platform::xmppstanza::bareJid(from), xmppDomain());
-        if (fromMyAccount || system) {
-            // My own clients are trusted with whom they relay; system
-            // accounts speak for others.
-            m->verifiedSender = m->fromUserId;
-        } else if (!sameId(*m->fromUserId, sender) || !sameId(*m->toUserId, me)) {
-            ZPLOG_WARN("incoming message: the body names other parties than the stanza; dropped");
-            finish(Outcome::NotKept);
-            return;
-        } else {
-            m->verifiedSender = sender;
-        }
-    } else {
-        // In a room: the occupant's nickname (the member's user id); the room
-        // itself speaks for others.
-        const std::string nickname = platform::xmppstanza::resourceOf(from);
-        m->verifiedSender = !nickname.empty() ? nickname : m->fromUserId.value_or(platform::xmppstanza::bareJid(from));
-    }
-
-    if (oneToOne && m->fromUserName && !m->fromUserName->empty() && !sameId(*m->fromUserId, me)) saveFromUser(m);
-
-    auto devices = ZPMultipleLogin::sharedInstance();
-    if (m->typeValue() == Msg::kTypeDeviceOnline) {
-        sendMsgReceipt(stanza);
-        devices->upDateOtherOnline(stanza, static_cast<int>(ZPIntegerOfText(m->content.value_or(std::string()))));
-    } else {
-        m->isGroup = !oneToOne;
-        m->isDelay = platform::xmppstanza::delay(stanza).has_value();
-        devices->relaySendMessage(&stanza, m);
-    }
-
-    finish(dispatchByType(m, oneToOne));
+    Arrival a;
+    a.id = stanza.id();
+    a.from = stanza.from();
+    a.to = stanza.to();
+    a.type = stanza.type();
+    a.body = stanza.body();
+    a.stanza = &stanza;
+    a.delayed = platform::xmppstanza::delay(stanza).has_value();
+    admit(*this, a);
 }
 
 void ZPXMPP::notifyNewMsg() {
     const double now = platform::wallNow();
     if (now - lastNewMsgTime_ > 0.5)
         platform::NotificationCenter::defaultCenter().post("xmppAllMsgNotifaction");
+}
+
+void ZPXMPP::dealEventSourceMessageWithDict(const nlohmann::json& dict) {
+    if (!dict.is_object()) {
+        ZPLOG_WARN("incoming message: a feed or sync record that is no dictionary; dropped");
+        return;
+    }
+    const auto& attributes = zpjson::entry(dict, "attributes");
+    Arrival a;
+    a.id = getString(zpjson::entry(attributes, "id"));
+    a.from = getString(zpjson::entry(attributes, "from"));
+    a.to = getString(zpjson::entry(attributes, "to"));
+    a.type = getString(zpjson::entry(attributes, "type"));
+    const auto& children = zpjson::entry(dict, "children");
+    if (children.is_array()) {
+        // The last "body" child counts.
+        for (const auto& child : children)
+            if (getString(zpjson::entry(child, "name")) == "body")
+                a.body = unquoted(getString(zpjson::entry(child, "cData")));
+    }
+    // Whatever the feed or the sync reply hands over was kept by the server.
+    a.delayed = true;
+    admit(*this, a);
 }

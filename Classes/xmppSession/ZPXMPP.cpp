@@ -132,10 +132,16 @@ public:
     explicit SessionApiReceiver(ZPXMPP& session) : session_(session) {}
 
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& request,
-                                     const nlohmann::json& dict, const nlohmann::json&) override {
+                                     const nlohmann::json& dict, const nlohmann::json& array) override {
         const std::string path = request ? request->action : std::string();
         if (path == "user/logout") {
             session_.loginOutMethod();
+            return;
+        }
+        // The messages the server kept for the user, as dictionaries of the
+        // message feed's form.
+        if (path == "messages/sync") {
+            session_.didReceiveSyncReply(array);
             return;
         }
         // Only a profile asked for with fetchUser() becomes a contact row.
@@ -178,9 +184,11 @@ private:
 } // namespace
 
 struct ZPXMPP::Connection {
-    QV_ZPRoomPool roomPool;
     std::unique_ptr<XmppStream> stream;
     std::unique_ptr<platform::XmppRoster> roster;
+    // After the stream: the pool goes first, while its rooms can still ask
+    // for the stream.
+    QV_ZPRoomPool roomPool{[this] { return stream.get(); }};
     // Read once, when the first stream is made.
     std::optional<double> pingInterval;
     std::shared_ptr<SessionApiReceiver> api;
@@ -230,6 +238,8 @@ struct ZPXMPP::Connection {
         };
         s.onMessage = [&session](const XmlElement& stanza) { session.didReceiveMessage(stanza); };
         s.onPresence = [this](const XmlElement& presence) {
+            // A room's presences are its own business.
+            if (roomPool.handlePresence(presence)) return;
             if (roster) roster->handlePresence(presence);
         };
         s.onIq = [this](const XmlElement& iq) { didReceiveIq(iq); };

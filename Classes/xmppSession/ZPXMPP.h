@@ -13,6 +13,7 @@
 
 class QV_ZPMessageObject;
 class QV_ZPRoomPool;
+class QVL_EventSource;
 class ZPServerResult;
 
 namespace platform {
@@ -95,7 +96,8 @@ public:
     // The stream; nullptr before the first connect.
     platform::XmppStream* stream() const;
     // The session as the receiver of API replies: "user/logout" confirmed
-    // runs loginOutMethod(), the reply of "user/get" becomes a contact row.
+    // runs loginOutMethod(), the reply of "user/get" becomes a contact row,
+    // the messages of a "messages/sync" reply are dispatched.
     std::weak_ptr<ZPServerResult> apiResultReceiver() const;
     // The XMPP domain of the server configuration.
     static std::string xmppDomain();
@@ -228,17 +230,32 @@ public:
     // Ids of one acknowledgement batch at most.
     static constexpr std::size_t kAckBatchSize = 100;
 
-    // ===== Incoming messages (ZPXMPP+Receive.cpp) ===========================
+    // ===== Incoming messages (ZPXMPP+Receive.cpp: admission; ZPXMPP+Dispatch.cpp:
+    // the types; ZPXMPP+DispatchRules.cpp: who may do what) =================
 
     // The stream's "did receive message": admission (addressed to me, not a
-    // receipt, not black-listed, a chat or group-chat stanza), the verified
-    // sender, the body made a record, then the message's type decides. The
-    // id is acknowledged only once the message is stored or deliberately not
-    // kept; a failed write leaves it for the server to send again.
+    // receipt, not black-listed, a chat stanza or a group-chat stanza from a
+    // room of the group-chat service "muc.<domain>"), the verified
+    // sender, the body made a record, then the message's type decides:
+    // stored, announced ("xmppNewMsgNotifaction", and "xmppAllMsgNotifaction"
+    // once a burst pauses), and its own notifications and side effects. A
+    // privileged effect (a recall, a cleared history, a ban, wallet notices,
+    // room control) happens only when its sender may cause it; otherwise the
+    // message is taken as an ordinary one of its type, and a log line says
+    // why. The id is acknowledged only once the message is stored or
+    // deliberately not kept; a failed write leaves it for the server to send
+    // again.
     void didReceiveMessage(const platform::XmlElement& stanza);
     // Whether a sender id is a system account that may speak for others:
     // one of the "systemAccounts" setting, or the server's own domain.
     static bool isSystemAccount(const std::string& senderId);
+    // A received friend request (500 to 599): 500 and 502 shown in the chat
+    // as a read text, the request row written and announced, the
+    // new-friends entry and the conversation counting one more unread, the
+    // message announced. A 500 or 502 delivered again changes nothing.
+    // False when the chat line could not be written (the message is then
+    // left for the server to send again).
+    bool doReceiveFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg);
 
     // The time of the last new-message announcement (seconds since 1970).
     double lastNewMsgTime() const { return lastNewMsgTime_; }
@@ -246,6 +263,32 @@ public:
     // Posts "xmppAllMsgNotifaction" when more than half a second has passed
     // since lastNewMsgTime.
     void notifyNewMsg();
+    // The dictionary form of a received message (an event of the message
+    // feed, an element of the sync reply): "attributes" ("type", "id",
+    // "from", "to") and "children" (the last "body" child's "cData", with
+    // "&quot;" standing for double quotes) go through the same admission
+    // (the receiver must be me) and dispatch as a stanza, except: no receipt
+    // handling and no ping reset; a type 200 changes no device state;
+    // always delayed; no copy to my other devices; a room history is
+    // cleared (932) only by a group record; a recall's summary row takes
+    // the recall notice.
+    void dealEventSourceMessageWithDict(const nlohmann::json& dict);
+
+    // ===== Message feed and sync entry points (ZPXMPP+Feed.cpp) =============
+
+    // The message feed client, made on first use: host = backUrl() + ":8095",
+    // with the access token of ZPServer; its message events go to
+    // onEventSourceMessage() on the main loop.
+    QVL_EventSource& eventSource();
+    // The API address reduced to scheme and host (the port dropped).
+    static std::string backUrl();
+    // One feed event's data: "ok" and "fail" are ignored, a JSON object is
+    // dispatched as a dictionary, anything else is read as an XML message
+    // element (no entity expansion) and dispatched as a stanza.
+    void onEventSourceMessage(const std::string& data);
+    // The data of a successful "messages/sync" reply: each element (a JSON
+    // text) is dispatched as a dictionary.
+    void didReceiveSyncReply(const nlohmann::json& data);
 
     // ===== User database and black list (ZPXMPP+UserDb.cpp) ================
 
@@ -336,10 +379,12 @@ private:
     struct Sending;
     struct Acknowledging;
     struct Receiving;
+    struct Feed;
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<Sending> sending_;
     std::shared_ptr<Acknowledging> acknowledging_;
     std::shared_ptr<Receiving> receiving_;
+    std::shared_ptr<Feed> feed_;
     // Each file's set-up and tear-down of its own state.
     void setUpConnection();
     void tearDownConnection();

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -30,6 +31,20 @@ using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
+}
+
+// Whether a dictionary key holds a NUL byte (a binary property list can
+// carry one). libplist cannot hand such a key out: its key reader stops the
+// process (an assertion) instead. Its XML writer writes a key whole, so the
+// key's XML shows the byte.
+bool keyHoldsNul(plist_t key) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(key, &xml, &length);
+    if (!xml) return true;
+    const bool nul = std::memchr(xml, '\0', length) != nullptr;
+    plist_to_xml_free(xml);
+    return nul;
 }
 
 bool toJson(plist_t node, json& out, int depth, std::string& error) {
@@ -104,10 +119,22 @@ bool toJson(plist_t node, json& out, int depth, std::string& error) {
         if (!it) return true;
         bool ok = true;
         for (;;) {
-            char* key = nullptr;
             plist_t value = nullptr;
-            plist_dict_next_item(node, it, &key, &value);
-            if (!key) break;
+            plist_dict_next_item(node, it, nullptr, &value);
+            if (!value) break;
+            plist_t keyNode = plist_dict_item_get_key(value);
+            if (!keyNode || keyHoldsNul(keyNode)) {
+                error = "dictionary key with a NUL byte";
+                ok = false;
+                break;
+            }
+            char* key = nullptr;
+            plist_get_key_val(keyNode, &key);
+            if (!key) {
+                error = "dictionary key missing";
+                ok = false;
+                break;
+            }
             std::string k(key);
             std::free(key);
             json item;

@@ -75,6 +75,9 @@ TEST_F(DevServerBadInputTest, MalformedFieldsAreRefusedAndChangeNothing) {
         {"room JID with a path", "room/add", withToken({{"jid", "../room"}, {"name", "R"}}), 1010101},
         {"member list not JSON", "room/add", withToken({{"jid", "room1"}, {"name", "R"}, {"text", "[1,"}}), 1010101},
         {"message id with a path", "vornel/deleteMsg", withToken({{"messageId", "a,../b"}}), 1010101},
+        {"history window the wrong way round", "vornel/zin_msgs",
+         withToken({{"receiver", std::to_string(account.userId)}, {"startTime", "2000"}, {"endTime", "1000"}}), 1010101},
+        {"history of a room I am not in", "vornel/zin_muc_msgs", withToken({{"roomId", "someone-elses"}}), 1040301},
         {"setting not a number", "user/settings/update", withToken({{"friendsVerify", "yes"}}), 1010101},
     };
     const std::string before = stateFingerprint();
@@ -152,6 +155,45 @@ TEST_F(DevServerBadInputTest, DownloadPathsStayInTheUploadFolder) {
         EXPECT_EQ(r.status, 404) << target;
         EXPECT_EQ(resultCode(r.reply), 1040201) << target;
     }
+}
+
+TEST_F(DevServerBadInputTest, TheArchiveFeedTakesOnlyTheStacksServer) {
+    const std::string batch = nlohmann::json::array({{{"id", "m1"},
+                                                      {"type", "chat"},
+                                                      {"from", std::to_string(account.userId) + "@localhost/a"},
+                                                      {"to", std::to_string(account.userId + 1) + "@localhost"},
+                                                      {"body", R"({"type":1,"content":"x"})"}}})
+                                  .dump();
+    struct Case {
+        const char* what;
+        std::string body;
+        std::string secret;
+        int status;
+        int64_t code;
+    } cases[] = {
+        {"wrong secret", batch, "archive-feed-secret-of-the-testz", 403, 1020101},
+        {"no secret", batch, "", 403, 1020101},
+        {"secret too short", batch, "archive-feed", 403, 1020101},
+        {"not JSON", "[{", kFeedSecret, 400, 1010103},
+        {"not an array", R"({"id":"m1"})", kFeedSecret, 400, 1010103},
+        {"too large", "[" + std::string(maxBodyBytes, ' ') + "]", kFeedSecret, 413, 1010102},
+    };
+    const std::string before = stateFingerprint();
+    for (const auto& c : cases) {
+        const auto r = postFeed(c.body, c.secret);
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(resultCode(r.reply), c.code) << c.what;
+        EXPECT_EQ(stateFingerprint(), before) << c.what;
+    }
+    // Feed messages are no API request, nor the other way round.
+    EXPECT_EQ(resultCode(rawPost("internal/archive", signedFields({})).reply), 1020101);
+
+    // A server started without a secret takes no feed at all.
+    auto options = serverOptions();
+    options.archiveFeedSecret.clear();
+    startServer(options);
+    EXPECT_EQ(postFeed(batch, "").status, 403);
+    EXPECT_EQ(stateFingerprint(), before);
 }
 
 TEST_F(DevServerBadInputTest, UnservedEndpointsSaySo) {

@@ -73,6 +73,59 @@ TEST_F(DevServerHistoryTest, ArchiveAnswersTheRecentListAndHistoryPages) {
     EXPECT_NE(page.array[0].value("message", std::string()).find("<body>"), std::string::npos);
 }
 
+// What mod_zin_archive_feed posts for the messages Prosody routes.
+TEST_F(DevServerHistoryTest, TheXmppServersFeedFillsTheArchive) {
+    ASSERT_EQ(send("room/add", {{"jid", "feedroom"},
+                                {"name", "Feed"},
+                                {"text", nlohmann::json::array({bob.userId}).dump()},
+                                {"access_token", tokenField()}})
+                  .kind,
+              "success");
+    const std::string a = std::to_string(alice.userId), b = std::to_string(bob.userId);
+    auto entry = [](const std::string& id, const std::string& type, const std::string& from, const std::string& to,
+                    const std::string& text) {
+        const std::string body = nlohmann::json{{"type", 1}, {"content", text}, {"timeSend", kStartTime}}.dump();
+        return nlohmann::json{{"id", id},
+                              {"type", type},
+                              {"from", from},
+                              {"to", to},
+                              {"body", body},
+                              {"stanza", "<message id='" + id + "'><body>" + text + "</body></message>"}};
+    };
+    nlohmann::json batch = {
+        entry("f1", "chat", a + "@localhost/phone", b + "@localhost", "to Bob"),
+        entry("f2", "chat", b + "@localhost/pc", a + "@localhost/phone", "to Alice"),
+        entry("g1", "groupchat", b + "@localhost/pc", "feedroom@muc.localhost", "to the room"),
+        entry("f1", "chat", a + "@localhost/phone", b + "@localhost", "posted again"),
+        // Skipped: no user id, another domain, another room host, no JSON
+        // body, no message type, a path for an id, not an object.
+        entry("s1", "chat", "alice@localhost/phone", b + "@localhost", "x"),
+        entry("s2", "chat", a + "@elsewhere/phone", b + "@localhost", "x"),
+        entry("s3", "groupchat", a + "@localhost/phone", "feedroom@conference.localhost", "x"),
+        {{"id", "s4"}, {"type", "chat"}, {"from", a + "@localhost"}, {"to", b + "@localhost"}, {"body", "not json"}},
+        entry("s5", "normal", a + "@localhost/phone", b + "@localhost", "x"),
+        entry("../s6", "chat", a + "@localhost/phone", b + "@localhost", "x"),
+        42,
+    };
+    const auto r = postFeed(batch.dump());
+    EXPECT_EQ(r.status, 200);
+    ASSERT_EQ(resultCode(r.reply), 1) << r.reply.dump();
+    EXPECT_EQ(r.reply["data"].value("stored", 0), 4);
+    EXPECT_EQ(r.reply["data"].value("skipped", 0), 7);
+
+    EXPECT_EQ(history(bob), (std::vector<std::string>{"f1", "f2"}));
+    auto first = send("vornel/zin_msgs", {{"receiver", b}, {"access_token", tokenField()}});
+    ASSERT_EQ(first.array.size(), 2u);
+    EXPECT_EQ(first.array[0].value("message", std::string()), "<message id='f1'><body>to Bob</body></message>");
+    EXPECT_EQ(nlohmann::json::parse(first.array[0].value("body", std::string())).value("content", ""), "to Bob");
+
+    auto room = send("vornel/zin_muc_msgs", {{"roomId", "feedroom"}, {"pageSize", 50}, {"access_token", tokenField()}});
+    ASSERT_EQ(room.kind, "success");
+    ASSERT_EQ(room.array.size(), 1u);
+    EXPECT_EQ(room.array[0].value("messageId", std::string()), "g1");
+    EXPECT_EQ(room.array[0].value("sender", int64_t{0}), bob.userId);
+}
+
 TEST_F(DevServerHistoryTest, DeletingHidesForOneAndRecallingForBoth) {
     ASSERT_TRUE(record("m1", alice, bob, "one", kStartTime - 30));
     ASSERT_TRUE(record("m2", bob, alice, "two", kStartTime - 20));

@@ -23,6 +23,8 @@
 class DevServerTest : public ApiTest {
 protected:
     static constexpr const char* kApiKey = "devserver-test-key";
+    // The secret the XMPP server's archive feed sends.
+    static constexpr const char* kFeedSecret = "archive-feed-secret-of-the-tests";
     static constexpr double kStartTime = 1700000000.0;
 
     struct Account {
@@ -58,6 +60,7 @@ protected:
         o.maxBodyBytes = maxBodyBytes;
         o.clock = [this] { return serverTime.load(); };
         o.logRequests = false;
+        o.archiveFeedSecret = kFeedSecret;
         return o;
     }
 
@@ -87,7 +90,8 @@ protected:
     }
 
     RecordingCaller::Event waitFor(const std::shared_ptr<RecordingCaller>& caller) {
-        EXPECT_TRUE(caller->waitForResults(1)) << "no reply in time";
+        // A bound for a stuck server only: loaded machines can be slow.
+        EXPECT_TRUE(caller->waitForResults(1, 30.0)) << "no reply in time";
         auto results = caller->results();
         if (results.empty()) return {"none", {}, nullptr, nullptr, {}, nullptr};
         return results.front();
@@ -161,7 +165,7 @@ protected:
 
     httplib::Client rawClient() const {
         httplib::Client c("127.0.0.1", dev->port());
-        c.set_read_timeout(10);
+        c.set_read_timeout(30);
         return c;
     }
 
@@ -181,6 +185,15 @@ protected:
     Raw rawPost(const std::string& path, const httplib::Params& fields) const {
         auto c = rawClient();
         auto r = c.Post(("/" + path).c_str(), fields);
+        if (!r) return {};
+        return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
+    }
+    // One batch of the archive feed, as the XMPP server posts it.
+    Raw postFeed(const std::string& batch, const std::string& secret = kFeedSecret) const {
+        auto c = rawClient();
+        httplib::Headers headers;
+        if (!secret.empty()) headers.emplace("X-Zin-Feed-Secret", secret);
+        auto r = c.Post("/internal/archive", headers, batch, "application/json");
         if (!r) return {};
         return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
     }

@@ -32,7 +32,7 @@ protected:
         std::optional<platform::HttpResponse> reply;
         platform::HttpClient::shared().start(platform::HttpRequest::get(url),
                                              [&](const platform::HttpResponse& r) { reply = r; });
-        if (!platform::RunLoop::main().runUntil([&] { return reply.has_value(); }, 10.0)) return std::nullopt;
+        if (!platform::RunLoop::main().runUntil([&] { return reply.has_value(); }, 30.0)) return std::nullopt;
         if (reply->status != 200) return std::nullopt;
         return reply->body;
     }

@@ -180,15 +180,15 @@ TEST_F(SessionReceiveAdmissionTest, AdmissionAndTheVerifiedSender) {
              b.erase("type");
              return stanzaOf(jid(kPeer), toMe, "a17", body(b));
          }, std::nullopt, true},
-        {"a read receipt waits for its own handling", [&] {
+        {"a read receipt is kept in the peer's conversation", [&] {
              auto b = textBody(kPeer, me, "t0");
              b["type"] = 26;
              return stanzaOf(jid(kPeer), toMe, "a18", body(b));
-         }, std::nullopt, false},
-        {"a group message waits for the group handling", [&] {
+         }, std::string(kPeer), true},
+        {"a group message is kept in the room's conversation", [&] {
              return stanzaOf("room1@muc.localhost/" + std::string(kPeer), toMe, "a19",
                              body(textBody(kPeer, "room1@muc.localhost")), "groupchat");
-         }, std::nullopt, false},
+         }, std::nullopt, true, std::string(kPeer)},
         {"a receipt is no message", [&] {
              auto s = platform::XmlElement::message("chat", toMe, "a20");
              s.setFrom(jid(kPeer));

@@ -140,11 +140,11 @@ TEST_F(SseClient, HandsEventsToTheMessageCallbackAndToListenersByName) {
                               "message 2 message named",
                               "listener 2 message named",
                               "listener 3 user-connected u1",
-                              "complete 200 NO -",
+                              "complete 200 YES -",
                           }));
-    // The last event carried only a retry time, and no id.
+    // The id stays until an "id" line changes it.
     EXPECT_EQ(es->retryTime(), 4000);
-    EXPECT_FALSE(es->lastEventId());
+    EXPECT_EQ(es->lastEventId(), "3");
 }
 
 TEST_F(SseClient, KeepsTheLastIdAndRetryTimeAcrossRequestsAndEachRequestParsesAfresh) {
@@ -165,42 +165,63 @@ TEST_F(SseClient, KeepsTheLastIdAndRetryTimeAcrossRequestsAndEachRequestParsesAf
     EXPECT_EQ(es->retryTime(), 5000);
     ASSERT_TRUE(pumpUntil([&] { return calls.ended; }));
     // The half event of the first request is gone; an event without an id
-    // or retry field resets both.
-    EXPECT_EQ(calls.list, (std::vector<std::string>{"open", "message - message b", "complete 200 NO -"}));
-    EXPECT_FALSE(es->lastEventId());
-    EXPECT_EQ(es->retryTime(), 3000);
+    // or retry line keeps both.
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"open", "message 9 message b", "complete 200 YES -"}));
+    EXPECT_EQ(es->lastEventId(), "9");
+    EXPECT_EQ(es->retryTime(), 5000);
 }
 
-TEST_F(SseClient, ReportsTheEndWithAReconnectHintForEveryOtherSuccessStatus) {
-    server.reply("GET", "/204", TestReply::text("", 204));
-    server.reply("GET", "/202", eventStream({"data: x\n\n"}, 202));
-    server.reply("GET", "/200", eventStream({"data: x\n\n"}, 200));
-    server.reply("GET", "/300", TestReply::text("moved", 300));
-    server.reply("GET", "/500", TestReply::text("boom", 500));
-    server.reply("GET", "/drop", TestReply::dropConnection());
+TEST_F(SseClient, OnlyASuccessfulEventStreamReplyOpensAndTheEndSaysWhetherToComeBack) {
+    const std::string body = "data: x\n\n";
+    auto typed = [&](std::string contentType, bool holdOpen = false) {
+        TestReply reply = eventStream({body}, 200, holdOpen);
+        reply.contentType = std::move(contentType);
+        return reply;
+    };
+    TestReply untyped = TestReply::text(body);
+    untyped.contentType.clear();
     struct Case {
-        std::string path;
-        std::string end;
+        const char* what;
+        TestReply reply;
+        std::vector<std::string> calls;
         EventSourceState stateAfter;
     };
+    const std::vector<std::string> read = {"open", "message - message x"};
+    auto with = [](std::vector<std::string> list, const std::string& end) {
+        list.push_back(end);
+        return list;
+    };
     const Case cases[] = {
-        {"/204", "complete 204 YES -", EventSourceState::open},
-        {"/202", "complete 202 YES -", EventSourceState::open},
-        {"/200", "complete 200 NO -", EventSourceState::open},
-        {"/300", "complete 300 NO -", EventSourceState::open},
-        {"/500", "complete 500 NO -", EventSourceState::open},
-        {"/drop", "complete - - connection failed", EventSourceState::connecting},
+        {"200", eventStream({body}), with(read, "complete 200 YES -"), EventSourceState::connecting},
+        {"202", eventStream({body}, 202), with(read, "complete 202 YES -"), EventSourceState::connecting},
+        {"a type with a parameter, in capitals", typed("Text/Event-Stream; charset=utf-8"),
+         with(read, "complete 200 YES -"), EventSourceState::connecting},
+        {"204", TestReply::text("", 204), {"complete 204 YES -"}, EventSourceState::connecting},
+        {"200 HTML", typed("text/html"), {"complete 200 YES -"}, EventSourceState::connecting},
+        {"200 HTML held open", typed("text/html", true), {"complete 200 YES -"}, EventSourceState::connecting},
+        {"200 of another type", typed("text/event-streams"), {"complete 200 YES -"}, EventSourceState::connecting},
+        {"200 without a type", untyped, {"complete 200 YES -"}, EventSourceState::connecting},
+        {"300", TestReply::text("moved", 300), {"complete 300 NO -"}, EventSourceState::closed},
+        {"401", TestReply::text("who are you", 401), {"complete 401 NO -"}, EventSourceState::closed},
+        {"404 typed as a stream", eventStream({body}, 404), {"complete 404 NO -"}, EventSourceState::closed},
+        {"500 typed as a stream", eventStream({body}, 500), {"complete 500 YES -"}, EventSourceState::connecting},
+        {"no reply", TestReply::dropConnection(), {"complete - YES connection failed"}, EventSourceState::connecting},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        auto es = source(c.path);
+        SCOPED_TRACE(c.what);
+        platform::clearCapturedLog();
+        server.reply("GET", "/events", c.reply);
+        auto es = source("/events");
         Calls calls;
         calls.attach(*es);
         es->connect();
         ASSERT_TRUE(pumpUntil([&] { return calls.ended; }));
-        EXPECT_EQ(calls.list.back(), c.end);
-        EXPECT_EQ(calls.has("open"), c.stateAfter == EventSourceState::open);
+        pumpFor(0.05);
+        EXPECT_EQ(calls.list, c.calls);
         EXPECT_EQ(es->readyState(), c.stateAfter);
+        EXPECT_EQ(platform::HttpClient::shared().activeCount(), 0u);
+        const bool refused = !calls.has("open") && c.calls.back().find("complete - ") != 0;
+        EXPECT_EQ(platform::capturedLog().find("is no event stream") != std::string::npos, refused);
     }
 }
 
@@ -238,7 +259,7 @@ TEST_F(SseClient, AGoneClientCancelsItsRequestAndCallsNothing) {
     EXPECT_EQ(calls.list, seen);
 }
 
-TEST_F(SseClient, DropsOversizedAndNonUtf8EventsWithALogLineAndReadsOn) {
+TEST_F(SseClient, DropsOversizedEventsAndRepairsNonUtf8WithALogLineAndReadsOn) {
     std::vector<std::string> chunks = {"data: before\n\n", "data: "};
     const std::string piece(64 * 1024, 'z');
     for (size_t sent = 0; sent <= EventStreamParser::kDefaultMaxEventBytes; sent += piece.size())
@@ -250,11 +271,12 @@ TEST_F(SseClient, DropsOversizedAndNonUtf8EventsWithALogLineAndReadsOn) {
     calls.attach(*es);
     es->connect();
     ASSERT_TRUE(pumpUntil([&] { return calls.ended; }, 20.0));
-    EXPECT_EQ(calls.list, (std::vector<std::string>{"open", "message - message before", "message - message after",
-                                                    "complete 200 NO -"}));
+    EXPECT_EQ(calls.list, (std::vector<std::string>{"open", "message - message before",
+                                                    "message - message \xEF\xBF\xBD", "message - message after",
+                                                    "complete 200 YES -"}));
     const std::string log = platform::capturedLog();
     EXPECT_NE(log.find("longer than 1048576 bytes dropped"), std::string::npos) << log;
-    EXPECT_NE(log.find("not in UTF-8 dropped"), std::string::npos) << log;
+    EXPECT_NE(log.find("1 line(s) not in UTF-8 read with replacement characters"), std::string::npos) << log;
 }
 
 TEST_F(SseClient, NeverSendsAHeaderThatWouldSplitTheRequest) {
@@ -262,7 +284,7 @@ TEST_F(SseClient, NeverSendsAHeaderThatWouldSplitTheRequest) {
     auto es = source("/events", {{"X-Good", "yes"}, {"X-Bad", "a\r\nX-Injected: 1"}});
     Calls calls;
     calls.attach(*es);
-    es->connect("1\n2"); // two "id" lines make such an id
+    es->connect("1\n2");
     ASSERT_TRUE(pumpUntil([&] { return calls.ended; }));
     const RecordedRequest request = *server.lastRequest();
     EXPECT_EQ(request.header("X-Good"), "yes");
@@ -285,4 +307,44 @@ TEST_F(SseClient, FollowsARedirectWithItsHeaders) {
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(moved[0].header("Authorization"), "Bearer redirect-test-0001");
     EXPECT_EQ(moved[0].header("Accept"), "text/event-stream");
+}
+
+TEST_F(SseClient, ReadsAStreamThatArrivesOneByteAChunk) {
+    // Every kind of line break, a CR LF cut between two chunks at every
+    // turn, comments, a byte order mark, retry-only events and repeated ids.
+    const std::string stream = "\xEF\xBB\xBF" "retry: 1500\n\n"
+                               ": keep-alive\n\n"
+                               "id: 5\ndata: first\n: a comment line\n\n"
+                               ": a comment first\nevent: message\ndata: again\n\n"
+                               "id: 6\rdata: a\rdata: b\r\ndata: c\n\n"
+                               "event: user-connected\r\nid: 7\r\ndata: u\r\n\r\n"
+                               "retry: 2500\r\r"
+                               "id: 8\nid: 9\ndata: joined\nretry: 2000\n\n"
+                               "data:  two spaces\n\n"
+                               "id: 10\ndata: never ended\n";
+    std::vector<std::string> bytes;
+    for (char c : stream) bytes.emplace_back(1, c);
+    TestReply reply = eventStream(bytes);
+    reply.chunkInterval = 0.002;
+    server.reply("GET", "/events", reply);
+    auto es = source("/events");
+    Calls calls;
+    calls.attach(*es);
+    es->addEventListener("user-connected", calls.listener("listener"));
+    es->connect();
+    ASSERT_TRUE(pumpUntil([&] { return calls.ended; }, 20.0));
+    EXPECT_EQ(calls.list, (std::vector<std::string>{
+                              "open",
+                              "message 5 message first",
+                              "message 5 message again",
+                              "message 6 message a\nb\nc",
+                              "listener 7 user-connected u",
+                              "message 9 message joined",
+                              "message 9 message  two spaces",
+                              "complete 200 YES -",
+                          }));
+    // The unfinished last event is never dispatched, and its id is not
+    // taken; a "retry" line counts as soon as it is read.
+    EXPECT_EQ(es->lastEventId(), "9");
+    EXPECT_EQ(es->retryTime(), 2000);
 }

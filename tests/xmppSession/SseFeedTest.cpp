@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,8 +94,9 @@ TEST_F(SseFeed, OpensTheFeedWithTheBearerHeaderAndHandsOnEveryMessage) {
     EXPECT_EQ(feed->eventSource()->url().string(), server.baseUrl() + "/messages/feed?device=tolmar&token=" + kToken);
     feed->connect();
     ASSERT_TRUE(pumpUntil([&] { return messages.size() == 3; }));
+    // An id carries over to the events after it.
     EXPECT_EQ(messages, (std::vector<std::string>{"1 message {\"body\":\"hush-body-42\"}", "2 message ok",
-                                                  "- message <message/>"}));
+                                                  "2 message <message/>"}));
 
     const RecordedRequest request = *server.lastRequest();
     EXPECT_EQ(request.path, kFeed);
@@ -105,7 +107,7 @@ TEST_F(SseFeed, OpensTheFeedWithTheBearerHeaderAndHandsOnEveryMessage) {
     EXPECT_FALSE(request.hasHeader("Last-Event-Id"));
 
     for (const char* line :
-         {"SSE创建", "开始连接", "1SSE链接:id : 1 event:message", "2SSE链接:id : (none) event:user-connected"})
+         {"SSE创建", "开始连接", "1SSE链接:id : 1 event:message", "2SSE链接:id : 1 event:user-connected"})
         EXPECT_TRUE(logHas(line)) << line;
     const std::string log = platform::capturedLog();
     EXPECT_EQ(log.find(kToken), std::string::npos) << log;
@@ -128,29 +130,43 @@ TEST_F(SseFeed, TakesTheBearerTokenFromTheSettingsAndTheUserTokenAsOneQueryValue
     EXPECT_EQ(platform::capturedLog().find("Zq81-local-feed0"), std::string::npos);
 }
 
-TEST_F(SseFeed, ReconnectsAfterTheRetryTimeOnlyWhenTheEndAsksForIt) {
+TEST_F(SseFeed, ComesBackAfterTheRetryTimeUnlessTheServerRefusedTheRequest) {
+    TestReply html = TestReply::text("data: not an event\n\n");
+    html.contentType = "text/html";
     struct Case {
         const char* what;
         TestReply reply;
-        std::optional<double> delay; // seconds until the reconnect
+        std::vector<std::string> messages;
+        std::optional<double> delay; // seconds until the next try
     };
     const Case cases[] = {
-        {"204 without a retry field", TestReply::text("", 204), 3.0},
-        {"202 after a retry-only event", eventStream({"id: 7\ndata: a\n\n", "retry: 5000\n\n"}, 202), 5.0},
-        {"a later event resets the retry time", eventStream({"retry: 5000\n\n", "id: 8\ndata: b\n\n"}, 202), 3.0},
-        {"200", eventStream({"id: 9\ndata: c\n\n"}, 200), std::nullopt},
-        {"500", TestReply::text("boom", 500), std::nullopt},
-        {"no reply", TestReply::dropConnection(), std::nullopt},
+        {"204", TestReply::text("", 204), {}, 3.0},
+        {"the normal end of a stream", eventStream({"id: 9\ndata: c\n\n"}), {"9 message c"}, 3.0},
+        {"202 after a retry-only event", eventStream({"id: 7\ndata: a\n\n", "retry: 5000\n\n"}, 202),
+         {"7 message a"}, 5.0},
+        {"a later event keeps the retry time", eventStream({"retry: 5000\n\n", "id: 8\ndata: b\n\n"}),
+         {"8 message b"}, 5.0},
+        {"a reply that is no event stream", html, {}, 3.0},
+        {"500", TestReply::text("boom", 500), {}, 3.0},
+        {"no reply", TestReply::dropConnection(), {}, 3.0},
+        {"401", TestReply::text("token refused", 401), {}, std::nullopt},
+        {"403", TestReply::text("not yours", 403), {}, std::nullopt},
+        {"404 typed as a stream", eventStream({"retry: 1000\n\n", "data: d\n\n"}, 404), {}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server.clearRequests();
         platform::clearCapturedLog();
+        messages.clear();
         server.reply("GET", kFeed, c.reply);
         feed = QVL_EventSource::create();
+        feed->onMessage([this](auto id, auto event, auto data) {
+            messages.push_back((id ? *id : "-") + " " + (event ? *event : "-") + " " + (data ? *data : "-"));
+        });
         feed->creatEventSourceWithHostUid(server.baseUrl(), kToken);
         feed->connect();
         ASSERT_TRUE(waitForEnd());
+        EXPECT_EQ(messages, c.messages);
         // (libcurl itself may try a dropped reused connection once more.)
         const size_t before = server.requestsTo(kFeed).size();
         if (!c.delay) {
@@ -168,6 +184,48 @@ TEST_F(SseFeed, ReconnectsAfterTheRetryTimeOnlyWhenTheEndAsksForIt) {
         EXPECT_FALSE(server.lastRequest()->hasHeader("Last-Event-Id")) << "reconnections never send the id";
         EXPECT_EQ(server.lastRequest()->header("Authorization"), "Bearer plain-skel-label");
         feed->disconnect();
+    }
+}
+
+TEST_F(SseFeed, WaitsLongerAfterEachFailureInARowAndAgainTheRetryTimeOnceAStreamOpens) {
+    server.reply("GET", kFeed, TestReply::text("boom", 503));
+    feed->creatEventSourceWithHostUid(server.baseUrl(), kToken);
+    feed->connect();
+    ASSERT_TRUE(waitForEnd());
+    auto nextTry = [&](double delay) {
+        SCOPED_TRACE(delay);
+        platform::clearCapturedLog();
+        advance(delay - 0.1);
+        EXPECT_EQ(active(), 0u) << "not before " << delay << " s";
+        advance(0.2);
+        EXPECT_EQ(active(), 1u);
+        return waitForEnd();
+    };
+    for (double delay : {3.0, 6.0, 12.0, 24.0, 48.0, 96.0, 192.0, 192.0}) ASSERT_TRUE(nextTry(delay));
+    // A stream that opens, even one that ends at once, brings the wait back
+    // to the retry time.
+    server.reply("GET", kFeed, eventStream({"data: up\n\n"}));
+    ASSERT_TRUE(nextTry(192.0));
+    EXPECT_EQ(messages, (std::vector<std::string>{"- message up"}));
+    ASSERT_TRUE(nextTry(3.0));
+    ASSERT_TRUE(nextTry(3.0));
+    EXPECT_EQ(messages.size(), 3u);
+}
+
+TEST(SseFeedBackoff, DoublesFromAtLeastOneSecondUpTo64TimesAndFiveMinutes) {
+    struct Case {
+        int64_t retry;
+        unsigned failures;
+        double seconds;
+    };
+    const Case cases[] = {
+        {3000, 0, 3.0},     {3000, 1, 3.0},     {3000, 2, 6.0},     {3000, 7, 192.0}, {3000, 30, 192.0},
+        {10000, 6, 300.0},  {600000, 3, 600.0}, {0, 0, 0.0},        {0, 1, 1.0},      {0, 3, 4.0},
+        {-5, 0, 0.0},       {INT64_MAX, 9, static_cast<double>(INT64_MAX) / 1000.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.retry) + " ms, " + std::to_string(c.failures) + " failures");
+        EXPECT_DOUBLE_EQ(QVL_EventSource::reconnectDelay(c.retry, c.failures), c.seconds);
     }
 }
 

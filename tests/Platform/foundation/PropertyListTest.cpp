@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 
 using nlohmann::json;
 using platform::FileSystem;
@@ -156,6 +157,40 @@ TEST_F(PropertyListTest, GarbageTruncatedAndMissingInputGiveAnError) {
     EXPECT_FALSE(error.empty());
     ASSERT_TRUE(FileSystem::writeAtomically(home() + "/garbage.plist", "not a plist at all"));
     EXPECT_EQ(PropertyList::readFile(home() + "/garbage.plist"), std::nullopt);
+}
+
+// libplist stops the process when asked for a dictionary key that holds a
+// NUL byte, which only a binary property list can carry.
+TEST_F(PropertyListTest, ABinaryDictionaryKeyWithANulByteIsRefused) {
+    const auto fromHex = [](std::string_view hex) {
+        std::string out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+        return out;
+    };
+    // {"a\0b": true}, the key in UTF-16.
+    const std::string minimal("bplist00\xd1\x01\x02\x63\x00\x61\x00\x00\x00\x62\x09\x08\x0b\x12"
+                              "\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03"
+                              "\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x13",
+                              54);
+    // What the fuzz target found: a user-defaults file whose key "\0\1\2"
+    // stands among ordinary ones.
+    const std::string found = fromHex(
+        "62706c6973743030d90102030405060708090a0b0e0f101112131454626c6f62556673675e616c6b4c6f63616c4c616e6775616765"
+        "5d6b4c6f616374696f6e417265615f10156c6173744f66666c696e6554696d655f3130303530586d795573657249645f100f6d7955"
+        "7365724c6f67696e4e616d6555726174696f547768656e43000102a20c0d090852656e585368656e7a68656e126553f10055313030"
+        "35305d38361b00000000000000303030233fe0001f000100003341c5821440000000081b202635435b647691818588898a8d969ba1"
+        "af2400000000000001010000000000000015000000000000000000000000000000c1");
+    for (const auto& input : {minimal, found}) {
+        std::string error;
+        EXPECT_EQ(PropertyList::parse(input, &error), std::nullopt);
+        EXPECT_FALSE(error.empty());
+    }
+    // A NUL byte in a value is no key: it still reads.
+    const json value = {{"ab", std::string("a\0b", 3)}};
+    const auto back = PropertyList::parse(*PropertyList::serialize(value, PropertyList::Format::Binary));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE(back->contains("ab"));
 }
 
 TEST_F(PropertyListTest, ValuesAPropertyListCannotHoldAreLeftOutOrConverted) {

@@ -1,0 +1,571 @@
+// Incoming messages by type: what an admitted message means (a chat message
+// to store, a read receipt, a recall, a payment notice, a friend request, a
+// feed reminder, a room command, a cleared history, a ban), what it changes
+// in the store and which notifications tell the screens. Every privileged
+// effect first asks its rule (ZPXMPP+DispatchRules.cpp); a message that
+// fails it changes nothing beyond what an ordinary message of its type does.
+//
+// The outcome decides the acknowledgement: only a write that did not happen
+// leaves a message for the server to send again.
+
+#include "ZPXMPP+Dispatch.h"
+
+#include "AppDelegateHooks.h"
+#include "Clock.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPFriendObject.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPUserBaseObj+Values.h"
+#include "QV_ZPUserObject.h"
+#include "SharedContainer.h"
+#include "TextUtf8.h"
+#include "UserDefaults.h"
+#include "ZPBlogRemind.h"
+#include "ZPJsonRead.h"
+#include "ZPServer.h"
+#include "ZPSynTask.h"
+#include "ZPXMPP.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+using Msg = QV_ZPMessageObject;
+using zpdispatch::Incoming;
+using zpdispatch::Outcome;
+
+namespace {
+
+constexpr const char* kUserInfoChangedNotification = "MessageUpdateUserInfoNotification";
+constexpr const char* kBankCardNotification = "BankCardTransNotification";
+constexpr const char* kH5PaymentNotification = "H5PaymentNotification";
+constexpr const char* kReadNotification = "MessageReadTypeNotification";
+constexpr const char* kWithdrawNotification = "kXMPPMessageWithdraw_QVNotification";
+constexpr const char* kRefreshChatLogNotification = "kRefreshChatLogNotif";
+constexpr const char* kReadDelRefreshNotification = "kReadDelRefreshNotif";
+constexpr const char* kTransferReceiveNotification = "kXMPPMessageTransferReceive_QVNotification";
+constexpr const char* kTransferBackNotification = "kXMPPMessageTransferBack_QVNotification";
+constexpr const char* kQrPaymentNotification = "kXMPPMessageQrPayment_QVNotification";
+constexpr const char* kTypingNotification = "kXMPPMessageEntering_QVNotification";
+constexpr const char* kBlogRemindNotification = "kXMPPMessageWeiboRemind_QVNotification";
+constexpr const char* kContactRegisteredNotification = "kMsgComeContactRegister";
+constexpr const char* kRoomFaceNotification = "kMsgRoomFaceNotif";
+constexpr const char* kClearRoomRecordNotification = "kClearRoomChatRecord";
+
+// Nesting allowed in a body read again here (as in the record's own reader).
+constexpr std::size_t kMaxBodyNesting = 64;
+
+platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
+
+std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
+
+bool sameId(const std::optional<std::string>& a, const std::string& b) {
+    return a && !a->empty() && !b.empty() && platform::asciiLowercase(*a) == platform::asciiLowercase(b);
+}
+
+std::string myId() { return ZPXMPP::myUserId(); }
+
+// A JSON object held as text; null when it is none.
+nlohmann::json objectIn(const std::optional<std::string>& text) {
+    if (!text || !zpjson::textWithinNesting(*text, kMaxBodyNesting)) return nullptr;
+    auto v = nlohmann::json::parse(*text, nullptr, false);
+    return v.is_object() ? v : nlohmann::json();
+}
+
+// ---- storing ---------------------------------------------------------------------------------
+
+// After insert() refused a message that is not stored: whether the store's
+// rules meant not to keep it (rather than the write failing). A record
+// whose table cannot be named can never be stored.
+bool refusedByDesign(Msg& m) {
+    if (!m.isVisible() && m.typeValue() != Msg::kTypeReadReceipt && !m.isAddFriendMsg()) return true;
+    if (m.typeValue() == Msg::kTypeTip && (!m.content || m.content->empty())) return true;
+    if (m.isRoomControlMsg()) return true;
+    if (Msg::quotedMsgTableName(m.getTableName()).empty()) return true;
+    return false;
+}
+
+// The ordinary end of a one-to-one message: a duplicate is dropped,
+// anything else stored, counted as unread in its conversation and
+// announced. A refused message is still counted and announced (what the
+// store does not keep, calls for one, is still news for the screens), a room
+// command excepted; a failed write is neither, since it comes again.
+Outcome storeOneToOne(Msg& m) {
+    if (m.haveTheMessage()) return Outcome::NotKept;
+    // The store turns a room command into the room's notice (or refuses
+    // it), so what it was is noted first.
+    const bool roomCommand = m.isRoomControlMsg();
+    if (m.insert()) {
+        m.updateLastSend(1);
+        m.notifyNewMsg();
+        return Outcome::Stored;
+    }
+    if (m.haveTheMessage()) return Outcome::NotKept;
+    if (!roomCommand && !refusedByDesign(m)) {
+        ZPLOG_WARN("incoming message: could not be stored; left for the server to send again");
+        return Outcome::Failed;
+    }
+    if (roomCommand) {
+        if (m.typeValue() != Msg::kTypeTip) return Outcome::NotKept;
+        // It became the room's notice, whose write failed.
+        ZPLOG_WARN("incoming message: a room notice could not be stored; left for the server to send again");
+        return Outcome::Failed;
+    }
+    m.updateLastSend(1);
+    m.notifyNewMsg();
+    return Outcome::NotKept;
+}
+
+// A group-file event (401 to 403): a notice in the room the event names.
+Outcome groupFileEvent(Msg& m) {
+    m.doGroupFileMsg();
+    // Without a notice text it stays as it came and is not kept.
+    if (m.typeValue() != Msg::kTypeTip) return Outcome::NotKept;
+    if (m.haveTheMessage()) return m.isRepeat ? Outcome::NotKept : Outcome::Stored;
+    ZPLOG_WARN("incoming message: a group-file notice could not be stored; left for the server to send again");
+    return Outcome::Failed;
+}
+
+// ---- read receipts ---------------------------------------------------------------------------
+
+// Whether the room's stored receipts already count this member as a reader
+// of the message.
+bool readerCounted(const Msg& receipt) {
+    Msg read;
+    read.messageId = receipt.content;
+    read.toUserId = receipt.toUserId;
+    read.isGroup = true;
+    const auto readers = read.fetchReadList();
+    if (!readers) return false;
+    for (const auto& r : *readers)
+        if (r && sameId(receipt.fromUserId, r->userId)) return true;
+    return false;
+}
+
+// Read-and-burn: the message the receipt names, if it burns after reading,
+// goes: mine is replaced by a notice that it was seen, one I received (a
+// receipt from my other client) is deleted.
+// (One lookup of the message by its id: a receipt comes for every message
+// read, and the conversation holds each id once.)
+void burnAfterReading(Msg& receipt) {
+    if (!receipt.content || receipt.content->empty()) return;
+    const auto stored = receipt.getMsgWithMsgId(*receipt.content);
+    if (!stored || !stored->isReadDel || *stored->isReadDel == 0) return;
+    const int t = stored->typeValue();
+    if (t != Msg::kTypeText && t != Msg::kTypeImage && t != Msg::kTypeVoice && t != Msg::kTypeVideo) return;
+    if (stored->getIsMySend()) {
+        auto notice = std::make_shared<Msg>();
+        notice->isShowTime = false;
+        notice->messageId = stored->messageId;
+        notice->type = Msg::kTypeTip;
+        notice->content = L("ZP_OtherLookedYourReadingMsg");
+        notice->fromUserId = receipt.fromUserId;
+        notice->toUserId = receipt.toUserId;
+        notice->isGroup = receipt.isGroup;
+        notice->update();
+        notice->updateLastSend(0);
+        return;
+    }
+    stored->isGroup = receipt.isGroup;
+    stored->deleteRow();
+}
+
+Outcome readReceipt(Incoming& in) {
+    Msg& m = *in.msg;
+    if (!in.oneToOne) {
+        m.isGroup = true;
+        m.toUserId = in.sender;
+        // My own receipt, echoed by the room.
+        if (sameId(m.fromUserId, myId())) return Outcome::NotKept;
+    }
+    if (m.haveTheMessage()) return Outcome::NotKept;
+    if (!m.insert()) {
+        if (m.haveTheMessage() || (m.getIsGroup() && readerCounted(m))) return Outcome::NotKept;
+        ZPLOG_WARN("incoming message: a read receipt could not be stored; left for the server to send again");
+        return Outcome::Failed;
+    }
+    m.updateIsReadWithContent();
+    center().post(kReadNotification, in.msg);
+    burnAfterReading(m);
+    return Outcome::Stored;
+}
+
+// ---- recall ------------------------------------------------------------------------------------
+
+// The text of the notice that stands where the recalled message was.
+std::string recallNoticeText(const Msg& recall, const Msg& recalled) {
+    if (sameId(recall.fromUserId, myId())) return L("ZP_YouRecalledAMessage");
+    std::string name = recall.fromUserName.value_or(std::string());
+    if (name.empty() && recall.fromUserId == recalled.fromUserId) name = recalled.fromUserName.value_or(std::string());
+    if (name.empty()) return L("ZP_AMessageWasRecalled");
+    return name + L("ZP_RecalledAMessage");
+}
+
+// The summary row of a conversation after its message was recalled: from
+// its newest remaining message, or emptied when none is left.
+void refreshSummaryAfterRecall(const std::string& conversation, bool group) {
+    const auto latest = Msg::sharedInstance()->fetchLatestMessageWithUser(conversation);
+    if (latest && !latest->empty() && latest->front()) {
+        const auto& newest = latest->front();
+        newest->isGroup = group;
+        newest->updateLastSend(0);
+        return;
+    }
+    if (auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(conversation)) {
+        row->content = std::string();
+        row->updateLastContent();
+    }
+}
+
+Outcome ordinary(ZPXMPP& session, Incoming& in);
+
+Outcome recall(ZPXMPP& session, Incoming& in) {
+    Msg& m = *in.msg;
+    if (!in.oneToOne) {
+        m.isGroup = true;
+        m.toUserId = in.sender;
+    }
+    const std::string recalledId = m.content.value_or(std::string());
+    if (recalledId.empty()) return Outcome::NotKept;
+
+    auto notice = std::make_shared<Msg>();
+    notice->isShowTime = false;
+    notice->messageId = recalledId;
+    notice->type = Msg::kTypeTip;
+    notice->content = std::string(" ");
+    notice->fromUserId = m.fromUserId;
+    notice->toUserId = m.toUserId;
+    notice->timeSend = m.timeSend;
+    notice->isTimeSendCorrected = m.isTimeSendCorrected;
+    notice->isGroup = m.isGroup;
+
+    const auto recalled = notice->getMsgWithMsgId(recalledId);
+    // A message this device never had, or one already recalled: nothing.
+    if (!recalled || recalled->typeValue() == Msg::kTypeTip) return Outcome::NotKept;
+    if (!zpdispatch::mayRecall(in, *recalled)) {
+        ZPLOG_WARN("incoming message: a recall of a message its sender may not recall; taken as an ordinary message");
+        // A recall is a room command to the store, which never keeps it.
+        if (m.isRoomControlMsg()) return Outcome::NotKept;
+        return ordinary(session, in);
+    }
+
+    notice->content = recallNoticeText(m, *recalled);
+    // The conversation list takes one off the unread count for an unread one.
+    notice->isRead = recalled->isRead;
+    if (!notice->update()) {
+        ZPLOG_WARN("incoming message: a recall could not be written; left for the server to send again");
+        return Outcome::Failed;
+    }
+    if (in.viaDictionary)
+        notice->updateLastSend(0);
+    else
+        refreshSummaryAfterRecall(notice->getTableName(), notice->getIsGroup());
+    center().post(kWithdrawNotification, notice);
+    return Outcome::Stored;
+}
+
+// ---- cleared histories -------------------------------------------------------------------------
+
+// Blanks a conversation's summary row the way a cleared chat shows it;
+// the record that did it.
+std::shared_ptr<Msg> blankSummary(const std::string& conversation, bool group) {
+    auto blank = std::make_shared<Msg>();
+    blank->toUserId = conversation;
+    blank->isGroup = group;
+    blank->type = Msg::kTypeText;
+    blank->content = std::string(" ");
+    blank->updateLastSend(0);
+    return blank;
+}
+
+// 932 with a "roomJid": the room's history was cleared. Without one the
+// number means the room's automatic deletion period, which clears nothing.
+void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
+    Msg& m = *in.msg;
+    const std::string roomJid = ZPXMPP::getString(zpjson::entry(in.body(), "roomJid"));
+    if (roomJid.empty()) return;
+    if (!zpdispatch::mayClearRoomHistory(in, roomJid)) {
+        ZPLOG_WARN("incoming message: a room history clearing not from the room, a system account or its "
+                   "managers; nothing cleared");
+        return;
+    }
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(roomJid);
+    if (!row) return;
+    m.toUserId = row->userId;
+    auto all = std::make_shared<Msg>();
+    all->toUserId = row->userId;
+    all->isGroup = true;
+    all->deleteAll();
+    blankSummary(row->userId, true);
+    m.notifyMyLastSend();
+    const std::string roomId = row->roomId.value_or(std::string());
+    if (!roomId.empty()) {
+        ZPSynTask::sharedInstance().deleteTaskWithRoomId(roomId);
+        ZPServer::sharedServer().QV_ClearGroupChatHistoryWithRoomId(roomId, session.apiResultReceiver());
+    }
+    center().post(kRefreshChatLogNotification);
+    center().post(kReadDelRefreshNotification, roomJid);
+}
+
+// 96: the peer cleared our chat; so do I, here and on the server.
+void chatCleared(ZPXMPP& session, const Msg& m) {
+    // The peer's conversation: the verified sender's, or for one of my
+    // other clients the one it names.
+    const std::string conversation = m.getTableName();
+    if (conversation.empty()) return;
+    auto all = std::make_shared<Msg>();
+    all->toUserId = conversation;
+    all->deleteAll();
+    blankSummary(conversation, false)->notifyMyLastSend();
+    ZPServer::sharedServer().QV_emptyMsgWithTouserId(conversation, 0, session.apiResultReceiver());
+    center().post(kRefreshChatLogNotification);
+}
+
+// 935: my record of a room cleared up to the message's time.
+void roomRecordCleared(const Incoming& in) {
+    const Msg& m = *in.msg;
+    const std::string room = m.objectId.value_or(std::string());
+    if (room.empty()) return;
+    if (!zpdispatch::mayClearRoomRecord(in, room)) {
+        ZPLOG_WARN("incoming message: a room record clearing for a room the sender does not manage; nothing cleared");
+        return;
+    }
+    // The clear time goes in as milliseconds.
+    Msg::sharedInstance()->clearMessageWithUser(room, m.timeSend.value_or(platform::wallNow()) * 1000);
+    center().post(kRefreshChatLogNotification);
+    center().post(kClearRoomRecordNotification, room);
+}
+
+// ---- the ban ----------------------------------------------------------------------------------
+
+void signedOutByServer(ZPXMPP& session, const Incoming& in) {
+    if (!zpdispatch::maySignOut(in)) {
+        ZPLOG_WARN("incoming message: a ban not from a system account; ignored");
+        return;
+    }
+    AppDelegateHooks::shared().showAlert(L("ZP_DeviceOrIpBanned"));
+    auto& server = ZPServer::sharedServer();
+    const std::string areaCode =
+        server.myself ? ZPServer::textOf(server.myself->areaCode).value_or(std::string()) : std::string();
+    // Its confirmation runs the system sign-out (the session's API receiver).
+    server.logout(areaCode, session.apiResultReceiver());
+}
+
+// ---- feed reminders ---------------------------------------------------------------------------
+
+bool listHolds(const QV_ZPUserObject::UserList& list, const std::optional<std::string>& id) {
+    if (!list || !id || id->empty()) return false;
+    for (const auto& row : *list)
+        if (row && row->userId == *id) return true;
+    return false;
+}
+
+// A like, comment or mention of a post: a reminder when the sender is a
+// friend writing to a system account, or a friend or system account
+// writing to me or a friend. Never stored as a chat message.
+void feedReminder(const std::shared_ptr<Msg>& m) {
+    auto users = QV_ZPUserObject::sharedUserInstance();
+    const auto friends = users->QV_fetchAllFriendsFromLocal();
+    const auto system = users->QV_fetchSystemUser();
+    const bool senderFriend = listHolds(friends, m->fromUserId);
+    const bool senderSystem = listHolds(system, m->fromUserId);
+    const bool receiverFriend =
+        listHolds(friends, m->toUserId) || ZPIntegerOfText(m->toUserId.value_or(std::string())) == 0;
+    const bool receiverSystem = listHolds(system, m->toUserId);
+    const bool receiverMe = sameId(m->toUserId, myId());
+    if (!((senderFriend && receiverSystem) || ((senderFriend || senderSystem) && (receiverMe || receiverFriend)))) {
+        ZPLOG_DEBUG("incoming message: a feed reminder from neither a friend nor a system account; dropped");
+        return;
+    }
+    ZPBlogRemind remind;
+    remind.fromObject(*m);
+    // false also for a reminder already stored: nothing to send again.
+    remind.insertObj();
+    center().post(kBlogRemindNotification, m);
+}
+
+// ---- the strong reminder of room notices -------------------------------------------------------
+
+// A room notice of notice type 1 from someone else, unless switched off
+// for that notice.
+void strongReminder(const Msg& m) {
+    if (m.typeValue() != Msg::kTypeTip) return;
+    const std::string me = myId();
+    if (!m.fromUserId || m.fromUserId->empty() || sameId(m.fromUserId, me)) return;
+    const nlohmann::json notice = objectIn(m.content);
+    if (!notice.is_object() || ZPXMPP::getString(zpjson::entry(notice, "noticeType")) != "1") return;
+    const std::string room = m.objectId.value_or(std::string());
+    if (platform::UserDefaults::standard().boolValue(me + "_group_strong_reminder_" + room)) return;
+
+    const std::string userId = ZPXMPP::getString(zpjson::entry(notice, "userId"));
+    const std::string base = platform::SharedContainer::defaults().string("downloadAvatarUrl").value_or(std::string());
+    const long long folder = static_cast<long long>(ZPIntegerOfText(userId) % 10000);
+    const std::string avatar = base + "avatar/t/" + std::to_string(folder) + "/" + userId + ".jpg";
+    AppDelegateHooks::shared().showStrongReminderView(ZPXMPP::getString(zpjson::entry(notice, "nickname")), avatar,
+                                                      notice, room);
+}
+
+// ---- one-to-one and group rules -------------------------------------------------------------------
+
+Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
+    const auto& m = in.msg;
+    const int type = m->typeValue();
+    switch (type) {
+    case Msg::kTypeTyping:
+        center().post(kTypingNotification, m);
+        return Outcome::NotKept;
+    case Msg::kTypeBlogLike:
+    case Msg::kTypeBlogComment:
+    case Msg::kTypeBlogMention:
+        feedReminder(m);
+        return Outcome::NotKept;
+    case Msg::kTypeRoomFaceToFace:
+        center().post(kRoomFaceNotification, m);
+        return Outcome::NotKept;
+    case Msg::kTypeGroupFileUpload:
+    case Msg::kTypeGroupFileDelete:
+    case Msg::kTypeGroupFileDownload:
+        return groupFileEvent(*m);
+    case Msg::kTypeClearChatHistory:
+        chatCleared(session, *m);
+        break; // the notice itself is stored below
+    case Msg::kTypeRoomHistoryCleared:
+        roomRecordCleared(in);
+        return Outcome::NotKept;
+    default:
+        break;
+    }
+    if (type >= Msg::kTypeFriendFirst && type <= Msg::kTypeFriendLast) {
+        if (type == Msg::kTypeFriendContactRegistered) {
+            center().post(kContactRegisteredNotification, m);
+            return Outcome::NotKept;
+        }
+        return session.doReceiveFriendRequest(m) ? Outcome::Stored : Outcome::Failed;
+    }
+    if (m->isRoomControlMsg()) {
+        std::string why;
+        if (!zpdispatch::mayControlRoom(in, why)) {
+            ZPLOG_WARN("incoming message: a room command refused ({}); not applied", why);
+            return Outcome::NotKept;
+        }
+    }
+    return storeOneToOne(*m);
+}
+
+Outcome groupRules(ZPXMPP& session, Incoming& in) {
+    const auto& m = in.msg;
+    const int type = m->typeValue();
+    if (type == Msg::kTypeRoomHistoryCleared) return Outcome::NotKept;
+    if (type == Msg::kTypeGroupFileUpload || type == Msg::kTypeGroupFileDelete || type == Msg::kTypeGroupFileDownload)
+        return groupFileEvent(*m);
+    m->isGroup = true;
+    if (!m->isRoomControlMsg()) m->toUserId = in.sender;
+    // (A reply's quoted message is held as JSON text already.)
+    if (in.viaDictionary && type == Msg::kTypeRoomMsgDelTime) roomHistoryCleared(session, in);
+    if (m->isRoomControlMsg()) {
+        std::string why;
+        if (!zpdispatch::mayControlRoom(in, why)) {
+            ZPLOG_WARN("incoming message: a room command refused ({}); not applied", why);
+            return Outcome::NotKept;
+        }
+    }
+
+    Outcome outcome = Outcome::Stored;
+    const bool roomCommand = m->isRoomControlMsg();
+    if (m->insert(in.sender)) {
+        m->updateLastSend(1);
+    } else if (roomCommand) {
+        if (m->typeValue() == Msg::kTypeTip && !m->haveTheMessage()) {
+            ZPLOG_WARN("incoming message: a room notice could not be stored; left for the server to send again");
+            return Outcome::Failed;
+        }
+        return Outcome::NotKept;
+    } else if (m->haveTheMessage() || refusedByDesign(*m)) {
+        // Stored already (the room echoing my own message, a replay) or
+        // not kept by design: still news, marked as a repeat.
+        m->isRepeat = true;
+        outcome = Outcome::NotKept;
+    } else {
+        ZPLOG_WARN("incoming message: a group message could not be stored; left for the server to send again");
+        return Outcome::Failed;
+    }
+    strongReminder(*m);
+    m->notifyNewMsg();
+    return outcome;
+}
+
+Outcome ordinary(ZPXMPP& session, Incoming& in) {
+    return in.oneToOne ? oneToOneRules(session, in) : groupRules(session, in);
+}
+
+} // namespace
+
+nlohmann::json zpdispatch::Incoming::body() const {
+    if (!zpjson::textWithinNesting(bodyText, kMaxBodyNesting)) return nullptr;
+    auto v = nlohmann::json::parse(bodyText, nullptr, false);
+    return v.is_object() ? v : nlohmann::json();
+}
+
+Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
+    const auto& m = in.msg;
+    const int type = m->typeValue();
+    if (type == Msg::kTypeUserProfileChanged) center().post(kUserInfoChangedNotification);
+
+    const bool payment = type == Msg::kTypeRechargeNotice || type == Msg::kTypeWebPayNotice ||
+                         (type >= Msg::kTypeTransferReceived && type <= Msg::kTypePaymentCodeReceived2);
+    const bool paymentAllowed = payment && mayPostPaymentNotice(in);
+    if (payment && !paymentAllowed)
+        ZPLOG_WARN("incoming message: a payment notice not from the payment account; stored without wallet notices");
+    if (paymentAllowed && type == Msg::kTypeRechargeNotice) center().post(kBankCardNotification, m);
+    if (paymentAllowed && type == Msg::kTypeWebPayNotice) center().post(kH5PaymentNotification, m);
+
+    if (type == Msg::kTypeReadReceipt) return readReceipt(in);
+    if (!m->type || type == Msg::kTypeNone) return Outcome::NotKept;
+    if (type == Msg::kTypeRecall || type == Msg::kTypeRecall2) return recall(session, in);
+    // (The feed and the sync reply clear a room's history in the group rules.)
+    if (type == Msg::kTypeRoomMsgDelTime && !in.viaDictionary) roomHistoryCleared(session, in);
+    if (type == Msg::kTypeFriendBanned) signedOutByServer(session, in);
+    if (type == Msg::kTypeShareLink) m->content = "[" + L("ZPLink") + "]";
+    if (paymentAllowed && type == Msg::kTypeTransferReceived) center().post(kTransferReceiveNotification, m);
+    if (paymentAllowed && type == Msg::kTypeTransferRefunded) center().post(kTransferBackNotification, m);
+    if (paymentAllowed && type >= Msg::kTypePaymentCodePaid && type <= Msg::kTypePaymentCodeReceived2)
+        center().post(kQrPaymentNotification, m);
+    return ordinary(session, in);
+}
+
+// ---- friend requests ------------------------------------------------------------------------------
+
+bool ZPXMPP::doReceiveFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg) {
+    if (!msg || !msg->isAddFriendMsg()) return true;
+    const int type = msg->typeValue();
+    if (type == Msg::kTypeFriendRequest || type == Msg::kTypeFriendReply) {
+        // Shown in the chat as a read text.
+        msg->type = Msg::kTypeText;
+        msg->isRead = 1;
+        const bool stored = msg->insert(std::nullopt);
+        const bool repeat = !stored && msg->haveTheMessage();
+        msg->type = type;
+        if (repeat) return true; // delivered again: handled the first time
+        if (!stored) {
+            ZPLOG_WARN("incoming message: a friend request could not be stored; left for the server to send again");
+            return false;
+        }
+    }
+    QV_ZPFriendObject request;
+    request.loadFromMessageObj(*msg);
+    request.doWriteDb();
+    request.notifyNewRequest();
+
+    auto friends = QV_ZPFriendObject::sharedInstance();
+    const std::string from = msg->fromUserId.value_or(std::string());
+    const auto row = from.empty() ? nullptr : friends->getFriendById(from);
+    msg->content = row ? row->getLastContent() : request.getLastContent();
+    if (!from.empty()) friends->updateNewMsgUserId(from, 1);
+    msg->updateLastSend(1);
+    msg->notifyNewMsg();
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// Between the admission of a received message (ZPXMPP+Receive.cpp) and its
+// handling by type (ZPXMPP+Dispatch.cpp, with the sender rules in
+// ZPXMPP+DispatchRules.cpp). Internal to the session's sources.
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+class QV_ZPMessageObject;
+class ZPXMPP;
+
+namespace zpdispatch {
+
+// What became of a received message. Stored and NotKept are acknowledged;
+// Failed (a write that did not happen) is left for the server to send again.
+enum class Outcome {
+    Stored,
+    NotKept, // deliberately: a duplicate, a refusal, a type that is not stored
+    Failed,
+};
+
+// A message that passed the admission: its record (ids normalised, the
+// verified sender set) and what the transport said about who sent it.
+struct Incoming {
+    std::shared_ptr<QV_ZPMessageObject> msg;
+    // A chat stanza (else a group-chat one).
+    bool oneToOne = true;
+    // From the message feed or the sync reply rather than the stream.
+    bool viaDictionary = false;
+    // The sender id as the dispatch files it: one-to-one the sender's id
+    // (my other clients with their device suffix), in a room the room's name.
+    std::string sender;
+    // Whom the transport vouches for: one-to-one the sending account's id,
+    // in a room the occupant's nickname (empty when the room itself spoke).
+    std::string actor;
+    // A group-chat message sent by the room itself (no occupant).
+    bool fromRoomItself = false;
+    // Sent by another client of my own account.
+    bool fromMyAccount = false;
+    // The body as it came (JSON text).
+    std::string bodyText;
+
+    // The body as a JSON object; null when it is none.
+    nlohmann::json body() const;
+};
+
+// The message's type decides: stores, announces, applies the side effects
+// its sender is allowed.
+Outcome dispatchByType(ZPXMPP& session, Incoming& in);
+
+// ---- who may do what (ZPXMPP+DispatchRules.cpp) ------------------------------------
+// Each privileged effect asks its rule; a refusal is logged by the caller.
+
+// The ids the rules weigh as the sender: the actor and the verified sender.
+bool senderIsSystem(const Incoming& in);
+bool senderIsPaymentAccount(const Incoming& in);
+// The role (1 owner, 2 administrator, 3 member ...) of a user among the
+// stored members of the room with that JID; 0 when unknown.
+int roleInRoom(const std::string& roomJid, const std::string& userId);
+// Whether a stored conversation row names that JID as a group room.
+bool isStoredRoom(const std::string& roomJid);
+// A recall of `recalled` (a stored message).
+bool mayRecall(const Incoming& in, const QV_ZPMessageObject& recalled);
+// Clearing the history of the room `roomJid` (932).
+bool mayClearRoomHistory(const Incoming& in, const std::string& roomJid);
+// Clearing my record of the room `roomJid` (935).
+bool mayClearRoomRecord(const Incoming& in, const std::string& roomJid);
+// The forced sign-out (516).
+bool maySignOut(const Incoming& in);
+// The wallet notifications of a payment or bank notice (88 to 93, 98, 99).
+bool mayPostPaymentNotice(const Incoming& in);
+// A room-control message (900 to 999) other than those with rules of their
+// own; `why` gets the reason of a refusal.
+bool mayControlRoom(const Incoming& in, std::string& why);
+
+} // namespace zpdispatch

@@ -1,0 +1,296 @@
+// Load on the whole local server stack (tests/support/stack): 100 clients
+// on loopback, each registered through the development API server (which
+// mirrors the account into Prosody), each sending 100 one-to-one text
+// messages with receipt requests to the next client through Prosody, with
+// the server's receipts, message archiving and the archive feed into the
+// API server's history all on.
+//
+// Each client keeps at most `window` of its messages on the way at once (the
+// benchmark's argument: 1, each client waits for its last message to
+// arrive; 10, a thousand on the way). Reported per run: messages per second (first send to last delivery), delivery and
+// receipt latency percentiles (milliseconds, send to arrival at the peer,
+// send to the receipt's arrival back at the sender) and the seconds until
+// the API server's archive holds every message. A run that does not finish
+// within its time bounds fails instead of reporting.
+
+#include "LocalStack.h"
+#include "Md5.h"
+#include "RunLoop.h"
+#include "XmlElement.h"
+#include "XmppStanza.h"
+#include "XmppStream.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kClients = 100;
+constexpr int kMessagesEach = 100;
+constexpr double kConnectBound = 60.0;  // seconds
+constexpr double kDeliveryBound = 180.0;
+constexpr double kArchiveBound = 120.0;
+constexpr const char* kApiKey = "stack-load-key";
+
+double secondsSince(SteadyClock::time_point t) {
+    return std::chrono::duration<double>(SteadyClock::now() - t).count();
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+struct Client {
+    std::string userId;
+    std::string xmppPassword;
+    std::unique_ptr<platform::XmppStream> stream;
+    int sent = 0;
+    int onTheWay = 0;
+    // The server has taken its presence (it came back to it).
+    bool available = false;
+};
+
+// The stack and its 100 signed-up, connected clients, for the whole run.
+struct Load {
+    std::unique_ptr<LocalStack> stack;
+    std::vector<Client> clients;
+    std::string error;
+
+    // Of the current run.
+    int run = 0;
+    int window = 1;
+    std::unordered_map<std::string, SteadyClock::time_point> sentAt;
+    std::vector<double> delivery, receipts;
+
+    Load() {
+        try {
+            LocalStack::Options o;
+            o.apiKey = kApiKey;
+            o.xmppLogLevel = "info";
+            stack = std::make_unique<LocalStack>(o);
+        } catch (const std::exception& e) {
+            error = e.what();
+            return;
+        }
+        if (!signUpClients()) return;
+        for (int i = 0; i < kClients; ++i) connect(i);
+        const bool up = platform::RunLoop::main().runUntil(
+            [&] {
+                return std::all_of(clients.begin(), clients.end(),
+                                   [](const Client& c) { return c.stream->isConnected(); });
+            },
+            kConnectBound);
+        if (!up) {
+            error = "not every client logged in to XMPP in time";
+            return;
+        }
+        // Messages to a user's bare JID before the server has the user's
+        // presence would go to offline storage.
+        for (auto& c : clients) c.stream->send(platform::XmlElement::presence());
+        const bool available = platform::RunLoop::main().runUntil(
+            [&] { return std::all_of(clients.begin(), clients.end(), [](const Client& c) { return c.available; }); },
+            kConnectBound);
+        if (!available) error = "not every client's presence came back in time";
+    }
+
+    ~Load() {
+        clients.clear();
+        stack.reset();
+    }
+
+    // Registration and login as the client sends them (signed, before
+    // sign-in): the login reply's salt gives the XMPP password.
+    bool signUpClients() {
+        httplib::Client api("127.0.0.1", stack->api().port());
+        api.set_read_timeout(30);
+        auto post = [&](const std::string& path, httplib::Params fields) -> nlohmann::json {
+            const std::string time = std::to_string(static_cast<long long>(std::time(nullptr)));
+            fields.emplace("time", time);
+            fields.emplace("secret", platform::md5Hex(std::string(kApiKey) + time));
+            auto r = api.Post(("/" + path).c_str(), fields);
+            if (!r) return nullptr;
+            auto reply = nlohmann::json::parse(r->body, nullptr, false);
+            if (!reply.is_object() || reply.value("resultCode", 0) != 1) return nullptr;
+            return reply["data"];
+        };
+        for (int i = 0; i < kClients; ++i) {
+            const std::string phone = std::to_string(13800000000LL + i);
+            const std::string digest = platform::md5Hex("load-" + phone);
+            if (post("user/register", {{"telephone", phone}, {"password", digest}, {"areaCode", "86"},
+                                       {"nickname", "load " + std::to_string(i)}})
+                    .is_null()) {
+                error = "registration " + std::to_string(i) + " failed";
+                return false;
+            }
+            const auto login = post("user/login", {{"telephone", platform::md5Hex(phone)}, {"password", digest},
+                                                   {"areaCode", "86"}, {"registerType", "0"}});
+            if (!login.is_object()) {
+                error = "login " + std::to_string(i) + " failed";
+                return false;
+            }
+            const std::string salt = login.value("salt", "");
+            Client c;
+            c.userId = std::to_string(login.value("userId", int64_t{0}));
+            c.xmppPassword = platform::md5Hex(platform::md5Hex(salt + platform::md5Hex(digest + salt)));
+            clients.push_back(std::move(c));
+        }
+        return true;
+    }
+
+    void connect(int i) {
+        Client& c = clients[i];
+        platform::XmppStream::Config config;
+        config.host = stack->xmpp().host();
+        config.port = stack->xmpp().port();
+        config.domain = stack->xmpp().domain();
+        config.jid = stack->xmpp().jid(c.userId) + "/load";
+        config.password = c.xmppPassword;
+        config.caFile = stack->caFile();
+        config.connectTimeout = kConnectBound;
+        config.reconnectDelays = {};
+        c.stream = std::make_unique<platform::XmppStream>(std::move(config));
+        c.stream->onMessage = [this, i](const platform::XmlElement& m) { received(i, m); };
+        c.stream->onPresence = [this, i](const platform::XmlElement& p) {
+            const std::string& me = clients[i].stream->config().jid;
+            if (p.type().empty() && platform::xmppstanza::bareJid(p.from()) == platform::xmppstanza::bareJid(me))
+                clients[i].available = true;
+        };
+        c.stream->connect();
+    }
+
+    void sendNext(int i) {
+        Client& c = clients[i];
+        const Client& peer = clients[(i + 1) % kClients];
+        const std::string id = "r" + std::to_string(run) + "c" + std::to_string(i) + "m" + std::to_string(c.sent);
+        auto m = platform::XmlElement::message("chat", stack->xmpp().jid(peer.userId), id);
+        platform::xmppstanza::addReceiptRequest(m);
+        m.setBody(nlohmann::json{{"type", 1},
+                                 {"messageId", id},
+                                 {"fromUserId", c.userId},
+                                 {"toUserId", peer.userId},
+                                 {"fromUserName", "load"},
+                                 {"content", "message " + std::to_string(c.sent) + " of client " + std::to_string(i)},
+                                 {"timeSend", static_cast<double>(std::time(nullptr))}}
+                      .dump());
+        sentAt[id] = SteadyClock::now();
+        ++c.sent;
+        ++c.onTheWay;
+        c.stream->send(m);
+    }
+
+    void received(int at, const platform::XmlElement& m) {
+        if (const auto receipt = platform::xmppstanza::receiptReceived(m)) {
+            const auto sent = sentAt.find(receipt->attribute("id"));
+            if (sent != sentAt.end()) receipts.push_back(1000.0 * secondsSince(sent->second));
+            return;
+        }
+        if (m.body().empty()) return;
+        const auto sent = sentAt.find(m.id());
+        if (sent == sentAt.end()) return;
+        delivery.push_back(1000.0 * secondsSince(sent->second));
+        const int from = (at + kClients - 1) % kClients;
+        Client& sender = clients[from];
+        --sender.onTheWay;
+        if (sender.sent < kMessagesEach && sender.onTheWay < window) sendNext(from);
+    }
+};
+
+// Made on first use; main() takes it down before the process ends.
+Load* loadInstance = nullptr;
+
+Load& load() {
+    if (!loadInstance) loadInstance = new Load();
+    return *loadInstance;
+}
+
+void stackLoad(benchmark::State& state) {
+    Load& l = load();
+    if (!l.error.empty()) {
+        state.SkipWithError(l.error.c_str());
+        return;
+    }
+    constexpr int total = kClients * kMessagesEach;
+    const int window = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        ++l.run;
+        l.sentAt.clear();
+        l.delivery.clear();
+        l.receipts.clear();
+        for (auto& c : l.clients) c.sent = c.onTheWay = 0;
+        l.window = window;
+        const int64_t archivedBefore = l.stack->archivedCount();
+
+        const auto start = SteadyClock::now();
+        for (int i = 0; i < kClients; ++i)
+            for (int w = 0; w < window; ++w) l.sendNext(i);
+        const bool delivered = platform::RunLoop::main().runUntil(
+            [&] { return l.delivery.size() >= total && l.receipts.size() >= total; }, kDeliveryBound);
+        const double deliverySeconds = secondsSince(start);
+        if (!delivered) {
+            const std::string why = "not every message and receipt arrived in time (" +
+                                    std::to_string(l.delivery.size()) + " messages, " +
+                                    std::to_string(l.receipts.size()) + " receipts)";
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        auto lastPoll = SteadyClock::now();
+        int64_t archived = archivedBefore;
+        const bool complete = platform::RunLoop::main().runUntil(
+            [&] {
+                if (secondsSince(lastPoll) < 0.05) return false;
+                lastPoll = SteadyClock::now();
+                archived = l.stack->archivedCount();
+                return archived >= archivedBefore + total;
+            },
+            kArchiveBound);
+        const double archiveSeconds = secondsSince(start);
+        if (!complete) {
+            state.SkipWithError("the archive did not get every message in time");
+            break;
+        }
+        state.SetIterationTime(deliverySeconds);
+        state.counters["msgs_per_s"] = total / deliverySeconds;
+        state.counters["lat_p50_ms"] = percentile(l.delivery, 0.50);
+        state.counters["lat_p90_ms"] = percentile(l.delivery, 0.90);
+        state.counters["lat_p99_ms"] = percentile(l.delivery, 0.99);
+        state.counters["lat_max_ms"] = percentile(l.delivery, 1.0);
+        state.counters["receipt_p50_ms"] = percentile(l.receipts, 0.50);
+        state.counters["receipt_p99_ms"] = percentile(l.receipts, 0.99);
+        state.counters["archived_after_s"] = archiveSeconds;
+    }
+    state.SetItemsProcessed(state.iterations() * total);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::RegisterBenchmark("StackLoad/100x100", stackLoad)
+        ->ArgName("window")
+        ->Arg(1)
+        ->Arg(10)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    delete loadInstance;
+    return 0;
+}

@@ -1,0 +1,155 @@
+// zpchat-e2e-client: the second user of an end-to-end test, in a process
+// of its own (the API client and the XMPP session are one per process).
+// It runs the app's own classes through StackClient, with its app home in
+// $ZPCHAT_HOME, and takes one JSON command per line on standard input,
+// answering each with one JSON line on standard output once it is done;
+// between commands it keeps the session running. Logging goes to standard
+// error.
+//
+//   {"op":"fetchConfig","url":U}              the configuration, applied
+//   {"op":"signUp","phone":P,"password":W,"nickname":N}
+//   {"op":"signIn","phone":P,"password":W}    -> "userId"
+//   {"op":"addFriend","userId":U,"fromAddType":T}
+//   {"op":"loginXmpp"}
+//   {"op":"sendText","to":U,"text":T[,"room":true]}  -> "messageId"
+//   {"op":"joinRoom","room":J,"title":T}       the rooms the API lists for me
+//                                              ("rooms"), then J joined
+//   {"op":"waitStored","peer":U,"messageId":M,"column":C,"value":V,"seconds":S}
+//                                              until that row's column holds V
+//   {"op":"dbFile"}                            -> "path" of my database file
+//   {"op":"quit"}
+// Every answer has "ok"; API answers add "kind", "code" and "data".
+//
+// Usage: zpchat-e2e-client --api-key KEY --ca-file FILE
+
+#include "StackClient.h"
+
+#include "BuildSettings.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
+#include "RunLoop.h"
+#include "UserDefaults.h"
+#include "ZPMultipleLogin.h"
+#include "ZPServer.h"
+#include "ZPXMPP.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+nlohmann::json answerOf(const StackClient::Result& r) {
+    return {{"ok", r.ok()},
+            {"kind", r.kind},
+            {"code", r.code()},
+            {"data", r.dict.is_object() && r.dict.contains("data") ? r.dict["data"] : r.dict},
+            {"error", r.error}};
+}
+
+std::string text(const nlohmann::json& command, const char* key) {
+    const auto it = command.find(key);
+    if (it == command.end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
+    const std::string op = text(c, "op");
+    if (op == "fetchConfig") return answerOf(client.fetchConfig(text(c, "url")));
+    if (op == "signUp") return answerOf(client.signUp(text(c, "phone"), text(c, "password"), text(c, "nickname")));
+    if (op == "signIn") {
+        auto answer = answerOf(client.signIn(text(c, "phone"), text(c, "password")));
+        answer["userId"] = StackClient::myUserId();
+        return answer;
+    }
+    if (op == "addFriend")
+        return answerOf(client.addFriend(text(c, "userId"), c.value("fromAddType", 0)));
+    if (op == "loginXmpp") return {{"ok", client.loginXmpp()}};
+    if (op == "sendText") {
+        auto m = client.sendText(text(c, "to"), text(c, "text"), c.value("room", false));
+        return {{"ok", m->messageId.has_value()}, {"messageId", m->messageId.value_or("")}};
+    }
+    if (op == "joinRoom") {
+        const auto listed = client.request([](ZPServer& s, const auto& to) { s.QV_listHisRoomWithPage(0, 100, to); });
+        nlohmann::json rooms = nlohmann::json::array();
+        if (listed.array.is_array())
+            for (const auto& r : listed.array) rooms.push_back(r.value("jid", ""));
+        const bool joined = listed.ok() && client.enterRoom(text(c, "room"), text(c, "title"), false);
+        return {{"ok", joined}, {"rooms", rooms}};
+    }
+    if (op == "waitStored") {
+        const auto want = c.value("value", nlohmann::json());
+        std::optional<nlohmann::json> got;
+        const bool ok = client.runUntil(
+            [&] {
+                got = StackClient::storedValue(StackClient::myDbFile(), text(c, "peer"), text(c, "messageId"),
+                                               text(c, "column"));
+                return got && *got == want;
+            },
+            c.value("seconds", 20.0));
+        return {{"ok", ok}, {"value", got.value_or(nullptr)}};
+    }
+    if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
+    if (op == "quit") {
+        *quit = true;
+        return {{"ok", true}};
+    }
+    return {{"ok", false}, {"error", "unknown command"}};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string apiKey, caFile;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (arg == "--api-key") apiKey = argv[i + 1];
+        else if (arg == "--ca-file") caFile = argv[i + 1];
+    }
+    if (apiKey.empty() || caFile.empty()) {
+        std::fputs("usage: zpchat-e2e-client --api-key KEY --ca-file FILE\n", stderr);
+        return 2;
+    }
+
+    auto clock = platform::RunLoop::main().useManualClock();
+    platform::UserDefaults::standard().set("kLocalLanguage", "en");
+    QV_ZPConstant::sharedConstant().resetlocalized();
+    auto& settings = BuildSettings::shared();
+    settings.set("apiKey", apiKey);
+    settings.set("xmppCaFile", caFile);
+    settings.set("reachabilityProbeHost", "127.0.0.1");
+
+    StackClient client(clock);
+    ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+    std::string input;
+    bool quit = false;
+    while (!quit) {
+        client.runUntil([] { return true; }, 0.05);
+        platform::RunLoop::main().runOnce(0.05);
+        char buffer[4096];
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n == 0) break; // the test has gone
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (n > 0) input.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; !quit && (end = input.find('\n')) != std::string::npos;) {
+            const std::string line = input.substr(0, end);
+            input.erase(0, end + 1);
+            const auto command = nlohmann::json::parse(line, nullptr, false);
+            const auto answer = command.is_object() ? run(client, command, &quit)
+                                                    : nlohmann::json{{"ok", false}, {"error", "not JSON"}};
+            const std::string out = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+            if (::write(1, out.data(), out.size()) != static_cast<ssize_t>(out.size())) quit = true;
+        }
+    }
+
+    // As a signed-in app ends: the session first, then the shared objects.
+    ZPXMPP::resetForTesting();
+    ZPMultipleLogin::resetForTesting();
+    ZPServer::resetForTesting();
+    platform::RunLoop::main().resetForTesting();
+    return 0;
+}

@@ -1,0 +1,445 @@
+// End to end through the local server stack (tests/support/stack: the
+// development API server and a real Prosody with our modules and the
+// archive feed) and the client's own classes, without screens.
+//
+// Alice is this process (ZPServer, ZPXMPP, her SQLite file). Bob is
+// zpchat-e2e-client, the same classes in a process of their own, since the
+// API client and the session are one per process and Bob's messages must
+// land in his own SQLite file through the client's store. Alice's second
+// device is a raw XMPP client: on that side only the copies it gets
+// matter, and what relays them is Alice's session here.
+
+#include "ClientProcess.h"
+#include "LocalStack.h"
+#include "StackClient.h"
+
+#include "../model/StoreTestSupport.h"
+#include "ApiTestSupport.h"
+
+#include "AppPaths.h"
+#include "FileSystem.h"
+#include "QV_RoomData.h"
+#include "QV_ZPMessageObject.h"
+#include "SecureStore.h"
+#include "UserDefaults.h"
+#include "ZPDevice.h"
+#include "XmlElement.h"
+#include "XmppStanza.h"
+#include "XmppStream.h"
+#include "ZPMultipleLogin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#ifndef ZPCHAT_E2E_CLIENT
+#error "ZPCHAT_E2E_CLIENT must name the zpchat-e2e-client program"
+#endif
+
+namespace {
+
+using Msg = QV_ZPMessageObject;
+using json = nlohmann::json;
+
+constexpr const char* kApiKey = "end-to-end-key";
+// Milliseconds: the end of a history window that takes everything.
+constexpr int64_t kEndOfTime = 4102444800000;
+
+class StackEndToEndTest : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        resetStoreObjects();
+        ZPMultipleLogin::resetForTesting();
+        shell.install();
+        platform::UserDefaults::standard().set("kLocalLanguage", "en");
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        LocalStack::Options options;
+        options.apiKey = kApiKey;
+        stack = std::make_unique<LocalStack>(options);
+        auto& settings = BuildSettings::shared();
+        settings.set("apiKey", kApiKey);
+        settings.set("xmppCaFile", stack->caFile());
+        // Loopback is always reachable.
+        settings.set("reachabilityProbeHost", "127.0.0.1");
+        alice = std::make_unique<StackClient>(clock);
+    }
+
+    void TearDown() override {
+        if (bob) {
+            if (HasFailure()) std::fprintf(stderr, "--- Bob's log ---\n%s\n", bob->logText().c_str());
+            bob.reset();
+        }
+        // The session goes before the servers, so it never sees them die.
+        ZPXMPP::resetForTesting();
+        ZPMultipleLogin::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
+        if (stack && HasFailure())
+            std::fprintf(stderr, "--- end of the Prosody log ---\n%s\n", tail(stack->xmpp().logText()).c_str());
+        stack.reset();
+        resetStoreObjects();
+        ApiTest::TearDown();
+    }
+
+    static std::string tail(const std::string& text, std::size_t bytes = 6000) {
+        return text.size() > bytes ? text.substr(text.size() - bytes) : text;
+    }
+
+    void startBob() {
+        bob = std::make_unique<ClientProcess>(
+            ZPCHAT_E2E_CLIENT, std::vector<std::string>{"--api-key", kApiKey, "--ca-file", stack->caFile()},
+            home() + "/bob-home");
+    }
+
+    // One command to Bob; Alice's side keeps running while he works.
+    json ask(const json& command, double seconds = 30.0) {
+        bob->send(command);
+        std::optional<json> answer;
+        alice->runUntil([&] { return (answer = bob->poll()).has_value(); }, seconds);
+        EXPECT_TRUE(answer.has_value()) << "Bob did not answer " << command.dump();
+        return answer.value_or(json::object());
+    }
+    bool bobDoes(const json& command, double seconds = 30.0) {
+        const json answer = ask(command, seconds);
+        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
+        return answer.value("ok", false);
+    }
+
+    // A column of a row in Alice's database once it holds `value`.
+    bool aliceStores(const std::string& peer, const std::string& id, const std::string& column, const json& value) {
+        return alice->runUntil([&] {
+            const auto got = StackClient::storedValue(StackClient::myDbFile(), peer, id, column);
+            return got && *got == value;
+        });
+    }
+
+    // A raw client of a user, logged in and online (the server has its
+    // presence: it came back to it); what it receives goes to `got`.
+    std::unique_ptr<platform::XmppStream> rawClient(const std::string& userId, const std::string& password,
+                                                    std::vector<platform::XmlElement>& got) {
+        platform::XmppStream::Config c;
+        c.host = stack->xmpp().host();
+        c.port = stack->xmpp().port();
+        c.domain = stack->xmpp().domain();
+        c.jid = stack->xmpp().jid(userId) + "/phone";
+        c.password = password;
+        c.caFile = stack->caFile();
+        c.connectTimeout = 20.0;
+        c.reconnectDelays = {};
+        auto stream = std::make_unique<platform::XmppStream>(std::move(c));
+        bool available = false;
+        stream->onMessage = [&got](const platform::XmlElement& e) { got.push_back(e); };
+        stream->onPresence = [&available, me = stack->xmpp().jid(userId)](const platform::XmlElement& p) {
+            available = available || (p.type().empty() && platform::xmppstanza::bareJid(p.from()) == me);
+        };
+        stream->connect();
+        EXPECT_TRUE(alice->runUntil([&] { return stream->isConnected(); })) << userId << " could not log in to XMPP";
+        stream->send(platform::XmlElement::presence());
+        EXPECT_TRUE(alice->runUntil([&] { return available; })) << userId << " did not come online";
+        stream->onPresence = nullptr;
+        return stream;
+    }
+
+    // A text of `from` to `to` as the client sends it, on a raw client.
+    static std::shared_ptr<Msg> sendRawText(platform::XmppStream& stream, const std::string& from,
+                                            const std::string& to, const std::string& toJid,
+                                            const std::string& text) {
+        auto m = std::make_shared<Msg>();
+        m->type = Msg::kTypeText;
+        m->content = text;
+        m->fromUserId = from;
+        m->toUserId = to;
+        m->setTimeSend(platform::wallNow() + ZPServer::sharedServer().timeDifference / 1000.0);
+        m->setMsgId();
+        auto stanza = platform::XmlElement::message("chat", toJid, *m->messageId);
+        platform::xmppstanza::addReceiptRequest(stanza);
+        stanza.setBody(m->toBodyText());
+        stream.send(stanza);
+        return m;
+    }
+
+    // A raw client of Alice's account: her second device ("android").
+    std::unique_ptr<platform::XmppStream> secondDevice(const std::string& aliceId, const std::string& password) {
+        platform::XmppStream::Config c;
+        c.host = stack->xmpp().host();
+        c.port = stack->xmpp().port();
+        c.domain = stack->xmpp().domain();
+        c.jid = stack->xmpp().jid(aliceId) + "/android";
+        c.password = password;
+        c.caFile = stack->caFile();
+        c.connectTimeout = 20.0;
+        c.reconnectDelays = {};
+        auto stream = std::make_unique<platform::XmppStream>(std::move(c));
+        stream->onMessage = [this](const platform::XmlElement& e) { deviceGot.push_back(e); };
+        return stream;
+    }
+    bool deviceGotCopy(const std::string& id) const {
+        return std::any_of(deviceGot.begin(), deviceGot.end(), [&](const platform::XmlElement& e) {
+            return e.id() == id && !e.body().empty();
+        });
+    }
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<StackClient> alice;
+    std::unique_ptr<ClientProcess> bob;
+    std::vector<platform::XmlElement> deviceGot;
+};
+
+TEST_F(StackEndToEndTest, TwoUsersBecomeFriendsAndChatOneToOneAndInARoom) {
+    // ---- registration and sign-in over HTTP --------------------------------------------
+    startBob();
+    ASSERT_TRUE(bobDoes({{"op", "fetchConfig"}, {"url", stack->configUrl()}}));
+    ASSERT_TRUE(bobDoes({{"op", "signUp"}, {"phone", "13900000002"}, {"password", "bob-pw"}, {"nickname", "Bob"}}));
+    const json bobIn = ask({{"op", "signIn"}, {"phone", "13900000002"}, {"password", "bob-pw"}});
+    ASSERT_TRUE(bobIn.value("ok", false)) << bobIn.dump();
+    const std::string bobId = bobIn.value("userId", "");
+
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    const auto& config = *ZPServer::sharedServer().config;
+    EXPECT_EQ(config.XMPPHost, stack->xmpp().host());
+    EXPECT_EQ(config.XMPPHostPort, stack->xmpp().port());
+    EXPECT_EQ(config.XMPPDomain, stack->xmpp().domain());
+    const auto registered = alice->signUp("13900000001", "alice-pw", "Alice");
+    ASSERT_TRUE(registered.ok()) << registered.dict.dump();
+    ASSERT_TRUE(alice->signIn("13900000001", "alice-pw").ok());
+    const std::string aliceId = StackClient::myUserId();
+    ASSERT_FALSE(aliceId.empty());
+    ASSERT_NE(aliceId, bobId);
+
+    // ---- friends: Alice asks, Bob (who verifies requests) accepts ----------------------
+    const auto asked = alice->addFriend(bobId, 6);
+    ASSERT_TRUE(asked.ok()) << asked.dict.dump();
+    EXPECT_EQ(asked.dict.value("type", 0), 1) << "the request waits for Bob";
+    const json accepted = ask({{"op", "addFriend"}, {"userId", aliceId}, {"fromAddType", 0}});
+    ASSERT_TRUE(accepted.value("ok", false)) << accepted.dump();
+    EXPECT_EQ(accepted["data"].value("type", 0), 4) << "now friends";
+    const auto friends = alice->request(
+        [&](ZPServer& s, const auto& to) { s.QV_listAttentionWithPage(0, aliceId, to); });
+    ASSERT_TRUE(friends.ok());
+    ASSERT_EQ(friends.array.size(), 1u);
+    EXPECT_EQ(friends.array[0].value("toUserId", int64_t{0}), std::stoll(bobId));
+    EXPECT_EQ(friends.array[0].value("status", 0), 2);
+
+    // ---- XMPP: both sessions online, and Alice's second device -------------------------
+    ASSERT_TRUE(alice->loginXmpp()) << "Alice's session did not come online";
+    ASSERT_TRUE(bobDoes({{"op", "loginXmpp"}}));
+    const std::string aliceXmppPassword = ZPXMPP::getXMPPLoginPwsWith(
+        platform::SecureStore::app().get("myUserPassword"),
+        platform::UserDefaults::standard().string("myUserPasswordSalt"));
+    auto device = secondDevice(aliceId, aliceXmppPassword);
+    device->connect();
+    ASSERT_TRUE(alice->runUntil([&] { return device->isConnected(); })) << "the second device did not connect";
+    device->send(platform::XmlElement::presence());
+    {
+        // A client announces itself to the user's other clients.
+        Msg online;
+        online.type = Msg::kTypeDeviceOnline;
+        online.content = "1";
+        online.fromUserId = aliceId;
+        online.toUserId = aliceId;
+        online.setTimeSend(platform::wallNow());
+        online.setMsgId();
+        auto stanza = platform::XmlElement::message("chat", stack->xmpp().jid(aliceId), *online.messageId);
+        platform::xmppstanza::addReceiptRequest(stanza);
+        stanza.setBody(online.toBodyText());
+        device->send(stanza);
+    }
+    ASSERT_TRUE(alice->runUntil([&] {
+        const auto rows = ZPDevice::sharedInstance()->fetchAllDeviceFromLocal();
+        return rows && std::any_of(rows->begin(), rows->end(), [&](const auto& d) {
+                   return d->userId == aliceId + "_android" && d->isOnLine == 1;
+               });
+    })) << "Alice's session did not take the second device as online";
+
+    // ---- a text each way, each delivered with its receipt ------------------------------
+    auto toBob = alice->sendText(bobId, "Hello Bob");
+    ASSERT_TRUE(bobDoes({{"op", "waitStored"}, {"peer", aliceId}, {"messageId", *toBob->messageId},
+                         {"column", "content"}, {"value", "Hello Bob"}}));
+    EXPECT_TRUE(aliceStores(bobId, *toBob->messageId, "isSend", 1)) << "no receipt for Alice's text";
+
+    const json sent = ask({{"op", "sendText"}, {"to", aliceId}, {"text", "Hello Alice"}});
+    ASSERT_TRUE(sent.value("ok", false));
+    const std::string toAliceId = sent.value("messageId", "");
+    EXPECT_TRUE(aliceStores(bobId, toAliceId, "content", "Hello Alice"));
+    EXPECT_TRUE(bobDoes({{"op", "waitStored"}, {"peer", aliceId}, {"messageId", toAliceId},
+                         {"column", "isSend"}, {"value", 1}}))
+        << "no receipt for Bob's text";
+
+    // Both messages in both users' own SQLite files.
+    const std::string bobDb = ask({{"op", "dbFile"}}).value("path", "");
+    for (const auto& [db, peer] : {std::pair{StackClient::myDbFile(), bobId}, std::pair{bobDb, aliceId}}) {
+        EXPECT_EQ(StackClient::storedValue(db, peer, *toBob->messageId, "content"), json("Hello Bob")) << db;
+        EXPECT_EQ(StackClient::storedValue(db, peer, toAliceId, "content"), json("Hello Alice")) << db;
+    }
+
+    // The second device got Alice's copies of both: her own text and Bob's.
+    EXPECT_TRUE(alice->runUntil([&] { return deviceGotCopy(*toBob->messageId) && deviceGotCopy(toAliceId); }))
+        << "the second device got no relayed copy";
+
+    // The archive has both, from what Prosody routed.
+    StackClient::Result history;
+    EXPECT_TRUE(alice->runUntil([&] {
+        history = alice->request([&](ZPServer& s, const auto& to) {
+            s.QV_vornelMsgsWithReceiver(bobId, 0, kEndOfTime, 0, to);
+        });
+        return history.ok() && history.array.size() >= 2;
+    })) << history.dict.dump();
+    std::vector<std::string> archived;
+    for (const auto& item : history.array) archived.push_back(item.value("messageId", ""));
+    EXPECT_NE(std::find(archived.begin(), archived.end(), *toBob->messageId), archived.end());
+    EXPECT_NE(std::find(archived.begin(), archived.end(), toAliceId), archived.end());
+
+    // ---- a group room: Alice creates it with Bob as a member, both talk ----------------
+    Msg named;
+    named.setMsgId();
+    const std::string roomJid = *named.messageId;
+    QV_RoomData room;
+    room.roomJid = roomJid;
+    room.name = "Weekend";
+    room.desc = "plans";
+    const auto created = alice->request([&](ZPServer& s, const auto& to) {
+        s.addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(room, json::array({bobId}), false, false, 0, to);
+    });
+    ASSERT_TRUE(created.ok()) << created.dict.dump();
+    ASSERT_TRUE(alice->enterRoom(roomJid, "Weekend", true)) << "Alice's session did not create the room";
+    const json joined = ask({{"op", "joinRoom"}, {"room", roomJid}, {"title", "Weekend"}});
+    ASSERT_TRUE(joined.value("ok", false)) << joined.dump();
+    EXPECT_EQ(joined["rooms"], json::array({roomJid})) << "the API lists the room for Bob";
+
+    auto toRoom = alice->sendText(roomJid, "Saturday?", true);
+    EXPECT_TRUE(bobDoes({{"op", "waitStored"}, {"peer", roomJid}, {"messageId", *toRoom->messageId},
+                         {"column", "content"}, {"value", "Saturday?"}}));
+    EXPECT_TRUE(aliceStores(roomJid, *toRoom->messageId, "isSend", 1)) << "no receipt from the room";
+    const json answer = ask({{"op", "sendText"}, {"to", roomJid}, {"text", "Saturday!"}, {"room", true}});
+    ASSERT_TRUE(answer.value("ok", false));
+    const std::string fromBobId = answer.value("messageId", "");
+    EXPECT_TRUE(aliceStores(roomJid, fromBobId, "content", "Saturday!"));
+    EXPECT_TRUE(bobDoes({{"op", "waitStored"}, {"peer", roomJid}, {"messageId", fromBobId},
+                         {"column", "isSend"}, {"value", 1}}));
+    for (const auto& [db, id] : {std::pair{bobDb, *toRoom->messageId}, std::pair{StackClient::myDbFile(), fromBobId}})
+        EXPECT_TRUE(StackClient::storedValue(db, roomJid, id, "content").has_value()) << db;
+
+    // The room's history comes from the archive as well.
+    StackClient::Result roomHistory;
+    EXPECT_TRUE(alice->runUntil([&] {
+        roomHistory = alice->request(
+            [&](ZPServer& s, const auto& to) { s.QV_vornelMucMsgsWithRoomId(roomJid, 0, kEndOfTime, 0, 50, to); });
+        return roomHistory.ok() && roomHistory.array.size() >= 2;
+    })) << roomHistory.dict.dump();
+
+    device->disconnect();
+    EXPECT_EQ(bob->quit(), 0) << "Bob's process did not end cleanly";
+}
+
+TEST_F(StackEndToEndTest, AfterARestartUsersSignInAgainAndTheirHistoryComesBack) {
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    // Bob registers from this device too, then talks over a raw client.
+    const auto bobUp = alice->signUp("13900000012", "bob-pw", "Bob");
+    ASSERT_TRUE(bobUp.ok()) << bobUp.dict.dump();
+    const std::string bobId = std::to_string(bobUp.dict.value("userId", int64_t{0}));
+    const std::string bobXmppPassword = ZPXMPP::getXMPPLoginPwsWith(
+        ZPServer::QV_getMD5StringWithStr(std::string("bob-pw")), bobUp.dict.value("salt", std::string()));
+    ASSERT_TRUE(alice->signUp("13900000011", "alice-pw", "Alice").ok());
+    ASSERT_TRUE(alice->signIn("13900000011", "alice-pw").ok());
+    const std::string aliceId = StackClient::myUserId();
+    ASSERT_TRUE(alice->loginXmpp());
+
+    std::vector<platform::XmlElement> bobGot;
+    auto bob = rawClient(bobId, bobXmppPassword, bobGot);
+
+    const Msg fromBob = *sendRawText(*bob, bobId, aliceId, stack->xmpp().jid(aliceId), "Before the restart");
+    ASSERT_TRUE(aliceStores(bobId, *fromBob.messageId, "content", "Before the restart"));
+    auto mine = alice->sendText(bobId, "And after it");
+    ASSERT_TRUE(aliceStores(bobId, *mine->messageId, "isSend", 1));
+    ASSERT_TRUE(alice->runUntil([&] { return stack->archived(*fromBob.messageId) && stack->archived(*mine->messageId); }))
+        << "the archive feed did not bring both messages";
+    // Alice's acknowledgement of Bob's message has reached the server, which
+    // then keeps nothing for her.
+    ASSERT_TRUE(alice->runUntil([&] {
+        for (const auto& batch : stack->xmpp().ackBatches())
+            if (std::find(batch.ids.begin(), batch.ids.end(), *fromBob.messageId) != batch.ids.end()) return true;
+        return false;
+    }));
+
+    // ---- the stack stops and starts again on its data; Alice's device is new -----------
+    bob->disconnect();
+    bob.reset();
+    const std::string aliceDb = StackClient::myDbFile();
+    ZPXMPP::resetForTesting();
+    ZPMultipleLogin::resetForTesting();
+    platform::HttpClient::shared().resetForTesting();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(aliceDb + suffix);
+    stack->restart();
+
+    // Both sign in again, over HTTP and over XMPP.
+    const auto bobAgain = alice->request([](ZPServer& s, const auto& to) {
+        QV_ZPUserObject u;
+        u.phone = "13900000012";
+        u.areaCode = "86";
+        u.password = *ZPServer::QV_getMD5StringWithStr(std::string("bob-pw"));
+        s.isLogin = false;
+        s.login(u, 0, to);
+    });
+    ASSERT_TRUE(bobAgain.ok()) << bobAgain.dict.dump();
+    EXPECT_EQ(std::to_string(bobAgain.dict.value("userId", int64_t{0})), bobId);
+    bob = rawClient(bobId, bobXmppPassword, bobGot);
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    ASSERT_TRUE(alice->signIn("13900000011", "alice-pw").ok());
+    EXPECT_EQ(StackClient::myUserId(), aliceId);
+
+    // The history comes back through the history endpoints into the new store.
+    const auto recent = alice->request([](ZPServer& s, const auto& to) { s.QV_getLastChatListWithStartTime(0.0, to); });
+    ASSERT_TRUE(recent.ok());
+    ASSERT_EQ(recent.array.size(), 1u);
+    EXPECT_EQ(recent.array[0].value("jid", ""), bobId);
+    EXPECT_EQ(recent.array[0].value("content", ""), "And after it");
+    const auto history = alice->request(
+        [&](ZPServer& s, const auto& to) { s.QV_vornelMsgsWithReceiver(bobId, 0, kEndOfTime, 0, to); });
+    ASSERT_TRUE(history.ok());
+    ASSERT_EQ(history.array.size(), 2u);
+    EXPECT_FALSE(StackClient::storedValue(aliceDb, bobId, *fromBob.messageId, "content").has_value());
+    Msg::sharedInstance()->getHistory(history.array, bobId);
+    EXPECT_EQ(StackClient::storedValue(aliceDb, bobId, *fromBob.messageId, "content"), json("Before the restart"));
+    EXPECT_EQ(StackClient::storedValue(aliceDb, bobId, *mine->messageId, "content"), json("And after it"));
+    EXPECT_EQ(StackClient::storedValue(aliceDb, bobId, *fromBob.messageId, "fromUserId"), json(bobId));
+
+    EXPECT_TRUE(alice->loginXmpp()) << "Alice's XMPP account did not survive the restart";
+    auto later = alice->sendText(bobId, "Still here");
+    EXPECT_TRUE(aliceStores(bobId, *later->messageId, "isSend", 1));
+    bob->disconnect();
+}
+
+// Prosody keeps what it routed while the API server is away and posts it
+// when the server is back.
+TEST_F(StackEndToEndTest, TheArchiveFeedCatchesUpAfterTheApiServerWasAway) {
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    std::vector<std::string> ids, passwords;
+    for (const char* phone : {"13900000021", "13900000022"}) {
+        const auto up = alice->signUp(phone, "pw", "User");
+        ASSERT_TRUE(up.ok()) << up.dict.dump();
+        ids.push_back(std::to_string(up.dict.value("userId", int64_t{0})));
+        passwords.push_back(ZPXMPP::getXMPPLoginPwsWith(ZPServer::QV_getMD5StringWithStr(std::string("pw")),
+                                                        up.dict.value("salt", std::string())));
+    }
+    std::vector<platform::XmlElement> firstGot, secondGot;
+    auto first = rawClient(ids[0], passwords[0], firstGot);
+    auto second = rawClient(ids[1], passwords[1], secondGot);
+
+    platform::HttpClient::shared().resetForTesting();
+    stack->api().stop();
+    const auto m = sendRawText(*first, ids[0], ids[1], stack->xmpp().jid(ids[1]), "while the archive is away");
+    ASSERT_TRUE(alice->runUntil([&] {
+        return std::any_of(secondGot.begin(), secondGot.end(),
+                           [&](const platform::XmlElement& e) { return e.id() == *m->messageId; });
+    })) << "Prosody did not deliver the message";
+    EXPECT_FALSE(stack->archived(*m->messageId));
+
+    stack->api().start();
+    EXPECT_TRUE(alice->runUntil([&] { return stack->archived(*m->messageId); }))
+        << "the feed did not post the message again";
+    first->disconnect();
+    second->disconnect();
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+// The receive path killed while it works: a helper process signs in the user
+// against a real Prosody (with the acknowledgement and redelivery modules)
+// and receives numbered texts from a raw client; the test kills it with
+// SIGKILL at points drawn from a fixed seed and starts it again, and the
+// server sends again whatever was not acknowledged. After every kill the
+// user's database opens and passes SQLite's integrity check, and every
+// message whose acknowledgement the server recorded is stored exactly once;
+// at the end every text is stored exactly once and acknowledged.
+//
+// Nothing waits by sleeping: the test waits on the helper's report pipe (a
+// watch on the main loop) and on the sender's socket, each with a bound.
+
+#include "../xmppSession/SessionTestSupport.h"
+
+#include "CrashHelperProcess.h"
+
+#include "AppPaths.h"
+#include "Database.h"
+#include "FileSystem.h"
+#include "QV_ZPMessageObject.h"
+#include "XMPPMessage+XEP_0184.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr unsigned kKillSeed = 20260312;
+constexpr int kKills = 50;
+// New texts sent in each life of the helper.
+constexpr int kBurst = 20;
+
+std::string idOf(int n) { return "crash" + std::to_string(n); }
+
+std::string numberedText(int n) {
+    return nlohmann::json{{"type", 1}, {"fromUserId", "10060"}, {"toUserId", "10050"},
+                          {"content", "n" + std::to_string(n)}, {"timeSend", 1700000000 + n}}
+        .dump();
+}
+
+} // namespace
+
+class ReceiveCrashTest : public SessionTest {
+protected:
+    using Msg = QV_ZPMessageObject;
+
+    void configureServer(ProsodyServer::Options& options) override {
+        SessionTest::configureServer(options);
+        options.modules.push_back("zin_redeliver");
+        options.logLevel = "info";
+    }
+
+    std::string databasePath() const { return platform::AppPaths::documents() + "/10050.db"; }
+
+    // The helper whose lives sign in and receive; their lines arrive through
+    // a watch on the main loop.
+    std::unique_ptr<CrashHelperProcess> startHelper() {
+        auto helper = std::make_unique<CrashHelperProcess>(
+            std::vector<std::string>{"receive", "--host", prosody().host(), "--port", std::to_string(prosody().port()),
+                                     "--domain", prosody().domain(), "--ca", prosody().caFile(), "--api",
+                                     http.url("/config")},
+            home() + "/receive-helper.log");
+        CrashHelperProcess* raw = helper.get();
+        watch_ = platform::RunLoop::main().watchFd(raw->reportFd(), platform::kFdRead, [raw, this](unsigned) {
+            if (!raw->readAvailable()) watch_.reset();
+        });
+        return helper;
+    }
+    // Lines of the life from `from` on that begin with `prefix`.
+    static std::size_t countOf(const CrashHelperProcess& helper, const std::string& prefix, std::size_t from = 0) {
+        std::size_t n = 0;
+        const auto lines = helper.lifeLines();
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
+    static std::size_t indexOf(const CrashHelperProcess& helper, const std::string& line) {
+        const auto lines = helper.lifeLines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == line) return i;
+        return lines.size();
+    }
+
+    // The ids the server recorded as acknowledged by the user: whole lines
+    // of the acknowledgement module's record only (it may be writing the
+    // last one).
+    std::set<std::string> acknowledged() {
+        std::set<std::string> ids;
+        std::ifstream in(prosody().dataFolder() + "/zin_ack.log");
+        std::stringstream all;
+        all << in.rdbuf();
+        std::string text = all.str();
+        text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        std::istringstream lines(text);
+        const std::string mine = prosody().jid(kMe) + " ";
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(mine, 0) != 0) continue;
+            std::stringstream list(line.substr(mine.size()));
+            for (std::string id; std::getline(list, id, ',');)
+                if (!id.empty()) ids.insert(id);
+        }
+        return ids;
+    }
+
+    // Opens the database as the app does after a crash and checks it: the
+    // integrity check passes, no text is stored twice, and every
+    // acknowledged text is stored. The rows per text id.
+    std::map<std::string, int> checkStore() {
+        std::map<std::string, int> counts;
+        if (!platform::FileSystem::exists(databasePath())) {
+            EXPECT_TRUE(acknowledged().empty()) << "acknowledged without a database";
+            return counts;
+        }
+        auto opened = platform::Database::open(databasePath(), platform::OpenMode::ReadWrite);
+        EXPECT_TRUE(opened) << "the database does not open: " << opened.error;
+        if (!opened) return counts;
+        auto& db = *opened.database;
+        {
+            auto rs = db.executeQuery("PRAGMA integrity_check");
+            EXPECT_TRUE(rs.next());
+            EXPECT_EQ(rs.stringForColumn(0), "ok");
+        }
+        if (db.tableExists("msg_10060")) {
+            auto rs = db.executeQuery("SELECT messageId, COUNT(*) FROM " + Msg::quotedMsgTableName(kPeer) +
+                                      " GROUP BY messageId");
+            while (rs.next()) counts[rs.stringForColumn(0)] = rs.intForColumn(1);
+            EXPECT_TRUE(rs.ok()) << rs.errorMessage();
+        }
+        for (const auto& [id, n] : counts) EXPECT_EQ(n, 1) << id << " is stored " << n << " times";
+        for (const auto& id : acknowledged())
+            if (id.rfind("crash", 0) == 0) {
+                EXPECT_EQ(counts.count(id), 1u) << id << " is acknowledged but not stored";
+            }
+
+        // The copy for the extensions, when there is one, is a sound database.
+        const std::string copy = platform::AppPaths::sharedContainer() + "/10050.db";
+        if (platform::FileSystem::exists(copy)) {
+            auto copied = platform::Database::open(copy, platform::OpenMode::ReadOnly);
+            EXPECT_TRUE(copied) << "the shared copy does not open: " << copied.error;
+            if (copied) {
+                auto rs = copied.database->executeQuery("PRAGMA integrity_check");
+                EXPECT_TRUE(rs.next());
+                EXPECT_EQ(rs.stringForColumn(0), "ok") << "the shared copy";
+            }
+        }
+        return counts;
+    }
+
+private:
+    platform::FdWatchToken watch_;
+};
+
+TEST_F(ReceiveCrashTest, AfterEachKillTheStoreIsSoundAndHoldsEveryAcknowledgedTextOnce) {
+    SCOPED_TRACE("kill seed " + std::to_string(kKillSeed));
+    std::mt19937 random(kKillSeed);
+    const auto started = std::chrono::steady_clock::now();
+    auto sender = connectPeer(kPeer);
+    ASSERT_TRUE(sender->stream().isConnected());
+    const std::string me = prosody().jid(kMe);
+    auto helper = startHelper();
+
+    int sent = 0;
+    std::map<std::string, int> points;
+    int storedNotAcknowledged = 0; // kills that left stored texts unacknowledged
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill + 1) + " of " + std::to_string(kKills));
+        // The point: now and then as soon as the session is online (while it
+        // asks for the acknowledgement and the server sends again what it
+        // kept), else right after an acknowledgement batch went out, else
+        // after a number of the new texts were handled, while the rest
+        // stream in.
+        const int kind = std::uniform_int_distribution<int>(0, 7)(random);
+        const std::string point = kind == 0 ? "online" : kind <= 2 ? "acknowledging" : "handled";
+        const auto handled = static_cast<std::size_t>(std::uniform_int_distribution<int>(0, kBurst)(random));
+        ++points[point];
+
+        ASSERT_GT(helper->startLife(), 0) << helper->logTail();
+        const std::string stage = point == "online" ? "online" : "ready";
+        ASSERT_TRUE(runUntil([&] { return countOf(*helper, stage) > 0 || helper->lifeEnded(); }, 30))
+            << "the helper did not get " << stage << "\n" << helper->logTail();
+        ASSERT_FALSE(helper->lifeEnded()) << helper->logTail();
+        if (point != "online") {
+            const std::size_t ready = indexOf(*helper, "ready");
+            for (int i = 0; i < kBurst; ++i, ++sent) sender->sendChat(me, numberedText(sent), idOf(sent));
+            const bool reached = runUntil([&] {
+                if (point == "acknowledging") return countOf(*helper, "acknowledging ", ready) > 0 || helper->lifeEnded();
+                return countOf(*helper, "handled ", ready) >= handled || helper->lifeEnded();
+            }, 30);
+            ASSERT_TRUE(reached) << "the helper did not reach the point (" << point << ")\n" << helper->logTail();
+            ASSERT_FALSE(helper->lifeEnded()) << helper->logTail();
+        }
+        ASSERT_TRUE(helper->killLife()) << helper->logTail();
+        const auto stored = checkStore();
+        const auto acks = acknowledged();
+        for (const auto& entry : stored)
+            if (!acks.count(entry.first)) {
+                ++storedNotAcknowledged; // killed between the commit and the acknowledgement
+                break;
+            }
+        if (HasFailure()) {
+            std::printf("helper log:\n%s", helper->logTail().c_str());
+            return;
+        }
+    }
+
+    // A last life, until the server has every text acknowledged: it sends a
+    // receipt for each to the sender once it has the acknowledgement.
+    std::set<std::string> receipted;
+    std::size_t seen = 0;
+    ASSERT_GT(helper->startLife(), 0) << helper->logTail();
+    const bool all = runUntil([&] {
+        for (; seen < sender->messages.size(); ++seen) {
+            const auto& s = sender->messages[seen];
+            if (!hasReceiptResponse(s)) continue;
+            if (auto id = receiptResponseID(s)) receipted.insert(*id);
+        }
+        return receipted.size() == static_cast<std::size_t>(sent) || helper->lifeEnded();
+    }, 60);
+    EXPECT_TRUE(all) << receipted.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
+    ASSERT_TRUE(helper->killLife());
+
+    const auto counts = checkStore();
+    const auto acks = acknowledged();
+    int missing = 0, unacknowledged = 0;
+    for (int n = 0; n < sent; ++n) {
+        if (!counts.count(idOf(n))) ++missing;
+        if (!acks.count(idOf(n))) ++unacknowledged;
+    }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(unacknowledged, 0);
+    EXPECT_EQ(counts.size(), static_cast<std::size_t>(sent));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%d kills (%d when online, %d after a batch, %d among the texts; %d left stored texts "
+                "unacknowledged), %d texts, %.1f s\n",
+                kKills, points["online"], points["acknowledging"], points["handled"], storedNotAcknowledged, sent,
+                seconds);
+}

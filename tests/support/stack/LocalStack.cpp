@@ -1,0 +1,151 @@
+#include "LocalStack.h"
+
+#include "Database.h"
+
+#include <gtest/gtest.h>
+
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+std::string makeTemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zpchat-stack-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data()))
+        throw std::runtime_error(std::string("local stack: no temporary folder: ") + std::strerror(errno));
+    return buf.data();
+}
+
+std::string randomSecret() {
+    unsigned char bytes[24];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("local stack: no random bytes");
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+// Written readable by the owner only, before any byte of the secret is in it.
+void writePrivateFile(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("local stack: cannot write " + path);
+    const bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!ok) throw std::runtime_error("local stack: cannot write " + path);
+}
+
+std::string lua(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+LocalStack::LocalStack(Options options) : options_(std::move(options)) {
+    if (options_.apiKey.empty()) throw std::invalid_argument("local stack: no API key");
+    dataFolder_ = makeTemporaryFolder();
+    secretFile_ = dataFolder_ + "/archive-feed.secret";
+    secret_ = randomSecret();
+    writePrivateFile(secretFile_, secret_ + "\n");
+    apiPort_ = ProsodyServer::freeLoopbackPort();
+
+    ProsodyServer::Options x;
+    x.logLevel = options_.xmppLogLevel;
+    x.modules = {"mam", "zin_receipts", "zin_redeliver", "zin_archive_feed"};
+    x.mucModules = {"muc_mam", "zin_receipts", "zin_archive_feed"};
+    x.extraConfig = {
+        "archive_expires_after = \"never\"",
+        "default_archive_policy = true",
+        "zin_archive_feed_url = " + lua("http://127.0.0.1:" + std::to_string(apiPort_) + "/internal/archive"),
+        "zin_archive_feed_secret_file = " + lua(secretFile_),
+    };
+    x.startNow = false;
+    xmpp_ = std::make_unique<ProsodyServer>(std::move(x));
+    api_ = std::make_unique<devserver::DevServer>(apiOptions());
+    if (options_.startNow) start();
+}
+
+LocalStack::~LocalStack() {
+    try {
+        stop();
+    } catch (...) {
+    }
+    api_.reset();
+    xmpp_.reset();
+    if (::testing::Test::HasFailure()) {
+        std::fprintf(stderr, "Local stack data kept for the failed test: %s\n", dataFolder_.c_str());
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dataFolder_, ec);
+}
+
+devserver::Options LocalStack::apiOptions() const {
+    devserver::Options o;
+    o.dataFolder = dataFolder_;
+    o.host = "127.0.0.1";
+    o.port = apiPort_;
+    o.apiKey = options_.apiKey;
+    o.xmppDomain = xmpp_->domain();
+    o.xmppHost = xmpp_->host();
+    o.xmppPort = xmpp_->port();
+    o.prosodyConfig = xmpp_->configFile();
+    o.tokenLifetime = options_.tokenLifetime;
+    o.maxBodyBytes = options_.maxBodyBytes;
+    o.clock = options_.clock;
+    o.logRequests = options_.logRequests;
+    o.archiveFeedSecret = secret_;
+    return o;
+}
+
+void LocalStack::start() {
+    xmpp_->start();
+    api_->start();
+}
+
+void LocalStack::stop() {
+    if (api_) api_->stop();
+    if (xmpp_) xmpp_->stop();
+}
+
+void LocalStack::restart() {
+    stop();
+    start();
+}
+
+bool LocalStack::running() const { return api_->running() && xmpp_->running(); }
+
+int64_t LocalStack::archivedCount() const {
+    auto opened = platform::Database::open(dataFolder_ + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+    if (!opened) return -1;
+    auto rs = opened.database->executeQuery("SELECT count(*) FROM history");
+    return rs.next() ? rs.int64ForColumn(0) : -1;
+}
+
+bool LocalStack::archived(const std::string& messageId) const {
+    auto opened = platform::Database::open(dataFolder_ + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+    if (!opened) return false;
+    auto rs = opened.database->executeQuery("SELECT 1 FROM history WHERE messageId = ?", messageId);
+    return rs.next();
+}

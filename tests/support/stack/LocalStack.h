@@ -1,0 +1,87 @@
+#pragma once
+
+#include "DevServer.h"
+#include "ProsodyServer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The local server stack as a fixture of end-to-end tests and benchmarks:
+// what scripts/run-server starts, on free loopback ports with its data in
+// temporary folders.
+//
+//  - The development API server (devserver::DevServer, in this process):
+//    every new account is registered with the Prosody below, and the
+//    configuration reply names that Prosody.
+//  - A real Prosody (ProsodyServer) with the project's modules: the batched
+//    acknowledgement, the server's receipts, the redelivery of kept
+//    messages, message archiving (mod_mam, mod_muc_mam), the
+//    multi-user-chat component, and the archive feed (mod_zin_archive_feed)
+//    that posts every routed chat message to the API server's archive with
+//    the stack's shared secret (a random value in a 0600 file of the data
+//    folder, never logged).
+//
+// restart() stops both and starts them again on the same ports and data,
+// the way the stack comes back after a reboot. The destructor stops both
+// and removes the data, except when the current test has failed: then it is
+// kept and its place printed.
+class LocalStack {
+public:
+    struct Options {
+        // The key requests are signed with (the client's "apiKey" setting).
+        std::string apiKey;
+        // Seconds a login token stays valid.
+        double tokenLifetime = 30.0 * 24 * 3600;
+        // The API server's clock (seconds since 1970); the system clock
+        // when empty.
+        std::function<double()> clock;
+        std::size_t maxBodyBytes = 48u * 1024 * 1024;
+        // Prosody's log level: "debug" logs every stanza, "info" is quiet.
+        std::string xmppLogLevel = "debug";
+        // One log line per API request.
+        bool logRequests = false;
+        bool startNow = true;
+    };
+
+    explicit LocalStack(Options options);
+    ~LocalStack();
+    LocalStack(const LocalStack&) = delete;
+    LocalStack& operator=(const LocalStack&) = delete;
+
+    // Prosody first (the feed waits for the API server), then the API
+    // server. Throws std::runtime_error when either does not come up.
+    void start();
+    // The API server first, so no request of the feed is cut off, then
+    // Prosody.
+    void stop();
+    void restart();
+    bool running() const;
+
+    devserver::DevServer& api() { return *api_; }
+    ProsodyServer& xmpp() { return *xmpp_; }
+
+    // Where the client starts: the configuration address.
+    std::string configUrl() const { return api_->configUrl(); }
+    // The certificate authority the client trusts for XMPP.
+    const std::string& caFile() const { return xmpp_->caFile(); }
+    // The API server's data folder (devserver.sqlite, uploads).
+    const std::string& dataFolder() const { return dataFolder_; }
+
+    // Messages the archive holds now (read on a connection of its own).
+    int64_t archivedCount() const;
+    // Whether the archive holds a message with that id.
+    bool archived(const std::string& messageId) const;
+
+private:
+    devserver::Options apiOptions() const;
+
+    Options options_;
+    std::string dataFolder_;
+    std::string secretFile_;
+    std::string secret_;
+    int apiPort_ = 0;
+    std::unique_ptr<ProsodyServer> xmpp_;
+    std::unique_ptr<devserver::DevServer> api_;
+};

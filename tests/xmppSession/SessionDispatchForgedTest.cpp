@@ -1,0 +1,405 @@
+// Privileged messages from senders that may not send them change nothing
+// beyond what an ordinary message of their type does; each case sits beside
+// the rightful sender, whose message keeps working. A body can claim any
+// sender: only what the server vouches for counts (the account of a chat
+// stanza, the occupant's nickname or the room itself in a room).
+//
+// One server, one session and one set of rooms serve the whole table, in an
+// order where no case disturbs the next; the forced sign-out comes last.
+
+#include "SessionDispatchTestSupport.h"
+
+#include "AppPaths.h"
+#include "QV_ZPRoomRemind.h"
+#include "SecureStore.h"
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kWithdrawNotification = "kXMPPMessageWithdraw_QVNotification";
+constexpr const char* kReadDelRefreshNotification = "kReadDelRefreshNotif";
+constexpr const char* kClearRoomRecordNotification = "kClearRoomChatRecord";
+
+std::shared_ptr<QV_ZPMessageObject> messageObject(const std::any& object) {
+    const auto* m = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&object);
+    return m ? *m : nullptr;
+}
+
+std::string textObject(const std::any& object) {
+    const auto* s = std::any_cast<std::string>(&object);
+    return s ? *s : std::string("<not a text>");
+}
+
+} // namespace
+
+class SessionDispatchForgedTest : public SessionDispatchTest {
+protected:
+    // A text of mine to `to`, stored as the chat screen stores it.
+    std::string storedTextOfMine(const std::string& to, const std::string& content) {
+        auto m = std::make_shared<Msg>();
+        m->type = Msg::kTypeText;
+        m->fromUserId = kMe;
+        m->fromUserName = "Me";
+        m->toUserId = to;
+        m->content = content;
+        m->setTimeSend(platform::wallNow());
+        m->setMsgId();
+        EXPECT_TRUE(m->insert());
+        return *m->messageId;
+    }
+    // A text from a raw client, stored; its id.
+    std::string receivedChat(SessionPeer& from, const std::string& fromId, const std::string& content) {
+        const std::string id = sendChat(from, text(fromId, kMe, content));
+        EXPECT_TRUE(waitForRow(fromId, id)) << prosody().logText();
+        return id;
+    }
+    std::string receivedInRoom(SessionPeer& from, const std::string& fromId, const Room& room,
+                               const std::string& content) {
+        const std::string id = sendGroupchat(from, room, text(fromId, room.name, content));
+        EXPECT_TRUE(waitForRow(room.name, id)) << prosody().logText();
+        return id;
+    }
+    // A text from the room itself, stored: what the room sent before it is
+    // handled.
+    bool roomMarker(const Room& room) {
+        const std::string id = platform::xmppstanza::newId();
+        return roomSends(room, text(kPeer, room.name, "marker"), id) && waitForRow(room.name, id);
+    }
+    bool stillText(const std::string& conversation, const std::string& id) {
+        auto m = row(conversation, id);
+        return m && m->typeValue() == Msg::kTypeText;
+    }
+    // The message was replaced by a recall notice with a text.
+    bool recalledNotice(const std::string& conversation, const std::string& id) {
+        auto m = row(conversation, id);
+        return m && m->typeValue() == Msg::kTypeTip && m->content && !m->content->empty() && *m->content != " ";
+    }
+    static Json recallOf(const std::string& from, const std::string& to, const std::string& id) {
+        return record(Msg::kTypeRecall, from, to, id);
+    }
+    int apiClearsOfRoom(const Room& room) {
+        int n = 0;
+        for (const auto& r : apiCalls("vornel/emptyMyMsg"))
+            if (r.formValue("roomId") == room.roomId) ++n;
+        return n;
+    }
+
+    void recallOneToOne();
+    void recallInRoom();
+    void clearRoomHistory();
+    void clearRoomRecord();
+    void peerClearedChat();
+    void paymentNotices();
+    void roomControl();
+    void forcedSignOut();
+
+    std::unique_ptr<SessionPeer> myPc;
+};
+
+// Recall: the recalled message's own sender, or in a room its owner, an
+// administrator or the room itself.
+void SessionDispatchForgedTest::recallOneToOne() {
+    NotificationRecorder withdrawn(kWithdrawNotification);
+    const std::string mine = storedTextOfMine(kPeer, "mine to keep");
+    const std::string theirs = receivedChat(peer(), kPeer, "theirs to recall");
+    const bool theirsRead = row(kPeer, theirs)->isRead.value_or(1) != 0;
+
+    // The peer recalls my message.
+    sendChat(peer(), recallOf(kPeer, kMe, mine));
+    ASSERT_TRUE(chatMarker(peer(), kPeer));
+    EXPECT_TRUE(stillText(kPeer, mine));
+    EXPECT_EQ(withdrawn.count, 0);
+
+    // The peer recalls its own.
+    sendChat(peer(), recallOf(kPeer, kMe, theirs));
+    ASSERT_TRUE(waitFor(withdrawn)) << prosody().logText();
+    EXPECT_TRUE(recalledNotice(kPeer, theirs));
+    auto notice = messageObject(withdrawn.objects[0]);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->messageId, theirs);
+    EXPECT_EQ(notice->isRead.value_or(1) != 0, theirsRead);
+}
+
+void SessionDispatchForgedTest::recallInRoom() {
+    const Room room = makeRoom("recall");
+    NotificationRecorder withdrawn(kWithdrawNotification);
+    const std::string owners = receivedInRoom(peer(), kPeer, room, "the owner's");
+    const std::string members = receivedInRoom(member(), kThird, room, "the member's");
+    const std::string later = receivedInRoom(member(), kThird, room, "the member's second");
+
+    // A plain member recalls the owner's message, in its own name and in
+    // the owner's.
+    sendGroupchat(member(), room, recallOf(kThird, room.name, owners));
+    sendGroupchat(member(), room, recallOf(kPeer, room.name, owners));
+    ASSERT_TRUE(groupMarker(member(), kThird, room));
+    EXPECT_TRUE(stillText(room.name, owners));
+    EXPECT_EQ(withdrawn.count, 0);
+
+    // The owner recalls the member's message; the member its own.
+    sendGroupchat(peer(), room, recallOf(kPeer, room.name, members));
+    ASSERT_TRUE(waitFor(withdrawn, 1)) << prosody().logText();
+    EXPECT_TRUE(recalledNotice(room.name, members));
+    sendGroupchat(member(), room, recallOf(kThird, room.name, later));
+    ASSERT_TRUE(waitFor(withdrawn, 2)) << prosody().logText();
+    EXPECT_TRUE(recalledNotice(room.name, later));
+}
+
+// 932 clears a room's history only when it names a stored room and comes
+// through that room from the room itself, a system account or its owner
+// or an administrator; without "roomJid" it clears nothing.
+void SessionDispatchForgedTest::clearRoomHistory() {
+    // The peer owns both rooms.
+    const Room room = makeRoom("cleared");
+    const Room other = makeRoom("other");
+    NotificationRecorder cleared(kReadDelRefreshNotification);
+    const std::string kept = receivedInRoom(member(), kThird, room, "history");
+
+    Json clear = record(Msg::kTypeRoomMsgDelTime, kThird, room.name, "0");
+    clear["roomJid"] = room.name;
+    clear["objectId"] = room.name;
+    // From a plain member, through the room.
+    sendGroupchat(member(), room, clear);
+    ASSERT_TRUE(groupMarker(member(), kThird, room));
+    // From its owner, through another room.
+    Json elsewhere = clear;
+    elsewhere["fromUserId"] = kPeer;
+    const std::string crossed = sendGroupchat(peer(), other, elsewhere);
+    ASSERT_TRUE(groupMarker(peer(), kPeer, other));
+    // Nor is its notice written into the room it names.
+    EXPECT_EQ(row(room.name, crossed), nullptr);
+    EXPECT_EQ(row(other.name, crossed), nullptr);
+    // From the room itself, without "roomJid" (the automatic deletion period).
+    Json period = record(Msg::kTypeRoomMsgDelTime, kPeer, room.name, "7");
+    period["objectId"] = room.name;
+    ASSERT_TRUE(roomSends(room, period, platform::xmppstanza::newId()));
+    ASSERT_TRUE(roomMarker(room));
+    EXPECT_TRUE(stillText(room.name, kept));
+    EXPECT_EQ(cleared.count, 0);
+    EXPECT_EQ(apiClearsOfRoom(room), 0);
+
+    // From the room itself, naming it.
+    Json real = clear;
+    real["fromUserId"] = kPeer;
+    ASSERT_TRUE(roomSends(room, real, platform::xmppstanza::newId()));
+    ASSERT_TRUE(waitFor(cleared)) << prosody().logText();
+    EXPECT_EQ(textObject(cleared.objects[0]), room.name);
+    EXPECT_EQ(row(room.name, kept), nullptr);
+    EXPECT_TRUE(runUntil([&] { return apiClearsOfRoom(room) == 1; }));
+    const auto calls = apiCalls("vornel/emptyMyMsg");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().formValue("type"), "3");
+
+    // From its owner, through the room.
+    sendGroupchat(peer(), room, elsewhere);
+    ASSERT_TRUE(waitFor(cleared, 2)) << prosody().logText();
+    EXPECT_TRUE(runUntil([&] { return apiClearsOfRoom(room) == 2; }));
+}
+
+// 935 names a stored room; its sender is a system account, my own client,
+// or that room's owner or an administrator.
+void SessionDispatchForgedTest::clearRoomRecord() {
+    const Room room = makeRoom("record");
+    NotificationRecorder cleared(kClearRoomRecordNotification);
+    auto clearing = [&](const std::string& from, const std::string& roomName) {
+        Json body = record(Msg::kTypeRoomHistoryCleared, from, kMe);
+        body["objectId"] = roomName;
+        return body;
+    };
+
+    // A plain member, and a system account naming a room I do not have.
+    sendChat(member(), clearing(kThird, room.name));
+    ASSERT_TRUE(chatMarker(member(), kThird));
+    sendChat(system(), clearing(kSystem, "nosuchroom"));
+    ASSERT_TRUE(chatMarker(system(), kSystem));
+    EXPECT_EQ(cleared.count, 0);
+
+    // The system account, the owner, my own other client.
+    sendChat(system(), clearing(kSystem, room.name));
+    ASSERT_TRUE(waitFor(cleared, 1)) << prosody().logText();
+    sendChat(peer(), clearing(kPeer, room.name));
+    ASSERT_TRUE(waitFor(cleared, 2)) << prosody().logText();
+    myPc->sendChat(myJid(), clearing(kMe, room.name).dump());
+    ASSERT_TRUE(waitFor(cleared, 3)) << prosody().logText();
+    for (const auto& object : cleared.objects) EXPECT_EQ(textObject(object), room.name);
+}
+
+// 96 empties the conversation with its verified sender; relayed by my own
+// client, the one its "toUserId" names.
+void SessionDispatchForgedTest::peerClearedChat() {
+    const std::string thirds = receivedChat(member(), kThird, "with the third");
+    const std::string peers = receivedChat(peer(), kPeer, "with the peer");
+
+    // The peer claims to be the third user: not believed at all.
+    sendChat(peer(), record(Msg::kTypeClearChatHistory, kThird, kMe));
+    ASSERT_TRUE(chatMarker(peer(), kPeer));
+    EXPECT_TRUE(stillText(kThird, thirds));
+
+    // The peer clears our chat: only ours.
+    sendChat(peer(), record(Msg::kTypeClearChatHistory, kPeer, kMe));
+    ASSERT_TRUE(runUntil([&] { return row(kPeer, peers) == nullptr; })) << prosody().logText();
+    EXPECT_TRUE(stillText(kThird, thirds));
+    auto toUserIds = [&] {
+        std::vector<std::string> ids;
+        for (const auto& r : apiCalls("vornel/emptyMyMsg"))
+            if (r.formValue("roomId").empty()) ids.push_back(r.formValue("toUserId"));
+        return ids;
+    };
+    ASSERT_TRUE(runUntil([&] { return toUserIds().size() == 1; }));
+    EXPECT_EQ(toUserIds()[0], kPeer);
+
+    // My other client cleared its chat with the third user.
+    myPc->sendChat(myJid(), record(Msg::kTypeClearChatHistory, kMe, kThird).dump());
+    ASSERT_TRUE(runUntil([&] { return row(kThird, thirds) == nullptr; })) << prosody().logText();
+    ASSERT_TRUE(runUntil([&] { return toUserIds().size() == 2; }));
+    EXPECT_EQ(toUserIds()[1], kThird);
+}
+
+// Payment and bank notices: the wallet hears of them only from the payment
+// account or a system account (a received transfer also from its peer);
+// from anyone else they are stored as ordinary messages.
+void SessionDispatchForgedTest::paymentNotices() {
+    struct Notice {
+        int type;
+        const char* notification;
+    };
+    const std::vector<Notice> notices = {
+        {Msg::kTypeTransferRefunded, "kXMPPMessageTransferBack_QVNotification"},
+        {Msg::kTypePaymentCodePaid, "kXMPPMessageQrPayment_QVNotification"},
+        {Msg::kTypePaymentCodeReceived2, "kXMPPMessageQrPayment_QVNotification"},
+        {Msg::kTypeRechargeNotice, "BankCardTransNotification"},
+        {Msg::kTypeWebPayNotice, "H5PaymentNotification"},
+    };
+    for (const auto& n : notices) {
+        SCOPED_TRACE(n.type);
+        NotificationRecorder wallet(n.notification);
+        Json body = record(n.type, kPeer, kMe, "12.50");
+        body["fileSize"] = 1;
+        const std::string forged = sendChat(peer(), body);
+        ASSERT_TRUE(chatMarker(peer(), kPeer));
+        EXPECT_EQ(wallet.count, 0);
+
+        body["fromUserId"] = kPayment;
+        const std::string paid = sendChat(payment(), body);
+        EXPECT_TRUE(waitFor(wallet)) << prosody().logText();
+        // Stored (or not) as the rightful one is.
+        ASSERT_TRUE(chatMarker(payment(), kPayment));
+        EXPECT_EQ(row(kPeer, forged) != nullptr, row(kPayment, paid) != nullptr);
+        body["fromUserId"] = kSystem;
+        sendChat(system(), body);
+        EXPECT_TRUE(waitFor(wallet, 2)) << prosody().logText();
+    }
+
+    // A transfer received: also from the peer it went to.
+    NotificationRecorder received("kXMPPMessageTransferReceive_QVNotification");
+    sendChat(peer(), record(Msg::kTypeTransferReceived, kPeer, kMe, "12.50"));
+    EXPECT_TRUE(waitFor(received)) << prosody().logText();
+}
+
+// Role, lock and membership changes: from the room itself or a system
+// account, or what an owner or administrator may do from them; one-to-one
+// only from the acting user the body names.
+void SessionDispatchForgedTest::roomControl() {
+    const Room room = makeRoom("control");
+    NotificationRecorder events(QV_ZPRoomRemind::kRoomNotification);
+    struct Change {
+        const char* what;
+        int type;
+        const char* content;
+        const char* target;
+        bool ownerMay;
+    };
+    const std::vector<Change> changes = {
+        {"an administrator named", Msg::kTypeRoomAdmin, "1", kThird, true},
+        {"a member muted", Msg::kTypeRoomMute, "1999999999", kThird, true},
+        {"everyone muted", Msg::kTypeRoomMuteAll, "1", kThird, true},
+        {"a member removed", Msg::kTypeRoomMemberLeft, "", kPeer, true},
+        {"the room disabled", Msg::kTypeRoomDisabled, "1", kThird, false},
+    };
+    // Through the room about the change's target; one-to-one about me.
+    auto change = [&](const Change& c, const std::string& actor, bool inRoom = true) {
+        const std::string target = inRoom ? std::string(c.target) : std::string(kMe);
+        Json body = record(c.type, actor, target, c.content);
+        body["toUserName"] = "N" + target;
+        body["objectId"] = room.name;
+        return body;
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int before = events.count;
+        // A plain member through the room, in its own name and in the owner's.
+        sendGroupchat(member(), room, change(c, kThird));
+        sendGroupchat(member(), room, change(c, kPeer));
+        ASSERT_TRUE(groupMarker(member(), kThird, room));
+        // A plain member, one-to-one.
+        sendChat(member(), change(c, kThird, false));
+        ASSERT_TRUE(chatMarker(member(), kThird));
+        // The peer one-to-one in the name of the third user.
+        sendChat(peer(), change(c, kThird, false));
+        ASSERT_TRUE(chatMarker(peer(), kPeer));
+        if (!c.ownerMay) {
+            // The owner, for what only the server may do.
+            sendGroupchat(peer(), room, change(c, kPeer));
+            ASSERT_TRUE(groupMarker(peer(), kPeer, room));
+        }
+        EXPECT_EQ(events.count, before);
+
+        // The room itself; a system account, one-to-one.
+        ASSERT_TRUE(roomSends(room, change(c, kPeer), platform::xmppstanza::newId()));
+        EXPECT_TRUE(waitFor(events, before + 1)) << prosody().logText();
+        sendChat(system(), change(c, kSystem, false));
+        EXPECT_TRUE(waitFor(events, before + 2)) << prosody().logText();
+        if (c.ownerMay) {
+            // The owner, through the room and one-to-one.
+            sendGroupchat(peer(), room, change(c, kPeer));
+            EXPECT_TRUE(waitFor(events, before + 3)) << prosody().logText();
+            sendChat(peer(), change(c, kPeer, false));
+            EXPECT_TRUE(waitFor(events, before + 4)) << prosody().logText();
+        }
+    }
+}
+
+// 516 signs the user out only from a system account or the server's domain.
+void SessionDispatchForgedTest::forcedSignOut() {
+    NotificationRecorder signedOut(ZPXMPP::kSystemLogoutNotification);
+    sendChat(peer(), record(Msg::kTypeFriendBanned, kPeer, kMe));
+    sendChat(member(), record(Msg::kTypeFriendBanned, kThird, kMe));
+    ASSERT_TRUE(chatMarker(peer(), kPeer));
+    ASSERT_TRUE(chatMarker(member(), kThird));
+    settle(0.3);
+    EXPECT_TRUE(apiCalls("user/logout").empty());
+    EXPECT_EQ(signedOut.count, 0);
+    EXPECT_TRUE(platform::SecureStore::app().get("myUserPassword"));
+    EXPECT_EQ(session().isLogined, 1);
+
+    sendChat(system(), record(Msg::kTypeFriendBanned, kSystem, kMe));
+    ASSERT_TRUE(runUntil([&] { return !apiCalls("user/logout").empty(); })) << prosody().logText();
+    ASSERT_TRUE(waitFor(signedOut)) << prosody().logText();
+    EXPECT_FALSE(platform::SecureStore::app().get("myUserPassword"));
+    EXPECT_FALSE(platform::SecureStore::app().get("myToken"));
+}
+
+TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRightfulSenders) {
+    myPc = connectPeer(kMe, "pc");
+    ASSERT_TRUE(myPc->stream().isConnected());
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"recall, one-to-one", [this] { recallOneToOne(); }},
+        {"recall, in a room", [this] { recallInRoom(); }},
+        {"room history cleared (932)", [this] { clearRoomHistory(); }},
+        {"room record cleared (935)", [this] { clearRoomRecord(); }},
+        {"chat cleared by the peer (96)", [this] { peerClearedChat(); }},
+        {"payment notices", [this] { paymentNotices(); }},
+        {"room control", [this] { roomControl(); }},
+        // Last: the session is gone after it.
+        {"forced sign-out (516)", [this] { forcedSignOut(); }},
+    };
+    for (const auto& [name, run] : cases) {
+        SCOPED_TRACE(name);
+        run();
+    }
+    myPc.reset();
+}
