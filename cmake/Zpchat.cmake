@@ -52,10 +52,22 @@ function(zpchat_add_test name)
                         nlohmann_json::nlohmann_json spdlog::spdlog)
   zpchat_use_shared_pch(${name})
   zpchat_own_flags(${name})
+  zpchat_uninstrumented(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()
+
+# The sanitizers watch the code under test: every library and program of
+# the system is instrumented, the test programs' own code is not (their
+# runtime is still linked in). Test sources are the bulk of the build and
+# compile in about half the time without instrumentation; libstdc++ adds no
+# container annotations unless asked, so mixing the two is sound.
+function(zpchat_uninstrumented target)
+  if(ZPCHAT_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+  endif()
 endfunction()
 
 # One precompiled header for every library of ours and one (with
@@ -82,4 +94,5 @@ if(ZPCHAT_BUILD_TESTS)
   target_link_libraries(zpchat_pch_test PRIVATE GTest::gtest nlohmann_json::nlohmann_json spdlog::spdlog)
   target_precompile_headers(zpchat_pch_test PRIVATE ${ZPCHAT_PCH_HEADERS} <gtest/gtest.h>)
   zpchat_own_flags(zpchat_pch_test)
+  zpchat_uninstrumented(zpchat_pch_test)
 endif()
