@@ -86,9 +86,13 @@ TEST_F(SessionReceiveTest, TheSenderIsTheStanzasWithMyClientsAndSystemAccountsAs
     myPc->sendChat(me, textBody(kMe, kMe, "from my pc"), "v3");
     // A system account speaks for another.
     system->sendChat(me, textBody(kThird, kMe, "on behalf"), "v4");
-    // The marker: everything before it has been handled.
+    // The marker: everything the peer sent before it has been handled (the
+    // server keeps one sender's order, not the order across senders).
     peer->sendChat(me, textBody(kPeer, kMe, "marker"), "v5");
-    ASSERT_TRUE(runUntil([&] { return rowsInFile(kPeer, "v5") == 1; })) << prosody().logText();
+    ASSERT_TRUE(runUntil([&] {
+        return rowsInFile(kPeer, "v5") == 1 && rowsInFile(kThird, "v2") == 1 &&
+               rowsInFile(std::string(kMe) + "_pc", "v3") == 1 && rowsInFile(kThird, "v4") == 1;
+    })) << prosody().logText();
 
     EXPECT_EQ(rowsInFile(kThird, "v1"), 0);
     EXPECT_EQ(rowsInFile(kPeer, "v1"), 0);
