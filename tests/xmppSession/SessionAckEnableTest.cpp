@@ -13,11 +13,7 @@ protected:
 
     void SetUp() override {
         SessionTest::SetUp();
-        auto& config = *server().config;
-        config.XMPPHost = scripted.host();
-        config.XMPPHostPort = scripted.port();
-        config.XMPPDomain = scripted.domain();
-        BuildSettings::shared().set("xmppCaFile", scripted.caFile());
+        pointSessionAt(scripted);
     }
 
     // The id of the n-th enable request the client sent (from 1), waiting

@@ -3,6 +3,7 @@
 // client sends and says what the test wants the room to say.
 
 #include "SessionTestSupport.h"
+#include "SessionRoomTestSupport.h"
 
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
@@ -16,33 +17,13 @@
 
 using platform::XmlElement;
 
-namespace {
-
-// What a room told its delegate, in order.
-class RoomEvents : public QV_ZPRoomObjectDelegate {
-public:
-    void roomDidCreate(QV_ZPRoomObject&) override { events.push_back("create"); }
-    void roomDidJoin(QV_ZPRoomObject&) override { events.push_back("join"); }
-    void roomDidLeave(QV_ZPRoomObject&) override { events.push_back("leave"); }
-    void roomDidDestroy(QV_ZPRoomObject&) override { events.push_back("destroy"); }
-    std::vector<std::string> events;
-};
-
-using Events = std::vector<std::string>;
-
-} // namespace
-
 class SessionRoomStanzaTest : public SessionTest {
 protected:
     bool startServerInSetUp() const override { return false; }
 
     void SetUp() override {
         SessionTest::SetUp();
-        auto& config = *server().config;
-        config.XMPPHost = scripted.host();
-        config.XMPPHostPort = scripted.port();
-        config.XMPPDomain = scripted.domain();
-        BuildSettings::shared().set("xmppCaFile", scripted.caFile());
+        pointSessionAt(scripted);
         ASSERT_TRUE(loginAndWait()) << scripted.received();
     }
 

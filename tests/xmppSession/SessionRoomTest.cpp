@@ -4,6 +4,7 @@
 // leaves. Raw clients stand for the other members.
 
 #include "SessionTestSupport.h"
+#include "SessionRoomTestSupport.h"
 
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
@@ -18,17 +19,6 @@ using platform::XmlElement;
 namespace ns = platform::xmppns;
 
 namespace {
-
-class RoomEvents : public QV_ZPRoomObjectDelegate {
-public:
-    void roomDidCreate(QV_ZPRoomObject&) override { events.push_back("create"); }
-    void roomDidJoin(QV_ZPRoomObject&) override { events.push_back("join"); }
-    void roomDidLeave(QV_ZPRoomObject&) override { events.push_back("leave"); }
-    void roomDidDestroy(QV_ZPRoomObject&) override { events.push_back("destroy"); }
-    std::vector<std::string> events;
-};
-
-using Events = std::vector<std::string>;
 
 constexpr const char* kDiscoInfo = "http://jabber.org/protocol/disco#info";
 // Our test module's marker: how old the room's history takes a message to be.

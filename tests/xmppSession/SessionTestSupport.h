@@ -124,6 +124,16 @@ protected:
     // Points the server configuration (XMPP host, port, domain; CA file
     // setting) at the test server. SetUp does it after the start.
     void pointSessionAtServer();
+    // The configuration's XMPP host, port and domain and the trusted CA set
+    // to those of a test server (Prosody or a scripted one).
+    template <typename Server>
+    void pointSessionAt(const Server& xmpp) {
+        auto& config = *server().config;
+        config.XMPPHost = xmpp.host();
+        config.XMPPHostPort = xmpp.port();
+        config.XMPPDomain = xmpp.domain();
+        BuildSettings::shared().set("xmppCaFile", xmpp.caFile());
+    }
     // Stores a signed-in user as sign-in leaves it (user defaults, the API
     // client's own record, the secure store). SetUp does it for kMe.
     void signIn(const std::string& userId, const std::optional<std::string>& passwordValue,
@@ -265,15 +275,11 @@ inline std::string SessionTest::derivedPassword() {
 }
 
 inline void SessionTest::pointSessionAtServer() {
-    auto& config = *server().config;
-    config.XMPPHost = prosody_->host();
-    config.XMPPHostPort = prosody_->port();
-    config.XMPPDomain = prosody_->domain();
+    pointSessionAt(*prosody_);
     // No keep-alive ping unless a test asks for one: the manual clock jumps
     // over minutes at once (silence timers, resends), and a ping sent
     // inside such a jump times out before its answer can be read.
-    config.XMPPPingTime = 0;
-    BuildSettings::shared().set("xmppCaFile", prosody_->caFile());
+    server().config->XMPPPingTime = 0;
 }
 
 inline void SessionTest::signIn(const std::string& userId,
