@@ -1,5 +1,3 @@
-include(GoogleTest)
-
 set(ZPCHAT_PCH_HEADERS
   <string> <vector> <map> <memory> <functional> <optional> <string_view>
   <nlohmann/json.hpp> <spdlog/spdlog.h>)
@@ -15,10 +13,6 @@ function(zpchat_own_flags target)
   # precompiled headers need the same _REENTRANT in every target.
   target_compile_options(${target} PRIVATE -pthread -Wall -Wextra -Werror
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
-  # The fuzz build (clang) leaves warnings to the GCC builds, which decide.
-  if(ZPCHAT_FUZZ)
-    target_compile_options(${target} PRIVATE -Wno-error)
-  endif()
 endfunction()
 
 # zpchat_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...])
@@ -43,8 +37,12 @@ function(zpchat_add_layer name)
   zpchat_add_library(${name} SOURCES ${sources} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
 endfunction()
 
-# zpchat_add_test(name SOURCES ... DEPS ...): one GoogleTest program; CTest
-# runs each test case as its own process.
+# zpchat_add_test(name SOURCES ... DEPS ...): one GoogleTest program linked
+# with the shared test main. CTest runs each of its suites as one process
+# (or, for suites that declare it, each case), with time limits the test
+# files declare (tests/support/core/TestRun.h, cmake/TestGroups.cmake).
+# Test programs link without position independence: the dynamic loader
+# then has no relocations to apply at every start.
 function(zpchat_add_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -53,10 +51,32 @@ function(zpchat_add_test name)
   zpchat_use_shared_pch(${name})
   zpchat_own_flags(${name})
   zpchat_uninstrumented(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120 ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  zpchat_no_pie(${name})
+  zpchat_test_groups(${name})
+endfunction()
+
+# Programs a test starts (helpers) link the same way.
+function(zpchat_no_pie target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_link_options(${target} PRIVATE -no-pie)
+endfunction()
+
+set(ZPCHAT_TEST_ENVIRONMENT
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# Adds the CTest entries of a test program at test time, from the program's
+# own list of its groups (re-read whenever the program is newer).
+function(zpchat_test_groups target)
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
+  file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake" CONTENT
+"if(NOT EXISTS [==[${list_file}]==] OR [==[$<TARGET_FILE:${target}>]==] IS_NEWER_THAN [==[${list_file}]==])
+  include([==[${PROJECT_SOURCE_DIR}/cmake/TestGroups.cmake]==])
+  zpchat_write_test_groups([==[${CMAKE_COMMAND}]==] [==[$<TARGET_FILE:${target}>]==] [==[${target}]==]
+    [==[${list_file}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==] [==[${ZPCHAT_TEST_ENVIRONMENT}]==])
+endif()
+include([==[${list_file}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
 endfunction()
 
 # The sanitizers watch the code under test: every library and program of
@@ -74,7 +94,20 @@ endfunction()
 # GoogleTest) for every test program, built once instead of once per
 # target. The headers in it are third-party only, so the targets' own
 # definitions do not bear on it (GCC checks that with -Winvalid-pch).
+# GCC only: clang compiles these headers about as fast as it loads them
+# precompiled, and the way CMake hands clang its precompiled header (an
+# absolute path behind -Xclang) would keep the compiler cache from serving
+# one checkout's objects to another.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(ZPCHAT_SHARED_PCH OFF)
+else()
+  set(ZPCHAT_SHARED_PCH ON)
+endif()
+
 function(zpchat_use_shared_pch target)
+  if(NOT ZPCHAT_SHARED_PCH)
+    return()
+  endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     target_precompile_headers(${target} REUSE_FROM zpchat_pch_test)
@@ -83,12 +116,14 @@ function(zpchat_use_shared_pch target)
   endif()
 endfunction()
 
-file(WRITE ${CMAKE_BINARY_DIR}/zpchat_pch_lib.cpp "// the shared precompiled header of our libraries\n")
-add_library(zpchat_pch_lib STATIC ${CMAKE_BINARY_DIR}/zpchat_pch_lib.cpp)
-target_link_libraries(zpchat_pch_lib PRIVATE nlohmann_json::nlohmann_json spdlog::spdlog)
-target_precompile_headers(zpchat_pch_lib PRIVATE ${ZPCHAT_PCH_HEADERS})
-zpchat_own_flags(zpchat_pch_lib)
-if(ZPCHAT_BUILD_TESTS)
+if(ZPCHAT_SHARED_PCH)
+  file(WRITE ${CMAKE_BINARY_DIR}/zpchat_pch_lib.cpp "// the shared precompiled header of our libraries\n")
+  add_library(zpchat_pch_lib STATIC ${CMAKE_BINARY_DIR}/zpchat_pch_lib.cpp)
+  target_link_libraries(zpchat_pch_lib PRIVATE nlohmann_json::nlohmann_json spdlog::spdlog)
+  target_precompile_headers(zpchat_pch_lib PRIVATE ${ZPCHAT_PCH_HEADERS})
+  zpchat_own_flags(zpchat_pch_lib)
+endif()
+if(ZPCHAT_SHARED_PCH AND ZPCHAT_BUILD_TESTS)
   file(WRITE ${CMAKE_BINARY_DIR}/zpchat_pch_test.cpp "int main() { return 0; }\n")
   add_executable(zpchat_pch_test ${CMAKE_BINARY_DIR}/zpchat_pch_test.cpp)
   target_link_libraries(zpchat_pch_test PRIVATE GTest::gtest nlohmann_json::nlohmann_json spdlog::spdlog)

@@ -6,8 +6,12 @@
 namespace platform {
 
 // Points (the layout unit; pixels = points x screen scale).
+// Point and Size have constructors (not only aggregate initialisation) so
+// that Point(x, y) compiles with clang as well as with GCC.
 struct Point {
     double x = 0, y = 0;
+    constexpr Point() = default;
+    constexpr Point(double x_, double y_) : x(x_), y(y_) {}
     bool operator==(const Point&) const = default;
     Point operator+(const Point& o) const { return {x + o.x, y + o.y}; }
     Point operator-(const Point& o) const { return {x - o.x, y - o.y}; }
@@ -15,6 +19,8 @@ struct Point {
 
 struct Size {
     double width = 0, height = 0;
+    constexpr Size() = default;
+    constexpr Size(double width_, double height_) : width(width_), height(height_) {}
     bool operator==(const Size&) const = default;
     bool isEmpty() const { return width <= 0 || height <= 0; }
 };

@@ -162,7 +162,17 @@ PangoFontMetricsInPoints pangoMetrics(const Font& font) {
 
 } // namespace platform
 
+// GCC says that AddressSanitizer is on with __SANITIZE_ADDRESS__, clang
+// with __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define ZPCHAT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZPCHAT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(ZPCHAT_ADDRESS_SANITIZER)
 // fontconfig keeps the patterns it matches for Pango's font sets (some of
 // them made on Pango's own threads) until exit and never frees them; the
 // leak checker is told so, and still reports whatever our code leaks.

@@ -30,10 +30,6 @@
 #include <cstdlib>
 #include <optional>
 
-// LeakSanitizer: fontconfig keeps its configuration for the process in
-// memory it never frees (Pango's fonts for the text layout).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace fuzz {
 
 namespace {

@@ -1,8 +1,10 @@
 // Runs the zpchat executable the way CI does (no display, SDL's offscreen
 // driver) and reads back the PNG it writes.
+#include "TestRun.h"
 #include "Color.h"
 #include "Gallery.h"
 #include "Image.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+// Starts the desktop program for each case.
+ZPCHAT_TEST_TIME_LIMIT("DesktopExecutable", 120);
 
 namespace {
 
@@ -29,7 +34,7 @@ std::string shellQuoted(const std::string& s) {
 // Runs the executable without any display; returns its exit status.
 int runZpchat(const std::string& arguments) {
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ZPCHAT_SCREEN=phone58 " +
-                          shellQuoted(ZPCHAT_EXECUTABLE) + " " + arguments + " >/dev/null 2>&1";
+                          shellQuoted((zpchat::testing::buildDir() / "app/zpchat").string()) + " " + arguments + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

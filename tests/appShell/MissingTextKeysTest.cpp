@@ -9,6 +9,8 @@
 // * runtime_text_keys.txt beside this test: the keys that reach a look-up
 //   through a variable or a table rather than as a literal argument.
 
+#include "TestPaths.h"
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -147,7 +149,7 @@ std::string readWhole(const std::filesystem::path& path) {
 // Key -> where it is used ("Classes/model/X.cpp:12").
 std::map<std::string, std::vector<std::string>> keysOfTheSources() {
     std::map<std::string, std::vector<std::string>> keys;
-    const std::filesystem::path root = ZPCHAT_SOURCE_DIR;
+    const std::filesystem::path root = zpchat::testing::sourceDir();
     for (const char* folder : {"Classes", "app"}) {
         if (!std::filesystem::exists(root / folder)) continue;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
@@ -162,8 +164,9 @@ std::map<std::string, std::vector<std::string>> keysOfTheSources() {
 }
 
 std::vector<std::string> runtimeKeys() {
-    std::ifstream in(ZPCHAT_RUNTIME_KEYS_FILE);
-    EXPECT_TRUE(in) << ZPCHAT_RUNTIME_KEYS_FILE;
+    const auto file = zpchat::testing::sourceDir() / "tests/appShell/runtime_text_keys.txt";
+    std::ifstream in(file);
+    EXPECT_TRUE(in) << file;
     std::vector<std::string> keys;
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -177,8 +180,9 @@ std::vector<std::string> runtimeKeys() {
 std::set<std::string> shippedKeys() {
     std::set<std::string> keys;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(ZPCHAT_BUILT_CONSTANT_DB, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        ADD_FAILURE() << ZPCHAT_BUILT_CONSTANT_DB << ": " << sqlite3_errmsg(db);
+    const std::string built = (zpchat::testing::buildDir() / "Resources/constant.db").string();
+    if (sqlite3_open_v2(built.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        ADD_FAILURE() << built << ": " << sqlite3_errmsg(db);
         sqlite3_close(db);
         return keys;
     }
@@ -242,7 +246,7 @@ std::string L(const char* key) { return QV_ZPConstant::sharedConstant().Localize
 
 TEST(MissingTextKeysTest, EveryKeyTheCodeLooksUpHasAText) {
     auto keys = keysOfTheSources();
-    ASSERT_FALSE(keys.empty()) << "no look-ups found under " << ZPCHAT_SOURCE_DIR;
+    ASSERT_FALSE(keys.empty()) << "no look-ups found under " << zpchat::testing::sourceDir();
     for (const auto& key : runtimeKeys()) keys[key].push_back("runtime_text_keys.txt");
     const std::set<std::string> shipped = shippedKeys();
     ASSERT_FALSE(shipped.empty());

@@ -9,7 +9,9 @@
 // device is a raw XMPP client: on that side only the copies it gets
 // matter, and what relays them is Alice's session here.
 
+#include "TestRun.h"
 #include "ClientProcess.h"
+#include "TestPaths.h"
 #include "LocalStack.h"
 #include "StackClient.h"
 
@@ -33,9 +35,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#ifndef ZPCHAT_E2E_CLIENT
-#error "ZPCHAT_E2E_CLIENT must name the zpchat-e2e-client program"
-#endif
+// The whole local stack, two client processes.
+ZPCHAT_TEST_TIME_LIMIT("StackEndToEndTest", 240);
+
 
 namespace {
 
@@ -88,19 +90,20 @@ protected:
 
     void startBob() {
         bob = std::make_unique<ClientProcess>(
-            ZPCHAT_E2E_CLIENT, std::vector<std::string>{"--api-key", kApiKey, "--ca-file", stack->caFile()},
+            (zpchat::testing::executableDir() / "zpchat-e2e-client").string(), std::vector<std::string>{"--api-key", kApiKey, "--ca-file", stack->caFile()},
             home() + "/bob-home");
     }
 
-    // One command to Bob; Alice's side keeps running while he works.
-    json ask(const json& command, double seconds = 30.0) {
+    // One command to Bob; Alice's side keeps running while he works. Bob's
+    // own waits for a command (two at most) have the same bound as hers.
+    json ask(const json& command, double seconds = 3 * StackClient::kPatienceSeconds) {
         bob->send(command);
         std::optional<json> answer;
         alice->runUntil([&] { return (answer = bob->poll()).has_value(); }, seconds);
         EXPECT_TRUE(answer.has_value()) << "Bob did not answer " << command.dump();
         return answer.value_or(json::object());
     }
-    bool bobDoes(const json& command, double seconds = 30.0) {
+    bool bobDoes(const json& command, double seconds = 3 * StackClient::kPatienceSeconds) {
         const json answer = ask(command, seconds);
         EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
         return answer.value("ok", false);

@@ -91,7 +91,7 @@ TEST_F(FriendTableTest, AnOlderTableGainsTheLaterColumnsAndKeepsItsRows) {
 TEST_F(FriendTableTest, InsertAndItsUpdateFallback) {
     const double now = clock->wallNow();
     // A stored row whose own writers' columns must survive a rewrite.
-    auto seed = [this] {
+    auto seed = [] {
         QV_ZPUserBaseObj table;
         ASSERT_TRUE(table.checkTableCreatedInDb(db()));
         ASSERT_TRUE(db()->executeUpdate(

@@ -11,6 +11,8 @@
 // of that life (one a step it reached), then "ended <pid>" once it is dead
 // and reaped. Its stderr and that of its lives is appended to a log file.
 
+#include "TestPaths.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -51,19 +53,20 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                          0644);
-        std::vector<std::string> all{ZPCHAT_CRASH_HELPER, "serve"};
+        const std::string helper = (zpchat::testing::executableDir() / "zpchat_crash_helper").string();
+        std::vector<std::string> all{helper, "serve"};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (auto& a : all) argv.push_back(a.data());
         argv.push_back(nullptr);
-        const int rc = posix_spawn(&pid_, ZPCHAT_CRASH_HELPER, &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawn(&pid_, helper.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(in[0]);
         if (rc != 0) {
             ::close(readFd_);
             ::close(writeFd_);
-            throw std::runtime_error("cannot start " + std::string(ZPCHAT_CRASH_HELPER) + ": " + std::strerror(rc));
+            throw std::runtime_error("cannot start " + helper + ": " + std::strerror(rc));
         }
     }
     ~CrashHelperProcess() {

@@ -5,8 +5,10 @@
 #include "HttpTestServer.h"
 #include "Log.h"
 #include "ManualClockTest.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +50,7 @@ protected:
         ManualClockTest::TearDown();
     }
 
-    static bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    static bool pumpUntil(const std::function<bool()>& done, double seconds = kPatienceSeconds) {
         return platform::RunLoop::main().runUntil(done, seconds);
     }
     static bool logHas(const std::string& text) {

@@ -125,7 +125,8 @@ TEST(XmlElementBuildTest, CopiesShareAndDeepCopiesDoNot) {
 
     XmlElement assigned("other");
     assigned = a;
-    assigned = assigned;
+    XmlElement& alias = assigned; // assignment to itself keeps the node
+    assigned = alias;
     EXPECT_EQ(assigned.name(), "message");
 
     // A child handle keeps the tree alive after every handle on the parent

@@ -1,4 +1,6 @@
 #include "ProsodyServer.h"
+#include "TestPaths.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +25,17 @@
 #include <stdexcept>
 #include <thread>
 
-#ifndef ZPCHAT_PROSODY_MODULES_DIR
-#error "ZPCHAT_PROSODY_MODULES_DIR must name the folder of our Prosody modules"
-#endif
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr double kStartTimeout = 15.0;   // Prosody listens within about a second
-constexpr double kStopTimeout = 5.0;
-constexpr double kProsodyctlTimeout = 20.0;
+// Prosody listens within about a second, stops at once and prosodyctl
+// finishes in a moment; the bounds are for a loaded machine (a wait ends as
+// soon as its process is done).
+constexpr double kStartTimeout = kPatienceSeconds;
+constexpr double kStopTimeout = kPatienceSeconds;
+constexpr double kProsodyctlTimeout = kPatienceSeconds;
 
 // Finds an executable in PATH; empty when there is none.
 std::string findExecutable(const std::string& name) {
@@ -218,7 +220,7 @@ void ProsodyServer::writeConfig() const {
       << "run_as_root = true\n"
       << "pidfile = " << lua(folder_ + "/prosody.pid") << "\n"
       << "data_path = " << lua(dataFolder()) << "\n"
-      << "plugin_paths = { " << lua(ZPCHAT_PROSODY_MODULES_DIR) << " }\n"
+      << "plugin_paths = { " << lua((zpchat::testing::sourceDir() / "tests/support/prosody-modules").string()) << " }\n"
       << "log = { " << (options_.logLevel.empty() ? "debug" : options_.logLevel) << " = "
       << lua(logFile()) << " }\n"
       << "interfaces = { \"127.0.0.1\" }\n"

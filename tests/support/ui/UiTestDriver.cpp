@@ -6,6 +6,7 @@
 #include "SwipeGestureRecognizer.h"
 #include "TextInput.h"
 #include "TextInputBuffer.h"
+#include "TestPaths.h"
 #include "Window.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +15,6 @@
 #include <filesystem>
 #include <fstream>
 
-#ifndef ZPCHAT_TEST_OUTPUT_DIR
-#define ZPCHAT_TEST_OUTPUT_DIR "test-output"
-#endif
 
 using platform::Point;
 using platform::Rect;
@@ -318,7 +316,7 @@ void UiTestDriver::settle() {
 
 std::string UiTestDriver::snapshotPath(const std::string& name) {
     const char* env = std::getenv("ZPCHAT_TEST_OUTPUT");
-    std::filesystem::path root = env && *env ? env : ZPCHAT_TEST_OUTPUT_DIR;
+    std::filesystem::path root = env && *env ? env : zpchat::testing::buildDir() / "test-output";
     std::string suite = "NoSuite", test = "NoTest";
     if (const auto* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
         suite = sanitize(info->test_suite_name());
