@@ -115,7 +115,8 @@ TEST_F(DevServerAccountTest, InvalidOrExpiredTokenSendsTheClientToItsLoginScreen
 
         auto caller = makeCaller();
         server().getUser(std::to_string(a.userId), caller);
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !server().access_token; }, 10.0)) << c.what;
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !server().access_token; }, kPatienceSeconds))
+            << c.what;
         clock->advance(1.0); // the alert comes up half a second later
         ASSERT_EQ(shell.alerts.size(), 1u) << c.what;
         EXPECT_EQ(shell.alerts.front()->message, "登录过期，请重新登录") << c.what;

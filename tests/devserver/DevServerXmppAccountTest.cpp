@@ -34,7 +34,7 @@ TEST_F(DevServerXmppAccountTest, NewAccountLogsInToProsodyWithTheDerivedPassword
     c.domain = prosody.domain();
     c.jid = std::to_string(a.userId) + "@" + prosody.domain() + "/test";
     c.caFile = prosody.caFile();
-    c.connectTimeout = 8.0;
+    c.connectTimeout = kPatienceSeconds;
     for (const auto& [password, expectConnected] : {std::pair{xmppPassword, true}, std::pair{p, false}}) {
         c.password = password;
         platform::XmppStream stream(c);
@@ -43,7 +43,8 @@ TEST_F(DevServerXmppAccountTest, NewAccountLogsInToProsodyWithTheDerivedPassword
         stream.onConnected = [&] { connected = true; };
         stream.onDisconnected = [&](platform::XmppStream::DisconnectReason r, const std::string&) { lost = r; };
         stream.connect();
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return connected || lost.has_value(); }, 15.0));
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return connected || lost.has_value(); },
+                                                       kPatienceSeconds));
         EXPECT_EQ(connected, expectConnected);
         if (!expectConnected) {
             EXPECT_EQ(lost, platform::XmppStream::DisconnectReason::AuthenticationFailed);

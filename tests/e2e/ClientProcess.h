@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPatience.h"
+
 #include <nlohmann/json.hpp>
 
 #include <sys/types.h>
@@ -25,7 +27,7 @@ public:
     std::optional<nlohmann::json> poll();
     // Asks it to quit and waits for it; its exit status (-1 when it had to
     // be killed).
-    int quit(double seconds = 10.0);
+    int quit(double seconds = kPatienceSeconds);
 
     const std::string& home() const { return home_; }
     std::string logText() const;

@@ -90,7 +90,7 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
                                                text(c, "column"));
                 return got && *got == want;
             },
-            c.value("seconds", 20.0));
+            c.value("seconds", StackClient::kPatienceSeconds));
         return {{"ok", ok}, {"value", got.value_or(nullptr)}};
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};

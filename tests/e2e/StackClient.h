@@ -42,16 +42,20 @@ public:
         bool ok() const { return kind == "success"; }
     };
 
+    // The real-time bound of a wait for what must happen: it ends as soon
+    // as that happens, so it only has to outlast a loaded machine.
+    static constexpr double kPatienceSeconds = 30.0;
+
     StackClient(std::shared_ptr<platform::ManualClock> clock, double step = 0.2);
 
     // Pumps the main loop (real time) until `done` holds.
-    bool runUntil(const std::function<bool()>& done, double seconds = 20.0);
+    bool runUntil(const std::function<bool()>& done, double seconds = kPatienceSeconds);
     void settle(double seconds);
 
     // One request through ZPServer, started by `start` with the caller to
     // answer; waits for its one result.
     Result request(const std::function<void(ZPServer&, const std::weak_ptr<ZPServerResult>&)>& start,
-                   double seconds = 20.0);
+                   double seconds = kPatienceSeconds);
 
     // The configuration from the stack's configuration address, applied
     // as the login screen applies it.
@@ -66,7 +70,7 @@ public:
     Result addFriend(const std::string& userId, int fromAddType);
 
     // ZPXMPP login; waits until the session is online.
-    bool loginXmpp(double seconds = 20.0);
+    bool loginXmpp(double seconds = kPatienceSeconds);
 
     // A text of mine to a user, or to a group room (its JID as `to`, with
     // `toRoom`), stored in its conversation and handed to the session, as
@@ -77,7 +81,8 @@ public:
     // The group room of that JID: created on the XMPP server (`create`) or
     // joined, stored as the room's contact row; waits until the session is
     // in it.
-    bool enterRoom(const std::string& roomJid, const std::string& title, bool create, double seconds = 20.0);
+    bool enterRoom(const std::string& roomJid, const std::string& title, bool create,
+                   double seconds = kPatienceSeconds);
 
     // A column of a message row in a user's database file (the signed-in
     // user's of this process unless `dbFile` names another), read on a

@@ -139,7 +139,7 @@ protected:
             outcome.dict = dict;
             outcome.error = error ? error->localizedDescription : "";
         });
-        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return outcome.status >= 0; }, 10));
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return outcome.status >= 0; }, kPatienceSeconds));
         return outcome;
     }
     // A new process on the same home: the shared record is made again and
@@ -237,7 +237,7 @@ TEST_F(ProfileTest, FailuresReachTheBlockAndLeaveTheProfile) {
     http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":0})"));
     me()->getCurrentUser();
     me()->getCurrentUser();
-    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return calls == 2; }, 10));
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return calls == 2; }, kPatienceSeconds));
 }
 
 TEST_F(ProfileTest, TheLoaderReadsWhatTheWriterStores) {

@@ -17,6 +17,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
+#include "TestPatience.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 
@@ -98,7 +99,7 @@ public:
         return out;
     }
     // Runs the loop until `count` results arrived (real-time bound).
-    bool waitForResults(std::size_t count, double seconds = 10.0) {
+    bool waitForResults(std::size_t count, double seconds = kPatienceSeconds) {
         return platform::RunLoop::main().runUntil([&] { return results().size() >= count; },
                                                   seconds);
     }

@@ -164,7 +164,7 @@ TEST_F(ConfigReceiveTest, OneVersionCheckFiveSecondsAfterRepliesInARow) {
     clock->advance(30);
     EXPECT_EQ(versionRequestsMade(), 1u);
 
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return versionRequestsMade() == 0; }, 10));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return versionRequestsMade() == 0; }, kPatienceSeconds));
     ASSERT_EQ(http.requestsTo("/newVersion").size(), 1u);
     EXPECT_EQ(http.requestsTo("/newVersion")[0].formValue("appType"), "2");
 

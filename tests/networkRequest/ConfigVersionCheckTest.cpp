@@ -28,7 +28,7 @@ protected:
     void check(TestReply reply) {
         http.reply("POST", "/newVersion", std::move(reply));
         QV_AppVersionUpdate::shared()->checkVersion();
-        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); }, 10));
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); }, kPatienceSeconds));
     }
 
     static TestReply versionReply(const json& data) {

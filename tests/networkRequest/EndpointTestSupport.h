@@ -143,7 +143,8 @@ protected:
             EXPECT_EQ(caller->events.front().path, row.path);
         }
         ASSERT_TRUE(platform::RunLoop::main().runUntil(
-            [&] { return !http.requestsTo(route).empty() && (!told || !caller->results().empty()); }, 10.0));
+            [&] { return !http.requestsTo(route).empty() && (!told || !caller->results().empty()); },
+            kPatienceSeconds));
         const RecordedRequest r = http.requestsTo(route).back();
         EXPECT_EQ(r.target, route + row.query);
 

@@ -35,7 +35,7 @@ TEST_F(QV_ZPConnectionTest, PathsChooseTheirTransfer) {
     // callback: the two API calls report, the picture is only fetched.
     ASSERT_TRUE(caller->waitForResults(2));
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !http.requestsTo("/a/b.png").empty(); },
-                                                   10.0));
+                                                   kPatienceSeconds));
 
     const auto get = http.requestsTo("/config");
     ASSERT_EQ(get.size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(QV_ZPConnectionTest, AStalledRequestExpiresWithItsOwnTimeOut) {
     auto c = server().addTask("user/get", std::nullopt, caller);
     c->timeout = 1;
     c->go();
-    ASSERT_TRUE(caller->waitForResults(1, 4.0));
+    ASSERT_TRUE(caller->waitForResults(1));
     EXPECT_EQ(caller->results().back().kind, "error");
 }
 

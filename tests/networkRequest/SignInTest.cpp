@@ -231,7 +231,7 @@ TEST_F(SignInTest, FullSignIn) {
     EXPECT_EQ(postedBy, &server());
 
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return http.requestsTo("/user/apns/setToken").size() == 2; },
-                                                   10.0));
+                                                   kPatienceSeconds));
     std::set<std::pair<std::string, std::string>> pushTokens;
     for (const auto& r : http.requestsTo("/user/apns/setToken")) {
         std::map<std::string, std::string> f(r.form.begin(), r.form.end());
@@ -241,7 +241,7 @@ TEST_F(SignInTest, FullSignIn) {
     EXPECT_EQ(pushTokens, (std::set<std::pair<std::string, std::string>>{{"voip-aa11", "1"}, {"apns-bb22", "0"}}));
 
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !http.requestsTo("/addressBook/upload").empty(); },
-                                                   10.0));
+                                                   kPatienceSeconds));
     const RecordedRequest upload = http.requestsTo("/addressBook/upload").front();
     const std::map<std::string, std::string> uploaded(upload.form.begin(), upload.form.end());
     EXPECT_EQ(json::parse(uploaded.at("uploadJsonStr")),
@@ -252,7 +252,7 @@ TEST_F(SignInTest, FullSignIn) {
     EXPECT_TRUE(http.requestsTo("/user/channelId/set").empty());
     clock->advance(0.1);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !http.requestsTo("/user/channelId/set").empty(); },
-                                                   10.0));
+                                                   kPatienceSeconds));
     const RecordedRequest channel = http.requestsTo("/user/channelId/set").front();
     std::map<std::string, std::string> f(channel.form.begin(), channel.form.end());
     EXPECT_EQ(f["channelId"], platform::PushService::channelId());

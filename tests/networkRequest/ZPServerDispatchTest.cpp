@@ -162,7 +162,7 @@ TEST_F(ZPServerDispatchTest, InvalidTokenGivesOneAlertAndReturnsToLogin) {
     for (int i = 0; i < 3; ++i) server().getUser(std::string("7"), caller);
     ASSERT_TRUE(platform::RunLoop::main().runUntil(
         [&] { return http.requestsTo("/user/get").size() == 3 && server().arrayConnections.empty(); },
-        10.0));
+        kPatienceSeconds));
     clock->advance(0.5); // the alert is shown half a second later
     EXPECT_TRUE(caller->results().empty());
     ASSERT_EQ(shell.alerts.size(), 1u);
@@ -208,7 +208,7 @@ TEST_F(ZPServerDispatchTest, InvalidTokenWithoutAnAlertIsAnOrdinaryFailure) {
     http.reply("POST", "/user/login/auto", TestReply::json(R"({"resultCode":1030102})"));
     server().call("user/login/auto", {}, autoCaller);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); },
-                                                   10.0));
+                                                   kPatienceSeconds));
     clock->advance(0.5);
     EXPECT_TRUE(autoCaller->results().empty());
     EXPECT_EQ(shell.alerts.size(), 1u);
@@ -222,7 +222,7 @@ TEST_F(ZPServerDispatchTest, RequestsOfAGoneCallerAreNotDelivered) {
     server().getUser(std::string("1"), caller);
     caller.reset();
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); },
-                                                   10.0));
+                                                   kPatienceSeconds));
     EXPECT_TRUE(weak.expired());
 }
 

@@ -10,6 +10,7 @@
 // Nothing waits by sleeping: the test waits on the helper's report pipe (a
 // watch on the main loop) and on the sender's socket, each with a bound.
 
+#include "TestRun.h"
 #include "../xmppSession/SessionTestSupport.h"
 
 #include "CrashHelperProcess.h"
@@ -30,6 +31,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+// Kills its helper again and again while Prosody delivers; up to about 115 s on a loaded 2-core machine.
+ZPCHAT_TEST_TIME_LIMIT("ReceiveCrashTest.AfterEachKillTheStoreIsSoundAndHoldsEveryAcknowledgedTextOnce", 480);
 
 namespace {
 

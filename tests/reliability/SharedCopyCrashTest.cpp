@@ -4,6 +4,7 @@
 // copy was finished or to the one being copied, never a torn file, and no
 // unfinished copy of a process that is gone is left lying beside it.
 
+#include "TestRun.h"
 #include "CrashHelperProcess.h"
 #include "CrashVersions.h"
 
@@ -25,6 +26,9 @@
 #include <set>
 #include <string>
 #include <thread>
+
+// Kills a copying helper at many points.
+ZPCHAT_TEST_TIME_LIMIT("SharedCopyCrashTest", 180);
 
 namespace {
 

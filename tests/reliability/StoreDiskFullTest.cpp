@@ -5,6 +5,7 @@
 // not acknowledged, so the server keeps it; the session stays online and
 // stores the message once there is room again and the server sends it anew.
 
+#include "TestRun.h"
 #include "../xmppSession/SessionTestSupport.h"
 
 #include "AppPaths.h"
@@ -20,6 +21,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+
+// Fills a database to the last page.
+ZPCHAT_TEST_TIME_LIMIT("StoreDiskFullTest", 180);
 
 namespace {
 

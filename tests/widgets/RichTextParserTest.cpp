@@ -2,6 +2,7 @@
 // malformed, empty and huge texts. Faces come from the shipped face map
 // ("[微笑]" is face_smile).
 
+#include "TestRun.h"
 #include "MatchParser.h"
 
 #include "AppInfo.h"
@@ -16,6 +17,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// Lays out texts of megabytes.
+ZPCHAT_TEST_TIME_LIMIT("RichTextParserTest.HugeTextsAreParsedAndLaidOutInsideTheBox", 180);
 
 using platform::AttributedString;
 using platform::Color;

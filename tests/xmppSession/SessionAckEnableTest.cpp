@@ -44,9 +44,13 @@ protected:
         }
         return {};
     }
+    // Sends the reply and waits until the client has handled it, then a
+    // while longer.
     void reply(const std::string& attributes, const std::string& type = "result") {
         scripted.sendRaw("<iq type='" + type + "' " + attributes +
                          "><enable xmlns='xmpp:zin:ack'>enable</enable></iq>");
+        const std::string ping = scripted.sendPing();
+        ASSERT_TRUE(runUntil([&] { return scripted.pingAnswered(ping); })) << scripted.received();
         settle(0.3);
     }
 

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(loginAndWait()) << prosody().logText();
         ASSERT_TRUE(runUntil([&] { return session().enableMsgIQ; })) << "the server did not agree";
         ASSERT_TRUE(session().IQTimer && session().IQTimer->isValid());
-        runUntil([&] { return !session().poolSendIQ.empty() || !allMyBatches().empty(); }, 3);
+        runUntil([&] { return !session().poolSendIQ.empty() || !allMyBatches().empty(); });
         tick(7);
         baseline_ = allMyBatches().size();
     }
@@ -73,7 +73,8 @@ protected:
     void restartFlushTimer() {
         const auto old = session().IQTimer;
         session().enableIQ();
-        ASSERT_TRUE(runUntil([&] { return session().IQTimer != old && session().IQTimer->isValid(); }, 15, 0));
+        ASSERT_TRUE(runUntil([&] { return session().IQTimer != old && session().IQTimer->isValid(); },
+                             kPatienceSeconds, 0));
     }
     // A text from the peer to me.
     void say(SessionPeer& peer, const std::string& id, const std::string& text = "x") {
@@ -110,7 +111,7 @@ protected:
             const std::size_t before = myBatches().size();
             advance(1);
             if (batch) {
-                EXPECT_TRUE(runUntil([&] { return myBatches().size() == before + 1; }, 15, 0))
+                EXPECT_TRUE(runUntil([&] { return myBatches().size() == before + 1; }, kPatienceSeconds, 0))
                     << "no batch at tick " << i;
             }
         }
@@ -234,7 +235,7 @@ TEST_F(SessionAckTest, IdsQueuedWhileDisconnectedWaitForTheNextConnection) {
     EXPECT_EQ(testIds({session().poolSendIQ}), std::vector<std::string>{"off1"});
 
     ASSERT_TRUE(loginAndWait());
-    ASSERT_TRUE(runUntil([&] { return session().IQTimer->isValid(); }, 15, 0));
+    ASSERT_TRUE(runUntil([&] { return session().IQTimer->isValid(); }, kPatienceSeconds, 0));
     tick(7);
     EXPECT_EQ(testIds(myBatches()), std::vector<std::string>{"off1"});
 }

@@ -10,6 +10,7 @@
 #include "NotificationCenter.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPUserBaseObj+Values.h"
+#include "TestPatience.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
 #include "ZPMultipleLogin.h"
@@ -249,6 +250,6 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
             clock->advance(0.05);
             return !http.requestsTo("/vornel/emptyMyMsg").empty();
         },
-        10.0));
+        kPatienceSeconds));
     EXPECT_EQ(http.requestsTo("/vornel/emptyMyMsg")[0].formValue("roomId"), "rid-feed");
 }

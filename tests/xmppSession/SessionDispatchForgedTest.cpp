@@ -7,6 +7,7 @@
 // One server, one session and one set of rooms serve the whole table, in an
 // order where no case disturbs the next; the forced sign-out comes last.
 
+#include "TestRun.h"
 #include "SessionDispatchTestSupport.h"
 
 #include "AppPaths.h"
@@ -18,6 +19,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Many forged senders through Prosody.
+ZPCHAT_TEST_TIME_LIMIT("SessionDispatchForgedTest", 180);
 
 namespace {
 

@@ -236,11 +236,11 @@ protected:
         return session().findMessageWithUserId(conversation, id);
     }
     // Waits until the conversation holds that message.
-    bool waitForRow(const std::string& conversation, const std::string& id, double seconds = 15.0) {
+    bool waitForRow(const std::string& conversation, const std::string& id, double seconds = kPatienceSeconds) {
         return runUntil([&] { return row(conversation, id) != nullptr; }, seconds);
     }
     // Waits until a notification was posted (at least `count` times).
-    bool waitFor(const NotificationRecorder& recorder, int count = 1, double seconds = 15.0) {
+    bool waitFor(const NotificationRecorder& recorder, int count = 1, double seconds = kPatienceSeconds) {
         return runUntil([&] { return recorder.count >= count; }, seconds);
     }
     // A text after a case, sent the same way; true once it is stored, so

@@ -7,6 +7,7 @@
 // One server, one session and the rooms made here serve the whole table, in
 // an order where no case disturbs the next; the forced sign-out comes last.
 
+#include "TestRun.h"
 #include "SessionDispatchTestSupport.h"
 
 #include "AppDelegateHooks.h"
@@ -24,6 +25,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Every message type through Prosody.
+ZPCHAT_TEST_TIME_LIMIT("SessionDispatchTypesTest.EachKindOfMessageThroughTheServer", 240);
 
 namespace {
 

@@ -6,6 +6,7 @@
 // drawn from a fixed seed; it resends what got no receipt, as our own client
 // does. Afterwards the user's database holds every text exactly once.
 
+#include "TestRun.h"
 #include "SessionSendTestSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,9 @@
 #include <random>
 #include <set>
 #include <string>
+
+// Drops connections and restarts Prosody under traffic.
+ZPCHAT_TEST_TIME_LIMIT("SessionFaultTest", 240);
 
 namespace {
 
@@ -100,7 +104,7 @@ TEST_F(SessionFaultTest, EveryMessageIsStoredExactlyOnceThroughDroppedConnection
 
     // Each fault hits a session that is back online and acknowledging.
     auto online = [&] {
-        return pump([&] { return session().isLogined == 1 && session().enableMsgIQ; }, 30);
+        return pump([&] { return session().isLogined == 1 && session().enableMsgIQ; }, kPatienceSeconds);
     };
     for (int n = 0; n < kMessageCount; ++n) {
         if (drops.count(n) || n == restartAt) {
@@ -110,7 +114,7 @@ TEST_F(SessionFaultTest, EveryMessageIsStoredExactlyOnceThroughDroppedConnection
         if (drops.count(n)) dropMyConnection(*sender);
         if (n == restartAt) {
             prosody().kill();
-            ASSERT_TRUE(pump([&] { return !sender->stream().isConnected(); }, 15));
+            ASSERT_TRUE(pump([&] { return !sender->stream().isConnected(); }, kPatienceSeconds));
             prosody().start();
             ASSERT_TRUE(sender->connect()) << prosody().logText();
         }
@@ -136,7 +140,7 @@ TEST_F(SessionFaultTest, EveryMessageIsStoredExactlyOnceThroughDroppedConnection
             if (!receipted.count(idOf(n))) sender->sendChat(me, numberedText(n), idOf(n));
     }
     // The last acknowledgements written, the session at rest.
-    pump([&] { return session().poolSendIQ.empty(); }, 15);
+    pump([&] { return session().poolSendIQ.empty(); }, kPatienceSeconds);
 
     const auto counts = storedCounts();
     int missing = 0, doubled = 0;

@@ -198,7 +198,7 @@ TEST_F(SessionFeedTest, EventsAreHandedToTheMainLoopBeforeTheyAreDispatched) {
     ASSERT_TRUE(handler);
     handler(std::string("7"), std::string("message"), stanza);
     EXPECT_FALSE(stored("loop-1")) << "not inside the feed's callback";
-    ASSERT_TRUE(runUntil([&] { return stored("loop-1") != nullptr; }, 5.0, 0.0));
+    ASSERT_TRUE(runUntil([&] { return stored("loop-1") != nullptr; }, kPatienceSeconds, 0.0));
 
     // An event still on its way when the session goes finds nobody.
     auto late = session().eventSource().onMessageCallback();
@@ -230,7 +230,7 @@ TEST_F(SessionFeedTest, AReplyThatIsNoEventStreamDispatchesNothing) {
         platform::clearCapturedLog();
         http.reply("GET", kFeedPath, c.reply);
         openFeedAtTestServer();
-        ASSERT_TRUE(runUntil([&] { return logHas("SSE链接:statusCode:"); }, 10.0, 0.0));
+        ASSERT_TRUE(runUntil([&] { return logHas("SSE链接:statusCode:"); }, kPatienceSeconds, 0.0));
         settle(0.1, 0.0);
     }
     EXPECT_FALSE(stored("n-1"));
@@ -247,7 +247,7 @@ TEST_F(SessionFeedTest, JsonEventsOnTheFeedAreStoredAndTheirBodiesNeverLogged) {
                             "id: 1\ndata: " + messageDict("j-1", body).dump() + "\n\n",
                             "id: 2\ndata: " + messageDict("j-2", withQuotEntities(body)).dump() + "\n\n"}));
     openFeedAtTestServer();
-    ASSERT_TRUE(runUntil([&] { return stored("j-1") && stored("j-2"); }, 10.0, 0.0)) << platform::capturedLog();
+    ASSERT_TRUE(runUntil([&] { return stored("j-1") && stored("j-2"); }, kPatienceSeconds, 0.0)) << platform::capturedLog();
 
     const auto request = http.requestsTo(kFeedPath).at(0);
     EXPECT_EQ(request.queryValue("token"), kToken);
@@ -280,7 +280,7 @@ TEST_F(SessionFeedTest, ASyncReplyDispatchesEachMessageAndAFailureNothing) {
     };
     http.reply("POST", "/messages/sync", TestReply::json(reply.dump()));
     server().call("messages/sync", {}, session().apiResultReceiver());
-    ASSERT_TRUE(runUntil([&] { return stored("s-1") && stored("s-2"); }, 10.0, 0.0)) << platform::capturedLog();
+    ASSERT_TRUE(runUntil([&] { return stored("s-1") && stored("s-2"); }, kPatienceSeconds, 0.0)) << platform::capturedLog();
     EXPECT_EQ(stored("s-1")->content, "synced one");
     EXPECT_EQ(stored("s-2")->content, "synced two");
     EXPECT_FALSE(stored("s-3")) << "the elements are texts of JSON";
@@ -295,7 +295,7 @@ TEST_F(SessionFeedTest, ASyncReplyDispatchesEachMessageAndAFailureNothing) {
         http.clearRequests();
         http.reply("POST", "/messages/sync", TestReply::json(other));
         server().call("messages/sync", {}, session().apiResultReceiver());
-        ASSERT_TRUE(runUntil([&] { return http.requestsTo("/messages/sync").size() == 1; }, 10.0, 0.0));
+        ASSERT_TRUE(runUntil([&] { return http.requestsTo("/messages/sync").size() == 1; }, kPatienceSeconds, 0.0));
         settle(0.2, 0.0);
     }
     EXPECT_EQ(newMessages.count, 2);

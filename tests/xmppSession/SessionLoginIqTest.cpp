@@ -136,9 +136,9 @@ TEST_F(SessionIqTest, OnlyTheReplyOfUserGetBecomesAContactRow) {
     ZPServer::sharedServer().QV_userChangeMsgNum(1, session().apiResultReceiver());
     ASSERT_TRUE(runUntil([&] {
         return http.requestsTo("/user/get").size() == 1 && http.requestsTo("/user/changeMsgNum").size() >= 1;
-    }, 10.0, 0.0));
+    }, kPatienceSeconds, 0.0));
     ASSERT_TRUE(runUntil([&] { return QV_ZPUserObject::sharedUserInstance()->getUserById(kPeer) != nullptr; },
-                         10.0, 0.0));
+                         kPatienceSeconds, 0.0));
     EXPECT_EQ(http.requestsTo("/user/get").front().formValue("userId"), kPeer);
     settle(0.5, 0.0);
     EXPECT_EQ(QV_ZPUserObject::sharedUserInstance()->getUserById(kThird), nullptr);
@@ -153,7 +153,7 @@ TEST_F(SessionIqTest, ConfirmedApiLogoutSignsOutSystemWide) {
 
     http.reply("POST", "/user/logout", TestReply::json(R"({"resultCode":1})"));
     ZPServer::sharedServer().logout("86", session().apiResultReceiver());
-    ASSERT_TRUE(runUntil([&] { return signedOut.count > 0; }, 10.0, 0.0));
+    ASSERT_TRUE(runUntil([&] { return signedOut.count > 0; }, kPatienceSeconds, 0.0));
 
     EXPECT_EQ(signedOut.count, 1);
     EXPECT_FALSE(platform::SecureStore::app().get("myUserPassword"));

@@ -4,6 +4,7 @@
 // (two missed pings log out and in again; a connect that is never answered
 // ends on its time-out), and a server certificate for another host name.
 
+#include "TestRun.h"
 #include "SessionTestSupport.h"
 
 #include "TestCertificate.h"
@@ -12,6 +13,12 @@
 
 #include <regex>
 #include <sstream>
+
+// Time limits of the heavy cases (tests/support/core/TestRun.h).
+// SessionPingTest: waits for missed pings and a paused server.
+ZPCHAT_TEST_TIME_LIMIT("SessionPingTest", 120);
+// SessionRecoveryTest: kills and restarts Prosody.
+ZPCHAT_TEST_TIME_LIMIT("SessionRecoveryTest", 120);
 
 namespace {
 
@@ -42,13 +49,13 @@ TEST_F(SessionRecoveryTest, KilledServerGivesReloginOnTheScheduleAndOneDiagnosti
     // Lost: offline (announced), an immediate login whose attempt is refused.
     ASSERT_TRUE(runUntil([&] { return requestsTo("/logReport") == 1 && session().isLogined == -1 &&
                                       disconnected() && session().stream()->reconnectPending(); },
-                         15.0, 0.0));
+                         kPatienceSeconds, 0.0));
     ASSERT_GE(states.states.size(), 3u);
     EXPECT_EQ(states.states[0], -1);
     EXPECT_EQ(states.states[1], 0);
     EXPECT_EQ(states.states.back(), -1);
     EXPECT_GT(ZPServer::sharedServer().lastOfflineTime, 0);
-    EXPECT_TRUE(runUntil([&] { return requestsTo("/user/changeMsgNum") > badgesBefore; }, 10.0, 0.0))
+    EXPECT_TRUE(runUntil([&] { return requestsTo("/user/changeMsgNum") > badgesBefore; }, kPatienceSeconds, 0.0))
         << "no badge report";
 
     // The diagnostic report, line by line.
@@ -79,9 +86,9 @@ TEST_F(SessionRecoveryTest, KilledServerGivesReloginOnTheScheduleAndOneDiagnosti
     EXPECT_EQ(session().stream()->attemptCount(), attempts) << "retried before 3 s";
     advance(0.1);
     // Waits with the streams' tick running (the clock moves 50 ms a round).
-    ASSERT_TRUE(runUntil([&] { return session().stream()->attemptCount() == attempts + 1; }, 5.0));
+    ASSERT_TRUE(runUntil([&] { return session().stream()->attemptCount() == attempts + 1; }));
     const double first = clock->monotonicNow();
-    ASSERT_TRUE(runUntil([&] { return session().stream()->attemptCount() == attempts + 2; }, 10.0));
+    ASSERT_TRUE(runUntil([&] { return session().stream()->attemptCount() == attempts + 2; }));
     const double gap = clock->monotonicNow() - first;
     // Three seconds after the refusal, which the stream sees within a few
     // rounds of its tick.
@@ -96,7 +103,7 @@ TEST_F(SessionRecoveryTest, KilledServerGivesReloginOnTheScheduleAndOneDiagnosti
     const auto badges = requestsTo("/user/changeMsgNum");
     prosody().kill();
     ASSERT_TRUE(runUntil([&] { return requestsTo("/user/changeMsgNum") > badges && session().isLogined == -1; },
-                         15.0, 0.0));
+                         kPatienceSeconds, 0.0));
     settle(0.5, 0.0);
     EXPECT_EQ(requestsTo("/logReport"), 1u);
 }
@@ -106,7 +113,7 @@ TEST_F(SessionRecoveryTest, LostConnectionWithRepairSwitchedOffChangesNothing) {
     session().setIsReconnect(false);
     LoginStateRecorder states;
     prosody().kill();
-    ASSERT_TRUE(runUntil([&] { return disconnected(); }, 15.0, 0.0));
+    ASSERT_TRUE(runUntil([&] { return disconnected(); }, kPatienceSeconds, 0.0));
     settle(0.5, 0.0);
     EXPECT_TRUE(states.states.empty());
     EXPECT_EQ(session().isLogined, 1) << "the state is the caller's business then";
@@ -142,11 +149,11 @@ TEST_F(SessionPingTest, TwoMissedPingsLogOutAndInAgainAfterTheServerWakesUp) {
     ASSERT_TRUE(runUntil([&] { return states.states.size() >= 2; }));
     EXPECT_EQ(states.states[0], -1);
     EXPECT_EQ(states.states[1], 0);
-    ASSERT_TRUE(runUntil([&] { return states.states.size() >= 3; }, 15.0, 0.25));
+    ASSERT_TRUE(runUntil([&] { return states.states.size() >= 3; }, kPatienceSeconds, 0.25));
     EXPECT_EQ(states.states[2], -1) << "the connect to the frozen server ends on its time-out";
 
     prosody().resume();
-    ASSERT_TRUE(runUntil([&] { return session().isLogined == 1; }, 20.0, 0.1)) << prosody().logText();
+    ASSERT_TRUE(runUntil([&] { return session().isLogined == 1; }, kPatienceSeconds, 0.1)) << prosody().logText();
     EXPECT_EQ(session().pingTimeoutCount, 0);
 }
 
@@ -159,7 +166,7 @@ TEST_F(SessionPingTest, ConnectToAFrozenServerEndsOnItsTimeout) {
     settle(0.3, 0.0);
     EXPECT_EQ(session().isLogined, 0);
     advance(1.0);
-    ASSERT_TRUE(runUntil([&] { return session().isLogined == -1; }, 5.0, 0.0));
+    ASSERT_TRUE(runUntil([&] { return session().isLogined == -1; }, kPatienceSeconds, 0.0));
     EXPECT_EQ(states.states, (std::vector<int>{0, -1}));
     prosody().resume();
 }
@@ -175,7 +182,7 @@ TEST_F(SessionPingTest, AConnectThatTimesOutEndsEvenWithRepairSwitchedOff) {
     session().logout();
     ASSERT_EQ(session().isLogined, 0);
     advance(20.0);
-    ASSERT_TRUE(runUntil([&] { return session().isLogined == -1; }, 5.0, 0.0));
+    ASSERT_TRUE(runUntil([&] { return session().isLogined == -1; }, kPatienceSeconds, 0.0));
     EXPECT_EQ(states.states, (std::vector<int>{0, -1}));
     EXPECT_FALSE(session().reconnectTimer);
     prosody().resume();

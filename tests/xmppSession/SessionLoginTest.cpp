@@ -99,7 +99,7 @@ TEST_F(SessionLoginTest, LoginWhileConnectingAndLogoutWhileConnectingChangeNothi
     EXPECT_EQ(states.states, (std::vector<int>{0}));
     EXPECT_EQ(session().stream()->attemptCount(), 1);
     prosody().resume();
-    EXPECT_TRUE(runUntil([&] { return session().isLogined == 1; }, 15.0));
+    EXPECT_TRUE(runUntil([&] { return session().isLogined == 1; }));
 }
 
 TEST_F(SessionLoginTest, MissingStoredPasswordValueDoesNotConnect) {

@@ -170,7 +170,7 @@ TEST_F(SessionReconnectAlertTest, ConfirmAgainstADeadServerToastsTheFailureAtOnc
     prosody().kill();
     answerAlert(1);
     advance(0.5);
-    ASSERT_TRUE(runUntil([&] { return !shell.toasts.empty(); }, 10.0, 0.0));
+    ASSERT_TRUE(runUntil([&] { return !shell.toasts.empty(); }, kPatienceSeconds, 0.0));
     EXPECT_EQ(session().isLogined, -1);
     EXPECT_EQ(shell.toasts, (std::vector<std::string>{text("ZP_ConnectFailed")}));
     EXPECT_EQ(indicator.back(), "hide");

@@ -143,6 +143,8 @@ void SessionMultiDeviceTest::silence(bool answersWhenAsked) {
     clock->advance(ZPMultipleLogin::kSilenceTicks);
     settle(0.3);
     if (answersWhenAsked) {
+        // Asked again.
+        EXPECT_TRUE(runUntil([&] { return ofType(*pc, Msg::kTypeDeviceOnline).size() >= asked + 2; }));
         EXPECT_EQ(onlineColumn("pc"), 1);
         EXPECT_EQ(ofType(*pc, Msg::kTypeDeviceOnline).size(), asked + 2);
         EXPECT_EQ(changed.count, 1); // its answer only
@@ -167,7 +169,7 @@ TEST_F(SessionMultiDeviceTest, TrafficFromThePcResetsItsSilence) {
     // A text from the pc to a peer, copied to this client.
     auto mine = newText(kPeer, "sent from the pc");
     pc->sendChat(session().myJid(), mine->toBodyText(), *mine->messageId);
-    settle(0.5);
+    ASSERT_TRUE(pc->sync(session().myJid())) << "the session did not read the pc's text";
     clock->advance(20);
     settle(0.2);
     EXPECT_EQ(ofType(*pc, Msg::kTypeDeviceOnline).size(), asked);

@@ -70,7 +70,7 @@ protected:
         runUntil([&] {
             found = sentTo(name, to);
             return found.size() >= count;
-        }, 5.0);
+        });
         return found;
     }
 
@@ -83,11 +83,14 @@ protected:
         p += "><x xmlns='http://jabber.org/protocol/muc#user'><item affiliation='owner' role='" +
              std::string(type == "unavailable" ? "none" : "moderator") + "'/>" + extra +
              "<status code='110'/>" + (created ? "<status code='201'/>" : "") + "</x></presence>";
-        scripted.sendRaw(p);
-        settle(0.3);
+        raw(p);
     }
+    // Sends that to the client and waits until the client has handled it,
+    // then a while longer for whatever it would send in turn.
     void raw(const std::string& stanza) {
         scripted.sendRaw(stanza);
+        const std::string ping = scripted.sendPing();
+        ASSERT_TRUE(runUntil([&] { return scripted.pingAnswered(ping); })) << scripted.received();
         settle(0.3);
     }
 
@@ -385,7 +388,7 @@ TEST_F(SessionRoomStanzaTest, RemovalDestructionAndTheOtherRequests) {
         for (auto& iq : sentTo("iq", address("crew")))
             if (auto q = iq.child("query", platform::xmppns::kMucOwner); q && q->child("destroy")) destroy.push_back(iq);
         return !destroy.empty();
-    }, 5.0);
+    });
     ASSERT_EQ(destroy.size(), 1u);
     EXPECT_EQ(destroy[0].type(), "set");
     raw("<iq type='result' id='" + destroy[0].id() + "' from='" + address("crew") + "'/>");

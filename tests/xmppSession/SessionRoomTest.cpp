@@ -3,6 +3,7 @@
 // asks for, removing a member, destroying a room, and the pool's joins and
 // leaves. Raw clients stand for the other members.
 
+#include "TestRun.h"
 #include "SessionTestSupport.h"
 #include "SessionRoomTestSupport.h"
 
@@ -14,6 +15,9 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+// Rooms kept across Prosody restarts.
+ZPCHAT_TEST_TIME_LIMIT("SessionRoomTest", 120);
 
 using platform::XmlElement;
 namespace ns = platform::xmppns;
@@ -84,7 +88,7 @@ protected:
     static std::optional<XmlElement> result(SessionPeer& peer, const XmlElement& iq) {
         std::optional<XmlElement> reply;
         bool done = false;
-        peer.stream().sendIq(iq, 10.0, [&](std::optional<XmlElement> r) {
+        peer.stream().sendIq(iq, kPatienceSeconds, [&](std::optional<XmlElement> r) {
             reply = std::move(r);
             done = true;
         });

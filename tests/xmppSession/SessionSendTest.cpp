@@ -3,12 +3,16 @@
 // logout, copies for the user's other devices, typing notices, read
 // receipts and delivered friend requests.
 
+#include "TestRun.h"
 #include "SessionSendTestSupport.h"
 
 #include "NetworkReachability.h"
 #include "QV_ZPFriendObject.h"
 
 #include <nlohmann/json.hpp>
+
+// Resends through Prosody and its restarts.
+ZPCHAT_TEST_TIME_LIMIT("SessionSendTest", 120);
 
 using platform::SqlValue;
 using platform::XmlElement;
@@ -306,7 +310,13 @@ TEST_F(SessionSendTest, ARoomMessageIsDeliveredByTheRoomsReceipt) {
     auto peerJoin = XmlElement::presence({}, roomJid + "/" + kPeer);
     peerJoin.addChild("x", platform::xmppns::kMuc);
     peer->send(peerJoin);
-    settle(0.5);
+    // Both in: the room tells the peer of itself and of the session.
+    auto inRoom = [&](const std::string& nick) {
+        return std::any_of(peer->presences.begin(), peer->presences.end(), [&](const XmlElement& p) {
+            return p.from() == roomJid + "/" + nick && p.type().empty();
+        });
+    };
+    ASSERT_TRUE(runUntil([&] { return inRoom(kMe) && inRoom(kPeer); })) << prosody().logText();
     NotificationRecorder receipts(Msg::kReceiptNotification);
 
     auto m = newText(room, "hello, room");
@@ -345,6 +355,7 @@ TEST_F(SessionSendRelayTest, MyMessageIsCopiedToMyPcAndOnlyThePeersReceiptDelive
 
     // My pc's receipt settles the copy, not the message.
     answer(*pc, copy);
+    ASSERT_TRUE(pc->sync(session().myJid())) << "the session did not read the pc's receipt";
     settle(0.5);
     EXPECT_EQ(receipts.count, 0);
     EXPECT_EQ(stored(kPeer, idOf(m), "isSend"), SqlValue(0));

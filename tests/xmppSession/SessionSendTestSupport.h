@@ -126,7 +126,7 @@ protected:
     std::unique_ptr<SessionPeer> connectOnline(const std::string& user, const std::string& resource) {
         auto client = connectPeer(user, resource);
         client->send(platform::XmlElement::presence());
-        settle(0.2);
+        EXPECT_TRUE(client->sync()) << client->jid() << ": the server did not take the presence";
         return client;
     }
     // Another client of the signed-in user.

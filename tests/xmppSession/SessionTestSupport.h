@@ -15,6 +15,7 @@
 #include "RunLoop.h"
 #include "XmlElement.h"
 #include "SecureStore.h"
+#include "TestPatience.h"
 #include "UserDefaults.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <functional>
 #include <memory>
@@ -49,13 +51,18 @@ public:
     platform::XmppStream& stream() { return *stream_; }
     const std::string& jid() const { return jid_; }
     // Connects and waits (real time) until the stream is up.
-    bool connect(double seconds = 10.0);
+    bool connect(double seconds = kPatienceSeconds);
     bool send(const platform::XmlElement& stanza) { return stream_->send(stanza); }
     // A chat message with a receipt request and that body to a JID.
     platform::XmlElement sendChat(const std::string& to, const std::string& body,
                                   const std::string& id = {});
     // Waits (real time, pumping the loop) until `done` holds.
-    bool waitFor(const std::function<bool()>& done, double seconds = 10.0);
+    bool waitFor(const std::function<bool()>& done, double seconds = kPatienceSeconds);
+    // Waits until the server has handled everything this client sent so
+    // far, or, given another client's full JID, until that client has read
+    // all of it: stanzas are handled and handed on in the order a client
+    // sent them, so the answer to a ping sent now comes after them.
+    bool sync(const std::string& through = {}, double seconds = kPatienceSeconds);
 
     std::vector<platform::XmlElement> messages;
     std::vector<platform::XmlElement> presences;
@@ -143,14 +150,15 @@ protected:
     // manual clock pass at each round: the streams need their 50 ms tick
     // (a round takes at most 50 ms of real time), so with 0 no stream moves
     // past what its socket alone shows.
-    bool runUntil(const std::function<bool()>& done, double seconds = 15.0, double step = kSessionClockStep);
+    bool runUntil(const std::function<bool()>& done, double seconds = kPatienceSeconds,
+                  double step = kSessionClockStep);
     // Runs the loop for a short while (real time), the clock moving as in
     // runUntil.
     void settle(double seconds = 0.3, double step = kSessionClockStep);
     // Moves the manual clock on, firing the timers that fall due.
     void advance(double seconds) { clock->advance(seconds); }
     // login() and wait until the state is 1.
-    bool loginAndWait(double seconds = 15.0);
+    bool loginAndWait(double seconds = kPatienceSeconds);
 
     // A raw client of a registered user; not yet connected.
     std::unique_ptr<SessionPeer> makePeer(const std::string& user, const std::string& resource = "peer",
@@ -193,6 +201,18 @@ inline bool SessionPeer::waitFor(const std::function<bool()>& done, double secon
             return done();
         },
         seconds);
+}
+
+inline bool SessionPeer::sync(const std::string& through, double seconds) {
+    const std::string id = platform::xmppstanza::newId();
+    const std::string bare = platform::xmppstanza::bareJid(jid_);
+    const std::string domain = bare.substr(bare.find('@') + 1);
+    auto ping = platform::XmlElement::iq("get", id, through.empty() ? domain : through);
+    ping.addChild("ping", platform::xmppns::kPing);
+    if (!stream_->send(ping)) return false;
+    return waitFor([&] {
+        return std::any_of(iqs.begin(), iqs.end(), [&](const platform::XmlElement& iq) { return iq.id() == id; });
+    }, seconds);
 }
 
 inline bool SessionPeer::connect(double seconds) {

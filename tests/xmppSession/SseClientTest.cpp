@@ -4,6 +4,7 @@
 #include "HttpTestServer.h"
 #include "Log.h"
 #include "RunLoop.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
     }
     void TearDown() override { platform::HttpClient::shared().resetForTesting(); }
 
-    static bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {
+    static bool pumpUntil(const std::function<bool()>& done, double seconds = kPatienceSeconds) {
         return platform::RunLoop::main().runUntil(done, seconds);
     }
     // Pumps for a while to show that nothing more comes.
@@ -270,7 +271,7 @@ TEST_F(SseClient, DropsOversizedEventsAndRepairsNonUtf8WithALogLineAndReadsOn) {
     Calls calls;
     calls.attach(*es);
     es->connect();
-    ASSERT_TRUE(pumpUntil([&] { return calls.ended; }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return calls.ended; }));
     EXPECT_EQ(calls.list, (std::vector<std::string>{"open", "message - message before",
                                                     "message - message \xEF\xBF\xBD", "message - message after",
                                                     "complete 200 YES -"}));
@@ -332,7 +333,7 @@ TEST_F(SseClient, ReadsAStreamThatArrivesOneByteAChunk) {
     calls.attach(*es);
     es->addEventListener("user-connected", calls.listener("listener"));
     es->connect();
-    ASSERT_TRUE(pumpUntil([&] { return calls.ended; }, 20.0));
+    ASSERT_TRUE(pumpUntil([&] { return calls.ended; }));
     EXPECT_EQ(calls.list, (std::vector<std::string>{
                               "open",
                               "message 5 message first",

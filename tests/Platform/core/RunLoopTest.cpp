@@ -1,5 +1,6 @@
 #include "ManualClockTest.h"
 #include "RunLoop.h"
+#include "TestPatience.h"
 #include "WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ TEST(RunLoopReal, PostedTasksRunInOrderAndFromOtherThreads) {
     loop.post([&] { seen.push_back(2); });
     std::thread other([&] { loop.post([&] { seen.push_back(3); }); });
     other.join();
-    EXPECT_TRUE(loop.runUntil([&] { return seen.size() == 3; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return seen.size() == 3; }, kPatienceSeconds));
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
 }
 
@@ -115,7 +116,7 @@ TEST(RunLoopReal, FdWatchReportsReadableAndStopsWhenTokenGoes) {
             }
         });
         ASSERT_EQ(::write(fds[1], "x", 1), 1);
-        EXPECT_TRUE(loop.runUntil([&] { return reads == 1; }, 5.0));
+        EXPECT_TRUE(loop.runUntil([&] { return reads == 1; }, kPatienceSeconds));
     }
     ASSERT_EQ(::write(fds[1], "y", 1), 1);
     loop.runOnce(0.05);
@@ -138,7 +139,7 @@ TEST(RunLoopReal, WorkerResultsArriveOnTheMainLoop) {
             doneThread = std::this_thread::get_id();
             result = r;
         });
-    EXPECT_TRUE(loop.runUntil([&] { return result == 42; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return result == 42; }, kPatienceSeconds));
     EXPECT_NE(workerThread, mainThread);
     EXPECT_EQ(doneThread, mainThread);
 }
@@ -148,6 +149,6 @@ TEST(RunLoopReal, RealTimerFiresAfterItsDelay) {
     bool fired = false;
     double start = loop.clock().monotonicNow();
     loop.postAfter(0.05, [&] { fired = true; });
-    EXPECT_TRUE(loop.runUntil([&] { return fired; }, 5.0));
+    EXPECT_TRUE(loop.runUntil([&] { return fired; }, kPatienceSeconds));
     EXPECT_GE(loop.clock().monotonicNow() - start, 0.045);
 }

@@ -3,6 +3,7 @@
 #include "ImageTestSupport.h"
 #include "Log.h"
 #include "RunLoop.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -308,7 +309,7 @@ TEST(ImageAsync, DecodesOffTheLoopAndAnswersOnIt) {
         ++answers;
     });
     EXPECT_EQ(answers, 0) << "answers wait for the main loop";
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return answers == 2; }, 10));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return answers == 2; }, kPatienceSeconds));
     ASSERT_TRUE(good);
     EXPECT_EQ(good->pixelWidth(), 5);
     EXPECT_EQ(good->scale(), 2);

@@ -4,6 +4,7 @@
 #include "HttpTestServer.h"
 #include "NetworkReachability.h"
 #include "RunLoop.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     platform::HttpClient& client() { return platform::HttpClient::shared(); }
 
     // Pumps the main loop until `done` holds (at most `seconds` real time).
-    static bool pumpUntil(const std::function<bool()>& done, double seconds = 2.0) {
+    static bool pumpUntil(const std::function<bool()>& done, double seconds = kPatienceSeconds) {
         return platform::RunLoop::main().runUntil(done, seconds);
     }
 

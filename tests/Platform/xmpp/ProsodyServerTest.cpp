@@ -4,6 +4,7 @@
 
 #include "ProsodyServer.h"
 #include "TestCertificate.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 #include <strophe.h>
@@ -17,10 +18,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Real waiting is bounded by these; a local Prosody answers in milliseconds.
-constexpr double kLoginTimeout = 5.0;
+// Real waiting is bounded by these. A local Prosody answers in
+// milliseconds and a wait ends when the answer comes, so the bounds of the
+// waits for an answer are generous; kPausedTimeout is how long a paused
+// server is shown to leave a login hanging.
+constexpr double kLoginTimeout = kPatienceSeconds;
 constexpr double kPausedTimeout = 1.5;
-constexpr double kReplyTimeout = 3.0;
+constexpr double kReplyTimeout = kPatienceSeconds;
 
 struct Received {
     std::string name;

@@ -8,6 +8,7 @@
 
 #include "ProsodyServer.h"
 #include "RunLoop.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using platform::XmppStream;
 
 namespace {
 
-constexpr double kWait = 8.0;
+constexpr double kWait = kPatienceSeconds;
 
 // A logged-in client in one room, with what the room reports recorded.
 struct Member {
@@ -124,7 +125,8 @@ TEST_F(XmppRoomTest, CreatedRoomPersistsAndCarriesMessagesHistoryKickAndDestroy)
     bob.presences.clear();
     bob.room.join(1);
     ASSERT_TRUE(waitFor([&] { return bob.room.joined(); }));
-    RunLoop::main().runUntil([] { return false; }, 0.5);
+    // The history comes oldest first, so anything older would come before.
+    ASSERT_TRUE(waitFor([&] { return !bob.bodies().empty() && bob.bodies().back() == "fresh"; }));
     ASSERT_EQ(bob.bodies(), (std::vector<std::string>{"fresh"}));
     for (const auto& m : bob.messages) {
         if (m.body != "fresh") continue;

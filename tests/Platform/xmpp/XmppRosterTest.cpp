@@ -7,6 +7,7 @@
 
 #include "ProsodyServer.h"
 #include "RunLoop.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ using platform::XmppStream;
 
 namespace {
 
-constexpr double kWait = 8.0;
+constexpr double kWait = kPatienceSeconds;
 
 struct Client {
     Client(const ProsodyServer& server, const std::string& user)

@@ -23,6 +23,7 @@
 
 #include "RunLoop.h"
 #include "ScriptedXmppServer.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +40,8 @@ using Reason = XmppStream::DisconnectReason;
 
 namespace {
 
-constexpr double kLoginTimeout = 8.0;
-constexpr double kReplyTimeout = 10.0;
+constexpr double kLoginTimeout = kPatienceSeconds;
+constexpr double kReplyTimeout = kPatienceSeconds;
 
 const std::string kBob = "bob@localhost/desk";
 const std::string kAlice = "alice@localhost/phone";

@@ -10,6 +10,7 @@
 #include "ProsodyServer.h"
 #include "RunLoop.h"
 #include "TestCertificate.h"
+#include "TestPatience.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ using Reason = XmppStream::DisconnectReason;
 
 namespace {
 
-constexpr double kLoginTimeout = 8.0;
-constexpr double kReplyTimeout = 4.0;
+constexpr double kLoginTimeout = kPatienceSeconds;
+constexpr double kReplyTimeout = kPatienceSeconds;
 
 ProsodyServer::Options withUsers(const std::string& domain = "localhost") {
     ProsodyServer::Options options;
@@ -173,7 +174,7 @@ TEST_F(XmppStreamTest, ChatMessageWithReceiptRequestIsDeliveredAndAcknowledged) 
 
     alice.stream.disconnect();
     EXPECT_EQ(alice.stream.state(), XmppStream::State::Disconnected);
-    EXPECT_EQ(alice.waitDisconnected(2.0), Reason::Requested);
+    EXPECT_EQ(alice.waitDisconnected(), Reason::Requested);
     EXPECT_FALSE(alice.stream.send(message));
     EXPECT_FALSE(alice.stream.reconnectPending());
 }
@@ -197,7 +198,7 @@ TEST_F(XmppStreamTest, IqWithoutReplyTimesOutAndPendingIqsFailOnDisconnect) {
                   },
                   /*matchReply=*/false),
               "");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return calls > 0; }, 3.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return calls > 0; }, kReplyTimeout));
     EXPECT_FALSE(result.has_value());
 
     // A request still waiting is failed when the stream goes. It goes to a
@@ -211,7 +212,7 @@ TEST_F(XmppStreamTest, IqWithoutReplyTimesOutAndPendingIqsFailOnDisconnect) {
     slow.addChild("query", "jabber:iq:version");
     alice.stream.sendIq(slow, 30.0, [&](std::optional<XmlElement> r) { failed = !r; });
     alice.stream.disconnect();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return failed; }, 2.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return failed; }, kReplyTimeout));
     RunLoop::main().runUntil([] { return false; }, 0.2);
     EXPECT_EQ(calls, 1);
 }
@@ -285,10 +286,10 @@ TEST_F(XmppStreamRecoveryTest, ReconnectsOnTheScheduleAfterTheServerIsKilled) {
     ASSERT_TRUE(pumpUntil([&] { return alice.connects == 1; }, kLoginTimeout, 0.01));
 
     server.kill();
-    ASSERT_TRUE(pumpUntil([&] { return !alice.reasons.empty(); }, 4.0, 0.0));
+    ASSERT_TRUE(pumpUntil([&] { return !alice.reasons.empty(); }, kReplyTimeout, 0.0));
     EXPECT_NE(alice.reasons.front(), Reason::Requested);
     // The immediate retry finds nobody; the next ones wait 3 s each.
-    ASSERT_TRUE(pumpUntil([&] { return alice.reasons.size() >= 2; }, 4.0, 0.0))
+    ASSERT_TRUE(pumpUntil([&] { return alice.reasons.size() >= 2; }, kReplyTimeout, 0.0))
         << alice.describe();
     EXPECT_EQ(alice.reasons[1], Reason::ConnectionRefused) << alice.describe();
     const int attemptsBefore = alice.stream.attemptCount();
@@ -310,18 +311,18 @@ TEST_F(XmppStreamTest, PausedServerMissesPingsAndSilentPortTimesOut) {
     Probe alice(config);
     alice.stream.connect();
     ASSERT_TRUE(alice.waitConnected()) << alice.describe();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pingReplies >= 2; }, 4.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pingReplies >= 2; }, kReplyTimeout));
     EXPECT_EQ(alice.pingTimeouts, 0);
 
     server.pause();
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pingTimeouts >= 2; }, 4.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pingTimeouts >= 2; }, kReplyTimeout));
     EXPECT_TRUE(alice.stream.isConnected()); // counting misses is the caller's business
     alice.stream.disconnect();
     server.resume();
     alice.stream.connect();
     ASSERT_TRUE(alice.waitConnected()) << alice.describe() << server.logText();
     const int replies = alice.pingReplies;
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pingReplies > replies; }, 4.0));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pingReplies > replies; }, kReplyTimeout));
 
     SilentListener silent;
     auto quiet = configFor(server, "alice", "alice-secret");
@@ -331,7 +332,7 @@ TEST_F(XmppStreamTest, PausedServerMissesPingsAndSilentPortTimesOut) {
     Probe stuck(quiet);
     stuck.stream.connect();
     EXPECT_EQ(stuck.stream.state(), XmppStream::State::Connecting);
-    EXPECT_EQ(stuck.waitDisconnected(4.0), Reason::Timeout) << stuck.describe();
+    EXPECT_EQ(stuck.waitDisconnected(), Reason::Timeout) << stuck.describe();
     EXPECT_EQ(stuck.connects, 0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProsodyServer.h"
+#include "TestPatience.h"
 #include "XmppStream.h"
 
 #include <string>
@@ -17,6 +18,6 @@ inline platform::XmppStream::Config configFor(const ProsodyServer& server, const
     c.jid = server.jid(user) + "/" + resource;
     c.password = password.empty() ? user + "-secret" : password;
     c.caFile = server.caFile();
-    c.connectTimeout = 8.0;
+    c.connectTimeout = kPatienceSeconds;
     return c;
 }

@@ -87,7 +87,9 @@ protected:
         ASSERT_TRUE(memberData::storeRoomMembers(kRoomId, list));
     }
 
-    static bool waitFor(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, 10.0); }
+    static bool waitFor(const std::function<bool()>& done) {
+        return platform::RunLoop::main().runUntil(done, kPatienceSeconds);
+    }
 
     // The colours at the centres of the three cells of a three-picture group.
     static std::vector<Color> cellCentres(const ImageRef& picture) {

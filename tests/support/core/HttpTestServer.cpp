@@ -1,4 +1,5 @@
 #include "HttpTestServer.h"
+#include "TestPatience.h"
 
 #include <httplib.h>
 
@@ -205,7 +206,9 @@ struct HttpTestServer::Impl {
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
-        for (int i = 0; i < 5000 && !server->is_running(); ++i)
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatienceSeconds);
+        while (!server->is_running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 

@@ -141,6 +141,7 @@ struct ScriptedXmppServer::Impl {
     bool sessionUp = false;
     int sessions = 0;
     int streams = 0;
+    int pings = 0;
     std::string received;
 
     // The connection being served; the server's thread only.
@@ -466,6 +467,22 @@ std::string ScriptedXmppServer::received() const {
 
 void ScriptedXmppServer::sendRaw(std::string bytes) {
     impl_->queue({Command::Kind::Send, std::move(bytes)});
+}
+
+std::string ScriptedXmppServer::sendPing() {
+    std::string id;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        id = "scripted-ping-" + std::to_string(++impl_->pings);
+    }
+    sendRaw("<iq type='get' id='" + id + "'><ping xmlns='urn:xmpp:ping'/></iq>");
+    return id;
+}
+
+bool ScriptedXmppServer::pingAnswered(const std::string& id) const {
+    // Only the client's answer carries the ping's id.
+    const std::string text = received();
+    return text.find("id=\"" + id + "\"") != std::string::npos || text.find("id='" + id + "'") != std::string::npos;
 }
 
 void ScriptedXmppServer::closeConnection() { impl_->queue({Command::Kind::Close, {}}); }

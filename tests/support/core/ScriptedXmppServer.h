@@ -60,6 +60,11 @@ public:
     std::string received() const;
 
     void sendRaw(std::string bytes);
+    // Sends a ping (an IQ get with a fresh id) after what was sent before;
+    // returns its id. A client reads its stream in order, so once it has
+    // answered the ping (pingAnswered) it has handled everything before it.
+    std::string sendPing();
+    bool pingAnswered(const std::string& id) const;
     // Closes the socket without closing the stream or TLS.
     void closeConnection();
 
