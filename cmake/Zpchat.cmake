@@ -94,10 +94,10 @@ endfunction()
 # GoogleTest) for every test program, built once instead of once per
 # target. The headers in it are third-party only, so the targets' own
 # definitions do not bear on it (GCC checks that with -Winvalid-pch).
-# GCC only: clang compiles these headers about as fast as it loads them
-# precompiled, and the way CMake hands clang its precompiled header (an
-# absolute path behind -Xclang) would keep the compiler cache from serving
-# one checkout's objects to another.
+# GCC only: with clang it saves about a sixth of a compile, but the way
+# CMake hands clang its precompiled header (an absolute path behind
+# -Xclang, which ccache cannot make relative) would keep the compiler cache
+# from serving one checkout's objects to another, which saves far more.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(ZPCHAT_SHARED_PCH OFF)
 else()
