@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,6 +74,8 @@ public:
     const std::string path;
     // Seconds since 1970 at the start of the request.
     const double now;
+    // The same in whole seconds, as rows store it.
+    int64_t nowSeconds() const { return static_cast<int64_t>(std::floor(now)); }
     // The token's user; 0 when the endpoint takes no token.
     int64_t userId = 0;
     std::string token;

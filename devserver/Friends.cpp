@@ -24,8 +24,6 @@ constexpr int kFriendsNow = 2;
 constexpr int kStillWaiting = 3;
 constexpr int kAcceptedRequest = 4;
 
-int64_t seconds(const ApiCall& call) { return static_cast<int64_t>(std::floor(call.now)); }
-
 std::optional<int64_t> statusOf(platform::Database& db, int64_t from, int64_t to) {
     auto rs = model::query(db, "SELECT status FROM friends WHERE userId = ? AND toUserId = ?", from, to);
     if (!rs.next()) return std::nullopt;
@@ -37,7 +35,7 @@ void setStatus(ApiCall& call, int64_t from, int64_t to, int64_t status, int64_t 
                 "INSERT INTO friends (userId, toUserId, status, fromAddType, createTime, modifyTime) "
                 "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (userId, toUserId) DO UPDATE SET "
                 "status = excluded.status, modifyTime = excluded.modifyTime",
-                from, to, status, fromAddType, seconds(call), seconds(call));
+                from, to, status, fromAddType, call.nowSeconds(), call.nowSeconds());
 }
 
 int addAttention(ApiCall& call, int64_t to, int64_t fromAddType) {
@@ -87,7 +85,7 @@ nlohmann::json attentionDelete(ApiCall& call) {
     model::exec(db, "DELETE FROM friends WHERE userId = ? AND toUserId = ?", call.userId, to);
     if (statusOf(db, to, call.userId) == 2)
         model::exec(db, "UPDATE friends SET status = 1, modifyTime = ? WHERE userId = ? AND toUserId = ?",
-                    seconds(call), to, call.userId);
+                    call.nowSeconds(), to, call.userId);
     return nullptr;
 }
 
@@ -115,7 +113,7 @@ nlohmann::json blacklistAdd(ApiCall& call) {
     if (to == call.userId) failBadField("toUserId", "is the user's own id");
     model::requireUser(call.db(), to);
     model::exec(call.db(), "INSERT OR IGNORE INTO blacklist (userId, toUserId, createTime) VALUES (?, ?, ?)",
-                call.userId, to, seconds(call));
+                call.userId, to, call.nowSeconds());
     return nullptr;
 }
 
@@ -273,7 +271,7 @@ nlohmann::json labelAdd(ApiCall& call) {
     requireFreeLabelName(call, name);
     const std::string groupId = model::randomHex(12);
     model::exec(call.db(), "INSERT INTO labels (groupId, userId, groupName, createTime) VALUES (?, ?, ?, ?)",
-                groupId, call.userId, name, seconds(call));
+                groupId, call.userId, name, call.nowSeconds());
     return labelObject(call.db(), groupId);
 }
 

@@ -36,8 +36,6 @@ const nlohmann::json& defaultSwitches() {
     return switches;
 }
 
-int64_t seconds(const ApiCall& call) { return static_cast<int64_t>(std::floor(call.now)); }
-
 nlohmann::json switchesOf(platform::Database& db, const std::string& roomId) {
     nlohmann::json switches = defaultSwitches();
     auto rs = model::query(db, "SELECT switches FROM rooms WHERE id = ?", roomId);
@@ -184,7 +182,7 @@ void addMember(ApiCall& call, const std::string& roomId, int64_t userId, int64_t
                const std::optional<std::string>& nickname = std::nullopt) {
     model::exec(call.db(),
                 "INSERT INTO room_members (roomId, userId, nickname, role, createTime) VALUES (?, ?, ?, ?, ?)",
-                roomId, userId, nickname.value_or(model::nicknameOf(call.db(), userId)), role, seconds(call));
+                roomId, userId, nickname.value_or(model::nicknameOf(call.db(), userId)), role, call.nowSeconds());
 }
 
 bool isRoomJid(const std::string& jid) {
@@ -226,7 +224,7 @@ nlohmann::json roomAdd(ApiCall& call) {
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                 std::vector<platform::SqlValue>{roomId, jid, name, desc, call.userId, category, countryId,
                                                 provinceId, cityId, areaId, longitude, latitude,
-                                                switches.dump(), seconds(call), seconds(call)});
+                                                switches.dump(), call.nowSeconds(), call.nowSeconds()});
     requireRoomSpace(call, roomId, invited.size() + 1);
     addMember(call, roomId, call.userId, kOwner);
     for (int64_t id : invited) addMember(call, roomId, id, kMember);
@@ -291,11 +289,11 @@ nlohmann::json roomUpdate(ApiCall& call) {
     if (notice) {
         model::exec(db, "INSERT INTO room_notices (noticeId, roomId, userId, nickname, text, time) VALUES (?, ?, ?, ?, ?, ?)",
                     model::randomHex(12), roomId, call.userId, model::nicknameOf(db, call.userId), *notice,
-                    seconds(call));
+                    call.nowSeconds());
         changed = true;
     }
     if (!changed) fail(code::kBadParameter, "Nothing to change: no room field was given");
-    set("updateTime", seconds(call));
+    set("updateTime", call.nowSeconds());
     return roomObject(db, roomId, call.userId, false);
 }
 
@@ -450,7 +448,7 @@ nlohmann::json transfer(ApiCall& call) {
     model::exec(call.db(), "UPDATE room_members SET role = ? WHERE roomId = ? AND userId = ?", kMember, roomId,
                 call.userId);
     model::exec(call.db(), "UPDATE room_members SET role = ? WHERE roomId = ? AND userId = ?", kOwner, roomId, target);
-    model::exec(call.db(), "UPDATE rooms SET userId = ?, updateTime = ? WHERE id = ?", target, seconds(call), roomId);
+    model::exec(call.db(), "UPDATE rooms SET userId = ?, updateTime = ? WHERE id = ?", target, call.nowSeconds(), roomId);
     return roomObject(call.db(), roomId, call.userId, false);
 }
 

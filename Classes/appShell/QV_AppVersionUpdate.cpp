@@ -4,15 +4,11 @@
 #include "Log.h"
 #include "QV_VersionManageTool.h"
 #include "ZPServer.h"
+#include "SharedSlot.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
-
-std::shared_ptr<QV_AppVersionUpdate>& instanceSlot() {
-    static std::shared_ptr<QV_AppVersionUpdate> slot;
-    return slot;
-}
 
 std::string textMember(const nlohmann::json& dict, const char* key) {
     auto it = dict.find(key);
@@ -22,12 +18,12 @@ std::string textMember(const nlohmann::json& dict, const char* key) {
 } // namespace
 
 std::shared_ptr<QV_AppVersionUpdate> QV_AppVersionUpdate::shared() {
-    auto& slot = instanceSlot();
+    auto& slot = platform::sharedSlot<QV_AppVersionUpdate>();
     if (!slot) slot = std::make_shared<QV_AppVersionUpdate>();
     return slot;
 }
 
-void QV_AppVersionUpdate::resetForTesting() { instanceSlot().reset(); }
+void QV_AppVersionUpdate::resetForTesting() { platform::sharedSlot<QV_AppVersionUpdate>().reset(); }
 
 void QV_AppVersionUpdate::checkVersion() {
     ZPServer::sharedServer().newVersionReqWithIsAppStore(false, weak_from_this());

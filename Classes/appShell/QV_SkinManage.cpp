@@ -13,7 +13,7 @@ namespace {
 
 using platform::Color;
 
-std::unique_ptr<QV_SkinManage>& instanceSlot() {
+std::unique_ptr<QV_SkinManage>& skinSlot() {
     static std::unique_ptr<QV_SkinManage> slot;
     return slot;
 }
@@ -31,12 +31,12 @@ bool endsWith(const std::string& text, const std::string& end) {
 } // namespace
 
 QV_SkinManage& QV_SkinManage::sharedInstance() {
-    auto& slot = instanceSlot();
+    auto& slot = skinSlot();
     if (!slot) slot.reset(new QV_SkinManage());
     return *slot;
 }
 
-void QV_SkinManage::resetForTesting() { instanceSlot().reset(); }
+void QV_SkinManage::resetForTesting() { skinSlot().reset(); }
 
 QV_SkinManage::QV_SkinManage() { setUp(); }
 

@@ -10,6 +10,7 @@
 #include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
 #include "ZPServer.h"
+#include "SharedSlot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,20 +81,13 @@ std::int64_t intOf(const nlohmann::json& value) { return ZPInteger(value); }
 QV_ZPFriendObject::QV_ZPFriendObject() { tableName = kTableName; }
 QV_ZPFriendObject::~QV_ZPFriendObject() = default;
 
-namespace {
-std::shared_ptr<QV_ZPFriendObject>& sharedSlot() {
-    static std::shared_ptr<QV_ZPFriendObject> slot;
-    return slot;
-}
-} // namespace
-
 std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::sharedInstance() {
-    auto& slot = sharedSlot();
+    auto& slot = platform::sharedSlot<QV_ZPFriendObject>();
     if (!slot) slot = std::make_shared<QV_ZPFriendObject>();
     return slot;
 }
 
-void QV_ZPFriendObject::resetForTesting() { sharedSlot().reset(); }
+void QV_ZPFriendObject::resetForTesting() { platform::sharedSlot<QV_ZPFriendObject>().reset(); }
 
 std::any QV_ZPFriendObject::notificationObject() {
     if (auto self = weak_from_this().lock()) return std::static_pointer_cast<QV_ZPFriendObject>(self);

@@ -5,15 +5,11 @@
 #include "QV_ZPUserObject.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
+#include "SharedSlot.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
-
-std::shared_ptr<QV_ZPLabelObject>& sharedSlot() {
-    static auto* slot = new std::shared_ptr<QV_ZPLabelObject>();
-    return *slot;
-}
 
 // A server value as text: texts as they are, integers in decimal; anything
 // else (missing, a fraction, a list, an object) gives the empty text.
@@ -47,19 +43,19 @@ std::string joinedMemberIds(const nlohmann::json& dict) {
     return joined;
 }
 
-constexpr const char* kCreateSql =
+constexpr const char* kCreateLabelTableSql =
     "CREATE TABLE IF NOT EXISTS label (groupId VARCHAR PRIMARY KEY NOT NULL UNIQUE, "
     "userId VARCHAR, groupName VARCHAR, userIdList VARCHAR)";
 
 } // namespace
 
 std::shared_ptr<QV_ZPLabelObject> QV_ZPLabelObject::sharedInstance() {
-    auto& slot = sharedSlot();
+    auto& slot = platform::sharedSlot<QV_ZPLabelObject>();
     if (!slot) slot = std::make_shared<QV_ZPLabelObject>();
     return slot;
 }
 
-void QV_ZPLabelObject::resetForTesting() { sharedSlot().reset(); }
+void QV_ZPLabelObject::resetForTesting() { platform::sharedSlot<QV_ZPLabelObject>().reset(); }
 
 std::shared_ptr<QV_ZPLabelObject> QV_ZPLabelObject::labelFromServerDictionary(const nlohmann::json& dict) {
     if (!dict.is_object()) {
@@ -80,7 +76,7 @@ std::shared_ptr<QV_ZPLabelObject> QV_ZPLabelObject::labelFromServerDictionary(co
 
 bool QV_ZPLabelObject::checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db) {
     if (!db) return false;
-    return db->executeUpdate(kCreateSql);
+    return db->executeUpdate(kCreateLabelTableSql);
 }
 
 std::shared_ptr<platform::Database> QV_ZPLabelObject::openDb() {

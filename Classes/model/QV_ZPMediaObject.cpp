@@ -5,17 +5,13 @@
 #include "Log.h"
 #include "QV_ZPUserObject.h"
 #include "ZPXMPP.h"
+#include "SharedSlot.h"
 
 namespace {
 
-std::shared_ptr<QV_ZPMediaObject>& sharedSlot() {
-    static auto* slot = new std::shared_ptr<QV_ZPMediaObject>();
-    return *slot;
-}
-
 // photoPath holds the photo-library address, so it is declared as text: a
 // numeric affinity would turn an address such as "0012" into 12.
-constexpr const char* kCreateSql =
+constexpr const char* kCreateMediaTableSql =
     "CREATE TABLE IF NOT EXISTS media (mediaId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, "
     "userId VARCHAR, createTime DATETIME, name VARCHAR, remark VARCHAR, fileName VARCHAR, url VARCHAR, "
     "isVideo INTEGER, timeLen INTEGER, photoPath TEXT, isDelete INTEGER)";
@@ -23,16 +19,16 @@ constexpr const char* kCreateSql =
 } // namespace
 
 std::shared_ptr<QV_ZPMediaObject> QV_ZPMediaObject::sharedInstance() {
-    auto& slot = sharedSlot();
+    auto& slot = platform::sharedSlot<QV_ZPMediaObject>();
     if (!slot) slot = std::make_shared<QV_ZPMediaObject>();
     return slot;
 }
 
-void QV_ZPMediaObject::resetForTesting() { sharedSlot().reset(); }
+void QV_ZPMediaObject::resetForTesting() { platform::sharedSlot<QV_ZPMediaObject>().reset(); }
 
 bool QV_ZPMediaObject::checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db) {
     if (!db) return false;
-    return db->executeUpdate(kCreateSql);
+    return db->executeUpdate(kCreateMediaTableSql);
 }
 
 std::shared_ptr<platform::Database> QV_ZPMediaObject::openDb() {

@@ -20,6 +20,7 @@
 #include "TextUtf8.h"
 #include "ZPChatCellHeights.h"
 #include "ZPXMPP.h"
+#include "QV_ZPMessageObject+Shared.h"
 
 #include <algorithm>
 #include <charconv>
@@ -37,12 +38,6 @@ namespace {
 constexpr double kBurnSecondsPerLine = 10;
 // The text bubble is the screen width less this.
 constexpr double kBubbleWidthInset = 141;
-
-std::shared_ptr<platform::Database> myDatabase() {
-    const std::string me = Msg::myUserId();
-    if (me.empty()) return nullptr;
-    return ZPXMPP::sharedInstance().openUserDb(me);
-}
 
 // The peer's table exists (a query makes no new table; the first stored
 // message does) and has the columns the query reads.
@@ -174,7 +169,7 @@ std::optional<double> rowDate(const platform::ResultSet& rs, const char* column)
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchMessageListWithUser(const std::string& peerId,
                                                                              std::int64_t offset, std::int64_t count,
                                                                              double startTime) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || count <= 0 || !haveMsgTable(db, peerId)) return std::nullopt;
     const double cleared = clearChatDateWithUserId(peerId);
     auto page = readMessages(db, peerId,
@@ -189,7 +184,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchMessageListWithUser(con
 }
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchLatestMessageWithUser(const std::string& peerId) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !haveMsgTable(db, peerId)) return std::nullopt;
     const double cleared = clearChatDateWithUserId(peerId);
     return noneWhenEmpty(readMessages(db, peerId,
@@ -200,7 +195,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchLatestMessageWithUser(c
 }
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchAllMessageListWithUser(const std::string& peerId) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !haveMsgTable(db, peerId)) return std::nullopt;
     const double cleared = clearChatDateWithUserId(peerId);
     return noneWhenEmpty(readMessages(db, peerId,
@@ -212,7 +207,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchAllMessageListWithUser(
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchAllMessageListWithUserWithTypes(
     const std::string& peerId, const std::vector<int>& types) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return std::nullopt;
     std::vector<std::shared_ptr<Msg>> none;
     if (types.empty() || !haveMsgTable(db, peerId)) return none;
@@ -230,7 +225,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchAllMessageListWithUserW
 }
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchImageMessageListWithUser(const std::string& peerId) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !haveMsgTable(db, peerId)) return std::nullopt;
     const double cleared = clearChatDateWithUserId(peerId);
     return noneWhenEmpty(readMessages(db, peerId,
@@ -241,7 +236,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchImageMessageListWithUse
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchSearchMessageWithUserId(const std::string& peerId,
                                                                                  const std::string& text) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return std::nullopt;
     if (!haveMsgTable(db, peerId)) return std::vector<std::shared_ptr<Msg>>();
     const double cleared = clearChatDateWithUserId(peerId);
@@ -252,7 +247,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchSearchMessageWithUserId
 }
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchDelMessageWithUserId(const std::string& peerId) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return std::nullopt;
     if (!haveMsgTable(db, peerId)) return std::vector<std::shared_ptr<Msg>>();
     const double cleared = clearChatDateWithUserId(peerId);
@@ -263,7 +258,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchDelMessageWithUserId(co
 }
 
 std::int64_t QV_ZPMessageObject::getLineNumWithUserId(const std::string& peerId) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !timeSend || !std::isfinite(*timeSend) || !haveMsgTable(db, peerId)) return 0;
     const double cleared = clearChatDateWithUserId(peerId);
     auto rs = db->executeQuery("SELECT count(*) FROM " + quotedMsgTableName(peerId) +
@@ -279,7 +274,7 @@ double QV_ZPMessageObject::getMsgChatHeight(QV_ZPMessageObject& msg) {
 // ---- the recent conversations -------------------------------------------------------------------
 
 QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !db->tableExists("friend")) return std::nullopt;
     const std::string me = myUserId();
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> out;
@@ -309,7 +304,7 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
 }
 
 bool QV_ZPMessageObject::QV_updateNewMsgsTo0() {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return false;
     QV_ZPUserBaseObj row;
     if (!row.checkTableCreatedInDb(db)) return false;

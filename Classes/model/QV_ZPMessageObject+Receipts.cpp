@@ -12,6 +12,7 @@
 #include "Utf16.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
+#include "QV_ZPMessageObject+Shared.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,12 +26,6 @@ namespace {
 // A room JID is 16 characters or more; user ids are shorter.
 constexpr std::size_t kRoomIdMinLength = 16;
 constexpr double kSecondsPerDay = 24 * 3600;
-
-std::shared_ptr<platform::Database> myDatabase() {
-    const std::string me = QV_ZPMessageObject::myUserId();
-    if (me.empty()) return nullptr;
-    return ZPXMPP::sharedInstance().openUserDb(me);
-}
 
 // The conversation's expiry period in days ("chatRecordTimeOut" of its row
 // in "friend"); 0 when there is none.
@@ -98,7 +93,7 @@ bool QV_ZPMessageObject::updateReadPersons(const std::optional<std::string>& msg
     const std::string room = toUserId.value_or(std::string());
     const std::string table = quotedMsgTableName(room);
     if (table.empty() || !checkMsgTableCreated(room, false)) return false;
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return false;
     const bool mine = getIsMySend();
     if (mine) {
@@ -119,7 +114,7 @@ std::optional<QV_ZPMessageObject::ReadList> QV_ZPMessageObject::fetchReadList() 
     const std::string room = toUserId.value_or(std::string());
     const std::string table = quotedMsgTableName(room);
     if (table.empty() || !checkMsgTableCreated(room, false)) return readers;
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return readers;
     // Only receipts count: a text that happens to hold the id is no reader.
     auto rs = db->executeQuery("SELECT fromUserId, fromUserName, timeSend FROM " + table +
@@ -184,7 +179,7 @@ void QV_ZPMessageObject::getHistory(const nlohmann::json& items, const std::stri
         }
         if (expiry == m->deleteTime) continue;
         m->deleteTime = expiry;
-        auto db = myDatabase();
+        auto db = msgshared::myDatabase();
         if (!db || !db->executeUpdate("UPDATE " + quotedMsgTableName(userId) + " SET deleteTime=? WHERE messageId=?",
                                       SqlValue(expiry), *m->messageId))
             ZPLOG_WARN("history: the expiry of an archived message of mine could not be written");

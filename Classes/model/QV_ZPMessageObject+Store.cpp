@@ -17,6 +17,7 @@
 #include "ZPOpenChat.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
+#include "QV_ZPMessageObject+Shared.h"
 
 #include <nlohmann/json.hpp>
 
@@ -188,12 +189,6 @@ bool ensureMsgTable(const std::shared_ptr<platform::Database>& db, const std::st
     return true;
 }
 
-std::shared_ptr<platform::Database> myDatabase() {
-    const std::string me = Msg::myUserId();
-    if (me.empty()) return nullptr;
-    return ZPXMPP::sharedInstance().openUserDb(me);
-}
-
 void copyDatabaseForExtensions() {
     const std::string me = Msg::myUserId();
     if (!me.empty()) AppDelegateHooks::shared().copyDbWithUserId(me);
@@ -272,7 +267,7 @@ double leadingNumber(std::string_view text) {
 
 // The message's table in my database, ensured; null when it cannot be had.
 std::shared_ptr<platform::Database> tableDatabase(const std::string& peerId, bool create) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !ensureMsgTable(db, peerId, create)) return nullptr;
     return db;
 }
@@ -380,7 +375,7 @@ std::string QV_ZPMessageObject::getTableName() const {
 }
 
 bool QV_ZPMessageObject::checkMsgTableCreated(const std::string& peerId, bool create) {
-    return ensureMsgTable(myDatabase(), peerId, create);
+    return ensureMsgTable(msgshared::myDatabase(), peerId, create);
 }
 
 std::string QV_ZPMessageObject::quotedMsgTableName(const std::string& peerId) {
@@ -494,7 +489,7 @@ bool QV_ZPMessageObject::doInsertMsg(const std::string& userId, const std::strin
 void QV_ZPMessageObject::updateLastSend(int n) {
     if (!isVisible() && !isAddFriendMsg()) return;
     if (!updateLastContent) return;
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return;
     const std::string peer = getTableName();
     if (peer.empty()) return;
@@ -593,7 +588,7 @@ bool QV_ZPMessageObject::updateFromUserName() {
 
 bool QV_ZPMessageObject::updateAllChatMsgHeight() {
     if (myUserId().empty()) return false;
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db) return true;
     std::vector<std::string> tables;
     {
@@ -622,14 +617,14 @@ bool QV_ZPMessageObject::deleteRow() {
 
 bool QV_ZPMessageObject::deleteAll() {
     const std::string peer = getTableName();
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !validPeerId(peer)) return false;
     if (!ensureMsgTable(db, peer, false)) return true; // no table: nothing to delete
     return db->executeUpdate("DELETE FROM " + quotedMsgTableName(peer));
 }
 
 bool QV_ZPMessageObject::deleteTimeOutMsg(const std::string& peerId, const std::optional<std::string>&) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !validPeerId(peerId)) return false;
     if (!ensureMsgTable(db, peerId, false)) return true;
     return db->executeUpdate(
@@ -637,7 +632,7 @@ bool QV_ZPMessageObject::deleteTimeOutMsg(const std::string& peerId, const std::
 }
 
 bool QV_ZPMessageObject::clearMessageWithUser(const std::string& peerId, double clearChatTime) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !validPeerId(peerId) || !std::isfinite(clearChatTime)) return false;
     bool deleted = true;
     if (ensureMsgTable(db, peerId, false))
@@ -650,7 +645,7 @@ bool QV_ZPMessageObject::clearMessageWithUser(const std::string& peerId, double 
 }
 
 double QV_ZPMessageObject::clearChatDateWithUserId(const std::string& peerId) {
-    auto db = myDatabase();
+    auto db = msgshared::myDatabase();
     if (!db || !db->tableExists("friend")) return 0;
     auto rs = db->executeQuery("SELECT clearChatTime FROM friend WHERE userId=? LIMIT 1", peerId);
     if (!rs.next()) return 0;
@@ -711,4 +706,10 @@ void QV_ZPMessageObject::doGroupFileMsg() {
     if (insert(room)) updateLastSend(1);
     else isRepeat = true;
     notifyNewMsg();
+}
+
+std::shared_ptr<platform::Database> msgshared::myDatabase() {
+    const std::string me = Msg::myUserId();
+    if (me.empty()) return nullptr;
+    return ZPXMPP::sharedInstance().openUserDb(me);
 }

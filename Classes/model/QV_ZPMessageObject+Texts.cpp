@@ -19,6 +19,7 @@
 #include "TimeUtil.h"
 #include "ZPServer.h"
 #include "memberData.h"
+#include "QV_ZPMessageObject+Shared.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,10 +36,6 @@ namespace {
 
 constexpr const char* kTransferOwnerNotification = "kTransferOwner_QVNotifaction";
 constexpr const char* kGroupSignInNotification = "GroupSignInState";
-// Times beyond this (about three million years) are no times.
-constexpr double kMaxAbsTime = 1e14;
-// Notice objects nest no deeper than this.
-constexpr std::size_t kMaxNesting = 64;
 
 std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
 
@@ -118,7 +115,7 @@ double numberOr0(const std::optional<std::string>& text) { return numberIn(text)
 // A number written as a whole decimal number (toward zero).
 std::string wholeText(double d) {
     if (!std::isfinite(d)) return "0";
-    if (std::fabs(d) > kMaxAbsTime) d = d < 0 ? -kMaxAbsTime : kMaxAbsTime;
+    if (std::fabs(d) > msgshared::kMaxAbsTime) d = d < 0 ? -msgshared::kMaxAbsTime : msgshared::kMaxAbsTime;
     return std::to_string(static_cast<std::int64_t>(std::trunc(d)));
 }
 
@@ -126,7 +123,7 @@ using zpjson::textWithinNesting;
 
 // The JSON object that a text holds, or nullopt.
 std::optional<json> objectIn(const std::optional<std::string>& text) {
-    if (!text || !textWithinNesting(*text, kMaxNesting)) return std::nullopt;
+    if (!text || !textWithinNesting(*text, msgshared::kMaxNesting)) return std::nullopt;
     json v = json::parse(*text, nullptr, false);
     if (!v.is_object()) return std::nullopt;
     return v;
@@ -291,7 +288,7 @@ Notice roomControlNotice(const Facts& f) {
     case 928: {
         const double until = std::trunc(n);
         if (until != 0) {
-            const double at = std::fabs(until) > kMaxAbsTime ? std::copysign(kMaxAbsTime, until) : until;
+            const double at = std::fabs(until) > msgshared::kMaxAbsTime ? std::copysign(msgshared::kMaxAbsTime, until) : until;
             return {join({sender, L("Quvo_ZPMessageObject_Yes"), target, L("Quvo_ZPMessageObject_SetGagWithTime"),
                           TimeUtil::formatDate(at, "MM-dd HH:mm")})};
         }

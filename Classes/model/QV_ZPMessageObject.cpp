@@ -7,6 +7,7 @@
 #include "ResultSet.h"
 #include "TextUtf8.h"
 #include "ZPServer.h"
+#include "QV_ZPMessageObject+Shared.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,12 +26,8 @@ namespace {
 
 // Integers beyond this are not exact in a double (nor in JavaScript peers).
 constexpr std::int64_t kMaxExactInteger = std::int64_t(1) << 53;
-// Times beyond this (about three million years) are not times.
-constexpr double kMaxAbsTime = 1e14;
 // Longer than any call or recording.
 constexpr double kMaxTimeLen = 1e9;
-// Bodies and JSON values inside them nest no deeper than this.
-constexpr std::size_t kMaxNesting = 64;
 
 // Where a value came from, for log lines (which name the key, never the value).
 enum class Source { Body, Row };
@@ -119,7 +116,7 @@ std::optional<double> readDouble(const json* v, Source source, const char* key, 
 // A time in seconds; absent or unusable gives 0. `whole` truncates to
 // whole seconds (the integer times of the body).
 double readSeconds(const json* v, Source source, const char* key, bool whole) {
-    const auto d = readDouble(v, source, key, -kMaxAbsTime, kMaxAbsTime);
+    const auto d = readDouble(v, source, key, -msgshared::kMaxAbsTime, msgshared::kMaxAbsTime);
     if (!d) return 0;
     return whole ? std::trunc(*d) : *d;
 }
@@ -150,7 +147,7 @@ std::optional<std::string> readText(const json* v, Source source, const char* ke
         if (v->is_number_unsigned()) return std::to_string(v->get<std::uint64_t>());
         if (v->is_number_integer()) return std::to_string(v->get<std::int64_t>());
     }
-    if (v->is_structured() && structuresAsText && withinNesting(*v, kMaxNesting)) return dumpSafely(*v);
+    if (v->is_structured() && structuresAsText && withinNesting(*v, msgshared::kMaxNesting)) return dumpSafely(*v);
     logUnusable(source, key);
     return std::nullopt;
 }
@@ -212,7 +209,7 @@ std::string bodyText(const std::string& s) {
 using zpjson::textWithinNesting;
 
 std::optional<json> parseBodyObject(std::string_view text, const char* what) {
-    if (!textWithinNesting(text, kMaxNesting)) {
+    if (!textWithinNesting(text, msgshared::kMaxNesting)) {
         ZPLOG_WARN("{}: nested too deeply; refused", what);
         return std::nullopt;
     }
@@ -421,7 +418,7 @@ std::optional<std::string> columnText(const platform::ResultSet& rs, const char*
 std::optional<double> columnDate(const platform::ResultSet& rs, const char* column) {
     const json v = columnValue(rs, column);
     if (v.is_null()) return std::nullopt;
-    return readDouble(&v, Source::Row, column, -kMaxAbsTime, kMaxAbsTime);
+    return readDouble(&v, Source::Row, column, -msgshared::kMaxAbsTime, msgshared::kMaxAbsTime);
 }
 
 template <class T>
@@ -446,16 +443,12 @@ constexpr std::int64_t kIntMax = std::numeric_limits<int>::max();
 QV_ZPMessageObject::QV_ZPMessageObject() = default;
 QV_ZPMessageObject::~QV_ZPMessageObject() = default;
 
-namespace {
-std::shared_ptr<QV_ZPMessageObject>& sharedSlot() {
-    static std::shared_ptr<QV_ZPMessageObject> slot = std::make_shared<QV_ZPMessageObject>();
-    return slot;
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::sharedInstance() {
+    static const auto instance = std::make_shared<QV_ZPMessageObject>();
+    return instance;
 }
-} // namespace
 
-std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::sharedInstance() { return sharedSlot(); }
-
-void QV_ZPMessageObject::resetForTesting() { *sharedSlot() = QV_ZPMessageObject(); }
+void QV_ZPMessageObject::resetForTesting() { *sharedInstance() = QV_ZPMessageObject(); }
 
 std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::copyWithZone() const {
     auto c = std::make_shared<QV_ZPMessageObject>();
@@ -612,8 +605,8 @@ bool QV_ZPMessageObject::fromDictionary(const json& b) {
     messageNo = readInteger<std::int64_t>(member(b, "messageNo"), src, "messageNo", 0, kMaxExactInteger);
     fileName_ = readText(member(b, "fileName"), src, "fileName");
     fileData = readBase64(member(b, "fileData"), src, "fileData");
-    location_x = readDouble(member(b, "location_x"), src, "location_x", -kMaxAbsTime, kMaxAbsTime);
-    location_y = readDouble(member(b, "location_y"), src, "location_y", -kMaxAbsTime, kMaxAbsTime);
+    location_x = readDouble(member(b, "location_x"), src, "location_x", -msgshared::kMaxAbsTime, msgshared::kMaxAbsTime);
+    location_y = readDouble(member(b, "location_y"), src, "location_y", -msgshared::kMaxAbsTime, msgshared::kMaxAbsTime);
     timeLen = readDouble(member(b, "timeLen"), src, "timeLen", 0, kMaxTimeLen);
     fileSize = readInteger<std::int64_t>(member(b, "fileSize"), src, "fileSize", 0, kMaxExactInteger);
     objectId = readText(member(b, "objectId"), src, "objectId", true);
@@ -712,8 +705,8 @@ void QV_ZPMessageObject::fromRs(const platform::ResultSet& rs) {
 
     type = columnInteger<int>(rs, "type", kIntMin, kIntMax);
     messageNo = columnInteger<std::int64_t>(rs, "messageNo", 0, kMaxExactInteger);
-    location_x = columnDouble(rs, "location_x", -kMaxAbsTime, kMaxAbsTime);
-    location_y = columnDouble(rs, "location_y", -kMaxAbsTime, kMaxAbsTime);
+    location_x = columnDouble(rs, "location_x", -msgshared::kMaxAbsTime, msgshared::kMaxAbsTime);
+    location_y = columnDouble(rs, "location_y", -msgshared::kMaxAbsTime, msgshared::kMaxAbsTime);
     isSend = columnInteger<int>(rs, "isSend", kIntMin, kIntMax);
     isRead = columnInteger<int>(rs, "isRead", kIntMin, kIntMax);
     timeLen = columnDouble(rs, "timeLen", 0, kMaxTimeLen);

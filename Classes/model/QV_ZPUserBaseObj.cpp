@@ -190,6 +190,11 @@ std::string QV_ZPUserBaseObj::quotedTableName() const {
     return platform::Database::quoteIdentifier(tableName);
 }
 
+std::shared_ptr<platform::Database> QV_ZPUserBaseObj::friendTableDatabase() {
+    QV_ZPUserBaseObj friendTable;
+    return friendTable.tableDatabase();
+}
+
 std::shared_ptr<platform::Database> QV_ZPUserBaseObj::tableDatabase() {
     auto db = myDatabase();
     if (!db || !checkTableCreatedInDb(db)) return nullptr;

@@ -153,6 +153,9 @@ public:
     // The connection to the signed-in user's database; null when nobody is
     // signed in or the file cannot be opened.
     static std::shared_ptr<platform::Database> myDatabase();
+    // The same with the table "friend" ensured, whatever table a record
+    // addresses; null when either fails.
+    static std::shared_ptr<platform::Database> friendTableDatabase();
     // Asks the app delegate to copy my database for the extensions.
     static void copyDatabaseForExtensions();
     // The integer value of an id text ("10100abc" -> 10100, "abc" -> 0).

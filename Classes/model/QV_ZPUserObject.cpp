@@ -6,6 +6,7 @@
 #include "NotificationCenter.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserBaseObj+Values.h"
+#include "SharedSlot.h"
 
 #include <mutex>
 
@@ -18,21 +19,7 @@ std::recursive_mutex& sharedMutex() {
     return *mutex;
 }
 
-std::shared_ptr<QV_ZPUserObject>& sharedSlot() {
-    static auto* slot = new std::shared_ptr<QV_ZPUserObject>();
-    return *slot;
-}
-
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
-
-// My database with the table "friend" ensured, whatever table a record
-// addresses.
-std::shared_ptr<platform::Database> friendTableDatabase() {
-    auto db = QV_ZPUserBaseObj::myDatabase();
-    if (!db) return nullptr;
-    QV_ZPUserBaseObj friendTable;
-    return friendTable.checkTableCreatedInDb(db) ? db : nullptr;
-}
 
 std::string likeText(const std::string& text) { return "%" + text + "%"; }
 
@@ -44,7 +31,7 @@ QV_ZPUserObject::~QV_ZPUserObject() = default;
 
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::sharedUserInstance() {
     std::lock_guard<std::recursive_mutex> lock(sharedMutex());
-    auto& slot = sharedSlot();
+    auto& slot = platform::sharedSlot<QV_ZPUserObject>();
     if (!slot) {
         slot = std::make_shared<QV_ZPUserObject>();
         slot->getCurrentUserFromDocument();
@@ -54,7 +41,7 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::sharedUserInstance() {
 
 void QV_ZPUserObject::resetForTesting() {
     std::lock_guard<std::recursive_mutex> lock(sharedMutex());
-    sharedSlot().reset();
+    platform::sharedSlot<QV_ZPUserObject>().reset();
 }
 
 std::any QV_ZPUserObject::notificationObject() {
@@ -83,7 +70,7 @@ bool QV_ZPUserObject::insertRoom() {
 }
 
 bool QV_ZPUserObject::insertFriend() {
-    auto db = friendTableDatabase();
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
     if (!db) return false;
     bool exists = false;
     if (!userId.empty()) {
@@ -257,7 +244,7 @@ QV_ZPUserObject::UserList readUsers(const std::shared_ptr<platform::Database>& d
 } // namespace
 
 QV_ZPUserObject::UserList QV_ZPUserObject::doFetch(std::string_view sql, const std::vector<SqlValue>& values) {
-    return readUsers(friendTableDatabase(), sql, values, &QV_ZPUserObject::forEachRow);
+    return readUsers(QV_ZPUserBaseObj::friendTableDatabase(), sql, values, &QV_ZPUserObject::forEachRow);
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllFriendsFromLocal() {
@@ -335,7 +322,7 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::getFriendWithUserId(const std:
 
 std::optional<std::string> QV_ZPUserObject::QV_getUserNameWithUserId(const std::optional<std::string>& id) {
     if (!id) return std::nullopt;
-    auto db = friendTableDatabase();
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
     if (!db) return std::nullopt;
     auto rs = db->executeQuery("SELECT userNickname FROM friend WHERE userId=? LIMIT 1", *id);
     if (!rs.next() || rs.columnIsNull(0)) return std::nullopt;
@@ -397,7 +384,7 @@ bool QV_ZPUserObject::updateIsOnLine() { return updateColumns({{"isOnLine", ZPSq
 bool QV_ZPUserObject::updateJoinTime() { return updateColumns({{"joinTime", joinTime}}); }
 
 bool QV_ZPUserObject::QV_updateNewMsgsTo0() {
-    auto db = friendTableDatabase();
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
     return db && db->executeUpdate("UPDATE friend SET newMsgs=0");
 }
 

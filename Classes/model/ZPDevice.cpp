@@ -2,30 +2,19 @@
 
 #include "Database.h"
 #include "QV_ZPUserBaseObj+Values.h"
+#include "SharedSlot.h"
 
 #include <mutex>
 
 namespace {
 
-std::mutex& sharedMutex() {
+std::mutex& deviceMutex() {
     static auto* mutex = new std::mutex();
     return *mutex;
 }
 
-std::shared_ptr<ZPDevice>& sharedSlot() {
-    static auto* slot = new std::shared_ptr<ZPDevice>();
-    return *slot;
-}
-
-std::shared_ptr<platform::Database> friendTableDatabase() {
-    auto db = QV_ZPUserBaseObj::myDatabase();
-    if (!db) return nullptr;
-    QV_ZPUserBaseObj friendTable;
-    return friendTable.checkTableCreatedInDb(db) ? db : nullptr;
-}
-
 bool updateDeviceColumn(std::string_view column, const nlohmann::json& value, const std::string& userId) {
-    auto db = friendTableDatabase();
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
     if (!db) return false;
     return db->executeUpdate("UPDATE friend SET " + std::string(column) + "=? WHERE userId=?",
                              {ZPSqlValue(value), userId.empty() ? platform::SqlValue() : platform::SqlValue(userId)});
@@ -34,20 +23,20 @@ bool updateDeviceColumn(std::string_view column, const nlohmann::json& value, co
 } // namespace
 
 std::shared_ptr<ZPDevice> ZPDevice::sharedInstance() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    auto& slot = sharedSlot();
+    std::lock_guard<std::mutex> lock(deviceMutex());
+    auto& slot = platform::sharedSlot<ZPDevice>();
     if (!slot) slot = std::make_shared<ZPDevice>();
     return slot;
 }
 
 void ZPDevice::resetForTesting() {
-    std::lock_guard<std::mutex> lock(sharedMutex());
-    sharedSlot().reset();
+    std::lock_guard<std::mutex> lock(deviceMutex());
+    platform::sharedSlot<ZPDevice>().reset();
 }
 
 ZPDevice::DeviceList ZPDevice::doFetch(std::string_view sql, const std::vector<platform::SqlValue>& values) {
     std::vector<std::shared_ptr<ZPDevice>> devices;
-    forEachRow(friendTableDatabase(), sql, values, [&devices](const platform::ResultSet& rs) {
+    forEachRow(QV_ZPUserBaseObj::friendTableDatabase(), sql, values, [&devices](const platform::ResultSet& rs) {
         auto device = std::make_shared<ZPDevice>();
         userFromDataset(*device, rs);
         devices.push_back(std::move(device));

@@ -15,7 +15,7 @@
 
 namespace {
 
-ZPSharedDatabaseCopy*& instanceSlot() {
+ZPSharedDatabaseCopy*& sharedCopySlot() {
     static ZPSharedDatabaseCopy* slot = nullptr;
     return slot;
 }
@@ -62,13 +62,13 @@ void removeUnfinishedCopies(const std::string& target) {
 } // namespace
 
 ZPSharedDatabaseCopy& ZPSharedDatabaseCopy::shared() {
-    auto& slot = instanceSlot();
+    auto& slot = sharedCopySlot();
     if (!slot) slot = new ZPSharedDatabaseCopy();
     return *slot;
 }
 
 void ZPSharedDatabaseCopy::resetForTesting() {
-    auto& slot = instanceSlot();
+    auto& slot = sharedCopySlot();
     delete slot;
     slot = nullptr;
 }

@@ -27,12 +27,6 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // A form value as it travels: texts as they are, numbers as decimal text.
 std::string formText(const nlohmann::json& v) {
     if (v.is_string()) return v.get<std::string>();
@@ -60,7 +54,7 @@ bool acceptedUploadReplyType(const std::string& contentType) {
     static const std::array<std::string_view, 9> accepted = {
         "application/json", "text/html",  "image/jpeg", "image/png",      "image/gif",
         "application/octet-stream", "text/json", "video/mp4", "video/quicktime"};
-    std::string type = lower(contentType.substr(0, contentType.find(';')));
+    std::string type = platform::asciiLowercase(contentType.substr(0, contentType.find(';')));
     while (!type.empty() && type.back() == ' ') type.pop_back();
     while (!type.empty() && type.front() == ' ') type.erase(type.begin());
     return std::find(accepted.begin(), accepted.end(), type) != accepted.end();
@@ -109,21 +103,21 @@ bool QV_ZPConnection::isImage() const {
 }
 
 bool QV_ZPConnection::isVideo() const {
-    const std::string a = lower(action);
+    const std::string a = platform::asciiLowercase(action);
     for (const char* ext : {".mp4", ".qt", ".mpg", ".mov", ".avi"})
         if (contains(a, ext)) return true;
     return false;
 }
 
 bool QV_ZPConnection::isAudio() const {
-    const std::string a = lower(action);
+    const std::string a = platform::asciiLowercase(action);
     for (const char* ext : {".mp3", ".amr", ".wav"})
         if (contains(a, ext)) return true;
     return false;
 }
 
 std::string QV_ZPConnection::getUploadDataMimeType(const std::string& partName) {
-    const std::string n = lower(partName);
+    const std::string n = platform::asciiLowercase(partName);
     if (contains(n, ".jpg") || contains(n, "image")) return "image/jpeg";
     if (contains(n, ".png")) return "image/png";
     if (contains(n, ".mp3")) return "audio/mpeg";

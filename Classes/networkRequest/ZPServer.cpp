@@ -12,6 +12,7 @@
 #include "SecureStore.h"
 #include "UserDefaults.h"
 #include "ZPXMPP.h"
+#include "SharedSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +27,6 @@ namespace {
 constexpr const char* kH5PayPath = "mobile/chongzhi/xlsubmit";
 constexpr int kH5SuccessCode = 1001;
 constexpr const char* kTokenExpiredText = "登录过期，请重新登录";
-
-std::shared_ptr<ZPServer>& instanceSlot() {
-    static auto* slot = new std::shared_ptr<ZPServer>();
-    return *slot;
-}
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -126,7 +122,7 @@ ZPServer::~ZPServer() {
 }
 
 ZPServer& ZPServer::sharedServer() {
-    auto& slot = instanceSlot();
+    auto& slot = platform::sharedSlot<ZPServer>();
     if (!slot) {
         slot.reset(new ZPServer());
         slot->myself = QV_ZPUserObject::sharedUserInstance();
@@ -136,7 +132,7 @@ ZPServer& ZPServer::sharedServer() {
     return *slot;
 }
 
-void ZPServer::resetForTesting() { instanceSlot().reset(); }
+void ZPServer::resetForTesting() { platform::sharedSlot<ZPServer>().reset(); }
 
 // ---- the pipeline -----------------------------------------------------------------------
 

@@ -8,22 +8,18 @@
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "Window.h"
+#include "SharedSlot.h"
 
 #include <mutex>
 
 namespace {
 
 std::mutex sharedMutex;
-std::shared_ptr<QV_ZPWaitingView>& sharedSlot() {
-    static std::shared_ptr<QV_ZPWaitingView> slot;
-    return slot;
-}
-
 } // namespace
 
 QV_ZPWaitingView& QV_ZPWaitingView::sharedInstance() {
     std::lock_guard<std::mutex> lock(sharedMutex);
-    auto& slot = sharedSlot();
+    auto& slot = platform::sharedSlot<QV_ZPWaitingView>();
     if (!slot) slot = initWithTitle(std::nullopt);
     return *slot;
 }
@@ -32,7 +28,7 @@ void QV_ZPWaitingView::resetForTesting() {
     std::shared_ptr<QV_ZPWaitingView> old;
     {
         std::lock_guard<std::mutex> lock(sharedMutex);
-        old = std::move(sharedSlot());
+        old = std::move(platform::sharedSlot<QV_ZPWaitingView>());
     }
     if (old) old->qv_stop();
 }

@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kRoomConfigFormType = "http://jabber.org/protocol/muc#roomconfig";
 constexpr const char* kPersistentField = "muc#roomconfig_persistentroom";
-constexpr const char* kStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
 // Replies to the room's requests are only logged; this bounds how long a
 // request waits for one.
 constexpr double kIqTimeout = 10.0;
@@ -89,7 +88,7 @@ void logRefusal(const std::string& what, const std::string& room, const std::opt
     if (!reply || reply->type() != "error") return;
     std::string condition = "error";
     if (auto error = reply->child("error"))
-        if (auto c = error->childInNamespace(kStanzasNs)) condition = c->name();
+        if (auto c = error->childInNamespace(platform::xmppns::kStanzas)) condition = c->name();
     ZPLOG_INFO("room {}: {} refused ({})", room, what, condition);
 }
 
@@ -251,7 +250,7 @@ bool QV_ZPRoomObject::RoomHandle::handlePresence(const XmlElement& presence) {
     if (type == "error") {
         std::string condition = "error";
         if (auto error = presence.child("error"))
-            if (auto c = error->childInNamespace(kStanzasNs)) condition = c->name();
+            if (auto c = error->childInNamespace(platform::xmppns::kStanzas)) condition = c->name();
         ZPLOG_INFO("room {}: the room refused our presence ({})", roomAddress_, condition);
         return true;
     }

@@ -8,17 +8,13 @@
 #include "XmppStanza.h"
 #include "ZPJsonRead.h"
 #include "ZPXMPP.h"
+#include "SharedSlot.h"
 
 #include <optional>
 
 using Msg = QV_ZPMessageObject;
 
 namespace {
-
-std::shared_ptr<ZPMultipleLogin>& sharedSlot() {
-    static auto* slot = new std::shared_ptr<ZPMultipleLogin>();
-    return *slot;
-}
 
 void postDevicesChanged() {
     platform::NotificationCenter::defaultCenter().post(QV_ZPUserObject::kMultipointOnLineNotification);
@@ -38,12 +34,12 @@ std::optional<std::string> ownDeviceResource(const platform::XmlElement& stanza)
 } // namespace
 
 std::shared_ptr<ZPMultipleLogin> ZPMultipleLogin::sharedInstance() {
-    auto& slot = sharedSlot();
+    auto& slot = platform::sharedSlot<ZPMultipleLogin>();
     if (!slot) slot = std::make_shared<ZPMultipleLogin>();
     return slot;
 }
 
-void ZPMultipleLogin::resetForTesting() { sharedSlot().reset(); }
+void ZPMultipleLogin::resetForTesting() { platform::sharedSlot<ZPMultipleLogin>().reset(); }
 
 ZPMultipleLogin::ZPMultipleLogin() = default;
 

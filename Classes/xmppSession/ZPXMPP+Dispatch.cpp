@@ -37,6 +37,7 @@
 using Msg = QV_ZPMessageObject;
 using zpdispatch::Incoming;
 using zpdispatch::Outcome;
+using zpdispatch::sameId;
 
 namespace {
 
@@ -62,10 +63,6 @@ constexpr std::size_t kMaxBodyNesting = 64;
 platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
 
 std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
-bool sameId(const std::optional<std::string>& a, const std::string& b) {
-    return a && !a->empty() && !b.empty() && platform::asciiLowercase(*a) == platform::asciiLowercase(b);
-}
 
 std::string myId() { return ZPXMPP::myUserId(); }
 

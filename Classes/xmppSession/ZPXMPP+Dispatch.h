@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QV_ZPMessageObject;
@@ -53,6 +54,9 @@ Outcome dispatchByType(ZPXMPP& session, Incoming& in);
 
 // ---- who may do what (ZPXMPP+DispatchRules.cpp) ------------------------------------
 // Each privileged effect asks its rule; a refusal is logged by the caller.
+
+// Two ids name one account: both set, equal without case.
+bool sameId(const std::optional<std::string>& a, const std::string& b);
 
 // The ids the rules weigh as the sender: the actor and the verified sender.
 bool senderIsSystem(const Incoming& in);

@@ -24,16 +24,13 @@
 
 using Msg = QV_ZPMessageObject;
 using zpdispatch::Incoming;
+using zpdispatch::sameId;
 
 namespace {
 
 constexpr const char* kPaymentAccountsSetting = "paymentAccounts";
 constexpr int kRoleOwner = 1;
 constexpr int kRoleAdmin = 2;
-
-bool sameId(const std::optional<std::string>& a, const std::string& b) {
-    return a && !a->empty() && !b.empty() && platform::asciiLowercase(*a) == platform::asciiLowercase(b);
-}
 
 std::string verifiedOf(const Incoming& in) { return in.msg->verifiedSender.value_or(std::string()); }
 
@@ -195,4 +192,8 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
     }
     why = "only the room itself or a system account may send it";
     return false;
+}
+
+bool zpdispatch::sameId(const std::optional<std::string>& a, const std::string& b) {
+    return a && !a->empty() && !b.empty() && platform::asciiLowercase(*a) == platform::asciiLowercase(b);
 }

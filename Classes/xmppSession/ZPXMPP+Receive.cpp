@@ -37,7 +37,7 @@ namespace {
 
 constexpr const char* kReadDelNotification = "kCellReadDelNotification";
 
-bool sameId(const std::string& a, const std::string& b) {
+bool equalIgnoringCase(const std::string& a, const std::string& b) {
     return platform::asciiLowercase(a) == platform::asciiLowercase(b);
 }
 
@@ -54,7 +54,7 @@ bool onGroupChatService(const std::string& jid) {
     const auto at = bare.find('@');
     const std::string host = at == std::string::npos ? bare : bare.substr(at + 1);
     const std::string domain = ZPXMPP::xmppDomain();
-    return !domain.empty() && sameId(host, "muc." + domain);
+    return !domain.empty() && equalIgnoringCase(host, "muc." + domain);
 }
 
 // A received message as either way in hands it over: a stanza of the
@@ -85,7 +85,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
     // A message without "to" is addressed to the account itself (the server
     // leaves it out on what one of my clients sends to my bare JID).
     const std::string receiver = a.to.empty() ? me : ZPXMPP::getUserId(a.to);
-    if (me.empty() || !sameId(receiver, me)) return;
+    if (me.empty() || !equalIgnoringCase(receiver, me)) return;
     if (sender.empty()) {
         ZPLOG_WARN("incoming message: no sender; dropped");
         return;
@@ -113,7 +113,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
     }
     // Our own bare JID reaches every resource of ours, this one included:
     // what this very connection sent is no news.
-    if (sameId(from, ZPXMPP::myJid())) {
+    if (equalIgnoringCase(from, ZPXMPP::myJid())) {
         finish(Outcome::NotKept);
         return;
     }
@@ -130,7 +130,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
         return;
     }
 
-    const bool fromMyAccount = sameId(sender, me);
+    const bool fromMyAccount = equalIgnoringCase(sender, me);
     const std::string account = sender;
     m->isMultipleRelay = fromMyAccount;
     if (m->deleteTime && *m->deleteTime > 0 && *m->deleteTime < platform::wallNow()) {
@@ -162,12 +162,12 @@ void admit(ZPXMPP& session, const Arrival& a) {
     if (oneToOne) {
         in.actor = account;
         const bool system =
-            ZPXMPP::isSystemAccount(account) || sameId(platform::xmppstanza::bareJid(from), ZPXMPP::xmppDomain());
+            ZPXMPP::isSystemAccount(account) || equalIgnoringCase(platform::xmppstanza::bareJid(from), ZPXMPP::xmppDomain());
         if (fromMyAccount || system) {
             // My own clients are trusted with whom they relay; system
             // accounts speak for others.
             m->verifiedSender = m->fromUserId;
-        } else if (!sameId(*m->fromUserId, sender) || !sameId(*m->toUserId, me)) {
+        } else if (!equalIgnoringCase(*m->fromUserId, sender) || !equalIgnoringCase(*m->toUserId, me)) {
             ZPLOG_WARN("incoming message: the body names other parties than the stanza; dropped");
             finish(Outcome::NotKept);
             return;
@@ -182,7 +182,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
         m->verifiedSender = !resource.empty() ? resource : m->fromUserId.value_or(platform::xmppstanza::bareJid(from));
     }
 
-    if (oneToOne && m->fromUserName && !m->fromUserName->empty() && !sameId(*m->fromUserId, me))
+    if (oneToOne && m->fromUserName && !m->fromUserName->empty() && !equalIgnoringCase(*m->fromUserId, me))
         session.saveFromUser(m);
 
     if (m->typeValue() == Msg::kTypeDeviceOnline) {
@@ -239,7 +239,7 @@ void ZPXMPP::tearDownReceiving() { receiving_.reset(); }
 bool ZPXMPP::isSystemAccount(const std::string& senderId) {
     if (senderId.empty()) return false;
     const std::string domain = xmppDomain();
-    if (!domain.empty() && sameId(senderId, domain)) return true;
+    if (!domain.empty() && equalIgnoringCase(senderId, domain)) return true;
     const nlohmann::json accounts = BuildSettings::shared().value("systemAccounts");
     if (!accounts.is_array()) return false;
     for (const auto& account : accounts) {

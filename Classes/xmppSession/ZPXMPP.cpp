@@ -50,7 +50,6 @@ namespace {
 constexpr const char* kResource = "tolmar";
 constexpr const char* kReportResource = "ios";
 constexpr const char* kPasswordRefusedText = "Password not verified";
-constexpr const char* kStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
 constexpr double kReloginInterval = 10.0;
 constexpr double kReloginAfterPingTimeout = 1.0;
 constexpr double kAlertStepDelay = 0.5;
@@ -380,7 +379,7 @@ struct ZPXMPP::Connection {
         XmlElement error = XmlElement::iq("error", iq.id(), iq.from());
         XmlElement condition = error.addChild("error");
         condition.setAttribute("type", "cancel");
-        condition.addChild("service-unavailable", kStanzasNs);
+        condition.addChild("service-unavailable", platform::xmppns::kStanzas);
         stream->send(error);
     }
 
@@ -406,20 +405,20 @@ struct ZPXMPP::Connection {
 };
 
 namespace {
-ZPXMPP*& instanceSlot() {
+ZPXMPP*& sessionSlot() {
     static ZPXMPP* slot = nullptr;
     return slot;
 }
 } // namespace
 
 ZPXMPP& ZPXMPP::sharedInstance() {
-    auto& slot = instanceSlot();
+    auto& slot = sessionSlot();
     if (!slot) slot = new ZPXMPP();
     return *slot;
 }
 
 void ZPXMPP::resetForTesting() {
-    auto& slot = instanceSlot();
+    auto& slot = sessionSlot();
     delete slot;
     slot = nullptr;
     diagnosticReportSent() = false;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <utility>
+#include "TextUtf8.h"
 
 namespace platform {
 
@@ -50,11 +51,6 @@ struct CurlUrl {
     }
 };
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Encoded parts may not hold spaces or control characters.
 bool isCleanPart(std::string_view s) {
     for (char c : s) {
@@ -82,7 +78,7 @@ std::optional<int> toPort(const std::optional<std::string>& text) {
 }
 
 void readParts(const CurlUrl& u, UrlParts& out) {
-    out.scheme = lower(u.get(CURLUPART_SCHEME).value_or(""));
+    out.scheme = platform::asciiLowercase(u.get(CURLUPART_SCHEME).value_or(""));
     out.user = u.get(CURLUPART_USER).value_or("");
     out.password = u.get(CURLUPART_PASSWORD);
     out.host = u.get(CURLUPART_HOST).value_or("");
@@ -181,7 +177,7 @@ bool Url::setScheme(const std::string& scheme) {
         ZPLOG_WARN("url: scheme \"{}\" refused", scheme.substr(0, 40));
         return false;
     }
-    impl_->scheme = lower(scheme);
+    impl_->scheme = platform::asciiLowercase(scheme);
     return true;
 }
 

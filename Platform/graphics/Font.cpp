@@ -6,16 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <utility>
+#include "TextUtf8.h"
 
 namespace platform {
 
 namespace {
-
-std::string lowercase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -34,7 +29,7 @@ struct Style {
 };
 
 Style parseStyle(std::string_view suffix) {
-    std::string s = lowercase(suffix);
+    std::string s = platform::asciiLowercase(suffix);
     Style style;
     style.italic = contains(s, "italic") || contains(s, "oblique");
     if (contains(s, "semibold") || contains(s, "demibold") || s == "demi") {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include "TextUtf8.h"
 
 namespace platform {
 
@@ -55,12 +56,6 @@ PangoWeight pangoWeight(FontWeight weight) {
     return PANGO_WEIGHT_NORMAL;
 }
 
-std::string lowercase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string withoutBlanks(std::string_view s) {
     std::string out;
     for (char c : s) {
@@ -94,7 +89,7 @@ std::optional<std::string> installedFontFamily(std::string_view family) {
     if (family.empty()) return std::nullopt;
     static std::mutex mutex;
     static std::map<std::string, std::optional<std::string>> known;
-    std::string key = lowercase(family);
+    std::string key = platform::asciiLowercase(family);
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = known.find(key);

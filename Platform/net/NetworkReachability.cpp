@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <vector>
+#include "TextUtf8.h"
 
 namespace platform {
 
@@ -23,14 +24,8 @@ Registry& registry() {
     return r;
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 bool isLocalhostName(const std::string& host) {
-    std::string h = lower(host);
+    std::string h = platform::asciiLowercase(host);
     if (!h.empty() && h.back() == '.') h.pop_back();
     const std::string suffix = ".localhost";
     return h == "localhost" ||

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include "TextUtf8.h"
 
 namespace platform {
 
@@ -35,12 +36,6 @@ std::string sha1Hex(std::string_view data) {
     return hexEncode(std::string_view(reinterpret_cast<const char*>(out), length));
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 struct Canonical {
     std::string list;
     std::string parameters;
@@ -50,7 +45,7 @@ Canonical canonicalize(const std::vector<std::pair<std::string, std::string>>& i
     std::vector<std::pair<std::string, std::string>> encoded;
     encoded.reserve(items.size());
     for (const auto& [name, value] : items)
-        encoded.emplace_back(lower(PercentEncoding::encode(name)), PercentEncoding::encode(value));
+        encoded.emplace_back(platform::asciiLowercase(PercentEncoding::encode(name)), PercentEncoding::encode(value));
     std::stable_sort(encoded.begin(), encoded.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     Canonical c;
@@ -87,7 +82,7 @@ std::optional<CosSignature> CosV5SignatureCreator::signatureForRequest(const Cos
     const Canonical headers = canonicalize(request.headers);
     s.headerList = headers.list;
     s.urlParamList = query.list;
-    const std::string httpString = lower(request.method) + "\n" + request.path + "\n" +
+    const std::string httpString = platform::asciiLowercase(request.method) + "\n" + request.path + "\n" +
                                    query.parameters + "\n" + headers.parameters + "\n";
     const std::string stringToSign = "sha1\n" + s.keyTime + "\n" + sha1Hex(httpString) + "\n";
     s.signature = hmacSha1Hex(signKey, stringToSign);

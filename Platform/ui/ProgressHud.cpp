@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 constexpr double kIndicatorSize = 37;
-constexpr double kMargin = 20;
+constexpr double kHudMargin = 20;
 } // namespace
 
 std::shared_ptr<ProgressHud> ProgressHud::show(std::string text, Window* window) {
@@ -99,11 +99,11 @@ void ProgressHud::relayout() {
     indicator_->setNeedsDisplay();
     auto host = panel_->superview();
     const Rect bounds = host ? host->bounds() : Screen::bounds();
-    const double maxText = std::max(40.0, bounds.width() - 4 * kMargin);
+    const double maxText = std::max(40.0, bounds.width() - 4 * kHudMargin);
     Size textSize = text_.empty() ? Size{} : label_->sizeThatFits({maxText, 0});
     const bool showIndicator = mode_ != Mode::TextOnly;
-    double width = std::max({showIndicator ? kIndicatorSize : 0.0, textSize.width}) + 2 * kMargin;
-    double height = 2 * kMargin + (showIndicator ? kIndicatorSize : 0) + textSize.height +
+    double width = std::max({showIndicator ? kIndicatorSize : 0.0, textSize.width}) + 2 * kHudMargin;
+    double height = 2 * kHudMargin + (showIndicator ? kIndicatorSize : 0) + textSize.height +
                     (showIndicator && !text_.empty() ? 8 : 0);
     if (showIndicator) {
         width = std::max(width, height);

@@ -7,18 +7,12 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include "TextUtf8.h"
 
 namespace platform {
 
 namespace {
 
-constexpr const char* kStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 void addField(XmlElement& form, const std::string& var, const std::string& value,
               const std::string& type = {}) {
@@ -63,7 +57,7 @@ bool XmppRoom::Presence::hasStatus(int code) const {
 }
 
 XmppRoom::XmppRoom(XmppStream& stream, std::string roomJid, std::string nick)
-    : stream_(stream), roomJid_(lower(std::move(roomJid))), nick_(std::move(nick)),
+    : stream_(stream), roomJid_(platform::asciiLowercase(std::move(roomJid))), nick_(std::move(nick)),
       alive_(std::make_shared<bool>(true)) {}
 
 XmppRoom::~XmppRoom() { *alive_ = false; }
@@ -171,7 +165,7 @@ void XmppRoom::destroy(const std::string& reason, Completion completion) {
 bool XmppRoom::fromThisRoom(const XmlElement& stanza, std::string* nick) const {
     const std::string from = stanza.from();
     const auto slash = from.find('/');
-    if (lower(from.substr(0, slash)) != roomJid_) return false;
+    if (platform::asciiLowercase(from.substr(0, slash)) != roomJid_) return false;
     if (nick) *nick = slash == std::string::npos ? std::string() : from.substr(slash + 1);
     return true;
 }
@@ -183,7 +177,7 @@ bool XmppRoom::handlePresence(const XmlElement& stanza) {
     if (stanza.type() == "error") {
         std::string condition = "error";
         if (auto error = stanza.child("error"))
-            if (auto c = error->childInNamespace(kStanzasNs)) condition = c->name();
+            if (auto c = error->childInNamespace(xmppns::kStanzas)) condition = c->name();
         if (pendingCreate_) {
             Completion done = std::move(pendingCreate_);
             pendingCreate_ = {};

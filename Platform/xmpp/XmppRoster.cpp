@@ -6,23 +6,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include "TextUtf8.h"
 
 namespace platform {
 
 namespace {
 
 constexpr const char* kRosterNs = xmppns::kRoster;
-constexpr const char* kStanzasNs = "urn:ietf:params:xml:ns:xmpp-stanzas";
 
 using xmppstanza::bareJid;
 
 std::string bare(const std::string& jid) { return bareJid(jid); }
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 XmppRoster::Item readItem(const XmlElement& e) {
     return {e.attribute("jid"), e.attribute("name"),
@@ -101,13 +95,13 @@ bool XmppRoster::handleIq(const XmlElement& iq) {
     auto query = iq.child("query", kRosterNs);
     if (!query) return false;
     const std::string from = iq.from();
-    const std::string self = lower(bare(stream_.config().jid));
-    if (!from.empty() && lower(from) != self) {
+    const std::string self = platform::asciiLowercase(bare(stream_.config().jid));
+    if (!from.empty() && platform::asciiLowercase(from) != self) {
         ZPLOG_WARN("roster push from {} refused: not from the account's server", from);
         XmlElement error = XmlElement::iq("error", iq.id(), from);
         XmlElement e = error.addChild("error");
         e.setAttribute("type", "cancel");
-        e.addChild("service-unavailable", kStanzasNs);
+        e.addChild("service-unavailable", xmppns::kStanzas);
         stream_.send(error);
         return true;
     }

@@ -19,6 +19,7 @@ inline constexpr const char* kMucUser = "http://jabber.org/protocol/muc#user";
 inline constexpr const char* kMucOwner = "http://jabber.org/protocol/muc#owner";
 inline constexpr const char* kMucAdmin = "http://jabber.org/protocol/muc#admin";
 inline constexpr const char* kDataForms = "jabber:x:data";
+inline constexpr const char* kStanzas = "urn:ietf:params:xml:ns:xmpp-stanzas";  // stanza errors
 } // namespace xmppns
 
 // Small readers of stanza parts that several users need.

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdint>
 #include <optional>
+#include "TextUtf8.h"
 
 namespace platform {
 namespace {
@@ -85,12 +86,6 @@ void readGeneralNames(const std::vector<uint8_t>& der, size_t start, size_t limi
     }
 }
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 } // namespace
 
 std::vector<std::string> XmppStreamCertificate::subjectAltNames(const std::string& pem) {
@@ -114,10 +109,10 @@ std::vector<std::string> XmppStreamCertificate::subjectAltNames(const std::strin
 
 bool XmppStreamCertificate::namesCover(const std::vector<std::string>& names,
                                        const std::string& host) {
-    const std::string h = lower(host);
+    const std::string h = platform::asciiLowercase(host);
     if (h.empty()) return false;
     for (const auto& n : names) {
-        const std::string name = lower(n);
+        const std::string name = platform::asciiLowercase(n);
         if (name == h) return true;
         if (name.size() > 2 && name.compare(0, 2, "*.") == 0) {
             const auto dot = h.find('.');

@@ -15,9 +15,8 @@ using Msg = QV_ZPMessageObject;
 using nlohmann::json;
 
 namespace {
-constexpr const char* kMe = "10050";
 constexpr const char* kFriend = "20001";
-const std::string kRoom = "0123456789abcdef0123456789abcdef";
+const std::string kChatRoom = "0123456789abcdef0123456789abcdef";
 constexpr double kSent = 1699999000.75; // with a fraction
 } // namespace
 
@@ -47,7 +46,7 @@ protected:
         contact->content = "old preview";
         ASSERT_TRUE(contact->insert());
         auto room = std::make_shared<QV_ZPUserObject>();
-        room->userId = kRoom;
+        room->userId = kChatRoom;
         room->userNickname = "Team";
         room->roomId = "r-1";
         ASSERT_TRUE(room->insertRoom());
@@ -136,26 +135,26 @@ TEST_F(LastChatTest, AnEncipheredItemOfTheOpenChatSyncsAndTakesThePlainTextAtWho
 TEST_F(LastChatTest, AnEncipheredNoticeIsDecipheredBeforeItsPreviewIsComposed) {
     const auto key = Msg::contentKeyFor(1699999000.0, std::string("n1"));
     const std::string notice = json({{"text", "Meeting at five"}}).dump();
-    json enciphered = item(kRoom, Msg::kTypeRoomNotice, QV_DESUtil::encryptDESStr(notice, key), "20003", kRoom, "n1");
+    json enciphered = item(kChatRoom, Msg::kTypeRoomNotice, QV_DESUtil::encryptDESStr(notice, key), "20003", kChatRoom, "n1");
     enciphered["isEncrypt"] = 1;
     enciphered["fromUserName"] = "Bob";
     ASSERT_TRUE(merge(json::array({enciphered})));
-    const auto preview = row(kRoom)->content.value_or("");
+    const auto preview = row(kChatRoom)->content.value_or("");
     EXPECT_EQ(preview.rfind("Bob", 0), 0u);
     EXPECT_NE(preview.find("Meeting at five"), std::string::npos);
 }
 
 TEST_F(LastChatTest, ARoomNoticeUpdatesTheRoomRowAndIsStoredOnceInTheRoom) {
-    json notice = item(kRoom, Msg::kTypeRoomNotice, json({{"text", "Meeting at five"}}).dump(), "20003", kRoom, "n2");
+    json notice = item(kChatRoom, Msg::kTypeRoomNotice, json({{"text", "Meeting at five"}}).dump(), "20003", kChatRoom, "n2");
     notice["fromUserName"] = "Bob";
     ASSERT_TRUE(merge(json::array({notice})));
     ASSERT_TRUE(merge(json::array({notice})));
 
-    const auto r = row(kRoom);
+    const auto r = row(kChatRoom);
     EXPECT_EQ(r->type, Msg::kTypeRoomNotice);
     EXPECT_NE(r->content.value_or("").find("Meeting at five"), std::string::npos);
-    ASSERT_EQ(count(kRoom), 1);
-    const auto stored = Msg::sharedInstance()->getMsgWithMsgIdToUserId("n2", kRoom);
+    ASSERT_EQ(count(kChatRoom), 1);
+    const auto stored = Msg::sharedInstance()->getMsgWithMsgIdToUserId("n2", kChatRoom);
     ASSERT_NE(stored, nullptr);
     // The store keeps a room notice as the room's tip with the notice text.
     EXPECT_EQ(stored->typeValue(), Msg::kTypeTip);

@@ -28,12 +28,10 @@
 
 namespace {
 
+constexpr const char* kQueryRoom = "5f2b9c0e7d3a4e1f8a6b0c9d2e4f6a8b";
+
 using Msg = QV_ZPMessageObject;
 using MsgRef = std::shared_ptr<Msg>;
-
-constexpr const char* kMe = "10050";
-constexpr const char* kAnn = "20001";
-constexpr const char* kRoom = "5f2b9c0e7d3a4e1f8a6b0c9d2e4f6a8b";
 
 class MessageQueryTest : public StoreTest {
 protected:
@@ -319,7 +317,7 @@ TEST_F(MessageQueryTest, RecentConversationsListPinnedOnesFirstAndNeverTheNewFri
         {"20004", 2, 0, "", t + 8, 0, 0},             // no preview
         {"20005", 2, 0, "cleared", t + 7, 0, t + 7},  // cleared at its last message
         {"20006", -1, 0, "black-listed", t + 6, 0, 0},
-        {kRoom, 2, 1, "room", t + 4, 0, 0},
+        {kQueryRoom, 2, 1, "room", t + 4, 0, 0},
         {"20007", 1, 0, "one-way", t + 3, 0, 0},
     };
     for (const auto& r : table) {
@@ -339,7 +337,7 @@ TEST_F(MessageQueryTest, RecentConversationsListPinnedOnesFirstAndNeverTheNewFri
         EXPECT_EQ(item->message->content, item->user->content);
         EXPECT_EQ(item->message->type, 1);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"20001", "20002", "20003", kRoom}));
+    EXPECT_EQ(order, (std::vector<std::string>{"20001", "20002", "20003", kQueryRoom}));
 
     // A row holding values of the wrong kind is listed without them.
     ASSERT_TRUE(db()->executeUpdate(
@@ -355,7 +353,7 @@ TEST_F(MessageQueryTest, RecentConversationsListPinnedOnesFirstAndNeverTheNewFri
 
 TEST_F(MessageQueryTest, TheExpirySweepRunsOverEveryRecentConversation) {
     const double now = platform::wallNow();
-    for (const char* peer : {kAnn, "20002", kRoom}) {
+    for (const char* peer : {kAnn, "20002", kQueryRoom}) {
         auto row = contact(peer);
         row->content = "last";
         row->chatRecordTimeOut = "1";
@@ -370,10 +368,10 @@ TEST_F(MessageQueryTest, TheExpirySweepRunsOverEveryRecentConversation) {
         }
     }
     EXPECT_TRUE(QV_ZPUserObject::sharedUserInstance()->QV_deleteUserChatRecordTimeOutMsg());
-    for (const char* peer : {kAnn, "20002", kRoom}) EXPECT_EQ(rowCount(peer), 2) << peer;
+    for (const char* peer : {kAnn, "20002", kQueryRoom}) EXPECT_EQ(rowCount(peer), 2) << peer;
     clock->advance(10);
     EXPECT_TRUE(QV_ZPUserObject::sharedUserInstance()->QV_deleteUserChatRecordTimeOutMsg());
-    for (const char* peer : {kAnn, "20002", kRoom}) EXPECT_EQ(rowCount(peer), 1) << peer;
+    for (const char* peer : {kAnn, "20002", kQueryRoom}) EXPECT_EQ(rowCount(peer), 1) << peer;
 }
 
 TEST_F(MessageQueryTest, TheUnreadCountOfAConversationGoesBackToZero) {

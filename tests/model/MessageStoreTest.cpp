@@ -31,12 +31,10 @@ using platform::SqlValue;
 
 namespace {
 
+constexpr const char* kStoreRoom = "5f2b9c0e7d3a4e1f8a6b0c9d2e4f6a8b";
+
 using Msg = QV_ZPMessageObject;
 using MsgRef = std::shared_ptr<Msg>;
-
-constexpr const char* kMe = "10050";
-constexpr const char* kAnn = "20001";
-constexpr const char* kRoom = "5f2b9c0e7d3a4e1f8a6b0c9d2e4f6a8b";
 
 class MessageStoreTest : public StoreTest {
 protected:
@@ -83,7 +81,7 @@ protected:
     }
     static MsgRef inRoom(const std::string& from, const std::string& id, int type, const std::string& text) {
         auto m = received(from, id, text, type);
-        m->toUserId = kRoom;
+        m->toUserId = kStoreRoom;
         m->isGroup = true;
         return m;
     }
@@ -118,7 +116,7 @@ protected:
     }
     static void storeRoom(std::optional<std::string> timeOut = {}) {
         auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = kRoom;
+        row->userId = kStoreRoom;
         row->userNickname = "Team";
         row->chatRecordTimeOut = std::move(timeOut);
         EXPECT_TRUE(row->insertRoom());
@@ -212,16 +210,16 @@ TEST_F(MessageStoreTest, InsertAppliesTheTypeRulesAndPicksTheTable) {
         {"red packet taken in a room, 90 s after it was sent",
          [] {
              auto m = received(kAnn, "c9", "packet-7", Msg::kTypeRedPacketTaken);
-             m->objectId = kRoom;
+             m->objectId = kStoreRoom;
              m->fileSize = 1;
              m->setFileName(std::to_string(static_cast<long long>(now()) - 90));
              m->fileSize = 1;
              return m;
          },
-         {}, true, kRoom,
+         {}, true, kStoreRoom,
          [](const Msg& row, const Msg& record) {
              EXPECT_EQ(row.type, 10);
-             EXPECT_EQ(row.toUserId, kRoom);
+             EXPECT_EQ(row.toUserId, kStoreRoom);
              EXPECT_EQ(row.objectId, "packet-7");
              EXPECT_EQ(row.content, "Ann took your red packet, your red packet was all taken within 1min");
              EXPECT_TRUE(record.getIsGroup());
@@ -260,7 +258,7 @@ TEST_F(MessageStoreTest, InsertAppliesTheTypeRulesAndPicksTheTable) {
              return m;
          },
          {}, true, ann, [](const Msg& row, const Msg&) { EXPECT_EQ(row.objectId, "007"); }},
-        {"room argument", [] { return received(kAnn, "c15"); }, std::optional<std::string>(kRoom), true, kRoom,
+        {"room argument", [] { return received(kAnn, "c15"); }, std::optional<std::string>(kStoreRoom), true, kStoreRoom,
          [](const Msg&, const Msg& record) { EXPECT_TRUE(record.getIsGroup()); }},
     };
     for (const auto& c : cases) {
@@ -292,7 +290,7 @@ TEST_F(MessageStoreTest, ARepeatAndASecondGroupReceiptOfOneMemberAreRefused) {
     for (const auto& [reader, id, read, stored] : receipts) {
         EXPECT_EQ(inRoom(reader, id, Msg::kTypeReadReceipt, read)->insert(), stored) << reader << " " << id;
     }
-    EXPECT_EQ(rows(kRoom).size(), 3u);
+    EXPECT_EQ(rows(kStoreRoom).size(), 3u);
 }
 
 TEST_F(MessageStoreTest, RefusedHiddenMessagesAskForCopiesThatTheSharedCopyCoalesces) {
@@ -350,7 +348,7 @@ TEST_F(MessageStoreTest, MyMessagesExpireAfterTheirConversationsRecordTimeOut) {
         std::optional<double> after; // seconds after now
     };
     const Case cases[] = {
-        {kRoom, true, 3456.0}, {kAnn, false, 7 * 86400.0}, {"20002", false, {}}, {"20003", false, {}},
+        {kStoreRoom, true, 3456.0}, {kAnn, false, 7 * 86400.0}, {"20002", false, {}}, {"20003", false, {}},
         {"20009", false, {}}, // no row
     };
     int n = 0;
@@ -384,31 +382,31 @@ TEST_F(MessageStoreTest, AMessageOfMineWithoutIdGetsOneAndMyName) {
 TEST_F(MessageStoreTest, RoomNoticesBecomeTipsOnceAndNoticesWithoutTextAreNotStored) {
     storeRoom();
     auto joined = inRoom("201", "n1", Msg::kTypeRoomMemberJoined, "");
-    joined->objectId = kRoom;
+    joined->objectId = kStoreRoom;
     joined->toUserId = "201";
     joined->toUserName = "Ann";
     ASSERT_TRUE(joined->insert());
-    ASSERT_EQ(rows(kRoom).size(), 1u);
-    EXPECT_EQ(rows(kRoom)[0]->type, 10);
-    EXPECT_FALSE(rows(kRoom)[0]->content.value_or("").empty());
+    ASSERT_EQ(rows(kStoreRoom).size(), 1u);
+    EXPECT_EQ(rows(kStoreRoom)[0]->type, 10);
+    EXPECT_FALSE(rows(kStoreRoom)[0]->content.value_or("").empty());
 
     auto again = inRoom("201", "n1", Msg::kTypeRoomMemberJoined, "");
-    again->objectId = kRoom;
+    again->objectId = kStoreRoom;
     EXPECT_FALSE(again->insert());
 
     // No text for these: nothing stored, the summary is not touched.
-    ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET content='earlier' WHERE userId=?", kRoom));
+    ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET content='earlier' WHERE userId=?", kStoreRoom));
     for (int type : {Msg::kTypeRoomHistoryCleared, Msg::kTypeLiveClosed}) {
         auto silent = inRoom("201", "s" + std::to_string(type), type, "");
-        silent->objectId = kRoom;
+        silent->objectId = kStoreRoom;
         EXPECT_FALSE(silent->insert()) << type;
         silent->updateLastSend(1);
     }
     // A tip that has no text leaves the preview and the count alone.
     inRoom("201", "s-tip", Msg::kTypeTip, "")->updateLastSend(1);
-    EXPECT_EQ(rows(kRoom).size(), 1u);
-    EXPECT_EQ(friendColumn(kRoom, "content"), SqlValue("earlier"));
-    EXPECT_EQ(friendColumn(kRoom, "newMsgs"), SqlValue(0));
+    EXPECT_EQ(rows(kStoreRoom).size(), 1u);
+    EXPECT_EQ(friendColumn(kStoreRoom, "content"), SqlValue("earlier"));
+    EXPECT_EQ(friendColumn(kStoreRoom, "newMsgs"), SqlValue(0));
 }
 
 // ---- the conversation summary --------------------------------------------------------------------
@@ -551,7 +549,7 @@ TEST_F(MessageStoreTest, ReceiptsMarkTheReadMessageAndNamesFollowAMemberInTheRoo
     EXPECT_FALSE(received(kAnn, "t", "mine1")->updateIsReadWithContent()); // not a receipt
 
     // In a room the receipt counts a reader of my message.
-    auto roomMsg = mine(kRoom, "gm");
+    auto roomMsg = mine(kStoreRoom, "gm");
     roomMsg->isGroup = true;
     ASSERT_TRUE(roomMsg->insert());
     EXPECT_TRUE(inRoom("201", "gr", Msg::kTypeReadReceipt, "gm")->updateIsReadWithContent());
@@ -560,20 +558,20 @@ TEST_F(MessageStoreTest, ReceiptsMarkTheReadMessageAndNamesFollowAMemberInTheRoo
     for (const char* id : {"g1", "g2"}) ASSERT_TRUE(inRoom("201", id, 1, "hi")->insert());
     ASSERT_TRUE(inRoom("202", "g3", 1, "hi")->insert());
     auto rename = inRoom("201", "g4", Msg::kTypeRoomNickname, "Annie");
-    rename->objectId = kRoom;
+    rename->objectId = kStoreRoom;
     EXPECT_TRUE(rename->updateFromUserName());
     std::vector<std::string> names;
-    for (const auto& r : rows(kRoom)) names.push_back(r->fromUserName.value_or(""));
+    for (const auto& r : rows(kStoreRoom)) names.push_back(r->fromUserName.value_or(""));
     EXPECT_EQ(names, (std::vector<std::string>{"", "Annie", "Annie", "Ann"}));
 
     // A join request's file name lives in the room named in its objectId.
     auto request = inRoom("201", "g5", Msg::kTypeRoomJoinVerify, "");
     request->type = 1;
     ASSERT_TRUE(request->insert());
-    request->objectId = R"({"roomJid":")" + std::string(kRoom) + R"(","userIds":"201"})";
+    request->objectId = R"({"roomJid":")" + std::string(kStoreRoom) + R"(","userIds":"201"})";
     request->setFileName("1");
     EXPECT_TRUE(request->updateNeedVerifyFileName());
-    EXPECT_EQ(request->getMsgWithMsgIdToUserId("g5", kRoom)->fileName(), "1");
+    EXPECT_EQ(request->getMsgWithMsgIdToUserId("g5", kStoreRoom)->fileName(), "1");
     request->objectId = "not json";
     EXPECT_FALSE(request->updateNeedVerifyFileName());
 }
@@ -684,7 +682,7 @@ TEST_F(MessageStoreTest, AGroupFileMessageBecomesAStoredTipAndIsAnnouncedEvenWhe
         });
     const auto make = [] {
         auto m = received("201", "gf1", "", Msg::kTypeGroupFileUpload);
-        m->objectId = kRoom;
+        m->objectId = kStoreRoom;
         m->setFileName("plan.pdf");
         m->fromId = "201";
         m->toId = kMe;
@@ -692,20 +690,20 @@ TEST_F(MessageStoreTest, AGroupFileMessageBecomesAStoredTipAndIsAnnouncedEvenWhe
     };
     auto first = make();
     first->doGroupFileMsg();
-    ASSERT_EQ(rows(kRoom).size(), 1u);
-    const auto row = rows(kRoom)[0];
+    ASSERT_EQ(rows(kStoreRoom).size(), 1u);
+    const auto row = rows(kStoreRoom)[0];
     EXPECT_EQ(row->type, 10);
-    EXPECT_EQ(row->toUserId, kRoom);
+    EXPECT_EQ(row->toUserId, kStoreRoom);
     EXPECT_FALSE(row->fromId);
     EXPECT_NE(row->content.value_or("").find("plan.pdf"), std::string::npos);
-    EXPECT_EQ(friendColumn(kRoom, "newMsgs"), SqlValue(1));
+    EXPECT_EQ(friendColumn(kStoreRoom, "newMsgs"), SqlValue(1));
     EXPECT_FALSE(first->isRepeat);
 
     auto second = make();
     second->doGroupFileMsg();
     EXPECT_TRUE(second->isRepeat);
-    EXPECT_EQ(rows(kRoom).size(), 1u);
-    EXPECT_EQ(friendColumn(kRoom, "newMsgs"), SqlValue(1));
+    EXPECT_EQ(rows(kStoreRoom).size(), 1u);
+    EXPECT_EQ(friendColumn(kStoreRoom, "newMsgs"), SqlValue(1));
     ASSERT_EQ(announced.size(), 2u);
     EXPECT_EQ(announced[1], second);
 }
@@ -734,9 +732,9 @@ TEST_F(MessageStoreTest, DeletingAPartnerRemovesItsRowAndItsMessages) {
     EXPECT_TRUE(rows(kAnn).empty());
     EXPECT_EQ(rows("20002").size(), 1u);
 
-    QV_ZPUserObject::deleteRoom(kRoom);
-    EXPECT_EQ(friendColumn(kRoom, "userId"), SqlValue("<no row>"));
-    EXPECT_TRUE(rows(kRoom).empty());
+    QV_ZPUserObject::deleteRoom(kStoreRoom);
+    EXPECT_EQ(friendColumn(kStoreRoom, "userId"), SqlValue("<no row>"));
+    EXPECT_TRUE(rows(kStoreRoom).empty());
 
     // A fixed row stays (the delete guard); its messages go.
     QV_ZPUserObject::deleteUserAndMsg("10000");
@@ -788,7 +786,7 @@ TEST_F(MessageStoreSignedOutTest, EveryOperationAnswersNoAndTouchesNoDatabase) {
     m->type = 1;
     m->content = "hi";
     EXPECT_FALSE(m->insert());
-    EXPECT_FALSE(m->doInsertRoomMsg(std::string(kRoom)));
+    EXPECT_FALSE(m->doInsertRoomMsg(std::string(kStoreRoom)));
     EXPECT_FALSE(m->updateIsSend(1));
     EXPECT_FALSE(m->deleteRow());
     EXPECT_FALSE(m->haveTheMessage());

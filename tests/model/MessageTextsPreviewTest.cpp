@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr const char* kRoom = "f0e1d2c3b4a5968778695a4b";
+constexpr const char* kPreviewRoom = "f0e1d2c3b4a5968778695a4b";
 constexpr const char* kRoomId = "r200";
-constexpr const char* kMe = "10050";
 
 class MessageTextsPreviewTest : public StoreTest {
 protected:
@@ -35,7 +34,7 @@ protected:
         ASSERT_EQ(QV_ZPMessageObject::myUserId(), kMe);
         me()->userNickname = "Me";
         auto room = std::make_shared<QV_ZPUserObject>();
-        room->userId = kRoom;
+        room->userId = kPreviewRoom;
         room->userNickname = "Team";
         room->roomId = kRoomId;
         ASSERT_TRUE(room->insertRoom());
@@ -192,7 +191,7 @@ TEST_F(MessageTextsPreviewTest, GroupPreviewsNameTheSender) {
         m.content = c.content;
         m.fromUserId = "201";
         m.fromUserName = c.fromUserName;
-        m.toUserId = kRoom;
+        m.toUserId = kPreviewRoom;
         m.isReadDel = c.readDel ? 1 : 0;
         EXPECT_EQ(m.getLastContent(), c.preview);
     }
@@ -292,7 +291,7 @@ TEST_F(MessageTextsPreviewTest, FriendStatusTips) {
         QV_ZPMessageObject::kNewMsgNotification, [&](const platform::Notification&) { ++announced; });
     const std::vector<Case> cases = {
         {"10060", -1, "Quvo_ZPMessageObject_AddBlack"},
-        {kRoom, -1, "Quvo_ZPMessageObject_ShieldMessage"},
+        {kPreviewRoom, -1, "Quvo_ZPMessageObject_ShieldMessage"},
         {"10061", 0, "Quvo_ZPMessageObject_NotFriend"},
         {"10062", 1, "Quvo_ZPMessageObject_FollowHim"},
         {"10063", 2, "Quvo_ZPMessageObject_BeFriendAndChat"},
@@ -302,7 +301,7 @@ TEST_F(MessageTextsPreviewTest, FriendStatusTips) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id + " " + std::to_string(c.status));
-        if (c.id != kRoom) storeContact(c.id, "Friend", std::nullopt);
+        if (c.id != kPreviewRoom) storeContact(c.id, "Friend", std::nullopt);
         db()->executeUpdate("UPDATE friend SET content='earlier', newMsgs=3 WHERE userId=?", c.id);
 
         announced = 0;

@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "PropertyList.h"
+#include "TestPaths.h"
 
 #include <sys/stat.h>
 
@@ -91,11 +92,6 @@ json fullUserObject() {
         {"redPacketVip", 1},
         {"password", "digest-from-server"},
     };
-}
-
-unsigned modeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 } // namespace
@@ -183,7 +179,7 @@ TEST_F(ProfileTest, AFetchedProfileIsKeptAndSavedWithoutSecrets) {
     EXPECT_EQ(saved.at("nickname"), "Neo 🕶");
     EXPECT_EQ(saved.at("birthday"), "946684800");
     EXPECT_EQ(saved.at("settings").size(), 18u);
-    EXPECT_EQ(modeOf(documentPath()), 0600u);
+    EXPECT_EQ(zpchat::testing::fileMode(documentPath()), 0600u);
     const auto bytes = platform::FileSystem::readFile(documentPath()).value_or("");
     EXPECT_EQ(bytes.find("5f4dcc3b5aa765d61d8327deb882cf99"), std::string::npos);
     EXPECT_EQ(bytes.find("uk-0123456789"), std::string::npos);

@@ -8,7 +8,7 @@ namespace {
 
 using RoomDataTest = RoomStoreTest;
 
-constexpr const char* kRoom = "65a1f0c2e4b0";
+constexpr const char* kDataRoom = "65a1f0c2e4b0";
 
 nlohmann::json memberObject(int64_t id, const std::string& nickname, int role) {
     return {{"userId", id}, {"nickname", nickname}, {"role", role}, {"createTime", 1700000000 + id},
@@ -33,7 +33,7 @@ nlohmann::json roomObject(const nlohmann::json& members) {
 TEST_F(RoomDataTest, FillsEveryFieldFromTheRoomObject) {
     QV_RoomData room;
     room.QV_getDataFromDict(roomObject(nullptr));
-    EXPECT_EQ(room.roomId, kRoom); // "id" wins over "roomId"
+    EXPECT_EQ(room.roomId, kDataRoom); // "id" wins over "roomId"
     EXPECT_EQ(room.roomJid, "a1b2c3");
     EXPECT_EQ(room.name, "Hiking");
     EXPECT_EQ(room.desc, "Weekend walks");
@@ -83,7 +83,7 @@ TEST_F(RoomDataTest, NoticeAndOwnerIdRules) {
     };
     for (const auto& [notice, expected] : notices) {
         QV_RoomData room;
-        room.QV_getDataFromDict({{"id", kRoom}, {"notice", notice}});
+        room.QV_getDataFromDict({{"id", kDataRoom}, {"notice", notice}});
         EXPECT_EQ(room.note, expected) << notice.dump();
     }
 
@@ -95,7 +95,7 @@ TEST_F(RoomDataTest, NoticeAndOwnerIdRules) {
     for (const auto& [owner, expected] : owners) {
         QV_RoomData room;
         room.userId = 1;
-        room.QV_getDataFromDict({{"id", kRoom}, {"userId", owner}});
+        room.QV_getDataFromDict({{"id", kDataRoom}, {"userId", owner}});
         EXPECT_EQ(room.userId, expected) << owner.dump();
     }
 }
@@ -106,9 +106,9 @@ TEST_F(RoomDataTest, MembersAreHeldAndStoredAndARefillRefreshesThem) {
         roomObject({memberObject(10086, "Owner", 1), memberObject(20001, "Bea", 3), memberObject(20002, "Cy", 0)}));
     ASSERT_EQ(ids(room.members), (std::vector<int64_t>{10086, 20001, 20002}));
     EXPECT_EQ(room.curCount(), 3);
-    for (const auto& m : room.members) EXPECT_EQ(m->roomId, kRoom);
-    EXPECT_EQ(rowCount(kRoom), 3);
-    EXPECT_EQ(row(kRoom, 20002), (Row{kRoom, "Cy", "Cy", "remark Cy", 3, "1700020002"}));
+    for (const auto& m : room.members) EXPECT_EQ(m->roomId, kDataRoom);
+    EXPECT_EQ(rowCount(kDataRoom), 3);
+    EXPECT_EQ(row(kDataRoom, 20002), (Row{kDataRoom, "Cy", "Cy", "remark Cy", 3, "1700020002"}));
 
     // A room-control message gave Bea a card name.
     auto bea = room.getMember("20001");
@@ -118,8 +118,8 @@ TEST_F(RoomDataTest, MembersAreHeldAndStoredAndARefillRefreshesThem) {
     room.QV_getDataFromDict(roomObject({memberObject(10086, "Owner", 1), memberObject(20001, "Beatrice", 2)}));
     EXPECT_EQ(ids(room.members), (std::vector<int64_t>{10086, 20001}));
     EXPECT_EQ(room.getMember("20001")->userNickName, "Beatrice");
-    EXPECT_EQ(row(kRoom, 20001), (Row{kRoom, "Beatrice", "Bea (guide)", "remark Beatrice", 2, "1700020001"}));
-    EXPECT_EQ(rowCount(kRoom), 3); // Cy's row stays
+    EXPECT_EQ(row(kDataRoom, 20001), (Row{kDataRoom, "Beatrice", "Bea (guide)", "remark Beatrice", 2, "1700020001"}));
+    EXPECT_EQ(rowCount(kDataRoom), 3); // Cy's row stays
 }
 
 TEST_F(RoomDataTest, BadMemberInputStoresNothingWrong) {
@@ -128,9 +128,9 @@ TEST_F(RoomDataTest, BadMemberInputStoresNothingWrong) {
         null, 5, "20001", [], {}, {"nickname": "no id"}, {"userId": null}, {"userId": "7\"; DROP TABLE x; --"},
         {"userId": "abc"}, {"userId": 8, "nickname": null, "role": "admin", "remarkName": {"a": 1}}])")));
     ASSERT_EQ(ids(room.members), (std::vector<int64_t>{8}));
-    EXPECT_EQ(rowCount(kRoom), 1);
-    EXPECT_EQ(row(kRoom, 8), (Row{kRoom, "", "", "", 3, "0"}));
-    auto rs = db()->executeQuery("SELECT userName IS NULL, cardName IS NULL, remarkName IS NULL FROM " + table(kRoom));
+    EXPECT_EQ(rowCount(kDataRoom), 1);
+    EXPECT_EQ(row(kDataRoom, 8), (Row{kDataRoom, "", "", "", 3, "0"}));
+    auto rs = db()->executeQuery("SELECT userName IS NULL, cardName IS NULL, remarkName IS NULL FROM " + table(kDataRoom));
     ASSERT_TRUE(rs.next());
     EXPECT_TRUE(rs.boolForColumn(0) && rs.boolForColumn(1) && rs.boolForColumn(2));
 
@@ -144,7 +144,7 @@ TEST_F(RoomDataTest, BadMemberInputStoresNothingWrong) {
         EXPECT_EQ(room.roomId, std::nullopt);
         EXPECT_TRUE(room.members.empty());
     }
-    EXPECT_EQ(rowCount(kRoom), 1);
+    EXPECT_EQ(rowCount(kDataRoom), 1);
     EXPECT_EQ(memberTableCount(), 1);
 }
 
@@ -196,8 +196,8 @@ TEST_F(RoomDataTest, LookupsCompareSixtyFourBitIds) {
 
 TEST_F(RoomDataTest, SetMembersAndToDictionary) {
     QV_RoomData room;
-    room.QV_getDataFromDict({{"id", kRoom}, {"jid", "a1"}, {"name", ""}, {"userId", "10086"}});
-    const std::vector<std::shared_ptr<memberData>> list = {member(kRoom, 3, "c"), member(kRoom, 4, "d")};
+    room.QV_getDataFromDict({{"id", kDataRoom}, {"jid", "a1"}, {"name", ""}, {"userId", "10086"}});
+    const std::vector<std::shared_ptr<memberData>> list = {member(kDataRoom, 3, "c"), member(kDataRoom, 4, "d")};
     room.setMembers(list);
     ASSERT_EQ(room.members.size(), 2u);
     EXPECT_EQ(room.members[0], list[0]); // the very records
@@ -207,7 +207,7 @@ TEST_F(RoomDataTest, SetMembersAndToDictionary) {
     EXPECT_TRUE(room.members.empty());
     room.setMembers(nlohmann::json::array({memberObject(5, "e", 3)}));
     EXPECT_EQ(ids(room.members), (std::vector<int64_t>{5}));
-    EXPECT_EQ(rowCount(kRoom), 1);
+    EXPECT_EQ(rowCount(kDataRoom), 1);
 
     EXPECT_EQ(room.toDictionary(), nlohmann::json::parse(R"({"jid": "a1", "name": "", "id": "65a1f0c2e4b0",
                                                              "userId": 10086})"));

@@ -13,7 +13,6 @@ using Msg = QV_ZPMessageObject;
 
 namespace {
 
-constexpr const char* kMe = "10050";
 constexpr const char* kAuthor = "20001";
 const std::string kRoom = "0123456789abcdef0123456789abcdef";
 

@@ -27,6 +27,10 @@
 #include <memory>
 #include <string>
 
+// The signed-in user of most store tests, and another user.
+inline constexpr const char* kMe = "10050";
+inline constexpr const char* kAnn = "20001";
+
 inline void resetStoreObjects() {
     ZPServer::resetForTesting();
     ZPXMPP::resetForTesting();
@@ -46,7 +50,7 @@ inline void resetStoreObjects() {
 class StoreTest : public AppHomeTest {
 protected:
     // The signed-in user of the test; none for an empty id.
-    explicit StoreTest(std::string myId = "10050") : myId_(std::move(myId)) {}
+    explicit StoreTest(std::string myId = kMe) : myId_(std::move(myId)) {}
 
     void SetUp() override {
         AppHomeTest::SetUp();

@@ -10,11 +10,11 @@ namespace {
 
 using MemberTest = RoomStoreTest;
 
-constexpr const char* kRoom = "5f1e2d3c4b5a";
+constexpr const char* kMemberRoom = "5f1e2d3c4b5a";
 
 TEST_F(MemberTest, TableHasTheDeclaredColumns) {
-    ASSERT_TRUE(memberData().checkTableCreatedInDb(kRoom));
-    auto rs = db()->executeQuery("PRAGMA table_info(" + table(kRoom) + ")");
+    ASSERT_TRUE(memberData().checkTableCreatedInDb(kMemberRoom));
+    auto rs = db()->executeQuery("PRAGMA table_info(" + table(kMemberRoom) + ")");
     // name, type, not null, primary key
     std::vector<std::tuple<std::string, std::string, int, int>> columns;
     while (rs.next())
@@ -31,7 +31,7 @@ TEST_F(MemberTest, TableHasTheDeclaredColumns) {
 
 TEST_F(MemberTest, FillsFromTheServerMemberObject) {
     memberData m;
-    m.roomId = kRoom;
+    m.roomId = kMemberRoom;
     m.QV_getDataFromDict(nlohmann::json::parse(R"({
         "userId": 10086, "nickname": "Alice", "remarkName": "Boss's pick", "sub": 1, "role": 2,
         "talkTime": 1700000500, "active": 1700000400.7, "offlineTime": 1700000300,
@@ -49,7 +49,7 @@ TEST_F(MemberTest, FillsFromTheServerMemberObject) {
     EXPECT_EQ(m.updateTime, 1700000100.0);
     EXPECT_EQ(m.offlineNoPushMsg, 1);
     EXPECT_EQ(std::make_tuple(m.vip, m.onLineState, m.isAddFirend), std::make_tuple(3, 1, 1));
-    EXPECT_EQ(m.roomId, kRoom); // the caller's
+    EXPECT_EQ(m.roomId, kMemberRoom); // the caller's
 
     // Filling again from an object without those entries clears them.
     m.QV_getDataFromDict(nlohmann::json::parse(R"({"userId": 7, "nickname": null, "role": "x"})"));
@@ -92,28 +92,28 @@ TEST_F(MemberTest, UserIdIsAWholeSixtyFourBitNumber) {
 }
 
 TEST_F(MemberTest, InsertKeepsTheFirstRowAndUpdateRewritesIt) {
-    auto m = member(kRoom, 10086, "Alice", /*role=*/0, 1700000000.9);
+    auto m = member(kMemberRoom, 10086, "Alice", /*role=*/0, 1700000000.9);
     m->cardName = "ignored on insert";
     m->lordRemarkName = "remark";
     ASSERT_TRUE(m->insert());
     EXPECT_EQ(m->role, 3);
-    EXPECT_EQ(row(kRoom, 10086), (Row{kRoom, "Alice", "Alice", "remark", 3, "1700000000"}));
+    EXPECT_EQ(row(kMemberRoom, 10086), (Row{kMemberRoom, "Alice", "Alice", "remark", 3, "1700000000"}));
 
-    auto again = member(kRoom, 10086, "Alice renamed", 2);
+    auto again = member(kMemberRoom, 10086, "Alice renamed", 2);
     EXPECT_FALSE(again->insert());
-    EXPECT_EQ(row(kRoom, 10086)->userName, "Alice");
+    EXPECT_EQ(row(kMemberRoom, 10086)->userName, "Alice");
 
     again->cardName = "Ally";
     ASSERT_TRUE(again->update());
-    EXPECT_EQ(row(kRoom, 10086), (Row{kRoom, "Alice renamed", "Ally", "", 2, "1700000000"}));
+    EXPECT_EQ(row(kMemberRoom, 10086), (Row{kMemberRoom, "Alice renamed", "Ally", "", 2, "1700000000"}));
 
-    EXPECT_FALSE(member(kRoom, 0, "nobody")->insert());
-    EXPECT_EQ(rowCount(kRoom), 1);
+    EXPECT_FALSE(member(kMemberRoom, 0, "nobody")->insert());
+    EXPECT_EQ(rowCount(kMemberRoom), 1);
 }
 
 TEST_F(MemberTest, SingleColumnWritesTouchOnlyTheirColumn) {
-    ASSERT_TRUE(member(kRoom, 10086, "Alice")->insert());
-    const Row before = *row(kRoom, 10086);
+    ASSERT_TRUE(member(kMemberRoom, 10086, "Alice")->insert());
+    const Row before = *row(kMemberRoom, 10086);
     struct Case {
         const char* what;
         std::function<bool(memberData&)> write;
@@ -127,27 +127,27 @@ TEST_F(MemberTest, SingleColumnWritesTouchOnlyTheirColumn) {
          [](Row& r) { r.userName = "Alice B"; }},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(member(kRoom, 10086, "Alice")->update()); // back to the first row
-        db()->executeUpdate("UPDATE " + table(kRoom) + " SET cardName='Alice'");
-        auto m = member(kRoom, 10086, "other name", 4);
+        ASSERT_TRUE(member(kMemberRoom, 10086, "Alice")->update()); // back to the first row
+        db()->executeUpdate("UPDATE " + table(kMemberRoom) + " SET cardName='Alice'");
+        auto m = member(kMemberRoom, 10086, "other name", 4);
         m->cardName = "other card";
         EXPECT_TRUE(c.write(*m)) << c.what;
         Row expected = before;
         c.expectedChange(expected);
-        EXPECT_EQ(row(kRoom, 10086), expected) << c.what;
+        EXPECT_EQ(row(kMemberRoom, 10086), expected) << c.what;
     }
 }
 
 TEST_F(MemberTest, RemoveAndDeleteRoomMemeber) {
-    for (int64_t id : {1, 2, 3}) ASSERT_TRUE(member(kRoom, id, "m" + std::to_string(id))->insert());
-    ASSERT_TRUE(member(kRoom, 2, "")->remove());
-    EXPECT_EQ(ids(memberData::fetchAllMembers(kRoom)), (std::vector<int64_t>{1, 3}));
+    for (int64_t id : {1, 2, 3}) ASSERT_TRUE(member(kMemberRoom, id, "m" + std::to_string(id))->insert());
+    ASSERT_TRUE(member(kMemberRoom, 2, "")->remove());
+    EXPECT_EQ(ids(memberData::fetchAllMembers(kMemberRoom)), (std::vector<int64_t>{1, 3}));
 
-    ASSERT_TRUE(member(kRoom, 0, "")->deleteRoomMemeber());
-    EXPECT_TRUE(tableExists(kRoom));
-    EXPECT_EQ(memberData::fetchAllMembers(kRoom), std::nullopt);
-    EXPECT_TRUE(member(kRoom, 1, "back")->insert());
-    EXPECT_EQ(ids(memberData::fetchAllMembers(kRoom)), (std::vector<int64_t>{1}));
+    ASSERT_TRUE(member(kMemberRoom, 0, "")->deleteRoomMemeber());
+    EXPECT_TRUE(tableExists(kMemberRoom));
+    EXPECT_EQ(memberData::fetchAllMembers(kMemberRoom), std::nullopt);
+    EXPECT_TRUE(member(kMemberRoom, 1, "back")->insert());
+    EXPECT_EQ(ids(memberData::fetchAllMembers(kMemberRoom)), (std::vector<int64_t>{1}));
 }
 
 TEST_F(MemberTest, FetchesSortAndFilterAsTheTableSays) {
@@ -158,7 +158,7 @@ TEST_F(MemberTest, FetchesSortAndFilterAsTheTableSays) {
         {20, "张三", 2, 700},   {50, "echo", 4, 200},  {60, "bravo", 5, 300},
     };
     for (const auto& [id, card, role, time] : stored) {
-        auto m = member(kRoom, id, "nick", role, time);
+        auto m = member(kMemberRoom, id, "nick", role, time);
         ASSERT_TRUE(m->insert());
         m->cardName = card;
         ASSERT_TRUE(m->updateCardName());
@@ -169,20 +169,20 @@ TEST_F(MemberTest, FetchesSortAndFilterAsTheTableSays) {
         std::vector<int64_t> expected;
     };
     const std::vector<Case> cases = {
-        {"all, table order", memberData::fetchAllMembers(kRoom), {10, 20, 30, 40, 50, 60, me}},
-        {"by name, without me", memberData::fetchAllMembersSortByName(kRoom, true), {30, 10, 60, 40, 50, 20}},
-        {"by role then createTime", memberData::fetchAllMembersSortByName(kRoom, false), {10, 20, 30, 40, 50, me, 60}},
-        {"hidden monitors, by name", memberData::fetchAllMembersAndHideMonitor(kRoom, true), {30, 10, 40, 20}},
-        {"hidden monitors, by role, me kept", memberData::fetchAllMembersAndHideMonitor(kRoom, false),
+        {"all, table order", memberData::fetchAllMembers(kMemberRoom), {10, 20, 30, 40, 50, 60, me}},
+        {"by name, without me", memberData::fetchAllMembersSortByName(kMemberRoom, true), {30, 10, 60, 40, 50, 20}},
+        {"by role then createTime", memberData::fetchAllMembersSortByName(kMemberRoom, false), {10, 20, 30, 40, 50, me, 60}},
+        {"hidden monitors, by name", memberData::fetchAllMembersAndHideMonitor(kMemberRoom, true), {30, 10, 40, 20}},
+        {"hidden monitors, by role, me kept", memberData::fetchAllMembersAndHideMonitor(kMemberRoom, false),
          {10, 20, 30, 40, me}},
     };
     for (const auto& c : cases) EXPECT_EQ(ids(c.list), c.expected) << c.what;
 
-    auto owner = memberData::searchGroupOwner(kRoom);
+    auto owner = memberData::searchGroupOwner(kMemberRoom);
     ASSERT_TRUE(owner);
     EXPECT_EQ(owner->userId, 10);
     EXPECT_EQ(owner->cardName, "alpha");
-    EXPECT_EQ(owner->roomId, kRoom);
+    EXPECT_EQ(owner->roomId, kMemberRoom);
     EXPECT_EQ(owner->createTime, 500.0);
 
     const char* empty = "emptyroom";
@@ -193,10 +193,10 @@ TEST_F(MemberTest, FetchesSortAndFilterAsTheTableSays) {
 
 TEST_F(MemberTest, GetCardNameByIdTakesSixtyFourBitIds) {
     const int64_t big = 4294967301LL; // 5 when cut to 32 bits
-    ASSERT_TRUE(member(kRoom, 5, "five")->insert());
-    ASSERT_TRUE(member(kRoom, big, "big")->insert());
+    ASSERT_TRUE(member(kMemberRoom, 5, "five")->insert());
+    ASSERT_TRUE(member(kMemberRoom, big, "big")->insert());
     memberData lookup;
-    lookup.roomId = kRoom;
+    lookup.roomId = kMemberRoom;
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {"4294967301", "big"}, {"5", "five"},    {" 5 ", "five"},        {"6", std::nullopt},
         {"abc", std::nullopt}, {"", std::nullopt}, {"5'--", std::nullopt}, {"5 OR 1=1", std::nullopt},
@@ -205,7 +205,7 @@ TEST_F(MemberTest, GetCardNameByIdTakesSixtyFourBitIds) {
         auto found = lookup.getCardNameById(text);
         EXPECT_EQ(found ? found->userNickName : std::nullopt, expected) << text;
     }
-    EXPECT_EQ(rowCount(kRoom), 2);
+    EXPECT_EQ(rowCount(kMemberRoom), 2);
 }
 
 TEST_F(MemberTest, RoomIdsAreQuotedOrRefused) {
@@ -237,33 +237,33 @@ TEST_F(MemberTest, StoreRoomMembersIsOneSavepoint) {
     {
         auto tx = db()->beginTransaction();
         ASSERT_TRUE(tx);
-        EXPECT_TRUE(memberData::storeRoomMembers(kRoom, {member(kRoom, 1, "a"), member(kRoom, 2, "b")}));
+        EXPECT_TRUE(memberData::storeRoomMembers(kMemberRoom, {member(kMemberRoom, 1, "a"), member(kMemberRoom, 2, "b")}));
         EXPECT_TRUE(db()->inTransaction());
         ASSERT_TRUE(tx.rollback());
     }
-    EXPECT_EQ(memberData::fetchAllMembers(kRoom), std::nullopt);
+    EXPECT_EQ(memberData::fetchAllMembers(kMemberRoom), std::nullopt);
 
     // A write that fails midway leaves none of the fill behind, and the
     // caller's transaction open.
-    ASSERT_TRUE(member(kRoom, 1, "a")->insert());
-    ASSERT_TRUE(db()->executeUpdate("CREATE TRIGGER refuse_three BEFORE INSERT ON " + table(kRoom) +
+    ASSERT_TRUE(member(kMemberRoom, 1, "a")->insert());
+    ASSERT_TRUE(db()->executeUpdate("CREATE TRIGGER refuse_three BEFORE INSERT ON " + table(kMemberRoom) +
                                     " WHEN NEW.userId = 3 BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    auto a = member(kRoom, 1, "a renamed", 2);
+    auto a = member(kMemberRoom, 1, "a renamed", 2);
     {
         auto tx = db()->beginTransaction();
-        EXPECT_FALSE(memberData::storeRoomMembers(kRoom, {member(kRoom, 2, "b"), a, member(kRoom, 3, "c")}));
+        EXPECT_FALSE(memberData::storeRoomMembers(kMemberRoom, {member(kMemberRoom, 2, "b"), a, member(kMemberRoom, 3, "c")}));
         EXPECT_TRUE(db()->inTransaction());
         EXPECT_TRUE(tx.commit());
     }
-    EXPECT_EQ(ids(memberData::fetchAllMembers(kRoom)), (std::vector<int64_t>{1}));
-    EXPECT_EQ(row(kRoom, 1)->userName, "a");
+    EXPECT_EQ(ids(memberData::fetchAllMembers(kMemberRoom)), (std::vector<int64_t>{1}));
+    EXPECT_EQ(row(kMemberRoom, 1)->userName, "a");
 
     // On its own it commits.
     ASSERT_TRUE(db()->executeUpdate("DROP TRIGGER refuse_three"));
-    EXPECT_TRUE(memberData::storeRoomMembers(kRoom, {member(kRoom, 2, "b"), a, member(kRoom, 3, "c")}));
+    EXPECT_TRUE(memberData::storeRoomMembers(kMemberRoom, {member(kMemberRoom, 2, "b"), a, member(kMemberRoom, 3, "c")}));
     EXPECT_FALSE(db()->inTransaction());
-    EXPECT_EQ(ids(memberData::fetchAllMembers(kRoom)), (std::vector<int64_t>{1, 2, 3}));
-    EXPECT_EQ(row(kRoom, 1), (Row{kRoom, "a renamed", "a", "", 2, "1700000000"}));
+    EXPECT_EQ(ids(memberData::fetchAllMembers(kMemberRoom)), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(row(kMemberRoom, 1), (Row{kMemberRoom, "a renamed", "a", "", 2, "1700000000"}));
 }
 
 } // namespace

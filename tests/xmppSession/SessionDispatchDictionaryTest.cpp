@@ -36,7 +36,7 @@ std::string jid(const std::string& user, const std::string& resource = "peer") {
     return user + "@" + kDomain + (resource.empty() ? "" : "/" + resource);
 }
 
-Json textBody(const std::string& from, const std::string& to, const std::string& text = "hi") {
+Json textBodyJson(const std::string& from, const std::string& to, const std::string& text = "hi") {
     return {{"type", 1},           {"fromUserId", from},  {"toUserId", to},
             {"content", text},     {"fromUserName", "Bea"}, {"timeSend", 1700000000}};
 }
@@ -113,37 +113,37 @@ TEST_F(SessionDispatchDictionaryTest, TheSameAdmissionAsAStanzaWithTheReceiverCh
     const std::string toMe = jid(me, "tolmar");
 
     const DictionaryCase cases[] = {
-        {"quoted body", [&] { return record("chat", "d1", jid(kPeer), toMe, textBody(kPeer, me, "same text")); },
+        {"quoted body", [&] { return record("chat", "d1", jid(kPeer), toMe, textBodyJson(kPeer, me, "same text")); },
          std::string(kPeer), true},
-        {"plain body", [&] { return record("chat", "d2", jid(kPeer), toMe, textBody(kPeer, me, "same text"), false); },
+        {"plain body", [&] { return record("chat", "d2", jid(kPeer), toMe, textBodyJson(kPeer, me, "same text"), false); },
          std::string(kPeer), true},
         {"addressed to someone else",
-         [&] { return record("chat", "d3", jid(kPeer), jid("10070"), textBody(kPeer, "10070")); }, std::nullopt, false},
-        {"a black-listed sender", [&] { return record("chat", "d4", jid("10080"), toMe, textBody("10080", me)); },
+         [&] { return record("chat", "d3", jid(kPeer), jid("10070"), textBodyJson(kPeer, "10070")); }, std::nullopt, false},
+        {"a black-listed sender", [&] { return record("chat", "d4", jid("10080"), toMe, textBodyJson("10080", me)); },
          std::nullopt, true},
-        {"neither chat nor group chat", [&] { return record("normal", "d5", jid(kPeer), toMe, textBody(kPeer, me)); },
+        {"neither chat nor group chat", [&] { return record("normal", "d5", jid(kPeer), toMe, textBodyJson(kPeer, me)); },
          std::nullopt, false},
         {"expired on the way", [&] {
-             auto b = textBody(kPeer, me);
+             auto b = textBodyJson(kPeer, me);
              b["deleteTime"] = 1600000000;
              return record("chat", "d6", jid(kPeer), toMe, b);
          }, std::nullopt, true},
         {"a peer naming a third user as sender",
-         [&] { return record("chat", "d7", jid(kPeer), toMe, textBody("10070", me)); }, std::nullopt, true},
+         [&] { return record("chat", "d7", jid(kPeer), toMe, textBodyJson("10070", me)); }, std::nullopt, true},
         {"no body child", [&] {
-             auto d = record("chat", "d8", jid(kPeer), toMe, textBody(kPeer, me));
+             auto d = record("chat", "d8", jid(kPeer), toMe, textBodyJson(kPeer, me));
              d["children"] = Json::array({{{"name", "subject"}, {"cData", "x"}}});
              return d;
          }, std::nullopt, true},
         {"the last body child counts", [&] {
-             auto d = record("chat", "d9", jid(kPeer), toMe, textBody(kPeer, me, "the last"));
+             auto d = record("chat", "d9", jid(kPeer), toMe, textBodyJson(kPeer, me, "the last"));
              d["children"].insert(d["children"].begin(), Json{{"name", "body"}, {"cData", "not a record"}});
              return d;
          }, std::string(kPeer), true},
         {"a user's own group-chat message, not a room's",
-         [&] { return record("groupchat", "d11", jid(kPeer, "10000"), toMe, textBody(kPeer, kPeer)); },
+         [&] { return record("groupchat", "d11", jid(kPeer, "10000"), toMe, textBodyJson(kPeer, kPeer)); },
          std::nullopt, true},
-        {"my other client writing to me", [&] { return record("chat", "d10", jid(me, "pc"), toMe, textBody(me, me)); },
+        {"my other client writing to me", [&] { return record("chat", "d10", jid(me, "pc"), toMe, textBodyJson(me, me)); },
          me + "_pc", true},
     };
     for (const auto& c : cases) {
@@ -178,7 +178,7 @@ TEST_F(SessionDispatchDictionaryTest, ADeviceAnnouncementChangesNoDeviceState) {
     int changes = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         QV_ZPUserObject::kMultipointOnLineNotification, [&](const platform::Notification&) { ++changes; });
-    auto b = textBody(kMe, kMe, "1");
+    auto b = textBodyJson(kMe, kMe, "1");
     b["type"] = Msg::kTypeDeviceOnline;
     deal(record("chat", "dev1", jid(kMe, "pc"), jid(kMe, "tolmar"), b));
     EXPECT_EQ(changes, 0);
@@ -196,10 +196,10 @@ TEST_F(SessionDispatchDictionaryTest, ARecallLeavesTheNoticeInTheRowAndTheSummar
     int withdrawn = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         "kXMPPMessageWithdraw_QVNotification", [&](const platform::Notification&) { ++withdrawn; });
-    deal(record("chat", "r1", jid(kPeer), jid(kMe, "tolmar"), textBody(kPeer, kMe, "regretted")));
+    deal(record("chat", "r1", jid(kPeer), jid(kMe, "tolmar"), textBodyJson(kPeer, kMe, "regretted")));
     ASSERT_TRUE(stored(kPeer, "r1"));
 
-    auto recall = textBody(kPeer, kMe, "r1");
+    auto recall = textBodyJson(kPeer, kMe, "r1");
     recall["type"] = Msg::kTypeRecall;
     deal(record("chat", "r2", jid(kPeer), jid(kMe, "tolmar"), recall));
     EXPECT_EQ(withdrawn, 1);
@@ -225,12 +225,12 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         "kReadDelRefreshNotif", [&](const platform::Notification&) { ++cleared; });
     const std::string roomJid = std::string(kRoom) + "@muc." + kDomain;
-    deal(record("groupchat", "g1", roomJid + "/" + kPeer, jid(kMe, "tolmar"), textBody(kPeer, kRoom, "in the room")));
+    deal(record("groupchat", "g1", roomJid + "/" + kPeer, jid(kMe, "tolmar"), textBodyJson(kPeer, kRoom, "in the room")));
     ASSERT_TRUE(stored(kRoom, "g1"));
 
     // One-to-one, even from the system account: an ordinary message.
     BuildSettings::shared().set("systemAccounts", Json::array({"10000"}));
-    auto clear = textBody("10000", kMe, "0");
+    auto clear = textBodyJson("10000", kMe, "0");
     clear["type"] = Msg::kTypeRoomMsgDelTime;
     clear["roomJid"] = kRoom;
     deal(record("chat", "g2", jid("10000", ""), jid(kMe, "tolmar"), clear));

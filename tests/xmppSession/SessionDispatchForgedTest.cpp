@@ -29,11 +29,6 @@ constexpr const char* kWithdrawNotification = "kXMPPMessageWithdraw_QVNotificati
 constexpr const char* kReadDelRefreshNotification = "kReadDelRefreshNotif";
 constexpr const char* kClearRoomRecordNotification = "kClearRoomChatRecord";
 
-std::shared_ptr<QV_ZPMessageObject> messageObject(const std::any& object) {
-    const auto* m = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&object);
-    return m ? *m : nullptr;
-}
-
 std::string textObject(const std::any& object) {
     const auto* s = std::any_cast<std::string>(&object);
     return s ? *s : std::string("<not a text>");

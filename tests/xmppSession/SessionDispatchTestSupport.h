@@ -36,11 +36,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <any>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+// The message a notification carries; null when it carries something else.
+inline std::shared_ptr<QV_ZPMessageObject> messageObject(const std::any& object) {
+    const auto* m = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&object);
+    return m ? *m : nullptr;
+}
 
 class SessionDispatchTest : public SessionTest {
 protected:

@@ -31,11 +31,6 @@ ZPCHAT_TEST_TIME_LIMIT("SessionDispatchTypesTest.EachKindOfMessageThroughTheServ
 
 namespace {
 
-std::shared_ptr<QV_ZPMessageObject> messageObject(const std::any& object) {
-    const auto* m = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&object);
-    return m ? *m : nullptr;
-}
-
 // The announcements of one message id among the recorded ones.
 std::vector<std::shared_ptr<QV_ZPMessageObject>> announcementsOf(const NotificationRecorder& news,
                                                                  const std::string& id) {

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr const char* kDomain = "localhost";
+constexpr const char* kFeedDomain = "localhost";
 constexpr const char* kFeedPath = "/messages/feed";
 
-std::string jid(const std::string& user) { return user + "@" + kDomain; }
+std::string feedJid(const std::string& user) { return user + "@" + kFeedDomain; }
 
 std::string textBody(const std::string& text, double timeSend = 1700000000) {
     return nlohmann::json{{"type", 1},
@@ -39,9 +39,9 @@ std::string textBody(const std::string& text, double timeSend = 1700000000) {
 
 // A message in the dictionary form of the feed and the sync reply.
 nlohmann::json messageDict(const std::string& id, const std::string& body, const std::string& type = "chat",
-                           const std::string& from = jid("10060") + "/peer") {
+                           const std::string& from = feedJid("10060") + "/peer") {
     return nlohmann::json{
-        {"attributes", {{"type", type}, {"id", id}, {"from", from}, {"to", jid("10050")}}},
+        {"attributes", {{"type", type}, {"id", id}, {"from", from}, {"to", feedJid("10050")}}},
         {"children", nlohmann::json::array({{{"name", "body"}, {"cData", body}}})},
     };
 }
@@ -67,7 +67,7 @@ protected:
 
     void SetUp() override {
         SessionTest::SetUp();
-        server().config->XMPPDomain = kDomain;
+        server().config->XMPPDomain = kFeedDomain;
         platform::setLogCapture(true);
     }
 
@@ -152,7 +152,7 @@ TEST_F(SessionFeedTest, TheServersAnswersAreIgnoredAndOtherTextIsTriedAsAStanza)
 TEST_F(SessionFeedTest, AStanzaThatIsNoJsonGoesThroughTheStanzaDispatch) {
     NotificationRecorder newMessages(QV_ZPMessageObject::kNewMsgNotification);
     // Predefined entities are plain XML and read as their characters.
-    const std::string stanza = "<message type='chat' from='" + jid(kPeer) + "/peer' to='" + jid(kMe) +
+    const std::string stanza = "<message type='chat' from='" + feedJid(kPeer) + "/peer' to='" + feedJid(kMe) +
                                "' id='x-1'><body>" + withQuotEntities(textBody("a stanza on the feed")) +
                                "</body></message>";
     session().onEventSourceMessage(stanza);
@@ -161,7 +161,7 @@ TEST_F(SessionFeedTest, AStanzaThatIsNoJsonGoesThroughTheStanzaDispatch) {
     EXPECT_EQ(row->content, "a stanza on the feed");
     EXPECT_EQ(newMessages.count, 1);
     // The stanza rules hold: a stanza for somebody else is not mine to keep.
-    session().onEventSourceMessage("<message type='chat' from='" + jid(kPeer) + "/peer' to='" + jid(kThird) +
+    session().onEventSourceMessage("<message type='chat' from='" + feedJid(kPeer) + "/peer' to='" + feedJid(kThird) +
                                    "' id='x-2'><body>" + withQuotEntities(textBody("not for me")) +
                                    "</body></message>");
     EXPECT_FALSE(stored("x-2"));
@@ -169,7 +169,7 @@ TEST_F(SessionFeedTest, AStanzaThatIsNoJsonGoesThroughTheStanzaDispatch) {
 
 TEST_F(SessionFeedTest, AStanzaThatDeclaresEntitiesIsDroppedWithoutExpandingThem) {
     NotificationRecorder newMessages(QV_ZPMessageObject::kNewMsgNotification);
-    const std::string head = "<message type='chat' from='" + jid(kPeer) + "/peer' to='" + jid(kMe) + "' id='";
+    const std::string head = "<message type='chat' from='" + feedJid(kPeer) + "/peer' to='" + feedJid(kMe) + "' id='";
     const std::string body = withQuotEntities(textBody("&boom;"));
     const std::vector<std::string> hostile = {
         "<!DOCTYPE message [<!ENTITY boom 'EXPANDED-ENTITY'>]>" + head + "e-1'><body>" + body + "</body></message>",
@@ -192,7 +192,7 @@ TEST_F(SessionFeedTest, AStanzaThatDeclaresEntitiesIsDroppedWithoutExpandingThem
 }
 
 TEST_F(SessionFeedTest, EventsAreHandedToTheMainLoopBeforeTheyAreDispatched) {
-    const std::string stanza = "<message type='chat' from='" + jid(kPeer) + "/peer' to='" + jid(kMe) +
+    const std::string stanza = "<message type='chat' from='" + feedJid(kPeer) + "/peer' to='" + feedJid(kMe) +
                                "' id='loop-1'><body>" + withQuotEntities(textBody("later")) + "</body></message>";
     auto handler = session().eventSource().onMessageCallback();
     ASSERT_TRUE(handler);
@@ -203,7 +203,7 @@ TEST_F(SessionFeedTest, EventsAreHandedToTheMainLoopBeforeTheyAreDispatched) {
     // An event still on its way when the session goes finds nobody.
     auto late = session().eventSource().onMessageCallback();
     late(std::nullopt, std::string("message"),
-         "<message type='chat' from='" + jid(kPeer) + "/peer' to='" + jid(kMe) + "' id='loop-2'><body>" +
+         "<message type='chat' from='" + feedJid(kPeer) + "/peer' to='" + feedJid(kMe) + "' id='loop-2'><body>" +
              withQuotEntities(textBody("too late")) + "</body></message>");
     ZPXMPP::resetForTesting();
     settle(0.1, 0.0);

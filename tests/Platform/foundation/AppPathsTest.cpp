@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "ScopedEnv.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@ using platform::AppPaths;
 using platform::FileSystem;
 
 namespace {
-
-unsigned modeOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-}
 
 } // namespace
 
@@ -50,7 +45,7 @@ TEST_F(AppPathsTest, FoldersSitInTheHomeAndAreCreatedOnFirstUse) {
         EXPECT_EQ(c.get(), expected);
         EXPECT_TRUE(FileSystem::isDirectory(expected)) << c.relative;
         if (c.ownerOnly) {
-            EXPECT_EQ(modeOf(expected), 0700u) << c.relative;
+            EXPECT_EQ(zpchat::testing::fileMode(expected), 0700u) << c.relative;
         }
         // A folder removed behind the app's back comes back on next use.
         ASSERT_TRUE(FileSystem::removeItem(expected));
@@ -64,7 +59,7 @@ TEST_F(AppPathsTest, PrivateFolderIsTightenedWhenFoundWithWiderPermissions) {
     ASSERT_TRUE(FileSystem::createDirectories(folder));
     ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     EXPECT_EQ(AppPaths::privateFolder(), folder);
-    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(zpchat::testing::fileMode(folder), 0700u);
 }
 
 TEST_F(AppPathsTest, HomeFallsBackToXdgDataHomeThenToTheUsersDataFolder) {

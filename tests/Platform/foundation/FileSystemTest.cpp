@@ -1,5 +1,6 @@
 #include "AppHome.h"
 #include "FileSystem.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,6 @@ using platform::FileAccess;
 using platform::FileSystem;
 
 namespace {
-
-unsigned modeOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return 0;
-    return st.st_mode & 07777;
-}
 
 // Makes every write past `bytes` fail with EFBIG, as a full disk would.
 class FileSizeLimit {
@@ -62,7 +57,7 @@ TEST_F(FileSystemTest, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaryFiles) {
     std::string bytes("first\0with NUL", 14);
     ASSERT_TRUE(FileSystem::writeAtomically(path, bytes));
     EXPECT_EQ(FileSystem::readFile(path), bytes);
-    EXPECT_EQ(modeOf(path), 0644u); // 0666 minus the umask of 022
+    EXPECT_EQ(zpchat::testing::fileMode(path), 0644u); // 0666 minus the umask of 022
 
     ASSERT_TRUE(FileSystem::writeAtomically(path, "second"));
     EXPECT_EQ(FileSystem::readFile(path), "second");
@@ -80,11 +75,11 @@ TEST_F(FileSystemTest, OwnerOnlyFilesGetMode0600WhateverTheUmask) {
     bool written = FileSystem::writeAtomically(path, "x", FileAccess::OwnerOnly);
     ::umask(old);
     ASSERT_TRUE(written);
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(zpchat::testing::fileMode(path), 0600u);
     // Replacing a file that had wider permissions gives 0600 again.
     ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
     ASSERT_TRUE(FileSystem::writeAtomically(path, "y", FileAccess::OwnerOnly));
-    EXPECT_EQ(modeOf(path), 0600u);
+    EXPECT_EQ(zpchat::testing::fileMode(path), 0600u);
 }
 
 TEST_F(FileSystemTest, FailedWriteKeepsTheOldFileAndCleansUp) {

@@ -21,7 +21,7 @@ using platform::SecureStore;
 
 namespace {
 
-unsigned modeOf(const std::string& path) {
+unsigned linkModeOf(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return 0;
     return st.st_mode & 07777;
@@ -76,8 +76,8 @@ TEST_F(SecureStoreTest, FilesAreOwnerOnlyInOwnerOnlyFoldersOfTheirOwn) {
     EXPECT_EQ(SecureStore::app().filePath(), appFile);
     EXPECT_EQ(SecureStore::shared().filePath(), sharedFile);
     for (const auto& file : {appFile, sharedFile}) {
-        EXPECT_EQ(modeOf(file), 0600u) << file;
-        EXPECT_EQ(modeOf(std::filesystem::path(file).parent_path().string()), 0700u) << file;
+        EXPECT_EQ(linkModeOf(file), 0600u) << file;
+        EXPECT_EQ(linkModeOf(std::filesystem::path(file).parent_path().string()), 0700u) << file;
     }
 
     // Wider permissions found on the file (or the folder) are taken away on
@@ -88,12 +88,12 @@ TEST_F(SecureStoreTest, FilesAreOwnerOnlyInOwnerOnlyFoldersOfTheirOwn) {
     bool written = SecureStore::app().set("k2", "v2");
     ::umask(old);
     ASSERT_TRUE(written);
-    EXPECT_EQ(modeOf(appFile), 0600u);
-    EXPECT_EQ(modeOf(home() + "/Private"), 0700u);
+    EXPECT_EQ(linkModeOf(appFile), 0600u);
+    EXPECT_EQ(linkModeOf(home() + "/Private"), 0700u);
     // Reading tightens them too.
     ASSERT_EQ(::chmod(appFile.c_str(), 0604), 0);
     EXPECT_EQ(SecureStore::app().get("k2"), "v2");
-    EXPECT_EQ(modeOf(appFile), 0600u);
+    EXPECT_EQ(linkModeOf(appFile), 0600u);
 }
 
 TEST_F(SecureStoreTest, SecretsNeverReachDefaultsFilesOrTheLog) {
@@ -131,7 +131,7 @@ TEST_F(SecureStoreTest, AnUnreadableStoreIsMovedAsideNotOverwritten) {
     ASSERT_TRUE(FileSystem::writeAtomically(file, "broken", platform::FileAccess::OwnerOnly));
     EXPECT_EQ(SecureStore::app().get("old"), std::nullopt);
     EXPECT_EQ(FileSystem::readFile(file + ".corrupt"), "broken");
-    EXPECT_EQ(modeOf(file + ".corrupt"), 0600u);
+    EXPECT_EQ(linkModeOf(file + ".corrupt"), 0600u);
     ASSERT_TRUE(SecureStore::app().set("new", "value"));
     EXPECT_EQ(SecureStore::app().keys(), std::vector<std::string>{"new"});
 }

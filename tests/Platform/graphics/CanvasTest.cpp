@@ -12,6 +12,7 @@
 #include <ostream>
 
 using imagetest::colorNear;
+using imagetest::pixelUnder;
 using imagetest::pixelNear;
 using platform::AffineTransform;
 using platform::Canvas;
@@ -26,11 +27,6 @@ using platform::Size;
 namespace {
 
 const Color kRed = Color::redColor(), kBlue = Color::blueColor(), kClear = Color::clearColor();
-
-// The pixel under a point of a canvas's image.
-Color at(const Image& image, double x, double y) {
-    return image.pixel(static_cast<int>(std::floor(x * image.scale())), static_cast<int>(std::floor(y * image.scale())));
-}
 
 TEST(Canvas, BitmapIsSizeTimesScaleAndDrawsInPoints) {
     struct Case {
@@ -98,12 +94,12 @@ TEST(Canvas, TransformsMoveDrawingAndRestoreWithState) {
     canvas.restore();
 
     auto image = canvas.makeImage();
-    EXPECT_TRUE(colorNear(at(*image, 13.5, 25.5), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 9.5, 19.5), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 14.5, 26.5), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 1, 1), Color::blackColor(), 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 30, 35.5), kBlue, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 35, 30), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 13.5, 25.5), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 9.5, 19.5), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 14.5, 26.5), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 1, 1), Color::blackColor(), 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 30, 35.5), kBlue, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 35, 30), kClear, 0.001));
 
     // A transform that would flatten everything is refused, not fatal.
     platform::setLogCapture(true);
@@ -111,7 +107,7 @@ TEST(Canvas, TransformsMoveDrawingAndRestoreWithState) {
     canvas.concat(AffineTransform::scaling(1, 0));
     EXPECT_TRUE(canvas.currentTransform().isIdentity());
     canvas.fillRect(Rect(38, 38, 2, 2), kRed);
-    EXPECT_TRUE(colorNear(at(*canvas.makeImage(), 39, 39), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*canvas.makeImage(), 39, 39), kRed, 0.001));
 }
 
 TEST(Canvas, ClipsToRectRoundedRectAndPath) {
@@ -138,20 +134,20 @@ TEST(Canvas, ClipsToRectRoundedRectAndPath) {
 
     EXPECT_TRUE(pixelNear(*image, 0, 0, kClear, 0.001)) << "the rounded corner is cut off";
     EXPECT_TRUE(pixelNear(*image, 39, 39, kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 1.5, 1.5), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 10, 10), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 0.25, 10), kRed, 0.001)) << "straight edges are filled to the border";
-    EXPECT_TRUE(colorNear(at(*image, 10, 0.25), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 3, 3), kRed, 0.001)) << "inside the curve";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 1.5, 1.5), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 10, 10), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 0.25, 10), kRed, 0.001)) << "straight edges are filled to the border";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 10, 0.25), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 3, 3), kRed, 0.001)) << "inside the curve";
 
-    EXPECT_TRUE(colorNear(at(*image, 30, 10), kBlue, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 21, 1), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 30, 0.5), kBlue, 0.02));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 30, 10), kBlue, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 21, 1), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 30, 0.5), kBlue, 0.02));
 
-    EXPECT_TRUE(colorNear(at(*image, 50, 10), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 42, 10), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 57, 10), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 50, 2), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 50, 10), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 42, 10), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 57, 10), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 50, 2), kClear, 0.001));
 }
 
 // A mask image: opaque on its left half, transparent on the right.
@@ -165,18 +161,18 @@ TEST(Canvas, MaskLimitsDrawingToItsInkUntilRestore) {
     canvas.clipToMask(*leftHalfMask(), Rect(0, 0, 20, 20));
     canvas.fillRect(Rect(0, 0, 20, 20), kRed);
     // Nothing reaches the bitmap before the mask closes.
-    EXPECT_TRUE(colorNear(at(*canvas.makeImage(), 5, 10), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*canvas.makeImage(), 5, 10), kClear, 0.001));
     canvas.restore();
     canvas.fillRect(Rect(0, 15, 20, 5), kBlue); // after restore: unmasked
     auto image = canvas.makeImage();
-    EXPECT_TRUE(colorNear(at(*image, 1, 1), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 1, 1), kRed, 0.001));
     // The mask is scaled up smoothly, so its edge at x = 10 is soft.
-    EXPECT_TRUE(colorNear(at(*image, 8.5, 10), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 11.5, 10), kClear, 0.001));
-    EXPECT_GT(at(*image, 9.75, 10).alpha, 0.5);
-    EXPECT_LT(at(*image, 10.25, 10).alpha, 0.5);
-    EXPECT_TRUE(colorNear(at(*image, 19, 1), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 19, 18), kBlue, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 8.5, 10), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 11.5, 10), kClear, 0.001));
+    EXPECT_GT(pixelUnder(*image, 9.75, 10).alpha, 0.5);
+    EXPECT_LT(pixelUnder(*image, 10.25, 10).alpha, 0.5);
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 19, 1), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 19, 18), kBlue, 0.001));
 }
 
 TEST(Canvas, MasksNestAndFollowTheTransformAndCapInsets) {
@@ -200,12 +196,12 @@ TEST(Canvas, MasksNestAndFollowTheTransformAndCapInsets) {
     canvas.restore();
     canvas.restore();
     auto image = canvas.makeImage();
-    EXPECT_TRUE(colorNear(at(*image, 5.5, 20), kRed, 0.001)) << "left border";
-    EXPECT_TRUE(colorNear(at(*image, 12, 5.5), kRed, 0.001)) << "top border, left half";
-    EXPECT_TRUE(colorNear(at(*image, 25, 5.5), kClear, 0.001)) << "top border, right half";
-    EXPECT_TRUE(colorNear(at(*image, 34.5, 20), kClear, 0.001)) << "right border";
-    EXPECT_TRUE(colorNear(at(*image, 8, 20), kClear, 0.001)) << "inside the ring";
-    EXPECT_TRUE(colorNear(at(*image, 2, 2), kClear, 0.001)) << "outside the ring";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 5.5, 20), kRed, 0.001)) << "left border";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 12, 5.5), kRed, 0.001)) << "top border, left half";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 25, 5.5), kClear, 0.001)) << "top border, right half";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 34.5, 20), kClear, 0.001)) << "right border";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 8, 20), kClear, 0.001)) << "inside the ring";
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 2, 2), kClear, 0.001)) << "outside the ring";
 }
 
 TEST(Canvas, TransparencyLayerCompositesOnceWithItsAlpha) {
@@ -215,13 +211,13 @@ TEST(Canvas, TransparencyLayerCompositesOnceWithItsAlpha) {
     canvas.fillRect(Rect(10, 0, 20, 10), kRed);
     canvas.endTransparencyLayer();
     auto image = canvas.makeImage();
-    for (double x : {5.0, 15.0, 25.0}) EXPECT_TRUE(colorNear(at(*image, x, 5), kRed.withAlpha(0.5), 0.01)) << x;
+    for (double x : {5.0, 15.0, 25.0}) EXPECT_TRUE(colorNear(pixelUnder(*image, x, 5), kRed.withAlpha(0.5), 0.01)) << x;
 
     // Without a layer each fill blends on its own: the overlap is darker.
     Canvas plain(Size{30, 10}, 1);
     plain.fillRect(Rect(0, 0, 20, 10), kRed.withAlpha(0.5));
     plain.fillRect(Rect(10, 0, 20, 10), kRed.withAlpha(0.5));
-    EXPECT_TRUE(colorNear(at(*plain.makeImage(), 15, 5), kRed.withAlpha(0.75), 0.01));
+    EXPECT_TRUE(colorNear(pixelUnder(*plain.makeImage(), 15, 5), kRed.withAlpha(0.75), 0.01));
 
     // Ending a layer that was never begun is harmless.
     platform::setLogCapture(true);
@@ -268,13 +264,13 @@ TEST(Canvas, ContentModesThatOverflowAreClippedToTheBounds) {
     Canvas canvas(Size{20, 20}, 2);
     canvas.drawImage(*wide, Rect(5, 5, 10, 10), ImageContentMode::AspectFill);
     auto image = canvas.makeImage();
-    EXPECT_TRUE(colorNear(at(*image, 10, 10), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 5.25, 10), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 4.75, 10), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 15.25, 10), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 10, 10), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 5.25, 10), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 4.75, 10), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 15.25, 10), kClear, 0.001));
     // The clip ended with the call.
     canvas.fillRect(Rect(0, 0, 2, 2), kBlue);
-    EXPECT_TRUE(colorNear(at(*canvas.makeImage(), 1, 1), kBlue, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*canvas.makeImage(), 1, 1), kBlue, 0.001));
 }
 
 TEST(Canvas, ShadowInkIsOffsetAndBlurred) {
@@ -287,23 +283,23 @@ TEST(Canvas, ShadowInkIsOffsetAndBlurred) {
         canvas.endShadow();
         auto image = canvas.makeImage();
         // The content on top, unchanged.
-        EXPECT_TRUE(colorNear(at(*image, 10, 10), kRed, 0.001));
+        EXPECT_TRUE(colorNear(pixelUnder(*image, 10, 10), kRed, 0.001));
         // The shadow's middle, clear of the content: full shadow colour.
-        Color shadow = at(*image, 19, 22);
+        Color shadow = pixelUnder(*image, 19, 22);
         EXPECT_TRUE(colorNear(shadow, Color::blackColor().withAlpha(0.8), 0.02));
         // Up and left of the content there is no shadow.
-        EXPECT_TRUE(colorNear(at(*image, 4, 4), kClear, 0.001));
-        EXPECT_TRUE(colorNear(at(*image, 3, 12), kClear, 0.001));
+        EXPECT_TRUE(colorNear(pixelUnder(*image, 4, 4), kClear, 0.001));
+        EXPECT_TRUE(colorNear(pixelUnder(*image, 3, 12), kClear, 0.001));
         // Just outside the shadow's edge (x 11...23, y 13...25).
-        Color beyond = at(*image, 24, 20);
-        Color inside = at(*image, 22.5, 20);
+        Color beyond = pixelUnder(*image, 24, 20);
+        Color inside = pixelUnder(*image, 22.5, 20);
         if (blur == 0) {
             EXPECT_EQ(beyond.alpha, 0.0);
             EXPECT_NEAR(inside.alpha, 0.8, 0.01);
         } else {
             EXPECT_GT(beyond.alpha, 0.05) << "blur spreads ink past the edge";
             EXPECT_LT(inside.alpha, 0.75) << "and softens it inside";
-            EXPECT_EQ(at(*image, 31, 20).alpha, 0.0) << "but only as far as the radius";
+            EXPECT_EQ(pixelUnder(*image, 31, 20).alpha, 0.0) << "but only as far as the radius";
         }
     }
 }
@@ -315,17 +311,17 @@ TEST(Canvas, BlurRegionSmoothsASharpEdgeInsideTheRectOnly) {
     canvas.blurRegion(Rect(10, 0, 20, 10), 3);
     auto image = canvas.makeImage();
     // Across the edge: a ramp from black to white.
-    double left = at(*image, 19.75, 5).red, right = at(*image, 20.25, 5).red;
+    double left = pixelUnder(*image, 19.75, 5).red, right = pixelUnder(*image, 20.25, 5).red;
     EXPECT_GT(left, 0.2);
     EXPECT_LT(right, 0.8);
     EXPECT_LT(left, right);
-    EXPECT_NEAR(at(*image, 17, 5).red, 0.0, 0.2);
-    EXPECT_GT(at(*image, 17, 5).red, 0.0);
+    EXPECT_NEAR(pixelUnder(*image, 17, 5).red, 0.0, 0.2);
+    EXPECT_GT(pixelUnder(*image, 17, 5).red, 0.0);
     // Far from the edge, and outside the rect, nothing changes.
-    EXPECT_TRUE(colorNear(at(*image, 11, 5), Color::blackColor(), 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 29, 5), Color::whiteColor(), 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 5, 5), Color::blackColor(), 0));
-    EXPECT_TRUE(colorNear(at(*image, 35, 5), Color::whiteColor(), 0));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 11, 5), Color::blackColor(), 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 29, 5), Color::whiteColor(), 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 5, 5), Color::blackColor(), 0));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 35, 5), Color::whiteColor(), 0));
     // Still opaque everywhere.
     for (int x = 0; x < 80; ++x) EXPECT_EQ(image->pixel(x, 10).alpha, 1.0) << x;
 
@@ -337,9 +333,9 @@ TEST(Canvas, BlurRegionSmoothsASharpEdgeInsideTheRectOnly) {
     layered.blurRegion(Rect(-10, 0, 40, 10), 3);
     layered.endTransparencyLayer();
     auto li = layered.makeImage();
-    EXPECT_GT(at(*li, 9, 5).alpha, 0.1);
-    EXPECT_LT(at(*li, 10, 5).alpha, 0.9);
-    EXPECT_GT(at(*li, 15, 5).alpha, 0.9);
+    EXPECT_GT(pixelUnder(*li, 9, 5).alpha, 0.1);
+    EXPECT_LT(pixelUnder(*li, 10, 5).alpha, 0.9);
+    EXPECT_GT(pixelUnder(*li, 15, 5).alpha, 0.9);
 }
 
 TEST(Canvas, StrokesArcsAndClear) {
@@ -363,15 +359,15 @@ TEST(Canvas, StrokesArcsAndClear) {
     canvas.fillPath();
     canvas.strokeRect(Rect(1, 30, 8, 8), Color::greenColor(), 2);
     auto image = canvas.makeImage();
-    EXPECT_TRUE(colorNear(at(*image, 2, 5), kBlue, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 6, 5), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 10, 5), kBlue, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 2, 7), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 24, 29), kRed, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 24, 21), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 16, 29), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 1, 34), Color::greenColor(), 0.001));
-    EXPECT_TRUE(colorNear(at(*image, 5, 34), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 2, 5), kBlue, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 6, 5), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 10, 5), kBlue, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 2, 7), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 24, 29), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 24, 21), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 16, 29), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 1, 34), Color::greenColor(), 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*image, 5, 34), kClear, 0.001));
 
     // Counter-clockwise the same angles sweep the other three quarters.
     Canvas other(Size{40, 40}, 1);
@@ -381,8 +377,8 @@ TEST(Canvas, StrokesArcsAndClear) {
     other.closePath();
     other.fillPath();
     auto oi = other.makeImage();
-    EXPECT_TRUE(colorNear(at(*oi, 24, 24), kClear, 0.001));
-    EXPECT_TRUE(colorNear(at(*oi, 16, 16), Color::blackColor(), 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*oi, 24, 24), kClear, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*oi, 16, 16), Color::blackColor(), 0.001));
 
     // clear replaces pixels instead of blending over them, inside the clip.
     canvas.save();
@@ -390,8 +386,8 @@ TEST(Canvas, StrokesArcsAndClear) {
     canvas.clear(kRed.withAlpha(0.25));
     canvas.restore();
     auto cleared = canvas.makeImage();
-    EXPECT_TRUE(colorNear(at(*cleared, 2, 5), kRed.withAlpha(0.25), 0.01));
-    EXPECT_TRUE(colorNear(at(*cleared, 24, 29), kRed, 0.001));
+    EXPECT_TRUE(colorNear(pixelUnder(*cleared, 2, 5), kRed.withAlpha(0.25), 0.01));
+    EXPECT_TRUE(colorNear(pixelUnder(*cleared, 24, 29), kRed, 0.001));
 }
 
 TEST(Canvas, DrawsTextThroughItsLayout) {

@@ -17,8 +17,8 @@ using platform::Image;
 
 namespace {
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
-    kBlack{0, 0, 0, 255}, kHalfOrange{200, 100, 50, 128};
+const Rgba kRedPixel{255, 0, 0, 255}, kGreenPixel{0, 255, 0, 255}, kBluePixel{0, 0, 255, 255}, kWhitePixel{255, 255, 255, 255},
+    kBlackPixel{0, 0, 0, 255}, kHalfOrangePixel{200, 100, 50, 128};
 
 // ---------------------------------------------------------------- PNG
 
@@ -51,7 +51,7 @@ Rgba representable(Rgba p, const PngCase& c) {
 TEST_P(ImagePngColourTypes, DecodeToTheFilesPixels) {
     const PngCase& c = GetParam();
     const int w = 3, h = 3;
-    std::vector<Rgba> px = {kRed, kGreen, kBlue, kWhite, kBlack, kHalfOrange, {90, 90, 90, 255}, {10, 20, 30, 0},
+    std::vector<Rgba> px = {kRedPixel, kGreenPixel, kBluePixel, kWhitePixel, kBlackPixel, kHalfOrangePixel, {90, 90, 90, 255}, {10, 20, 30, 0},
                             {255, 255, 255, 64}};
     std::string bytes = imagetest::pngBytes(w, h, c.colorType, c.bitDepth, px, c.interlace);
     ASSERT_FALSE(bytes.empty());
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageDecode, PixelsAreStoredPremultipliedAndReadBackStraight) {
-    std::string bytes = imagetest::rgbaPng(1, 1, {kHalfOrange});
+    std::string bytes = imagetest::rgbaPng(1, 1, {kHalfOrangePixel});
     auto image = Image::decode(bytes);
     ASSERT_TRUE(image);
     uint32_t raw = image->rawPixel(0, 0);
@@ -90,7 +90,7 @@ TEST(ImageDecode, PixelsAreStoredPremultipliedAndReadBackStraight) {
     EXPECT_NEAR(double((raw >> 16) & 0xFF), 200 * 128 / 255.0, 1.0);
     EXPECT_NEAR(double((raw >> 8) & 0xFF), 100 * 128 / 255.0, 1.0);
     EXPECT_NEAR(double(raw & 0xFF), 50 * 128 / 255.0, 1.0);
-    EXPECT_TRUE(pixelNear(*image, 0, 0, toColor(kHalfOrange), 0.01));
+    EXPECT_TRUE(pixelNear(*image, 0, 0, toColor(kHalfOrangePixel), 0.01));
     // Outside the picture there is nothing.
     EXPECT_EQ(image->rawPixel(1, 0), 0u);
     EXPECT_EQ(image->pixel(-1, 0), Color::clearColor());
@@ -114,9 +114,9 @@ TEST_P(ImageJpegOrientation, DecodesUpright) {
     const OrientationCase& c = GetParam();
     // Stored 4 x 2: red at the top-left, green at the top-right, white
     // elsewhere.
-    std::vector<Rgba> px(8, kWhite);
-    px[0] = kRed;
-    px[3] = kGreen;
+    std::vector<Rgba> px(8, kWhitePixel);
+    px[0] = kRedPixel;
+    px[3] = kGreenPixel;
     std::string bytes = imagetest::jpegBytes(4, 2, px, 100, c.orientation, c.bigEndian);
     auto image = Image::decode(bytes);
     ASSERT_TRUE(image);
@@ -229,7 +229,7 @@ TEST(ImageDecode, JpegGreyAndCmykBecomeRgb) {
 
 // ---------------------------------------------------------------- GIF
 
-const std::vector<Rgba> kGifColours = {kRed, kBlue, kGreen, kWhite};
+const std::vector<Rgba> kGifColours = {kRedPixel, kBluePixel, kGreenPixel, kWhitePixel};
 
 TEST(ImageDecode, GifFramesAreCompositedWithDisposalAndTransparency) {
     using imagetest::gifFill;
@@ -277,7 +277,7 @@ TEST(ImageDecode, InterlacedGifWithLocalColoursIsAStillImage) {
     f.width = 2;
     f.height = 9;
     f.interlace = true;
-    f.localColors = {kBlack, kWhite, kRed, kBlue, kGreen, kHalfOrange, {1, 2, 3, 255}, {90, 90, 90, 255},
+    f.localColors = {kBlackPixel, kWhitePixel, kRedPixel, kBluePixel, kGreenPixel, kHalfOrangePixel, {1, 2, 3, 255}, {90, 90, 90, 255},
                      {10, 200, 30, 255}};
     for (int row = 0; row < 9; ++row) f.indices.insert(f.indices.end(), 2, static_cast<uint8_t>(row));
     auto image = Image::decode(imagetest::gifBytes(2, 9, {}, {f}));
@@ -341,7 +341,7 @@ std::string gifWithoutColours() {
 }
 
 std::string jpegClaimingSize(int w, int h) {
-    std::string b = imagetest::jpegBytes(8, 8, std::vector<Rgba>(64, kWhite));
+    std::string b = imagetest::jpegBytes(8, 8, std::vector<Rgba>(64, kWhitePixel));
     size_t sof = b.find("\xFF\xC0");
     EXPECT_NE(sof, std::string::npos);
     b[sof + 5] = static_cast<char>(h >> 8);

@@ -30,6 +30,12 @@ struct Rgba {
 
 inline platform::Color toColor(Rgba p) { return {p.r / 255.0, p.g / 255.0, p.b / 255.0, p.a / 255.0}; }
 
+// The pixel under a point of an image.
+inline platform::Color pixelUnder(const platform::Image& image, double x, double y) {
+    return image.pixel(static_cast<int>(std::floor(x * image.scale())),
+                       static_cast<int>(std::floor(y * image.scale())));
+}
+
 // A pixel matches when every component is within `tolerance` (0...1).
 // Colour components are ignored where both are (nearly) transparent.
 inline ::testing::AssertionResult colorNear(const platform::Color& actual, const platform::Color& expected,

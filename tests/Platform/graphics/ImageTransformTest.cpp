@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using imagetest::pixelNear;
+using imagetest::pixelUnder;
 using platform::Canvas;
 using platform::Color;
 using platform::EdgeInsets;
@@ -38,11 +39,6 @@ std::shared_ptr<const Image> ninePatch(double scale) {
         for (double y : {0.0, 6.0}) c.fillRect(Rect(3, y, 3, 3), Color::greenColor());
         for (double x : {0.0, 6.0}) c.fillRect(Rect(x, 3, 3, 3), kYellow);
     });
-}
-
-// The pixel under a point of an image.
-Color at(const Image& image, double x, double y) {
-    return image.pixel(static_cast<int>(std::floor(x * image.scale())), static_cast<int>(std::floor(y * image.scale())));
 }
 
 struct StretchCase {
@@ -81,18 +77,18 @@ TEST_P(ImageStretchable, KeepsItsCornersWhenDrawnLarger) {
         {15, 10, Color::blueColor()}, {3.25, 3.25, Color::blueColor()}, {26.75, 16.75, Color::blueColor()},
     };
     for (const Probe& p : probes)
-        EXPECT_TRUE(imagetest::colorNear(at(*drawn, p.x, p.y), p.want, 0.01)) << "at " << p.x << "," << p.y;
+        EXPECT_TRUE(imagetest::colorNear(pixelUnder(*drawn, p.x, p.y), p.want, 0.01)) << "at " << p.x << "," << p.y;
 
     // Plainly stretched, the corner would have grown over that edge point.
     auto plain = Image::fromDrawing(Size{30, 20}, GetParam().canvasScale,
                                     [&](Canvas& c) { c.drawImage(*patch, Rect(0, 0, 30, 20)); });
-    EXPECT_TRUE(imagetest::colorNear(at(*plain, 7, 1.5), Color::redColor(), 0.01));
+    EXPECT_TRUE(imagetest::colorNear(pixelUnder(*plain, 7, 1.5), Color::redColor(), 0.01));
 
     // Smaller than its caps: they shrink, the corners stay in the corners.
     auto small = Image::fromDrawing(Size{4, 4}, GetParam().canvasScale,
                                     [&](Canvas& c) { c.drawImage(*stretchable, Rect(0, 0, 4, 4)); });
-    EXPECT_TRUE(imagetest::colorNear(at(*small, 0.25, 0.25), Color::redColor(), 0.01));
-    EXPECT_TRUE(imagetest::colorNear(at(*small, 3.75, 3.75), Color::redColor(), 0.01));
+    EXPECT_TRUE(imagetest::colorNear(pixelUnder(*small, 0.25, 0.25), Color::redColor(), 0.01));
+    EXPECT_TRUE(imagetest::colorNear(pixelUnder(*small, 3.75, 3.75), Color::redColor(), 0.01));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ImageStretchable,

@@ -5,6 +5,7 @@
 #include "ProsodyServer.h"
 #include "TestCertificate.h"
 #include "TestPatience.h"
+#include "XmppTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <strophe.h>
@@ -18,13 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Real waiting is bounded by these. A local Prosody answers in
-// milliseconds and a wait ends when the answer comes, so the bounds of the
-// waits for an answer are generous; kPausedTimeout is how long a paused
-// server is shown to leave a login hanging.
-constexpr double kLoginTimeout = kPatienceSeconds;
+// How long a paused server is shown to leave a login hanging.
 constexpr double kPausedTimeout = 1.5;
-constexpr double kReplyTimeout = kPatienceSeconds;
 
 struct Received {
     std::string name;
@@ -134,12 +130,6 @@ private:
     bool closed_ = false;
     std::vector<Received> received_;
 };
-
-ProsodyServer::Options withUsers() {
-    ProsodyServer::Options options;
-    options.users = {{"alice", "alice-secret"}, {"bob", "bob-secret"}};
-    return options;
-}
 
 RawClient::State login(const ProsodyServer& server, const std::string& user,
                        const std::string& password) {

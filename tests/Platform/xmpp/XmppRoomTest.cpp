@@ -27,8 +27,6 @@ using platform::XmppStream;
 
 namespace {
 
-constexpr double kWait = kPatienceSeconds;
-
 // A logged-in client in one room, with what the room reports recorded.
 struct Member {
     Member(const ProsodyServer& server, const std::string& user, const std::string& roomJid)
@@ -41,7 +39,7 @@ struct Member {
         stream.connect();
     }
     bool waitConnected() {
-        RunLoop::main().runUntil([&] { return stream.isConnected(); }, kWait);
+        RunLoop::main().runUntil([&] { return stream.isConnected(); }, kReplyTimeout);
         return stream.isConnected();
     }
     std::optional<XmppRoom::Presence> selfPresence() const {
@@ -64,7 +62,7 @@ struct Member {
     std::string destroyedReason;
 };
 
-bool waitFor(const std::function<bool()>& pred) { return RunLoop::main().runUntil(pred, kWait); }
+bool waitFor(const std::function<bool()>& pred) { return RunLoop::main().runUntil(pred, kReplyTimeout); }
 
 } // namespace
 

@@ -22,8 +22,6 @@ using platform::XmppStream;
 
 namespace {
 
-constexpr double kWait = kPatienceSeconds;
-
 struct Client {
     Client(const ProsodyServer& server, const std::string& user)
         : stream(configFor(server, user)), roster(stream) {
@@ -39,7 +37,7 @@ struct Client {
         stream.connect();
     }
     bool waitConnected() {
-        RunLoop::main().runUntil([&] { return stream.isConnected(); }, kWait);
+        RunLoop::main().runUntil([&] { return stream.isConnected(); }, kReplyTimeout);
         return stream.isConnected();
     }
     std::optional<std::vector<XmppRoster::Item>> fetch() {
@@ -49,7 +47,7 @@ struct Client {
             items = std::move(r);
             done = true;
         });
-        RunLoop::main().runUntil([&] { return done; }, kWait);
+        RunLoop::main().runUntil([&] { return done; }, kReplyTimeout);
         return items;
     }
 
@@ -84,7 +82,7 @@ TEST_F(XmppRosterTest, AddedContactAcceptsTheRequestAndBothRostersShowIt) {
 
     int added = -1;
     alice.roster.add(server.jid("bob"), "Bob", [&](bool ok) { added = ok; });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !bob.requests.empty(); }, kWait));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !bob.requests.empty(); }, kReplyTimeout));
     EXPECT_EQ(added, 1);
     EXPECT_EQ(bob.requests.front(), server.jid("alice"));
 
@@ -97,7 +95,7 @@ TEST_F(XmppRosterTest, AddedContactAcceptsTheRequestAndBothRostersShowIt) {
     EXPECT_TRUE(pending->front().pendingOut);
 
     ASSERT_TRUE(bob.roster.accept(bob.requests.front()));
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !alice.changes.empty(); }, kWait));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !alice.changes.empty(); }, kReplyTimeout));
     EXPECT_EQ(alice.changes.front(), server.jid("bob") + " subscribed");
 
     auto mine = alice.fetch();
@@ -112,7 +110,7 @@ TEST_F(XmppRosterTest, AddedContactAcceptsTheRequestAndBothRostersShowIt) {
 
     // The server pushed each change of alice's roster to her.
     const std::string bobJid = server.jid("bob");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pushes.size() >= 3; }, kWait));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return alice.pushes.size() >= 3; }, kReplyTimeout));
     EXPECT_EQ(alice.pushes, (std::vector<std::string>{bobJid + " none", bobJid + " none ask",
                                                       bobJid + " to"}));
 }
@@ -133,11 +131,11 @@ TEST_F(XmppRosterTest, RosterPushFromAnotherUserIsRefusedAndChangesNothing) {
     item.setAttribute("subscription", "both");
     std::optional<XmlElement> reply;
     bool done = false;
-    bob.stream.sendIq(forged, kWait, [&](std::optional<XmlElement> r) {
+    bob.stream.sendIq(forged, kReplyTimeout, [&](std::optional<XmlElement> r) {
         reply = std::move(r);
         done = true;
     });
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, kWait));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return done; }, kReplyTimeout));
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->type(), "error");
     EXPECT_TRUE(reply->child("error") && reply->child("error")->child("service-unavailable"));

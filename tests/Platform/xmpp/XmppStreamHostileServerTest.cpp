@@ -24,6 +24,7 @@
 #include "RunLoop.h"
 #include "ScriptedXmppServer.h"
 #include "TestPatience.h"
+#include "XmppTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -39,9 +40,6 @@ using platform::XmppStream;
 using Reason = XmppStream::DisconnectReason;
 
 namespace {
-
-constexpr double kLoginTimeout = kPatienceSeconds;
-constexpr double kReplyTimeout = kPatienceSeconds;
 
 const std::string kBob = "bob@localhost/desk";
 const std::string kAlice = "alice@localhost/phone";

@@ -31,16 +31,6 @@ using Reason = XmppStream::DisconnectReason;
 
 namespace {
 
-constexpr double kLoginTimeout = kPatienceSeconds;
-constexpr double kReplyTimeout = kPatienceSeconds;
-
-ProsodyServer::Options withUsers(const std::string& domain = "localhost") {
-    ProsodyServer::Options options;
-    options.domain = domain;
-    options.users = {{"alice", "alice-secret"}, {"bob", "bob-secret"}};
-    return options;
-}
-
 // A stream with everything it reports recorded.
 struct Probe {
     explicit Probe(XmppStream::Config config) : stream(std::move(config)) {

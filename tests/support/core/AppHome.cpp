@@ -4,6 +4,7 @@
 #include "DateFormatter.h"
 #include "DeviceInfo.h"
 #include "SecureStore.h"
+#include "TestPaths.h"
 #include "UserDefaults.h"
 
 #include <cstdlib>
@@ -11,22 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace {
-
-std::string makeTemporaryFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zpchat-home-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-    // The canonical form, so that tests comparing paths are not fooled by a
-    // symbolic link in TMPDIR.
-    std::error_code ec;
-    auto canonical = std::filesystem::canonical(pattern, ec);
-    return ec ? pattern : canonical.string();
-}
-
-} // namespace
-
-TemporaryAppHome::TemporaryAppHome() : path_(makeTemporaryFolder()) {
+TemporaryAppHome::TemporaryAppHome() : path_(zpchat::testing::makeTemporaryFolder("zpchat-home")) {
     if (const char* old = std::getenv("ZPCHAT_HOME")) previousHome_ = old;
     ::setenv("ZPCHAT_HOME", path_.c_str(), 1);
     resetSharedObjects();

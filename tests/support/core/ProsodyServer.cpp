@@ -25,7 +25,6 @@
 #include <stdexcept>
 #include <thread>
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -88,17 +87,6 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-std::string makeTemporaryFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zpchat-prosody-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data()))
-        throw std::runtime_error(std::string("Prosody fixture: no temporary folder: ") +
-                                 std::strerror(errno));
-    return buf.data();
-}
-
 // Runs `argv` with stdout and stderr appended to `outputFile`, in its own
 // process group, killed if this process dies. Returns the child's pid.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& outputFile) {
@@ -152,7 +140,7 @@ ProsodyServer::ProsodyServer() : ProsodyServer(Options{}) {}
 ProsodyServer::ProsodyServer(Options options) : options_(std::move(options)) {
     requireExecutable("prosody");
     requireExecutable("prosodyctl");
-    folder_ = makeTemporaryFolder();
+    folder_ = zpchat::testing::makeTemporaryFolder("zpchat-prosody");
     std::filesystem::create_directories(dataFolder());
     if (options_.certificate) {
         certificate_ = *options_.certificate;

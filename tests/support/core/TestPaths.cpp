@@ -1,9 +1,13 @@
 #include "TestPaths.h"
 
+#include <sys/stat.h>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace zpchat::testing {
 
@@ -54,6 +58,25 @@ std::filesystem::path sourceDir() {
         }
     }
     throw std::runtime_error("no source folder named in " + cache.string() + " (set ZPCHAT_SOURCE_DIR)");
+}
+
+std::string makeTemporaryFolder(std::string_view prefix) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        throw std::runtime_error("no temporary folder " + pattern + ": " + std::strerror(errno));
+    }
+    std::error_code ec;
+    auto canonical = std::filesystem::canonical(pattern, ec);
+    return ec ? pattern : canonical.string();
+}
+
+unsigned fileMode(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        return 0;
+    }
+    return st.st_mode & 07777;
 }
 
 } // namespace zpchat::testing
