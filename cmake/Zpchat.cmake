@@ -10,8 +10,12 @@ set(ZPCHAT_PCH_HEADERS
 # in optimised builds those stay warnings rather than errors.
 function(zpchat_own_flags target)
   # -pthread everywhere: every program here is threaded, and the shared
-  # precompiled headers need the same _REENTRANT in every target.
+  # precompiled headers need the same _REENTRANT in every target. In a
+  # batched build GCC takes every source after a batch's first for a header
+  # and warns of classes that hold a type of the file's anonymous namespace
+  # (-Wsubobject-linkage), which in a source file is sound.
   target_compile_options(${target} PRIVATE -pthread -Wall -Wextra -Werror
+    $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:${ZPCHAT_UNITY_BUILD}>>:-Wno-subobject-linkage>
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
 endfunction()
 
