@@ -1,9 +1,12 @@
 // Incoming stanzas: XML text through the element model, then the session's
 // receive path (admission, the verified sender, the body, the type's
-// handling and the store) on a session that has no connection.
+// handling and the store) on a session that has no connection. Presences go
+// to the room pool, which holds one room ("room1"), so that what a room
+// says of its occupants (their items and real JIDs) is read as well.
 
 #include "FuzzApp.h"
 
+#include "QV_ZPRoomPool.h"
 #include "XmlElement.h"
 #include "ZPXMPP.h"
 
@@ -43,6 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(again.has_value(), "a parsed element's text parses");
     fuzz::check(sameElement(*stanza, *again), "a parsed element's text reads back as the same element");
 
-    ZPXMPP::sharedInstance().didReceiveMessage(*stanza);
+    auto& session = ZPXMPP::sharedInstance();
+    if (!session.roomPool().getRoom("room1")) session.roomPool().joinRoom("room1", "Room", true);
+    if (stanza->name() == "presence")
+        session.roomPool().handlePresence(*stanza);
+    else
+        session.didReceiveMessage(*stanza);
     return 0;
 }

@@ -29,6 +29,10 @@ namespace {
 
 constexpr const char* kRoomConfigFormType = "http://jabber.org/protocol/muc#roomconfig";
 constexpr const char* kPersistentField = "muc#roomconfig_persistentroom";
+// Who may see the occupants' real JIDs: "anyone" makes the room
+// non-anonymous, so that members can tell who speaks under a nickname.
+constexpr const char* kWhoisField = "muc#roomconfig_whois";
+constexpr const char* kWhoisAnyone = "anyone";
 // Replies to the room's requests are only logged; this bounds how long a
 // request waits for one.
 constexpr double kIqTimeout = 10.0;
@@ -111,6 +115,18 @@ void QV_ZPRoomObject::Storage::handlePresence(const std::string& roomAddress, co
 
 void QV_ZPRoomObject::Storage::handleDidLeaveRoom(const std::string& roomAddress) {
     rooms_.erase(platform::asciiLowercase(roomAddress));
+    unverified_.erase(platform::asciiLowercase(roomAddress));
+}
+
+std::string QV_ZPRoomObject::Storage::realJidOf(const std::string& roomAddress, const std::string& nick) const {
+    auto room = rooms_.find(platform::asciiLowercase(roomAddress));
+    if (room == rooms_.end()) return {};
+    auto occupant = room->second.find(nick);
+    return occupant == room->second.end() ? std::string() : occupant->second.jid;
+}
+
+bool QV_ZPRoomObject::Storage::firstUnverified(const std::string& roomAddress, const std::string& nick) {
+    return unverified_[platform::asciiLowercase(roomAddress)].insert(nick).second;
 }
 
 std::vector<QV_ZPRoomObject::Storage::Occupant> QV_ZPRoomObject::Storage::occupants(
@@ -367,6 +383,7 @@ void QV_ZPRoomObject::createRoom() {
         return;
     }
     configNewRoom();
+    xmppRoom_->fetchConfigurationForm();
 }
 
 void QV_ZPRoomObject::configNewRoom() {
@@ -482,21 +499,24 @@ void QV_ZPRoomObject::didDestroy() {
 void QV_ZPRoomObject::didFetchConfigurationForm(const XmlElement& form) {
     if (!xmppRoom_) return;
     // The form as the room gave it, submitted, with the room kept
-    // persistent: the field's values give way to "1" (its label and
-    // description stay).
+    // persistent and its occupants' real JIDs shown to the members, when
+    // the form has those fields: their values give way to "1" and "anyone"
+    // (labels, options and descriptions stay).
     XmlElement submit("x", ns::kDataForms);
     for (const auto& [name, value] : form.attributes()) submit.setAttribute(name, value);
     submit.setAttribute("type", "submit");
     for (const auto& child : form.children()) {
-        if (child.name() != "field" || child.attribute("var") != kPersistentField) {
+        const std::string var = child.name() == "field" ? child.attribute("var") : std::string();
+        const char* value = var == kPersistentField ? "1" : var == kWhoisField ? kWhoisAnyone : nullptr;
+        if (!value) {
             submit.addChild(child);
             continue;
         }
         XmlElement field = submit.addChild("field");
-        for (const auto& [name, value] : child.attributes()) field.setAttribute(name, value);
+        for (const auto& [name, v] : child.attributes()) field.setAttribute(name, v);
         for (const auto& part : child.children())
             if (part.name() != "value") field.addChild(part);
-        field.addChild("value").setText("1");
+        field.addChild("value").setText(value);
     }
     xmppRoom_->configureRoom(submit);
 }

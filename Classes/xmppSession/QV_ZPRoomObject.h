@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,9 +69,16 @@ public:
         void handleDidLeaveRoom(const std::string& roomAddress);
         // In nickname order.
         std::vector<Occupant> occupants(const std::string& roomAddress) const;
+        // The real JID the room disclosed for the occupant of that
+        // nickname; empty when the occupant or its JID is unknown.
+        std::string realJidOf(const std::string& roomAddress, const std::string& nick) const;
+        // True the first time it is asked for a nickname of a room since
+        // we joined it (for logging an unverified occupant once).
+        bool firstUnverified(const std::string& roomAddress, const std::string& nick);
 
     private:
         std::map<std::string, std::map<std::string, Occupant>> rooms_;
+        std::map<std::string, std::set<std::string>> unverified_;
     };
 
     // The session side of the rooms of one pool: the stream they send on
@@ -148,8 +156,9 @@ public:
     // Joins the existing room: the join presence asks for the history of
     // the window historySeconds() gives (none for a room just entered).
     void joinRoom(bool isNew);
-    // Creates the room on the server (a join without a history request)
-    // and submits the new-room configuration at once.
+    // Creates the room on the server (a join without a history request),
+    // submits the new-room configuration at once, then fetches the room's
+    // form (see didFetchConfigurationForm()).
     void createRoom();
     // The new-room configuration form, as the room's owner.
     void configNewRoom();

@@ -12,6 +12,8 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomObject.h"
+#include "QV_ZPRoomPool.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "TextUtf8.h"
 #include "XMPPMessage+XEP_0184.h"
@@ -55,6 +57,35 @@ bool onGroupChatService(const std::string& jid) {
     const std::string host = at == std::string::npos ? bare : bare.substr(at + 1);
     const std::string domain = ZPXMPP::xmppDomain();
     return !domain.empty() && equalIgnoringCase(host, "muc." + domain);
+}
+
+// The extended-addressing namespace, in which our room service names the
+// real sender of the history it replays ("ofrom").
+constexpr const char* kAddressNs = "http://jabber.org/protocol/address";
+
+// The real sender our room service named in a replayed message; empty when
+// it named none.
+std::string replayedRealJid(const platform::XmlElement& stanza) {
+    auto addresses = stanza.child("addresses", kAddressNs);
+    if (!addresses) return {};
+    for (const auto& address : addresses->children("address"))
+        if (address.attribute("type") == "ofrom") return address.attribute("jid");
+    return {};
+}
+
+// Whether the room vouches that the occupant of `nick` is the account of
+// that id on our domain: live, by the real JID of the occupant's presence
+// (rooms are non-anonymous); in replayed history, by the real sender our
+// room service added to it. The message feed and the sync reply come from
+// our own API server, which files room messages by their real sender.
+bool occupantIsAccount(ZPXMPP& session, const std::string& roomAddress, const std::string& nick,
+                       const platform::XmlElement* stanza, bool delayed) {
+    if (!stanza) return true;
+    const std::string domain = ZPXMPP::xmppDomain();
+    if (domain.empty()) return false;
+    const std::string real = delayed ? replayedRealJid(*stanza)
+                                     : session.roomPool().storage()->realJidOf(roomAddress, nick);
+    return !real.empty() && equalIgnoringCase(platform::xmppstanza::bareJid(real), nick + "@" + domain);
 }
 
 // A received message as either way in hands it over: a stanza of the
@@ -174,12 +205,28 @@ void admit(ZPXMPP& session, const Arrival& a) {
         } else {
             m->verifiedSender = sender;
         }
-    } else {
-        // In a room: the occupant's nickname (the member's user id); the room
-        // itself speaks for others.
+    } else if (resource.empty()) {
+        // The room itself, which speaks for others.
+        in.fromRoomItself = true;
+        m->verifiedSender = m->fromUserId.value_or(platform::xmppstanza::bareJid(from));
+    } else if (occupantIsAccount(session, platform::xmppstanza::bareJid(from), resource, a.stanza, a.delayed)) {
+        // An occupant whose nickname is its own user id.
         in.actor = resource;
-        in.fromRoomItself = resource.empty();
-        m->verifiedSender = !resource.empty() ? resource : m->fromUserId.value_or(platform::xmppstanza::bareJid(from));
+        m->verifiedSender = resource;
+    } else {
+        // An occupant the room does not vouch for: an ordinary text under
+        // its nickname at most, never a command, recall, receipt or notice.
+        const std::string room = platform::xmppstanza::bareJid(from);
+        if (session.roomPool().storage()->firstUnverified(room, resource))
+            ZPLOG_WARN("room {}: the occupant \"{}\" is not shown to be that account; its messages count as "
+                       "plain text at most",
+                       room, resource);
+        if (m->typeValue() != Msg::kTypeText) {
+            finish(Outcome::NotKept);
+            return;
+        }
+        m->fromUserId = resource;
+        m->verifiedSender.reset();
     }
 
     if (oneToOne && m->fromUserName && !m->fromUserName->empty() && !equalIgnoringCase(*m->fromUserId, me))

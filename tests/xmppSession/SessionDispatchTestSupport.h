@@ -30,6 +30,7 @@
 
 #include "BuildSettings.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomPool.h"
 #include "QV_ZPUserObject.h"
 #include "XmppStanza.h"
 #include "memberData.h"
@@ -218,12 +219,12 @@ protected:
         });
         return answer && answer->type() != "error";
     }
-    // The session's own stream enters the room as kMe; true once the owner
-    // sees it in.
+    // The session enters the room as the app does (its room pool, which
+    // keeps the occupants the room shows); true once the owner sees it in.
     bool sessionEnters(const Room& room) {
         const std::string self = room.address + "/" + kMe;
         const std::size_t before = peer_->presences.size();
-        session().stream()->send(joinPresence(self));
+        if (!session().roomPool().joinRoom(room.name, "Room " + room.name, false)) return false;
         return runUntil([&] {
             for (std::size_t i = before; i < peer_->presences.size(); ++i)
                 if (peer_->presences[i].from() == self && peer_->presences[i].type().empty()) return true;

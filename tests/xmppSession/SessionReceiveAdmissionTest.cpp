@@ -10,6 +10,8 @@
 #include "NotificationCenter.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomObject.h"
+#include "QV_ZPRoomPool.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
 
@@ -67,6 +69,10 @@ protected:
     }
 
     ZPXMPP& session() { return ZPXMPP::sharedInstance(); }
+    // The room shows an occupant under that nickname with that real JID.
+    void occupantShown(const std::string& room, const std::string& nick, const std::string& realJid) {
+        session().roomPool().storage()->handlePresence(room, {nick, realJid, "member", "participant"}, true);
+    }
     void receive(const platform::XmlElement& s) { session().didReceiveMessage(s); }
     bool acknowledged(const std::string& id) {
         const auto& q = session().poolSendIQ;
@@ -133,6 +139,7 @@ TEST_F(SessionReceiveAdmissionTest, AdmissionAndTheVerifiedSender) {
     const std::string me = kMe;
     const std::string toMe = jid(me, "tolmar");
     auto body = [](const nlohmann::json& b) { return b.dump(); };
+    occupantShown("room1@muc.localhost", kPeer, jid(kPeer));
     const AdmissionCase cases[] = {
         {"addressed to someone else", [&] { return stanzaOf(jid(kPeer), jid(kThird), "a1", body(textBody(kPeer, kThird))); },
          std::nullopt, false},
@@ -226,6 +233,71 @@ TEST_F(SessionReceiveAdmissionTest, AdmissionAndTheVerifiedSender) {
             ASSERT_EQ(announced.size(), 1u);
             EXPECT_EQ(announced[0]->verifiedSender, c.verifiedSender);
         }
+    }
+}
+
+// In a room the nickname is the member's user id, but only the room can
+// vouch that the occupant under it is that account: by the real JID of its
+// presence, or in replayed history by the real sender our room service
+// names. An occupant it does not vouch for gets an ordinary text at most.
+TEST_F(SessionReceiveAdmissionTest, ARoomOccupantCountsAsItsAccountOnlyWhenTheRoomVouchesForIt) {
+    BuildSettings::shared().set("systemAccounts", nlohmann::json::array({"10000"}));
+    ZPServer::sharedServer().config->XMPPDomain = kDomain;
+    const std::string room = "room2@muc.localhost";
+    const std::string toMe = jid(kMe, "tolmar");
+    occupantShown(room, kPeer, jid(kPeer));
+    occupantShown(room, "10000", jid(kThird, "impostor")); // a system account's id taken as nickname
+    occupantShown(room, kThird, "");                       // a room that hides real JIDs
+    auto message = [&](const std::string& nick, const std::string& id, int type, bool delayed = false,
+                       const std::string& ofrom = {}) {
+        auto b = textBody(nick, room, "text " + id);
+        b["type"] = type;
+        if (type == QV_ZPMessageObject::kTypeRecall) b["content"] = "r-victim";
+        auto s = stanzaOf(room + "/" + nick, toMe, id, b.dump(), "groupchat");
+        if (delayed) s.addChild("delay", platform::xmppns::kDelay).setAttribute("stamp", "2023-11-14T22:13:20Z");
+        if (!ofrom.empty()) {
+            auto address = s.addChild("addresses", "http://jabber.org/protocol/address").addChild("address");
+            address.setAttribute("type", "ofrom");
+            address.setAttribute("jid", ofrom);
+        }
+        return s;
+    };
+    struct Case {
+        const char* name;
+        platform::XmlElement stanza;
+        bool stored;
+        std::optional<std::string> verifiedSender; // of the announced message, when stored
+    };
+    const Case cases[] = {
+        {"a member the room shows with her real JID", message(kPeer, "v1", 1), true, std::string(kPeer)},
+        {"her replayed history with our service's sender", message(kPeer, "v2", 1, true, jid(kPeer, "")), true,
+         std::string(kPeer)},
+        {"replayed history naming someone else", message(kPeer, "v3", 1, true, jid(kThird, "")), true, std::nullopt},
+        {"replayed history naming nobody", message(kPeer, "v4", 1, true), true, std::nullopt},
+        {"an impostor's text", message("10000", "v5", 1), true, std::nullopt},
+        {"an impostor's room command", message("10000", "v6", QV_ZPMessageObject::kTypeRoomMsgDelTime), false,
+         std::nullopt},
+        {"an impostor's recall", message("10000", "v7", QV_ZPMessageObject::kTypeRecall), false, std::nullopt},
+        {"an impostor's read receipt", message("10000", "v8", QV_ZPMessageObject::kTypeReadReceipt), false,
+         std::nullopt},
+        {"an occupant without a real JID", message(kThird, "v9", QV_ZPMessageObject::kTypeRoomNotice), false,
+         std::nullopt},
+        {"a replayed command naming nobody", message(kPeer, "v10", QV_ZPMessageObject::kTypeRoomNotice, true),
+         false, std::nullopt},
+        {"a replayed text of an occupant shown without JID, with our service's sender", message(kThird, "v11", 1, true, jid(kThird, "")), true,
+         std::string(kThird)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        announced.clear();
+        receive(c.stanza);
+        EXPECT_TRUE(acknowledged(c.stanza.id()));
+        EXPECT_EQ(stored("room2", c.stanza.id()) != nullptr, c.stored);
+        if (!c.stored) continue;
+        ASSERT_EQ(announced.size(), 1u);
+        EXPECT_EQ(announced[0]->verifiedSender, c.verifiedSender);
+        // Filed under the nickname it came with, whatever the body claims.
+        EXPECT_EQ(announced[0]->fromUserId, platform::xmppstanza::resourceOf(c.stanza.from()));
     }
 }
 

@@ -174,8 +174,10 @@ TEST_F(SessionRoomStanzaTest, ANewRoomIsConfiguredAtOnceAndItsCreationReportedOn
     auto room = pool().createRoom("fresh", "Team");
     ASSERT_TRUE(room);
     room->delegate = events;
-    const auto forms = waitSent("iq", address("fresh"));
-    ASSERT_EQ(forms.size(), 1u) << scripted.received();
+    // The new-room form, then a request for the room's own form.
+    const auto forms = waitSent("iq", address("fresh"), 2);
+    ASSERT_EQ(forms.size(), 2u) << scripted.received();
+    EXPECT_EQ(forms[1].type(), "get");
     const auto joins = sentTo("presence", occupant("fresh"));
     ASSERT_EQ(joins.size(), 1u);
     // The join goes first and asks for nothing: an empty "x".
@@ -209,7 +211,27 @@ TEST_F(SessionRoomStanzaTest, ANewRoomIsConfiguredAtOnceAndItsCreationReportedOn
     EXPECT_EQ(events->events, Events{"create"});
     selfPresence("fresh");
     EXPECT_EQ(events->events, Events{"create"});
-    EXPECT_EQ(sentTo("iq", address("fresh")).size(), 1u);
+    EXPECT_EQ(sentTo("iq", address("fresh")).size(), 2u);
+
+    // The room's form comes back submitted with its occupants' real JIDs
+    // shown to everyone, the field's options kept.
+    raw("<iq type='result' id='" + forms[1].id() + "' from='" + address("fresh") + "'>"
+        "<query xmlns='http://jabber.org/protocol/muc#owner'><x xmlns='jabber:x:data' type='form'>"
+        "<field var='FORM_TYPE' type='hidden'><value>http://jabber.org/protocol/muc#roomconfig</value></field>"
+        "<field var='muc#roomconfig_whois' type='list-single' label='Real JIDs'><value>moderators</value>"
+        "<option><value>moderators</value></option><option><value>anyone</value></option></field>"
+        "<field var='muc#roomconfig_persistentroom' type='boolean'><value>1</value></field>"
+        "</x></query></iq>");
+    const auto submitted = waitSent("iq", address("fresh"), 3);
+    ASSERT_EQ(submitted.size(), 3u);
+    auto shown = submitted[2].child("query", platform::xmppns::kMucOwner)->child("x", platform::xmppns::kDataForms);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(fieldsOf(*shown), (std::vector<std::pair<std::string, std::string>>{
+                                    {"FORM_TYPE", "http://jabber.org/protocol/muc#roomconfig"},
+                                    {"muc#roomconfig_whois", "anyone"},
+                                    {"muc#roomconfig_persistentroom", "1"},
+                                }));
+    EXPECT_EQ(shown->children("field")[1].children("option").size(), 2u);
 }
 
 TEST_F(SessionRoomStanzaTest, AJoinedRoomIsReportedOnceAndAskedToStayPersistent) {

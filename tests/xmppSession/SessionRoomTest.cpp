@@ -129,7 +129,7 @@ TEST_F(SessionRoomTest, CreatedAndJoinedRoomsAreKeptPersistentAcrossARestart) {
     // A room of mine made elsewhere as a temporary one is kept persistent
     // once this device joins it.
     auto desk = connectPeer(kMe, "desk");
-    ASSERT_TRUE(enterRoom(*desk, "kept", "desk"));
+    ASSERT_TRUE(enterRoom(*desk, "kept", kMe));
     EXPECT_TRUE(hasFeature(discoInfo(*desk, "kept"), "muc_temporary"));
     auto kept = pool().joinRoom("kept", "Kept", false);
     ASSERT_TRUE(kept);
@@ -144,9 +144,9 @@ TEST_F(SessionRoomTest, CreatedAndJoinedRoomsAreKeptPersistentAcrossARestart) {
 
     // A temporary room goes when its last occupant does: what the check
     // after the restart tells apart.
-    ASSERT_TRUE(enterRoom(*desk, "passing", "desk"));
-    desk->send(XmlElement::presence("unavailable", occupant("passing", "desk")));
-    desk->waitFor([&] { return !presencesFrom(*desk, occupant("passing", "desk"), "unavailable").empty(); });
+    ASSERT_TRUE(enterRoom(*desk, "passing", kMe));
+    desk->send(XmlElement::presence("unavailable", occupant("passing", kMe)));
+    desk->waitFor([&] { return !presencesFrom(*desk, occupant("passing", kMe), "unavailable").empty(); });
 
     session().setIsReconnect(false);
     session().logout();

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -202,6 +203,9 @@ void ProsodyServer::writeConfig() const {
                                         "zin_ack"};
     for (const auto& m : options_.modules) modules.push_back(m);
     std::vector<std::string> mucModules = options_.mucModules;
+    if (options_.roomIdentity &&
+        std::find(mucModules.begin(), mucModules.end(), "zin_room_identity") == mucModules.end())
+        mucModules.insert(mucModules.begin(), "zin_room_identity");
 
     std::ostringstream c;
     c << "-- Written by the test fixture for one test server.\n"

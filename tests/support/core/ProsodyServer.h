@@ -16,7 +16,8 @@
 // client port and the certificate is made for the run by TestCertificate
 // (clients trust caFile()). Users are registered with prosodyctl before the
 // server starts. Our own server modules (tests/support/prosody-modules) are
-// loaded by name; "zin_ack" always is.
+// loaded by name; "zin_ack" always is, and "zin_room_identity" is on the
+// multi-user-chat component unless Options::roomIdentity is false.
 //
 // Prosody runs in the foreground as a child process in its own process group.
 // start() (and the constructor, unless told otherwise) returns once the
@@ -42,6 +43,10 @@ public:
         std::vector<std::string> modules;
         // Extra modules of the multi-user-chat component.
         std::vector<std::string> mucModules;
+        // mod_zin_room_identity on the multi-user-chat component: nicknames
+        // are the members' own user ids, rooms show real JIDs, and the room
+        // names each stored message's real sender. Off for a plain Prosody.
+        bool roomIdentity = true;
         // A certificate of our own (e.g. made for another name); by default
         // one is made for the domain, its MUC host, "localhost" and 127.0.0.1.
         std::optional<TestCertificate::Files> certificate;

@@ -74,6 +74,7 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)) {
     x.logLevel = options_.xmppLogLevel;
     x.modules = {"mam", "zin_receipts", "zin_redeliver", "zin_archive_feed"};
     x.mucModules = {"muc_mam", "zin_receipts", "zin_archive_feed"};
+    x.roomIdentity = true; // as scripts/run-server has it
     x.extraConfig = {
         "archive_expires_after = \"never\"",
         "default_archive_policy = true",

@@ -18,7 +18,8 @@
 //  - A real Prosody (ProsodyServer) with the project's modules: the batched
 //    acknowledgement, the server's receipts, the redelivery of kept
 //    messages, message archiving (mod_mam, mod_muc_mam), the
-//    multi-user-chat component, and the archive feed (mod_zin_archive_feed)
+//    multi-user-chat component with the rooms' identity rules
+//    (mod_zin_room_identity), and the archive feed (mod_zin_archive_feed)
 //    that posts every routed chat message to the API server's archive with
 //    the stack's shared secret (a random value in a 0600 file of the data
 //    folder, never logged).
