@@ -554,6 +554,12 @@ bool ZPXMPP::doReceiveFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& m
     }
     QV_ZPFriendObject request;
     request.loadFromMessageObj(*msg);
+    if (request.userId.empty()) {
+        // Refused (a sender that may not act for the party it names): no
+        // row, no unread count, no preview.
+        ZPLOG_WARN("incoming message: a friend-protocol message {} refused; nothing changed", type);
+        return true;
+    }
     request.doWriteDb();
     request.notifyNewRequest();
 

@@ -19,8 +19,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 using Msg = QV_ZPMessageObject;
 using zpdispatch::Incoming;
@@ -42,11 +44,12 @@ bool isManagerOf(const std::string& roomJid, const std::string& userId) {
 // Who may send a room command of a kind (the room itself and system
 // accounts may send every kind).
 enum class Who {
-    Anyone,   // not a change of roles, locks or membership
-    Self,     // a member about himself (leaving, joining); managers about others
-    Managers, // the room's owner or administrators
-    Owner,    // the room's owner
-    Server,   // only the room itself or a system account
+    Anyone,      // not a change of roles, locks, membership or settings
+    Self,        // a member about himself (leaving, joining); managers about others
+    SelfOrOwner, // a member about himself; the owner about anyone
+    Managers,    // the room's owner or administrators
+    Owner,       // the room's owner
+    Server,      // only the room itself or a system account
 };
 
 Who whoMay(const Msg& m) {
@@ -56,12 +59,16 @@ Who whoMay(const Msg& m) {
     case Msg::kTypeRoomNewOwner:
     case Msg::kTypeLiveAdmin:
     case Msg::kTypeRoomInvisible:
+    // The room's switches.
+    case Msg::kTypeRoomReadMode:
+    case Msg::kTypeRoomShowMember:
+    case Msg::kTypeRoomAllowSendCard:
+    case Msg::kTypeRoomAllowInvite:
+    case Msg::kTypeRoomAllowUpload:
+    case Msg::kTypeRoomAllowConference:
+    case Msg::kTypeRoomAllowSpeakCourse:
+    case Msg::kTypeRoomSignIn:
         return Who::Owner;
-    case Msg::kTypeRoomMute:
-    case Msg::kTypeLiveMute:
-    case Msg::kTypeRoomMuteAll:
-    case Msg::kTypeRoomPrivate:
-        return Who::Managers;
     case Msg::kTypeRoomJoinVerify:
         // Switching the verification on or off; without a content it is a
         // member's request to have people let in.
@@ -72,8 +79,19 @@ Who whoMay(const Msg& m) {
     case Msg::kTypeRoomMemberJoined:
     case Msg::kTypeLiveLeft:
         return Who::Self;
-    default:
+    case Msg::kTypeRoomNickname:
+        return Who::SelfOrOwner;
+    // What any occupant of a live room or a face-to-face group sends.
+    case Msg::kTypeLiveBarrage:
+    case Msg::kTypeLiveGift:
+    case Msg::kTypeLiveLike:
+    case Msg::kTypeLiveEnter:
+    case Msg::kTypeRoomFaceToFace:
         return Who::Anyone;
+    default:
+        // Renames, announcements, mutes, the keep time of messages and
+        // every other room command.
+        return Who::Managers;
     }
 }
 
@@ -85,6 +103,64 @@ std::string commandRoom(const Msg& m) {
         if (request.is_object()) return ZPXMPP::getString(zpjson::entry(request, "roomJid"));
     }
     return m.objectId.value_or(std::string());
+}
+
+// The stored rooms a command that came one-to-one names: the room it is
+// about, and the one its body's "roomJid" names (where the keep time of a
+// room's messages files its notice).
+std::vector<std::string> storedRoomsNamed(const Incoming& in) {
+    std::vector<std::string> rooms;
+    for (const std::string& room : {commandRoom(*in.msg), ZPXMPP::getString(zpjson::entry(in.body(), "roomJid"))})
+        if (zpdispatch::isStoredRoom(room) &&
+            std::find(rooms.begin(), rooms.end(), room) == rooms.end())
+            rooms.push_back(room);
+    return rooms;
+}
+
+// Whether `userId` holds the role a command of that kind needs in the room.
+bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::string& userId) {
+    const int role = zpdispatch::roleInRoom(roomJid, userId);
+    switch (who) {
+    case Who::Anyone: return role > 0;
+    case Who::Self: return (role > 0 && sameId(m.toUserId, userId)) || isManagerOf(roomJid, userId);
+    case Who::SelfOrOwner: return (role > 0 && sameId(m.toUserId, userId)) || role == kRoleOwner;
+    case Who::Managers: return isManagerOf(roomJid, userId);
+    case Who::Owner: return role == kRoleOwner;
+    case Who::Server: return false;
+    }
+    return false;
+}
+
+// A room command that came one-to-one: it changes or files something in a
+// stored room it names only for a member of that room with the role its
+// kind needs. The join request to an owner is the one kind members and
+// strangers send one-to-one.
+bool mayCommandOneToOne(const Incoming& in, Who who, const std::string& verified, std::string& why) {
+    const Msg& m = *in.msg;
+    const auto rooms = storedRoomsNamed(in);
+    if (rooms.empty()) return true; // no room of mine to change or file into
+    const int type = m.typeValue();
+    if (type == Msg::kTypeRoomJoinVerify && who == Who::Anyone) {
+        for (const auto& room : rooms) {
+            if (zpdispatch::roleInRoom(room, ZPXMPP::myUserId()) != kRoleOwner) {
+                why = "a join request for a room I do not own";
+                return false;
+            }
+        }
+        return true;
+    }
+    if (type == Msg::kTypeRoomJoinVerify || who == Who::Server) {
+        // Switching the verification comes from the room or the server.
+        why = "only the room itself or a system account may send it";
+        return false;
+    }
+    for (const auto& room : rooms) {
+        if (!holdsRole(who, m, room, verified)) {
+            why = "the sender has not the role it needs in the room it names";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool inList(const nlohmann::json& list, const std::string& id) {
@@ -165,32 +241,22 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
         why = "the acting user is not its sender";
         return false;
     }
+    if (in.oneToOne) return mayCommandOneToOne(in, who, verified, why);
     // Whatever its kind, a command sent in a room is filed under the room it
     // names: a member may not write into another room's history.
     const std::string room = commandRoom(m);
-    if (!in.oneToOne && (who != Who::Anyone || !room.empty()) &&
-        !sameId(std::optional<std::string>(room), in.sender)) {
+    if ((who != Who::Anyone || !room.empty()) && !sameId(std::optional<std::string>(room), in.sender)) {
         why = "it names another room than the one it came through";
         return false;
     }
     if (who == Who::Anyone) return true;
-    switch (who) {
-    case Who::Self:
-        if (sameId(m.toUserId, verified)) return true;
-        [[fallthrough]];
-    case Who::Managers:
-        if (isManagerOf(room, verified)) return true;
-        why = "the sender is not an owner or administrator of the room";
+    if (who == Who::Server) {
+        why = "only the room itself or a system account may send it";
         return false;
-    case Who::Owner:
-        if (roleInRoom(room, verified) == kRoleOwner) return true;
-        why = "the sender is not the owner of the room";
-        return false;
-    case Who::Server:
-    case Who::Anyone:
-        break;
     }
-    why = "only the room itself or a system account may send it";
+    if (holdsRole(who, m, room, verified)) return true;
+    why = who == Who::Owner ? "the sender is not the owner of the room"
+                            : "the sender is not an owner or administrator of the room";
     return false;
 }
 

@@ -95,6 +95,8 @@ protected:
     void peerClearedChat();
     void paymentNotices();
     void roomControl();
+    void oneToOneRoomCommands();
+    void refusedFriendMessages();
     void forcedSignOut();
 
     std::unique_ptr<SessionPeer> myPc;
@@ -299,9 +301,10 @@ void SessionDispatchForgedTest::paymentNotices() {
     EXPECT_TRUE(waitFor(received)) << prosody().logText();
 }
 
-// Role, lock and membership changes: from the room itself or a system
-// account, or what an owner or administrator may do from them; one-to-one
-// only from the acting user the body names.
+// Role, lock, membership and setting changes, renames and announcements:
+// from the room itself or a system account, or what an owner or
+// administrator may do from them; one-to-one only from the acting user the
+// body names.
 void SessionDispatchForgedTest::roomControl() {
     const Room room = makeRoom("control");
     NotificationRecorder events(QV_ZPRoomRemind::kRoomNotification);
@@ -318,6 +321,9 @@ void SessionDispatchForgedTest::roomControl() {
         {"everyone muted", Msg::kTypeRoomMuteAll, "1", kThird, true},
         {"a member removed", Msg::kTypeRoomMemberLeft, "", kPeer, true},
         {"the room disabled", Msg::kTypeRoomDisabled, "1", kThird, false},
+        {"the room renamed", Msg::kTypeRoomName, "New name", kThird, true},
+        {"an announcement", Msg::kTypeRoomNotice, "Tomorrow at nine", kThird, true},
+        {"messages read once switched on", Msg::kTypeRoomReadMode, "1", kThird, true},
     };
     // Through the room about the change's target; one-to-one about me.
     auto change = [&](const Change& c, const std::string& actor, bool inRoom = true) {
@@ -362,6 +368,107 @@ void SessionDispatchForgedTest::roomControl() {
     }
 }
 
+// A room command that comes one-to-one and names a stored room changes and
+// files nothing there unless its sender holds the role its kind needs in
+// that room. The join request to a room's owner is the one kind a stranger
+// sends one-to-one.
+void SessionDispatchForgedTest::oneToOneRoomCommands() {
+    // The payment account is a plain member of this room by my stored roles.
+    const Room room = makeRoom("guarded", {{kThird, kAdmin}, {kPayment, kPlain}});
+    // A room I own, of which the member is no member.
+    const Room mine{"mine", "rid-mine", "mine@" + prosody().mucDomain()};
+    storeRoom(mine, {{kMe, kOwner}, {kPeer, kPlain}});
+    struct Summary {
+        std::int64_t unread = 0;
+        std::string preview;
+        bool operator==(const Summary&) const = default;
+    };
+    auto summaryOf = [](const Room& r) {
+        const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(r.name);
+        return row ? Summary{ZPInteger(row->msgsNew), row->content.value_or("")} : Summary{};
+    };
+    struct Command {
+        const char* what;
+        SessionPeer* from;
+        std::string fromId;
+        const Room* room;
+        Json body;
+        bool filed;
+    };
+    auto keepTime = [&](const std::string& from, const Room& r) {
+        Json b = record(Msg::kTypeRoomMsgDelTime, from, kMe, "7");
+        b["objectId"] = r.name;
+        b["roomJid"] = r.name;
+        return b;
+    };
+    auto notice = [&](const std::string& from, const Room& r) {
+        Json b = record(Msg::kTypeRoomNotice, from, kMe, "Notice of " + from);
+        b["objectId"] = r.name;
+        return b;
+    };
+    auto joinRequest = [&](const std::string& from, const Room& r, const std::string& content) {
+        Json b = record(Msg::kTypeRoomJoinVerify, from, kMe, content);
+        b["objectId"] = Json{{"roomJid", r.name}, {"userIds", from}, {"isInvite", "0"}}.dump();
+        return b;
+    };
+    const std::vector<Command> commands = {
+        {"a stranger's keep time", &member(), kThird, &mine, keepTime(kThird, mine), false},
+        {"a stranger's announcement", &member(), kThird, &mine, notice(kThird, mine), false},
+        {"a plain member's keep time", &payment(), kPayment, &room, keepTime(kPayment, room), false},
+        {"a plain member's announcement", &payment(), kPayment, &room, notice(kPayment, room), false},
+        {"the owner's announcement", &peer(), kPeer, &room, notice(kPeer, room), true},
+        {"an administrator's announcement", &member(), kThird, &room, notice(kThird, room), true},
+        {"the owner's keep time", &peer(), kPeer, &room, keepTime(kPeer, room), true},
+        {"a join request for a room I do not own", &payment(), kPayment, &room, joinRequest(kPayment, room, ""),
+         false},
+        {"a join request for my room", &payment(), kPayment, &mine, joinRequest(kPayment, mine, ""), true},
+        {"a join request in another's name", &payment(), kPayment, &mine, joinRequest(kThird, mine, ""), false},
+        {"the verification switched one-to-one", &peer(), kPeer, &room, joinRequest(kPeer, room, "1"), false},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.what);
+        const Summary before = summaryOf(*c.room);
+        const std::string id = sendChat(*c.from, c.body);
+        ASSERT_TRUE(chatMarker(*c.from, c.fromId));
+        if (c.filed) {
+            EXPECT_TRUE(waitForRow(c.room->name, id)) << prosody().logText();
+            continue;
+        }
+        EXPECT_FALSE(row(c.room->name, id));
+        EXPECT_FALSE(row(c.fromId, id));
+        EXPECT_EQ(summaryOf(*c.room), before);
+    }
+}
+
+// A friend-protocol message about a party its sender may not act for
+// changes nothing: no request row, no unread count, no preview.
+void SessionDispatchForgedTest::refusedFriendMessages() {
+    // The new-friends entry of the conversation list.
+    auto newFriends = [] {
+        const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById("10001");
+        return row ? std::make_pair(ZPInteger(row->msgsNew), row->content.value_or(""))
+                   : std::make_pair(std::int64_t(0), std::string());
+    };
+    // The entry as the app makes it at sign-in; a rightful request first,
+    // which it counts.
+    QV_ZPUserObject::sharedUserInstance()->QV_createSystemFriend();
+    const auto empty = newFriends();
+    sendChat(member(), record(Msg::kTypeFriendRequest, kThird, kMe, "Hello"));
+    ASSERT_TRUE(chatMarker(member(), kThird));
+    ASSERT_NE(newFriends(), empty);
+    for (const int type : {512, 513, 515}) {
+        SCOPED_TRACE(type);
+        const auto before = newFriends();
+        // The peer about the third user's relation with me.
+        Json body = record(type, kPeer, kMe);
+        body["objectId"] = type == 512 ? Json(kThird).get<std::string>()
+                                       : Json{{"fromUserId", kThird}, {"toUserId", kMe}}.dump();
+        sendChat(peer(), body);
+        ASSERT_TRUE(chatMarker(peer(), kPeer));
+        EXPECT_EQ(newFriends(), before);
+    }
+}
+
 // 516 signs the user out only from a system account or the server's domain.
 void SessionDispatchForgedTest::forcedSignOut() {
     NotificationRecorder signedOut(ZPXMPP::kSystemLogoutNotification);
@@ -393,6 +500,8 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
         {"chat cleared by the peer (96)", [this] { peerClearedChat(); }},
         {"payment notices", [this] { paymentNotices(); }},
         {"room control", [this] { roomControl(); }},
+        {"room commands one-to-one", [this] { oneToOneRoomCommands(); }},
+        {"refused friend-protocol messages", [this] { refusedFriendMessages(); }},
         // Last: the session is gone after it.
         {"forced sign-out (516)", [this] { forcedSignOut(); }},
     };
