@@ -511,3 +511,82 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
     }
     myPc.reset();
 }
+
+// On a server that lets anyone take any nickname (a plain Prosody), the
+// client's own check holds: an occupant counts as the account its nickname
+// names only when the room shows that account as its real JID.
+class SessionRoomImpostorTest : public SessionDispatchForgedTest {
+protected:
+    void configureServer(ProsodyServer::Options& options) override {
+        SessionDispatchForgedTest::configureServer(options);
+        options.roomIdentity = false;
+    }
+
+    // The owner shows every occupant's real JID to everyone; true once the
+    // room took it.
+    bool showRealJids(const Room& room) {
+        auto iq = platform::XmlElement::iq("set", {}, room.address);
+        auto form = iq.addChild("query", platform::xmppns::kMucOwner).addChild("x", platform::xmppns::kDataForms);
+        form.setAttribute("type", "submit");
+        for (const auto& [var, value] : {std::pair<const char*, const char*>{"FORM_TYPE",
+                                                                           "http://jabber.org/protocol/muc#roomconfig"},
+                                         {"muc#roomconfig_whois", "anyone"}}) {
+            auto field = form.addChild("field");
+            field.setAttribute("var", var);
+            field.addChild("value").setText(value);
+        }
+        std::optional<bool> ok;
+        peer().stream().sendIq(iq, kPatienceSeconds,
+                               [&](std::optional<platform::XmlElement> reply) { ok = reply && reply->type() == "result"; });
+        return peer().waitFor([&] { return ok.has_value(); }) && *ok;
+    }
+};
+
+TEST_F(SessionRoomImpostorTest, NobodyActsAsAnotherMemberUnderItsNickname) {
+    const Room room{"open", "rid-open", "open@" + prosody().mucDomain()};
+    ASSERT_TRUE(enter(peer(), room, kPeer));
+    ASSERT_TRUE(showRealJids(room));
+    ASSERT_TRUE(sessionEnters(room));
+    ASSERT_TRUE(enter(member(), room, kThird));
+    storeRoom(room, {{kPeer, kOwner}, {kMe, kPlain}, {kThird, kPlain}});
+    NotificationRecorder withdrawn(kWithdrawNotification);
+    const std::string first = receivedInRoom(member(), kThird, room, "first");
+    const std::string second = receivedInRoom(member(), kThird, room, "second");
+    const std::string kept = receivedInRoom(member(), kThird, room, "kept");
+
+    // The owner, shown as herself, may recall a member's message.
+    sendGroupchat(peer(), room, recallOf(kPeer, room.name, first));
+    ASSERT_TRUE(waitFor(withdrawn, 1)) << prosody().logText();
+    EXPECT_TRUE(recalledNotice(room.name, first));
+
+    // She leaves; the member's other client takes her id, and a system
+    // account's, as nicknames, which this server allows.
+    peer().send(platform::XmlElement::presence("unavailable", room.address + "/" + kPeer));
+    auto impostor = connectPeer(kThird, "second");
+    ASSERT_TRUE(enter(*impostor, room, kPeer));
+    auto system = connectPeer(kThird, "third");
+    ASSERT_TRUE(enter(*system, room, kSystem));
+
+    Json clear = record(Msg::kTypeRoomMsgDelTime, kPeer, room.name, "0");
+    clear["roomJid"] = room.name;
+    clear["objectId"] = room.name;
+    Json notice = record(Msg::kTypeRoomNotice, kPeer, room.name, "Forged notice");
+    notice["objectId"] = room.name;
+    const std::string recall = sendGroupchat(*impostor, room, recallOf(kPeer, room.name, second));
+    const std::string cleared = sendGroupchat(*impostor, room, clear);
+    const std::string announced = sendGroupchat(*impostor, room, notice);
+    clear["fromUserId"] = kSystem;
+    const std::string systemClear = sendGroupchat(*system, room, clear);
+    // What the impostor writes as plain text is kept under the nickname it
+    // took, as a text and nothing more.
+    const std::string plain = sendGroupchat(*impostor, room, text(kPeer, room.name, "I am the owner"));
+    ASSERT_TRUE(waitForRow(room.name, plain)) << prosody().logText();
+    ASSERT_TRUE(groupMarker(member(), kThird, room));
+
+    EXPECT_EQ(withdrawn.count, 1);
+    EXPECT_TRUE(stillText(room.name, second));
+    EXPECT_TRUE(stillText(room.name, kept));
+    for (const auto& id : {recall, cleared, announced, systemClear}) EXPECT_FALSE(row(room.name, id)) << id;
+    EXPECT_EQ(apiClearsOfRoom(room), 0);
+    EXPECT_FALSE(row(room.name, plain)->verifiedSender);
+}
