@@ -1,6 +1,7 @@
 #include "QV_ZPRoomRemind.h"
 
 #include "NotificationCenter.h"
+#include "ZPGroupNotifications.h"
 #include "QV_ZPMessageObject.h"
 
 void QV_ZPRoomRemind::fromObject(const QV_ZPMessageObject& msg) {
@@ -23,5 +24,5 @@ void QV_ZPRoomRemind::notify() {
     // one travels as a copy.
     std::shared_ptr<QV_ZPRoomRemind> self = weak_from_this().lock();
     if (!self) self = std::make_shared<QV_ZPRoomRemind>(*this);
-    platform::NotificationCenter::defaultCenter().post(kRoomNotification, self);
+    platform::NotificationCenter::defaultCenter().post(zpgroups::kRoomNotification, self);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZPGroupNotifications.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,5 +36,5 @@ public:
     // as its object.
     void notify();
 
-    static constexpr const char* kRoomNotification = "xmppRoomNotifaction";
+    static constexpr const char* kRoomNotification = zpgroups::kRoomNotification;
 };

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserBaseObj+Values.h"
@@ -235,7 +236,7 @@ void QV_ZPFriendObject::doWriteDb() {
 namespace {
 
 void postFriendPass(std::any record) {
-    platform::NotificationCenter::defaultCenter().post(QV_ZPFriendObject::kFriendPassNotification,
+    platform::NotificationCenter::defaultCenter().post(zpstore::kFriendPassNotification,
                                                        std::move(record));
 }
 
@@ -396,7 +397,7 @@ std::string QV_ZPFriendObject::doMsgForNewUser() {
 }
 
 void QV_ZPFriendObject::notifyNewRequest() {
-    platform::NotificationCenter::defaultCenter().post(kNewRequestNotification, notificationObject());
+    platform::NotificationCenter::defaultCenter().post(zpstore::kNewRequestNotification, notificationObject());
 }
 
 std::string QV_ZPFriendObject::getLastContent() const {

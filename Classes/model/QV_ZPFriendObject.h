@@ -2,6 +2,7 @@
 
 #include "QV_ZPUserBaseObj.h"
 #include "SqlValue.h"
+#include "ZPStoreNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,14 +88,14 @@ public:
     // and makes it the conversation's preview; the partner's row keeps its
     // status. Returns the line.
     std::string doMsgForNewUser();
-    // "xmppNewRequestNotifaction" with this record.
+    // kNewRequestNotification with this record.
     void notifyNewRequest();
     // The preview text of the last event for the new-friends conversation.
     std::string getLastContent() const;
 
     static constexpr const char* kTableName = "newFriend";
-    static constexpr const char* kNewRequestNotification = "xmppNewRequestNotifaction";
-    static constexpr const char* kFriendPassNotification = "kFriendPassNotif";
+    static constexpr const char* kNewRequestNotification = zpstore::kNewRequestNotification;
+    static constexpr const char* kFriendPassNotification = zpstore::kFriendPassNotification;
     // The build setting that lists the system accounts.
     static constexpr const char* kSystemAccountsSetting = "systemAccounts";
 

@@ -10,6 +10,7 @@
 #include "Font.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPUserBaseObj+Values.h"
@@ -336,17 +337,17 @@ void QV_ZPMessageObject::notifyNewMsg() {
     auto& pending = pendingAllMsgNotice();
     if (pending) pending->invalidate();
     pending = platform::RunLoop::main().postAfter(0.7, [] { ZPXMPP::sharedInstance().notifyNewMsg(); });
-    platform::NotificationCenter::defaultCenter().post(kNewMsgNotification, noticeObject(*this));
+    platform::NotificationCenter::defaultCenter().post(zpstore::kNewMsgNotification, noticeObject(*this));
 }
 
 void QV_ZPMessageObject::notifyReceipt() {
-    platform::NotificationCenter::defaultCenter().post(kReceiptNotification, noticeObject(*this));
+    platform::NotificationCenter::defaultCenter().post(zpstore::kReceiptNotification, noticeObject(*this));
 }
 
 void QV_ZPMessageObject::notifyTimeout() {
-    platform::NotificationCenter::defaultCenter().post(kSendTimeOutNotification, noticeObject(*this));
+    platform::NotificationCenter::defaultCenter().post(zpstore::kSendTimeOutNotification, noticeObject(*this));
 }
 
 void QV_ZPMessageObject::notifyMyLastSend() {
-    platform::NotificationCenter::defaultCenter().post(kMyLastSendNotification, noticeObject(*this));
+    platform::NotificationCenter::defaultCenter().post(zpstore::kMyLastSendNotification, noticeObject(*this));
 }

@@ -13,6 +13,7 @@
 #include "ZPJsonRead.h"
 #include "Clock.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPUserObject.h"
@@ -33,9 +34,6 @@
 using nlohmann::json;
 
 namespace {
-
-constexpr const char* kTransferOwnerNotification = "kTransferOwner_QVNotifaction";
-constexpr const char* kGroupSignInNotification = "GroupSignInState";
 
 std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
 
@@ -538,9 +536,9 @@ bool QV_ZPMessageObject::doNewRemindMsg() {
             sender->updateCardName();
         }
     } else if (t == kTypeRoomNewOwner) {
-        center.post(kTransferOwnerNotification);
+        center.post(zpstore::kTransferOwnerNotification);
     } else if (t == kTypeRoomSignIn) {
-        center.post(kGroupSignInNotification);
+        center.post(zpstore::kGroupSignInNotification);
     }
 
     // 6. A removal of someone else by someone else: owner and administrators only.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ZPSessionNotifications.h"
+#include "ZPStoreNotifications.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -492,22 +495,22 @@ public:
     // The unread count of this message's conversation to 0.
     bool QV_updateNewMsgsTo0();
 
-    // Announces a new message: "xmppNewMsgNotifaction" with the record at
-    // once, and "xmppAllMsgNotifaction" once a stream of messages has paused:
+    // Announces a new message: kNewMsgNotification with the record at
+    // once, and kAllMsgNotification once a stream of messages has paused:
     // 0.7 s after the last of them (ZPXMPP::notifyNewMsg, on the main run
     // loop; each new message puts the pending call off). Nothing for type 0.
     void notifyNewMsg();
-    // "xmppReceiptNotifaction", "xmppSendTimeOutNotifaction" and
-    // "xmppMyLastSendNotifaction" with the record.
+    // kReceiptNotification, kSendTimeOutNotification and
+    // kMyLastSendNotification with the record.
     void notifyReceipt();
     void notifyTimeout();
     void notifyMyLastSend();
 
-    static constexpr const char* kNewMsgNotification = "xmppNewMsgNotifaction";
-    static constexpr const char* kAllMsgNotification = "xmppAllMsgNotifaction";
-    static constexpr const char* kReceiptNotification = "xmppReceiptNotifaction";
-    static constexpr const char* kSendTimeOutNotification = "xmppSendTimeOutNotifaction";
-    static constexpr const char* kMyLastSendNotification = "xmppMyLastSendNotifaction";
+    static constexpr const char* kNewMsgNotification = zpstore::kNewMsgNotification;
+    static constexpr const char* kAllMsgNotification = zpsession::kAllMsgNotification;
+    static constexpr const char* kReceiptNotification = zpstore::kReceiptNotification;
+    static constexpr const char* kSendTimeOutNotification = zpstore::kSendTimeOutNotification;
+    static constexpr const char* kMyLastSendNotification = zpstore::kMyLastSendNotification;
 
     // ---- preview and notice texts
     // Interface texts come from QV_ZPConstant in the current language and

@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
@@ -625,13 +626,13 @@ std::any QV_ZPUserBaseObj::notificationObject() {
 }
 
 void QV_ZPUserBaseObj::notifyDelFriend() {
-    platform::NotificationCenter::defaultCenter().post(kDeleteUserNotification, notificationObject());
+    platform::NotificationCenter::defaultCenter().post(zpstore::kDeleteUserNotification, notificationObject());
 }
 
 void QV_ZPUserBaseObj::notifyNewFriend() {
-    platform::NotificationCenter::defaultCenter().post(kNewFriendNotification, notificationObject());
+    platform::NotificationCenter::defaultCenter().post(zpstore::kNewFriendNotification, notificationObject());
 }
 
 void QV_ZPUserBaseObj::notifyDelRoom() {
-    platform::NotificationCenter::defaultCenter().post(kDeleteRoomNotification, notificationObject());
+    platform::NotificationCenter::defaultCenter().post(zpstore::kDeleteRoomNotification, notificationObject());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZPStoreNotifications.h"
+
 #include <nlohmann/json.hpp>
 
 #include <any>
@@ -138,9 +140,9 @@ public:
     void notifyNewFriend();
     void notifyDelRoom();
 
-    static constexpr const char* kDeleteUserNotification = "kDeleteUser_QVNotifaction";
-    static constexpr const char* kNewFriendNotification = "xmppNewFriendNotifaction";
-    static constexpr const char* kDeleteRoomNotification = "kDeleteRoom_QVNotifaction";
+    static constexpr const char* kDeleteUserNotification = zpstore::kDeleteUserNotification;
+    static constexpr const char* kNewFriendNotification = zpstore::kNewFriendNotification;
+    static constexpr const char* kDeleteRoomNotification = zpstore::kDeleteRoomNotification;
 
     // Sends a chat message of `type` with `content` from me to this row's
     // user through the XMPP session (the row's head image address goes as

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 #include "QV_DESUtil.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
@@ -142,7 +143,7 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
         auto row = getUserById(*jid);
         const auto wholeSeconds = static_cast<std::int64_t>(std::trunc(*sent));
         if (row && ZPOpenChat::isOpen(row->userId))
-            platform::NotificationCenter::defaultCenter().post(kChatVCMessageSyncNotification, wholeSeconds);
+            platform::NotificationCenter::defaultCenter().post(zpstore::kChatVCMessageSyncNotification, wholeSeconds);
 
         // The preview is composed from the plain content.
         nlohmann::json plainItem = item;
@@ -159,7 +160,7 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
             continue;
         }
 
-        platform::NotificationCenter::defaultCenter().post(kFriendListRefreshNotification, notificationObject());
+        platform::NotificationCenter::defaultCenter().post(zpstore::kFriendListRefreshNotification, notificationObject());
         OpeningLine line;
         const auto from = textIn(item, "from");
         const auto to = textIn(item, "to");

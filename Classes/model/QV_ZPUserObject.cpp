@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "SharedSlot.h"
@@ -208,7 +209,7 @@ void QV_ZPUserObject::QV_createSystemFriend() {
             row->updateIsOnLine();
             // The name follows the interface language, as the fixed rows' do.
             row->QV_updateUserNickname();
-            platform::NotificationCenter::defaultCenter().post(kMultipointOnLineNotification);
+            platform::NotificationCenter::defaultCenter().post(zpstore::kMultipointOnLineNotification);
         } else {
             row->insert();
         }

@@ -3,6 +3,7 @@
 #include "QV_ZPUserBaseObj.h"
 #include "SqlValue.h"
 #include "ZPServerResult.h"
+#include "ZPStoreNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -179,8 +180,8 @@ public:
     // Always true.
     bool QV_updateUserLastChatList(const nlohmann::json& list);
 
-    static constexpr const char* kChatVCMessageSyncNotification = "kChatVCMessageSync";
-    static constexpr const char* kFriendListRefreshNotification = "kFriendListRefresh222_QVNotification";
+    static constexpr const char* kChatVCMessageSyncNotification = zpstore::kChatVCMessageSyncNotification;
+    static constexpr const char* kFriendListRefreshNotification = zpstore::kFriendListRefreshNotification;
 
     // ---- the signed-in user's profile and its document -----------------------------
     // Documents/userInfo.plist.
@@ -206,8 +207,7 @@ public:
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const ZPConnectionError& error) override;
 
-    static constexpr const char* kMultipointOnLineNotification =
-        "kUpdateIsOnLineMultipointLogin_QVNotification";
+    static constexpr const char* kMultipointOnLineNotification = zpstore::kMultipointOnLineNotification;
 
 protected:
     std::any notificationObject() override;

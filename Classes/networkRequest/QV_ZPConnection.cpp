@@ -5,6 +5,7 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPServerNotifications.h"
 #include "TextUtf8.h"
 #include "Uuid.h"
 #include "ZPServer.h"
@@ -249,7 +250,7 @@ void QV_ZPConnection::upLoadRequestData() {
                 {"fractionCompleted",
                  totalBytes > 0 ? static_cast<double>(sent) / static_cast<double>(totalBytes) : 0.0}};
             nlohmann::json object = {{"uploadProgress", progress}, {"file", file}};
-            platform::NotificationCenter::defaultCenter().post("kUploadFileProgressNotifaction",
+            platform::NotificationCenter::defaultCenter().post(zpserver::kUploadFileProgressNotification,
                                                                std::any(object));
         };
     }

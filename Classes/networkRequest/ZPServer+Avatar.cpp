@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "NSStrUtil.h"
 #include "NotificationCenter.h"
+#include "ZPServerNotifications.h"
 #include "PercentEncoding.h"
 #include "Photo.h"
 #include "QV_SkinManage.h"
@@ -332,7 +333,7 @@ ZPServer::AvatarImage ZPServer::combineImages(const std::vector<AvatarImage>& im
 
 void ZPServer::saveGroupHeadImage(const AvatarImage& image, const std::string& roomJid) {
     auto announced = std::make_shared<const GroupHeadImage>(GroupHeadImage{image, roomJid});
-    platform::NotificationCenter::defaultCenter().post(kGroupHeadImageModifyNotifaction,
+    platform::NotificationCenter::defaultCenter().post(zpserver::kGroupHeadImageModifyNotifaction,
                                                        std::shared_ptr<const GroupHeadImage>(announced));
     const auto file = roomPictureFile(roomJid);
     if (!file) return;

@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPServerNotifications.h"
 #include "PushService.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPUserObject.h"
@@ -31,7 +32,6 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kLoginNotification = "kSystemLogin_QVNotifaction";
 // Seconds after a login until the push channel id is registered.
 constexpr double kChannelIdDelay = 2.0;
 
@@ -225,7 +225,7 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     addressBook = ZPAddressBook::sharedInstance();
     addressBook->uploadAddressBookContacts();
 
-    platform::NotificationCenter::defaultCenter().post(kLoginNotification, this);
+    platform::NotificationCenter::defaultCenter().post(zpserver::kLoginNotification, this);
 }
 
 void ZPServer::doSaveUser(const json& dict) {

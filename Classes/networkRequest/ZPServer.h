@@ -4,6 +4,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPConnectionDelegate.h"
 #include "ZPServerResult.h"
+#include "ZPServerNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -600,13 +601,13 @@ public:
     // shown through `imageLoader`; without one nothing is loaded (logged).
     // Ids are texts or numbers (a number is written out in decimal).
     std::shared_ptr<class ZPImageLoader> imageLoader;
-    // The object of "kGroupHeadImageModifyNotifaction", posted as
+    // The object of kGroupHeadImageModifyNotifaction, posted as
     // std::shared_ptr<const GroupHeadImage>.
     struct GroupHeadImage {
         std::shared_ptr<const platform::Image> groupHeadImage;
         std::string roomJid;
     };
-    static constexpr const char* kGroupHeadImageModifyNotifaction = "kGroupHeadImageModifyNotifaction";
+    static constexpr const char* kGroupHeadImageModifyNotifaction = zpserver::kGroupHeadImageModifyNotifaction;
     using AvatarView = std::shared_ptr<platform::ImageView>;
     using AvatarImage = std::shared_ptr<const platform::Image>;
 

@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "NetworkReachability.h"
 #include "NotificationCenter.h"
+#include "ZPSessionNotifications.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -77,7 +78,7 @@ bool AppleReachability::startNotifier() {
     std::weak_ptr<AppleReachability> weak = weak_from_this();
     return reference_->startNotifier([weak](uint32_t) {
         if (auto self = weak.lock())
-            platform::NotificationCenter::defaultCenter().post(kChangedNotification, self);
+            platform::NotificationCenter::defaultCenter().post(zpsession::kReachabilityChangedNotification, self);
     });
 }
 

@@ -12,7 +12,7 @@ QV_ZPRoomPool::QV_ZPRoomPool(QV_ZPRoomObject::StreamSource stream)
     : storage_(std::make_shared<QV_ZPRoomObject::Storage>()),
       attachment_(std::make_shared<QV_ZPRoomObject::Attachment>(std::move(stream))) {
     quitRoomObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        kQuitRoomNotification, [this](const platform::Notification& n) { onQuitRoom(n); });
+        zpsession::kQuitRoomNotification, [this](const platform::Notification& n) { onQuitRoom(n); });
 }
 
 QV_ZPRoomPool::~QV_ZPRoomPool() {

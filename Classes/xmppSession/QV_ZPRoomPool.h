@@ -2,6 +2,7 @@
 
 #include "NotificationCenter.h"
 #include "QV_ZPRoomObject.h"
+#include "ZPSessionNotifications.h"
 
 #include <map>
 #include <memory>
@@ -20,7 +21,7 @@ class XmlElement;
 // stream receives.
 //
 // A room leaves the pool singly through delRoom() or the notification
-// "kQuitRoom_QVNotifaction" (posted with the room object by the screen
+// kQuitRoomNotification (posted with the room object by the screen
 // that saw the user leave or the room go).
 //
 // Main thread only.
@@ -29,7 +30,7 @@ public:
     using RoomRef = std::shared_ptr<QV_ZPRoomObject>;
     using Pool = std::map<std::string, RoomRef>;
 
-    static constexpr const char* kQuitRoomNotification = "kQuitRoom_QVNotifaction";
+    static constexpr const char* kQuitRoomNotification = zpsession::kQuitRoomNotification;
 
     // The rooms send on the stream `stream` gives (nullptr while there is
     // none).

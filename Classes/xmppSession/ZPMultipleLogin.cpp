@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 #include "QV_ZPMessageObject.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
@@ -17,7 +18,7 @@ using Msg = QV_ZPMessageObject;
 namespace {
 
 void postDevicesChanged() {
-    platform::NotificationCenter::defaultCenter().post(QV_ZPUserObject::kMultipointOnLineNotification);
+    platform::NotificationCenter::defaultCenter().post(zpstore::kMultipointOnLineNotification);
 }
 
 bool isOnLineValue(const nlohmann::json& value) { return zpjson::int64Of(value) == 1; }

@@ -56,7 +56,7 @@ public:
     // stanza (its resource names the kind), from its announcement or its
     // receipt of mine: stored in the row as isOnLine and isSendRecipt, the
     // silence timer (re)started for 1 or stopped, and
-    // "kUpdateIsOnLineMultipointLogin_QVNotification" posted. Nothing for a
+    // QV_ZPUserObject::kMultipointOnLineNotification posted. Nothing for a
     // stanza that is not from my own bare JID, from this client, without a
     // resource, of the resource "ios", or of a kind with no device row.
     void upDateOtherOnline(const platform::XmlElement& stanza, int isOnLine);

@@ -14,6 +14,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPSessionNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPMessageObject.h"
@@ -40,22 +41,6 @@ using zpdispatch::Outcome;
 using zpdispatch::sameId;
 
 namespace {
-
-constexpr const char* kUserInfoChangedNotification = "MessageUpdateUserInfoNotification";
-constexpr const char* kBankCardNotification = "BankCardTransNotification";
-constexpr const char* kH5PaymentNotification = "H5PaymentNotification";
-constexpr const char* kReadNotification = "MessageReadTypeNotification";
-constexpr const char* kWithdrawNotification = "kXMPPMessageWithdraw_QVNotification";
-constexpr const char* kRefreshChatLogNotification = "kRefreshChatLogNotif";
-constexpr const char* kReadDelRefreshNotification = "kReadDelRefreshNotif";
-constexpr const char* kTransferReceiveNotification = "kXMPPMessageTransferReceive_QVNotification";
-constexpr const char* kTransferBackNotification = "kXMPPMessageTransferBack_QVNotification";
-constexpr const char* kQrPaymentNotification = "kXMPPMessageQrPayment_QVNotification";
-constexpr const char* kTypingNotification = "kXMPPMessageEntering_QVNotification";
-constexpr const char* kBlogRemindNotification = "kXMPPMessageWeiboRemind_QVNotification";
-constexpr const char* kContactRegisteredNotification = "kMsgComeContactRegister";
-constexpr const char* kRoomFaceNotification = "kMsgRoomFaceNotif";
-constexpr const char* kClearRoomRecordNotification = "kClearRoomChatRecord";
 
 // Nesting allowed in a body read again here (as in the record's own reader).
 constexpr std::size_t kMaxBodyNesting = 64;
@@ -186,7 +171,7 @@ Outcome readReceipt(Incoming& in) {
         return Outcome::Failed;
     }
     m.updateIsReadWithContent();
-    center().post(kReadNotification, in.msg);
+    center().post(zpsession::kReadNotification, in.msg);
     burnAfterReading(m);
     return Outcome::Stored;
 }
@@ -261,7 +246,7 @@ Outcome recall(ZPXMPP& session, Incoming& in) {
         notice->updateLastSend(0);
     else
         refreshSummaryAfterRecall(notice->getTableName(), notice->getIsGroup());
-    center().post(kWithdrawNotification, notice);
+    center().post(zpsession::kWithdrawNotification, notice);
     return Outcome::Stored;
 }
 
@@ -304,8 +289,8 @@ void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
         ZPSynTask::sharedInstance().deleteTaskWithRoomId(roomId);
         ZPServer::sharedServer().QV_ClearGroupChatHistoryWithRoomId(roomId, session.apiResultReceiver());
     }
-    center().post(kRefreshChatLogNotification);
-    center().post(kReadDelRefreshNotification, roomJid);
+    center().post(zpsession::kRefreshChatLogNotification);
+    center().post(zpsession::kReadDelRefreshNotification, roomJid);
 }
 
 // 96: the peer cleared our chat; so do I, here and on the server.
@@ -319,7 +304,7 @@ void chatCleared(ZPXMPP& session, const Msg& m) {
     all->deleteAll();
     blankSummary(conversation, false)->notifyMyLastSend();
     ZPServer::sharedServer().QV_emptyMsgWithTouserId(conversation, 0, session.apiResultReceiver());
-    center().post(kRefreshChatLogNotification);
+    center().post(zpsession::kRefreshChatLogNotification);
 }
 
 // 935: my record of a room cleared up to the message's time.
@@ -333,8 +318,8 @@ void roomRecordCleared(const Incoming& in) {
     }
     // The clear time goes in as milliseconds.
     Msg::sharedInstance()->clearMessageWithUser(room, m.timeSend.value_or(platform::wallNow()) * 1000);
-    center().post(kRefreshChatLogNotification);
-    center().post(kClearRoomRecordNotification, room);
+    center().post(zpsession::kRefreshChatLogNotification);
+    center().post(zpsession::kClearRoomRecordNotification, room);
 }
 
 // ---- the ban ----------------------------------------------------------------------------------
@@ -382,7 +367,7 @@ void feedReminder(const std::shared_ptr<Msg>& m) {
     remind.fromObject(*m);
     // false also for a reminder already stored: nothing to send again.
     remind.insertObj();
-    center().post(kBlogRemindNotification, m);
+    center().post(zpsession::kBlogRemindNotification, m);
 }
 
 // ---- the strong reminder of room notices -------------------------------------------------------
@@ -413,7 +398,7 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
     const int type = m->typeValue();
     switch (type) {
     case Msg::kTypeTyping:
-        center().post(kTypingNotification, m);
+        center().post(zpsession::kTypingNotification, m);
         return Outcome::NotKept;
     case Msg::kTypeBlogLike:
     case Msg::kTypeBlogComment:
@@ -421,7 +406,7 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
         feedReminder(m);
         return Outcome::NotKept;
     case Msg::kTypeRoomFaceToFace:
-        center().post(kRoomFaceNotification, m);
+        center().post(zpsession::kRoomFaceNotification, m);
         return Outcome::NotKept;
     case Msg::kTypeGroupFileUpload:
     case Msg::kTypeGroupFileDelete:
@@ -438,7 +423,7 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
     }
     if (type >= Msg::kTypeFriendFirst && type <= Msg::kTypeFriendLast) {
         if (type == Msg::kTypeFriendContactRegistered) {
-            center().post(kContactRegisteredNotification, m);
+            center().post(zpsession::kContactRegisteredNotification, m);
             return Outcome::NotKept;
         }
         return session.doReceiveFriendRequest(m) ? Outcome::Stored : Outcome::Failed;
@@ -510,15 +495,15 @@ nlohmann::json zpdispatch::Incoming::body() const {
 Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
     const int type = m->typeValue();
-    if (type == Msg::kTypeUserProfileChanged) center().post(kUserInfoChangedNotification);
+    if (type == Msg::kTypeUserProfileChanged) center().post(zpsession::kUserInfoChangedNotification);
 
     const bool payment = type == Msg::kTypeRechargeNotice || type == Msg::kTypeWebPayNotice ||
                          (type >= Msg::kTypeTransferReceived && type <= Msg::kTypePaymentCodeReceived2);
     const bool paymentAllowed = payment && mayPostPaymentNotice(in);
     if (payment && !paymentAllowed)
         ZPLOG_WARN("incoming message: a payment notice not from the payment account; stored without wallet notices");
-    if (paymentAllowed && type == Msg::kTypeRechargeNotice) center().post(kBankCardNotification, m);
-    if (paymentAllowed && type == Msg::kTypeWebPayNotice) center().post(kH5PaymentNotification, m);
+    if (paymentAllowed && type == Msg::kTypeRechargeNotice) center().post(zpsession::kBankCardNotification, m);
+    if (paymentAllowed && type == Msg::kTypeWebPayNotice) center().post(zpsession::kH5PaymentNotification, m);
 
     if (type == Msg::kTypeReadReceipt) return readReceipt(in);
     if (!m->type || type == Msg::kTypeNone) return Outcome::NotKept;
@@ -527,10 +512,10 @@ Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     if (type == Msg::kTypeRoomMsgDelTime && !in.viaDictionary) roomHistoryCleared(session, in);
     if (type == Msg::kTypeFriendBanned) signedOutByServer(session, in);
     if (type == Msg::kTypeShareLink) m->content = "[" + L("ZPLink") + "]";
-    if (paymentAllowed && type == Msg::kTypeTransferReceived) center().post(kTransferReceiveNotification, m);
-    if (paymentAllowed && type == Msg::kTypeTransferRefunded) center().post(kTransferBackNotification, m);
+    if (paymentAllowed && type == Msg::kTypeTransferReceived) center().post(zpsession::kTransferReceiveNotification, m);
+    if (paymentAllowed && type == Msg::kTypeTransferRefunded) center().post(zpsession::kTransferBackNotification, m);
     if (paymentAllowed && type >= Msg::kTypePaymentCodePaid && type <= Msg::kTypePaymentCodeReceived2)
-        center().post(kQrPaymentNotification, m);
+        center().post(zpsession::kQrPaymentNotification, m);
     return ordinary(session, in);
 }
 

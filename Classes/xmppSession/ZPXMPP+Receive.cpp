@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPSessionNotifications.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
@@ -36,8 +37,6 @@ using Msg = QV_ZPMessageObject;
 using zpdispatch::Outcome;
 
 namespace {
-
-constexpr const char* kReadDelNotification = "kCellReadDelNotification";
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
     return platform::asciiLowercase(a) == platform::asciiLowercase(b);
@@ -275,7 +274,7 @@ struct ZPXMPP::Receiving {
 void ZPXMPP::setUpReceiving() {
     receiving_ = std::make_shared<Receiving>();
     receiving_->readDeleteObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        kReadDelNotification, [this](const platform::Notification& n) {
+        zpsession::kReadDelNotification, [this](const platform::Notification& n) {
             const auto* msg = n.objectAs<std::shared_ptr<Msg>>();
             readDelete(msg ? *msg : nullptr);
         });
@@ -313,7 +312,7 @@ void ZPXMPP::didReceiveMessage(const platform::XmlElement& stanza) {
 void ZPXMPP::notifyNewMsg() {
     const double now = platform::wallNow();
     if (now - lastNewMsgTime_ > 0.5)
-        platform::NotificationCenter::defaultCenter().post("xmppAllMsgNotifaction");
+        platform::NotificationCenter::defaultCenter().post(zpsession::kAllMsgNotification);
 }
 
 void ZPXMPP::dealEventSourceMessageWithDict(const nlohmann::json& dict) {

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPSessionNotifications.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserBaseObj+Values.h"
@@ -571,7 +572,7 @@ void ZPXMPP::handleReceipt(const platform::XmlElement& stanza, const std::string
     poolSendRead.erase(read);
     s.readWaiting.erase(receiptId);
     receipt->updateIsReadWithContent();
-    platform::NotificationCenter::defaultCenter().post(kReadReceiptConfirmedNotification, receipt);
+    platform::NotificationCenter::defaultCenter().post(zpsession::kReadReceiptConfirmedNotification, receipt);
 }
 
 void ZPXMPP::doSendFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg) {

@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "Md5.h"
 #include "NotificationCenter.h"
+#include "ZPSessionNotifications.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
@@ -298,7 +299,7 @@ struct ZPXMPP::Connection {
             session.isReconnect_ = false;
             session.setReconnectTimer(nullptr);
             session.logout();
-            platform::NotificationCenter::defaultCenter().post(kLoginOtherNotification);
+            platform::NotificationCenter::defaultCenter().post(zpsession::kLoginOtherNotification);
             return;
         default:
             break;
@@ -597,7 +598,7 @@ void ZPXMPP::disconnect() {
 // ---- the login state --------------------------------------------------------------------------------
 
 void ZPXMPP::notify() {
-    platform::NotificationCenter::defaultCenter().post(kLoginStateNotification);
+    platform::NotificationCenter::defaultCenter().post(zpsession::kLoginStateNotification);
     if (isLogined == 1) ZPMultipleLogin::sharedInstance()->sendOnlineMessage();
     loginChanged();
     if (isLogined != 0 && connection_->waitShown) {
@@ -665,7 +666,7 @@ void ZPXMPP::loginOutMethod() {
     auto& secure = platform::SecureStore::app();
     secure.remove("myUserPassword");
     secure.remove("myToken");
-    platform::NotificationCenter::defaultCenter().post(kSystemLogoutNotification);
+    platform::NotificationCenter::defaultCenter().post(zpsession::kSystemLogoutNotification);
     auto& defaults = platform::UserDefaults::standard();
     defaults.set("AutoLogin", false);
     defaults.synchronize();

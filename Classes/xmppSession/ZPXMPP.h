@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RunLoop.h"
+#include "ZPSessionNotifications.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -135,11 +136,11 @@ public:
     QV_ZPRoomPool& roomPool();
 
     // The login-state notification every state change posts.
-    static constexpr const char* kLoginStateNotification = "xmppLoginNotifaction";
+    static constexpr const char* kLoginStateNotification = zpsession::kLoginStateNotification;
     // The server closed the stream: the same account logged in elsewhere.
-    static constexpr const char* kLoginOtherNotification = "kXMPPLoginOther_QVNotification";
+    static constexpr const char* kLoginOtherNotification = zpsession::kLoginOtherNotification;
     // The system-wide sign-out.
-    static constexpr const char* kSystemLogoutNotification = "kSystemLogout_QVNotifaction";
+    static constexpr const char* kSystemLogoutNotification = zpsession::kSystemLogoutNotification;
     // The tag of the reconnect alert.
     static constexpr long kReconnectAlertTag = 12001;
 
@@ -170,7 +171,7 @@ public:
     void sendMessageInvite(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // A message's time-out: stored as waiting, then resent (after asking
     // for a login) while it has sends left, otherwise marked failed (-2)
-    // with "xmppSendTimeOutNotifaction" (not for messages to myself nor the
+    // with kSendTimeOutNotification (not for messages to myself nor the
     // call keep-alive). A resend that finds the stream down waits for the
     // next login; it never adds the clock offset again nor copies the
     // message to my devices again.
@@ -186,10 +187,10 @@ public:
     // `receiptId`. It settles only what went to its sender: a copy for my
     // device by that device's receipt; a message by its peer's (or room's)
     // receipt, which marks it delivered (also after it failed) with
-    // "xmppReceiptNotifaction" and "xmppMyLastSendNotifaction"; a device
+    // kReceiptNotification and kMyLastSendNotification; a device
     // announcement by each of my devices that answers (their presence);
     // a read receipt of mine, which marks the message it acknowledges read
-    // and posts "MessageReadTypeReceiptNotification". Anything else, and a
+    // and posts kReadReceiptConfirmedNotification. Anything else, and a
     // receipt from this connection itself, is ignored.
     void handleReceipt(const platform::XmlElement& stanza, const std::string& receiptId);
     // Run by the login when the session comes online: sends what waited
@@ -204,7 +205,7 @@ public:
     std::vector<std::shared_ptr<QV_ZPMessageObject>> poolSendRead;
     static constexpr std::size_t kMaxFailedKept = 200;
     static constexpr std::size_t kMaxReadReceiptsKept = 1000;
-    static constexpr const char* kReadReceiptConfirmedNotification = "MessageReadTypeReceiptNotification";
+    static constexpr const char* kReadReceiptConfirmedNotification = zpsession::kReadReceiptConfirmedNotification;
 
     // ===== Batched acknowledgement of received messages (ZPXMPP+Ack.cpp) ===
 
@@ -237,7 +238,7 @@ public:
     // receipt, not black-listed, a chat stanza or a group-chat stanza from a
     // room of the group-chat service "muc.<domain>"), the verified
     // sender, the body made a record, then the message's type decides:
-    // stored, announced ("xmppNewMsgNotifaction", and "xmppAllMsgNotifaction"
+    // stored, announced (kNewMsgNotification, and kAllMsgNotification
     // once a burst pauses), and its own notifications and side effects. A
     // privileged effect (a recall, a cleared history, a ban, wallet notices,
     // room control) happens only when its sender may cause it; otherwise the
@@ -260,7 +261,7 @@ public:
     // The time of the last new-message announcement (seconds since 1970).
     double lastNewMsgTime() const { return lastNewMsgTime_; }
     void setLastNewMsgTime(double t) { lastNewMsgTime_ = t; }
-    // Posts "xmppAllMsgNotifaction" when more than half a second has passed
+    // Posts kAllMsgNotification when more than half a second has passed
     // since lastNewMsgTime.
     void notifyNewMsg();
     // The dictionary form of a received message (an event of the message
@@ -309,7 +310,7 @@ public:
     void saveFromUser(const std::shared_ptr<QV_ZPMessageObject>& msg);
     void saveToUser(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // Deletes a read-and-burn message that has run out (the session observes
-    // "kCellReadDelNotification" with it from creation on).
+    // zpsession::kReadDelNotification with it from creation on).
     void readDelete(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // True when the row was deleted.
     bool deleteMessageWithUserId(const std::string& conversationId, const std::string& messageId);

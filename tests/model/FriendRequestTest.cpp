@@ -114,7 +114,7 @@ TEST_F(FriendRequestTest, TheStateMachine) {
         std::optional<int> current; // the partner's status in "friend"; none: no row
         std::optional<std::int64_t> status; // afterwards; none: no row
         std::int64_t requestRow;            // status of the "newFriend" row
-        bool pass;                          // "kFriendPassNotif"
+        bool pass;                          // kFriendPassNotification
         const char* firstLine;              // key of the first chat line, or none
         bool deleteNotice;
     };

@@ -7,6 +7,7 @@
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "NotificationCenter.h"
+#include "ZPStoreNotifications.h"
 
 #include <functional>
 #include <set>
@@ -350,8 +351,8 @@ TEST_F(FriendTableTest, NotificationsCarryTheRecord) {
     base->userId = "20003";
     base->notifyNewFriend();
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
-                        {"kDeleteUser_QVNotifaction", "20001"},
-                        {"xmppNewFriendNotifaction", "20001"},
-                        {"kDeleteRoom_QVNotifaction", "20002"},
-                        {"xmppNewFriendNotifaction", "base 20003"}}));
+                        {zpstore::kDeleteUserNotification, "20001"},
+                        {zpstore::kNewFriendNotification, "20001"},
+                        {zpstore::kDeleteRoomNotification, "20002"},
+                        {zpstore::kNewFriendNotification, "base 20003"}}));
 }

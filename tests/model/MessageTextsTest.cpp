@@ -15,6 +15,7 @@
 #include "UserDefaults.h"
 #include "TimeUtil.h"
 #include "memberData.h"
+#include "ZPStoreNotifications.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -356,8 +357,8 @@ TEST_F(MessageTextsTest, RemovalVisibilityByMyRole) {
 TEST_F(MessageTextsTest, LiveConverterNamesAndSideEffects) {
     int transfers = 0, signIns = 0;
     auto& center = platform::NotificationCenter::defaultCenter();
-    auto t1 = center.addObserver("kTransferOwner_QVNotifaction", [&](const platform::Notification&) { ++transfers; });
-    auto t2 = center.addObserver("GroupSignInState", [&](const platform::Notification&) { ++signIns; });
+    auto t1 = center.addObserver(zpstore::kTransferOwnerNotification, [&](const platform::Notification&) { ++transfers; });
+    auto t2 = center.addObserver(zpstore::kGroupSignInNotification, [&](const platform::Notification&) { ++signIns; });
 
     // The sender's card name in the room replaces the name sent.
     setMember(201, "Annie");

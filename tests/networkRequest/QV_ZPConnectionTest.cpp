@@ -5,6 +5,7 @@
 #include "HttpTestServer.h"
 #include "NotificationCenter.h"
 #include "TestCertificate.h"
+#include "ZPServerNotifications.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_F(QV_ZPConnectionTest, ProgressIsAnnouncedOnlyForAMessage) {
     http.reply("POST", "/upload/UploadServlet", TestReply::json(R"({"resultCode":1})"));
     std::vector<json> notices;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "kUploadFileProgressNotifaction", [&](const platform::Notification& n) {
+        zpserver::kUploadFileProgressNotification, [&](const platform::Notification& n) {
             notices.push_back(std::any_cast<json>(n.object));
         });
     auto caller = makeCaller();

@@ -12,6 +12,7 @@
 #include "SecureStore.h"
 #include "SharedContainer.h"
 #include "UserDefaults.h"
+#include "ZPServerNotifications.h"
 
 #include <filesystem>
 #include <fstream>
@@ -187,7 +188,7 @@ TEST_F(SignInTest, FullSignIn) {
     int posted = 0;
     const ZPServer* postedBy = nullptr;
     auto observer = platform::NotificationCenter::defaultCenter().addObserver(
-        "kSystemLogin_QVNotifaction", [&](const platform::Notification& n) {
+        zpserver::kLoginNotification, [&](const platform::Notification& n) {
             ++posted;
             if (auto p = n.objectAs<ZPServer*>()) postedBy = *p;
         });

@@ -14,6 +14,7 @@
 #include "XmlElement.h"
 #include "XmppStanza.h"
 #include "ZPMultipleLogin.h"
+#include "ZPSessionNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -195,7 +196,7 @@ TEST_F(SessionDispatchDictionaryTest, ADeviceAnnouncementChangesNoDeviceState) {
 TEST_F(SessionDispatchDictionaryTest, ARecallLeavesTheNoticeInTheRowAndTheSummary) {
     int withdrawn = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "kXMPPMessageWithdraw_QVNotification", [&](const platform::Notification&) { ++withdrawn; });
+        zpsession::kWithdrawNotification, [&](const platform::Notification&) { ++withdrawn; });
     deal(record("chat", "r1", jid(kPeer), jid(kMe, "tolmar"), textBodyJson(kPeer, kMe, "regretted")));
     ASSERT_TRUE(stored(kPeer, "r1"));
 
@@ -223,7 +224,7 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
     ASSERT_TRUE(room->insertRoom());
     int cleared = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        "kReadDelRefreshNotif", [&](const platform::Notification&) { ++cleared; });
+        zpsession::kReadDelRefreshNotification, [&](const platform::Notification&) { ++cleared; });
     const std::string roomJid = std::string(kRoom) + "@muc." + kDomain;
     deal(record("groupchat", "g1", roomJid + "/" + kPeer, jid(kMe, "tolmar"), textBodyJson(kPeer, kRoom, "in the room")));
     ASSERT_TRUE(stored(kRoom, "g1"));

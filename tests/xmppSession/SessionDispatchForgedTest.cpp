@@ -13,6 +13,7 @@
 #include "AppPaths.h"
 #include "QV_ZPRoomRemind.h"
 #include "SecureStore.h"
+#include "ZPSessionNotifications.h"
 
 #include <any>
 #include <functional>
@@ -24,10 +25,6 @@
 ZPCHAT_TEST_TIME_LIMIT("SessionDispatchForgedTest", 180);
 
 namespace {
-
-constexpr const char* kWithdrawNotification = "kXMPPMessageWithdraw_QVNotification";
-constexpr const char* kReadDelRefreshNotification = "kReadDelRefreshNotif";
-constexpr const char* kClearRoomRecordNotification = "kClearRoomChatRecord";
 
 std::string textObject(const std::any& object) {
     const auto* s = std::any_cast<std::string>(&object);
@@ -105,7 +102,7 @@ protected:
 // Recall: the recalled message's own sender, or in a room its owner, an
 // administrator or the room itself.
 void SessionDispatchForgedTest::recallOneToOne() {
-    NotificationRecorder withdrawn(kWithdrawNotification);
+    NotificationRecorder withdrawn(zpsession::kWithdrawNotification);
     const std::string mine = storedTextOfMine(kPeer, "mine to keep");
     const std::string theirs = receivedChat(peer(), kPeer, "theirs to recall");
     const bool theirsRead = row(kPeer, theirs)->isRead.value_or(1) != 0;
@@ -128,7 +125,7 @@ void SessionDispatchForgedTest::recallOneToOne() {
 
 void SessionDispatchForgedTest::recallInRoom() {
     const Room room = makeRoom("recall");
-    NotificationRecorder withdrawn(kWithdrawNotification);
+    NotificationRecorder withdrawn(zpsession::kWithdrawNotification);
     const std::string owners = receivedInRoom(peer(), kPeer, room, "the owner's");
     const std::string members = receivedInRoom(member(), kThird, room, "the member's");
     const std::string later = receivedInRoom(member(), kThird, room, "the member's second");
@@ -157,7 +154,7 @@ void SessionDispatchForgedTest::clearRoomHistory() {
     // The peer owns both rooms.
     const Room room = makeRoom("cleared");
     const Room other = makeRoom("other");
-    NotificationRecorder cleared(kReadDelRefreshNotification);
+    NotificationRecorder cleared(zpsession::kReadDelRefreshNotification);
     const std::string kept = receivedInRoom(member(), kThird, room, "history");
 
     Json clear = record(Msg::kTypeRoomMsgDelTime, kThird, room.name, "0");
@@ -205,7 +202,7 @@ void SessionDispatchForgedTest::clearRoomHistory() {
 // or that room's owner or an administrator.
 void SessionDispatchForgedTest::clearRoomRecord() {
     const Room room = makeRoom("record");
-    NotificationRecorder cleared(kClearRoomRecordNotification);
+    NotificationRecorder cleared(zpsession::kClearRoomRecordNotification);
     auto clearing = [&](const std::string& from, const std::string& roomName) {
         Json body = record(Msg::kTypeRoomHistoryCleared, from, kMe);
         body["objectId"] = roomName;
@@ -269,11 +266,11 @@ void SessionDispatchForgedTest::paymentNotices() {
         const char* notification;
     };
     const std::vector<Notice> notices = {
-        {Msg::kTypeTransferRefunded, "kXMPPMessageTransferBack_QVNotification"},
-        {Msg::kTypePaymentCodePaid, "kXMPPMessageQrPayment_QVNotification"},
-        {Msg::kTypePaymentCodeReceived2, "kXMPPMessageQrPayment_QVNotification"},
-        {Msg::kTypeRechargeNotice, "BankCardTransNotification"},
-        {Msg::kTypeWebPayNotice, "H5PaymentNotification"},
+        {Msg::kTypeTransferRefunded, zpsession::kTransferBackNotification},
+        {Msg::kTypePaymentCodePaid, zpsession::kQrPaymentNotification},
+        {Msg::kTypePaymentCodeReceived2, zpsession::kQrPaymentNotification},
+        {Msg::kTypeRechargeNotice, zpsession::kBankCardNotification},
+        {Msg::kTypeWebPayNotice, zpsession::kH5PaymentNotification},
     };
     for (const auto& n : notices) {
         SCOPED_TRACE(n.type);
@@ -296,7 +293,7 @@ void SessionDispatchForgedTest::paymentNotices() {
     }
 
     // A transfer received: also from the peer it went to.
-    NotificationRecorder received("kXMPPMessageTransferReceive_QVNotification");
+    NotificationRecorder received(zpsession::kTransferReceiveNotification);
     sendChat(peer(), record(Msg::kTypeTransferReceived, kPeer, kMe, "12.50"));
     EXPECT_TRUE(waitFor(received)) << prosody().logText();
 }
@@ -549,7 +546,7 @@ TEST_F(SessionRoomImpostorTest, NobodyActsAsAnotherMemberUnderItsNickname) {
     ASSERT_TRUE(sessionEnters(room));
     ASSERT_TRUE(enter(member(), room, kThird));
     storeRoom(room, {{kPeer, kOwner}, {kMe, kPlain}, {kThird, kPlain}});
-    NotificationRecorder withdrawn(kWithdrawNotification);
+    NotificationRecorder withdrawn(zpsession::kWithdrawNotification);
     const std::string first = receivedInRoom(member(), kThird, room, "first");
     const std::string second = receivedInRoom(member(), kThird, room, "second");
     const std::string kept = receivedInRoom(member(), kThird, room, "kept");

@@ -19,6 +19,7 @@
 #include "SecureStore.h"
 #include "SharedContainer.h"
 #include "UserDefaults.h"
+#include "ZPSessionNotifications.h"
 
 #include <algorithm>
 #include <any>
@@ -181,7 +182,7 @@ void SessionDispatchTypesTest::groupReplay() {
 // becomes the notice that it was seen, one I received and read on my other
 // client goes.
 void SessionDispatchTypesTest::readReceiptsAndBurning() {
-    NotificationRecorder read("MessageReadTypeNotification");
+    NotificationRecorder read(zpsession::kReadNotification);
     const std::string mine = storedTextOfMine(kPeer, "burns after reading", true);
     const std::string receipt = sendChat(peer(), record(Msg::kTypeReadReceipt, kPeer, kMe, mine));
     ASSERT_TRUE(waitFor(read)) << prosody().logText();
@@ -209,7 +210,7 @@ void SessionDispatchTypesTest::readReceiptsAndBurning() {
 // also in the file; the conversation's summary goes back to the message
 // before. A recall of a message never stored posts nothing.
 void SessionDispatchTypesTest::recall() {
-    NotificationRecorder withdrawn("kXMPPMessageWithdraw_QVNotification");
+    NotificationRecorder withdrawn(zpsession::kWithdrawNotification);
     receivedChat(peer(), kPeer, text(kPeer, kMe, "the one before"));
     const std::string recalled = receivedChat(peer(), kPeer, text(kPeer, kMe, "regretted"));
     sendChat(peer(), record(Msg::kTypeRecall, kPeer, kMe, recalled));
@@ -233,7 +234,7 @@ void SessionDispatchTypesTest::recall() {
 // with no API call; 932 from the room itself the room's history, here and
 // on the server.
 void SessionDispatchTypesTest::clearedHistories() {
-    NotificationRecorder refresh("kRefreshChatLogNotif");
+    NotificationRecorder refresh(zpsession::kRefreshChatLogNotification);
     const std::size_t calls = apiCalls("vornel/emptyMyMsg").size();
     const std::string chat = receivedChat(peer(), kPeer, text(kPeer, kMe, "to be cleared"));
     const std::string clearing = sendChat(peer(), record(Msg::kTypeClearChatHistory, kPeer, kMe));
@@ -246,7 +247,7 @@ void SessionDispatchTypesTest::clearedHistories() {
     EXPECT_TRUE(waitForRow(kPeer, clearing));
 
     const Room room = makeRoom("cleanup");
-    NotificationRecorder roomRecord("kClearRoomChatRecord");
+    NotificationRecorder roomRecord(zpsession::kClearRoomRecordNotification);
     const std::string inRoom = receivedInRoom(member(), kThird, room, "room text");
     Json record935 = record(Msg::kTypeRoomHistoryCleared, kSystem, kMe);
     record935["objectId"] = room.name;
@@ -256,7 +257,7 @@ void SessionDispatchTypesTest::clearedHistories() {
     EXPECT_EQ(row(kSystem, cleared), nullptr);
     EXPECT_EQ(refresh.count, 2);
 
-    NotificationRecorder roomCleared("kReadDelRefreshNotif");
+    NotificationRecorder roomCleared(zpsession::kReadDelRefreshNotification);
     const std::string again = receivedInRoom(member(), kThird, room, "room text again");
     Json clear = record(Msg::kTypeRoomMsgDelTime, kPeer, room.name, "0");
     clear["roomJid"] = room.name;
@@ -275,10 +276,10 @@ void SessionDispatchTypesTest::clearedHistories() {
 // call service learns of only this way) announced.
 void SessionDispatchTypesTest::notStoredButAnnounced() {
     NotificationRecorder news(Msg::kNewMsgNotification);
-    NotificationRecorder typing("kXMPPMessageEntering_QVNotification");
-    NotificationRecorder profile("MessageUpdateUserInfoNotification");
-    NotificationRecorder face("kMsgRoomFaceNotif");
-    NotificationRecorder registered("kMsgComeContactRegister");
+    NotificationRecorder typing(zpsession::kTypingNotification);
+    NotificationRecorder profile(zpsession::kUserInfoChangedNotification);
+    NotificationRecorder face(zpsession::kRoomFaceNotification);
+    NotificationRecorder registered(zpsession::kContactRegisteredNotification);
     const std::vector<std::string> ids = {
         sendChat(peer(), record(Msg::kTypeTyping, kPeer, kMe)),
         sendChat(peer(), record(Msg::kTypeAudioCallInvite, kPeer, kMe)),
@@ -302,7 +303,7 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
 
 // A like of a post: a reminder only from a friend; never a chat message.
 void SessionDispatchTypesTest::feedReminders() {
-    NotificationRecorder reminders("kXMPPMessageWeiboRemind_QVNotification");
+    NotificationRecorder reminders(zpsession::kBlogRemindNotification);
     Json like = record(Msg::kTypeBlogLike, kThird, kMe, "liked");
     like["objectId"] = "post-1,1,http://127.0.0.1/p/1";
     const std::string stranger = sendChat(member(), like);

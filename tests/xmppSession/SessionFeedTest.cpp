@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "QVL_EventSource.h"
 #include "QV_ZPMessageObject.h"
+#include "ZPSessionNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -304,7 +305,7 @@ TEST_F(SessionFeedTest, ASyncReplyDispatchesEachMessageAndAFailureNothing) {
 }
 
 TEST_F(SessionFeedTest, ARecallThroughTheFeedLeavesANoticeRowWithTheSameId) {
-    NotificationRecorder recalls("kXMPPMessageWithdraw_QVNotification");
+    NotificationRecorder recalls(zpsession::kWithdrawNotification);
     session().onEventSourceMessage(messageDict("t-1", textBody("to be recalled")).dump());
     ASSERT_TRUE(stored("t-1"));
     ASSERT_EQ(stored("t-1")->typeValue(), QV_ZPMessageObject::kTypeText);

@@ -14,6 +14,7 @@
 #include "QV_ZPRoomPool.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
+#include "ZPSessionNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -61,7 +62,7 @@ protected:
                 if (const auto* m = n.objectAs<std::shared_ptr<QV_ZPMessageObject>>()) announced.push_back(*m);
             });
         typing = platform::NotificationCenter::defaultCenter().addObserver(
-            "kXMPPMessageEntering_QVNotification", [this](const platform::Notification&) { ++typingPosts; });
+            zpsession::kTypingNotification, [this](const platform::Notification&) { ++typingPosts; });
     }
     void TearDown() override {
         zpMessageInsertFailureForTesting = nullptr;

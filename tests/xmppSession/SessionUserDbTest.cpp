@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "NotificationCenter.h"
 #include "QV_ZPMessageObject.h"
+#include "ZPSessionNotifications.h"
 
 #include <filesystem>
 
@@ -135,9 +136,9 @@ TEST_F(SessionUserDbTest, AReadAndBurnNoticeDeletesItsMessage) {
     ASSERT_TRUE(m->insert());
     ASSERT_TRUE(m->haveTheMessage());
 
-    platform::NotificationCenter::defaultCenter().post("kCellReadDelNotification", 42); // no record: ignored
+    platform::NotificationCenter::defaultCenter().post(zpsession::kReadDelNotification, 42); // no record: ignored
     EXPECT_TRUE(m->haveTheMessage());
-    platform::NotificationCenter::defaultCenter().post("kCellReadDelNotification", m);
+    platform::NotificationCenter::defaultCenter().post(zpsession::kReadDelNotification, m);
     EXPECT_FALSE(m->haveTheMessage());
 }
 

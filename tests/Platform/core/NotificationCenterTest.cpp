@@ -15,19 +15,19 @@ TEST(NotificationCenter, DeliversObjectAndUserInfoToObserversOfTheName) {
     int calls = 0;
     std::string seenObject;
     nlohmann::json seenInfo;
-    ObserverToken a = center.addObserver("xmppNewMsgNotifaction", [&](const Notification& n) {
+    ObserverToken a = center.addObserver("somethingPosted", [&](const Notification& n) {
         ++calls;
         if (auto* s = n.objectAs<std::shared_ptr<std::string>>()) seenObject = **s;
         seenInfo = n.userInfo();
     });
     ObserverToken other = center.addObserver("somethingElse", [&](const Notification&) { calls += 100; });
-    center.post("xmppNewMsgNotifaction", std::make_shared<std::string>("record"),
+    center.post("somethingPosted", std::make_shared<std::string>("record"),
                 nlohmann::json{{"count", 3}});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seenObject, "record");
     EXPECT_EQ(seenInfo["count"], 3);
 
-    center.post("xmppNewMsgNotifaction");
+    center.post("somethingPosted");
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(seenInfo.is_null());
 }
