@@ -1,9 +1,10 @@
 // Incoming messages: every message stanza the stream delivers, and every
 // record of the message feed and the sync reply, becomes a message record
-// with the sender checked against the transport, and goes to the dispatch
-// by type (ZPXMPP+Dispatch.cpp). Its id is acknowledged to the server only
-// once the message is stored or deliberately not kept, so a message whose
-// write failed is sent again by the server.
+// with the sender checked against the transport, is handed over between my
+// devices, and goes to the dispatch by type (ZPXMPP+Dispatch.cpp). Its id
+// is acknowledged to the server only once the message is stored or
+// deliberately not kept, so a message whose write failed is sent again by
+// the server.
 
 #include "ZPXMPP.h"
 
@@ -102,71 +103,86 @@ struct Arrival {
     bool delayed = false;
 };
 
+// ---- the stages of a received message ---------------------------------------------------
+// admit() runs them in order: the admission, the sender's verification, the
+// hand-over between my devices, the dispatch by type. Each says what it
+// writes to the user database; the admission writes nothing.
+
+// What the admission made of an arrival.
+struct Admission {
+    enum Verdict {
+        Ignored,  // not taken at all, and not acknowledged
+        Receipt,  // a receipt for a message I sent: the sending side's
+        NotKept,  // taken but deliberately not kept: acknowledged
+        Admitted, // on to the sender's verification
+    };
+    Verdict verdict = Ignored;
+    // The id acknowledged to the server (NotKept and Admitted).
+    std::string ackId;
+    // The record (ids normalised, the sender not yet verified) and what the
+    // transport says (Admitted only).
+    zpdispatch::Incoming in;
+    // My user id, the sending account as the stanza's sender names it (no
+    // device suffix) and the resource of the sender's address: my device,
+    // or a room occupant's nickname.
+    std::string me;
+    std::string account;
+    std::string resource;
+};
+
 // Admission and normalisation, the same for both ways in: addressed to me,
-// not a receipt, not black-listed, a chat or group-chat message with a
-// record for a body, not expired; then the verified sender, and the type
-// decides. The id is acknowledged once the message is stored or
-// deliberately not kept.
-void admit(ZPXMPP& session, const Arrival& a) {
-    const bool viaDictionary = a.stanza == nullptr;
+// not a receipt, not black-listed, not what this connection sent, a chat
+// message or a group-chat message from a room, with a record for a body,
+// not expired; then the ids normalised, a message between my own clients
+// filed under the sending client's conversation. Writes nothing.
+Admission admission(ZPXMPP& session, const Arrival& a) {
+    Admission taken;
     const std::string& from = a.from;
     std::string sender = ZPXMPP::getUserId(from);
     const std::string me = ZPXMPP::myUserId();
     // A message without "to" is addressed to the account itself (the server
     // leaves it out on what one of my clients sends to my bare JID).
     const std::string receiver = a.to.empty() ? me : ZPXMPP::getUserId(a.to);
-    if (me.empty() || !equalIgnoringCase(receiver, me)) return;
+    if (me.empty() || !equalIgnoringCase(receiver, me)) return taken;
     if (sender.empty()) {
         ZPLOG_WARN("incoming message: no sender; dropped");
-        return;
+        return taken;
     }
 
     if (a.stanza && hasReceiptResponse(*a.stanza)) {
-        session.handleReceipt(*a.stanza, receiptResponseID(*a.stanza).value_or(std::string()));
-        return;
+        taken.verdict = Admission::Receipt;
+        return taken;
     }
     const bool oneToOne = a.type == "chat";
-    if (!oneToOne && a.type != "groupchat") return;
+    if (!oneToOne && a.type != "groupchat") return taken;
 
     auto m = std::make_shared<Msg>();
     const bool parsed = m->fromBodyText(a.body);
     if ((!m->messageId || m->messageId->empty()) && !a.id.empty()) m->messageId = a.id;
-    const std::string ackId = !a.id.empty() ? a.id : m->messageId.value_or(std::string());
-    auto finish = [&](Outcome outcome) {
-        if (outcome != Outcome::Failed) session.sendXMPPIQ(ackId);
-    };
+    taken.ackId = !a.id.empty() ? a.id : m->messageId.value_or(std::string());
+    taken.verdict = Admission::NotKept;
 
     const auto& blackList = session.blackList;
-    if (std::find(blackList.begin(), blackList.end(), sender) != blackList.end()) {
-        finish(Outcome::NotKept);
-        return;
-    }
+    if (std::find(blackList.begin(), blackList.end(), sender) != blackList.end()) return taken;
     // Our own bare JID reaches every resource of ours, this one included:
     // what this very connection sent is no news.
-    if (equalIgnoringCase(from, ZPXMPP::myJid())) {
-        finish(Outcome::NotKept);
-        return;
-    }
+    if (equalIgnoringCase(from, ZPXMPP::myJid())) return taken;
     // Someone's own group-chat message to me would pass for a room's, with
     // an "occupant" of the sender's choosing.
     if (!oneToOne && !onGroupChatService(from)) {
         ZPLOG_WARN("incoming message: a group-chat message not from a room; dropped");
-        finish(Outcome::NotKept);
-        return;
+        return taken;
     }
     if (!parsed) {
         ZPLOG_WARN("incoming message: the body is not a message record; dropped");
-        finish(Outcome::NotKept);
-        return;
+        return taken;
     }
 
     const bool fromMyAccount = equalIgnoringCase(sender, me);
     const std::string account = sender;
     m->isMultipleRelay = fromMyAccount;
-    if (m->deleteTime && *m->deleteTime > 0 && *m->deleteTime < platform::wallNow()) {
-        finish(Outcome::NotKept); // expired on the way
-        return;
-    }
+    if (m->deleteTime && *m->deleteTime > 0 && *m->deleteTime < platform::wallNow())
+        return taken; // expired on the way
 
     // Between my own clients: filed under the sending client's conversation.
     const std::string resource = platform::xmppstanza::resourceOf(from);
@@ -181,14 +197,36 @@ void admit(ZPXMPP& session, const Arrival& a) {
     if (ZPIntegerOfText(m->toUserId.value_or(std::string())) < 1) m->toUserId = receiver;
     if (ZPIntegerOfText(m->fromUserId.value_or(std::string())) < 1) m->fromUserId = sender;
 
-    // The verified sender, decided by the transport.
-    zpdispatch::Incoming in;
+    taken.verdict = Admission::Admitted;
+    zpdispatch::Incoming& in = taken.in;
     in.msg = m;
     in.oneToOne = oneToOne;
-    in.viaDictionary = viaDictionary;
+    in.viaDictionary = a.stanza == nullptr;
     in.sender = sender;
     in.fromMyAccount = fromMyAccount;
     in.bodyText = a.body;
+    taken.me = me;
+    taken.account = account;
+    taken.resource = resource;
+    return taken;
+}
+
+// The verified sender, decided by the transport: one-to-one the body must
+// name the stanza's parties (my own clients and the system accounts speak
+// for others); in a room the room itself, or an occupant the room vouches
+// for (anyone else keeps an ordinary text under its nickname at most).
+// False when the message is not kept. Writes the user row of a one-to-one
+// sender the body names, unless the database has one.
+bool verifySender(ZPXMPP& session, const Arrival& a, Admission& taken) {
+    zpdispatch::Incoming& in = taken.in;
+    const auto& m = in.msg;
+    const std::string& from = a.from;
+    const std::string& sender = in.sender;
+    const std::string& me = taken.me;
+    const std::string& account = taken.account;
+    const std::string& resource = taken.resource;
+    const bool oneToOne = in.oneToOne;
+    const bool fromMyAccount = in.fromMyAccount;
     if (oneToOne) {
         in.actor = account;
         const bool system =
@@ -199,8 +237,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
             m->verifiedSender = m->fromUserId;
         } else if (!equalIgnoringCase(*m->fromUserId, sender) || !equalIgnoringCase(*m->toUserId, me)) {
             ZPLOG_WARN("incoming message: the body names other parties than the stanza; dropped");
-            finish(Outcome::NotKept);
-            return;
+            return false;
         } else {
             m->verifiedSender = sender;
         }
@@ -220,32 +257,56 @@ void admit(ZPXMPP& session, const Arrival& a) {
             ZPLOG_WARN("room {}: the occupant \"{}\" is not shown to be that account; its messages count as "
                        "plain text at most",
                        room, resource);
-        if (m->typeValue() != Msg::kTypeText) {
-            finish(Outcome::NotKept);
-            return;
-        }
+        if (m->typeValue() != Msg::kTypeText) return false;
         m->fromUserId = resource;
         m->verifiedSender.reset();
     }
 
     if (oneToOne && m->fromUserName && !m->fromUserName->empty() && !equalIgnoringCase(*m->fromUserId, me))
         session.saveFromUser(m);
+    return true;
+}
 
+// The hand-over between my devices (the stream only): my other client's
+// announcement is answered and its online state written to its device row;
+// anything else from my other client marks it alive, and anything from
+// someone else goes as a copy to my other clients that are online (my
+// devices' rows are read on first use).
+void otherDeviceHandOver(ZPXMPP& session, const Arrival& a, zpdispatch::Incoming& in) {
+    const auto& m = in.msg;
     if (m->typeValue() == Msg::kTypeDeviceOnline) {
-        // My other client announces itself; the feed and the sync reply
-        // leave that to the stream.
+        // The feed and the sync reply leave the announcement to the stream.
         if (a.stanza) {
             session.sendMsgReceipt(*a.stanza);
             ZPMultipleLogin::sharedInstance()->upDateOtherOnline(
                 *a.stanza, static_cast<int>(ZPIntegerOfText(m->content.value_or(std::string()))));
         }
     } else {
-        m->isGroup = !oneToOne;
+        m->isGroup = !in.oneToOne;
         m->isDelay = a.delayed;
         if (a.stanza) ZPMultipleLogin::sharedInstance()->relaySendMessage(a.stanza, m);
     }
+}
 
-    finish(zpdispatch::dispatchByType(session, in));
+// A received message through its stages. The id is acknowledged once the
+// message is stored or deliberately not kept; a failed write leaves it for
+// the server to send again.
+void admit(ZPXMPP& session, const Arrival& a) {
+    Admission taken = admission(session, a);
+    if (taken.verdict == Admission::Ignored) return;
+    if (taken.verdict == Admission::Receipt) {
+        // The sending side updates the message the receipt is for.
+        session.handleReceipt(*a.stanza, receiptResponseID(*a.stanza).value_or(std::string()));
+        return;
+    }
+    if (taken.verdict == Admission::NotKept || !verifySender(session, a, taken)) {
+        session.sendXMPPIQ(taken.ackId);
+        return;
+    }
+    otherDeviceHandOver(session, a, taken.in);
+    // The dispatch by type (ZPXMPP+Dispatch.cpp) does the message's own
+    // writes: its row, its conversation, its side effects.
+    if (zpdispatch::dispatchByType(session, taken.in) != Outcome::Failed) session.sendXMPPIQ(taken.ackId);
 }
 
 // Every "&quot;" of a text as a double quote.
