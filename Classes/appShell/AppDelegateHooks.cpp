@@ -10,6 +10,12 @@ void AppAlert::tap(long buttonIndex) {
     if (auto d = delegate.lock()) d->alertView(shared_from_this(), buttonIndex);
 }
 
+void AppShellHookBase::logUnregisteredCall() const {
+    if (logged_) return;
+    logged_ = true;
+    ZPLOG_INFO("app shell: {} called with nothing registered; such calls do nothing", name_);
+}
+
 AppDelegateHooks& AppDelegateHooks::shared() {
     static AppDelegateHooks* instance = new AppDelegateHooks();
     return *instance;
@@ -36,12 +42,7 @@ void AppDelegateHooks::resetForTesting() {
     h.isHaveTopWindow = false;
 }
 
-void AppDelegateHooks::showAlert(const std::string& text) {
-    if (toast)
-        toast(text);
-    else
-        ZPLOG_INFO("toast (no app shell): {}", text);
-}
+void AppDelegateHooks::showAlert(const std::string& text) { toast(text); }
 
 std::shared_ptr<AppAlert> AppDelegateHooks::showAlertDelegateTagOnlyConfirm(
     const std::string& message, std::weak_ptr<AppAlertDelegate> delegate, long tag,
@@ -56,22 +57,13 @@ std::shared_ptr<AppAlert> AppDelegateHooks::showAlertDelegateTagOnlyConfirm(
         alert->buttons = {texts.LocalizedWithStr("ZP_Confirm")};
     else
         alert->buttons = {texts.LocalizedWithStr("ZP_Cencal"), texts.LocalizedWithStr("ZP_Confirm")};
-    platform::RunLoop::main().postAfter(0.5, [alert] {
-        auto& hooks = AppDelegateHooks::shared();
-        if (hooks.presentAlert)
-            hooks.presentAlert(alert);
-        else
-            ZPLOG_INFO("alert (no app shell): {}", alert->message);
-    });
+    platform::RunLoop::main().postAfter(0.5, [alert] { AppDelegateHooks::shared().presentAlert(alert); });
     return alert;
 }
 
 void AppDelegateHooks::showStrongReminderView(const std::string& name, const std::string& avatarUrl,
                                               const nlohmann::json& notice, const std::string& roomJid) {
-    if (showStrongReminder)
-        showStrongReminder(name, avatarUrl, notice, roomJid);
-    else
-        ZPLOG_INFO("strong reminder of a room notice requested (no app shell)");
+    showStrongReminder(name, avatarUrl, notice, roomJid);
 }
 
 void AppDelegateHooks::copyDbWithUserId(const std::string& userId) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AppAlert;
@@ -30,9 +31,57 @@ public:
     void tap(long buttonIndex);
 };
 
+// What every AppShellHook shares whatever its signature: its name, and the
+// log line of a call that found nothing registered.
+class AppShellHookBase {
+protected:
+    explicit AppShellHookBase(const char* name) : name_(name) {}
+    // Logs that the hook was called with nothing registered: once, until the
+    // hook is assigned again.
+    void logUnregisteredCall() const;
+    void rearmLog() { logged_ = false; }
+
+private:
+    const char* name_;
+    mutable bool logged_ = false;
+};
+
+// One entry of the app shell: a function the shell registers (assigned like a
+// std::function; nullptr unregisters), called like one. A call with nothing
+// registered does nothing and returns a value-initialised result (false, 0,
+// empty); the first such call since the hook was last assigned logs its name.
+template <typename Signature>
+class AppShellHook;
+
+template <typename R, typename... Args>
+class AppShellHook<R(Args...)> : public AppShellHookBase {
+public:
+    explicit AppShellHook(const char* name) : AppShellHookBase(name) {}
+    AppShellHook(const AppShellHook&) = delete;
+    AppShellHook& operator=(const AppShellHook&) = delete;
+
+    AppShellHook& operator=(std::function<R(Args...)> fn) {
+        fn_ = std::move(fn);
+        rearmLog();
+        return *this;
+    }
+    // True when a function is registered.
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+
+    R operator()(Args... args) const {
+        if (fn_) return fn_(std::forward<Args>(args)...);
+        logUnregisteredCall();
+        return R();
+    }
+
+private:
+    std::function<R(Args...)> fn_;
+};
+
 // The app delegate's services as the core reaches them: the app shell
-// registers the real entries at start-up, tests register their own. An entry
-// nobody registered logs the request and does nothing. Main thread only.
+// registers the real entries at start-up, tests register their own. Callers
+// call an entry whether or not it is registered (see AppShellHook). Main
+// thread only.
 class AppDelegateHooks {
 public:
     static AppDelegateHooks& shared();
@@ -41,44 +90,46 @@ public:
 
     // ---- entries the app shell registers ----------------------------------
     // A short message that disappears by itself (a toast).
-    std::function<void(const std::string& text)> toast;
+    AppShellHook<void(const std::string& text)> toast{"toast"};
     // Shows an alert (the core has already waited the half second).
-    std::function<void(const std::shared_ptr<AppAlert>& alert)> presentAlert;
+    AppShellHook<void(const std::shared_ptr<AppAlert>& alert)> presentAlert{"presentAlert"};
     // Presents, on the window's root screen and without animation, an alert
     // that has no button at all.
-    std::function<void(const std::string& title, const std::string& message)> presentBlockingAlert;
+    AppShellHook<void(const std::string& title, const std::string& message)> presentBlockingAlert{
+        "presentBlockingAlert"};
     // The shared message overlay over the key window, hidden after `seconds`.
-    std::function<void(const std::string& text, double seconds)> showMessageOverlay;
+    AppShellHook<void(const std::string& text, double seconds)> showMessageOverlay{"showMessageOverlay"};
     // A new login screen (not switching users, entered by a push) as the
     // root of the navigation stack.
-    std::function<void()> setLoginScreenAsRoot;
+    AppShellHook<void()> setLoginScreenAsRoot{"setLoginScreenAsRoot"};
     // True when the navigation stack's root already is the login screen.
-    std::function<bool()> rootIsLoginScreen;
+    AppShellHook<bool()> rootIsLoginScreen{"rootIsLoginScreen"};
     // Hides the top sub-window.
-    std::function<void()> hideSubTopWindow;
+    AppShellHook<void()> hideSubTopWindow{"hideSubTopWindow"};
     // The web-page screen with that title and address, sending enabled, on
     // top of the navigation's view.
-    std::function<void(const std::string& url, const std::string& title)> showWebPage;
+    AppShellHook<void(const std::string& url, const std::string& title)> showWebPage{"showWebPage"};
     // Opens an address outside the app (the browser).
-    std::function<void(const std::string& url)> openUrl;
+    AppShellHook<void(const std::string& url)> openUrl{"openUrl"};
     // Shows (true) or hides (false) the shared progress indicator.
-    std::function<void(bool visible)> setProgressIndicatorVisible;
+    AppShellHook<void(bool visible)> setProgressIndicatorVisible{"setProgressIndicatorVisible"};
     // Prepares call and meeting support (the meeting object); once per
     // successful login.
-    std::function<void()> QV_startMeeting;
+    AppShellHook<void()> QV_startMeeting{"QV_startMeeting"};
     // Ends what the meeting object runs; at the system-wide sign-out.
-    std::function<void()> QV_stopMeeting;
+    AppShellHook<void()> QV_stopMeeting{"QV_stopMeeting"};
     // Shows the shared progress indicator with a text; hidden again with
     // setProgressIndicatorVisible(false).
-    std::function<void(const std::string& text)> showProgressIndicatorWithText;
+    AppShellHook<void(const std::string& text)> showProgressIndicatorWithText{
+        "showProgressIndicatorWithText"};
     // The application's icon badge number (0 when nobody registered it).
-    std::function<int()> applicationIconBadgeNumber;
+    AppShellHook<int()> applicationIconBadgeNumber{"applicationIconBadgeNumber"};
     // The full-screen strong reminder of a room notice over the key window:
     // the sender's name, the avatar address, the notice dictionary, and the
     // room whose chat its "enter group" action opens (closing the view).
-    std::function<void(const std::string& name, const std::string& avatarUrl, const nlohmann::json& notice,
-                       const std::string& roomJid)>
-        showStrongReminder;
+    AppShellHook<void(const std::string& name, const std::string& avatarUrl, const nlohmann::json& notice,
+                      const std::string& roomJid)>
+        showStrongReminder{"showStrongReminder"};
 
     // ---- the app delegate's own calls ------------------------------------
     // showAlert: a toast.

@@ -1,7 +1,6 @@
 #include "QV_AppVersionUpdate.h"
 
 #include "AppInfo.h"
-#include "Log.h"
 #include "QV_VersionManageTool.h"
 #include "ZPServer.h"
 #include "SharedSlot.h"
@@ -54,11 +53,7 @@ void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
     alert->delegate = weak_from_this();
     shownAlerts_[alert.get()] = {alert, link};
 
-    auto& hooks = AppDelegateHooks::shared();
-    if (hooks.presentAlert)
-        hooks.presentAlert(alert);
-    else
-        ZPLOG_INFO("update alert (no app shell): {}", alert->title);
+    AppDelegateHooks::shared().presentAlert(alert);
 }
 
 int QV_AppVersionUpdate::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
@@ -78,9 +73,5 @@ void QV_AppVersionUpdate::alertView(const std::shared_ptr<AppAlert>& alert, long
     // Either button closes the alert.
     shownAlerts_.erase(it);
     if (buttonIndex != 0 || link.empty()) return;
-    auto& hooks = AppDelegateHooks::shared();
-    if (hooks.openUrl)
-        hooks.openUrl(link);
-    else
-        ZPLOG_INFO("open address (no app shell): {}", link);
+    AppDelegateHooks::shared().openUrl(link);
 }

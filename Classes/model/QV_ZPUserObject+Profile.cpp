@@ -274,8 +274,7 @@ void QV_ZPUserObject::getCurrentUserFromDocument() {
 }
 
 void QV_ZPUserObject::setProgressIndicatorVisible(bool visible) {
-    auto& hooks = AppDelegateHooks::shared();
-    if (hooks.setProgressIndicatorVisible) hooks.setProgressIndicatorVisible(visible);
+    AppDelegateHooks::shared().setProgressIndicatorVisible(visible);
 }
 
 void QV_ZPUserObject::getCurrentUser() {

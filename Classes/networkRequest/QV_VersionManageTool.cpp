@@ -443,11 +443,7 @@ void QV_VersionManageTool::showDisableUse() {
     auto& texts = QV_ZPConstant::sharedConstant();
     const std::string title = texts.LocalizedWithStr("QV_VersionManageTool_Find");
     const std::string text = texts.LocalizedWithStr("ZP_BanUserCurrentVersion");
-    auto& hooks = AppDelegateHooks::shared();
-    if (hooks.presentBlockingAlert)
-        hooks.presentBlockingAlert(title, text);
-    else
-        ZPLOG_INFO("blocking alert (no app shell): {}", title);
+    AppDelegateHooks::shared().presentBlockingAlert(title, text);
 }
 
 void QV_VersionManageTool::showServerMsg() {

@@ -207,11 +207,7 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
         ZPLOG_WARN("sign-in: the user id is no folder name; no temporary folder made");
     }
 
-    auto& hooks = AppDelegateHooks::shared();
-    if (hooks.QV_startMeeting)
-        hooks.QV_startMeeting();
-    else
-        ZPLOG_INFO("meeting start (no app shell)");
+    AppDelegateHooks::shared().QV_startMeeting();
 
     auto& defaults = platform::UserDefaults::standard();
     if (auto voip = defaults.string("voipToken")) pkpushSetToken(*voip, std::string(), true, ToView());

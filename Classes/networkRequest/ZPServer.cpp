@@ -414,32 +414,21 @@ void ZPServer::showMsg(const std::string& message) { showMsgDelay(message, 1.0);
 
 void ZPServer::showMsgDelay(const std::string& message, double delay) {
     const double seconds = delay == 0 ? 1.0 : delay;
-    auto& hooks = AppDelegateHooks::shared();
-    if (hooks.showMessageOverlay)
-        hooks.showMessageOverlay(message, seconds);
-    else
-        ZPLOG_INFO("message (no app shell): {}", message);
+    AppDelegateHooks::shared().showMessageOverlay(message, seconds);
 }
 
 void ZPServer::showLogin() {
     auto& hooks = AppDelegateHooks::shared();
-    if (hooks.hideSubTopWindow) hooks.hideSubTopWindow();
+    hooks.hideSubTopWindow();
     hooks.isHaveTopWindow = true;
     platform::SecureStore::app().remove("myUserPassword");
     platform::SecureStore::app().remove("myToken");
     platform::SecureStore::shared().remove("myShareExtensionToken");
-    if (hooks.setLoginScreenAsRoot)
-        hooks.setLoginScreenAsRoot();
-    else
-        ZPLOG_INFO("login screen requested (no app shell)");
+    hooks.setLoginScreenAsRoot();
 }
 
 void ZPServer::showWebPage(const std::string& url, const std::string& title) {
-    auto& hooks = AppDelegateHooks::shared();
-    if (hooks.showWebPage)
-        hooks.showWebPage(url, title);
-    else
-        ZPLOG_INFO("web page requested (no app shell)");
+    AppDelegateHooks::shared().showWebPage(url, title);
 }
 
 void ZPServer::alertView(const std::shared_ptr<AppAlert>& alert, long /*buttonIndex*/) {
@@ -450,8 +439,7 @@ void ZPServer::alertView(const std::shared_ptr<AppAlert>& alert, long /*buttonIn
     xmpp.reconnectTimer.reset();
     xmpp.setIsReconnect(false);
     xmpp.logout();
-    auto& hooks = AppDelegateHooks::shared();
-    if (!(hooks.rootIsLoginScreen && hooks.rootIsLoginScreen())) showLogin();
+    if (!AppDelegateHooks::shared().rootIsLoginScreen()) showLogin();
 }
 
 std::string ZPServer::getString(const nlohmann::json& value) {

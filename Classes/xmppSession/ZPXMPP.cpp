@@ -109,8 +109,7 @@ std::string failureDescription(const std::string& message) {
 }
 
 int64_t iconBadgeNumber() {
-    auto& hooks = AppDelegateHooks::shared();
-    return hooks.applicationIconBadgeNumber ? hooks.applicationIconBadgeNumber() : 0;
+    return AppDelegateHooks::shared().applicationIconBadgeNumber();
 }
 
 // Records "now" as the time the user went offline: in the API client, and
@@ -457,10 +456,9 @@ void ZPXMPP::setUpConnection() {
             logout();
             isShowLoginChange = true;
             auto& hooks = AppDelegateHooks::shared();
-            if (hooks.showProgressIndicatorWithText) {
-                hooks.showProgressIndicatorWithText(text("ZP_Connection"));
-                connection_->waitShown = true;
-            }
+            hooks.showProgressIndicatorWithText(text("ZP_Connection"));
+            // Hidden again when the attempt has an outcome, if it was shown.
+            if (hooks.showProgressIndicatorWithText) connection_->waitShown = true;
             login();
             if (isLogined == 1) return;
             if (timer) timer->invalidate();
@@ -603,8 +601,7 @@ void ZPXMPP::notify() {
     loginChanged();
     if (isLogined != 0 && connection_->waitShown) {
         connection_->waitShown = false;
-        auto& hooks = AppDelegateHooks::shared();
-        if (hooks.setProgressIndicatorVisible) hooks.setProgressIndicatorVisible(false);
+        AppDelegateHooks::shared().setProgressIndicatorVisible(false);
     }
     if (timer) timer->invalidate();
     timer.reset();
@@ -652,8 +649,7 @@ void ZPXMPP::showXmppOfflineAlert() {
 void ZPXMPP::timerAction() {
     if (connection_->waitShown) {
         connection_->waitShown = false;
-        auto& hooks = AppDelegateHooks::shared();
-        if (hooks.setProgressIndicatorVisible) hooks.setProgressIndicatorVisible(false);
+        AppDelegateHooks::shared().setProgressIndicatorVisible(false);
     }
     showToast("ZP_ConnectFailed");
     if (timer) timer->invalidate();
@@ -672,13 +668,10 @@ void ZPXMPP::loginOutMethod() {
     defaults.synchronize();
     logout();
     auto& hooks = AppDelegateHooks::shared();
-    if (hooks.hideSubTopWindow) hooks.hideSubTopWindow();
+    hooks.hideSubTopWindow();
     hooks.isHaveTopWindow = true;
-    if (hooks.setLoginScreenAsRoot)
-        hooks.setLoginScreenAsRoot();
-    else
-        ZPLOG_INFO("login screen requested (no app shell)");
-    if (hooks.QV_stopMeeting) hooks.QV_stopMeeting();
+    hooks.setLoginScreenAsRoot();
+    hooks.QV_stopMeeting();
 }
 
 // ---- contacts -----------------------------------------------------------------------------------------------
