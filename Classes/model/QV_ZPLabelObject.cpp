@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Log.h"
 #include "QV_ZPUserObject.h"
+#include "TableSchema.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
@@ -43,9 +44,13 @@ std::string joinedMemberIds(const nlohmann::json& dict) {
     return joined;
 }
 
-constexpr const char* kCreateLabelTableSql =
-    "CREATE TABLE IF NOT EXISTS label (groupId VARCHAR PRIMARY KEY NOT NULL UNIQUE, "
-    "userId VARCHAR, groupName VARCHAR, userIdList VARCHAR)";
+constexpr platform::TableColumn kLabelColumns[] = {
+    {"groupId", "VARCHAR PRIMARY KEY NOT NULL UNIQUE"},
+    {"userId", "VARCHAR"},
+    {"groupName", "VARCHAR"},
+    {"userIdList", "VARCHAR"},
+};
+constexpr platform::TableSchema kLabelTable{"label", kLabelColumns};
 
 } // namespace
 
@@ -76,7 +81,7 @@ std::shared_ptr<QV_ZPLabelObject> QV_ZPLabelObject::labelFromServerDictionary(co
 
 bool QV_ZPLabelObject::checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db) {
     if (!db) return false;
-    return db->executeUpdate(kCreateLabelTableSql);
+    return db->executeUpdate(kLabelTable.createSql());
 }
 
 std::shared_ptr<platform::Database> QV_ZPLabelObject::openDb() {
@@ -101,8 +106,7 @@ bool QV_ZPLabelObject::insert() {
     }
     auto db = openDb();
     if (!db) return false;
-    if (db->executeUpdate("INSERT INTO label (groupId, userId, groupName, userIdList) VALUES (?, ?, ?, ?)",
-                          groupId, userId, groupName, userIdList))
+    if (db->executeUpdate(kLabelTable.insertSql(), groupId, userId, groupName, userIdList))
         return true;
     // Most often the label is stored already; anything else leaves no row
     // for the update to change, and the call fails.

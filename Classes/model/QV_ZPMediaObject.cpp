@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Log.h"
 #include "QV_ZPUserObject.h"
+#include "TableSchema.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
 
@@ -11,10 +12,20 @@ namespace {
 
 // photoPath holds the photo-library address, so it is declared as text: a
 // numeric affinity would turn an address such as "0012" into 12.
-constexpr const char* kCreateMediaTableSql =
-    "CREATE TABLE IF NOT EXISTS media (mediaId INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, "
-    "userId VARCHAR, createTime DATETIME, name VARCHAR, remark VARCHAR, fileName VARCHAR, url VARCHAR, "
-    "isVideo INTEGER, timeLen INTEGER, photoPath TEXT, isDelete INTEGER)";
+constexpr platform::TableColumn kMediaColumns[] = {
+    {"mediaId", "INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE"},
+    {"userId", "VARCHAR"},
+    {"createTime", "DATETIME"},
+    {"name", "VARCHAR"},
+    {"remark", "VARCHAR"},
+    {"fileName", "VARCHAR"},
+    {"url", "VARCHAR"},
+    {"isVideo", "INTEGER"},
+    {"timeLen", "INTEGER"},
+    {"photoPath", "TEXT"},
+    {"isDelete", "INTEGER"},
+};
+constexpr platform::TableSchema kMediaTable{"media", kMediaColumns};
 
 } // namespace
 
@@ -28,7 +39,7 @@ void QV_ZPMediaObject::resetForTesting() { platform::sharedSlot<QV_ZPMediaObject
 
 bool QV_ZPMediaObject::checkTableCreatedInDb(const std::shared_ptr<platform::Database>& db) {
     if (!db) return false;
-    return db->executeUpdate(kCreateMediaTableSql);
+    return db->executeUpdate(kMediaTable.createSql());
 }
 
 std::shared_ptr<platform::Database> QV_ZPMediaObject::openDb() {
@@ -50,9 +61,8 @@ bool QV_ZPMediaObject::insert() {
     auto db = openDb();
     if (!db) return false;
     if (!createTime) createTime = platform::wallNow();
-    if (db->executeUpdate("INSERT INTO media (userId, fileName, createTime, name, remark, timeLen, isVideo, url, "
-                          "photoPath, isDelete) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                          userId, fileName, *createTime, name, remark, timeLen, isVideo, url, photoPath, isDelete)) {
+    if (db->executeUpdate(kMediaTable.insertSql(), userId, *createTime, name, remark, fileName, url, isVideo, timeLen,
+                          photoPath, isDelete)) {
         // The list shows the new item at once; a later delete needs its row.
         mediaId = db->lastInsertRowId();
         return true;

@@ -16,6 +16,7 @@
 #include "QV_ZPUserObject.h"
 #include "ZPOpenChat.h"
 #include "ZPServer.h"
+#include "TableSchema.h"
 #include "ZPXMPP.h"
 #include "QV_ZPMessageObject+Shared.h"
 
@@ -35,17 +36,12 @@ using Msg = QV_ZPMessageObject;
 
 namespace {
 
-struct ColumnDefinition {
-    std::string_view name;
-    std::string_view definition;
-};
-
 // The columns of a message table, in creation order. objectId holds text
 // (room JIDs, mention lists, JSON), so a new table declares it as text: an
 // id such as "007" reads back as it was stored. Tables made before keep the
 // INTEGER column they were created with (SQLite cannot change a column's
-// type in place).
-constexpr ColumnDefinition kColumns[] = {
+// type in place). One table per peer, so each statement names its table.
+constexpr platform::TableColumn kMessageColumns[] = {
     {"messageNo", "INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE"},
     {"fromUserId", "VARCHAR"},
     {"toUserId", "VARCHAR"},
@@ -76,6 +72,7 @@ constexpr ColumnDefinition kColumns[] = {
     {"chatMsgHeight", "VARCHAR"},
     {"isShowTime", "INTEGER"},
 };
+constexpr platform::TableSchema kMessageTable{"", kMessageColumns};
 
 // The indexes of the store's own lookups, by name suffix (no suffix ends
 // another, so two tables' index names never meet): the repeat test, the
@@ -96,36 +93,6 @@ constexpr IndexDefinition kIndexes[] = {
 
 std::string lowerCased(std::string_view text) { return platform::asciiLowercase(text); }
 
-const std::string& createColumnsText() {
-    static const std::string text = [] {
-        std::string out;
-        for (const auto& c : kColumns) {
-            if (!out.empty()) out += ", ";
-            out.append(c.name).append(" ").append(c.definition);
-        }
-        return out;
-    }();
-    return text;
-}
-
-const std::string& insertColumnsText() {
-    static const std::string text = [] {
-        std::string names;
-        std::string marks;
-        for (const auto& c : kColumns) {
-            if (c.name == "messageNo") continue;
-            if (!names.empty()) {
-                names += ", ";
-                marks += ", ";
-            }
-            names += c.name;
-            marks += '?';
-        }
-        return " (" + names + ") VALUES (" + marks + ")";
-    }();
-    return text;
-}
-
 // Tables already migrated and indexed on the open connection (names in
 // lower case: SQLite compares table names without case). Forgotten when
 // the connection changes.
@@ -143,17 +110,8 @@ bool validPeerId(const std::string& peerId) { return !peerId.empty() && peerId.f
 
 void migrateAndIndex(const std::shared_ptr<platform::Database>& db, const std::string& name) {
     const std::string table = platform::Database::quoteIdentifier(name);
-    std::set<std::string> present;
-    auto rs = db->executeQuery("PRAGMA table_info(" + table + ")");
-    while (rs.next()) present.insert(lowerCased(rs.textForColumn("name")));
-    if (rs.ok()) {
-        for (const auto& c : kColumns) {
-            if (c.name == "messageNo" || present.count(lowerCased(c.name))) continue;
-            if (db->executeUpdate("ALTER TABLE " + table + " ADD COLUMN " + std::string(c.name) + " " +
-                                  std::string(c.definition)))
-                ZPLOG_INFO("message store: added a missing column ({}) to a message table", c.name);
-        }
-    }
+    for (const auto column : kMessageTable.addMissingColumns(*db, table))
+        ZPLOG_INFO("message store: added a missing column ({}) to a message table", column);
     for (const auto& index : kIndexes) {
         std::string sql = "CREATE INDEX IF NOT EXISTS " +
                           platform::Database::quoteIdentifier("idx_" + name + "_" + std::string(index.suffix)) +
@@ -176,9 +134,7 @@ bool ensureMsgTable(const std::shared_ptr<platform::Database>& db, const std::st
     const std::string key = lowerCased(name);
     const bool known = checked.names.count(key) > 0;
     if (create) {
-        if (!db->executeUpdate("CREATE TABLE IF NOT EXISTS " + platform::Database::quoteIdentifier(name) + " (" +
-                               createColumnsText() + ")"))
-            return false;
+        if (!db->executeUpdate(kMessageTable.createSql(platform::Database::quoteIdentifier(name)))) return false;
     } else if (!known && !db->tableExists(name)) {
         return false;
     }
@@ -313,7 +269,7 @@ bool storeRecord(Msg& m, const std::string& userId, const std::string& peerId, b
     const auto sentBefore = m.timeSend;
     const bool correctedBefore = m.isTimeSendCorrected;
     if (applyOffset) m.applyServerTimeDifference();
-    if (db->executeUpdate("INSERT INTO " + table + insertColumnsText(), rowValues(m))) return true;
+    if (db->executeUpdate(kMessageTable.insertSql(table), rowValues(m))) return true;
     m.timeSend = sentBefore;
     m.isTimeSendCorrected = correctedBefore;
     return false;

@@ -1,6 +1,5 @@
 #include "QV_ZPUserBaseObj.h"
 
-#include "TextUtf8.h"
 #include "AppDelegateHooks.h"
 #include "Clock.h"
 #include "Database.h"
@@ -10,25 +9,21 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
+#include "TableSchema.h"
 #include "Utf16.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
 #include <cctype>
-#include <set>
 
 using platform::SqlValue;
 
 namespace {
 
-struct ColumnDefinition {
-    std::string_view name;
-    std::string_view definition;
-};
-
 // The columns of "friend" and "newFriend", in creation order. A column added
 // later goes at the end: checkTableCreatedInDb() adds it to older files.
-constexpr ColumnDefinition kColumns[] = {
+// Each record names its table (tableName).
+constexpr platform::TableColumn kFriendColumns[] = {
     {"userId", "VARCHAR PRIMARY KEY NOT NULL UNIQUE"},
     {"userNickname", "VARCHAR"},
     {"remarkName", "VARCHAR"},
@@ -37,16 +32,16 @@ constexpr ColumnDefinition kColumns[] = {
     {"createUserId", "VARCHAR"},
     {"userDescription", "VARCHAR"},
     {"userHead", "VARCHAR"},
-    {"roomFlag", "INTEGER DEFAULT 0"},
-    {"category", "INTEGER DEFAULT 0"},
+    {"roomFlag", "INTEGER", "0"},
+    {"category", "INTEGER", "0"},
     {"content", "VARCHAR"},
     {"type", "INTEGER"},
     {"timeSend", "DATETIME"},
     {"downloadTime", "DATETIME"},
     {"timeCreate", "DATETIME"},
     {"newMsgs", "INTEGER"},
-    {"status", "INTEGER DEFAULT 1"},
-    {"userType", "INTEGER DEFAULT 0"},
+    {"status", "INTEGER", "1"},
+    {"userType", "INTEGER", "0"},
     {"companyId", "INTEGER"},
     {"isMySend", "INTEGER"},
     {"roomId", "VARCHAR"},
@@ -59,7 +54,7 @@ constexpr ColumnDefinition kColumns[] = {
     {"allowSpeakCourse", "INTEGER"},
     {"lastInput", "VARCHAR"},
     {"topTime", "DATETIME"},
-    {"groupStatus", "INTEGER DEFAULT 0"},
+    {"groupStatus", "INTEGER", "0"},
     {"isOnLine", "INTEGER"},
     {"isOpenReadDel", "INTEGER"},
     {"isGroupSignIn", "INTEGER"},
@@ -72,39 +67,7 @@ constexpr ColumnDefinition kColumns[] = {
     {"joinTime", "DATETIME"},
     {"clearChatTime", "DATETIME"},
 };
-
-std::string lowerCased(std::string_view text) { return platform::asciiLowercase(text); }
-
-const std::string& createColumnsText() {
-    static const std::string text = [] {
-        std::string out;
-        for (const auto& c : kColumns) {
-            if (!out.empty()) out += ", ";
-            out += c.name;
-            out += ' ';
-            out += c.definition;
-        }
-        return out;
-    }();
-    return text;
-}
-
-const std::string& insertColumnsText() {
-    static const std::string text = [] {
-        std::string names;
-        std::string marks;
-        for (const auto& c : kColumns) {
-            if (!names.empty()) {
-                names += ", ";
-                marks += ", ";
-            }
-            names += c.name;
-            marks += '?';
-        }
-        return " (" + names + ") VALUES (" + marks + ")";
-    }();
-    return text;
-}
+constexpr platform::TableSchema kFriendTable{"", kFriendColumns};
 
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
@@ -157,7 +120,7 @@ QV_ZPUserBaseObj::~QV_ZPUserBaseObj() = default;
 const std::vector<std::string_view>& QV_ZPUserBaseObj::columnNames() {
     static const std::vector<std::string_view> names = [] {
         std::vector<std::string_view> out;
-        for (const auto& c : kColumns) out.push_back(c.name);
+        for (const auto& c : kFriendColumns) out.push_back(c.name);
         return out;
     }();
     return names;
@@ -213,18 +176,9 @@ bool QV_ZPUserBaseObj::checkTableCreatedInDb(const std::shared_ptr<platform::Dat
     if (!db) return false;
     const std::string table = quotedTableName();
     if (table.empty()) return false;
-    if (!db->executeUpdate("CREATE TABLE IF NOT EXISTS " + table + " (" + createColumnsText() + ")"))
-        return false;
-    std::set<std::string> present;
-    auto rs = db->executeQuery("PRAGMA table_info(" + table + ")");
-    while (rs.next()) present.insert(lowerCased(rs.textForColumn("name")));
-    if (!rs.ok()) return true;
-    for (const auto& c : kColumns) {
-        if (c.name == "userId" || present.count(lowerCased(c.name))) continue;
-        if (db->executeUpdate("ALTER TABLE " + table + " ADD COLUMN " + std::string(c.name) + " " +
-                              std::string(c.definition)))
-            ZPLOG_INFO("user store: added the column {} to {}", c.name, tableName);
-    }
+    if (!db->executeUpdate(kFriendTable.createSql(table))) return false;
+    for (const auto column : kFriendTable.addMissingColumns(*db, table))
+        ZPLOG_INFO("user store: added the column {} to {}", column, tableName);
     return true;
 }
 
@@ -290,7 +244,7 @@ bool QV_ZPUserBaseObj::insert() {
     };
     // OR IGNORE: an existing row is the usual reason an insert does not
     // happen, and it is no error; the update below then rewrites the row.
-    const bool inserted = db->executeUpdate("INSERT OR IGNORE INTO " + quotedTableName() + insertColumnsText(),
+    const bool inserted = db->executeUpdate(kFriendTable.insertSql(quotedTableName(), platform::OnConflict::Ignore),
                                             values) &&
                           db->changes() > 0;
     const bool ok = inserted || updateRow(/*mustChangeRow=*/true);

@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPUserObject.h"
+#include "TableSchema.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 
@@ -16,14 +17,23 @@
 
 namespace {
 
-// The columns of a member table, in the order they are created.
-constexpr std::string_view kColumns =
-    " (userId INTEGER PRIMARY KEY NOT NULL UNIQUE, roomId VARCHAR, userName VARCHAR, cardName VARCHAR, "
-    "role INTEGER, createTime VARCHAR, remarkName VARCHAR, vip INTEGER, active INTEGER, offlineTime INTEGER, "
-    "onLineState INTEGER, isAddFirend INTEGER)";
-constexpr std::string_view kInsertColumns =
-    " (userId, roomId, userName, cardName, role, createTime, remarkName, vip, active, offlineTime, onLineState, "
-    "isAddFirend) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)";
+// The columns of a member table, in the order they are created. One table
+// per room, so each statement names its table.
+constexpr platform::TableColumn kMemberColumns[] = {
+    {"userId", "INTEGER PRIMARY KEY NOT NULL UNIQUE"},
+    {"roomId", "VARCHAR"},
+    {"userName", "VARCHAR"},
+    {"cardName", "VARCHAR"},
+    {"role", "INTEGER"},
+    {"createTime", "VARCHAR"},
+    {"remarkName", "VARCHAR"},
+    {"vip", "INTEGER"},
+    {"active", "INTEGER"},
+    {"offlineTime", "INTEGER"},
+    {"onLineState", "INTEGER"},
+    {"isAddFirend", "INTEGER"},
+};
+constexpr platform::TableSchema kMemberTable{"", kMemberColumns};
 // A room fill refreshes what the server's member object carries and keeps
 // the card name, which only room-control messages set.
 constexpr std::string_view kRefreshOnConflict =
@@ -152,9 +162,7 @@ std::optional<memberData::Table> memberData::openTable(std::string_view roomId) 
     }
     auto db = ZPXMPP::sharedInstance().openUserDb(QV_ZPUserObject::sharedUserInstance()->userId);
     if (!db) return std::nullopt;
-    std::string create = "CREATE TABLE IF NOT EXISTS " + *name;
-    create += kColumns;
-    if (!db->executeUpdate(create)) return std::nullopt;
+    if (!db->executeUpdate(kMemberTable.createSql(*name))) return std::nullopt;
     return Table{std::move(db), std::move(*name)};
 }
 
@@ -182,11 +190,10 @@ bool memberData::insert() {
     if (!table) return false;
     // OR IGNORE: a row of the same user stays as it is, and the insert
     // reports false without an error in the log.
-    std::string sql = "INSERT OR IGNORE INTO " + table->name;
-    sql += kInsertColumns;
-    const bool ok = table->db->executeUpdate(sql, {userId, roomId, userNickName, userNickName, storedRole(),
-                                                    wholeNumber(createTime), lordRemarkName, vip, wholeNumber(active),
-                                                    offlineTime, onLineState, isAddFirend});
+    const bool ok = table->db->executeUpdate(kMemberTable.insertSql(table->name, platform::OnConflict::Ignore),
+                                             {userId, roomId, userNickName, userNickName, storedRole(),
+                                              wholeNumber(createTime), lordRemarkName, vip, wholeNumber(active),
+                                              offlineTime, onLineState, isAddFirend});
     return ok && table->db->changes() == 1;
 }
 
@@ -223,9 +230,7 @@ bool memberData::storeRoomMembers(const std::string& roomId, const MemberList& m
     if (!table) return false;
     auto& db = *table->db;
     if (!db.executeUpdate(kSavepoint)) return false;
-    std::string sql = "INSERT INTO " + table->name;
-    sql += kInsertColumns;
-    sql += kRefreshOnConflict;
+    const std::string sql = kMemberTable.insertSql(table->name) + std::string(kRefreshOnConflict);
     bool ok = true;
     for (const auto& m : members) {
         if (!m || m->userId == 0) continue;
