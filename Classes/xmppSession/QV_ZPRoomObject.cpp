@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -27,27 +26,19 @@ namespace ns = platform::xmppns;
 
 namespace {
 
-constexpr const char* kRoomConfigFormType = "http://jabber.org/protocol/muc#roomconfig";
-constexpr const char* kPersistentField = "muc#roomconfig_persistentroom";
 // Who may see the occupants' real JIDs: "anyone" makes the room
 // non-anonymous, so that members can tell who speaks under a nickname.
-constexpr const char* kWhoisField = "muc#roomconfig_whois";
 constexpr const char* kWhoisAnyone = "anyone";
-// Replies to the room's requests are only logged; this bounds how long a
-// request waits for one.
-constexpr double kIqTimeout = 10.0;
 // How many stored messages the history window looks at.
 constexpr int64_t kHistoryPage = 20;
 // Added to the age of the oldest stored message, so that what was sent
 // just before it comes again too.
 constexpr double kHistoryMargin = 30.0;
 
-// What the new-room form sets, in this order.
-const std::pair<const char*, const char*> kNewRoomFields[] = {
-    {"muc#roomconfig_persistentroom", "1"}, {"muc#roomconfig_maxusers", "1000"},
-    {"muc#roomconfig_changesubject", "1"},  {"muc#roomconfig_publicroom", "1"},
-    {"muc#roomconfig_allowinvites", "1"},
-};
+// What the new-room form sets: a persistent, public room of up to 1000
+// members, where they change the subject and invite.
+constexpr platform::XmppRoom::Config kNewRoomConfig{.persistent = true, .publicRoom = true, .changeSubject = true,
+                                                    .allowInvites = true, .maxUsers = 1000};
 
 std::string xmppDomain() {
     auto config = ZPServer::sharedServer().config;
@@ -72,28 +63,6 @@ XmlElement mucElementWithHistory(const std::string& attribute, const std::string
     XmlElement x("x", ns::kMuc);
     x.addChild("history").setAttribute(attribute, value);
     return x;
-}
-
-void addField(XmlElement& form, const std::string& var, const std::string& value, const std::string& type = {}) {
-    XmlElement field = form.addChild("field");
-    field.setAttribute("var", var);
-    if (!type.empty()) field.setAttribute("type", type);
-    field.addChild("value").setText(value);
-}
-
-// An empty "x" of the data-forms namespace of type "submit".
-XmlElement submitForm() {
-    XmlElement form("x", ns::kDataForms);
-    form.setAttribute("type", "submit");
-    return form;
-}
-
-void logRefusal(const std::string& what, const std::string& room, const std::optional<XmlElement>& reply) {
-    if (!reply || reply->type() != "error") return;
-    std::string condition = "error";
-    if (auto error = reply->child("error"))
-        if (auto c = error->childInNamespace(platform::xmppns::kStanzas)) condition = c->name();
-    ZPLOG_INFO("room {}: {} refused ({})", room, what, condition);
 }
 
 } // namespace
@@ -179,131 +148,55 @@ bool QV_ZPRoomObject::Attachment::handlePresence(const XmlElement& presence) {
 
 QV_ZPRoomObject::RoomHandle::RoomHandle(QV_ZPRoomObject& owner, std::string roomAddress, std::string nick,
                                         std::weak_ptr<Attachment> attachment)
-    : owner_(owner), roomAddress_(platform::asciiLowercase(roomAddress)), nick_(std::move(nick)),
-      attachment_(std::move(attachment)), alive_(std::make_shared<bool>(true)) {}
-
-QV_ZPRoomObject::RoomHandle::~RoomHandle() { *alive_ = false; }
-
-platform::XmppStream* QV_ZPRoomObject::RoomHandle::stream() const {
-    auto attachment = attachment_.lock();
-    return attachment ? attachment->stream() : nullptr;
+    : owner_(owner),
+      room_(
+          [attachment = std::move(attachment)]() -> platform::XmppStream* {
+              auto a = attachment.lock();
+              return a ? a->stream() : nullptr;
+          },
+          std::move(roomAddress), std::move(nick)) {
+    room_.onPresence = [this](const platform::XmppRoom::Presence& presence) { didReceivePresence(presence); };
+    room_.onError = [this](const std::string& condition) {
+        ZPLOG_INFO("room {}: the room refused our presence ({})", room_.roomJid(), condition);
+    };
 }
 
-bool QV_ZPRoomObject::RoomHandle::joinRoom(const XmlElement& mucElement) {
-    platform::XmppStream* s = stream();
-    if (!s) return false;
-    XmlElement presence = XmlElement::presence({}, roomAddress_ + "/" + nick_);
-    presence.addChild(mucElement);
-    return s->send(presence);
-}
+bool QV_ZPRoomObject::RoomHandle::joinRoom(const XmlElement& mucElement) { return room_.join(mucElement); }
 
-bool QV_ZPRoomObject::RoomHandle::leaveRoom() {
-    platform::XmppStream* s = stream();
-    return s && s->send(XmlElement::presence("unavailable", roomAddress_ + "/" + nick_));
-}
+bool QV_ZPRoomObject::RoomHandle::leaveRoom() { return room_.leave(); }
 
 void QV_ZPRoomObject::RoomHandle::destroyRoom() {
-    platform::XmppStream* s = stream();
-    if (!s) {
-        ZPLOG_INFO("room {}: no connection; not destroyed", roomAddress_);
-        return;
-    }
-    XmlElement iq = XmlElement::iq("set", {}, roomAddress_);
-    iq.addChild("query", ns::kMucOwner).addChild("destroy");
-    std::weak_ptr<bool> alive = alive_;
-    s->sendIq(iq, kIqTimeout, [this, alive](std::optional<XmlElement> reply) {
-        auto on = alive.lock();
-        if (!on || !*on || !reply) return;
-        if (platform::asciiLowercase(platform::xmppstanza::bareJid(reply->from())) != roomAddress_) return;
-        if (reply->type() == "result") {
-            owner_.didDestroy();
-            return;
-        }
-        logRefusal("destroying the room", roomAddress_, reply);
-    });
+    if (!room_.destroy({}, [this](bool ok) {
+            if (ok) owner_.didDestroy();
+        }))
+        ZPLOG_INFO("room {}: no connection; not destroyed", roomAddress());
 }
 
-void QV_ZPRoomObject::RoomHandle::configureRoom(const XmlElement& form) {
-    platform::XmppStream* s = stream();
-    if (!s) return;
-    XmlElement iq = XmlElement::iq("set", {}, roomAddress_);
-    iq.addChild("query", ns::kMucOwner).addChild(form);
-    const std::string room = roomAddress_;
-    s->sendIq(iq, kIqTimeout, [room](std::optional<XmlElement> reply) {
-        logRefusal("the configuration", room, reply);
-    });
-}
+void QV_ZPRoomObject::RoomHandle::configureRoom(const XmlElement& form) { room_.submitConfiguration(form); }
 
 void QV_ZPRoomObject::RoomHandle::fetchConfigurationForm() {
-    platform::XmppStream* s = stream();
-    if (!s) return;
-    XmlElement iq = XmlElement::iq("get", {}, roomAddress_);
-    iq.addChild("query", ns::kMucOwner);
-    std::weak_ptr<bool> alive = alive_;
-    s->sendIq(iq, kIqTimeout, [this, alive](std::optional<XmlElement> reply) {
-        auto on = alive.lock();
-        if (!on || !*on || !reply) return;
-        // Only the room itself hands out its form.
-        if (platform::asciiLowercase(platform::xmppstanza::bareJid(reply->from())) != roomAddress_) {
-            ZPLOG_WARN("room {}: configuration form from {} ignored", roomAddress_, reply->from());
-            return;
-        }
-        if (reply->type() != "result") {
-            // Members who are not owners are refused; that is expected.
-            ZPLOG_DEBUG("room {}: no configuration form", roomAddress_);
-            return;
-        }
-        auto query = reply->child("query", ns::kMucOwner);
-        auto form = query ? query->child("x", ns::kDataForms) : std::nullopt;
+    room_.fetchConfiguration([this](std::optional<XmlElement> form) {
         if (form) owner_.didFetchConfigurationForm(*form);
     });
 }
 
 bool QV_ZPRoomObject::RoomHandle::handlePresence(const XmlElement& presence) {
-    const std::string from = presence.from();
-    if (platform::asciiLowercase(platform::xmppstanza::bareJid(from)) != roomAddress_) return false;
-    const std::string type = presence.type();
-    if (type == "error") {
-        std::string condition = "error";
-        if (auto error = presence.child("error"))
-            if (auto c = error->childInNamespace(platform::xmppns::kStanzas)) condition = c->name();
-        ZPLOG_INFO("room {}: the room refused our presence ({})", roomAddress_, condition);
-        return true;
-    }
-    if (!type.empty() && type != "unavailable") return true;
-    const bool available = type.empty();
+    return room_.handlePresence(presence);
+}
 
-    Storage::Occupant occupant;
-    occupant.nick = platform::xmppstanza::resourceOf(from);
-    bool self = false;
-    bool created = false;
-    if (auto x = presence.child("x", ns::kMucUser)) {
-        if (auto item = x->child("item")) {
-            occupant.affiliation = item->attribute("affiliation");
-            occupant.role = item->attribute("role");
-            occupant.jid = item->attribute("jid");
-        }
-        for (const auto& status : x->children("status")) {
-            const int code = std::atoi(status.attribute("code").c_str());
-            if (code == 110) self = true;
-            if (code == 201) created = true;
-        }
-    }
-    if (occupant.nick.empty()) return true; // the room's own presence: nothing of ours
-    if (occupant.nick == nick_) self = true;
-
+void QV_ZPRoomObject::RoomHandle::didReceivePresence(const platform::XmppRoom::Presence& presence) {
     auto storage = owner_.storage.lock();
-    if (storage) storage->handlePresence(roomAddress_, occupant, available);
-    if (!self) return true;
-
-    if (available) {
-        if (created) owner_.didCreate();
+    if (storage)
+        storage->handlePresence(roomAddress(), {presence.nick, presence.jid, presence.affiliation, presence.role},
+                                presence.available);
+    if (!presence.isSelf) return;
+    if (presence.available) {
+        if (presence.hasStatus(201)) owner_.didCreate();
         owner_.didJoin();
-        return true;
+        return;
     }
-    if (storage) storage->handleDidLeaveRoom(roomAddress_);
+    if (storage) storage->handleDidLeaveRoom(roomAddress());
     owner_.didLeave();
-    return true;
 }
 
 // ---- the room object ------------------------------------------------------------------------
@@ -388,11 +281,7 @@ void QV_ZPRoomObject::createRoom() {
 
 void QV_ZPRoomObject::configNewRoom() {
     if (!xmppRoom_) return;
-    XmlElement form = submitForm();
-    // Servers take a room configuration only with its form type.
-    addField(form, "FORM_TYPE", kRoomConfigFormType, "hidden");
-    for (const auto& [var, value] : kNewRoomFields) addField(form, var, value);
-    xmppRoom_->configureRoom(form);
+    xmppRoom_->configureRoom(platform::XmppRoom::configurationForm(kNewRoomConfig));
 }
 
 void QV_ZPRoomObject::leave() {
@@ -410,21 +299,11 @@ void QV_ZPRoomObject::removeUser(const memberData& member, const std::string& re
         return;
     }
     platform::XmppStream* s = stream();
-    if (!s) {
+    // A room of its own for the one request: removing a member needs no
+    // handle, and the room's refusal is logged after this one is gone.
+    if (!s || !platform::XmppRoom(*s, roomJid + "@" + mucDomain(xmppDomain()), nickName)
+                   .kick(std::to_string(member.userId), reason, {}, myBareJid()))
         ZPLOG_INFO("room {}: no connection; member not removed", roomJid);
-        return;
-    }
-    const std::string address = roomJid + "@" + mucDomain(xmppDomain());
-    XmlElement iq = XmlElement::iq("set", platform::xmppstanza::newId(), address);
-    iq.setFrom(myBareJid());
-    XmlElement item = iq.addChild("query", ns::kMucAdmin).addChild("item");
-    item.setAttribute("nick", std::to_string(member.userId));
-    item.setAttribute("role", "none");
-    if (!reason.empty()) item.addChild("reason").setText(reason);
-    const std::string room = roomJid;
-    s->sendIq(iq, kIqTimeout, [room](std::optional<XmlElement> reply) {
-        logRefusal("removing a member", room, reply);
-    });
 }
 
 bool QV_ZPRoomObject::insertRoom() {
@@ -480,7 +359,7 @@ void QV_ZPRoomObject::didJoin() {
     } else if (xmppRoom_) {
         // Accept the room as it is, then ask for its form to keep it
         // persistent; servers refuse both to members who do not own it.
-        xmppRoom_->configureRoom(submitForm());
+        xmppRoom_->configureRoom(platform::XmppRoom::emptySubmission());
         xmppRoom_->fetchConfigurationForm();
     }
     report(&QV_ZPRoomObjectDelegate::roomDidJoin);
@@ -500,23 +379,7 @@ void QV_ZPRoomObject::didFetchConfigurationForm(const XmlElement& form) {
     if (!xmppRoom_) return;
     // The form as the room gave it, submitted, with the room kept
     // persistent and its occupants' real JIDs shown to the members, when
-    // the form has those fields: their values give way to "1" and "anyone"
-    // (labels, options and descriptions stay).
-    XmlElement submit("x", ns::kDataForms);
-    for (const auto& [name, value] : form.attributes()) submit.setAttribute(name, value);
-    submit.setAttribute("type", "submit");
-    for (const auto& child : form.children()) {
-        const std::string var = child.name() == "field" ? child.attribute("var") : std::string();
-        const char* value = var == kPersistentField ? "1" : var == kWhoisField ? kWhoisAnyone : nullptr;
-        if (!value) {
-            submit.addChild(child);
-            continue;
-        }
-        XmlElement field = submit.addChild("field");
-        for (const auto& [name, v] : child.attributes()) field.setAttribute(name, v);
-        for (const auto& part : child.children())
-            if (part.name() != "value") field.addChild(part);
-        field.addChild("value").setText(value);
-    }
-    xmppRoom_->configureRoom(submit);
+    // the form has those fields.
+    xmppRoom_->configureRoom(platform::XmppRoom::answeredForm(
+        form, {{platform::XmppRoom::kPersistentField, "1"}, {platform::XmppRoom::kWhoisField, kWhoisAnyone}}));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmppRoom.h"
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,11 +12,6 @@
 
 class QV_ZPRoomObject;
 class memberData;
-
-namespace platform {
-class XmlElement;
-class XmppStream;
-} // namespace platform
 
 // What a room tells the screen that asked for it. Every operation is
 // optional; each is given the room, which receivers need not use.
@@ -102,21 +99,21 @@ public:
     };
 
     // The room handle, made by joinRoom() or createRoom() and dropped with
-    // the room object: it sends the room's stanzas on the session's stream
-    // and reads the room's presences. Screens use it directly to destroy a
+    // the room object: the room's stanzas on the session's stream, through
+    // its platform::XmppRoom, and the room's presences reported to the room
+    // object and the occupant store. Screens use it directly to destroy a
     // room (the owner, once the API has deleted it) and, in the live room,
     // to leave.
     class RoomHandle {
     public:
         RoomHandle(QV_ZPRoomObject& owner, std::string roomAddress, std::string nick,
                    std::weak_ptr<Attachment> attachment);
-        ~RoomHandle();
         RoomHandle(const RoomHandle&) = delete;
         RoomHandle& operator=(const RoomHandle&) = delete;
 
         // The room's address (lower case, as the server names it).
-        const std::string& roomAddress() const { return roomAddress_; }
-        const std::string& nick() const { return nick_; }
+        const std::string& roomAddress() const { return room_.roomJid(); }
+        const std::string& nick() const { return room_.nick(); }
 
         // Our presence in the room with this "x" element of the
         // multi-user-chat namespace; false when it could not go out.
@@ -136,14 +133,10 @@ public:
         bool handlePresence(const platform::XmlElement& presence);
 
     private:
-        platform::XmppStream* stream() const;
+        void didReceivePresence(const platform::XmppRoom::Presence& presence);
 
         QV_ZPRoomObject& owner_;
-        std::string roomAddress_;
-        std::string nick_;
-        std::weak_ptr<Attachment> attachment_;
-        // Replies that arrive after the handle is gone must not touch it.
-        std::shared_ptr<bool> alive_;
+        platform::XmppRoom room_;
     };
 
     QV_ZPRoomObject();

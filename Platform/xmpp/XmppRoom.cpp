@@ -1,5 +1,6 @@
 #include "XmppRoom.h"
 
+#include "Log.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
 
@@ -13,6 +14,8 @@ namespace platform {
 
 namespace {
 
+constexpr const char* kRoomConfigFormType = "http://jabber.org/protocol/muc#roomconfig";
+constexpr const char* kMaxUsersField = "muc#roomconfig_maxusers";
 
 void addField(XmlElement& form, const std::string& var, const std::string& value,
               const std::string& type = {}) {
@@ -46,8 +49,11 @@ std::string maxUsersValue(const XmlElement& field, int wanted) {
     return options.front().child("value") ? options.front().child("value")->text() : std::string();
 }
 
-bool isResult(const std::optional<XmlElement>& reply) {
-    return reply && reply->type() == "result";
+// The defined condition of an error stanza ("error" when it names none).
+std::string errorCondition(const XmlElement& stanza) {
+    if (auto error = stanza.child("error"))
+        if (auto c = error->childInNamespace(xmppns::kStanzas)) return c->name();
+    return "error";
 }
 
 } // namespace
@@ -57,14 +63,16 @@ bool XmppRoom::Presence::hasStatus(int code) const {
 }
 
 XmppRoom::XmppRoom(XmppStream& stream, std::string roomJid, std::string nick)
-    : stream_(stream), roomJid_(platform::asciiLowercase(std::move(roomJid))), nick_(std::move(nick)),
+    : XmppRoom([&stream] { return &stream; }, std::move(roomJid), std::move(nick)) {}
+
+XmppRoom::XmppRoom(StreamSource stream, std::string roomJid, std::string nick)
+    : stream_(std::move(stream)), roomJid_(platform::asciiLowercase(std::move(roomJid))), nick_(std::move(nick)),
       alive_(std::make_shared<bool>(true)) {}
 
 XmppRoom::~XmppRoom() { *alive_ = false; }
 
 bool XmppRoom::join(int historySeconds) {
-    XmlElement presence = XmlElement::presence({}, roomJid_ + "/" + nick_);
-    XmlElement x = presence.addChild("x", xmppns::kMuc);
+    XmlElement x("x", xmppns::kMuc);
     XmlElement history = x.addChild("history");
     if (historySeconds > 0) {
         history.setAttribute("seconds", std::to_string(historySeconds));
@@ -72,7 +80,15 @@ bool XmppRoom::join(int historySeconds) {
         history.setAttribute("seconds", "0");
         history.setAttribute("maxstanzas", "0");
     }
-    return stream_.send(presence);
+    return join(x);
+}
+
+bool XmppRoom::join(const XmlElement& mucElement) {
+    XmppStream* stream = stream_ ? stream_() : nullptr;
+    if (!stream) return false;
+    XmlElement presence = XmlElement::presence({}, roomJid_ + "/" + nick_);
+    presence.addChild(mucElement);
+    return stream->send(presence);
 }
 
 bool XmppRoom::createAndConfigure(const Config& config, Completion completion,
@@ -87,86 +103,150 @@ bool XmppRoom::createAndConfigure(const Config& config, Completion completion,
 }
 
 bool XmppRoom::leave() {
-    return stream_.send(XmlElement::presence("unavailable", roomJid_ + "/" + nick_));
+    XmppStream* stream = stream_ ? stream_() : nullptr;
+    return stream && stream->send(XmlElement::presence("unavailable", roomJid_ + "/" + nick_));
 }
 
 std::string XmppRoom::sendMessage(const std::string& body) {
+    XmppStream* stream = stream_ ? stream_() : nullptr;
+    if (!stream) return {};
     const std::string id = "muc-" + std::to_string(++counter_) + "-" +
                            std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xffffff);
     XmlElement message = XmlElement::message("groupchat", roomJid_, id);
     message.setBody(body);
-    return stream_.send(message) ? id : std::string();
+    return stream->send(message) ? id : std::string();
+}
+
+bool XmppRoom::request(XmlElement iq, const char* what, bool refusalExpected, Answer answer) {
+    XmppStream* stream = stream_ ? stream_() : nullptr;
+    if (!stream) {
+        if (answer) answer(std::nullopt);
+        return false;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    const std::string room = roomJid_;
+    const std::string id = stream->sendIq(
+        std::move(iq), kIqTimeout,
+        [alive, room, what, refusalExpected, answer](std::optional<XmlElement> reply) {
+            std::optional<XmlElement> result;
+            if (reply && platform::asciiLowercase(xmppstanza::bareJid(reply->from())) != room) {
+                ZPLOG_WARN("room {}: reply from {} to {} ignored", room, reply->from(), what);
+            } else if (reply && reply->type() == "result") {
+                result = std::move(reply);
+            } else if (reply && refusalExpected) {
+                ZPLOG_DEBUG("room {}: {} refused ({})", room, what, errorCondition(*reply));
+            } else if (reply) {
+                ZPLOG_INFO("room {}: {} refused ({})", room, what, errorCondition(*reply));
+            }
+            auto on = alive.lock();
+            if (on && *on && answer) answer(std::move(result));
+        });
+    return !id.empty();
 }
 
 void XmppRoom::configure(const Config& config, Completion completion) {
-    XmlElement iq = XmlElement::iq("get", {}, roomJid_);
-    iq.addChild("query", xmppns::kMucOwner);
-    std::weak_ptr<bool> alive = alive_;
-    stream_.sendIq(iq, kIqTimeout,
-                   [this, alive, config, completion](std::optional<XmlElement> reply) {
-                       if (alive.expired() || !*alive.lock()) return;
-                       std::optional<XmlElement> form;
-                       if (isResult(reply))
-                           if (auto query = reply->child("query", xmppns::kMucOwner))
-                               form = query->child("x", xmppns::kDataForms);
-                       if (!form) {
-                           if (completion) completion(false);
-                           return;
-                       }
-                       submitForm(*form, config, completion);
-                   });
-}
-
-void XmppRoom::submitForm(const XmlElement& form, const Config& config, Completion completion) {
-    XmlElement iq = XmlElement::iq("set", {}, roomJid_);
-    XmlElement x = iq.addChild("query", xmppns::kMucOwner).addChild("x", xmppns::kDataForms);
-    x.setAttribute("type", "submit");
-    addField(x, "FORM_TYPE", "http://jabber.org/protocol/muc#roomconfig", "hidden");
-    addField(x, "muc#roomconfig_persistentroom", config.persistent ? "1" : "0");
-    addField(x, "muc#roomconfig_publicroom", config.publicRoom ? "1" : "0");
-    addField(x, "muc#roomconfig_changesubject", config.changeSubject ? "1" : "0");
-    addField(x, "muc#roomconfig_allowinvites", config.allowInvites ? "1" : "0");
-    for (const auto& field : form.children("field")) {
-        if (field.attribute("var") != "muc#roomconfig_maxusers") continue;
-        const std::string value = maxUsersValue(field, config.maxUsers);
-        if (!value.empty()) addField(x, "muc#roomconfig_maxusers", value);
-    }
-    std::weak_ptr<bool> alive = alive_;
-    stream_.sendIq(iq, kIqTimeout, [alive, completion](std::optional<XmlElement> reply) {
-        if (alive.expired() || !*alive.lock()) return;
-        if (completion) completion(isResult(reply));
+    fetchConfiguration([this, config, completion](std::optional<XmlElement> form) {
+        if (!form) {
+            if (completion) completion(false);
+            return;
+        }
+        submitConfiguration(configurationForm(config, form), completion);
     });
 }
 
-void XmppRoom::kick(const std::string& nick, const std::string& reason, Completion completion) {
+bool XmppRoom::fetchConfiguration(FormCallback callback) {
+    XmlElement iq = XmlElement::iq("get", {}, roomJid_);
+    iq.addChild("query", xmppns::kMucOwner);
+    // Only owners get the form: members' refusals are expected.
+    return request(iq, "the configuration form", true, [callback](std::optional<XmlElement> result) {
+        std::optional<XmlElement> form;
+        if (result)
+            if (auto query = result->child("query", xmppns::kMucOwner)) form = query->child("x", xmppns::kDataForms);
+        if (callback) callback(std::move(form));
+    });
+}
+
+bool XmppRoom::submitConfiguration(const XmlElement& form, Completion completion) {
     XmlElement iq = XmlElement::iq("set", {}, roomJid_);
+    iq.addChild("query", xmppns::kMucOwner).addChild(form);
+    return request(iq, "the configuration", false, [completion](std::optional<XmlElement> result) {
+        if (completion) completion(result.has_value());
+    });
+}
+
+XmlElement XmppRoom::configurationForm(const Config& config, const std::optional<XmlElement>& offered) {
+    XmlElement x = emptySubmission();
+    // Servers take a room configuration only with its form type.
+    addField(x, "FORM_TYPE", kRoomConfigFormType, "hidden");
+    addField(x, kPersistentField, config.persistent ? "1" : "0");
+    if (!offered) {
+        addField(x, kMaxUsersField, std::to_string(config.maxUsers));
+    } else {
+        for (const auto& field : offered->children("field")) {
+            if (field.attribute("var") != kMaxUsersField) continue;
+            const std::string value = maxUsersValue(field, config.maxUsers);
+            if (!value.empty()) addField(x, kMaxUsersField, value);
+        }
+    }
+    addField(x, "muc#roomconfig_changesubject", config.changeSubject ? "1" : "0");
+    addField(x, "muc#roomconfig_publicroom", config.publicRoom ? "1" : "0");
+    addField(x, "muc#roomconfig_allowinvites", config.allowInvites ? "1" : "0");
+    return x;
+}
+
+XmlElement XmppRoom::emptySubmission() {
+    XmlElement x("x", xmppns::kDataForms);
+    x.setAttribute("type", "submit");
+    return x;
+}
+
+XmlElement XmppRoom::answeredForm(const XmlElement& form,
+                                  const std::vector<std::pair<std::string, std::string>>& values) {
+    XmlElement submit("x", xmppns::kDataForms);
+    for (const auto& [name, value] : form.attributes()) submit.setAttribute(name, value);
+    submit.setAttribute("type", "submit");
+    for (const auto& child : form.children()) {
+        const std::string var = child.name() == "field" ? child.attribute("var") : std::string();
+        const auto given = std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == var; });
+        if (var.empty() || given == values.end()) {
+            submit.addChild(child);
+            continue;
+        }
+        XmlElement field = submit.addChild("field");
+        for (const auto& [name, v] : child.attributes()) field.setAttribute(name, v);
+        for (const auto& part : child.children())
+            if (part.name() != "value") field.addChild(part);
+        field.addChild("value").setText(given->second);
+    }
+    return submit;
+}
+
+bool XmppRoom::kick(const std::string& nick, const std::string& reason, Completion completion,
+                    const std::string& from) {
+    XmlElement iq = XmlElement::iq("set", {}, roomJid_);
+    if (!from.empty()) iq.setFrom(from);
     XmlElement item = iq.addChild("query", xmppns::kMucAdmin).addChild("item");
     item.setAttribute("nick", nick);
     item.setAttribute("role", "none");
     if (!reason.empty()) item.addChild("reason").setText(reason);
-    std::weak_ptr<bool> alive = alive_;
-    stream_.sendIq(iq, kIqTimeout, [alive, completion](std::optional<XmlElement> reply) {
-        if (alive.expired() || !*alive.lock()) return;
-        if (completion) completion(isResult(reply));
+    return request(iq, "removing an occupant", false, [completion](std::optional<XmlElement> result) {
+        if (completion) completion(result.has_value());
     });
 }
 
-void XmppRoom::destroy(const std::string& reason, Completion completion) {
+bool XmppRoom::destroy(const std::string& reason, Completion completion) {
     XmlElement iq = XmlElement::iq("set", {}, roomJid_);
     XmlElement d = iq.addChild("query", xmppns::kMucOwner).addChild("destroy");
     if (!reason.empty()) d.addChild("reason").setText(reason);
-    std::weak_ptr<bool> alive = alive_;
-    stream_.sendIq(iq, kIqTimeout, [alive, completion](std::optional<XmlElement> reply) {
-        if (alive.expired() || !*alive.lock()) return;
-        if (completion) completion(isResult(reply));
+    return request(iq, "destroying the room", false, [completion](std::optional<XmlElement> result) {
+        if (completion) completion(result.has_value());
     });
 }
 
 bool XmppRoom::fromThisRoom(const XmlElement& stanza, std::string* nick) const {
     const std::string from = stanza.from();
-    const auto slash = from.find('/');
-    if (platform::asciiLowercase(from.substr(0, slash)) != roomJid_) return false;
-    if (nick) *nick = slash == std::string::npos ? std::string() : from.substr(slash + 1);
+    if (platform::asciiLowercase(xmppstanza::bareJid(from)) != roomJid_) return false;
+    if (nick) *nick = xmppstanza::resourceOf(from);
     return true;
 }
 
@@ -174,10 +254,9 @@ bool XmppRoom::handlePresence(const XmlElement& stanza) {
     Presence p;
     if (!fromThisRoom(stanza, &p.nick)) return false;
 
-    if (stanza.type() == "error") {
-        std::string condition = "error";
-        if (auto error = stanza.child("error"))
-            if (auto c = error->childInNamespace(xmppns::kStanzas)) condition = c->name();
+    const std::string type = stanza.type();
+    if (type == "error") {
+        const std::string condition = errorCondition(stanza);
         if (pendingCreate_) {
             Completion done = std::move(pendingCreate_);
             pendingCreate_ = {};
@@ -186,8 +265,9 @@ bool XmppRoom::handlePresence(const XmlElement& stanza) {
         if (onError) onError(condition);
         return true;
     }
+    if (!type.empty() && type != "unavailable") return true;
 
-    p.available = stanza.type() != "unavailable";
+    p.available = type.empty();
     std::optional<XmlElement> destroyed;
     if (auto x = stanza.child("x", xmppns::kMucUser)) {
         if (auto item = x->child("item")) {
@@ -202,6 +282,7 @@ bool XmppRoom::handlePresence(const XmlElement& stanza) {
         }
         destroyed = x->child("destroy");
     }
+    if (p.nick.empty()) return true; // the room's own presence: no occupant
     p.isSelf = p.hasStatus(110) || p.nick == nick_;
 
     if (onPresence) onPresence(p);
