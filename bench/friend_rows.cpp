@@ -12,6 +12,7 @@
 #include "BenchRatios.h"
 #include "Database.h"
 #include "QV_ZPUserObject.h"
+#include "TestPaths.h"
 #include "ZPXMPP.h"
 
 #include <benchmark/benchmark.h>
@@ -20,12 +21,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,24 +40,11 @@ constexpr std::string_view kList = "SELECT * FROM friend WHERE (status=-1 OR sta
 // one: the CPU cost is compared, not the disk).
 class BenchHome {
 public:
-    BenchHome() {
-        std::error_code ec;
-        std::filesystem::path root = std::filesystem::temp_directory_path();
-        if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
-            root = "/dev/shm";
-        std::string pattern = (root / "zpchat-friends-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        ::setenv("ZPCHAT_HOME", path_.c_str(), 1);
-    }
-    ~BenchHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string databasePath() const { return path_ + "/Documents/" + kUser + ".db"; }
+    BenchHome() { ::setenv("ZPCHAT_HOME", folder_.path().c_str(), 1); }
+    std::string databasePath() const { return folder_.path() + "/Documents/" + kUser + ".db"; }
 
 private:
-    std::string path_;
+    zpchat::testing::ScratchFolder folder_{"zpchat-friends", zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir};
 };
 
 BenchHome& home() {

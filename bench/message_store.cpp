@@ -14,6 +14,7 @@
 #include "Database.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
+#include "TestPaths.h"
 #include "UserDefaults.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
@@ -23,11 +24,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,23 +37,10 @@ constexpr int kPage = 20;
 
 class BenchHome {
 public:
-    BenchHome() {
-        std::error_code ec;
-        std::filesystem::path root = std::filesystem::temp_directory_path();
-        if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
-            root = "/dev/shm";
-        std::string pattern = (root / "zpchat-messages-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        ::setenv("ZPCHAT_HOME", path_.c_str(), 1);
-    }
-    ~BenchHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
+    BenchHome() { ::setenv("ZPCHAT_HOME", folder_.path().c_str(), 1); }
 
 private:
-    std::string path_;
+    zpchat::testing::ScratchFolder folder_{"zpchat-messages", zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir};
 };
 
 BenchHome& home() {

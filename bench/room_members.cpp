@@ -21,6 +21,7 @@
 #include "Database.h"
 #include "QV_RoomData.h"
 #include "QV_ZPUserObject.h"
+#include "TestPaths.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -32,12 +33,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -112,34 +111,20 @@ const nlohmann::json& roomObject() {
     return room;
 }
 
-// Files go to $TMPDIR when set, else to /dev/shm when there is one: the CPU
-// cost is what is compared, and disk writes would only add noise to both.
-std::filesystem::path benchRoot() {
-    std::error_code ec;
-    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-}
-
-// The app home of the run: ZPCHAT_HOME points into a temporary folder.
+// The app home of the run: ZPCHAT_HOME points into a temporary folder
+// ($TMPDIR when set, else /dev/shm when there is one: the CPU cost is what
+// is compared, and disk writes would only add noise to both).
 class BenchHome {
 public:
     BenchHome() {
-        std::string pattern = (benchRoot() / "zpchat-bench-rooms-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        ::setenv("ZPCHAT_HOME", pattern.c_str(), 1);
+        ::setenv("ZPCHAT_HOME", folder_.path().c_str(), 1);
         QV_ZPUserObject::sharedUserInstance()->userId = kUser;
     }
-    ~BenchHome() {
-        ZPXMPP::resetForTesting();
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string rawFile() const { return (path_ / "raw.sqlite").string(); }
+    ~BenchHome() { ZPXMPP::resetForTesting(); }
+    std::string rawFile() const { return folder_.pathOf("raw.sqlite"); }
 
 private:
-    std::filesystem::path path_;
+    zpchat::testing::ScratchFolder folder_{"zpchat-bench-rooms", zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir};
 };
 
 BenchHome& home() {

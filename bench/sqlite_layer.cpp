@@ -12,6 +12,7 @@
 
 #include "BenchRatios.h"
 #include "Database.h"
+#include "TestPaths.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -25,7 +26,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -121,35 +121,19 @@ const std::vector<Message>& sampleMessages() {
     return messages;
 }
 
-// Files go to $TMPDIR when set, else to /dev/shm when there is one: the
-// layer's CPU cost is what is compared, and disk writes would only add
-// noise to both sides.
-std::filesystem::path benchRoot() {
-    std::error_code ec;
-    if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0)
-        return "/dev/shm";
-    return std::filesystem::temp_directory_path();
-}
-
+// The files of the run ($TMPDIR when set, else /dev/shm when there is one:
+// the layer's CPU cost is what is compared, and disk writes would only add
+// noise to both sides).
 class BenchFolder {
 public:
-    BenchFolder() {
-        std::string pattern = (benchRoot() / "zpchat-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string freshFile() { return (path_ / ("db" + std::to_string(++counter_) + ".sqlite")).string(); }
+    std::string freshFile() { return folder_.pathOf("db" + std::to_string(++counter_) + ".sqlite"); }
     void remove(const std::string& file) {
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(file + suffix, ec);
     }
 
 private:
-    std::filesystem::path path_;
+    zpchat::testing::ScratchFolder folder_{"zpchat-bench", zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir};
     int counter_ = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "ApiTestSupport.h"
 #include "DevServer.h"
 #include "Md5.h"
+#include "TestPaths.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -38,16 +39,11 @@ protected:
 
     void SetUp() override {
         ApiTest::SetUp();
-        char pattern[] = "/tmp/zpchat-devserver-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dataFolder = pattern;
         startServer();
     }
 
     void TearDown() override {
         stopServer();
-        std::error_code ec;
-        std::filesystem::remove_all(dataFolder, ec);
         ApiTest::TearDown();
     }
 
@@ -204,7 +200,8 @@ protected:
         return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
     }
 
-    std::string dataFolder;
+    const zpchat::testing::ScratchFolder scratch{"zpchat-devserver-test"};
+    const std::string dataFolder = scratch.path();
     std::atomic<double> serverTime{kStartTime};
     double tokenLifetime = 3600;
     std::size_t maxBodyBytes = 256 * 1024;

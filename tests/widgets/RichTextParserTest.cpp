@@ -6,8 +6,8 @@
 #include "MatchParser.h"
 
 #include "AppInfo.h"
-#include "FileSystem.h"
 #include "Image.h"
+#include "TestPaths.h"
 #include "Utf16.h"
 
 #include <gtest/gtest.h>
@@ -265,11 +265,10 @@ TEST(RichTextParserTest, FaceMapLookUpAndShippedFaces) {
 }
 
 TEST(RichTextParserTest, MissingFaceMapLeavesCodesAsText) {
-    char folder[] = "/tmp/zpchat-faces-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const zpchat::testing::ScratchFolder folder("zpchat-faces");
     const char* previous = std::getenv("ZPCHAT_RESOURCES");
     const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
-    ::setenv("ZPCHAT_RESOURCES", folder, 1);
+    ::setenv("ZPCHAT_RESOURCES", folder.path().c_str(), 1);
     MatchParser::resetForTesting();
 
     auto p = makeParser();
@@ -284,7 +283,6 @@ TEST(RichTextParserTest, MissingFaceMapLeavesCodesAsText) {
         ::unsetenv("ZPCHAT_RESOURCES");
     }
     MatchParser::resetForTesting();
-    platform::FileSystem::removeItem(folder);
 }
 
 TEST(RichTextParserTest, HugeTextsAreParsedAndLaidOutInsideTheBox) {

@@ -18,28 +18,14 @@ std::string readFile(const std::filesystem::path& path) {
 
 } // namespace
 
-OpenSslTool::OpenSslTool() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crypto-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary folder");
-    dir_ = pattern;
-}
-
-OpenSslTool::~OpenSslTool() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-}
+OpenSslTool::OpenSslTool() : dir_("crypto-test") {}
 
 std::optional<std::string> OpenSslTool::run(const std::string& arguments, std::string_view input) {
-    const auto in = dir_ / "input.bin";
-    const auto out = dir_ / "output.bin";
-    const auto err = dir_ / "error.txt";
-    {
-        std::ofstream file(in, std::ios::binary | std::ios::trunc);
-        file.write(input.data(), static_cast<std::streamsize>(input.size()));
-    }
+    const std::string in = dir_.write("input.bin", input);
+    const std::string out = dir_.pathOf("output.bin");
+    const std::string err = dir_.pathOf("error.txt");
     std::filesystem::remove(out);
-    const std::string command = "openssl " + arguments + " < '" + in.string() + "' > '" +
-                                out.string() + "' 2> '" + err.string() + "'";
+    const std::string command = "openssl " + arguments + " < '" + in + "' > '" + out + "' 2> '" + err + "'";
     const int status = std::system(command.c_str());
     if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         lastError_ = command + ": " + readFile(err);

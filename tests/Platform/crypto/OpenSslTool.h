@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,7 +13,6 @@
 class OpenSslTool {
 public:
     OpenSslTool();
-    ~OpenSslTool();
     OpenSslTool(const OpenSslTool&) = delete;
     OpenSslTool& operator=(const OpenSslTool&) = delete;
 
@@ -22,6 +23,6 @@ public:
     const std::string& lastError() const { return lastError_; }
 
 private:
-    std::filesystem::path dir_;
+    zpchat::testing::ScratchFolder dir_;
     std::string lastError_;
 };

@@ -4,16 +4,15 @@
 #include "Log.h"
 #include "RunLoop.h"
 #include "TestPatience.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 using imagetest::pixelNear;
 using imagetest::pixelUnder;
@@ -231,23 +230,7 @@ TEST(ImageTransform, SolidColourAndGradients) {
 
 class ImageFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/zpchat-image-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override {
-        for (const std::string& f : written) ::unlink(f.c_str());
-        ::rmdir(dir.c_str());
-    }
-    std::string write(const std::string& name, const std::string& bytes) {
-        std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        written.push_back(path);
-        return path;
-    }
-    std::string dir;
-    std::vector<std::string> written;
+    const zpchat::testing::ScratchFolder dir{"zpchat-image"};
 };
 
 TEST_F(ImageFiles, ScaleComesFromTheFileNameUnlessGiven) {
@@ -259,26 +242,25 @@ TEST_F(ImageFiles, ScaleComesFromTheFileNameUnlessGiven) {
     };
     for (const Case& c : {Case{"icon.png", 0, 1}, Case{"icon@2x.png", 0, 2}, Case{"icon@3x.png", 0, 3},
                           Case{"icon@3x.png", 1.5, 1.5}, Case{"v1@2x.old.png", 0, 1}, Case{"noext@2x", 0, 2}}) {
-        auto image = Image::fromFile(write(c.name, png), c.scale);
+        auto image = Image::fromFile(dir.write(c.name, png), c.scale);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->scale(), c.want) << c.name;
         EXPECT_EQ(image->size(), (Size{6 / c.want, 6 / c.want})) << c.name;
     }
-    auto jpeg = Image::fromFile(write("photo@2x.jpg", imagetest::jpegBytes(4, 2, std::vector<imagetest::Rgba>(8))));
+    auto jpeg = Image::fromFile(dir.write("photo@2x.jpg", imagetest::jpegBytes(4, 2, std::vector<imagetest::Rgba>(8))));
     ASSERT_TRUE(jpeg);
     EXPECT_EQ(jpeg->scale(), 2);
 
     platform::setLogCapture(true);
-    EXPECT_EQ(Image::fromFile(dir + "/missing.png"), nullptr);
-    EXPECT_EQ(Image::fromFile(write("notes.png", "just some words")), nullptr);
+    EXPECT_EQ(Image::fromFile(dir.pathOf("missing.png")), nullptr);
+    EXPECT_EQ(Image::fromFile(dir.write("notes.png", "just some words")), nullptr);
     EXPECT_NE(platform::capturedLog().find("missing.png"), std::string::npos);
 }
 
 TEST_F(ImageFiles, CanvasWritesAPngThatReadsBack) {
     Canvas canvas(Size{4, 3}, 2);
     canvas.fillRect(Rect(0, 0, 2, 3), Color::redColor().withAlpha(0.5));
-    std::string path = dir + "/canvas@2x.png";
-    written.push_back(path);
+    std::string path = dir.pathOf("canvas@2x.png");
     ASSERT_TRUE(canvas.writePng(path));
     auto image = Image::fromFile(path);
     ASSERT_TRUE(image);
@@ -286,7 +268,7 @@ TEST_F(ImageFiles, CanvasWritesAPngThatReadsBack) {
     EXPECT_EQ(image->pixelHeight(), 6);
     EXPECT_TRUE(pixelNear(*image, 1, 1, Color::redColor().withAlpha(0.5), 0.01));
     EXPECT_TRUE(pixelNear(*image, 6, 1, Color::clearColor(), 0.001));
-    EXPECT_FALSE(canvas.writePng(dir + "/no/such/folder.png"));
+    EXPECT_FALSE(canvas.writePng(dir.pathOf("no/such/folder.png")));
 }
 
 TEST(ImageAsync, DecodesOffTheLoopAndAnswersOnIt) {

@@ -17,7 +17,7 @@ TEST_F(HttpDownload, IntoMemoryOrAFileWithProgress) {
         reply = TestReply::text(content);
         reply.contentType = "application/octet-stream";
     });
-    TempFolder folder;
+    zpchat::testing::ScratchFolder folder("zpchat-net");
     for (bool toFile : {false, true}) {
         SCOPED_TRACE(toFile ? "file" : "memory");
         std::string path = folder.pathOf(toFile ? "a.bin" : "unused");
@@ -51,7 +51,7 @@ TEST_F(HttpDownload, IntoMemoryOrAFileWithProgress) {
 
 TEST_F(HttpDownload, FailedDownloadsLeaveNoFile) {
     RawReplyServer truncated("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\npartial");
-    TempFolder folder;
+    zpchat::testing::ScratchFolder folder("zpchat-net");
     struct Case {
         const char* what;
         std::string url;

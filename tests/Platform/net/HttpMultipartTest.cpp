@@ -12,9 +12,9 @@ using platform::HttpResponse;
 using HttpMultipart = NetTest;
 
 TEST_F(HttpMultipart, PartsArriveInWireOrderWithExactlyTheTypesSet) {
-    TempFolder folder;
+    zpchat::testing::ScratchFolder folder("zpchat-net");
     const std::string onDisk = patternBytes(5000, 3);
-    std::string diskPath = folder.file("source.bin", onDisk);
+    std::string diskPath = folder.write("source.bin", onDisk);
     // The file names' endings would make libcurl guess a type: every part
     // must arrive with the type given, an empty one included.
     std::vector<HttpRequest::FilePart> files = {

@@ -45,7 +45,7 @@ TEST_F(HttpTls, TheRunsCertificateIsTrustedOnlyWithItsAuthority) {
 }
 
 TEST_F(HttpTls, ACertificateForAnotherNameIsRefused) {
-    TempFolder folder;
+    zpchat::testing::ScratchFolder folder("zpchat-net");
     TestCertificate::Files files = TestCertificate::create(folder.pathOf("other"), {"other.invalid"});
     HttpTestServer https(files);
     https.reply("GET", "/", TestReply::text("should not be read"));

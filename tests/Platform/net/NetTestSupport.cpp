@@ -1,10 +1,8 @@
 #include "NetTestSupport.h"
 
 #include <arpa/inet.h>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -31,25 +29,6 @@ int bindLoopback(int& port) {
 }
 
 } // namespace
-
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zpchat-net-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp");
-    path_ = buf.data();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-}
-
-std::string TempFolder::file(const std::string& name, const std::string& content) const {
-    std::string p = pathOf(name);
-    std::ofstream(p, std::ios::binary) << content;
-    return p;
-}
 
 std::string readFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include "NetworkReachability.h"
 #include "RunLoop.h"
 #include "TestPatience.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -49,20 +50,6 @@ protected:
     }
 
     HttpTestServer server;
-};
-
-// A temporary folder for files the tests upload or download, removed with
-// its content.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    // Writes a file into the folder and returns its path.
-    std::string file(const std::string& name, const std::string& content) const;
-    std::string pathOf(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
 };
 
 std::string readFileBytes(const std::string& path);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Database.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,17 +15,7 @@
 // sqlite3 calls (independent of the code under test).
 class SqliteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zpchat-sqlite-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    std::string file(const std::string& name) const { return (folder / name).string(); }
+    std::string file(const std::string& name) const { return folder.pathOf(name); }
 
     std::shared_ptr<platform::Database> openDatabase(const std::string& name = "test.db",
                                                      platform::OpenMode mode = platform::OpenMode::ReadWriteCreate) {
@@ -52,5 +42,5 @@ protected:
         return rs.stringForColumn(0);
     }
 
-    std::filesystem::path folder;
+    const zpchat::testing::ScratchFolder folder{"zpchat-sqlite"};
 };

@@ -4,17 +4,13 @@
 #include "DateFormatter.h"
 #include "DeviceInfo.h"
 #include "SecureStore.h"
-#include "TestPaths.h"
 #include "UserDefaults.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <system_error>
 
-TemporaryAppHome::TemporaryAppHome() : path_(zpchat::testing::makeTemporaryFolder("zpchat-home")) {
+TemporaryAppHome::TemporaryAppHome() : folder_("zpchat-home") {
     if (const char* old = std::getenv("ZPCHAT_HOME")) previousHome_ = old;
-    ::setenv("ZPCHAT_HOME", path_.c_str(), 1);
+    ::setenv("ZPCHAT_HOME", folder_.path().c_str(), 1);
     resetSharedObjects();
 }
 
@@ -24,15 +20,7 @@ TemporaryAppHome::~TemporaryAppHome() {
         ::setenv("ZPCHAT_HOME", previousHome_->c_str(), 1);
     else
         ::unsetenv("ZPCHAT_HOME");
-    std::error_code ec;
-    // Tests may leave read-only folders behind; open them up before removing.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory(ec) && !it->is_symlink(ec))
-            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(path_, ec);
+    // The folder goes last, read-only folders a test left included.
 }
 
 void TemporaryAppHome::reopen() { resetSharedObjects(); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,7 +19,7 @@ public:
     TemporaryAppHome(const TemporaryAppHome&) = delete;
     TemporaryAppHome& operator=(const TemporaryAppHome&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return folder_.path(); }
 
     // What a new process on the same home would see: every shared object
     // forgets its state and reads the files again.
@@ -27,7 +29,7 @@ public:
     static void resetSharedObjects();
 
 private:
-    std::string path_;
+    zpchat::testing::ScratchFolder folder_;
     std::optional<std::string> previousHome_;
 };
 

@@ -1,4 +1,5 @@
 #include "TestCertificate.h"
+#include "TestPaths.h"
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -119,31 +120,12 @@ State& state() {
     return s;
 }
 
-// Removes the process's temporary folder at exit.
-struct TemporaryFolder {
-    std::string path;
-    ~TemporaryFolder() {
-        if (!path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(path, ec);
-        }
-    }
-};
-
 } // namespace
 
 std::string TestCertificate::temporaryFolder() {
-    static TemporaryFolder folder;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zpchat-tls-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (!::mkdtemp(buf.data())) throw std::runtime_error("test certificate: no temporary folder");
-        folder.path = buf.data();
-    });
-    return folder.path;
+    // Removed at exit.
+    static const zpchat::testing::ScratchFolder folder("zpchat-tls");
+    return folder.path();
 }
 
 TestCertificate::Files TestCertificate::forLocalhost() {

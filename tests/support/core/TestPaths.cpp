@@ -1,6 +1,7 @@
 #include "TestPaths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,15 +61,49 @@ std::filesystem::path sourceDir() {
     throw std::runtime_error("no source folder named in " + cache.string() + " (set ZPCHAT_SOURCE_DIR)");
 }
 
-std::string makeTemporaryFolder(std::string_view prefix) {
+std::string makeTemporaryFolder(std::string_view prefix, TemporaryRoot root) {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + std::string(prefix) + "-XXXXXX";
+    std::string folder = base && *base ? base : "/tmp";
+    if (root == TemporaryRoot::MemoryUnlessTmpdir && !base) {
+        std::error_code ec;
+        if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) folder = "/dev/shm";
+    }
+    std::string pattern = folder + "/" + std::string(prefix) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         throw std::runtime_error("no temporary folder " + pattern + ": " + std::strerror(errno));
     }
     std::error_code ec;
     auto canonical = std::filesystem::canonical(pattern, ec);
     return ec ? pattern : canonical.string();
+}
+
+ScratchFolder::ScratchFolder(std::string_view prefix, TemporaryRoot root)
+    : path_(makeTemporaryFolder(prefix, root)) {}
+
+ScratchFolder::~ScratchFolder() {
+    if (kept_) {
+        return;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // What was made read-only is opened up first, or it could not be removed.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+    }
+    fs::remove_all(path_, ec);
+}
+
+std::string ScratchFolder::pathOf(std::string_view name) const {
+    return path_ + "/" + std::string(name);
+}
+
+std::string ScratchFolder::write(std::string_view name, std::string_view bytes) const {
+    std::string file = pathOf(name);
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
 }
 
 unsigned fileMode(const std::string& path) {

@@ -20,10 +20,39 @@ std::filesystem::path buildDir();
 // configured from (CMAKE_HOME_DIRECTORY in its CMakeCache.txt).
 std::filesystem::path sourceDir();
 
-// A new, empty folder under TMPDIR (else /tmp) named `prefix` and a random
-// suffix, in its canonical form (so that comparisons of paths are not
-// fooled by a symbolic link in TMPDIR). Throws when none can be made.
-std::string makeTemporaryFolder(std::string_view prefix);
+// Where temporary folders are made: under TMPDIR, else /tmp; or, for a
+// benchmark, under /dev/shm when TMPDIR is not set and /dev/shm can be
+// written (the CPU cost is what is compared, and disk writes would only
+// add noise).
+enum class TemporaryRoot { Tmpdir, MemoryUnlessTmpdir };
+
+// A new, empty folder named `prefix` and a random suffix, in its canonical
+// form (so that comparisons of paths are not fooled by a symbolic link in
+// TMPDIR). Throws when none can be made.
+std::string makeTemporaryFolder(std::string_view prefix, TemporaryRoot root = TemporaryRoot::Tmpdir);
+
+// A temporary folder of one's own (makeTemporaryFolder) for the life of the
+// object: removed with everything in it, read-only folders included, unless
+// keep() was called.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(std::string_view prefix, TemporaryRoot root = TemporaryRoot::Tmpdir);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // The path of `name` in the folder.
+    std::string pathOf(std::string_view name) const;
+    // Writes `bytes` to the file `name` in the folder and returns its path.
+    std::string write(std::string_view name, std::string_view bytes) const;
+    // Leaves the folder in place (what a failed test leaves to look at).
+    void keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    bool kept_ = false;
+};
 
 // The permission bits of a file or folder (symbolic links followed); 0
 // when there is none.
