@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #ifndef ZPCHAT_DEVSERVER_SETTINGS
@@ -56,13 +57,26 @@ std::string usageText() {
            "  --max-body BYTES      largest request body (default 50331648)\n"
            "  --feed-secret-file F  the archive feed's shared secret, read from this file\n"
            "                        (without it the XMPP server's archive feed is refused)\n"
-           "  --quiet               no line per request\n";
+           "  --quiet               no line per request\n"
+           "  --write-prosody-config\n"
+           "                        write the stack's Prosody configuration to the\n"
+           "                        --prosody-config file (its pidfile, log and data beside\n"
+           "                        it) for these options and exit; needs --feed-secret-file,\n"
+           "                        --prosody-modules and --prosody-certificates\n"
+           "  --prosody-modules DIR the stack's Prosody modules (prosody-modules of the checkout)\n"
+           "  --prosody-certificates DIR\n"
+           "                        the XMPP server's TLS key and certificate, DIR/server.key\n"
+           "                        and DIR/server.pem\n";
 }
 
-std::optional<Options> parseCommandLine(int argc, char** argv, std::string* error) {
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
     Options options;
     std::optional<std::string> apiKey;
     std::string settings = ZPCHAT_DEVSERVER_SETTINGS;
+    bool writeProsodyConfig = false;
+    std::string feedSecretFile;
+    std::string prosodyModules;
+    std::string prosodyCertificates;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -71,6 +85,10 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string* erro
         }
         if (arg == "--quiet") {
             options.logRequests = false;
+            continue;
+        }
+        if (arg == "--write-prosody-config") {
+            writeProsodyConfig = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -108,7 +126,10 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string* erro
                 return std::nullopt;
             }
             options.archiveFeedSecret = *secret;
-        } else if (arg == "--max-body") {
+            feedSecretFile = value;
+        } else if (arg == "--prosody-modules") prosodyModules = value;
+        else if (arg == "--prosody-certificates") prosodyCertificates = value;
+        else if (arg == "--max-body") {
             if (!readNumber(value, 1024, 1e10, &number)) return bad();
             options.maxBodyBytes = static_cast<std::size_t>(number);
         } else {
@@ -126,7 +147,27 @@ std::optional<Options> parseCommandLine(int argc, char** argv, std::string* erro
         return std::nullopt;
     }
     options.apiKey = *apiKey;
-    return options;
+    CommandLine commandLine{options, std::nullopt};
+    if (writeProsodyConfig) {
+        if (options.prosodyConfig.empty() || feedSecretFile.empty() || prosodyModules.empty() ||
+            prosodyCertificates.empty()) {
+            *error = "--write-prosody-config needs --prosody-config, --feed-secret-file, --prosody-modules and "
+                     "--prosody-certificates";
+            return std::nullopt;
+        }
+        ProsodyConfig& config = commandLine.prosodyConfig.emplace();
+        config.writtenBy = "zpchat-devserver --write-prosody-config for the local server stack";
+        config.folder = std::filesystem::path(options.prosodyConfig).parent_path().string();
+        config.pluginPaths = {prosodyModules};
+        config.domain = options.xmppDomain;
+        config.host = options.xmppHost;
+        config.port = options.xmppPort;
+        config.certificateFolder = prosodyCertificates;
+        config.serverKey = prosodyCertificates + "/server.key";
+        config.serverCertificate = prosodyCertificates + "/server.pem";
+        config.stack = ProsodyConfig::Stack{archiveFeedUrl(options.host, options.port), feedSecretFile};
+    }
+    return commandLine;
 }
 
 } // namespace devserver

@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "PercentEncoding.h"
+#include "ProsodyConfig.h"
 #include "Service.h"
 #include "Uploads.h"
 
@@ -17,9 +18,6 @@
 namespace devserver {
 
 namespace {
-
-// Where the XMPP server's archive feed posts (see Service::recordFeed).
-constexpr const char* kArchiveFeedPath = "internal/archive";
 
 bool sameSecret(const std::string& given, const std::string& expected) {
     if (given.size() != expected.size()) return false;
@@ -271,7 +269,7 @@ std::string DevServer::baseUrl() const {
     return "http://" + impl_->options.host + ":" + std::to_string(impl_->port) + "/";
 }
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
-std::string DevServer::archiveFeedUrl() const { return baseUrl() + kArchiveFeedPath; }
+std::string DevServer::archiveFeedUrl() const { return devserver::archiveFeedUrl(impl_->options.host, impl_->port); }
 const Options& DevServer::options() const { return impl_->options; }
 
 bool DevServer::recordChatMessage(const ChatRecord& record) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProsodyConfig.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,9 +48,17 @@ struct Options {
     std::string archiveFeedSecret;
 };
 
-// The command line of zpchat-devserver. Returns the options, or nullopt with
-// a message in *error ("" for --help, which prints the usage itself).
-std::optional<Options> parseCommandLine(int argc, char** argv, std::string* error);
+// What the command line of zpchat-devserver asks for: the server started
+// with `options`, or, with --write-prosody-config, the stack's Prosody
+// configuration written to options.prosodyConfig for those options.
+struct CommandLine {
+    Options options;
+    std::optional<ProsodyConfig> prosodyConfig;
+};
+
+// The command line of zpchat-devserver, or nullopt with a message in *error
+// ("" for --help, which prints the usage itself).
+std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error);
 std::string usageText();
 
 // The archive feed's secret in a file (surrounding white space dropped), or

@@ -8,11 +8,17 @@
 
 int main(int argc, char** argv) {
     std::string error;
-    auto options = devserver::parseCommandLine(argc, argv, &error);
-    if (!options) {
+    const auto commandLine = devserver::parseCommandLine(argc, argv, &error);
+    if (!commandLine) {
         std::fputs(devserver::usageText().c_str(), error.empty() ? stdout : stderr);
         if (!error.empty()) std::fprintf(stderr, "zpchat-devserver: %s\n", error.c_str());
         return error.empty() ? 0 : 2;
+    }
+    const auto& options = commandLine->options;
+    if (commandLine->prosodyConfig) {
+        if (devserver::writeProsodyConfig(*commandLine->prosodyConfig, options.prosodyConfig)) return 0;
+        std::fprintf(stderr, "zpchat-devserver: cannot write %s\n", options.prosodyConfig.c_str());
+        return 1;
     }
 
     // Ctrl-C and SIGTERM are taken by sigwait below, on this thread only.
@@ -22,7 +28,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    devserver::DevServer server(*options);
+    devserver::DevServer server(options);
     try {
         server.start();
     } catch (const std::exception& e) {

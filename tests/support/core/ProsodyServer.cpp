@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -57,27 +56,6 @@ std::string requireExecutable(const std::string& name) {
         throw std::runtime_error("Prosody is not installed: no '" + name +
                                  "' in PATH (install the prosody package, see scripts/install-deps)");
     return found;
-}
-
-// A Lua string literal.
-std::string lua(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string luaList(const std::vector<std::string>& items) {
-    std::string out = "{ ";
-    for (const auto& item : items) out += lua(item) + "; ";
-    return out + "}";
 }
 
 std::string readFile(const std::string& path) {
@@ -138,10 +116,9 @@ std::string certificateFolderFor(const std::vector<std::string>& names) {
 
 ProsodyServer::ProsodyServer() : ProsodyServer(Options{}) {}
 
-ProsodyServer::ProsodyServer(Options options) : options_(std::move(options)) {
+ProsodyServer::ProsodyServer(Options options) : options_(std::move(options)), folder_("zpchat-prosody") {
     requireExecutable("prosody");
     requireExecutable("prosodyctl");
-    folder_ = zpchat::testing::makeTemporaryFolder("zpchat-prosody");
     std::filesystem::create_directories(dataFolder());
     if (options_.certificate) {
         certificate_ = *options_.certificate;
@@ -156,7 +133,8 @@ ProsodyServer::ProsodyServer(Options options) : options_(std::move(options)) {
         for (const auto& user : options_.users) addUser(user.name, user.password);
         if (options_.startNow) start();
     } catch (const std::exception& e) {
-        throw std::runtime_error(std::string(e.what()) + "\n(Prosody folder kept: " + folder_ + ")");
+        folder_.keep();
+        throw std::runtime_error(std::string(e.what()) + "\n(Prosody folder kept: " + folder() + ")");
     }
 }
 
@@ -173,11 +151,9 @@ ProsodyServer::~ProsodyServer() {
     }
     if (::testing::Test::HasFailure()) {
         std::fprintf(stderr, "Prosody folder kept for the failed test: %s\n--- end of %s ---\n%s\n",
-                     folder_.c_str(), logFile().c_str(), logTail(60).c_str());
-        return;
+                     folder().c_str(), logFile().c_str(), logTail(60).c_str());
+        folder_.keep();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
 }
 
 int ProsodyServer::freeLoopbackPort() {
@@ -199,56 +175,31 @@ int ProsodyServer::freeLoopbackPort() {
 }
 
 void ProsodyServer::writeConfig() const {
-    std::vector<std::string> modules = {"roster", "saslauth", "tls", "disco", "ping", "posix",
-                                        "zin_ack"};
-    for (const auto& m : options_.modules) modules.push_back(m);
-    std::vector<std::string> mucModules = options_.mucModules;
-    if (options_.roomIdentity &&
-        std::find(mucModules.begin(), mucModules.end(), "zin_room_identity") == mucModules.end())
-        mucModules.insert(mucModules.begin(), "zin_room_identity");
-
-    std::ostringstream c;
-    c << "-- Written by the test fixture for one test server.\n"
-      << "run_as_root = true\n"
-      << "pidfile = " << lua(folder_ + "/prosody.pid") << "\n"
-      << "data_path = " << lua(dataFolder()) << "\n"
-      << "plugin_paths = { " << lua((zpchat::testing::sourceDir() / "tests/support/prosody-modules").string()) << " }\n"
-      << "log = { " << (options_.logLevel.empty() ? "debug" : options_.logLevel) << " = "
-      << lua(logFile()) << " }\n"
-      << "interfaces = { \"127.0.0.1\" }\n"
-      << "local_interfaces = { \"127.0.0.1\" }\n"
-      << "c2s_ports = { " << port_ << " }\n"
-      << "c2s_interfaces = { \"127.0.0.1\" }\n"
-      << "legacy_ssl_ports = { }\n"
-      << "s2s_ports = { }\n"
-      << "http_ports = { }\n"
-      << "https_ports = { }\n"
-      << "component_ports = { }\n"
-      << "c2s_require_encryption = true\n"
-      << "allow_unencrypted_plain_auth = false\n"
-      << "authentication = \"internal_hashed\"\n"
-      << "storage = \"internal\"\n"
-      << "certificates = " << lua(certificate_.folder) << "\n"
-      << "ssl = { key = " << lua(certificate_.serverKey)
-      << "; certificate = " << lua(certificate_.serverCertificate) << " }\n"
-      // No mod_limits: tests must not be throttled.
-      << "modules_enabled = " << luaList(modules) << "\n"
-      << "modules_disabled = { \"limits\" }\n";
-    for (const auto& line : options_.extraConfig) c << line << "\n";
-    c << "\nVirtualHost " << lua(options_.domain) << "\n"
-      << "\nComponent " << lua(mucDomain()) << " \"muc\"\n"
-      << "  restrict_room_creation = false\n"
-      << "  modules_enabled = " << luaList(mucModules) << "\n";
-
-    std::ofstream out(configFile(), std::ios::trunc);
-    out << c.str();
-    if (!out) throw std::runtime_error("Prosody fixture: cannot write " + configFile());
+    devserver::ProsodyConfig config;
+    config.writtenBy = "the test fixture for one test server";
+    config.folder = folder();
+    const auto source = zpchat::testing::sourceDir();
+    config.pluginPaths = {(source / "prosody-modules").string(), (source / "tests/support/prosody-modules").string()};
+    config.logLevel = options_.logLevel.empty() ? "debug" : options_.logLevel;
+    config.domain = options_.domain;
+    config.host = host_;
+    config.port = port_;
+    config.certificateFolder = certificate_.folder;
+    config.serverKey = certificate_.serverKey;
+    config.serverCertificate = certificate_.serverCertificate;
+    config.roomIdentity = options_.roomIdentity;
+    config.stack = options_.stack;
+    config.modules = options_.modules;
+    config.mucModules = options_.mucModules;
+    config.extraLines = options_.extraConfig;
+    if (!devserver::writeProsodyConfig(config, configFile()))
+        throw std::runtime_error("Prosody fixture: cannot write " + configFile());
 }
 
 void ProsodyServer::runProsodyctl(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {requireExecutable("prosodyctl"), "--config", configFile()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::string output = folder_ + "/prosodyctl.out";
+    const std::string output = folder_.pathOf("prosodyctl.out");
     pid_t pid = spawn(argv, output);
     int status = 0;
     if (!waitPid(pid, kProsodyctlTimeout, &status)) {
@@ -279,7 +230,7 @@ bool ProsodyServer::portAccepts() const {
 void ProsodyServer::start() {
     if (running()) return;
     std::vector<std::string> argv = {requireExecutable("prosody"), "--config", configFile(), "-F"};
-    pid_ = spawn(argv, folder_ + "/prosody.out");
+    pid_ = spawn(argv, folder_.pathOf("prosody.out"));
     paused_ = false;
 
     const auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
@@ -346,7 +297,7 @@ void ProsodyServer::resume() {
 
 std::string ProsodyServer::logText() const {
     std::string text = readFile(logFile());
-    std::string out = readFile(folder_ + "/prosody.out");
+    std::string out = readFile(folder_.pathOf("prosody.out"));
     if (!out.empty()) text += "\n--- prosody stdout/stderr ---\n" + out;
     return text;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ProsodyConfig.h"
 #include "TestCertificate.h"
+#include "TestPaths.h"
 
 #include <sys/types.h>
 
@@ -11,13 +13,15 @@
 
 // A real Prosody XMPP server for a test or a suite, on a free loopback port.
 //
-// The configuration is written from scratch into a temporary folder that
-// also holds the server's data, pidfile and log. TLS is required on the
-// client port and the certificate is made for the run by TestCertificate
-// (clients trust caFile()). Users are registered with prosodyctl before the
-// server starts. Our own server modules (tests/support/prosody-modules) are
-// loaded by name; "zin_ack" always is, and "zin_room_identity" is on the
-// multi-user-chat component unless Options::roomIdentity is false.
+// The configuration is the local server stack's (devserver::ProsodyConfig),
+// written from scratch into a temporary folder that also holds the
+// server's data, pidfile and log. TLS is required on the client port and
+// the certificate is made for the run by TestCertificate (clients trust
+// caFile()). Users are registered with prosodyctl before the server starts.
+// Our own server modules, the stack's (prosody-modules) and the tests'
+// (tests/support/prosody-modules), are loaded by name; "zin_ack" always
+// is, and "zin_room_identity" is on the multi-user-chat component unless
+// Options::roomIdentity is false.
 //
 // Prosody runs in the foreground as a child process in its own process group.
 // start() (and the constructor, unless told otherwise) returns once the
@@ -47,6 +51,9 @@ public:
         // are the members' own user ids, rooms show real JIDs, and the room
         // names each stored message's real sender. Off for a plain Prosody.
         bool roomIdentity = true;
+        // The whole stack's archiving, receipts, redelivery and archive
+        // feed (LocalStack).
+        std::optional<devserver::ProsodyConfig::Stack> stack;
         // A certificate of our own (e.g. made for another name); by default
         // one is made for the domain, its MUC host, "localhost" and 127.0.0.1.
         std::optional<TestCertificate::Files> certificate;
@@ -94,10 +101,10 @@ public:
     int port() const { return port_; }
     const std::string& caFile() const { return certificate_.caCertificate; }
     const TestCertificate::Files& certificate() const { return certificate_; }
-    const std::string& folder() const { return folder_; }
-    std::string dataFolder() const { return folder_ + "/data"; }
-    std::string configFile() const { return folder_ + "/prosody.cfg.lua"; }
-    std::string logFile() const { return folder_ + "/prosody.log"; }
+    const std::string& folder() const { return folder_.path(); }
+    std::string dataFolder() const { return folder_.pathOf("data"); }
+    std::string configFile() const { return folder_.pathOf("prosody.cfg.lua"); }
+    std::string logFile() const { return folder_.pathOf("prosody.log"); }
     std::string jid(const std::string& user) const { return user + "@" + options_.domain; }
 
     // The server log so far (with what Prosody wrote to stdout/stderr).
@@ -118,7 +125,7 @@ private:
 
     Options options_;
     std::string host_ = "127.0.0.1";
-    std::string folder_;
+    zpchat::testing::ScratchFolder folder_;
     TestCertificate::Files certificate_;
     int port_ = 0;
     pid_t pid_ = -1;

@@ -10,25 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <stdexcept>
-#include <vector>
 
 namespace {
-
-std::string makeTemporaryFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zpchat-stack-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!::mkdtemp(buf.data()))
-        throw std::runtime_error(std::string("local stack: no temporary folder: ") + std::strerror(errno));
-    return buf.data();
-}
 
 std::string randomSecret() {
     unsigned char bytes[24];
@@ -51,36 +36,18 @@ void writePrivateFile(const std::string& path, const std::string& text) {
     if (!ok) throw std::runtime_error("local stack: cannot write " + path);
 }
 
-std::string lua(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 } // namespace
 
-LocalStack::LocalStack(Options options) : options_(std::move(options)) {
+LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("zpchat-stack") {
     if (options_.apiKey.empty()) throw std::invalid_argument("local stack: no API key");
-    dataFolder_ = makeTemporaryFolder();
-    secretFile_ = dataFolder_ + "/archive-feed.secret";
+    secretFile_ = data_.pathOf("archive-feed.secret");
     secret_ = randomSecret();
     writePrivateFile(secretFile_, secret_ + "\n");
     apiPort_ = ProsodyServer::freeLoopbackPort();
 
     ProsodyServer::Options x;
     x.logLevel = options_.xmppLogLevel;
-    x.modules = {"mam", "zin_receipts", "zin_redeliver", "zin_archive_feed"};
-    x.mucModules = {"muc_mam", "zin_receipts", "zin_archive_feed"};
-    x.roomIdentity = true; // as scripts/run-server has it
-    x.extraConfig = {
-        "archive_expires_after = \"never\"",
-        "default_archive_policy = true",
-        "zin_archive_feed_url = " + lua("http://127.0.0.1:" + std::to_string(apiPort_) + "/internal/archive"),
-        "zin_archive_feed_secret_file = " + lua(secretFile_),
-    };
+    x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort_), secretFile_};
     x.startNow = false;
     xmpp_ = std::make_unique<ProsodyServer>(std::move(x));
     api_ = std::make_unique<devserver::DevServer>(apiOptions());
@@ -95,16 +62,14 @@ LocalStack::~LocalStack() {
     api_.reset();
     xmpp_.reset();
     if (::testing::Test::HasFailure()) {
-        std::fprintf(stderr, "Local stack data kept for the failed test: %s\n", dataFolder_.c_str());
-        return;
+        std::fprintf(stderr, "Local stack data kept for the failed test: %s\n", dataFolder().c_str());
+        data_.keep();
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dataFolder_, ec);
 }
 
 devserver::Options LocalStack::apiOptions() const {
     devserver::Options o;
-    o.dataFolder = dataFolder_;
+    o.dataFolder = dataFolder();
     o.host = "127.0.0.1";
     o.port = apiPort_;
     o.apiKey = options_.apiKey;
@@ -138,14 +103,14 @@ void LocalStack::restart() {
 bool LocalStack::running() const { return api_->running() && xmpp_->running(); }
 
 int64_t LocalStack::archivedCount() const {
-    auto opened = platform::Database::open(dataFolder_ + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+    auto opened = platform::Database::open(data_.pathOf("devserver.sqlite"), platform::OpenMode::ReadOnly);
     if (!opened) return -1;
     auto rs = opened.database->executeQuery("SELECT count(*) FROM history");
     return rs.next() ? rs.int64ForColumn(0) : -1;
 }
 
 bool LocalStack::archived(const std::string& messageId) const {
-    auto opened = platform::Database::open(dataFolder_ + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+    auto opened = platform::Database::open(data_.pathOf("devserver.sqlite"), platform::OpenMode::ReadOnly);
     if (!opened) return false;
     auto rs = opened.database->executeQuery("SELECT 1 FROM history WHERE messageId = ?", messageId);
     return rs.next();

@@ -2,6 +2,7 @@
 
 #include "DevServer.h"
 #include "ProsodyServer.h"
+#include "TestPaths.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,7 +69,7 @@ public:
     // The certificate authority the client trusts for XMPP.
     const std::string& caFile() const { return xmpp_->caFile(); }
     // The API server's data folder (devserver.sqlite, uploads).
-    const std::string& dataFolder() const { return dataFolder_; }
+    const std::string& dataFolder() const { return data_.path(); }
 
     // Messages the archive holds now (read on a connection of its own).
     int64_t archivedCount() const;
@@ -79,7 +80,7 @@ private:
     devserver::Options apiOptions() const;
 
     Options options_;
-    std::string dataFolder_;
+    zpchat::testing::ScratchFolder data_;
     std::string secretFile_;
     std::string secret_;
     int apiPort_ = 0;

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// Where the XMPP server's archive feed posts on the API server (see
+// Service::recordFeed).
+inline constexpr const char* kArchiveFeedPath = "internal/archive";
+
+// The address of the archive feed on the API server at host:port.
+std::string archiveFeedUrl(const std::string& host, int port);
+
+// The configuration of a Prosody of the local server stack, the one writer
+// of it: scripts/run-server (zpchat-devserver --write-prosody-config), the
+// stack fixture and the tests' Prosody (tests/support) all write theirs
+// here.
+//
+// Every such server listens for clients on one loopback port only, with TLS
+// required; keeps hashed accounts in internal storage; may run as root
+// (CI does); is never throttled (no mod_limits); answers the
+// batched acknowledgement (mod_zin_ack); and has the multi-user-chat
+// component at "muc." + the domain. Modules are named without "mod_"; each
+// is loaded once, whichever list names it.
+struct ProsodyConfig {
+    // What the first line says wrote the file ("-- Written by ...").
+    std::string writtenBy;
+    // The server's own folder: its pidfile (prosody.pid), log (prosody.log)
+    // and data (data/).
+    std::string folder;
+    // Where Prosody finds the modules that are not its own: the stack's
+    // (prosody-modules of the checkout) and, for tests, theirs.
+    std::vector<std::string> pluginPaths;
+    // "debug" logs every stanza.
+    std::string logLevel = "info";
+    std::string domain = "localhost";
+    // The address and port clients connect to.
+    std::string host = "127.0.0.1";
+    int port = 5222;
+    // TLS: the folder of the certificates, and the server's key and
+    // certificate.
+    std::string certificateFolder;
+    std::string serverKey;
+    std::string serverCertificate;
+    // mod_zin_room_identity on the multi-user-chat component: nicknames are
+    // the members' own user ids, rooms show real JIDs, and the room names
+    // each stored message's real sender. Off for a plain Prosody.
+    bool roomIdentity = true;
+
+    // What the whole stack runs besides: every message archived and kept
+    // for ever (mod_mam, mod_muc_mam, archiving on by default), the server's
+    // receipts (mod_zin_receipts, on the host and in rooms), the redelivery
+    // of kept messages (mod_zin_redeliver), and the archive feed
+    // (mod_zin_archive_feed, on the host and in rooms) posting every routed
+    // chat message to the API server with the secret in a file.
+    struct Stack {
+        std::string archiveFeedUrl;
+        std::string archiveFeedSecretFile;
+    };
+    std::optional<Stack> stack;
+
+    // More modules of the main host and of the multi-user-chat component.
+    std::vector<std::string> modules;
+    std::vector<std::string> mucModules;
+    // Lines added verbatim to the global section.
+    std::vector<std::string> extraLines;
+};
+
+// The configuration file's text.
+std::string prosodyConfigText(const ProsodyConfig& config);
+
+// Writes the text to `path`; false when it cannot be written.
+bool writeProsodyConfig(const ProsodyConfig& config, const std::string& path);
+
+} // namespace devserver

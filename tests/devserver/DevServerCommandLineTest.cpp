@@ -1,0 +1,66 @@
+// zpchat-devserver --write-prosody-config: the stack's Prosody configuration
+// for the very options the server is started with (scripts/run-server).
+
+#include "DevServer.h"
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::optional<devserver::CommandLine> parsed(std::vector<std::string> args, std::string* error) {
+    args.insert(args.begin(), "zpchat-devserver");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return devserver::parseCommandLine(static_cast<int>(argv.size()), argv.data(), error);
+}
+
+TEST(DevServerCommandLineTest, WritesTheProsodyConfigurationOfTheServersOwnOptions) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::string secretFile = folder.write("feed.secret", "0123456789abcdef0123456789abcdef\n");
+    const std::vector<std::string> serve = {
+        "--data", folder.path(), "--api-key", "k", "--host", "127.0.0.2", "--port", "18092",
+        "--xmpp-domain", "example.test", "--xmpp-host", "127.0.0.3", "--xmpp-port", "15222",
+        "--prosody-config", folder.pathOf("prosody/prosody.cfg.lua"), "--feed-secret-file", secretFile};
+    std::vector<std::string> write = serve;
+    write.insert(write.end(), {"--prosody-modules", "/stack/prosody-modules", "--prosody-certificates", "/certs",
+                               "--write-prosody-config"});
+    std::string error;
+
+    const auto server = parsed(serve, &error);
+    ASSERT_TRUE(server) << error;
+    EXPECT_FALSE(server->prosodyConfig);
+
+    const auto written = parsed(write, &error);
+    ASSERT_TRUE(written) << error;
+    ASSERT_TRUE(written->prosodyConfig);
+    const devserver::ProsodyConfig& config = *written->prosodyConfig;
+    EXPECT_EQ(config.folder, folder.pathOf("prosody"));
+    EXPECT_EQ(config.pluginPaths, std::vector<std::string>{"/stack/prosody-modules"});
+    EXPECT_EQ(config.domain, "example.test");
+    EXPECT_EQ(config.host, "127.0.0.3");
+    EXPECT_EQ(config.port, 15222);
+    EXPECT_EQ(config.serverKey, "/certs/server.key");
+    EXPECT_EQ(config.serverCertificate, "/certs/server.pem");
+    EXPECT_TRUE(config.roomIdentity);
+    ASSERT_TRUE(config.stack);
+    EXPECT_EQ(config.stack->archiveFeedUrl, "http://127.0.0.2:18092/internal/archive");
+    EXPECT_EQ(config.stack->archiveFeedSecretFile, secretFile);
+
+    // Without a folder of modules or certificates there is nothing to write.
+    for (const char* dropped : {"--prosody-modules", "--prosody-certificates"}) {
+        SCOPED_TRACE(dropped);
+        std::vector<std::string> partial = write;
+        const auto at = std::find(partial.begin(), partial.end(), dropped);
+        partial.erase(at, at + 2);
+        EXPECT_FALSE(parsed(partial, &error));
+        EXPECT_NE(error.find("--write-prosody-config needs"), std::string::npos) << error;
+    }
+}
+
+} // namespace
