@@ -6,6 +6,7 @@
 #include "Screen.h"
 #include "Window.h"
 #include "ZPImageLoader.h"
+#include "ZPSensitiveLogFields.h"
 
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    registerSensitiveLogFields();
     auto& loop = platform::RunLoop::main();
     installDesktopAppDelegateHooks();
     installDesktopImageLoader();

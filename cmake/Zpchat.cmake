@@ -19,7 +19,9 @@ function(zpchat_own_flags target)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
 endfunction()
 
-# zpchat_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...])
+# zpchat_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...]): a static
+# library of the listed sources, the calling folder its public include path.
+# Every Platform layer is one (platform_<layer>, in Platform/<layer>).
 function(zpchat_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
@@ -27,18 +29,6 @@ function(zpchat_add_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS} nlohmann_json::nlohmann_json spdlog::spdlog)
   zpchat_use_shared_pch(${name})
   zpchat_own_flags(${name})
-endfunction()
-
-# zpchat_add_layer(name DEPS ... PRIVATE_DEPS ...): a layer library made of
-# every .cpp in the calling folder.
-function(zpchat_add_layer name)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(NOT sources)
-    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_unit.cpp "// intentionally empty\n")
-    set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_unit.cpp)
-  endif()
-  zpchat_add_library(${name} SOURCES ${sources} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
 endfunction()
 
 # zpchat_add_test(name SOURCES ... DEPS ...): one GoogleTest program linked

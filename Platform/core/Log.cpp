@@ -8,22 +8,21 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
-// Field names whose values are masked in "name=value", "name: value" and
-// JSON "\"name\":\"value\"" forms. Compared case-insensitively.
-const char* const kSensitiveNames[] = {
-    "access_token", "token", "secret", "password", "paypassword", "mytoken",
-    "myuserpassword", "accesssecretkey", "accesskeyid", "voiptoken", "apnstoken",
-    "authorization",
-};
-
 std::mutex& secretsMutex() {
     static std::mutex m;
     return m;
+}
+
+// The registered sensitive field names.
+std::vector<std::string>& sensitiveNames() {
+    static std::vector<std::string> s;
+    return s;
 }
 
 // One entry per registration: a value stays masked until every holder has
@@ -59,13 +58,14 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Caller holds secretsMutex().
 bool isSensitiveName(std::string_view name) {
-    for (const char* s : kSensitiveNames)
+    for (const std::string& s : sensitiveNames())
         if (equalsIgnoreCase(name, s)) return true;
     return false;
 }
 
-// Masks the values that follow sensitive names.
+// Masks the values that follow sensitive names. Caller holds secretsMutex().
 std::string maskFields(std::string_view text) {
     std::string out;
     out.reserve(text.size());
@@ -151,8 +151,8 @@ std::string maskSecret(std::string_view secret) {
 }
 
 std::string maskSecrets(std::string_view text) {
-    std::string out = maskFields(text);
     std::lock_guard<std::mutex> lock(secretsMutex());
+    std::string out = maskFields(text);
     for (const auto& s : secrets()) {
         size_t pos = 0;
         const std::string mask = maskSecret(s);
@@ -162,6 +162,12 @@ std::string maskSecrets(std::string_view text) {
         }
     }
     return out;
+}
+
+void registerSensitiveField(std::string_view name) {
+    if (name.empty()) return;
+    std::lock_guard<std::mutex> lock(secretsMutex());
+    if (!isSensitiveName(name)) sensitiveNames().emplace_back(name);
 }
 
 void registerSecret(std::string_view secret) {

@@ -8,8 +8,9 @@
 namespace platform {
 
 // The app's logger. Every line passes through a filter that masks secrets:
-// the values of sensitive fields ("access_token=...", "\"password\":\"...\"")
-// and every value registered with registerSecret(), wherever they appear.
+// the values of the fields registered with registerSensitiveField()
+// ("access_token=...", "\"password\":\"...\"") and every value registered
+// with registerSecret(), wherever they appear.
 spdlog::logger& logger();
 
 // Masks one known secret for printing: "<secret:N>" (N its length), or
@@ -18,6 +19,12 @@ std::string maskSecret(std::string_view secret);
 
 // Returns `text` with every sensitive value masked.
 std::string maskSecrets(std::string_view text);
+
+// A field name whose values are masked in "name=value", "name: value" and
+// JSON "\"name\":\"value\"" forms, compared case-insensitively. The app
+// registers its names once at start-up; they stay registered for the
+// process (resetLoggingForTesting keeps them).
+void registerSensitiveField(std::string_view name);
 
 // Values that must never be printed (the current token, password digest).
 // Each registration counts: a value stays masked until it has been

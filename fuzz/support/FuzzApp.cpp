@@ -22,6 +22,7 @@
 #include "UserDefaults.h"
 #include "ZPDevice.h"
 #include "ZPOpenChat.h"
+#include "ZPSensitiveLogFields.h"
 #include "ZPServer.h"
 #include "ZPSharedDatabaseCopy.h"
 #include "ZPXMPP.h"
@@ -63,6 +64,7 @@ void resetSharedObjects() {
 
 void captureLog() {
     platform::resetLoggingForTesting();
+    registerSensitiveLogFields();
     // Captured, so that formatting and masking run as in the app; printed
     // only when asked for.
     const char* print = std::getenv("ZPCHAT_FUZZ_LOG");

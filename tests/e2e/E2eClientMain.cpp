@@ -30,6 +30,7 @@
 #include "RunLoop.h"
 #include "UserDefaults.h"
 #include "ZPMultipleLogin.h"
+#include "ZPSensitiveLogFields.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 
@@ -115,6 +116,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    registerSensitiveLogFields();
     auto clock = platform::RunLoop::main().useManualClock();
     platform::UserDefaults::standard().set("kLocalLanguage", "en");
     QV_ZPConstant::sharedConstant().resetlocalized();

@@ -2,6 +2,7 @@
 #include "NotificationCenter.h"
 #include "RunLoop.h"
 #include "TestRun.h"
+#include "ZPSensitiveLogFields.h"
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,8 @@ bool declareProcessPerCase(const char* suite, const char* reason) {
 } // namespace zpchat::testing
 
 int main(int argc, char** argv) {
+    // As the app does at start-up; the resets around each case keep them.
+    registerSensitiveLogFields();
     ::testing::InitGoogleTest(&argc, argv);
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--zpchat_list_groups") == 0) {
