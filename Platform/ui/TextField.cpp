@@ -2,9 +2,7 @@
 
 #include "Canvas.h"
 #include "NotificationCenter.h"
-#include "TextInputKeyboard.h"
 #include "TextLayout.h"
-#include "Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,71 +50,19 @@ double alignedX(TextAlignment alignment, const Rect& rect, double width) {
 
 } // namespace
 
-TextField::TextField(Rect frame) : Control(frame), placeholderColor_(Color::fromRgb(0xC7C7CD)) {}
+TextField::TextField(Rect frame) : TextInputBase(frame) {}
 
 TextField::~TextField() = default;
 
-// ---- content
+// ---- content and appearance
 
-void TextField::setText(std::string text) {
-    buffer_.setText(singleLine(text));
-    setNeedsLayout();
-    setNeedsDisplay();
-}
-
-AttributedString TextField::attributedText() const {
-    if (buffer_.attributedText()) return *buffer_.attributedText();
-    TextAttributes attributes;
-    attributes.font = font_;
-    attributes.foregroundColor = textColor_;
-    return AttributedString(buffer_.text(), attributes);
-}
-
-void TextField::setAttributedText(AttributedString text) {
-    buffer_.setAttributedText(std::move(text));
-    setNeedsLayout();
-    setNeedsDisplay();
-}
-
-void TextField::setPlaceholder(std::string placeholder) {
-    placeholder_ = std::move(placeholder);
-    attributedPlaceholder_.reset();
-    setNeedsDisplay();
-}
-
-void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
-    placeholder_ = placeholder ? placeholder->string() : std::string();
-    attributedPlaceholder_ = std::move(placeholder);
-    setNeedsDisplay();
-}
-
-void TextField::setPlaceholderColor(Color color) {
-    placeholderColor_ = color;
-    setNeedsDisplay();
-}
-
-void TextField::setFont(Font font) {
-    font_ = std::move(font);
-    setNeedsDisplay();
-}
-
-void TextField::setTextColor(Color color) {
-    textColor_ = color;
-    setNeedsDisplay();
-}
-
-void TextField::setTextAlignment(TextAlignment alignment) {
-    alignment_ = alignment;
-    setNeedsDisplay();
-}
+std::string TextField::normalizedText(std::string text) const { return singleLine(text); }
 
 void TextField::setBorderStyle(TextBorderStyle style) {
     borderStyle_ = style;
     setNeedsLayout();
     setNeedsDisplay();
 }
-
-void TextField::secureTextEntryDidChange() { setNeedsDisplay(); }
 
 // ---- overlay views
 
@@ -261,8 +207,6 @@ void TextField::layoutSubviews() {
     place(rightView_, isRightViewShown(), rightViewRectForBounds(bounds()));
 }
 
-std::string TextField::visibleText() const { return buffer_.displayText(isSecureTextEntry()); }
-
 void TextField::draw(Canvas& canvas, const Rect& bounds) {
     Control::draw(canvas, bounds);
     switch (borderStyle_) {
@@ -406,15 +350,11 @@ void TextField::endTracking(Point location, bool inside) {
 
 // ---- first responder
 
-bool TextField::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder() || !window()) return false;
-    auto keepAlive = weak_from_this().lock();
-    if (delegate_.shouldBeginEditing && !delegate_.shouldBeginEditing(*this)) return false;
-    std::optional<Rect> from;
-    if (!TextInputKeyboard::takeOver(*this, from)) return false;
-    if (!Control::becomeFirstResponder()) return false;
-    editing_ = true;
+bool TextField::shouldBeginEditing() { return !delegate_.shouldBeginEditing || delegate_.shouldBeginEditing(*this); }
+
+bool TextField::shouldEndEditing() { return !delegate_.shouldEndEditing || delegate_.shouldEndEditing(*this); }
+
+void TextField::editingDidBegin() {
     if (clearsOnBeginEditing_) buffer_.setText(std::string());
     buffer_.moveCursorToEnd();
     setNeedsLayout();
@@ -422,37 +362,14 @@ bool TextField::becomeFirstResponder() {
     if (delegate_.didBeginEditing) delegate_.didBeginEditing(*this);
     sendActions(ControlEvent::EditingDidBegin);
     NotificationCenter::defaultCenter().post(kTextFieldTextDidBeginEditingNotification, static_cast<View*>(this));
-    if (isFirstResponder()) keyboardFrame_ = TextInputKeyboard::show(*this, from);
-    return true;
 }
 
-bool TextField::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    auto keepAlive = weak_from_this().lock();
-    if (delegate_.shouldEndEditing && !delegate_.shouldEndEditing(*this)) return false;
-    Window* window = this->window();
-    ViewRef shownInputView = inputView_;
-    if (!Control::resignFirstResponder()) return false;
-    editing_ = false;
+void TextField::editingDidEnd() {
     setNeedsLayout();
     setNeedsDisplay();
     if (delegate_.didEndEditing) delegate_.didEndEditing(*this);
     sendActions(ControlEvent::EditingDidEnd);
     NotificationCenter::defaultCenter().post(kTextFieldTextDidEndEditingNotification, static_cast<View*>(this));
-    if (window) TextInputKeyboard::hide(*window, keyboardFrame_, shownInputView);
-    return true;
-}
-
-void TextField::setInputView(ViewRef view) {
-    if (view == inputView_) return;
-    ViewRef old = std::move(inputView_);
-    inputView_ = std::move(view);
-    if (isFirstResponder() && window()) keyboardFrame_ = TextInputKeyboard::inputViewChanged(*this, keyboardFrame_, old);
-}
-
-void TextField::reloadInputViews() {
-    if (isFirstResponder() && window())
-        keyboardFrame_ = TextInputKeyboard::inputViewChanged(*this, keyboardFrame_, nullptr);
 }
 
 } // namespace platform

@@ -2,9 +2,7 @@
 
 #include "AttributedString.h"
 #include "Control.h"
-#include "Font.h"
-#include "TextInput.h"
-#include "TextInputBuffer.h"
+#include "TextInputBase.h"
 
 #include <functional>
 #include <memory>
@@ -40,34 +38,19 @@ struct TextFieldDelegate {
 // sends EditingDidBegin, EditingChanged, EditingDidEnd and, when the return
 // key ends editing, EditingDidEndOnExit (which also resigns when some target
 // listens to it).
-class TextField : public Control, public TextInput {
+//
+// Text, placeholder, font, colour, alignment, the input view and the
+// keyboard hand-over come from TextInputBase; text set here becomes one line.
+class TextField : public TextInputBase<Control> {
 public:
     explicit TextField(Rect frame = {});
     ~TextField() override;
     std::string className() const override { return "TextField"; }
 
     // ---- content
-    const std::string& text() const { return buffer_.text(); }
-    // Replaces the text without asking the delegate; the cursor goes to the
-    // end.
-    void setText(std::string text);
-    // The attributed text when one was set (kept through edits), else the
-    // text in the field's font and colour.
-    AttributedString attributedText() const;
-    void setAttributedText(AttributedString text);
-    const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string placeholder);
-    void setAttributedPlaceholder(std::optional<AttributedString> placeholder);
-    Color placeholderColor() const { return placeholderColor_; }
-    void setPlaceholderColor(Color color);
+    using TextInputBase<Control>::setAttributedPlaceholder;
 
     // ---- appearance
-    const Font& font() const { return font_; }
-    void setFont(Font font);
-    Color textColor() const { return textColor_; }
-    void setTextColor(Color color);
-    TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment alignment);
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
 
@@ -92,27 +75,15 @@ public:
 
     // ---- editing
     TextFieldDelegate& delegate() { return delegate_; }
-    bool isEditing() const { return editing_; }
-    bool hasText() const override { return !buffer_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     void returnKeyPressed() override;
-    TextRange selectedRange() const override { return buffer_.selectedRange(); }
     void setSelectedRange(TextRange range) override;
     // Empties the field as its clear button does (asking shouldClear).
     void clearText();
 
-    // ---- keyboard and first responder
-    // A view shown instead of the keyboard (an emoticon panel). Changing it
-    // while first responder swaps it in at once.
-    void setInputView(ViewRef view);
-    ViewRef inputView() const override { return inputView_; }
-    // Posts the keyboard notifications again (after the input view's size
-    // changed).
-    void reloadInputViews();
+    // ---- first responder
     bool canBecomeFirstResponder() const override { return isEnabled(); }
-    bool becomeFirstResponder() override;
-    bool resignFirstResponder() override;
 
     // ---- geometry (own coordinates)
     Rect borderRectForBounds(const Rect& bounds) const { return bounds; }
@@ -125,15 +96,18 @@ public:
     // The caret in own coordinates (while editing).
     Rect caretRect() const;
 
-    // Bullets when secure.
-    std::string visibleText() const override;
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void draw(Canvas& canvas, const Rect& bounds) override;
 
 protected:
     void endTracking(Point location, bool inside) override;
-    void secureTextEntryDidChange() override;
+    std::string normalizedText(std::string text) const override;
+    void textContentDidChange() override { setNeedsLayout(); }
+    bool shouldBeginEditing() override;
+    bool shouldEndEditing() override;
+    void editingDidBegin() override;
+    void editingDidEnd() override;
 
 private:
     bool showsByMode(TextFieldViewMode mode) const;
@@ -144,13 +118,6 @@ private:
     void applyEdit(TextRange range, const std::string& replacement);
     void textDidChange();
 
-    TextInputBuffer buffer_;
-    std::string placeholder_;
-    std::optional<AttributedString> attributedPlaceholder_;
-    Color placeholderColor_;
-    Font font_ = Font::systemFont(17);
-    Color textColor_ = Color::blackColor();
-    TextAlignment alignment_ = TextAlignment::Natural;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     ViewRef leftView_;
     ViewRef rightView_;
@@ -158,9 +125,6 @@ private:
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     bool clearsOnBeginEditing_ = false;
-    bool editing_ = false;
-    ViewRef inputView_;
-    Rect keyboardFrame_;
     TextFieldDelegate delegate_;
 };
 

@@ -2,9 +2,7 @@
 
 #include "Canvas.h"
 #include "NotificationCenter.h"
-#include "TextInputKeyboard.h"
 #include "TextLayout.h"
-#include "Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,60 +20,14 @@ Color selectionColor() { return Color::rgba(0, 122.0 / 255, 1, 0.2); }
 
 } // namespace
 
-TextView::TextView(Rect frame) : View(frame), placeholderColor_(Color::fromRgb(0xC7C7CD)) {
+TextView::TextView(Rect frame) : TextInputBase(frame) {
     setClipsToBounds(true);
     updateContentSize();
 }
 
 TextView::~TextView() = default;
 
-// ---- content
-
-void TextView::setText(std::string text) {
-    buffer_.setText(std::move(text));
-    updateContentSize();
-    setNeedsDisplay();
-}
-
-AttributedString TextView::attributedText() const {
-    if (buffer_.attributedText()) return *buffer_.attributedText();
-    TextAttributes attributes;
-    attributes.font = font_;
-    attributes.foregroundColor = textColor_;
-    return AttributedString(buffer_.text(), attributes);
-}
-
-void TextView::setAttributedText(AttributedString text) {
-    buffer_.setAttributedText(std::move(text));
-    updateContentSize();
-    setNeedsDisplay();
-}
-
-void TextView::setPlaceholder(std::string placeholder) {
-    placeholder_ = std::move(placeholder);
-    setNeedsDisplay();
-}
-
-void TextView::setPlaceholderColor(Color color) {
-    placeholderColor_ = color;
-    setNeedsDisplay();
-}
-
-void TextView::setFont(Font font) {
-    font_ = std::move(font);
-    updateContentSize();
-    setNeedsDisplay();
-}
-
-void TextView::setTextColor(Color color) {
-    textColor_ = color;
-    setNeedsDisplay();
-}
-
-void TextView::setTextAlignment(TextAlignment alignment) {
-    alignment_ = alignment;
-    setNeedsDisplay();
-}
+// ---- appearance
 
 void TextView::setTextContainerInset(EdgeInsets inset) {
     inset_ = inset;
@@ -86,11 +38,6 @@ void TextView::setTextContainerInset(EdgeInsets inset) {
 void TextView::setEditable(bool editable) {
     editable_ = editable;
     if (!editable_ && isFirstResponder()) resignFirstResponder();
-}
-
-void TextView::secureTextEntryDidChange() {
-    updateContentSize();
-    setNeedsDisplay();
 }
 
 // ---- geometry
@@ -187,8 +134,6 @@ void TextView::scrollCaretToVisible() {
     if (caret.minY() - inset_.top < top) setContentOffset({0, caret.minY() - inset_.top});
     else if (caret.maxY() + inset_.bottom > top + height) setContentOffset({0, caret.maxY() + inset_.bottom - height});
 }
-
-std::string TextView::visibleText() const { return buffer_.displayText(isSecureTextEntry()); }
 
 void TextView::draw(Canvas& canvas, const Rect& bounds) {
     View::draw(canvas, bounds);
@@ -302,48 +247,21 @@ void TextView::touchesCancelled(const std::vector<Touch>&) {
 
 // ---- first responder
 
-bool TextView::becomeFirstResponder() {
-    if (isFirstResponder()) return true;
-    if (!canBecomeFirstResponder() || !window()) return false;
-    auto keepAlive = weak_from_this().lock();
-    if (delegate_.shouldBeginEditing && !delegate_.shouldBeginEditing(*this)) return false;
-    std::optional<Rect> from;
-    if (!TextInputKeyboard::takeOver(*this, from)) return false;
-    if (!View::becomeFirstResponder()) return false;
-    editing_ = true;
+bool TextView::shouldBeginEditing() { return !delegate_.shouldBeginEditing || delegate_.shouldBeginEditing(*this); }
+
+bool TextView::shouldEndEditing() { return !delegate_.shouldEndEditing || delegate_.shouldEndEditing(*this); }
+
+void TextView::editingDidBegin() {
     buffer_.moveCursorToEnd();
     setNeedsDisplay();
     if (delegate_.didBeginEditing) delegate_.didBeginEditing(*this);
     NotificationCenter::defaultCenter().post(kTextViewTextDidBeginEditingNotification, static_cast<View*>(this));
-    if (isFirstResponder()) keyboardFrame_ = TextInputKeyboard::show(*this, from);
-    return true;
 }
 
-bool TextView::resignFirstResponder() {
-    if (!isFirstResponder()) return true;
-    auto keepAlive = weak_from_this().lock();
-    if (delegate_.shouldEndEditing && !delegate_.shouldEndEditing(*this)) return false;
-    Window* window = this->window();
-    ViewRef shownInputView = inputView_;
-    if (!View::resignFirstResponder()) return false;
-    editing_ = false;
+void TextView::editingDidEnd() {
     setNeedsDisplay();
     if (delegate_.didEndEditing) delegate_.didEndEditing(*this);
     NotificationCenter::defaultCenter().post(kTextViewTextDidEndEditingNotification, static_cast<View*>(this));
-    if (window) TextInputKeyboard::hide(*window, keyboardFrame_, shownInputView);
-    return true;
-}
-
-void TextView::setInputView(ViewRef view) {
-    if (view == inputView_) return;
-    ViewRef old = std::move(inputView_);
-    inputView_ = std::move(view);
-    if (isFirstResponder() && window()) keyboardFrame_ = TextInputKeyboard::inputViewChanged(*this, keyboardFrame_, old);
-}
-
-void TextView::reloadInputViews() {
-    if (isFirstResponder() && window())
-        keyboardFrame_ = TextInputKeyboard::inputViewChanged(*this, keyboardFrame_, nullptr);
 }
 
 } // namespace platform

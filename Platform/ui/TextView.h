@@ -1,9 +1,7 @@
 #pragma once
 
 #include "AttributedString.h"
-#include "Font.h"
-#include "TextInput.h"
-#include "TextInputBuffer.h"
+#include "TextInputBase.h"
 #include "View.h"
 
 #include <functional>
@@ -36,7 +34,10 @@ struct TextViewDelegate {
 // textContainerInset and a line-fragment padding on each side; contentSize
 // follows the text, and sizeThatFits reports the height the text needs at a
 // width, so an input bar can grow with what is typed.
-class TextView : public View, public TextInput {
+//
+// Text, placeholder, font, colour, alignment, the input view and the
+// keyboard hand-over come from TextInputBase.
+class TextView : public TextInputBase<View> {
 public:
     // Space between the inset edges and the text on the left and right.
     static constexpr double kLineFragmentPadding = 5;
@@ -45,25 +46,7 @@ public:
     ~TextView() override;
     std::string className() const override { return "TextView"; }
 
-    // ---- content
-    const std::string& text() const { return buffer_.text(); }
-    // Replaces the text without asking the delegate; the cursor goes to the
-    // end.
-    void setText(std::string text);
-    AttributedString attributedText() const;
-    void setAttributedText(AttributedString text);
-    const std::string& placeholder() const { return placeholder_; }
-    void setPlaceholder(std::string placeholder);
-    Color placeholderColor() const { return placeholderColor_; }
-    void setPlaceholderColor(Color color);
-
     // ---- appearance
-    const Font& font() const { return font_; }
-    void setFont(Font font);
-    Color textColor() const { return textColor_; }
-    void setTextColor(Color color);
-    TextAlignment textAlignment() const { return alignment_; }
-    void setTextAlignment(TextAlignment alignment);
     EdgeInsets textContainerInset() const { return inset_; }
     void setTextContainerInset(EdgeInsets inset);
     bool isEditable() const { return editable_; }
@@ -81,22 +64,14 @@ public:
 
     // ---- editing
     TextViewDelegate& delegate() { return delegate_; }
-    bool isEditing() const { return editing_; }
-    bool hasText() const override { return !buffer_.empty(); }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
     // Inserts a line break (through shouldChangeTextInRange).
     void returnKeyPressed() override;
-    TextRange selectedRange() const override { return buffer_.selectedRange(); }
     void setSelectedRange(TextRange range) override;
 
-    // ---- keyboard and first responder
-    void setInputView(ViewRef view);
-    ViewRef inputView() const override { return inputView_; }
-    void reloadInputViews();
+    // ---- first responder
     bool canBecomeFirstResponder() const override { return editable_; }
-    bool becomeFirstResponder() override;
-    bool resignFirstResponder() override;
 
     // ---- geometry (own coordinates, which scroll)
     // Where the text block's top-left sits.
@@ -109,7 +84,6 @@ public:
     // {given width (or the bounds' when 0), height of the text plus insets}.
     Size sizeThatFits(Size size) const override;
 
-    std::string visibleText() const override;
     void draw(Canvas& canvas, const Rect& bounds) override;
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesMoved(const std::vector<Touch>& touches) override;
@@ -118,7 +92,12 @@ public:
 
 protected:
     void boundsSizeDidChange(Size oldSize) override;
-    void secureTextEntryDidChange() override;
+    void textContentDidChange() override { updateContentSize(); }
+    void textMetricsDidChange() override { updateContentSize(); }
+    bool shouldBeginEditing() override;
+    bool shouldEndEditing() override;
+    void editingDidBegin() override;
+    void editingDidEnd() override;
 
 private:
     TextLayout makeLayout(double width) const;
@@ -128,19 +107,10 @@ private:
     void textDidChange();
     void scrollCaretToVisible();
 
-    TextInputBuffer buffer_;
-    std::string placeholder_;
-    Color placeholderColor_;
-    Font font_ = Font::systemFont(17);
-    Color textColor_ = Color::blackColor();
-    TextAlignment alignment_ = TextAlignment::Natural;
     EdgeInsets inset_{8, 0, 8, 0};
     bool editable_ = true;
     bool scrollEnabled_ = true;
-    bool editing_ = false;
     Size contentSize_;
-    ViewRef inputView_;
-    Rect keyboardFrame_;
     TextViewDelegate delegate_;
     // Touch tracking: a drag scrolls, a tap places the cursor.
     Point touchStart_;
