@@ -79,6 +79,12 @@ void ZPChatCellHeights::registerDefaultHeight(HeightFunction height) {
     fallback_ = height ? std::move(height) : HeightFunction(&ZPChatCellHeights::textCellHeight);
 }
 
+std::vector<int> ZPChatCellHeights::registeredTypes() const {
+    std::vector<int> types;
+    for (const auto& entry : byType_) types.push_back(entry.first);
+    return types;
+}
+
 double ZPChatCellHeights::getChatCellHeight(Msg& msg) const {
     const auto it = byType_.find(msg.typeValue());
     const HeightFunction& height = it != byType_.end() ? it->second : fallback_;

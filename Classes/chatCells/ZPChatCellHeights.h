@@ -3,12 +3,15 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <vector>
 
 class QV_ZPMessageObject;
 
-// The bubble height of a message on the chat screen, by message type: each
-// bubble cell kind answers for its types, and the store asks here when it
-// pages a conversation (QV_ZPMessageObject::getMsgChatHeight). Every kind
+// The bubble height of a message on the chat screen, by message type (the
+// numbers of QV_ZPMessageObject's enum, which key the type table of
+// ZPMessageTypes.h): each bubble cell kind answers for its types, and the
+// store asks here when it pages a conversation
+// (QV_ZPMessageObject::getMsgChatHeight). Every kind
 // starts with a default of its own, measured with the text layout at the
 // chat font size; the app's cells register their own functions over them
 // at start-up. Types without an entry get the base cell's height.
@@ -28,6 +31,8 @@ public:
     void registerHeight(std::initializer_list<int> types, const HeightFunction& height);
     // The base cell's function, for every type without an entry.
     void registerDefaultHeight(HeightFunction height);
+    // The types with a function of their own, in ascending order.
+    std::vector<int> registeredTypes() const;
 
     // The height for the message's type: 0 or more, never NaN (a function
     // that answers otherwise is logged and counts as 0).

@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr std::int32_t kTypeLike = 301;
-constexpr std::int32_t kTypeComment = 302;
-constexpr std::int32_t kTypeMention = 304;
-
 std::string table() { return platform::Database::quoteIdentifier(ZPBlogRemind::kTableName); }
 
 // The signed-in user's database with the table in place, or nullptr.
@@ -143,11 +139,11 @@ bool ZPBlogRemind::insertObj() {
     const std::string t = table();
     std::optional<platform::ResultSet> same;
     const std::int32_t kind = type.value_or(0);
-    if (kind == kTypeLike) {
+    if (kind == QV_ZPMessageObject::kTypeBlogLike) {
         // One like per liker and post, whatever message carried it.
         same = db->executeQuery("select * from " + t + " where objectId = ? and fromUserId = ? and type = ?",
                                 objectId, fromUserId, kind);
-    } else if (kind == kTypeComment || kind == kTypeMention) {
+    } else if (kind == QV_ZPMessageObject::kTypeBlogComment || kind == QV_ZPMessageObject::kTypeBlogMention) {
         same = db->executeQuery("select * from " + t + " where messageId = ? and type = ?", messageId, kind);
     }
     if (same) {

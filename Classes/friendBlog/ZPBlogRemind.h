@@ -35,7 +35,7 @@ public:
     // For a comment that answers somebody: that person's nickname.
     std::optional<std::string> toUserName;
     std::optional<std::string> content;
-    // 301 like, 302 comment, 304 mention.
+    // The message type: kTypeBlogLike, kTypeBlogComment or kTypeBlogMention.
     std::optional<std::int32_t> type;
     // The post's type: 1 text, 2 image, 3 voice, 4 video, 5 file, 6 link.
     std::optional<std::int32_t> msgType;
@@ -56,9 +56,9 @@ public:
     // after the last comma. An objectId without a comma gives the post id
     // only (no msgType, no url).
     void fromObject(const QV_ZPMessageObject& msg);
-    // Stores the record unless an equal reminder is stored: a like (301)
-    // with the same post, liker and type; a comment or mention (302, 304)
-    // with the same message id and type; other types are not checked.
+    // Stores the record unless an equal reminder is stored: a like with the
+    // same post, liker and type; a comment or mention with the same message
+    // id and type; other types are not checked.
     // False for a duplicate (nothing stored) and when the row could not be
     // written.
     bool insertObj();

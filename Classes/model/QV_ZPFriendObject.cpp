@@ -10,6 +10,7 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
+#include "ZPMessageTypes.h"
 #include "ZPServer.h"
 #include "SharedSlot.h"
 
@@ -19,13 +20,6 @@ using platform::SqlValue;
 using Msg = QV_ZPMessageObject;
 
 namespace {
-
-constexpr int kTypeFollow = Msg::kTypeFriendFollow;            // 503
-constexpr int kTypeRecommend = 506;                            // a friend recommended to me
-constexpr int kTypeDeletedForMe = 512;                         // objectId: the partner
-constexpr int kTypeBlackOfDevice = 513;                        // objectId: {from, to}
-constexpr int kTypeUnblackOfDevice = 514;                      // objectId: {from, to}
-constexpr int kTypeDeleteOfDevice = 515;                       // objectId: {from, to}
 
 std::string text(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
 
@@ -41,9 +35,7 @@ std::optional<std::string> textIn(const nlohmann::json& dict, std::string_view k
 
 // Types that change a relation that the message itself names (a deletion,
 // a black-list change of a named party): who sent them matters.
-bool needsAllowedSender(int type) {
-    return type == Msg::kTypeFriendDelete || (type >= kTypeDeletedForMe && type <= kTypeDeleteOfDevice);
-}
+bool needsAllowedSender(int type) { return zpmsgtype::rowOf(type).sender == zpmsgtype::Who::NamedParty; }
 
 // This account: this device, or one of my other clients.
 bool isMyClient(const std::string& sender, const std::string& me) {
@@ -177,11 +169,12 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
     std::optional<std::string> partnerName = mine ? msg.toUserName : msg.fromUserName;
     // Who the message says acted.
     std::optional<std::string> actor = msg.fromUserId;
-    if (t == kTypeDeletedForMe) {
+    if (t == Msg::kTypeFriendDeletedForMe) {
         partnerId = msg.objectId;
         partnerName = QV_getUserNameWithUserId(partnerId);
         actor = partnerId;
-    } else if (t >= kTypeBlackOfDevice && t <= kTypeDeleteOfDevice) {
+    } else if (t == Msg::kTypeFriendBlackOfDevice || t == Msg::kTypeFriendUnblackOfDevice ||
+               t == Msg::kTypeFriendDeleteOfDevice) {
         const auto parties =
             msg.objectId ? nlohmann::json::parse(*msg.objectId, nullptr, false) : nlohmann::json();
         const bool toMe = parties.is_object() && !me.empty() && textIn(parties, "toUserId") == me;
@@ -257,7 +250,7 @@ void blockFriend(QV_ZPFriendObject& friendRow, std::int64_t blockedStatus) {
 void QV_ZPFriendObject::onSendRequest() {
     switch (intOf(type)) {
     case Msg::kTypeFriendRequest:
-    case kTypeFollow:
+    case Msg::kTypeFriendFollow:
         if (currentStatus() <= 0) {
             status = 1;
             doSaveUser();
@@ -271,10 +264,10 @@ void QV_ZPFriendObject::onSendRequest() {
         break;
     case Msg::kTypeFriendUnfollow:
     case Msg::kTypeFriendDelete:
-    case kTypeDeletedForMe:
-    case kTypeDeleteOfDevice: doDelUser(); break;
+    case Msg::kTypeFriendDeletedForMe:
+    case Msg::kTypeFriendDeleteOfDevice: doDelUser(); break;
     case Msg::kTypeFriendBlack:
-    case kTypeBlackOfDevice:
+    case Msg::kTypeFriendBlackOfDevice:
         blockFriend(*this, -1);
         break;
     case Msg::kTypeFriendAddedDirectly:
@@ -284,7 +277,7 @@ void QV_ZPFriendObject::onSendRequest() {
         postFriendPass(notificationObject());
         break;
     case Msg::kTypeFriendUnblack:
-    case kTypeUnblackOfDevice:
+    case Msg::kTypeFriendUnblackOfDevice:
         status = 2;
         doSaveUser();
         break;
@@ -304,7 +297,7 @@ void QV_ZPFriendObject::onReceiveRequest() {
         doMsgForNewUser();
         postFriendPass(notificationObject());
         break;
-    case kTypeFollow:
+    case Msg::kTypeFriendFollow:
         if (current == 1) {
             status = 2;
             doSaveUser();
@@ -317,10 +310,10 @@ void QV_ZPFriendObject::onReceiveRequest() {
         }
         break;
     case Msg::kTypeFriendDelete:
-    case kTypeDeletedForMe:
-    case kTypeDeleteOfDevice: doDelUser(); break;
+    case Msg::kTypeFriendDeletedForMe:
+    case Msg::kTypeFriendDeleteOfDevice: doDelUser(); break;
     case Msg::kTypeFriendBlack:
-    case kTypeBlackOfDevice:
+    case Msg::kTypeFriendBlackOfDevice:
         blockFriend(*this, -2);
         break;
     case Msg::kTypeFriendAddedDirectly:
@@ -329,7 +322,7 @@ void QV_ZPFriendObject::onReceiveRequest() {
         doMsgForNewUser();
         break;
     case Msg::kTypeFriendUnblack:
-    case kTypeUnblackOfDevice:
+    case Msg::kTypeFriendUnblackOfDevice:
         status = 2;
         doSaveUser();
         break;
@@ -408,23 +401,23 @@ std::string QV_ZPFriendObject::getLastContent() const {
     case Msg::kTypeFriendRequest: return mine ? text("Quvo_ZPFriendObject_WaitPass") : body;
     case Msg::kTypeFriendAccepted:
         return text(mine ? "Quvo_ZPFriendObject_Passed" : "Quvo_ZPFriendObject_PassGo");
-    case kTypeFollow: return text(mine ? "Quvo_ZPFriendObject_Followed" : "Quvo_ZPFriendObject_FollowYour");
+    case Msg::kTypeFriendFollow: return text(mine ? "Quvo_ZPFriendObject_Followed" : "Quvo_ZPFriendObject_FollowYour");
     case Msg::kTypeFriendUnfollow:
         return text(mine ? "Quvo_ZPFriendObject_CencalFollowed" : "Quvo_ZPFriendObject_CancelFollow");
     case Msg::kTypeFriendDelete:
-    case kTypeDeleteOfDevice:
+    case Msg::kTypeFriendDeleteOfDevice:
         return mine ? text("ZPAlert_DeleteFirend") + " " + nick : nick + " " + text("Quvo_ZPFriendObject_Deleted");
-    case kTypeRecommend: return mine ? body : text("Quvo_ZPFriendObject_RecomYou");
+    case Msg::kTypeFriendRecommend: return mine ? body : text("Quvo_ZPFriendObject_RecomYou");
     case Msg::kTypeFriendBlack:
-    case kTypeBlackOfDevice:
+    case Msg::kTypeFriendBlackOfDevice:
         return mine ? text("Quvo_ZPFriendObject_AddedBlackList") + " " + nick
                     : nick + " " + text("Quvo_ZPFriendObject_PulledBlack");
     case Msg::kTypeFriendAddedDirectly:
         return text(mine ? "Quvo_ZPFriendObject_AddedFriend" : "Quvo_ZPFriendObject_BeAddFriend");
     case Msg::kTypeFriendUnblack:
-    case kTypeUnblackOfDevice:
+    case Msg::kTypeFriendUnblackOfDevice:
         return (mine ? myNickname() : nick) + " " + text("Quvo_ZPFriendObject_NoBlack");
     case Msg::kTypeFriendFromContacts: return text("ZP_FriendsViaMobileContacts");
-    default: return body; // 502, 511, 512 and any other
+    default: return body; // replies, registered contacts, deletions for me and any other
     }
 }

@@ -16,10 +16,10 @@ class QV_ZPMessageObject;
 
 // The friend-request store: one row per partner in "newFriend" (the list of
 // the new-friends screen; the columns of "friend"), written from every
-// message of the friend-request family (500 to 515), sent or received. The
-// record also applies the event to the partner's row of "friend" (status,
-// deletion, black list, the first chat line) and posts the notices that the
-// contacts and the conversation list observe.
+// message of the friend-request family (isAddFriendMsg()), sent or
+// received. The record also applies the event to the partner's row of
+// "friend" (status, deletion, black list, the first chat line) and posts
+// the notices that the contacts and the conversation list observe.
 //
 // How the XMPP session drives it, per friend-request message:
 // loadFromMessageObj(), doWriteDb(), and for a received message
@@ -30,11 +30,12 @@ class QV_ZPMessageObject;
 // 0 none, 1 one-way, 2 friends.
 //
 // Messages that delete a conversation or block, unblock or befriend a party
-// named in the message (505 and 512 to 515) take effect only when their
-// verified sender may act for it: the partner acting on our relation
-// itself, me (this device or one of my other clients), or a system account
-// of the build setting "systemAccounts". Otherwise they change nothing and
-// leave the record without a partner.
+// named in the message (sender rule Who::NamedParty in their rows of
+// ZPMessageTypes.h) take effect only when their verified sender may act for
+// it: the partner acting on our relation itself, me (this device or one of
+// my other clients), or a system account of the build setting
+// "systemAccounts". Otherwise they change nothing and leave the record
+// without a partner.
 //
 // Main thread only, on the signed-in user's database.
 class QV_ZPFriendObject : public QV_ZPUserBaseObj {

@@ -39,6 +39,11 @@ namespace {
 constexpr double kBurnSecondsPerLine = 10;
 // The text bubble is the screen width less this.
 constexpr double kBubbleWidthInset = 141;
+// The conditions on the type column that the queries write as text.
+constexpr const char* kNoReceipts = msgshared::typeIsNot<Msg::kTypeReadReceipt>;
+constexpr const char* kNoTips = msgshared::typeIsNot<Msg::kTypeTip>;
+constexpr const char* kImagesOnly = msgshared::typeIs<Msg::kTypeImage>;
+constexpr const char* kTextsOnly = msgshared::typeIs<Msg::kTypeText>;
 
 // The peer's table exists (a query makes no new table; the first stored
 // message does) and has the columns the query reads.
@@ -175,7 +180,8 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchMessageListWithUser(con
     const double cleared = clearChatDateWithUserId(peerId);
     auto page = readMessages(db, peerId,
                              "SELECT * FROM " + quotedMsgTableName(peerId) +
-                                 " WHERE (fromUserId=? OR toUserId=?) AND type<>26 AND timeSend>=? AND timeSend>?"
+                                 " WHERE (fromUserId=? OR toUserId=?) AND " + kNoReceipts +
+                                 " AND timeSend>=? AND timeSend>?"
                                  " ORDER BY timeSend DESC, messageNo DESC LIMIT ? OFFSET ?",
                              {peerId, peerId, std::isfinite(startTime) ? startTime : 0.0, cleared, count,
                               std::max<std::int64_t>(offset, 0)},
@@ -190,8 +196,8 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchLatestMessageWithUser(c
     const double cleared = clearChatDateWithUserId(peerId);
     return noneWhenEmpty(readMessages(db, peerId,
                                       "SELECT * FROM " + quotedMsgTableName(peerId) +
-                                          " WHERE (fromUserId=? OR toUserId=?) AND type<>26 AND type<>10 AND "
-                                          "timeSend>? ORDER BY timeSend DESC, messageNo ASC LIMIT 1",
+                                          " WHERE (fromUserId=? OR toUserId=?) AND " + kNoReceipts + " AND " + kNoTips +
+                                          " AND timeSend>? ORDER BY timeSend DESC, messageNo ASC LIMIT 1",
                                       {peerId, peerId, cleared}, {.burn = true}));
 }
 
@@ -201,8 +207,8 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchAllMessageListWithUser(
     const double cleared = clearChatDateWithUserId(peerId);
     return noneWhenEmpty(readMessages(db, peerId,
                                       "SELECT * FROM " + quotedMsgTableName(peerId) +
-                                          " WHERE (fromUserId=? OR toUserId=?) AND type<>26 AND timeSend>?"
-                                          " ORDER BY timeSend ASC, messageNo ASC",
+                                          " WHERE (fromUserId=? OR toUserId=?) AND " + kNoReceipts +
+                                          " AND timeSend>? ORDER BY timeSend ASC, messageNo ASC",
                                       {peerId, peerId, cleared}, {.burn = true}));
 }
 
@@ -230,8 +236,8 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchImageMessageListWithUse
     if (!db || !haveMsgTable(db, peerId)) return std::nullopt;
     const double cleared = clearChatDateWithUserId(peerId);
     return noneWhenEmpty(readMessages(db, peerId,
-                                      "SELECT * FROM " + quotedMsgTableName(peerId) +
-                                          " WHERE type=2 AND timeSend>? ORDER BY timeSend ASC, messageNo ASC",
+                                      "SELECT * FROM " + quotedMsgTableName(peerId) + " WHERE " + kImagesOnly +
+                                          " AND timeSend>? ORDER BY timeSend ASC, messageNo ASC",
                                       {cleared}, {}));
 }
 
@@ -242,8 +248,8 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchSearchMessageWithUserId
     if (!haveMsgTable(db, peerId)) return std::vector<std::shared_ptr<Msg>>();
     const double cleared = clearChatDateWithUserId(peerId);
     return readMessages(db, peerId,
-                        "SELECT * FROM " + quotedMsgTableName(peerId) +
-                            " WHERE type=1 AND content LIKE ? AND timeSend>? ORDER BY timeSend DESC",
+                        "SELECT * FROM " + quotedMsgTableName(peerId) + " WHERE " + kTextsOnly +
+                            " AND content LIKE ? AND timeSend>? ORDER BY timeSend DESC",
                         {"%" + text + "%", cleared}, {});
 }
 
@@ -262,8 +268,8 @@ std::int64_t QV_ZPMessageObject::getLineNumWithUserId(const std::string& peerId)
     auto db = msgshared::myDatabase();
     if (!db || !timeSend || !std::isfinite(*timeSend) || !haveMsgTable(db, peerId)) return 0;
     const double cleared = clearChatDateWithUserId(peerId);
-    auto rs = db->executeQuery("SELECT count(*) FROM " + quotedMsgTableName(peerId) +
-                                   " WHERE timeSend<=? AND type<>26 AND timeSend>?",
+    auto rs = db->executeQuery("SELECT count(*) FROM " + quotedMsgTableName(peerId) + " WHERE timeSend<=? AND " +
+                                   kNoReceipts + " AND timeSend>?",
                                *timeSend, cleared);
     return rs.next() ? rs.int64ForColumn(0) : 0;
 }

@@ -1,4 +1,4 @@
-// Read receipts (type 26): sending one for a message that was read,
+// Read receipts (kTypeReadReceipt): sending one for a message that was read,
 // counting and listing the readers of a group message, and storing pages of
 // the server's history.
 

@@ -2,8 +2,10 @@
 
 // What the message model's files share and no caller needs.
 
+#include <array>
 #include <cstddef>
 #include <memory>
+#include <string_view>
 
 namespace platform {
 class Database;
@@ -19,5 +21,33 @@ inline constexpr std::size_t kMaxNesting = 64;
 // The signed-in user's store (the messages' own idea of who that is); null
 // when nobody is signed in.
 std::shared_ptr<platform::Database> myDatabase();
+
+// A condition on the type column of a message table, as SQL text made from
+// the enum's number at compile time: typeIs<QV_ZPMessageObject::kTypeText>
+// is "type=" and the number, typeIsNot<...> "type<>" and the number. The
+// numbers are written, not bound: a partial index's condition is matched
+// word for word, and the statements' plans stay those of a constant.
+template <bool Equal, int Type>
+struct TypeCondition {
+    static_assert(Type >= 0, "a type number in SQL text is not negative");
+    static constexpr std::array<char, 20> text = [] {
+        std::array<char, 20> out{};
+        std::size_t n = 0;
+        for (const char c : std::string_view(Equal ? "type=" : "type<>")) out[n++] = c;
+        char digits[12] = {};
+        std::size_t count = 0;
+        int rest = Type;
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        while (count > 0) out[n++] = digits[--count];
+        return out;
+    }();
+};
+template <int Type>
+inline constexpr const char* typeIs = TypeCondition<true, Type>::text.data();
+template <int Type>
+inline constexpr const char* typeIsNot = TypeCondition<false, Type>::text.data();
 
 } // namespace msgshared

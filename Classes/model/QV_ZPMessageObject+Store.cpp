@@ -14,6 +14,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
+#include "ZPMessageTypes.h"
 #include "ZPOpenChat.h"
 #include "ZPServer.h"
 #include "TableSchema.h"
@@ -86,7 +87,7 @@ struct IndexDefinition {
 };
 constexpr IndexDefinition kIndexes[] = {
     {"messageId", "messageId", ""},
-    {"receipt", "content, fromUserId", "type=26"},
+    {"receipt", "content, fromUserId", msgshared::typeIs<Msg::kTypeReadReceipt>},
     {"timeSend", "timeSend, messageNo, type, fromUserId, toUserId", ""},
     {"deleteTime", "deleteTime", "deleteTime>0"},
 };
@@ -239,8 +240,8 @@ std::string withPlaceholder(std::string text, const std::string& value) {
 
 std::string localized(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
 
-// The room of a join request (916): "roomJid" of the JSON object in
-// objectId; nullopt when objectId holds no such object.
+// The room of a join request (kTypeRoomJoinVerify): "roomJid" of the JSON
+// object in objectId; nullopt when objectId holds no such object.
 std::optional<std::string> joinRequestRoom(const std::optional<std::string>& objectId) {
     if (!objectId) return std::nullopt;
     const auto parsed = nlohmann::json::parse(*objectId, nullptr, false);
@@ -262,7 +263,8 @@ bool storeRecord(Msg& m, const std::string& userId, const std::string& peerId, b
     if (m.messageId && hasRow(db, "SELECT 1 FROM " + table + " WHERE messageId=? LIMIT 1", {m.messageId}))
         return false; // a repeat
     if (m.typeValue() == Msg::kTypeReadReceipt && m.getIsGroup() &&
-        hasRow(db, "SELECT 1 FROM " + table + " WHERE type=26 AND content=? AND fromUserId=? LIMIT 1",
+        hasRow(db, "SELECT 1 FROM " + table + " WHERE " + msgshared::typeIs<Msg::kTypeReadReceipt> +
+                       " AND content=? AND fromUserId=? LIMIT 1",
                {m.content, m.fromUserId}))
         return false; // that member's receipt for that message is stored already
 
@@ -346,7 +348,7 @@ std::string QV_ZPMessageObject::quotedMsgTableName(const std::string& peerId) {
 
 namespace {
 
-// The room gate of group-control messages (900 to 999, 202): refused when
+// The room gate of room commands (Keep::RoomGate): refused when
 // the room already holds the message; otherwise the room event is posted
 // and the message becomes the room's tip, which must have a text.
 bool passRoomGate(Msg& m) {
@@ -362,6 +364,42 @@ bool passRoomGate(Msg& m) {
         return false;
     }
     return true;
+}
+
+// A received notice of a type kept as a tip (Keep::TipOnReceipt) becomes
+// that tip: a received transfer, a red packet taken or expired (in the room
+// it was sent in, which `room` then names), a screenshot.
+void becomeReceivedTip(Msg& m, std::optional<std::string>& room) {
+    const int t = m.typeValue();
+    m.type = Msg::kTypeTip;
+    m.isShowRemind = true;
+    switch (t) {
+    case Msg::kTypeTransferReceived:
+        m.content = m.fromUserName.value_or(std::string()) + localized("ZP_ReceivedYourTransfer");
+        break;
+    case Msg::kTypeRedPacketTaken:
+    case Msg::kTypeRedPacketExpired: {
+        // The room the packet was sent in; an empty text names none.
+        if (m.objectId && !m.objectId->empty()) {
+            m.toUserId = m.objectId;
+            room = m.objectId;
+            m.isGroup = true;
+        }
+        m.objectId = m.content;
+        if (t == Msg::kTypeRedPacketTaken) {
+            std::string when;
+            if (m.fileSize && *m.fileSize == 1) {
+                const std::string elapsed = redPacketElapsed(m);
+                if (!elapsed.empty()) when = withPlaceholder(localized("ZP_,YourRedEnvelopeIsAt%@"), elapsed);
+            }
+            m.content = m.fromUserName.value_or(std::string()) + localized("ZPRed_whoGet") + when;
+        } else {
+            m.content = localized("ZP_ RedEnvelopeExpired");
+        }
+        break;
+    }
+    default: break; // a screenshot keeps its content
+    }
 }
 
 } // namespace
@@ -390,43 +428,12 @@ bool QV_ZPMessageObject::insert(const std::optional<std::string>& roomJid) {
     } else {
         // Each conversion tests the type as the previous one left it.
         if (isRoomControlMsg() && !passRoomGate(*this)) return false;
-        if (typeValue() == kTypeTransferReceived) {
-            type = kTypeTip;
-            content = fromUserName.value_or(std::string()) + localized("ZP_ReceivedYourTransfer");
-            isShowRemind = true;
-        }
-        if (typeValue() == kTypeRedPacketTaken || typeValue() == kTypeRedPacketExpired) {
-            const bool taken = typeValue() == kTypeRedPacketTaken;
-            type = kTypeTip;
-            isShowRemind = true;
-            // The room the packet was sent in; an empty text names none.
-            if (objectId && !objectId->empty()) {
-                toUserId = objectId;
-                room = objectId;
-                isGroup = true;
-            }
-            objectId = content;
-            if (taken) {
-                std::string when;
-                if (fileSize && *fileSize == 1) {
-                    const std::string elapsed = redPacketElapsed(*this);
-                    if (!elapsed.empty()) when = withPlaceholder(localized("ZP_,YourRedEnvelopeIsAt%@"), elapsed);
-                }
-                content = fromUserName.value_or(std::string()) + localized("ZPRed_whoGet") + when;
-            } else {
-                content = localized("ZP_ RedEnvelopeExpired");
-            }
-        }
-        if (typeValue() == kTypeScreenshot) {
-            type = kTypeTip;
-            isShowRemind = true;
-        }
+        if (zpmsgtype::rowOf(typeValue()).keep == zpmsgtype::Keep::TipOnReceipt) becomeReceivedTip(*this, room);
     }
 
     changeVideoChatContent();
 
-    const int t = typeValue();
-    if (!isVisible() && t != kTypeReadReceipt && !isAddFriendMsg()) {
+    if (zpmsgtype::rowOf(typeValue()).keep == zpmsgtype::Keep::NotKept) {
         copyDatabaseForExtensions();
         return false;
     }

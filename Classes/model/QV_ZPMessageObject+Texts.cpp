@@ -18,6 +18,7 @@
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPUserObject.h"
 #include "TimeUtil.h"
+#include "ZPMessageTypes.h"
 #include "ZPServer.h"
 #include "memberData.h"
 #include "QV_ZPMessageObject+Shared.h"
@@ -32,6 +33,7 @@
 #include <vector>
 
 using nlohmann::json;
+using Msg = QV_ZPMessageObject;
 
 namespace {
 
@@ -210,28 +212,28 @@ enum class Via { Live, History, Server };
 // What a notice text is made of, whichever converter reads the message.
 struct Facts {
     Via via = Via::History;
-    int type = 0;
+    int type = Msg::kTypeNone;
     std::optional<std::string> content;
     std::string sender;
     std::string target;
     bool toMe = false;
     bool self = false;
     bool senderIsMe = false;
-    // 905: the notice's own text.
+    // kTypeRoomNotice: the notice's own text.
     std::string notice;
     // Live: the room is a live room.
     bool liveRoom = false;
-    // Live, 916: `objectId` read as a JSON object.
+    // Live, kTypeRoomJoinVerify: `objectId` read as a JSON object.
     std::optional<json> joinRequest;
-    // History, 401 to 403.
+    // History, a group-file message.
     std::string fileName;
 };
 
 struct Notice {
     // nullopt: the type has no text here.
     std::optional<std::string> text;
-    // Live 904: someone removed someone else; only the room's owner and
-    // administrators keep it.
+    // Live kTypeRoomMemberLeft: someone removed someone else; only the
+    // room's owner and administrators keep it.
     bool managersOnly = false;
 };
 
@@ -258,7 +260,7 @@ std::string onOff(const Facts& f, const char* on, const char* off) {
     return L(numberOr0(f.content) > 0 ? on : off);
 }
 
-// The texts of group control (900 to 999).
+// The texts of room commands (NoticeText::RoomCommand).
 Notice roomControlNotice(const Facts& f) {
     const bool live = f.via == Via::Live;
     const std::string content = nameOf(f.content);
@@ -266,12 +268,12 @@ Notice roomControlNotice(const Facts& f) {
     const std::string& sender = f.sender;
     const std::string& target = f.target;
     switch (f.type) {
-    case 901: return {sender + L("Quvo_ZPMessageObject_UpdateNickName") + content};
-    case 902: return {sender + L("Quvo_ZPMessageObject_UpdateRoomName") + content};
-    case 903:
+    case Msg::kTypeRoomNickname: return {sender + L("Quvo_ZPMessageObject_UpdateNickName") + content};
+    case Msg::kTypeRoomName: return {sender + L("Quvo_ZPMessageObject_UpdateRoomName") + content};
+    case Msg::kTypeRoomDissolved:
         if (f.toMe) return {fillPlaces(L("ZP_DissolutionGroup"), {sender})};
         return {join({sender, L("ZPMessage_delRoom"), ":", content})};
-    case 904:
+    case Msg::kTypeRoomMemberLeft:
         if (live && f.liveRoom) {
             if (f.self) return {sender + L("EXITED_LIVE_ROOM")};
             return {target + L("ZP_LiveVC_kickLive")};
@@ -281,9 +283,9 @@ Notice roomControlNotice(const Facts& f) {
         if (sender == target)
             return {sender + L(live ? "Quvo_ZPRoomMember_QVVC_OutPutRoom" : "Quvo_ZPRoomMember_QuvoVC_OutPutRoom")};
         return {join({sender, L("Quvo_ZPMessageObject_KickOut"), target}), live};
-    case 905: return {sender + L("Quvo_ZPMessageObject_AddNewAdv") + f.notice};
-    case 906:
-    case 928: {
+    case Msg::kTypeRoomNotice: return {sender + L("Quvo_ZPMessageObject_AddNewAdv") + f.notice};
+    case Msg::kTypeRoomMute:
+    case Msg::kTypeLiveMute: {
         const double until = std::trunc(n);
         if (until != 0) {
             const double at = std::fabs(until) > msgshared::kMaxAbsTime ? std::copysign(msgshared::kMaxAbsTime, until) : until;
@@ -292,42 +294,43 @@ Notice roomControlNotice(const Facts& f) {
         }
         return {join({sender, L("Quvo_ZPMessageObject_Yes"), target, L("Quvo_ZPMessageObject_CancelGag")})};
     }
-    case 907:
+    case Msg::kTypeRoomMemberJoined:
         if (f.self) return {sender + L("Quvo_ZPMessageObject_GroupChat")};
         return {join({sender, L("Quvo_ZPMessageObject_InterFriend"), target})};
-    case 913:
-    case 929:
+    case Msg::kTypeRoomAdmin:
+    case Msg::kTypeLiveAdmin:
         if (n == 1) return {join({L("ZPGroup_Owner"), L("Quvo_ZPSetting_QuvoVC_Set"), target, L("ZPMessage_admin")})};
         return {join({L("ZPGroup_Owner"), L("CANCEL_ADMINISTRATOR"), target})};
-    case 914: return {target + L("Enter_LiveRoom")};
-    case 915: return {join({L("ZPGroup_Owner"), L(n == 1 ? "ZP_Enable" : "ZP_Disable"), L("ZP_RoomReadMode")})};
-    case 916:
+    case Msg::kTypeLiveEnter: return {target + L("Enter_LiveRoom")};
+    case Msg::kTypeRoomReadMode:
+        return {join({L("ZPGroup_Owner"), L(n == 1 ? "ZP_Enable" : "ZP_Disable"), L("ZP_RoomReadMode")})};
+    case Msg::kTypeRoomJoinVerify:
         if (!content.empty())
             return {L(n == 1 ? "ZP_GroupOwnersOpenValidation" : "ZP_GroupOwnersCloseValidation")};
         if (live) return {joinRequestText(f)};
         return {L("ZP_GroupInvitationConfirmation")};
-    case 917: return {L(n != 0 ? "ZP_GroupOwnersPrivateGroup" : "ZP_GroupOwnersPublicGroup")};
-    case 918: return {L(n == 1 ? "ZP_GroupOwnersShowMembers" : "ZP_GroupOwnersNotShowMembers")};
-    case 919: return {L(n == 1 ? "ZP_ManagerOpenChat" : "ZP_ManagerOffChat")};
-    case 920: return {onOff(f, "ZP_ManagerOpenSilence", "ZP_ManagerOffSilence")};
-    case 921: return {onOff(f, "ZP_ManagerOpenInviteFriends", "ZP_ManagerOffInviteFriends")};
-    case 922: return {onOff(f, "ZP_ManagerOpenSharedFiles", "ZP_ManagerOffSharedFiles")};
-    case 923: return {onOff(f, "ZP_ManagerOpenMeetings", "ZP_ManagerOffMeetings")};
-    case 924: return {onOff(f, "ZP_ManagerOpenLectures", "ZP_ManagerOffLectures")};
-    case 925: return {quoted(target) + L("ZP_NewGroupManager")};
-    case 927:
+    case Msg::kTypeRoomPrivate: return {L(n != 0 ? "ZP_GroupOwnersPrivateGroup" : "ZP_GroupOwnersPublicGroup")};
+    case Msg::kTypeRoomShowMember: return {L(n == 1 ? "ZP_GroupOwnersShowMembers" : "ZP_GroupOwnersNotShowMembers")};
+    case Msg::kTypeRoomAllowSendCard: return {L(n == 1 ? "ZP_ManagerOpenChat" : "ZP_ManagerOffChat")};
+    case Msg::kTypeRoomMuteAll: return {onOff(f, "ZP_ManagerOpenSilence", "ZP_ManagerOffSilence")};
+    case Msg::kTypeRoomAllowInvite: return {onOff(f, "ZP_ManagerOpenInviteFriends", "ZP_ManagerOffInviteFriends")};
+    case Msg::kTypeRoomAllowUpload: return {onOff(f, "ZP_ManagerOpenSharedFiles", "ZP_ManagerOffSharedFiles")};
+    case Msg::kTypeRoomAllowConference: return {onOff(f, "ZP_ManagerOpenMeetings", "ZP_ManagerOffMeetings")};
+    case Msg::kTypeRoomAllowSpeakCourse: return {onOff(f, "ZP_ManagerOpenLectures", "ZP_ManagerOffLectures")};
+    case Msg::kTypeRoomNewOwner: return {quoted(target) + L("ZP_NewGroupManager")};
+    case Msg::kTypeLiveLeft:
         if (f.self) return {sender + L("EXITED_LIVE_ROOM")};
         return {target + L("ZP_LiveVC_kickLive")};
-    case 930:
+    case Msg::kTypeRoomInvisible:
         if (n == 1)
             return {join({sender, L("Quvo_ZPSetting_QuvoVC_Set"), target, L("ZP_ForTheInvisibleMan")})};
         if (n == -1) return {join({sender, L("ZP_EliminateTheInvisible"), target})};
         if (n == 2) return {join({sender, L("Quvo_ZPSetting_QuvoVC_Set"), target, "为监控人"})};
         if (n == 0) return {join({sender, "取消监控人", target})};
         return {};
-    case 931: return {L(n == 1 ? "ZP_ThisGroupHasBeenDisabled" : "ZP_GroupNotUse")};
-    case 932: return {L("ZP_GroupManagerSetMsgDelTime") + messageLifetime(f.content)};
-    case 934:
+    case Msg::kTypeRoomDisabled: return {L(n == 1 ? "ZP_ThisGroupHasBeenDisabled" : "ZP_GroupNotUse")};
+    case Msg::kTypeRoomMsgDelTime: return {L("ZP_GroupManagerSetMsgDelTime") + messageLifetime(f.content)};
+    case Msg::kTypeRoomSignIn:
         if (f.via == Via::History) return {};
         if (n >= 1) return {f.senderIsMe ? "您开启了群签到功能" : "群主开启群签到功能"};
         return {f.senderIsMe ? "您关闭了群签到功能" : "群主关闭群签到功能"};
@@ -335,38 +338,40 @@ Notice roomControlNotice(const Facts& f) {
     }
 }
 
-// The notice text of a message, as the converter of `f.via` writes it.
+// The notice text of a message, as the converter of `f.via` writes it: the
+// text its type's row names.
 Notice noticeFor(const Facts& f) {
-    if (f.type >= QV_ZPMessageObject::kTypeRoomFirst && f.type <= QV_ZPMessageObject::kTypeRoomLast)
-        return roomControlNotice(f);
+    using zpmsgtype::NoticeText;
+    const NoticeText kind = zpmsgtype::rowOf(f.type).notice;
+    if (kind == NoticeText::RoomCommand) return roomControlNotice(f);
     if (f.via == Via::Live) return {};
     const bool server = f.via == Via::Server;
-    switch (f.type) {
-    case 83: return {f.sender + L("ZPRed_whoGet")};
-    case 86: return {L("ZP_ RedEnvelopeExpired")};
-    case 87:
+    switch (kind) {
+    case NoticeText::PacketTaken: return {f.sender + L("ZPRed_whoGet")};
+    case NoticeText::PacketExpired: return {L("ZP_ RedEnvelopeExpired")};
+    case NoticeText::ShareLink:
         if (server) return {bracketed("ZPLink")};
         return {};
-    case 88:
+    case NoticeText::TransferReceived:
         if (server) {
             if (f.toMe) return {fillPlaces("您已领取%@的转账", {f.sender})};
             return {fillPlaces("%@领取了您的转账", {f.target})};
         }
         if (f.senderIsMe) return {"您已领取了转账"};
         return {fillPlaces("%@领取了%@转账", {f.sender, f.target})};
-    case 202: return {server ? std::string() : std::string(" ")};
-    case 203: return {" "};
-    case 401:
-    case 402:
-    case 403: {
-        const char* key = f.type == 401 ? "ZPMessage_fileUpload"
-                          : f.type == 402 ? "ZPMessage_fileDelete"
-                                          : "ZPMessage_fileDownload";
+    case NoticeText::Recall: return {server ? std::string() : std::string(" ")};
+    case NoticeText::Blank: return {" "};
+    case NoticeText::GroupFile: {
+        const char* key = f.type == Msg::kTypeGroupFileUpload   ? "ZPMessage_fileUpload"
+                          : f.type == Msg::kTypeGroupFileDelete ? "ZPMessage_fileDelete"
+                                                                : "ZPMessage_fileDownload";
         if (server) return {f.sender + L(key)};
         return {join({f.sender, L(key), ":", f.fileName})};
     }
-    default: return {};
+    case NoticeText::None:
+    case NoticeText::RoomCommand: return {};
     }
+    return {};
 }
 
 // The facts of a message record for the live and the history converter.
@@ -395,20 +400,20 @@ namespace {
 // The bracketed labels that the short label and the preview share.
 std::optional<std::string> sharedLabel(int type) {
     switch (type) {
-    case 2: return bracketed("ZP_Image");
-    case 3: return bracketed("ZP_Voice");
-    case 4: return bracketed("ZP_Location");
-    case 5: return bracketed("emojiVC_Emoji");
-    case 6: return bracketed("ZP_Video");
-    case 7: return bracketed("ZPAudio");
-    case 8: return bracketed("ZP_Card");
-    case 9: return bracketed("ZP_File");
-    case 27: return std::string("[专属红包]");
-    case 28: return bracketed("ZP_RED");
-    case 29: return bracketed("ZP_Transfer");
-    case 80:
-    case 81: return bracketed("ZPGraphic");
-    case 82: return bracketed("ZPLink");
+    case Msg::kTypeImage: return bracketed("ZP_Image");
+    case Msg::kTypeVoice: return bracketed("ZP_Voice");
+    case Msg::kTypeLocation: return bracketed("ZP_Location");
+    case Msg::kTypeGif: return bracketed("emojiVC_Emoji");
+    case Msg::kTypeVideo: return bracketed("ZP_Video");
+    case Msg::kTypeAudio: return bracketed("ZPAudio");
+    case Msg::kTypeCard: return bracketed("ZP_Card");
+    case Msg::kTypeFile: return bracketed("ZP_File");
+    case Msg::kTypeExclusiveRedPacket: return std::string("[专属红包]");
+    case Msg::kTypeRedPacket: return bracketed("ZP_RED");
+    case Msg::kTypeTransfer: return bracketed("ZP_Transfer");
+    case Msg::kTypeGraphic:
+    case Msg::kTypeGraphic2: return bracketed("ZPGraphic");
+    case Msg::kTypeLink: return bracketed("ZPLink");
     default: return std::nullopt;
     }
 }
@@ -472,7 +477,7 @@ std::string QV_ZPMessageObject::getLastListContent(const json& item) {
     const auto from = textOf(entry(item, "from"));
     const auto to = textOf(entry(item, "to"));
     const auto content = textOf(entry(item, "content"));
-    int type = 0;
+    int type = kTypeNone;
     if (const auto t = numberIn(textOf(entry(item, "type"))); t && std::trunc(*t) == *t && std::fabs(*t) < 1e9)
         type = static_cast<int>(*t);
 
@@ -519,7 +524,7 @@ bool QV_ZPMessageObject::doNewRemindMsg() {
     Facts f = factsOf(*this, Via::Live);
     f.liveRoom = liveRoom;
     f.joinRequest = std::move(joinRequest);
-    Notice notice = (t >= kTypeRoomFirst && t <= kTypeRoomLast) ? noticeFor(f) : Notice{};
+    Notice notice = zpmsgtype::rowOf(t).notice == zpmsgtype::NoticeText::RoomCommand ? noticeFor(f) : Notice{};
     if (!notice.text || notice.text->empty()) return false;
 
     // 5. Side effects.

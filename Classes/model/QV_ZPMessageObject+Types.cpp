@@ -1,6 +1,6 @@
 // The rules of the message record that depend on nothing but the record:
-// visibility, type families, sent by me, new ids, the file-name setter and
-// the mention test.
+// visibility and type families (read from the type's row, ZPMessageTypes.h),
+// sent by me, new ids, the file-name setter and the mention test.
 
 #include "QV_ZPMessageObject.h"
 
@@ -8,6 +8,7 @@
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
 #include "Uuid.h"
+#include "ZPMessageTypes.h"
 #include "ZPServer.h"
 
 #include <algorithm>
@@ -18,32 +19,18 @@ std::string QV_ZPMessageObject::myUserId() {
     return me ? me->userId : std::string();
 }
 
-bool QV_ZPMessageObject::isVisible() const {
-    const int t = typeValue();
-    if (t > 200) return t == kTypeRecall || t == kTypeRecall2;
-    if (t >= 100 && t <= 120) {
-        return t == kTypeAudioCallCancelled || t == kTypeAudioCallEnded || t == kTypeVideoCallCancelled ||
-               t == kTypeVideoCallEnded;
-    }
-    if (t == kTypeNone || t == kTypeReadReceipt) return false;
-    return t < 100;
-}
+bool QV_ZPMessageObject::isVisible() const { return zpmsgtype::rowOf(typeValue()).chat == zpmsgtype::Chat::Shown; }
 
 bool QV_ZPMessageObject::isRoomControlMsg() const {
-    const int t = typeValue();
-    return (t >= kTypeRoomFirst && t <= kTypeRoomLast) || t == kTypeRecall;
+    return zpmsgtype::rowOf(typeValue()).keep == zpmsgtype::Keep::RoomGate;
 }
 
 bool QV_ZPMessageObject::isAddFriendMsg() const {
-    const int t = typeValue();
-    return t >= kTypeFriendFirst && t <= kTypeFriendLast;
+    return zpmsgtype::rowOf(typeValue()).family == zpmsgtype::Family::Friend;
 }
 
 bool QV_ZPMessageObject::isPinbaMsg() const {
-    switch (typeValue()) {
-    case 11: case 12: case 13: case 14: case 16: case 17: case 19: case 20: case 21: case 31: return true;
-    default: return false;
-    }
+    return zpmsgtype::rowOf(typeValue()).family == zpmsgtype::Family::Pinba;
 }
 
 bool QV_ZPMessageObject::getIsMySend() const {

@@ -39,8 +39,10 @@ class QV_ZPMessageObject : public std::enable_shared_from_this<QV_ZPMessageObjec
 public:
     // ---- message type numbers ---------------------------------------------------
     // One integer space for every feature; the numbers travel in bodies and
-    // sit in the message and conversation tables. Unlisted numbers follow
-    // the visibility rule only (isVisible()).
+    // sit in the message and conversation tables. This is the only place a
+    // number is written: everything else names it. What each type is and
+    // how it is handled is its row in ZPMessageTypes.h; a number not listed
+    // here gets the row of its range (zpmsgtype::rowOf()).
     enum : int {
         kTypeNone = 0,
         kTypeText = 1,
@@ -53,10 +55,21 @@ public:
         kTypeCard = 8,
         kTypeFile = 9,
         kTypeTip = 10,
+        // Kinds this client knows only as drawn like tips (isPinbaMsg()).
+        kTypePinba11 = 11,
+        kTypePinba12 = 12,
+        kTypePinba13 = 13,
+        kTypePinba14 = 14,
+        kTypePinba16 = 16,
+        kTypePinba17 = 17,
+        kTypePinba19 = 19,
+        kTypePinba20 = 20,
+        kTypePinba21 = 21,
         kTypeReadReceipt = 26,
         kTypeExclusiveRedPacket = 27,
         kTypeRedPacket = 28,
         kTypeTransfer = 29,
+        kTypePinba31 = 31,
         kTypeGraphic = 80,
         kTypeGraphic2 = 81,
         kTypeLink = 82,
@@ -76,6 +89,7 @@ public:
         kTypeClearChatHistory = 96,
         kTypeRechargeNotice = 98,
         kTypeWebPayNotice = 99,
+        kTypeChatLast = 99, // an unlisted number up to here is shown (isVisible())
         kTypeAudioCallInvite = 100,
         kTypeAudioCallReady = 101,
         kTypeAudioCallAccepted = 102,
@@ -108,11 +122,16 @@ public:
         kTypeFriendFollow = 503,
         kTypeFriendUnfollow = 504,
         kTypeFriendDelete = 505,
+        kTypeFriendRecommend = 506, // a friend recommended to me
         kTypeFriendBlack = 507,
         kTypeFriendAddedDirectly = 508,
         kTypeFriendUnblack = 509,
         kTypeFriendFromContacts = 510,
         kTypeFriendContactRegistered = 511,
+        kTypeFriendDeletedForMe = 512,  // objectId: the partner
+        kTypeFriendBlackOfDevice = 513,   // objectId: {from, to}
+        kTypeFriendUnblackOfDevice = 514, // objectId: {from, to}
+        kTypeFriendDeleteOfDevice = 515,  // objectId: {from, to}
         kTypeFriendBanned = 516,
         kTypeFriendLast = 599,
         kTypeRoomFirst = 900, // 900 to 999: group-room control
@@ -161,8 +180,8 @@ public:
     // the device suffix). Set by the XMPP session.
     std::optional<std::string> fromId;
     std::optional<std::string> toId;
-    // The message type (see above); unset reads as 0 (typeValue()).
-    std::optional<int> type = 0;
+    // The message type (see above); unset reads as kTypeNone (typeValue()).
+    std::optional<int> type = kTypeNone;
     std::optional<std::string> fromUserId;
     std::optional<std::string> fromUserName;
     // For a group message, the room JID.
@@ -259,8 +278,8 @@ public:
 
     // ---- fields with rules ---------------------------------------------------------
     const std::optional<std::string>& fileName() const { return fileName_; }
-    // Stores the name; unless it equals the one held: a red packet (27, 28)
-    // gets fileSize 1; a message of mine gets the size of the file at that
+    // Stores the name; unless it equals the one held: a red packet
+    // (kTypeExclusiveRedPacket, kTypeRedPacket) gets fileSize 1; a message of mine gets the size of the file at that
     // path (0 when there is none); a received one keeps its fileSize.
     void setFileName(const std::optional<std::string>& value);
     // A new send time on this device's clock: not yet corrected.
@@ -308,15 +327,17 @@ public:
                                      const std::optional<std::string>& messageId);
 
     // ---- type rules ----------------------------------------------------------------
-    // The type as an integer (unset: 0).
-    int typeValue() const { return type.value_or(0); }
+    // The type as an integer (unset: kTypeNone).
+    int typeValue() const { return type.value_or(kTypeNone); }
+    // The next four read the type's row (ZPMessageTypes.h).
     // Whether the message gets a bubble (or a tip line).
     bool isVisible() const;
-    // 900 to 999, or 202.
+    // A room command, which passes the room gate: kTypeRoomFirst to
+    // kTypeRoomLast, and kTypeRecall.
     bool isRoomControlMsg() const;
-    // 500 to 599.
+    // The friend-request protocol: kTypeFriendFirst to kTypeFriendLast.
     bool isAddFriendMsg() const;
-    // 11, 12, 13, 14, 16, 17, 19, 20, 21, 31: drawn like tips.
+    // The kinds drawn like tips (kTypePinba11 ...).
     bool isPinbaMsg() const;
     bool getIsGroup() const { return isGroup; }
     // changeMySend 1: no; 2: yes; otherwise fromUserId equals my user id
@@ -346,9 +367,9 @@ public:
     // Without a signed-in user every operation answers false or nothing and
     // touches no database.
     //
-    // The peer id: "10001" for a friend request (500-599); the room JID
-    // (toUserId) for a group message; otherwise fromUserId when toUserId is
-    // my user id, else toUserId, else fromId.
+    // The peer id: "10001" for a friend request (isAddFriendMsg()); the
+    // room JID (toUserId) for a group message; otherwise fromUserId when
+    // toUserId is my user id, else toUserId, else fromId.
     std::string getTableName() const;
     // "msg_" + peer id as a quoted SQL identifier; empty for a peer id that
     // names no table.
@@ -358,13 +379,15 @@ public:
     // of the store's lookups. False without a user, a valid id or the table.
     static bool checkMsgTableCreated(const std::string& peerId, bool create);
 
-    // Stores the message after the type rules and text conversions, changing
-    // the record in place: for a message of mine the conversation's expiry
-    // (deleteTime), a new id when it has none; received payment and
-    // screenshot notices become tips; group-control messages pass the room
-    // gate and become tips or are dropped; call texts are rewritten. Hidden
-    // messages other than read receipts and friend requests are refused (the
-    // database is still copied for the extensions). `roomJid`, or a group
+    // Stores the message after the type rules and text conversions of its
+    // type's row (`keep`, ZPMessageTypes.h), changing the record in place:
+    // for a message of mine the conversation's expiry (deleteTime), a new id
+    // when it has none; received payment and screenshot notices become tips
+    // (Keep::TipOnReceipt); room commands pass the room gate and become tips
+    // or are dropped (Keep::RoomGate); call texts are rewritten. Types not
+    // kept (Keep::NotKept: the hidden ones other than read receipts and
+    // friend requests) are refused (the database is still copied for the
+    // extensions). `roomJid`, or a group
     // record, stores in the room's table. False: refused, a repeat of a
     // stored message id, a tip without text, or the statement failed.
     // The server clock offset is added to the send time of a message of mine
@@ -398,7 +421,7 @@ public:
     // The row of message id `msgId`: isSend 1, isRead 1, readTime `readTime`
     // (now when none); the record gets the same.
     bool updateIsRead(std::optional<double> readTime, const std::string& msgId);
-    // For a read receipt (26): in a group counts the reader on the read
+    // For a read receipt (kTypeReadReceipt): in a group counts the reader on the read
     // message (updateReadPersons), otherwise marks the read message read at
     // the receipt's send time. False for other types.
     bool updateIsReadWithContent();
@@ -408,7 +431,7 @@ public:
     bool update();
     bool updateFileName();
     // fileName, in the table of the room named by "roomJid" of the JSON
-    // object in objectId (join requests, 916).
+    // object in objectId (join requests, kTypeRoomJoinVerify).
     bool updateNeedVerifyFileName();
     // chatMsgHeight, for the row whose messageId and type both match.
     bool updateChatMsgHeight();
@@ -445,10 +468,11 @@ public:
     // The row's isRead as a boolean; false without a row.
     bool queryIsRead();
 
-    // A group-file message (401 upload, 402 delete, 403 download) becomes a
-    // tip in the room objectId, is stored (the room's unread count goes up)
-    // or marked isRepeat when already stored, and is announced. A message
-    // without a tip text is neither stored nor announced.
+    // A group-file message (kTypeGroupFileUpload, kTypeGroupFileDelete,
+    // kTypeGroupFileDownload) becomes a tip in the room objectId, is stored
+    // (the room's unread count goes up) or marked isRepeat when already
+    // stored, and is announced. A message without a tip text is neither
+    // stored nor announced.
     void doGroupFileMsg();
 
     // ---- queries and change notices
@@ -476,9 +500,9 @@ public:
     // Messages of the given types, newest first; an empty list when none.
     // Burn.
     MessageList fetchAllMessageListWithUserWithTypes(const std::string& peerId, const std::vector<int>& types);
-    // Images (2), oldest first; nullopt when none.
+    // Images (kTypeImage), oldest first; nullopt when none.
     MessageList fetchImageMessageListWithUser(const std::string& peerId);
-    // Texts (1) whose content contains `text` (SQL LIKE: ASCII letters match
+    // Texts (kTypeText) whose content contains `text` (SQL LIKE: ASCII letters match
     // either case, "%" and "_" are wildcards), newest first; empty when none.
     MessageList fetchSearchMessageWithUserId(const std::string& peerId, const std::string& text);
     // Read-and-burn messages not sent by me, newest first; empty when none.
@@ -527,9 +551,9 @@ public:
     // "content", "from", "fromUserName", "to", "toUserName"); the item's
     // "content" for types without a text of their own.
     static std::string getLastListContent(const nlohmann::json& item);
-    // Turns a received group-control message (900 to 999, or 202) into a
-    // tip of the room, with its side effects (901 renames the sender in the
-    // room, 925 and 934 post their notices). False: store nothing - the
+    // Turns a received room command (isRoomControlMsg()) into a tip of the
+    // room, with its side effects (kTypeRoomNickname renames the sender in
+    // the room, kTypeRoomNewOwner and kTypeRoomSignIn post their notices). False: store nothing - the
     // message has no notice text, it concerns no room, it is a removal of
     // someone else that only the owner and administrators see and I am
     // neither (the record then has type 0), or the room already holds it.
@@ -541,18 +565,19 @@ public:
     // (empty when it has none), the content itself when that is no JSON
     // object, empty without content.
     static std::string getContentMsg(const QV_ZPMessageObject& m);
-    // Writes the texts of call messages (100 to 120) into `content`.
+    // Writes the texts of call messages (kTypeAudioCallInvite to
+    // kTypeAudioMeetingInvite) into `content`.
     void changeVideoChatContent();
     // Stores and announces a tip in the chat of `userId` (a user id, or a
     // room JID of 16 characters or more) after a relation or room-blocking
     // change; -1, 0, 1 and 2 have a text, any other status stores nothing.
     static void msgWithFriendStatus(const std::string& userId, int status);
-    // The tip of a group-file message (401 to 403): the sender, what was
-    // done, ":" and the file's name; nullopt for other types.
+    // The tip of a group-file message: the sender, what was done, ":" and
+    // the file's name; nullopt for other types.
     std::optional<std::string> getGroupFileMsgText() const;
 
     // ---- read receipts and history
-    // A read receipt (type 26) carries the id of the message that was read
+    // A read receipt (kTypeReadReceipt) carries the id of the message that was read
     // as its content. In a group the stored receipts are the message's
     // read list.
     //

@@ -64,7 +64,7 @@ std::optional<std::string> plainContentOf(const nlohmann::json& item, std::int64
     return QV_DESUtil::decryptDESStr(content, key).value_or(std::string());
 }
 
-// A room notice (905) of the list, stored as a message of its room.
+// A room notice (kTypeRoomNotice) of the list, stored as a message of its room.
 void storeRoomNotice(const nlohmann::json& item, const nlohmann::json& plainItem) {
     auto notice = std::make_shared<QV_ZPMessageObject>();
     notice->messageId = textIn(item, "messageId");

@@ -167,13 +167,13 @@ public:
 
     // ---- the server's last-chat list --------------------------------------------------
     // Merges the items of the "vornel/getLastChatList" reply into the
-    // conversation rows, in list order: recalls (202), black-listed
+    // conversation rows, in list order: recalls (kTypeRecall), black-listed
     // partners and malformed items are skipped; an item of the conversation
     // open on screen posts kChatVCMessageSync (the whole seconds of its send
     // time, as std::int64_t); a partner with a row gets the item's preview
     // (deciphered first when the item is enciphered), type and whole-second
-    // send time unless the preview is empty, and a room notice (905) is also
-    // stored in the room's table. A partner without a row posts
+    // send time unless the preview is empty, and a room notice
+    // (kTypeRoomNotice) is also stored in the room's table. A partner without a row posts
     // kFriendListRefreshNotification and, 2 seconds later on the main run
     // loop, gets a local opening text line, once per item: a later sync of
     // the same item, or an item whose message is stored already, adds none.

@@ -25,6 +25,7 @@
 #include "UserDefaults.h"
 #include "ZPBlogRemind.h"
 #include "ZPJsonRead.h"
+#include "ZPMessageTypes.h"
 #include "ZPServer.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
@@ -36,6 +37,7 @@
 #include <string>
 
 using Msg = QV_ZPMessageObject;
+using zpmsgtype::Handler;
 using zpdispatch::Incoming;
 using zpdispatch::Outcome;
 using zpdispatch::sameId;
@@ -64,7 +66,7 @@ nlohmann::json objectIn(const std::optional<std::string>& text) {
 // rules meant not to keep it (rather than the write failing). A record
 // whose table cannot be named can never be stored.
 bool refusedByDesign(Msg& m) {
-    if (!m.isVisible() && m.typeValue() != Msg::kTypeReadReceipt && !m.isAddFriendMsg()) return true;
+    if (zpmsgtype::rowOf(m.typeValue()).keep == zpmsgtype::Keep::NotKept) return true;
     if (m.typeValue() == Msg::kTypeTip && (!m.content || m.content->empty())) return true;
     if (m.isRoomControlMsg()) return true;
     if (Msg::quotedMsgTableName(m.getTableName()).empty()) return true;
@@ -102,7 +104,7 @@ Outcome storeOneToOne(Msg& m) {
     return Outcome::NotKept;
 }
 
-// A group-file event (401 to 403): a notice in the room the event names.
+// A group-file event: a notice in the room the event names.
 Outcome groupFileEvent(Msg& m) {
     m.doGroupFileMsg();
     // Without a notice text it stays as it came and is not kept.
@@ -264,8 +266,9 @@ std::shared_ptr<Msg> blankSummary(const std::string& conversation, bool group) {
     return blank;
 }
 
-// 932 with a "roomJid": the room's history was cleared. Without one the
-// number means the room's automatic deletion period, which clears nothing.
+// kTypeRoomMsgDelTime with a "roomJid": the room's history was cleared.
+// Without one the number means the room's automatic deletion period, which
+// clears nothing.
 void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
     Msg& m = *in.msg;
     const std::string roomJid = ZPXMPP::getString(zpjson::entry(in.body(), "roomJid"));
@@ -293,7 +296,8 @@ void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
     center().post(zpsession::kReadDelRefreshNotification, roomJid);
 }
 
-// 96: the peer cleared our chat; so do I, here and on the server.
+// kTypeClearChatHistory: the peer cleared our chat; so do I, here and on
+// the server.
 void chatCleared(ZPXMPP& session, const Msg& m) {
     // The peer's conversation: the verified sender's, or for one of my
     // other clients the one it names.
@@ -307,7 +311,8 @@ void chatCleared(ZPXMPP& session, const Msg& m) {
     center().post(zpsession::kRefreshChatLogNotification);
 }
 
-// 935: my record of a room cleared up to the message's time.
+// kTypeRoomHistoryCleared: my record of a room cleared up to the message's
+// time.
 void roomRecordCleared(const Incoming& in) {
     const Msg& m = *in.msg;
     const std::string room = m.objectId.value_or(std::string());
@@ -391,43 +396,58 @@ void strongReminder(const Msg& m) {
                                                       notice, room);
 }
 
+// ---- payment notices --------------------------------------------------------------------------
+
+// The wallet notification of a payment or bank notice, when its sender may
+// post one; the notice itself is stored either way.
+void paymentNotices(const Incoming& in) {
+    const auto& m = in.msg;
+    if (!zpdispatch::mayPostPaymentNotice(in)) {
+        ZPLOG_WARN("incoming message: a payment notice not from the payment account; stored without wallet notices");
+        return;
+    }
+    switch (m->typeValue()) {
+    case Msg::kTypeRechargeNotice: center().post(zpsession::kBankCardNotification, m); break;
+    case Msg::kTypeWebPayNotice: center().post(zpsession::kH5PaymentNotification, m); break;
+    case Msg::kTypeTransferReceived: center().post(zpsession::kTransferReceiveNotification, m); break;
+    case Msg::kTypeTransferRefunded: center().post(zpsession::kTransferBackNotification, m); break;
+    case Msg::kTypePaymentCodePaid:
+    case Msg::kTypePaymentCodeReceived:
+    case Msg::kTypePaymentCodePaid2:
+    case Msg::kTypePaymentCodeReceived2: center().post(zpsession::kQrPaymentNotification, m); break;
+    default: break;
+    }
+}
+
 // ---- one-to-one and group rules -------------------------------------------------------------------
 
 Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
-    const int type = m->typeValue();
-    switch (type) {
-    case Msg::kTypeTyping:
+    switch (zpmsgtype::rowOf(m->typeValue()).handler) {
+    case Handler::Typing:
         center().post(zpsession::kTypingNotification, m);
         return Outcome::NotKept;
-    case Msg::kTypeBlogLike:
-    case Msg::kTypeBlogComment:
-    case Msg::kTypeBlogMention:
+    case Handler::FeedReminder:
         feedReminder(m);
         return Outcome::NotKept;
-    case Msg::kTypeRoomFaceToFace:
+    case Handler::FaceToFace:
         center().post(zpsession::kRoomFaceNotification, m);
         return Outcome::NotKept;
-    case Msg::kTypeGroupFileUpload:
-    case Msg::kTypeGroupFileDelete:
-    case Msg::kTypeGroupFileDownload:
+    case Handler::GroupFile:
         return groupFileEvent(*m);
-    case Msg::kTypeClearChatHistory:
+    case Handler::ClearChat:
         chatCleared(session, *m);
         break; // the notice itself is stored below
-    case Msg::kTypeRoomHistoryCleared:
+    case Handler::ClearRoomRecord:
         roomRecordCleared(in);
+        return Outcome::NotKept;
+    case Handler::ContactRegistered:
+        center().post(zpsession::kContactRegisteredNotification, m);
         return Outcome::NotKept;
     default:
         break;
     }
-    if (type >= Msg::kTypeFriendFirst && type <= Msg::kTypeFriendLast) {
-        if (type == Msg::kTypeFriendContactRegistered) {
-            center().post(zpsession::kContactRegisteredNotification, m);
-            return Outcome::NotKept;
-        }
-        return session.doReceiveFriendRequest(m) ? Outcome::Stored : Outcome::Failed;
-    }
+    if (m->isAddFriendMsg()) return session.doReceiveFriendRequest(m) ? Outcome::Stored : Outcome::Failed;
     if (m->isRoomControlMsg()) {
         std::string why;
         if (!zpdispatch::mayControlRoom(in, why)) {
@@ -440,14 +460,13 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
 
 Outcome groupRules(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
-    const int type = m->typeValue();
-    if (type == Msg::kTypeRoomHistoryCleared) return Outcome::NotKept;
-    if (type == Msg::kTypeGroupFileUpload || type == Msg::kTypeGroupFileDelete || type == Msg::kTypeGroupFileDownload)
-        return groupFileEvent(*m);
+    const Handler handler = zpmsgtype::rowOf(m->typeValue()).handler;
+    if (handler == Handler::ClearRoomRecord) return Outcome::NotKept;
+    if (handler == Handler::GroupFile) return groupFileEvent(*m);
     m->isGroup = true;
     if (!m->isRoomControlMsg()) m->toUserId = in.sender;
     // (A reply's quoted message is held as JSON text already.)
-    if (in.viaDictionary && type == Msg::kTypeRoomMsgDelTime) roomHistoryCleared(session, in);
+    if (in.viaDictionary && handler == Handler::ClearRoomHistory) roomHistoryCleared(session, in);
     if (m->isRoomControlMsg()) {
         std::string why;
         if (!zpdispatch::mayControlRoom(in, why)) {
@@ -494,28 +513,20 @@ nlohmann::json zpdispatch::Incoming::body() const {
 
 Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
-    const int type = m->typeValue();
-    if (type == Msg::kTypeUserProfileChanged) center().post(zpsession::kUserInfoChangedNotification);
-
-    const bool payment = type == Msg::kTypeRechargeNotice || type == Msg::kTypeWebPayNotice ||
-                         (type >= Msg::kTypeTransferReceived && type <= Msg::kTypePaymentCodeReceived2);
-    const bool paymentAllowed = payment && mayPostPaymentNotice(in);
-    if (payment && !paymentAllowed)
-        ZPLOG_WARN("incoming message: a payment notice not from the payment account; stored without wallet notices");
-    if (paymentAllowed && type == Msg::kTypeRechargeNotice) center().post(zpsession::kBankCardNotification, m);
-    if (paymentAllowed && type == Msg::kTypeWebPayNotice) center().post(zpsession::kH5PaymentNotification, m);
-
-    if (type == Msg::kTypeReadReceipt) return readReceipt(in);
-    if (!m->type || type == Msg::kTypeNone) return Outcome::NotKept;
-    if (type == Msg::kTypeRecall || type == Msg::kTypeRecall2) return recall(session, in);
-    // (The feed and the sync reply clear a room's history in the group rules.)
-    if (type == Msg::kTypeRoomMsgDelTime && !in.viaDictionary) roomHistoryCleared(session, in);
-    if (type == Msg::kTypeFriendBanned) signedOutByServer(session, in);
-    if (type == Msg::kTypeShareLink) m->content = "[" + L("ZPLink") + "]";
-    if (paymentAllowed && type == Msg::kTypeTransferReceived) center().post(zpsession::kTransferReceiveNotification, m);
-    if (paymentAllowed && type == Msg::kTypeTransferRefunded) center().post(zpsession::kTransferBackNotification, m);
-    if (paymentAllowed && type >= Msg::kTypePaymentCodePaid && type <= Msg::kTypePaymentCodeReceived2)
-        center().post(zpsession::kQrPaymentNotification, m);
+    switch (zpmsgtype::rowOf(m->typeValue()).handler) {
+    case Handler::None: return Outcome::NotKept;
+    case Handler::ReadReceipt: return readReceipt(in);
+    case Handler::Recall: return recall(session, in);
+    case Handler::ProfileChanged: center().post(zpsession::kUserInfoChangedNotification); break;
+    case Handler::Payment: paymentNotices(in); break;
+    case Handler::ClearRoomHistory:
+        // (The feed and the sync reply clear a room's history in the group rules.)
+        if (!in.viaDictionary) roomHistoryCleared(session, in);
+        break;
+    case Handler::SignOut: signedOutByServer(session, in); break;
+    case Handler::ShareLink: m->content = "[" + L("ZPLink") + "]"; break;
+    default: break;
+    }
     return ordinary(session, in);
 }
 

@@ -48,8 +48,9 @@ struct Incoming {
     nlohmann::json body() const;
 };
 
-// The message's type decides: stores, announces, applies the side effects
-// its sender is allowed.
+// The message's type decides, through the handler of its row
+// (ZPMessageTypes.h): stores, announces, applies the side effects its
+// sender is allowed.
 Outcome dispatchByType(ZPXMPP& session, Incoming& in);
 
 // ---- who may do what (ZPXMPP+DispatchRules.cpp) ------------------------------------
@@ -68,16 +69,16 @@ int roleInRoom(const std::string& roomJid, const std::string& userId);
 bool isStoredRoom(const std::string& roomJid);
 // A recall of `recalled` (a stored message).
 bool mayRecall(const Incoming& in, const QV_ZPMessageObject& recalled);
-// Clearing the history of the room `roomJid` (932).
+// Clearing the history of the room `roomJid` (kTypeRoomMsgDelTime).
 bool mayClearRoomHistory(const Incoming& in, const std::string& roomJid);
-// Clearing my record of the room `roomJid` (935).
+// Clearing my record of the room `roomJid` (kTypeRoomHistoryCleared).
 bool mayClearRoomRecord(const Incoming& in, const std::string& roomJid);
-// The forced sign-out (516).
+// The forced sign-out (kTypeFriendBanned).
 bool maySignOut(const Incoming& in);
-// The wallet notifications of a payment or bank notice (88 to 93, 98, 99).
+// The wallet notifications of a payment or bank notice (Handler::Payment).
 bool mayPostPaymentNotice(const Incoming& in);
-// A room-control message (900 to 999) other than those with rules of their
-// own; `why` gets the reason of a refusal.
+// A room command (isRoomControlMsg()) other than those with rules of their
+// own, by the sender rule of its row; `why` gets the reason of a refusal.
 bool mayControlRoom(const Incoming& in, std::string& why);
 
 } // namespace zpdispatch

@@ -13,6 +13,7 @@
 #include "QV_ZPUserObject.h"
 #include "TextUtf8.h"
 #include "ZPJsonRead.h"
+#include "ZPMessageTypes.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 using Msg = QV_ZPMessageObject;
+using zpmsgtype::Who;
 using zpdispatch::Incoming;
 using zpdispatch::sameId;
 
@@ -41,58 +43,13 @@ bool isManagerOf(const std::string& roomJid, const std::string& userId) {
     return role == kRoleOwner || role == kRoleAdmin;
 }
 
-// Who may send a room command of a kind (the room itself and system
-// accounts may send every kind).
-enum class Who {
-    Anyone,      // not a change of roles, locks, membership or settings
-    Self,        // a member about himself (leaving, joining); managers about others
-    SelfOrOwner, // a member about himself; the owner about anyone
-    Managers,    // the room's owner or administrators
-    Owner,       // the room's owner
-    Server,      // only the room itself or a system account
-};
-
+// Who may send a room command of a kind: the sender rule of its type's
+// row (ZPMessageTypes.h).
 Who whoMay(const Msg& m) {
-    switch (m.typeValue()) {
-    case Msg::kTypeRoomDissolved:
-    case Msg::kTypeRoomAdmin:
-    case Msg::kTypeRoomNewOwner:
-    case Msg::kTypeLiveAdmin:
-    case Msg::kTypeRoomInvisible:
-    // The room's switches.
-    case Msg::kTypeRoomReadMode:
-    case Msg::kTypeRoomShowMember:
-    case Msg::kTypeRoomAllowSendCard:
-    case Msg::kTypeRoomAllowInvite:
-    case Msg::kTypeRoomAllowUpload:
-    case Msg::kTypeRoomAllowConference:
-    case Msg::kTypeRoomAllowSpeakCourse:
-    case Msg::kTypeRoomSignIn:
-        return Who::Owner;
-    case Msg::kTypeRoomJoinVerify:
-        // Switching the verification on or off; without a content it is a
-        // member's request to have people let in.
-        return m.content && !m.content->empty() ? Who::Managers : Who::Anyone;
-    case Msg::kTypeRoomDisabled:
-        return Who::Server;
-    case Msg::kTypeRoomMemberLeft:
-    case Msg::kTypeRoomMemberJoined:
-    case Msg::kTypeLiveLeft:
-        return Who::Self;
-    case Msg::kTypeRoomNickname:
-        return Who::SelfOrOwner;
-    // What any occupant of a live room or a face-to-face group sends.
-    case Msg::kTypeLiveBarrage:
-    case Msg::kTypeLiveGift:
-    case Msg::kTypeLiveLike:
-    case Msg::kTypeLiveEnter:
-    case Msg::kTypeRoomFaceToFace:
-        return Who::Anyone;
-    default:
-        // Renames, announcements, mutes, the keep time of messages and
-        // every other room command.
-        return Who::Managers;
-    }
+    // Switching the join verification on or off needs its row's rule;
+    // without a content it is a member's request to have people let in.
+    if (m.typeValue() == Msg::kTypeRoomJoinVerify && (!m.content || m.content->empty())) return Who::Anyone;
+    return zpmsgtype::rowOf(m.typeValue()).sender;
 }
 
 // The room a room command is about: "roomJid" of a join request's object,
@@ -126,7 +83,9 @@ bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::str
     case Who::SelfOrOwner: return (role > 0 && sameId(m.toUserId, userId)) || role == kRoleOwner;
     case Who::Managers: return isManagerOf(roomJid, userId);
     case Who::Owner: return role == kRoleOwner;
-    case Who::Server: return false;
+    case Who::Server:
+    case Who::NamedParty:
+    case Who::OwnRule: return false; // no room role sends them
     }
     return false;
 }

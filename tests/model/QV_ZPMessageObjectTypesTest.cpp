@@ -1,7 +1,7 @@
 // The rules of the message record that depend only on the record: which
-// types are shown, the type families, sent by me, new ids, the file-name
-// setter, the mention test, the room events of control messages and the
-// list of live rooms.
+// types are shown, the type families and the type table they read, sent by
+// me, new ids, the file-name setter, the mention test, the room events of
+// control messages and the list of live rooms.
 
 #include "QV_ZPMessageObject.h"
 
@@ -9,11 +9,16 @@
 #include "NotificationCenter.h"
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPRoomRemind.h"
+#include "TestPaths.h"
 #include "UserDefaults.h"
+#include "ZPChatCellHeights.h"
+#include "ZPMessageTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -321,6 +326,43 @@ TEST_F(MessageTypeRulesTest, RoomControlMessagesPostRoomEvents) {
     shared->notify();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0], shared);
+}
+
+// The type table against the enum that keys it: every number the enum
+// names (range bounds aside) has its row and every row a name; a type the
+// chat shows is kept by the store; a room command needs a room role; a
+// cell height is registered for shown types only.
+TEST(MessageTypeTable, OneRowPerNamedTypeAgreeingWithStoreRulesAndCells) {
+    std::ifstream file(zpchat::testing::sourceDir() / "Classes/model/QV_ZPMessageObject.h");
+    ASSERT_TRUE(file);
+    const std::string header{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const auto begin = header.find("enum : int {");
+    ASSERT_NE(begin, std::string::npos);
+    const std::string block = header.substr(begin, header.find("};", begin) - begin);
+    std::map<int, std::string> named;
+    const std::regex entry(R"((kType\w+) = (-?\d+))");
+    for (std::sregex_iterator it(block.begin(), block.end(), entry), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        if (name.ends_with("First") || name.ends_with("Last")) continue;
+        const auto [at, added] = named.emplace(std::stoi((*it)[2]), name);
+        EXPECT_TRUE(added) << name << " has the number of " << at->second;
+    }
+    ASSERT_FALSE(named.empty());
+
+    using namespace zpmsgtype;
+    std::set<int> listed;
+    for (const TypeRow& row : kTypeRows) {
+        listed.insert(row.type);
+        const std::string name = named.count(row.type) ? named[row.type] : std::to_string(row.type);
+        EXPECT_TRUE(named.count(row.type)) << "a row for a number the enum does not name: " << name;
+        if (row.chat == Chat::Shown) EXPECT_NE(row.keep, Keep::NotKept) << name << " is shown but never stored";
+        if (row.family == Family::Room)
+            EXPECT_TRUE(row.sender != Who::NamedParty && row.sender != Who::OwnRule) << name << " needs a room role";
+    }
+    for (const auto& [number, name] : named) EXPECT_TRUE(listed.count(number)) << name << " has no row";
+
+    for (const int type : ZPChatCellHeights::shared().registeredTypes())
+        EXPECT_EQ(rowOf(type).chat, Chat::Shown) << "a cell height for a type the chat never shows: " << type;
 }
 
 TEST_F(MessageTypeRulesTest, LiveRoomListStartsEmpty) {
