@@ -1,20 +1,11 @@
 #include "QV_AppVersionUpdate.h"
 
 #include "AppInfo.h"
-#include "QV_VersionManageTool.h"
+#include "ZPJsonRead.h"
 #include "ZPServer.h"
 #include "SharedSlot.h"
 
 #include <nlohmann/json.hpp>
-
-namespace {
-
-std::string textMember(const nlohmann::json& dict, const char* key) {
-    auto it = dict.find(key);
-    return it == dict.end() ? std::string() : QV_VersionManageTool::textOf(*it);
-}
-
-} // namespace
 
 std::shared_ptr<QV_AppVersionUpdate> QV_AppVersionUpdate::shared() {
     auto& slot = platform::sharedSlot<QV_AppVersionUpdate>();
@@ -31,7 +22,7 @@ void QV_AppVersionUpdate::checkVersion() {
 int64_t QV_AppVersionUpdate::currentVersionNum() {
     std::string digits = platform::AppInfo::shortVersion();
     std::erase(digits, '.');
-    return QV_VersionManageTool::intValueOf(nlohmann::json(digits));
+    return ZPIntegerOfText(digits);
 }
 
 void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
@@ -39,16 +30,16 @@ void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
                                                       const nlohmann::json& /*array*/) {
     if (!aDownload || aDownload->action != "newVersion") return;
     if (!dict.is_object() || !dict.contains("versionNum")) return;
-    const int64_t newest = QV_VersionManageTool::intValueOf(dict["versionNum"]);
+    const int64_t newest = ZPInteger(dict["versionNum"]);
     if (currentVersionNum() >= newest) return;
 
-    std::string link = textMember(dict, "downloadUrl");
-    if (link.empty()) link = textMember(dict, "thirdLoadURL");
+    std::string link = ZPTextOrEmpty(&ZPValueIn(dict, "downloadUrl"));
+    if (link.empty()) link = ZPTextOrEmpty(&ZPValueIn(dict, "thirdLoadURL"));
     auto alert = std::make_shared<AppAlert>();
-    alert->title = textMember(dict, "projectName");
-    alert->message = textMember(dict, "updateContent");
+    alert->title = ZPTextOrEmpty(&ZPValueIn(dict, "projectName"));
+    alert->message = ZPTextOrEmpty(&ZPValueIn(dict, "updateContent"));
     alert->buttons = {kUpdateButtonTitle};
-    if (QV_VersionManageTool::intValueOf(dict.value("forceStatus", nlohmann::json())) != 1)
+    if (ZPInteger(ZPValueIn(dict, "forceStatus")) != 1)
         alert->buttons.push_back(kCancelButtonTitle);
     alert->delegate = weak_from_this();
     shownAlerts_[alert.get()] = {alert, link};

@@ -340,6 +340,8 @@ std::string QV_ZPConstant::LocalizedWithStr(const std::string& key) {
     return it != texts.end() ? it->second : key + kMissingTextSuffix;
 }
 
+std::string localized(const std::string& key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
+
 std::string QV_ZPConstant::sysLanguage() { return ready().sysLanguage; }
 
 double QV_ZPConstant::chatFont() { return ready().chatFont; }

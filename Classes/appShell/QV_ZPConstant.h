@@ -184,3 +184,8 @@ private:
     Impl& ready();
     std::unique_ptr<Impl> impl_;
 };
+
+// The interface text of `key` in the current language:
+// QV_ZPConstant::sharedConstant().LocalizedWithStr(key), for every layer
+// that shows a text.
+std::string localized(const std::string& key);

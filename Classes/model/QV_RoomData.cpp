@@ -1,51 +1,15 @@
 #include "QV_RoomData.h"
 
-#include "ZPJsonRead.h"
 #include "Log.h"
-#include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
-#include "ZPServer.h"
+#include "ZPJsonRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace {
-
-using zpjson::entry;
-using zpjson::int32Of;
-using zpjson::int64Of;
-
-bool truthOf(const nlohmann::json& value) { return QV_VersionManageTool::boolValueOf(value); }
-
-// Texts as they are, numbers in decimal; null for a missing value and for
-// lists and objects.
-std::optional<std::string> textOf(const nlohmann::json& value) {
-    if (ZPIsMissing(value) || value.is_structured()) return std::nullopt;
-    if (value.is_string()) return value.get<std::string>();
-    return QV_VersionManageTool::textOf(value);
-}
-
-// A number with its fraction: JSON numbers, booleans, and texts starting
-// with a number; 0 otherwise and for values that are not finite.
-double doubleOf(const nlohmann::json& value) {
-    double d = 0;
-    if (value.is_number()) {
-        d = value.get<double>();
-    } else if (value.is_boolean()) {
-        d = value.get<bool>() ? 1 : 0;
-    } else if (value.is_string()) {
-        std::string_view s = value.get_ref<const std::string&>();
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
-        if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-        if (std::from_chars(s.data(), s.data() + s.size(), d).ec != std::errc()) d = 0;
-    }
-    return std::isfinite(d) ? d : 0;
-}
 
 bool hasLatinLetter(const std::string& text) {
     return std::any_of(text.begin(), text.end(), [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
@@ -55,51 +19,52 @@ bool hasLatinLetter(const std::string& text) {
 
 void QV_RoomData::QV_getDataFromDict(const nlohmann::json& dict) {
     if (!dict.is_object()) ZPLOG_WARN("room object is not a dictionary; it reads as an empty one");
-    countryId = int32Of(entry(dict, "countryId"));
-    provinceId = int32Of(entry(dict, "provinceId"));
-    cityId = int32Of(entry(dict, "cityId"));
-    areaId = int32Of(entry(dict, "areaId"));
-    maxCount = int32Of(entry(dict, "maxUserSize"));
-    longitude = doubleOf(entry(dict, "longitude"));
-    latitude = doubleOf(entry(dict, "latitude"));
-    name = textOf(entry(dict, "name"));
-    desc = textOf(entry(dict, "desc"));
-    showRead = truthOf(entry(dict, "showRead"));
-    category = int32Of(entry(dict, "category"));
-    createTime = static_cast<double>(int64Of(entry(dict, "createTime")));
-    updateTime = static_cast<double>(int64Of(entry(dict, "updateTime")));
-    isLook = truthOf(entry(dict, "isLook"));
-    isNeedVerify = truthOf(entry(dict, "isNeedVerify"));
-    showMember = truthOf(entry(dict, "showMember"));
-    allowSendCard = truthOf(entry(dict, "allowSendCard"));
-    allowInviteFriend = truthOf(entry(dict, "allowInviteFriend"));
-    allowUploadFile = truthOf(entry(dict, "allowUploadFile"));
-    allowConference = truthOf(entry(dict, "allowConference"));
-    allowSpeakCourse = truthOf(entry(dict, "allowSpeakCourse"));
-    allowForceNotice = truthOf(entry(dict, "allowForceNotice"));
-    allowHostUpdate = truthOf(entry(dict, "allowHostUpdate"));
-    isAttritionNotice = truthOf(entry(dict, "isAttritionNotice"));
-    chatRecordTimeOut = textOf(entry(dict, "chatRecordTimeOut")).value_or("(null)");
-    talkTime = int64Of(entry(dict, "talkTime"));
+    auto value = [&dict](std::string_view key) -> const nlohmann::json& { return ZPValueIn(dict, key); };
+    auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
+    countryId = ZPInteger32(value("countryId"));
+    provinceId = ZPInteger32(value("provinceId"));
+    cityId = ZPInteger32(value("cityId"));
+    areaId = ZPInteger32(value("areaId"));
+    maxCount = ZPInteger32(value("maxUserSize"));
+    longitude = ZPReal(entry("longitude"));
+    latitude = ZPReal(entry("latitude"));
+    name = ZPText(entry("name"));
+    desc = ZPText(entry("desc"));
+    showRead = ZPTruth(entry("showRead"));
+    category = ZPInteger32(value("category"));
+    createTime = static_cast<double>(ZPInteger(value("createTime")));
+    updateTime = static_cast<double>(ZPInteger(value("updateTime")));
+    isLook = ZPTruth(entry("isLook"));
+    isNeedVerify = ZPTruth(entry("isNeedVerify"));
+    showMember = ZPTruth(entry("showMember"));
+    allowSendCard = ZPTruth(entry("allowSendCard"));
+    allowInviteFriend = ZPTruth(entry("allowInviteFriend"));
+    allowUploadFile = ZPTruth(entry("allowUploadFile"));
+    allowConference = ZPTruth(entry("allowConference"));
+    allowSpeakCourse = ZPTruth(entry("allowSpeakCourse"));
+    allowForceNotice = ZPTruth(entry("allowForceNotice"));
+    allowHostUpdate = ZPTruth(entry("allowHostUpdate"));
+    isAttritionNotice = ZPTruth(entry("isAttritionNotice"));
+    chatRecordTimeOut = ZPText(entry("chatRecordTimeOut")).value_or("(null)");
+    talkTime = ZPInteger(value("talkTime"));
 
     // The owner's id only when its text holds no letter (a missing one
     // writes as "(null)"); otherwise the previous id stays.
-    if (const auto owner = textOf(entry(dict, "userId")); owner && !hasLatinLetter(*owner))
-        userId = int64Of(nlohmann::json(*owner));
+    if (const auto owner = ZPText(entry("userId")); owner && !hasLatinLetter(*owner)) userId = ZPIntegerOfText(*owner);
 
-    const auto& id = entry(dict, "id");
-    roomId = textOf(ZPIsMissing(id) ? entry(dict, "roomId") : id);
-    roomJid = textOf(entry(dict, "jid"));
-    subject = textOf(entry(dict, "subject"));
-    note = textOf(entry(entry(dict, "notice"), "text"));
-    if (!note || note->empty()) note = QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_NotAch");
-    userNickName = textOf(entry(dict, "nickname"));
-    lordRemarkName = textOf(entry(dict, "remarkName"));
-    isShowSignIn = int64Of(entry(dict, "isShowSignIn"));
+    const auto* id = entry("id");
+    roomId = ZPText(id ? id : entry("roomId"));
+    roomJid = ZPText(entry("jid"));
+    subject = ZPText(entry("subject"));
+    note = ZPText(ZPEntry(dict, "notice", "text"));
+    if (!note || note->empty()) note = localized("ZP_NotAch");
+    userNickName = ZPText(entry("nickname"));
+    lordRemarkName = ZPText(entry("remarkName"));
+    isShowSignIn = ZPInteger(value("isShowSignIn"));
 
     tableName = roomId.value_or(std::string());
     members.clear();
-    if (const auto& list = entry(dict, "members"); !ZPIsMissing(list)) setMembers(list);
+    if (const auto* list = entry("members")) setMembers(*list);
 }
 
 void QV_RoomData::setMembers(std::vector<std::shared_ptr<memberData>> list) {

@@ -8,8 +8,8 @@
 #include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
+#include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPServer.h"
 #include "SharedSlot.h"
@@ -21,16 +21,9 @@ using Msg = QV_ZPMessageObject;
 
 namespace {
 
-std::string text(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
 std::string myNickname() {
     const auto& myself = ZPServer::sharedServer().myself;
     return myself ? myself->userNickname : std::string();
-}
-
-std::optional<std::string> textIn(const nlohmann::json& dict, std::string_view key) {
-    const auto* v = ZPEntry(dict, key);
-    return v ? ZPServer::textOf(*v) : std::nullopt;
 }
 
 // Types that change a relation that the message itself names (a deletion,
@@ -50,7 +43,7 @@ bool isSystemAccount(const std::string& sender) {
     const nlohmann::json accounts = BuildSettings::shared().value(QV_ZPFriendObject::kSystemAccountsSetting);
     if (!accounts.is_array()) return false;
     for (const auto& account : accounts) {
-        const auto id = ZPServer::textOf(account);
+        const auto id = ZPIdText(&account);
         if (id && !id->empty() && *id == sender) return true;
     }
     return false;
@@ -64,8 +57,6 @@ std::optional<std::string> senderOf(const Msg& msg, const std::string& me) {
     if (msg.getIsMySend() && !me.empty()) return me;
     return std::nullopt;
 }
-
-std::int64_t intOf(const nlohmann::json& value) { return ZPInteger(value); }
 
 } // namespace
 
@@ -177,10 +168,10 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
                t == Msg::kTypeFriendDeleteOfDevice) {
         const auto parties =
             msg.objectId ? nlohmann::json::parse(*msg.objectId, nullptr, false) : nlohmann::json();
-        const bool toMe = parties.is_object() && !me.empty() && textIn(parties, "toUserId") == me;
-        partnerId = parties.is_object() ? textIn(parties, toMe ? "fromUserId" : "toUserId") : std::nullopt;
-        partnerName = parties.is_object() ? textIn(parties, toMe ? "fromUserName" : "toUserName") : std::nullopt;
-        actor = parties.is_object() ? textIn(parties, "fromUserId") : std::nullopt;
+        const bool toMe = !me.empty() && ZPIdText(ZPEntry(parties, "toUserId")) == me;
+        partnerId = ZPIdText(ZPEntry(parties, toMe ? "fromUserId" : "toUserId"));
+        partnerName = ZPIdText(ZPEntry(parties, toMe ? "fromUserName" : "toUserName"));
+        actor = ZPIdText(ZPEntry(parties, "fromUserId"));
         mine = !toMe;
     }
     isMySend = mine ? 1 : 0;
@@ -213,11 +204,11 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
 
 // ---- applying it ------------------------------------------------------------------------------------
 
-bool QV_ZPFriendObject::iActed() const { return intOf(isMySend) != 0; }
+bool QV_ZPFriendObject::iActed() const { return ZPInteger(isMySend) != 0; }
 
 std::int64_t QV_ZPFriendObject::currentStatus() const {
     const auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(userId);
-    return row ? intOf(row->status) : 0;
+    return row ? ZPInteger(row->status) : 0;
 }
 
 void QV_ZPFriendObject::doWriteDb() {
@@ -248,7 +239,7 @@ void blockFriend(QV_ZPFriendObject& friendRow, std::int64_t blockedStatus) {
 } // namespace
 
 void QV_ZPFriendObject::onSendRequest() {
-    switch (intOf(type)) {
+    switch (ZPInteger(type)) {
     case Msg::kTypeFriendRequest:
     case Msg::kTypeFriendFollow:
         if (currentStatus() <= 0) {
@@ -289,7 +280,7 @@ void QV_ZPFriendObject::onReceiveRequest() {
     const std::int64_t current = currentStatus();
     // Blocked either way: only the "newFriend" row follows the events.
     if (current < 0) return;
-    switch (intOf(type)) {
+    switch (ZPInteger(type)) {
     case Msg::kTypeFriendAccepted:
     case Msg::kTypeFriendFromContacts:
         status = 2;
@@ -361,9 +352,9 @@ void QV_ZPFriendObject::doDelUser() {
 
 std::string QV_ZPFriendObject::doMsgForNewUser() {
     const bool mine = iActed();
-    const std::string line = intOf(type) == Msg::kTypeFriendAddedDirectly
-                                 ? text("Quvo_ZPFriendObject_AddedFriend")
-                                 : text(mine ? "Quvo_ZPFriendObject_ChatNow" : "Quvo_ZPFriendObject_StartChat");
+    const std::string line = ZPInteger(type) == Msg::kTypeFriendAddedDirectly
+                                 ? localized("Quvo_ZPFriendObject_AddedFriend")
+                                 : localized(mine ? "Quvo_ZPFriendObject_ChatNow" : "Quvo_ZPFriendObject_StartChat");
     if (userId.empty()) return line;
     const std::string me = myUserId();
     auto msg = std::make_shared<Msg>();
@@ -397,27 +388,29 @@ std::string QV_ZPFriendObject::getLastContent() const {
     const bool mine = iActed();
     const std::string body = content.value_or(std::string());
     const std::string& nick = userNickname;
-    switch (intOf(type)) {
-    case Msg::kTypeFriendRequest: return mine ? text("Quvo_ZPFriendObject_WaitPass") : body;
+    switch (ZPInteger(type)) {
+    case Msg::kTypeFriendRequest: return mine ? localized("Quvo_ZPFriendObject_WaitPass") : body;
     case Msg::kTypeFriendAccepted:
-        return text(mine ? "Quvo_ZPFriendObject_Passed" : "Quvo_ZPFriendObject_PassGo");
-    case Msg::kTypeFriendFollow: return text(mine ? "Quvo_ZPFriendObject_Followed" : "Quvo_ZPFriendObject_FollowYour");
+        return localized(mine ? "Quvo_ZPFriendObject_Passed" : "Quvo_ZPFriendObject_PassGo");
+    case Msg::kTypeFriendFollow:
+        return localized(mine ? "Quvo_ZPFriendObject_Followed" : "Quvo_ZPFriendObject_FollowYour");
     case Msg::kTypeFriendUnfollow:
-        return text(mine ? "Quvo_ZPFriendObject_CencalFollowed" : "Quvo_ZPFriendObject_CancelFollow");
+        return localized(mine ? "Quvo_ZPFriendObject_CencalFollowed" : "Quvo_ZPFriendObject_CancelFollow");
     case Msg::kTypeFriendDelete:
     case Msg::kTypeFriendDeleteOfDevice:
-        return mine ? text("ZPAlert_DeleteFirend") + " " + nick : nick + " " + text("Quvo_ZPFriendObject_Deleted");
-    case Msg::kTypeFriendRecommend: return mine ? body : text("Quvo_ZPFriendObject_RecomYou");
+        return mine ? localized("ZPAlert_DeleteFirend") + " " + nick
+                    : nick + " " + localized("Quvo_ZPFriendObject_Deleted");
+    case Msg::kTypeFriendRecommend: return mine ? body : localized("Quvo_ZPFriendObject_RecomYou");
     case Msg::kTypeFriendBlack:
     case Msg::kTypeFriendBlackOfDevice:
-        return mine ? text("Quvo_ZPFriendObject_AddedBlackList") + " " + nick
-                    : nick + " " + text("Quvo_ZPFriendObject_PulledBlack");
+        return mine ? localized("Quvo_ZPFriendObject_AddedBlackList") + " " + nick
+                    : nick + " " + localized("Quvo_ZPFriendObject_PulledBlack");
     case Msg::kTypeFriendAddedDirectly:
-        return text(mine ? "Quvo_ZPFriendObject_AddedFriend" : "Quvo_ZPFriendObject_BeAddFriend");
+        return localized(mine ? "Quvo_ZPFriendObject_AddedFriend" : "Quvo_ZPFriendObject_BeAddFriend");
     case Msg::kTypeFriendUnblack:
     case Msg::kTypeFriendUnblackOfDevice:
-        return (mine ? myNickname() : nick) + " " + text("Quvo_ZPFriendObject_NoBlack");
-    case Msg::kTypeFriendFromContacts: return text("ZP_FriendsViaMobileContacts");
+        return (mine ? myNickname() : nick) + " " + localized("Quvo_ZPFriendObject_NoBlack");
+    case Msg::kTypeFriendFromContacts: return localized("ZP_FriendsViaMobileContacts");
     default: return body; // replies, registered contacts, deletions for me and any other
     }
 }

@@ -4,7 +4,7 @@
 #include "Log.h"
 #include "QV_ZPUserObject.h"
 #include "TableSchema.h"
-#include "ZPServer.h"
+#include "ZPJsonRead.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
 
@@ -12,30 +12,13 @@
 
 namespace {
 
-// A server value as text: texts as they are, integers in decimal; anything
-// else (missing, a fraction, a list, an object) gives the empty text.
-std::string serverText(const nlohmann::json& dict, const char* key) {
-    auto it = dict.find(key);
-    if (it == dict.end() || ZPIsMissing(*it)) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_unsigned()) return std::to_string(it->get<std::uint64_t>());
-    if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
-    return {};
-}
-
 std::string joinedMemberIds(const nlohmann::json& dict) {
     auto it = dict.find("userIdList");
     if (it == dict.end() || !it->is_array()) return {};
     std::string joined;
     for (const auto& member : *it) {
-        std::string id;
         if (ZPIsMissing(member)) continue;
-        if (member.is_string())
-            id = member.get<std::string>();
-        else if (member.is_number_unsigned())
-            id = std::to_string(member.get<std::uint64_t>());
-        else if (member.is_number_integer())
-            id = std::to_string(member.get<std::int64_t>());
+        const std::string id = ZPIdText(&member).value_or(std::string());
         // A member that cannot stand as one element of the list is dropped.
         if (id.empty() || id.find(',') != std::string::npos) continue;
         if (!joined.empty()) joined += ',';
@@ -68,13 +51,13 @@ std::shared_ptr<QV_ZPLabelObject> QV_ZPLabelObject::labelFromServerDictionary(co
         return nullptr;
     }
     auto label = std::make_shared<QV_ZPLabelObject>();
-    label->groupId = serverText(dict, "groupId");
+    label->groupId = ZPIdText(ZPEntry(dict, "groupId")).value_or(std::string());
     if (label->groupId.empty()) {
         ZPLOG_WARN("label entry of the server has no groupId; skipped");
         return nullptr;
     }
-    label->groupName = serverText(dict, "groupName");
-    label->userId = serverText(dict, "userId");
+    label->groupName = ZPIdText(ZPEntry(dict, "groupName")).value_or(std::string());
+    label->userId = ZPIdText(ZPEntry(dict, "userId")).value_or(std::string());
     label->userIdList = joinedMemberIds(dict);
     return label;
 }

@@ -12,8 +12,8 @@
 #include "Database.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
+#include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPOpenChat.h"
 #include "ZPServer.h"
@@ -237,8 +237,6 @@ std::string withPlaceholder(std::string text, const std::string& value) {
     }
     return text;
 }
-
-std::string localized(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
 
 // The room of a join request (kTypeRoomJoinVerify): "roomJid" of the JSON
 // object in objectId; nullopt when objectId holds no such object.

@@ -26,10 +26,8 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
-#include <system_error>
 #include <vector>
 
 using nlohmann::json;
@@ -37,9 +35,7 @@ using Msg = QV_ZPMessageObject;
 
 namespace {
 
-std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
-std::string bracketed(const char* key) { return "[" + L(key) + "]"; }
+std::string bracketed(const char* key) { return "[" + localized(key) + "]"; }
 
 std::string quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -88,29 +84,13 @@ std::string fillPlaces(std::string_view pattern, const std::vector<std::string>&
 // A name as the texts show it: a missing one reads as empty.
 std::string nameOf(const std::optional<std::string>& name) { return ZPIsMissing(name) ? std::string() : *name; }
 
-bool hasText(const std::optional<std::string>& s) { return !ZPIsMissing(s) && !s->empty(); }
-
 // Two ids that are both there and equal.
 bool sameId(const std::optional<std::string>& a, const std::optional<std::string>& b) {
-    return hasText(a) && hasText(b) && *a == *b;
-}
-
-// A whole text that is a decimal number (spaces around it allowed).
-std::optional<double> numberIn(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    std::string_view s = *text;
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return std::nullopt;
-    double d = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
-    return d;
+    return !ZPIsAbsentText(a) && !ZPIsAbsentText(b) && *a == *b;
 }
 
 // A content in the numeric tests: missing or not a number reads as 0.
-double numberOr0(const std::optional<std::string>& text) { return numberIn(text).value_or(0); }
+double numberOr0(const std::optional<std::string>& text) { return ZPNumberOfText(text).value_or(0); }
 
 // A number written as a whole decimal number (toward zero).
 std::string wholeText(double d) {
@@ -119,49 +99,19 @@ std::string wholeText(double d) {
     return std::to_string(static_cast<std::int64_t>(std::trunc(d)));
 }
 
-using zpjson::textWithinNesting;
-
 // The JSON object that a text holds, or nullopt.
 std::optional<json> objectIn(const std::optional<std::string>& text) {
-    if (!text || !textWithinNesting(*text, msgshared::kMaxNesting)) return std::nullopt;
+    if (!text || !ZPTextWithinNesting(*text, msgshared::kMaxNesting)) return std::nullopt;
     json v = json::parse(*text, nullptr, false);
     if (!v.is_object()) return std::nullopt;
     return v;
 }
 
-// A JSON value as text: texts as they are, numbers in decimal, objects and
-// arrays as JSON text; nullopt for null, booleans and a missing value.
-std::optional<std::string> textOf(const json* v) {
-    if (!v || v->is_null() || v->is_boolean()) return std::nullopt;
-    if (v->is_string()) return v->get<std::string>();
-    if (v->is_number_unsigned()) return std::to_string(v->get<std::uint64_t>());
-    if (v->is_number_integer()) return std::to_string(v->get<std::int64_t>());
-    return v->dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-const json* entry(const json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-bool truthy(const json* v) {
-    if (!v || v->is_null()) return false;
-    if (v->is_boolean()) return v->get<bool>();
-    if (v->is_number()) return v->get<double>() != 0;
-    if (v->is_string()) {
-        const auto& s = v->get_ref<const std::string&>();
-        return s == "true" || numberIn(s).value_or(0) != 0;
-    }
-    return false;
-}
-
 // The ids of a join request: its "userIds" text split at "," (empty
 // entries do not count), or the entries of an array.
-std::size_t idCount(const json* ids) {
-    if (!ids) return 0;
-    if (ids->is_array()) return ids->size();
-    const auto text = textOf(ids);
+std::size_t idCount(const json& ids) {
+    if (ids.is_array()) return ids.size();
+    const auto text = ZPTextAsWritten(ids);
     if (!text) return 0;
     std::size_t count = 0;
     std::size_t start = 0;
@@ -190,16 +140,16 @@ int myRoleIn(const std::string& roomId) {
 
 // The room id of a room's conversation row, looked up by its JID.
 std::optional<std::string> roomIdOf(const std::optional<std::string>& roomJid) {
-    if (!hasText(roomJid)) return std::nullopt;
+    if (ZPIsAbsentText(roomJid)) return std::nullopt;
     const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*roomJid);
-    if (!row || !hasText(row->roomId)) return std::nullopt;
+    if (!row || ZPIsAbsentText(row->roomId)) return std::nullopt;
     return row->roomId;
 }
 
 // A member of a room by user id, or null.
 std::shared_ptr<memberData> memberOf(const std::optional<std::string>& roomId,
                                      const std::optional<std::string>& userId) {
-    if (!roomId || !hasText(userId)) return nullptr;
+    if (!roomId || ZPIsAbsentText(userId)) return nullptr;
     memberData finder;
     finder.roomId = roomId;
     return finder.getCardNameById(*userId);
@@ -238,26 +188,28 @@ struct Notice {
 };
 
 std::string messageLifetime(const std::optional<std::string>& content) {
-    const double d = numberIn(content).value_or(0);
-    if (d <= 0) return L("ZP_Forever");
-    if (d == 0.04) return L("ZP_OneHour");
-    if (d == 1) return L("ZP_OneDay");
-    if (d == 7) return L("ZP_OneWeeks");
-    if (d == 30) return L("ZP_OneMonth");
-    if (d == 90) return L("ZP_OneQuarter");
-    return L("ZP_OneYear");
+    const double d = ZPNumberOfText(content).value_or(0);
+    if (d <= 0) return localized("ZP_Forever");
+    if (d == 0.04) return localized("ZP_OneHour");
+    if (d == 1) return localized("ZP_OneDay");
+    if (d == 7) return localized("ZP_OneWeeks");
+    if (d == 30) return localized("ZP_OneMonth");
+    if (d == 90) return localized("ZP_OneQuarter");
+    return localized("ZP_OneYear");
 }
 
 std::string joinRequestText(const Facts& f) {
     const json* request = f.joinRequest ? &*f.joinRequest : nullptr;
-    if (request && truthy(entry(*request, "isInvite"))) return f.sender + L("ZP_JoinTheGroupToConfirm");
-    const std::size_t count = request ? idCount(entry(*request, "userIds")) : 0;
-    return join({quoted(f.sender), L("ZP_WouldLikeToInvite"), std::to_string(count), L("ZP_JoinGroupToConfirm")});
+    if (request && ZPStrictTruth(ZPValueIn(*request, "isInvite")))
+        return f.sender + localized("ZP_JoinTheGroupToConfirm");
+    const std::size_t count = request ? idCount(ZPValueIn(*request, "userIds")) : 0;
+    return join({quoted(f.sender), localized("ZP_WouldLikeToInvite"), std::to_string(count),
+                 localized("ZP_JoinGroupToConfirm")});
 }
 
 // By the content: "on" for a number above 0.
 std::string onOff(const Facts& f, const char* on, const char* off) {
-    return L(numberOr0(f.content) > 0 ? on : off);
+    return localized(numberOr0(f.content) > 0 ? on : off);
 }
 
 // The texts of room commands (NoticeText::RoomCommand).
@@ -268,68 +220,75 @@ Notice roomControlNotice(const Facts& f) {
     const std::string& sender = f.sender;
     const std::string& target = f.target;
     switch (f.type) {
-    case Msg::kTypeRoomNickname: return {sender + L("Quvo_ZPMessageObject_UpdateNickName") + content};
-    case Msg::kTypeRoomName: return {sender + L("Quvo_ZPMessageObject_UpdateRoomName") + content};
+    case Msg::kTypeRoomNickname: return {sender + localized("Quvo_ZPMessageObject_UpdateNickName") + content};
+    case Msg::kTypeRoomName: return {sender + localized("Quvo_ZPMessageObject_UpdateRoomName") + content};
     case Msg::kTypeRoomDissolved:
-        if (f.toMe) return {fillPlaces(L("ZP_DissolutionGroup"), {sender})};
-        return {join({sender, L("ZPMessage_delRoom"), ":", content})};
+        if (f.toMe) return {fillPlaces(localized("ZP_DissolutionGroup"), {sender})};
+        return {join({sender, localized("ZPMessage_delRoom"), ":", content})};
     case Msg::kTypeRoomMemberLeft:
         if (live && f.liveRoom) {
-            if (f.self) return {sender + L("EXITED_LIVE_ROOM")};
-            return {target + L("ZP_LiveVC_kickLive")};
+            if (f.self) return {sender + localized("EXITED_LIVE_ROOM")};
+            return {target + localized("ZP_LiveVC_kickLive")};
         }
-        if (f.self) return {sender + L("Quvo_ZPMessageObject_OutGroupChat")};
-        if (f.toMe) return {fillPlaces(L("ZP_OutOfTheGroup"), {sender})};
+        if (f.self) return {sender + localized("Quvo_ZPMessageObject_OutGroupChat")};
+        if (f.toMe) return {fillPlaces(localized("ZP_OutOfTheGroup"), {sender})};
         if (sender == target)
-            return {sender + L(live ? "Quvo_ZPRoomMember_QVVC_OutPutRoom" : "Quvo_ZPRoomMember_QuvoVC_OutPutRoom")};
-        return {join({sender, L("Quvo_ZPMessageObject_KickOut"), target}), live};
-    case Msg::kTypeRoomNotice: return {sender + L("Quvo_ZPMessageObject_AddNewAdv") + f.notice};
+            return {sender +
+                    localized(live ? "Quvo_ZPRoomMember_QVVC_OutPutRoom" : "Quvo_ZPRoomMember_QuvoVC_OutPutRoom")};
+        return {join({sender, localized("Quvo_ZPMessageObject_KickOut"), target}), live};
+    case Msg::kTypeRoomNotice: return {sender + localized("Quvo_ZPMessageObject_AddNewAdv") + f.notice};
     case Msg::kTypeRoomMute:
     case Msg::kTypeLiveMute: {
         const double until = std::trunc(n);
         if (until != 0) {
             const double at = std::fabs(until) > msgshared::kMaxAbsTime ? std::copysign(msgshared::kMaxAbsTime, until) : until;
-            return {join({sender, L("Quvo_ZPMessageObject_Yes"), target, L("Quvo_ZPMessageObject_SetGagWithTime"),
+            return {join({sender, localized("Quvo_ZPMessageObject_Yes"), target,
+                          localized("Quvo_ZPMessageObject_SetGagWithTime"),
                           TimeUtil::formatDate(at, "MM-dd HH:mm")})};
         }
-        return {join({sender, L("Quvo_ZPMessageObject_Yes"), target, L("Quvo_ZPMessageObject_CancelGag")})};
+        return {join(
+            {sender, localized("Quvo_ZPMessageObject_Yes"), target, localized("Quvo_ZPMessageObject_CancelGag")})};
     }
     case Msg::kTypeRoomMemberJoined:
-        if (f.self) return {sender + L("Quvo_ZPMessageObject_GroupChat")};
-        return {join({sender, L("Quvo_ZPMessageObject_InterFriend"), target})};
+        if (f.self) return {sender + localized("Quvo_ZPMessageObject_GroupChat")};
+        return {join({sender, localized("Quvo_ZPMessageObject_InterFriend"), target})};
     case Msg::kTypeRoomAdmin:
     case Msg::kTypeLiveAdmin:
-        if (n == 1) return {join({L("ZPGroup_Owner"), L("Quvo_ZPSetting_QuvoVC_Set"), target, L("ZPMessage_admin")})};
-        return {join({L("ZPGroup_Owner"), L("CANCEL_ADMINISTRATOR"), target})};
-    case Msg::kTypeLiveEnter: return {target + L("Enter_LiveRoom")};
+        if (n == 1)
+            return {join({localized("ZPGroup_Owner"), localized("Quvo_ZPSetting_QuvoVC_Set"), target,
+                          localized("ZPMessage_admin")})};
+        return {join({localized("ZPGroup_Owner"), localized("CANCEL_ADMINISTRATOR"), target})};
+    case Msg::kTypeLiveEnter: return {target + localized("Enter_LiveRoom")};
     case Msg::kTypeRoomReadMode:
-        return {join({L("ZPGroup_Owner"), L(n == 1 ? "ZP_Enable" : "ZP_Disable"), L("ZP_RoomReadMode")})};
+        return {join({localized("ZPGroup_Owner"), localized(n == 1 ? "ZP_Enable" : "ZP_Disable"),
+                      localized("ZP_RoomReadMode")})};
     case Msg::kTypeRoomJoinVerify:
         if (!content.empty())
-            return {L(n == 1 ? "ZP_GroupOwnersOpenValidation" : "ZP_GroupOwnersCloseValidation")};
+            return {localized(n == 1 ? "ZP_GroupOwnersOpenValidation" : "ZP_GroupOwnersCloseValidation")};
         if (live) return {joinRequestText(f)};
-        return {L("ZP_GroupInvitationConfirmation")};
-    case Msg::kTypeRoomPrivate: return {L(n != 0 ? "ZP_GroupOwnersPrivateGroup" : "ZP_GroupOwnersPublicGroup")};
-    case Msg::kTypeRoomShowMember: return {L(n == 1 ? "ZP_GroupOwnersShowMembers" : "ZP_GroupOwnersNotShowMembers")};
-    case Msg::kTypeRoomAllowSendCard: return {L(n == 1 ? "ZP_ManagerOpenChat" : "ZP_ManagerOffChat")};
+        return {localized("ZP_GroupInvitationConfirmation")};
+    case Msg::kTypeRoomPrivate: return {localized(n != 0 ? "ZP_GroupOwnersPrivateGroup" : "ZP_GroupOwnersPublicGroup")};
+    case Msg::kTypeRoomShowMember:
+        return {localized(n == 1 ? "ZP_GroupOwnersShowMembers" : "ZP_GroupOwnersNotShowMembers")};
+    case Msg::kTypeRoomAllowSendCard: return {localized(n == 1 ? "ZP_ManagerOpenChat" : "ZP_ManagerOffChat")};
     case Msg::kTypeRoomMuteAll: return {onOff(f, "ZP_ManagerOpenSilence", "ZP_ManagerOffSilence")};
     case Msg::kTypeRoomAllowInvite: return {onOff(f, "ZP_ManagerOpenInviteFriends", "ZP_ManagerOffInviteFriends")};
     case Msg::kTypeRoomAllowUpload: return {onOff(f, "ZP_ManagerOpenSharedFiles", "ZP_ManagerOffSharedFiles")};
     case Msg::kTypeRoomAllowConference: return {onOff(f, "ZP_ManagerOpenMeetings", "ZP_ManagerOffMeetings")};
     case Msg::kTypeRoomAllowSpeakCourse: return {onOff(f, "ZP_ManagerOpenLectures", "ZP_ManagerOffLectures")};
-    case Msg::kTypeRoomNewOwner: return {quoted(target) + L("ZP_NewGroupManager")};
+    case Msg::kTypeRoomNewOwner: return {quoted(target) + localized("ZP_NewGroupManager")};
     case Msg::kTypeLiveLeft:
-        if (f.self) return {sender + L("EXITED_LIVE_ROOM")};
-        return {target + L("ZP_LiveVC_kickLive")};
+        if (f.self) return {sender + localized("EXITED_LIVE_ROOM")};
+        return {target + localized("ZP_LiveVC_kickLive")};
     case Msg::kTypeRoomInvisible:
         if (n == 1)
-            return {join({sender, L("Quvo_ZPSetting_QuvoVC_Set"), target, L("ZP_ForTheInvisibleMan")})};
-        if (n == -1) return {join({sender, L("ZP_EliminateTheInvisible"), target})};
-        if (n == 2) return {join({sender, L("Quvo_ZPSetting_QuvoVC_Set"), target, "为监控人"})};
+            return {join({sender, localized("Quvo_ZPSetting_QuvoVC_Set"), target, localized("ZP_ForTheInvisibleMan")})};
+        if (n == -1) return {join({sender, localized("ZP_EliminateTheInvisible"), target})};
+        if (n == 2) return {join({sender, localized("Quvo_ZPSetting_QuvoVC_Set"), target, "为监控人"})};
         if (n == 0) return {join({sender, "取消监控人", target})};
         return {};
-    case Msg::kTypeRoomDisabled: return {L(n == 1 ? "ZP_ThisGroupHasBeenDisabled" : "ZP_GroupNotUse")};
-    case Msg::kTypeRoomMsgDelTime: return {L("ZP_GroupManagerSetMsgDelTime") + messageLifetime(f.content)};
+    case Msg::kTypeRoomDisabled: return {localized(n == 1 ? "ZP_ThisGroupHasBeenDisabled" : "ZP_GroupNotUse")};
+    case Msg::kTypeRoomMsgDelTime: return {localized("ZP_GroupManagerSetMsgDelTime") + messageLifetime(f.content)};
     case Msg::kTypeRoomSignIn:
         if (f.via == Via::History) return {};
         if (n >= 1) return {f.senderIsMe ? "您开启了群签到功能" : "群主开启群签到功能"};
@@ -347,8 +306,8 @@ Notice noticeFor(const Facts& f) {
     if (f.via == Via::Live) return {};
     const bool server = f.via == Via::Server;
     switch (kind) {
-    case NoticeText::PacketTaken: return {f.sender + L("ZPRed_whoGet")};
-    case NoticeText::PacketExpired: return {L("ZP_ RedEnvelopeExpired")};
+    case NoticeText::PacketTaken: return {f.sender + localized("ZPRed_whoGet")};
+    case NoticeText::PacketExpired: return {localized("ZP_ RedEnvelopeExpired")};
     case NoticeText::ShareLink:
         if (server) return {bracketed("ZPLink")};
         return {};
@@ -365,8 +324,8 @@ Notice noticeFor(const Facts& f) {
         const char* key = f.type == Msg::kTypeGroupFileUpload   ? "ZPMessage_fileUpload"
                           : f.type == Msg::kTypeGroupFileDelete ? "ZPMessage_fileDelete"
                                                                 : "ZPMessage_fileDownload";
-        if (server) return {f.sender + L(key)};
-        return {join({f.sender, L(key), ":", f.fileName})};
+        if (server) return {f.sender + localized(key)};
+        return {join({f.sender, localized(key), ":", f.fileName})};
     }
     case NoticeText::None:
     case NoticeText::RoomCommand: return {};
@@ -431,17 +390,17 @@ std::string QV_ZPMessageObject::getLastContent() const {
     switch (t) {
     case kTypeTransfer:
         text = bracketed("ZP_Transfer");
-        if (getIsMySend()) text += L("ZP_WaitForYourFriend'sConfirmation");
+        if (getIsMySend()) text += localized("ZP_WaitForYourFriend'sConfirmation");
         break;
     case kTypeShake: text = bracketed("ZP_Shake"); break;
     case kTypeChatRecord: text = bracketed("ZP_ChatRecord"); break;
     case kTypeShareLink: text = bracketed("ZPLink"); break;
-    case kTypeTransferReceived: text = bracketed("ZP_Transfer") + L("ZP_TheFriendHasConfirmedTheCharge"); break;
-    case kTypeTransferRefunded: text = L("ZP_RefundNoticeOfOverdueTransfer"); break;
+    case kTypeTransferReceived: text = bracketed("ZP_Transfer") + localized("ZP_TheFriendHasConfirmedTheCharge"); break;
+    case kTypeTransferRefunded: text = localized("ZP_RefundNoticeOfOverdueTransfer"); break;
     case kTypePaymentCodePaid:
-    case kTypePaymentCodePaid2: text = L("ZP_NoticeOfPayment"); break;
+    case kTypePaymentCodePaid2: text = localized("ZP_NoticeOfPayment"); break;
     case kTypePaymentCodeReceived:
-    case kTypePaymentCodeReceived2: text = L("ZP_ReceiptNotice"); break;
+    case kTypePaymentCodeReceived2: text = localized("ZP_ReceiptNotice"); break;
     case kTypeRechargeNotice:
     case kTypeWebPayNotice: text = "充值通知"; break;
     default: text = getTypeName(); break;
@@ -455,14 +414,14 @@ std::string QV_ZPMessageObject::getLastContent() const {
     const auto sender = memberOf(roomId, fromUserId);
     const int myRole = roomId ? myRoleIn(*roomId) : 0;
     std::string remark;
-    if (hasText(fromUserId)) {
+    if (!ZPIsAbsentText(fromUserId)) {
         if (const auto contact = QV_ZPUserObject::sharedUserInstance()->getUserById(*fromUserId))
             remark = nameOf(contact->remarkName);
     }
     std::string name;
-    if (myRole == 1 && sender && hasText(sender->lordRemarkName)) name = *sender->lordRemarkName;
+    if (myRole == 1 && sender && !ZPIsAbsentText(sender->lordRemarkName)) name = *sender->lordRemarkName;
     else if (!remark.empty()) name = remark;
-    else if (sender && hasText(sender->userNickName)) name = *sender->userNickName;
+    else if (sender && !ZPIsAbsentText(sender->userNickName)) name = *sender->userNickName;
     else name = *fromUserName;
     // A sender without any name gets no prefix (it would read ":text").
     if (name.empty()) return text;
@@ -474,26 +433,27 @@ std::string QV_ZPMessageObject::getLastContent() const {
 std::string QV_ZPMessageObject::getLastListContent(const json& item) {
     if (!item.is_object()) return std::string();
     const std::string me = myUserId();
-    const auto from = textOf(entry(item, "from"));
-    const auto to = textOf(entry(item, "to"));
-    const auto content = textOf(entry(item, "content"));
+    const auto from = ZPTextAsWritten(ZPValueIn(item, "from"));
+    const auto to = ZPTextAsWritten(ZPValueIn(item, "to"));
+    const auto content = ZPTextAsWritten(ZPValueIn(item, "content"));
     int type = kTypeNone;
-    if (const auto t = numberIn(textOf(entry(item, "type"))); t && std::trunc(*t) == *t && std::fabs(*t) < 1e9)
+    if (const auto t = ZPNumberOfText(ZPTextAsWritten(ZPValueIn(item, "type")));
+        t && std::trunc(*t) == *t && std::fabs(*t) < 1e9)
         type = static_cast<int>(*t);
 
     Facts f;
     f.via = Via::Server;
     f.type = type;
     f.content = content;
-    f.sender = nameOf(textOf(entry(item, "fromUserName")));
-    f.target = nameOf(textOf(entry(item, "toUserName")));
+    f.sender = nameOf(ZPTextAsWritten(ZPValueIn(item, "fromUserName")));
+    f.target = nameOf(ZPTextAsWritten(ZPValueIn(item, "toUserName")));
     f.toMe = !me.empty() && sameId(to, me);
     f.self = sameId(to, from);
     f.senderIsMe = !me.empty() && sameId(from, me);
     if (type == kTypeRoomNotice) {
         f.notice = content.value_or(std::string());
         if (const auto notice = objectIn(content)) {
-            if (const auto text = textOf(entry(*notice, "text")); text && !text->empty()) f.notice = *text;
+            if (const auto text = ZPTextAsWritten(ZPValueIn(*notice, "text")); text && !text->empty()) f.notice = *text;
         }
     }
     auto notice = noticeFor(f);
@@ -510,15 +470,15 @@ bool QV_ZPMessageObject::doNewRemindMsg() {
     std::optional<json> joinRequest;
     if (t == kTypeRoomJoinVerify) {
         joinRequest = objectIn(objectId);
-        if (joinRequest) room = textOf(entry(*joinRequest, "roomJid"));
+        if (joinRequest) room = ZPTextAsWritten(ZPValueIn(*joinRequest, "roomJid"));
     }
-    if (!hasText(room)) return false; // a notice needs a room to go to
+    if (ZPIsAbsentText(room)) return false; // a notice needs a room to go to
     const bool liveRoom = QV_ZPLiveJid_QVManager::containsJid(*room);
 
     // 3. The sender's card name in the room replaces the name sent.
     const auto roomId = roomIdOf(room);
     auto sender = memberOf(roomId, fromUserId);
-    if (sender && hasText(sender->cardName)) fromUserName = sender->cardName;
+    if (sender && !ZPIsAbsentText(sender->cardName)) fromUserName = sender->cardName;
 
     // 4. The text; without one nothing is stored.
     Facts f = factsOf(*this, Via::Live);
@@ -573,7 +533,8 @@ void QV_ZPMessageObject::setRemindMsg(QV_ZPMessageObject& m) {
 
 std::string QV_ZPMessageObject::getContentMsg(const QV_ZPMessageObject& m) {
     if (ZPIsMissing(m.content)) return std::string();
-    if (const auto notice = objectIn(m.content)) return textOf(entry(*notice, "text")).value_or(std::string());
+    if (const auto notice = objectIn(m.content))
+        return ZPTextAsWritten(ZPValueIn(*notice, "text")).value_or(std::string());
     return *m.content;
 }
 
@@ -581,26 +542,27 @@ void QV_ZPMessageObject::changeVideoChatContent() {
     const int t = typeValue();
     if (t < kTypeAudioCallInvite || t > kTypeAudioMeetingInvite) return;
     const bool video = t >= kTypeVideoCallInvite && t <= kTypeVideoCallEnded;
-    const std::string kind = L(video ? "ZPSip_Videocall" : "ZPSip_Audiocall");
+    const std::string kind = localized(video ? "ZPSip_Videocall" : "ZPSip_Audiocall");
     const double length = timeLen && std::isfinite(*timeLen) ? *timeLen : 0;
     switch (t) {
     case kTypeAudioCallInvite:
-    case kTypeVideoCallInvite: content = L("ZPSip_invite") + kind; break;
+    case kTypeVideoCallInvite: content = localized("ZPSip_invite") + kind; break;
     case kTypeAudioCallReady:
-    case kTypeVideoCallReady: content = L("ZPSip_ready") + kind; break;
+    case kTypeVideoCallReady: content = localized("ZPSip_ready") + kind; break;
     case kTypeAudioCallAccepted:
-    case kTypeVideoCallAccepted: content = L("ZPSip_Accepted") + kind; break;
+    case kTypeVideoCallAccepted: content = localized("ZPSip_Accepted") + kind; break;
     case kTypeAudioCallCancelled:
     case kTypeVideoCallCancelled:
-        if (length < 1) content = L("ZPSip_Canceled") + kind;
-        else content = L(getIsMySend() ? "ZP_MeetingHangUpToMe" : "ZPSip_noanswer");
+        if (length < 1) content = localized("ZPSip_Canceled") + kind;
+        else content = localized(getIsMySend() ? "ZP_MeetingHangUpToMe" : "ZPSip_noanswer");
         break;
     case kTypeAudioCallEnded:
     case kTypeVideoCallEnded:
-        content = join({L("ZPSip_finished"), kind, ",", L("ZPSip_timeLenth"), ":", wholeText(length), L("ZP_second")});
+        content = join({localized("ZPSip_finished"), kind, ",", localized("ZPSip_timeLenth"), ":", wholeText(length),
+                        localized("ZP_second")});
         break;
-    case kTypeVideoMeetingInvite: content = L("ZPMeeting_InviteVideoMeeting"); break;
-    case kTypeAudioMeetingInvite: content = L("ZPMeeting_InviteAudioMeeting"); break;
+    case kTypeVideoMeetingInvite: content = localized("ZPMeeting_InviteVideoMeeting"); break;
+    case kTypeAudioMeetingInvite: content = localized("ZPMeeting_InviteAudioMeeting"); break;
     default: break;
     }
 }
@@ -636,7 +598,7 @@ void QV_ZPMessageObject::msgWithFriendStatus(const std::string& userId, int stat
     msg->fromUserId = myUserId();
     const auto& me = ZPServer::sharedServer().myself;
     msg->fromUserName = me ? me->userNickname : std::string();
-    msg->content = L(key);
+    msg->content = localized(key);
     msg->setTimeSend(platform::wallNow());
     if (!msg->insert(std::nullopt)) return;
     msg->updateLastSend(0);
@@ -650,5 +612,5 @@ std::optional<std::string> QV_ZPMessageObject::getGroupFileMsgText() const {
                       : t == kTypeGroupFileDownload ? "ZPMessage_fileDownload"
                                                     : nullptr;
     if (!key) return std::nullopt;
-    return join({nameOf(fromUserName), L(key), ":", nameOf(fileName())});
+    return join({nameOf(fromUserName), localized(key), ":", nameOf(fileName())});
 }

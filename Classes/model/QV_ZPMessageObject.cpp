@@ -206,10 +206,8 @@ std::string bodyText(const std::string& s) {
     return platform::sanitizedUtf8(s);
 }
 
-using zpjson::textWithinNesting;
-
 std::optional<json> parseBodyObject(std::string_view text, const char* what) {
-    if (!textWithinNesting(text, msgshared::kMaxNesting)) {
+    if (!ZPTextWithinNesting(text, msgshared::kMaxNesting)) {
         ZPLOG_WARN("{}: nested too deeply; refused", what);
         return std::nullopt;
     }

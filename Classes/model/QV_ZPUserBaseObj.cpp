@@ -11,6 +11,7 @@
 #include "QV_ZPUserObject.h"
 #include "TableSchema.h"
 #include "Utf16.h"
+#include "ZPJsonRead.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include "QV_DESUtil.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "RunLoop.h"
+#include "ZPJsonRead.h"
 #include "ZPOpenChat.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
@@ -28,12 +28,6 @@ constexpr double kMaxTime = 1e14;
 // The opening line of a partner without a row waits for the friend list to
 // be refreshed.
 constexpr double kOpeningLineDelay = 2.0;
-
-// A text entry: a text, or an integer as its digits; nothing else.
-std::optional<std::string> textIn(const nlohmann::json& item, std::string_view key) {
-    const auto* v = ZPEntry(item, key);
-    return v ? ZPServer::textOf(*v) : std::nullopt;
-}
 
 // The type number of an item: an integer or a text holding one.
 std::optional<int> typeOf(const nlohmann::json& item) {
@@ -57,38 +51,38 @@ bool isEnciphered(const nlohmann::json& item) { return ZPTruth(ZPEntry(item, "is
 // the whole seconds of its send time and its message id when the item is
 // enciphered. Deciphering that gives no text gives the empty text.
 std::optional<std::string> plainContentOf(const nlohmann::json& item, std::int64_t wholeSeconds) {
-    auto content = textIn(item, "content");
+    auto content = ZPIdText(ZPEntry(item, "content"));
     if (!isEnciphered(item)) return content;
     const auto key =
-        QV_ZPMessageObject::contentKeyFor(static_cast<double>(wholeSeconds), textIn(item, "messageId"));
+        QV_ZPMessageObject::contentKeyFor(static_cast<double>(wholeSeconds), ZPIdText(ZPEntry(item, "messageId")));
     return QV_DESUtil::decryptDESStr(content, key).value_or(std::string());
 }
 
 // A room notice (kTypeRoomNotice) of the list, stored as a message of its room.
 void storeRoomNotice(const nlohmann::json& item, const nlohmann::json& plainItem) {
     auto notice = std::make_shared<QV_ZPMessageObject>();
-    notice->messageId = textIn(item, "messageId");
+    notice->messageId = ZPIdText(ZPEntry(item, "messageId"));
     if (!notice->messageId || notice->messageId->empty()) {
         ZPLOG_WARN("last chats: a room notice without a message id is not stored");
         return;
     }
-    notice->fromUserId = textIn(item, "from");
-    notice->fromUserName = textIn(item, "fromUserName");
+    notice->fromUserId = ZPIdText(ZPEntry(item, "from"));
+    notice->fromUserName = ZPIdText(ZPEntry(item, "fromUserName"));
     notice->isEncrypt = isEnciphered(item) ? 1 : 0;
-    notice->objectId = textIn(item, "jid");
+    notice->objectId = ZPIdText(ZPEntry(item, "jid"));
     // The server's time: no clock offset is added to it.
     const auto sent = timeOf(item);
     notice->timeSend = sent && *sent > 0 ? sent : std::nullopt;
     notice->isTimeSendCorrected = true;
-    notice->toUserId = textIn(item, "userId");
-    notice->toUserName = textIn(item, "toUserName");
+    notice->toUserId = ZPIdText(ZPEntry(item, "userId"));
+    notice->toUserName = ZPIdText(ZPEntry(item, "toUserName"));
     notice->type = QV_ZPMessageObject::kTypeRoomNotice;
     notice->content.reset();
     if (const auto* content = ZPEntry(plainItem, "content")) {
         const auto parsed =
             content->is_string() ? nlohmann::json::parse(content->get_ref<const std::string&>(), nullptr, false)
                                  : *content;
-        if (parsed.is_object()) notice->content = textIn(parsed, "text");
+        if (parsed.is_object()) notice->content = ZPIdText(ZPEntry(parsed, "text"));
     }
     notice->insert(notice->objectId);
 }
@@ -109,7 +103,7 @@ void storeOpeningLine(const OpeningLine& line) {
     msg->type = QV_ZPMessageObject::kTypeText;
     msg->fromUserId = line.from;
     msg->toUserId = line.to;
-    msg->content = QV_ZPConstant::sharedConstant().LocalizedWithStr("Quvo_ZPFriendObject_StartChat");
+    msg->content = localized("Quvo_ZPFriendObject_StartChat");
     msg->setTimeSend(platform::wallNow());
     // The item's message arrived here before: the chat has its first line.
     if (line.itemMessageId &&
@@ -130,7 +124,7 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
     std::size_t malformed = 0;
     for (const auto& item : list) {
         const auto type = item.is_object() ? typeOf(item) : std::nullopt;
-        const auto jid = item.is_object() ? textIn(item, "jid") : std::nullopt;
+        const auto jid = item.is_object() ? ZPIdText(ZPEntry(item, "jid")) : std::nullopt;
         const auto sent = item.is_object() ? timeOf(item) : std::nullopt;
         if (!type || !jid || jid->empty() || !sent) {
             ++malformed;
@@ -162,15 +156,15 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
 
         platform::NotificationCenter::defaultCenter().post(zpstore::kFriendListRefreshNotification, notificationObject());
         OpeningLine line;
-        const auto from = textIn(item, "from");
-        const auto to = textIn(item, "to");
+        const auto from = ZPIdText(ZPEntry(item, "from"));
+        const auto to = ZPIdText(ZPEntry(item, "to"));
         if (!from || from->empty() || !to || to->empty()) {
             ZPLOG_WARN("last chats: an item without sender or receiver gets no opening line");
             continue;
         }
         line.from = *from;
         line.to = *to;
-        line.itemMessageId = textIn(item, "messageId");
+        line.itemMessageId = ZPIdText(ZPEntry(item, "messageId"));
         if (line.itemMessageId && line.itemMessageId->empty()) line.itemMessageId.reset();
         const std::string seed = "opening line " + *jid + " " +
                                  (line.itemMessageId ? *line.itemMessageId : std::to_string(wholeSeconds));

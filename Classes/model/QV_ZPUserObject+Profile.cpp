@@ -11,7 +11,7 @@
 #include "PropertyList.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPUserBaseObj+Values.h"
+#include "ZPJsonRead.h"
 #include "ZPServer.h"
 
 #include <algorithm>
@@ -25,18 +25,11 @@ namespace {
 // belong in a plain file.
 constexpr const char* kUnsavedKeys[] = {"password", "payPassword", "userKey"};
 
-std::string text(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
 // A text field of the document: the empty text when unset.
 nlohmann::json textEntry(const nlohmann::json& value) { return value.is_null() ? nlohmann::json("") : value; }
 nlohmann::json textEntry(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 // A number field that the document writes as 0 when unset.
 nlohmann::json zeroEntry(const nlohmann::json& value) { return value.is_null() ? nlohmann::json(0) : value; }
-
-std::string idText(const nlohmann::json* value) {
-    if (value && value->is_number()) return std::to_string(ZPInteger(*value));
-    return ZPTextOrEmpty(value);
-}
 
 nlohmann::json arrayOrEmpty(const nlohmann::json* value) {
     return value && value->is_array() ? *value : nlohmann::json::array();
@@ -57,7 +50,7 @@ void QV_ZPUserObject::objectFromServerDictionary(const nlohmann::json& dict) {
     auto value = [&entry](std::string_view key) { return ZPScalar(entry(key)); };
     auto setting = [&dict](std::string_view key) { return ZPEntry(dict, "settings", key); };
 
-    userId = idText(entry("userId"));
+    userId = ZPIntegerText(entry("userId"));
     account = value("account");
     active = value("active");
     anonymous = value("anonymous");
@@ -92,11 +85,11 @@ void QV_ZPUserObject::objectFromServerDictionary(const nlohmann::json& dict) {
     if (auto nick = ZPText(entry("nickname")))
         userNickname = *nick;
     else
-        userNickname = text("ZP_NickName");
+        userNickname = localized("ZP_NickName");
     if (auto desc = ZPText(entry("desc")))
         userDescription = *desc;
     else
-        userDescription = text("ZP_GiftText");
+        userDescription = localized("ZP_GiftText");
     num = value("num");
     if (num.is_null()) num = 0;
     offlineNoPushMsg = value("offlineNoPushMsg");

@@ -5,20 +5,7 @@
 
 #include "Clock.h"
 #include "Log.h"
-#include "QV_ZPUserBaseObj+Values.h"
-
-namespace {
-
-// The decimal text of an id ("userId": 10023 or "10023").
-std::string serverIdText(const nlohmann::json* value) {
-    if (value && value->is_number_float()) {
-        const double d = value->get<double>();
-        if (d == static_cast<double>(ZPInteger(*value))) return std::to_string(ZPInteger(*value));
-    }
-    return ZPTextOrEmpty(value);
-}
-
-} // namespace
+#include "ZPJsonRead.h"
 
 void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     if (!dict.is_object()) {
@@ -43,7 +30,7 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     isBeenBlack = ZPScalar(inFriends("isBeenBlack"));
     if (ZPInteger(isBeenBlack) == 1) status = -2;
     if (ZPTruth(inFriends("blacklist"))) status = -1;
-    userId = serverIdText(entry("userId"));
+    userId = ZPTextOrEmpty(entry("userId"));
     if (auto text = ZPText(inFriends("remarkName")); text && !text->empty()) remarkName = *text;
     if (auto text = ZPText(inFriends("describe")); text && !text->empty()) describe = *text;
     userNickname = ZPTextOrEmpty(entry("nickname"));
@@ -99,7 +86,7 @@ void QV_ZPUserObject::QV_getDataFromDictSmall(const nlohmann::json& dict) {
     if (const auto* v = entry("isBeenBlack"); v && ZPInteger(*v) == 1) status = -2;
     userType = ZPScalar(entry("toUserType"));
     if (const auto* v = entry("blacklist"); v && ZPInteger(*v) == 1) status = -1;
-    userId = serverIdText(entry("toUserId"));
+    userId = ZPTextOrEmpty(entry("toUserId"));
     remarkName = ZPText(entry("remarkName"));
     if (auto nick = ZPText(entry("toNickname")); nick && !nick->empty()) userNickname = *nick;
     describe = ZPText(entry("describe"));

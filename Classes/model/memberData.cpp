@@ -1,17 +1,14 @@
 #include "memberData.h"
 
-#include "ZPJsonRead.h"
 #include "Database.h"
 #include "Log.h"
-#include "QV_VersionManageTool.h"
 #include "QV_ZPUserObject.h"
 #include "TableSchema.h"
-#include "ZPServer.h"
+#include "ZPJsonRead.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -42,39 +39,6 @@ constexpr std::string_view kRefreshOnConflict =
 constexpr std::string_view kSavepoint = "SAVEPOINT member_fill";
 constexpr std::string_view kRelease = "RELEASE member_fill";
 constexpr std::string_view kRollbackTo = "ROLLBACK TO member_fill";
-
-using zpjson::entry;
-using zpjson::int32Of;
-using zpjson::int64Of;
-
-// Texts as they are, numbers in decimal; null for a missing value and for
-// lists and objects.
-std::optional<std::string> textOf(const nlohmann::json& value) {
-    if (ZPIsMissing(value) || value.is_structured()) return std::nullopt;
-    if (value.is_string()) return value.get<std::string>();
-    return QV_VersionManageTool::textOf(value);
-}
-
-// The member's id: a whole number, as a JSON number or a decimal text.
-int64_t memberIdOf(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::number_integer:
-        return value.get<int64_t>();
-    case nlohmann::json::value_t::number_unsigned: {
-        const auto u = value.get<uint64_t>();
-        return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) ? 0 : static_cast<int64_t>(u);
-    }
-    case nlohmann::json::value_t::number_float: {
-        const double d = value.get<double>();
-        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) >= 9.2e18) return 0;
-        return static_cast<int64_t>(d);
-    }
-    case nlohmann::json::value_t::string:
-        return memberData::userIdFromText(value.get_ref<const std::string&>()).value_or(0);
-    default:
-        return 0;
-    }
-}
 
 // Seconds held as a double, written as a whole number.
 int64_t wholeNumber(double value) {
@@ -120,36 +84,27 @@ std::optional<std::string> memberData::tableNameForRoom(std::string_view roomId)
     return platform::Database::quoteIdentifier(name);
 }
 
-std::optional<int64_t> memberData::userIdFromText(std::string_view text) {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
+std::optional<int64_t> memberData::userIdFromText(std::string_view text) { return ZPWholeNumberOfText(text); }
 
 // ---- from the server ------------------------------------------------------------------
 
 void memberData::QV_getDataFromDict(const nlohmann::json& dict) {
     if (!dict.is_object()) ZPLOG_WARN("member object is not a dictionary; the member is left empty");
-    userId = memberIdOf(entry(dict, "userId"));
-    userNickName = textOf(entry(dict, "nickname"));
-    lordRemarkName = textOf(entry(dict, "remarkName"));
-    sub = int32Of(entry(dict, "sub"));
-    role = int32Of(entry(dict, "role"));
-    talkTime = static_cast<double>(int64Of(entry(dict, "talkTime")));
-    active = static_cast<double>(int64Of(entry(dict, "active")));
-    offlineTime = int64Of(entry(dict, "offlineTime"));
-    createTime = static_cast<double>(int64Of(entry(dict, "createTime")));
-    updateTime = static_cast<double>(int64Of(entry(dict, "updateTime")));
-    offlineNoPushMsg = int32Of(entry(dict, "offlineNoPushMsg"));
-    vip = int64Of(entry(dict, "vip"));
-    onLineState = int64Of(entry(dict, "onLineState"));
-    isAddFirend = int64Of(entry(dict, "isAddFirend"));
+    auto value = [&dict](std::string_view key) -> const nlohmann::json& { return ZPValueIn(dict, key); };
+    userId = ZPWholeNumber(value("userId")).value_or(0);
+    userNickName = ZPText(ZPEntry(dict, "nickname"));
+    lordRemarkName = ZPText(ZPEntry(dict, "remarkName"));
+    sub = ZPInteger32(value("sub"));
+    role = ZPInteger32(value("role"));
+    talkTime = static_cast<double>(ZPInteger(value("talkTime")));
+    active = static_cast<double>(ZPInteger(value("active")));
+    offlineTime = ZPInteger(value("offlineTime"));
+    createTime = static_cast<double>(ZPInteger(value("createTime")));
+    updateTime = static_cast<double>(ZPInteger(value("updateTime")));
+    offlineNoPushMsg = ZPInteger32(value("offlineNoPushMsg"));
+    vip = ZPInteger(value("vip"));
+    onLineState = ZPInteger(value("onLineState"));
+    isAddFirend = ZPInteger(value("isAddFirend"));
 }
 
 // ---- the table ----------------------------------------------------------------------------

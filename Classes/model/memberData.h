@@ -113,9 +113,8 @@ public:
     // The quoted name of the room's table, or nullopt for an id that cannot
     // name one (empty, or holding a NUL).
     static std::optional<std::string> tableNameForRoom(std::string_view roomId);
-    // A user id written as text read as a 64-bit number: the whole text
-    // must be decimal digits (a sign and surrounding spaces allowed) within
-    // range; nullopt otherwise.
+    // A user id written as text read as a 64-bit number: ZPWholeNumberOfText
+    // (ZPJsonRead.h).
     static std::optional<int64_t> userIdFromText(std::string_view text);
 
 private:

@@ -18,7 +18,7 @@
 #include "RsaPublicKey.h"
 #include "Url.h"
 #include "UserDefaults.h"
-#include "ZPServer.h"
+#include "ZPJsonRead.h"
 
 #include <fmt/format.h>
 
@@ -45,21 +45,8 @@ std::string documentsFile(const char* name) {
     return platform::AppPaths::documents() + "/" + name;
 }
 
-// The value under `key` of an object; null when absent or not an object.
-const nlohmann::json& member(const nlohmann::json& object, const char* key) {
-    static const nlohmann::json none;
-    if (!object.is_object()) return none;
-    auto it = object.find(key);
-    return it == object.end() ? none : *it;
-}
-
 bool has(const nlohmann::json& object, const char* key) {
     return object.is_object() && object.contains(key);
-}
-
-int32_t clampToInt32(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
 }
 
 int64_t parseLeadingInteger(std::string_view text, size_t& at, bool allowSign) {
@@ -92,77 +79,13 @@ void registerSecretValue(const nlohmann::json& value) {
 
 } // namespace
 
-// ---- value readers -------------------------------------------------------------------------
+// ---- value readers (ZPJsonRead.h) -----------------------------------------------------------
 
-int64_t QV_VersionManageTool::intValueOf(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::number_integer:
-        return value.get<int64_t>();
-    case nlohmann::json::value_t::number_unsigned: {
-        const auto u = value.get<uint64_t>();
-        return u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())
-                   ? std::numeric_limits<int64_t>::max()
-                   : static_cast<int64_t>(u);
-    }
-    case nlohmann::json::value_t::number_float: {
-        const double d = value.get<double>();
-        if (!std::isfinite(d)) return 0;
-        if (d >= 9.2e18) return std::numeric_limits<int64_t>::max();
-        if (d <= -9.2e18) return std::numeric_limits<int64_t>::min();
-        return static_cast<int64_t>(std::trunc(d));
-    }
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>() ? 1 : 0;
-    case nlohmann::json::value_t::string: {
-        const auto& s = value.get_ref<const std::string&>();
-        size_t at = 0;
-        while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
-        return parseLeadingInteger(s, at, true);
-    }
-    default:
-        return 0;
-    }
-}
+int64_t QV_VersionManageTool::intValueOf(const nlohmann::json& value) { return ZPInteger(value); }
 
-bool QV_VersionManageTool::boolValueOf(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>();
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
-        return value.get<double>() != 0;
-    case nlohmann::json::value_t::string: {
-        const auto& s = value.get_ref<const std::string&>();
-        size_t at = 0;
-        while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
-        if (at < s.size() && (s[at] == '+' || s[at] == '-')) ++at;
-        while (at < s.size() && s[at] == '0') ++at;
-        if (at >= s.size()) return false;
-        const char c = s[at];
-        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
-    }
-    default:
-        return false;
-    }
-}
+bool QV_VersionManageTool::boolValueOf(const nlohmann::json& value) { return ZPTruth(&value); }
 
-std::string QV_VersionManageTool::textOf(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::string:
-        return value.get<std::string>();
-    case nlohmann::json::value_t::number_integer:
-        return std::to_string(value.get<int64_t>());
-    case nlohmann::json::value_t::number_unsigned:
-        return std::to_string(value.get<uint64_t>());
-    case nlohmann::json::value_t::number_float:
-        return fmt::format("{}", value.get<double>());
-    case nlohmann::json::value_t::boolean:
-        return value.get<bool>() ? "1" : "0";
-    default:
-        return {};
-    }
-}
+std::string QV_VersionManageTool::textOf(const nlohmann::json& value) { return ZPTextOrEmpty(&value); }
 
 int QV_VersionManageTool::compareVersions(const std::string& a, const std::string& b) {
     auto components = [](const std::string& text) {
@@ -244,22 +167,22 @@ void QV_VersionManageTool::getDataWithDict(const nlohmann::json& dict) {
     }
 
     // Always read: a missing key empties the field.
-    AppDelegateHooks::shared().isShowRedPacket = member(dict, "displayRedPacket");
-    isDelAfterReading = textOf(member(dict, "isDelAfterReading"));
-    theNewVersion = textOf(member(dict, "iosVersion"));
-    const auto& ios = member(dict, "ios");
-    versionRemark = textOf(member(ios, "versionRemark"));
-    disableVersion = textOf(member(ios, "disableVersion"));
-    message = textOf(member(ios, "message"));
-    const auto& money = member(dict, "money");
-    money_audioMeeting = clampToInt32(intValueOf(member(money, "audioMeeting")));
-    money_videoMeeting = clampToInt32(intValueOf(member(money, "videoMeeting")));
-    money_intro = clampToInt32(intValueOf(member(money, "intro")));
-    money_login = clampToInt32(intValueOf(member(money, "login")));
-    money_share = clampToInt32(intValueOf(member(money, "share")));
-    videoMaxLen = clampToInt32(intValueOf(member(money, "videoMaxLen")));
-    audioMaxLen = clampToInt32(intValueOf(member(money, "audioMaxLen")));
-    isCanChange = boolValueOf(member(money, "isCanChange"));
+    AppDelegateHooks::shared().isShowRedPacket = ZPValueIn(dict, "displayRedPacket");
+    isDelAfterReading = textOf(ZPValueIn(dict, "isDelAfterReading"));
+    theNewVersion = textOf(ZPValueIn(dict, "iosVersion"));
+    const auto& ios = ZPValueIn(dict, "ios");
+    versionRemark = textOf(ZPValueIn(ios, "versionRemark"));
+    disableVersion = textOf(ZPValueIn(ios, "disableVersion"));
+    message = textOf(ZPValueIn(ios, "message"));
+    const auto& money = ZPValueIn(dict, "money");
+    money_audioMeeting = ZPInteger32(ZPValueIn(money, "audioMeeting"));
+    money_videoMeeting = ZPInteger32(ZPValueIn(money, "videoMeeting"));
+    money_intro = ZPInteger32(ZPValueIn(money, "intro"));
+    money_login = ZPInteger32(ZPValueIn(money, "login"));
+    money_share = ZPInteger32(ZPValueIn(money, "share"));
+    videoMaxLen = ZPInteger32(ZPValueIn(money, "videoMaxLen"));
+    audioMaxLen = ZPInteger32(ZPValueIn(money, "audioMaxLen"));
+    isCanChange = boolValueOf(ZPValueIn(money, "isCanChange"));
 
     // Applied when present: a missing key keeps what was there.
     auto asReceived = [&](const char* key, nlohmann::json& field) {
@@ -317,9 +240,9 @@ void QV_VersionManageTool::getDataWithDict(const nlohmann::json& dict) {
     asReceived("fileValidTime", fileValidTime);
     auto seconds = [&](const char* key, int32_t& field) {
         if (!has(dict, key)) return;
-        const int64_t v = intValueOf(dict[key]);
+        const int32_t v = ZPInteger32(dict[key]);
         if (v > 0)
-            field = clampToInt32(v);
+            field = v;
         else
             ZPLOG_WARN("configuration: \"{}\" is not a positive number of seconds; keeping {}", key, field);
     };
@@ -346,7 +269,7 @@ void QV_VersionManageTool::getDataWithDict(const nlohmann::json& dict) {
     asReceived("tabBarConfigList", tabBarConfigList);
     asReceived("isWithdrawToAdmin", isWithdrawToAdmin);
     asText("minWithdrawToAdmin", minWithdrawToAdmin);
-    if (has(dict, "uploadMaxSize")) uploadMaxSize = clampToInt32(intValueOf(dict["uploadMaxSize"]));
+    if (has(dict, "uploadMaxSize")) uploadMaxSize = ZPInteger32(dict["uploadMaxSize"]);
     if (uploadMaxSize <= 0) uploadMaxSize = kDefaultUploadMaxSize;
     asReceived("isUserSignRedPacket", isUserSignRedPacket);
     asReceived("transferRate", transferRate);
@@ -366,8 +289,8 @@ void QV_VersionManageTool::getDataWithDict(const nlohmann::json& dict) {
     asReceived("maxSendRedPagesAmount", maxSendRedPagesAmount);
 
     // Read last, always.
-    wechatAppId = textOf(member(dict, "wechatLoginAppId"));
-    qqLoginAppId = textOf(member(dict, "qqLoginAppId"));
+    wechatAppId = textOf(ZPValueIn(dict, "wechatLoginAppId"));
+    qqLoginAppId = textOf(ZPValueIn(dict, "qqLoginAppId"));
 }
 
 void QV_VersionManageTool::chooseXmppNode() {
@@ -377,20 +300,20 @@ void QV_VersionManageTool::chooseXmppNode() {
 
     if (!nodesInfoList.is_array() || nodesInfoList.empty()) return;
     const auto& first = nodesInfoList[0];
-    const std::string firstHost = textOf(member(first, "nodeIp"));
+    const std::string firstHost = textOf(ZPValueIn(first, "nodeIp"));
     if (firstHost.empty()) {
         ZPLOG_WARN("configuration: the first XMPP node has no host; keeping host and port {}", kDefaultXmppPort);
         return;
     }
     XMPPHost = firstHost;
-    XMPPHostPort = usablePort(intValueOf(member(first, "nodePort"))).value_or(kDefaultXmppPort);
+    XMPPHostPort = usablePort(intValueOf(ZPValueIn(first, "nodePort"))).value_or(kDefaultXmppPort);
     if (savedHost.empty()) return;
     for (const auto& node : nodesInfoList) {
-        if (textOf(member(node, "nodeIp")) != savedHost) continue;
+        if (textOf(ZPValueIn(node, "nodeIp")) != savedHost) continue;
         XMPPHost = savedHost;
         // A saved pick always has its port; should it not, the node's own.
         auto port = usablePort(savedPort);
-        if (!port) port = usablePort(intValueOf(member(node, "nodePort")));
+        if (!port) port = usablePort(intValueOf(ZPValueIn(node, "nodePort")));
         XMPPHostPort = port.value_or(kDefaultXmppPort);
         break;
     }

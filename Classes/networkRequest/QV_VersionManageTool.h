@@ -17,7 +17,7 @@
 //
 // Fields "as received" keep the JSON value the server sent (a number or a
 // text); a JSON null arrives as null, which readers take as absent. The
-// static intValueOf / boolValueOf / textOf read such values.
+// readers of ZPJsonRead.h read such values.
 //
 // Applying a reply also picks the XMPP node, sets the conference
 // component's default server, registers the object-storage client and
@@ -187,14 +187,10 @@ public:
     // than `b`: numeric components from the left, a missing one counting as
     // 0 ("1.2" equals "1.2.0"); each component is its leading digits.
     static int compareVersions(const std::string& a, const std::string& b);
-    // The integer value of a received value: numbers (reals truncated),
-    // booleans, and texts starting with a number; 0 otherwise.
+    // The readers of ZPJsonRead.h under the names callers know: ZPInteger,
+    // ZPTruth and ZPTextOrEmpty.
     static int64_t intValueOf(const nlohmann::json& value);
-    // The truth value: booleans, non-zero numbers, and texts starting with
-    // Y, y, T, t or a digit 1-9 (after spaces, a sign and zeros).
     static bool boolValueOf(const nlohmann::json& value);
-    // A received value written out as text: texts as they are, numbers in
-    // decimal, booleans as "1"/"0"; empty for null and containers.
     static std::string textOf(const nlohmann::json& value);
 
     // Whether a version check is waiting to run.

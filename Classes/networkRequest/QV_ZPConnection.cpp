@@ -8,13 +8,13 @@
 #include "ZPServerNotifications.h"
 #include "TextUtf8.h"
 #include "Uuid.h"
+#include "ZPJsonRead.h"
 #include "ZPServer.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -42,13 +42,6 @@ std::string formText(const nlohmann::json& v) {
         return v.dump();
     }
     return v.dump();
-}
-
-// The leading integer of a text, as a C library's atoi reads it (0 when
-// nothing is readable).
-long long leadingInteger(std::string_view text) {
-    std::string s(text);
-    return std::strtoll(s.c_str(), nullptr, 10);
 }
 
 bool acceptedUploadReplyType(const std::string& contentType) {
@@ -152,7 +145,7 @@ std::vector<std::string> QV_ZPConnection::orderedPartNames() const {
     for (const auto& [name, data] : uploadDataDic) {
         const std::string stem = name.substr(0, name.find('.'));
         if (stem.size() > 4)
-            keyed.push_back({true, leadingInteger(std::string_view(stem).substr(4)), name});
+            keyed.push_back({true, ZPIntegerOfText(std::string_view(stem).substr(4)), name});
         else
             keyed.push_back({false, 0, name});
     }

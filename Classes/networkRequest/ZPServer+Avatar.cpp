@@ -67,13 +67,6 @@ std::shared_ptr<ZPImageLoader> loaderOf(const ZPServer& server) {
     return server.imageLoader;
 }
 
-// The id as text: texts as they are, numbers in decimal.
-std::string idText(const nlohmann::json& id) {
-    if (auto text = ZPServer::textOf(id)) return *text;
-    if (id.is_number()) return std::to_string(ZPServer::integerValue(id));
-    return {};
-}
-
 bool inList(const std::string& id, const std::string& me, std::initializer_list<const char*> suffixes) {
     if (me.empty()) return false;
     return std::any_of(suffixes.begin(), suffixes.end(), [&](const char* s) { return id == me + s; });
@@ -81,7 +74,7 @@ bool inList(const std::string& id, const std::string& me, std::initializer_list<
 
 // The user's avatar address of one form ("o" full size, "t" thumbnail).
 std::string userAvatarUrl(const ZPServer& server, const char* form, const nlohmann::json& userId) {
-    const std::string id = idText(userId);
+    const std::string id = ZPIntegerText(&userId);
     const int64_t folder = ZPServer::integerValue(nlohmann::json(id)) % 10000;
     const std::string base = server.config ? server.config->downloadAvatarUrl : std::string();
     return base + "avatar/" + form + "/" + std::to_string(folder) + "/" +
@@ -166,7 +159,7 @@ void ZPServer::QV_getHeadImageSmallWIthUserId(const nlohmann::json& userId, cons
         loader->setImageOfView(imageView, builtIn(kTransferAvatar));
         return;
     }
-    const std::string id = idText(userId);
+    const std::string id = ZPIntegerText(&userId);
     const std::string me = myself ? myself->userId : std::string();
     if (inList(id, me, {"_android", "_ios"})) {
         loader->setImageOfView(imageView, builtIn(kPhoneDeviceAvatar));
@@ -195,7 +188,7 @@ void ZPServer::QV_getHeadImageLargeWithUserId(const nlohmann::json& userId, cons
         loader->setImageOfView(imageView, builtIn(kTransferAvatar));
         return;
     }
-    const std::string id = idText(userId);
+    const std::string id = ZPIntegerText(&userId);
     const std::string me = myself ? myself->userId : std::string();
     if (inList(id, me, {"_android"})) {
         loader->setImageOfView(imageView, builtIn(kPhoneDeviceLarge));
@@ -226,7 +219,7 @@ void ZPServer::getDefultHeadImage(const std::string& url, const nlohmann::json& 
             auto shownOn = view.lock();
             auto loaderNow = weakLoader.lock();
             if (!server || !loaderNow || (hadView && !shownOn)) return;
-            const std::string id = idText(userId);
+            const std::string id = ZPIntegerText(&userId);
             auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(id);
             if (row && row->roomId && !row->roomId->empty() && !ZPIsMissing(row->roomId)) return;
             std::string name = userName;

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <limits>
 
 namespace {
 // Beyond this a double no longer converts to a 64-bit integer.
@@ -63,28 +61,11 @@ nlohmann::json ZPServer::finiteValue(double value) {
     return value;
 }
 
-nlohmann::json ZPServer::valueIn(const nlohmann::json& dict, const char* key) {
-    if (!dict.is_object()) return nullptr;
-    auto it = dict.find(key);
-    return it == dict.end() ? nlohmann::json() : *it;
-}
+nlohmann::json ZPServer::valueIn(const nlohmann::json& dict, const char* key) { return ZPValueIn(dict, key); }
 
-std::optional<std::string> ZPServer::textOf(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_number_integer() || value.is_number_unsigned()) return value.dump();
-    return std::nullopt;
-}
+std::optional<std::string> ZPServer::textOf(const nlohmann::json& value) { return ZPIdText(&value); }
 
-int64_t ZPServer::integerValue(const nlohmann::json& value) {
-    if (value.is_number_integer()) return value.get<int64_t>();
-    if (value.is_number_unsigned())
-        return static_cast<int64_t>(
-            std::min<uint64_t>(value.get<uint64_t>(), std::numeric_limits<int64_t>::max()));
-    if (value.is_number_float()) return wholeSeconds(value.get<double>());
-    if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-    if (value.is_string()) return std::strtoll(value.get_ref<const std::string&>().c_str(), nullptr, 10);
-    return 0;
-}
+int64_t ZPServer::integerValue(const nlohmann::json& value) { return ZPInteger(value); }
 
 int64_t ZPServer::wholeSeconds(double seconds) {
     if (!std::isfinite(seconds) || std::fabs(seconds) >= kLargestWhole) return 0;

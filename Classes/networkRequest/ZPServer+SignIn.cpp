@@ -37,19 +37,16 @@ constexpr double kChannelIdDelay = 2.0;
 
 // A text field sent as the empty text when its source has none.
 json textOrEmpty(const json& value) {
-    if (ZPIsMissing(value)) return "";
-    return ZPServer::textOf(value).value_or(std::string());
+    return ZPIsMissing(value) ? "" : ZPIdText(&value).value_or(std::string());
 }
 
 json textOrEmpty(const std::string& value) { return value; }
-
-bool present(const json& dict, const char* key) { return !ZPIsMissing(ZPServer::valueIn(dict, key)); }
 
 // A number of seconds from the reply; 0 for a missing or non-numeric value.
 double secondsOf(const json& value) {
     double s = 0;
     if (value.is_number()) s = value.get<double>();
-    else if (value.is_string()) s = static_cast<double>(ZPServer::integerValue(value));
+    else if (value.is_string()) s = static_cast<double>(ZPInteger(value));
     return std::isfinite(s) ? s : 0;
 }
 
@@ -57,7 +54,7 @@ double secondsOf(const json& value) {
 // null for anything else.
 json settingText(const json& value) {
     if (ZPIsMissing(value)) return nullptr;
-    if (auto t = ZPServer::textOf(value)) return *t;
+    if (auto t = ZPIdText(&value)) return *t;
     if (value.is_boolean()) return value.get<bool>() ? "1" : "0";
     if (value.is_number_float()) return ZPServer::jsonText(value);
     return nullptr;
@@ -231,25 +228,25 @@ void ZPServer::doSaveUser(const json& dict) {
     auto& defaults = platform::UserDefaults::standard();
     const auto text = [&](const char* key) { return textOf(valueIn(dict, key)); };
 
-    if (present(dict, "userId"))
+    if (ZPEntry(dict, "userId"))
         if (auto t = text("userId")) me.userId = *t;
-    if (present(dict, "nickname"))
+    if (ZPEntry(dict, "nickname"))
         if (auto t = text("nickname")) me.userNickname = *t;
-    if (present(dict, "companyId")) me.companyId = valueIn(dict, "companyId");
-    if (present(dict, "password"))
+    if (ZPEntry(dict, "companyId")) me.companyId = valueIn(dict, "companyId");
+    if (ZPEntry(dict, "password"))
         if (auto t = text("password")) me.password = *t;
 
-    if (auto salt = text("salt"); salt && !ZPIsMissing(salt) && !salt->empty())
+    if (auto salt = text("salt"); !ZPIsAbsentText(salt))
         defaults.set("myUserPasswordSalt", *salt);
     else
         defaults.remove("myUserPasswordSalt");
 
-    if (present(dict, "telephone"))
+    if (ZPEntry(dict, "telephone"))
         if (auto t = text("telephone")) me.telephone = *t;
-    if (present(dict, "areaCode")) me.areaCode = valueIn(dict, "areaCode");
-    if (present(dict, "myInviteCode"))
+    if (ZPEntry(dict, "areaCode")) me.areaCode = valueIn(dict, "areaCode");
+    if (ZPEntry(dict, "myInviteCode"))
         if (auto t = text("myInviteCode")) me.myInviteCode = *t;
-    if (present(dict, "role")) me.role = valueIn(dict, "role");
+    if (ZPEntry(dict, "role")) me.role = valueIn(dict, "role");
 
     const json offline = valueIn(valueIn(dict, "login"), "offlineTime");
     if (!ZPIsMissing(offline)) {
@@ -257,7 +254,7 @@ void ZPServer::doSaveUser(const json& dict) {
         lastOfflineTime = stored >= 1 ? static_cast<double>(stored)
                                       : static_cast<double>(wholeSeconds(secondsOf(offline)));
     }
-    if (present(dict, "friendCount")) me.friendCount = valueIn(dict, "friendCount");
+    if (ZPEntry(dict, "friendCount")) me.friendCount = valueIn(dict, "friendCount");
 
     const json settings = valueIn(dict, "settings");
     if (!ZPIsMissing(settings)) {

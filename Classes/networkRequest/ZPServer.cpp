@@ -16,9 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <set>
 #include <string_view>
 
@@ -32,29 +30,8 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-std::string text(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
-// A result code as a 32-bit integer: numbers by value, texts by their
-// leading number, anything else 0.
-int32_t resultCodeOf(const nlohmann::json& reply) {
-    auto it = reply.find("resultCode");
-    if (it == reply.end()) return 0;
-    int64_t v = 0;
-    if (it->is_number_integer()) {
-        v = it->get<int64_t>();
-    } else if (it->is_number_unsigned()) {
-        v = static_cast<int64_t>(it->get<uint64_t>());
-    } else if (it->is_number_float()) {
-        const double d = it->get<double>();
-        v = std::isfinite(d) ? static_cast<int64_t>(std::trunc(std::clamp(d, -9.2e18, 9.2e18))) : 0;
-    } else if (it->is_string()) {
-        v = std::strtoll(it->get<std::string>().c_str(), nullptr, 10);
-    } else if (it->is_boolean()) {
-        v = it->get<bool>() ? 1 : 0;
-    }
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
+// A result code as a 32-bit integer (ZPInteger32).
+int32_t resultCodeOf(const nlohmann::json& reply) { return ZPInteger32(ZPValueIn(reply, "resultCode")); }
 
 const std::set<std::string>& operationSignedPaths() {
     static const std::set<std::string> paths = {
@@ -97,21 +74,6 @@ int ZPServerResult::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConne
     return 0;
 }
 void ZPServerResult::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {}
-
-// ---- missing values ----------------------------------------------------------------
-
-bool ZPIsMissing(const nlohmann::json& value) {
-    if (value.is_null()) return true;
-    if (value.is_string()) {
-        const auto& s = value.get_ref<const std::string&>();
-        return s == "NULL" || s == "<null>" || s == "(null)";
-    }
-    return false;
-}
-
-bool ZPIsMissing(const std::optional<std::string>& value) {
-    return !value || *value == "NULL" || *value == "<null>" || *value == "(null)";
-}
 
 // ---- life -----------------------------------------------------------------------------
 
@@ -266,7 +228,7 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
         else
             success = code != 0 && code <= 999999;
         if (!success) {
-            std::string message = text("ZPServer_Error");
+            std::string message = localized("ZPServer_Error");
             if (auto m = reply.find("resultMsg");
                 m != reply.end() && m->is_string() && !m->get_ref<const std::string&>().empty())
                 message = m->get<std::string>();
@@ -281,7 +243,7 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
         ZPLOG_WARN("api {}: the reply is no JSON dictionary or list ({} bytes)", path,
                    replyText.size());
         doError(connection, nullptr, replyText,
-                text(html ? "ZPServer_ErrorSever" : "ZPServer_ErrorReturn"));
+                localized(html ? "ZPServer_ErrorSever" : "ZPServer_ErrorReturn"));
         removeConnection(connection);
         return;
     }
@@ -351,7 +313,7 @@ void ZPServer::requestError(const std::shared_ptr<QV_ZPConnection>& connection) 
     const ZPConnectionError error = connection->error.value_or(ZPConnectionError{});
     ZPLOG_INFO("api {}: transfer failed ({})", connection->action, error.localizedDescription);
     if (caller->QV_didServerConnect_QVError(connection, error) != 0)
-        AppDelegateHooks::shared().showAlert(text("ZPServer_ErrorNetwork") +
+        AppDelegateHooks::shared().showAlert(localized("ZPServer_ErrorNetwork") +
                                              error.localizedDescription);
 }
 
@@ -442,9 +404,7 @@ void ZPServer::alertView(const std::shared_ptr<AppAlert>& alert, long /*buttonIn
     if (!AppDelegateHooks::shared().rootIsLoginScreen()) showLogin();
 }
 
-std::string ZPServer::getString(const nlohmann::json& value) {
-    return value.is_string() ? value.get<std::string>() : std::string();
-}
+std::string ZPServer::getString(const nlohmann::json& value) { return ZPStringOrEmpty(value); }
 
 void ZPServer::doCheckUploadResult(nlohmann::json& results) {
     if (!results.is_array()) return;
@@ -483,7 +443,7 @@ std::string ZPServer::deviceVersion() { return platform::DeviceInfo::model(); }
 
 int64_t ZPServer::user_id() const {
     if (!myself) return 0;
-    return std::strtoll(myself->userId.c_str(), nullptr, 10);
+    return ZPIntegerOfText(myself->userId);
 }
 
 void ZPServer::readDefaultSetting() {

@@ -3,6 +3,7 @@
 #include "AppDelegateHooks.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConnectionDelegate.h"
+#include "ZPJsonRead.h"
 #include "ZPServerResult.h"
 #include "ZPServerNotifications.h"
 
@@ -131,14 +132,10 @@ public:
     // A double as a form value; null when it is not finite or too large to
     // be written as a whole number.
     static nlohmann::json finiteValue(double value);
-    // The entry of a dictionary; null when it is absent or `dict` is no
-    // dictionary.
+    // The readers of ZPJsonRead.h under the names callers know:
+    // ZPValueIn, ZPIdText and ZPInteger.
     static nlohmann::json valueIn(const nlohmann::json& dict, const char* key);
-    // A text kept as the server sent it: a text as it is, an integer as its
-    // decimal digits; nullopt for anything else.
     static std::optional<std::string> textOf(const nlohmann::json& value);
-    // The integer a number or a text begins with (a real loses its
-    // fraction); 0 for anything else.
     static int64_t integerValue(const nlohmann::json& value);
     // Seconds without their fraction (toward zero); 0 for a value that no
     // 64-bit integer holds.
@@ -697,6 +694,7 @@ public:
     void showWebPage(const std::string& url, const std::string& title);
     // The token-expiry alert's answer.
     void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
+    // ZPStringOrEmpty (ZPJsonRead.h): only a text.
     static std::string getString(const nlohmann::json& value);
     static void doCheckUploadResult(nlohmann::json& results);
     static std::string httpDataStr(const std::string& text);
@@ -738,8 +736,3 @@ private:
     void removeConnection(const std::shared_ptr<QV_ZPConnection>& connection);
     std::shared_ptr<AppAlert> expiryAlert_;
 };
-
-// One helper decides "missing": absent, null, and the texts "NULL",
-// "<null>", "(null)". The empty text is present.
-bool ZPIsMissing(const nlohmann::json& value);
-bool ZPIsMissing(const std::optional<std::string>& value);

@@ -21,8 +21,6 @@ namespace {
 
 using platform::DateFormatter;
 
-std::string text(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
 int64_t floorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
@@ -160,12 +158,12 @@ std::string TimeUtil::timeZoneForPattern(const std::string& format) {
 std::string TimeUtil::getTimeStrStyle1(int64_t seconds) {
     seconds = clampTime(seconds);
     const int64_t elapsed = nowSeconds() - seconds;
-    if (elapsed <= 59) return text("TimeUtil_Utill");
+    if (elapsed <= 59) return localized("TimeUtil_Utill");
     if (elapsed <= 1799) {
         const int64_t minutes = elapsed / 60;
         if (QV_ZPConstant::sharedConstant().sysLanguage() == "en")
-            return fmt::format("{} {} {}", text("ZP_Before"), minutes, text("ZP_Min"));
-        return fmt::format("{} {}{}", minutes, text("ZP_Min"), text("ZP_Before"));
+            return fmt::format("{} {} {}", localized("ZP_Before"), minutes, localized("ZP_Min"));
+        return fmt::format("{} {}{}", minutes, localized("ZP_Min"), localized("ZP_Before"));
     }
     const LocalTime then = localTime(seconds);
     const LocalTime today = localTime(nowSeconds());
@@ -173,12 +171,12 @@ std::string TimeUtil::getTimeStrStyle1(int64_t seconds) {
     const auto dated = [&] { return then.c.year == today.c.year ? monthDayTime(then) : fullDate(then); };
     if (elapsed <= 86399) {
         if (dayDiff == 0) return fmt::format("{}:{:02d}", then.c.hour, then.c.minute);
-        return labelledTime(text("YESTERDAY"), then);
+        return labelledTime(localized("YESTERDAY"), then);
     }
     if (elapsed <= 172799)
-        return labelledTime(text(dayDiff == 1 ? "YESTERDAY" : "BEFORE_YESTERDAY"), then);
+        return labelledTime(localized(dayDiff == 1 ? "YESTERDAY" : "BEFORE_YESTERDAY"), then);
     if (elapsed <= 259199) {
-        if (dayDiff == 2) return labelledTime(text("BEFORE_YESTERDAY"), then);
+        if (dayDiff == 2) return labelledTime(localized("BEFORE_YESTERDAY"), then);
         return dated();
     }
     return dated();
@@ -193,7 +191,7 @@ std::string TimeUtil::getTimeStrStyle2(int64_t seconds) {
         return fmt::format("{}:{:02d}{}", then.c.hour, then.c.minute, then.c.hour < 12 ? "a.m" : "p.m");
     const int first = firstWeekday();
     if (weekStart(then, first) == weekStart(today, first))
-        return labelledTime(text(kWeekdays[then.weekday - 1]), then);
+        return labelledTime(localized(kWeekdays[then.weekday - 1]), then);
     if (then.c.year == today.c.year) return fmt::format("{}:{}", then.c.month, then.c.day);
     return fmt::format("{}:{}:{}", then.c.year, then.c.month, then.c.day);
 }
@@ -237,7 +235,7 @@ std::string TimeUtil::getTimeStr1Short(int64_t seconds) {
 
 std::string TimeUtil::getMDStr(int64_t seconds) {
     const auto c = localTime(seconds).c;
-    return fmt::format("{}{}{}{}", c.month, text("ZP_Month"), c.day, text("ZP_Day1"));
+    return fmt::format("{}{}{}{}", c.month, localized("ZP_Month"), c.day, localized("ZP_Day1"));
 }
 
 TimeUtil::DateComponents TimeUtil::getComponent(int64_t seconds) { return localTime(seconds).c; }

@@ -4,6 +4,7 @@
 
 #include "Log.h"
 #include "QV_ZPUserObject.h"
+#include "ZPJsonRead.h"
 #include "ZPServer.h"
 
 #include <utility>
@@ -82,7 +83,7 @@ void QV_ZPRoomPool::createAll() {
     for (const auto& row : *rows) {
         if (!row) continue;
         // A room the user has left, was removed from, or that is dissolved.
-        if (ZPServer::integerValue(row->groupStatus) != 0) continue;
+        if (ZPInteger(row->groupStatus) != 0) continue;
         joinRoom(row->userId, row->userNickname, false);
     }
 }

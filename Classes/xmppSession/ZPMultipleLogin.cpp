@@ -21,7 +21,7 @@ void postDevicesChanged() {
     platform::NotificationCenter::defaultCenter().post(zpstore::kMultipointOnLineNotification);
 }
 
-bool isOnLineValue(const nlohmann::json& value) { return zpjson::int64Of(value) == 1; }
+bool isOnLineValue(const nlohmann::json& value) { return ZPInteger(value) == 1; }
 
 // Where a stanza came from, when it is one of my other clients: my bare
 // JID with a resource other than this client's own.

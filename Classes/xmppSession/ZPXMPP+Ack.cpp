@@ -69,7 +69,7 @@ void ZPXMPP::enableIQ() {
         // The stream matched the reply to our request by its id; it must
         // also come from our own server and agree.
         const std::string from = reply->from();
-        if (!from.empty() && platform::asciiLowercase(from) != platform::asciiLowercase(domain)) {
+        if (!from.empty() && !platform::equalIgnoringCase(from, domain)) {
             ZPLOG_WARN("acknowledgement: an enable reply from another address; ignored");
             return;
         }

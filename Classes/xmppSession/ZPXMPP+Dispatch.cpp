@@ -18,7 +18,6 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPMessageObject.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
 #include "SharedContainer.h"
 #include "TextUtf8.h"
@@ -49,13 +48,11 @@ constexpr std::size_t kMaxBodyNesting = 64;
 
 platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
 
-std::string L(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
 std::string myId() { return ZPXMPP::myUserId(); }
 
 // A JSON object held as text; null when it is none.
 nlohmann::json objectIn(const std::optional<std::string>& text) {
-    if (!text || !zpjson::textWithinNesting(*text, kMaxBodyNesting)) return nullptr;
+    if (!text || !ZPTextWithinNesting(*text, kMaxBodyNesting)) return nullptr;
     auto v = nlohmann::json::parse(*text, nullptr, false);
     return v.is_object() ? v : nlohmann::json();
 }
@@ -146,7 +143,7 @@ void burnAfterReading(Msg& receipt) {
         notice->isShowTime = false;
         notice->messageId = stored->messageId;
         notice->type = Msg::kTypeTip;
-        notice->content = L("ZP_OtherLookedYourReadingMsg");
+        notice->content = localized("ZP_OtherLookedYourReadingMsg");
         notice->fromUserId = receipt.fromUserId;
         notice->toUserId = receipt.toUserId;
         notice->isGroup = receipt.isGroup;
@@ -182,11 +179,11 @@ Outcome readReceipt(Incoming& in) {
 
 // The text of the notice that stands where the recalled message was.
 std::string recallNoticeText(const Msg& recall, const Msg& recalled) {
-    if (sameId(recall.fromUserId, myId())) return L("ZP_YouRecalledAMessage");
+    if (sameId(recall.fromUserId, myId())) return localized("ZP_YouRecalledAMessage");
     std::string name = recall.fromUserName.value_or(std::string());
     if (name.empty() && recall.fromUserId == recalled.fromUserId) name = recalled.fromUserName.value_or(std::string());
-    if (name.empty()) return L("ZP_AMessageWasRecalled");
-    return name + L("ZP_RecalledAMessage");
+    if (name.empty()) return localized("ZP_AMessageWasRecalled");
+    return name + localized("ZP_RecalledAMessage");
 }
 
 // The summary row of a conversation after its message was recalled: from
@@ -271,7 +268,7 @@ std::shared_ptr<Msg> blankSummary(const std::string& conversation, bool group) {
 // clears nothing.
 void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
     Msg& m = *in.msg;
-    const std::string roomJid = ZPXMPP::getString(zpjson::entry(in.body(), "roomJid"));
+    const std::string roomJid = ZPTextOrJson(ZPValueIn(in.body(), "roomJid"));
     if (roomJid.empty()) return;
     if (!zpdispatch::mayClearRoomHistory(in, roomJid)) {
         ZPLOG_WARN("incoming message: a room history clearing not from the room, a system account or its "
@@ -334,10 +331,10 @@ void signedOutByServer(ZPXMPP& session, const Incoming& in) {
         ZPLOG_WARN("incoming message: a ban not from a system account; ignored");
         return;
     }
-    AppDelegateHooks::shared().showAlert(L("ZP_DeviceOrIpBanned"));
+    AppDelegateHooks::shared().showAlert(localized("ZP_DeviceOrIpBanned"));
     auto& server = ZPServer::sharedServer();
     const std::string areaCode =
-        server.myself ? ZPServer::textOf(server.myself->areaCode).value_or(std::string()) : std::string();
+        server.myself ? ZPIdText(&server.myself->areaCode).value_or(std::string()) : std::string();
     // Its confirmation runs the system sign-out (the session's API receiver).
     server.logout(areaCode, session.apiResultReceiver());
 }
@@ -384,15 +381,15 @@ void strongReminder(const Msg& m) {
     const std::string me = myId();
     if (!m.fromUserId || m.fromUserId->empty() || sameId(m.fromUserId, me)) return;
     const nlohmann::json notice = objectIn(m.content);
-    if (!notice.is_object() || ZPXMPP::getString(zpjson::entry(notice, "noticeType")) != "1") return;
+    if (!notice.is_object() || ZPTextOrJson(ZPValueIn(notice, "noticeType")) != "1") return;
     const std::string room = m.objectId.value_or(std::string());
     if (platform::UserDefaults::standard().boolValue(me + "_group_strong_reminder_" + room)) return;
 
-    const std::string userId = ZPXMPP::getString(zpjson::entry(notice, "userId"));
+    const std::string userId = ZPTextOrJson(ZPValueIn(notice, "userId"));
     const std::string base = platform::SharedContainer::defaults().string("downloadAvatarUrl").value_or(std::string());
     const long long folder = static_cast<long long>(ZPIntegerOfText(userId) % 10000);
     const std::string avatar = base + "avatar/t/" + std::to_string(folder) + "/" + userId + ".jpg";
-    AppDelegateHooks::shared().showStrongReminderView(ZPXMPP::getString(zpjson::entry(notice, "nickname")), avatar,
+    AppDelegateHooks::shared().showStrongReminderView(ZPTextOrJson(ZPValueIn(notice, "nickname")), avatar,
                                                       notice, room);
 }
 
@@ -506,7 +503,7 @@ Outcome ordinary(ZPXMPP& session, Incoming& in) {
 } // namespace
 
 nlohmann::json zpdispatch::Incoming::body() const {
-    if (!zpjson::textWithinNesting(bodyText, kMaxBodyNesting)) return nullptr;
+    if (!ZPTextWithinNesting(bodyText, kMaxBodyNesting)) return nullptr;
     auto v = nlohmann::json::parse(bodyText, nullptr, false);
     return v.is_object() ? v : nlohmann::json();
 }
@@ -524,7 +521,7 @@ Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
         if (!in.viaDictionary) roomHistoryCleared(session, in);
         break;
     case Handler::SignOut: signedOutByServer(session, in); break;
-    case Handler::ShareLink: m->content = "[" + L("ZPLink") + "]"; break;
+    case Handler::ShareLink: m->content = "[" + localized("ZPLink") + "]"; break;
     default: break;
     }
     return ordinary(session, in);

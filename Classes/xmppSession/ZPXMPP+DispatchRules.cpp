@@ -9,12 +9,10 @@
 
 #include "BuildSettings.h"
 #include "QV_ZPMessageObject.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
 #include "TextUtf8.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
-#include "ZPServer.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -57,7 +55,7 @@ Who whoMay(const Msg& m) {
 std::string commandRoom(const Msg& m) {
     if (m.typeValue() == Msg::kTypeRoomJoinVerify && m.objectId) {
         const auto request = nlohmann::json::parse(*m.objectId, nullptr, false);
-        if (request.is_object()) return ZPXMPP::getString(zpjson::entry(request, "roomJid"));
+        if (request.is_object()) return ZPTextOrJson(ZPValueIn(request, "roomJid"));
     }
     return m.objectId.value_or(std::string());
 }
@@ -67,7 +65,7 @@ std::string commandRoom(const Msg& m) {
 // room's messages files its notice).
 std::vector<std::string> storedRoomsNamed(const Incoming& in) {
     std::vector<std::string> rooms;
-    for (const std::string& room : {commandRoom(*in.msg), ZPXMPP::getString(zpjson::entry(in.body(), "roomJid"))})
+    for (const std::string& room : {commandRoom(*in.msg), ZPTextOrJson(ZPValueIn(in.body(), "roomJid"))})
         if (zpdispatch::isStoredRoom(room) &&
             std::find(rooms.begin(), rooms.end(), room) == rooms.end())
             rooms.push_back(room);
@@ -125,7 +123,7 @@ bool mayCommandOneToOne(const Incoming& in, Who who, const std::string& verified
 bool inList(const nlohmann::json& list, const std::string& id) {
     if (id.empty() || !list.is_array()) return false;
     for (const auto& entry : list) {
-        const auto text = ZPServer::textOf(entry);
+        const auto text = ZPIdText(&entry);
         if (text && *text == id) return true;
     }
     return false;
@@ -220,5 +218,5 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
 }
 
 bool zpdispatch::sameId(const std::optional<std::string>& a, const std::string& b) {
-    return a && !a->empty() && !b.empty() && platform::asciiLowercase(*a) == platform::asciiLowercase(b);
+    return a && !a->empty() && !b.empty() && platform::equalIgnoringCase(*a, b);
 }

@@ -16,14 +16,12 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "TextUtf8.h"
 #include "XMPPMessage+XEP_0184.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
-#include "ZPServer.h"
 #include "ZPXMPP+Dispatch.h"
 
 #include <nlohmann/json.hpp>
@@ -39,9 +37,7 @@ using zpdispatch::Outcome;
 
 namespace {
 
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return platform::asciiLowercase(a) == platform::asciiLowercase(b);
-}
+using platform::equalIgnoringCase;
 
 // The resources of my other clients, which file their messages under
 // "<me>_<resource>".
@@ -350,7 +346,7 @@ bool ZPXMPP::isSystemAccount(const std::string& senderId) {
     const nlohmann::json accounts = BuildSettings::shared().value("systemAccounts");
     if (!accounts.is_array()) return false;
     for (const auto& account : accounts) {
-        const auto id = ZPServer::textOf(account);
+        const auto id = ZPIdText(&account);
         if (id && !id->empty() && *id == senderId) return true;
     }
     return false;
@@ -381,18 +377,18 @@ void ZPXMPP::dealEventSourceMessageWithDict(const nlohmann::json& dict) {
         ZPLOG_WARN("incoming message: a feed or sync record that is no dictionary; dropped");
         return;
     }
-    const auto& attributes = zpjson::entry(dict, "attributes");
+    const auto& attributes = ZPValueIn(dict, "attributes");
     Arrival a;
-    a.id = getString(zpjson::entry(attributes, "id"));
-    a.from = getString(zpjson::entry(attributes, "from"));
-    a.to = getString(zpjson::entry(attributes, "to"));
-    a.type = getString(zpjson::entry(attributes, "type"));
-    const auto& children = zpjson::entry(dict, "children");
+    a.id = ZPTextOrJson(ZPValueIn(attributes, "id"));
+    a.from = ZPTextOrJson(ZPValueIn(attributes, "from"));
+    a.to = ZPTextOrJson(ZPValueIn(attributes, "to"));
+    a.type = ZPTextOrJson(ZPValueIn(attributes, "type"));
+    const auto& children = ZPValueIn(dict, "children");
     if (children.is_array()) {
         // The last "body" child counts.
         for (const auto& child : children)
-            if (getString(zpjson::entry(child, "name")) == "body")
-                a.body = unquoted(getString(zpjson::entry(child, "cData")));
+            if (ZPTextOrJson(ZPValueIn(child, "name")) == "body")
+                a.body = unquoted(ZPTextOrJson(ZPValueIn(child, "cData")));
     }
     // Whatever the feed or the sync reply hands over was kept by the server.
     a.delayed = true;

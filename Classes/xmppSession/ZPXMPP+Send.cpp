@@ -12,7 +12,6 @@
 #include "ZPSessionNotifications.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPMessageObject.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
 #include "TextUtf8.h"
 #include "XMPPMessage+XEP_0184.h"
@@ -41,9 +40,7 @@ bool isAddressableId(const std::string& id) {
     });
 }
 
-bool sameJid(const std::string& a, const std::string& b) {
-    return platform::asciiLowercase(a) == platform::asciiLowercase(b);
-}
+using platform::equalIgnoringCase;
 
 bool hasRoom(const std::optional<std::string>& room) { return room && !room->empty(); }
 
@@ -67,7 +64,7 @@ void prepare(Msg& m) {
     if (m.isVisible() && m.sendCount < 1) m.sendCount = 5;
     if (!m.messageId || m.messageId->empty()) m.setMsgId();
     const auto& myself = ZPServer::sharedServer().myself;
-    m.isEncrypt = myself && zpjson::int64Of(myself->isEncrypt) == 1 ? 1 : 0;
+    m.isEncrypt = myself && ZPInteger(myself->isEncrypt) == 1 ? 1 : 0;
 }
 
 // A failure the user is told about: not for a message to myself (my device
@@ -327,14 +324,14 @@ struct ZPXMPP::Sending {
     // `room`, to one of my devices, or to toUserId.
     bool receiptFromTarget(const Msg& m, const Waiting& w, const std::string& from) const {
         const std::string bare = platform::xmppstanza::bareJid(from);
-        if (hasRoom(w.room)) return sameJid(bare, roomJid(*w.room));
+        if (hasRoom(w.room)) return equalIgnoringCase(bare, roomJid(*w.room));
         const std::string me = ZPXMPP::myUserId();
         const std::string to = m.toUserId.value_or(std::string());
         if (w.device || to == me || isOwnDeviceId(to, me)) {
-            if (!sameJid(bare, ZPXMPP::myBareJid())) return false;
+            if (!equalIgnoringCase(bare, ZPXMPP::myBareJid())) return false;
             return !w.device || platform::xmppstanza::resourceOf(from) == *w.device;
         }
-        return sameJid(bare, to + "@" + ZPXMPP::xmppDomain());
+        return equalIgnoringCase(bare, to + "@" + ZPXMPP::xmppDomain());
     }
 };
 
@@ -517,9 +514,9 @@ void ZPXMPP::handleReceipt(const platform::XmlElement& stanza, const std::string
         return;
     }
     // My own bare JID reaches this connection too.
-    if (sameJid(from, myJid())) return;
+    if (equalIgnoringCase(from, myJid())) return;
 
-    const bool fromMyDevice = sameJid(platform::xmppstanza::bareJid(from), myBareJid());
+    const bool fromMyDevice = equalIgnoringCase(platform::xmppstanza::bareJid(from), myBareJid());
     if (fromMyDevice) {
         auto relayed = s.relays.find({receiptId, platform::xmppstanza::resourceOf(from)});
         if (relayed != s.relays.end()) {
@@ -598,7 +595,7 @@ void ZPXMPP::doSendFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg)
 void ZPXMPP::sendMsgReceipt(const platform::XmlElement& stanza) {
     if (!hasReceiptRequest(stanza)) return;
     // My own copy of a message to my bare JID needs no answer.
-    if (sameJid(stanza.from(), myJid()) || stanza.from().empty()) return;
+    if (equalIgnoringCase(stanza.from(), myJid()) || stanza.from().empty()) return;
     if (!sending_->online()) return;
     stream()->send(generateReceiptResponse(stanza));
 }

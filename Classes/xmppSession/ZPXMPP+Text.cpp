@@ -6,8 +6,8 @@
 #include "Clock.h"
 #include "Font.h"
 #include "NSStrUtil.h"
-#include "QV_VersionManageTool.h"
 #include "TimeUtil.h"
+#include "ZPJsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,18 +23,6 @@ double ZPXMPP::getLabelHeightWithContent(const std::optional<std::string>& conte
         .height;
 }
 
-std::string ZPXMPP::getString(const nlohmann::json& value) {
-    switch (value.type()) {
-    case nlohmann::json::value_t::null:
-    case nlohmann::json::value_t::discarded:
-        return {};
-    case nlohmann::json::value_t::object:
-    case nlohmann::json::value_t::array:
-    case nlohmann::json::value_t::binary:
-        return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    default:
-        return QV_VersionManageTool::textOf(value);
-    }
-}
+std::string ZPXMPP::getString(const nlohmann::json& value) { return ZPTextOrJson(value); }
 
 std::string ZPXMPP::getCurrentDay() { return TimeUtil::formatDate(platform::wallNow(), "yyyy-MM-dd"); }

@@ -67,9 +67,7 @@ bool& diagnosticReportSent() {
 
 std::shared_ptr<QV_VersionManageTool> serverConfig() { return ZPServer::sharedServer().config; }
 
-std::string text(const std::string& key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
-
-void showToast(const std::string& key) { AppDelegateHooks::shared().showAlert(text(key)); }
+void showToast(const std::string& key) { AppDelegateHooks::shared().showAlert(localized(key)); }
 
 // A user id that can stand as the local part of a JID.
 bool isUsableUserId(const std::string& id) {
@@ -393,8 +391,8 @@ struct ZPXMPP::Connection {
         std::shared_ptr<QV_ZPUserObject> row;
         if (ourServer && isUsableUserId(userId))
             row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(userId);
-        const int64_t status = row ? ZPServer::integerValue(row->status) : 0;
-        const bool friendRow = row && ZPServer::integerValue(row->roomFlag) == 0 && (status == 2 || status == 10);
+        const int64_t status = row ? ZPInteger(row->status) : 0;
+        const bool friendRow = row && ZPInteger(row->roomFlag) == 0 && (status == 2 || status == 10);
         if (!friendRow) {
             ZPLOG_INFO("xmpp roster: subscription request of a user who is no stored friend left pending");
             return;
@@ -456,7 +454,7 @@ void ZPXMPP::setUpConnection() {
             logout();
             isShowLoginChange = true;
             auto& hooks = AppDelegateHooks::shared();
-            hooks.showProgressIndicatorWithText(text("ZP_Connection"));
+            hooks.showProgressIndicatorWithText(localized("ZP_Connection"));
             // Hidden again when the attempt has an outcome, if it was shown.
             if (hooks.showProgressIndicatorWithText) connection_->waitShown = true;
             login();
@@ -517,9 +515,7 @@ bool ZPXMPP::isNetworkReachable() {
 
 // ---- the password ---------------------------------------------------------------------------------
 
-bool ZPXMPP::isAbsentText(const std::optional<std::string>& t) {
-    return !t || t->empty() || *t == "NULL" || *t == "<null>" || *t == "(null)";
-}
+bool ZPXMPP::isAbsentText(const std::optional<std::string>& t) { return ZPIsAbsentText(t); }
 
 std::string ZPXMPP::getXMPPLoginPwsWith(const std::optional<std::string>& password,
                                         const std::optional<std::string>& salt) {
@@ -642,7 +638,7 @@ void ZPXMPP::xmppTimerAction() {
 // ---- the reconnect alert -------------------------------------------------------------------------------
 
 void ZPXMPP::showXmppOfflineAlert() {
-    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(text("ZP_Reconnect"), connection_->alertDelegate,
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(localized("ZP_Reconnect"), connection_->alertDelegate,
                                                               kReconnectAlertTag, false);
 }
 

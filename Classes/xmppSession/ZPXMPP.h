@@ -77,8 +77,8 @@ public:
     // when either is absent (nil-like texts count as absent).
     static std::string getXMPPLoginPwsWith(const std::optional<std::string>& password,
                                            const std::optional<std::string>& salt);
-    // Whether a salt (or password) text counts as absent: empty, "NULL",
-    // "<null>", "(null)".
+    // Whether a salt (or password) text counts as absent: ZPIsAbsentText
+    // (ZPJsonRead.h).
     static bool isAbsentText(const std::optional<std::string>& text);
     // Asks the API for a user's profile; the reply becomes a contact row.
     void fetchUser(const std::string& userId);
@@ -328,8 +328,7 @@ public:
     // an empty one.
     static double getLabelHeightWithContent(const std::optional<std::string>& content, double labelWidth,
                                             int64_t labelFontSize);
-    // The value as text: "" for null, a text as it is, numbers in decimal
-    // (5 -> "5"), booleans "1" / "0", arrays and objects as compact JSON.
+    // The value as text: ZPTextOrJson (ZPJsonRead.h).
     static std::string getString(const nlohmann::json& value);
     // Today's date in the device's time zone, "yyyy-MM-dd".
     static std::string getCurrentDay();

@@ -1,5 +1,7 @@
 #include "Log.h"
 
+#include "TextUtf8.h"
+
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 
@@ -49,19 +51,10 @@ bool isNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // Caller holds secretsMutex().
 bool isSensitiveName(std::string_view name) {
     for (const std::string& s : sensitiveNames())
-        if (equalsIgnoreCase(name, s)) return true;
+        if (equalIgnoringCase(name, s)) return true;
     return false;
 }
 

@@ -16,5 +16,8 @@ std::string sanitizedUtf8(std::string_view text);
 // ASCII letters lower-cased; every other byte kept (identifiers, column
 // names, JIDs compared without case).
 std::string asciiLowercase(std::string_view text);
+// Whether two texts are equal when ASCII letters are compared without case
+// (user ids, JIDs, field names); every other byte must match.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 } // namespace platform

@@ -3,9 +3,9 @@
 //
 // The keys come from two places:
 // * the sources (Classes/ and app/): every string literal in the arguments
-//   of a look-up call. Look-ups are QV_ZPConstant::LocalizedWithStr and any
-//   function of the same file that only passes its one text parameter on to
-//   a look-up (the `L(key)`, `text(key)` wrappers, and wrappers of those);
+//   of a look-up call. Look-ups are QV_ZPConstant::LocalizedWithStr, the
+//   shared `localized(key)` and any function of the same file that only
+//   passes its one text parameter on to a look-up (wrappers of those);
 // * runtime_text_keys.txt beside this test: the keys that reach a look-up
 //   through a variable or a table rather than as a literal argument.
 
@@ -70,10 +70,16 @@ std::string alternation(const std::set<std::string>& names) {
     return out;
 }
 
-// The names that look a key up in this file: LocalizedWithStr and the
-// file's wrappers of it (found again and again until no new one appears).
+// The names that look a key up in every file.
+const std::set<std::string>& sharedLookups() {
+    static const std::set<std::string> names{"LocalizedWithStr", "localized"};
+    return names;
+}
+
+// The names that look a key up in this file: the shared ones and the file's
+// wrappers of them (found again and again until no new one appears).
 std::set<std::string> lookupSpellings(const std::string& code) {
-    std::set<std::string> spellings{"LocalizedWithStr"};
+    std::set<std::string> spellings = sharedLookups();
     for (;;) {
         const std::regex wrapper(
             R"(\b([A-Za-z_]\w*)\s*\(\s*(?:const\s+)?(?:char\s*\*|std::string\s*&|std::string_view)\s*([A-Za-z_]\w*)\s*\)\s*(?:const\s*)?\{\s*return\s+[^;{}]*\b(?:)" +
@@ -112,8 +118,10 @@ std::string readLiteral(const std::string& code, std::size_t& at) {
 
 // Every string literal among the arguments of every look-up call.
 std::vector<KeyUse> literalKeys(const std::string& source) {
-    // Every spelling wraps LocalizedWithStr in the same file.
-    if (source.find("LocalizedWithStr") == std::string::npos) return {};
+    // Every other spelling wraps a shared one in the same file.
+    if (std::none_of(sharedLookups().begin(), sharedLookups().end(),
+                     [&](const std::string& name) { return source.find(name) != std::string::npos; }))
+        return {};
     const std::string code = withoutComments(source);
     const std::regex call("\\b(?:" + alternation(lookupSpellings(code)) + ")\\s*\\(");
     std::vector<KeyUse> uses;
@@ -212,6 +220,7 @@ TEST(MissingTextKeysTest, TheScannerFindsTheKeysOfEveryLookupSpelling) {
     };
     const std::vector<Case> cases = {
         {"direct", R"(auto t = QV_ZPConstant::sharedConstant().LocalizedWithStr("ZP_A");)", {"ZP_A"}},
+        {"the shared helper", R"(auto t = localized(n ? "ZP_A" : "ZP_B"); resetlocalized("x");)", {"ZP_A", "ZP_B"}},
         {"through a reference", "auto& texts = QV_ZPConstant::sharedConstant();\n"
                                 "x = texts.LocalizedWithStr( \"ZP_A\" ) + texts.LocalizedWithStr(\"ZP_B\");",
          {"ZP_A", "ZP_B"}},

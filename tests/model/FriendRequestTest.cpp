@@ -6,7 +6,7 @@
 
 #include "NotificationCenter.h"
 #include "QV_ZPFriendObject.h"
-#include "QV_ZPUserBaseObj+Values.h"
+#include "ZPJsonRead.h"
 
 #include <map>
 

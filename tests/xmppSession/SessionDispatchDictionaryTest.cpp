@@ -9,10 +9,10 @@
 #include "HttpTestServer.h"
 #include "NotificationCenter.h"
 #include "QV_VersionManageTool.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "TestPatience.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
+#include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPSessionNotifications.h"
 

@@ -15,10 +15,10 @@
 #include "Database.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPFriendObject.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "SecureStore.h"
 #include "SharedContainer.h"
 #include "UserDefaults.h"
+#include "ZPJsonRead.h"
 #include "ZPSessionNotifications.h"
 
 #include <algorithm>
@@ -40,8 +40,6 @@ std::vector<std::shared_ptr<QV_ZPMessageObject>> announcementsOf(const Notificat
         if (auto m = messageObject(object); m && m->messageId == id) out.push_back(m);
     return out;
 }
-
-std::string localized(const char* key) { return QV_ZPConstant::sharedConstant().LocalizedWithStr(key); }
 
 } // namespace
 

@@ -37,7 +37,7 @@ void SessionMultiDeviceTest::pcAnnouncesItself(const std::string& to) {
     NotificationRecorder changed(QV_ZPUserObject::kMultipointOnLineNotification);
     announce(*pc, kMe, "1", to);
     ASSERT_TRUE(runUntil([&] { return onlineColumn("pc") == 1; }));
-    EXPECT_EQ(zpjson::int64Of(deviceRow("pc")->isSendRecipt), 1);
+    EXPECT_EQ(ZPInteger(deviceRow("pc")->isSendRecipt), 1);
     EXPECT_EQ(changed.count, 1);
     // The session answers the announcement with a receipt.
     ASSERT_TRUE(runUntil([&] {
@@ -86,7 +86,7 @@ TEST_F(SessionMultiDeviceTest, ThePcAnsweringMyAnnouncementIsOnline) {
     NotificationRecorder changed(QV_ZPUserObject::kMultipointOnLineNotification);
     ZPMultipleLogin::sharedInstance()->upDateAllDeviceOnline(0);
     EXPECT_EQ(onlineColumn("pc"), 0);
-    EXPECT_EQ(zpjson::int64Of(deviceRow("pc")->isSendRecipt), 0);
+    EXPECT_EQ(ZPInteger(deviceRow("pc")->isSendRecipt), 0);
     EXPECT_EQ(changed.count, 4);
 
     // The profile-changed notice goes the way of the announcements.
@@ -133,11 +133,11 @@ void SessionMultiDeviceTest::silence(bool answersWhenAsked) {
     EXPECT_EQ(ofType(*pc, Msg::kTypeDeviceOnline).size(), asked);
     clock->advance(1);
     ASSERT_TRUE(runUntil([&] { return ofType(*pc, Msg::kTypeDeviceOnline).size() == asked + 1; }));
-    EXPECT_EQ(zpjson::int64Of(deviceRow("pc")->isSendRecipt), 0);
+    EXPECT_EQ(ZPInteger(deviceRow("pc")->isSendRecipt), 0);
     EXPECT_EQ(onlineColumn("pc"), 1);
     if (answersWhenAsked) {
         pcAnswers(*pc);
-        ASSERT_TRUE(runUntil([&] { return zpjson::int64Of(deviceRow("pc")->isSendRecipt) == 1; }));
+        ASSERT_TRUE(runUntil([&] { return ZPInteger(deviceRow("pc")->isSendRecipt) == 1; }));
     }
 
     clock->advance(ZPMultipleLogin::kSilenceTicks);

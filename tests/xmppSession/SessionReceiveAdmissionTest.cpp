@@ -6,7 +6,6 @@
 #include "../model/FriendTestSupport.h"
 
 #include "BuildSettings.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "NotificationCenter.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPMessageObject.h"
@@ -14,6 +13,7 @@
 #include "QV_ZPRoomPool.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
+#include "ZPJsonRead.h"
 #include "ZPSessionNotifications.h"
 
 #include <nlohmann/json.hpp>

@@ -294,7 +294,7 @@ TEST_F(SessionSendTest, ADeliveredFriendRequestBecomesAReadTextAndARequestRow) {
     // The request row of the new-friends list.
     auto row = QV_ZPFriendObject::sharedInstance()->getFriendById(kPeer);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(zpjson::int64Of(row->type), Msg::kTypeFriendRequest);
+    EXPECT_EQ(ZPInteger(row->type), Msg::kTypeFriendRequest);
     EXPECT_EQ(request->content, row->getLastContent());
 }
 

@@ -183,6 +183,6 @@ protected:
     }
     static int64_t onlineColumn(const std::string& kind) {
         auto d = deviceRow(kind);
-        return d ? zpjson::int64Of(d->isOnLine) : -1;
+        return d ? ZPInteger(d->isOnLine) : -1;
     }
 };
