@@ -67,6 +67,10 @@ struct XmppStream::Impl {
     bool pumping = false;
     bool pumpAgain = false;
 
+    // Arrived and not yet delivered: one batch, delivered by one posted task.
+    std::vector<std::function<void()>> arrived;
+    bool deliveryHeld = false;
+
     std::map<std::string, PendingIq> pending;
     std::string idPrefix;
     uint64_t nextId = 1;
@@ -521,16 +525,38 @@ struct XmppStream::Impl {
             if ((type == "result" || type == "error") && it != pending.end()) {
                 auto cb = std::move(it->second.callback);
                 pending.erase(it);
-                if (cb) post([cb = std::move(cb), el = *element] { cb(el); });
+                if (cb) arrive([cb = std::move(cb), el = *element] { cb(el); });
                 return;
             }
         }
-        post([this, name, el = *element] {
+        arrive([this, name, el = *element] {
             std::function<void(const XmlElement&)> cb =
                 name == "message" ? owner.onMessage
                                   : (name == "presence" ? owner.onPresence : owner.onIq);
             if (cb) cb(el);
         });
+    }
+
+    // Everything that arrives before the posted delivery runs joins its
+    // batch, in order.
+    void arrive(std::function<void()> fn) {
+        const bool first = arrived.empty();
+        arrived.push_back(std::move(fn));
+        if (first && !deliveryHeld) post([this] { deliverArrived(); });
+    }
+
+    void deliverArrived() {
+        if (deliveryHeld || arrived.empty()) return;
+        auto batch = std::move(arrived);
+        arrived.clear();
+        std::weak_ptr<bool> guard = alive;
+        const auto end = owner.onDeliveryEnd;
+        if (owner.onDeliveryBegin) owner.onDeliveryBegin();
+        for (auto& fn : batch) {
+            if (!guard.lock()) break; // a callback destroyed the stream
+            fn();
+        }
+        if (end) end();
     }
 
     bool sendText(const std::string& xml) {
@@ -611,6 +637,13 @@ int XmppStream::attemptCount() const { return impl_->attempts; }
 bool XmppStream::reconnectPending() const { return static_cast<bool>(impl_->reconnectTimer); }
 
 bool XmppStream::send(const XmlElement& stanza) { return impl_->sendText(stanza.toString()); }
+
+void XmppStream::holdDelivery(bool held) {
+    impl_->deliveryHeld = held;
+    if (!held && !impl_->arrived.empty()) impl_->post([impl = impl_.get()] { impl->deliverArrived(); });
+}
+
+std::size_t XmppStream::undeliveredCount() const { return impl_->arrived.size(); }
 
 std::string XmppStream::sendIq(XmlElement iq, double timeout, IqCallback callback,
                                bool matchReply) {

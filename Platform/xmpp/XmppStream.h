@@ -88,6 +88,13 @@ public:
     std::string sendIq(XmlElement iq, double timeout, IqCallback callback,
                        bool matchReply = true);
 
+    // Holds what arrives: nothing is delivered until the hold ends, and then
+    // everything that arrived meanwhile is delivered as one batch. For tests
+    // that need several stanzas handed over together.
+    void holdDelivery(bool held);
+    // Stanzas and replies arrived and not yet delivered.
+    std::size_t undeliveredCount() const;
+
     std::function<void()> onConnected;
     std::function<void(DisconnectReason reason, const std::string& message)> onDisconnected;
     std::function<void(const XmlElement&)> onMessage;
@@ -97,6 +104,12 @@ public:
     // Round-trip time in seconds (real time).
     std::function<void(double rtt)> onPingReply;
     std::function<void()> onPingTimeout;
+    // Around each batch: what one read of the socket handed over (every
+    // stanza and IQ reply that arrived before the run loop came round to
+    // them), delivered in order between the two calls. The end is called even
+    // when a callback of the batch destroyed the stream.
+    std::function<void()> onDeliveryBegin;
+    std::function<void()> onDeliveryEnd;
 
     static const char* reasonName(DisconnectReason reason);
 

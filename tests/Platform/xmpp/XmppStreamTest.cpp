@@ -103,16 +103,20 @@ private:
 class XmppStreamTest : public ::testing::Test {
 protected:
     void TearDown() override { RunLoop::main().resetForTesting(); }
+
+    static void connectBoth(const ProsodyServer& server, Probe& alice, Probe& bob) {
+        alice.stream.connect();
+        bob.stream.connect();
+        ASSERT_TRUE(alice.waitConnected()) << alice.describe() << server.logText();
+        ASSERT_TRUE(bob.waitConnected()) << bob.describe();
+    }
 };
 
 TEST_F(XmppStreamTest, ChatMessageWithReceiptRequestIsDeliveredAndAcknowledged) {
     ProsodyServer server(withUsers());
     Probe alice(configFor(server, "alice", "alice-secret"));
     Probe bob(configFor(server, "bob", "bob-secret"));
-    alice.stream.connect();
-    bob.stream.connect();
-    ASSERT_TRUE(alice.waitConnected()) << alice.describe() << server.logText();
-    ASSERT_TRUE(bob.waitConnected()) << bob.describe();
+    ASSERT_NO_FATAL_FAILURE(connectBoth(server, alice, bob));
     EXPECT_TRUE(alice.stream.isConnected());
 
     // Available presence, so that the server routes to the full JIDs.
@@ -167,6 +171,34 @@ TEST_F(XmppStreamTest, ChatMessageWithReceiptRequestIsDeliveredAndAcknowledged) 
     EXPECT_EQ(alice.waitDisconnected(), Reason::Requested);
     EXPECT_FALSE(alice.stream.send(message));
     EXPECT_FALSE(alice.stream.reconnectPending());
+}
+
+TEST_F(XmppStreamTest, WhatArrivesTogetherIsDeliveredInOrderBetweenOneBeginAndOneEnd) {
+    ProsodyServer server(withUsers());
+    Probe alice(configFor(server, "alice", "alice-secret"));
+    Probe bob(configFor(server, "bob", "bob-secret"));
+    ASSERT_NO_FATAL_FAILURE(connectBoth(server, alice, bob));
+    ASSERT_TRUE(bob.stream.send(XmlElement::presence()));
+
+    std::vector<std::string> events;
+    bob.stream.onDeliveryBegin = [&] { events.push_back("begin"); };
+    bob.stream.onDeliveryEnd = [&] { events.push_back("end"); };
+    auto previous = bob.stream.onMessage;
+    bob.stream.onMessage = [&](const XmlElement& m) {
+        events.push_back(m.id());
+        if (previous) previous(m);
+    };
+    bob.stream.holdDelivery(true);
+    for (const char* id : {"t1", "t2", "t3"}) {
+        XmlElement m = XmlElement::message("chat", server.jid("bob") + "/phone", id);
+        m.setBody("x");
+        ASSERT_TRUE(alice.stream.send(m));
+    }
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return bob.stream.undeliveredCount() >= 3; }, kReplyTimeout));
+    EXPECT_TRUE(events.empty());
+    bob.stream.holdDelivery(false);
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return !events.empty() && events.back() == "end"; }, kReplyTimeout));
+    EXPECT_EQ(events, (std::vector<std::string>{"begin", "t1", "t2", "t3", "end"}));
 }
 
 TEST_F(XmppStreamTest, IqWithoutReplyTimesOutAndPendingIqsFailOnDisconnect) {
