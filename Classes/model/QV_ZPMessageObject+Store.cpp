@@ -28,7 +28,6 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -92,20 +91,6 @@ constexpr IndexDefinition kIndexes[] = {
     {"deleteTime", "deleteTime", "deleteTime>0"},
 };
 
-std::string lowerCased(std::string_view text) { return platform::asciiLowercase(text); }
-
-// Tables already migrated and indexed on the open connection (names in
-// lower case: SQLite compares table names without case). Forgotten when
-// the connection changes.
-struct CheckedTables {
-    std::weak_ptr<platform::Database> db;
-    std::set<std::string> names;
-};
-
-CheckedTables& checkedTables() {
-    static CheckedTables tables;
-    return tables;
-}
 
 bool validPeerId(const std::string& peerId) { return !peerId.empty() && peerId.find('\0') == std::string::npos; }
 
@@ -127,22 +112,16 @@ void migrateAndIndex(const std::shared_ptr<platform::Database>& db, const std::s
 bool ensureMsgTable(const std::shared_ptr<platform::Database>& db, const std::string& peerId, bool create) {
     if (!db || !validPeerId(peerId)) return false;
     const std::string name = "msg_" + peerId;
-    auto& checked = checkedTables();
-    if (checked.db.lock() != db) {
-        checked.db = db;
-        checked.names.clear();
-    }
-    const std::string key = lowerCased(name);
-    const bool known = checked.names.count(key) > 0;
+    // Set up once per connection: created when missing (or found), its
+    // missing columns added and its indexes made.
+    if (db->isTableSetUp(name)) return true;
     if (create) {
         if (!db->executeUpdate(kMessageTable.createSql(platform::Database::quoteIdentifier(name)))) return false;
-    } else if (!known && !db->tableExists(name)) {
+    } else if (!db->tableExists(name)) {
         return false;
     }
-    if (!known) {
-        migrateAndIndex(db, name);
-        checked.names.insert(key);
-    }
+    migrateAndIndex(db, name);
+    db->markTableSetUp(name);
     return true;
 }
 

@@ -177,10 +177,9 @@ bool QV_ZPUserBaseObj::checkTableCreatedInDb(const std::shared_ptr<platform::Dat
     if (!db) return false;
     const std::string table = quotedTableName();
     if (table.empty()) return false;
-    if (!db->executeUpdate(kFriendTable.createSql(table))) return false;
-    for (const auto column : kFriendTable.addMissingColumns(*db, table))
+    return kFriendTable.setUp(*db, table, [this](std::string_view column) {
         ZPLOG_INFO("user store: added the column {} to {}", column, tableName);
-    return true;
+    });
 }
 
 bool QV_ZPUserBaseObj::insert() {

@@ -36,7 +36,9 @@ std::shared_ptr<platform::Database> ZPXMPP::openUserDb(const std::string& userId
     std::string upper = userId;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    if (db_ && upper == dbUser_ && db_->goodConnection()) return db_;
+    // A connection whose last statement went well is good; after a failure
+    // it is checked (the schema must still be readable).
+    if (db_ && upper == dbUser_ && db_->isOpen() && (!db_->hadError() || db_->goodConnection())) return db_;
     // The id names a file in the documents folder: nothing that could lead
     // out of it, and no file shared by nobody in particular.
     if (!namesDatabaseFile(upper)) {

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "PreparedStatement.h"
 #include "StatementCache.h"
+#include "TextUtf8.h"
 
 #include <sqlite3.h>
 
@@ -17,6 +18,18 @@
 namespace platform {
 
 namespace {
+
+// Whether a statement text may drop or change a table: one that begins
+// with DROP or ALTER, or a script that holds either word anywhere.
+bool mayDropOrAlter(std::string_view sql) {
+    std::size_t at = sql.find_first_not_of(" \t\r\n");
+    if (at == std::string_view::npos) return false;
+    const std::string lower = asciiLowercase(sql.substr(at, 5));
+    if (lower.starts_with("drop") || lower.starts_with("alter")) return true;
+    if (sql.find(';') == std::string_view::npos) return false;
+    const std::string all = asciiLowercase(sql);
+    return all.find("drop") != std::string::npos || all.find("alter") != std::string::npos;
+}
 
 // Enough of the SQL to recognise the statement in a log line.
 std::string_view abbreviated(std::string_view sql) {
@@ -105,6 +118,7 @@ void Database::close() {
         sqlite3_close_v2(db_);
     }
     db_ = nullptr;
+    tablesSetUp_.clear();
 }
 
 bool Database::goodConnection() {
@@ -128,6 +142,7 @@ void Database::recordError(int rc, std::string message, std::string_view operati
     lastExtendedErrorCode_ = (extended & 0xff) == (rc & 0xff) ? extended : rc;
     lastErrorCode_ = rc & 0xff;
     lastErrorMessage_ = std::move(message);
+    if (lastErrorMessage_.find("no such table") != std::string::npos) tablesSetUp_.clear();
     // The SQL text only: bound values may be secrets and are never logged.
     ZPLOG_WARN("sqlite: {} failed on {}: {} (code {}); SQL: {}", operation, fileName(path_), lastErrorMessage_,
                lastExtendedErrorCode_, abbreviated(sql));
@@ -185,6 +200,7 @@ PreparedStatement* Database::acquireStatement(std::string_view sql, std::size_t 
         recordError(SQLITE_MISUSE, "database is not open", "statement", sql);
         return nullptr;
     }
+    if (!tablesSetUp_.empty() && mayDropOrAlter(sql)) tablesSetUp_.clear();
     PreparedStatement* statement = statements_->take(sql);
     if (!statement) {
         statement = prepareStatement(sql);
@@ -256,6 +272,7 @@ bool Database::executeStatements(std::string_view sql) {
         recordError(SQLITE_MISUSE, "database is not open", "statements", sql);
         return false;
     }
+    if (!tablesSetUp_.empty() && mayDropOrAlter(sql)) tablesSetUp_.clear();
     // sqlite3_exec needs a NUL-terminated text.
     std::string text(sql);
     char* message = nullptr;
@@ -291,6 +308,12 @@ std::string Database::quoteIdentifier(std::string_view name) {
     quoted.push_back('"');
     return quoted;
 }
+
+bool Database::isTableSetUp(std::string_view table) const {
+    return tablesSetUp_.count(asciiLowercase(table)) > 0;
+}
+
+void Database::markTableSetUp(std::string_view table) { tablesSetUp_.insert(asciiLowercase(table)); }
 
 bool Database::tableExists(std::string_view table) {
     auto rs = executeQuery("SELECT 1 FROM sqlite_master WHERE type='table' AND name=? COLLATE NOCASE", table);

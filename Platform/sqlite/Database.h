@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct sqlite3;
@@ -122,6 +123,16 @@ public:
     bool inTransaction() const noexcept;
 
     bool tableExists(std::string_view table);
+    // The tables this connection has set up (created when missing, their
+    // columns completed: TableSchema::setUp) since it opened, by name as the
+    // code writes it, without ASCII case: a table is set up once per
+    // connection, not before every statement. Forgotten when the
+    // connection closes, when a DROP or ALTER statement runs on it, and
+    // when a statement finds a table missing (another connection dropped
+    // it), so that the next use sets the table up again.
+    bool isTableSetUp(std::string_view table) const;
+    void markTableSetUp(std::string_view table);
+    void forgetTablesSetUp() noexcept { tablesSetUp_.clear(); }
     bool columnExists(std::string_view table, std::string_view column);
     // "name" with every '"' doubled: safe as a table or column name
     // whatever the name holds.
@@ -183,6 +194,7 @@ private:
     std::chrono::milliseconds busyTimeout_;
     bool cacheStatements_ = true;
     std::unique_ptr<StatementCache> statements_;
+    std::unordered_set<std::string> tablesSetUp_;
     int lastErrorCode_ = 0;
     int lastExtendedErrorCode_ = 0;
     std::string lastErrorMessage_;

@@ -68,4 +68,15 @@ std::vector<std::string_view> TableSchema::addMissingColumns(Database& db, std::
     return added;
 }
 
+bool TableSchema::setUp(Database& db, std::string_view table,
+                        const std::function<void(std::string_view column)>& columnAdded) const {
+    const std::string_view name = tableOr(table);
+    if (db.isTableSetUp(name)) return true;
+    if (!db.executeUpdate(createSql(table))) return false;
+    for (const auto column : addMissingColumns(db, table))
+        if (columnAdded) columnAdded(column);
+    db.markTableSetUp(name);
+    return true;
+}
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -65,6 +66,12 @@ public:
     // without ASCII case, as SQLite does); its rows stay. The names of the
     // columns added; none when the table's columns cannot be read.
     std::vector<std::string_view> addMissingColumns(Database& db, std::string_view table = {}) const;
+    // Both of the above, once per connection (Database::isTableSetUp): the
+    // table created when missing and its missing columns added, each added
+    // column named to `columnAdded`; later calls on the connection do
+    // nothing. False when the table cannot be created.
+    bool setUp(Database& db, std::string_view table = {},
+               const std::function<void(std::string_view column)>& columnAdded = {}) const;
 
 private:
     std::string_view tableOr(std::string_view table) const { return table.empty() ? name_ : table; }

@@ -19,6 +19,32 @@ constexpr TableColumn kItemColumns[] = {
 };
 constexpr TableSchema kItemTable{"item", kItemColumns};
 
+TEST_F(SqliteTest, ATableIsSetUpOncePerConnectionUntilItIsDroppedOrTheConnectionCloses) {
+    auto db = openDatabase();
+    std::vector<std::string_view> added;
+    auto note = [&](std::string_view column) { added.push_back(column); };
+    ASSERT_TRUE(kItemTable.setUp(*db, {}, note));
+    EXPECT_TRUE(db->isTableSetUp("ITEM"));
+    // Another connection drops the table: the next statement finds it
+    // missing, and the next set-up makes it again.
+    rawExec(file("test.db"), "DROP TABLE item");
+    EXPECT_TRUE(kItemTable.setUp(*db, {}, note)); // remembered: nothing asked
+    EXPECT_FALSE(db->executeUpdate(kItemTable.insertSql(), "a", 0, "n"));
+    EXPECT_FALSE(db->isTableSetUp("item"));
+    ASSERT_TRUE(kItemTable.setUp(*db, {}, note));
+    EXPECT_TRUE(db->executeUpdate(kItemTable.insertSql(), "a", 0, "n"));
+    // Its own DROP or ALTER, and closing, forget it too.
+    ASSERT_TRUE(db->executeUpdate("DROP TABLE item"));
+    EXPECT_FALSE(db->isTableSetUp("item"));
+    ASSERT_TRUE(kItemTable.setUp(*db, {}, note));
+    ASSERT_TRUE(db->executeStatements("CREATE TABLE other (a); ALTER TABLE other ADD COLUMN b"));
+    EXPECT_FALSE(db->isTableSetUp("item"));
+    ASSERT_TRUE(kItemTable.setUp(*db, {}, note));
+    db->close();
+    EXPECT_FALSE(db->isTableSetUp("item"));
+    EXPECT_TRUE(added.empty());
+}
+
 } // namespace
 
 TEST_F(SqliteTest, ASchemaInsertsEveryColumnButTheOneTheDatabaseFills) {
