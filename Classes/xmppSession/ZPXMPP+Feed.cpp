@@ -122,6 +122,8 @@ void ZPXMPP::didReceiveSyncReply(const nlohmann::json& data) {
         ZPLOG_WARN("messages/sync: the reply holds no list of messages; nothing dispatched");
         return;
     }
+    // The whole reply is stored as one batch.
+    beginReceiveBatch();
     for (const auto& element : data) {
         if (!element.is_string()) {
             ZPLOG_WARN("messages/sync: an element that is no text; dropped");
@@ -135,4 +137,5 @@ void ZPXMPP::didReceiveSyncReply(const nlohmann::json& data) {
         }
         dealEventSourceMessageWithDict(dict);
     }
+    endReceiveBatch();
 }

@@ -290,19 +290,23 @@ void otherDeviceHandOver(ZPXMPP& session, const Arrival& a, zpdispatch::Incoming
 void admit(ZPXMPP& session, const Arrival& a) {
     Admission taken = admission(session, a);
     if (taken.verdict == Admission::Ignored) return;
+    // The stages after the admission write as one unit of store work: one
+    // transaction, or a savepoint in the batch the message came with.
+    session.beginMessageWork();
     if (taken.verdict == Admission::Receipt) {
         // The sending side updates the message the receipt is for.
         session.handleReceipt(*a.stanza, receiptResponseID(*a.stanza).value_or(std::string()));
+        session.endMessageWork(true, {});
         return;
     }
     if (taken.verdict == Admission::NotKept || !verifySender(session, a, taken)) {
-        session.sendXMPPIQ(taken.ackId);
+        session.endMessageWork(true, taken.ackId);
         return;
     }
     otherDeviceHandOver(session, a, taken.in);
     // The dispatch by type (ZPXMPP+Dispatch.cpp) does the message's own
     // writes: its row, its conversation, its side effects.
-    if (zpdispatch::dispatchByType(session, taken.in) != Outcome::Failed) session.sendXMPPIQ(taken.ackId);
+    session.endMessageWork(zpdispatch::dispatchByType(session, taken.in) != Outcome::Failed, taken.ackId);
 }
 
 // Every "&quot;" of a text as a double quote.

@@ -351,6 +351,7 @@ void ZPXMPP::tearDownSending() {
 void ZPXMPP::sendMessage(const std::shared_ptr<QV_ZPMessageObject>& msg,
                          const std::optional<std::string>& roomName) {
     if (!msg) return;
+    const StoreWorkScope work(*this);
     auto& s = *sending_;
     prepare(*msg);
     // The server clock offset corrects a send time once, whoever (the store
@@ -574,6 +575,8 @@ void ZPXMPP::handleReceipt(const platform::XmlElement& stanza, const std::string
 
 void ZPXMPP::doSendFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg) {
     if (!msg || !msg->isAddFriendMsg() || !msg->getIsMySend()) return;
+    // The chat line, the request row and the summary commit together.
+    const StoreWorkScope work(*this);
     const int type = msg->typeValue();
     if (type == Msg::kTypeFriendRequest || type == Msg::kTypeFriendReply) {
         // Shown in the chat as a delivered, read text.

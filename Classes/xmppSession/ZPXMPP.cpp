@@ -234,6 +234,9 @@ struct ZPXMPP::Connection {
             session.connection_->didDisconnect(session, reason, message);
         };
         s.onMessage = [&session](const XmlElement& stanza) { session.didReceiveMessage(stanza); };
+        // What one read hands over is stored together.
+        s.onDeliveryBegin = [&session] { session.beginReceiveBatch(); };
+        s.onDeliveryEnd = [&session] { session.endReceiveBatch(); };
         s.onPresence = [this](const XmlElement& presence) {
             // A room's presences are its own business.
             if (roomPool.handlePresence(presence)) return;

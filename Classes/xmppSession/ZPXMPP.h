@@ -275,6 +275,38 @@ public:
     // the recall notice.
     void dealEventSourceMessageWithDict(const nlohmann::json& dict);
 
+    // ===== The store work of received messages (ZPXMPP+StoreWork.cpp) ======
+
+    // The messages that one read of the stream hands over (and the elements
+    // of one sync reply) are stored in one transaction, each message in a
+    // savepoint of its own inside it. An id is acknowledged only once the
+    // transaction that stored its message has committed: a message whose
+    // writes fail is rolled back alone and left unacknowledged, and if the
+    // store rolls the whole transaction back (a full disk, an I/O error), so
+    // are the messages before it. Batches nest (a batch begun inside one
+    // joins it). Without a batch, each message is a transaction of its own.
+    void beginReceiveBatch();
+    void endReceiveBatch();
+    // Around the store work of one received message. `kept`: stored, or
+    // deliberately not kept (then its id is acknowledged, once committed);
+    // false: a write failed, its writes are undone and the id is not
+    // acknowledged. An empty id acknowledges nothing. Units nest (an inner
+    // one is a savepoint of the outer).
+    void beginMessageWork();
+    void endMessageWork(bool kept, const std::string& ackId);
+    // A unit of store work for the life of the object, acknowledging
+    // nothing: the writes of one sending action commit together.
+    class StoreWorkScope {
+    public:
+        explicit StoreWorkScope(ZPXMPP& session) : session_(session) { session_.beginMessageWork(); }
+        ~StoreWorkScope() { session_.endMessageWork(true, {}); }
+        StoreWorkScope(const StoreWorkScope&) = delete;
+        StoreWorkScope& operator=(const StoreWorkScope&) = delete;
+
+    private:
+        ZPXMPP& session_;
+    };
+
     // ===== Message feed and sync entry points (ZPXMPP+Feed.cpp) =============
 
     // The message feed client, made on first use: host = backUrl() + ":8095",
@@ -380,11 +412,13 @@ private:
     struct Acknowledging;
     struct Receiving;
     struct Feed;
+    struct StoreWork;
     std::shared_ptr<Connection> connection_;
     std::shared_ptr<Sending> sending_;
     std::shared_ptr<Acknowledging> acknowledging_;
     std::shared_ptr<Receiving> receiving_;
     std::shared_ptr<Feed> feed_;
+    std::shared_ptr<StoreWork> storeWork_;
     // Each file's set-up and tear-down of its own state.
     void setUpConnection();
     void tearDownConnection();

@@ -1,7 +1,8 @@
 // The batched acknowledgement against a real Prosody with the acknowledgement
 // module: the enable request after login, the tick rule on the manual
 // clock, one timer across logins, and ids acknowledged only once their
-// message is stored.
+// message is stored (for messages handed over together, once their
+// transaction has committed).
 //
 // The streams need the manual clock to move while they talk, which would
 // also move the flush timer; tests that count ticks therefore stop the
@@ -11,6 +12,8 @@
 
 #include "SessionTestSupport.h"
 
+#include "AppPaths.h"
+#include "Database.h"
 #include "QV_ZPMessageObject.h"
 
 #include <nlohmann/json.hpp>
@@ -238,4 +241,60 @@ TEST_F(SessionAckTest, IdsQueuedWhileDisconnectedWaitForTheNextConnection) {
     ASSERT_TRUE(runUntil([&] { return session().IQTimer->isValid(); }, kPatienceSeconds, 0));
     tick(7);
     EXPECT_EQ(testIds(myBatches()), std::vector<std::string>{"off1"});
+}
+
+// With the server's redelivery: what the session does not acknowledge comes
+// back at the next enable request.
+class SessionAckRedeliveryTest : public SessionAckTest {
+protected:
+    void configureServer(ProsodyServer::Options& options) override {
+        SessionAckTest::configureServer(options);
+        options.modules.push_back("zin_redeliver");
+    }
+    // The rows of the conversation with the peer that carry `id`, read on a
+    // connection of the test's own (what is committed).
+    int committedRows(const std::string& id) {
+        auto opened = platform::Database::open(platform::AppPaths::documents() + "/" + std::string(kMe) + ".db",
+                                               platform::OpenMode::ReadOnly);
+        if (!opened) return -1;
+        auto rs = opened.database->executeQuery(
+            "SELECT COUNT(*) FROM " + QV_ZPMessageObject::quotedMsgTableName(kPeer) + " WHERE messageId = ?", id);
+        return rs.next() ? static_cast<int>(rs.int64ForColumn(0)) : -1;
+    }
+};
+
+TEST_F(SessionAckRedeliveryTest, AFailedWriteInABatchLosesThatMessageAloneUntilTheServerDeliversItAgain) {
+    loginWithAcknowledgement();
+    auto peer = connectPeer(kPeer);
+    // The conversation's table exists; the store refuses the third row of the batch.
+    say(*peer, "b0");
+    ASSERT_TRUE(runUntil([&] { return stored(kPeer, "b0"); }));
+    tick(7);
+    auto db = session().openUserDb(kMe);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->executeUpdate("CREATE TEMP TRIGGER refuse_b3 BEFORE INSERT ON " +
+                                  QV_ZPMessageObject::quotedMsgTableName(kPeer) +
+                                  " WHEN NEW.messageId = 'b3' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    // Five messages handed over together.
+    platform::XmppStream* stream = session().stream();
+    ASSERT_TRUE(stream);
+    stream->holdDelivery(true);
+    for (int i = 1; i <= 5; ++i) say(*peer, "b" + std::to_string(i));
+    ASSERT_TRUE(runUntil([&] { return stream->undeliveredCount() >= 5; }));
+    stream->holdDelivery(false);
+    ASSERT_TRUE(runUntil([&] { return committedRows("b5") == 1; }));
+    for (const char* id : {"b1", "b2", "b4", "b5"}) EXPECT_EQ(committedRows(id), 1) << id;
+    EXPECT_EQ(committedRows("b3"), 0);
+    EXPECT_FALSE(db->inTransaction());
+    tick(7);
+    EXPECT_EQ(testIds(myBatches()), (std::vector<std::string>{"b0", "b1", "b2", "b4", "b5"}));
+
+    // The server sends what it still keeps at the next enable request.
+    ASSERT_TRUE(db->executeUpdate("DROP TRIGGER refuse_b3"));
+    restartFlushTimer();
+    ASSERT_TRUE(runUntil([&] { return committedRows("b3") == 1; }));
+    tick(7);
+    EXPECT_EQ(testIds(myBatches()), (std::vector<std::string>{"b0", "b1", "b2", "b4", "b5", "b3"}));
+    for (const char* id : {"b1", "b2", "b3", "b4", "b5"}) EXPECT_EQ(committedRows(id), 1) << id;
 }

@@ -1,0 +1,151 @@
+// The store work of received messages: one write transaction for what one
+// read of the stream hands over, a savepoint per message inside it, and the
+// acknowledgements held until the commit. SQLite commits (and takes its
+// file locks) once per transaction, not once per statement, so a batch of
+// messages costs one commit instead of several per message.
+
+#include "ZPXMPP.h"
+
+#include "Database.h"
+#include "Log.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kSavepoint = "SAVEPOINT received_message";
+constexpr std::string_view kRelease = "RELEASE received_message";
+constexpr std::string_view kRollbackTo = "ROLLBACK TO received_message";
+
+} // namespace
+
+struct ZPXMPP::StoreWork {
+    // The connection the open batch or message work runs on.
+    std::shared_ptr<platform::Database> db;
+    // Batches begun and not yet ended.
+    int batchDepth = 0;
+    // The batch began the transaction (not a caller of ours).
+    bool ownTransaction = false;
+    // Each unit of work begun and not yet ended, innermost last: it holds a
+    // savepoint, or a transaction of its own, or neither (no database).
+    struct Unit {
+        bool savepoint = false;
+        bool transaction = false;
+    };
+    std::vector<Unit> units;
+    // Ids of the batch's kept messages, acknowledged after the commit.
+    std::vector<std::string> acks;
+};
+
+namespace {
+
+// Begins a transaction; false (logged) when the store cannot.
+bool begin(platform::Database& db) {
+    if (db.executeUpdate("BEGIN")) return true;
+    ZPLOG_WARN("received messages: could not begin a store transaction; each write commits alone");
+    return false;
+}
+
+} // namespace
+
+void ZPXMPP::beginReceiveBatch() {
+    if (!storeWork_) storeWork_ = std::make_shared<StoreWork>();
+    StoreWork& w = *storeWork_;
+    if (w.batchDepth++ > 0) return;
+    w.acks.clear();
+    w.ownTransaction = false;
+    const std::string me = myUserId();
+    w.db = me.empty() ? nullptr : openUserDb(me);
+    if (w.db && !w.db->inTransaction()) w.ownTransaction = begin(*w.db);
+}
+
+void ZPXMPP::endReceiveBatch() {
+    if (!storeWork_ || storeWork_->batchDepth == 0) return;
+    StoreWork& w = *storeWork_;
+    if (--w.batchDepth > 0) return;
+    auto acks = std::move(w.acks);
+    w.acks.clear();
+    if (w.ownTransaction && w.db && w.db->inTransaction() && !w.db->executeUpdate("COMMIT")) {
+        // Nothing of the batch is stored: the server sends it all again.
+        ZPLOG_WARN("received messages: the store could not commit {} messages; they stay unacknowledged",
+                   acks.size());
+        w.db->executeUpdate("ROLLBACK");
+        acks.clear();
+    }
+    w.ownTransaction = false;
+    w.db.reset();
+    for (const auto& id : acks) sendXMPPIQ(id);
+}
+
+void ZPXMPP::beginMessageWork() {
+    if (!storeWork_) storeWork_ = std::make_shared<StoreWork>();
+    StoreWork& w = *storeWork_;
+    if (w.batchDepth == 0 && w.units.empty()) {
+        const std::string me = myUserId();
+        w.db = me.empty() ? nullptr : openUserDb(me);
+    } else if (w.batchDepth > 0 && w.units.empty() && w.ownTransaction && w.db && !w.db->inTransaction()) {
+        // The store rolled the batch's transaction back under an earlier
+        // message; the rest of the batch goes on in a new one.
+        w.ownTransaction = begin(*w.db);
+    }
+    StoreWork::Unit unit;
+    if (w.db) {
+        if (w.db->inTransaction())
+            unit.savepoint = w.db->executeUpdate(kSavepoint);
+        else
+            unit.transaction = begin(*w.db);
+    }
+    w.units.push_back(unit);
+}
+
+void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
+    if (!storeWork_ || storeWork_->units.empty()) {
+        ZPLOG_WARN("received messages: the end of a unit of store work that did not begin; ignored");
+        return;
+    }
+    StoreWork& w = *storeWork_;
+    const StoreWork::Unit unit = w.units.back();
+    w.units.pop_back();
+    const bool inBatch = w.batchDepth > 0;
+    bool committed = kept;
+    if (unit.savepoint) {
+        if (!w.db->inTransaction()) {
+            // SQLite rolled back the whole transaction: this message and the
+            // batch's earlier ones are gone, and none of them is
+            // acknowledged.
+            ZPLOG_WARN("received messages: the store rolled back {} messages received together; "
+                       "the server sends them again",
+                       w.acks.size() + 1);
+            w.acks.clear();
+            committed = false;
+        } else if (!kept) {
+            w.db->executeUpdate(kRollbackTo);
+            w.db->executeUpdate(kRelease);
+        } else if (!w.db->executeUpdate(kRelease)) {
+            committed = false;
+        }
+    } else if (unit.transaction) {
+        if (!w.db->inTransaction()) {
+            // Rolled back by SQLite itself after a failed write.
+            ZPLOG_WARN("received messages: the store rolled a message back; it stays unacknowledged");
+            committed = false;
+        } else if (!kept) {
+            w.db->executeUpdate("ROLLBACK");
+        } else if (!w.db->executeUpdate("COMMIT")) {
+            ZPLOG_WARN("received messages: the store could not commit a message; it stays unacknowledged");
+            w.db->executeUpdate("ROLLBACK");
+            committed = false;
+        }
+    }
+    const bool outermost = w.units.empty();
+    if (!inBatch && outermost) w.db.reset();
+    if (!committed || ackId.empty()) return;
+    // Inside the batch's own transaction (or a unit of work around this one)
+    // the acknowledgement waits for the commit.
+    if (inBatch && w.ownTransaction && outermost)
+        w.acks.push_back(ackId);
+    else
+        sendXMPPIQ(ackId);
+}
