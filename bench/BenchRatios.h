@@ -3,8 +3,8 @@
 // Paired benchmarks: each program registers a measured and a reference
 // benchmark per group, runs them repeated and interleaved, and prints the
 // measured time over the reference from the fastest and the median
-// repetition. On a shared machine noise only ever adds time, so the fastest
-// repetitions compare the work itself.
+// repetition, in CPU time and in real time. On a shared machine noise
+// only ever adds time, so the fastest repetitions compare the work itself.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -41,8 +41,10 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
-            if (run.aggregate_name == "min" || run.aggregate_name == "median")
+            if (run.aggregate_name == "min" || run.aggregate_name == "median") {
                 times_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime();
+                times_["real " + run.aggregate_name][run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
         }
     }
 
@@ -59,7 +61,14 @@ public:
                 all.push_back({name, name, name.substr(0, slash + 1) + suffix_});
             }
         }
-        std::printf("\n%-40s fastest  median\n", (heading_ + ", CPU time").c_str());
+        print(all, ", CPU time", mins, medians);
+        print(all, ", real time", times_["real min"], times_["real median"]);
+    }
+
+private:
+    void print(const std::vector<Ratio>& all, const char* what, const std::map<std::string, double>& mins,
+               const std::map<std::string, double>& medians) const {
+        std::printf("\n%-40s fastest  median\n", (heading_ + what).c_str());
         for (const auto& r : all) {
             if (!mins.contains(r.measured) || !mins.contains(r.reference) ||
                 !medians.contains(r.measured) || !medians.contains(r.reference))
@@ -69,7 +78,6 @@ public:
         }
     }
 
-private:
     std::string heading_;
     std::string suffix_;
     std::vector<Ratio> ratios_;
