@@ -248,7 +248,7 @@ bool storeRecord(Msg& m, const std::string& userId, const std::string& peerId, b
     const auto sentBefore = m.timeSend;
     const bool correctedBefore = m.isTimeSendCorrected;
     if (applyOffset) m.applyServerTimeDifference();
-    if (db->executeUpdate(kMessageTable.insertSql(table), rowValues(m))) return true;
+    if (db->executeUpdate(kMessageTable.cachedInsertSql(table), rowValues(m))) return true;
     m.timeSend = sentBefore;
     m.isTimeSendCorrected = correctedBefore;
     return false;

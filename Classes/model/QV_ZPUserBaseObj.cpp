@@ -244,7 +244,7 @@ bool QV_ZPUserBaseObj::insert() {
     };
     // OR IGNORE: an existing row is the usual reason an insert does not
     // happen, and it is no error; the update below then rewrites the row.
-    const bool inserted = db->executeUpdate(kFriendTable.insertSql(quotedTableName(), platform::OnConflict::Ignore),
+    const bool inserted = db->executeUpdate(kFriendTable.cachedInsertSql(quotedTableName(), platform::OnConflict::Ignore),
                                             values) &&
                           db->changes() > 0;
     const bool ok = inserted || updateRow(/*mustChangeRow=*/true);

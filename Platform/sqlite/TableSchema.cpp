@@ -3,7 +3,10 @@
 #include "Database.h"
 #include "TextUtf8.h"
 
+#include <map>
+#include <mutex>
 #include <set>
+#include <tuple>
 
 namespace platform {
 
@@ -66,6 +69,17 @@ std::vector<std::string_view> TableSchema::addMissingColumns(Database& db, std::
         if (db.executeUpdate(sql)) added.push_back(column.name);
     }
     return added;
+}
+
+const std::string& TableSchema::cachedInsertSql(std::string_view table, OnConflict onConflict) const {
+    using Key = std::tuple<const TableColumn*, std::string, bool>;
+    static std::mutex mutex;
+    static std::map<Key, std::string> texts;
+    std::lock_guard lock(mutex);
+    Key key{columns_.data(), std::string(tableOr(table)), onConflict == OnConflict::Ignore};
+    auto it = texts.find(key);
+    if (it == texts.end()) it = texts.emplace(std::move(key), insertSql(table, onConflict)).first;
+    return it->second;
 }
 
 bool TableSchema::setUp(Database& db, std::string_view table,

@@ -61,6 +61,10 @@ public:
     // INSERT (OR IGNORE) INTO with every column but the one the database
     // fills, in creation order, one placeholder each.
     std::string insertSql(std::string_view table = {}, OnConflict onConflict = OnConflict::Abort) const;
+    // The same text, made once per table and kept for the life of the
+    // process: for inserts on hot paths, which then build no text per row.
+    const std::string& cachedInsertSql(std::string_view table = {},
+                                       OnConflict onConflict = OnConflict::Abort) const;
     // Adds to an existing table, with ALTER TABLE ADD COLUMN, each column
     // but the key that PRAGMA table_info does not list (names compared
     // without ASCII case, as SQLite does); its rows stay. The names of the

@@ -62,6 +62,10 @@ TEST_F(SqliteTest, ASchemaInsertsEveryColumnButTheOneTheDatabaseFills) {
     ASSERT_TRUE(db->executeUpdate(schema.insertSql(table), "k", "v1"));
     EXPECT_FALSE(db->executeUpdate(schema.insertSql(table), "k", "v2"));
     EXPECT_TRUE(db->executeUpdate(schema.insertSql(table, OnConflict::Ignore), "k", "v3"));
+    // The kept text is the same, per table and conflict rule.
+    EXPECT_EQ(schema.cachedInsertSql(table, OnConflict::Ignore), schema.insertSql(table, OnConflict::Ignore));
+    EXPECT_EQ(schema.cachedInsertSql(table), schema.insertSql(table));
+    EXPECT_EQ(kItemTable.cachedInsertSql(), kItemTable.insertSql());
     EXPECT_EQ(db->changes(), 0);
     EXPECT_EQ(queryText(*db, "SELECT group_concat(key || value) FROM " + table), "kv1");
 }
