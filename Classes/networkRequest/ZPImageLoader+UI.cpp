@@ -94,6 +94,19 @@ struct DiskCache {
     }
 };
 
+// The file an address names on this machine: an absolute path, or the
+// decoded path of a file URL without a host (or "localhost"); nullopt for
+// any other address.
+std::optional<std::string> localFileOf(const std::string& url) {
+    if (url.starts_with('/')) return url;
+    const auto parsed = platform::Url::parse(url);
+    if (!parsed || parsed->scheme() != "file") return std::nullopt;
+    if (!parsed->host().empty() && parsed->host() != "localhost") return std::nullopt;
+    auto path = parsed->decodedPath();
+    if (!path || !path->starts_with('/') || path->find('\0') != std::string::npos) return std::nullopt;
+    return path;
+}
+
 bool fetchable(const std::string& url) {
     const auto parsed = platform::Url::parse(url);
     if (!parsed) return false;
@@ -137,7 +150,7 @@ public:
 
     void loadImageWithUrl(const std::string& url, unsigned options, Completion done) override {
         if (!done) done = [](ImageRef, bool) {};
-        if (!fetchable(url)) {
+        if (!fetchable(url) && !localFileOf(url)) {
             done(nullptr, true);
             return;
         }
@@ -157,10 +170,24 @@ public:
         start(url, options);
     }
 
-    void removeImageForUrl(const std::string& url) override {
+    void removeImageForUrl(const std::string& url, std::function<void()> done) override {
         forgetMemory(url);
         failed_.erase(url);
         disk_->remove(url);
+        if (done) done();
+    }
+
+    bool isImageCached(const std::string& url) override {
+        return memory_.count(url) > 0 || platform::FileSystem::exists(disk_->fileFor(url));
+    }
+
+    ImageRef cachedImage(const std::string& url) override {
+        if (auto hit = memoryImage(url)) return hit;
+        CachedCopy copy = disk_->read(url);
+        if (!copy.bytes) return nullptr;
+        auto image = platform::Image::decode(*copy.bytes, 1.0);
+        if (image) remember(url, image);
+        return image;
     }
 
     ImageRef imageOfView(const std::shared_ptr<ImageView>& view) override {
@@ -232,6 +259,19 @@ private:
     // ---- loading ----------------------------------------------------------------------
     void start(const std::string& url, unsigned options) {
         std::weak_ptr<DesktopImageLoader> self = weak_from_this();
+        if (auto file = localFileOf(url)) {
+            platform::WorkerPool::shared().submit<std::optional<std::string>>(
+                [file = *file] { return platform::FileSystem::readFile(file); },
+                [self, url](std::optional<std::string> bytes) {
+                    auto loader = self.lock();
+                    if (!loader) return;
+                    if (bytes)
+                        loader->decode(url, std::move(*bytes), std::nullopt);
+                    else
+                        loader->finish(url, nullptr);
+                });
+            return;
+        }
         auto disk = disk_;
         platform::WorkerPool::shared().submit<CachedCopy>(
             [disk, url] { return disk->read(url); },

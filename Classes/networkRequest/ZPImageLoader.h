@@ -44,11 +44,18 @@ public:
     // meanwhile); then `done`. A null view only loads.
     virtual void setImageWithUrl(const std::shared_ptr<platform::ImageView>& view, const std::string& url,
                                  const platform::ImageRef& placeholder, unsigned options, Completion done) = 0;
-    // Loads the address into memory.
+    // Loads the address into memory. An address is an http(s) URL, a file
+    // URL ("file:///...") or an absolute path: a local file is read from
+    // the disk, with no request and no copy in the disk cache.
     virtual void loadImageWithUrl(const std::string& url, unsigned options, Completion done) = 0;
     // Forgets the address in the memory and the disk cache (and that it
-    // failed), so that the next load fetches it again.
-    virtual void removeImageForUrl(const std::string& url) = 0;
+    // failed), so that the next load fetches it again; then `done`.
+    virtual void removeImageForUrl(const std::string& url, std::function<void()> done = {}) = 0;
+    // Whether the memory or the disk cache holds a picture for the address.
+    virtual bool isImageCached(const std::string& url) = 0;
+    // The cached picture, read and decoded now when only the disk cache
+    // holds it; null when neither does.
+    virtual platform::ImageRef cachedImage(const std::string& url) = 0;
 
     // ---- the image views -----------------------------------------------------
     // The picture the view shows now; null for none (or no view).

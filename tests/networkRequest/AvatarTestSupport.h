@@ -56,7 +56,15 @@ public:
         loads.push_back({url, options, false, nullptr, done});
         if (auto hit = memory.find(url); hit != memory.end()) finish(loads.size() - 1, hit->second, false);
     }
-    void removeImageForUrl(const std::string& url) override { removed.push_back(url); }
+    void removeImageForUrl(const std::string& url, std::function<void()> done) override {
+        removed.push_back(url);
+        if (done) done();
+    }
+    bool isImageCached(const std::string& url) override { return memory.count(url) > 0; }
+    platform::ImageRef cachedImage(const std::string& url) override {
+        auto hit = memory.find(url);
+        return hit == memory.end() ? nullptr : hit->second;
+    }
     platform::ImageRef imageOfView(const std::shared_ptr<platform::ImageView>&) override { return shown; }
     void setImageOfView(const std::shared_ptr<platform::ImageView>&, const platform::ImageRef& image) override {
         shown = image;

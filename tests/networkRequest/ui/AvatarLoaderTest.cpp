@@ -290,3 +290,51 @@ TEST_F(AvatarLoaderTest, RevalidationAsksTheServerWithTheCachedValidator) {
     EXPECT_EQ(http.requests()[1].header("If-None-Match"), "\"v1\"");
     EXPECT_TRUE(near(again->image()->pixel(10, 10), Color::fromRgb(0x00FF00)));
 }
+
+TEST_F(AvatarLoaderTest, LocalFilesLoadWithNoRequestAndTheCacheAnswersAndForgets) {
+    auto& loader = *server().imageLoader;
+    auto load = [&](ZPImageLoader& from, const std::string& url) {
+        std::optional<std::pair<ImageRef, bool>> result;
+        from.loadImageWithUrl(url, ZPImageLoader::None, [&](ImageRef image, bool failed) { result = {image, failed}; });
+        EXPECT_TRUE(waitFor([&] { return result.has_value(); })) << url;
+        return result.value_or(std::pair<ImageRef, bool>{nullptr, true});
+    };
+
+    // A picture on the disk, by path and by file URL (its name escaped).
+    const std::string file = platform::AppPaths::documents() + "/a picture.png";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(
+        file, platform::Image::solidColor(Color::fromRgb(0xCC3300), {8, 8}, 1.0)->pngData()));
+    for (const std::string& url : {file, "file://" + platform::AppPaths::documents() + "/a%20picture.png"}) {
+        const auto [image, failed] = load(loader, url);
+        ASSERT_TRUE(image) << url;
+        EXPECT_FALSE(failed);
+        EXPECT_EQ(image->pixel(4, 4), Color::fromRgb(0xCC3300));
+    }
+    EXPECT_TRUE(load(loader, platform::AppPaths::documents() + "/missing.png").second);
+    EXPECT_EQ(http.requestCount(), 0u);
+
+    // A fetched picture is cached: asked and read at once, by a new loader
+    // from the disk too.
+    serveThumbnail(10000101, 0x00FF00);
+    const std::string url = server().headImageSmallUrlWithUserId(10000101);
+    EXPECT_FALSE(loader.isImageCached(url));
+    EXPECT_EQ(loader.cachedImage(url), nullptr);
+    ASSERT_TRUE(load(loader, url).first);
+    platform::WorkerPool::shared().waitIdle();
+    auto second = makeDesktopImageLoader(cacheFolder());
+    for (ZPImageLoader* each : {&loader, second.get()}) {
+        EXPECT_TRUE(each->isImageCached(url));
+        const ImageRef cached = each->cachedImage(url);
+        ASSERT_TRUE(cached);
+        EXPECT_TRUE(near(cached->pixel(20, 20), Color::fromRgb(0x00FF00)));
+    }
+
+    // Removed, with its completion: gone from both caches, fetched again.
+    bool removed = false;
+    loader.removeImageForUrl(url, [&] { removed = true; });
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(loader.isImageCached(url));
+    EXPECT_EQ(http.requestCount(), 1u);
+    ASSERT_TRUE(load(loader, url).first);
+    EXPECT_EQ(http.requestCount(), 2u);
+}
