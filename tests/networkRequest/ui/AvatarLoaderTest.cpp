@@ -338,3 +338,41 @@ TEST_F(AvatarLoaderTest, LocalFilesLoadWithNoRequestAndTheCacheAnswersAndForgets
     ASSERT_TRUE(load(loader, url).first);
     EXPECT_EQ(http.requestCount(), 2u);
 }
+
+TEST_F(AvatarLoaderTest, OneRequestPerAddressAndAReusedViewShowsOnlyItsNewPicture) {
+    auto& loader = *server().imageLoader;
+    auto serve = [&](const std::string& path, uint32_t rgb, double delay) {
+        TestReply reply;
+        reply.body = platform::Image::solidColor(Color::fromRgb(rgb), {10, 10}, 1.0)->jpegData(1.0);
+        reply.contentType = "image/jpeg";
+        reply.delaySeconds = delay;
+        http.reply("GET", path, reply);
+    };
+    serve("/slow.jpg", 0xFF0000, 0.3);
+    serve("/fast.jpg", 0x0000FF, 0);
+    const std::string slow = http.url("/slow.jpg");
+    const std::string fast = http.url("/fast.jpg");
+
+    auto one = add(std::make_shared<platform::ImageView>(platform::Rect(0, 0, 20, 20)));
+    auto two = add(std::make_shared<platform::ImageView>(platform::Rect(0, 0, 20, 20)));
+    auto reused = add(std::make_shared<platform::ImageView>(platform::Rect(0, 0, 20, 20)));
+    int slowDone = 0;
+    for (const auto& view : {one, two, reused})
+        loader.setImageWithUrl(view, slow, nullptr, ZPImageLoader::None, [&](ImageRef, bool) { ++slowDone; });
+    // The reused view is given another address while the first is under way.
+    bool fastDone = false;
+    loader.setImageWithUrl(reused, fast, nullptr, ZPImageLoader::None, [&](ImageRef, bool) { fastDone = true; });
+
+    // The load the reused view no longer shows completes for nobody.
+    ASSERT_TRUE(waitFor([&] { return slowDone == 2 && fastDone; }));
+    platform::WorkerPool::shared().waitIdle();
+    platform::RunLoop::main().runOnce(0);
+    EXPECT_EQ(slowDone, 2);
+    EXPECT_EQ(http.requestCount(), 2u);
+    for (const auto& view : {one, two}) {
+        ASSERT_TRUE(view->image());
+        EXPECT_TRUE(near(view->image()->pixel(5, 5), Color::fromRgb(0xFF0000)));
+    }
+    ASSERT_TRUE(reused->image());
+    EXPECT_TRUE(near(reused->image()->pixel(5, 5), Color::fromRgb(0x0000FF)));
+}
