@@ -112,16 +112,18 @@ void migrateAndIndex(const std::shared_ptr<platform::Database>& db, const std::s
 bool ensureMsgTable(const std::shared_ptr<platform::Database>& db, const std::string& peerId, bool create) {
     if (!db || !validPeerId(peerId)) return false;
     const std::string name = "msg_" + peerId;
-    // Set up once per connection: created when missing (or found), its
-    // missing columns added and its indexes made.
-    if (db->isTableSetUp(name)) return true;
+    const std::string table = platform::Database::quoteIdentifier(name);
+    // Set up once per connection, under its quoted name as the schema
+    // helper keeps tables: created when missing (or found), its missing
+    // columns added and its indexes made.
+    if (db->isTableSetUp(table)) return true;
     if (create) {
-        if (!db->executeUpdate(kMessageTable.createSql(platform::Database::quoteIdentifier(name)))) return false;
+        if (!db->executeUpdate(kMessageTable.createSql(table))) return false;
     } else if (!db->tableExists(name)) {
         return false;
     }
     migrateAndIndex(db, name);
-    db->markTableSetUp(name);
+    db->markTableSetUp(table);
     return true;
 }
 

@@ -290,6 +290,11 @@ void otherDeviceHandOver(ZPXMPP& session, const Arrival& a, zpdispatch::Incoming
 void admit(ZPXMPP& session, const Arrival& a) {
     Admission taken = admission(session, a);
     if (taken.verdict == Admission::Ignored) return;
+    // Refused by the admission: nothing was written, so nothing waits.
+    if (taken.verdict == Admission::NotKept) {
+        session.sendXMPPIQ(taken.ackId);
+        return;
+    }
     // The stages after the admission write as one unit of store work: one
     // transaction, or a savepoint in the batch the message came with.
     session.beginMessageWork();
@@ -299,7 +304,7 @@ void admit(ZPXMPP& session, const Arrival& a) {
         session.endMessageWork(true, {});
         return;
     }
-    if (taken.verdict == Admission::NotKept || !verifySender(session, a, taken)) {
+    if (!verifySender(session, a, taken)) {
         session.endMessageWork(true, taken.ackId);
         return;
     }
