@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "FileSystem.h"
+#include "Geo.h"
 #include "Log.h"
 #include "PercentEncoding.h"
 #include "ProsodyConfig.h"
@@ -85,6 +86,12 @@ struct DevServer::Impl {
                 return;
             }
             res.set_content(*bytes, contentTypeFor(*file).c_str());
+            return;
+        }
+        // The outside location services' stand-ins: no signature, no state.
+        if (auto answer = answerGeoRequest(path, req.params, req.remote_addr)) {
+            res.status = answer->status;
+            res.set_content(answer->body, "application/json; charset=utf-8");
             return;
         }
         dispatch(res, path, queryFields(req), {});

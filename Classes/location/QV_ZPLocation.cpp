@@ -1,25 +1,186 @@
 #include "QV_ZPLocation.h"
 
+#include "BuildSettings.h"
+#include "Geocoder.h"
+#include "HttpClient.h"
 #include "Log.h"
-#include "RunLoop.h"
+#include "QV_ZPConstant.h"
+#include "ZPJsonRead.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
-// This machine has no positioning hardware and no address lookup service is
-// configured yet: every request ends with a failure the delegate hears about
-// on the next turn of the run loop, never with an invented position.
-void reportUnavailable(QV_ZPLocation& location, const char* what) {
-    ZPLOG_INFO("location: {} is not available on this device", what);
-    std::weak_ptr<QV_ZPLocation> self = location.weak_from_this();
-    platform::RunLoop::main().post([self] {
-        auto l = self.lock();
-        if (!l) return;
-        if (auto d = l->delegate.lock()) d->locationDidFail(*l, "location is not available");
-    });
+// `text` with every occurrence of `part` taken out.
+std::string withoutEvery(std::string text, const std::string& part) {
+    if (part.empty()) return text;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+    return text;
+}
+
+std::optional<std::string> ipReplyText(const nlohmann::json& reply, const char* key) {
+    return ZPText(ZPEntry(reply, key));
+}
+
+// The reply of a web service as a JSON object; null when the request failed
+// or the body is none.
+nlohmann::json webServiceObject(const platform::HttpResponse& response) {
+    if (!response.isSuccess()) return nullptr;
+    auto reply = nlohmann::json::parse(response.body, nullptr, false);
+    return reply.is_object() ? reply : nlohmann::json();
+}
+
+// The first of `components` whose first type is `type`.
+const nlohmann::json* firstComponentOfType(const nlohmann::json& components, const char* type) {
+    if (!components.is_array()) return nullptr;
+    for (const auto& c : components) {
+        const auto& types = ZPValueIn(c, "types");
+        if (types.is_array() && !types.empty() && types.front() == type) return &c;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-void QV_ZPLocation::locationStart() { reportUnavailable(*this, "device location"); }
+QV_ZPLocation::QV_ZPLocation() : location(std::make_shared<platform::LocationManager>()) {
+    applyDeviceSettings();
+    location->requestWhenInUseAuthorization();
+}
 
-void QV_ZPLocation::getLocationWithIp() { reportUnavailable(*this, "location by address"); }
+QV_ZPLocation::~QV_ZPLocation() { platform::HttpClient::shared().cancelAll(this); }
+
+void QV_ZPLocation::applyDeviceSettings() {
+    const auto& settings = BuildSettings::shared();
+    platform::LocationDeviceSettings device;
+    const auto enabled = settings.value("locationServicesEnabled");
+    device.servicesEnabled = enabled.is_boolean() && enabled.get<bool>();
+    const auto status = ZPInteger(settings.value("locationAuthorizationStatus"));
+    if (status >= 0 && status <= static_cast<int>(platform::LocationAuthorizationStatus::AuthorizedWhenInUse))
+        device.authorizationStatus = static_cast<platform::LocationAuthorizationStatus>(status);
+    const auto position = settings.value("locationPosition");
+    if (position.is_object())
+        device.position = platform::LocationCoordinate{ZPReal(ZPEntry(position, "latitude")),
+                                                       ZPReal(ZPEntry(position, "longitude"))};
+    platform::LocationService::configure(device);
+    platform::Geocoder::setServiceUrl(settings.string("geocoderBaseUrl"));
+}
+
+void QV_ZPLocation::locationStart() {
+    location->delegate = weak_from_this();
+    location->startUpdatingLocation();
+    location->stopUpdatingHeading();
+}
+
+void QV_ZPLocation::didUpdateLocations(platform::LocationManager&, const std::vector<platform::Location>& locations) {
+    if (!locations.empty()) getAddressInfo(locations.back());
+}
+
+// Updates go on, so every error they report starts a lookup of its own.
+void QV_ZPLocation::didFailWithError(platform::LocationManager&, const platform::LocationError& error) {
+    ZPLOG_INFO("location: no fix ({}); locating by address", error.message);
+    getLocationWithIp();
+}
+
+void QV_ZPLocation::getAddressInfo(const platform::Location& fix) {
+    if (!geocoder) geocoder = std::make_shared<platform::Geocoder>();
+    reverseGeocode(fix);
+    location->stopUpdatingLocation();
+}
+
+void QV_ZPLocation::reverseGeocode(const platform::Location& fix) {
+    geocoder->reverseGeocodeLocation(fix, [weak = weak_from_this(), fix](const auto& placemarks, const auto& error) {
+        auto self = weak.lock();
+        if (!self) return;
+        if (error) {
+            ZPLOG_INFO("location: the geocoder failed ({}); no place", error->message);
+            return;
+        }
+        if (placemarks.empty()) return self->reverseGeocodeWithGoogleapi(fix);
+        const platform::Placemark& place = placemarks.front();
+        if (const auto& city = place.locality ? place.locality : place.administrativeArea) {
+            self->cityName = city;
+            self->cityId = QV_ZPConstant::sharedConstant().getCityID(city);
+        }
+        self->countryCode = place.isoCountryCode;
+        const auto& entries = place.addressDictionary;
+        const auto name = entries.find("Name");
+        const auto state = entries.find("State");
+        std::string street = withoutEvery(name == entries.end() ? "" : name->second, place.country.value_or(""));
+        if (state != entries.end()) street = withoutEvery(street, state->second);
+        self->address = self->cityName.value_or("") + street;
+        self->reportPlace(fix.coordinate.latitude, fix.coordinate.longitude);
+    });
+}
+
+void QV_ZPLocation::reverseGeocodeWithGoogleapi(const platform::Location& fix) {
+    auto request = platform::HttpRequest::get(
+        platform::locationServiceAddress(BuildSettings::shared().string("webGeocoderBaseUrl"),
+                                         fmt::format("/maps/api/geocode/json?latlng={:f},{:f}&sensor=true",
+                                                     fix.coordinate.latitude, fix.coordinate.longitude)));
+    request.owner = this;
+    platform::HttpClient::shared().start(std::move(request), [weak = weak_from_this(), fix](const auto& response) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto reply = webServiceObject(response);
+        const auto& results = ZPValueIn(reply, "results");
+        if (ZPValueIn(reply, "status") != "OK" || !results.is_array() || results.empty()) {
+            ZPLOG_INFO("location: the web geocoder found no place (HTTP {}); locating by address", response.status);
+            return self->getLocationWithIp();
+        }
+        const auto& result = results.front();
+        const auto& components = ZPValueIn(result, "address_components");
+        if (const auto* country = firstComponentOfType(components, "country"))
+            self->countryCode = ZPText(ZPEntry(*country, "short_name"));
+        if (const auto* city = firstComponentOfType(components, "locality"))
+            self->cityName = ZPText(ZPEntry(*city, "long_name"));
+        if (!self->cityId)
+            if (const auto* region = firstComponentOfType(components, "administrative_area_level_1"))
+                self->cityName = ZPText(ZPEntry(*region, "long_name"));
+        self->address = ZPText(ZPEntry(result, "formatted_address"));
+        self->reportPlace(fix.coordinate.latitude, fix.coordinate.longitude);
+    });
+}
+
+void QV_ZPLocation::getLocationWithIp() {
+    auto request = platform::HttpRequest::get(
+        platform::locationServiceAddress(BuildSettings::shared().string("ipLocationBaseUrl"), "/geo"));
+    request.timeout = kIpLookupTimeout;
+    request.owner = this;
+    platform::HttpClient::shared().start(std::move(request), [weak = weak_from_this()](const auto& response) {
+        auto self = weak.lock();
+        if (!self) return;
+        const auto reply = webServiceObject(response);
+        if (reply.is_object()) return self->takeIpReply(reply);
+        const std::string error = response.error != platform::HttpError::None ? response.errorMessage
+                                  : response.isSuccess() ? std::string("the reply is no JSON object")
+                                                         : fmt::format("HTTP {}", response.status);
+        ZPLOG_INFO("location: locating by address failed: {}", error);
+        if (auto d = self->delegate.lock()) d->getLocationError(*self, error);
+    });
+}
+
+void QV_ZPLocation::takeIpReply(const nlohmann::json& reply) {
+    countryCode = ipReplyText(reply, "country");
+    const auto city = ipReplyText(reply, "city");
+    const auto region = ipReplyText(reply, "region");
+    cityName = cityId ? city : region;
+    address = region.value_or("") + city.value_or("");
+    // "latitude,longitude"; without a comma there is no position.
+    const std::string loc = ipReplyText(reply, "loc").value_or("");
+    const auto comma = loc.find(',');
+    double latitude = 0;
+    double longitude = 0;
+    if (comma != std::string::npos) {
+        const nlohmann::json before = loc.substr(0, comma);
+        const nlohmann::json after = loc.substr(comma + 1);
+        latitude = ZPReal(&before);
+        longitude = ZPReal(&after);
+    }
+    reportPlace(latitude, longitude);
+    if (auto d = delegate.lock()) d->getLocationWithIp(*this, reply);
+}
+
+void QV_ZPLocation::reportPlace(double latitude, double longitude) {
+    if (auto d = delegate.lock()) d->location(*this, countryCode, cityName, cityId, address, latitude, longitude);
+}

@@ -1,34 +1,99 @@
 #pragma once
 
+#include "LocationService.h"
+
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
+#include <optional>
 #include <string>
 
 class QV_ZPLocation;
 
-// Receives the results of a QV_ZPLocation.
+namespace platform {
+class Geocoder;
+}
+
+// Receives the results of a QV_ZPLocation. The service calls only what the
+// delegate overrides; each does nothing by default.
 class ZPLocationDelegate {
 public:
     virtual ~ZPLocationDelegate() = default;
-    // A position was found: degrees, and the address parts when known.
-    virtual void locationDidUpdate(QV_ZPLocation& location, double latitude, double longitude) {
-        (void)location, (void)latitude, (void)longitude;
+    // A place was found by any source: the service's country code, city
+    // name, city id and address text as they are now, and the position in
+    // degrees.
+    virtual void location(QV_ZPLocation& location, const std::optional<std::string>& countryCode,
+                          const std::optional<std::string>& cityName, const std::optional<std::string>& cityId,
+                          const std::optional<std::string>& address, double latitude, double longitude) {
+        (void)location, (void)countryCode, (void)cityName, (void)cityId, (void)address, (void)latitude,
+            (void)longitude;
     }
-    // Locating failed or is not available on this device.
-    virtual void locationDidFail(QV_ZPLocation& location, const std::string& reason) {
-        (void)location, (void)reason;
+    // After the place call of an IP lookup: the lookup's whole reply (a JSON
+    // object).
+    virtual void getLocationWithIp(QV_ZPLocation& location, const nlohmann::json& reply) {
+        (void)location, (void)reply;
     }
+    // The IP lookup failed: no reply, a failure status, a time-out or a
+    // reply that is no JSON object.
+    virtual void getLocationError(QV_ZPLocation& location, const std::string& error) { (void)location, (void)error; }
 };
 
 // The locating service a screen makes with itself as delegate and hands to
-// the API client before it asks for a position.
+// the API client before it asks for a position (ZPServer::locate). One fix
+// of the platform's location manager is turned into place names by the
+// platform's geocoder; when that finds no place, by the web geocoding
+// service; when the fix or the web service fails, the user is located by
+// IP address. The base addresses of the two web services are the settings
+// "webGeocoderBaseUrl" and "ipLocationBaseUrl"; the device itself is as the
+// settings describe it (applyDeviceSettings).
+//
 // Made as a shared object (std::make_shared): results are delivered only
-// while it is alive.
-class QV_ZPLocation : public std::enable_shared_from_this<QV_ZPLocation> {
+// while it is alive. Main thread only.
+class QV_ZPLocation : public std::enable_shared_from_this<QV_ZPLocation>, public platform::LocationManagerDelegate {
 public:
-    std::weak_ptr<ZPLocationDelegate> delegate;
+    // Makes the location manager and asks for permission to locate while
+    // the app is in use.
+    QV_ZPLocation();
+    ~QV_ZPLocation() override;
 
-    // Starts location updates of the device.
+    std::weak_ptr<ZPLocationDelegate> delegate;
+    std::shared_ptr<platform::LocationManager> location;
+    // Made on first use.
+    std::shared_ptr<platform::Geocoder> geocoder;
+    // What the last source gave.
+    std::optional<std::string> cityName;
+    // The id of `cityName` in the constants database's region table; only
+    // the platform geocoder's answer sets it.
+    std::optional<std::string> cityId;
+    std::optional<std::string> countryCode;
+    std::optional<std::string> address;
+
+    // The platform's location device and geocoder as this build's settings
+    // describe them: "locationServicesEnabled" (true / false),
+    // "locationAuthorizationStatus" (the platform's number, 0 to 4),
+    // "locationPosition" ({"latitude", "longitude"} in degrees; none: the
+    // device has no position) and "geocoderBaseUrl".
+    static void applyDeviceSettings();
+
+    // Starts location updates (the delegate hears of the place found).
     void locationStart();
-    // Locates by the device's network address.
+    // Locates by the device's network address: GET "/geo" of the
+    // IP-location service, 5 seconds at most.
     void getLocationWithIp();
+    // A fix: the platform geocoder's places for it; updates stop.
+    void getAddressInfo(const platform::Location& fix);
+    void reverseGeocode(const platform::Location& fix);
+    // The web geocoding service's address for the fix.
+    void reverseGeocodeWithGoogleapi(const platform::Location& fix);
+
+    void didUpdateLocations(platform::LocationManager& manager,
+                            const std::vector<platform::Location>& locations) override;
+    void didFailWithError(platform::LocationManager& manager, const platform::LocationError& error) override;
+
+    // The IP lookup's time-out, seconds.
+    static constexpr double kIpLookupTimeout = 5;
+
+private:
+    void reportPlace(double latitude, double longitude);
+    void takeIpReply(const nlohmann::json& reply);
 };

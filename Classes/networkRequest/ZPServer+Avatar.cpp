@@ -6,7 +6,6 @@
 #include "ZPServer.h"
 
 #include "AppPaths.h"
-#include "BuildSettings.h"
 #include "FileInfo.h"
 #include "FileSystem.h"
 #include "Log.h"
@@ -456,11 +455,10 @@ void ZPServer::locate() {
         ZPLOG_WARN("locate: no locating service was set");
         return;
     }
-    auto& settings = BuildSettings::shared();
-    const auto enabled = settings.value("locationServicesEnabled");
-    if (enabled.is_boolean() && enabled.get<bool>()) location->locationStart();
-    // The platform's "denied" permission status.
-    if (integerValue(settings.value("locationAuthorizationStatus")) == 2) location->getLocationWithIp();
+    QV_ZPLocation::applyDeviceSettings();
+    if (platform::LocationService::locationServicesEnabled()) location->locationStart();
+    if (platform::LocationService::authorizationStatus() == platform::LocationAuthorizationStatus::Denied)
+        location->getLocationWithIp();
 }
 
 double ZPServer::QV_getLocationWithLatitude(double lat, double lng) const {

@@ -9,7 +9,9 @@
 #include "BuildSettings.h"
 #include "ConferenceComponent.h"
 #include "CosServices.h"
+#include "Geocoder.h"
 #include "HttpClient.h"
+#include "LocationService.h"
 #include "NetworkReachability.h"
 #include "QV_AppVersionUpdate.h"
 #include "QV_VersionManageTool.h"
@@ -115,6 +117,8 @@ inline void resetApiSharedObjects() {
     QV_AppVersionUpdate::resetForTesting();
     platform::CosServices::resetForTesting();
     platform::ConferenceComponent::resetForTesting();
+    platform::LocationService::resetForTesting();
+    platform::Geocoder::resetForTesting();
     platform::HttpClient::shared().resetForTesting();
     platform::NetworkReachability::resetForTesting();
 }

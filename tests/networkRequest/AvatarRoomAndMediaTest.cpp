@@ -371,7 +371,7 @@ namespace {
 class CountingDelegate : public ZPLocationDelegate {
 public:
     int failures = 0;
-    void locationDidFail(QV_ZPLocation&, const std::string&) override { ++failures; }
+    void getLocationError(QV_ZPLocation&, const std::string&) override { ++failures; }
 };
 
 } // namespace
@@ -385,6 +385,12 @@ TEST_F(AvatarTest, LocateAsksTheLocatingServiceBySettings) {
     const std::vector<Case> cases = {
         {true, 0, 1}, {true, 3, 1}, {true, 2, 2}, {false, 2, 1}, {false, 0, 0}, {nullptr, nullptr, 0},
     };
+    // The device's prompt is answered "while in use"; the device has no
+    // position and no IP-location service is set, so every lookup fails.
+    platform::LocationService::setPromptPresenter([](const auto& prompt) {
+        prompt->answer(platform::LocationAuthorizationStatus::AuthorizedWhenInUse);
+    });
+    BuildSettings::shared().set("ipLocationBaseUrl", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.enabled.dump() + " " + c.status.dump());
         BuildSettings::shared().set("locationServicesEnabled", c.enabled);
@@ -394,7 +400,9 @@ TEST_F(AvatarTest, LocateAsksTheLocatingServiceBySettings) {
         location->delegate = delegate;
         server().location = location;
         server().locate();
-        platform::RunLoop::main().runOnce(0);
+        platform::RunLoop::main().runUntil(
+            [&] { return delegate->failures >= c.requests && platform::HttpClient::shared().activeCount() == 0; },
+            kPatienceSeconds);
         EXPECT_EQ(delegate->failures, c.requests);
     }
     server().location.reset();
