@@ -1,8 +1,11 @@
-// Configuration, clock, registration and sign-in.
+// Configuration, clock, registration and sign-in, with WeChat and QQ
+// accounts too (bound to an account, their codes and tokens checked with
+// the stack's vendor part, Vendors.h).
 
 #include "ApiCall.h"
 #include "Model.h"
 #include "Service.h"
+#include "Vendors.h"
 
 #include <nlohmann/json.hpp>
 
@@ -196,6 +199,63 @@ nlohmann::json outTime(ApiCall& call) {
     return nullptr;
 }
 
+// The external kind a field names (1 QQ, 2 WeChat).
+int64_t externalType(const ApiCall& call, std::string_view name) {
+    return call.integer(name, vendor::kQQ, vendor::kWeChat);
+}
+
+// The open id a request proves: "code" is WeChat's code, or QQ's open id
+// with its access token in "otherToken".
+std::string provenOpenId(ApiCall& call, int64_t type) {
+    return vendor::verifiedOpenId(call, type, call.text("code", 128),
+                                  type == vendor::kQQ ? call.optionalText("otherToken", 128) : std::nullopt);
+}
+
+// A refusal gives the code or token back (the request changes nothing), so
+// a login refused as not bound may be tried again once the account is bound.
+nlohmann::json otherLogin(ApiCall& call) {
+    const int64_t type = externalType(call, "otherType");
+    const std::string openId = provenOpenId(call, type);
+    auto rs = model::query(call.db(), "SELECT userId FROM external_accounts WHERE type = ? AND openId = ?", type,
+                           openId);
+    if (!rs.next()) fail(code::kExternalNotBound, "This account is bound to no account of this server");
+    const int64_t userId = rs.int64ForColumn(0);
+    rs.close();
+    recordDevice(call, userId);
+    const std::string token = model::issueToken(call, userId);
+    return model::loginData(call, userId, token);
+}
+
+// Binds the proven account to the signed-in user, in place of the user's
+// earlier account of that kind.
+nlohmann::json bindExternalAccount(ApiCall& call) {
+    const int64_t type = externalType(call, "otherType");
+    const std::string openId = provenOpenId(call, type);
+    auto rs = model::query(call.db(), "SELECT userId FROM external_accounts WHERE type = ? AND openId = ?", type,
+                           openId);
+    if (rs.next() && rs.int64ForColumn(0) != call.userId)
+        fail(code::kConflict, "This account is bound to another account");
+    rs.close();
+    model::exec(call.db(),
+                "INSERT OR REPLACE INTO external_accounts (type, openId, userId, createTime) VALUES (?, ?, ?, ?)",
+                type, openId, call.userId, call.nowSeconds());
+    return {{"type", type}};
+}
+
+nlohmann::json bindInfo(ApiCall& call) {
+    nlohmann::json list = nlohmann::json::array();
+    auto rs = model::query(call.db(), "SELECT type FROM external_accounts WHERE userId = ? ORDER BY type",
+                           call.userId);
+    while (rs.next()) list.push_back({{"type", rs.int64ForColumn(0)}});
+    return list;
+}
+
+nlohmann::json unbind(ApiCall& call) {
+    model::exec(call.db(), "DELETE FROM external_accounts WHERE userId = ? AND type = ?", call.userId,
+                externalType(call, "type"));
+    return nullptr;
+}
+
 } // namespace
 
 void addAccountEndpoints(EndpointTable& table) {
@@ -207,6 +267,10 @@ void addAccountEndpoints(EndpointTable& table) {
     table["user/register"] = {Access::Open, registerUser};
     table["user/login"] = {Access::Open, login};
     table["user/login/auto"] = {Access::Token, autoLogin};
+    table["user/otherLogin"] = {Access::Open, otherLogin};
+    table["user/otherBindUserInfo"] = {Access::Token, bindExternalAccount};
+    table["user/getBindInfo"] = {Access::Token, bindInfo};
+    table["user/unbind"] = {Access::Token, unbind};
     table["user/logout"] = {Access::Token, logout};
     table["user/outtime"] = {Access::Token, outTime};
 }

@@ -35,6 +35,10 @@ constexpr int64_t kWrongLogin = 1040102;
 constexpr int64_t kNotFound = 1040201;
 constexpr int64_t kNotPermitted = 1040301;
 constexpr int64_t kConflict = 1040302;
+// A WeChat code or QQ token the stack's vendor part did not issue, or one used already.
+constexpr int64_t kExternalRefused = 1040304;
+// A WeChat or QQ account bound to no account of this server.
+constexpr int64_t kExternalNotBound = 1040305;
 constexpr int64_t kNotServed = 1050101;
 constexpr int64_t kXmppAccount = 1050201;
 constexpr int64_t kInternal = 1059999;
@@ -121,6 +125,7 @@ private:
 enum class Access {
     Open,  // no token needed (sign-in, registration, uploads as the client sends them)
     Token, // "access_token" must be valid; its user becomes ApiCall::userId
+    Vendor, // a vendor's server that the stack plays (Vendors.h): no API signature, the vendor's answer form
 };
 
 // An endpoint answers with its reply's "data" (null for none).
@@ -140,5 +145,6 @@ void addFriendEndpoints(EndpointTable& table);
 void addRoomEndpoints(EndpointTable& table);
 void addHistoryEndpoints(EndpointTable& table);
 void addUploadEndpoints(EndpointTable& table);
+void addVendorEndpoints(EndpointTable& table);
 
 } // namespace devserver

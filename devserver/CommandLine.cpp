@@ -57,6 +57,9 @@ std::string usageText() {
            "  --max-body BYTES      largest request body (default 50331648)\n"
            "  --feed-secret-file F  the archive feed's shared secret, read from this file\n"
            "                        (without it the XMPP server's archive feed is refused)\n"
+           "  --wechat-app-id ID    the app's WeChat app id (WeChat login is off without it)\n"
+           "  --wechat-secret-file F  its WeChat app secret, read from this file\n"
+           "  --qq-app-id ID        the app's QQ app id (QQ login is off without it)\n"
            "  --quiet               no line per request\n"
            "  --write-prosody-config\n"
            "                        write the stack's Prosody configuration to the\n"
@@ -127,7 +130,16 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
             options.archiveFeedSecret = *secret;
             feedSecretFile = value;
-        } else if (arg == "--prosody-modules") prosodyModules = value;
+        } else if (arg == "--wechat-app-id") options.weChatAppId = value;
+        else if (arg == "--wechat-secret-file") {
+            const auto secret = readFeedSecret(value);
+            if (!secret) {
+                *error = "cannot read a WeChat app secret from " + value;
+                return std::nullopt;
+            }
+            options.weChatAppSecret = *secret;
+        } else if (arg == "--qq-app-id") options.qqAppId = value;
+        else if (arg == "--prosody-modules") prosodyModules = value;
         else if (arg == "--prosody-certificates") prosodyCertificates = value;
         else if (arg == "--max-body") {
             if (!readNumber(value, 1024, 1e10, &number)) return bad();
@@ -139,6 +151,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     }
     if (options.dataFolder.empty()) {
         *error = "--data DIR is required";
+        return std::nullopt;
+    }
+    if (!options.weChatAppId.empty() && options.weChatAppSecret.empty()) {
+        *error = "--wechat-app-id needs --wechat-secret-file";
         return std::nullopt;
     }
     if (!apiKey) apiKey = readApiKeyFromSettings(settings);

@@ -3,6 +3,7 @@
 #include "FileSystem.h"
 #include "Geo.h"
 #include "Log.h"
+#include "Model.h"
 #include "PercentEncoding.h"
 #include "ProsodyConfig.h"
 #include "Service.h"
@@ -19,14 +20,6 @@
 namespace devserver {
 
 namespace {
-
-bool sameSecret(const std::string& given, const std::string& expected) {
-    if (given.size() != expected.size()) return false;
-    unsigned char diff = 0;
-    for (std::size_t i = 0; i < given.size(); ++i)
-        diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
-    return diff == 0;
-}
 
 bool loopbackPeer(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" || address.rfind("::ffff:127.", 0) == 0;
@@ -107,7 +100,7 @@ struct DevServer::Impl {
         };
         const std::string& secret = options.archiveFeedSecret;
         if (secret.empty() || !loopbackPeer(req.remote_addr) ||
-            !sameSecret(req.get_header_value("X-Zin-Feed-Secret"), secret)) {
+            !model::sameSecret(req.get_header_value("X-Zin-Feed-Secret"), secret)) {
             ZPLOG_WARN("devserver {}: refused, not the stack's archive feed", kArchiveFeedPath);
             return refuse(403, code::kBadSignature, "Only the stack's XMPP server may feed the archive");
         }

@@ -46,6 +46,12 @@ struct Options {
     // (POST /internal/archive, header X-Zin-Feed-Secret). Empty: the feed
     // is refused. Never logged.
     std::string archiveFeedSecret;
+    // The app's registrations at the vendors whose servers the stack plays
+    // (Vendors.h): its WeChat app id and secret, its QQ app id. Empty: that
+    // external login is off. The secret is never logged.
+    std::string weChatAppId;
+    std::string weChatAppSecret;
+    std::string qqAppId;
 };
 
 // What the command line of zpchat-devserver asks for: the server started
@@ -61,9 +67,10 @@ struct CommandLine {
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error);
 std::string usageText();
 
-// The archive feed's secret in a file (surrounding white space dropped), or
-// nullopt when the file cannot be read or holds no usable secret (16 to 256
-// printable characters without spaces).
+// The archive feed's secret (or another secret, such as the WeChat app
+// secret) in a file (surrounding white space dropped), or nullopt when the
+// file cannot be read or holds no usable secret (16 to 256 printable
+// characters without spaces).
 std::optional<std::string> readFeedSecret(const std::string& path);
 
 // The "apiKey" of a client settings file (Resources/settings.json), or

@@ -17,6 +17,14 @@ std::string randomHex(std::size_t bytes) {
     return platform::hexEncode(std::string_view(reinterpret_cast<const char*>(random.data()), random.size()));
 }
 
+bool sameSecret(const std::string& given, const std::string& expected) {
+    if (given.size() != expected.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
+    return diff == 0;
+}
+
 std::string xmppPassword(const std::string& passwordDigest, const std::string& salt) {
     const std::string first = md5(passwordDigest + salt);
     const std::string second = md5(salt + first);

@@ -32,6 +32,8 @@ platform::ResultSet query(platform::Database& db, std::string_view sql, const Ar
 std::string md5(std::string_view text);
 // `bytes` random bytes as lower-case hex.
 std::string randomHex(std::size_t bytes);
+// Whether two secrets are equal, compared in constant time.
+bool sameSecret(const std::string& given, const std::string& expected);
 
 // The password the client logs in to XMPP with, made from the password
 // digest it keeps and the salt of the login reply.

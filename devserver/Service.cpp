@@ -4,6 +4,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "Model.h"
+#include "Vendors.h"
 #include "XmppAccounts.h"
 
 #include <nlohmann/json.hpp>
@@ -163,6 +164,30 @@ CREATE TABLE IF NOT EXISTS last_chat_dropped (
   before REAL NOT NULL,
   PRIMARY KEY (userId, jid)
 );
+CREATE TABLE IF NOT EXISTS external_accounts (
+  type INTEGER NOT NULL,
+  openId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  createTime INTEGER NOT NULL,
+  PRIMARY KEY (type, openId),
+  UNIQUE (userId, type)
+);
+CREATE TABLE IF NOT EXISTS vendor_accounts (
+  vendor TEXT NOT NULL,
+  appId TEXT NOT NULL,
+  account TEXT NOT NULL,
+  openId TEXT NOT NULL UNIQUE,
+  PRIMARY KEY (vendor, appId, account)
+);
+CREATE TABLE IF NOT EXISTS vendor_grants (
+  digest TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  appId TEXT NOT NULL,
+  openId TEXT NOT NULL,
+  scope TEXT NOT NULL DEFAULT '',
+  expireTime REAL NOT NULL,
+  usedTime REAL
+);
 )sql";
 
 // What may be echoed back in a message about an unknown path.
@@ -193,6 +218,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addRoomEndpoints(endpoints_);
     addHistoryEndpoints(endpoints_);
     addUploadEndpoints(endpoints_);
+    addVendorEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -267,6 +293,10 @@ nlohmann::json Service::configData() const {
         {"isOpenPositionService", 1},
         {"isQestionOpen", 0},
         {"isThirdPartyLogins", 0},
+        {"qqLoginStatus", options_.qqAppId.empty() ? 0 : 1},
+        {"qqLoginAppId", options_.qqAppId},
+        {"wechatLoginStatus", options_.weChatAppId.empty() ? 0 : 1},
+        {"wechatLoginAppId", options_.weChatAppId},
         // Megabytes; a little under the body limit, which also holds the form.
         {"uploadMaxSize", std::max<int64_t>(1, static_cast<int64_t>(options_.maxBodyBytes >> 20) - 1)},
         {"isDelAfterReading", 0},
@@ -316,7 +346,8 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         return reply(code::kNotServed, what + " is not served by the development server", nullptr);
     }
     ApiCall call(*this, path, std::move(fields), std::move(files), now());
-    if (path != "config" && !signatureMatches(call)) {
+    const bool asVendor = endpoint->second.access == Access::Vendor;
+    if (path != "config" && !asVendor && !signatureMatches(call)) {
         ZPLOG_INFO("devserver {}: refused, wrong signature", path);
         return reply(code::kBadSignature, "The request signature is wrong", nullptr);
     }
@@ -336,24 +367,28 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         call.token = token;
     }
 
+    // A vendor endpoint answers in its vendor's form.
+    const auto failed = [&](const ApiFailure& failure) {
+        return asVendor ? vendor::failureAnswer(path, failure) : reply(failure.code, failure.message, nullptr);
+    };
     auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
-    if (!transaction) return reply(code::kInternal, "The database is busy", nullptr);
+    if (!transaction) return failed({code::kInternal, "The database is busy"});
     try {
         nlohmann::json data = endpoint->second.handler(call);
-        if (!transaction.commit()) return reply(code::kInternal, "The database refused the change", nullptr);
+        if (!transaction.commit()) return failed({code::kInternal, "The database refused the change"});
         if (options_.logRequests)
             ZPLOG_INFO("devserver {}: ok{}", path,
                        call.userId ? " (user " + std::to_string(call.userId) + ")" : std::string());
-        return reply(code::kSuccess, "", data);
+        return asVendor ? data : reply(code::kSuccess, "", data);
     } catch (const ApiFailure& failure) {
         transaction.rollback();
         if (options_.logRequests)
             ZPLOG_INFO("devserver {}: failed {} ({})", path, failure.code, failure.message);
-        return reply(failure.code, failure.message, nullptr);
+        return failed(failure);
     } catch (const std::exception& e) {
         transaction.rollback();
         ZPLOG_ERROR("devserver {}: internal error: {}", path, e.what());
-        return reply(code::kInternal, "Internal error of the development server", nullptr);
+        return failed({code::kInternal, "Internal error of the development server"});
     }
 }
 

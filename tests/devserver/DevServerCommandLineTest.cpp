@@ -63,4 +63,24 @@ TEST(DevServerCommandLineTest, WritesTheProsodyConfigurationOfTheServersOwnOptio
     }
 }
 
+TEST(DevServerCommandLineTest, VendorAppsTakeTheirIdsAndTheWeChatSecretFromItsFile) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::string secretFile = folder.write("wechat.secret", "00112233445566778899aabbccddeeff\n");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k"};
+    std::string error;
+
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--wechat-app-id", "wx0011", "--wechat-secret-file", secretFile, "--qq-app-id", "1101"});
+    const auto server = parsed(args, &error);
+    ASSERT_TRUE(server) << error;
+    EXPECT_EQ(server->options.weChatAppId, "wx0011");
+    EXPECT_EQ(server->options.weChatAppSecret, "00112233445566778899aabbccddeeff");
+    EXPECT_EQ(server->options.qqAppId, "1101");
+
+    args = base;
+    args.insert(args.end(), {"--wechat-app-id", "wx0011"});
+    EXPECT_FALSE(parsed(args, &error)) << "a WeChat app needs its secret";
+    EXPECT_NE(error.find("--wechat-secret-file"), std::string::npos) << error;
+}
+
 } // namespace

@@ -1,0 +1,267 @@
+// WeChat and QQ logins through the stack: the vendor components' consents
+// answered here, their codes and tokens issued by the stack's vendor part
+// and checked by the API's external login and binding, through the client's
+// own API pipeline.
+
+#include "DevServerTestSupport.h"
+
+#include "QQLoginComponent.h"
+#include "VendorConsent.h"
+#include "VendorServices.h"
+#include "WeChatComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char* kWeChatAppId = "wx00112233445566aa";
+constexpr const char* kWeChatSecret = "wechat-app-secret-of-the-tests";
+constexpr const char* kQQAppId = "1109876543";
+constexpr int64_t kRefused = 1040304;
+constexpr int64_t kNotBound = 1040305;
+
+struct WeChatAnswer : platform::WeChatDelegate {
+    std::shared_ptr<platform::WeChatAuthResponse> response;
+    void onResp(const std::shared_ptr<platform::WeChatResponse>& r) override {
+        response = std::dynamic_pointer_cast<platform::WeChatAuthResponse>(r);
+    }
+};
+
+struct QQSession : platform::QQSessionDelegate {
+    bool loggedIn = false;
+    nlohmann::json userInfo;
+    void tencentDidLogin() override { loggedIn = true; }
+    void tencentDidNotLogin(bool) override {}
+    void tencentDidNotNetWork() override {}
+    void getUserInfoResponse(const nlohmann::json& response) override { userInfo = response; }
+};
+
+class DevServerVendorLoginTest : public DevServerTest {
+protected:
+    void SetUp() override {
+        DevServerTest::SetUp();
+        auto options = serverOptions();
+        options.weChatAppId = kWeChatAppId;
+        options.weChatAppSecret = kWeChatSecret;
+        options.qqAppId = kQQAppId;
+        startServer(options);
+        platform::VendorServices::setBaseUrl(dev->baseUrl());
+        platform::VendorServices::setUrlOpener([this](const std::string& url) { opened.push_back(url); });
+        platform::VendorConsent::setPresenter(
+            [this](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
+        platform::WeChatComponent::registerApp(kWeChatAppId, "");
+    }
+    void TearDown() override {
+        platform::VendorServices::resetForTesting();
+        DevServerTest::TearDown();
+    }
+
+    // Allows the one consent shown as `account` and returns the answer URL.
+    std::string allowConsent(const std::string& account) {
+        EXPECT_EQ(consents.size(), 1u);
+        if (consents.size() != 1) return {};
+        consents.front()->allow(account);
+        consents.clear();
+        EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return !opened.empty(); }, kPatienceSeconds));
+        const std::string url = opened.empty() ? std::string() : opened.front();
+        opened.clear();
+        return url;
+    }
+
+    // One WeChat authorisation allowed in the WeChat app: its code.
+    std::string weChatCode(const std::string& account) {
+        EXPECT_TRUE(platform::WeChatComponent::sendAuthReq({"snsapi_userinfo", "login", ""}));
+        auto answer = std::make_shared<WeChatAnswer>();
+        EXPECT_TRUE(platform::WeChatComponent::handleOpenURL(allowConsent(account), answer));
+        if (!answer->response) return {};
+        EXPECT_EQ(answer->response->errorCode, 0);
+        EXPECT_EQ(answer->response->state, "login");
+        return answer->response->code;
+    }
+
+    // One QQ authorisation allowed in the QQ app: the OAuth object with its
+    // access token and open id.
+    std::shared_ptr<platform::QQOAuth> qqAuthorization(const std::string& account) {
+        qq = std::make_shared<QQSession>();
+        auto oauth = platform::QQOAuth::make(kQQAppId, qq);
+        EXPECT_TRUE(oauth->authorize({"get_user_info", "get_simple_userinfo"}, false));
+        EXPECT_TRUE(platform::QQOAuth::handleOpenURL(allowConsent(account)));
+        EXPECT_TRUE(qq->loggedIn);
+        return oauth;
+    }
+
+    RecordingCaller::Event otherLogin(int type, const std::string& code,
+                                      const std::optional<std::string>& token = std::nullopt) {
+        auto caller = makeCaller();
+        QV_ZPUserObject user;
+        server().QV_otherLogin(user, type, code, caller, token);
+        return waitFor(caller);
+    }
+    RecordingCaller::Event bind(const std::string& code, const std::optional<std::string>& token,
+                                const std::string& type) {
+        auto caller = makeCaller();
+        server().QV_otherBindUserInfoWithOpenId(code, token, type, caller);
+        return waitFor(caller);
+    }
+    void signOut() {
+        server().isLogin = false;
+        server().access_token.reset();
+    }
+
+    std::vector<std::shared_ptr<platform::VendorConsent>> consents;
+    std::vector<std::string> opened;
+    std::shared_ptr<QQSession> qq;
+};
+
+TEST_F(DevServerVendorLoginTest, WeChatAuthorizationLogsTheBoundUserIn) {
+    const auto a = signedInAccount("13700000301", "Alice");
+    auto bound = bind(weChatCode("wx-alice"), std::nullopt, "2");
+    ASSERT_EQ(bound.kind, "success") << bound.dict.dump();
+    auto caller = makeCaller();
+    server().QV_getUserBindInfo(caller);
+    EXPECT_EQ(waitFor(caller).array, nlohmann::json::parse(R"([{"type": 2}])"));
+
+    signOut();
+    const std::string code = weChatCode("wx-alice");
+    auto loggedIn = otherLogin(2, code);
+    ASSERT_EQ(loggedIn.kind, "success") << loggedIn.dict.dump();
+    EXPECT_EQ(loggedIn.dict.value("userId", int64_t{0}), a.userId);
+    EXPECT_EQ(loggedIn.dict.value("nickname", std::string()), "Alice");
+    EXPECT_EQ(loggedIn.dict.value("salt", std::string()), a.salt);
+    signIn(loggedIn);
+    caller = makeCaller();
+    server().QV_getUserBindInfo(caller);
+    EXPECT_EQ(waitFor(caller).kind, "success") << "the login's token works";
+
+    signOut();
+    shell.toasts.clear();
+    auto again = otherLogin(2, code);
+    EXPECT_EQ(again.kind, "failed");
+    EXPECT_EQ(resultCode(again.dict), kRefused) << "a code serves once";
+    ASSERT_EQ(shell.toasts.size(), 1u) << "the client shows the server's message";
+    EXPECT_EQ(shell.toasts.front(), again.dict.value("resultMsg", std::string()));
+}
+
+TEST_F(DevServerVendorLoginTest, QQAuthorizationLogsTheBoundUserIn) {
+    const auto b = signedInAccount("13700000302", "Bob");
+    auto binding = qqAuthorization("qq-bob");
+    ASSERT_EQ(bind(binding->openId(), binding->accessToken(), "1").kind, "success");
+
+    signOut();
+    auto oauth = qqAuthorization("qq-bob");
+    EXPECT_EQ(oauth->openId(), binding->openId()) << "one open id per account and app";
+    EXPECT_NEAR(oauth->expirationDate(), platform::wallNow() + 90 * 24 * 3600, 1.0);
+    auto loggedIn = otherLogin(1, oauth->openId(), oauth->accessToken());
+    ASSERT_EQ(loggedIn.kind, "success") << loggedIn.dict.dump();
+    EXPECT_EQ(loggedIn.dict.value("userId", int64_t{0}), b.userId);
+
+    ASSERT_TRUE(oauth->getUserInfo());
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !qq->userInfo.is_null(); }, kPatienceSeconds));
+    EXPECT_EQ(qq->userInfo.value("ret", -1), 0);
+    EXPECT_EQ(qq->userInfo.value("nickname", std::string()), "qq-bob");
+}
+
+TEST_F(DevServerVendorLoginTest, ForgedReusedAndExpiredProofsAreRefused) {
+    signedInAccount("13700000303");
+    const auto qqBound = qqAuthorization("qq-carol");
+    ASSERT_EQ(bind(qqBound->openId(), qqBound->accessToken(), "1").kind, "success");
+    ASSERT_EQ(bind(weChatCode("wx-carol"), std::nullopt, "2").kind, "success");
+    signOut();
+
+    struct Proof {
+        int type;
+        std::string code;
+        std::optional<std::string> token;
+    };
+    const auto qqLogin = [&](const std::string& account) {
+        auto oauth = qqAuthorization(account);
+        return Proof{1, oauth->openId(), oauth->accessToken()};
+    };
+    struct Case {
+        const char* what;
+        std::function<Proof()> prepare;
+        int64_t code;
+    } cases[] = {
+        {"forged WeChat code", [] { return Proof{2, std::string(32, 'a'), std::nullopt}; }, kRefused},
+        {"WeChat code already exchanged",
+         [&] {
+             const std::string code = weChatCode("wx-carol");
+             EXPECT_EQ(rawGet("/vendor/wechat/sns/oauth2/access_token?appid=" + std::string(kWeChatAppId) +
+                              "&secret=" + kWeChatSecret + "&code=" + code + "&grant_type=authorization_code")
+                           .reply.value("openid", std::string())
+                           .size(),
+                       32u);
+             return Proof{2, code, std::nullopt};
+         },
+         kRefused},
+        {"WeChat code expired",
+         [&] {
+             const std::string code = weChatCode("wx-carol");
+             serverTime = serverTime + 601;
+             return Proof{2, code, std::nullopt};
+         },
+         kRefused},
+        {"QQ token used for a login already",
+         [&] {
+             auto proof = qqLogin("qq-carol");
+             EXPECT_EQ(otherLogin(proof.type, proof.code, proof.token).kind, "success");
+             signOut();
+             return proof;
+         },
+         kRefused},
+        {"QQ token of another account",
+         [&] {
+             auto proof = qqLogin("qq-mallory");
+             proof.code = qqBound->openId();
+             return proof;
+         },
+         kRefused},
+        {"forged QQ token", [&] { return Proof{1, qqBound->openId(), std::string(32, 'b')}; }, kRefused},
+        {"QQ token expired",
+         [&] {
+             auto proof = qqLogin("qq-carol");
+             serverTime = serverTime + 91 * 24 * 3600;
+             return proof;
+         },
+         kRefused},
+        {"a WeChat account bound to nobody", [&] { return Proof{2, weChatCode("wx-dave"), std::nullopt}; },
+         kNotBound},
+    };
+    for (const auto& c : cases) {
+        const Proof proof = c.prepare();
+        auto r = otherLogin(proof.type, proof.code, proof.token);
+        EXPECT_EQ(r.kind, "failed") << c.what;
+        EXPECT_EQ(resultCode(r.dict), c.code) << c.what;
+        EXPECT_FALSE(server().isLogin) << c.what;
+    }
+}
+
+TEST_F(DevServerVendorLoginTest, CodeExchangeTakesOnlyTheAppWithItsSecret) {
+    signedInAccount("13700000304");
+    const std::string code = weChatCode("wx-erin");
+    const auto exchange = [&](const std::string& appId, const std::string& secret, const std::string& grant) {
+        return rawGet("/vendor/wechat/sns/oauth2/access_token?appid=" + appId + "&secret=" + secret +
+                      "&code=" + code + "&grant_type=" + grant)
+            .reply;
+    };
+    struct Case {
+        const char* what;
+        std::string appId;
+        std::string secret;
+        std::string grant;
+        int64_t errcode; // 0: exchanged
+    } cases[] = {
+        {"another app", "wx99999999999999ff", kWeChatSecret, "authorization_code", 40013},
+        {"wrong secret", kWeChatAppId, "not-the-secret-of-the-app", "authorization_code", 40125},
+        {"other grant type", kWeChatAppId, kWeChatSecret, "client_credential", 40002},
+        {"the app with its secret", kWeChatAppId, kWeChatSecret, "authorization_code", 0},
+        {"the same code again", kWeChatAppId, kWeChatSecret, "authorization_code", 40163},
+    };
+    for (const auto& c : cases) {
+        const auto answer = exchange(c.appId, c.secret, c.grant);
+        EXPECT_EQ(answer.value("errcode", int64_t{0}), c.errcode) << c.what << ": " << answer.dump();
+        EXPECT_EQ(answer.contains("openid"), c.errcode == 0) << c.what;
+    }
+}
+
+} // namespace
