@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "Log.h"
+#include "MediaDecoder.h"
 #include "Md5.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
@@ -12,21 +13,12 @@
 
 #include <nlohmann/json.hpp>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-#include <libavutil/error.h>
-#include <libswscale/swscale.h>
-}
-
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -72,188 +64,7 @@ bool onProcessMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
 // ---- videos ------------------------------------------------------------------------------
 
-bool contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-// What ffmpeg opens for a video text, and the protocols it may use for it.
-struct VideoSource {
-    std::string url;
-    const char* protocols;
-};
-
-std::optional<VideoSource> videoSource(const std::string& pathOrUrl) {
-    if (pathOrUrl.empty() || pathOrUrl.find('\0') != std::string::npos) return std::nullopt;
-    if (contains(pathOrUrl, "http://") || contains(pathOrUrl, "https://")) {
-        const auto url = platform::Url::parse(pathOrUrl);
-        if (!url || (url->scheme() != "http" && url->scheme() != "https")) {
-            ZPLOG_WARN("video: not an http or https URL");
-            return std::nullopt;
-        }
-        return VideoSource{url->string(), "http,https,tcp,tls,crypto"};
-    }
-    if (pathOrUrl.rfind("file://", 0) == 0) {
-        const auto url = platform::Url::parse(pathOrUrl);
-        const auto path = url ? url->decodedPath() : std::nullopt;
-        if (!path || path->find('\0') != std::string::npos) return std::nullopt;
-        return VideoSource{"file:" + *path, "file"};
-    }
-    // "file:" keeps a path that looks like another protocol a path.
-    return VideoSource{"file:" + pathOrUrl, "file"};
-}
-
-struct FormatInput {
-    AVFormatContext* context = nullptr;
-    ~FormatInput() { avformat_close_input(&context); }
-};
-struct CodecContext {
-    AVCodecContext* context = nullptr;
-    ~CodecContext() { avcodec_free_context(&context); }
-};
-struct PacketAndFrame {
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    ~PacketAndFrame() {
-        av_packet_free(&packet);
-        av_frame_free(&frame);
-    }
-};
-
-std::string averror(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-bool openVideo(const VideoSource& source, FormatInput& input) {
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", source.protocols, 0);
-    av_dict_set(&options, "rw_timeout", "15000000", 0); // microseconds
-    const int rc = avformat_open_input(&input.context, source.url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (rc < 0) {
-        ZPLOG_WARN("video: cannot open: {}", averror(rc));
-        return false;
-    }
-    if (const int info = avformat_find_stream_info(input.context, nullptr); info < 0) {
-        ZPLOG_WARN("video: no stream information: {}", averror(info));
-        return false;
-    }
-    return true;
-}
-
-// The clockwise turn (0, 90, 180, 270) and mirroring that show the frame
-// upright, read from the stream's display matrix as ffmpeg's own player
-// reads it.
-struct Orientation {
-    int turn = 0;
-    bool transposeFlip = false; // a mirrored quarter turn
-    bool flipHorizontal = false;
-    bool flipVertical = false;
-};
-
-Orientation orientationOf(const AVStream* stream) {
-    Orientation o;
-    size_t size = 0;
-    const auto* matrix =
-        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
-    if (!matrix || size < 9 * sizeof(int32_t)) return o;
-    double theta = -std::round(av_display_rotation_get(matrix));
-    if (!std::isfinite(theta)) return o;
-    theta -= 360 * std::floor(theta / 360 + 0.9 / 360);
-    if (std::fabs(theta - 90) < 1.0) {
-        o.turn = 90;
-        o.transposeFlip = matrix[3] > 0;
-    } else if (std::fabs(theta - 180) < 1.0) {
-        o.flipHorizontal = matrix[0] < 0;
-        o.flipVertical = matrix[4] < 0;
-    } else if (std::fabs(theta - 270) < 1.0) {
-        o.turn = 270;
-        o.transposeFlip = matrix[3] < 0;
-    } else if (std::fabs(theta) < 1.0) {
-        o.flipVertical = matrix[4] < 0;
-    }
-    return o;
-}
-
-// The frame's pixels placed upright.
-ImageRef oriented(const std::shared_ptr<Image>& frame, const Orientation& o) {
-    if (o.turn == 0 && !o.flipHorizontal && !o.flipVertical) return frame;
-    const int w = frame->pixelWidth(), h = frame->pixelHeight();
-    const bool quarter = o.turn == 90 || o.turn == 270;
-    auto out = std::make_shared<Image>(quarter ? h : w, quarter ? w : h, 1.0);
-    const int ow = out->pixelWidth(), oh = out->pixelHeight();
-    for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-            int sx = x, sy = y;
-            if (o.turn == 90) { // clockwise; mirrored: transpose
-                sx = y;
-                sy = o.transposeFlip ? x : h - 1 - x;
-            } else if (o.turn == 270) { // counter-clockwise; mirrored: anti-transpose
-                sx = w - 1 - y;
-                sy = o.transposeFlip ? h - 1 - x : x;
-            } else {
-                if (o.flipHorizontal) sx = w - 1 - x;
-                if (o.flipVertical) sy = h - 1 - y;
-            }
-            std::memcpy(out->mutableData() + static_cast<size_t>(y) * out->stride() + static_cast<size_t>(x) * 4,
-                        frame->data() + static_cast<size_t>(sy) * frame->stride() + static_cast<size_t>(sx) * 4, 4);
-        }
-    }
-    return out;
-}
-
-ImageRef firstFrame(const std::string& pathOrUrl) {
-    const auto source = videoSource(pathOrUrl);
-    if (!source) return nullptr;
-    FormatInput input;
-    if (!openVideo(*source, input)) return nullptr;
-    const AVCodec* codec = nullptr;
-    const int index = av_find_best_stream(input.context, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (index < 0 || !codec) {
-        ZPLOG_WARN("video: no video stream");
-        return nullptr;
-    }
-    const AVStream* stream = input.context->streams[index];
-    CodecContext decoder;
-    decoder.context = avcodec_alloc_context3(codec);
-    if (!decoder.context || avcodec_parameters_to_context(decoder.context, stream->codecpar) < 0 ||
-        avcodec_open2(decoder.context, codec, nullptr) < 0) {
-        ZPLOG_WARN("video: cannot open the decoder");
-        return nullptr;
-    }
-    PacketAndFrame pf;
-    if (!pf.packet || !pf.frame) return nullptr;
-    bool got = false;
-    // Packets up to the first picture (bounded, for streams that never give one).
-    for (int read = 0; !got && read < 5000 && av_read_frame(input.context, pf.packet) >= 0; ++read) {
-        if (pf.packet->stream_index == index && avcodec_send_packet(decoder.context, pf.packet) >= 0)
-            got = avcodec_receive_frame(decoder.context, pf.frame) >= 0;
-        av_packet_unref(pf.packet);
-    }
-    if (!got && avcodec_send_packet(decoder.context, nullptr) >= 0)
-        got = avcodec_receive_frame(decoder.context, pf.frame) >= 0;
-    if (!got) {
-        ZPLOG_WARN("video: no frame came out");
-        return nullptr;
-    }
-    const int w = pf.frame->width, h = pf.frame->height;
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        ZPLOG_WARN("video: frame of {}x{} refused", w, h);
-        return nullptr;
-    }
-    auto image = std::make_shared<Image>(w, h, 1.0);
-    if (image->pixelWidth() != w) return nullptr;
-    SwsContext* sws = sws_getContext(w, h, static_cast<AVPixelFormat>(pf.frame->format), w, h, AV_PIX_FMT_BGRA,
-                                     SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws) {
-        ZPLOG_WARN("video: cannot convert the frame's pixels");
-        return nullptr;
-    }
-    uint8_t* planes[4] = {image->mutableData(), nullptr, nullptr, nullptr};
-    int strides[4] = {image->stride(), 0, 0, 0};
-    sws_scale(sws, pf.frame->data, pf.frame->linesize, 0, h, planes, strides);
-    sws_freeContext(sws);
-    return oriented(image, orientationOf(stream));
-}
+ImageRef firstFrame(const std::string& pathOrUrl) { return platform::videoFrameAt(pathOrUrl, 0); }
 
 // The cache file of a video's first frame: its base name (without the
 // extension) and the digest of the whole text, in the media folder.
@@ -390,13 +201,8 @@ ImageRef FileInfo::centreSquare(const ImageRef& image) {
 }
 
 double FileInfo::getTimeLenFromVideo(const std::string& pathOrUrl) {
-    const auto source = videoSource(pathOrUrl);
-    if (!source) return 0;
-    FormatInput input;
-    if (!openVideo(*source, input)) return 0;
-    const int64_t duration = input.context->duration;
-    if (duration == AV_NOPTS_VALUE || duration <= 0) return 0;
-    return static_cast<double>(duration / AV_TIME_BASE);
+    const auto decoder = platform::MediaDecoder::open(pathOrUrl);
+    return decoder ? std::floor(decoder->info().duration) : 0;
 }
 
 // ---- FTP addresses -------------------------------------------------------------------------------

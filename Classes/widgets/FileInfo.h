@@ -30,7 +30,8 @@ class ImageView;
 //
 // Videos are named by a path or a URL text: a text holding neither
 // "http://" nor "https://" is a local file path. Frames and lengths are read
-// with the ffmpeg libraries (local files, and http and https URLs only).
+// by the media layer's decoder (platform::MediaDecoder: local files, and
+// http and https URLs only).
 //
 // Everything runs on the caller's thread except the two image-view
 // operations, which read the frame on the worker pool and set the image on

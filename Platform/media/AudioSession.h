@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace platform {
+
+// Posted (no object, no user info) whenever the shared session's category,
+// activation or output override changes.
+inline constexpr const char* kAudioSessionDidChangeNotification = "AudioSessionDidChangeNotification";
+
+enum class AudioSessionCategory { Ambient, SoloAmbient, Playback, Record, PlayAndRecord };
+enum class AudioSessionPortOverride { None, Speaker };
+// Where sound comes out.
+enum class AudioRoute { Speaker, Receiver };
+enum class RecordPermission { Undetermined, Denied, Granted };
+
+// setActive(false, ...) option: other apps are told they may sound again.
+inline constexpr unsigned kAudioSessionNotifyOthersOnDeactivation = 1;
+
+// The app's audio session as a phone keeps it: the category, whether it is
+// active, the output override and the microphone permission. This desktop
+// build has one output, so the state is kept and read (the recorder needs
+// a recording category and an active session) rather than routed. Main
+// thread only.
+class AudioSession {
+public:
+    static AudioSession& shared();
+
+    AudioSessionCategory category() const { return category_; }
+    bool setCategory(AudioSessionCategory category);
+    bool isActive() const { return active_; }
+    bool setActive(bool active, unsigned options = 0);
+    // Whether the last deactivation had kAudioSessionNotifyOthersOnDeactivation.
+    bool notifiedOthersOnDeactivation() const { return notifiedOthers_; }
+    bool overrideOutputAudioPort(AudioSessionPortOverride port);
+    AudioSessionPortOverride outputPortOverride() const { return override_; }
+    // The earpiece while playing and recording without the speaker
+    // override, else the loudspeaker.
+    AudioRoute currentRoute() const;
+    // A recording category on an active session.
+    bool allowsRecording() const;
+
+    // The microphone permission. Undetermined until the user answers the
+    // prompt that the first request shows.
+    RecordPermission recordPermission() const { return permission_; }
+    // Answers at once (inside the call) when the permission is known;
+    // otherwise when the prompt is answered.
+    void requestRecordPermission(std::function<void(bool granted)> answer);
+    // Whether the permission prompt waits for an answer.
+    bool isAskingRecordPermission() const { return !waiting_.empty(); }
+    // The prompt's answer (the user's: a test or the desktop window):
+    // stored, and given to every waiting request.
+    void answerRecordPermission(bool granted);
+    // Called when a request shows the prompt (the desktop window presents it).
+    void setRecordPermissionPresenter(std::function<void()> presenter) { presenter_ = std::move(presenter); }
+    // Sets the permission as if the user had answered before.
+    void setRecordPermission(RecordPermission permission) { permission_ = permission; }
+
+    void resetForTesting();
+
+private:
+    AudioSession() = default;
+    void changed();
+
+    AudioSessionCategory category_ = AudioSessionCategory::SoloAmbient;
+    bool active_ = false;
+    bool notifiedOthers_ = false;
+    AudioSessionPortOverride override_ = AudioSessionPortOverride::None;
+    RecordPermission permission_ = RecordPermission::Undetermined;
+    std::vector<std::function<void(bool)>> waiting_;
+    std::function<void()> presenter_;
+};
+
+} // namespace platform

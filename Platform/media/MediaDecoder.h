@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Image.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// What a media input holds, read when it opens.
+struct MediaInfo {
+    // Seconds; 0 when the input does not say.
+    double duration = 0;
+    bool hasVideo = false;
+    // The picture's size in pixels as shown: turned by the display rotation
+    // (0 x 0 without a picture).
+    int width = 0;
+    int height = 0;
+    // Frames per second; 0 when unknown.
+    double frameRate = 0;
+};
+
+// One picture of a video, upright, with its presentation time in seconds
+// from the start of the video.
+struct VideoFrame {
+    ImageRef image;
+    double time = 0;
+};
+
+// Reads a video (or a sound file) with the ffmpeg libraries, the one reader
+// of media files in the system: the player, the camera's file source and
+// the app's first frames and lengths all go through it.
+//
+// Inputs are named by a path or a URL text. A text holding "http://" or
+// "https://" must be an http or https address; a "file://" URL names its
+// decoded path; anything else is a local file path (never another ffmpeg
+// protocol). Addresses on the loopback host never go through a proxy.
+//
+// Reading blocks (on the disk or the network): a decoder belongs to one
+// thread at a time, normally a worker's. Pictures come out in presentation
+// order, turned upright by the stream's display rotation.
+class MediaDecoder {
+public:
+    // Opens the input and its first video stream (an input without one
+    // opens too: it has a duration only). Null, with *error set, when the
+    // input cannot be read. `cancelled` (may be null) ends a blocking open
+    // or read as soon as it turns true, from any thread.
+    static std::unique_ptr<MediaDecoder> open(const std::string& pathOrUrl, std::string* error = nullptr,
+                                              std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
+    ~MediaDecoder();
+    MediaDecoder(const MediaDecoder&) = delete;
+    MediaDecoder& operator=(const MediaDecoder&) = delete;
+
+    const MediaInfo& info() const;
+
+    // The next picture; nullopt at the end of the input and on a failure
+    // (then error() says what went wrong).
+    std::optional<VideoFrame> nextFrame();
+    // Moves so that the next picture is the one shown at `seconds`: the
+    // last one whose time is not after it (the first for earlier times),
+    // then those after it. False (error() set) when the input cannot move.
+    bool seek(double seconds);
+    // The picture shown at `seconds`; null (error() set) when there is none.
+    ImageRef frameAt(double seconds);
+
+    // The last failure; empty when none.
+    const std::string& error() const;
+
+private:
+    struct Impl;
+    explicit MediaDecoder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The frame at `seconds` (0: the first), turned upright; null with *error set when the input cannot be read.
+ImageRef videoFrameAt(const std::string& pathOrUrl, double seconds, std::string* error = nullptr);
+
+} // namespace platform

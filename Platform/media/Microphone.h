@@ -1,0 +1,24 @@
+#pragma once
+
+#include "AudioDecoder.h"
+
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// The microphone of this desktop build: a sound file stands for what it
+// hears, played round and round. The file is $ZPCHAT_MICROPHONE_SOURCE
+// unless set here (tests set their own); without one, or when it does not
+// decode, the microphone hears silence. Main thread only.
+class Microphone {
+public:
+    static std::string sourcePath();
+    static void setSourcePath(const std::string& path);
+    // What it hears, in `format`; nothing for silence.
+    static std::optional<PcmAudio> hear(PcmFormat format);
+    // Back to $ZPCHAT_MICROPHONE_SOURCE.
+    static void resetForTesting();
+};
+
+} // namespace platform
