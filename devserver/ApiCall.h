@@ -146,5 +146,6 @@ void addRoomEndpoints(EndpointTable& table);
 void addHistoryEndpoints(EndpointTable& table);
 void addUploadEndpoints(EndpointTable& table);
 void addVendorEndpoints(EndpointTable& table);
+void addPushEndpoints(EndpointTable& table);
 
 } // namespace devserver

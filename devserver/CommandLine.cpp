@@ -181,7 +181,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         config.certificateFolder = prosodyCertificates;
         config.serverKey = prosodyCertificates + "/server.key";
         config.serverCertificate = prosodyCertificates + "/server.pem";
-        config.stack = ProsodyConfig::Stack{archiveFeedUrl(options.host, options.port), feedSecretFile};
+        config.stack = ProsodyConfig::Stack{archiveFeedUrl(options.host, options.port), feedSecretFile,
+                                            offlinePushUrl(options.host, options.port)};
     }
     return commandLine;
 }

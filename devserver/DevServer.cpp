@@ -6,6 +6,7 @@
 #include "Model.h"
 #include "PercentEncoding.h"
 #include "ProsodyConfig.h"
+#include "PushGateway.h"
 #include "Service.h"
 #include "Uploads.h"
 
@@ -30,6 +31,7 @@ bool loopbackPeer(const std::string& address) {
 struct DevServer::Impl {
     Options options;
     std::unique_ptr<Service> service;
+    std::unique_ptr<PushGateway> pushes;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     // Set by the listening thread once its accept loop has ended.
@@ -87,12 +89,15 @@ struct DevServer::Impl {
             res.set_content(answer->body, "application/json; charset=utf-8");
             return;
         }
+        if (path == PushGateway::kStreamPath) return pushes->serveStream(req.get_param_value("token"), res);
         dispatch(res, path, queryFields(req), {});
     }
 
-    // The archive feed: a JSON batch from the XMPP server on this machine,
-    // with the stack's shared secret; never an API request.
-    void serveArchiveFeed(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
+    // What the XMPP server on this machine posts with the stack's shared
+    // secret (the archive feed, the offline pushes): a JSON body for
+    // `handle`; never an API request.
+    void serveStackFeed(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read,
+                        const std::string& path, const std::function<nlohmann::json(const std::string&)>& handle) {
         auto refuse = [&](int status, int64_t code, const std::string& message) {
             res.status = status;
             if (status == 413) res.set_header("Connection", "close");
@@ -101,8 +106,8 @@ struct DevServer::Impl {
         const std::string& secret = options.archiveFeedSecret;
         if (secret.empty() || !loopbackPeer(req.remote_addr) ||
             !model::sameSecret(req.get_header_value("X-Zin-Feed-Secret"), secret)) {
-            ZPLOG_WARN("devserver {}: refused, not the stack's archive feed", kArchiveFeedPath);
-            return refuse(403, code::kBadSignature, "Only the stack's XMPP server may feed the archive");
+            ZPLOG_WARN("devserver {}: refused, not the stack's XMPP server", path);
+            return refuse(403, code::kBadSignature, "Only the stack's XMPP server may post here");
         }
         std::string body;
         bool tooLarge = false;
@@ -117,9 +122,9 @@ struct DevServer::Impl {
         tooLarge = tooLarge || res.status == 413 ||
                    req.get_header_value<uint64_t>("Content-Length") > static_cast<uint64_t>(options.maxBodyBytes);
         if (!ok)
-            return tooLarge ? refuse(413, code::kBodyTooLarge, "The archive batch is too large")
-                            : refuse(400, code::kBadRequest, "Send the archive batch as a JSON array");
-        const nlohmann::json answer = service->recordFeed(body);
+            return tooLarge ? refuse(413, code::kBodyTooLarge, "The body is too large")
+                            : refuse(400, code::kBadRequest, "Send the body as JSON");
+        const nlohmann::json answer = handle(body);
         if (answer.value("resultCode", int64_t{0}) != code::kSuccess) res.status = 400;
         reply(res, answer);
     }
@@ -128,7 +133,11 @@ struct DevServer::Impl {
     // parsing stops at 8 KiB: every body is held to maxBodyBytes instead.
     void servePost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
         const std::string path = pathOf(req);
-        if (path == kArchiveFeedPath) return serveArchiveFeed(req, res, read);
+        if (path == kArchiveFeedPath)
+            return serveStackFeed(req, res, read, path, [this](const std::string& b) { return service->recordFeed(b); });
+        if (path == kOfflinePushPath)
+            return serveStackFeed(req, res, read, path,
+                                  [this](const std::string& b) { return pushes->pushOfflineMessage(b); });
         ApiCall::Fields fields = queryFields(req);
         std::vector<UploadedFile> files;
         const std::size_t limit = options.maxBodyBytes;
@@ -187,6 +196,7 @@ struct DevServer::Impl {
                                       nullptr));
             return;
         }
+        if (path == PushGateway::kRegisterPath) return pushes->serveRegister(fields, res);
         dispatch(res, path, std::move(fields), std::move(files));
     }
 };
@@ -232,6 +242,7 @@ void DevServer::start() {
     if (port <= 0)
         throw std::runtime_error("cannot listen on " + d.options.host + ":" + std::to_string(d.options.port));
     d.port = port;
+    d.pushes = std::make_unique<PushGateway>(*service);
     service->setBaseUrl("http://" + d.options.host + ":" + std::to_string(port) + "/");
     d.service = std::move(service);
     d.http = std::move(http);
@@ -253,6 +264,8 @@ void DevServer::stop() {
     // the loop would then never end): on a loaded machine the thread may
     // not have got there yet.
     d.waitForAcceptLoop();
+    // Streams wait for payloads; they end first.
+    d.pushes->close();
     d.http->stop();
     if (d.thread.joinable()) d.thread.join();
     d.http.reset();
@@ -260,6 +273,7 @@ void DevServer::stop() {
         std::lock_guard<std::mutex> lock(d.service->mutex);
         d.service->close();
     }
+    d.pushes.reset();
     d.service.reset();
 }
 

@@ -326,20 +326,6 @@ bool Service::recordChatMessage(const ChatRecord& record) {
 
 namespace {
 
-// The user id of "<digits>@<domain>[/resource]"; 0 for any other JID.
-int64_t userOfJid(const std::string& jid, const std::string& domain) {
-    const auto at = jid.find('@');
-    if (at == std::string::npos || at == 0 || at > 18) return 0;
-    const std::string host = jid.substr(at + 1, jid.find('/', at) - at - 1);
-    if (host != domain) return 0;
-    int64_t id = 0;
-    for (std::size_t i = 0; i < at; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(jid[i]))) return 0;
-        id = id * 10 + (jid[i] - '0');
-    }
-    return id;
-}
-
 // The room name of "<room>@<muc host>[/nick]"; empty for any other JID.
 std::string roomOfJid(const std::string& jid, const std::string& mucHost) {
     const auto at = jid.find('@');
@@ -358,11 +344,6 @@ bool alreadyStored(platform::Database& db, const std::string& messageId) {
     return rs && rs.next();
 }
 
-std::string textIn(const nlohmann::json& entry, const char* key) {
-    const auto it = entry.find(key);
-    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 } // namespace
 
 nlohmann::json Service::recordFeed(const std::string& batch) {
@@ -377,18 +358,18 @@ nlohmann::json Service::recordFeed(const std::string& batch) {
     for (const auto& entry : entries) {
         ChatRecord record;
         if (entry.is_object()) {
-            const std::string type = textIn(entry, "type");
-            record.messageId = textIn(entry, "id");
-            record.fromUserId = userOfJid(textIn(entry, "from"), domain);
+            const std::string type = model::textIn(entry, "type");
+            record.messageId = model::textIn(entry, "id");
+            record.fromUserId = model::userOfJid(model::textIn(entry, "from"), domain);
             if (type == "chat")
-                record.toUserId = userOfJid(textIn(entry, "to"), domain);
+                record.toUserId = model::userOfJid(model::textIn(entry, "to"), domain);
             else if (type == "groupchat")
-                record.roomJid = roomOfJid(textIn(entry, "to"), "muc." + domain);
-            record.body = textIn(entry, "body");
-            record.stanza = textIn(entry, "stanza");
+                record.roomJid = roomOfJid(model::textIn(entry, "to"), "muc." + domain);
+            record.body = model::textIn(entry, "body");
+            record.stanza = model::textIn(entry, "stanza");
             if (record.messageId.empty())
                 if (const auto body = nlohmann::json::parse(record.body, nullptr, false); body.is_object())
-                    record.messageId = textIn(body, "messageId");
+                    record.messageId = model::textIn(body, "messageId");
         }
         // A message already stored (a resend, a retried batch) counts as stored.
         if (storeChatRecord(record) || (isMessageId(record.messageId) && alreadyStored(*db_, record.messageId)))

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cmath>
 
 namespace devserver::model {
@@ -182,6 +183,24 @@ nlohmann::json loginData(ApiCall& call, int64_t userId, const std::string& token
     data["isupdate"] = 0;
     data["questions"] = nlohmann::json::array();
     return data;
+}
+
+int64_t userOfJid(const std::string& jid, const std::string& domain) {
+    const auto at = jid.find('@');
+    if (at == std::string::npos || at == 0 || at > 18) return 0;
+    const std::string host = jid.substr(at + 1, jid.find('/', at) - at - 1);
+    if (host != domain) return 0;
+    int64_t id = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(jid[i]))) return 0;
+        id = id * 10 + (jid[i] - '0');
+    }
+    return id;
+}
+
+std::string textIn(const nlohmann::json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 } // namespace devserver::model

@@ -44,6 +44,11 @@ bool userExists(platform::Database& db, int64_t userId);
 void requireUser(platform::Database& db, int64_t userId);
 std::string nicknameOf(platform::Database& db, int64_t userId);
 
+// The user id of "<digits>@<domain>[/resource]"; 0 for any other JID.
+int64_t userOfJid(const std::string& jid, const std::string& domain);
+// A text member of a JSON object; empty when it is missing or no text.
+std::string textIn(const nlohmann::json& entry, const char* key);
+
 // Whether `owner` has `target` on their black list.
 bool blacklisted(platform::Database& db, int64_t owner, int64_t target);
 

@@ -35,11 +35,15 @@ void addModules(std::vector<std::string>& list, const std::vector<std::string>& 
         if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
 }
 
+std::string apiServerUrl(const std::string& host, int port, const char* path) {
+    return "http://" + host + ":" + std::to_string(port) + "/" + path;
+}
+
 } // namespace
 
-std::string archiveFeedUrl(const std::string& host, int port) {
-    return "http://" + host + ":" + std::to_string(port) + "/" + kArchiveFeedPath;
-}
+std::string archiveFeedUrl(const std::string& host, int port) { return apiServerUrl(host, port, kArchiveFeedPath); }
+
+std::string offlinePushUrl(const std::string& host, int port) { return apiServerUrl(host, port, kOfflinePushPath); }
 
 std::string prosodyConfigText(const ProsodyConfig& config) {
     std::vector<std::string> modules;
@@ -49,6 +53,7 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
     if (config.stack) {
         addModules(modules, {"mam", "zin_receipts", "zin_redeliver", "zin_archive_feed"});
         addModules(mucModules, {"muc_mam", "zin_receipts", "zin_archive_feed"});
+        if (!config.stack->offlinePushUrl.empty()) addModules(modules, {"zin_offline_push"});
     }
     addModules(modules, config.modules);
     addModules(mucModules, config.mucModules);
@@ -84,6 +89,8 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
           << "default_archive_policy = true\n"
           << "zin_archive_feed_url = " << luaText(config.stack->archiveFeedUrl) << "\n"
           << "zin_archive_feed_secret_file = " << luaText(config.stack->archiveFeedSecretFile) << "\n";
+        if (!config.stack->offlinePushUrl.empty())
+            c << "zin_offline_push_url = " << luaText(config.stack->offlinePushUrl) << "\n";
     }
     for (const auto& line : config.extraLines) c << line << "\n";
     c << "\nVirtualHost " << luaText(config.domain) << "\n"

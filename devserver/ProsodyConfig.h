@@ -13,6 +13,11 @@ inline constexpr const char* kArchiveFeedPath = "internal/archive";
 // The address of the archive feed on the API server at host:port.
 std::string archiveFeedUrl(const std::string& host, int port);
 
+// Where the XMPP server posts a chat message for a user who is not
+// connected (see PushGateway), and that address on host:port.
+inline constexpr const char* kOfflinePushPath = "internal/push";
+std::string offlinePushUrl(const std::string& host, int port);
+
 // The configuration of a Prosody of the local server stack, the one writer
 // of it: scripts/run-server (zpchat-devserver --write-prosody-config), the
 // stack fixture and the tests' Prosody (tests/support) all write theirs
@@ -54,10 +59,13 @@ struct ProsodyConfig {
     // receipts (mod_zin_receipts, on the host and in rooms), the redelivery
     // of kept messages (mod_zin_redeliver), and the archive feed
     // (mod_zin_archive_feed, on the host and in rooms) posting every routed
-    // chat message to the API server with the secret in a file.
+    // chat message to the API server with the secret in a file. With an
+    // offline push address, mod_zin_offline_push posts there (with the same
+    // secret) each chat message to a user who has no online resource.
     struct Stack {
         std::string archiveFeedUrl;
         std::string archiveFeedSecretFile;
+        std::string offlinePushUrl;
     };
     std::optional<Stack> stack;
 

@@ -188,6 +188,36 @@ CREATE TABLE IF NOT EXISTS vendor_grants (
   expireTime REAL NOT NULL,
   usedTime REAL
 );
+CREATE TABLE IF NOT EXISTS push_devices (
+  token TEXT PRIMARY KEY,
+  installId TEXT NOT NULL,
+  appId TEXT NOT NULL,
+  createTime INTEGER NOT NULL,
+  UNIQUE (installId, appId)
+);
+CREATE TABLE IF NOT EXISTS push_tokens (
+  userId INTEGER NOT NULL,
+  deviceId TEXT NOT NULL,
+  isVoip INTEGER NOT NULL,
+  token TEXT NOT NULL,
+  appId TEXT NOT NULL DEFAULT '',
+  updateTime INTEGER NOT NULL,
+  PRIMARY KEY (userId, deviceId, isVoip)
+);
+CREATE TABLE IF NOT EXISTS push_channels (
+  userId INTEGER NOT NULL,
+  deviceId TEXT NOT NULL,
+  channelId TEXT NOT NULL,
+  appId TEXT NOT NULL DEFAULT '',
+  updateTime INTEGER NOT NULL,
+  PRIMARY KEY (userId, deviceId)
+);
+CREATE TABLE IF NOT EXISTS push_kept (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  token TEXT NOT NULL,
+  payload TEXT NOT NULL,
+  createTime INTEGER NOT NULL
+);
 )sql";
 
 // What may be echoed back in a message about an unknown path.
@@ -219,6 +249,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addHistoryEndpoints(endpoints_);
     addUploadEndpoints(endpoints_);
     addVendorEndpoints(endpoints_);
+    addPushEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }

@@ -24,22 +24,10 @@ local json = require "util.json";
 local jid_bare = require "util.jid".bare;
 
 local feed_url = module:get_option_string("zin_archive_feed_url");
-local secret_file = module:get_option_string("zin_archive_feed_secret_file");
 local queue_limit = module:get_option_number("zin_archive_feed_queue_limit", 100000);
 local batch_size = 500;
 
-local function read_secret()
-	if not secret_file then return nil; end
-	local f = io.open(secret_file, "r");
-	if not f then return nil; end
-	local text = f:read("*a") or "";
-	f:close();
-	text = text:gsub("^%s+", ""):gsub("%s+$", "");
-	if text == "" then return nil; end
-	return text;
-end
-
-local secret = read_secret();
+local secret = module:require("zin_stack_secret");
 if not feed_url or not secret then
 	module:log("error", "No archive feed: zin_archive_feed_url and a readable zin_archive_feed_secret_file are needed");
 	return;

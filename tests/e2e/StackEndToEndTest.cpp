@@ -19,7 +19,12 @@
 #include "ApiTestSupport.h"
 
 #include "AppPaths.h"
+#include "Database.h"
+#include "DesktopNotifications.h"
 #include "FileSystem.h"
+#include "Hex.h"
+#include "NotificationTestServer.h"
+#include "PushTestSupport.h"
 #include "QV_RoomData.h"
 #include "QV_ZPMessageObject.h"
 #include "SecureStore.h"
@@ -77,6 +82,7 @@ protected:
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
         platform::HttpClient::shared().resetForTesting();
+        platform::DesktopNotifications::resetForTesting();
         if (stack && HasFailure())
             std::fprintf(stderr, "--- end of the Prosody log ---\n%s\n", tail(stack->xmpp().logText()).c_str());
         stack.reset();
@@ -142,6 +148,18 @@ protected:
         EXPECT_TRUE(alice->runUntil([&] { return available; })) << userId << " did not come online";
         stream->onPresence = nullptr;
         return stream;
+    }
+
+    // A user registered from this device who talks over a raw client: the
+    // new id and the XMPP password the client derives.
+    bool signUpForRawClient(const std::string& phone, const std::string& password, const std::string& nickname,
+                            std::string& userId, std::string& xmppPassword) {
+        const auto up = alice->signUp(phone, password, nickname);
+        EXPECT_TRUE(up.ok()) << up.dict.dump();
+        userId = std::to_string(up.dict.value("userId", int64_t{0}));
+        xmppPassword = ZPXMPP::getXMPPLoginPwsWith(ZPServer::QV_getMD5StringWithStr(password),
+                                                   up.dict.value("salt", std::string()));
+        return up.ok();
     }
 
     // A text of `from` to `to` as the client sends it, on a raw client.
@@ -338,11 +356,8 @@ TEST_F(StackEndToEndTest, TwoUsersBecomeFriendsAndChatOneToOneAndInARoom) {
 TEST_F(StackEndToEndTest, AfterARestartUsersSignInAgainAndTheirHistoryComesBack) {
     ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
     // Bob registers from this device too, then talks over a raw client.
-    const auto bobUp = alice->signUp("13900000012", "bob-pw", "Bob");
-    ASSERT_TRUE(bobUp.ok()) << bobUp.dict.dump();
-    const std::string bobId = std::to_string(bobUp.dict.value("userId", int64_t{0}));
-    const std::string bobXmppPassword = ZPXMPP::getXMPPLoginPwsWith(
-        ZPServer::QV_getMD5StringWithStr(std::string("bob-pw")), bobUp.dict.value("salt", std::string()));
+    std::string bobId, bobXmppPassword;
+    ASSERT_TRUE(signUpForRawClient("13900000012", "bob-pw", "Bob", bobId, bobXmppPassword));
     ASSERT_TRUE(alice->signUp("13900000011", "alice-pw", "Alice").ok());
     ASSERT_TRUE(alice->signIn("13900000011", "alice-pw").ok());
     const std::string aliceId = StackClient::myUserId();
@@ -445,4 +460,74 @@ TEST_F(StackEndToEndTest, TheArchiveFeedCatchesUpAfterTheApiServerWasAway) {
     second->disconnect();
 }
 
+TEST_F(StackEndToEndTest, AMessageToAUserOffXmppIsPushedToTheDeviceTheSignInBoundAndKeptWhileItIsAway) {
+    auto& notifications = NotificationTestServer::shared();
+    notifications.clear();
+    platform::DesktopNotifications::resetForTesting();
+    auto& push = platform::PushService::shared();
+    auto app = RecordingPushApp::install();
+    push.setServiceUrl(stack->api().baseUrl() + "push/");
+    push.registerForRemoteNotifications();
+    ASSERT_TRUE(alice->runUntil([&] { return app->tokens.size() == 1 && push.isReceiving(); }));
+    // As the app delegate keeps it for the sign-in.
+    const std::string token = platform::hexEncode(app->tokens[0]);
+    platform::UserDefaults::standard().set("apnsToken", token);
+
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    std::string bobId, bobXmppPassword;
+    ASSERT_TRUE(signUpForRawClient("13900000032", "bob-pw", "Bob", bobId, bobXmppPassword));
+    ASSERT_TRUE(alice->signUp("13900000031", "alice-pw", "Alice").ok());
+    ASSERT_TRUE(alice->signIn("13900000031", "alice-pw").ok());
+    const std::string aliceId = StackClient::myUserId();
+
+    // What the stack holds, read on a connection of its own.
+    auto stored = [&](const std::string& sql, const std::string& key) -> std::optional<std::string> {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return std::nullopt;
+        auto rs = opened.database->executeQuery(sql, key);
+        return rs.next() ? std::optional<std::string>(rs.stringForColumn(0)) : std::nullopt;
+    };
+    // The sign-in binds the token at once and the channel id two seconds later.
+    ASSERT_TRUE(alice->runUntil([&] {
+        return stored("SELECT token FROM push_tokens WHERE userId = ? AND isVoip = 0 AND deviceId = '2'", aliceId) ==
+                   token &&
+               stored("SELECT channelId FROM push_channels WHERE userId = ? AND deviceId = '2'", aliceId) ==
+                   platform::PushService::channelId();
+    })) << "the stack did not record what the sign-in bound";
+
+    // Alice is not on XMPP: Bob's message is pushed to her device.
+    std::vector<platform::XmlElement> bobGot;
+    auto bob = rawClient(bobId, bobXmppPassword, bobGot);
+    const Msg text = *sendRawText(*bob, bobId, aliceId, stack->xmpp().jid(aliceId), "Are you there?");
+    ASSERT_TRUE(alice->runUntil([&] { return !app->delivered.empty() && !notifications.shown().empty(); }));
+    const auto shown = notifications.shown().front();
+    EXPECT_EQ(shown.summary, "Bob");
+    EXPECT_EQ(shown.body, "Are you there?");
+    const json payload = app->delivered[0].payload;
+    EXPECT_EQ(app->delivered[0].delivery, platform::PushDelivery::Received);
+    EXPECT_EQ(payload.value("from", ""), bobId);
+    EXPECT_EQ(payload.value("messageType", ""), "1");
+    EXPECT_EQ(payload.value("messageId", ""), *text.messageId);
+
+    notifications.click(shown.id);
+    ASSERT_TRUE(alice->runUntil([&] { return app->delivered.size() == 2; }));
+    EXPECT_EQ(app->delivered[1].delivery, platform::PushDelivery::Tapped);
+    EXPECT_EQ(app->delivered[1].payload, payload);
+
+    // While no process of the app receives, the next one is kept, and the
+    // next start gets it as its launch payload.
+    push.unregisterForRemoteNotifications();
+    sendRawText(*bob, bobId, aliceId, stack->xmpp().jid(aliceId), "Still there?");
+    ASSERT_TRUE(alice->runUntil([&] { return stored("SELECT count(*) FROM push_kept WHERE token = ?", token) == "1"; }))
+        << "the stack did not keep the payload";
+    push.registerForRemoteNotifications();
+    ASSERT_TRUE(alice->runUntil([&] { return app->delivered.size() == 3; }));
+    EXPECT_EQ(app->tokens.size(), 2u);
+    EXPECT_EQ(app->tokens.back(), app->tokens.front()) << "one install keeps its token";
+    EXPECT_EQ(app->delivered[2].delivery, platform::PushDelivery::Launch);
+    EXPECT_EQ(app->delivered[2].payload["aps"]["alert"].value("body", ""), "Still there?");
+    EXPECT_EQ(stored("SELECT count(*) FROM push_kept WHERE token = ?", token), "0");
+}
+
 } // namespace
+

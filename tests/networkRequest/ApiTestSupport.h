@@ -12,6 +12,7 @@
 #include "Geocoder.h"
 #include "HttpClient.h"
 #include "LocationService.h"
+#include "PushService.h"
 #include "NetworkReachability.h"
 #include "QV_AppVersionUpdate.h"
 #include "QV_VersionManageTool.h"
@@ -119,6 +120,7 @@ inline void resetApiSharedObjects() {
     platform::ConferenceComponent::resetForTesting();
     platform::LocationService::resetForTesting();
     platform::Geocoder::resetForTesting();
+    platform::PushService::resetForTesting();
     platform::HttpClient::shared().resetForTesting();
     platform::NetworkReachability::resetForTesting();
 }

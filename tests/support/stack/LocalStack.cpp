@@ -47,7 +47,8 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
 
     ProsodyServer::Options x;
     x.logLevel = options_.xmppLogLevel;
-    x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort_), secretFile_};
+    x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort_), secretFile_,
+                                              devserver::offlinePushUrl("127.0.0.1", apiPort_)};
     x.startNow = false;
     xmpp_ = std::make_unique<ProsodyServer>(std::move(x));
     api_ = std::make_unique<devserver::DevServer>(apiOptions());

@@ -23,7 +23,9 @@
 //    (mod_zin_room_identity), and the archive feed (mod_zin_archive_feed)
 //    that posts every routed chat message to the API server's archive with
 //    the stack's shared secret (a random value in a 0600 file of the data
-//    folder, never logged).
+//    folder, never logged), and the offline pushes (mod_zin_offline_push)
+//    that hand it, with the same secret, each chat message to a user who
+//    is not online, for the API server's push service (PushGateway).
 //
 // restart() stops both and starts them again on the same ports and data,
 // the way the stack comes back after a reboot. The destructor stops both
