@@ -1,8 +1,20 @@
 #include "Control.h"
 
+#include "RunLoop.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace platform {
+
+namespace {
+
+ControlActionFilter& controlActionFilter() {
+    static ControlActionFilter filter;
+    return filter;
+}
+
+} // namespace
 
 Control::Control(Rect frame) : View(frame) {}
 
@@ -83,16 +95,28 @@ ControlEvent Control::allControlEvents() const {
     return all;
 }
 
-void Control::sendActions(ControlEvent events) {
+ControlActionFilter Control::setActionFilter(ControlActionFilter filter) {
+    return std::exchange(controlActionFilter(), std::move(filter));
+}
+
+void Control::sendActions(ControlEvent events) { sendActions(events, {}); }
+
+void Control::sendActions(ControlEvent events, const std::vector<Touch>& touches) {
     // Copy first: an action may add or remove targets, or drop the last
     // reference to this control.
-    std::vector<std::shared_ptr<Action>> due;
+    std::vector<Target> due;
     for (const auto& t : targets_)
-        if (hasAnyEvent(t.events, events)) due.push_back(t.action);
+        if (hasAnyEvent(t.events, events)) due.push_back(t);
     if (due.empty()) return;
     auto keepAlive = weak_from_this().lock();
-    for (const auto& action : due)
-        if (*action) (*action)(*this);
+    const ControlActionEvent event{events, touches, RunLoop::main().clock().monotonicNow()};
+    for (const auto& target : due) {
+        if (!*target.action) continue;
+        // Asked afresh for each action: a filter may change the filter.
+        ControlActionFilter filter = controlActionFilter();
+        if (filter && !filter(*this, {target.id, target.events}, event)) continue;
+        (*target.action)(*this);
+    }
 }
 
 std::shared_ptr<View> Control::hitTest(Point p) {
@@ -121,7 +145,7 @@ void Control::touchesBegan(const std::vector<Touch>& touches) {
     tracking_ = true;
     touchInside_ = true;
     setHighlighted(true);
-    sendActions(ControlEvent::TouchDown);
+    sendActions(ControlEvent::TouchDown, touches);
 }
 
 void Control::touchesMoved(const std::vector<Touch>& touches) {
@@ -141,17 +165,17 @@ void Control::touchesEnded(const std::vector<Touch>& touches) {
     touchInside_ = false;
     setHighlighted(false);
     endTracking(at, inside);
-    sendActions(inside ? ControlEvent::TouchUpInside : ControlEvent::TouchUpOutside);
+    sendActions(inside ? ControlEvent::TouchUpInside : ControlEvent::TouchUpOutside, touches);
 }
 
-void Control::touchesCancelled(const std::vector<Touch>&) {
+void Control::touchesCancelled(const std::vector<Touch>& touches) {
     if (!tracking_) return;
     auto keepAlive = weak_from_this().lock();
     tracking_ = false;
     touchInside_ = false;
     setHighlighted(false);
     cancelTracking();
-    sendActions(ControlEvent::TouchCancel);
+    sendActions(ControlEvent::TouchCancel, touches);
 }
 
 } // namespace platform

@@ -54,6 +54,31 @@ constexpr bool hasAnyEvent(ControlEvent set, ControlEvent events) {
     return static_cast<unsigned>(set & events) != 0;
 }
 
+class Control;
+
+// One sending of control events: the events asked for and, when a touch
+// caused them, that touch. Every action run for one sending sees the same
+// object.
+struct ControlActionEvent {
+    ControlEvent events = ControlEvent::None;
+    // Empty when the code sent the events (a value set, editing begun).
+    std::vector<Touch> touches;
+    // The run loop's monotonic time of the sending.
+    double timestamp = 0;
+};
+
+// Which target of a control an action belongs to: the id addTarget
+// returned and the events that target listens to.
+struct ControlTargetAction {
+    int targetId = 0;
+    ControlEvent events = ControlEvent::None;
+};
+
+// Sees every action any control is about to run; false drops that action
+// (the others of the same sending still come, each asking on its own).
+using ControlActionFilter =
+    std::function<bool(Control& control, const ControlTargetAction& action, const ControlActionEvent& event)>;
+
 // Where a control places its content (a button's image and title) inside
 // its content rectangle.
 enum class ControlContentHorizontalAlignment { Center, Left, Right, Fill };
@@ -101,9 +126,15 @@ public:
     // The events any target listens to.
     ControlEvent allControlEvents() const;
     // Runs the actions of every target listening to any of `events`, in the
-    // order they were added. Targets added or removed by an action take
-    // effect from the next call.
+    // order they were added, each only when the action filter lets it
+    // through. Targets added or removed by an action take effect from the
+    // next call.
     void sendActions(ControlEvent events);
+
+    // The one filter of the process that every action of every control
+    // passes through (see ControlActionFilter); empty lets all through.
+    // Returns the filter it replaces.
+    static ControlActionFilter setActionFilter(ControlActionFilter filter);
 
     // Whether a touch is being tracked, and whether it is inside now.
     bool isTracking() const { return tracking_; }
@@ -126,6 +157,8 @@ protected:
     virtual void cancelTracking();
     // Inside the bounds grown by kTouchSlop.
     bool isWithinTrackingArea(Point location) const;
+    // sendActions for events a touch caused.
+    void sendActions(ControlEvent events, const std::vector<Touch>& touches);
 
 private:
     struct Target {

@@ -1,10 +1,11 @@
 #include "DesktopWindow.h"
 
 #include "Log.h"
-#include "TextInput.h"
-#include "Window.h"
-
+#include "Pasteboard.h"
 #include "ScrollView.h"
+#include "TextInput.h"
+#include "TextView.h"
+#include "Window.h"
 
 #include <SDL.h>
 
@@ -12,6 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -32,6 +35,41 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// SDL's clipboard, for the pasteboard while the window is open.
+class SdlDesktopClipboard : public DesktopClipboard {
+public:
+    std::optional<std::string> text() const override {
+        if (!SDL_HasClipboardText()) return std::nullopt;
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
+    void setText(const std::string& text) override {
+        if (SDL_SetClipboardText(text.c_str()) != 0)
+            ZPLOG_WARN("desktop window: clipboard not set: {}", SDL_GetError());
+    }
+};
+
+// The UTF-16 offset of the code point `index` of a UTF-8 text (the input
+// method counts its cursor in code points).
+size_t utf16OffsetOfCodePoint(const std::string& text, int index) {
+    size_t byte = 0;
+    for (int seen = 0; byte < text.size() && seen < index; ++seen) {
+        ++byte;
+        while (byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80) ++byte;
+    }
+    return utf16OffsetForUtf8(text, byte);
+}
+
+// The text inputs Tab visits: shown, taking touches and able to edit, in
+// view-tree order.
+void collectFocusableInputs(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<View>>& out) {
+    if (view->isHidden() || view->alpha() < 0.01 || !view->isUserInteractionEnabled()) return;
+    if (dynamic_cast<TextInput*>(view.get()) && view->canBecomeFirstResponder()) out.push_back(view);
+    for (const auto& child : view->subviews()) collectFocusableInputs(child, out);
+}
+
 // Starts SDL's video subsystem on the named driver (null: SDL's choice).
 bool startVideo(const char* driver) {
     if (SDL_VideoInit(driver) == 0) return true;
@@ -46,6 +84,7 @@ struct DesktopWindow::Sdl {
     bool started = false;
     SDL_Window* window = nullptr;
     bool headless = false;
+    std::shared_ptr<SdlDesktopClipboard> clipboard;
 };
 
 DesktopWindow::DesktopWindow(std::shared_ptr<Window> window) : DesktopWindow(std::move(window), Options{}) {}
@@ -67,6 +106,9 @@ bool DesktopWindow::open() {
     // A driver named in SDL_VIDEODRIVER wins; otherwise a display is used
     // when there is one, and the offscreen driver when there is none or it
     // fails.
+    // Compositions and commits longer than an event's fixed buffer come
+    // whole.
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     const char* named = std::getenv("SDL_VIDEODRIVER");
     bool started = false;
     bool headless = options_.headless || (!(named && *named) && !hasDisplay());
@@ -108,7 +150,10 @@ bool DesktopWindow::open() {
     // Leftovers of an earlier window (or of SDL's start-up) are not ours.
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    sdl_->clipboard = std::make_shared<SdlDesktopClipboard>();
+    Pasteboard::general().attachDesktopClipboard(sdl_->clipboard);
     pressed_ = false;
+    textInputRect_ = Rect();
     needsRedraw_ = true;
     return true;
 }
@@ -116,6 +161,8 @@ bool DesktopWindow::open() {
 void DesktopWindow::close() {
     stop();
     if (!sdl_ || !sdl_->started) return;
+    Pasteboard::general().detachDesktopClipboard(sdl_->clipboard.get());
+    sdl_->clipboard.reset();
     if (sdl_->window) SDL_DestroyWindow(sdl_->window);
     sdl_->window = nullptr;
     SDL_StopTextInput();
@@ -145,7 +192,10 @@ int DesktopWindow::processEvents() {
         ++handled;
         if (!isOpen()) break; // a quit handler closed the window
     }
-    if (handled) needsRedraw_ = true;
+    if (handled) {
+        needsRedraw_ = true;
+        if (isOpen()) updateTextInputRect();
+    }
     return handled;
 }
 
@@ -183,9 +233,20 @@ void DesktopWindow::handleEvent(const void* raw) {
     case SDL_TEXTINPUT:
         textTyped(e.text.text);
         break;
-    case SDL_KEYDOWN:
-        keyPressed(e.key.keysym.sym);
+    case SDL_TEXTEDITING:
+        compositionChanged(e.edit.text, e.edit.start);
         break;
+    case SDL_TEXTEDITING_EXT:
+        compositionChanged(e.editExt.text, e.editExt.start);
+        SDL_free(e.editExt.text);
+        break;
+    case SDL_KEYDOWN: {
+        unsigned modifiers = kNoModifiers;
+        if (e.key.keysym.mod & KMOD_SHIFT) modifiers |= kShift;
+        if (e.key.keysym.mod & KMOD_CTRL) modifiers |= kControl;
+        keyPressed(e.key.keysym.sym, modifiers);
+        break;
+    }
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (onQuit) onQuit();
@@ -226,6 +287,11 @@ void DesktopWindow::scrollAt(Point at, double dx, double dy) {
     if (!window_) return;
     window_->layoutIfNeeded();
     for (auto view = window_->hitTest(at); view; view = view->superview()) {
+        if (auto* text = dynamic_cast<TextView*>(view.get()); text && text->isScrollEnabled()) {
+            // It keeps its offset within its content itself.
+            text->setContentOffset({0, text->contentOffset().y + dy});
+            return;
+        }
         auto* scroll = dynamic_cast<ScrollView*>(view.get());
         if (!scroll) continue;
         Point offset = scroll->contentOffset();
@@ -242,24 +308,89 @@ void DesktopWindow::scrollAt(Point at, double dx, double dy) {
 
 void DesktopWindow::textTyped(const std::string& text) {
     if (!window_ || text.empty()) return;
-    if (auto* input = dynamic_cast<TextInput*>(window_->firstResponder())) input->insertText(text);
-}
-
-void DesktopWindow::keyPressed(int keycode) {
-    if (!window_) return;
     auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
     if (!input) return;
-    switch (keycode) {
-    case SDLK_BACKSPACE:
-        input->deleteBackward();
-        break;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        input->returnKeyPressed();
-        break;
-    default:
-        break;
+    // Composed text comes committed: it goes in at the cursor.
+    if (!input->markedText().empty()) input->setMarkedText(std::string(), 0);
+    input->insertText(text);
+}
+
+void DesktopWindow::compositionChanged(const char* text, int cursor) {
+    if (!window_ || !text) return;
+    auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
+    if (!input) return;
+    std::string composition = text;
+    input->setMarkedText(composition, utf16OffsetOfCodePoint(composition, std::max(0, cursor)));
+}
+
+void DesktopWindow::keyPressed(int keycode, unsigned modifiers) {
+    if (!window_) return;
+    const bool shift = modifiers & kShift;
+    const bool control = modifiers & kControl;
+    if (keycode == SDLK_TAB) {
+        focusNextInput(shift);
+        return;
     }
+    auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
+    // While the input method composes, the keys are its own.
+    if (!input || !input->markedText().empty()) return;
+    if (control) {
+        switch (keycode) {
+        case SDLK_a: input->performEditAction(EditAction::SelectAll); break;
+        case SDLK_c: input->performEditAction(EditAction::Copy); break;
+        case SDLK_x: input->performEditAction(EditAction::Cut); break;
+        case SDLK_v: input->performEditAction(EditAction::Paste); break;
+        case SDLK_HOME: input->moveCursor(TextMovement::DocumentStart, shift); break;
+        case SDLK_END: input->moveCursor(TextMovement::DocumentEnd, shift); break;
+        default: break;
+        }
+        return;
+    }
+    switch (keycode) {
+    case SDLK_BACKSPACE: input->deleteBackward(); break;
+    case SDLK_DELETE: input->deleteForward(); break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: input->returnKeyPressed(); break;
+    case SDLK_LEFT: input->moveCursor(TextMovement::Left, shift); break;
+    case SDLK_RIGHT: input->moveCursor(TextMovement::Right, shift); break;
+    case SDLK_UP: input->moveCursor(TextMovement::Up, shift); break;
+    case SDLK_DOWN: input->moveCursor(TextMovement::Down, shift); break;
+    case SDLK_HOME: input->moveCursor(TextMovement::LineStart, shift); break;
+    case SDLK_END: input->moveCursor(TextMovement::LineEnd, shift); break;
+    default: break;
+    }
+}
+
+void DesktopWindow::focusNextInput(bool backwards) {
+    std::vector<std::shared_ptr<View>> inputs;
+    collectFocusableInputs(window_, inputs);
+    const size_t count = inputs.size();
+    if (count == 0) return;
+    View* current = window_->firstResponder();
+    auto it = std::find_if(inputs.begin(), inputs.end(), [&](const auto& v) { return v.get() == current; });
+    const bool found = it != inputs.end();
+    const size_t at = found ? static_cast<size_t>(it - inputs.begin()) : 0;
+    // Each one after (before) the current, wrapping round, until one takes
+    // it; from none, the first (last).
+    for (size_t step = 1; step <= count; ++step) {
+        size_t i = found ? (backwards ? at + count - step : at + step) % count : (backwards ? count - step : step - 1);
+        if (inputs[i].get() == current) return;
+        if (inputs[i]->becomeFirstResponder()) return;
+    }
+}
+
+void DesktopWindow::updateTextInputRect() {
+    View* responder = window_ ? window_->firstResponder() : nullptr;
+    auto* input = dynamic_cast<TextInput*>(responder);
+    if (!input) return;
+    Rect caret = responder->convertRectTo(input->caretRect(), nullptr);
+    if (caret == textInputRect_) return;
+    textInputRect_ = caret;
+    SDL_Rect pixels{static_cast<int>(std::lround(caret.x() * options_.scale)),
+                    static_cast<int>(std::lround(caret.y() * options_.scale)),
+                    std::max(1, static_cast<int>(std::lround(caret.width() * options_.scale))),
+                    std::max(1, static_cast<int>(std::lround(caret.height() * options_.scale)))};
+    SDL_SetTextInputRect(&pixels);
 }
 
 void DesktopWindow::redraw() {
@@ -320,6 +451,15 @@ ImageRef DesktopWindow::presentedFrame() const {
     SDL_UnlockSurface(argb);
     SDL_FreeSurface(argb);
     return image;
+}
+
+std::optional<std::string> DesktopWindow::clipboardText() const {
+    if (!isOpen()) return std::nullopt;
+    return sdl_->clipboard->text();
+}
+
+void DesktopWindow::setClipboardText(const std::string& text) {
+    if (isOpen()) sdl_->clipboard->setText(text);
 }
 
 void DesktopWindow::start() {
@@ -389,25 +529,42 @@ void DesktopWindow::injectTextInput(const std::string& utf8) {
     pushEvent(e);
 }
 
-void DesktopWindow::injectKey(Key key) {
+void DesktopWindow::injectTextEditing(const std::string& utf8, int cursor) {
+    SDL_Event e{};
+    e.edit.windowID = windowId(sdl_->window);
+    if (utf8.size() < sizeof(e.edit.text)) {
+        e.type = SDL_TEXTEDITING;
+        std::memcpy(e.edit.text, utf8.c_str(), utf8.size() + 1);
+        e.edit.start = cursor;
+    } else {
+        // As SDL sends a long composition: the handler frees the text.
+        e.type = SDL_TEXTEDITING_EXT;
+        e.editExt.text = SDL_strdup(utf8.c_str());
+        e.editExt.start = cursor;
+    }
+    pushEvent(e);
+}
+
+void DesktopWindow::injectKey(Key key, unsigned modifiers) {
+    static constexpr std::pair<SDL_Keycode, SDL_Scancode> kKeys[] = {
+        {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE}, {SDLK_DELETE, SDL_SCANCODE_DELETE},
+        {SDLK_RETURN, SDL_SCANCODE_RETURN},       {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE},
+        {SDLK_TAB, SDL_SCANCODE_TAB},             {SDLK_LEFT, SDL_SCANCODE_LEFT},
+        {SDLK_RIGHT, SDL_SCANCODE_RIGHT},         {SDLK_UP, SDL_SCANCODE_UP},
+        {SDLK_DOWN, SDL_SCANCODE_DOWN},           {SDLK_HOME, SDL_SCANCODE_HOME},
+        {SDLK_END, SDL_SCANCODE_END},             {SDLK_a, SDL_SCANCODE_A},
+        {SDLK_c, SDL_SCANCODE_C},                 {SDLK_v, SDL_SCANCODE_V},
+        {SDLK_x, SDL_SCANCODE_X},
+    };
+    static_assert(std::size(kKeys) == static_cast<size_t>(Key::X) + 1, "one entry per key, in order");
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = windowId(sdl_->window);
     e.key.state = SDL_PRESSED;
-    switch (key) {
-    case Key::Backspace:
-        e.key.keysym.sym = SDLK_BACKSPACE;
-        e.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
-        break;
-    case Key::Return:
-        e.key.keysym.sym = SDLK_RETURN;
-        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
-        break;
-    case Key::Escape:
-        e.key.keysym.sym = SDLK_ESCAPE;
-        e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-        break;
-    }
+    e.key.keysym.sym = kKeys[static_cast<size_t>(key)].first;
+    e.key.keysym.scancode = kKeys[static_cast<size_t>(key)].second;
+    if (modifiers & kShift) e.key.keysym.mod |= KMOD_LSHIFT;
+    if (modifiers & kControl) e.key.keysym.mod |= KMOD_LCTRL;
     pushEvent(e);
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -18,8 +19,18 @@ class Window;
 //     while it is held moves it, releasing it ends it (so a press and drag
 //     is a pan and a held press a long press);
 //   - typed text goes to the first responder's insertText, Backspace to
-//     deleteBackward, Enter to returnKeyPressed;
-//   - the wheel scrolls the scroll view under the pointer.
+//     deleteBackward, Delete to deleteForward, Enter to returnKeyPressed;
+//     the arrows, Home and End move the cursor (with Shift they extend the
+//     selection; Ctrl+Home and Ctrl+End go to the ends of the text),
+//     Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V are the edit commands, and Tab
+//     (Shift+Tab) moves to the next (previous) text input of the window in
+//     view-tree order;
+//   - the input method's composition (SDL's text-editing events) is shown
+//     in the first responder at its cursor until the composed text comes
+//     as typed text; the input method's candidates are placed at the caret;
+//   - the wheel scrolls the scroll view or text view under the pointer.
+// While it is open the pasteboard's strings go through the desktop's
+// clipboard (SDL's), which other programs share.
 // The SDL window is the view window's size in points times the scale, and
 // pixel coordinates are divided by the scale to give points.
 //
@@ -40,7 +51,9 @@ public:
     };
 
     // Buttons and keys the injection helpers know.
-    enum class Key { Backspace, Return, Escape };
+    enum class Key { Backspace, Delete, Return, Escape, Tab, Left, Right, Up, Down, Home, End, A, C, V, X };
+    // Modifier keys held with a key, as bit flags.
+    enum Modifiers : unsigned { kNoModifiers = 0, kShift = 1u << 0, kControl = 1u << 1 };
 
     explicit DesktopWindow(std::shared_ptr<Window> window);
     DesktopWindow(std::shared_ptr<Window> window, Options options);
@@ -77,6 +90,12 @@ public:
     // What the SDL window shows now, as an image at the window's scale.
     ImageRef presentedFrame() const;
 
+    // The desktop clipboard's text as other programs see it (none while
+    // closed or when it holds no text), and setting it as another
+    // program's copy would.
+    std::optional<std::string> clipboardText() const;
+    void setClipboardText(const std::string& text);
+
     // Polls events and redraws from a repeating timer on the main run loop.
     void start();
     void stop();
@@ -91,7 +110,10 @@ public:
     void injectMouseMotion(double pixelX, double pixelY);
     void injectMouseWheel(double dx, double dy);
     void injectTextInput(const std::string& utf8);
-    void injectKey(Key key);
+    // The input method's composition so far (empty when it ends), with
+    // the cursor `cursor` code points into it.
+    void injectTextEditing(const std::string& utf8, int cursor);
+    void injectKey(Key key, unsigned modifiers = kNoModifiers);
     void injectQuit();
 
 private:
@@ -99,8 +121,13 @@ private:
     void handleEvent(const void* event);
     void deliverTouch(int phase, Point at);
     void scrollAt(Point at, double dx, double dy);
-    void keyPressed(int keycode);
+    void keyPressed(int keycode, unsigned modifiers);
     void textTyped(const std::string& text);
+    void compositionChanged(const char* text, int cursor);
+    // Tab: the next (previous) text input that becomes first responder.
+    void focusNextInput(bool backwards);
+    // Tells the input method where the caret is.
+    void updateTextInputRect();
 
     std::shared_ptr<Window> window_;
     Options options_;
@@ -109,6 +136,7 @@ private:
     bool pressed_ = false;
     Point lastPoint_;
     Point pointerPoint_;
+    Rect textInputRect_;
     bool needsRedraw_ = true;
     double lastRedrawTime_ = -1e9;
     int frameCount_ = 0;

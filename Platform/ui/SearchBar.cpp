@@ -21,6 +21,8 @@ SearchBar::SearchBar(Rect frame)
     field_->setBorderStyle(TextBorderStyle::None);
     field_->setBackgroundColor(Color::whiteColor());
     field_->setCornerRadius(6);
+    // Its own white box: the text stands as far in as in a rounded field.
+    field_->setHorizontalTextInset(TextField::kRoundedRectTextInset);
     field_->setFont(Font::systemFont(15));
     field_->setReturnKeyType(ReturnKeyType::Search);
     field_->setClearButtonMode(TextFieldViewMode::WhileEditing);

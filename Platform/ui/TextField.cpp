@@ -13,14 +13,10 @@ namespace {
 
 constexpr double kClearButtonSize = 19;
 constexpr double kClearButtonMargin = 5;
-constexpr double kCaretWidth = 2;
-
-Color caretColor() { return Color::rgba(0, 122.0 / 255, 1); }
-Color selectionColor() { return Color::rgba(0, 122.0 / 255, 1, 0.2); }
 
 double horizontalPadding(TextBorderStyle style) {
     switch (style) {
-    case TextBorderStyle::RoundedRect: return 7;
+    case TextBorderStyle::RoundedRect: return TextField::kRoundedRectTextInset;
     case TextBorderStyle::Line:
     case TextBorderStyle::Bezel: return 2;
     case TextBorderStyle::None: break;
@@ -60,6 +56,14 @@ std::string TextField::normalizedText(std::string text) const { return singleLin
 
 void TextField::setBorderStyle(TextBorderStyle style) {
     borderStyle_ = style;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+double TextField::horizontalTextInset() const { return textInset_ ? *textInset_ : horizontalPadding(borderStyle_); }
+
+void TextField::setHorizontalTextInset(std::optional<double> inset) {
+    textInset_ = inset;
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -129,7 +133,7 @@ Rect TextField::clearButtonRectForBounds(const Rect& bounds) const {
 }
 
 Rect TextField::textRectForBounds(const Rect& bounds) const {
-    double padding = horizontalPadding(borderStyle_);
+    double padding = horizontalTextInset();
     double left = bounds.minX() + padding;
     double right = bounds.maxX() - padding;
     if (isLeftViewShown()) left = std::max(left, leftViewRectForBounds(bounds).maxX());
@@ -138,28 +142,26 @@ Rect TextField::textRectForBounds(const Rect& bounds) const {
     return Rect(left, bounds.minY(), std::max(0.0, right - left), bounds.height());
 }
 
-TextLayout TextField::makeTextLayout() const {
+TextLayout TextField::makeShownLayout() const {
     TextLayout::Options options;
     options.maxLines = 1;
     options.font = font_;
     options.color = textColor_;
     options.alignment = TextAlignment::Left;
     options.lineBreakMode = LineBreakMode::Clip;
-    if (buffer_.attributedText() && !isSecureTextEntry()) return TextLayout(*buffer_.attributedText(), options);
-    return TextLayout(buffer_.displayText(isSecureTextEntry()), options);
+    return layoutShownText(options);
 }
 
-Point TextField::textOrigin(const TextLayout& layout, const Rect& textRect) const {
+Point TextField::shownTextOrigin(const TextLayout& layout) const {
+    Rect textRect = editingRectForBounds(bounds());
     Size size = layout.size();
     double x;
     if (size.width <= textRect.width()) {
         x = alignedX(alignment_, textRect, size.width);
     } else if (editing_) {
         // Scrolled so that the caret stays inside.
-        std::string shown = buffer_.displayText(isSecureTextEntry());
-        size_t at = buffer_.displayOffset(buffer_.selectedRange().end(), isSecureTextEntry());
-        double caretX = TextInputBuffer::caretRect(layout, shown, at, size.height).x();
-        x = textRect.x() - std::max(0.0, caretX + kCaretWidth - textRect.width());
+        double caretX = TextInputBuffer::caretRect(layout, shownString(), shownCaretOffset(), size.height).x();
+        x = textRect.x() - std::max(0.0, caretX + kCaretGap + kCaretWidth - textRect.width());
     } else {
         x = textRect.x();
     }
@@ -167,22 +169,8 @@ Point TextField::textOrigin(const TextLayout& layout, const Rect& textRect) cons
     return {x, textRect.midY() - height / 2};
 }
 
-Rect TextField::caretRect() const {
-    Rect rect = editingRectForBounds(bounds());
-    TextLayout layout = makeTextLayout();
-    Point origin = textOrigin(layout, rect);
-    std::string shown = buffer_.displayText(isSecureTextEntry());
-    size_t at = buffer_.displayOffset(buffer_.selectedRange().end(), isSecureTextEntry());
-    Rect caret = TextInputBuffer::caretRect(layout, shown, at, font_.lineHeight());
-    if (shown.empty()) {
-        origin.x = alignedX(alignment_, rect, 0);
-        origin.y = rect.midY() - caret.height() / 2;
-    }
-    return Rect(origin.x + caret.x(), origin.y + caret.y(), 0, caret.height());
-}
-
 Size TextField::sizeThatFits(Size size) const {
-    double padding = horizontalPadding(borderStyle_);
+    double padding = horizontalTextInset();
     double width = size.width;
     if (width <= 0) {
         const std::string& shown = buffer_.empty() ? placeholder_ : buffer_.text();
@@ -222,7 +210,7 @@ void TextField::draw(Canvas& canvas, const Rect& bounds) {
     Rect rect = editing_ ? editingRectForBounds(bounds) : textRectForBounds(bounds);
     canvas.save();
     canvas.clipToRect(rect);
-    if (buffer_.empty()) {
+    if (buffer_.empty() && markedText().empty()) {
         if (!placeholder_.empty()) {
             TextLayout::Options options;
             options.maxWidth = rect.width();
@@ -236,24 +224,13 @@ void TextField::draw(Canvas& canvas, const Rect& bounds) {
             layout.draw(canvas, Point{rect.x(), rect.midY() - layout.size().height / 2});
         }
     } else {
-        TextLayout layout = makeTextLayout();
-        Point origin = textOrigin(layout, rect);
-        TextRange selection = buffer_.selectedRange();
-        if (editing_ && selection.length > 0) {
-            bool secure = isSecureTextEntry();
-            size_t from = buffer_.displayOffset(selection.location, secure);
-            size_t to = buffer_.displayOffset(selection.end(), secure);
-            for (const Rect& r : layout.rectsForRange({from, to - from}))
-                canvas.fillRect(r.offset(origin.x, origin.y), selectionColor());
-        }
+        TextLayout layout = makeShownLayout();
+        Point origin = shownTextOrigin(layout);
+        drawSelection(canvas, layout, origin);
         layout.draw(canvas, origin);
     }
     canvas.restore();
-
-    if (editing_ && isFirstResponder() && buffer_.selectedRange().length == 0) {
-        Rect caret = caretRect();
-        canvas.fillRect(Rect(caret.x() - kCaretWidth / 2, caret.y(), kCaretWidth, caret.height()), caretColor());
-    }
+    drawCaret(canvas);
     if (isClearButtonShown()) {
         Rect button = clearButtonRectForBounds(bounds);
         canvas.fillEllipse(button, Color::white(0.7));
@@ -276,15 +253,9 @@ void TextField::setSelectedRange(TextRange range) {
     setNeedsDisplay();
 }
 
-void TextField::applyEdit(TextRange range, const std::string& replacement) {
-    auto keepAlive = weak_from_this().lock();
-    if (delegate_.shouldChangeCharactersInRange && !delegate_.shouldChangeCharactersInRange(*this, range, replacement))
-        return;
-    TextAttributes typing;
-    typing.font = font_;
-    typing.foregroundColor = textColor_;
-    buffer_.replace(range, replacement, typing);
-    textDidChange();
+bool TextField::shouldChangeText(TextRange range, const std::string& replacement) {
+    return !delegate_.shouldChangeCharactersInRange ||
+           delegate_.shouldChangeCharactersInRange(*this, range, replacement);
 }
 
 void TextField::textDidChange() {
@@ -301,13 +272,13 @@ void TextField::insertText(const std::string& text) {
         returnKeyPressed();
         return;
     }
-    applyEdit(buffer_.selectedRange(), singleLine(text));
+    replaceText(buffer_.selectedRange(), singleLine(text));
 }
 
 void TextField::deleteBackward() {
     TextRange range = buffer_.rangeForDeleteBackward();
     if (range.length == 0) return;
-    applyEdit(range, std::string());
+    replaceText(range, std::string());
 }
 
 void TextField::clearText() {
@@ -328,8 +299,18 @@ void TextField::returnKeyPressed() {
     }
 }
 
+bool TextField::beginTracking(Point location) {
+    pressBegan(location);
+    return true;
+}
+
+void TextField::continueTracking(Point location) { pressMoved(location); }
+
+void TextField::cancelTracking() { pressCancelled(); }
+
 void TextField::endTracking(Point location, bool inside) {
-    if (!inside || !isEnabled()) return;
+    // A long press or a selection drag leaves nothing for a tap to do.
+    if (pressEnded() || !inside || !isEnabled()) return;
     if (isClearButtonShown() && clearButtonRectForBounds(bounds()).inset(-kClearButtonMargin, -kClearButtonMargin).contains(location)) {
         clearText();
         return;
@@ -339,13 +320,7 @@ void TextField::endTracking(Point location, bool inside) {
         return;
     }
     // Already editing: the cursor goes where the tap landed.
-    if (!hasText()) return;
-    Rect rect = editingRectForBounds(bounds());
-    TextLayout layout = makeTextLayout();
-    Point origin = textOrigin(layout, rect);
-    bool secure = isSecureTextEntry();
-    size_t at = TextInputBuffer::offsetAt(layout, buffer_.displayText(secure), location - origin);
-    setSelectedRange({buffer_.textOffsetForDisplay(at, secure), 0});
+    placeCursorAt(location);
 }
 
 // ---- first responder

@@ -53,6 +53,12 @@ public:
     // ---- appearance
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
+    // The space between the field's sides (or its overlay views) and the
+    // text: the border style's (kRoundedRectTextInset for a rounded rect, 2
+    // for a line or bezel, none without a border) unless one is set.
+    static constexpr double kRoundedRectTextInset = 7;
+    double horizontalTextInset() const;
+    void setHorizontalTextInset(std::optional<double> inset);
 
     // ---- overlay views
     ViewRef leftView() const { return leftView_; }
@@ -73,7 +79,8 @@ public:
     bool isRightViewShown() const;
     bool isClearButtonShown() const;
 
-    // ---- editing
+    // ---- editing (moving, the edit commands and composition come from
+    // TextInputBase)
     TextFieldDelegate& delegate() { return delegate_; }
     void insertText(const std::string& text) override;
     void deleteBackward() override;
@@ -93,30 +100,31 @@ public:
     Rect clearButtonRectForBounds(const Rect& bounds) const;
     Rect leftViewRectForBounds(const Rect& bounds) const;
     Rect rightViewRectForBounds(const Rect& bounds) const;
-    // The caret in own coordinates (while editing).
-    Rect caretRect() const;
 
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
     void draw(Canvas& canvas, const Rect& bounds) override;
 
 protected:
+    bool beginTracking(Point location) override;
+    void continueTracking(Point location) override;
     void endTracking(Point location, bool inside) override;
+    void cancelTracking() override;
     std::string normalizedText(std::string text) const override;
     void textContentDidChange() override { setNeedsLayout(); }
     bool shouldBeginEditing() override;
     bool shouldEndEditing() override;
     void editingDidBegin() override;
     void editingDidEnd() override;
+    bool isTextEditable() const override { return isEnabled(); }
+    bool shouldChangeText(TextRange range, const std::string& replacement) override;
+    void textDidChange() override;
+    TextLayout makeShownLayout() const override;
+    // Alignment and the horizontal scroll that keeps the caret visible.
+    Point shownTextOrigin(const TextLayout& layout) const override;
 
 private:
     bool showsByMode(TextFieldViewMode mode) const;
-    TextLayout makeTextLayout() const;
-    // Where the laid-out text starts in own coordinates (alignment and the
-    // horizontal scroll that keeps the caret visible).
-    Point textOrigin(const TextLayout& layout, const Rect& textRect) const;
-    void applyEdit(TextRange range, const std::string& replacement);
-    void textDidChange();
 
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     ViewRef leftView_;
@@ -125,6 +133,7 @@ private:
     TextFieldViewMode rightViewMode_ = TextFieldViewMode::Never;
     TextFieldViewMode clearButtonMode_ = TextFieldViewMode::Never;
     bool clearsOnBeginEditing_ = false;
+    std::optional<double> textInset_;
     TextFieldDelegate delegate_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Geometry.h"
 #include "Utf16.h"
 
 #include <string>
@@ -28,6 +29,12 @@ enum class ReturnKeyType { Default, Go, Google, Join, Next, Route, Search, Send,
 // When a text field shows an overlay view (left, right, clear button).
 enum class TextFieldViewMode { Never, WhileEditing, UnlessEditing, Always };
 
+// The commands of a text input's edit menu, in the menu's order.
+enum class EditAction { Cut, Copy, Paste, Select, SelectAll };
+
+// Where the arrow keys, Home and End move the cursor.
+enum class TextMovement { Left, Right, Up, Down, LineStart, LineEnd, DocumentStart, DocumentEnd };
+
 // Posted by text fields and text views; the object is the input as View*.
 inline constexpr const char* kTextFieldTextDidBeginEditingNotification = "TextFieldTextDidBeginEditingNotification";
 inline constexpr const char* kTextFieldTextDidChangeNotification = "TextFieldTextDidChangeNotification";
@@ -53,8 +60,32 @@ public:
     // The return key: a text field asks its delegate's shouldReturn, a text
     // view inserts a line break.
     virtual void returnKeyPressed() = 0;
+    // Removes the selection, or the one character after the cursor.
+    virtual void deleteForward() = 0;
     virtual TextRange selectedRange() const = 0;
     virtual void setSelectedRange(TextRange range) = 0;
+    // Moves the cursor; extending moves only the selection's moving end (the
+    // other stays where the selection was started).
+    virtual void moveCursor(TextMovement movement, bool extendSelection) = 0;
+    // The caret (while nothing is selected) in the input's own coordinates.
+    virtual Rect caretRect() const = 0;
+
+    // ---- edit commands: each asks canPerformAction, which answers whether
+    // the command applies now (copy and cut need a selection that is not
+    // secure, paste text on the pasteboard, select and select all text).
+    // A subclass that takes commands away overrides it.
+    virtual bool canPerformAction(EditAction action) const = 0;
+    // Runs the command when canPerformAction allows it; false when not.
+    // Paste puts the pasteboard's text in place of the selection as one
+    // replacement, which the delegate may refuse as a whole.
+    virtual bool performEditAction(EditAction action) = 0;
+
+    // ---- input-method composition: text being composed is shown at the
+    // cursor (in place of the selection), underlined, and is not in the
+    // text until it is committed through insertText. `cursor` is the
+    // caret's UTF-16 offset inside the composition; empty text ends it.
+    virtual void setMarkedText(const std::string& text, size_t cursor) = 0;
+    virtual const std::string& markedText() const = 0;
 
     // ---- traits the keyboard reads
     KeyboardType keyboardType() const { return keyboardType_; }

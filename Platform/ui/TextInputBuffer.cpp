@@ -15,6 +15,34 @@ constexpr const char* kBullet = "\u2022";
 
 bool isLineBreak(std::string_view ch) { return ch == "\n" || ch == "\r\n" || ch == "\r"; }
 
+// The first code point of a UTF-8 character (U+FFFD when malformed).
+char32_t firstCodePoint(std::string_view ch) {
+    if (ch.empty()) return 0;
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(ch[i]); };
+    unsigned char lead = byte(0);
+    if (lead < 0x80) return lead;
+    size_t extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (extra == 0 || ch.size() <= extra) return 0xFFFD;
+    char32_t cp = lead & (0x3F >> extra);
+    for (size_t i = 1; i <= extra; ++i) cp = (cp << 6) | (byte(i) & 0x3F);
+    return cp;
+}
+
+enum class CharacterKind { Word, Space, Punctuation };
+
+CharacterKind kindOf(std::string_view ch) {
+    char32_t c = firstCodePoint(ch);
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0 || c == 0x3000) return CharacterKind::Space;
+    bool asciiPunctuation = (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+                            (c >= 0x7B && c <= 0x7E);
+    // General punctuation, CJK punctuation and the full-width forms of
+    // ASCII punctuation.
+    bool otherPunctuation = (c >= 0x2010 && c <= 0x2027) || (c >= 0x3001 && c <= 0x303F) ||
+                            (c >= 0xFF01 && c <= 0xFF0F) || (c >= 0xFF1A && c <= 0xFF20) ||
+                            (c >= 0xFF3B && c <= 0xFF40) || (c >= 0xFF5B && c <= 0xFF65);
+    return asciiPunctuation || otherPunctuation ? CharacterKind::Punctuation : CharacterKind::Word;
+}
+
 } // namespace
 
 // ---- character boundaries
@@ -45,6 +73,23 @@ std::vector<std::string> TextInputBuffer::characters(std::string_view text) {
 
 size_t TextInputBuffer::characterCount(std::string_view text) {
     return text.empty() ? 0 : characterBoundaries(text).size() - 1;
+}
+
+TextRange TextInputBuffer::wordRangeAt(std::string_view text, size_t offset) {
+    auto bounds = characterBoundaries(text);
+    size_t count = bounds.size() - 1;
+    if (count == 0) return {0, 0};
+    std::vector<CharacterKind> kinds;
+    for (const std::string& ch : characters(text)) kinds.push_back(kindOf(ch));
+    auto kindAt = [&](size_t i) { return kinds[i]; };
+    // The character before the offset, or the first one.
+    size_t index = static_cast<size_t>(std::lower_bound(bounds.begin(), bounds.end(), offset) - bounds.begin());
+    index = index == 0 ? 0 : std::min(index - 1, count - 1);
+    CharacterKind kind = kindAt(index);
+    size_t first = index, last = index;
+    while (first > 0 && kindAt(first - 1) == kind) --first;
+    while (last + 1 < count && kindAt(last + 1) == kind) ++last;
+    return {bounds[first], bounds[last + 1] - bounds[first]};
 }
 
 // ---- editing

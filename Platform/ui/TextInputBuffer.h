@@ -56,6 +56,10 @@ public:
     // The text split into characters (UTF-8 pieces).
     static std::vector<std::string> characters(std::string_view text);
     static size_t characterCount(std::string_view text);
+    // The word at a cursor offset, as the Select command takes it: the run
+    // of characters of one kind (word characters, spaces, punctuation)
+    // holding the character before the offset (after it at the start).
+    static TextRange wordRangeAt(std::string_view text, size_t offset);
 
     // The caret for `offset` of `text` laid out in `layout` (layout
     // coordinates): a zero-width rect as tall as the line.

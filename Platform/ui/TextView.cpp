@@ -11,12 +11,8 @@ namespace platform {
 
 namespace {
 
-constexpr double kCaretWidth = 2;
 // How far a touch moves before it scrolls rather than taps.
 constexpr double kDragThreshold = 6;
-
-Color caretColor() { return Color::rgba(0, 122.0 / 255, 1); }
-Color selectionColor() { return Color::rgba(0, 122.0 / 255, 1, 0.2); }
 
 } // namespace
 
@@ -55,20 +51,18 @@ TextLayout TextView::makeLayout(double width) const {
     options.color = textColor_;
     options.alignment = alignment_;
     options.lineBreakMode = LineBreakMode::WordWrap;
-    if (buffer_.attributedText() && !isSecureTextEntry()) return TextLayout(*buffer_.attributedText(), options);
-    return TextLayout(buffer_.displayText(isSecureTextEntry()), options);
+    return layoutShownText(options);
 }
 
 double TextView::heightForWidth(double boundsWidth) const {
     double width = std::max(1.0, boundsWidth - inset_.left - inset_.right - 2 * kLineFragmentPadding);
     double textHeight = std::ceil(font_.lineHeight());
-    if (!buffer_.empty()) {
+    if (!buffer_.empty() || !markedText().empty()) {
         TextLayout layout = makeLayout(width);
         textHeight = std::max(textHeight, layout.size().height);
         // A trailing line break opens a new, empty line for the caret.
-        Rect caret = TextInputBuffer::caretRect(layout, buffer_.displayText(isSecureTextEntry()),
-                                                buffer_.displayOffset(buffer_.length(), isSecureTextEntry()),
-                                                font_.lineHeight());
+        std::string shown = shownString();
+        Rect caret = TextInputBuffer::caretRect(layout, shown, utf16Length(shown), font_.lineHeight());
         textHeight = std::max(textHeight, std::ceil(caret.maxY()));
     }
     return textHeight + inset_.top + inset_.bottom;
@@ -97,26 +91,6 @@ void TextView::setContentOffset(Point offset) {
     setNeedsDisplay();
 }
 
-std::vector<Rect> TextView::rectsForRange(TextRange range) const {
-    std::vector<Rect> out;
-    if (buffer_.empty()) return out;
-    bool secure = isSecureTextEntry();
-    size_t from = buffer_.displayOffset(range.location, secure);
-    size_t to = buffer_.displayOffset(range.end(), secure);
-    Point origin = textOrigin();
-    for (const Rect& r : makeLayout(textWidth()).rectsForRange({from, to - from})) out.push_back(r.offset(origin.x, origin.y));
-    return out;
-}
-
-Rect TextView::caretRect() const {
-    Point origin = textOrigin();
-    bool secure = isSecureTextEntry();
-    std::string shown = buffer_.displayText(secure);
-    size_t at = buffer_.displayOffset(buffer_.selectedRange().end(), secure);
-    Rect caret = TextInputBuffer::caretRect(makeLayout(textWidth()), shown, at, font_.lineHeight());
-    return caret.offset(origin.x, origin.y);
-}
-
 void TextView::scrollRangeToVisible(TextRange range) {
     Rect target;
     for (const Rect& r : rectsForRange(range)) target = target.isEmpty() ? r : target.unionWith(r);
@@ -139,7 +113,7 @@ void TextView::draw(Canvas& canvas, const Rect& bounds) {
     View::draw(canvas, bounds);
     Point origin = textOrigin();
     double width = textWidth();
-    if (buffer_.empty()) {
+    if (buffer_.empty() && markedText().empty()) {
         if (!placeholder_.empty()) {
             TextLayout::Options options;
             options.maxWidth = width;
@@ -150,20 +124,10 @@ void TextView::draw(Canvas& canvas, const Rect& bounds) {
         }
     } else {
         TextLayout layout = makeLayout(width);
-        TextRange selection = buffer_.selectedRange();
-        if (editing_ && selection.length > 0) {
-            bool secure = isSecureTextEntry();
-            size_t from = buffer_.displayOffset(selection.location, secure);
-            size_t to = buffer_.displayOffset(selection.end(), secure);
-            for (const Rect& r : layout.rectsForRange({from, to - from}))
-                canvas.fillRect(r.offset(origin.x, origin.y), selectionColor());
-        }
+        drawSelection(canvas, layout, origin);
         layout.draw(canvas, origin);
     }
-    if (editing_ && isFirstResponder() && buffer_.selectedRange().length == 0) {
-        Rect caret = caretRect();
-        canvas.fillRect(Rect(caret.x() - kCaretWidth / 2, caret.y(), kCaretWidth, caret.height()), caretColor());
-    }
+    drawCaret(canvas);
 }
 
 // ---- editing
@@ -174,14 +138,8 @@ void TextView::setSelectedRange(TextRange range) {
     if (delegate_.didChangeSelection) delegate_.didChangeSelection(*this);
 }
 
-void TextView::applyEdit(TextRange range, const std::string& replacement) {
-    auto keepAlive = weak_from_this().lock();
-    if (delegate_.shouldChangeTextInRange && !delegate_.shouldChangeTextInRange(*this, range, replacement)) return;
-    TextAttributes typing;
-    typing.font = font_;
-    typing.foregroundColor = textColor_;
-    buffer_.replace(range, replacement, typing);
-    textDidChange();
+bool TextView::shouldChangeText(TextRange range, const std::string& replacement) {
+    return !delegate_.shouldChangeTextInRange || delegate_.shouldChangeTextInRange(*this, range, replacement);
 }
 
 void TextView::textDidChange() {
@@ -194,14 +152,14 @@ void TextView::textDidChange() {
 
 void TextView::insertText(const std::string& text) {
     if (text.empty() || !editable_) return;
-    applyEdit(buffer_.selectedRange(), text);
+    replaceText(buffer_.selectedRange(), text);
 }
 
 void TextView::deleteBackward() {
     if (!editable_) return;
     TextRange range = buffer_.rangeForDeleteBackward();
     if (range.length == 0) return;
-    applyEdit(range, std::string());
+    replaceText(range, std::string());
 }
 
 void TextView::returnKeyPressed() {
@@ -217,10 +175,12 @@ void TextView::touchesBegan(const std::vector<Touch>& touches) {
     dragging_ = false;
     touchStart_ = touches.front().locationInWindow;
     offsetAtTouchStart_ = contentOffset();
+    if (editable_) pressBegan(touches.front().locationIn(*this));
 }
 
 void TextView::touchesMoved(const std::vector<Touch>& touches) {
     if (!tracking_ || touches.empty()) return;
+    if (pressMoved(touches.front().locationIn(*this))) return;
     Point delta = touches.front().locationInWindow - touchStart_;
     if (!dragging_ && std::hypot(delta.x, delta.y) >= kDragThreshold) dragging_ = true;
     if (dragging_ && scrollEnabled_) setContentOffset({0, offsetAtTouchStart_.y - delta.y});
@@ -229,20 +189,18 @@ void TextView::touchesMoved(const std::vector<Touch>& touches) {
 void TextView::touchesEnded(const std::vector<Touch>& touches) {
     if (!tracking_ || touches.empty()) return;
     tracking_ = false;
-    if (dragging_ || !editable_) return;
-    auto keepAlive = weak_from_this().lock();
     Point at = touches.front().locationIn(*this);
+    // A long press or a selection drag leaves nothing for a tap to do.
+    if (pressEnded() || dragging_ || !editable_) return;
+    auto keepAlive = weak_from_this().lock();
     if (!isFirstResponder() && !becomeFirstResponder()) return;
-    if (!hasText()) return;
-    bool secure = isSecureTextEntry();
-    Point origin = textOrigin();
-    size_t offset = TextInputBuffer::offsetAt(makeLayout(textWidth()), buffer_.displayText(secure), at - origin);
-    setSelectedRange({buffer_.textOffsetForDisplay(offset, secure), 0});
+    placeCursorAt(at);
 }
 
 void TextView::touchesCancelled(const std::vector<Touch>&) {
     tracking_ = false;
     dragging_ = false;
+    pressCancelled();
 }
 
 // ---- first responder

@@ -69,6 +69,7 @@ public:
     // Inserts a line break (through shouldChangeTextInRange).
     void returnKeyPressed() override;
     void setSelectedRange(TextRange range) override;
+    // Moving, the edit commands and composition come from TextInputBase.
 
     // ---- first responder
     bool canBecomeFirstResponder() const override { return editable_; }
@@ -78,9 +79,6 @@ public:
     Point textOrigin() const;
     // The width the text wraps at.
     double textWidth() const;
-    Rect caretRect() const;
-    // Rectangles covering a range of the text.
-    std::vector<Rect> rectsForRange(TextRange range) const;
     // {given width (or the bounds' when 0), height of the text plus insets}.
     Size sizeThatFits(Size size) const override;
 
@@ -98,13 +96,16 @@ protected:
     bool shouldEndEditing() override;
     void editingDidBegin() override;
     void editingDidEnd() override;
+    bool isTextEditable() const override { return editable_; }
+    bool shouldChangeText(TextRange range, const std::string& replacement) override;
+    void textDidChange() override;
+    TextLayout makeShownLayout() const override { return makeLayout(textWidth()); }
+    Point shownTextOrigin(const TextLayout&) const override { return textOrigin(); }
 
 private:
     TextLayout makeLayout(double width) const;
     double heightForWidth(double boundsWidth) const;
     void updateContentSize();
-    void applyEdit(TextRange range, const std::string& replacement);
-    void textDidChange();
     void scrollCaretToVisible();
 
     EdgeInsets inset_{8, 0, 8, 0};
@@ -112,7 +113,8 @@ private:
     bool scrollEnabled_ = true;
     Size contentSize_;
     TextViewDelegate delegate_;
-    // Touch tracking: a drag scrolls, a tap places the cursor.
+    // Touch tracking: a drag scrolls (or selects, see TextInputBase), a tap
+    // places the cursor.
     Point touchStart_;
     Point offsetAtTouchStart_;
     bool dragging_ = false;

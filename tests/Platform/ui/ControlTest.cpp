@@ -1,4 +1,5 @@
 #include "Control.h"
+#include "RunLoop.h"
 #include "UiTest.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,61 @@ TEST_F(ControlTest, TargetsRunInOrderAndCanBeRemoved) {
     EXPECT_EQ(order, (std::vector<int>{2}));
     EXPECT_TRUE(hasAnyEvent(control->allControlEvents(), ControlEvent::TouchDown));
     EXPECT_FALSE(hasAnyEvent(control->allControlEvents(), ControlEvent::ValueChanged));
+}
+
+// Installs an action filter for one test and puts the previous one back.
+class ScopedActionFilter {
+public:
+    explicit ScopedActionFilter(ControlActionFilter filter) : previous_(Control::setActionFilter(std::move(filter))) {}
+    ~ScopedActionFilter() { Control::setActionFilter(std::move(previous_)); }
+
+private:
+    ControlActionFilter previous_;
+};
+
+TEST_F(ControlTest, EveryActionPassesTheFilterWhichMayDropIt) {
+    std::vector<std::string> ran;
+    const int first = control->addTarget(ControlEvent::TouchUpInside, [&](Control&) { ran.push_back("first"); });
+    const int second = control->addTarget(ControlEvent::TouchUpInside | ControlEvent::TouchDown,
+                                          [&](Control&) { ran.push_back("second"); });
+    struct Seen {
+        int target;
+        ControlEvent targetEvents;
+        const ControlActionEvent* event;
+    };
+    std::vector<Seen> upInside;
+    bool dropSecond = true;
+    {
+        ScopedActionFilter scope([&](Control& c, const ControlTargetAction& action, const ControlActionEvent& event) {
+            EXPECT_EQ(&c, control.get());
+            if (event.events == ControlEvent::TouchUpInside) {
+                upInside.push_back({action.targetId, action.events, &event});
+                EXPECT_EQ(event.touches.size(), 1u);
+                EXPECT_EQ(event.timestamp, RunLoop::main().clock().monotonicNow());
+            }
+            return !(dropSecond && action.targetId == second);
+        });
+        ASSERT_TRUE(driver->tap(control));
+        // Dropped on touch down and on touch up; the others ran.
+        EXPECT_EQ(ran, (std::vector<std::string>{"first"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"down", "upInside"}));
+        // The three actions of the lift, each asked with the one event.
+        ASSERT_EQ(upInside.size(), 3u);
+        EXPECT_EQ(upInside[1].target, first);
+        EXPECT_EQ(upInside[2].target, second);
+        EXPECT_EQ(upInside[2].targetEvents, ControlEvent::TouchUpInside | ControlEvent::TouchDown);
+        EXPECT_EQ(upInside[0].event, upInside[1].event);
+        EXPECT_EQ(upInside[1].event, upInside[2].event);
+
+        dropSecond = false;
+        ran.clear();
+        driver->tap(control);
+        EXPECT_EQ(ran, (std::vector<std::string>{"second", "first", "second"}));
+    }
+    // Without a filter every action runs.
+    ran.clear();
+    control->sendActions(ControlEvent::TouchUpInside);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
 }
 
 } // namespace

@@ -1,11 +1,18 @@
 #include "Button.h"
 #include "DesktopWindow.h"
+#include "Pasteboard.h"
 #include "PixelProbe.h"
+#include "PresentationListItem.h"
 #include "ScrollView.h"
+#include "SearchBar.h"
 #include "TextField.h"
+#include "TextView.h"
 #include "UiTest.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace platform;
 
@@ -33,7 +40,47 @@ protected:
         desktop->injectMouseButton(false, p.x * 2, p.y * 2);
     }
 
+    // Presses keys and lets the window read them.
+    void press(std::initializer_list<std::pair<DesktopWindow::Key, unsigned>> keys) {
+        for (const auto& [key, modifiers] : keys) desktop->injectKey(key, modifiers);
+        desktop->processEvents();
+    }
+    // A text field and, below it, a text view, with their texts.
+    struct Inputs {
+        std::shared_ptr<TextField> field;
+        std::shared_ptr<TextView> view;
+    };
+    Inputs addInputs(const std::string& fieldText, const std::string& viewText) {
+        Inputs in{add(std::make_shared<TextField>(Rect(20, 100, 300, 40))),
+                  add(std::make_shared<TextView>(Rect(20, 200, 300, 160)))};
+        in.field->setText(fieldText);
+        in.view->setText(viewText);
+        return in;
+    }
+    // The pixel position of a point of a view.
+    static Point pixelOf(const View& view, Point p) {
+        Point at = view.convertPointTo(p, nullptr);
+        return {at.x * 2, at.y * 2};
+    }
+
     std::unique_ptr<DesktopWindow> desktop;
+};
+
+using Key = DesktopWindow::Key;
+constexpr unsigned kShift = DesktopWindow::kShift;
+constexpr unsigned kControl = DesktopWindow::kControl;
+constexpr unsigned kNone = DesktopWindow::kNoModifiers;
+
+// A field that offers neither paste nor select nor select all, as a
+// payment password entry does.
+class NoPasteField : public TextField {
+public:
+    using TextField::TextField;
+    bool canPerformAction(EditAction action) const override {
+        if (action == EditAction::Paste || action == EditAction::Select || action == EditAction::SelectAll)
+            return false;
+        return TextField::canPerformAction(action);
+    }
 };
 
 struct Recorded {
@@ -190,4 +237,223 @@ TEST_F(DesktopWindowTest, TheWheelAndADragScrollTheListUnderThePointer) {
     desktop->injectMouseButton(false, 200, 460);
     desktop->processEvents();
     EXPECT_GT(list->contentOffset().y, 60);
+}
+
+TEST_F(DesktopWindowTest, ArrowsHomeAndEndMoveTheCursorAndShiftSelects) {
+    // Each line of the text view starts with "ab", so the column is the same
+    // on all three.
+    const Inputs inputs = addInputs("你好😀ab", "abc\nabcdef\nab");
+    const auto& field = inputs.field;
+    const auto& view = inputs.view;
+    struct Case {
+        const char* name;
+        TextInput* input;
+        TextRange start;
+        std::vector<std::pair<Key, unsigned>> keys;
+        TextRange expected;
+    };
+    const Case cases[] = {
+        {"left steps over the emoji whole", field.get(), {6, 0},
+         {{Key::Left, kNone}, {Key::Left, kNone}, {Key::Left, kNone}}, {2, 0}},
+        {"home", field.get(), {3, 0}, {{Key::Home, kNone}}, {0, 0}},
+        {"end", field.get(), {2, 0}, {{Key::End, kNone}}, {6, 0}},
+        {"shift-left twice", field.get(), {6, 0}, {{Key::Left, kShift}, {Key::Left, kShift}}, {4, 2}},
+        {"shift-left over the emoji, then back", field.get(), {6, 0},
+         {{Key::Left, kShift}, {Key::Left, kShift}, {Key::Left, kShift}, {Key::Right, kShift}}, {4, 2}},
+        {"shift-right from the start of a selection moves its start", field.get(), {2, 0},
+         {{Key::Left, kShift}, {Key::Right, kShift}, {Key::Right, kShift}}, {2, 2}},
+        {"shift-home", field.get(), {4, 0}, {{Key::Home, kShift}}, {0, 4}},
+        {"left ends a selection at its start", field.get(), {6, 0}, {{Key::Left, kShift}, {Key::Left, kNone}}, {5, 0}},
+        {"right ends it at its end", field.get(), {6, 0}, {{Key::Home, kShift}, {Key::Right, kNone}}, {6, 0}},
+        {"up and down in one line go to its ends", field.get(), {3, 0}, {{Key::Up, kNone}}, {0, 0}},
+        {"down", field.get(), {3, 0}, {{Key::Down, kNone}}, {6, 0}},
+        {"up keeps the column", view.get(), {6, 0}, {{Key::Up, kNone}}, {2, 0}},
+        {"down keeps the column", view.get(), {6, 0}, {{Key::Down, kNone}}, {13, 0}},
+        {"up from the first line", view.get(), {2, 0}, {{Key::Up, kNone}}, {0, 0}},
+        {"home and end keep to the line", view.get(), {6, 0}, {{Key::End, kNone}}, {10, 0}},
+        {"home", view.get(), {6, 0}, {{Key::Home, kNone}}, {4, 0}},
+        {"shift-down", view.get(), {6, 0}, {{Key::Down, kShift}}, {6, 7}},
+        {"ctrl-end", view.get(), {6, 0}, {{Key::End, kControl}}, {13, 0}},
+        {"ctrl-shift-home", view.get(), {6, 0}, {{Key::Home, kControl | kShift}}, {0, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dynamic_cast<View*>(c.input)->becomeFirstResponder());
+        c.input->setSelectedRange(c.start);
+        for (const auto& [key, modifiers] : c.keys) desktop->injectKey(key, modifiers);
+        desktop->processEvents();
+        EXPECT_EQ(c.input->selectedRange(), c.expected);
+    }
+    // Delete takes the character after the cursor, an emoji whole.
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange({2, 0});
+    press({{Key::Delete, kNone}});
+    EXPECT_EQ(field->text(), "你好ab");
+    EXPECT_EQ(field->selectedRange(), (TextRange{2, 0}));
+}
+
+TEST_F(DesktopWindowTest, CopyCutAndPasteGoThroughTheDesktopClipboard) {
+    auto field = add(std::make_shared<TextField>(Rect(20, 100, 300, 40)));
+    std::vector<std::pair<TextRange, std::string>> asked;
+    bool allow = true;
+    field->delegate().shouldChangeCharactersInRange = [&](TextField&, TextRange range, const std::string& with) {
+        asked.emplace_back(range, with);
+        return allow;
+    };
+    field->setText("hello 世界");
+    click(Point(100, 120));
+    desktop->processEvents();
+    ASSERT_TRUE(field->isFirstResponder());
+
+    press({{Key::A, kControl}, {Key::C, kControl}});
+    EXPECT_EQ(field->selectedRange(), (TextRange{0, 8}));
+    EXPECT_EQ(desktop->clipboardText(), "hello 世界");
+
+    field->setSelectedRange({6, 2});
+    press({{Key::X, kControl}});
+    EXPECT_EQ(field->text(), "hello ");
+    EXPECT_EQ(desktop->clipboardText(), "世界");
+
+    // Another program's copy is what Ctrl+V pastes, in one change.
+    desktop->setClipboardText("外部😀");
+    asked.clear();
+    press({{Key::V, kControl}});
+    EXPECT_EQ(field->text(), "hello 外部😀");
+    EXPECT_EQ(asked, (std::vector<std::pair<TextRange, std::string>>{{{6, 0}, "外部😀"}}));
+    EXPECT_EQ(field->selectedRange(), (TextRange{10, 0}));
+    EXPECT_EQ(Pasteboard::general().string(), "外部😀");
+
+    // A delegate that refuses it keeps the text whole.
+    allow = false;
+    asked.clear();
+    press({{Key::V, kControl}});
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(field->text(), "hello 外部😀");
+}
+
+TEST_F(DesktopWindowTest, AFieldThatRefusesPasteNeitherOffersNorTakesIt) {
+    auto field = add(std::make_shared<NoPasteField>(Rect(20, 100, 300, 40)));
+    field->setText("123456");
+    desktop->setClipboardText("999");
+    // Nothing on a cursor is left to offer: no menu.
+    ASSERT_NE(driver->longPress(field), nullptr);
+    ASSERT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(driver->alerts().empty());
+    field->setSelectedRange({0, 6});
+    ASSERT_TRUE(field->showEditMenu());
+    EXPECT_EQ(driver->topAlert()->buttonTitles(), (std::vector<std::string>{"Cut", "Copy"}));
+    driver->topAlert()->dismiss();
+
+    field->setSelectedRange({6, 0});
+    press({{Key::V, kControl}, {Key::A, kControl}});
+    EXPECT_EQ(field->text(), "123456");
+    EXPECT_EQ(field->selectedRange(), (TextRange{6, 0}));
+    EXPECT_FALSE(field->performEditAction(EditAction::Paste));
+}
+
+TEST_F(DesktopWindowTest, TabMovesToTheNextTextInput) {
+    auto first = add(std::make_shared<TextField>(Rect(20, 100, 300, 40)));
+    auto hidden = add(std::make_shared<TextField>(Rect(20, 150, 300, 40)));
+    hidden->setHidden(true);
+    auto view = add(std::make_shared<TextView>(Rect(20, 200, 300, 100)));
+    auto bar = add(std::make_shared<SearchBar>(Rect(0, 320, 375, 0)));
+    auto search = bar->searchField();
+    struct Step {
+        unsigned modifiers;
+        View* focused;
+    };
+    const Step steps[] = {{kNone, first.get()}, {kNone, view.get()}, {kNone, search.get()},
+                          {kNone, first.get()}, {kShift, search.get()}, {kShift, view.get()}};
+    for (const Step& step : steps) {
+        press({{Key::Tab, step.modifiers}});
+        EXPECT_EQ(window->firstResponder(), step.focused);
+    }
+}
+
+TEST_F(DesktopWindowTest, APressDraggedAcrossTheTextSelectsIt) {
+    const Inputs added = addInputs("abcdef", "abcdef");
+    const auto& field = added.field;
+    const auto& view = added.view;
+    struct Input {
+        View* view;
+        TextInput* input;
+        std::function<Rect(size_t)> caretAt;
+    };
+    const Input inputs[] = {{field.get(), field.get(), [&](size_t at) { return field->caretRectForOffset(at); }},
+                            {view.get(), view.get(), [&](size_t at) { return view->caretRectForOffset(at); }}};
+    for (const Input& in : inputs) {
+        SCOPED_TRACE(in.view->className());
+        ASSERT_TRUE(in.view->becomeFirstResponder());
+        // Just right of the cursor places.
+        auto offsetPixel = [&](size_t offset) {
+            Rect caret = in.caretAt(offset);
+            return pixelOf(*in.view, {caret.x() + 1, caret.midY()});
+        };
+        Point from = offsetPixel(1), to = offsetPixel(4);
+        desktop->injectMouseButton(true, from.x, from.y);
+        for (int i = 1; i <= 4; ++i)
+            desktop->injectMouseMotion(from.x + (to.x - from.x) * i / 4, from.y);
+        desktop->injectMouseButton(false, to.x, to.y);
+        desktop->processEvents();
+        EXPECT_EQ(in.input->selectedRange(), (TextRange{1, 3}));
+    }
+    // The wheel scrolls a text view that the drag no longer does.
+    std::string lines;
+    for (int i = 0; i < 20; ++i) lines += "line\n";
+    view->setText(lines);
+    view->setContentOffset({0, 0});
+    Point over = pixelOf(*view, {100, 50});
+    desktop->injectMouseMotion(over.x, over.y);
+    desktop->injectMouseWheel(0, -2);
+    desktop->processEvents();
+    EXPECT_GT(view->contentOffset().y, 0);
+}
+
+TEST_F(DesktopWindowTest, ACompositionShowsUnderlinedAndItsCommitGoesInAtTheCursor) {
+    auto field = add(std::make_shared<TextField>(Rect(20, 100, 300, 40)));
+    window->setBackgroundColor(Color::whiteColor());
+    std::vector<std::pair<TextRange, std::string>> asked;
+    field->delegate().shouldChangeCharactersInRange = [&](TextField&, TextRange range, const std::string& with) {
+        asked.emplace_back(range, with);
+        return true;
+    };
+    field->setText("😀你好");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange({3, 0}); // after 你
+
+    // The composition is shown, underlined, where the cursor is; the text
+    // has not changed.
+    desktop->injectTextEditing("ni", 2);
+    desktop->processEvents();
+    EXPECT_EQ(field->text(), "😀你好");
+    EXPECT_EQ(field->markedText(), "ni");
+    EXPECT_TRUE(asked.empty());
+    const Rect start = field->caretRectForOffset(3);
+    const Rect end = field->caretRect();
+    ASSERT_GT(end.x(), start.x() + 5);
+    Rect composition = field->convertRectTo(Rect(start.x(), start.y(), end.x() - start.x(), start.height()), nullptr);
+    auto dark = [](Color c) { return c.alpha > 0.5 && c.red < 0.5 && c.green < 0.5 && c.blue < 0.5; };
+    const int composed = PixelProbe(window->snapshot(2)).count(composition, dark);
+    // The same letters typed: no line under them.
+    desktop->injectTextEditing("", 0);
+    desktop->injectTextInput("ni");
+    desktop->processEvents();
+    EXPECT_EQ(field->text(), "😀你ni好");
+    const int typed = PixelProbe(window->snapshot(2)).count(composition, dark);
+    EXPECT_GT(composed - typed, composition.width() * 2 * 0.8) << composed << " against " << typed;
+
+    // A composition, then its commit: in at the cursor's UTF-16 offset.
+    press({{Key::Backspace, kNone}, {Key::Backspace, kNone}});
+    asked.clear();
+    desktop->injectTextEditing("zhong", 5);
+    desktop->injectTextEditing("zhong'guo", 9);
+    desktop->processEvents();
+    press({{Key::Left, kNone}, {Key::Backspace, kNone}}); // the input method's keys now
+    EXPECT_EQ(field->selectedRange(), (TextRange{3, 0}));
+    desktop->injectTextInput("中国");
+    desktop->processEvents();
+    EXPECT_EQ(field->markedText(), "");
+    EXPECT_EQ(field->text(), "😀你中国好");
+    EXPECT_EQ(asked, (std::vector<std::pair<TextRange, std::string>>{{{3, 0}, "中国"}}));
+    EXPECT_EQ(field->selectedRange(), (TextRange{5, 0}));
 }

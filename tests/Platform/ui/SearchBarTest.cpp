@@ -1,4 +1,5 @@
 #include "Button.h"
+#include "PixelProbe.h"
 #include "SearchBar.h"
 #include "TextField.h"
 #include "UiTest.h"
@@ -61,6 +62,15 @@ TEST_F(SearchBarTest, TheCancelButtonShowsWhileEditingAndReportsItsTap) {
     ASSERT_TRUE(driver->tap(cancel));
     EXPECT_EQ(cancels, 1);
     EXPECT_TRUE(bar->isEditing()); // the hook decides what cancelling means
+}
+
+TEST_F(SearchBarTest, TheTextStandsInFromTheFieldsEdgeAsInARoundedField) {
+    bar->setText("search");
+    auto dark = [](Color c) { return c.alpha > 0.5 && c.red < 0.5 && c.green < 0.5 && c.blue < 0.5; };
+    Rect field = bar->searchField()->frameInWindow();
+    Rect text = PixelProbe(window->snapshot(2)).inkBounds(field, dark);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_GE(text.minX() - field.minX(), TextField::kRoundedRectTextInset);
 }
 
 TEST_F(SearchBarTest, WithoutACancelHookCancellingEndsEditing) {

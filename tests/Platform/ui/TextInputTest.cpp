@@ -1,5 +1,7 @@
 #include "NotificationCenter.h"
+#include "Pasteboard.h"
 #include "PixelProbe.h"
+#include "PresentationListItem.h"
 #include "Screen.h"
 #include "TextField.h"
 #include "TextView.h"
@@ -82,6 +84,31 @@ protected:
             {"TextView", [this] { return textView; }, [this](const std::string& t) { textView->setText(t); },
              [this] { return textView->text(); }},
         };
+    }
+
+    // The same for the editing calls both inputs have under their own
+    // names.
+    struct Editable {
+        const char* kind;
+        TextInput& input;
+        View& view;
+        std::function<void(const std::string&)> setText;
+        std::function<const std::string&()> text;
+        std::function<std::vector<EditAction>()> applicable;
+    };
+    std::vector<Editable> editables() {
+        return {
+            {"TextField", *field, *field, [this](const std::string& t) { field->setText(t); },
+             [this]() -> const std::string& { return field->text(); },
+             [this] { return field->applicableEditActions(); }},
+            {"TextView", *textView, *textView, [this](const std::string& t) { textView->setText(t); },
+             [this]() -> const std::string& { return textView->text(); },
+             [this] { return textView->applicableEditActions(); }},
+        };
+    }
+    std::vector<std::string> menuTitles() const {
+        auto menu = driver->topAlert();
+        return menu && menu->kind() == PresentationKind::EditMenu ? menu->buttonTitles() : std::vector<std::string>{};
     }
 
     std::shared_ptr<TextField> field;
@@ -458,6 +485,106 @@ TEST_F(TextInputTest, TextViewContentGrowsWithItsLines) {
     Rect visible = textView->bounds();
     EXPECT_GE(caret.minY(), visible.minY());
     EXPECT_LE(caret.maxY(), visible.maxY());
+}
+
+TEST_F(TextInputTest, EditCommandsApplyByTheSelectionAndThePasteboard) {
+    using A = EditAction;
+    struct Case {
+        const char* name;
+        std::string text;
+        TextRange selection;
+        const char* pasteboard; // null: nothing on it
+        bool secure;
+        std::vector<EditAction> applicable;
+    };
+    const Case cases[] = {
+        {"empty", "", {0, 0}, nullptr, false, {}},
+        {"empty, text to paste", "", {0, 0}, "粘贴", false, {A::Paste}},
+        {"a cursor in text", "hello 世界", {3, 0}, nullptr, false, {A::Select, A::SelectAll}},
+        {"some selected", "hello 世界", {6, 2}, "x", false, {A::Cut, A::Copy, A::Paste, A::SelectAll}},
+        {"all selected", "hello 世界", {0, 8}, nullptr, false, {A::Cut, A::Copy}},
+        {"secure text is not copied", "secret", {0, 3}, "x", true, {A::Paste, A::SelectAll}},
+    };
+    for (const Editable& e : editables()) {
+        e.view.becomeFirstResponder();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(e.kind) + ": " + c.name);
+            e.setText(c.text);
+            e.input.setSelectedRange(c.selection);
+            e.input.setSecureTextEntry(c.secure);
+            Pasteboard::general().clear();
+            if (c.pasteboard) Pasteboard::general().setString(c.pasteboard);
+            EXPECT_EQ(e.applicable(), c.applicable);
+        }
+    }
+}
+
+TEST_F(TextInputTest, ALongPressPastesAsOneReplacementTheDelegateMayRefuse) {
+    std::vector<std::pair<TextRange, std::string>> asked;
+    // At most eight UTF-16 units, as a limited input allows.
+    auto withinLimit = [&](const std::string& text, TextRange range, const std::string& with) {
+        asked.emplace_back(range, with);
+        return utf16Length(text) - range.length + utf16Length(with) <= 8;
+    };
+    field->delegate().shouldChangeCharactersInRange = [&](TextField& f, TextRange r, const std::string& with) {
+        return withinLimit(f.text(), r, with);
+    };
+    textView->delegate().shouldChangeTextInRange = [&](TextView& v, TextRange r, const std::string& with) {
+        return withinLimit(v.text(), r, with);
+    };
+    for (const Editable& e : editables()) {
+        SCOPED_TRACE(e.kind);
+        bool isField = &e.view == field.get();
+        e.setText("你好");
+        Pasteboard::general().setString("😀粘\n贴");
+        asked.clear();
+        // The press lands right of the text: the cursor goes to its end.
+        ASSERT_NE(driver->longPress(e.view), nullptr);
+        EXPECT_TRUE(e.view.isFirstResponder());
+        EXPECT_EQ(menuTitles(), (std::vector<std::string>{"Paste", "Select", "Select All"}));
+        ASSERT_TRUE(driver->answerAlert("Paste"));
+        // One change for the whole text; a field keeps it on one line.
+        const std::string pasted = isField ? "😀粘 贴" : "😀粘\n贴";
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front(), (std::pair<TextRange, std::string>{{2, 0}, pasted}));
+        EXPECT_EQ(e.text(), "你好" + pasted);
+        EXPECT_EQ(e.input.selectedRange(), (TextRange{7, 0}));
+
+        // Past the limit: refused whole, not cut.
+        asked.clear();
+        driver->longPress(e.view);
+        ASSERT_TRUE(driver->answerAlert("Paste"));
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_EQ(e.text(), "你好" + pasted);
+    }
+    // Select takes the word at the cursor and offers what acts on it.
+    field->setText("hello world");
+    field->setSelectedRange({8, 0});
+    field->showEditMenu();
+    ASSERT_TRUE(driver->answerAlert("Select"));
+    EXPECT_EQ(field->selectedRange(), (TextRange{6, 5}));
+    EXPECT_EQ(menuTitles(), (std::vector<std::string>{"Cut", "Copy", "Paste", "Select All"}));
+    ASSERT_TRUE(driver->answerAlert("Cut"));
+    EXPECT_EQ(field->text(), "hello ");
+    EXPECT_EQ(Pasteboard::general().string(), "world");
+}
+
+TEST_F(TextInputTest, TheCaretStandsAfterTheLastGlyph) {
+    auto dark = [](Color c) { return c.alpha > 0.5 && c.red < 0.5 && c.green < 0.5 && c.blue < 0.5; };
+    auto caretBlue = [](Color c) { return c.alpha > 0.3 && c.blue > 0.7 && c.red < 0.5; };
+    for (const Editable& e : editables()) {
+        SCOPED_TRACE(e.kind);
+        e.view.becomeFirstResponder();
+        // W's strokes reach the end of its advance.
+        e.setText("AW");
+        Rect area = e.view.frameInWindow();
+        PixelProbe probe(window->snapshot(2));
+        Rect text = probe.inkBounds(area, dark);
+        Rect caret = probe.inkBounds(area, caretBlue);
+        ASSERT_FALSE(text.isEmpty());
+        ASSERT_FALSE(caret.isEmpty());
+        EXPECT_GE(caret.minX(), text.maxX()) << "caret " << caret.minX() << ", text to " << text.maxX();
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "UiTest.h"
 
+#include "Control.h"
+
 #include "Application.h"
 #include "Pasteboard.h"
 #include "PresentationList.h"
@@ -32,4 +34,6 @@ void UiTest::resetUiSharedObjects() {
     platform::PresentationList::shared().resetForTesting();
     platform::Application::shared().resetForTesting();
     platform::Pasteboard::general().resetForTesting();
+    // A test's gate on control actions does not outlive it.
+    platform::Control::setActionFilter(nullptr);
 }
