@@ -19,6 +19,13 @@ function(zpchat_own_flags target)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
 endfunction()
 
+# A link feature, $<LINK_LIBRARY:ZPCHAT_AS_NEEDED,libs...>: a program gets
+# the libraries as dependencies only when it uses them (--as-needed, which
+# GCC passes on Debian by default and clang with lld does not). Heavy
+# libraries that only some programs use are linked this way.
+set(CMAKE_LINK_LIBRARY_USING_ZPCHAT_AS_NEEDED "LINKER:--push-state,--as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_ZPCHAT_AS_NEEDED_SUPPORTED TRUE)
+
 # zpchat_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...]): a static
 # library of the listed sources, the calling folder its public include path.
 # Every Platform layer is one (platform_<layer>, in Platform/<layer>).

@@ -137,7 +137,7 @@ std::size_t DesktopNotifications::pendingCount() const { return impl_->shown.siz
 void DesktopNotifications::resetForTesting() {
     Impl& impl = *shared().impl_;
     impl.forgetAll();
-    if (impl.pump) impl.pump->rearm();
+    if (impl.pump) impl.pump->ensureRunning();
 }
 
 } // namespace platform

@@ -5,114 +5,98 @@
 
 #include <glib.h>
 
-#include <poll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 namespace platform {
 
+namespace {
+
+// Rounds of prepare, poll, check and dispatch per turn: enough to run what
+// one source's dispatch makes ready for another, few enough that a source
+// that is always ready cannot hold the loop.
+constexpr int kMaxGLibRoundsPerTurn = 16;
+
+unsigned fdEventsForGLib(gushort glibEvents) {
+    unsigned events = kFdNone;
+    if (glibEvents & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) events |= kFdRead;
+    if (glibEvents & G_IO_OUT) events |= kFdWrite;
+    return events;
+}
+
+// Arms the timer fd to fire after `timeoutMs` (0: at once; negative: never).
+void armGLibTimer(int timerFd, gint timeoutMs) {
+    itimerspec spec{};
+    if (timeoutMs == 0) {
+        spec.it_value.tv_nsec = 1; // zero would disarm it
+    } else if (timeoutMs > 0) {
+        spec.it_value.tv_sec = timeoutMs / 1000;
+        spec.it_value.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
+    }
+    ::timerfd_settime(timerFd, 0, &spec, nullptr);
+}
+
+} // namespace
+
 struct GLibContextPump::Impl {
     GMainContext* context = nullptr;
-    std::vector<GPollFD> fds;
-    gint maxPriority = 0;
-    // Prepared and queried: check() is due before the next prepare().
-    bool prepared = false;
-    bool cyclePosted = false;
-    std::vector<FdWatchToken> watches;
     int timerFd = -1;
     FdWatchToken timerWatch;
-    // Tells a posted cycle of an earlier arming (or a dead pump) apart.
-    std::shared_ptr<int> generation = std::make_shared<int>(0);
+    std::map<int, FdWatchToken> watches; // by fd
+    std::vector<GPollFD> pollFds;
 
-    void postCycle() {
-        if (cyclePosted) return;
-        cyclePosted = true;
-        // Level-triggered watches would fire again until the cycle runs.
-        watches.clear();
-        std::weak_ptr<int> alive = generation;
-        const int current = *generation;
-        RunLoop::main().post([this, alive, current] {
-            auto g = alive.lock();
-            if (!g || *g != current) return;
-            cyclePosted = false;
-            cycle();
-        });
-    }
-
-    // Checks what the last query asked for, dispatches what is ready, and
-    // arms the watches for the next round.
-    void cycle() {
-        if (prepared) {
-            std::vector<pollfd> ready(fds.size());
-            for (std::size_t i = 0; i < fds.size(); ++i) ready[i] = {fds[i].fd, static_cast<short>(fds[i].events), 0};
-            if (!ready.empty()) ::poll(ready.data(), ready.size(), 0);
-            for (std::size_t i = 0; i < fds.size(); ++i) fds[i].revents = static_cast<gushort>(ready[i].revents);
-            prepared = false;
-            if (g_main_context_check(context, maxPriority, fds.data(), static_cast<gint>(fds.size())))
-                g_main_context_dispatch(context);
-        }
-        const bool readyNow = g_main_context_prepare(context, &maxPriority);
-        gint timeoutMs = -1;
-        fds.resize(std::max<std::size_t>(fds.size(), 4));
-        for (;;) {
-            const gint needed = g_main_context_query(context, maxPriority, &timeoutMs, fds.data(),
-                                                     static_cast<gint>(fds.size()));
-            if (needed <= static_cast<gint>(fds.size())) {
-                fds.resize(static_cast<std::size_t>(needed));
-                break;
+    // Watches exactly the fds in `fds` with the events GLib asks for.
+    void watchFds(GLibContextPump* pump, const GPollFD* fds, int count) {
+        std::map<int, unsigned> wanted;
+        for (int i = 0; i < count; ++i) wanted[fds[i].fd] |= fdEventsForGLib(fds[i].events);
+        for (auto it = watches.begin(); it != watches.end();) {
+            if (wanted.count(it->first) == 0) {
+                it = watches.erase(it); // the token cancels the watch
+            } else {
+                ++it;
             }
-            fds.resize(static_cast<std::size_t>(needed));
         }
-        prepared = true;
-        watches.clear();
-        for (const GPollFD& f : fds) {
-            unsigned events = kFdNone;
-            if (f.events & (G_IO_IN | G_IO_PRI | G_IO_HUP | G_IO_ERR)) events |= kFdRead;
-            if (f.events & G_IO_OUT) events |= kFdWrite;
-            watches.emplace_back(RunLoop::main().watchFd(f.fd, events, [this](unsigned) { postCycle(); }));
+        for (const auto& [fd, events] : wanted) {
+            auto found = watches.find(fd);
+            if (found != watches.end() && found->second.get() && found->second.get()->isActive()) {
+                found->second.get()->setEvents(events);
+                continue;
+            }
+            watches[fd] = RunLoop::main().watchFd(fd, events, [pump](unsigned) { pump->dispatchPending(); });
         }
-        itimerspec spec{};
-        if (readyNow || timeoutMs == 0) {
-            postCycle();
-        } else if (timeoutMs > 0 && timerFd >= 0) {
-            spec.it_value.tv_sec = timeoutMs / 1000;
-            spec.it_value.tv_nsec = static_cast<long>(timeoutMs % 1000) * 1000000L;
-        }
-        if (timerFd >= 0) ::timerfd_settime(timerFd, 0, &spec, nullptr);
-    }
-
-    void arm() {
-        ++*generation;
-        cyclePosted = false;
-        watches.clear();
-        timerWatch.reset();
-        if (timerFd >= 0)
-            timerWatch = RunLoop::main().watchFd(timerFd, kFdRead, [this](unsigned) {
-                uint64_t expirations = 0;
-                if (::read(timerFd, &expirations, sizeof expirations) == static_cast<ssize_t>(sizeof expirations))
-                    postCycle();
-            });
-        cycle();
     }
 };
 
-GLibContextPump::GLibContextPump() : impl_(std::make_unique<Impl>()) {
-    impl_->context = g_main_context_new();
-    if (!g_main_context_acquire(impl_->context)) ZPLOG_ERROR("glib: the main thread cannot own its context");
+GLibContextPump::GLibContextPump() : GLibContextPump(g_main_context_new()) {}
+
+GLibContextPump::GLibContextPump(GMainContext* context) : impl_(std::make_unique<Impl>()) {
+    impl_->context = context;
+    // Owned by the main thread for the pump's life: GLib wakes a context's
+    // poll for a source another thread attaches (a D-Bus signal, say) only
+    // when some other thread owns the context.
+    if (!g_main_context_acquire(context)) ZPLOG_ERROR("glib: the main thread cannot own a context");
     impl_->timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (impl_->timerFd < 0) ZPLOG_ERROR("glib: cannot create the context's timer");
-    impl_->arm();
+    if (impl_->timerFd < 0) ZPLOG_ERROR("glib: no timer fd for a context (errno {})", errno);
+    ensureRunning();
 }
 
 GLibContextPump::~GLibContextPump() {
-    ++*impl_->generation;
     impl_->watches.clear();
     impl_->timerWatch.reset();
     if (impl_->timerFd >= 0) ::close(impl_->timerFd);
     g_main_context_release(impl_->context);
     g_main_context_unref(impl_->context);
+}
+
+GLibContextPump& GLibContextPump::forDefaultContext() {
+    // Lives for the whole process, as GLib's default context does.
+    static auto* pump = new GLibContextPump(g_main_context_ref(g_main_context_default()));
+    return *pump;
 }
 
 GMainContext* GLibContextPump::context() const { return impl_->context; }
@@ -122,9 +106,55 @@ void GLibContextPump::runWithContext(const std::function<void()>& fn) {
     fn();
     g_main_context_pop_thread_default(impl_->context);
     // What fn set up may have added sources or woken the context.
-    impl_->postCycle();
+    ensureRunning();
 }
 
-void GLibContextPump::rearm() { impl_->arm(); }
+void GLibContextPump::ensureRunning() {
+    Impl& state = *impl_;
+    if (state.timerFd < 0) return;
+    const auto& timer = state.timerWatch.get();
+    if (timer && timer->isActive()) {
+        armGLibTimer(state.timerFd, 0);
+        return;
+    }
+    state.timerWatch = RunLoop::main().watchFd(state.timerFd, kFdRead, [this](unsigned) {
+        uint64_t expirations = 0;
+        while (::read(impl_->timerFd, &expirations, sizeof expirations) > 0) {
+        }
+        dispatchPending();
+    });
+    // The loop dropped every watch: those of GLib's fds are stale too.
+    state.watches.clear();
+    dispatchPending();
+}
+
+void GLibContextPump::dispatchPending() {
+    Impl& state = *impl_;
+    if (state.timerFd < 0) return;
+    GMainContext* context = state.context;
+    if (!g_main_context_acquire(context)) return; // another thread runs it
+    // A dispatched callback may pump again (a nested wait): each call works
+    // on its own copy of the fds.
+    std::vector<GPollFD> fds = std::move(state.pollFds);
+    gint timeoutMs = -1;
+    int count = 0;
+    bool stillReady = true;
+    for (int round = 0; round < kMaxGLibRoundsPerTurn && stillReady; ++round) {
+        gint priority = 0;
+        g_main_context_prepare(context, &priority);
+        for (;;) {
+            count = g_main_context_query(context, priority, &timeoutMs, fds.data(), static_cast<gint>(fds.size()));
+            if (count <= static_cast<int>(fds.size())) break;
+            fds.resize(static_cast<size_t>(count));
+        }
+        g_poll(fds.data(), static_cast<guint>(count), 0);
+        stillReady = g_main_context_check(context, priority, fds.data(), count);
+        if (stillReady) g_main_context_dispatch(context);
+    }
+    g_main_context_release(context);
+    state.watchFds(this, fds.data(), count);
+    armGLibTimer(state.timerFd, stillReady ? 0 : timeoutMs);
+    state.pollFds = std::move(fds);
+}
 
 } // namespace platform

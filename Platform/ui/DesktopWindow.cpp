@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "Pasteboard.h"
 #include "ScrollView.h"
+#include "ScrollWheelTarget.h"
 #include "TextInput.h"
 #include "TextView.h"
 #include "Window.h"
@@ -287,6 +288,10 @@ void DesktopWindow::scrollAt(Point at, double dx, double dy) {
     if (!window_) return;
     window_->layoutIfNeeded();
     for (auto view = window_->hitTest(at); view; view = view->superview()) {
+        if (auto* target = dynamic_cast<ScrollWheelTarget*>(view.get())) {
+            target->scrollWheel(view->convertPointFrom(at, nullptr), dx, dy);
+            return;
+        }
         if (auto* text = dynamic_cast<TextView*>(view.get()); text && text->isScrollEnabled()) {
             // It keeps its offset within its content itself.
             text->setContentOffset({0, text->contentOffset().y + dy});

@@ -28,7 +28,8 @@ class Window;
 //   - the input method's composition (SDL's text-editing events) is shown
 //     in the first responder at its cursor until the composed text comes
 //     as typed text; the input method's candidates are placed at the caret;
-//   - the wheel scrolls the scroll view or text view under the pointer.
+//   - the wheel scrolls the scroll view or text view under the pointer, or
+//     goes to a view that takes it itself (ScrollWheelTarget: a web page).
 // While it is open the pasteboard's strings go through the desktop's
 // clipboard (SDL's), which other programs share.
 // The SDL window is the view window's size in points times the scale, and

@@ -1,0 +1,267 @@
+// The web view on the real engine: pages served on loopback, drawn into the
+// view tree, clicked, typed into and scrolled through our own touches and
+// typing. One page (one engine and its web process) serves every case.
+
+#include "AppHome.h"
+#include "HttpTestServer.h"
+#include "PixelProbe.h"
+#include "TestPatience.h"
+#include "TestRun.h"
+#include "UiTest.h"
+#include "UserDefaults.h"
+#include "WebEngine.h"
+#include "WebView.h"
+#include "XvfbDisplay.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using platform::Color;
+using platform::Point;
+using platform::Rect;
+using platform::WebEngine;
+using platform::WebNavigationAction;
+using platform::WebNavigationPolicy;
+using platform::WebNavigationType;
+using platform::WebView;
+
+// The web process starts on the first case; each case then loads a page
+// or two.
+ZPCHAT_TEST_TIME_LIMIT("WebViewTest", 90);
+
+namespace {
+
+// Where the page lies in the window, in points, and the picture's scale.
+const Rect kPageFrame{20, 100, 320, 240};
+constexpr double kPageScale = 2;
+
+// A heading across the top; below it a green link and a blue one that asks
+// for a new window, on white.
+constexpr const char* kFirstPage = R"(<html><head><title>First page</title></head>
+<body style="margin:0;background:#fff">
+<h1 style="margin:0;height:60px;font:bold 40px sans-serif;color:#000">Heading</h1>
+<a href="/second" style="position:absolute;left:0;top:100px;width:320px;height:60px;background:#0f0"></a>
+<a href="/second?window" target="_blank"
+   style="position:absolute;left:0;top:180px;width:320px;height:40px;background:#00f"></a>
+</body></html>)";
+constexpr const char* kSecondPage = "<html><head><title>Second page</title></head><body>Second</body></html>";
+// The field's focus and text become the title.
+constexpr const char* kFieldPage = R"(<html><head><title>field</title></head><body style="margin:0">
+<input style="position:absolute;left:10px;top:10px;width:200px;height:40px"
+       onfocus="document.title = 'focused'" oninput="document.title = 'text:' + this.value">
+</body></html>)";
+// Taller than the view; the scroll position becomes the title.
+constexpr const char* kTallPage = R"(<html><head><title>tall</title></head><body style="margin:0">
+<div style="height:3000px"></div>
+<script>window.onscroll = function () { document.title = 'y:' + window.scrollY; };</script>
+</body></html>)";
+
+bool isDark(Color c) { return c.alpha > 0.9 && c.red + c.green + c.blue < 0.9; }
+
+class RecordingDelegate : public platform::WebEngineDelegate {
+public:
+    WebNavigationPolicy decidePolicyForNavigationAction(WebEngine&, const WebNavigationAction& action) override {
+        actions.push_back(action);
+        return action.url == refusedUrl ? WebNavigationPolicy::Cancel : WebNavigationPolicy::Allow;
+    }
+    void didFinishNavigation(WebEngine&) override { ++finished; }
+
+    const WebNavigationAction* actionFor(const std::string& url) const {
+        for (const auto& action : actions) {
+            if (action.url == url) return &action;
+        }
+        return nullptr;
+    }
+
+    std::string refusedUrl;
+    std::vector<WebNavigationAction> actions;
+    int finished = 0;
+};
+
+} // namespace
+
+class WebViewTest : public UiTest {
+protected:
+    // The environment is set (the app home, the display) before GTK starts
+    // threads that read it.
+    static void SetUpTestSuite() {
+        home_ = std::make_unique<TemporaryAppHome>();
+        zpchat::testing::ensureXDisplay();
+        server_ = std::make_unique<HttpTestServer>();
+        for (const auto& [path, body] : {std::pair{"/first", kFirstPage}, std::pair{"/second", kSecondPage},
+                                         std::pair{"/agent", kSecondPage}}) {
+            TestReply reply = TestReply::text(body);
+            reply.contentType = "text/html";
+            server_->reply("GET", path, reply);
+        }
+        page_ = std::make_shared<WebView>(kPageFrame);
+        page_->setPageScale(kPageScale);
+    }
+    static void TearDownTestSuite() {
+        page_.reset();
+        server_.reset();
+        home_.reset();
+    }
+
+    void SetUp() override {
+        UiTest::SetUp();
+        platform::UserDefaults::resetForTesting();
+        ASSERT_TRUE(page_ && WebEngine::isAvailable());
+        window->addSubview(page_);
+        page()->setNavigationDelegate(delegate);
+        server().clearRequests();
+    }
+    void TearDown() override {
+        if (page_) {
+            page_->setNavigationDelegate({});
+            page_->engine().setUserAgent("");
+            page_->resignFirstResponder();
+        }
+        // The window lets the page go (after a failure's snapshot).
+        UiTest::TearDown();
+        platform::UserDefaults::resetForTesting();
+    }
+
+    static WebView* page() { return page_.get(); }
+    static WebEngine& engine() { return page()->engine(); }
+    static HttpTestServer& server() { return *server_; }
+
+    bool waitFor(const std::function<bool()>& condition) { return loop().runUntil(condition, kPatienceSeconds); }
+
+    // Loads a page and waits until it finished loading.
+    bool loadAndWait(const std::function<void()>& load) {
+        const int before = delegate->finished;
+        load();
+        return waitFor([&] { return delegate->finished > before && !engine().isLoading(); });
+    }
+
+    // The page as our view draws it.
+    PixelProbe drawn() const { return PixelProbe(page()->renderToImage(kPageScale)); }
+    int darkPixels(const Rect& area) const { return drawn().count(area, isDark); }
+
+    // A tap at a point of the page.
+    void tapPage(Point p) { driver->tapAt({kPageFrame.origin.x + p.x, kPageFrame.origin.y + p.y}); }
+
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+
+private:
+    static inline std::unique_ptr<TemporaryAppHome> home_;
+    static inline std::unique_ptr<HttpTestServer> server_;
+    static inline std::shared_ptr<WebView> page_;
+};
+
+TEST_F(WebViewTest, ShowsTheTitleAndDrawsThePage) {
+    ASSERT_TRUE(loadAndWait([&] { engine().loadUrl(server().url("/first")); }));
+    EXPECT_EQ(engine().url(), server().url("/first"));
+    // The title may come a moment after the load finished.
+    EXPECT_TRUE(waitFor([&] { return engine().title() == "First page"; })) << engine().title();
+
+    // The heading's text is dark ink in the top band once the page painted;
+    // the links' boxes keep their colours and the rest is white.
+    const Rect heading{0, 0, 250, 60};
+    ASSERT_TRUE(waitFor([&] { return darkPixels(heading) > 200; })) << darkPixels(heading);
+    PixelProbe probe = drawn();
+    for (const auto& [at, colour] : {std::pair{Point{160, 130}, Color::greenColor()},
+                                     std::pair{Point{160, 200}, Color::blueColor()},
+                                     std::pair{Point{160, 80}, Color::whiteColor()},
+                                     std::pair{Point{160, 230}, Color::whiteColor()}}) {
+        EXPECT_TRUE(PixelProbe::near(probe.at(at), colour, 0.05))
+            << at.x << "," << at.y << ": " << PixelProbe::describe(probe.at(at));
+    }
+    EXPECT_EQ(probe.count({0, 60, 320, 180}, isDark), 0);
+}
+
+TEST_F(WebViewTest, ATappedLinkAsksTheDelegateBeforeItLoads) {
+    struct Row {
+        const char* name;
+        Point at; // the link's place on the page
+        std::string path;
+        bool allow;
+        bool opensNewWindow;
+    };
+    const std::vector<Row> rows = {
+        {"refused", {160, 130}, "/second", false, false},
+        {"allowed", {160, 130}, "/second", true, false},
+        {"a new window's, allowed: it loads here", {160, 200}, "/second?window", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string target = server().url(row.path);
+        delegate->refusedUrl = row.allow ? "" : target;
+        ASSERT_TRUE(loadAndWait([&] { engine().loadUrl(server().url("/first")); }));
+        ASSERT_TRUE(waitFor([&] { return engine().snapshotGeneration() > 0; }));
+        delegate->actions.clear();
+        server().clearRequests();
+
+        tapPage(row.at);
+        ASSERT_TRUE(waitFor([&] { return delegate->actionFor(target) != nullptr; }));
+        const WebNavigationAction& action = *delegate->actionFor(target);
+        EXPECT_EQ(action.type, WebNavigationType::LinkActivated);
+        EXPECT_TRUE(action.isUserGesture);
+        EXPECT_EQ(action.opensNewWindow, row.opensNewWindow);
+        if (row.allow) {
+            ASSERT_TRUE(waitFor([&] { return engine().title() == "Second page" && !engine().isLoading(); }));
+            EXPECT_EQ(engine().url(), target);
+            EXPECT_EQ(server().requestsTo("/second").size(), 1u);
+            EXPECT_TRUE(engine().canGoBack());
+        } else {
+            // Nothing more comes of it: no request, the page stays.
+            loop().runUntil([] { return false; }, 0.5);
+            EXPECT_TRUE(server().requestsTo("/second").empty());
+            EXPECT_EQ(engine().url(), server().url("/first"));
+            EXPECT_EQ(engine().title(), "First page");
+        }
+        // Each navigation is put to the delegate once.
+        EXPECT_EQ(delegate->actions.size(), 1u);
+    }
+}
+
+TEST_F(WebViewTest, TheUserAgentReachesTheServer) {
+    struct Row {
+        const char* name;
+        std::string own;       // the engine's own agent, or empty
+        std::string defaulted; // the user defaults' agent, or empty
+        std::string expected;
+    };
+    const std::string shared = WebEngine::systemUserAgent() + " app-zintuapp";
+    const std::vector<Row> rows = {
+        {"system", "", "", WebEngine::systemUserAgent()},
+        {"registered default", "", shared, shared},
+        {"own agent over the default", "ZpchatTest/1.0", shared, "ZpchatTest/1.0"},
+    };
+    ASSERT_FALSE(WebEngine::systemUserAgent().empty());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name);
+        platform::UserDefaults::standard().registerDefaults({{WebEngine::kUserAgentDefaultsKey, row.defaulted}});
+        engine().setUserAgent(row.own);
+        server().clearRequests();
+        const std::string path = "/agent?row=" + std::to_string(i);
+        ASSERT_TRUE(loadAndWait([&] { engine().loadUrl(server().url(path)); }));
+        ASSERT_EQ(server().requestsTo("/agent").size(), 1u);
+        EXPECT_EQ(server().requestsTo("/agent")[0].header("User-Agent"), row.expected);
+    }
+}
+
+TEST_F(WebViewTest, TypingGoesToTheTappedField) {
+    ASSERT_TRUE(loadAndWait([&] { engine().loadHtml(kFieldPage, server().baseUrl()); }));
+    tapPage({100, 30});
+    ASSERT_TRUE(page()->isFirstResponder());
+    EXPECT_TRUE(engine().isFocused());
+    // The page handles the tap on its own time; typing goes to the field
+    // once it has the focus.
+    ASSERT_TRUE(waitFor([&] { return engine().title() == "focused"; })) << engine().title();
+    ASSERT_TRUE(driver->typeText("héllo 你好"));
+    ASSERT_TRUE(driver->deleteBackward());
+    EXPECT_TRUE(waitFor([&] { return engine().title() == "text:héllo 你"; })) << engine().title();
+}
+
+TEST_F(WebViewTest, TheWheelScrollsThePage) {
+    ASSERT_TRUE(loadAndWait([&] { engine().loadHtml(kTallPage, server().baseUrl()); }));
+    page()->scrollWheel({100, 100}, 0, 120);
+    EXPECT_TRUE(waitFor([&] { return engine().title() == "y:120"; })) << engine().title();
+}
