@@ -13,4 +13,6 @@ void UIFactory::resetForTesting() {
     f.cardBorderColor = fresh.cardBorderColor;
     f.cardBorderWithd = fresh.cardBorderWithd;
     f.globalBgColor = fresh.globalBgColor;
+    f.badgeWidthHeight = fresh.badgeWidthHeight;
+    f.badgeBgColor = fresh.badgeBgColor;
 }

@@ -21,6 +21,11 @@ public:
     // The background behind cards, also the colour of the lines between rows.
     platform::Color globalBgColor = platform::Color::fromRgb(0xF2F2F2);
 
+    // ---- unread badges ---------------------------------------------------------
+    // Width and height of an unread badge, in points.
+    double badgeWidthHeight = 17;
+    platform::Color badgeBgColor = platform::Color::fromRgb(0xFF5651); // 255, 86, 81
+
     UIFactory(const UIFactory&) = delete;
     UIFactory& operator=(const UIFactory&) = delete;
 
