@@ -6,7 +6,7 @@ QV_ZPImageView::QV_ZPImageView(platform::Rect frame) : ImageView(frame) {}
 
 QV_ZPImageView::~QV_ZPImageView() = default;
 
-void QV_ZPImageView::setDidTouch(ZPSelector selector) {
+void QV_ZPImageView::setDidTouch(ZPDelegateSelector selector) {
     if (!selector) return;
     didTouch_ = std::move(selector);
     canChange_ = true;
@@ -36,7 +36,7 @@ void QV_ZPImageView::touchesEnded(const std::vector<platform::Touch>& touches) {
         const platform::Point p = touch.locationIn(*this);
         return p.x < 0 || p.y < 0 || p.x > size.width || p.y > size.height;
     });
-    const ZPSelector& selector = outside ? qv_didDragout : didTouch_;
+    const ZPDelegateSelector& selector = outside ? qv_didDragout : didTouch_;
     selector.performOnMainThread(qv_delegate.lock(), self);
 }
 

@@ -31,11 +31,11 @@ public:
     // Ignored when no selector is given; otherwise stores it, makes the
     // view take touches and turns dimming on (a caller that does not want
     // it clears qv_changeAlpha afterwards).
-    void setDidTouch(ZPSelector selector);
-    const ZPSelector& didTouch() const { return didTouch_; }
+    void setDidTouch(ZPDelegateSelector selector);
+    const ZPDelegateSelector& didTouch() const { return didTouch_; }
 
     std::weak_ptr<ZPSelectorTarget> qv_delegate;
-    ZPSelector qv_didDragout;
+    ZPDelegateSelector qv_didDragout;
     // Dim while pressed.
     bool qv_changeAlpha = false;
     // Set for kGuardInterval after a handled touch.
@@ -48,6 +48,6 @@ public:
 private:
     // Whether a tap selector was set: the view reacts to touches.
     bool canChange_ = false;
-    ZPSelector didTouch_;
+    ZPDelegateSelector didTouch_;
     platform::TimerToken guard_;
 };

@@ -59,9 +59,9 @@ public:
     std::vector<std::string> qv_imagesSelect;
     std::weak_ptr<ZPSelectorTarget> qv_delegate;
     // The delegate's method for a tab tap; its argument is the tab button.
-    ZPSelector qv_onClick;
+    ZPDelegateSelector qv_onClick;
     // Handed to every tab button (see ZPTabButton).
-    ZPSelector qv_onDragout;
+    ZPDelegateSelector qv_onDragout;
     int32_t qv_height = kButtonHeight;
     // The selected tab, -1 for none.
     int64_t qv_selected = -1;

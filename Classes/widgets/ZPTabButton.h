@@ -56,7 +56,7 @@ public:
     platform::Color qv_textColor = platform::Color::blackColor();
     platform::Color qv_selectedTextColor = platform::Color::blackColor();
     std::weak_ptr<ZPSelectorTarget> qv_delegate;
-    ZPSelector qv_onDragout;
+    ZPDelegateSelector qv_onDragout;
     const std::string& qv_text() const { return text_; }
     const std::string& qv_bage() const { return bage_; }
 

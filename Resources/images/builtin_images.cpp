@@ -11,11 +11,11 @@
 // the caps are plain) and the waiting view's panel.
 #include "Canvas.h"
 #include "Color.h"
+#include "PictureWriter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -153,22 +153,4 @@ std::vector<Picture> pictures() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
-    for (const auto& picture : pictures()) {
-        for (int scale : {2, 3}) {
-            Canvas canvas(picture.size, scale);
-            picture.draw(canvas);
-            const std::string path = folder + "/" + picture.name + "@" + std::to_string(scale) + "x.png";
-            if (!canvas.writePng(path)) {
-                std::fprintf(stderr, "cannot write %s\n", path.c_str());
-                return 1;
-            }
-        }
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return writePictures(argc, argv, pictures()); }

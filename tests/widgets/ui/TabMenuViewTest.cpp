@@ -59,7 +59,7 @@ protected:
     }
 
     std::shared_ptr<QV_ZPTabMenuView> makeBar(std::shared_ptr<ZPSelectorTarget> delegate,
-                                              ZPSelector onClick = &TabOwner::actionSegment, size_t tabs = 5) {
+                                              ZPDelegateSelector onClick = &TabOwner::actionSegment, size_t tabs = 5) {
         auto bar = std::make_shared<QV_ZPTabMenuView>();
         const std::vector<std::string> titles = {"消息", "通讯录", "广场", "发现", "我"};
         bar->qv_items.assign(titles.begin(), titles.begin() + static_cast<long>(tabs));
@@ -155,7 +155,7 @@ TEST_F(TabMenuViewTest, TapsSelectOnlyWithASelectorAndADelegateAtTheBuild) {
     for (const Case& c : cases) {
         owner->taps.clear();
         auto bar = makeBar(c.delegateAtBuild ? c.delegate : nullptr,
-                           c.withSelector ? ZPSelector(&TabOwner::actionSegment) : ZPSelector());
+                           c.withSelector ? ZPDelegateSelector(&TabOwner::actionSegment) : ZPDelegateSelector());
         bar->qv_delegate = c.delegate;
         driver->tap(bar->arrayBtns[1]);
         driver->settle();
