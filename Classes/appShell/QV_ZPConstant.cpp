@@ -3,13 +3,13 @@
 #include "AppInfo.h"
 #include "AppPaths.h"
 #include "Database.h"
-#include "DeviceInfo.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "UserDefaults.h"
+#include "ZPMyTools.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,25 +35,9 @@ constexpr std::int64_t kIndustryParent = 63;
 constexpr std::int64_t kFunctionParent = 64;
 constexpr std::int64_t kMajorParent = 1005;
 
-// The language of the device, as the texts know languages: Simplified
-// Chinese "zh", Traditional Chinese "big5", anything else "en". Only the
-// most preferred language counts.
-std::string currentSysLanguage() {
-    const std::string preferred = platform::DeviceInfo::preferredLanguage();
-    if (preferred.find("zh-Hans") != std::string::npos) return "zh";
-    if (preferred.find("zh-Hant") != std::string::npos) return "big5";
-    return "en";
-}
-
 std::string columnForLanguage(const std::string& code) {
     if (code == "zh" || code == "big5" || code == "malay" || code == "th") return code;
     return "en";
-}
-
-// "zh" or "big5"; an empty code stands for the device's language.
-bool isChineseLanguage(const std::string& code) {
-    const std::string language = code.empty() ? currentSysLanguage() : code;
-    return language == "zh" || language == "big5";
 }
 
 // A LIKE pattern that matches `text` anywhere, the text taken literally
@@ -138,7 +122,7 @@ struct QV_ZPConstant::Impl {
 
     void readLanguage() {
         auto stored = platform::UserDefaults::standard().string("kLocalLanguage");
-        sysLanguage = stored && !stored->empty() ? *stored : currentSysLanguage();
+        sysLanguage = stored && !stored->empty() ? *stored : ZPMyTools::getCurrentSysLanguage();
         languageColumn = columnForLanguage(sysLanguage);
     }
 
@@ -266,7 +250,7 @@ struct QV_ZPConstant::Impl {
 
     void getTelArea() {
         telArea = nlohmann::json::array();
-        const std::string sql = isChineseLanguage(sysLanguage) ? "select * from SMS_country order by prefix"
+        const std::string sql = ZPMyTools::isChineseLanguage(sysLanguage) ? "select * from SMS_country order by prefix"
                                                                : "select * from SMS_country order by en";
         eachRow(sql, {}, [&](platform::ResultSet& rs) { telArea.push_back(phoneRecord(rs)); });
     }

@@ -5,6 +5,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "QV_SkinManage.h"
+#include "UIFactory.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ void drawTiled(platform::Canvas& canvas, const platform::Image& image, const pla
 
 // The app's button image stretched with 4-point side caps.
 platform::ImageRef buttonImage(const char* name) {
-    platform::ImageRef image = QV_SkinManage::imageNamed(name);
-    return image ? image->stretchable(platform::EdgeInsets{0, 4, 0, 4}) : nullptr;
+    return UIFactory::resizableImageWithSize({4, 0}, QV_SkinManage::imageNamed(name));
 }
 
 void skinImageView(platform::ImageView& imageView) {
@@ -47,10 +47,16 @@ void skinImageView(platform::ImageView& imageView) {
     };
 }
 
-void skinButton(platform::Button& button) {
-    platform::Rect frame = button.frame();
-    frame.origin.y += frame.height() - QV_ConfirmView::kButtonHeight;
-    frame.size.height = QV_ConfirmView::kButtonHeight;
+// A button of the confirmation: 33 points high, its bottom edge, x and
+// width kept.
+platform::Rect confirmButtonFrame(const platform::Rect& frame) {
+    platform::Rect skinned = frame;
+    skinned.origin.y += frame.height() - QV_ConfirmView::kButtonHeight;
+    skinned.size.height = QV_ConfirmView::kButtonHeight;
+    return skinned;
+}
+
+void skinButton(platform::Button& button, const platform::Rect& frame) {
     button.setFrame(frame);
     button.setBackgroundImage(buttonImage(kButtonNormalImage), platform::ControlState::Normal);
     button.setBackgroundImage(buttonImage(kButtonClickImage), platform::ControlState::Highlighted);
@@ -94,19 +100,27 @@ void QV_ConfirmView::show() {
 }
 
 void QV_ConfirmView::willPresentAlertView(platform::AlertView& alert) {
-    if (auto view = alert.presentationView()) applySkin(*view);
+    if (auto view = alert.presentationView())
+        applySkin(*view, [this](const platform::Rect& frame) { return skinnedButtonFrame(frame); });
     // The caller's delegate takes over; the alert holds it weakly again.
     setDelegate(qv_delegate);
     qv_delegate.reset();
 }
 
-void QV_ConfirmView::applySkin(platform::View& alertView) {
+platform::Rect QV_ConfirmView::skinnedButtonFrame(const platform::Rect& frame) const {
+    return confirmButtonFrame(frame);
+}
+
+void QV_ConfirmView::applySkin(platform::View& alertView) { applySkin(alertView, confirmButtonFrame); }
+
+void QV_ConfirmView::applySkin(platform::View& alertView,
+                               const std::function<platform::Rect(const platform::Rect&)>& buttonFrame) {
     const auto parts = alertView.subviews();
     for (const auto& part : parts) {
         if (auto imageView = std::dynamic_pointer_cast<platform::ImageView>(part)) {
             skinImageView(*imageView);
         } else if (auto button = std::dynamic_pointer_cast<platform::Button>(part)) {
-            skinButton(*button);
+            skinButton(*button, buttonFrame(button->frame()));
         } else if (auto label = std::dynamic_pointer_cast<platform::Label>(part)) {
             skinLabel(*label);
         }

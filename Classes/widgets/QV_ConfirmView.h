@@ -2,7 +2,9 @@
 
 #include "AlertView.h"
 #include "AlertViewDelegate.h"
+#include "Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,6 +43,13 @@ public:
     // button images, a 16-point system font and a brown title; labels get
     // black text without shadow. Other views are left as they are.
     static void applySkin(platform::View& alertView);
+    // The same with each button's frame given by `buttonFrame` (from the
+    // frame it had).
+    static void applySkin(platform::View& alertView,
+                          const std::function<platform::Rect(const platform::Rect&)>& buttonFrame);
+    // Where the skin pass puts a button: 33 points high, its bottom edge,
+    // x and width kept.
+    virtual platform::Rect skinnedButtonFrame(const platform::Rect& frame) const;
 
     // The caller's delegate, parked while the alert is being presented.
     std::shared_ptr<platform::AlertViewDelegate> qv_delegate;

@@ -1,5 +1,6 @@
 #include "UIView+QV_HeaderRadius.h"
 
+#include "UIFactory.h"
 #include "View.h"
 
 void UIView_QV_HeaderRadius::radiusWithAngle(platform::View& view, double radius) {
@@ -8,5 +9,5 @@ void UIView_QV_HeaderRadius::radiusWithAngle(platform::View& view, double radius
 }
 
 void UIView_QV_HeaderRadius::headRadiusWithAngle(platform::View& view, double /*radius*/) {
-    radiusWithAngle(view, kHeadViewCornerRadius);
+    radiusWithAngle(view, UIFactory::sharedUIFactory().headViewCornerRadius);
 }

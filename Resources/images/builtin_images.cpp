@@ -11,7 +11,7 @@
 // the caps are plain) and the waiting view's panel.
 #include "Canvas.h"
 #include "Color.h"
-#include "PictureWriter.h"
+#include "PictureGenerator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,12 +95,6 @@ void roomTiles(Canvas& c, Color color) {
         for (double x : {0.16, 0.52}) c.fillRoundedRect(box(x, y, 0.32, 0.32), 0.05 * kSide, color);
 }
 
-struct Picture {
-    const char* name;
-    std::function<void(Canvas&)> draw;
-    Size size = {kSide, kSide};
-};
-
 // Warm paper with faint cross lines every 4 points; tiles without seams.
 void paper(Canvas& c, Size s) {
     c.fillRect(Rect(0, 0, s.width, s.height), Color::fromRgb(0xF6F1E4));
@@ -125,9 +119,9 @@ void panel(Canvas& c, Size s) {
     c.fillRoundedRect(Rect(0, 0, s.width, s.height), 12, Color::rgba(0, 0, 0, 0.72));
 }
 
-std::vector<Picture> pictures() {
+std::vector<pictures::Picture> pictureTable() {
     const Color white = Color::whiteColor();
-    return {
+    std::vector<pictures::Picture> table = {
         {"avatar_normal", [=](Canvas& c) { background(c, rgb(0xC9D1DC)); person(c, white); }},
         {"userhead", [=](Canvas& c) { background(c, rgb(0xD6D6D6)); person(c, rgb(0xF4F4F4)); }},
         {"icon_quvo_transfer",
@@ -149,8 +143,12 @@ std::vector<Picture> pictures() {
         {"com_button1_click", [](Canvas& c) { button(c, {9, 33}, 0xE8B84E, 0xDDA93A, 0xA9771C); }, {9, 33}},
         {"alertView-bg", [](Canvas& c) { panel(c, {200, 200}); }, {200, 200}},
     };
+    // The avatars are kSide square.
+    for (auto& picture : table)
+        if (picture.size.width <= 0) picture.size = {kSide, kSide};
+    return table;
 }
 
 } // namespace
 
-int main(int argc, char** argv) { return writePictures(argc, argv, pictures()); }
+int main(int argc, char** argv) { return pictures::writePictures(argc, argv, pictureTable()); }

@@ -10,7 +10,7 @@
 // header's back arrow.
 #include "Canvas.h"
 #include "Color.h"
-#include "PictureWriter.h"
+#include "PictureGenerator.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,27 +78,21 @@ void backArrow(Canvas& c, Size s) {
     c.strokePath();
 }
 
-struct DialogPicture {
-    const char* name;
-    Size size;
-    std::function<void(Canvas&)> draw;
-};
-
-std::vector<DialogPicture> dialogPictures() {
+std::vector<pictures::Picture> dialogPictures() {
     const Color white = Color::whiteColor();
     const Color pressed = hex(0xE6E6E6);
     return {
-        {"set_list_up", kRowSize, [=](Canvas& c) { listRow(c, white, false); }},
-        {"set_list_up_press", kRowSize, [=](Canvas& c) { listRow(c, pressed, false); }},
-        {"set_list_down", kRowSize, [=](Canvas& c) { listRow(c, white, true); }},
-        {"set_list_down_press", kRowSize, [=](Canvas& c) { listRow(c, pressed, true); }},
-        {"icon_selected", {20, 20}, checkMark},
-        {"button_orange", kRowSize, [](Canvas& c) { orangeButton(c, kRowSize, 0xFF8A00); }},
-        {"button_orange_press", kRowSize, [](Canvas& c) { orangeButton(c, kRowSize, 0xD97400); }},
-        {"title_back", {30, 30}, [](Canvas& c) { backArrow(c, {30, 30}); }},
+        {"set_list_up", [=](Canvas& c) { listRow(c, white, false); }, kRowSize},
+        {"set_list_up_press", [=](Canvas& c) { listRow(c, pressed, false); }, kRowSize},
+        {"set_list_down", [=](Canvas& c) { listRow(c, white, true); }, kRowSize},
+        {"set_list_down_press", [=](Canvas& c) { listRow(c, pressed, true); }, kRowSize},
+        {"icon_selected", checkMark, {20, 20}},
+        {"button_orange", [](Canvas& c) { orangeButton(c, kRowSize, 0xFF8A00); }, kRowSize},
+        {"button_orange_press", [](Canvas& c) { orangeButton(c, kRowSize, 0xD97400); }, kRowSize},
+        {"title_back", [](Canvas& c) { backArrow(c, {30, 30}); }, {30, 30}},
     };
 }
 
 } // namespace
 
-int main(int argc, char** argv) { return writePictures(argc, argv, dialogPictures()); }
+int main(int argc, char** argv) { return pictures::writePictures(argc, argv, dialogPictures()); }

@@ -7,6 +7,7 @@
 #include "QV_ZPTipBlackView.h"
 #include "UIButton+QV_Button.h"
 #include "UIColor+Extend.h"
+#include "UIFactory.h"
 #include "UIView+Frame.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "WidgetViewsTest.h"
@@ -110,7 +111,7 @@ TEST_F(ViewHelpersTest, RadiusClipsWithTheGivenRadiusAndAvatarsAlwaysGetTheShare
     View avatar(Rect(0, 0, 40, 40));
     UIView_QV_HeaderRadius::headRadiusWithAngle(avatar, 20);
     EXPECT_TRUE(avatar.clipsToBounds());
-    EXPECT_EQ(avatar.cornerRadius(), UIView_QV_HeaderRadius::kHeadViewCornerRadius);
+    EXPECT_EQ(avatar.cornerRadius(), UIFactory::sharedUIFactory().headViewCornerRadius);
     EXPECT_EQ(avatar.cornerRadius(), 5);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Shared by the tests of the view helpers and the waiting indicators: the
-// UI fixture with its window as the key window, a temporary app home, and
-// texts in Simplified Chinese from the built constants database.
+// Shared by the widgets' view tests (helpers, waiting indicators, the style
+// factory, grouped cells and placeholders): the UI fixture with its window
+// as the key window, a temporary app home, and texts in Simplified Chinese
+// from the built constants database.
 
 #include "AppHome.h"
 #include "DeviceInfo.h"
