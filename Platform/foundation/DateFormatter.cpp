@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
@@ -143,6 +144,17 @@ std::optional<double> DateFormatter::parsed(std::string_view text, const std::st
                                             const std::string& timeZoneId,
                                             const std::string& localeId) {
     return DateFormatter(pattern, timeZoneId, localeId).parse(text);
+}
+
+std::string DateFormatter::bestPattern(const std::string& skeleton, const std::string& localeId) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string locale = localeId.empty() ? defaultLocaleId() : localeId;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(icu::Locale::createCanonical(locale.c_str()), status));
+    if (U_FAILURE(status) || !generator) return skeleton;
+    icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString::fromUTF8(skeleton), status);
+    if (U_FAILURE(status)) return skeleton;
+    return toUtf8(pattern);
 }
 
 int DateFormatter::secondsFromGmt(double secondsSince1970, const std::string& timeZoneId) {

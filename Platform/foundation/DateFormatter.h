@@ -52,6 +52,11 @@ public:
                                         const std::string& timeZoneId = {},
                                         const std::string& localeId = {});
 
+    // The locale's pattern for a skeleton of fields ("y" -> "y年" in zh_CN,
+    // "Ed" -> "d E" in en_US), as ICU's pattern generator picks it; the
+    // skeleton itself when ICU has none.
+    static std::string bestPattern(const std::string& skeleton, const std::string& localeId = {});
+
     // The zone's offset from UTC at that time, in seconds (28800 for
     // Asia/Shanghai).
     static int secondsFromGmt(double secondsSince1970, const std::string& timeZoneId = {});

@@ -1,6 +1,7 @@
 #include "DatePicker.h"
 
 #include "Clock.h"
+#include "DateFormatter.h"
 #include "PickerView.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kDefaultFirstYear = 1900;
 constexpr int kDefaultLastYear = 2100;
-const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back.
 long daysFromCivil(int y, int m, int d) {
@@ -38,6 +37,9 @@ void civilFromDays(long z, int& y, int& m, int& d) {
     m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     y = static_cast<int>(yoe + era * 400 + (m <= 2));
 }
+
+// Noon UTC of a civil date: what the title formatters (in UTC) write.
+double utcNoon(int y, int m, int d) { return static_cast<double>(daysFromCivil(y, m, d)) * 86400 + 12 * 3600; }
 
 int daysInMonth(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -67,7 +69,39 @@ DatePicker::DatePicker(Rect frame)
     configurePicker();
 }
 
+// Year, month and day in the locale's words, by the patterns its pattern
+// generator gives for the skeletons of each wheel.
+struct DatePicker::Titles {
+    DateFormatter year, month, day;
+    Titles(const std::string& locale, bool withWeekday)
+        : year(DateFormatter::bestPattern("y", locale), "UTC", locale),
+          month(DateFormatter::bestPattern("MMM", locale), "UTC", locale),
+          day(DateFormatter::bestPattern(withWeekday ? "Ed" : "d", locale), "UTC", locale) {}
+};
+
 DatePicker::~DatePicker() = default;
+
+const DatePicker::Titles& DatePicker::titles() {
+    if (!titles_) titles_ = std::make_unique<Titles>(locale_, mode_ == DatePickerMode::DateAndTime);
+    return *titles_;
+}
+
+std::string DatePicker::titleFor(Field field, int row) {
+    Civil c = civil(date_);
+    switch (field) {
+    case Field::Year:
+        return titles().year.format(utcNoon(firstYear() + row, 1, 1));
+    case Field::Month:
+        return row >= 0 && row < 12 ? titles().month.format(utcNoon(2001, row + 1, 1)) : "";
+    case Field::Day:
+        return titles().day.format(utcNoon(c.year, c.month, row + 1));
+    case Field::Hour:
+        return twoDigits(row);
+    case Field::Minute:
+        return twoDigits(row * minuteInterval_);
+    }
+    return {};
+}
 
 std::vector<DatePicker::Field> DatePicker::fields() const {
     switch (mode_) {
@@ -144,19 +178,7 @@ void DatePicker::configurePicker() {
     picker_->delegate().titleForRow = [this](PickerView&, int row, int component) -> std::string {
         auto f = fields();
         if (component < 0 || component >= static_cast<int>(f.size())) return {};
-        switch (f[static_cast<size_t>(component)]) {
-        case Field::Year:
-            return std::to_string(firstYear() + row);
-        case Field::Month:
-            return row >= 0 && row < 12 ? kMonthNames[row] : "";
-        case Field::Day:
-            return std::to_string(row + 1);
-        case Field::Hour:
-            return twoDigits(row);
-        case Field::Minute:
-            return twoDigits(row * minuteInterval_);
-        }
-        return {};
+        return titleFor(f[static_cast<size_t>(component)], row);
     };
     picker_->delegate().didSelectRow = [this](PickerView&, int, int) { wheelChanged(); };
     picker_->reloadAllComponents();
@@ -226,6 +248,13 @@ void DatePicker::wheelChanged() {
 
 void DatePicker::setMode(DatePickerMode mode) {
     mode_ = mode;
+    titles_.reset();
+    syncWheels();
+}
+
+void DatePicker::setLocale(std::string localeId) {
+    locale_ = std::move(localeId);
+    titles_.reset();
     syncWheels();
 }
 

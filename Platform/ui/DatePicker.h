@@ -19,7 +19,10 @@ enum class DatePickerMode { Time, Date, DateAndTime };
 // setDate() sends nothing. Dates are kept within the minimum and maximum
 // when set; a choice past them goes back to the nearest allowed date.
 // The wheels show the date in the time zone of timeZoneOffset (seconds east
-// of UTC; the system's offset at creation by default).
+// of UTC; the system's offset at creation by default), with the year, month
+// and day in the words of a locale (ICU): "2023 Nov 14" in en_US, "2023年
+// 11月 14日" in zh_CN; in DateAndTime mode the day wheel names the weekday
+// too ("14 Tue", "14日周二").
 class DatePicker : public Control {
 public:
     enum class Field { Year, Month, Day, Hour, Minute };
@@ -42,6 +45,10 @@ public:
     void setMinuteInterval(int minutes);
     int timeZoneOffset() const { return timeZoneOffset_; }
     void setTimeZoneOffset(int secondsEastOfUtc);
+    // The ICU locale id of the wheels' words ("zh_CN", "en_US"); empty
+    // (the default) is the device's, DateFormatter's default locale.
+    const std::string& locale() const { return locale_; }
+    void setLocale(std::string localeId);
 
     // The wheels, left to right, and the picker showing them (a subview
     // once the date picker is in a view tree).
@@ -59,6 +66,11 @@ private:
     struct Civil {
         int year, month, day, hour, minute, second;
     };
+    // The formatters of the wheels' titles, made on first use for the
+    // locale and mode.
+    struct Titles;
+    const Titles& titles();
+    std::string titleFor(Field field, int row);
     Civil civil(double date) const;
     double dateFrom(const Civil& c) const;
     double clamped(double date) const;
@@ -76,6 +88,8 @@ private:
     std::optional<double> maximum_;
     int minuteInterval_ = 1;
     int timeZoneOffset_ = 0;
+    std::string locale_;
+    std::unique_ptr<Titles> titles_;
 };
 
 } // namespace platform

@@ -8,7 +8,9 @@
 // size), the system accounts, the points robot and the room placeholder),
 // and the pictures of the pop-up widgets: the confirm view's paper pattern
 // and button backgrounds (normal and pressed; the views stretch them, so
-// the caps are plain) and the waiting view's panel.
+// the caps are plain) and the waiting view's panel; the drop-down menu's
+// arrow ("down") and row separator ("line", stretched along the row), the
+// pop-up editor's close cross and the date panel's back arrow.
 #include "Canvas.h"
 #include "Color.h"
 #include "PictureGenerator.h"
@@ -95,6 +97,16 @@ void roomTiles(Canvas& c, Color color) {
         for (double x : {0.16, 0.52}) c.fillRoundedRect(box(x, y, 0.32, 0.32), 0.05 * kSide, color);
 }
 
+// An open line through the points.
+void polyline(Canvas& c, const std::vector<Point>& points, Color color, double width) {
+    c.beginPath();
+    c.moveTo(points.front());
+    for (size_t i = 1; i < points.size(); ++i) c.lineTo(points[i]);
+    c.setStrokeColor(color);
+    c.setLineWidth(width);
+    c.strokePath();
+}
+
 // Warm paper with faint cross lines every 4 points; tiles without seams.
 void paper(Canvas& c, Size s) {
     c.fillRect(Rect(0, 0, s.width, s.height), Color::fromRgb(0xF6F1E4));
@@ -142,6 +154,14 @@ std::vector<pictures::Picture> pictureTable() {
         {"com_button1_normal", [](Canvas& c) { button(c, {9, 33}, 0xFFD978, 0xF7C34A, 0xC8922A); }, {9, 33}},
         {"com_button1_click", [](Canvas& c) { button(c, {9, 33}, 0xE8B84E, 0xDDA93A, 0xA9771C); }, {9, 33}},
         {"alertView-bg", [](Canvas& c) { panel(c, {200, 200}); }, {200, 200}},
+        {"down", [](Canvas& c) { polyline(c, {{1, 1}, {7, 7}, {13, 1}}, rgb(0x999999), 1.5); }, {14, 8}},
+        {"line", [](Canvas& c) { c.fillRect(Rect(0, 0, 1, 1), rgb(0xE5E5E5)); }, {1, 1}},
+        {"QV_CloseBtn",
+         [](Canvas& c) {
+             polyline(c, {{8, 8}, {20, 20}}, rgb(0x8C9AB8), 2);
+             polyline(c, {{20, 8}, {8, 20}}, rgb(0x8C9AB8), 2);
+         },
+         {28, 28}},
     };
     // The avatars are kSide square.
     for (auto& picture : table)

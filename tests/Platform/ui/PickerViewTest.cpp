@@ -161,6 +161,32 @@ TEST_F(DatePickerTest, DaysFollowTheMonthAndTheRangeHoldsTheDate) {
     EXPECT_EQ(picker->date(), kStart);
 }
 
+TEST_F(DatePickerTest, WheelsNameMonthsAndWeekdaysInTheirLocale) {
+    struct Case {
+        const char* locale;
+        DatePickerMode mode;
+        const char* wheels;
+    };
+    const std::vector<Case> cases = {
+        {"en_US", DatePickerMode::Date, "2023 Nov 14"},
+        {"zh_CN", DatePickerMode::Date, "2023年 11月 14日"},
+        {"en_US", DatePickerMode::DateAndTime, "2023 Nov 14 Tue 22 13"},
+        {"zh_CN", DatePickerMode::DateAndTime, "2023年 11月 14日周二 22 13"},
+        {"zh_TW", DatePickerMode::DateAndTime, "2023年 11月 14 週二 22 13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + (c.mode == DatePickerMode::Date ? " date" : " date and time"));
+        picker->setLocale(c.locale);
+        picker->setMode(c.mode);
+        picker->setDate(kStart);
+        EXPECT_EQ(picker->pickerView()->visibleText(), c.wheels);
+    }
+    // The weekdays follow the day chosen.
+    driver->layout();
+    turn(DatePicker::Field::Day, 2);
+    EXPECT_EQ(picker->pickerView()->titleForRow(15, picker->componentForField(DatePicker::Field::Day)), "16 週四");
+}
+
 TEST_F(DatePickerTest, TimeModeShowsHoursAndMinutesInItsTimeZone) {
     picker->setMode(DatePickerMode::Time);
     picker->setTimeZoneOffset(8 * 3600);
