@@ -386,6 +386,24 @@ std::shared_ptr<Button> UIFactory::QV_create_QVCheckButtonWithRect1(const Rect& 
                            std::move(action));
 }
 
+std::shared_ptr<Button> UIFactory::makeRadioButton(const Rect& frame, const std::string& normalImage,
+                                                   const std::string& selectedImage,
+                                                   platform::Control::Action action) {
+    return withFactoryBackgrounds(std::make_shared<Button>(Rect(frame.x(), frame.y(), 25, 25)),
+                                  {{factoryImage(normalImage), ControlState::Normal},
+                                   {factoryImage(selectedImage), ControlState::Selected}},
+                                  std::move(action));
+}
+
+std::shared_ptr<ZPLabel> UIFactory::makeRadioCaption(const Rect& frame, const std::string& text, Color textColor) {
+    auto caption = std::make_shared<ZPLabel>(Rect(frame.x() + 30, frame.y(), frame.width() - 30, frame.height()));
+    caption->setBackgroundColor(Color::clearColor());
+    caption->setText(text);
+    caption->setTextColor(textColor);
+    caption->setFont(Font::systemFont(16));
+    return caption;
+}
+
 std::shared_ptr<Button> UIFactory::QV_create_QVTopButton(const std::optional<std::string>& title,
                                                          platform::Control::Action action) {
     return QV_create_QVButtonWithRectTitleTitleFontTitleColorNormalHighlightSelectorTarget(

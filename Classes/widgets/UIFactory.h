@@ -6,6 +6,9 @@
 #include "Geometry.h"
 #include "Image.h"
 #include "TextField.h"
+#include "View.h"
+#include "ZPLabel.h"
+#include "ZPSelector.h"
 
 #include <cstdint>
 #include <memory>
@@ -182,6 +185,42 @@ public:
                                                                              platform::Control::Action action);
     static std::shared_ptr<platform::Button> QV_create_QVCheckButtonWithRect1(const platform::Rect& frame,
                                                                               platform::Control::Action action);
+    // Radio buttons with a caption: a 25 x 25 button at the frame's origin
+    // with the two backgrounds, and beside it (x + 30, width - 30, full
+    // height) a touchable caption in system 16 points; both are added to
+    // `thisView`, and a tap on either sends `method` to `target` (held
+    // weakly). Returns the button. The short form uses "com_radiobox_normal"
+    // and "com_radiobox_select".
+    template <class Target, class Owner>
+    static std::shared_ptr<platform::Button>
+    QV_create_QVRadioButtonWithRectNormalImageSelectedImageLabelTextTextColorSelectorTargetThisView(
+        const platform::Rect& frame, const std::string& normalImage, const std::string& selectedImage,
+        const std::string& labelText, platform::Color textColor, void (Owner::*method)(),
+        const std::shared_ptr<Target>& target, platform::View& thisView) {
+        std::weak_ptr<Owner> weak = std::shared_ptr<Owner>(target);
+        auto button = makeRadioButton(frame, normalImage, selectedImage, [weak, method](platform::Control&) {
+            if (auto receiver = weak.lock()) ((*receiver).*method)();
+        });
+        thisView.addSubview(button);
+        auto caption = makeRadioCaption(frame, labelText, textColor);
+        caption->setDidTouch(ZPSelector<ZPLabel>(target, method));
+        thisView.addSubview(caption);
+        return button;
+    }
+    template <class Target, class Owner>
+    static std::shared_ptr<platform::Button> QV_create_QVRadioButtonWithRectLabelTextTextColorSelectorTargetThisView(
+        const platform::Rect& frame, const std::string& labelText, platform::Color textColor,
+        void (Owner::*method)(), const std::shared_ptr<Target>& target, platform::View& thisView) {
+        return QV_create_QVRadioButtonWithRectNormalImageSelectedImageLabelTextTextColorSelectorTargetThisView(
+            frame, "com_radiobox_normal", "com_radiobox_select", labelText, textColor, method, target, thisView);
+    }
+    // The two halves of a radio button (above).
+    static std::shared_ptr<platform::Button> makeRadioButton(const platform::Rect& frame,
+                                                             const std::string& normalImage,
+                                                             const std::string& selectedImage,
+                                                             platform::Control::Action action);
+    static std::shared_ptr<ZPLabel> makeRadioCaption(const platform::Rect& frame, const std::string& text,
+                                                     platform::Color textColor);
     // The header button: (5, 5, 70, 30), system 13 title on "enter".
     static std::shared_ptr<platform::Button> QV_create_QVTopButton(const std::optional<std::string>& title,
                                                                    platform::Control::Action action);

@@ -3,7 +3,8 @@
 //   zpchat_style_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the check boxes of the style
-// factory (a square box and a round one, each empty and ticked), the
+// factory (a square box and a round one, each empty and ticked; the radio
+// box, empty and chosen), the
 // header button's background "enter" (stretched where it is used) and the
 // empty grid's picture "no_data_for_the_time_being" (an empty tray under a
 // blank sheet).
@@ -59,6 +60,13 @@ void roundBox(Canvas& c, bool ticked) {
     c.fillEllipse(Rect(2, 2, 18, 18), Color::whiteColor());
 }
 
+// A radio box: a grey ring, with a red dot inside when chosen.
+void radioBox(Canvas& c, bool chosen) {
+    c.fillEllipse(Rect(1, 1, 23, 23), styleRgb(0xC4C8CF));
+    c.fillEllipse(Rect(2.5, 2.5, 20, 20), Color::whiteColor());
+    if (chosen) c.fillEllipse(Rect(7, 7, 11, 11), styleRgb(0xEF3C34));
+}
+
 // A light rounded button face with a thin rim.
 void headerButton(Canvas& c, Size s) {
     const Rect face(0.5, 0.5, s.width - 1, s.height - 1);
@@ -93,6 +101,8 @@ std::vector<pictures::Picture> styleTable() {
         {"com_checkbox1_select", [](Canvas& c) { squareBox(c, true); }, kBoxSize},
         {"select_none", [](Canvas& c) { roundBox(c, false); }, kBoxSize},
         {"select_default", [](Canvas& c) { roundBox(c, true); }, kBoxSize},
+        {"com_radiobox_normal", [](Canvas& c) { radioBox(c, false); }, {25, 25}},
+        {"com_radiobox_select", [](Canvas& c) { radioBox(c, true); }, {25, 25}},
         {"enter", [](Canvas& c) { headerButton(c, {70, 30}); }, {70, 30}},
         {"no_data_for_the_time_being", [](Canvas& c) { emptyTray(c, {56, 108}); }, {56, 108}},
     };

@@ -307,3 +307,34 @@ TEST_F(StyleFactoryTest, LengthLimitCutsInUtf16Units) {
 }
 
 } // namespace
+
+namespace {
+
+struct RadioOwner {
+    int chosen = 0;
+    void choose() { ++chosen; }
+};
+
+} // namespace
+
+// The button and its caption sit side by side, and a tap on either sends
+// the one method to the owner (the caption from the main run loop).
+TEST_F(StyleFactoryTest, RadioButtonAndItsCaptionBothSendTheOwnersMethod) {
+    auto owner = std::make_shared<RadioOwner>();
+    auto parent = add(std::make_shared<platform::View>(platform::Rect(0, 100, 300, 40)));
+    auto button = UIFactory::QV_create_QVRadioButtonWithRectLabelTextTextColorSelectorTargetThisView(
+        platform::Rect(10, 5, 200, 25), "男", Color::blackColor(), &RadioOwner::choose, owner, *parent);
+    ASSERT_EQ(parent->subviews().size(), 2u);
+    auto caption = std::dynamic_pointer_cast<ZPLabel>(parent->subviews()[1]);
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(button->frame(), platform::Rect(10, 5, 25, 25));
+    EXPECT_EQ(caption->frame(), platform::Rect(40, 5, 170, 25));
+    EXPECT_EQ(caption->text(), "男");
+    EXPECT_TRUE(button->backgroundImage(platform::ControlState::Selected));
+
+    EXPECT_TRUE(driver->tap(button));
+    EXPECT_EQ(owner->chosen, 1);
+    EXPECT_TRUE(driver->tap(caption));
+    advance(0.1);
+    EXPECT_EQ(owner->chosen, 2);
+}
