@@ -9,10 +9,13 @@
 #include "QV_AlertView.h"
 #include "QV_ConfirmView.h"
 #include "QV_SkinManage.h"
+#include "RunLoop.h"
+#include "Screen.h"
 #include "UIControl+QV_Custom.h"
 #include "UserDefaults.h"
 #include "Utf16.h"
 #include "View.h"
+#include "ViewController.h"
 
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
@@ -385,6 +388,22 @@ std::shared_ptr<Button> UIFactory::QV_create_QVCheckButtonWithRect1(const Rect& 
                             {factoryImage("select_default"), ControlState::Selected}},
                            std::move(action));
 }
+
+void UIFactory::onGotoBack(const std::shared_ptr<platform::ViewController>& controller) {
+    if (!controller) return;
+    auto view = controller->view();
+    const Rect gone(platform::Screen::bounds().width(), 0, view->frame().width(), view->frame().height());
+    std::weak_ptr<platform::ViewController> weak = controller;
+    platform::View::animate(
+        0.2, 0, platform::AnimationOptions{}, [view, gone] { view->setFrame(gone); },
+        [weak](bool) {
+            platform::RunLoop::main().postAfter(0.5, [weak] {
+                if (auto screen = weak.lock()) doQuit(*screen);
+            });
+        });
+}
+
+void UIFactory::doQuit(platform::ViewController& controller) { controller.view()->removeFromSuperview(); }
 
 std::shared_ptr<Button> UIFactory::makeRadioButton(const Rect& frame, const std::string& normalImage,
                                                    const std::string& selectedImage,

@@ -10,6 +10,10 @@
 #include "ZPLabel.h"
 #include "ZPSelector.h"
 
+namespace platform {
+class ViewController;
+}
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -214,6 +218,11 @@ public:
         return QV_create_QVRadioButtonWithRectNormalImageSelectedImageLabelTextTextColorSelectorTargetThisView(
             frame, "com_radiobox_normal", "com_radiobox_select", labelText, textColor, method, target, thisView);
     }
+    // A screen leaving to the right: its view slides to x = screen width
+    // in 0.2 s (ease in and out), and 0.5 s after that doQuit() takes it off
+    // its superview. The controller is held weakly meanwhile.
+    static void onGotoBack(const std::shared_ptr<platform::ViewController>& controller);
+    static void doQuit(platform::ViewController& controller);
     // The two halves of a radio button (above).
     static std::shared_ptr<platform::Button> makeRadioButton(const platform::Rect& frame,
                                                              const std::string& normalImage,

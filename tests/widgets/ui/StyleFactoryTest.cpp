@@ -6,8 +6,10 @@
 #include "Button.h"
 #include "PresentationList.h"
 #include "QV_AlertView.h"
+#include "Screen.h"
 #include "UIFactory.h"
 #include "UserDefaults.h"
+#include "ViewController.h"
 #include "WidgetViewsTest.h"
 
 #include <gtest/gtest.h>
@@ -337,4 +339,20 @@ TEST_F(StyleFactoryTest, RadioButtonAndItsCaptionBothSendTheOwnersMethod) {
     EXPECT_TRUE(driver->tap(caption));
     advance(0.1);
     EXPECT_EQ(owner->chosen, 2);
+}
+
+// A screen sent back slides out to the right in 0.2 s and leaves its
+// superview half a second after that.
+TEST_F(StyleFactoryTest, GoingBackSlidesTheScreenOutThenTakesItsViewAway) {
+    auto screen = std::make_shared<platform::ViewController>();
+    auto view = add(screen->view());
+    view->setFrame(platform::Rect(0, 0, 200, 300));
+    UIFactory::onGotoBack(screen);
+    EXPECT_EQ(view->frame(), platform::Rect(platform::Screen::bounds().width(), 0, 200, 300));
+    advance(0.21);
+    EXPECT_TRUE(view->superview());
+    advance(0.45);
+    EXPECT_TRUE(view->superview());
+    advance(0.1);
+    EXPECT_FALSE(view->superview());
 }
