@@ -2,10 +2,11 @@
 
 #include "Button.h"
 #include "ImageView.h"
-#include "QV_SkinManage.h"
 #include "Screen.h"
 #include "ScrollView.h"
 #include "TextField.h"
+#include "UIControl+QV_Custom.h"
+#include "UIFactory.h"
 #include "ZPLabel.h"
 
 namespace {
@@ -39,20 +40,12 @@ void QV_ZPCommonInput_QVVC::viewDidLoad() {
     name->setFont(platform::Font::systemFont(16));
     row->addSubview(name);
 
-    button =
-        std::make_shared<platform::Button>(platform::Rect(10, row->frame().maxY() + 30, width - 20, kButtonHeight));
-    button->setTitle(btnTitle);
-    button->setTitleColor(platform::Color::whiteColor());
-    button->titleLabel()->setFont(platform::Font::systemFont(15));
-    if (auto image = QV_SkinManage::sharedInstance().themeTintImage(QV_SkinManage::kNavBarBackground)) {
-        auto stretched = image->stretchable(platform::EdgeInsets{10, 10, 10, 10});
-        button->setBackgroundImage(stretched, platform::ControlState::Normal);
-        button->setBackgroundImage(stretched, platform::ControlState::Highlighted);
-    }
     std::weak_ptr<ViewController> weak = weak_from_this();
-    button->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    button = UIFactory::QV_create_QVCommonButton(btnTitle, [weak](platform::Control&) {
         if (auto self = weak.lock()) static_cast<QV_ZPCommonInput_QVVC&>(*self).onSearch();
     });
+    button->setFrame(platform::Rect(10, row->frame().maxY() + 30, width - 20, kButtonHeight));
+    UIControl_QV_Custom::setCustom_acceptEventInterval(*button, kSearchTapInterval);
     qv_tableBody->addSubview(button);
 }
 

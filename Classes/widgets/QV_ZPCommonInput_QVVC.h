@@ -30,6 +30,8 @@ class QV_ZPCommonInput_QVVC : public TGBaseViewController {
 public:
     static constexpr double kRowHeight = 44;
     static constexpr double kButtonHeight = 44;
+    // Taps on the button closer than this are dropped.
+    static constexpr double kSearchTapInterval = 0.25;
 
     QV_ZPCommonInput_QVVC();
     ~QV_ZPCommonInput_QVVC() override;

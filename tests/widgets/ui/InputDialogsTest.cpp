@@ -161,6 +161,9 @@ TEST_F(InputDialogsTest, InputScreenClosesAndThenTellsItsDelegate) {
         ASSERT_TRUE(screen->name->isFirstResponder());
         ASSERT_TRUE(driver->typeText("开发"));
         ASSERT_TRUE(driver->tap(screen->button));
+        // A second tap at once is dropped (the button's 0.25 s interval).
+        advance(0.1);
+        driver->tap(screen->button);
         EXPECT_EQ(owner->searched, withDelegate ? std::vector<std::string>{"开发"} : std::vector<std::string>{});
         EXPECT_FALSE(screen->name->isFirstResponder());
         advance(platform::ViewController::kTransitionDuration);
