@@ -175,6 +175,17 @@ void DatePicker::configurePicker() {
         }
         return 0;
     };
+    // With the weekday beside the day ("14 Tue"), that wheel takes two
+    // shares of the width, so its titles fit; the others one each.
+    picker_->delegate().widthForComponent = [this](PickerView& picker, int component) {
+        const auto f = fields();
+        const bool weekday = mode_ == DatePickerMode::DateAndTime;
+        double shares = 0;
+        for (Field field : f) shares += weekday && field == Field::Day ? 2 : 1;
+        if (component < 0 || component >= static_cast<int>(f.size()) || shares <= 0) return 0.0;
+        const double share = weekday && f[static_cast<size_t>(component)] == Field::Day ? 2 : 1;
+        return picker.bounds().width() * share / shares;
+    };
     picker_->delegate().titleForRow = [this](PickerView&, int row, int component) -> std::string {
         auto f = fields();
         if (component < 0 || component >= static_cast<int>(f.size())) return {};

@@ -1,5 +1,6 @@
 #include "DatePicker.h"
 #include "PickerView.h"
+#include "TextLayout.h"
 #include "UiTest.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,13 @@ TEST_F(DatePickerTest, WheelsNameMonthsAndWeekdaysInTheirLocale) {
         picker->setMode(c.mode);
         picker->setDate(kStart);
         EXPECT_EQ(picker->pickerView()->visibleText(), c.wheels);
+        // The chosen day, weekday and all, fits its wheel.
+        driver->layout();
+        auto wheels = picker->pickerView();
+        const int day = picker->componentForField(DatePicker::Field::Day);
+        const std::string title = wheels->titleForRow(wheels->selectedRowInComponent(day), day);
+        EXPECT_LE(platform::TextLayout::measure(title, wheels->font(), 0).width, wheels->componentRect(day).width())
+            << title;
     }
     // The weekdays follow the day chosen.
     driver->layout();
