@@ -20,12 +20,6 @@ namespace {
 
 bool tallStatusBar() { return platform::Screen::statusBarHeight() > 20; }
 
-// The header bars' colour: the theme colour, white for the default skin.
-platform::Color headerColor() {
-    const QV_SkinManage& skin = QV_SkinManage::sharedInstance();
-    return skin.themeIndex() != 0 ? skin.themeColor() : platform::Color::whiteColor();
-}
-
 } // namespace
 
 int32_t TGBaseViewController::standardHeaderHeight() { return tallStatusBar() ? kHeaderHeightTall : kHeaderHeight; }
@@ -79,15 +73,15 @@ void TGBaseViewController::createHeaderView() {
     const platform::Rect bar(0, 0, width, qv_heightHeader);
     qv_tableHeader = std::make_shared<platform::View>(bar);
     auto background = std::make_shared<platform::ImageView>(bar);
-    background->setBackgroundColor(headerColor());
+    background->setBackgroundColor(UIFactory::sharedUIFactory().navigatorBgColor());
     background->setUserInteractionEnabled(true);
     qv_tableHeader->addSubview(background);
 
     qv_headerTitle = std::make_shared<ZPLabel>(platform::Rect(60, tallStatusBar() ? 56 : 32, width - 120, 20));
     qv_headerTitle->setBackgroundColor(platform::Color::clearColor());
     qv_headerTitle->setTextAlignment(platform::TextAlignment::Center);
-    qv_headerTitle->setTextColor(titleColor());
-    qv_headerTitle->setFont(platform::Font::named(kTitleFontName, kTitleFontSize));
+    qv_headerTitle->setTextColor(UIFactory::sharedUIFactory().navigatorTitleColor);
+    qv_headerTitle->setFont(UIFactory::sharedUIFactory().navigatorTitleFont());
     qv_headerTitle->setText(title());
     qv_tableHeader->addSubview(qv_headerTitle);
 

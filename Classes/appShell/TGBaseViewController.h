@@ -32,9 +32,6 @@ public:
     static constexpr int32_t kFooterHeight = 59;
     static constexpr int kBackButtonTag = 2357;
     static constexpr const char* kBackImage = "title_back";
-    static constexpr double kTitleFontSize = 18;
-    static constexpr const char* kTitleFontName = "PingFangSC-Medium";
-    static platform::Color titleColor() { return platform::Color::rgba(51 / 255.0, 51 / 255.0, 51 / 255.0); }
     // 88 with a status bar taller than 20 points, else 64.
     static int32_t standardHeaderHeight();
     // Resigns the key window's first responder (the keyboard goes away).
