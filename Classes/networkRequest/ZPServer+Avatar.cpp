@@ -18,6 +18,7 @@
 #include "QV_VersionManageTool.h"
 #include "QV_ZPLocation.h"
 #include "QV_ZPUserObject.h"
+#include "UIImage+QV_Addtions.h"
 #include "Url.h"
 #include "WorkerPool.h"
 #include "ZPImageLoader.h"
@@ -319,8 +320,8 @@ ZPServer::AvatarImage ZPServer::roomHeadImage(const std::string& roomJid, const 
 }
 
 ZPServer::AvatarImage ZPServer::combineImages(const std::vector<AvatarImage>& images) {
-    const std::vector<Photo::GroupIconItem> items(images.begin(), images.end());
-    return Photo::groupIconWith(items, platform::Color::rgba(221 / 255.0, 222 / 255.0, 224 / 255.0));
+    const std::vector<UIImage_QV_Addtions::GroupIconItem> items(images.begin(), images.end());
+    return UIImage_QV_Addtions::groupIconWith(items, platform::Color::rgba(221 / 255.0, 222 / 255.0, 224 / 255.0));
 }
 
 void ZPServer::saveGroupHeadImage(const AvatarImage& image, const std::string& roomJid) {

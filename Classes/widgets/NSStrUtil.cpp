@@ -92,12 +92,14 @@ int64_t parseSeconds(std::string_view text) {
 
 // ---- null and blank ------------------------------------------------------------
 
-bool NSStrUtil::isEmptyOrNull(const nlohmann::json& object) {
-    if (object.is_null()) return true;
-    if (!object.is_string()) return false;
+bool NSStrUtil::notEmptyOrNull(const nlohmann::json& object) {
+    if (object.is_null()) return false;
+    if (!object.is_string()) return true;
     const std::string trimmed = trimString(object.get_ref<const std::string&>());
-    return trimmed.empty() || trimmed == "null" || trimmed == "(null)";
+    return !(trimmed.empty() || trimmed == "null" || trimmed == "(null)");
 }
+
+bool NSStrUtil::isEmptyOrNull(const nlohmann::json& object) { return !notEmptyOrNull(object); }
 
 std::string NSStrUtil::trimString(const std::string& text) {
     const std::string valid = platform::sanitizedUtf8(text);
@@ -185,7 +187,25 @@ bool NSStrUtil::isPasswordStrNumberAndCharacter(const std::string& text) {
 bool NSStrUtil::isUrl(const std::string& text) {
     static constexpr const char* kPattern =
         R"(\bhttps?://[a-zA-Z0-9\-.]+(?::(\d+))?(?:(?:/[a-zA-Z0-9\-._?,'+\&%$=~*!():@\\]*)+)?)";
-    return matchesWhole(kPattern, text.starts_with("www.") ? "http://" + text : text);
+    const bool prefixed = text.starts_with("www.") && platform::utf16Length(text) >= 5;
+    return matchesWhole(kPattern, prefixed ? "http://" + text : text);
+}
+
+bool NSStrUtil::isMobileNumber(const std::string& text) {
+    static constexpr const char* kPatterns[] = {
+        R"(^1(3[0-9]|5[0-35-9]|8[0125-9])\d{8}$)",
+        R"(^1(34[0-8]|(3[5-9]|5[017-9]|8[278])\d)\d{7}$)",
+        R"(^1(3[0-2]|5[256]|8[56])\d{8}$)",
+        R"(^1((33|53|8[09])[0-9]|349)\d{7}$)",
+    };
+    return std::any_of(std::begin(kPatterns), std::end(kPatterns),
+                       [&](const char* pattern) { return matchesWhole(pattern, text); });
+}
+
+// ---- markup ----------------------------------------------------------------------
+
+std::string NSStrUtil::makeNode(const std::optional<std::string>& text) {
+    return "<node>" + text.value_or("(null)") + "</node>";
 }
 
 // ---- measuring -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@
 class NSStrUtil {
 public:
     // ---- null and blank ----------------------------------------------------
-    // True for null, and for a text that is empty after trimming white space
-    // and line breaks or reads "null" or "(null)"; false for numbers and
-    // anything else.
+    // False for null; true for numbers (and booleans); for a text, false
+    // when it is empty after trimming white space and line breaks or reads
+    // "null" or "(null)", true otherwise; true for anything else.
+    static bool notEmptyOrNull(const nlohmann::json& object);
+    // The negation of notEmptyOrNull().
     static bool isEmptyOrNull(const nlohmann::json& object);
     // The text without white space and line breaks (Unicode's) at both ends.
     static std::string trimString(const std::string& text);
@@ -51,9 +54,17 @@ public:
     // 6 to 20 ASCII letters and digits, neither all digits nor all letters.
     static bool isPasswordStrNumberAndCharacter(const std::string& text);
     // A web address: http or https, a host of letters, digits, "-" and ".",
-    // an optional port and path; a text starting with "www." is read with
-    // "http://" in front.
+    // an optional port and path; a text of five UTF-16 units or more
+    // starting with "www." is read with "http://" in front ("www." alone is
+    // no address).
     static bool isUrl(const std::string& text);
+    // A mainland mobile number: 11 digits in one of the operators' number
+    // ranges (four patterns, any one matching the whole text).
+    static bool isMobileNumber(const std::string& text);
+
+    // ---- markup ----------------------------------------------------------------
+    // The text as "<node>text</node>"; no text is written "(null)".
+    static std::string makeNode(const std::optional<std::string>& text);
 
     // ---- measuring (points) --------------------------------------------------
     // The bounding size of the text in the font, wrapped at the width of

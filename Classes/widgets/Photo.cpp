@@ -6,7 +6,6 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "PropertyList.h"
-#include "QV_SkinManage.h"
 #include "Screen.h"
 
 #include <nlohmann/json.hpp>
@@ -320,44 +319,4 @@ ImageRef Photo::scaleImage(const ImageRef& image, float scale) {
     if (!usable(image)) return nullptr;
     const Size size{image->size().width * scale, image->size().height * scale};
     return scaleToSize(image, size);
-}
-
-// ---- group pictures ---------------------------------------------------------------------
-
-std::vector<Rect> Photo::groupIconCells(size_t count) {
-    std::vector<Rect> cells;
-    if (count < 2 || count > 9) return cells;
-    // Whole-point cells: 2 x 88 with gaps of 8, 3 x 60 with gaps of 5.
-    const size_t columns = count <= 4 ? 2 : 3;
-    const double gap = columns == 2 ? 8 : 5;
-    const double side = (kGroupIconSide - gap * static_cast<double>(columns + 1)) / static_cast<double>(columns);
-    const size_t rows = (count + columns - 1) / columns;
-    const auto span = [&](size_t n) { return side * static_cast<double>(n) + gap * static_cast<double>(n - 1); };
-    const double top = std::floor((kGroupIconSide - span(rows)) / 2);
-    size_t placed = 0;
-    for (size_t row = 0; row < rows; ++row) {
-        const size_t inRow = row == 0 ? count - (rows - 1) * columns : columns;
-        const double left = std::floor((kGroupIconSide - span(inRow)) / 2);
-        const double y = top + static_cast<double>(row) * (side + gap);
-        for (size_t i = 0; i < inRow && placed < count; ++i, ++placed)
-            cells.emplace_back(left + static_cast<double>(i) * (side + gap), y, side, side);
-    }
-    return cells;
-}
-
-ImageRef Photo::groupIconWith(const std::vector<GroupIconItem>& items, Color bgColor) {
-    const size_t count = std::min<size_t>(items.size(), 9);
-    const auto cells = groupIconCells(count);
-    const Size size{kGroupIconSide, kGroupIconSide};
-    return Image::fromDrawing(size, 1.0, [&](Canvas& canvas) {
-        canvas.fillRect(Rect(platform::Point{}, size), bgColor);
-        for (size_t i = 0; i < cells.size(); ++i) {
-            ImageRef picture;
-            if (const auto* image = std::get_if<ImageRef>(&items[i]))
-                picture = *image;
-            else
-                picture = QV_SkinManage::imageNamed(std::get<std::string>(items[i]));
-            if (usable(picture)) canvas.drawImage(*picture, cells[i], platform::ImageContentMode::AspectFill);
-        }
-    });
 }

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace platform {
@@ -101,21 +100,6 @@ public:
     static platform::ImageRef scaleToSize(const platform::ImageRef& image, platform::Size size);
     // The image stretched to its size times the factor at device scale.
     static platform::ImageRef scaleImage(const platform::ImageRef& image, float scale);
-
-    // ---- group pictures ---------------------------------------------------------
-    // One picture of a group picture: an image, or the name of one of the
-    // app's images (QV_SkinManage::imageNamed()).
-    using GroupIconItem = std::variant<platform::ImageRef, std::string>;
-    // A 200 x 200 picture (scale 1) filled with the colour, with the pictures
-    // drawn, each filling its square, into the cells of groupIconCells() for
-    // their count (the first nine); a null picture or an unknown name leaves
-    // its cell empty. With fewer than two pictures only the background.
-    static platform::ImageRef groupIconWith(const std::vector<GroupIconItem>& items, platform::Color bgColor);
-    // The cells for `count` pictures (two to nine; none otherwise), in
-    // drawing order: two columns up to four pictures, three from five, the
-    // rows centred, the first row holding what does not fill a whole row.
-    static std::vector<platform::Rect> groupIconCells(size_t count);
-    static constexpr double kGroupIconSide = 200;
 
     // ---- view snapshots (Photo+UI.cpp) ------------------------------------------
     // screenshotWithRect() of the view's bounds.

@@ -83,10 +83,16 @@ TEST_F(RoomAvatarTest, ThumbnailsInMemoryComposeAtOnceAndAreSaved) {
     EXPECT_EQ(composed->pixelWidth(), 200);
     EXPECT_EQ(composed->pixelHeight(), 200);
     EXPECT_EQ(composed->pixel(2, 2), platform::Color::fromRgb(0xDDDEE0));
-    // Three pictures: one centred on top, two below, in the order they came.
-    EXPECT_EQ(composed->pixel(100, 52), platform::Color::fromRgb(0xFF0000));
-    EXPECT_EQ(composed->pixel(52, 148), platform::Color::fromRgb(0x00FF00));
-    EXPECT_EQ(composed->pixel(148, 148), platform::Color::fromRgb(0x0000FF));
+    // Three pictures in 70 x 70 cells: one centred on top at (65, 20), two
+    // below at (20, 110) and (110, 110), in the order they came.
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{65, 20}, {134, 89}})
+        EXPECT_EQ(composed->pixel(x, y), platform::Color::fromRgb(0xFF0000));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{20, 110}, {89, 179}})
+        EXPECT_EQ(composed->pixel(x, y), platform::Color::fromRgb(0x00FF00));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{110, 110}, {179, 179}})
+        EXPECT_EQ(composed->pixel(x, y), platform::Color::fromRgb(0x0000FF));
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{64, 50}, {135, 50}, {100, 100}, {100, 180}})
+        EXPECT_EQ(composed->pixel(x, y), platform::Color::fromRgb(0xDDDEE0));
 
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0]->roomJid, kRoomJid);
@@ -116,10 +122,18 @@ TEST_F(RoomAvatarTest, ALaterCompositionIsAnnouncedAndFailuresBecomeStandIns) {
     ASSERT_TRUE(composed);
     const auto standIn = builtIn("userhead");
     ASSERT_TRUE(standIn);
-    const auto standInCentre = standIn->pixel(standIn->pixelWidth() / 2, standIn->pixelHeight() / 2);
+    // The stand-in as it looks stretched into a 70 x 70 cell on the grey.
+    const auto cell = platform::Image::fromDrawing({70, 70}, 1.0, [&](platform::Canvas& canvas) {
+        canvas.fillRect(platform::Rect(0, 0, 70, 70), platform::Color::fromRgb(0xDDDEE0));
+        canvas.drawImage(*standIn, platform::Rect(0, 0, 70, 70));
+    });
+    // In the order the loads ended: the blue one on top at (65, 20), the
+    // stand-ins below at (20, 110) and (110, 110).
     EXPECT_EQ(composed->pixel(100, 52), platform::Color::fromRgb(0x0000FF));
-    EXPECT_EQ(composed->pixel(52, 148), standInCentre);
-    EXPECT_EQ(composed->pixel(148, 148), standInCentre);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{5, 5}, {32, 38}, {64, 64}}) {
+        EXPECT_EQ(composed->pixel(20 + x, 110 + y), cell->pixel(x, y));
+        EXPECT_EQ(composed->pixel(110 + x, 110 + y), cell->pixel(x, y));
+    }
     EXPECT_TRUE(platform::FileSystem::exists(roomFile()));
     // A completion that comes again changes nothing.
     loader->finish(1, solid(0x00FF00), false);
@@ -167,53 +181,38 @@ TEST_F(RoomAvatarTest, SavingAgainReplacesTheRoomPicture) {
     EXPECT_GT(centre.blue, 0.9);
 }
 
-TEST(GroupIconTest, CellsForEachCount) {
+TEST(RoomPictureTest, MemberPicturesInTheGroupCellsOnTheRoomGrey) {
+    const auto grey = platform::Color::fromRgb(0xDDDEE0);
+    const std::vector<uint32_t> colours = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
     struct Case {
         size_t count;
-        std::vector<size_t> rows; // pictures per row, top to bottom
+        std::vector<platform::Point> corners; // of the 70 x 70 cells, in order
     };
-    const std::vector<Case> cases = {{2, {2}},       {3, {1, 2}},    {4, {2, 2}},    {5, {2, 3}},
-                                     {6, {3, 3}},    {7, {1, 3, 3}}, {8, {2, 3, 3}}, {9, {3, 3, 3}}};
+    const std::vector<Case> cases = {
+        {1, {}},
+        {2, {{20, 65}, {110, 65}}},
+        {4, {{20, 20}, {110, 20}, {20, 110}, {110, 110}}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        const auto cells = Photo::groupIconCells(c.count);
-        ASSERT_EQ(cells.size(), c.count);
-        size_t at = 0;
-        for (const size_t inRow : c.rows) {
-            for (size_t i = 0; i < inRow; ++i, ++at) {
-                EXPECT_EQ(cells[at].y(), cells[at - i].y());
-                EXPECT_EQ(cells[at].width(), cells[at].height());
-                EXPECT_TRUE(platform::Rect(0, 0, 200, 200).contains(cells[at]));
-            }
-            // Each row is centred.
-            const auto& first = cells[at - inRow];
-            const auto& last = cells[at - 1];
-            EXPECT_NEAR(first.minX(), 200 - last.maxX(), 1.0);
+        std::vector<ZPServer::AvatarImage> pictures;
+        for (size_t i = 0; i < c.count; ++i)
+            pictures.push_back(platform::Image::solidColor(platform::Color::fromRgb(colours[i]), {30, 50}, 1.0));
+        const auto composed = ZPServer::combineImages(pictures);
+        ASSERT_TRUE(composed);
+        ASSERT_EQ(composed->pixelWidth(), 200);
+        ASSERT_EQ(composed->pixelHeight(), 200);
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {199, 199}, {100, 100}, {100, 10}})
+            EXPECT_EQ(composed->pixel(x, y), grey) << x << "," << y;
+        for (size_t i = 0; i < c.corners.size(); ++i) {
+            const int x = static_cast<int>(c.corners[i].x), y = static_cast<int>(c.corners[i].y);
+            const auto colour = platform::Color::fromRgb(colours[i]);
+            EXPECT_EQ(composed->pixel(x, y), colour) << i;
+            EXPECT_EQ(composed->pixel(x + 69, y + 69), colour) << i;
+            EXPECT_EQ(composed->pixel(x - 1, y), grey) << i;
+            EXPECT_EQ(composed->pixel(x + 70, y + 69), grey) << i;
         }
-        for (size_t i = 0; i < cells.size(); ++i)
-            for (size_t j = i + 1; j < cells.size(); ++j) EXPECT_FALSE(cells[i].intersects(cells[j]));
     }
-    EXPECT_TRUE(Photo::groupIconCells(1).empty());
-    EXPECT_TRUE(Photo::groupIconCells(10).empty());
-}
-
-TEST(GroupIconTest, PicturesAndNamesOnTheBackground) {
-    const auto grey = platform::Color::fromRgb(0x808080);
-    const auto one = Photo::groupIconWith({platform::Image::solidColor(platform::Color::redColor(), {10, 10})}, grey);
-    ASSERT_TRUE(one);
-    EXPECT_EQ(one->pixel(100, 100), grey); // one picture: only the background
-
-    const auto two = Photo::groupIconWith(
-        {platform::Image::solidColor(platform::Color::redColor(), {30, 10}), std::string("no such picture")}, grey);
-    ASSERT_TRUE(two);
-    const auto cells = Photo::groupIconCells(2);
-    EXPECT_EQ(two->pixel(static_cast<int>(cells[0].midX()), static_cast<int>(cells[0].midY())),
-              platform::Color::redColor());
-    // The wide picture fills its square: no background at the cell's top.
-    EXPECT_EQ(two->pixel(static_cast<int>(cells[0].midX()), static_cast<int>(cells[0].minY()) + 1),
-              platform::Color::redColor());
-    EXPECT_EQ(two->pixel(static_cast<int>(cells[1].midX()), static_cast<int>(cells[1].midY())), grey);
-    EXPECT_EQ(two->pixel(100, 2), grey);
 }
 
 // ---- downloaded media --------------------------------------------------------------------

@@ -39,11 +39,13 @@ TEST(NSStrUtilTest, NullAndBlankTexts) {
         {"(null)", true, true},         {"<null>", true, false},   {" ", false, true},
         {" \n\t", false, true},         {" null ", false, true},   {"\u3000", false, true},
         {"a", false, false},            {"NULL", false, false},    {0, false, false},
-        {json::array(), false, false},
+        {json::array(), false, false},  {" (null) ", false, true}, {"\n\r\n", false, true},
+        {0.0, false, false},            {false, false, false},     {json::object(), false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NSStrUtil::isBlankString(c.value), c.blank) << c.value.dump();
         EXPECT_EQ(NSStrUtil::isEmptyOrNull(c.value), c.emptyOrNull) << c.value.dump();
+        EXPECT_EQ(NSStrUtil::notEmptyOrNull(c.value), !c.emptyOrNull) << c.value.dump();
     }
     for (const std::string text : {"", "(null)", "null", "<null>"}) EXPECT_TRUE(NSStrUtil::isNull(text)) << text;
     for (const std::string text : {" ", "NULL", "nil", "x"}) EXPECT_FALSE(NSStrUtil::isNull(text)) << text;
@@ -60,6 +62,22 @@ TEST(NSStrUtilTest, PhoneNumbers) {
                  {"12812345678", false},  {"1381234567", false},     {"138123456789", false},
                  {"1381234567a", false},  {"+8613812345678", false}, {"13812345678\n", false},
                  {"", false},             {"１3812345678", false}});
+}
+
+TEST(NSStrUtilTest, MobileNumbers) {
+    expectTable("isMobileNumber", NSStrUtil::isMobileNumber,
+                {{"13812345678", true},   {"13012345678", true},    {"13400000000", true},
+                 {"15012345678", true},   {"15312345678", true},    {"18212345678", true},
+                 {"18912345678", true},   {"15412345678", false},   {"18412345678", false},
+                 {"17012345678", false},  {"12812345678", false},   {"1381234567", false},
+                 {"138123456789", false}, {" 13812345678", false},  {"13812345678\n", false},
+                 {"23812345678", false},  {"", false}});
+}
+
+TEST(NSStrUtilTest, Nodes) {
+    EXPECT_EQ(NSStrUtil::makeNode("abc"), "<node>abc</node>");
+    EXPECT_EQ(NSStrUtil::makeNode(""), "<node></node>");
+    EXPECT_EQ(NSStrUtil::makeNode(std::nullopt), "<node>(null)</node>");
 }
 
 TEST(NSStrUtilTest, IdentityCardNumbers) {

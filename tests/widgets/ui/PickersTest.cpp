@@ -9,6 +9,7 @@
 #include "ScrollView.h"
 #include "TableViewCell.h"
 #include "WidgetScreensTest.h"
+#include "ZPLabel.h"
 
 #include <gtest/gtest.h>
 
