@@ -1,6 +1,7 @@
 #include "ScrollView.h"
 
 #include "LoadMoreControl.h"
+#include "PinchGestureRecognizer.h"
 #include "RefreshControl.h"
 
 #include <algorithm>
@@ -186,6 +187,8 @@ void ScrollView::touchesBegan(const std::vector<Touch>& touches) {
     dragging_ = false;
     horizontalTracking_ = false;
     movedTooFar_ = wasMoving;
+    passedTo_.reset();
+    firstTouch_ = t;
     touchStart_ = lastTouch_ = t.locationInWindow;
     lastTouchTime_ = t.timestamp;
     velocity_ = {};
@@ -194,7 +197,8 @@ void ScrollView::touchesBegan(const std::vector<Touch>& touches) {
 
 void ScrollView::touchesMoved(const std::vector<Touch>& touches) {
     if (!tracking_ || touches.empty()) {
-        if (!tracking_) View::touchesMoved(touches);
+        if (auto outer = passedTo_.lock()) outer->touchesMoved(touches);
+        else if (!tracking_) View::touchesMoved(touches);
         return;
     }
     const Touch& t = touches.front();
@@ -226,7 +230,17 @@ void ScrollView::touchesMoved(const std::vector<Touch>& touches) {
             touchAbandoned();
         }
         const bool h = canScrollHorizontally(), v = canScrollVertically();
-        if (!(h && std::fabs(d.x) > kDragSlop) && !(v && std::fabs(d.y) > kDragSlop)) return;
+        const bool ours = (h && std::fabs(d.x) > kDragSlop) || (v && std::fabs(d.y) > kDragSlop);
+        // Not a drag of ours: an enclosing scroll view takes the sequence
+        // over from where it began.
+        if (ScrollView* outer = enclosingScrollView(); outer && (!ours || passesDragToPager(*outer, d))) {
+            tracking_ = false;
+            passedTo_ = outer->weak_from_this();
+            outer->touchesBegan({firstTouch_});
+            outer->touchesMoved(touches);
+            return;
+        }
+        if (!ours) return;
         dragging_ = true;
         // The content follows from where the finger left the slop.
         auto slop = [](double delta) { return delta > kDragSlop ? kDragSlop : delta < -kDragSlop ? -kDragSlop : delta; };
@@ -245,7 +259,9 @@ void ScrollView::touchesMoved(const std::vector<Touch>& touches) {
 
 void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
     if (!tracking_) {
-        View::touchesEnded(touches);
+        if (auto outer = passedTo_.lock()) outer->touchesEnded(touches);
+        else View::touchesEnded(touches);
+        passedTo_.reset();
         return;
     }
     tracking_ = false;
@@ -320,7 +336,9 @@ void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
 
 void ScrollView::touchesCancelled(const std::vector<Touch>& touches) {
     if (!tracking_) {
-        View::touchesCancelled(touches);
+        if (auto outer = passedTo_.lock()) outer->touchesCancelled(touches);
+        else View::touchesCancelled(touches);
+        passedTo_.reset();
         return;
     }
     const bool wasDragging = dragging_;
@@ -338,6 +356,23 @@ void ScrollView::touchesCancelled(const std::vector<Touch>& touches) {
         if (clampOffset(contentOffset()) != contentOffset()) startDeceleration();
         else hideIndicatorsLater();
     }
+}
+
+bool ScrollView::passesDragToPager(const ScrollView& outer, Point d) const {
+    if (!outer.isPagingEnabled()) return false;
+    // Pushing against the edge the content already stands at, along the
+    // drag's main axis (or an axis this view does not scroll).
+    constexpr double kEdgeTolerance = 0.5;
+    const Point o = contentOffset(), lo = minimumContentOffset(), hi = maximumContentOffset();
+    if (std::fabs(d.x) >= std::fabs(d.y))
+        return !canScrollHorizontally() || (d.x < 0 ? o.x >= hi.x - kEdgeTolerance : o.x <= lo.x + kEdgeTolerance);
+    return !canScrollVertically() || (d.y < 0 ? o.y >= hi.y - kEdgeTolerance : o.y <= lo.y + kEdgeTolerance);
+}
+
+ScrollView* ScrollView::enclosingScrollView() const {
+    for (auto v = superview(); v; v = v->superview())
+        if (auto* outer = dynamic_cast<ScrollView*>(v.get()); outer && outer->isScrollEnabled()) return outer;
+    return nullptr;
 }
 
 // ---- deceleration
@@ -487,20 +522,92 @@ void ScrollView::layoutSubviews() {
 
 // ---- zooming
 
+void ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) {
+    scrollDelegate_ = std::move(delegate);
+    updatePinchRecognizer();
+}
+
+void ScrollView::setMinimumZoomScale(double s) {
+    minimumZoomScale_ = s;
+    updatePinchRecognizer();
+}
+
+void ScrollView::setMaximumZoomScale(double s) {
+    maximumZoomScale_ = s;
+    updatePinchRecognizer();
+}
+
+void ScrollView::applyZoomScale(View& view, double scale) {
+    const Size base = view.bounds().size;
+    zoomScale_ = scale;
+    view.setTransform(AffineTransform::scaling(scale, scale));
+    view.setCenter({base.width * scale / 2, base.height * scale / 2});
+    setContentSize({base.width * scale, base.height * scale});
+}
+
 void ScrollView::setZoomScale(double scale, bool animated) {
     (void)animated;
     auto d = delegate();
     auto view = d ? d->viewForZooming(*this) : nullptr;
     if (!view) return;
     scale = std::clamp(scale, minimumZoomScale_, std::max(minimumZoomScale_, maximumZoomScale_));
-    const Size base = view->bounds().size;
+    const bool wasZooming = zooming_;
     zooming_ = true;
-    zoomScale_ = scale;
-    view->setTransform(AffineTransform::scaling(scale, scale));
-    view->setCenter({base.width * scale / 2, base.height * scale / 2});
-    setContentSize({base.width * scale, base.height * scale});
-    zooming_ = false;
+    applyZoomScale(*view, scale);
+    zooming_ = wasZooming;
     d->scrollViewDidZoom(*this);
+}
+
+// The recogniser acts through the view it is attached to, so a sequence
+// that outlives the scroll view reaches nothing. (A recogniser attached
+// inside a constructor has no view yet: set the zoom limits afterwards.)
+void ScrollView::updatePinchRecognizer() {
+    const bool wanted = !scrollDelegate_.expired() && maximumZoomScale_ > minimumZoomScale_;
+    if (wanted == static_cast<bool>(pinch_)) return;
+    if (!wanted) {
+        removeGestureRecognizer(pinch_);
+        pinch_.reset();
+        return;
+    }
+    pinch_ = std::make_shared<PinchGestureRecognizer>();
+    pinch_->shouldBegin = [](GestureRecognizer& r) {
+        auto* self = dynamic_cast<ScrollView*>(r.view());
+        auto d = self ? self->delegate() : nullptr;
+        return d && d->viewForZooming(*self) != nullptr;
+    };
+    pinch_->addTarget([](GestureRecognizer& r) {
+        if (auto* self = dynamic_cast<ScrollView*>(r.view())) self->pinchChanged(static_cast<PinchGestureRecognizer&>(r));
+    });
+    addGestureRecognizer(pinch_);
+}
+
+void ScrollView::pinchChanged(PinchGestureRecognizer& pinch) {
+    auto d = delegate();
+    auto view = d ? d->viewForZooming(*this) : nullptr;
+    const auto state = pinch.state();
+    if (state == GestureRecognizer::State::Began) {
+        if (!view) return;
+        stopScrolling();
+        zooming_ = true;
+        pinchStartScale_ = zoomScale_;
+        pinchAnchor_ = view->convertPointFrom(pinch.locationInView(this), this);
+        d->scrollViewWillBeginZooming(*this, *view);
+    }
+    if (!zooming_) return;
+    if (state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed) {
+        if (!view) return;
+        const double scale = std::clamp(pinchStartScale_ * pinch.scale(), minimumZoomScale_,
+                                        std::max(minimumZoomScale_, maximumZoomScale_));
+        // Where the fingers are on screen, and so where the anchor goes.
+        const Point fingers = pinch.locationInView(this) - contentOffset();
+        applyZoomScale(*view, scale);
+        d->scrollViewDidZoom(*this);
+        setOffsetInternal(clampOffset(view->convertPointTo(pinchAnchor_, this) - fingers));
+        return;
+    }
+    // Ended or cancelled.
+    zooming_ = false;
+    if (view) d->scrollViewDidEndZooming(*this, *view, zoomScale_);
 }
 
 // ---- refresh controls

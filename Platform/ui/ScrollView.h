@@ -10,6 +10,7 @@
 namespace platform {
 
 class ScrollView;
+class PinchGestureRecognizer;
 class RefreshControlBase;
 class RefreshControl;
 class LoadMoreControl;
@@ -27,7 +28,11 @@ public:
     virtual void scrollViewDidEndScrollingAnimation(ScrollView&) {}
     // The subview that zooming scales, or null for no zooming.
     virtual std::shared_ptr<View> viewForZooming(ScrollView&) { return nullptr; }
+    // After every change of the zoom scale.
     virtual void scrollViewDidZoom(ScrollView&) {}
+    // A pinch starts zooming `view`, and ends at `scale`.
+    virtual void scrollViewWillBeginZooming(ScrollView&, View& /*view*/) {}
+    virtual void scrollViewDidEndZooming(ScrollView&, View& /*view*/, double /*scale*/) {}
 };
 
 // A view whose content is larger than itself: the content offset is the
@@ -36,7 +41,10 @@ public:
 // itself, or come up from subviews that do not handle them); when it lifts
 // with some speed the content decelerates on run-loop timers and, past an
 // edge, springs back inside the content. Paging snaps to whole pages of the
-// view's size when dragging ends.
+// view's size when dragging ends. A drag this view cannot follow goes on to
+// the nearest enclosing scroll view, and inside a paging one so does a drag
+// that pushes against the edge the content stands at (a zoomed page of a
+// photo pager). Two fingers zoom (see zooming below).
 class ScrollView : public View {
 public:
     // How far a finger moves before the touch becomes a drag.
@@ -110,14 +118,21 @@ public:
     // size follows the scaled view.
     void setZoomScale(double scale, bool animated = false);
     double minimumZoomScale() const { return minimumZoomScale_; }
-    void setMinimumZoomScale(double s) { minimumZoomScale_ = s; }
+    void setMinimumZoomScale(double s);
     double maximumZoomScale() const { return maximumZoomScale_; }
-    void setMaximumZoomScale(double s) { maximumZoomScale_ = s; }
+    void setMaximumZoomScale(double s);
+    // While a pinch zooms (and inside setZoomScale).
     bool isZooming() const { return zooming_; }
+    // The pinch the scroll view puts on itself while it has a delegate and
+    // the maximum zoom scale is above the minimum (null otherwise). A pinch
+    // begins only when the delegate gives a view for zooming; it scales
+    // that view within the limits, keeping the content point between the
+    // fingers under them, and tells the delegate as it begins and ends.
+    std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer() const { return pinch_; }
 
     // ---- delegate (held weakly)
     std::shared_ptr<ScrollViewDelegate> delegate() const { return scrollDelegate_.lock(); }
-    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate) { scrollDelegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate);
 
     // ---- pull-down refresh and pull-up load-more
     void setRefreshHeader(std::shared_ptr<RefreshControl> header);
@@ -167,6 +182,16 @@ private:
     void hideIndicatorsLater();
     void refreshControlsInsetChanged();
     void placeIndicators();
+    // Scales the zoom view and sizes the content for it, without telling
+    // the delegate.
+    void applyZoomScale(View& view, double scale);
+    void updatePinchRecognizer();
+    void pinchChanged(PinchGestureRecognizer& pinch);
+    // The enclosing scroll view a drag this one cannot take goes to.
+    ScrollView* enclosingScrollView() const;
+    // Whether a drag by `d` that this view could follow goes to the
+    // enclosing pager instead: it pushes against an edge the content is at.
+    bool passesDragToPager(const ScrollView& outer, Point d) const;
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -190,6 +215,9 @@ private:
     Point lastTouch_;
     double lastTouchTime_ = 0;
     Point velocity_;         // points per second, in offset terms
+    Touch firstTouch_;       // as it went down
+    // The enclosing scroll view this touch sequence was handed to.
+    std::weak_ptr<View> passedTo_;
 
     bool decelerating_ = false;
     double lastStepTime_ = 0;
@@ -209,6 +237,9 @@ private:
     double minimumZoomScale_ = 1;
     double maximumZoomScale_ = 1;
     bool zooming_ = false;
+    std::shared_ptr<PinchGestureRecognizer> pinch_;
+    double pinchStartScale_ = 1;
+    Point pinchAnchor_; // the content point under the fingers, in the zoom view
 
     std::weak_ptr<ScrollViewDelegate> scrollDelegate_;
     std::shared_ptr<RefreshControl> refreshHeader_;

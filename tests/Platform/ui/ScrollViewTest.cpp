@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,14 @@ public:
     void scrollViewDidEndDecelerating(ScrollView&) override { events.push_back("didEndDecelerating"); }
     void scrollViewDidEndScrollingAnimation(ScrollView&) override { events.push_back("didEndScrollingAnimation"); }
     std::shared_ptr<View> viewForZooming(ScrollView&) override { return zoomView; }
-    void scrollViewDidZoom(ScrollView&) override { events.push_back("didZoom"); }
+    void scrollViewDidZoom(ScrollView& s) override {
+        events.push_back("didZoom");
+        zoomingSeen.push_back(s.isZooming());
+    }
+    void scrollViewWillBeginZooming(ScrollView&, View&) override { events.push_back("willBeginZooming"); }
+    void scrollViewDidEndZooming(ScrollView&, View&, double scale) override { endScales.push_back(scale); }
+    std::vector<bool> zoomingSeen;
+    std::vector<double> endScales;
 };
 
 class ScrollViewTest : public UiTest {
@@ -160,6 +168,90 @@ TEST_F(ScrollViewTest, ZoomScalesTheZoomViewWithinLimits) {
         EXPECT_EQ(scroll->contentSize(), Size(300 * c.got, 400 * c.got));
     }
     EXPECT_EQ(recorder->events.back(), "didZoom");
+}
+
+TEST_F(ScrollViewTest, APinchZoomsAboutTheFingersWithinLimits) {
+    recorder->zoomView = content;
+    content->setFrame(Rect(0, 0, 300, 400));
+    scroll->setContentSize({300, 400});
+    // Without room between the limits there is no pinch.
+    EXPECT_EQ(scroll->pinchGestureRecognizer(), nullptr);
+    driver->pinch({200, 300}, 100, 200);
+    EXPECT_EQ(scroll->zoomScale(), 1);
+
+    scroll->setMaximumZoomScale(3);
+    ASSERT_NE(scroll->pinchGestureRecognizer(), nullptr);
+    struct Case {
+        double from, to; // finger distances
+        double scale;
+        Point offset;
+    };
+    // The fingers stay at (200, 200) of the scroll view: the content point
+    // under them stays there, as far as the offset range allows.
+    const Case cases[] = {{100, 200, 2, {200, 200}}, {100, 500, 3, {400, 400}}, {200, 20, 1, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        recorder->events.clear();
+        recorder->zoomingSeen.clear();
+        driver->pinch({200, 300}, c.from, c.to);
+        EXPECT_NEAR(scroll->zoomScale(), c.scale, 1e-9);
+        EXPECT_NEAR(scroll->contentOffset().x, c.offset.x, 1e-6);
+        EXPECT_NEAR(scroll->contentOffset().y, c.offset.y, 1e-6);
+        EXPECT_NEAR(content->frame().width(), 300 * c.scale, 1e-6);
+        EXPECT_NEAR(scroll->contentSize().height, 400 * c.scale, 1e-6);
+        ASSERT_FALSE(recorder->events.empty());
+        EXPECT_EQ(recorder->events.front(), "willBeginZooming");
+        EXPECT_EQ(std::count(recorder->zoomingSeen.begin(), recorder->zoomingSeen.end(), false), 0);
+        ASSERT_FALSE(recorder->endScales.empty());
+        EXPECT_NEAR(recorder->endScales.back(), c.scale, 1e-9);
+        EXPECT_FALSE(scroll->isZooming());
+    }
+    EXPECT_EQ(recorder->endScales.size(), 3u);
+
+    // No view to zoom: the pinch does not begin.
+    recorder->zoomView = nullptr;
+    driver->pinch({200, 300}, 100, 200);
+    EXPECT_EQ(recorder->endScales.size(), 3u);
+    // Equal limits take the recogniser away.
+    scroll->setMaximumZoomScale(1);
+    EXPECT_EQ(scroll->pinchGestureRecognizer(), nullptr);
+}
+
+TEST_F(ScrollViewTest, ADragTheInnerViewCannotTakeMovesTheEnclosingOne) {
+    scroll->setContentSize({900, 400});
+    scroll->setPagingEnabled(true);
+    auto inner = std::make_shared<ScrollView>(Rect(300, 0, 300, 400));
+    inner->setContentSize({300, 1000});
+    scroll->addSubview(inner);
+    scroll->setContentOffset({300, 0});
+    // Along the inner view's own axis it scrolls itself.
+    driver->drag({150, 400}, {150, 200}, 20);
+    advance(2);
+    EXPECT_GT(inner->contentOffset().y, 0);
+    EXPECT_EQ(scroll->contentOffset().x, 300);
+
+    struct Step {
+        const char* name;
+        Size innerContent;
+        double innerX; // the inner view's place in the pager
+        double from, to;
+        double innerOffset, pagerOffset; // after the drag
+    };
+    const Step steps[] = {
+        {"across a view that fits: the pager turns", {300, 1000}, 300, 250, 50, 0, 600},
+        {"a wide view scrolls itself", {600, 400}, 600, 250, 50, 300, 600},
+        {"and back", {600, 400}, 600, 50, 250, 0, 600},
+        {"pushed against its edge: the pager turns", {600, 400}, 600, 50, 250, 0, 300},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        inner->setContentSize(step.innerContent);
+        inner->setFrame(Rect(step.innerX, 0, 300, 400));
+        driver->drag({step.from, 300}, {step.to, 300}, 20);
+        advance(1);
+        EXPECT_EQ(inner->contentOffset().x, step.innerOffset);
+        EXPECT_EQ(scroll->contentOffset().x, step.pagerOffset);
+    }
 }
 
 } // namespace
