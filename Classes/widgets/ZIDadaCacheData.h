@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class ResultSet;
+class TableSchema;
+} // namespace platform
+
+// One row of the image loader's record table "ZIDadaCacheData" (in the
+// signed-in user's cache database, see ZIDadaRequestCache): a cached text,
+// or the file that holds a cached image, under the key it was stored with.
+class ZIDadaCacheData {
+public:
+    // cacheType values.
+    static constexpr int32_t kTypeText = 0;
+    static constexpr int32_t kTypeFile = 1;
+
+    // A new record: no data, no key, stamped with the current wall time
+    // (platform::wallNow(), whole seconds). Main thread.
+    ZIDadaCacheData();
+    // The same stamped with the given time (for any thread).
+    explicit ZIDadaCacheData(int64_t timestampSeconds);
+
+    // 0 a text record, 1 a file record.
+    int32_t cacheType = kTypeText;
+    // A text record: the text itself; a file record: the full path of the
+    // image file.
+    std::string cacheData;
+    // The key (the URL string the caller passed); the table's primary key.
+    std::string cacheUrl;
+    // Creation time, whole seconds since 1970 as decimal text.
+    std::string timestamp;
+
+    // The timestamp as a number; 0 for text that is none.
+    int64_t timestampSeconds() const;
+    // Sets the timestamp from seconds since 1970 (the fraction dropped).
+    void setTimestampSeconds(double seconds);
+
+    // The table's name, key and version, and its columns.
+    static const char* getTableName() { return "ZIDadaCacheData"; }
+    static const char* getPrimaryKey() { return "cacheUrl"; }
+    static int64_t getTableVersion() { return 9; }
+    static const platform::TableSchema& schema();
+
+    // Reads a row of a "SELECT *" of the table.
+    static ZIDadaCacheData fromRs(const platform::ResultSet& rs);
+};

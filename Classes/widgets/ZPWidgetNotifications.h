@@ -1,0 +1,16 @@
+#pragma once
+
+// The notifications the shared widgets post. Each comment names the object
+// the notification carries and its user-info keys; observers match the texts
+// exactly, spelling included.
+namespace zpwidgets {
+
+// A download of the small image loader (ZIDadaImageDownloaderOperation) has
+// started, once per attempt. object: std::string (the image's URL); user
+// info: none.
+inline constexpr const char* kImageDownloadStartNotification = "ZIDadaImageDownloadStartNotification";
+// That attempt has ended: finished, failed, refused or cancelled. object:
+// std::string (the image's URL); user info: none.
+inline constexpr const char* kImageDownloadStopNotification = "ZIDadaImageDownloadStopNotification";
+
+} // namespace zpwidgets
