@@ -139,6 +139,11 @@ QV_RoundCornerCell::Path QV_RoundCornerCell::strokePathWithCellType(uint64_t typ
     }
 }
 
+QV_RoundCornerCell::Path QV_RoundCornerCell::roundedCardPath(const Rect& rect, double radius, bool roundTop,
+                                                             bool roundBottom) {
+    return cardOutline(rect, radius, roundTop, roundBottom);
+}
+
 void QV_RoundCornerCell::addPath(platform::Canvas& canvas, const Path& path) {
     for (const auto& step : path) {
         switch (step.kind) {

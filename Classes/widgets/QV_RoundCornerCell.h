@@ -99,6 +99,10 @@ public:
     static Path strokePathWithCellType(uint64_t type, double width, double height);
     // Adds a path to the canvas's current path.
     static void addPath(platform::Canvas& canvas, const Path& path);
+    // A closed rectangle with its top corners, its bottom corners, both or
+    // neither rounded at the radius: the card outline the shapes above are
+    // made of, for other card views.
+    static Path roundedCardPath(const platform::Rect& rect, double radius, bool roundTop, bool roundBottom);
 
     // The card's fill instead of the cell's background.
     void setBackgroundColor(std::optional<platform::Color> color);

@@ -2,6 +2,7 @@
 // and the on-screen log panel.
 
 #include "Button.h"
+#include "Label.h"
 #include "LayerAnimation.h"
 #include "PixelProbe.h"
 #include "QVProgress.h"
