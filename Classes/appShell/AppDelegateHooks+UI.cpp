@@ -1,6 +1,7 @@
 #include "AppDelegateHooks.h"
 
 #include "AlertController.h"
+#include "QV_ZPProgressIndicator.h"
 #include "Toast.h"
 #include "ZPMyTools.h"
 
@@ -21,5 +22,15 @@ void installDesktopAppDelegateHooks() {
     };
     hooks.presentBlockingAlert = [](const std::string& title, const std::string& message) {
         platform::AlertController::make(title, message)->show();
+    };
+    // The shared progress indicator (the profile fetch, the XMPP reconnect).
+    hooks.setProgressIndicatorVisible = [](bool visible) {
+        if (visible)
+            QV_ZPProgressIndicator::sharedInstance()->start();
+        else
+            QV_ZPProgressIndicator::sharedInstance()->stop();
+    };
+    hooks.showProgressIndicatorWithText = [](const std::string& text) {
+        QV_ZPProgressIndicator::sharedInstance()->start(text);
     };
 }

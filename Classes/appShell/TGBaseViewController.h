@@ -1,17 +1,25 @@
 #pragma once
 
+#include "BarButtonItem.h"
 #include "Color.h"
+#include "InterfaceOrientation.h"
+#include "NotificationCenter.h"
 #include "ViewController.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
 class Button;
+class Font;
+class GestureRecognizer;
+class ScreenEdgePanGestureRecognizer;
 class ScrollView;
 class View;
 } // namespace platform
+class QV_ZPProgressIndicator;
 class ZPLabel;
 
 // The base of the app's ordinary screens: a header bar with the centred
@@ -21,39 +29,89 @@ class ZPLabel;
 //
 // A subclass sets qv_isGotoBack, the title, qv_heightFooter (most screens
 // 0), where needed qv_heightHeader and qv_isNotCreateqv_tableBody, then
-// calls createHeadAndFoot() once and fills qv_tableBody. actionQuit() is
-// the common way out. Main thread only.
+// calls createHeadAndFoot() once and fills qv_tableBody. It observes
+// notifications with qv_addObserver, so that leaving drops them all.
+// actionQuit() is the common way out; a subclass that holds timers,
+// observers of its own or players overrides it, releases them and calls
+// the base. Portrait only. Main thread only.
 class TGBaseViewController : public platform::ViewController {
 public:
-    // Header heights, by whether the status bar is taller than 20 points.
+    // Bar heights, by whether the status bar is taller than 20 points.
     static constexpr int32_t kHeaderHeightTall = 88;
     static constexpr int32_t kHeaderHeight = 64;
     static constexpr int32_t kFooterHeightTall = 93;
     static constexpr int32_t kFooterHeight = 59;
+    // The footer of a screen made through the nib initialiser.
+    static constexpr int32_t kNibFooterHeight = 49;
+    // The standard header's back button.
     static constexpr int kBackButtonTag = 2357;
     static constexpr const char* kBackImage = "title_back";
+    // The coloured header's back button.
+    static constexpr const char* kColoredBackImage = "icon_back";
+    // The footer's middle and right buttons.
+    static constexpr const char* kFooterMidImage = "singing_button_normal";
+    static constexpr const char* kFooterMidPressedImage = "singing_button_press";
+    static constexpr const char* kFooterRightImage = "nearby_button_normal";
+    static constexpr const char* kFooterRightPressedImage = "nearby_button_press";
+    // Where onGotoHome moves the view.
+    static constexpr double kHomeOffsetX = 260;
+    // The slides of resetViewFrame and onGotoHome.
+    static constexpr double kSlideDuration = 0.3;
+
     // 88 with a status bar taller than 20 points, else 64.
     static int32_t standardHeaderHeight();
+    // 93 with a status bar taller than 20 points, else 59.
+    static int32_t standardFooterHeight();
     // Resigns the key window's first responder (the keyboard goes away).
     static void endEditingInKeyWindow();
 
-    // Header and footer heights by the status bar; ends editing in the key
-    // window.
+    // init: header and footer heights by the status bar; ends editing in the
+    // key window.
     TGBaseViewController();
+    // initWithNibName:bundle: the header height by the status bar, the
+    // footer 49 points; editing is left alone. There are no nib files here:
+    // the names are only kept.
+    TGBaseViewController(std::string nibName, std::string nibBundle);
+    static std::shared_ptr<TGBaseViewController> initWithNibName(std::string nibName, std::string nibBundle);
     ~TGBaseViewController() override;
 
-    // ---- set before createHeadAndFoot(); 0 or less: no bar
-    int32_t qv_heightHeader = 0;
-    int32_t qv_heightFooter = 0;
-    // The header gets the back button, which runs actionQuit().
+    const std::string& nibName() const { return nibName_; }
+    const std::string& nibBundle() const { return nibBundle_; }
+
+    // ---- fields
+    // The app's shared progress indicator, taken when the view loads.
+    std::shared_ptr<QV_ZPProgressIndicator> wait;
+    // The header gets the back button, which runs actionQuit(); the footer
+    // then gets no buttons.
     bool qv_isGotoBack = false;
+    // A flag for subclasses; the base does not act on it.
+    bool qv_isFreeOnClose = true;
+    // createHeadAndFoot() makes no body.
     bool qv_isNotCreateqv_tableBody = false;
+    // Set before createHeadAndFoot(); 0 or less: no bar.
+    int32_t qv_heightFooter = 0;
+    int32_t qv_heightHeader = 0;
+
+    // Items whose custom views sit in the header: the left one at
+    // (7, status bar + 7, 65, 30), the right one 72 points from the view's
+    // right edge at the same height. An item set before the header exists
+    // is placed when it is built; a replaced item's view leaves the header.
+    const platform::BarButtonItemRef& leftBarButtonItem() const { return leftBarButtonItem_; }
+    const platform::BarButtonItemRef& rightBarButtonItem() const { return rightBarButtonItem_; }
+    void setLeftBarButtonItem(platform::BarButtonItemRef item);
+    void setRightBarButtonItem(platform::BarButtonItemRef item);
 
     // ---- built by createHeadAndFoot()
     std::shared_ptr<platform::View> qv_tableHeader;
     std::shared_ptr<platform::View> qv_tableFooter;
     std::shared_ptr<platform::ScrollView> qv_tableBody;
+    // The footer's buttons; the base never fills the left one, and fills the
+    // others only without the back button.
+    std::shared_ptr<platform::Button> qv_footerBtnLeft;
+    std::shared_ptr<platform::Button> qv_footerBtnMid;
+    std::shared_ptr<platform::Button> qv_footerBtnRight;
     std::shared_ptr<ZPLabel> qv_headerTitle;
+    // The header's back button (with qv_isGotoBack).
     std::shared_ptr<platform::Button> qv_gotoBackBtn;
 
     // The header title's text, then the screen's own title.
@@ -63,16 +121,74 @@ public:
     // and, unless qv_isNotCreateqv_tableBody, the body between them in the
     // page background colour, its content half a point taller than itself.
     void createHeadAndFoot();
+    // The same with the coloured header and a white body, which is made
+    // whatever qv_isNotCreateqv_tableBody says.
+    void createHeadAndFootWithColor(platform::Color color);
     // The header bar: the header colour (the skin's theme colour, white for
     // the default skin), the title and, with qv_isGotoBack, the back button.
     void createHeaderView();
-    // The footer bar with its top separator line.
+    // A header of the given colour with a black title and, with
+    // qv_isGotoBack, the round back button.
+    void createHeaderViewWithColor(platform::Color color);
+    // The footer bar with its top separator line and, without the back
+    // button, the middle and right buttons.
     void createFooterView();
 
-    // The way out: the shared progress indicator stops, the screen's
-    // pending API requests are cancelled (when it receives results), editing
-    // ends in the key window, and the
-    // navigator takes the screen off its stack with the slide. Subclasses
-    // that hold timers or players release them and then call this.
+    // The way out: the wait indicator stops, the screen's pending API
+    // requests are cancelled (when it receives results), editing ends in the
+    // key window, every observation registered with qv_addObserver goes,
+    // and the navigator takes the screen off its stack with the slide. Safe
+    // to call again, and for a screen no longer stacked.
     virtual void actionQuit();
+    // Takes the screen's view out of its superview (nothing else).
+    void doQuit();
+
+    // ---- hooks, empty here
+    // The footer's right button.
+    virtual void onBtnRight() {}
+    // The footer's middle button.
+    virtual void onSing() {}
+    // A tap on the header title (the title sends it; the base does nothing).
+    virtual void QV_actionTitle(ZPLabel& title) { (void)title; }
+    virtual void actionTitle(ZPLabel& title) { (void)title; }
+
+    // Observes `name` with the screen as owner until actionQuit() (or the
+    // screen's end); the handler may use the screen freely, it is never
+    // called once the screen has gone. Needs the screen to be owned by a
+    // shared_ptr already (not from the constructor).
+    void qv_addObserver(const std::string& name, platform::NotificationCenter::Handler handler);
+
+    // Portrait only.
+    virtual bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) const;
+
+    // ---- moving the screen's view
+    // Back to (0, 0, screen width, its height) over kSlideDuration.
+    void resetViewFrame();
+    // To (260, 0) with its size over kSlideDuration, eased in and out,
+    // unless it is there already.
+    void onGotoHome();
+    // The screen's own swipe-back: a left-edge pan on the screen's view
+    // (installed once; the navigator installs its own on pushed screens
+    // instead). Starting, it cancels the touches of the view under the
+    // finger, the body's drag among them.
+    std::shared_ptr<platform::ScreenEdgePanGestureRecognizer> screenEdgePanGestureRecognizer();
+    // Follows the pan: the view at x = the horizontal movement; at the end
+    // actionQuit() past half the screen's width, resetViewFrame() otherwise.
+    void screenPanAction(platform::GestureRecognizer& recognizer);
+
+    void viewDidLoad() override;
+
+private:
+    // createHeadAndFoot(), with the coloured header when a colour is given.
+    void buildFrame(const std::optional<platform::Color>& headerColor);
+    // A button whose touch-up calls the hook on this screen (while it lives).
+    std::shared_ptr<platform::Button> makeHookButton(platform::Rect frame, void (TGBaseViewController::*hook)());
+    void placeBarItem(const platform::BarButtonItemRef& item, bool left);
+    void addTitle(platform::Color color, const platform::Font& font);
+
+    std::string nibName_;
+    std::string nibBundle_;
+    platform::BarButtonItemRef leftBarButtonItem_;
+    platform::BarButtonItemRef rightBarButtonItem_;
+    std::shared_ptr<platform::ScreenEdgePanGestureRecognizer> edgePan_;
 };

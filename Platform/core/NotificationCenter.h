@@ -48,13 +48,35 @@ private:
 // Named notifications, delivered synchronously on the posting thread (the
 // main thread in practice). An observer removed while a post is being
 // delivered is not called afterwards.
+//
+// Two ways to observe: with a token, which removes its observer when it goes
+// away; or under an owner, an object held by shared_ptr, whose observations
+// are removed together by removeObserver(owner) (all of them, or those of
+// one name). An owner is held weakly and told apart by its control block, so
+// a base and a derived pointer to one object name the same owner; once the
+// owner has gone its observations are never called again, and they are
+// dropped at the next post.
 class NotificationCenter {
 public:
     using Handler = std::function<void(const Notification&)>;
+    using Owner = std::weak_ptr<const void>;
 
     static NotificationCenter& defaultCenter();
 
     [[nodiscard]] ObserverToken addObserver(const std::string& name, Handler handler);
+
+    // Calls the handler for every post of `name` until the owner's
+    // observations are removed or the owner goes away. The owner is kept
+    // alive while its handler runs. An owner that no shared_ptr holds (an
+    // empty weak pointer, or one made before its object was owned) registers
+    // nothing.
+    void addObserver(const Owner& owner, const std::string& name, Handler handler);
+    // Removes every observation of the owner.
+    void removeObserver(const Owner& owner);
+    // Removes the owner's observations of that name.
+    void removeObserver(const Owner& owner, const std::string& name);
+    // The owner's observations that are still in place.
+    size_t observationCount(const Owner& owner) const;
 
     void post(const std::string& name);
     void post(const std::string& name, std::any object);
@@ -70,6 +92,12 @@ private:
         std::string name;
         std::shared_ptr<Handler> handler;
         std::shared_ptr<bool> alive;
+        // Set for observations under an owner.
+        Owner owner;
+        bool owned = false;
+
+        bool isLive() const { return *alive && !(owned && owner.expired()); }
+        bool isOf(const Owner& o) const { return owned && !owner.owner_before(o) && !o.owner_before(owner); }
     };
     void compact();
     std::vector<Entry> entries_;
