@@ -166,7 +166,7 @@ std::shared_ptr<Button> NavigationController::backButton() {
 
 void NavigationController::setNavigationBarHidden(bool hidden) {
     barHidden_ = hidden;
-    if (!isViewLoaded()) return;
+    if (!isViewLoaded() || !bar_) return;
     bar_->setHidden(hidden);
     if (auto top = topViewController(); top && top->isViewLoaded()) top->view()->setFrame(contentFrame());
 }

@@ -19,6 +19,9 @@ class Label;
 // viewWillAppear, then (at once, or after kTransitionDuration on the clock
 // when animated) the leaving one viewDidDisappear and the arriving one
 // viewDidAppear. A push or pop asked for during a transition runs after it.
+// The stack operations are virtual: a subclass that moves the screens its
+// own way (the app's navigator) keeps the same stack, reached through these
+// calls and mutableViewControllers().
 class NavigationController : public ViewController {
 public:
     static constexpr double kBarHeight = 44;
@@ -33,15 +36,15 @@ public:
     // The top one, or what the top one presents on top of the chain.
     std::shared_ptr<ViewController> visibleViewController();
 
-    void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
+    virtual void pushViewController(std::shared_ptr<ViewController> controller, bool animated);
     // Returns the controller taken off (null at the root).
-    std::shared_ptr<ViewController> popViewController(bool animated);
+    virtual std::shared_ptr<ViewController> popViewController(bool animated);
     // Returns the controllers taken off, bottom to top.
-    std::vector<std::shared_ptr<ViewController>> popToViewController(const std::shared_ptr<ViewController>& controller,
-                                                                     bool animated);
-    std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
+    virtual std::vector<std::shared_ptr<ViewController>> popToViewController(
+        const std::shared_ptr<ViewController>& controller, bool animated);
+    virtual std::vector<std::shared_ptr<ViewController>> popToRootViewController(bool animated);
     // Replaces the stack; the new top appears as after a push.
-    void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
+    virtual void setViewControllers(std::vector<std::shared_ptr<ViewController>> controllers, bool animated);
 
     // ---- the bar
     std::shared_ptr<View> navigationBar();
@@ -59,6 +62,8 @@ public:
 
 protected:
     void childTitleDidChange(ViewController& child) override;
+    // The stack itself, for a subclass that changes it its own way.
+    std::vector<std::shared_ptr<ViewController>>& mutableViewControllers() { return stack_; }
 
 private:
     void transition(std::vector<std::shared_ptr<ViewController>> newStack, bool animated);

@@ -212,9 +212,15 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     controller->beginAppearanceTransition(true, animated);
     host->beginAppearanceTransition(false, animated);
     if (window) {
-        presentedView->setFrame(window->bounds());
+        const Rect bounds = window->bounds();
+        presentedView->setFrame(bounds);
         presentedView->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
         PresentationList::insertContentView(*window, presentedView);
+        if (animated) {
+            // Up from below the window's bottom edge.
+            presentedView->setFrame(Rect(bounds.x(), bounds.maxY(), bounds.width(), bounds.height()));
+            View::animate(kTransitionDuration, [presentedView, bounds] { presentedView->setFrame(bounds); });
+        }
     }
     auto finish = [host, controller, completion = std::move(completion)] {
         controller->endAppearanceTransition();
@@ -254,6 +260,18 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     for (auto& c : chain) c->setTransitioning(true);
     top->beginAppearanceTransition(false, animated);
     presenter->beginAppearanceTransition(true, animated);
+    if (animated) {
+        // Down past the bottom edge of the window they are in.
+        View::animate(kTransitionDuration, [&chain] {
+            for (auto& c : chain) {
+                if (!c->view_) continue;
+                const Window* window = c->view_->window();
+                if (!window) continue;
+                const Rect frame = c->view_->frame();
+                c->view_->setFrame(Rect(frame.x(), window->bounds().maxY(), frame.width(), frame.height()));
+            }
+        });
+    }
     auto finish = [presenter, top, chain, completion = std::move(completion)] {
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             if ((*it)->view_) (*it)->view_->removeFromSuperview();

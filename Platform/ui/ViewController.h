@@ -100,6 +100,8 @@ public:
     // controller.viewWillAppear, presenter.viewWillDisappear, then (at once,
     // or after kTransitionDuration on the clock when animated)
     // controller.viewDidAppear, presenter.viewDidDisappear, completion.
+    // Animated, the controller's view slides up from below the window's
+    // bottom edge over that time (View::animate, the default curve).
     // A call made while a transition is running waits for it to end.
     void presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                std::function<void()> completion = {});
@@ -107,8 +109,9 @@ public:
     // over that). On a presented controller (or a child of one): asks its
     // presenter. Calls: presented.viewWillDisappear,
     // presenter.viewWillAppear, then presented.viewDidDisappear,
-    // presenter.viewDidAppear, completion. Nothing to dismiss: the
-    // completion runs at once.
+    // presenter.viewDidAppear, completion. Animated, the presented views
+    // slide down past the window's bottom edge before they go. Nothing to
+    // dismiss: the completion runs at once.
     void dismissViewController(bool animated, std::function<void()> completion = {});
     std::shared_ptr<ViewController> presentedViewController() const { return presented_; }
     std::shared_ptr<ViewController> presentingViewController() const { return presenting_.lock(); }

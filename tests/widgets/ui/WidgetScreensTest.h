@@ -6,6 +6,7 @@
 // plain base screen at the bottom of its stack, and the toasts recorded.
 
 #include "AppDelegateHooks.h"
+#include "QV_ZPProgressIndicator.h"
 #include "TGBaseViewController.h"
 #include "WidgetViewsTest.h"
 #include "ZPNavigation.h"
@@ -19,6 +20,8 @@ protected:
     void SetUp() override {
         WidgetViewsTest::SetUp();
         AppDelegateHooks::resetForTesting();
+        QV_ZPProgressIndicator::resetForTesting();
+        ZPNavigation::resetForTesting();
         AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
         navigation = std::make_shared<ZPNavigation>();
         window->setRootViewController(navigation);
@@ -28,6 +31,8 @@ protected:
     }
     void TearDown() override {
         AppDelegateHooks::resetForTesting();
+        QV_ZPProgressIndicator::resetForTesting();
+        ZPNavigation::resetForTesting();
         window->setRootViewController(nullptr);
         WidgetViewsTest::TearDown();
     }
