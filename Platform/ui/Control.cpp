@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include "RunLoop.h"
+#include "ScrollView.h"
 
 #include <algorithm>
 #include <utility>
@@ -139,7 +140,9 @@ void Control::endTracking(Point, bool) {}
 void Control::cancelTracking() {}
 
 void Control::touchesBegan(const std::vector<Touch>& touches) {
+    handedTo_.reset();
     if (!enabled_ || touches.empty()) return;
+    trackedTouch_ = touches.front();
     Point at = touches.front().locationIn(*this);
     if (!beginTracking(at)) return;
     tracking_ = true;
@@ -149,7 +152,12 @@ void Control::touchesBegan(const std::vector<Touch>& touches) {
 }
 
 void Control::touchesMoved(const std::vector<Touch>& touches) {
+    if (auto scroll = handedTo_.lock()) {
+        scroll->touchesMoved(touches);
+        return;
+    }
     if (!enabled_ || !tracking_ || touches.empty()) return;
+    if (handOverToScrollView(touches)) return;
     Point at = touches.front().locationIn(*this);
     touchInside_ = isWithinTrackingArea(at);
     setHighlighted(touchInside_);
@@ -157,6 +165,11 @@ void Control::touchesMoved(const std::vector<Touch>& touches) {
 }
 
 void Control::touchesEnded(const std::vector<Touch>& touches) {
+    if (auto scroll = handedTo_.lock()) {
+        handedTo_.reset();
+        scroll->touchesEnded(touches);
+        return;
+    }
     if (!enabled_ || !tracking_ || touches.empty()) return;
     auto keepAlive = weak_from_this().lock();
     Point at = touches.front().locationIn(*this);
@@ -169,13 +182,36 @@ void Control::touchesEnded(const std::vector<Touch>& touches) {
 }
 
 void Control::touchesCancelled(const std::vector<Touch>& touches) {
-    if (!tracking_) return;
+    if (auto scroll = handedTo_.lock()) {
+        handedTo_.reset();
+        scroll->touchesCancelled(touches);
+        return;
+    }
+    if (tracking_) stopTrackingWithCancel(touches);
+}
+
+void Control::stopTrackingWithCancel(const std::vector<Touch>& touches) {
     auto keepAlive = weak_from_this().lock();
     tracking_ = false;
     touchInside_ = false;
     setHighlighted(false);
     cancelTracking();
     sendActions(ControlEvent::TouchCancel, touches);
+}
+
+bool Control::handOverToScrollView(const std::vector<Touch>& touches) {
+    const Point moved = touches.front().locationInWindow - trackedTouch_.locationInWindow;
+    std::shared_ptr<View> taker;
+    for (auto v = superview(); v && !taker; v = v->superview())
+        if (auto* scroll = dynamic_cast<ScrollView*>(v.get()); scroll && scroll->takesOverDragFromContent(moved))
+            taker = v;
+    if (!taker) return false;
+    stopTrackingWithCancel(touches);
+    // The scroll view sees the sequence from where it began.
+    handedTo_ = taker;
+    taker->touchesBegan({trackedTouch_});
+    taker->touchesMoved(touches);
+    return true;
 }
 
 } // namespace platform

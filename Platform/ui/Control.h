@@ -90,6 +90,12 @@ enum class ControlContentVerticalAlignment { Center, Top, Bottom, Fill };
 // when the system takes the touch away. It is highlighted while a touch is
 // down inside it.
 //
+// Inside a scroll view, a touch that moves past the scroll view's drag slop
+// along a direction it scrolls becomes the scroll view's drag (rows with
+// buttons still scroll): the control's tracking is cancelled (TouchCancel,
+// no TouchUpInside) and the rest of the sequence goes to that scroll view.
+// A tap, or a move the scroll view cannot follow, stays with the control.
+//
 // A disabled control reacts to nothing, yet it still takes the touches that
 // land on it (and on its subviews), so they do not reach the views behind.
 class Control : public View {
@@ -161,6 +167,12 @@ protected:
     void sendActions(ControlEvent events, const std::vector<Touch>& touches);
 
 private:
+    // Hands the touch to the nearest enclosing scroll view that takes a
+    // drag by the move so far; false when none does.
+    bool handOverToScrollView(const std::vector<Touch>& touches);
+    // Ends the tracking as the system taking the touch away does.
+    void stopTrackingWithCancel(const std::vector<Touch>& touches);
+
     struct Target {
         int id;
         ControlEvent events;
@@ -173,6 +185,9 @@ private:
     bool highlighted_ = false;
     bool tracking_ = false;
     bool touchInside_ = false;
+    // The tracked touch as it went down, and the scroll view it went to.
+    Touch trackedTouch_;
+    std::weak_ptr<View> handedTo_;
     ControlContentHorizontalAlignment horizontalAlignment_ = ControlContentHorizontalAlignment::Center;
     ControlContentVerticalAlignment verticalAlignment_ = ControlContentVerticalAlignment::Center;
 };

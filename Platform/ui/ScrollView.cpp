@@ -135,8 +135,9 @@ void ScrollView::setOffsetInternal(Point p) {
 }
 
 void ScrollView::contentOffsetDidChange() {
-    if (refreshHeader_) refreshHeader_->scrollViewDidScroll(*this);
-    if (refreshFooter_) refreshFooter_->scrollViewDidScroll(*this);
+    // A hidden refresh control starts nothing.
+    if (refreshHeader_ && !refreshHeader_->isHidden()) refreshHeader_->scrollViewDidScroll(*this);
+    if (refreshFooter_ && !refreshFooter_->isHidden()) refreshFooter_->scrollViewDidScroll(*this);
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
 
@@ -278,8 +279,8 @@ void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
     }
     dragging_ = false;
     // The refresh controls may open room now, which moves the range.
-    if (refreshHeader_) refreshHeader_->scrollViewDidEndDragging(*this);
-    if (refreshFooter_) refreshFooter_->scrollViewDidEndDragging(*this);
+    if (refreshHeader_ && !refreshHeader_->isHidden()) refreshHeader_->scrollViewDidEndDragging(*this);
+    if (refreshFooter_ && !refreshFooter_->isHidden()) refreshFooter_->scrollViewDidEndDragging(*this);
 
     if (pagingEnabled_) {
         Size page = bounds().size;
@@ -367,6 +368,13 @@ bool ScrollView::passesDragToPager(const ScrollView& outer, Point d) const {
     if (std::fabs(d.x) >= std::fabs(d.y))
         return !canScrollHorizontally() || (d.x < 0 ? o.x >= hi.x - kEdgeTolerance : o.x <= lo.x + kEdgeTolerance);
     return !canScrollVertically() || (d.y < 0 ? o.y >= hi.y - kEdgeTolerance : o.y <= lo.y + kEdgeTolerance);
+}
+
+bool ScrollView::takesOverDragFromContent(Point moved) const {
+    if (!scrollEnabled_) return false;
+    const double dx = std::fabs(moved.x), dy = std::fabs(moved.y);
+    return (canScrollVertically() && dy > kDragSlop && dy >= dx) ||
+           (canScrollHorizontally() && dx > kDragSlop && dx >= dy);
 }
 
 ScrollView* ScrollView::enclosingScrollView() const {

@@ -38,7 +38,8 @@ public:
 // A view whose content is larger than itself: the content offset is the
 // bounds origin, so subviews placed in content coordinates move as it
 // scrolls. A finger drags the content (the touches reach the scroll view
-// itself, or come up from subviews that do not handle them); when it lifts
+// itself, come up from subviews that do not handle them, or are handed
+// over by a control they started on, see Control); when it lifts
 // with some speed the content decelerates on run-loop timers and, past an
 // edge, springs back inside the content. Paging snaps to whole pages of the
 // view's size when dragging ends. A drag this view cannot follow goes on to
@@ -134,7 +135,8 @@ public:
     std::shared_ptr<ScrollViewDelegate> delegate() const { return scrollDelegate_.lock(); }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> delegate);
 
-    // ---- pull-down refresh and pull-up load-more
+    // ---- pull-down refresh and pull-up load-more (a hidden one keeps no
+    // room open and starts nothing)
     void setRefreshHeader(std::shared_ptr<RefreshControl> header);
     std::shared_ptr<RefreshControl> refreshHeader() const { return refreshHeader_; }
     void setRefreshFooter(std::shared_ptr<LoadMoreControl> footer);
@@ -145,6 +147,12 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
     void layoutSubviews() override;
+
+    // Whether a touch that went down on a control inside this view and has
+    // moved by `moved` (window points) since is a drag for this view to take
+    // over: scrolling is on, and the move goes beyond kDragSlop along an
+    // axis the view scrolls, more along that axis than across it.
+    bool takesOverDragFromContent(Point moved) const;
 
     // Stops dragging, deceleration and animation where the content is.
     void stopScrolling();

@@ -114,4 +114,26 @@ TEST_F(RefreshControlTest, BeginRefreshingInCodeShowsTheHeader) {
     EXPECT_EQ(header->frameInWindow().y(), 0);
 }
 
+TEST_F(RefreshControlTest, HiddenControlsStartNothing) {
+    header->setHidden(true);
+    footer->setHidden(true);
+    driver->drag({200, 100}, {200, 400}, 30);
+    advance(2);
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(header->state(), RefreshState::Idle);
+    EXPECT_EQ(footer->state(), RefreshState::Idle);
+
+    // Shown again they work as before.
+    header->setHidden(false);
+    footer->setHidden(false);
+    scroll->setContentOffset({0, 0});
+    driver->drag({200, 100}, {200, 400}, 30);
+    EXPECT_EQ(refreshes, 1);
+    advance(2);
+    scroll->setContentOffset(scroll->maximumContentOffset());
+    EXPECT_EQ(loads, 1);
+}
+
 } // namespace
