@@ -10,6 +10,7 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPWaitingView.h"
+#include "UIView+CustomAlertView.h"
 #include "UiTest.h"
 
 #include <optional>
@@ -31,6 +32,7 @@ protected:
 
     static void resetShared() {
         QV_ZPWaitingView::resetForTesting();
+        UIView_CustomAlertView::resetForTesting();
         QV_ZPConstant::resetForTesting();
         QV_SkinManage::resetForTesting();
     }
