@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-constexpr double kMargin = 8;
+constexpr double kSearchBarMargin = 8;
 constexpr double kFieldHeight = 30;
 
 } // namespace
@@ -130,9 +130,9 @@ void SearchBar::layoutSubviews() {
     attachSubviews();
     Rect b = bounds();
     double cancelWidth = isCancelButtonShown() ? kCancelWidth : 0;
-    double fieldWidth = std::max(0.0, b.width() - 2 * kMargin - cancelWidth);
-    field_->setFrame(Rect(b.minX() + kMargin, b.midY() - kFieldHeight / 2, fieldWidth, kFieldHeight));
-    cancel_->setFrame(Rect(b.maxX() - kMargin - kCancelWidth + 4, b.minY(), kCancelWidth, b.height()));
+    double fieldWidth = std::max(0.0, b.width() - 2 * kSearchBarMargin - cancelWidth);
+    field_->setFrame(Rect(b.minX() + kSearchBarMargin, b.midY() - kFieldHeight / 2, fieldWidth, kFieldHeight));
+    cancel_->setFrame(Rect(b.maxX() - kSearchBarMargin - kCancelWidth + 4, b.minY(), kCancelWidth, b.height()));
 }
 
 std::string SearchBar::visibleText() const { return text().empty() ? placeholder() : text(); }
