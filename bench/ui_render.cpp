@@ -3,11 +3,19 @@
 // (solid colours and gradients), the shape of a conversation list.
 //
 // Counters: "per_item" is the time of one render divided by the 100 views.
+//
+// Then a settings-like screen as the desktop window draws it (375 x 812 at
+// scale 2): two switches and a slider, whose thumbs cast shadows, among rows
+// of labels. Whole frames of it (the shadows kept from the last frame, or
+// blurred again), and a frame after one label's text changed.
 
+#include "Canvas.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Screen.h"
+#include "Slider.h"
+#include "Switch.h"
 #include "Window.h"
 
 #include <benchmark/benchmark.h>
@@ -140,6 +148,96 @@ void BM_BuildAndRenderScreen(benchmark::State& state) {
     setItemCounter(state);
 }
 BENCHMARK(BM_BuildAndRenderScreen)->Unit(benchmark::kMillisecond);
+
+// ---- a screen of shadowed controls, as the desktop window draws it
+
+constexpr double kDesktopScale = 2;
+
+struct ControlsScene {
+    std::shared_ptr<Window> window;
+    std::vector<std::shared_ptr<Control>> shadowed; // two switches and a slider
+    std::shared_ptr<Label> status;
+};
+
+ControlsScene buildControlsScene() {
+    Screen::setProfile(ScreenProfile::phone58());
+    ControlsScene scene;
+    scene.window = std::make_shared<Window>(Rect(0, 0, 375, 812));
+    scene.window->setBackgroundColor(Color::fromRgb(0xF2F2F2));
+    for (int i = 0; i < 14; ++i) {
+        auto row = std::make_shared<Label>(Rect(20, 100 + i * 48.0, 260, 44));
+        row->setText(kTexts[i % (sizeof kTexts / sizeof *kTexts)]);
+        row->setFont(fontFor(i));
+        row->setTextColor(Color::fromRgb(0x333333));
+        scene.window->addSubview(row);
+    }
+    for (double y : {100.0, 148.0}) {
+        auto toggle = std::make_shared<Switch>(Rect(304, y + 6, 0, 0));
+        toggle->setOn(y > 100);
+        scene.window->addSubview(toggle);
+        scene.shadowed.push_back(toggle);
+    }
+    auto slider = std::make_shared<Slider>(Rect(20, 60, 335, 34));
+    slider->setValue(0.4);
+    scene.window->addSubview(slider);
+    scene.shadowed.push_back(slider);
+    scene.status = std::make_shared<Label>(Rect(20, 780, 335, 20));
+    scene.status->setText("Status: 0");
+    scene.status->setFont(Font::systemFont(13));
+    scene.window->addSubview(scene.status);
+    scene.window->layoutIfNeeded();
+    return scene;
+}
+
+// A full frame of the controls screen as an image: /0 drawn again with
+// nothing changed (the shadows kept), /1 with the three controls changed
+// before each frame (every shadow blurred again).
+void BM_RenderShadowedControls(benchmark::State& state) {
+    ControlsScene scene = buildControlsScene();
+    const bool changed = state.range(0) != 0;
+    for (auto _ : state) {
+        if (changed)
+            for (auto& control : scene.shadowed) control->setNeedsDisplay();
+        auto image = scene.window->renderToImage(kDesktopScale);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_RenderShadowedControls)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A whole frame as the desktop window draws one (into the canvas it keeps,
+// no image made), the controls changed before each.
+void BM_WholeFrameIntoCanvas(benchmark::State& state) {
+    ControlsScene scene = buildControlsScene();
+    Canvas canvas(scene.window->bounds().size, kDesktopScale);
+    for (auto _ : state) {
+        for (auto& control : scene.shadowed) control->setNeedsDisplay();
+        scene.window->setNeedsFullRedraw();
+        auto drawn = scene.window->renderFrame(canvas);
+        benchmark::DoNotOptimize(drawn);
+    }
+}
+BENCHMARK(BM_WholeFrameIntoCanvas)->Unit(benchmark::kMillisecond);
+
+// One label's text changed, then the frame drawn as the desktop window
+// draws it: only the changed part, into the canvas holding the last frame.
+// "drawn" is the share of the window drawn.
+void BM_FrameAfterOneLabel(benchmark::State& state) {
+    ControlsScene scene = buildControlsScene();
+    Canvas canvas(scene.window->bounds().size, kDesktopScale);
+    scene.window->renderFrame(canvas);
+    int round = 0;
+    double share = 0;
+    for (auto _ : state) {
+        scene.status->setText("Status: " + std::to_string(++round));
+        auto drawn = scene.window->renderFrame(canvas);
+        state.PauseTiming();
+        share = 0;
+        for (const Rect& r : drawn) share += r.width() * r.height() / (375.0 * 812.0);
+        state.ResumeTiming();
+    }
+    state.counters["drawn"] = share;
+}
+BENCHMARK(BM_FrameAfterOneLabel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -41,17 +42,73 @@ struct Frame {
     Color stroke = Color::blackColor();
     std::vector<cairo_surface_t*> masks; // each with its group pushed
     double alpha = 1;                    // Layer
-    Color shadowColor;                   // Shadow
+    // Shadow: the drawing inside goes to `recording` through its own
+    // context; `outer` is the context to go back to.
+    Color shadowColor;
     Point shadowOffset;
     double shadowBlur = 0;
+    AffineTransform shadowTransform; // when it was begun
+    cairo_t* outer = nullptr;
+    cairo_surface_t* recording = nullptr;
+    ShadowCache* cache = nullptr;
+    size_t cacheIndex = 0;
+    AffineTransform cacheSpace;
 };
 
+std::atomic<uint64_t> gNextCanvasSerial{1};
+
 } // namespace
+
+// One kept shadow: the blurred alpha (A8, device scale of the canvas) over
+// the pixels `region` of the canvas it was made on, at `transform`.
+struct ShadowCache::Entry {
+    cairo_surface_t* alpha = nullptr;
+    int x = 0, y = 0, width = 0, height = 0; // the region, canvas pixels
+    int inkX = 0, inkY = 0, inkWidth = 0, inkHeight = 0;
+    bool cropped = false; // cut at the canvas: only good where it was made
+    double scale = 0;
+    double blur = 0;
+    AffineTransform transform;
+    Rect bounds; // the painted shadow, in the cache's coordinates
+
+    Entry() = default;
+    Entry(const Entry&) = delete;
+    Entry& operator=(const Entry&) = delete;
+    ~Entry() {
+        if (alpha) cairo_surface_destroy(alpha);
+    }
+};
+
+// What the drawing code below reads and writes of a cache.
+struct ShadowCacheAccess {
+    using Entry = ShadowCache::Entry;
+    static std::vector<std::unique_ptr<Entry>>& entries(ShadowCache& cache) { return cache.entries_; }
+};
+
+namespace {
+using KeptShadow = ShadowCacheAccess::Entry;
+} // namespace
+
+ShadowCache::ShadowCache() = default;
+ShadowCache::~ShadowCache() = default;
+
+void ShadowCache::clear() {
+    entries_.clear();
+    next_ = 0;
+}
+
+Rect ShadowCache::shadowBounds() const {
+    Rect out;
+    for (size_t i = 0; i < next_ && i < entries_.size(); ++i)
+        if (entries_[i]) out = out.unionWith(entries_[i]->bounds);
+    return out;
+}
 
 struct Canvas::Surface {
     cairo_surface_t* target = nullptr;
     int width = 0, height = 0;
     std::vector<Frame> frames;
+    ShadowCache* shadowCache = nullptr;
 
     Frame& top() { return frames.back(); }
 
@@ -70,7 +127,8 @@ struct Canvas::Surface {
 };
 
 Canvas::Canvas(Size points, double scale)
-    : surface_(std::make_unique<Surface>()), size_(points), scale_(std::isfinite(scale) && scale > 0 ? scale : 1.0) {
+    : surface_(std::make_unique<Surface>()), size_(points), scale_(std::isfinite(scale) && scale > 0 ? scale : 1.0),
+      serial_(gNextCanvasSerial.fetch_add(1)) {
     int64_t w = imagecairo::pixelsFor(points.width, scale_), h = imagecairo::pixelsFor(points.height, scale_);
     if (w > imagecairo::kMaxSurfaceSide || h > imagecairo::kMaxSurfaceSide || w * h > imagecairo::kMaxPixels) {
         ZPLOG_WARN("Canvas: {}x{} points at scale {} is over the bitmap limits; drawing goes nowhere", points.width,
@@ -87,8 +145,15 @@ Canvas::Canvas(Size points, double scale)
 }
 
 Canvas::~Canvas() {
-    for (auto& f : surface_->frames)
-        for (cairo_surface_t* m : f.masks) cairo_surface_destroy(m);
+    auto& frames = surface_->frames;
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        for (cairo_surface_t* m : it->masks) cairo_surface_destroy(m);
+        if (it->kind == FrameKind::Shadow) { // left open: its context goes
+            cairo_destroy(cr_);
+            cr_ = it->outer;
+            cairo_surface_destroy(it->recording);
+        }
+    }
     cairo_destroy(cr_);
     cairo_surface_destroy(surface_->target);
 }
@@ -116,6 +181,14 @@ bool Canvas::writePng(const std::string& path) const {
     return true;
 }
 
+const uint8_t* Canvas::pixels() const {
+    if (surface_->width == 0 || surface_->height == 0) return nullptr;
+    cairo_surface_flush(surface_->target);
+    return cairo_image_surface_get_data(surface_->target);
+}
+
+int Canvas::pixelStride() const { return cairo_image_surface_get_stride(surface_->target); }
+
 // ---------------------------------------------------------------- state
 
 void Canvas::save() {
@@ -141,49 +214,158 @@ void closeMask(cairo_t* cr, cairo_surface_t* mask) {
 }
 
 
-void closeShadow(cairo_t* cr, const Frame& f, double scale, int width, int height) {
-    cairo_pattern_t* content = cairo_pop_group(cr);
-    cairo_surface_t* group = nullptr;
-    if (cairo_pattern_get_surface(content, &group) == CAIRO_STATUS_SUCCESS &&
-        cairo_surface_get_type(group) == CAIRO_SURFACE_TYPE_IMAGE && width > 0 && height > 0 &&
-        f.shadowColor.alpha > 0) {
-        // The content's alpha in canvas pixels: the group covers only the
-        // clip's extents, its device offset says where.
-        cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-        cairo_surface_set_device_scale(alpha, scale, scale);
-        cairo_t* ac = cairo_create(alpha);
-        cairo_set_source_surface(ac, group, 0, 0);
-        cairo_paint(ac);
-        cairo_destroy(ac);
-        cairo_surface_flush(alpha);
+// Pixel rectangles of the canvas.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+};
 
-        const double blurPx = std::max(0.0, f.shadowBlur * scale);
-        if (blurPx >= 0.5) {
-            double ox = 0, oy = 0;
-            cairo_surface_get_device_offset(group, &ox, &oy);
-            const int reach = imagecairo::blurReach(blurPx) + 1;
-            int x0 = std::clamp(static_cast<int>(std::floor(-ox)) - reach, 0, width);
-            int y0 = std::clamp(static_cast<int>(std::floor(-oy)) - reach, 0, height);
-            int x1 = std::clamp(static_cast<int>(std::ceil(-ox)) + cairo_image_surface_get_width(group) + reach, 0, width);
-            int y1 = std::clamp(static_cast<int>(std::ceil(-oy)) + cairo_image_surface_get_height(group) + reach, 0, height);
-            imagecairo::blurAlpha(cairo_image_surface_get_data(alpha), cairo_image_surface_get_stride(alpha), x0, y0,
-                                  x1 - x0, y1 - y0, blurPx);
-            cairo_surface_mark_dirty(alpha);
+// The whole pixels covering x0...x1, y0...y1, kept to `bounds` (so that a
+// drawing that covers everything stays a size a surface can have).
+PixelRect pixelsCovering(double x0, double y0, double x1, double y1, const PixelRect& bounds) {
+    auto clampTo = [](double v, int lo, int hi) { return static_cast<int>(std::clamp(v, double(lo), double(hi))); };
+    PixelRect r;
+    r.x = clampTo(std::floor(x0), bounds.x, bounds.x + bounds.width);
+    r.y = clampTo(std::floor(y0), bounds.y, bounds.y + bounds.height);
+    r.width = clampTo(std::ceil(x1), bounds.x, bounds.x + bounds.width) - r.x;
+    r.height = clampTo(std::ceil(y1), bounds.y, bounds.y + bounds.height) - r.y;
+    return r;
+}
+
+// The kept blur of `f` when it fits the drawing now: same scale, blur and
+// linear transform, a translation by whole pixels, and ink over the same
+// pixels moved by as much. `shiftX`/`shiftY` say how far it moved.
+const KeptShadow* reusableShadow(const Frame& f, double scale, const PixelRect& ink, int& shiftX,
+                                         int& shiftY) {
+    if (!f.cache || f.cacheIndex >= ShadowCacheAccess::entries(*f.cache).size()) return nullptr;
+    const KeptShadow* e = ShadowCacheAccess::entries(*f.cache)[f.cacheIndex].get();
+    if (!e || e->scale != scale || e->blur != f.shadowBlur) return nullptr;
+    const AffineTransform &t = e->transform, &m = f.shadowTransform;
+    if (t.a != m.a || t.b != m.b || t.c != m.c || t.d != m.d) return nullptr;
+    const double dx = (m.tx - t.tx) * scale, dy = (m.ty - t.ty) * scale;
+    const double rx = std::round(dx), ry = std::round(dy);
+    if (std::fabs(dx - rx) > 1e-6 || std::fabs(dy - ry) > 1e-6 || std::fabs(rx) > 1e8 || std::fabs(ry) > 1e8)
+        return nullptr;
+    shiftX = static_cast<int>(rx);
+    shiftY = static_cast<int>(ry);
+    if (e->cropped && (shiftX != 0 || shiftY != 0)) return nullptr;
+    if (ink.x - shiftX != e->inkX || ink.y - shiftY != e->inkY || ink.width != e->inkWidth ||
+        ink.height != e->inkHeight)
+        return nullptr;
+    return e;
+}
+
+// The blurred alpha of a recorded drawing over `ink` (canvas pixels) plus
+// the blur's reach, cut to what can reach the canvas.
+std::unique_ptr<KeptShadow> blurShadow(const Frame& f, double scale, const PixelRect& ink,
+                                               const PixelRect& canvas) {
+    const double blurPx = f.shadowBlur * scale;
+    const int reach = imagecairo::blurReach(blurPx) + 1;
+    // Beyond this the shadow cannot reach the canvas, offset included.
+    const int margin = reach + 2 + static_cast<int>(std::ceil(std::max(std::fabs(f.shadowOffset.x),
+                                                                       std::fabs(f.shadowOffset.y)) * scale));
+    const PixelRect limit{canvas.x - margin, canvas.y - margin, canvas.width + 2 * margin,
+                          canvas.height + 2 * margin};
+    PixelRect region = pixelsCovering(ink.x - reach, ink.y - reach, double(ink.x) + ink.width + reach,
+                                      double(ink.y) + ink.height + reach, limit);
+    if (region.isEmpty()) return nullptr;
+    auto entry = std::make_unique<KeptShadow>();
+    entry->alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, region.width, region.height);
+    if (cairo_surface_status(entry->alpha) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_set_device_scale(entry->alpha, scale, scale);
+    cairo_surface_set_device_offset(entry->alpha, -region.x, -region.y);
+    cairo_t* ac = cairo_create(entry->alpha);
+    cairo_set_source_surface(ac, f.recording, 0, 0);
+    cairo_paint(ac);
+    cairo_destroy(ac);
+    cairo_surface_flush(entry->alpha);
+    if (blurPx >= 0.5) {
+        imagecairo::blurAlpha(cairo_image_surface_get_data(entry->alpha), cairo_image_surface_get_stride(entry->alpha),
+                              0, 0, region.width, region.height, blurPx);
+        cairo_surface_mark_dirty(entry->alpha);
+    }
+    entry->x = region.x;
+    entry->y = region.y;
+    entry->width = region.width;
+    entry->height = region.height;
+    entry->inkX = ink.x;
+    entry->inkY = ink.y;
+    entry->inkWidth = ink.width;
+    entry->inkHeight = ink.height;
+    entry->cropped = region.x > ink.x - reach || region.y > ink.y - reach ||
+                     region.x + region.width < ink.x + ink.width + reach ||
+                     region.y + region.height < ink.y + ink.height + reach;
+    entry->scale = scale;
+    entry->blur = f.shadowBlur;
+    entry->transform = f.shadowTransform;
+    return entry;
+}
+
+// Ends a shadow: back to the outer context, the shadow painted (kept or
+// blurred now), then the recorded drawing over it.
+void closeShadow(cairo_t*& cr, Frame& f, double scale, int width, int height) {
+    cairo_destroy(cr);
+    cr = f.outer;
+    std::vector<std::unique_ptr<KeptShadow>>* kept = f.cache ? &ShadowCacheAccess::entries(*f.cache) : nullptr;
+    if (kept && f.cacheIndex >= kept->size()) kept->resize(f.cacheIndex + 1);
+
+    double ix = 0, iy = 0, iw = 0, ih = 0; // canvas pixels
+    cairo_recording_surface_ink_extents(f.recording, &ix, &iy, &iw, &ih);
+    const PixelRect canvas{0, 0, width, height};
+    // A pixel more each way: antialiasing may touch it.
+    const int far = imagecairo::kMaxSurfaceSide;
+    PixelRect ink = pixelsCovering(ix - 1, iy - 1, ix + iw + 1, iy + ih + 1, PixelRect{-far, -far, 2 * far, 2 * far});
+    if (iw <= 0 || ih <= 0 || width <= 0 || height <= 0) ink = PixelRect();
+
+    if (!ink.isEmpty() && f.shadowColor.alpha > 0) {
+        int shiftX = 0, shiftY = 0;
+        const KeptShadow* shadow = reusableShadow(f, scale, ink, shiftX, shiftY);
+        std::unique_ptr<KeptShadow> made;
+        if (!shadow) {
+            made = blurShadow(f, scale, ink, canvas);
+            shadow = made.get();
         }
+        if (shadow) {
+            cairo_save(cr);
+            cairo_identity_matrix(cr);
+            setSource(cr, f.shadowColor);
+            const double sx = f.shadowOffset.x + shiftX / scale, sy = f.shadowOffset.y + shiftY / scale;
+            cairo_mask_surface(cr, shadow->alpha, sx, sy);
+            cairo_restore(cr);
+            if (kept) {
+                KeptShadow* entry = made ? made.get() : (*kept)[f.cacheIndex].get();
+                Rect painted((entry->x + shiftX) / scale + f.shadowOffset.x,
+                             (entry->y + shiftY) / scale + f.shadowOffset.y, entry->width / scale,
+                             entry->height / scale);
+                entry->bounds = f.cacheSpace.inverted().apply(painted);
+                if (made) (*kept)[f.cacheIndex] = std::move(made);
+            }
+        }
+    } else if (kept) {
+        (*kept)[f.cacheIndex].reset();
+    }
+
+    if (!ink.isEmpty()) {
+        // The drawing itself, over the pixels it covers only (a recording
+        // has no extent of its own); the path being built outside stays.
+        cairo_path_t* path = cairo_copy_path(cr);
         cairo_save(cr);
         cairo_identity_matrix(cr);
-        setSource(cr, f.shadowColor);
-        cairo_mask_surface(cr, alpha, f.shadowOffset.x, f.shadowOffset.y);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, ink.x / scale, ink.y / scale, ink.width / scale, ink.height / scale);
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, f.recording, 0, 0);
+        cairo_paint(cr);
         cairo_restore(cr);
-        cairo_surface_destroy(alpha);
+        if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) cairo_append_path(cr, path);
+        cairo_path_destroy(path);
     }
-    cairo_set_source(cr, content);
-    cairo_paint(cr);
-    cairo_pattern_destroy(content);
+    cairo_surface_destroy(f.recording);
+    f.recording = nullptr;
 }
 
 // Closes the frames above `index` and the frame at `index` itself.
-void closeFramesFrom(cairo_t* cr, std::vector<Frame>& frames, size_t index, double scale, int width, int height) {
+void closeFramesFrom(cairo_t*& cr, std::vector<Frame>& frames, size_t index, double scale, int width, int height) {
     while (frames.size() > index && frames.size() > 1) {
         Frame f = std::move(frames.back());
         frames.pop_back();
@@ -429,8 +611,39 @@ void Canvas::endTransparencyLayer() {
     closeFramesFrom(cr_, frames, i - 1, scale_, surface_->width, surface_->height);
 }
 
+namespace {
+
+// A context for drawing into `target` in the state `from` is in (the
+// transform, the line and fill settings, the current path), without its
+// clip.
+cairo_t* contextLike(cairo_t* from, cairo_surface_t* target) {
+    cairo_t* cr = cairo_create(target);
+    cairo_matrix_t m;
+    cairo_get_matrix(from, &m);
+    cairo_set_matrix(cr, &m);
+    cairo_set_operator(cr, cairo_get_operator(from));
+    cairo_set_tolerance(cr, cairo_get_tolerance(from));
+    cairo_set_antialias(cr, cairo_get_antialias(from));
+    cairo_set_fill_rule(cr, cairo_get_fill_rule(from));
+    cairo_set_line_width(cr, cairo_get_line_width(from));
+    cairo_set_line_cap(cr, cairo_get_line_cap(from));
+    cairo_set_line_join(cr, cairo_get_line_join(from));
+    cairo_set_miter_limit(cr, cairo_get_miter_limit(from));
+    if (int count = cairo_get_dash_count(from); count > 0) {
+        std::vector<double> dashes(static_cast<size_t>(count));
+        double offset = 0;
+        cairo_get_dash(from, dashes.data(), &offset);
+        cairo_set_dash(cr, dashes.data(), count, offset);
+    }
+    cairo_path_t* path = cairo_copy_path(from);
+    if (path->status == CAIRO_STATUS_SUCCESS && path->num_data > 0) cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+    return cr;
+}
+
+} // namespace
+
 void Canvas::beginShadow(Color color, Point offset, double blurRadius) {
-    cairo_push_group(cr_);
     Frame f;
     f.kind = FrameKind::Shadow;
     f.fill = surface_->top().fill;
@@ -438,8 +651,32 @@ void Canvas::beginShadow(Color color, Point offset, double blurRadius) {
     f.shadowColor = color;
     f.shadowOffset = offset;
     f.shadowBlur = std::isfinite(blurRadius) ? std::max(0.0, blurRadius) : 0.0;
+    f.shadowTransform = currentTransform();
+    if (ShadowCache* cache = surface_->shadowCache) {
+        f.cache = cache;
+        f.cacheIndex = cache->next_++;
+        f.cacheSpace = cache->space_;
+    }
+    // The drawing is recorded, unclipped and unbounded: its ink says what
+    // to blur, and the shadow does not depend on the clip.
+    f.recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_surface_set_device_scale(f.recording, scale_, scale_);
+    f.outer = cr_;
+    cr_ = contextLike(f.outer, f.recording);
     surface_->frames.push_back(std::move(f));
 }
+
+ShadowCache* Canvas::lendShadowCache(ShadowCache* cache) {
+    ShadowCache* previous = surface_->shadowCache;
+    surface_->shadowCache = cache;
+    if (cache) {
+        cache->next_ = 0;
+        cache->space_ = currentTransform();
+    }
+    return previous;
+}
+
+void Canvas::restoreShadowCache(ShadowCache* cache) { surface_->shadowCache = cache; }
 
 void Canvas::endShadow() {
     auto& frames = surface_->frames;

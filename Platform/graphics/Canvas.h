@@ -3,8 +3,11 @@
 #include "Color.h"
 #include "Geometry.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -12,6 +15,36 @@ namespace platform {
 
 class Image;
 class TextLayout;
+
+// Blurred shadows kept from one drawing to the next. Whoever draws the same
+// thing again and again (a view) lends one to the canvas while it draws
+// (Canvas::lendShadowCache): the n-th shadow drawn then reuses the n-th blur
+// kept there when its blur radius, the canvas's scale and the transform
+// are the ones it was made with (the translation may differ by whole
+// pixels) and its content covers the same pixels; otherwise it is blurred
+// again and kept. The owner clears the cache whenever what it draws
+// changes: the cache cannot tell a new colour from an old one.
+class ShadowCache {
+public:
+    ShadowCache();
+    ~ShadowCache();
+    ShadowCache(const ShadowCache&) = delete;
+    ShadowCache& operator=(const ShadowCache&) = delete;
+
+    void clear();
+    bool isEmpty() const { return entries_.empty(); }
+    // Where the shadows of the last drawing through this cache lie, in the
+    // coordinates that were current when it was lent (empty when none).
+    Rect shadowBounds() const;
+
+private:
+    friend class Canvas;
+    friend struct ShadowCacheAccess;
+    struct Entry;
+    std::vector<std::unique_ptr<Entry>> entries_;
+    size_t next_ = 0;
+    AffineTransform space_;
+};
 
 enum class ImageContentMode { ScaleToFill, AspectFit, AspectFill, Center, Top, Bottom, Left, Right,
                               TopLeft, TopRight, BottomLeft, BottomRight };
@@ -39,6 +72,11 @@ public:
     std::shared_ptr<const Image> makeImage() const;
     // Writes the pixels as a PNG file; false on failure.
     bool writePng(const std::string& path) const;
+    // The pixels drawn so far in place, without a copy: premultiplied
+    // ARGB32 words, rows `pixelStride()` bytes apart; null for an empty
+    // canvas. Valid until the next drawing.
+    const uint8_t* pixels() const;
+    int pixelStride() const;
 
     // State.
     void save();
@@ -95,15 +133,33 @@ public:
     // given alpha (group opacity).
     void beginTransparencyLayer(double alpha);
     void endTransparencyLayer();
-    // A drop shadow for what is drawn between begin and end.
+    // A drop shadow for what is drawn between begin and end. The shadow is
+    // made from everything drawn in between, the parts outside the clip
+    // included (so a drawing clipped to part of the canvas gets the same
+    // pixels there as a drawing of all of it), and only that drawing's
+    // extent plus the blur's reach is blurred. The offset is in canvas
+    // points, not turned by the transform. Inside a shadow, blurRegion
+    // finds nothing to blur.
     void beginShadow(Color color, Point offset, double blurRadius);
     void endShadow();
+    // Shadows begun from now on keep their blurs in `cache` (null: none),
+    // numbered from the first again, their bounds in the coordinates
+    // current now. Returns the cache lent before.
+    ShadowCache* lendShadowCache(ShadowCache* cache);
+    // Puts back a cache lent before (after a nested drawing lent its own),
+    // carrying on its numbering.
+    void restoreShadowCache(ShadowCache* cache);
     // Blurs what lies under `r` already (a frosted backdrop).
     void blurRegion(const Rect& r, double radius);
 
     // The Cairo context (points-based transform applied), for drawing code
-    // inside the graphics and ui layers.
+    // inside the graphics and ui layers. Inside a shadow it is another
+    // context than outside: fetch it again after beginShadow and endShadow.
     cairo_t* cairo() const { return cr_; }
+
+    // A number no other canvas of this process had: tells a drawer whether
+    // the pixels are the ones it left.
+    uint64_t serial() const { return serial_; }
 
 private:
     struct Surface;
@@ -111,6 +167,7 @@ private:
     cairo_t* cr_ = nullptr;
     Size size_;
     double scale_;
+    uint64_t serial_;
 };
 
 // Where a content mode puts an image of `imageSize` in `bounds`.

@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 
+#include "Canvas.h"
 #include "Log.h"
 #include "Pasteboard.h"
 #include "ScrollView.h"
@@ -11,6 +12,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +81,27 @@ bool startVideo(const char* driver) {
     return false;
 }
 
+// Frames drawn over a few seconds, for a debug log line.
+struct FrameTimes {
+    std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
+    int frames = 0;
+    double drawing = 0, longest = 0; // seconds
+    double pixels = 0;               // uploaded, in windows' worth
+
+    void add(double seconds, double share) {
+        ++frames;
+        drawing += seconds;
+        longest = std::max(longest, seconds);
+        pixels += share;
+        const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+        if (span < 2) return;
+        ZPLOG_DEBUG("desktop window: {} frames in {:.1f} s ({:.1f} a second), drawn in {:.2f} ms on average and "
+                    "{:.2f} ms at most, {:.1f}% of the pixels a frame",
+                    frames, span, frames / span, 1000 * drawing / frames, 1000 * longest, 100 * pixels / frames);
+        *this = FrameTimes();
+    }
+};
+
 } // namespace
 
 struct DesktopWindow::Sdl {
@@ -86,7 +109,46 @@ struct DesktopWindow::Sdl {
     SDL_Window* window = nullptr;
     bool headless = false;
     std::shared_ptr<SdlDesktopClipboard> clipboard;
+    // The view window's frames, drawn where they change, and what is put on
+    // the window: opaque pixels over white, uploaded where they changed.
+    std::unique_ptr<Canvas> canvas;
+    std::vector<uint32_t> opaque;
+    SDL_Surface* opaqueSurface = nullptr;
+    bool uploadAll = true;
+    FrameTimes times;
+
+    ~Sdl() { dropFrames(); }
+    void dropFrames() {
+        if (opaqueSurface) SDL_FreeSurface(opaqueSurface);
+        opaqueSurface = nullptr;
+        opaque.clear();
+        canvas.reset();
+        uploadAll = true;
+    }
 };
+
+namespace {
+
+// The canvas's pixels in `r` (canvas pixels) over white, into `out` (as
+// wide as the canvas).
+void composeOverWhite(const Canvas& canvas, const SDL_Rect& r, std::vector<uint32_t>& out) {
+    const uint8_t* pixels = canvas.pixels();
+    if (!pixels) return;
+    const int stride = canvas.pixelStride(), width = canvas.pixelWidth();
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+        uint32_t* line = out.data() + static_cast<size_t>(y) * width;
+        for (int x = r.x; x < r.x + r.w; ++x) {
+            // Premultiplied: each channel plus the white left uncovered.
+            const uint32_t p = row[x], rest = 255 - (p >> 24);
+            const uint32_t red = ((p >> 16) & 0xff) + rest, green = ((p >> 8) & 0xff) + rest, blue = (p & 0xff) + rest;
+            line[x] = 0xff000000u | (red > 255 ? 255 : red) << 16 | (green > 255 ? 255 : green) << 8 |
+                      (blue > 255 ? 255 : blue);
+        }
+    }
+}
+
+} // namespace
 
 DesktopWindow::DesktopWindow(std::shared_ptr<Window> window) : DesktopWindow(std::move(window), Options{}) {}
 
@@ -164,6 +226,7 @@ void DesktopWindow::close() {
     if (!sdl_ || !sdl_->started) return;
     Pasteboard::general().detachDesktopClipboard(sdl_->clipboard.get());
     sdl_->clipboard.reset();
+    sdl_->dropFrames();
     if (sdl_->window) SDL_DestroyWindow(sdl_->window);
     sdl_->window = nullptr;
     SDL_StopTextInput();
@@ -251,6 +314,12 @@ void DesktopWindow::handleEvent(const void* raw) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             if (onQuit) onQuit();
+        } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            // A new window surface: all of it is drawn and put there again.
+            if (window_) window_->setNeedsFullRedraw();
+            sdl_->uploadAll = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            sdl_->uploadAll = true;
         }
         break;
     case SDL_QUIT:
@@ -400,35 +469,63 @@ void DesktopWindow::updateTextInputRect() {
 
 void DesktopWindow::redraw() {
     if (!isOpen() || !window_) return;
-    ImageRef frame = window_->snapshot(options_.scale);
+    const auto started = std::chrono::steady_clock::now();
     needsRedraw_ = false;
     lastRedrawTime_ = RunLoop::main().clock().monotonicNow();
     ++frameCount_;
-    SDL_Surface* target = SDL_GetWindowSurface(sdl_->window);
-    if (!frame || !target || frame->pixelWidth() <= 0 || frame->pixelHeight() <= 0) return;
-
-    // The tree is drawn with alpha; the desktop shows it over white.
-    int w = frame->pixelWidth(), h = frame->pixelHeight();
-    std::vector<uint32_t> opaque(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(frame->data() + static_cast<size_t>(y) * frame->stride());
-        uint32_t* out = opaque.data() + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = row[x];
-            uint32_t a = p >> 24;
-            uint32_t rest = 255 - a;
-            auto over = [rest](uint32_t c) { return std::min<uint32_t>(255, c + rest); };
-            out[x] = 0xff000000u | over((p >> 16) & 0xff) << 16 | over((p >> 8) & 0xff) << 8 | over(p & 0xff);
+    Sdl& sdl = *sdl_;
+    const Size points = window_->bounds().size;
+    if (!sdl.canvas || sdl.canvas->size() != points || sdl.canvas->scale() != options_.scale) {
+        sdl.dropFrames();
+        sdl.canvas = std::make_unique<Canvas>(points, options_.scale);
+    }
+    Canvas& canvas = *sdl.canvas;
+    // Only what changed since the last frame is drawn.
+    const std::vector<Rect> drawn = window_->renderFrame(canvas);
+    SDL_Surface* target = SDL_GetWindowSurface(sdl.window);
+    const int w = canvas.pixelWidth(), h = canvas.pixelHeight();
+    if (!target || w <= 0 || h <= 0) return;
+    if (!sdl.opaqueSurface) {
+        sdl.opaque.assign(static_cast<size_t>(w) * h, 0xffffffffu);
+        sdl.opaqueSurface =
+            SDL_CreateRGBSurfaceWithFormatFrom(sdl.opaque.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!sdl.opaqueSurface) return;
+        SDL_SetSurfaceBlendMode(sdl.opaqueSurface, SDL_BLENDMODE_NONE);
+        sdl.uploadAll = true;
+    }
+    const bool sameSize = sdl.opaqueSurface->w == target->w && sdl.opaqueSurface->h == target->h;
+    std::vector<SDL_Rect> rects;
+    if (sdl.uploadAll || !sameSize) {
+        rects.push_back(SDL_Rect{0, 0, w, h});
+    } else {
+        // The drawn rectangles lie on whole pixels of the canvas.
+        for (const Rect& r : drawn) {
+            const int x0 = std::clamp(static_cast<int>(std::floor(r.minX() * options_.scale + 1e-6)), 0, w);
+            const int y0 = std::clamp(static_cast<int>(std::floor(r.minY() * options_.scale + 1e-6)), 0, h);
+            const int x1 = std::clamp(static_cast<int>(std::ceil(r.maxX() * options_.scale - 1e-6)), 0, w);
+            const int y1 = std::clamp(static_cast<int>(std::ceil(r.maxY() * options_.scale - 1e-6)), 0, h);
+            if (x1 > x0 && y1 > y0) rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
         }
     }
-    SDL_Surface* source =
-        SDL_CreateRGBSurfaceWithFormatFrom(opaque.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!source) return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    if (source->w == target->w && source->h == target->h) SDL_BlitSurface(source, nullptr, target, nullptr);
-    else SDL_BlitScaled(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(sdl_->window);
+    double share = 0;
+    for (const SDL_Rect& r : rects) {
+        composeOverWhite(canvas, r, sdl.opaque);
+        share += static_cast<double>(r.w) * r.h / (static_cast<double>(w) * h);
+    }
+    if (!rects.empty()) {
+        if (sameSize) {
+            for (SDL_Rect r : rects) {
+                SDL_Rect to = r;
+                SDL_BlitSurface(sdl.opaqueSurface, &r, target, &to);
+            }
+            SDL_UpdateWindowSurfaceRects(sdl.window, rects.data(), static_cast<int>(rects.size()));
+        } else {
+            SDL_BlitScaled(sdl.opaqueSurface, nullptr, target, nullptr);
+            SDL_UpdateWindowSurface(sdl.window);
+        }
+        sdl.uploadAll = false;
+    }
+    sdl.times.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), share);
 }
 
 void DesktopWindow::redrawIfNeeded(bool force) {

@@ -134,6 +134,17 @@ std::pair<double, double> distribute(double delta, bool flexLead, bool flexSize,
 
 using Property = ViewAnimation::Property;
 
+// A shadow of `r`'s drawing: moved by the offset (canvas points) and spread
+// by the blur's reach at a scale of 1 or more, with a pixel to spare.
+Rect withShadowAround(const Rect& r, Point offset, double blurRadius) {
+    const double reach = 1.5 * blurRadius + 3;
+    return r.unionWith(r.offset(offset.x, offset.y).inset(-reach, -reach));
+}
+
+bool intersectsAny(const Rect& r, const std::vector<Rect>& rects) {
+    return std::any_of(rects.begin(), rects.end(), [&](const Rect& d) { return d.intersects(r); });
+}
+
 // Records an animated change when inside an animation block. `from` is what
 // is on screen now (an animation in flight included).
 void recordPoint(ViewAnimation& state, Property p, Point model, Point to) {
@@ -152,6 +163,15 @@ void recordRect(ViewAnimation& state, Property p, const Rect& model, const Rect&
 } // namespace
 
 Point Touch::locationIn(const View& view) const { return view.convertPointFrom(locationInWindow, nullptr); }
+
+struct View::DrawnState {
+    AffineTransform toWindow; // own coordinates to the window's, as presented
+    Rect bounds;              // as presented
+    Rect clip;                // the window's part its clipping superviews leave it
+    Rect extent;              // assumed with a margin, in the window, within the clip
+    Rect subtreeExtent;       // with the subviews' (and a shadow of them all)
+    bool animating = false;
+};
 
 // ---- construction
 
@@ -211,12 +231,20 @@ void View::setTransform(const AffineTransform& t) {
         to.transform = t;
         animationState().record(Property::Transform, animationState().present(Property::Transform, m), to);
     }
+    if (t != transform_) invalidateShadowsFrom(superviewRaw_);
     transform_ = t;
     geometryDidChange(oldFrame, bounds_.size, bounds_, true);
 }
 
 void View::geometryDidChange(const Rect& oldFrame, Size oldSize, const Rect& oldBounds, bool markSuperview) {
-    if (bounds_ != oldBounds) setNeedsLayout();
+    if (bounds_ != oldBounds) {
+        setNeedsLayout();
+        // What draw() is given changed: its shadows are blurred again.
+        shadowCache_.clear();
+        invalidateShadowsFrom(superviewRaw_);
+    } else if (frame() != oldFrame) {
+        invalidateShadowsFrom(superviewRaw_);
+    }
     if (bounds_.size != oldSize) {
         if (autoresizesSubviews_) autoresizeSubviews(oldSize);
         boundsSizeDidChange(oldSize);
@@ -259,12 +287,15 @@ void View::setAlpha(double a) {
         to.number = std::clamp(a, 0.0, 1.0);
         animationState().record(Property::Alpha, animationState().present(Property::Alpha, m), to);
     }
-    alpha_ = std::clamp(a, 0.0, 1.0);
-    setNeedsDisplay();
+    const double clamped = std::clamp(a, 0.0, 1.0);
+    if (clamped == alpha_) return;
+    alpha_ = clamped;
+    setNeedsDisplayOfSubtree();
 }
 void View::setHidden(bool h) {
+    if (h == hidden_) return;
     hidden_ = h;
-    setNeedsDisplay();
+    setNeedsDisplayOfSubtree();
 }
 void View::setBackgroundColor(std::optional<Color> c) {
     if (ViewAnimation::isCollecting()) {
@@ -278,7 +309,7 @@ void View::setBackgroundColor(std::optional<Color> c) {
 }
 void View::setCornerRadius(double r) {
     cornerRadius_ = std::max(0.0, r);
-    setNeedsDisplay();
+    setNeedsDisplayOfSubtree();
 }
 void View::setBorderWidth(double w) {
     borderWidth_ = std::max(0.0, w);
@@ -290,16 +321,16 @@ void View::setBorderColor(Color c) {
 }
 void View::setClipsToBounds(bool c) {
     clipsToBounds_ = c;
-    setNeedsDisplay();
+    setNeedsDisplayOfSubtree();
 }
 void View::setMaskImage(ImageRef mask, Rect maskFrame) {
     maskImage_ = std::move(mask);
     maskFrame_ = maskFrame;
-    setNeedsDisplay();
+    setNeedsDisplayOfSubtree();
 }
 void View::setMaskPath(std::function<void(Canvas&, const Rect&)> path) {
     maskPath_ = std::move(path);
-    setNeedsDisplay();
+    setNeedsDisplayOfSubtree();
 }
 void View::setShadow(Color color, Point offset, double radius, double opacity) {
     hasShadow_ = true;
@@ -307,15 +338,32 @@ void View::setShadow(Color color, Point offset, double radius, double opacity) {
     shadowOffset_ = offset;
     shadowRadius_ = std::max(0.0, radius);
     shadowOpacity_ = std::clamp(opacity, 0.0, 1.0);
-    setNeedsDisplay();
+    setNeedsDisplayOfSubtree();
 }
 void View::clearShadow() {
     hasShadow_ = false;
-    setNeedsDisplay();
+    setNeedsDisplayOfSubtree();
 }
 void View::setBackdropBlur(double radius) {
     backdropBlur_ = std::max(0.0, radius);
     setNeedsDisplay();
+}
+
+void View::setNeedsDisplay() {
+    needsDisplay_ = true;
+    shadowCache_.clear();
+    invalidateShadowsFrom(superviewRaw_);
+}
+
+void View::setNeedsDisplayOfSubtree() {
+    subtreeNeedsDisplay_ = true;
+    setNeedsDisplay();
+}
+
+void View::invalidateShadowsFrom(View* from) {
+    // A view's own shadow is made of its whole subtree.
+    for (View* v = from; v; v = v->superviewRaw_)
+        if (v->hasShadow_) v->shadowCache_.clear();
 }
 
 // ---- hierarchy
@@ -347,6 +395,7 @@ void View::insertSubviewAbove(const std::shared_ptr<View>& view, const std::shar
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
         subviews_.insert(std::find(subviews_.begin(), subviews_.end(), sibling) + 1, view);
         setNeedsLayout();
+        subviewOrderDidChange(*view);
         return;
     }
     size_t index = size_t(std::find(subviews_.begin(), subviews_.end(), sibling) - subviews_.begin());
@@ -363,6 +412,7 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shar
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
         subviews_.insert(std::find(subviews_.begin(), subviews_.end(), sibling), view);
         setNeedsLayout();
+        subviewOrderDidChange(*view);
         return;
     }
     size_t index = size_t(std::find(subviews_.begin(), subviews_.end(), sibling) - subviews_.begin());
@@ -379,6 +429,7 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, size_t index) {
         subviews_.erase(std::find(subviews_.begin(), subviews_.end(), view));
         subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
         setNeedsLayout();
+        subviewOrderDidChange(*view);
         return;
     }
     std::shared_ptr<View> keep = view;
@@ -388,6 +439,8 @@ void View::insertSubviewAt(const std::shared_ptr<View>& view, size_t index) {
     subviews_.insert(subviews_.begin() + std::ptrdiff_t(std::min(index, subviews_.size())), view);
     view->attachTo(this);
     setNeedsLayout();
+    subviewsChanged_ = true;
+    invalidateShadowsFrom(this);
     if (oldWindow != newWindow) view->notifyMovedToWindow();
     view->didMoveToSuperview();
 }
@@ -404,6 +457,12 @@ void View::detachFromSuperview(Window* oldWindow, Window* newWindow) {
     }
     View* parent = superviewRaw_;
     if (!parent) return;
+    // What it drew in its window is to be drawn over; wherever it goes next
+    // it is new.
+    const Rect drawn = forgetDrawn();
+    if (oldWindow && !drawn.isEmpty()) oldWindow->addDamage(drawn);
+    parent->subviewsChanged_ = true;
+    invalidateShadowsFrom(parent);
     auto it = std::find_if(parent->subviews_.begin(), parent->subviews_.end(),
                            [this](const std::shared_ptr<View>& v) { return v.get() == this; });
     std::shared_ptr<View> keep;
@@ -424,6 +483,7 @@ void View::attachTo(View* superview) {
 }
 
 void View::notifyMovedToWindow() {
+    drawn_.reset();
     didMoveToWindow();
     auto subs = subviews_;
     for (auto& sub : subs) sub->notifyMovedToWindow();
@@ -442,12 +502,20 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(it, it + 1, subviews_.end());
+    subviewOrderDidChange(*view);
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it == subviews_.end()) return;
     std::rotate(subviews_.begin(), it, it + 1);
+    subviewOrderDidChange(*view);
+}
+
+void View::subviewOrderDidChange(View& moved) {
+    // It now lies over (or under) other views: all of it is drawn again.
+    moved.setNeedsDisplayOfSubtree();
+    subviewsChanged_ = true;
 }
 
 void View::removeAllSubviews() {
@@ -788,12 +856,17 @@ void View::draw(Canvas& canvas, const Rect& bounds) {
     if (onDraw) onDraw(canvas, bounds);
 }
 
-void View::render(Canvas& canvas) {
+void View::render(Canvas& canvas) { render(canvas, nullptr); }
+
+void View::render(Canvas& canvas, const FramePass* pass) {
     // What is drawn is the presentation: animations in flight applied.
     const AffineTransform transform = animation_ ? presentationTransform() : transform_;
     const double alpha = animation_ ? presentationAlpha() : alpha_;
     // A transform that flattens the view (a zero scale) leaves nothing to see.
     if (hidden_ || alpha <= 0 || !transform.isInvertible()) return;
+    // A frame that draws part of a window leaves out what lies wholly
+    // outside that part (as its last gathering placed it).
+    if (pass && pass->cull && drawn_ && !intersectsAny(drawn_->subtreeExtent, *pass->rects)) return;
     canvas.save();
     if (animation_) {
         const Rect b = presentationBounds();
@@ -804,16 +877,25 @@ void View::render(Canvas& canvas) {
     } else {
         canvas.concat(toSuperviewTransform(*this));
     }
-    renderContent(canvas);
+    renderContent(canvas, pass);
     canvas.restore();
 }
 
-void View::renderContent(Canvas& canvas) {
+void View::renderContent(Canvas& canvas, const FramePass* pass) {
+    // A view on the move looks different in every frame, and so do the
+    // shadows it is part of; so does it once more when it stops.
+    const bool animating = animation_ && !animation_->isEmpty();
+    if (animating || renderedAnimating_) {
+        shadowCache_.clear();
+        invalidateShadowsFrom(superviewRaw_);
+    }
+    renderedAnimating_ = animating;
     const double alpha = animation_ ? presentationAlpha() : alpha_;
     if (hidden_ || alpha <= 0) return;
     const Rect b = animation_ ? presentationBounds() : bounds_;
     const std::optional<Color> background = animation_ ? presentationBackgroundColor() : backgroundColor_;
     const bool rounded = cornerRadius_ > 0;
+    ShadowCache* outerCache = canvas.lendShadowCache(&shadowCache_);
     canvas.save();
 
     // What lies behind is blurred before anything of this view is drawn.
@@ -852,8 +934,16 @@ void View::renderContent(Canvas& canvas) {
         else canvas.clipToRect(b);
     }
     draw(canvas, b);
+    // A shadow is made of the whole subtree: nothing of it is left out.
+    FramePass whole;
+    const FramePass* subviewPass = pass;
+    if (shadow && pass && pass->cull) {
+        whole = *pass;
+        whole.cull = false;
+        subviewPass = &whole;
+    }
     auto subs = subviews_;
-    for (auto& sub : subs) sub->render(canvas);
+    for (auto& sub : subs) sub->render(canvas, subviewPass);
     canvas.restore();
 
     // The border lies on top of the subviews, inside the bounds.
@@ -867,6 +957,129 @@ void View::renderContent(Canvas& canvas) {
     if (shadow) canvas.endShadow();
     if (layer) canvas.endTransparencyLayer();
     canvas.restore();
+    canvas.restoreShadowCache(outerCache);
+
+    // Where the shadows fell, for the next frames' damage; a frame that
+    // assumed less draws the rest again.
+    shadowSpill_ = shadowCache_.shadowBounds();
+    if (pass && pass->late && drawn_ && !shadowSpill_.isEmpty()) {
+        const Rect spill = drawn_->toWindow.apply(shadowSpill_).intersection(drawn_->clip);
+        if (!spill.isEmpty() && !drawn_->extent.contains(spill)) {
+            pass->late->push_back(spill.inset(-kDrawingMargin, -kDrawingMargin).intersection(drawn_->clip));
+            drawn_->extent = drawn_->extent.unionWith(pass->late->back());
+        }
+    }
+}
+
+// ---- the window's frames
+
+Rect View::forgetDrawn() {
+    if (!drawn_) return {};
+    const Rect was = drawn_->subtreeExtent;
+    drawn_.reset();
+    // A subview is only drawn where its superview is.
+    for (auto& sub : subviews_) sub->forgetDrawn();
+    return was;
+}
+
+bool View::gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops, const AffineTransform& toWindow,
+                        const Rect& clip, bool force) {
+    const bool animating = hasAnimations();
+    const double alpha = animation_ ? presentationAlpha() : alpha_;
+    const bool wasAnimating = drawn_ && drawn_->animating;
+    const bool forceSubtree = force || subtreeNeedsDisplay_ || animating || wasAnimating;
+    const bool ownChanged = forceSubtree || needsDisplay_;
+    const bool subviewsChanged = subviewsChanged_;
+    needsDisplay_ = subtreeNeedsDisplay_ = subviewsChanged_ = false;
+    if (hidden_ || alpha <= 0) {
+        const Rect was = forgetDrawn();
+        if (!was.isEmpty()) damage.push_back(was);
+        return !was.isEmpty();
+    }
+
+    const Rect b = animation_ ? presentationBounds() : bounds_;
+    const bool moved = !drawn_ || drawn_->toWindow != toWindow || drawn_->bounds != b;
+    const bool shadow = hasShadow_ && shadowOpacity_ > 0 && !clipsToBounds_;
+    // The bounds and where its shadows fell last time, with a margin.
+    Rect extent = toWindow.apply(b.unionWith(shadowSpill_)).inset(-kDrawingMargin, -kDrawingMargin);
+    if (shadow) extent = withShadowAround(extent, shadowOffset_, shadowRadius_);
+    extent = extent.intersection(clip);
+    bool changed = ownChanged || moved || subviewsChanged;
+    if (ownChanged || moved) {
+        if (drawn_) damage.push_back(drawn_->extent);
+        damage.push_back(extent);
+    }
+    if (backdropBlur_ > 0) backdrops.push_back(extent);
+
+    const Rect subviewClip = clipsToBounds_ ? clip.intersection(toWindow.apply(b)) : clip;
+    Rect subtree = extent;
+    for (auto& sub : subviews_) {
+        const AffineTransform t = sub->animation_ ? sub->presentationTransform() : sub->transform_;
+        if (!t.isInvertible()) {
+            const Rect was = sub->forgetDrawn();
+            if (!was.isEmpty()) damage.push_back(was);
+            changed = changed || !was.isEmpty();
+            continue;
+        }
+        const Rect sb = sub->animation_ ? sub->presentationBounds() : sub->bounds_;
+        const Point sc = sub->animation_ ? sub->presentationCenter() : sub->center_;
+        const AffineTransform subToWindow = AffineTransform::translation(-(sb.x() + sb.width() / 2),
+                                                                         -(sb.y() + sb.height() / 2))
+                                                .concat(t)
+                                                .concat(AffineTransform::translation(sc.x, sc.y))
+                                                .concat(toWindow);
+        changed = sub->gatherDamage(damage, backdrops, subToWindow, subviewClip, forceSubtree) || changed;
+        if (sub->drawn_) subtree = subtree.unionWith(sub->drawn_->subtreeExtent);
+    }
+    if (shadow) {
+        // The shadow follows the whole subtree.
+        subtree = withShadowAround(subtree, shadowOffset_, shadowRadius_).intersection(clip);
+        if (changed) {
+            if (drawn_) damage.push_back(drawn_->subtreeExtent);
+            damage.push_back(subtree);
+            shadowCache_.clear();
+        }
+    }
+    if (!drawn_) drawn_ = std::make_unique<DrawnState>();
+    *drawn_ = DrawnState{toWindow, b, clip, extent, subtree, animating};
+    return changed;
+}
+
+std::vector<Rect> View::gatherWindowDamage() {
+    std::vector<Rect> damage, backdrops;
+    gatherDamage(damage, backdrops, AffineTransform::translation(-bounds_.x(), -bounds_.y()),
+                 Rect(Point{}, bounds_.size), false);
+    // A frosted view blurs what lies behind it over all its bounds: touched
+    // at all, it is drawn again whole (which may touch another).
+    for (bool grew = !backdrops.empty(); grew;) {
+        grew = false;
+        for (Rect& backdrop : backdrops) {
+            if (backdrop.isEmpty() || !intersectsAny(backdrop.inset(-1, -1), damage)) continue;
+            damage.push_back(backdrop);
+            backdrop = Rect();
+            grew = true;
+        }
+    }
+    return damage;
+}
+
+std::vector<Rect> View::renderWindowRects(Canvas& canvas, const std::vector<Rect>& rects, bool everything) {
+    std::vector<Rect> late;
+    FramePass pass;
+    pass.rects = &rects;
+    pass.cull = !everything;
+    pass.late = &late;
+    canvas.save();
+    if (!everything) {
+        canvas.beginPath();
+        for (const Rect& r : rects) canvas.addRect(r);
+        canvas.clipToPath();
+    }
+    canvas.clear(Color::clearColor());
+    canvas.translate(-bounds_.x(), -bounds_.y());
+    renderContent(canvas, &pass);
+    canvas.restore();
+    return late;
 }
 
 ImageRef View::renderToImage(double scale) const {

@@ -303,7 +303,15 @@ public:
     virtual void draw(Canvas& canvas, const Rect& bounds);
     // Optional drawing hook without subclassing.
     std::function<void(Canvas&, const Rect&)> onDraw;
-    void setNeedsDisplay() { needsDisplay_ = true; }
+    // Says that what draw() draws changed: the window draws the view again
+    // in its next frame (only the changed parts of a window are drawn, see
+    // Window::renderFrame), and shadows kept for it and for the views
+    // whose shadows it is part of are blurred again. A view whose drawing
+    // depends on anything but the properties of View must call it when
+    // that changes. Drawing is expected inside the bounds, give or take
+    // kDrawingMargin points, and its shadows.
+    void setNeedsDisplay();
+    static constexpr double kDrawingMargin = 3;
     // Draws this view and its subtree, with the canvas's current transform
     // standing for this view's superview coordinates. In order: the
     // backdrop blur over the bounds; the mask (shaping all that follows);
@@ -336,9 +344,41 @@ private:
     void geometryDidChange(const Rect& oldFrame, Size oldSize, const Rect& oldBounds, bool markSuperview);
     void insertSubviewAt(const std::shared_ptr<View>& view, size_t index);
     void detachFromSuperview(Window* oldWindow, Window* newWindow);
+    // One frame of a window being drawn: the rectangles to draw (window
+    // coordinates), whether views wholly outside them are skipped, and
+    // where views whose shadows turned out larger than assumed add theirs.
+    struct FramePass {
+        const std::vector<Rect>* rects = nullptr;
+        bool cull = false;
+        std::vector<Rect>* late = nullptr;
+    };
+    // What the window's last frame drew of a view (window coordinates).
+    struct DrawnState;
+    void render(Canvas& canvas, const FramePass* pass);
     // Draws the view in its own coordinates (the canvas's transform already
     // maps them).
-    void renderContent(Canvas& canvas);
+    void renderContent(Canvas& canvas, const FramePass* pass = nullptr);
+    // The window's frames (Window::renderFrame). Walks the tree, comparing
+    // each view with what the last frame drew of it, and returns the
+    // rectangles to draw again (window coordinates, unmerged).
+    std::vector<Rect> gatherWindowDamage();
+    bool gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops, const AffineTransform& toWindow,
+                      const Rect& clip, bool force);
+    // Draws the rectangles of a window's frame (or all of it) into `canvas`,
+    // clearing them first; returns the rectangles where shadows turned out
+    // larger than assumed.
+    std::vector<Rect> renderWindowRects(Canvas& canvas, const std::vector<Rect>& rects, bool everything);
+    // The view left the window's frames (removed, hidden or moved to
+    // another window): it and its subtree are new to the next frame.
+    // Returns where they were drawn (empty when they were not).
+    Rect forgetDrawn();
+    // Drawn appearance that shapes the subviews too changed.
+    void setNeedsDisplayOfSubtree();
+    // A subview went in front of or behind others.
+    void subviewOrderDidChange(View& moved);
+    // Shadows of views that enclose `from` and `from` itself are blurred
+    // again.
+    static void invalidateShadowsFrom(View* from);
 
     Rect bounds_;
     Point center_;
@@ -366,6 +406,14 @@ private:
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
     bool needsDisplay_ = true;
+    bool subtreeNeedsDisplay_ = false;
+    bool subviewsChanged_ = false;
+    bool renderedAnimating_ = false;
+    std::unique_ptr<DrawnState> drawn_;
+    // Blurs of this view's shadows (its own and those draw() draws), and
+    // where they fell when last drawn (own coordinates).
+    ShadowCache shadowCache_;
+    Rect shadowSpill_;
     std::weak_ptr<View> superview_;
     View* superviewRaw_ = nullptr;
     std::vector<std::shared_ptr<View>> subviews_;

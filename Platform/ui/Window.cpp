@@ -4,6 +4,11 @@
 #include "Screen.h"
 #include "ViewController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
 namespace platform {
 
 Window::Window(Rect frame)
@@ -83,6 +88,94 @@ Rect Window::keyboardFrameFor(const View& responder) const {
 ImageRef Window::snapshot(double scale) {
     layoutIfNeeded();
     return renderToImage(scale);
+}
+
+namespace {
+
+// Past this many rectangles the two whose union adds least are merged.
+constexpr size_t kMaxDamageRects = 8;
+// Past this share of the window a frame is drawn whole.
+constexpr double kWholeFrameShare = 0.6;
+
+double areaOf(const Rect& r) { return r.isEmpty() ? 0 : r.width() * r.height(); }
+
+bool overlapsOrTouches(const Rect& a, const Rect& b) {
+    return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+}
+
+// Out to whole pixels of the scale.
+Rect onWholePixels(const Rect& r, double scale) {
+    const double x0 = std::floor(r.minX() * scale) / scale, y0 = std::floor(r.minY() * scale) / scale;
+    return Rect(x0, y0, std::ceil(r.maxX() * scale) / scale - x0, std::ceil(r.maxY() * scale) / scale - y0);
+}
+
+} // namespace
+
+void Window::addDamage(const Rect& rect) {
+    Rect r = rect.intersection(Rect(Point{}, bounds().size));
+    if (r.isEmpty()) return;
+    // Overlapping rectangles become one, which may overlap another.
+    for (size_t i = 0; i < damage_.size();) {
+        if (overlapsOrTouches(damage_[i], r)) {
+            r = r.unionWith(damage_[i]);
+            damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(i));
+            i = 0;
+        } else {
+            ++i;
+        }
+    }
+    damage_.push_back(r);
+    if (damage_.size() <= kMaxDamageRects) return;
+    size_t bestI = 0, bestJ = 1;
+    double bestGrowth = -1;
+    for (size_t i = 0; i < damage_.size(); ++i)
+        for (size_t j = i + 1; j < damage_.size(); ++j) {
+            double growth = areaOf(damage_[i].unionWith(damage_[j])) - areaOf(damage_[i]) - areaOf(damage_[j]);
+            if (bestGrowth < 0 || growth < bestGrowth) {
+                bestGrowth = growth;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+    Rect merged = damage_[bestI].unionWith(damage_[bestJ]);
+    damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(bestJ));
+    damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(bestI));
+    addDamage(merged);
+}
+
+std::vector<Rect> Window::renderFrame(Canvas& canvas) {
+    layoutIfNeeded();
+    for (const Rect& r : gatherWindowDamage()) addDamage(r);
+    const Rect whole(Point{}, bounds().size);
+    double share = 0;
+    for (const Rect& r : damage_) share += areaOf(r) / std::max(1e-9, areaOf(whole));
+    const bool everything = fullRedraw_ || canvas.serial() != frameCanvas_ || whole.size != frameSize_ ||
+                            share >= kWholeFrameShare;
+    std::vector<Rect> rects;
+    if (everything) {
+        rects.push_back(whole);
+    } else {
+        for (const Rect& r : damage_) rects.push_back(onWholePixels(r, canvas.scale()).intersection(whole));
+    }
+    damage_.clear();
+    fullRedraw_ = false;
+    frameCanvas_ = canvas.serial();
+    frameSize_ = whole.size;
+    if (rects.empty()) return rects;
+    // Shadows found larger than their views assumed are drawn at once (a
+    // whole frame has drawn them already).
+    const std::vector<Rect> grown = renderWindowRects(canvas, rects, everything);
+    if (!everything)
+        for (const Rect& r : grown)
+            if (std::none_of(rects.begin(), rects.end(), [&](const Rect& d) { return d.contains(r); })) addDamage(r);
+    if (!damage_.empty()) {
+        std::vector<Rect> late;
+        for (const Rect& r : damage_) late.push_back(onWholePixels(r, canvas.scale()).intersection(whole));
+        damage_.clear();
+        for (const Rect& r : renderWindowRects(canvas, late, false)) addDamage(r);
+        rects.insert(rects.end(), late.begin(), late.end());
+    }
+    return rects;
 }
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {

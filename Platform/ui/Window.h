@@ -2,6 +2,7 @@
 
 #include "View.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +54,22 @@ public:
     // Lays out the whole tree and draws it.
     ImageRef snapshot(double scale = 0);
 
+    // ---- frames drawn where something changed
+    // Draws a frame into `canvas` (the window's size at any scale, its
+    // transform the identity). When the canvas holds the last frame this
+    // window drew, only what changed since is cleared and drawn again,
+    // clipped to it: views report their changes (setNeedsDisplay, frame,
+    // bounds, transform, alpha, hidden and the other appearance, subviews
+    // added, removed or reordered, animations in flight), each as where it
+    // was drawn and where it is now. Otherwise (another canvas, a new
+    // size, setNeedsFullRedraw) all of it is drawn. The pixels are those of
+    // a frame drawn whole. Returns the rectangles drawn (window
+    // coordinates on whole pixels of the canvas), none when nothing changed.
+    std::vector<Rect> renderFrame(Canvas& canvas);
+    // Adds a rectangle (window coordinates) to the next frame's.
+    void addDamage(const Rect& rect);
+    void setNeedsFullRedraw() { fullRedraw_ = true; }
+
     // ---- screen controllers
     // The controller whose view fills the window (held here). Setting one
     // takes the previous one's view out and puts the new one's view at the
@@ -78,6 +95,12 @@ private:
     View* firstResponder_ = nullptr;
     std::weak_ptr<View> firstResponderWeak_;
     std::shared_ptr<ViewController> rootViewController_;
+    // Damage for the next frame (merged rectangles), and the canvas and
+    // size of the last one.
+    std::vector<Rect> damage_;
+    bool fullRedraw_ = true;
+    uint64_t frameCanvas_ = 0;
+    Size frameSize_;
 };
 
 } // namespace platform
