@@ -19,12 +19,15 @@ void Slider::setMinimumValue(double v) {
     min_ = v;
     if (max_ < min_) max_ = min_;
     setValue(value_);
+    // The thumb stands elsewhere on the track even when the value stays.
+    setNeedsDisplay();
 }
 
 void Slider::setMaximumValue(double v) {
     max_ = v;
     if (min_ > max_) min_ = max_;
     setValue(value_);
+    setNeedsDisplay();
 }
 
 void Slider::setMinimumTrackTintColor(Color c) {

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-TextLayout::Options options(double width, int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap) {
+TextLayout::Options drawOptions(double width, int maxLines = 0, LineBreakMode mode = LineBreakMode::WordWrap) {
     TextLayout::Options o;
     o.font = Font::systemFont(15);
     o.maxWidth = width;
@@ -138,7 +138,7 @@ TEST(TextDrawTest, GlyphsOfEveryScriptHaveInkInTheirRectsOnly) {
         ranges.push_back({utf16Length(text), utf16Length(g.text)});
         text += g.text;
     }
-    TextLayout layout(text, options(0));
+    TextLayout layout(text, drawOptions(0));
     ASSERT_EQ(layout.unknownGlyphCount(), 0);
     const Point origin{6, 5};
     for (double scale : {1.0, 2.0, 3.0}) {
@@ -171,7 +171,7 @@ TEST(TextDrawTest, DrawingIsTheSameAtEveryScale) {
     // Measured once, drawn at 1x, 2x and 3x: the ink lands on the same
     // points (glyph positions do not depend on hinting at a pixel size).
     const std::string text = "聊天 message 表情 😀 long enough to wrap over lines";
-    TextLayout layout(text, options(150));
+    TextLayout layout(text, drawOptions(150));
     ASSERT_GT(layout.lineCount(), 2);
     Rect reference = draw(layout, {3, 3}, 1).inkBounds();
     ASSERT_FALSE(reference.isEmpty());
@@ -201,7 +201,7 @@ TEST(TextDrawTest, RunColoursBackgroundsAndUnderlines) {
     marked.backgroundColor = Color::fromRgb(0xFFFF00);
     text.append("背景", marked);
 
-    TextLayout::Options o = options(0);
+    TextLayout::Options o = drawOptions(0);
     o.color = Color::fromRgb(0x808080);
     TextLayout layout(text, o);
     Drawing d = draw(layout, {0, 0}, 2);
@@ -257,8 +257,8 @@ TEST(TextDrawTest, AttachmentImagesAreDrawnWhereTheirCharacterIs) {
     text.append(AttributedString::withAttachment(attachment));
     text.append("这个", {});
     text.append(AttributedString::withAttachment(attachment));
-    const double plainWidth = TextLayout("看这个", options(0)).size().width;
-    TextLayout layout(text, options(0));
+    const double plainWidth = TextLayout("看这个", drawOptions(0)).size().width;
+    TextLayout layout(text, drawOptions(0));
     EXPECT_NEAR(layout.size().width, plainWidth + 40, 1.0) << "each attachment advances by its width";
 
     const Point origin{4, 3};
@@ -286,7 +286,7 @@ TEST(TextDrawTest, AttachmentImagesAreDrawnWhereTheirCharacterIs) {
     // An attachment cut off by truncation is not drawn.
     AttributedString longText("一二三四五六七八九十", {});
     longText.append(AttributedString::withAttachment(attachment));
-    TextLayout cut(longText, options(80, 1, LineBreakMode::TruncateTail));
+    TextLayout cut(longText, drawOptions(80, 1, LineBreakMode::TruncateTail));
     ASSERT_TRUE(cut.isTruncated());
     Drawing dc = draw(cut, {0, 0}, 1, {200, 40});
     int purplePixels = 0;
@@ -302,7 +302,7 @@ TEST(TextDrawTest, LinesPastTheLimitAreNotDrawn) {
     const std::string text = "第一行\n第二行\n第三行\n第四行\n第五行\n第六行\n第七行";
     for (LineBreakMode mode : {LineBreakMode::WordWrap, LineBreakMode::TruncateTail}) {
         SCOPED_TRACE(static_cast<int>(mode));
-        TextLayout layout(text, options(200, 5, mode));
+        TextLayout layout(text, drawOptions(200, 5, mode));
         ASSERT_EQ(layout.lineCount(), 5);
         Drawing d = draw(layout, {0, 0}, 2, {220, 8 * lineHeight});
         Rect ink = d.inkBounds();
@@ -314,11 +314,11 @@ TEST(TextDrawTest, LinesPastTheLimitAreNotDrawn) {
         }
     }
     // With an ellipsis the fifth line is longer than its own text.
-    const double han = TextLayout("中", options(0)).size().width;
-    TextLayout cut(text, options(200, 5, LineBreakMode::TruncateTail));
+    const double han = TextLayout("中", drawOptions(0)).size().width;
+    TextLayout cut(text, drawOptions(200, 5, LineBreakMode::TruncateTail));
     Drawing d = draw(cut, {0, 0}, 2, {220, 8 * lineHeight});
     EXPECT_GT(d.inkIn(Rect(3 * han + 1, 4 * lineHeight, 60, lineHeight)), 2);
-    TextLayout clipped(text, options(200, 5, LineBreakMode::WordWrap));
+    TextLayout clipped(text, drawOptions(200, 5, LineBreakMode::WordWrap));
     Drawing dw = draw(clipped, {0, 0}, 2, {220, 8 * lineHeight});
     EXPECT_EQ(dw.inkIn(Rect(3 * han + 1, 4 * lineHeight, 60, lineHeight)), 0);
 }
