@@ -43,18 +43,6 @@ std::string upperCasedId(std::string id) {
     return id;
 }
 
-// Whether an upper-cased user id can name the cache database and the image
-// folder: something, and nothing that leads out of the documents folder
-// (no separator, no "..", no control character), as the user database
-// checks its own name.
-bool namesCacheFile(const std::string& id) {
-    if (id.empty() || id == "." || id.find("..") != std::string::npos) return false;
-    return std::none_of(id.begin(), id.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
-    });
-}
-
 // The signed-in user, upper-cased as the user database names it.
 std::string signedInUser() { return upperCasedId(QV_ZPMessageObject::myUserId()); }
 
@@ -239,7 +227,7 @@ struct ZIDadaRequestCache::State {
     std::string rootLocked() const { return directories.empty() ? defaultRoot() : directories.back(); }
 
     std::string userFolderLocked(const std::string& user) const {
-        if (!zidada_cache::namesCacheFile(user)) return {};
+        if (!platform::FileSystem::isPlainFileName(user)) return {};
         return FileSystem::resolveInside(rootLocked(), user).value_or(std::string());
     }
 
@@ -652,6 +640,6 @@ std::string ZIDadaRequestCache::cacheFilePath() {
 
 std::optional<std::string> ZIDadaRequestCache::databasePathForUser(const std::string& userId) {
     const std::string upper = zidada_cache::upperCasedId(userId);
-    if (!zidada_cache::namesCacheFile(upper)) return std::nullopt;
+    if (!platform::FileSystem::isPlainFileName(upper)) return std::nullopt;
     return platform::AppPaths::documents() + "/" + upper + zidada_cache::kDatabaseSuffix;
 }

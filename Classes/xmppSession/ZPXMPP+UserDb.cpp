@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "FileSystem.h"
 #include "Log.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
@@ -22,12 +23,7 @@ namespace {
 bool namesDatabaseFile(const std::string& id) {
     if (id.empty())
         return ZPXMPP::myUserId().empty() && QV_ZPMessageObject::myUserId().empty();
-    if (id == ".") return false;
-    if (id.find("..") != std::string::npos) return false;
-    return std::none_of(id.begin(), id.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
-    });
+    return platform::FileSystem::isPlainFileName(id);
 }
 
 } // namespace

@@ -299,6 +299,14 @@ bool FileSystem::isPathInside(const std::string& folder, const std::string& path
     return std::equal(base->begin(), base->end(), full->begin());
 }
 
+bool FileSystem::isPlainFileName(std::string_view name) {
+    if (name.empty() || name == "." || name.find("..") != std::string_view::npos) return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || u < 0x20 || u == 0x7f;
+    });
+}
+
 std::optional<std::string> FileSystem::resolveInside(const std::string& folder,
                                                      std::string_view relativeName) {
     auto reject = [&](const char* why) -> std::optional<std::string> {

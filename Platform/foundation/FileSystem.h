@@ -55,6 +55,11 @@ public:
     // relative to `folder`. A path with a NUL byte is never inside.
     static bool isPathInside(const std::string& folder, const std::string& path);
 
+    // Whether a name made from outside input (a user id, say) can name one
+    // file directly inside a folder: not empty, not ".", no "..", no path
+    // separator ('/' or '\\'), no NUL or other control character.
+    static bool isPlainFileName(std::string_view name);
+
     // `folder` joined with a name that came from outside (a file name from a
     // message, a URL, a server reply). Returns nullopt, with a log line, when
     // the name is empty, absolute, holds a NUL byte or a ".." component, or

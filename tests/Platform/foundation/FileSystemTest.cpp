@@ -231,3 +231,16 @@ TEST_F(FileSystemTest, PathInsideComparesResolvedComponents) {
     EXPECT_EQ(FileSystem::resolvedPath(folder + "/loop-a"), std::nullopt);
     EXPECT_EQ(FileSystem::resolvedPath(home() + "/alias/sub/../b"), folder + "/b");
 }
+
+TEST_F(FileSystemTest, APlainFileNameStaysInItsFolder) {
+    struct Case {
+        std::string name;
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        {"10001", true},     {"U.imagecache.db", true}, {"", false},       {".", false},
+        {"..", false},       {"a..b", false},          {"a/b", false},    {"a\\b", false},
+        {std::string("a\0b", 3), false},               {"a\nb", false},   {"a\x7f", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FileSystem::isPlainFileName(c.name), c.plain) << c.name;
+}
