@@ -7,14 +7,21 @@
 namespace platform {
 
 CollectionView::CollectionView(Rect frame, CollectionViewFlowLayout layout)
+    : CollectionView(frame, std::make_shared<CollectionViewFlowLayout>(std::move(layout))) {}
+
+CollectionView::CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout)
     : ScrollView(frame), layout_(std::move(layout)) {
-    layout_.invalidate();
+    if (!layout_) {
+        ZPLOG_WARN("CollectionView: no layout given; using a flow layout");
+        layout_ = std::make_shared<CollectionViewFlowLayout>();
+    }
+    layout_->invalidate();
 }
 
 CollectionView::~CollectionView() = default;
 
 void CollectionView::invalidateLayout() {
-    layout_.invalidate();
+    layout_->invalidate();
     setNeedsLayout();
 }
 
@@ -65,8 +72,8 @@ void CollectionView::prepareLayout() {
         sizing.headerSize = [this, del](int s) { return del->referenceSizeForHeader(*this, s); };
         sizing.footerSize = [this, del](int s) { return del->referenceSizeForFooter(*this, s); };
     }
-    layout_.prepare(bounds().size, sizing);
-    setContentSize(layout_.contentSize());
+    layout_->prepare(bounds().size, sizing);
+    setContentSize(layout_->contentSize());
 }
 
 void CollectionView::ensureLayout() {
@@ -77,13 +84,13 @@ void CollectionView::ensureLayout() {
         dropSupplementaryViews();
         selected_.clear();
         counts_ = countsFromDataSource();
-        layout_.invalidate();
+        layout_->invalidate();
     }
-    if (!layout_.isValid()) prepareLayout();
+    if (!layout_->isValid()) prepareLayout();
 }
 
 void CollectionView::boundsSizeDidChange(Size oldSize) {
-    layout_.invalidate();
+    layout_->invalidate();
     ScrollView::boundsSizeDidChange(oldSize);
 }
 
@@ -92,7 +99,7 @@ void CollectionView::layoutSubviews() {
     const Rect b = bounds();
     std::map<IndexPath, Rect> cells;
     std::map<std::pair<int, int>, Rect> extras;
-    for (auto& a : layout_.attributesInRect(b)) {
+    for (auto& a : layout_->attributesInRect(b)) {
         if (a.kind == CollectionElementKind::Cell) cells[a.indexPath] = a.frame;
         else extras[{static_cast<int>(a.kind), a.indexPath.section}] = a.frame;
     }
@@ -155,12 +162,12 @@ int CollectionView::numberOfItems(int section) {
 
 std::optional<Rect> CollectionView::frameForItem(const IndexPath& p) {
     ensureLayout();
-    return layout_.frameForItem(p);
+    return layout_->frameForItem(p);
 }
 
 std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
     ensureLayout();
-    return layout_.indexPathForItemAtPoint(p);
+    return layout_->indexPathForItemAtPoint(p);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
@@ -195,7 +202,7 @@ void CollectionView::scrollToItem(const IndexPath& p, CollectionViewScrollPositi
         ZPLOG_WARN("CollectionView: scrolling to item {} that does not exist", p.toString());
         return;
     }
-    const bool vertical = layout_.scrollDirection() == CollectionViewScrollDirection::Vertical;
+    const bool vertical = layout_->scrollDirection() == CollectionViewScrollDirection::Vertical;
     const Rect b = bounds();
     const EdgeInsets in = adjustedContentInset();
     Point o = contentOffset();
@@ -286,7 +293,7 @@ void CollectionView::applyUpdate(const IndexPathBatchUpdate& update) {
     selected_ = std::move(selected);
     dropSupplementaryViews();
     counts_ = after;
-    layout_.invalidate();
+    layout_->invalidate();
     setNeedsLayout();
 }
 

@@ -7,6 +7,7 @@
 #include "IndexPathBatchUpdate.h"
 #include "ScrollView.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,11 +56,21 @@ enum class CollectionViewScrollPosition { None, Start, Center, End };
 // come from a pool per reuse identifier as items scroll in.
 class CollectionView : public ScrollView {
 public:
+    // A flow layout of these properties.
     explicit CollectionView(Rect frame = {}, CollectionViewFlowLayout layout = {});
+    // A layout of its own kind (a subclass of the flow layout); null gives
+    // a plain flow layout.
+    CollectionView(Rect frame, std::shared_ptr<CollectionViewFlowLayout> layout);
+    // A subclass passed by value would lose what makes it one: pass it as
+    // a shared_ptr.
+    template <class Layout>
+        requires(std::derived_from<Layout, CollectionViewFlowLayout> &&
+                 !std::same_as<Layout, CollectionViewFlowLayout>)
+    CollectionView(Rect frame, Layout layout) = delete;
     ~CollectionView() override;
     std::string className() const override { return "CollectionView"; }
 
-    CollectionViewFlowLayout& layout() { return layout_; }
+    CollectionViewFlowLayout& layout() { return *layout_; }
     // Lays the items out again on the next layout (after changing the
     // layout's properties).
     void invalidateLayout();
@@ -115,7 +126,7 @@ private:
     void dropSupplementaryViews();
     void applyUpdate(const IndexPathBatchUpdate& update);
 
-    CollectionViewFlowLayout layout_;
+    std::shared_ptr<CollectionViewFlowLayout> layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
     std::weak_ptr<CollectionViewDelegate> collectionDelegate_;
     bool needsReload_ = true;

@@ -103,10 +103,16 @@ std::vector<CollectionViewLayoutAttributes> CollectionViewFlowLayout::attributes
     return out;
 }
 
-std::optional<Rect> CollectionViewFlowLayout::frameForItem(const IndexPath& p) const {
+std::optional<CollectionViewLayoutAttributes> CollectionViewFlowLayout::attributesForItem(const IndexPath& p) const {
     if (p.section < 0 || p.section >= static_cast<int>(items_.size())) return std::nullopt;
     if (p.row < 0 || p.row >= static_cast<int>(items_[p.section].size())) return std::nullopt;
-    return items_[p.section][p.row];
+    return CollectionViewLayoutAttributes{CollectionElementKind::Cell, p, items_[p.section][p.row]};
+}
+
+std::optional<Rect> CollectionViewFlowLayout::frameForItem(const IndexPath& p) const {
+    auto attributes = attributesForItem(p);
+    if (!attributes) return std::nullopt;
+    return attributes->frame;
 }
 
 std::optional<IndexPath> CollectionViewFlowLayout::indexPathForItemAtPoint(Point p) const {

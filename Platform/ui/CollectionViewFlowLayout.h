@@ -26,8 +26,20 @@ struct CollectionViewLayoutAttributes {
 // the start), lines the line spacing apart, the inset, a footer. Items in a
 // line are centred on it. Sizes come from the properties, or per item and
 // section from the callbacks the collection view sets.
+//
+// A layout of another shape derives from it and gives its own preparation,
+// content size and attributes (the virtual hooks below, which the
+// collection view calls); the collection view holds such a layout by
+// shared_ptr.
 class CollectionViewFlowLayout {
 public:
+    CollectionViewFlowLayout() = default;
+    CollectionViewFlowLayout(const CollectionViewFlowLayout&) = default;
+    CollectionViewFlowLayout& operator=(const CollectionViewFlowLayout&) = default;
+    CollectionViewFlowLayout(CollectionViewFlowLayout&&) = default;
+    CollectionViewFlowLayout& operator=(CollectionViewFlowLayout&&) = default;
+    virtual ~CollectionViewFlowLayout() = default;
+
     // Per-item and per-section values; unset or returning nothing: the
     // property.
     struct Sizing {
@@ -59,13 +71,18 @@ public:
     bool isValid() const { return valid_; }
     void invalidate() { valid_ = false; }
 
-    // Computes every frame for a view of this size.
-    void prepare(Size viewSize, const Sizing& sizing);
-    Size contentSize() const { return contentSize_; }
+    // Computes every frame for a view of this size (and makes the layout
+    // valid).
+    virtual void prepare(Size viewSize, const Sizing& sizing);
+    virtual Size contentSize() const { return contentSize_; }
     // Everything whose frame meets the rect; lines are found by binary
     // search.
-    std::vector<CollectionViewLayoutAttributes> attributesInRect(const Rect& rect) const;
+    virtual std::vector<CollectionViewLayoutAttributes> attributesInRect(const Rect& rect) const;
+    // The item's attributes; nothing for an item the layout does not hold.
+    virtual std::optional<CollectionViewLayoutAttributes> attributesForItem(const IndexPath& indexPath) const;
+    // From attributesForItem.
     std::optional<Rect> frameForItem(const IndexPath& indexPath) const;
+    // The item whose frame holds the point, from attributesInRect.
     std::optional<IndexPath> indexPathForItemAtPoint(Point p) const;
 
 private:
