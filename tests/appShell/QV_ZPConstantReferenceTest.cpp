@@ -557,6 +557,59 @@ TEST_F(QV_ZPConstantShippedTest, EmojiWithUniqueNamesThatFitACode) {
     EXPECT_EQ(files.size(), rows.size());
 }
 
+// Every emoji of the list has its picture among the images, 16 points square
+// at scale 3, drawn from the colour font: a face, a joined sequence and a
+// flag keep their colours where they are.
+TEST_F(QV_ZPConstantShippedTest, EveryEmojiHasItsPictureInColour) {
+    const nlohmann::json rows = constant().emojiArray();
+    ASSERT_GT(rows.size(), 1000u);
+    std::set<std::string> files;
+    for (const auto& row : rows) {
+        const std::string name = row.at("filename");
+        files.insert(name);
+        const platform::ImageRef image = QV_SkinManage::imageNamed(name);
+        if (!image) {
+            ADD_FAILURE() << name << " has no picture";
+            continue;
+        }
+        EXPECT_EQ(image->scale(), 3) << name;
+        EXPECT_EQ(image->size(), (platform::Size{16, 16})) << name;
+    }
+
+    using Hue = bool (*)(platform::Color);
+    const Hue yellow = [](platform::Color c) { return c.red > 0.85 && c.green > 0.6 && c.blue < 0.35; };
+    const Hue red = [](platform::Color c) { return c.red > 0.7 && c.green < 0.3 && c.blue < 0.3; };
+    const Hue cyan = [](platform::Color c) { return c.red < 0.3 && c.green > 0.55 && c.blue > 0.6; };
+    const Hue clear = [](platform::Color c) { return c.alpha == 0; };
+    struct Sample {
+        int x, y; // pixels
+        Hue hue;
+        const char* what;
+    };
+    struct Case {
+        const char* filename;
+        std::vector<Sample> samples;
+    };
+    const std::vector<Case> cases = {
+        {"emoji_1f600", {{24, 6, yellow, "the face"}, {0, 0, clear, "the corner"}}},
+        // Man, zero-width joiner, laptop: one picture of both.
+        {"emoji_1f468-200d-1f4bb", {{24, 14, yellow, "the face"}, {24, 40, cyan, "the laptop"}}},
+        // Wider than high: fitted with room above.
+        {"emoji_1f1e8-1f1f3", {{24, 24, red, "the field"}, {24, 2, clear, "above the flag"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filename);
+        EXPECT_TRUE(files.count(c.filename));
+        const platform::ImageRef image = QV_SkinManage::imageNamed(c.filename);
+        ASSERT_TRUE(image);
+        for (const Sample& s : c.samples) {
+            const platform::Color colour = image->pixel(s.x, s.y);
+            EXPECT_TRUE(s.hue(colour)) << s.what << ": " << colour.red << ", " << colour.green << ", " << colour.blue
+                                       << ", " << colour.alpha;
+        }
+    }
+}
+
 TEST_F(QV_ZPConstantShippedTest, OptionListsInFiveLanguages) {
     auto& c = constant();
     for (const auto* list : {&c.diploma_name(), &c.workexp_name(), &c.salary_name(), &c.nature_name(),

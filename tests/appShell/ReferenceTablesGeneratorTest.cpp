@@ -268,20 +268,23 @@ protected:
 TEST_F(EmojiSourcesTest, FullyQualifiedEmojiNamedInBothLanguages) {
     const EmojiList list = readEmoji(sources());
     struct Row {
-        std::string filename, english, chinese;
+        std::string filename, sequence, english, chinese;
         int sort;
     };
+    // U+FE0F is left out of names and files, and kept in the sequence that
+    // the pictures are drawn from.
     const std::vector<Row> expected = {
-        {"emoji_1f600", "grinning face", "嘿嘿", 1},
-        {"emoji_1f603", "grinning face with big eyes", "哈哈 & 呵呵", 2},
-        {"emoji_1f44b", "waving hand", "挥手", 3},
-        {"emoji_2764", "red heart", "红心", 4}, // U+FE0F is left out of names and files
-        {"emoji_1f1e8-1f1f3", "flag: China", "旗: 中国", 5},
+        {"emoji_1f600", "\U0001F600", "grinning face", "嘿嘿", 1},
+        {"emoji_1f603", "\U0001F603", "grinning face with big eyes", "哈哈 & 呵呵", 2},
+        {"emoji_1f44b", "\U0001F44B", "waving hand", "挥手", 3},
+        {"emoji_2764", "\u2764\uFE0F", "red heart", "红心", 4},
+        {"emoji_1f1e8-1f1f3", "\U0001F1E8\U0001F1F3", "flag: China", "旗: 中国", 5},
     };
     ASSERT_EQ(list.rows.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].filename);
         EXPECT_EQ(list.rows[i].filename, expected[i].filename);
+        EXPECT_EQ(list.rows[i].sequence, expected[i].sequence);
         EXPECT_EQ(list.rows[i].english, expected[i].english);
         EXPECT_EQ(list.rows[i].chinese, expected[i].chinese);
         EXPECT_EQ(list.rows[i].sort, expected[i].sort);
@@ -289,6 +292,22 @@ TEST_F(EmojiSourcesTest, FullyQualifiedEmojiNamedInBothLanguages) {
     // Unnamed (shaking face), a name already taken (beaming face as
     // "grinning face") and a name with brackets.
     EXPECT_EQ(list.leftOut, (std::vector<std::string>{"🫨", "😁", "😂"}));
+}
+
+// The list of the pictures drawn (CRLF lines and blank lines read too)
+// decides which rows stay; the rest are numbered again.
+TEST_F(EmojiSourcesTest, RowsWithoutAPictureLeaveTheTable) {
+    EmojiList list = readEmoji(sources());
+    const std::string drawn = emojiPictureListText({"emoji_1f600", "emoji_1f44b"}) + "\r\nemoji_1f1e8-1f1f3\r\n";
+    keepEmojiWithPictures(list, readEmojiPictureList(write("pictures.txt", drawn)));
+    std::vector<std::pair<std::string, int>> rows;
+    for (const auto& row : list.rows) rows.emplace_back(row.filename, row.sort);
+    EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{
+                        {"emoji_1f600", 1}, {"emoji_1f44b", 2}, {"emoji_1f1e8-1f1f3", 3}}));
+    EXPECT_EQ(list.undrawable, (std::vector<std::string>{"\U0001F603", "\u2764\uFE0F"}));
+    EXPECT_EQ(list.leftOut.size(), 3u);
+
+    EXPECT_THROW(readEmojiPictureList(home() + "/missing.txt"), std::runtime_error);
 }
 
 TEST_F(EmojiSourcesTest, BrokenSourcesStopTheBuildWithTheirName) {

@@ -8,14 +8,11 @@
 // rich-text parser reads. Files are written atomically. Any bad line, a
 // missing font or an emoji the font cannot draw in colour fails the build.
 
-#include "Canvas.h"
+#include "EmojiDrawing.h"
+
 #include "FileSystem.h"
-#include "Font.h"
-#include "FontConfig.h"
-#include "Geometry.h"
 #include "Image.h"
 #include "PropertyList.h"
-#include "TextLayout.h"
 
 #include <nlohmann/json.hpp>
 
@@ -95,61 +92,6 @@ std::optional<std::vector<Face>> readTable(const std::string& path) {
     return faces;
 }
 
-// The smallest pixel rectangle holding every pixel with ink; empty when
-// there is none.
-Rect inkBounds(const Image& image) {
-    int left = image.pixelWidth(), top = image.pixelHeight(), right = -1, bottom = -1;
-    for (int y = 0; y < image.pixelHeight(); ++y) {
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            if ((image.rawPixel(x, y) >> 24) == 0) continue;
-            left = std::min(left, x);
-            right = std::max(right, x);
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    if (right < left) return Rect();
-    return Rect(left, top, right - left + 1, bottom - top + 1);
-}
-
-// Whether some pixel has colour (not only greys): the colour font drew it.
-bool hasColour(const Image& image) {
-    for (int y = 0; y < image.pixelHeight(); ++y) {
-        for (int x = 0; x < image.pixelWidth(); ++x) {
-            Color c = image.pixel(x, y);
-            if (c.alpha < 0.5) continue;
-            double high = std::max({c.red, c.green, c.blue}), low = std::min({c.red, c.green, c.blue});
-            if (high - low > 0.2) return true;
-        }
-    }
-    return false;
-}
-
-std::shared_ptr<const Image> drawFace(const Face& face, std::string& error) {
-    TextLayout::Options options;
-    options.font = Font(kEmojiFontFamily, kDrawSize);
-    TextLayout layout(face.emoji, options);
-    if (layout.lineCount() != 1 || layout.unknownGlyphCount() != 0) {
-        error = "the emoji font has no glyph for it";
-        return nullptr;
-    }
-    Size size = layout.size();
-    auto drawn = Image::fromDrawing(size, 1.0, [&](Canvas& canvas) { canvas.drawText(layout, Point{0, 0}); });
-    Rect ink = drawn ? inkBounds(*drawn) : Rect();
-    if (ink.isEmpty()) {
-        error = "nothing was drawn";
-        return nullptr;
-    }
-    if (!hasColour(*drawn)) {
-        error = "drawn without colour (is fonts-noto-color-emoji installed?)";
-        return nullptr;
-    }
-    auto cut = drawn->cropped(ink);
-    return Image::fromDrawing(Size{double(kPixels), double(kPixels)}, 1.0, [&](Canvas& canvas) {
-        canvas.drawImage(*cut, Rect(0, 0, kPixels, kPixels), ImageContentMode::AspectFit);
-    });
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +103,10 @@ int main(int argc, char** argv) {
     const std::string table = argv[2];
     std::optional<std::vector<Face>> faces = readTable(table);
     if (!faces) return 1;
+    if (!emojiFontInstalled()) {
+        std::cerr << "zpchat_face_images: the colour emoji font (fonts-noto-color-emoji) is not installed\n";
+        return 1;
+    }
     if (!FileSystem::createDirectories(folder)) {
         std::cerr << folder << ": cannot create\n";
         return 1;
@@ -168,7 +114,7 @@ int main(int argc, char** argv) {
     nlohmann::json map = nlohmann::json::object();
     for (const Face& face : *faces) {
         std::string error;
-        std::shared_ptr<const Image> image = drawFace(face, error);
+        std::shared_ptr<const Image> image = drawEmojiPicture(face.emoji, kPixels, kDrawSize, error);
         if (!image) {
             std::cerr << table << ":" << face.line << ": " << face.key << ": " << error << "\n";
             return 1;

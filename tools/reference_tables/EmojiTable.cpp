@@ -130,7 +130,7 @@ EmojiList readEmoji(const EmojiSources& sources) {
         if (qualification != "fully-qualified") continue;
 
         std::istringstream points(line.substr(0, semicolon));
-        std::string key, filename = "emoji";
+        std::string key, sequence, filename = "emoji";
         bool skinTone = false;
         for (std::string hex; points >> hex;) {
             char* end = nullptr;
@@ -138,6 +138,7 @@ EmojiList readEmoji(const EmojiSources& sources) {
             if (*end || cp == 0 || cp > 0x10FFFF)
                 throw std::runtime_error(sources.emojiTestFile + ":" + std::to_string(lineNumber) + ": bad code point " + hex);
             if (isSkinTone(cp)) skinTone = true;
+            appendUtf8(sequence, cp);
             if (cp == 0xFE0F) continue;
             appendUtf8(key, cp);
             char part[16];
@@ -155,8 +156,37 @@ EmojiList readEmoji(const EmojiSources& sources) {
         }
         englishTaken.insert(en->second);
         chineseTaken.insert(zh->second);
-        list.rows.push_back({filename, en->second, zh->second, static_cast<int>(list.rows.size()) + 1});
+        list.rows.push_back({filename, sequence, en->second, zh->second, static_cast<int>(list.rows.size()) + 1});
     }
     if (list.rows.empty()) throw std::runtime_error(sources.emojiTestFile + ": no emoji");
     return list;
+}
+
+std::string emojiPictureListText(const std::vector<std::string>& filenames) {
+    std::string text;
+    for (const auto& name : filenames) text += name + "\n";
+    return text;
+}
+
+std::set<std::string> readEmojiPictureList(const std::string& path) {
+    std::istringstream lines(readWhole(path));
+    std::set<std::string> names;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) names.insert(line);
+    }
+    return names;
+}
+
+void keepEmojiWithPictures(EmojiList& list, const std::set<std::string>& pictured) {
+    std::vector<EmojiRow> kept;
+    for (auto& row : list.rows) {
+        if (!pictured.count(row.filename)) {
+            list.undrawable.push_back(row.sequence);
+            continue;
+        }
+        row.sort = static_cast<int>(kept.size()) + 1;
+        kept.push_back(std::move(row));
+    }
+    list.rows = std::move(kept);
 }

@@ -1,4 +1,5 @@
 // zpchat_reference_tables OUTPUT.sql --iso-codes DIR --locale DIR --cldr DIR --emoji-test FILE
+//                         --emoji-pictures FILE
 //
 // Writes the rows of the constants database's reference tables as SQL
 // (INSERT statements; the tables themselves are made by
@@ -6,7 +7,9 @@
 //   tb_areas     countries and their first-level subdivisions (iso-codes)
 //   SMS_country  each country with its dialling code (libphonenumber)
 //   emoji        the emoji list with English and Chinese names
-//                (unicode-data, unicode-cldr-core)
+//                (unicode-data, unicode-cldr-core), each with its picture:
+//                only the emoji listed in the --emoji-pictures file that
+//                zpchat_emoji_images wrote after drawing them
 // The file is written atomically, and only when every source was read.
 
 #include "AreaTables.h"
@@ -67,7 +70,8 @@ void writePhoneCodes(std::ostream& sql, const std::vector<Area>& areas) {
 
 void writeEmoji(std::ostream& sql, const EmojiList& list) {
     sql << "\n-- emoji: " << list.rows.size() << " emoji; " << list.leftOut.size()
-        << " left out for want of a name in both languages.\n";
+        << " left out for want of a name in both languages, " << list.undrawable.size()
+        << " because the emoji font cannot draw them.\n";
     for (const auto& e : list.rows)
         sql << "INSERT INTO emoji (filename, english, chinese, sort) VALUES (" << literal(e.filename) << ", "
             << literal(e.english) << ", " << literal(e.chinese) << ", " << e.sort << ");\n";
@@ -75,7 +79,7 @@ void writeEmoji(std::ostream& sql, const EmojiList& list) {
 
 int usage(const char* program) {
     std::cerr << "usage: " << program
-              << " OUTPUT.sql --iso-codes DIR --locale DIR --cldr DIR --emoji-test FILE\n";
+              << " OUTPUT.sql --iso-codes DIR --locale DIR --cldr DIR --emoji-test FILE --emoji-pictures FILE\n";
     return 2;
 }
 
@@ -86,12 +90,17 @@ int main(int argc, char** argv) {
     const std::string output = argv[1];
     std::map<std::string, std::string> options;
     for (int i = 2; i + 1 < argc; i += 2) options[argv[i]] = argv[i + 1];
-    for (const char* required : {"--iso-codes", "--locale", "--cldr", "--emoji-test"})
+    for (const char* required : {"--iso-codes", "--locale", "--cldr", "--emoji-test", "--emoji-pictures"})
         if (!options.count(required) || (argc - 2) % 2 != 0) return usage(argv[0]);
 
     try {
         const auto areas = readAreas({options["--iso-codes"], options["--locale"]});
-        const auto emoji = readEmoji({options["--emoji-test"], options["--cldr"]});
+        auto emoji = readEmoji({options["--emoji-test"], options["--cldr"]});
+        keepEmojiWithPictures(emoji, readEmojiPictureList(options["--emoji-pictures"]));
+        if (emoji.rows.empty()) throw std::runtime_error("no emoji has a picture (" + options["--emoji-pictures"] + ")");
+        if (!emoji.undrawable.empty())
+            std::cerr << "reference tables: " << emoji.undrawable.size()
+                      << " emoji left out of the emoji table: the emoji font cannot draw them\n";
         std::ostringstream sql;
         sql << "-- Generated at build time by tools/reference_tables from Debian's iso-codes,\n"
                "-- libphonenumber, unicode-data and unicode-cldr-core. Do not edit.\n";
