@@ -332,6 +332,9 @@ struct TextLayout::Impl {
 
     void build(const AttributedString& source, const Options& options);
     void collectLines(int shown);
+    // Shows the shown lines at the current point of `cr` (the block's
+    // top-left), or adds their glyph outlines to its path.
+    void renderShown(cairo_t* cr, bool asPath) const;
     void placeAttachments(const std::vector<Spot>& spots);
 };
 
@@ -531,6 +534,20 @@ int TextLayout::unknownGlyphCount() const {
     return impl_ && impl_->layout ? pango_layout_get_unknown_glyphs_count(impl_->layout) : 0;
 }
 
+void TextLayout::Impl::renderShown(cairo_t* cr, bool asPath) const {
+    if (static_cast<int>(lines.size()) == layoutLines) {
+        cairo_move_to(cr, 0, 0);
+        if (asPath) pango_cairo_layout_path(cr, layout);
+        else pango_cairo_show_layout(cr, layout);
+        return;
+    }
+    for (const Line& l : lines) {
+        cairo_move_to(cr, fromPango(l.originX), fromPango(l.baseline));
+        if (asPath) pango_cairo_layout_line_path(cr, l.line);
+        else pango_cairo_show_layout_line(cr, l.line);
+    }
+}
+
 void TextLayout::draw(Canvas& canvas, Point origin) const {
     if (!impl_ || impl_->lines.empty()) return;
     cairo_t* cr = canvas.cairo();
@@ -539,21 +556,28 @@ void TextLayout::draw(Canvas& canvas, Point origin) const {
     cairo_translate(cr, origin.x + impl_->xOffset, origin.y);
     const Color& c = impl_->color;
     cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
-    if (static_cast<int>(impl_->lines.size()) == impl_->layoutLines) {
-        cairo_move_to(cr, 0, 0);
-        pango_cairo_show_layout(cr, impl_->layout);
-    } else {
-        for (const Impl::Line& l : impl_->lines) {
-            cairo_move_to(cr, fromPango(l.originX), fromPango(l.baseline));
-            pango_cairo_show_layout_line(cr, l.line);
-        }
-    }
+    impl_->renderShown(cr, false);
     cairo_restore(cr);
     for (const Impl::Placed& placed : impl_->attachments) {
         if (placed.attachment->image) {
             canvas.drawImage(*placed.attachment->image, placed.rect.offset(origin.x, origin.y));
         }
     }
+}
+
+void TextLayout::drawOutline(Canvas& canvas, Point origin, Color color, double lineWidth) const {
+    if (!impl_ || impl_->lines.empty()) return;
+    cairo_t* cr = canvas.cairo();
+    if (!cr) return;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_translate(cr, origin.x + impl_->xOffset, origin.y);
+    impl_->renderShown(cr, true);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_set_line_width(cr, std::max(0.0, lineWidth));
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 Size TextLayout::measure(const std::string& text, const Font& font, double maxWidth, int maxLines) {

@@ -64,6 +64,10 @@ public:
 
     // Draws with the top-left of the block at `origin`.
     void draw(Canvas& canvas, Point origin) const;
+    // Strokes only the outlines of the glyphs, placed as draw() places
+    // them, `lineWidth` wide in `color` with round joins (an outlined
+    // label's border, drawn before its fill); attachments are left out.
+    void drawOutline(Canvas& canvas, Point origin, Color color, double lineWidth) const;
 
     // Convenience: the size a text needs at a width, in a font.
     static Size measure(const std::string& text, const Font& font, double maxWidth, int maxLines = 0);
