@@ -67,11 +67,15 @@ TEST_F(HttpCancel, ACancelledRequestCallsNothingBackWhileOthersComplete) {
 }
 
 TEST_F(HttpCancel, CancelAllStopsEveryRequestOfOneOwnerOnly) {
+    // Owner A's replies are held far longer than the test runs (the server
+    // lets them go when it stops), so however slowly this machine runs
+    // none can arrive before cancelAll: any that completes was not cancelled.
+    server.reply("GET", "/held", TestReply::delayed(60, "slow"));
+    server.reply("POST", "/upload", TestReply::delayed(60, "stored"));
     server.reply("GET", "/slow", TestReply::delayed(0.2, "slow"));
-    server.reply("POST", "/upload", TestReply::delayed(0.2, "stored"));
     int ownerA = 0, ownerB = 0;
     Calls a1, a2, a3, b1;
-    client().start(withOwner(HttpRequest::get(server.url("/slow")), &ownerA), a1.handlers());
+    client().start(withOwner(HttpRequest::get(server.url("/held")), &ownerA), a1.handlers());
     client().start(withOwner(HttpRequest::postForm(server.url("/upload"), {{"x", "1"}}), &ownerA), a2.handlers());
     client().start(withOwner(HttpRequest::postMultipart(server.url("/upload"), {},
                                                         {{"f", "f.bin", "", std::string(100000, 'x'), ""}}),
