@@ -1,5 +1,6 @@
 #include "Service.h"
 
+#include "AppReleases.h"
 #include "Database.h"
 #include "FileSystem.h"
 #include "Log.h"
@@ -250,6 +251,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addUploadEndpoints(endpoints_);
     addVendorEndpoints(endpoints_);
     addPushEndpoints(endpoints_);
+    addAppReleaseEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }

@@ -1,9 +1,11 @@
 #include "QV_AppVersionUpdate.h"
 
 #include "AppInfo.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPConstant.h"
+#include "SharedSlot.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
-#include "SharedSlot.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,28 +21,40 @@ void QV_AppVersionUpdate::checkVersion() {
     ZPServer::sharedServer().newVersionReqWithIsAppStore(false, weak_from_this());
 }
 
-int64_t QV_AppVersionUpdate::currentVersionNum() {
-    std::string digits = platform::AppInfo::shortVersion();
-    std::erase(digits, '.');
-    return ZPIntegerOfText(digits);
+namespace {
+
+int64_t versionDigitsJoined(std::string version) {
+    std::erase(version, '.');
+    return ZPIntegerOfText(version);
+}
+
+} // namespace
+
+int64_t QV_AppVersionUpdate::currentVersionNum() { return versionDigitsJoined(platform::AppInfo::shortVersion()); }
+
+bool QV_AppVersionUpdate::isNewerRelease(const nlohmann::json& reply, const std::string& runningVersion) {
+    if (!reply.is_object()) return false;
+    // Joined digits misorder releases (1.9.10 reads as 1910, above 1.10.0's
+    // 1100): the dotted name decides whenever the server sends it.
+    const std::string name = ZPTextOrEmpty(&ZPValueIn(reply, "versionName"));
+    if (!name.empty()) return QV_VersionManageTool::compareVersions(runningVersion, name) < 0;
+    if (!reply.contains("versionNum")) return false;
+    return versionDigitsJoined(runningVersion) < ZPInteger(reply["versionNum"]);
 }
 
 void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                       const nlohmann::json& dict,
                                                       const nlohmann::json& /*array*/) {
     if (!aDownload || aDownload->action != "newVersion") return;
-    if (!dict.is_object() || !dict.contains("versionNum")) return;
-    const int64_t newest = ZPInteger(dict["versionNum"]);
-    if (currentVersionNum() >= newest) return;
+    if (!isNewerRelease(dict, platform::AppInfo::shortVersion())) return;
 
     std::string link = ZPTextOrEmpty(&ZPValueIn(dict, "downloadUrl"));
     if (link.empty()) link = ZPTextOrEmpty(&ZPValueIn(dict, "thirdLoadURL"));
     auto alert = std::make_shared<AppAlert>();
     alert->title = ZPTextOrEmpty(&ZPValueIn(dict, "projectName"));
     alert->message = ZPTextOrEmpty(&ZPValueIn(dict, "updateContent"));
-    alert->buttons = {kUpdateButtonTitle};
-    if (ZPInteger(ZPValueIn(dict, "forceStatus")) != 1)
-        alert->buttons.push_back(kCancelButtonTitle);
+    alert->buttons = {localized("去更新")};
+    if (ZPInteger(ZPValueIn(dict, "forceStatus")) != 1) alert->buttons.push_back(localized("取消"));
     alert->delegate = weak_from_this();
     shownAlerts_[alert.get()] = {alert, link};
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +28,11 @@ public:
     // This build's short version with its dots removed, read as an integer
     // ("1.2.3" gives 123).
     static int64_t currentVersionNum();
+    // Whether a "newVersion" reply names a release newer than
+    // `runningVersion` (dotted): its "versionName" compared component by
+    // component when it has one, else its "versionNum" against the running
+    // version's digits joined. A reply with neither names none.
+    static bool isNewerRelease(const nlohmann::json& reply, const std::string& runningVersion);
 
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                      const nlohmann::json& dict, const nlohmann::json& array) override;
@@ -36,12 +42,15 @@ public:
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const ZPConnectionError& error) override;
 
+    // Fades the key window out over 2 seconds (alpha 0, frame (0, window
+    // width, 0, 0)), then ends the process through endProcess with status
+    // 0. Nothing calls it. The view half: QV_AppVersionUpdate+UI.cpp.
+    void exitApplication();
+    // How exitApplication ends the process: std::exit unless replaced.
+    std::function<void(int status)> endProcess;
+
     // The update alert's answer: button 0 opens the download address.
     void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
-
-    // Button titles of the update alert.
-    static constexpr const char* kUpdateButtonTitle = "去更新";
-    static constexpr const char* kCancelButtonTitle = "取消";
 
     QV_AppVersionUpdate() = default;
     QV_AppVersionUpdate(const QV_AppVersionUpdate&) = delete;

@@ -3,6 +3,7 @@
 
 #include "ApiTestSupport.h"
 #include "AppInfo.h"
+#include "DeviceInfo.h"
 #include "HttpTestServer.h"
 #include "QV_AppVersionUpdate.h"
 
@@ -17,6 +18,7 @@ protected:
     void SetUp() override {
         ApiTest::SetUp();
         QV_AppVersionUpdate::resetForTesting();
+        platform::DeviceInfo::setPreferredLanguagesForTesting({"zh-Hans-CN"});
         server().config->apiUrl = http.url("/config");
     }
     void TearDown() override {
@@ -87,6 +89,34 @@ TEST_F(ConfigVersionCheckTest, ANewerVersionOffersTheDownload) {
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->method, "POST");
     EXPECT_EQ(request->formValue("appType"), "2");
+}
+
+TEST_F(ConfigVersionCheckTest, TheDottedNameDecidesOverTheNumber) {
+    struct Case {
+        json reply;
+        bool newer; // than a running 1.10.0
+    };
+    const Case cases[] = {
+        {{{"versionNum", 1100}}, false},
+        {{{"versionNum", "1101"}}, true},
+        // Its digits joined (1910) would count as newer.
+        {{{"versionName", "1.9.10"}, {"versionNum", 1910}}, false},
+        {{{"versionName", "1.10.1"}, {"versionNum", 1}}, true},
+        {{{"versionName", "1.10"}}, false},
+        {{{"versionName", ""}, {"versionNum", 1101}}, true},
+        {{{"downloadUrl", "https://dl.test/app"}}, false},
+        {json::array({1101}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QV_AppVersionUpdate::isNewerRelease(c.reply, "1.10.0"), c.newer) << c.reply.dump();
+
+    // Through the request: a newer name shows the alert whatever the number says.
+    check(versionReply({{"versionName", "99.0"}, {"versionNum", 0}, {"downloadUrl", "https://dl.test/app"}}));
+    EXPECT_EQ(shell.alerts.size(), 1u);
+    shell.alerts.clear();
+    check(versionReply({{"versionName", platform::AppInfo::shortVersion()},
+                        {"versionNum", QV_AppVersionUpdate::currentVersionNum() + 1}}));
+    EXPECT_TRUE(shell.alerts.empty());
 }
 
 TEST_F(ConfigVersionCheckTest, CancelOpensNothing) {
