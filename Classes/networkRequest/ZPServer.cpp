@@ -196,6 +196,10 @@ void ZPServer::newVersionReqWithIsAppStore(bool isAppStore,
          {{"appType", isAppStore ? "3" : "2"}, {"access_token", tokenValue(access_token)}}, toView);
 }
 
+void ZPServer::getStartUpImageToView(const std::weak_ptr<ZPServerResult>& toView) {
+    call("basic/media/startup", {{"access_token", tokenValue(access_token)}}, toView);
+}
+
 // ---- replies -------------------------------------------------------------------------------
 
 void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection) {

@@ -100,6 +100,9 @@ public:
     void getUser(const std::optional<std::string>& userId,
                  const std::weak_ptr<ZPServerResult>& toView);
     void newVersionReqWithIsAppStore(bool isAppStore, const std::weak_ptr<ZPServerResult>& toView);
+    // The launch advert pictures ("basic/media/startup"): a list whose
+    // entries carry the picture's address in "addr".
+    void getStartUpImageToView(const std::weak_ptr<ZPServerResult>& toView);
 
     // ---- values the endpoint operations send (ZPServer+EndpointValues.cpp) -----
     using ToView = std::weak_ptr<ZPServerResult>;
