@@ -42,6 +42,8 @@ std::optional<std::string> readFeedSecret(const std::string& path) {
 
 std::string usageText() {
     return "usage: zpchat-devserver --data DIR [options]\n"
+           "       zpchat-devserver --data DIR [options] create-user (--phone N | --account NAME)\n"
+           "                        [--area-code C] [--nickname NAME] [--password-file F]\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -69,7 +71,15 @@ std::string usageText() {
            "  --prosody-modules DIR the stack's Prosody modules (prosody-modules of the checkout)\n"
            "  --prosody-certificates DIR\n"
            "                        the XMPP server's TLS key and certificate, DIR/server.key\n"
-           "                        and DIR/server.pem\n";
+           "                        and DIR/server.pem\n"
+           "create-user adds one account to the data of DIR (and, with --prosody-config, its\n"
+           "XMPP account), as the client's registration would, and exits; a server may be\n"
+           "running on the same data. The password is the first line of standard input, or\n"
+           "of --password-file F; it is never taken from the command line.\n"
+           "  --phone N             a phone account: the number, signed in with as typed\n"
+           "  --area-code C         its dialling code (default 86)\n"
+           "  --account NAME        a named account instead\n"
+           "  --nickname NAME       the shown name (default: the number or the name)\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -80,6 +90,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::string feedSecretFile;
     std::string prosodyModules;
     std::string prosodyCertificates;
+    bool creating = false;
+    bool userOptions = false;
+    NewUser newUser;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -93,6 +106,15 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         if (arg == "--write-prosody-config") {
             writeProsodyConfig = true;
             continue;
+        }
+        if (arg == "create-user") {
+            creating = true;
+            continue;
+        }
+        if (arg == "--password") {
+            *error = "a password is never taken from the command line: give it on standard input or "
+                     "with --password-file";
+            return std::nullopt;
         }
         if (i + 1 >= argc) {
             *error = "missing value after " + std::string(arg);
@@ -141,7 +163,16 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         } else if (arg == "--qq-app-id") options.qqAppId = value;
         else if (arg == "--prosody-modules") prosodyModules = value;
         else if (arg == "--prosody-certificates") prosodyCertificates = value;
-        else if (arg == "--max-body") {
+        else if (arg == "--phone" || arg == "--area-code" || arg == "--account" || arg == "--nickname" ||
+                 arg == "--password-file") {
+            userOptions = true;
+            std::string& field = arg == "--phone"       ? newUser.phone
+                                 : arg == "--area-code" ? newUser.areaCode
+                                 : arg == "--account"   ? newUser.account
+                                 : arg == "--nickname"  ? newUser.nickname
+                                                        : newUser.passwordFile;
+            field = value;
+        } else if (arg == "--max-body") {
             if (!readNumber(value, 1024, 1e10, &number)) return bad();
             options.maxBodyBytes = static_cast<std::size_t>(number);
         } else {
@@ -151,6 +182,18 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     }
     if (options.dataFolder.empty()) {
         *error = "--data DIR is required";
+        return std::nullopt;
+    }
+    if (userOptions && !creating) {
+        *error = "--phone, --area-code, --account, --nickname and --password-file belong to create-user";
+        return std::nullopt;
+    }
+    if (creating && newUser.phone.empty() == newUser.account.empty()) {
+        *error = "create-user needs either --phone N or --account NAME";
+        return std::nullopt;
+    }
+    if (creating && writeProsodyConfig) {
+        *error = "create-user and --write-prosody-config do not go together";
         return std::nullopt;
     }
     if (!options.weChatAppId.empty() && options.weChatAppSecret.empty()) {
@@ -163,7 +206,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     options.apiKey = *apiKey;
-    CommandLine commandLine{options, std::nullopt};
+    CommandLine commandLine{options, std::nullopt, std::nullopt};
+    if (creating) commandLine.createUser = newUser;
     if (writeProsodyConfig) {
         if (options.prosodyConfig.empty() || feedSecretFile.empty() || prosodyModules.empty() ||
             prosodyCertificates.empty()) {

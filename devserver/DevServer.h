@@ -54,12 +54,26 @@ struct Options {
     std::string qqAppId;
 };
 
+// An account made from the command line (`create-user`), for signing in
+// before any registration screen exists. Exactly one of phone and account
+// is set.
+struct NewUser {
+    std::string phone;    // a phone account: the number as typed
+    std::string areaCode = "86";
+    std::string account;  // a named account
+    std::string nickname; // empty: the number or the name
+    // Where the password is read from (its first line); empty: standard input.
+    std::string passwordFile;
+};
+
 // What the command line of zpchat-devserver asks for: the server started
-// with `options`, or, with --write-prosody-config, the stack's Prosody
-// configuration written to options.prosodyConfig for those options.
+// with `options`; with --write-prosody-config, the stack's Prosody
+// configuration written to options.prosodyConfig for those options; with
+// `create-user`, one account added to the server's data (and its Prosody).
 struct CommandLine {
     Options options;
     std::optional<ProsodyConfig> prosodyConfig;
+    std::optional<NewUser> createUser;
 };
 
 // The command line of zpchat-devserver, or nullopt with a message in *error
@@ -76,6 +90,17 @@ std::optional<std::string> readFeedSecret(const std::string& path);
 // The "apiKey" of a client settings file (Resources/settings.json), or
 // nullopt when the file cannot be read or has no text "apiKey".
 std::optional<std::string> readApiKeyFromSettings(const std::string& path);
+
+// The password of a new account: the first line of `text` (the line break
+// dropped), or nullopt when that line is empty.
+std::optional<std::string> passwordFromText(const std::string& text);
+
+// Registers `user` with the server's data folder exactly as the client's
+// registration does (the XMPP account included when options name a Prosody
+// configuration), with `password`. Works while a server runs on the same
+// data. Returns the new user id, or nullopt with the reason in *error.
+std::optional<int64_t> createUser(const Options& options, const NewUser& user, const std::string& password,
+                                  std::string* error);
 
 // One archived chat message, as the history endpoints return it.
 struct ChatRecord {

@@ -24,19 +24,42 @@ bool registerXmppAccount(const std::string& prosodyctl, const std::string& confi
                          const std::string& user, const std::string& domain,
                          const std::string& password, const std::string& logFile,
                          std::string* error) {
-    std::vector<std::string> args = {prosodyctl, "--config", config, "register", user, domain, password};
+    // prosodyctl reads one line, twice (the password and its retyping).
+    if (password.empty() || password.find_first_of("\r\n") != std::string::npos) {
+        *error = "the XMPP password is empty or holds a line break";
+        return false;
+    }
+    // Without the password argument prosodyctl asks for it on its standard
+    // input: the password never appears among the process's arguments.
+    std::vector<std::string> args = {prosodyctl, "--config", config, "register", user, domain};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    int input[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) {
+        *error = std::string("cannot make a pipe for prosodyctl: ") + std::strerror(errno);
+        return false;
+    }
+    const std::string answers = password + "\n" + password + "\n";
+    // Far below a pipe's capacity: written whole before the tool starts.
+    const bool written = ::write(input[1], answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
+    ::close(input[1]);
+    if (!written) {
+        ::close(input[0]);
+        *error = std::string("cannot write to prosodyctl's pipe: ") + std::strerror(errno);
+        return false;
+    }
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    ::close(input[0]);
     if (rc != 0) {
         *error = "cannot run " + prosodyctl + ": " + std::strerror(rc);
         return false;

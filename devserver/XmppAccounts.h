@@ -5,9 +5,10 @@
 namespace devserver {
 
 // Registers (or re-registers) an XMPP account with
-// `prosodyctl --config <config> register <user> <domain> <password>`.
-// The tool's output is appended to `logFile` (it never prints the
-// password). False, with the reason in *error, when it cannot be run, fails
+// `prosodyctl --config <config> register <user> <domain>`, the password
+// given on the tool's standard input (it is on no command line). The
+// tool's output is appended to `logFile` (it never prints the password).
+// A password with a line break is refused. False, with the reason in *error, when it cannot be run, fails
 // or takes longer than 30 seconds.
 bool registerXmppAccount(const std::string& prosodyctl, const std::string& config,
                          const std::string& user, const std::string& domain,

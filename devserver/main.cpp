@@ -5,6 +5,9 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 
 int main(int argc, char** argv) {
     std::string error;
@@ -15,6 +18,33 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
     const auto& options = commandLine->options;
+    if (const auto& user = commandLine->createUser) {
+        std::optional<std::string> text;
+        if (user->passwordFile.empty()) {
+            std::string line;
+            if (std::getline(std::cin, line)) text = line;
+        } else {
+            std::ifstream file(user->passwordFile, std::ios::binary);
+            std::ostringstream content;
+            content << file.rdbuf();
+            if (file) text = content.str();
+        }
+        const auto password = text ? devserver::passwordFromText(*text) : std::nullopt;
+        if (!password) {
+            std::fprintf(stderr, "zpchat-devserver: no password (its first line, on standard input or in "
+                                 "--password-file, is empty or missing)\n");
+            return 2;
+        }
+        std::string error;
+        const auto userId = devserver::createUser(options, *user, *password, &error);
+        if (!userId) {
+            std::fprintf(stderr, "zpchat-devserver: create-user: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("zpchat-devserver: created user %lld (%s)\n", static_cast<long long>(*userId),
+                    user->phone.empty() ? user->account.c_str() : user->phone.c_str());
+        return 0;
+    }
     if (commandLine->prosodyConfig) {
         if (devserver::writeProsodyConfig(*commandLine->prosodyConfig, options.prosodyConfig)) return 0;
         std::fprintf(stderr, "zpchat-devserver: cannot write %s\n", options.prosodyConfig.c_str());

@@ -1,0 +1,54 @@
+// `zpchat-devserver create-user`: one account made in the server's data,
+// through the very registration endpoint the client calls, so that a person
+// can sign in before any registration screen exists.
+
+#include "ApiCall.h"
+#include "Model.h"
+#include "Service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <exception>
+
+namespace devserver {
+
+std::optional<std::string> passwordFromText(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) return std::nullopt;
+    return line;
+}
+
+std::optional<int64_t> createUser(const Options& options, const NewUser& user, const std::string& password,
+                                  std::string* error) {
+    if (user.phone.empty() == user.account.empty()) {
+        *error = "give either --phone or --account";
+        return std::nullopt;
+    }
+    Service service(options);
+    try {
+        service.open();
+    } catch (const std::exception& e) {
+        *error = e.what();
+        return std::nullopt;
+    }
+    // Signed as the client signs a request made before signing in.
+    const std::string time = std::to_string(static_cast<int64_t>(std::floor(service.now())));
+    ApiCall::Fields fields = {{"time", time},
+                              {"secret", model::md5(options.apiKey + time)},
+                              {"registerType", user.phone.empty() ? "1" : "0"},
+                              {"telephone", user.phone.empty() ? user.account : user.phone},
+                              {"password", model::md5(password)}};
+    if (!user.phone.empty()) fields.emplace_back("areaCode", user.areaCode);
+    if (!user.nickname.empty()) fields.emplace_back("nickname", user.nickname);
+    const nlohmann::json reply = service.handle("user/register", std::move(fields), {});
+    service.close();
+    if (reply.value("resultCode", int64_t{0}) != code::kSuccess) {
+        *error = reply.value("resultMsg", std::string("the registration failed"));
+        return std::nullopt;
+    }
+    return reply["data"].value("userId", int64_t{0});
+}
+
+} // namespace devserver

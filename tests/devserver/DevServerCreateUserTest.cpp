@@ -1,0 +1,155 @@
+// `zpchat-devserver create-user`: an account made beside a running server
+// signs in with the client's own login, and its XMPP account is registered
+// with the password on prosodyctl's standard input, never among its
+// arguments.
+
+#include "DevServerTestSupport.h"
+
+#include "ProsodyServer.h"
+#include "XmppStream.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class DevServerCreateUserTest : public DevServerTest {
+protected:
+    devserver::NewUser phoneUser(const std::string& phone) {
+        devserver::NewUser user;
+        user.phone = phone;
+        user.nickname = "Made by hand";
+        return user;
+    }
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+TEST_F(DevServerCreateUserTest, MadeBesideTheRunningServerAndSignsIn) {
+    std::string error;
+    const auto userId = devserver::createUser(serverOptions(), phoneUser("13800000001"), "typed pass", &error);
+    ASSERT_TRUE(userId) << error;
+
+    const auto r = login("13800000001", "typed pass");
+    ASSERT_EQ(r.kind, "success") << r.dict.dump();
+    EXPECT_EQ(r.dict.value("userId", int64_t{0}), *userId);
+    EXPECT_EQ(r.dict.value("nickname", std::string()), "Made by hand");
+    EXPECT_NE(login("13800000001", "typed pas").kind, "success");
+
+    // A named account too; a number taken already and an account without a
+    // number or name are refused with a reason.
+    devserver::NewUser named;
+    named.account = "hand_made";
+    EXPECT_TRUE(devserver::createUser(serverOptions(), named, "pw", &error)) << error;
+    struct Refused {
+        devserver::NewUser user;
+        std::string reason;
+    };
+    devserver::NewUser both = phoneUser("13800000002");
+    both.account = "also_named";
+    for (const auto& [user, reason] : {Refused{phoneUser("13800000001"), "already registered"},
+                                       Refused{both, "either --phone or --account"},
+                                       Refused{devserver::NewUser{}, "either --phone or --account"}}) {
+        SCOPED_TRACE(reason);
+        error.clear();
+        EXPECT_FALSE(devserver::createUser(serverOptions(), user, "pw", &error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+}
+
+TEST(DevServerCreateUserCommandLineTest, TakesNoPasswordFromTheCommandLine) {
+    const auto parse = [](std::vector<std::string> args, std::string* error) {
+        args.insert(args.begin(), {"zpchat-devserver", "--data", "/tmp/none", "--api-key", "k"});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return devserver::parseCommandLine(static_cast<int>(argv.size()), argv.data(), error);
+    };
+    std::string error;
+    const auto ok = parse({"create-user", "--phone", "13800000009", "--area-code", "1", "--password-file", "/p"},
+                          &error);
+    ASSERT_TRUE(ok && ok->createUser) << error;
+    EXPECT_EQ(ok->createUser->phone, "13800000009");
+    EXPECT_EQ(ok->createUser->areaCode, "1");
+    EXPECT_EQ(ok->createUser->passwordFile, "/p");
+    const auto serve = parse({}, &error);
+    ASSERT_TRUE(serve);
+    EXPECT_FALSE(serve->createUser);
+
+    for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"create-user", "--phone", "13800000009", "--password", "x"}, "never taken from the command line"},
+             {{"--phone", "13800000009"}, "belong to create-user"},
+             {{"create-user"}, "either --phone N or --account NAME"},
+             {{"create-user", "--phone", "1", "--account", "a"}, "either --phone N or --account NAME"}}) {
+        SCOPED_TRACE(reason);
+        EXPECT_FALSE(parse(args, &error));
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+    }
+}
+
+TEST_F(DevServerCreateUserTest, PasswordIsTheFirstLineOfItsInput) {
+    for (const auto& [text, expected] : {std::pair<std::string, std::optional<std::string>>{"secret\n", "secret"},
+                                         {"secret\r\nmore\n", "secret"},
+                                         {"with spaces", "with spaces"},
+                                         {"\nsecret\n", std::nullopt},
+                                         {"", std::nullopt}}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(devserver::passwordFromText(text), expected);
+    }
+}
+
+TEST_F(DevServerCreateUserTest, XmppAccountsPasswordGoesOnStandardInput) {
+    ProsodyServer prosody;
+    // prosodyctl behind a wrapper that records the arguments it is given.
+    const std::string argsLog = scratch.pathOf("prosodyctl.args");
+    const std::string wrapper =
+        scratch.write("prosodyctl-wrapper", "#!/bin/sh\nprintf '%s\\n' \"$@\" >>'" + argsLog + "'\nexec prosodyctl \"$@\"\n");
+    ASSERT_EQ(::chmod(wrapper.c_str(), 0700), 0);
+    auto options = serverOptions();
+    options.prosodyConfig = prosody.configFile();
+    options.prosodyctl = wrapper;
+    options.xmppDomain = prosody.domain();
+    options.xmppHost = prosody.host();
+    options.xmppPort = prosody.port();
+
+    std::string error;
+    const auto userId = devserver::createUser(options, phoneUser("13800000003"), "xmpp pass", &error);
+    ASSERT_TRUE(userId) << error;
+    const auto r = login("13800000003", "xmpp pass");
+    ASSERT_EQ(r.kind, "success");
+    const std::string salt = r.dict.value("salt", std::string());
+    const std::string xmppPassword = md5(md5(salt + md5(md5("xmpp pass") + salt)));
+
+    const std::string args = fileText(argsLog);
+    EXPECT_NE(args.find("register\n" + std::to_string(*userId) + "\n"), std::string::npos) << args;
+    EXPECT_EQ(args.find(xmppPassword), std::string::npos) << "the password was on prosodyctl's command line";
+
+    // The password given on standard input is the one Prosody took.
+    platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
+    platform::XmppStream::Config c;
+    c.host = prosody.host();
+    c.port = prosody.port();
+    c.domain = prosody.domain();
+    c.jid = std::to_string(*userId) + "@" + prosody.domain() + "/test";
+    c.caFile = prosody.caFile();
+    c.connectTimeout = kPatienceSeconds;
+    c.password = xmppPassword;
+    platform::XmppStream stream(c);
+    bool connected = false, lost = false;
+    stream.onConnected = [&] { connected = true; };
+    stream.onDisconnected = [&](platform::XmppStream::DisconnectReason, const std::string&) { lost = true; };
+    stream.connect();
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return connected || lost; }, kPatienceSeconds));
+    EXPECT_TRUE(connected);
+    stream.disconnect();
+}
+
+} // namespace
