@@ -171,11 +171,14 @@ PangoFontMetricsInPoints pangoMetrics(const Font& font) {
 // fontconfig keeps the patterns it matches for Pango's font sets (some of
 // them made on Pango's own threads) until exit and never frees them, and
 // WebKit (the services layer's web engine) keeps a few blocks of each page
-// it made, allocated by its own allocator in JavaScriptCore's library. The
-// leak checker is told so, and still reports whatever our code leaks.
+// it made, allocated by its own allocator in JavaScriptCore's library;
+// libdbus keeps a read buffer of the session-bus connection SDL's events
+// open (the desktop window) until exit. The leak checker is told so, and
+// still reports whatever our code leaks.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:libjavascriptcoregtk-4.1.so\n";
+           "leak:libjavascriptcoregtk-4.1.so\n"
+           "leak:libdbus-1.so\n";
 }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

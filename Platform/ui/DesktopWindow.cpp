@@ -1,5 +1,6 @@
 #include "DesktopWindow.h"
 
+#include "Application.h"
 #include "Canvas.h"
 #include "Log.h"
 #include "Pasteboard.h"
@@ -154,7 +155,10 @@ DesktopWindow::DesktopWindow(std::shared_ptr<Window> window) : DesktopWindow(std
 
 DesktopWindow::DesktopWindow(std::shared_ptr<Window> window, Options options)
     : window_(std::move(window)), options_(std::move(options)), sdl_(std::make_unique<Sdl>()) {
-    if (options_.scale <= 0) options_.scale = 1;
+    // Until the display is read, the scale of a display that fits the window.
+    followsDisplay_ = options_.scale == 0;
+    if (followsDisplay_) options_.scale = 2;
+    else if (!(options_.scale > 0)) options_.scale = 1;
     onQuit = [] { RunLoop::main().stop(); };
 }
 
@@ -192,11 +196,27 @@ bool DesktopWindow::open() {
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) headless = true;
 
     Size points = window_ ? window_->bounds().size : Size{375, 812};
+    if (followsDisplay_) {
+        // Headless there is no display to fit: the scale stays 2.
+        std::optional<Rect> usable = options_.displayBounds;
+        SDL_Rect r;
+        if (!usable && !headless) {
+            if (SDL_GetDisplayUsableBounds(0, &r) == 0) usable = Rect(r.x, r.y, r.w, r.h);
+            else ZPLOG_WARN("desktop window: the display's size is unknown: {}", SDL_GetError());
+        }
+        if (usable) options_.scale = scaleForDisplay(points, *usable);
+        ZPLOG_INFO("desktop window: scale {} for a display of {}x{} pixels", options_.scale,
+                   usable ? usable->width() : 0, usable ? usable->height() : 0);
+    }
     int w = std::max(1, static_cast<int>(std::lround(points.width * options_.scale)));
     int h = std::max(1, static_cast<int>(std::lround(points.height * options_.scale)));
     // Headless, the window's pixels stay in memory: no GPU driver is loaded
-    // to put them on a texture.
-    if (headless) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // to put them on a texture. X11 takes the frames, drawn on the CPU
+    // anyway, through its own shared-memory images, and a GPU driver loaded
+    // for a texture would only leave its allocations behind when SDL
+    // unloads it at close (Wayland has no framebuffer without a texture).
+    if (headless || (driver && std::strcmp(driver, "x11") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     Uint32 flags = headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     SDL_Window* win = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
                                        h, flags);
@@ -247,6 +267,34 @@ std::string DesktopWindow::videoDriver() const {
 
 Point DesktopWindow::pointForPixel(double x, double y) const { return {x / options_.scale, y / options_.scale}; }
 
+double DesktopWindow::scaleForDisplay(Size points, Rect usable) {
+    if (!(usable.height() > 0)) return 2;
+    return points.height * 2 > usable.height() ? 1 : 2;
+}
+
+Size DesktopWindow::pixelSize() const {
+    if (!isOpen()) return {};
+    int w = 0, h = 0;
+    SDL_GetWindowSize(sdl_->window, &w, &h);
+    return {static_cast<double>(w), static_cast<double>(h)};
+}
+
+void DesktopWindow::enterBackground() {
+    if (inBackground_) return;
+    inBackground_ = true;
+    if (isOpen() && !(SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(sdl_->window);
+    ZPLOG_INFO("desktop window: hidden, the app goes to the background");
+    Application::shared().setState(ApplicationState::Background);
+}
+
+void DesktopWindow::enterForeground() {
+    if (!inBackground_) return;
+    inBackground_ = false;
+    if (isOpen() && (SDL_GetWindowFlags(sdl_->window) & SDL_WINDOW_MINIMIZED)) SDL_RestoreWindow(sdl_->window);
+    ZPLOG_INFO("desktop window: shown, the app comes to the foreground");
+    Application::shared().setState(ApplicationState::Active);
+}
+
 int DesktopWindow::processEvents() {
     if (!isOpen()) return 0;
     int handled = 0;
@@ -267,6 +315,9 @@ void DesktopWindow::handleEvent(const void* raw) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(raw);
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
+        // A window the desktop left on screen (no window manager to
+        // minimise it) comes back at a click.
+        if (inBackground_) enterForeground();
         if (e.button.button != SDL_BUTTON_LEFT) break;
         pointerPoint_ = pointForPixel(e.button.x, e.button.y);
         if (pressed_) deliverTouch(kEnded, lastPoint_); // a lost release
@@ -319,6 +370,15 @@ void DesktopWindow::handleEvent(const void* raw) {
             if (window_) window_->setNeedsFullRedraw();
             sdl_->uploadAll = true;
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            sdl_->uploadAll = true;
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            // Hidden and shown are not followed: X11 without a window
+            // manager reports a new window hidden and shown again.
+            enterBackground();
+        } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
+            sdl_->uploadAll = true;
+            enterForeground();
+        } else if (e.window.event == SDL_WINDOWEVENT_SHOWN) {
             sdl_->uploadAll = true;
         }
         break;
@@ -403,6 +463,10 @@ void DesktopWindow::keyPressed(int keycode, unsigned modifiers) {
     const bool control = modifiers & kControl;
     if (keycode == SDLK_TAB) {
         focusNextInput(shift);
+        return;
+    }
+    if (control && keycode == SDLK_h) {
+        enterBackground();
         return;
     }
     auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
@@ -656,9 +720,9 @@ void DesktopWindow::injectKey(Key key, unsigned modifiers) {
         {SDLK_DOWN, SDL_SCANCODE_DOWN},           {SDLK_HOME, SDL_SCANCODE_HOME},
         {SDLK_END, SDL_SCANCODE_END},             {SDLK_a, SDL_SCANCODE_A},
         {SDLK_c, SDL_SCANCODE_C},                 {SDLK_v, SDL_SCANCODE_V},
-        {SDLK_x, SDL_SCANCODE_X},
+        {SDLK_x, SDL_SCANCODE_X},                 {SDLK_h, SDL_SCANCODE_H},
     };
-    static_assert(std::size(kKeys) == static_cast<size_t>(Key::X) + 1, "one entry per key, in order");
+    static_assert(std::size(kKeys) == static_cast<size_t>(Key::H) + 1, "one entry per key, in order");
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = windowId(sdl_->window);
@@ -667,6 +731,16 @@ void DesktopWindow::injectKey(Key key, unsigned modifiers) {
     e.key.keysym.scancode = kKeys[static_cast<size_t>(key)].second;
     if (modifiers & kShift) e.key.keysym.mod |= KMOD_LSHIFT;
     if (modifiers & kControl) e.key.keysym.mod |= KMOD_LCTRL;
+    pushEvent(e);
+}
+
+void DesktopWindow::injectWindowChange(WindowChange change) {
+    static constexpr SDL_WindowEventID kEvents[] = {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED,
+                                                    SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN};
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId(sdl_->window);
+    e.window.event = kEvents[static_cast<size_t>(change)];
     pushEvent(e);
 }
 

@@ -33,7 +33,17 @@ class Window;
 // While it is open the pasteboard's strings go through the desktop's
 // clipboard (SDL's), which other programs share.
 // The SDL window is the view window's size in points times the scale, and
-// pixel coordinates are divided by the scale to give points.
+// pixel coordinates are divided by the scale to give points. A scale of 0
+// follows the display: 2, or 1 where the window at 2 would be taller than
+// the display's usable area (scaleForDisplay). It is a normal decorated
+// window, moved and minimised by the desktop.
+//
+// Hiding the window while the app keeps running is the app going to the
+// background, showing it again its return to the foreground
+// (Application::setState Background / Active): Ctrl+H minimises the window
+// (the desktop's own minimise button does the same), restoring it, or a
+// click into a window the desktop could not minimise, brings it back.
+// enterBackground() and enterForeground() do the same from code.
 //
 // Without a display (no DISPLAY or WAYLAND_DISPLAY, or when the system's
 // video driver does not start) it runs headless on SDL's offscreen driver:
@@ -42,7 +52,11 @@ class DesktopWindow {
 public:
     struct Options {
         std::string title = "zpchat";
-        double scale = 2;
+        // Pixels per point; 0 follows the display (scaleForDisplay).
+        double scale = 0;
+        // The display's usable area in pixels to follow instead of the
+        // real one (tests).
+        std::optional<Rect> displayBounds;
         // Skips any real display and uses the offscreen driver.
         bool headless = false;
         // How often start() polls events, in seconds.
@@ -52,7 +66,7 @@ public:
     };
 
     // Buttons and keys the injection helpers know.
-    enum class Key { Backspace, Delete, Return, Escape, Tab, Left, Right, Up, Down, Home, End, A, C, V, X };
+    enum class Key { Backspace, Delete, Return, Escape, Tab, Left, Right, Up, Down, Home, End, A, C, V, X, H };
     // Modifier keys held with a key, as bit flags.
     enum Modifiers : unsigned { kNoModifiers = 0, kShift = 1u << 0, kControl = 1u << 1 };
 
@@ -74,7 +88,21 @@ public:
     std::string videoDriver() const;
 
     const std::shared_ptr<Window>& window() const { return window_; }
+    // The scale in use: the one asked for, or, following the display, 2
+    // until open() has read the display.
     double scale() const { return options_.scale; }
+    // The scale a window of `points` gets on a display whose usable area is
+    // `usable` pixels: 2, or 1 when at 2 it would be taller than that area.
+    static double scaleForDisplay(Size points, Rect usable);
+    // The SDL window's size in pixels (zero while closed).
+    Size pixelSize() const;
+
+    // The app to the background (the window minimised) and back to the
+    // foreground (the window restored); each does nothing when the app is
+    // there already.
+    void enterBackground();
+    void enterForeground();
+    bool isInBackground() const { return inBackground_; }
     // A pixel position of the SDL window as a point of the view window.
     Point pointForPixel(double x, double y) const;
 
@@ -116,6 +144,11 @@ public:
     void injectTextEditing(const std::string& utf8, int cursor);
     void injectKey(Key key, unsigned modifiers = kNoModifiers);
     void injectQuit();
+    // What the desktop does to the window: minimises it, restores it, or
+    // (X11 without a window manager, around the window's start) reports it
+    // hidden and shown.
+    enum class WindowChange { Minimized, Restored, Hidden, Shown };
+    void injectWindowChange(WindowChange change);
 
 private:
     struct Sdl;
@@ -132,6 +165,9 @@ private:
 
     std::shared_ptr<Window> window_;
     Options options_;
+    // Options::scale was 0: open() sets the scale from the display.
+    bool followsDisplay_ = false;
+    bool inBackground_ = false;
     std::unique_ptr<Sdl> sdl_;
     TimerToken frameTimer_;
     bool pressed_ = false;
