@@ -18,6 +18,11 @@ ConferenceOptions& options() {
     return o;
 }
 
+ConferenceComponent::OpenUrlHandler& conferenceUrlHandler() {
+    static ConferenceComponent::OpenUrlHandler handler;
+    return handler;
+}
+
 } // namespace
 
 ConferenceOptions ConferenceComponent::defaultConferenceOptions() {
@@ -35,6 +40,16 @@ void ConferenceComponent::setDefaultServer(const std::string& url) {
     ZPLOG_INFO("conference: default server {}", url.empty() ? std::string("(none)") : url);
 }
 
-void ConferenceComponent::resetForTesting() { setDefaultConferenceOptions(ConferenceOptions{}); }
+void ConferenceComponent::setOpenUrlHandler(OpenUrlHandler handler) { conferenceUrlHandler() = std::move(handler); }
+
+bool ConferenceComponent::openURL(const std::string& url) {
+    const OpenUrlHandler handler = conferenceUrlHandler();
+    return handler && handler(url);
+}
+
+void ConferenceComponent::resetForTesting() {
+    setDefaultConferenceOptions(ConferenceOptions{});
+    conferenceUrlHandler() = nullptr;
+}
 
 } // namespace platform

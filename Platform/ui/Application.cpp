@@ -86,6 +86,32 @@ void Application::openURL(const std::string& url, std::function<void(bool)> comp
 
 Window* Application::keyWindow() const { return Window::keyWindow(); }
 
-void Application::resetForTesting() { *this = Application(); }
+Application::BackgroundTaskId Application::beginBackgroundTask(std::function<void()> expiration) {
+    const BackgroundTaskId id = nextBackgroundTask_++;
+    std::shared_ptr<Timer> timer = RunLoop::main().postAfter(kBackgroundTaskSeconds, [this, id] { expireBackgroundTask(id); });
+    backgroundTasks_[id] = BackgroundTask{std::move(expiration), timer};
+    return id;
+}
+
+void Application::endBackgroundTask(BackgroundTaskId id) {
+    auto it = backgroundTasks_.find(id);
+    if (it == backgroundTasks_.end()) return;
+    if (it->second.timer) it->second.timer->invalidate();
+    backgroundTasks_.erase(it);
+}
+
+void Application::expireBackgroundTask(BackgroundTaskId id) {
+    auto it = backgroundTasks_.find(id);
+    if (it == backgroundTasks_.end()) return;
+    std::function<void()> expiration = it->second.expiration; // it may end the task
+    if (expiration) expiration();
+    endBackgroundTask(id);
+}
+
+void Application::resetForTesting() {
+    for (auto& [id, task] : backgroundTasks_)
+        if (task.timer) task.timer->invalidate();
+    *this = Application();
+}
 
 } // namespace platform

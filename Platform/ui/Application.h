@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace platform {
 
+class Timer;
 class Window;
 
 // Posted (no object) as the application moves between states.
@@ -34,6 +37,20 @@ public:
     // Active during WillResignActive and Background during
     // WillEnterForeground.
     void setState(ApplicationState state);
+
+    // ---- background tasks
+    // Work the app may finish after it went to the background. The system
+    // allows kBackgroundTaskSeconds (run-loop time) per task: then it calls
+    // the task's expiration handler and ends the task if the handler did
+    // not. Ids start at 1; kInvalidBackgroundTask (0) names none.
+    using BackgroundTaskId = uint64_t;
+    static constexpr BackgroundTaskId kInvalidBackgroundTask = 0;
+    static constexpr double kBackgroundTaskSeconds = 180;
+    BackgroundTaskId beginBackgroundTask(std::function<void()> expiration);
+    // Ends a running task; an unknown or ended id does nothing.
+    void endBackgroundTask(BackgroundTaskId id);
+    bool isBackgroundTaskRunning(BackgroundTaskId id) const { return backgroundTasks_.count(id) > 0; }
+    size_t runningBackgroundTaskCount() const { return backgroundTasks_.size(); }
 
     // ---- opening URLs
     // A handler answers whether it opened the URL.
@@ -74,7 +91,15 @@ private:
     static std::string schemeOf(const std::string& url);
 
     ApplicationState state_ = ApplicationState::Active;
+    struct BackgroundTask {
+        std::function<void()> expiration;
+        std::shared_ptr<Timer> timer; // the task's time limit
+    };
+    void expireBackgroundTask(BackgroundTaskId id);
+
     std::map<std::string, UrlHandler> handlers_;
+    std::map<BackgroundTaskId, BackgroundTask> backgroundTasks_;
+    BackgroundTaskId nextBackgroundTask_ = 1;
     std::vector<OpenedUrl> opened_;
     int badge_ = 0;
     bool idleTimerDisabled_ = false;

@@ -27,6 +27,7 @@ void Pasteboard::adoptDesktopText() const {
     strings_.assign(1, *text);
     image_.reset();
     url_.reset();
+    typedData_.reset();
     ++changeCount_;
 }
 
@@ -69,6 +70,17 @@ void Pasteboard::setUrl(std::string url) {
     url_ = std::move(url);
 }
 
+std::optional<std::string> Pasteboard::dataForPasteboardType(const std::string& type) const {
+    adoptDesktopText();
+    if (!typedData_ || typedData_->first != type) return std::nullopt;
+    return typedData_->second;
+}
+
+void Pasteboard::setDataForPasteboardType(std::string data, const std::string& type) {
+    clear();
+    typedData_.emplace(type, std::move(data));
+}
+
 void Pasteboard::clear() {
     // What the desktop clipboard holds now is replaced here, not to be
     // taken in later.
@@ -76,6 +88,7 @@ void Pasteboard::clear() {
     strings_.clear();
     image_.reset();
     url_.reset();
+    typedData_.reset();
     ++changeCount_;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -55,6 +56,11 @@ public:
     void setUrl(std::string url);
     bool hasURLs() const { return url().has_value(); }
 
+    // Bytes under a named type ("RVLImage", ...), as apps hand data to each
+    // other; setting them replaces everything on the pasteboard.
+    std::optional<std::string> dataForPasteboardType(const std::string& type) const;
+    void setDataForPasteboardType(std::string data, const std::string& type);
+
     // Empties the pasteboard.
     void clear();
     long changeCount() const {
@@ -73,6 +79,7 @@ private:
     mutable std::vector<std::string> strings_;
     mutable ImageRef image_;
     mutable std::optional<std::string> url_;
+    mutable std::optional<std::pair<std::string, std::string>> typedData_; // type, bytes
     mutable long changeCount_ = 0;
     std::shared_ptr<DesktopClipboard> desktop_;
     // The text last put on or read from the desktop clipboard.
