@@ -1,24 +1,25 @@
-#include "AppDelegateHooks.h"
+#include "AppDelegate.h"
+#include "BuildSettings.h"
 #include "DesktopWindow.h"
-#include "Gallery.h"
 #include "Image.h"
 #include "RunLoop.h"
-#include "Screen.h"
 #include "Window.h"
 #include "ZPImageLoader.h"
 #include "ZPSensitiveLogFields.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 
 namespace {
 
-constexpr double kScale = 2;
+// A snapshot is drawn at two pixels a point unless --scale says otherwise.
+constexpr double kSnapshotScale = 2;
 
 void usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--snapshot FILE]\n", program);
+    std::fprintf(stderr, "usage: %s [--scale X] [--snapshot FILE]\n", program);
 }
 
 // Runs what start-up posted to the main loop (without waiting).
@@ -33,13 +34,37 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
+// A positive scale, or nothing for text that is none.
+bool parseScale(const char* text, double& scale) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(value > 0) || value > 8) return false;
+    scale = value;
+    return true;
+}
+
+// The window scale: --scale, else the "windowScale" setting, else 0 (the
+// window follows the display).
+double configuredScale(double option) {
+    if (option > 0) return option;
+    const nlohmann::json setting = BuildSettings::shared().value("windowScale");
+    if (setting.is_number() && setting.get<double>() > 0) return setting.get<double>();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string snapshotPath;
+    double scaleOption = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--snapshot") == 0 && i + 1 < argc) {
             snapshotPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            if (!parseScale(argv[++i], scaleOption)) {
+                std::fprintf(stderr, "zpchat: --scale takes a number above 0 and up to 8\n");
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             usage(argv[0]);
             return 0;
@@ -51,17 +76,19 @@ int main(int argc, char** argv) {
 
     registerSensitiveLogFields();
     auto& loop = platform::RunLoop::main();
-    installDesktopAppDelegateHooks();
     installDesktopImageLoader();
-    Gallery gallery(platform::Screen::bounds());
-    const auto& window = gallery.window();
+    AppDelegate& app = AppDelegate::shared();
+    app.didFinishLaunchingWithOptions(nlohmann::json::object());
+    const std::shared_ptr<platform::Window> window = app.window;
+    const double scale = configuredScale(scaleOption);
 
     if (!snapshotPath.empty()) {
         // The same path as on screen, without showing anything: a hidden
         // window on the offscreen driver gets the first frame, then the
         // tree is written as it draws itself.
+        const double snapshotScale = scale > 0 ? scale : kSnapshotScale;
         platform::DesktopWindow::Options options;
-        options.scale = kScale;
+        options.scale = snapshotScale;
         options.headless = true;
         platform::DesktopWindow desktop(window, options);
         if (desktop.open()) {
@@ -69,7 +96,7 @@ int main(int argc, char** argv) {
             desktop.redraw();
         }
         settle(loop);
-        platform::ImageRef image = window->snapshot(kScale);
+        platform::ImageRef image = window->snapshot(snapshotScale);
         if (!image || !writeFile(snapshotPath, image->pngData())) {
             std::fprintf(stderr, "zpchat: could not write %s\n", snapshotPath.c_str());
             return 1;
@@ -77,7 +104,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    platform::DesktopWindow desktop(window);
+    platform::DesktopWindow::Options options;
+    options.scale = scale;
+    platform::DesktopWindow desktop(window, options);
     if (!desktop.open()) {
         std::fprintf(stderr, "zpchat: no desktop window could be opened\n");
         return 1;
@@ -86,6 +115,7 @@ int main(int argc, char** argv) {
     desktop.onQuit = [&loop] { loop.stop(); };
     desktop.start();
     loop.run();
+    app.applicationWillTerminate();
     desktop.stop();
     return 0;
 }

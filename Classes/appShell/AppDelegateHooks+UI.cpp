@@ -1,10 +1,17 @@
 #include "AppDelegateHooks.h"
 
 #include "AlertController.h"
+#include "AppDelegate.h"
+#include "Application.h"
+#include "QV_StrongReminderView.h"
+#include "QV_ZPMain_QVViewController.h"
+#include "QV_ZPMeetingObject.h"
 #include "QV_ZPProgressIndicator.h"
+#include "Screen.h"
 #include "Toast.h"
 #include "ZPMyTools.h"
 
+// Every entry of AppDelegateHooks is registered here, and only here.
 void installDesktopAppDelegateHooks() {
     auto& hooks = AppDelegateHooks::shared();
     hooks.toast = [](const std::string& text) { ZPMyTools::showTipView(text); };
@@ -32,5 +39,35 @@ void installDesktopAppDelegateHooks() {
     };
     hooks.showProgressIndicatorWithText = [](const std::string& text) {
         QV_ZPProgressIndicator::sharedInstance()->start(text);
+    };
+
+    // What the app delegate holds.
+    hooks.setLoginScreenAsRoot = [] { AppDelegate::shared().showLoginUIPushEntering(); };
+    hooks.rootIsLoginScreen = [] { return AppDelegate::shared().rootIsLoginScreen(); };
+    hooks.hideSubTopWindow = [] { AppDelegate::shared().hideSubTopWindow(); };
+    hooks.showWebPage = [](const std::string& url, const std::string& title) {
+        AppDelegate::shared().showWebPage(url, title);
+    };
+    hooks.openUrl = [](const std::string& url) { platform::Application::shared().openURL(url); };
+    hooks.QV_startMeeting = [] {
+        if (auto& meeting = AppDelegate::shared().meetingObject) meeting->QV_startMeeting();
+    };
+    hooks.QV_stopMeeting = [] {
+        if (auto& meeting = AppDelegate::shared().meetingObject) meeting->QV_stopMeeting();
+    };
+    hooks.applicationIconBadgeNumber = [] { return platform::Application::shared().applicationIconBadgeNumber(); };
+    hooks.showStrongReminder = [](const std::string& name, const std::string& avatarUrl, const nlohmann::json& notice,
+                                  const std::string& /*roomJid*/) {
+        auto reminder = std::make_shared<QV_StrongReminderView>(platform::Screen::bounds());
+        reminder->qv_name = name;
+        reminder->qv_headUrl = avatarUrl;
+        reminder->qv_notice = notice;
+        // The chat screen is not built yet: entering the group shows the
+        // messages tab, where its conversation is.
+        reminder->entryGroupCallback = [](QV_StrongReminderView&) {
+            if (auto& main = AppDelegate::shared().mainVc) main->doSelected(0);
+        };
+        reminder->setupUI();
+        reminder->qv_show();
     };
 }

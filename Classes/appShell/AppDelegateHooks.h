@@ -161,7 +161,7 @@ private:
     AppDelegateHooks() = default;
 };
 
-// Registers the entries this desktop app can serve with its views: toasts,
-// alerts and the message overlay over the key window. Defined in the view
-// half (AppDelegateHooks+UI.cpp); the app calls it at start-up.
+// Registers every entry above with this desktop app's views and its app
+// delegate (AppDelegate): the one place they are registered. Defined in the
+// view half (AppDelegateHooks+UI.cpp); the app delegate's launch calls it.
 void installDesktopAppDelegateHooks();

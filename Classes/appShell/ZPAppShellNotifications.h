@@ -9,5 +9,20 @@ namespace zpappshell {
 // navigator observes it to put a half-done swipe back. object: none; user
 // info: none.
 inline constexpr const char* kApplicationDidBecomeActive = "kApplicationDidBecomeActive";
+// The app went to the background (first of the app delegate's steps).
+// object: none; user info: none.
+inline constexpr const char* kApplicationDidEnterBackground = "kApplicationDidEnterBackground";
+// The app is coming back to the foreground (the main screen re-reads the
+// server clock). object: none; user info: none.
+inline constexpr const char* kApplicationWillEnterForeground = "kApplicationWillEnterForeground";
+// Every video player stops (the app went to the background). object: none;
+// user info: none.
+inline constexpr const char* kAllVideoPlayerStop = "kAllVideoPlayerStopNotifaction";
+// Every audio player stops (the app went to the background). object: none;
+// user info: none.
+inline constexpr const char* kAllAudioPlayerStop = "kAllAudioPlayerStopNotifaction";
+// A touch event reached the touch-reporting window (CustomWindow).
+// object: none; user info: "data", the event (CustomWindow::eventJson).
+inline constexpr const char* kScreenTouch = "nScreenTouch";
 
 } // namespace zpappshell

@@ -5,7 +5,9 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPBadgeView.h"
 #include "UIFactory.h"
+#include "ZPImageLoader.h"
 #include "ZPJsonRead.h"
+#include "ZPServer.h"
 
 ZPTabButton::ZPTabButton(platform::Rect frame) : Button(frame) {}
 
@@ -32,6 +34,11 @@ void ZPTabButton::show() {
     lbBage->qv_didDragout = qv_onDragout;
     lbBage->qv_delegate = qv_delegate;
     lbBage->setTag(tag());
+
+    if (!qv_backgroundImageName.empty())
+        setBackgroundImage(QV_SkinManage::imageNamed(qv_backgroundImageName), platform::ControlState::Normal);
+    if (!qv_selectedBackgroundImageName.empty())
+        setBackgroundImage(QV_SkinManage::imageNamed(qv_selectedBackgroundImageName), platform::ControlState::Selected);
 
     lookSelected_.reset();
     applySelectedLook(isSelected());
@@ -64,6 +71,25 @@ void ZPTabButton::stateDidChange() {
 void ZPTabButton::applySelectedLook(bool selected) {
     if (!icon || lookSelected_ == selected) return;
     lookSelected_ = selected;
-    icon->setImage(QV_SkinManage::sharedInstance().themeImage(selected ? qv_selectedIconName : qv_iconName));
+    if (selected)
+        showIcon(qv_selectedIconName, kSelectedIconPlaceholder);
+    else
+        showIcon(qv_iconName, kIconPlaceholder);
     lbTitle->setTextColor(selected ? qv_selectedTextColor : qv_textColor);
+}
+
+bool ZPTabButton::isIconUrl(const std::string& name) {
+    return name.starts_with("http://") || name.starts_with("https://");
+}
+
+void ZPTabButton::showIcon(const std::string& name, const char* placeholder) {
+    if (!isIconUrl(name)) {
+        icon->setImage(QV_SkinManage::sharedInstance().themeImage(name));
+        return;
+    }
+    platform::ImageRef stand = QV_SkinManage::imageNamed(placeholder);
+    if (auto loader = ZPServer::sharedServer().imageLoader)
+        loader->setImageWithUrl(icon, name, stand, ZPImageLoader::None, {});
+    else
+        icon->setImage(stand);
 }

@@ -36,6 +36,9 @@ public:
     // From the title's top to the button's bottom.
     static constexpr double kTitleBottomOffset = 16;
     static constexpr double kTitleFontSize = 11;
+    static constexpr const char* kIconPlaceholder = "guangchangmoren";
+    static constexpr const char* kSelectedIconPlaceholder = "guangchangxuanzhong";
+    static bool isIconUrl(const std::string& name);
 
     explicit ZPTabButton(platform::Rect frame = {});
     ~ZPTabButton() override;
@@ -51,8 +54,15 @@ public:
     // text as it is.
     void setQv_bage(const std::string& text);
 
+    // Image names, or "http://" / "https://" addresses loaded with a
+    // placeholder (kIconPlaceholder, kSelectedIconPlaceholder).
     std::string qv_iconName;
     std::string qv_selectedIconName;
+    // The button's background images for the normal and the selected
+    // state; each only when set.
+    std::string qv_backgroundImageName;
+    std::string qv_selectedBackgroundImageName;
+    bool qv_isTabMenu = false;
     platform::Color qv_textColor = platform::Color::blackColor();
     platform::Color qv_selectedTextColor = platform::Color::blackColor();
     std::weak_ptr<ZPSelectorTarget> qv_delegate;
@@ -71,6 +81,7 @@ protected:
 
 private:
     void applySelectedLook(bool selected);
+    void showIcon(const std::string& name, const char* placeholder);
 
     std::string text_;
     std::string bage_;

@@ -2,7 +2,6 @@
 // driver) and reads back the PNG it writes.
 #include "TestRun.h"
 #include "Color.h"
-#include "Gallery.h"
 #include "Image.h"
 #include "TestPaths.h"
 
@@ -13,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 // Starts the desktop program for each case.
@@ -32,8 +32,12 @@ std::string shellQuoted(const std::string& s) {
 }
 
 // Runs the executable without any display; returns its exit status.
-int runZpchat(const std::string& arguments) {
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ZPCHAT_SCREEN=phone58 " +
+int runZpchat(const std::string& arguments, const std::string& environment = {}) {
+    // The app keeps its files under a home of the test's own.
+    const fs::path home = fs::temp_directory_path() / ("zpchat-snapshot-home-" + std::to_string(::getpid()));
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ZPCHAT_SCREEN=phone58 HOME=" +
+                          shellQuoted(home.string()) + " XDG_DATA_HOME= XDG_CACHE_HOME= XDG_CONFIG_HOME= " +
+                          environment + " " +
                           shellQuoted((zpchat::testing::buildDir() / "app/zpchat").string()) + " " + arguments + " >/dev/null 2>&1";
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -45,7 +49,10 @@ protected:
         folder = fs::temp_directory_path() / ("zpchat-snapshot-" + std::to_string(::getpid()));
         fs::create_directories(folder);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        fs::remove_all(folder);
+        fs::remove_all(fs::temp_directory_path() / ("zpchat-snapshot-home-" + std::to_string(::getpid())));
+    }
     fs::path folder;
 };
 
@@ -56,8 +63,8 @@ bool near(platform::Color a, platform::Color b) {
 
 } // namespace
 
-TEST_F(DesktopExecutable, SnapshotDrawsTheGalleryAtScaleTwo) {
-    std::string path = (folder / "gallery.png").string();
+TEST_F(DesktopExecutable, SnapshotDrawsTheSignInScreenAtScaleTwo) {
+    std::string path = (folder / "login.png").string();
     ASSERT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 0);
     auto image = platform::Image::fromFile(path, 2);
     ASSERT_TRUE(image);
@@ -65,16 +72,35 @@ TEST_F(DesktopExecutable, SnapshotDrawsTheGalleryAtScaleTwo) {
     EXPECT_EQ(image->pixelWidth(), 750);
     EXPECT_EQ(image->pixelHeight(), 1624);
 
-    platform::Rect button = Gallery::primaryButtonFrame();
-    platform::Color blue = platform::Color::fromRgb(Gallery::kPrimaryButtonRgb);
-    platform::Color background = platform::Color::fromRgb(Gallery::kBackgroundRgb);
-    // Inside the button near its left edge (clear of its title and its
-    // rounded corners), and just outside it.
+    // The sign-in button: red, 30 points in from the sides, below the
+    // 88-point header and the two fields; the page around it is not red.
+    const platform::Color red = platform::Color::fromRgb(0xEF3C34);
     auto at = [&](double x, double y) { return image->pixel(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
-    EXPECT_TRUE(near(at(button.minX() + 6, button.midY()), blue));
-    EXPECT_TRUE(near(at(button.maxX() - 6, button.minY() + 10), blue));
-    EXPECT_TRUE(near(at(button.minX() - 4, button.midY()), background));
-    EXPECT_TRUE(near(at(button.midX(), button.maxY() + 2), background));
+    EXPECT_TRUE(near(at(40, 307), red));
+    EXPECT_TRUE(near(at(335, 290), red));
+    EXPECT_FALSE(near(at(15, 307), red));
+    EXPECT_FALSE(near(at(187, 340), red));
+}
+
+TEST_F(DesktopExecutable, ScaleOptionSetsTheSnapshotScale) {
+    std::string path = (folder / "login3.png").string();
+    ASSERT_EQ(runZpchat("--scale 3 --snapshot " + shellQuoted(path)), 0);
+    auto image = platform::Image::fromFile(path, 3);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 1125);
+    EXPECT_EQ(runZpchat("--scale 0 --snapshot " + shellQuoted(path)), 2);
+
+    // Without the option, the "windowScale" setting.
+    const fs::path settings = folder / "settings.json";
+    {
+        std::ofstream out(settings);
+        out << R"({"windowScale": 1})";
+    }
+    const std::string byScale1 = (folder / "login1.png").string();
+    ASSERT_EQ(runZpchat("--snapshot " + shellQuoted(byScale1), "ZPCHAT_SETTINGS=" + shellQuoted(settings.string())), 0);
+    auto small = platform::Image::fromFile(byScale1, 1);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->pixelWidth(), 375);
 }
 
 TEST_F(DesktopExecutable, BadArgumentsFailWithoutWritingAnything) {

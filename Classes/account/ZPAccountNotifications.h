@@ -1,0 +1,14 @@
+#pragma once
+
+// The notifications the account screens post. Each comment names the object
+// the notification carries and its user-info keys; observers match the
+// texts exactly, spelling included.
+namespace zpaccount {
+
+// Another account signed in on the sign-in screen opened to switch users:
+// the main screen syncs the friends again. object: none; user info: none.
+inline constexpr const char* kXmppClickLoginNotification = "kXmppClickLogin_QVNotifaction";
+// The signed-in user changed. object: none; user info: none.
+inline constexpr const char* kUpdateUserNotification = "kUpdateUser_QVNotifaction";
+
+} // namespace zpaccount

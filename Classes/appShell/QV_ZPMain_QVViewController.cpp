@@ -1,0 +1,402 @@
+#include "QV_ZPMain_QVViewController.h"
+
+#include "ImageView.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_Addressbook_QVController.h"
+#include "QV_FindViewController.h"
+#include "QV_MineViewController.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPConnection.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPGroup_QVViewController.h"
+#include "QV_ZPLabelObject.h"
+#include "QV_ZPMsg_QVViewController.h"
+#include "QV_ZPProgress_QVVC.h"
+#include "QV_ZPTabMenuView.h"
+#include "QV_ZPUserObject.h"
+#include "QV_webpage_QVVC.h"
+#include "Screen.h"
+#include "ZPAccountNotifications.h"
+#include "ZPAppShellNotifications.h"
+#include "ZPBlogRemind.h"
+#include "ZPConversationNotifications.h"
+#include "ZPJsonRead.h"
+#include "ZPNavigation.h"
+#include "ZPServer.h"
+#include "ZPTabButton.h"
+#include "ZPXMPP.h"
+
+namespace {
+
+const nlohmann::json& mainScreenTabConfig() {
+    static const nlohmann::json none;
+    const auto& config = ZPServer::sharedServer().config;
+    return config && config->tabBarConfigList.is_object() ? config->tabBarConfigList : none;
+}
+
+double mainScreenFooterHeight() { return platform::Screen::statusBarHeight() > 20 ? 93 : 59; }
+
+// A reply's list: the array, else a dictionary's "data" array, else none.
+const nlohmann::json& mainScreenListOf(const nlohmann::json& dict, const nlohmann::json& array) {
+    static const nlohmann::json empty = nlohmann::json::array();
+    if (array.is_array()) return array;
+    if (dict.is_array()) return dict;
+    return empty;
+}
+
+} // namespace
+
+QV_ZPMain_QVViewController::QV_ZPMain_QVViewController() = default;
+
+QV_ZPMain_QVViewController::~QV_ZPMain_QVViewController() {
+    if (xmppLoginTimer_) xmppLoginTimer_->invalidate();
+    ZPServer::sharedServer().stopConnection(this);
+}
+
+std::weak_ptr<ZPServerResult> QV_ZPMain_QVViewController::asResult() {
+    return std::static_pointer_cast<QV_ZPMain_QVViewController>(shared_from_this());
+}
+
+template <class Handler>
+void QV_ZPMain_QVViewController::observe(const char* name, Handler handler) {
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        weak, name, [weak, handler](const platform::Notification&) {
+            if (auto self = weak.lock()) (static_cast<QV_ZPMain_QVViewController&>(*self).*handler)();
+        });
+}
+
+bool QV_ZPMain_QVViewController::hasServerTab() {
+    const auto& tab = mainScreenTabConfig();
+    const nlohmann::json& name = ZPValueIn(tab, "tabBarName");
+    return name.is_string() && !name.get_ref<const std::string&>().empty();
+}
+
+int64_t QV_ZPMain_QVViewController::findTabIndex() const { return hasServerTab() ? 3 : 2; }
+
+void QV_ZPMain_QVViewController::init() {
+    if (initialised_) return;
+    initialised_ = true;
+    auto root = view(); // runs the start-up sync first
+    root->setBackgroundColor(platform::Color::clearColor());
+    const double width = platform::Screen::width();
+    const double height = platform::Screen::height();
+    const double footer = mainScreenFooterHeight();
+    topView = std::make_shared<platform::View>(platform::Rect(0, 0, width, footer == 93 ? 88 : 64));
+    mainView = std::make_shared<platform::View>(platform::Rect(0, 0, width, height - footer));
+    root->addSubview(mainView);
+    bottomView = std::make_shared<platform::ImageView>(platform::Rect(0, height - footer, width, footer));
+    bottomView->setUserInteractionEnabled(true);
+    root->addSubview(bottomView);
+    buildTop();
+
+    observe(ZPXMPP::kLoginStateNotification, &QV_ZPMain_QVViewController::QV_onXmppLoginChanged);
+    observe(ZPXMPP::kLoginOtherNotification, &QV_ZPMain_QVViewController::hasLoginOther);
+
+    findVC = std::make_shared<QV_FindViewController>();
+    findVC->init();
+    groupVC = std::make_shared<QV_ZPGroup_QVViewController>();
+    groupVC->init();
+    msgVc = std::make_shared<QV_ZPMsg_QVViewController>();
+    msgVc->onMsgTotal = [weak = std::weak_ptr<platform::ViewController>(weak_from_this())](int64_t total) {
+        auto self = weak.lock();
+        if (self) static_cast<QV_ZPMain_QVViewController&>(*self).tb->qv_setBadge(0, std::to_string(total));
+    };
+    msgVc->init();
+    addressbookVC = std::make_shared<QV_Addressbook_QVController>();
+    addressbookVC->init();
+    mineVC = std::make_shared<QV_MineViewController>();
+    mineVC->init();
+    if (const auto& tab = mainScreenTabConfig(); tab.is_object()) {
+        wkWebViewVC = std::make_shared<QV_WKWebView_ZPViewController>();
+        wkWebViewVC->url = ZPTextOrJson(ZPValueIn(tab, "tabBarLinkUrl"));
+    }
+    doSelected(0);
+
+    observe(zpaccount::kXmppClickLoginNotification, &QV_ZPMain_QVViewController::loginSynchronizeFriends);
+    observe(zpappshell::kApplicationWillEnterForeground, &QV_ZPMain_QVViewController::appDidEnterForeground);
+    observe(zpconversations::kSyncRoomsNotification, &QV_ZPMain_QVViewController::tongBuQuanZu);
+}
+
+void QV_ZPMain_QVViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    loginSynchronizeFriends();
+    auto& server = ZPServer::sharedServer();
+    if (server.myself) server.getUser(server.myself->userId, asResult());
+    server.QV_friendGroupListToView(asResult());
+    server.getCurrentTimeToView(asResult());
+}
+
+// ---- the tabs -----------------------------------------------------------------------------------
+
+void QV_ZPMain_QVViewController::buildTop() {
+    tb = std::make_shared<QV_ZPTabMenuView>();
+    std::vector<std::string> titles{localized("Quvo_ZPMain_QuvoViewController_Message"), localized("ZP_MailList")};
+    std::vector<std::string> normal{"tab_icon_message_grey", "tab_icon_contact_grey"};
+    std::vector<std::string> selected{"tab_icon_message", "tab_icon_contact"};
+    if (hasServerTab()) {
+        const auto& tab = mainScreenTabConfig();
+        const nlohmann::json& image = ZPValueIn(tab, "tabBarImg");
+        const nlohmann::json& image1 = ZPValueIn(tab, "tabBarImg1");
+        const std::string plain = image.is_string() ? image.get<std::string>() : kServerTabDefaultImage;
+        std::string chosen = kServerTabDefaultImage;
+        if (image1.is_string()) chosen = image1.get_ref<const std::string&>().empty() ? plain : image1.get<std::string>();
+        titles.push_back(ZPTextOrJson(ZPValueIn(tab, "tabBarName")));
+        normal.push_back(plain);
+        selected.push_back(chosen);
+    }
+    titles.push_back(localized("Quvo_ZPMain_QuvoViewController_Find"));
+    normal.push_back("tab_icon_find_grey");
+    selected.push_back("tab_icon_find");
+    titles.push_back(localized("ZP_My"));
+    normal.push_back("tab_icon_wd_grey");
+    selected.push_back("tab_icon_wd");
+    tb->qv_items = std::move(titles);
+    tb->qv_imagesNormal = std::move(normal);
+    tb->qv_imagesSelect = std::move(selected);
+    tb->qv_delegate = std::dynamic_pointer_cast<ZPSelectorTarget>(shared_from_this());
+    tb->qv_backgroundImageName = kTabBarBackgroundImage;
+    tb->qv_onClick = &QV_ZPMain_QVViewController::actionSegment;
+    tb->initWithFrame(platform::Rect(0, 0, platform::Screen::width(), mainScreenFooterHeight()));
+    bottomView->addSubview(tb);
+    tb->qv_setBadge(static_cast<int32_t>(findTabIndex()),
+                    std::to_string(ZPBlogRemind::sharedInstance().doFetchUnread().size()));
+}
+
+void QV_ZPMain_QVViewController::actionSegment(ZPTabButton& button) { doSelected(button.tag()); }
+
+void QV_ZPMain_QVViewController::doSelected(int64_t index) {
+    if (selectVC && selectVC->isViewLoaded()) selectVC->view()->removeFromSuperview();
+    if (hasServerTab())
+        hasCustomTabSelectedHandle(index);
+    else
+        noCustomTabSelectedHandler(index);
+    tb->qv_selectOne(static_cast<int32_t>(index));
+    if (selectVC) mainView->addSubview(selectVC->view());
+}
+
+void QV_ZPMain_QVViewController::noCustomTabSelectedHandler(int64_t index) {
+    switch (index) {
+    case 0: selectVC = msgVc; break;
+    case 1: selectVC = addressbookVC; break;
+    case 2: selectVC = findVC; break;
+    case 3: selectVC = mineVC; break;
+    default: break;
+    }
+}
+
+void QV_ZPMain_QVViewController::hasCustomTabSelectedHandle(int64_t index) {
+    // The server's page chosen again stays as it is.
+    if (index == 2 && selTabBarIndex == 2) return;
+    haveCustomTabSelectedHandler(index);
+    selTabBarIndex = index;
+}
+
+void QV_ZPMain_QVViewController::haveCustomTabSelectedHandler(int64_t index) {
+    switch (index) {
+    case 0: selectVC = msgVc; break;
+    case 1: selectVC = addressbookVC; break;
+    case 2: if (wkWebViewVC) selectVC = wkWebViewVC; break;
+    case 3: selectVC = findVC; break;
+    case 4: selectVC = mineVC; break;
+    default: break;
+    }
+}
+
+// ---- the sync -----------------------------------------------------------------------------------
+
+void QV_ZPMain_QVViewController::loginSynchronizeFriends() {
+    auto& server = ZPServer::sharedServer();
+    auto me = server.myself ? server.myself : QV_ZPUserObject::sharedUserInstance();
+    friendArray = me->QV_fetchAllFriendsOrNotFromLocal().value_or(std::vector<std::shared_ptr<QV_ZPUserObject>>{});
+    const size_t stored = ZPInteger(me->isupdate) == 1 ? 0 : friendArray.size();
+    if (stored > 0) {
+        std::weak_ptr<platform::ViewController> weak = weak_from_this();
+        if (xmppLoginTimer_) xmppLoginTimer_->invalidate();
+        xmppLoginTimer_ = platform::RunLoop::main().postAfter(kXmppLoginDelay, [weak] {
+            if (weak.lock()) ZPXMPP::sharedInstance().login();
+        });
+    } else if (!friendSyncRunning_) {
+        friendSyncRunning_ = true;
+        friendList_ = nlohmann::json::array();
+        friendIds_.clear();
+        requestFriendPage(0);
+    }
+    if (!blackSyncRunning_) {
+        blackSyncRunning_ = true;
+        blackIds_.clear();
+        requestBlackPage(0);
+    }
+}
+
+void QV_ZPMain_QVViewController::requestFriendPage(int page) {
+    friendPage_ = page;
+    auto& server = ZPServer::sharedServer();
+    server.QV_listAttentionWithPage(page, server.myself ? server.myself->userId : std::string(), asResult());
+}
+
+void QV_ZPMain_QVViewController::requestBlackPage(int page) {
+    blackPage_ = page;
+    ZPServer::sharedServer().QV_listBlacklistWithPage(page, asResult());
+}
+
+void QV_ZPMain_QVViewController::friendPageArrived(const nlohmann::json& list) {
+    size_t fresh = 0;
+    for (const auto& entry : list) {
+        // The friend's id; "userId" is the person's own.
+        const std::string id = ZPTextOrJson(ZPValueIn(entry, "toUserId"));
+        if (id.empty() || !friendIds_.insert(id).second) continue;
+        friendList_.push_back(entry);
+        ++fresh;
+    }
+    if (list.size() >= kFriendPageSize && fresh > 0 && friendPage_ + 1 < kMaxListPages)
+        requestFriendPage(friendPage_ + 1);
+    else
+        friendListComplete();
+}
+
+void QV_ZPMain_QVViewController::friendListComplete() {
+    friendSyncRunning_ = false;
+    progressVC = std::make_shared<QV_ZPProgress_QVVC>();
+    progressVC->dbFriends = static_cast<int64_t>(friendArray.size());
+    progressVC->dataArray = friendList_;
+    progressVC->init();
+    if (friendList_.size() > kProgressScreenThreshold) ZPNavigation::sharedInstance()->pushViewController(progressVC, true);
+}
+
+void QV_ZPMain_QVViewController::blackPageArrived(const nlohmann::json& list) {
+    size_t fresh = 0;
+    for (const auto& entry : list) {
+        auto user = std::make_shared<QV_ZPUserObject>();
+        user->QV_getDataFromDictSmall(entry);
+        if (user->userId.size() <= 5 || !blackIds_.insert(user->userId).second) continue;
+        user->insertFriend();
+        ++fresh;
+    }
+    if (list.size() >= kFriendPageSize && fresh > 0 && blackPage_ + 1 < kMaxListPages)
+        requestBlackPage(blackPage_ + 1);
+    else
+        blackSyncRunning_ = false;
+}
+
+void QV_ZPMain_QVViewController::storeLabels(const nlohmann::json& list) {
+    std::set<std::string> onServer;
+    for (const auto& entry : list) {
+        auto label = QV_ZPLabelObject::labelFromServerDictionary(entry);
+        if (!label) continue;
+        onServer.insert(label->groupId);
+        label->insert();
+    }
+    for (const auto& stored : QV_ZPLabelObject::sharedInstance()->fetchAllLabelsFromLocal())
+        if (stored && !onServer.contains(stored->groupId)) stored->delete_();
+}
+
+void QV_ZPMain_QVViewController::storeRooms(const nlohmann::json& list) {
+    for (const auto& entry : list) {
+        if (!entry.is_object()) continue;
+        auto room = std::make_shared<QV_ZPUserObject>();
+        room->userNickname = ZPTextOrJson(ZPValueIn(entry, "name"));
+        room->userId = ZPTextOrJson(ZPValueIn(entry, "jid"));
+        if (room->userId.empty()) continue;
+        room->userDescription = ZPTextOrJson(ZPValueIn(entry, "desc"));
+        room->roomId = ZPTextOrJson(ZPValueIn(entry, "id"));
+        room->showRead = ZPValueIn(entry, "showRead");
+        room->showMember = ZPValueIn(entry, "showMember");
+        room->allowSendCard = ZPValueIn(entry, "allowSendCard");
+        room->chatRecordTimeOut = ZPTextOrJson(ZPValueIn(entry, "chatRecordTimeOut"));
+        room->offlineNoPushMsg = ZPValueIn(ZPValueIn(entry, "member"), "offlineNoPushMsg");
+        room->talkTime = ZPValueIn(entry, "talkTime");
+        room->allowInviteFriend = ZPValueIn(entry, "allowInviteFriend");
+        room->allowUploadFile = ZPValueIn(entry, "allowUploadFile");
+        room->allowConference = ZPValueIn(entry, "allowConference");
+        room->allowSpeakCourse = ZPValueIn(entry, "allowSpeakCourse");
+        room->category = ZPValueIn(entry, "category");
+        room->createUserId = ZPTextOrJson(ZPValueIn(entry, "userId"));
+        if (room->haveTheUser()) {
+            room->QV_updateUserNickname();
+            // The room's switches may have changed on the server too.
+            room->QV_updateGroupSetting();
+            room->QV_updateUserChatRecordTimeOut();
+            room->updateOfflineNoPushMsg();
+        } else {
+            room->insertRoom();
+        }
+    }
+}
+
+void QV_ZPMain_QVViewController::postRoomSyncComplete() {
+    platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsCompleteNotification);
+}
+
+void QV_ZPMain_QVViewController::appDidEnterForeground() { ZPServer::sharedServer().getCurrentTimeToView(asResult()); }
+
+void QV_ZPMain_QVViewController::tongBuQuanZu() {
+    ZPServer::sharedServer().QV_listHisRoomWithPage(0, kRoomPageSize, asResult());
+}
+
+void QV_ZPMain_QVViewController::QV_onXmppLoginChanged() {
+    if (ZPXMPP::sharedInstance().isLogined == 1) onAfterLogin();
+}
+
+void QV_ZPMain_QVViewController::hasLoginOther() {
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
+        localized("ZPXMPP_Other"), std::dynamic_pointer_cast<AppAlertDelegate>(shared_from_this()),
+        kLoginOtherAlertTag, true);
+}
+
+void QV_ZPMain_QVViewController::alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) {
+    if (!alert) return;
+    if (alert->tag == kLoginOtherAlertTag) {
+        platform::RunLoop::main().postAfter(kShowLoginDelay, [] { ZPServer::sharedServer().showLogin(); });
+        return;
+    }
+    if (buttonIndex == 1) {
+        friendSyncRunning_ = true;
+        friendList_ = nlohmann::json::array();
+        friendIds_.clear();
+        requestFriendPage(0);
+    }
+}
+
+// ---- results ------------------------------------------------------------------------------------
+
+void QV_ZPMain_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                             const nlohmann::json& dict, const nlohmann::json& array) {
+    if (!aDownload) return;
+    const std::string& action = aDownload->action;
+    if (action == "user/get") {
+        if (!dict.is_object()) return;
+        auto user = std::make_shared<QV_ZPUserObject>();
+        user->QV_getDataFromDict(dict);
+        if (auto& me = ZPServer::sharedServer().myself) me->QV_getDataFromDict(dict);
+        QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->isAddFirend));
+    } else if (action == "friends/attention/list") {
+        friendPageArrived(mainScreenListOf(dict, array));
+    } else if (action == "friends/blacklist") {
+        blackPageArrived(mainScreenListOf(dict, array));
+    } else if (action == "friendGroup/list") {
+        storeLabels(mainScreenListOf(dict, array));
+    } else if (action == "room/list/his") {
+        storeRooms(mainScreenListOf(dict, array));
+        postRoomSyncComplete();
+    }
+}
+
+int QV_ZPMain_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                            const nlohmann::json&) {
+    if (!aDownload) return 0;
+    const std::string& action = aDownload->action;
+    if (action == "room/list/his") postRoomSyncComplete();
+    // A later page that fails ends the list with what came before it.
+    if (action == "friends/attention/list") {
+        if (friendPage_ > 0) friendListComplete(); else friendSyncRunning_ = false;
+    }
+    if (action == "friends/blacklist") blackSyncRunning_ = false;
+    return 0;
+}
+
+int QV_ZPMain_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                            const ZPConnectionError&) {
+    return QV_didServerResult_QVFailed(aDownload, nullptr);
+}

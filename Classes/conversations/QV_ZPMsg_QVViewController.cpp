@@ -1,0 +1,75 @@
+#include "QV_ZPMsg_QVViewController.h"
+
+#include "AppDelegate.h"
+#include "Application.h"
+#include "Label.h"
+#include "NotificationCenter.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPUserObject.h"
+#include "ZPConversationNotifications.h"
+#include "ZPJsonRead.h"
+#include "ZPServer.h"
+#include "QV_ZPRoomPool.h"
+#include "ZPXMPP.h"
+
+QV_ZPMsg_QVViewController::QV_ZPMsg_QVViewController() = default;
+
+QV_ZPMsg_QVViewController::~QV_ZPMsg_QVViewController() = default;
+
+void QV_ZPMsg_QVViewController::init() {
+    setTitle(localized("Quvo_ZPMain_QuvoViewController_Message"));
+    qv_heightFooter = 0;
+    createHeadAndFoot();
+    topPromptView = std::make_shared<platform::Label>(
+        platform::Rect(0, qv_heightHeader, view()->bounds().width(), 36));
+    topPromptView->setText(localized("ZP_NetWorkError"));
+    topPromptView->setFont(platform::Font::systemFont(13));
+    topPromptView->setTextAlignment(platform::TextAlignment::Center);
+    topPromptView->setBackgroundColor(platform::Color::fromRgb(0xFFE4E1));
+    topPromptView->setTextColor(platform::Color::fromRgb(0xEF3C34));
+    topPromptView->setHidden(!showTopPrompt_);
+    view()->addSubview(topPromptView);
+    observeConnection();
+    // The app delegate's network handler starts with the list.
+    AppDelegate::shared().networkStatusChange();
+}
+
+void QV_ZPMsg_QVViewController::observeConnection() {
+    qv_addObserver(ZPXMPP::kLoginStateNotification, [](const platform::Notification&) {
+        if (ZPXMPP::sharedInstance().isLogined == 1)
+            platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsNotification);
+    });
+    qv_addObserver(zpconversations::kSyncRoomsCompleteNotification,
+                   [this](const platform::Notification&) {
+                       ++roomSyncsCompleted;
+                       ZPXMPP::sharedInstance().roomPool().createAll();
+                   });
+}
+
+void QV_ZPMsg_QVViewController::setQv_isShowTopPromptV(bool show) {
+    showTopPrompt_ = show;
+    if (topPromptView) topPromptView->setHidden(!show);
+}
+
+void QV_ZPMsg_QVViewController::setQv_msgTotal(int64_t total) {
+    msgTotal_ = total < 0 ? 0 : total;
+    if (onMsgTotal) onMsgTotal(msgTotal_);
+}
+
+void QV_ZPMsg_QVViewController::QV_cancelBtnAction() {
+    const bool hadText = !searchText.empty();
+    searchText.clear();
+    if (hadText) ++reloadCount;
+}
+
+int64_t QV_ZPMsg_QVViewController::getTotalNewMsgCount() {
+    int64_t total = 0;
+    if (auto users = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllUserFromLocal()) {
+        for (const auto& user : *users)
+            if (user && user->userId != "10001") total += ZPInteger(user->msgsNew);
+    }
+    setQv_msgTotal(total);
+    platform::Application::shared().setApplicationIconBadgeNumber(static_cast<int>(msgTotal_));
+    ZPServer::sharedServer().QV_userChangeMsgNum(msgTotal_, {});
+    return msgTotal_;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TGBaseViewController.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform {
+class Label;
+}
+
+// The messages tab (the main screen's msgVc): the header, the bar that says
+// the network is gone, and the unread total the tab badge shows. When the
+// chat connection comes online it asks the main screen to resync the
+// rooms (zpconversations::kSyncRoomsNotification) and, when that sync has
+// ended (kSyncRoomsCompleteNotification), has the room pool join every
+// stored room. The rows of
+// conversations come with the conversation list itself. Create, then
+// init(). Main thread only.
+class QV_ZPMsg_QVViewController : public TGBaseViewController {
+public:
+    QV_ZPMsg_QVViewController();
+    ~QV_ZPMsg_QVViewController() override;
+
+    void init();
+
+    // Shows or hides the no-network bar under the header.
+    void setQv_isShowTopPromptV(bool show);
+    bool qv_isShowTopPromptV() const { return showTopPrompt_; }
+    // The unread total; a negative one is 0. Each change goes to onMsgTotal.
+    void setQv_msgTotal(int64_t total);
+    int64_t qv_msgTotal() const { return msgTotal_; }
+    // Told the unread total each time it is set (the tab badge).
+    std::function<void(int64_t total)> onMsgTotal;
+    // Clears the search text; reloads when there was one.
+    void QV_cancelBtnAction();
+    // Sums the unread counts of the stored conversations (the assistant
+    // "10001" aside), sets the total, the icon badge, and reports it.
+    int64_t getTotalNewMsgCount();
+
+    std::string searchText;
+    int reloadCount = 0;
+    // Room syncs the main screen finished since the screen was made.
+    int roomSyncsCompleted = 0;
+    std::shared_ptr<platform::Label> topPromptView;
+
+private:
+    void observeConnection();
+
+    bool showTopPrompt_ = false;
+    int64_t msgTotal_ = 0;
+};

@@ -1,0 +1,42 @@
+#include "QV_webpage_QVVC.h"
+
+#include "Log.h"
+#include "ScrollView.h"
+#include "WebEngine.h"
+#include "WebView.h"
+
+namespace {
+
+// A web view over `frame` loading `url` where pages can be shown at all.
+std::shared_ptr<platform::WebView> makePageView(const platform::Rect& frame, const std::string& url) {
+    auto view = std::make_shared<platform::WebView>(frame);
+    view->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
+    if (url.empty()) return view;
+    if (platform::WebEngine::isAvailable())
+        view->engine().loadUrl(url);
+    else
+        ZPLOG_INFO("web page: no web engine here, {} not loaded", url);
+    return view;
+}
+
+} // namespace
+
+QV_webpage_QVVC::QV_webpage_QVVC() = default;
+
+QV_webpage_QVVC::~QV_webpage_QVVC() = default;
+
+void QV_webpage_QVVC::init() {
+    createHeadAndFoot();
+    webView = makePageView(qv_tableBody->bounds(), url);
+    qv_tableBody->addSubview(webView);
+}
+
+QV_WKWebView_ZPViewController::QV_WKWebView_ZPViewController() = default;
+
+QV_WKWebView_ZPViewController::~QV_WKWebView_ZPViewController() = default;
+
+void QV_WKWebView_ZPViewController::viewDidLoad() {
+    ViewController::viewDidLoad();
+    webView = makePageView(view()->bounds(), url);
+    view()->addSubview(webView);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TGBaseViewController.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class WebView;
+}
+
+// The web page screen: a header with the page's title and back button over
+// a web view that loads `url`. Set the properties, then init(), then push.
+class QV_webpage_QVVC : public TGBaseViewController {
+public:
+    QV_webpage_QVVC();
+    ~QV_webpage_QVVC() override;
+
+    // Set before init().
+    bool isSend = false;
+    bool isFormSuspension = false;
+    std::string url;
+
+    void init();
+    std::shared_ptr<platform::WebView> webView;
+};
+
+// A plain web page filling its screen (the server-configured tab's page).
+// The web view is made when the screen's view loads.
+class QV_WKWebView_ZPViewController : public platform::ViewController {
+public:
+    QV_WKWebView_ZPViewController();
+    ~QV_WKWebView_ZPViewController() override;
+
+    std::string url;
+    std::shared_ptr<platform::WebView> webView;
+
+protected:
+    void viewDidLoad() override;
+};
