@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "QV_ZPDidPushObj.h"
 
 #include "AppInfo.h"
 #include "BuildSettings.h"
@@ -68,8 +69,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
     window->makeKeyAndVisible();
     platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default);
     navigation = ZPNavigation::sharedInstance();
+    didPushObj = QV_ZPDidPushObj::sharedInstance();
     meetingObject = std::make_shared<QV_ZPMeetingObject>();
+    startVoIPPush();
     showLoginUI();
+    startPushDidFinishLaunchingWithOptions(launchOptions);
 
     ZPLOG_INFO("launch: no map component in this build; the map manager is left out");
     auto& settings = BuildSettings::shared();

@@ -11,6 +11,8 @@
 #include "AppDelegate.h"
 #include "NetworkReachability.h"
 #include "PresentationList.h"
+#include "PushService.h"
+#include "QV_ZPDidPushObj.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPProgressIndicator.h"
 #include "Screen.h"
@@ -46,6 +48,8 @@ protected:
         AppDelegate::resetForTesting();
         ZPNavigation::resetForTesting();
         ZPNetworkMonitor::resetForTesting();
+        QV_ZPDidPushObj::resetForTesting();
+        platform::PushService::resetForTesting();
         ZPSharedDatabaseCopy::resetForTesting();
         platform::SystemSound::resetForTesting();
         platform::Application::shared().resetForTesting();

@@ -1,0 +1,10 @@
+#include "QV_ZPTransferNotice_QVVC.h"
+
+#include "QV_ZPConstant.h"
+
+void QV_ZPTransferNotice_QVVC::init() {
+    setTitle(localized("ZP_PaymentNo."));
+    qv_isGotoBack = true;
+    qv_heightFooter = 0;
+    createHeadAndFoot();
+}

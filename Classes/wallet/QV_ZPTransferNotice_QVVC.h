@@ -1,0 +1,11 @@
+#pragma once
+
+#include "TGBaseViewController.h"
+
+// The payment notices of the payment account, in its least form: the
+// header. The notices themselves come with the wallet screens.
+// Create, init(), push. Main thread only.
+class QV_ZPTransferNotice_QVVC : public TGBaseViewController {
+public:
+    void init();
+};
