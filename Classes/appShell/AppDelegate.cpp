@@ -74,6 +74,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
     startVoIPPush();
     showLoginUI();
     startPushDidFinishLaunchingWithOptions(launchOptions);
+    registerUrlHandlers();
 
     ZPLOG_INFO("launch: no map component in this build; the map manager is left out");
     auto& settings = BuildSettings::shared();
