@@ -1,5 +1,7 @@
 #include "QV_webpage_QVVC.h"
 
+#include "AppDelegate.h"
+
 #include "Log.h"
 #include "ScrollView.h"
 #include "WebEngine.h"
@@ -29,6 +31,11 @@ void QV_webpage_QVVC::init() {
     createHeadAndFoot();
     webView = makePageView(qv_tableBody->bounds(), url);
     qv_tableBody->addSubview(webView);
+}
+
+void QV_webpage_QVVC::actionQuit() {
+    TGBaseViewController::actionQuit();
+    if (isFormSuspension) AppDelegate::shared().hideWebOnWindow();
 }
 
 QV_WKWebView_ZPViewController::QV_WKWebView_ZPViewController() = default;

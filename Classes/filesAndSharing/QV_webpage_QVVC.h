@@ -22,6 +22,8 @@ public:
     std::string url;
 
     void init();
+    // Also slides the floating page away when this screen is it.
+    void actionQuit() override;
     std::shared_ptr<platform::WebView> webView;
 };
 

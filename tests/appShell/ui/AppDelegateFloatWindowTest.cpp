@@ -73,6 +73,21 @@ TEST_F(FloatWindowTest, ShowHideAndShowReuseThePageUntilASignOut) {
     EXPECT_TRUE(inWindow(app, *app.floatWebPage->view()));
 }
 
+TEST_F(FloatWindowTest, QuittingTheFloatingPageSlidesItAway) {
+    AppDelegate& app = launch();
+    app.imgV = std::make_shared<platform::ImageView>(platform::Rect(0, 0, 44, 44));
+    app.showFloatWindow();
+    clock->advance(AppDelegate::kFloatPageDuration + 0.01);
+    ASSERT_TRUE(app.floatWebPage);
+    ASSERT_TRUE(app.isINTopWindow);
+
+    app.floatWebPage->actionQuit();
+    EXPECT_FALSE(app.isINTopWindow);
+    clock->advance(AppDelegate::kFloatPageDuration + 0.01);
+    EXPECT_TRUE(app.floatWebPage->view()->isHidden());
+    EXPECT_EQ(app.floatWebPage->view()->frame(), hiddenPageFrame());
+}
+
 TEST_F(FloatWindowTest, WithoutALinkItIsMarkedShownAndTheNextCallHides) {
     server().config->tabBarConfigList = nlohmann::json::object();
     AppDelegate& app = launch();
