@@ -10,6 +10,7 @@
 #include "QV_ZPDidPushObj.h"
 #include "UserDefaults.h"
 #include "Uuid.h"
+#include "ZPServer.h"
 #include "ZPJsonRead.h"
 #include "ZPXMPP.h"
 
@@ -90,10 +91,15 @@ void AppDelegate::didRegisterUserNotificationSettings() {
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::string& deviceToken) {
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set(kApnsTokenKey, platform::hexEncode(deviceToken));
+    const std::string token = platform::hexEncode(deviceToken);
+    defaults.set(kApnsTokenKey, token);
     defaults.synchronize();
     // The push channel is the service's own id of this install
-    // (PushService::channelId()); the sign-in binds it with the token.
+    // (PushService::channelId()); the sign-in binds it with the token. A
+    // token that comes after the sign-in is bound now, or this account
+    // would get no pushes until it signs in again.
+    auto& server = ZPServer::sharedServer();
+    if (server.isLogin) server.pkpushSetToken(token, std::string(), false, {});
 }
 
 void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {

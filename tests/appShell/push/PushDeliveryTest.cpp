@@ -70,6 +70,15 @@ TEST_F(PushDeliveryTest, TheTokenIsKeptAsHexAndAClickedNotificationOpensAtOnceWh
 
     ASSERT_TRUE(runUntil([&] { return !notifications().shown().empty(); }));
     EXPECT_EQ(platform::UserDefaults::standard().string("apnsToken").value_or(""), "0aff");
+    // The token came after the sign-in, so it is bound at once.
+    ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/user/apns/setToken").empty(); }));
+    {
+        const auto bound = http.requestsTo("/user/apns/setToken").back();
+        std::string token;
+        for (const auto& [name, value] : bound.form)
+            if (name == "token") token = value;
+        EXPECT_EQ(token, "0aff");
+    }
     // Arrived while online: kept as it came (nulls as empty texts), nothing
     // opened.
     auto kept = platform::UserDefaults::standard().dictionary(QV_ZPDidPushObj::kStoredPayloadKey);
