@@ -1,0 +1,153 @@
+// The app as a person meets it on a fresh install, against the whole local
+// server stack (tests/support/stack: the development API server and a real
+// Prosody): an account made the way one is made before any registration
+// screen exists, the launch with the settings pointed at the stack, the
+// sign-in typed into the form, the main tab screen with the chat online,
+// and the device's push token and channel bound to the account.
+
+#include "ShellTestSupport.h"
+
+#include "Database.h"
+#include "DevServer.h"
+#include "LocalStack.h"
+#include "PixelProbe.h"
+#include "QV_LoginViewController.h"
+#include "QV_ZPTabMenuView.h"
+#include "TestRun.h"
+#include "ZPTabButton.h"
+
+#include <optional>
+#include <string>
+
+// The whole stack starts and stops in the case.
+ZPCHAT_TEST_TIME_LIMIT("StackSignInTest", 120);
+
+namespace {
+
+constexpr const char* kStackSignInApiKey = "stack-sign-in-key";
+// Manual-clock seconds a round of a wait on real sockets moves on by (the
+// streams' own tick).
+constexpr double kStackSignInStep = 0.05;
+
+// The shell fixture's resets, without its signed-in user and test server.
+struct StackSignInShellObjects : ShellTest {
+    using ShellTest::resetShellObjects;
+};
+
+class StackSignInTest : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        resetStoreObjects();
+        ZPMultipleLogin::resetForTesting();
+        StackSignInShellObjects::resetShellObjects();
+        platform::Screen::setProfile(platform::ScreenProfile::phone58());
+        platform::UserDefaults::standard().set("kLocalLanguage", "en");
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        LocalStack::Options options;
+        options.apiKey = kStackSignInApiKey;
+        options.xmppLogLevel = "info";
+        stack = std::make_unique<LocalStack>(options);
+    }
+
+    void TearDown() override {
+        driver.reset();
+        // The session goes before the servers, so it never sees them die.
+        ZPXMPP::resetForTesting();
+        StackSignInShellObjects::resetShellObjects();
+        if (stack && HasFailure()) {
+            const std::string log = stack->xmpp().logText();
+            std::fprintf(stderr, "--- end of the Prosody log ---\n%s\n",
+                         log.substr(log.size() > 6000 ? log.size() - 6000 : 0).c_str());
+        }
+        stack.reset();
+        resetStoreObjects();
+        ApiTest::TearDown();
+    }
+
+    // Pumps the loop on real time until `done` holds, the manual clock
+    // moving on at each round.
+    bool runUntil(const std::function<bool()>& done, double seconds = 3 * kPatienceSeconds) {
+        return platform::RunLoop::main().runUntil(
+            [&] {
+                clock->advance(kStackSignInStep);
+                return done();
+            },
+            seconds);
+    }
+
+    // One value the stack holds, read on a connection of its own.
+    std::optional<std::string> stored(const std::string& sql, const std::string& key) const {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return std::nullopt;
+        auto rs = opened.database->executeQuery(sql, key);
+        return rs.next() ? std::optional<std::string>(rs.stringForColumn(0)) : std::nullopt;
+    }
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<UiTestDriver> driver;
+};
+
+TEST_F(StackSignInTest, AnAccountMadeOnTheStackSignsInThroughTheFormToTheMainScreenOnlineWithItsPushesBound) {
+    devserver::NewUser person;
+    person.phone = "13900000071";
+    person.nickname = "Carol";
+    std::string error;
+    const auto made = devserver::createUser(stack->api().options(), person, "carol-pw", &error);
+    ASSERT_TRUE(made) << error;
+    const std::string userId = std::to_string(*made);
+
+    // The settings scripts/run writes for the stack, and the API key of
+    // this stack.
+    auto& settings = BuildSettings::shared();
+    settings.set("defaultConfigUrl", stack->configUrl());
+    settings.set("pushServiceUrl", stack->api().baseUrl() + "push/");
+    settings.set("xmppCaFile", stack->caFile());
+    settings.set("apiKey", kStackSignInApiKey);
+    // Loopback is always reachable.
+    settings.set("reachabilityProbeHost", "127.0.0.1");
+
+    AppDelegate& app = AppDelegate::shared();
+    ASSERT_TRUE(app.didFinishLaunchingWithOptions(nlohmann::json::object()));
+    driver = std::make_unique<UiTestDriver>(*app.window);
+    auto login = std::dynamic_pointer_cast<QV_LoginViewController>(app.navigation->subViews().front());
+    ASSERT_TRUE(login);
+    // The push service hands the launch its device token while the person
+    // is still typing.
+    auto& defaults = platform::UserDefaults::standard();
+    ASSERT_TRUE(runUntil([&] { return defaults.string("apnsToken").has_value(); }))
+        << "the launch got no device token from the stack's push service";
+    const std::string token = *defaults.string("apnsToken");
+
+    ASSERT_TRUE(driver->tap(login->accountField));
+    ASSERT_TRUE(driver->typeText(person.phone));
+    ASSERT_TRUE(driver->tap(login->passwordField));
+    ASSERT_TRUE(driver->typeText("carol-pw"));
+    ASSERT_TRUE(driver->tap(login->loginButton));
+    ASSERT_TRUE(runUntil([&] { return app.mainVc && ZPXMPP::sharedInstance().isLogined == 1; }))
+        << "main screen: " << (app.mainVc != nullptr) << ", chat state " << ZPXMPP::sharedInstance().isLogined;
+    EXPECT_FALSE(app.rootIsLoginScreen());
+    EXPECT_EQ(app.navigation->subViews().front(), app.mainVc);
+    ASSERT_TRUE(ZPServer::sharedServer().myself);
+    EXPECT_EQ(ZPServer::sharedServer().myself->userId, userId);
+
+    // The sign-in binds the token at once and the channel id two seconds later.
+    EXPECT_TRUE(runUntil([&] {
+        return stored("SELECT token FROM push_tokens WHERE userId = ? AND isVoip = 0 AND deviceId = '2'", userId) ==
+                   token &&
+               stored("SELECT channelId FROM push_channels WHERE userId = ? AND deviceId = '2'", userId) ==
+                   platform::PushService::channelId();
+    })) << "the stack did not record the token and channel the sign-in bound";
+
+    // The first tab is selected: its icon red, the second one's grey.
+    driver->layout();
+    driver->writeSnapshot("main");
+    const PixelProbe probe(app.window->snapshot());
+    const auto& tabs = app.mainVc->tb->arrayBtns;
+    ASSERT_GE(tabs.size(), 2u);
+    const auto red = [](platform::Color c) { return PixelProbe::near(c, platform::Color::fromRgb(0xEF3C34), 0.08); };
+    EXPECT_GT(probe.count(tabs[0]->icon->frameInWindow(), red), 0) << "the selected tab's icon is not red";
+    EXPECT_EQ(probe.count(tabs[1]->icon->frameInWindow(), red), 0) << "an unselected tab's icon is red";
+}
+
+} // namespace
