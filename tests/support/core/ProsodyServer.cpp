@@ -58,6 +58,12 @@ std::string requireExecutable(const std::string& name) {
     return found;
 }
 
+// Prosody started but could not bind its client port.
+struct PortTaken : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+constexpr int kStartAttempts = 3;
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};
@@ -131,7 +137,19 @@ ProsodyServer::ProsodyServer(Options options) : options_(std::move(options)), fo
     writeConfig();
     try {
         for (const auto& user : options_.users) addUser(user.name, user.password);
-        if (options_.startNow) start();
+        // The free port is only known free when it was picked: a process
+        // may take it before Prosody binds it. Then the first start moves to
+        // another port (nobody knows this one yet); restarts keep theirs.
+        for (int attempt = 1; options_.startNow; ++attempt) {
+            try {
+                start();
+                break;
+            } catch (const PortTaken&) {
+                if (attempt == kStartAttempts) throw;
+                port_ = freeLoopbackPort();
+                writeConfig();
+            }
+        }
     } catch (const std::exception& e) {
         folder_.keep();
         throw std::runtime_error(std::string(e.what()) + "\n(Prosody folder kept: " + folder() + ")");
@@ -227,8 +245,14 @@ bool ProsodyServer::portAccepts() const {
     return ok;
 }
 
+bool ProsodyServer::clientPortTaken(std::size_t offset) const {
+    const std::string log = readFile(logFile());
+    return log.size() > offset && log.find("Activated service 'c2s' on no ports", offset) != std::string::npos;
+}
+
 void ProsodyServer::start() {
     if (running()) return;
+    const std::size_t logOffset = readFile(logFile()).size();
     std::vector<std::string> argv = {requireExecutable("prosody"), "--config", configFile(), "-F"};
     pid_ = spawn(argv, folder_.pathOf("prosody.out"));
     paused_ = false;
@@ -241,6 +265,11 @@ void ProsodyServer::start() {
             pid_ = -1;
             throw std::runtime_error("Prosody exited before listening on 127.0.0.1:" +
                                      std::to_string(port_) + "; end of its log:\n" + logTail());
+        }
+        if (clientPortTaken(logOffset)) {
+            kill();
+            throw PortTaken("Prosody could not bind 127.0.0.1:" + std::to_string(port_) +
+                            " (taken by another process); end of its log:\n" + logTail());
         }
         if (Clock::now() >= deadline) {
             kill();
