@@ -474,6 +474,9 @@ void WebEngine::Impl::sendFocus(bool in) {
 bool WebEngine::isAvailable() { return startGtkOnce(); }
 
 std::string WebEngine::systemUserAgent() {
+    // WebKit's settings need GTK started: without a display there is no
+    // engine and so no agent of its own.
+    if (!startGtkOnce()) return {};
     static const std::string agent = [] {
         WebKitSettings* settings = webkit_settings_new();
         std::string text = textOf(webkit_settings_get_user_agent(settings));

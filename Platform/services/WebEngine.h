@@ -87,7 +87,8 @@ public:
     // the first time.
     static bool isAvailable();
     // The engine's own user agent, what a page reads in navigator.userAgent
-    // when nothing else is set. Needs no display.
+    // when nothing else is set; empty where the engine cannot run (no
+    // display).
     static std::string systemUserAgent();
 
     explicit WebEngine(Size viewportSize = {320, 480}, double scale = 1);
