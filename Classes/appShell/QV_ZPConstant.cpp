@@ -109,6 +109,8 @@ struct QV_ZPConstant::Impl {
     nlohmann::json userBackGroundImage = nlohmann::json::object();
     nlohmann::json chatBackgrounImage = nlohmann::json::object();
     std::int64_t isAddFriend = 0;
+    // english name -> image name, read on first use.
+    std::optional<std::unordered_map<std::string, std::string>> emojiFiles;
 
     ~Impl() {
         if (database) database->close();
@@ -351,6 +353,19 @@ nlohmann::json QV_ZPConstant::emojiArray() {
                         {"chinese", rs.stringForColumn("chinese")}});
     });
     return rows;
+}
+
+std::optional<std::string> QV_ZPConstant::emojiFileNamed(const std::string& english) {
+    Impl& state = ready();
+    if (!state.emojiFiles) {
+        auto& files = state.emojiFiles.emplace();
+        state.eachRow("select filename,english from emoji", {}, [&](platform::ResultSet& rs) {
+            files.emplace(rs.stringForColumn("english"), rs.stringForColumn("filename"));
+        });
+    }
+    auto it = state.emojiFiles->find(english);
+    if (it == state.emojiFiles->end()) return std::nullopt;
+    return it->second;
 }
 
 // ---- areas ------------------------------------------------------------------------------

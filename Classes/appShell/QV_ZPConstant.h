@@ -57,6 +57,10 @@ public:
     // emoji with the texts "filename" (its image name), "english" and
     // "chinese" (its names).
     nlohmann::json emojiArray();
+    // The image name ("filename") of the emoji whose "english" name is
+    // `english`, or none; the names are read once and kept (list previews
+    // look them up for every row they show).
+    std::optional<std::string> emojiFileNamed(const std::string& english);
 
     // ---- areas ---------------------------------------------------------------------------
     // Area names are the Chinese names (the table's `name`) unless said

@@ -11,7 +11,6 @@
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -21,17 +20,6 @@ using platform::AttributedString;
 
 bool rowCellIsBracketed(const std::string& piece) {
     return piece.size() >= 2 && piece.front() == '[' && piece.back() == ']';
-}
-
-// The picture name of the emoji whose "english" name is `name`, among the
-// rows of QV_ZPConstant::emojiArray(); nothing when no row has that name.
-std::optional<std::string> rowCellEmojiFile(const nlohmann::json& rows, const std::string& name) {
-    if (!rows.is_array()) return std::nullopt;
-    for (const auto& row : rows) {
-        if (ZPStringOrEmpty(ZPValueIn(row, "english")) != name) continue;
-        return ZPStringOrEmpty(ZPValueIn(row, "filename"));
-    }
-    return std::nullopt;
 }
 
 // Colours red the first occurrence of each mark in the preview as built so
@@ -243,12 +231,10 @@ platform::AttributedString QV_ZPRowCell::setContentLabelStr(const std::optional<
         std::vector<std::string> marks = previewMarks();
         std::erase_if(marks, [](const std::string& mark) { return mark.empty(); });
         const double side = lbSubTitle->font().lineHeight() + 1;
-        std::optional<nlohmann::json> emojiRows;
         for (size_t i = 0; i < rich; ++i) {
             const std::string& piece = pieces[i];
             if (rowCellIsBracketed(piece)) {
-                if (!emojiRows) emojiRows = QV_ZPConstant::sharedConstant().emojiArray();
-                if (auto file = rowCellEmojiFile(*emojiRows, piece.substr(1, piece.size() - 2))) {
+                if (auto file = QV_ZPConstant::sharedConstant().emojiFileNamed(piece.substr(1, piece.size() - 2))) {
                     auto attachment = std::make_shared<platform::TextAttachment>();
                     attachment->image = QV_SkinManage::imageNamed(*file);
                     attachment->bounds = platform::Rect(0, kEmojiOffsetY, side, side);
