@@ -325,6 +325,17 @@ TEST_F(CountryPickerTest, AReceiverThatIsGoneOrDoesNotAnswerGetsNothingAndThePic
         EXPECT_EQ(top(), home);
     }
     {
+        // The back button closes it without a code.
+        auto answering = std::make_shared<CountryPickerReceiver>();
+        auto picker = openPicker();
+        picker->qv_telAreaDelegate = answering;
+        ASSERT_TRUE(driver->tap(picker->qv_gotoBackBtn));
+        driver->settle();
+        advance(platform::ViewController::kTransitionDuration);
+        EXPECT_EQ(top(), home);
+        EXPECT_TRUE(answering->codes.empty());
+    }
+    {
         // Released after the choice, before the main loop delivers.
         auto late = std::make_shared<CountryPickerReceiver>();
         auto picker = std::make_shared<QV_CountryCodeViewController>();
