@@ -57,6 +57,7 @@ protected:
         o.clock = [this] { return serverTime.load(); };
         o.logRequests = false;
         o.archiveFeedSecret = kFeedSecret;
+        o.printSmsCodes = false;
         return o;
     }
 
