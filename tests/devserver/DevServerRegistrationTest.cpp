@@ -29,14 +29,7 @@ protected:
 
     RecordingCaller::Event registerAccountName(const std::string& name, const std::optional<std::string>& inviteCode,
                                                const std::optional<std::string>& questions = std::nullopt) {
-        server().isLogin = false;
-        QV_ZPUserObject user;
-        user.telephone = name;
-        user.password = md5("pw-" + name);
-        user.userNickname = name;
-        auto caller = makeCaller();
-        server().registerUser(user, inviteCode, false, 1, questions, std::nullopt, caller);
-        return waitFor(caller);
+        return registerThroughClient(name, {1, false, std::nullopt, inviteCode, questions});
     }
 
     RecordingCaller::Event getOwnUser(const RecordingCaller::Event& reply) {

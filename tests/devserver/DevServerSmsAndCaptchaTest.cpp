@@ -30,19 +30,6 @@ protected:
         return waitFor(caller);
     }
 
-    RecordingCaller::Event registerWithCode(const std::string& phone, bool isSmsRegister,
-                                            const std::string& smsCode) {
-        server().isLogin = false;
-        QV_ZPUserObject user;
-        user.telephone = phone;
-        user.password = md5("pw-" + phone);
-        user.areaCode = "86";
-        user.userNickname = "Sam";
-        auto caller = makeCaller();
-        server().registerUser(user, std::nullopt, isSmsRegister, 0, std::nullopt, smsCode, caller);
-        return waitFor(caller);
-    }
-
     RecordingCaller::Event smsLogin(const std::string& phone, const std::string& smsCode) {
         server().isLogin = false;
         QV_ZPUserObject user;
@@ -169,7 +156,7 @@ TEST_F(DevServerSmsAndCaptchaTest, RegistrationTakesTheTypedCodeOnceWhileItIsFre
             auto checked = checkNumber(phone, typed);
             EXPECT_EQ(checked.kind, c.registered || !c.smsCodes ? "success" : "failed") << c.what;
         }
-        auto r = registerWithCode(phone, c.isSmsRegister, typed);
+        auto r = registerThroughClient(phone, {.registerType = 0, .isSmsRegister = c.isSmsRegister, .smsCode = typed, .inviteCode = std::nullopt, .questions = std::nullopt});
         ASSERT_EQ(r.kind, c.registered ? "success" : "failed") << c.what << " " << r.dict.dump();
         if (!c.registered) {
             EXPECT_EQ(resultCode(r.dict), kNotPermitted) << c.what;

@@ -159,6 +159,31 @@ protected:
         server().myself->userId = std::to_string(a.userId);
     }
 
+    // A registration as the profile step sends it (ZPServer::registerUser),
+    // signed out, with the password "pw-" and the number or name; to
+    // "user/registerSDK" while the client keeps an open id.
+    struct Registration {
+        int registerType = 0;
+        bool isSmsRegister = false;
+        std::optional<std::string> smsCode;
+        std::optional<std::string> inviteCode;
+        std::optional<std::string> questions;
+    };
+    RecordingCaller::Event registerThroughClient(const std::string& telephone) {
+        return registerThroughClient(telephone, Registration());
+    }
+    RecordingCaller::Event registerThroughClient(const std::string& telephone, const Registration& r) {
+        server().isLogin = false;
+        QV_ZPUserObject user;
+        user.telephone = telephone;
+        user.password = md5("pw-" + telephone);
+        if (r.registerType == 0) user.areaCode = "86";
+        user.userNickname = "Tester";
+        auto caller = makeCaller();
+        server().registerUser(user, r.inviteCode, r.isSmsRegister, r.registerType, r.questions, r.smsCode, caller);
+        return waitFor(caller);
+    }
+
     // ---- captchas and the stand-in SMS gateway ---------------------------------
 
     // One text of the server's database (read on a connection of its own);

@@ -132,14 +132,7 @@ protected:
     RecordingCaller::Event registerExternal(const Proof& proof, const std::string& phone) {
         server().openId = proof.code;
         server().thirdType = proof.type;
-        QV_ZPUserObject user;
-        user.telephone = phone;
-        user.password = md5("pw-" + phone);
-        user.areaCode = "86";
-        user.userNickname = "Ext";
-        auto caller = makeCaller();
-        server().registerUser(user, std::nullopt, false, 0, std::nullopt, std::nullopt, caller);
-        auto r = waitFor(caller);
+        auto r = registerThroughClient(phone);
         server().openId.clear();
         return r;
     }
