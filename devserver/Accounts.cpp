@@ -217,7 +217,8 @@ nlohmann::json registerUser(ApiCall& call) {
     for (const auto& key : id.loginKeys)
         model::exec(db, "INSERT INTO login_keys (keyDigest, userId) VALUES (?, ?)", key, userId);
     // Asked at registration: an external login asks no more.
-    if (call.options().signUp.registerInviteCode != 0) verification::recordInviteCode(call, userId, inviteCode.value_or(""));
+    if (call.options().signUp.registerInviteCode != 0)
+        verification::recordInviteCode(call, userId, inviteCode.value_or(""));
     if (!answers.empty()) verification::storeAnswers(call, userId, answers);
     if (external) bindExternalAccount(call, *external, userId);
     const std::string resumeId = model::createResume(call, userId);
@@ -364,9 +365,9 @@ nlohmann::json otherSetInviteCode(ApiCall& call) {
 // number, or the account name) that binds the external account the request
 // names to the account.
 nlohmann::json bindingTelephone(ApiCall& call) {
-    const ExternalAccount external =
-        call.has("code") ? ExternalAccount{externalType(call, "type"), provenOpenId(call, externalType(call, "type")), {}}
-                         : pendingExternalAccount(call, call.text("loginInfo", 128));
+    const int64_t type = externalType(call, "type");
+    const ExternalAccount external = call.has("code") ? ExternalAccount{type, provenOpenId(call, type), {}}
+                                                      : pendingExternalAccount(call, call.text("loginInfo", 128));
     const std::string telephone = call.text("telephone", 64);
     const std::string digest = passwordDigest(call, "password");
     auto rs = model::query(call.db(),

@@ -179,10 +179,18 @@ struct CatalogueQuestion {
 };
 
 constexpr CatalogueQuestion kQuestionCatalogue[] = {
-    {"1", "您母亲的姓名是？"},         {"2", "您父亲的姓名是？"},     {"3", "您配偶的姓名是？"},
-    {"4", "您的出生地是？"},           {"5", "您小学班主任的名字是？"}, {"6", "您最喜欢的电影是？"},
-    {"7", "您第一只宠物的名字是？"},   {"8", "您最好的朋友的名字是？"}, {"9", "您初中学校的名字是？"},
-    {"10", "您最喜欢的食物是？"},      {"11", "您童年的绰号是？"},     {"12", "您最难忘的城市是？"},
+    {"1", "您母亲的姓名是？"},
+    {"2", "您父亲的姓名是？"},
+    {"3", "您配偶的姓名是？"},
+    {"4", "您的出生地是？"},
+    {"5", "您小学班主任的名字是？"},
+    {"6", "您最喜欢的电影是？"},
+    {"7", "您第一只宠物的名字是？"},
+    {"8", "您最好的朋友的名字是？"},
+    {"9", "您初中学校的名字是？"},
+    {"10", "您最喜欢的食物是？"},
+    {"11", "您童年的绰号是？"},
+    {"12", "您最难忘的城市是？"},
 };
 
 bool inCatalogue(const std::string& id) {
@@ -217,23 +225,23 @@ nlohmann::json questionSet(ApiCall& call) {
 } // namespace
 
 Service::Image Service::captchaImage(const std::string& telephone) {
-    if (!db_) return {500, "application/json; charset=utf-8", reply(code::kInternal, "The server is not running", nullptr).dump()};
+    const auto refused = [this](int status, int64_t resultCode, const std::string& message) {
+        return Image{status, "application/json; charset=utf-8", reply(resultCode, message, nullptr).dump()};
+    };
+    if (!db_) return refused(500, code::kInternal, "The server is not running");
     if (!digitsOnly(telephone, 6, 28))
-        return {400, "application/json; charset=utf-8",
-                reply(code::kBadParameter, "Field \"telephone\" must be the calling code and number (digits)", nullptr)
-                    .dump()};
+        return refused(400, code::kBadParameter, "Field \"telephone\" must be the calling code and number (digits)");
     const std::string text = captchaText();
     std::string png = drawCaptcha(text);
     const double time = now();
     auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
-    const bool stored = transaction && png.size() > 0 &&
-                        db_->executeUpdate("DELETE FROM captchas WHERE createTime <= ?", time - kCaptchaLifetime) &&
-                        db_->executeUpdate("INSERT OR REPLACE INTO captchas (telephone, text, createTime) VALUES (?, ?, ?)",
-                                           telephone, text, time) &&
-                        transaction.commit();
-    if (!stored)
-        return {500, "application/json; charset=utf-8",
-                reply(code::kInternal, "The image code could not be made", nullptr).dump()};
+    const bool stored =
+        transaction && !png.empty() &&
+        db_->executeUpdate("DELETE FROM captchas WHERE createTime <= ?", time - kCaptchaLifetime) &&
+        db_->executeUpdate("INSERT OR REPLACE INTO captchas (telephone, text, createTime) VALUES (?, ?, ?)", telephone,
+                           text, time) &&
+        transaction.commit();
+    if (!stored) return refused(500, code::kInternal, "The image code could not be made");
     return {200, "image/png", std::move(png)};
 }
 
