@@ -385,8 +385,9 @@ nlohmann::json bindingTelephone(ApiCall& call) {
 }
 
 // "user/otherBindPhonePassWord": a phone number and password for the
-// signed-in account (one an external login made). The password comes as
-// text and is kept only as the check of the digest later logins send.
+// signed-in account, one bound to a WeChat or QQ account (which signs it
+// in without its password). The password comes as text and is kept only
+// as the check of the digest later logins send.
 nlohmann::json bindPhonePassword(ApiCall& call) {
     const std::string phone = call.text("telePhone", 32);
     const std::string areaCode = call.optionalText("areaCode", 8).value_or("86");
@@ -402,6 +403,10 @@ nlohmann::json bindPhonePassword(ApiCall& call) {
 
     auto& db = call.db();
     const int64_t me = call.userId;
+    auto external = model::query(db, "SELECT 1 FROM external_accounts WHERE userId = ?", me);
+    if (!external.next())
+        fail(code::kNotPermitted, "Only an account signed in with WeChat or QQ sets its number and password this way");
+    external.close();
     const std::string telephone = areaCode + phone;
     const std::vector<std::string> keys = {model::md5(phone), model::md5(telephone)};
     for (const auto& key : keys) {

@@ -1,8 +1,7 @@
 // What registration asks for besides the number and password on the
 // development server: invitation codes as its configuration says,
-// security questions kept as digests only, the profile step's resume, and
-// a phone number with password bound to an account later; through the
-// client's own API calls.
+// security questions kept as digests only and the profile step's resume;
+// through the client's own API calls.
 
 #include "DevServerTestSupport.h"
 
@@ -13,8 +12,6 @@
 namespace {
 
 constexpr int64_t kBadParameter = 1010101;
-constexpr int64_t kAccountExists = 1040101;
-constexpr int64_t kWrongLogin = 1040102;
 constexpr int64_t kNotPermitted = 1040301;
 
 const char* const kAnswers = R"([{"q": "1", "a": "Mei Ling"}, {"q": "5", "a": "Teacher Wang"}, {"q": 9, "a": "No. 3 Middle"}])";
@@ -39,11 +36,6 @@ protected:
         return waitFor(caller);
     }
 
-    RecordingCaller::Event bindPhone(const std::string& phone, const std::string& password, const std::string& smsCode) {
-        auto caller = makeCaller();
-        server().QV_bindPhonePassWord(phone, password, "86", smsCode, "0", caller);
-        return waitFor(caller);
-    }
 };
 
 TEST_F(DevServerRegistrationTest, TheConfigurationNamesTheSignUpSwitches) {
@@ -177,30 +169,6 @@ TEST_F(DevServerRegistrationTest, TheProfileStepUpdatesTheResumeOfTheRegistratio
     signIn(registered);
     EXPECT_EQ(resultCode(update(other.dict["cv"].value("resumeId", std::string()), "{}").dict), 1040201)
         << "another user's resume";
-}
-
-TEST_F(DevServerRegistrationTest, ABoundPhoneAndPasswordLogTheAccountIn) {
-    signedInAccount("13700000901"); // holds a number already
-    devserver::SignUpSwitches signUp;
-    signUp.smsCodes = true;
-    useServer(signUp);
-    auto made = registerAccountName("binder1", std::nullopt); // an account without one
-    ASSERT_EQ(made.kind, "success");
-    signIn(made);
-
-    const std::string phone = "13700000902";
-    EXPECT_EQ(resultCode(bindPhone(phone, "new-secret", "").dict), kNotPermitted) << "no SMS code";
-    EXPECT_EQ(resultCode(bindPhone("13700000901", "new-secret", smsCodeFor("13700000901")).dict), kAccountExists);
-    EXPECT_EQ(resultCode(bindPhone(phone, "short", smsCodeFor(phone)).dict), kBadParameter);
-    serverTime = serverTime + 31;
-    auto bound = bindPhone(phone, "new-secret", smsCodeFor(phone));
-    ASSERT_EQ(bound.kind, "success") << bound.dict.dump();
-
-    EXPECT_EQ(login(phone, "new-secret").dict.value("userId", int64_t{0}), made.dict.value("userId", int64_t{0}));
-    EXPECT_EQ(resultCode(login(phone, "pw-binder1").dict), kWrongLogin) << "the old password is gone";
-    // The plain text is nowhere; the digest check is salted.
-    EXPECT_EQ(storedText("SELECT 1 FROM users WHERE passwordCheck IN (?, '" + md5("new-secret") + "')", "new-secret"),
-              "");
 }
 
 } // namespace

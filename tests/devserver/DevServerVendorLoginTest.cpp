@@ -399,4 +399,47 @@ TEST_F(DevServerVendorLoginTest, AnExternalLoginAsksForTheInvitationCodeUntilOne
     }
 }
 
+TEST_F(DevServerVendorLoginTest, AnExternallyMadeAccountTakesAPhoneAndPasswordForLaterLogins) {
+    const auto plain = signedInAccount("13700001301"); // holds a number, no external account
+    const auto bindPhone = [&](const std::string& phone, const std::string& password, const std::string& smsCode) {
+        auto caller = makeCaller();
+        server().QV_bindPhonePassWord(phone, password, "86", smsCode, "0", caller);
+        return waitFor(caller);
+    };
+    EXPECT_EQ(resultCode(bindPhone("13700001302", "new-secret", "").dict), 1040301)
+        << "an account with its own password keeps it";
+
+    devserver::SignUpSwitches signUp;
+    signUp.smsCodes = true;
+    useSignUp(signUp);
+    signOut();
+    const Proof proof = proofOf(2, "wx-phoneless");
+    EXPECT_EQ(resultCode(otherLogin(proof.type, proof.code).dict), kNotBound);
+    const std::string first = "13700001303";
+    server().openId = proof.code;
+    server().thirdType = 2;
+    auto made = registerThroughClient(first, {.registerType = 0, .isSmsRegister = true, .smsCode = smsCodeFor(first),
+                                              .inviteCode = std::nullopt, .questions = std::nullopt});
+    server().openId.clear();
+    EXPECT_EQ(made.path, "user/registerSDK");
+    ASSERT_EQ(made.kind, "success") << made.dict.dump();
+    signIn(made);
+
+    const std::string phone = "13700001304";
+    EXPECT_EQ(resultCode(bindPhone(phone, "new-secret", "").dict), 1040301) << "no SMS code";
+    EXPECT_EQ(resultCode(bindPhone(plain.phone, "new-secret", smsCodeFor(plain.phone)).dict), 1040101)
+        << "another account's number";
+    EXPECT_EQ(resultCode(bindPhone(phone, "short", smsCodeFor(phone)).dict), 1010101);
+    serverTime = serverTime + 31;
+    auto bound = bindPhone(phone, "new-secret", smsCodeFor(phone));
+    ASSERT_EQ(bound.kind, "success") << bound.dict.dump();
+
+    EXPECT_EQ(login(phone, "new-secret").dict.value("userId", int64_t{0}), made.dict.value("userId", int64_t{0}));
+    EXPECT_EQ(resultCode(login(phone, "pw-" + first).dict), 1040102) << "the old password is gone";
+    EXPECT_EQ(resultCode(login(first, "new-secret").dict), 1040102) << "the old number is gone";
+    EXPECT_EQ(storedText("SELECT 1 FROM users WHERE passwordCheck IN (?, '" + md5("new-secret") + "')", "new-secret"),
+              "")
+        << "neither the text nor its bare digest is kept";
+}
+
 } // namespace
