@@ -1,11 +1,19 @@
 // Configuration, clock, registration and sign-in, with WeChat and QQ
 // accounts too (bound to an account, their codes and tokens checked with
-// the stack's vendor part, Vendors.h).
+// the stack's vendor part, Vendors.h), and the SMS codes, invitation codes
+// and security answers of Verification.h.
+//
+// An external login refused as not bound leaves the account it proved
+// waiting for ten minutes (external_pending), named by what the client
+// sent as "code" (QQ's open id, or WeChat's code): a registration
+// ("user/registerSDK") or a password login ("user/bindingTelephone") that
+// names it by "type" and "loginInfo" binds it to its account.
 
 #include "ApiCall.h"
 #include "Model.h"
 #include "Service.h"
 #include "Vendors.h"
+#include "Verification.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +26,8 @@ namespace devserver {
 namespace {
 
 constexpr int64_t kFirstUserId = 10000001;
+// Seconds a verified, not yet bound external login may be bound.
+constexpr double kPendingExternalLifetime = 10 * 60;
 
 bool allOf(const std::string& text, int (*test)(int)) {
     return std::all_of(text.begin(), text.end(),
@@ -86,10 +96,69 @@ bool loginKeyTaken(platform::Database& db, const std::vector<std::string>& keys)
                                                     : "This account name is already taken");
 }
 
+// A number or name check before registration. A check that names the
+// registration's kind or an invitation code is the registration's own and
+// holds a required invitation code to it; the others (before an SMS code
+// is asked for) check the number alone. A given SMS code is checked, not
+// used: the registration uses it.
 nlohmann::json verifyTelephone(ApiCall& call) {
     const Identity id = identityOf(call);
     if (loginKeyTaken(call.db(), id.loginKeys)) failTaken(id);
+    verification::checkedInviteCode(call, call.has("registerType") || call.has("inviteCode"));
+    if (call.options().signUp.smsCodes && id.registerType == 0)
+        if (auto smsCode = call.optionalText("smsCode", 16))
+            verification::checkSmsCode(call, id.telephone, *smsCode, false, code::kNotPermitted);
     return nullptr;
+}
+
+// The external kind a field names (1 QQ, 2 WeChat).
+int64_t externalType(const ApiCall& call, std::string_view name) {
+    return call.integer(name, vendor::kQQ, vendor::kWeChat);
+}
+
+// The open id a request proves: "code" is WeChat's code, or QQ's open id
+// with its access token in "otherToken".
+std::string provenOpenId(ApiCall& call, int64_t type) {
+    return vendor::verifiedOpenId(call, type, call.text("code", 128),
+                                  type == vendor::kQQ ? call.optionalText("otherToken", 128) : std::nullopt);
+}
+
+struct ExternalAccount {
+    int64_t type = 0;
+    std::string openId;
+    // Of the waiting login it came from; empty when the request proved it.
+    std::string pendingDigest;
+};
+
+// The external account "type" and "loginInfo" name: one an external login
+// refused as not bound proved in the last ten minutes.
+ExternalAccount pendingExternalAccount(ApiCall& call, const std::string& loginInfo) {
+    const int64_t type = externalType(call, "type");
+    const std::string digest = model::md5(loginInfo);
+    auto rs = model::query(call.db(),
+                           "SELECT openId FROM external_pending WHERE type = ? AND proofDigest = ? AND createTime > ?",
+                           type, digest, call.now - kPendingExternalLifetime);
+    if (!rs.next())
+        fail(code::kExternalRefused,
+             "This server verified no recent login with that external account; log in with it again first");
+    return {type, rs.stringForColumn(0), digest};
+}
+
+// Binds the external account to the user, in place of the user's earlier
+// account of that kind.
+void bindExternalAccount(ApiCall& call, const ExternalAccount& external, int64_t userId) {
+    auto& db = call.db();
+    auto rs = model::query(db, "SELECT userId FROM external_accounts WHERE type = ? AND openId = ?", external.type,
+                           external.openId);
+    if (rs.next() && rs.int64ForColumn(0) != userId)
+        fail(code::kConflict, "This external account is bound to another account");
+    rs.close();
+    model::exec(db,
+                "INSERT OR REPLACE INTO external_accounts (type, openId, userId, createTime) VALUES (?, ?, ?, ?)",
+                external.type, external.openId, userId, call.nowSeconds());
+    if (!external.pendingDigest.empty())
+        model::exec(db, "DELETE FROM external_pending WHERE type = ? AND proofDigest = ?", external.type,
+                    external.pendingDigest);
 }
 
 nlohmann::json registerUser(ApiCall& call) {
@@ -105,13 +174,27 @@ nlohmann::json registerUser(ApiCall& call) {
     const std::string model = call.optionalText("model", 128).value_or("");
     const std::string osVersion = call.optionalText("osVersion", 128).value_or("");
     const std::string serial = call.optionalText("serialNumber", 128).value_or("");
-    if (call.optionalText("loginInfo", 512)) fail(code::kNotServed, "External-account registration is not served by the development server");
+    std::optional<ExternalAccount> external;
+    if (auto loginInfo = call.optionalText("loginInfo", 128)) external = pendingExternalAccount(call, *loginInfo);
+    else if (call.path == "user/registerSDK") failBadField("loginInfo", "is missing");
+    const auto inviteCode = verification::checkedInviteCode(call, true);
+    const bool smsRegister = call.optionalFlag("isSmsRegister").value_or(false);
+    std::vector<verification::Answer> answers;
+    if (id.registerType == 1 && call.optionalText("questions", 4096))
+        answers = verification::answersIn(call, "questions");
 
     auto& db = call.db();
     if (loginKeyTaken(db, id.loginKeys)) failTaken(id);
     if (id.registerType == 1) {
         auto rs = model::query(db, "SELECT 1 FROM users WHERE account = ?", id.telephone);
         if (rs.next()) failTaken(id);
+    }
+    if (id.registerType == 0) {
+        if (smsRegister)
+            verification::checkSmsCode(call, id.telephone, call.optionalText("smsCode", 16).value_or(""), true,
+                                       code::kNotPermitted);
+        else if (call.options().signUp.smsCodes)
+            fail(code::kNotPermitted, "This server registers a phone number only with the SMS code sent to it");
     }
 
     auto rs = model::query(db, "SELECT MAX(userId) FROM users");
@@ -133,10 +216,18 @@ nlohmann::json registerUser(ApiCall& call) {
                     serial});
     for (const auto& key : id.loginKeys)
         model::exec(db, "INSERT INTO login_keys (keyDigest, userId) VALUES (?, ?)", key, userId);
+    // Asked at registration: an external login asks no more.
+    if (call.options().signUp.registerInviteCode != 0)
+        verification::recordInviteCode(call, userId, inviteCode.value_or(""));
+    if (!answers.empty()) verification::storeAnswers(call, userId, answers);
+    if (external) bindExternalAccount(call, *external, userId);
+    const std::string resumeId = model::createResume(call, userId);
     // Last, so that a refusal of the XMPP server leaves no account behind.
     call.service.createXmppAccount(userId, model::xmppPassword(digest, salt));
     const std::string token = model::issueToken(call, userId);
-    return model::loginData(call, userId, token);
+    nlohmann::json data = model::loginData(call, userId, token);
+    data["cv"] = {{"resumeId", resumeId}};
+    return data;
 }
 
 void recordDevice(ApiCall& call, int64_t userId) {
@@ -147,15 +238,35 @@ void recordDevice(ApiCall& call, int64_t userId) {
                 call.optionalText("osVersion", 128), call.optionalText("serial", 128), userId);
 }
 
+// The SMS-code login: the code last sent to the account's number.
+int64_t smsLoginUser(ApiCall& call, const std::string& key) {
+    const std::string smsCode = call.optionalText("verificationCode", 16).value_or("");
+    auto rs = model::query(call.db(),
+                           "SELECT u.userId, u.areaCode, u.phone FROM login_keys k "
+                           "JOIN users u ON u.userId = k.userId WHERE k.keyDigest = ?",
+                           key);
+    if (!rs.next() || rs.stringForColumn(2).empty()) fail(code::kWrongLogin, "Wrong phone number or SMS code");
+    const int64_t userId = rs.int64ForColumn(0);
+    const std::string telephone = rs.stringForColumn(1) + rs.stringForColumn(2);
+    rs.close();
+    verification::checkSmsCode(call, telephone, smsCode, true, code::kWrongLogin);
+    return userId;
+}
+
 nlohmann::json login(ApiCall& call) {
-    const auto password = call.field("password");
-    if ((!password || password->empty()) && call.optionalText("verificationCode", 16))
-        fail(code::kNotServed, "SMS-code login is not served by the development server");
     std::string key = call.text("telephone", 64);
     std::transform(key.begin(), key.end(), key.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (key.size() != 32 || !allOf(key, std::isxdigit))
         failBadField("telephone", "must be the MD5 digest of the phone number or account name");
+    const auto password = call.field("password");
+    const bool smsLogin = call.optionalInteger("loginType", 0, 1).value_or(0) == 1 ||
+                          ((!password || password->empty()) && call.has("verificationCode"));
+    if (smsLogin) {
+        const int64_t userId = smsLoginUser(call, key);
+        recordDevice(call, userId);
+        return model::loginData(call, userId, model::issueToken(call, userId));
+    }
     const std::string digest = passwordDigest(call, "password");
 
     auto& db = call.db();
@@ -199,47 +310,136 @@ nlohmann::json outTime(ApiCall& call) {
     return nullptr;
 }
 
-// The external kind a field names (1 QQ, 2 WeChat).
-int64_t externalType(const ApiCall& call, std::string_view name) {
-    return call.integer(name, vendor::kQQ, vendor::kWeChat);
-}
-
-// The open id a request proves: "code" is WeChat's code, or QQ's open id
-// with its access token in "otherToken".
-std::string provenOpenId(ApiCall& call, int64_t type) {
-    return vendor::verifiedOpenId(call, type, call.text("code", 128),
-                                  type == vendor::kQQ ? call.optionalText("otherToken", 128) : std::nullopt);
-}
-
 // A refusal gives the code or token back (the request changes nothing), so
-// a login refused as not bound may be tried again once the account is bound.
+// a login refused as not bound may be tried again once the account is bound;
+// the account it proved waits to be bound (pendingExternalAccount).
 nlohmann::json otherLogin(ApiCall& call) {
     const int64_t type = externalType(call, "otherType");
     const std::string openId = provenOpenId(call, type);
-    auto rs = model::query(call.db(), "SELECT userId FROM external_accounts WHERE type = ? AND openId = ?", type,
-                           openId);
-    if (!rs.next()) fail(code::kExternalNotBound, "This account is bound to no account of this server");
+    auto& db = call.db();
+    auto rs = model::query(db, "SELECT userId FROM external_accounts WHERE type = ? AND openId = ?", type, openId);
+    if (!rs.next()) {
+        const std::string proofDigest = model::md5(call.text("code", 128));
+        call.keepEvenIfRefused([&call, type, proofDigest, openId] {
+            model::exec(call.db(), "DELETE FROM external_pending WHERE createTime <= ?",
+                        call.now - kPendingExternalLifetime);
+            model::exec(call.db(),
+                        "INSERT OR REPLACE INTO external_pending (type, proofDigest, openId, createTime) "
+                        "VALUES (?, ?, ?, ?)",
+                        type, proofDigest, openId, call.now);
+        });
+        fail(code::kExternalNotBound, "This account is bound to no account of this server");
+    }
     const int64_t userId = rs.int64ForColumn(0);
     rs.close();
     recordDevice(call, userId);
     const std::string token = model::issueToken(call, userId);
-    return model::loginData(call, userId, token);
+    nlohmann::json data = model::loginData(call, userId, token);
+    // Whether the client asks for an invitation code: required (2) or
+    // offered (registerStatus 1) once, until the account has given one.
+    const int inviteMode = call.options().signUp.registerInviteCode;
+    const bool asked = verification::inviteRecorded(db, userId);
+    data["inviteStatus"] = inviteMode == 1 && !asked ? 2 : 1;
+    data["registerStatus"] = inviteMode != 0 && inviteMode != 1 && !asked ? 1 : 0;
+    return data;
 }
 
 // Binds the proven account to the signed-in user, in place of the user's
 // earlier account of that kind.
-nlohmann::json bindExternalAccount(ApiCall& call) {
+nlohmann::json bindProvenAccount(ApiCall& call) {
     const int64_t type = externalType(call, "otherType");
-    const std::string openId = provenOpenId(call, type);
-    auto rs = model::query(call.db(), "SELECT userId FROM external_accounts WHERE type = ? AND openId = ?", type,
-                           openId);
-    if (rs.next() && rs.int64ForColumn(0) != call.userId)
-        fail(code::kConflict, "This account is bound to another account");
-    rs.close();
-    model::exec(call.db(),
-                "INSERT OR REPLACE INTO external_accounts (type, openId, userId, createTime) VALUES (?, ?, ?, ?)",
-                type, openId, call.userId, call.nowSeconds());
+    bindExternalAccount(call, {type, provenOpenId(call, type), {}}, call.userId);
     return {{"type", type}};
+}
+
+// "user/otherSetInviteCode": the invitation code of an account an external
+// login signed in; the reply completes that login.
+nlohmann::json otherSetInviteCode(ApiCall& call) {
+    const auto inviteCode = verification::checkedInviteCode(call, true);
+    if (call.options().signUp.registerInviteCode != 0)
+        verification::recordInviteCode(call, call.userId, inviteCode.value_or(""));
+    return model::loginData(call, call.userId, call.token);
+}
+
+// "user/bindingTelephone": a password login ("telephone" the area code and
+// number, or the account name) that binds the external account the request
+// names to the account.
+nlohmann::json bindingTelephone(ApiCall& call) {
+    const int64_t type = externalType(call, "type");
+    const ExternalAccount external = call.has("code") ? ExternalAccount{type, provenOpenId(call, type), {}}
+                                                      : pendingExternalAccount(call, call.text("loginInfo", 128));
+    const std::string telephone = call.text("telephone", 64);
+    const std::string digest = passwordDigest(call, "password");
+    auto rs = model::query(call.db(),
+                           "SELECT u.userId, u.salt, u.passwordCheck FROM login_keys k "
+                           "JOIN users u ON u.userId = k.userId WHERE k.keyDigest = ?",
+                           model::md5(telephone));
+    if (!rs.next()) fail(code::kNoAccount, "No account has this phone number; register first");
+    const int64_t userId = rs.int64ForColumn(0);
+    const bool match = passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
+    rs.close();
+    if (!match) fail(code::kWrongLogin, "Wrong account or password");
+    bindExternalAccount(call, external, userId);
+    recordDevice(call, userId);
+    return model::loginData(call, userId, model::issueToken(call, userId));
+}
+
+// "user/otherBindPhonePassWord": a phone number and password for the
+// signed-in account, one bound to a WeChat or QQ account (which signs it
+// in without its password). The password comes as text and is kept only
+// as the check of the digest later logins send.
+nlohmann::json bindPhonePassword(ApiCall& call) {
+    const std::string phone = call.text("telePhone", 32);
+    const std::string areaCode = call.optionalText("areaCode", 8).value_or("86");
+    if (phone.size() < 5 || phone.size() > 20 || !allOf(phone, std::isdigit))
+        failBadField("telePhone", "must be a phone number (5 to 20 digits)");
+    if (areaCode.empty() || !allOf(areaCode, std::isdigit)) failBadField("areaCode", "must be digits");
+    const std::string password = call.text("passWord", 128);
+    if (password.size() < 6) failBadField("passWord", "must have at least 6 characters");
+    if (auto confirm = call.field("confirmPassWord"); confirm && !model::sameSecret(*confirm, password))
+        failBadField("confirmPassWord", "differs from the password");
+    if (auto loginType = call.optionalText("loginType", 8); loginType && *loginType != "0")
+        failBadField("loginType", "must be 0 (a phone number)");
+
+    auto& db = call.db();
+    const int64_t me = call.userId;
+    auto external = model::query(db, "SELECT 1 FROM external_accounts WHERE userId = ?", me);
+    if (!external.next())
+        fail(code::kNotPermitted, "Only an account signed in with WeChat or QQ sets its number and password this way");
+    external.close();
+    const std::string telephone = areaCode + phone;
+    const std::vector<std::string> keys = {model::md5(phone), model::md5(telephone)};
+    for (const auto& key : keys) {
+        auto rs = model::query(db, "SELECT userId FROM login_keys WHERE keyDigest = ?", key);
+        if (rs.next() && rs.int64ForColumn(0) != me)
+            fail(code::kAccountExists, "This phone number belongs to another account");
+    }
+    if (call.options().signUp.smsCodes)
+        verification::checkSmsCode(call, telephone, call.optionalText("smsCode", 16).value_or(""), true,
+                                   code::kNotPermitted);
+
+    auto rs = model::query(db, "SELECT phone, areaCode, salt FROM users WHERE userId = ?", me);
+    if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(me));
+    const std::string oldPhone = rs.stringForColumn(0);
+    const std::string oldAreaCode = rs.stringForColumn(1);
+    const std::string salt = rs.stringForColumn(2);
+    rs.close();
+    if (!oldPhone.empty())
+        model::exec(db, "DELETE FROM login_keys WHERE userId = ? AND keyDigest IN (?, ?)", me, model::md5(oldPhone),
+                    model::md5(oldAreaCode + oldPhone));
+    for (const auto& key : keys)
+        model::exec(db, "INSERT OR IGNORE INTO login_keys (keyDigest, userId) VALUES (?, ?)", key, me);
+    // What later logins send: the MD5 of the password.
+    const std::string digest = model::md5(password);
+    model::exec(db,
+                "UPDATE users SET phone = ?, areaCode = ?, "
+                "telephone = CASE WHEN registerType = 0 THEN ? ELSE telephone END, "
+                "passwordCheck = ?, modifyTime = ? WHERE userId = ?",
+                std::vector<platform::SqlValue>{phone, areaCode, telephone, passwordCheck(salt, digest),
+                                                call.nowSeconds(), me});
+    // Last: the XMPP password follows the new password.
+    call.service.createXmppAccount(me, model::xmppPassword(digest, salt));
+    return nullptr;
 }
 
 nlohmann::json bindInfo(ApiCall& call) {
@@ -268,7 +468,11 @@ void addAccountEndpoints(EndpointTable& table) {
     table["user/login"] = {Access::Open, login};
     table["user/login/auto"] = {Access::Token, autoLogin};
     table["user/otherLogin"] = {Access::Open, otherLogin};
-    table["user/otherBindUserInfo"] = {Access::Token, bindExternalAccount};
+    table["user/otherBindUserInfo"] = {Access::Token, bindProvenAccount};
+    table["user/registerSDK"] = {Access::Open, registerUser};
+    table["user/otherSetInviteCode"] = {Access::Token, otherSetInviteCode, true};
+    table["user/bindingTelephone"] = {Access::Open, bindingTelephone};
+    table["user/otherBindPhonePassWord"] = {Access::Token, bindPhonePassword};
     table["user/getBindInfo"] = {Access::Token, bindInfo};
     table["user/unbind"] = {Access::Token, unbind};
     table["user/logout"] = {Access::Token, logout};

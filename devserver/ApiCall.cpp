@@ -20,6 +20,11 @@ void failBadField(std::string_view name, std::string_view problem) {
 ApiCall::ApiCall(Service& s, std::string p, Fields fields, std::vector<UploadedFile> files, double n)
     : service(s), path(std::move(p)), now(n), fields_(std::move(fields)), files_(std::move(files)) {}
 
+void ApiCall::keepEvenIfRefused(std::function<void()> write) {
+    write();
+    keptWrites_.push_back(std::move(write));
+}
+
 platform::Database& ApiCall::db() const { return service.db(); }
 const Options& ApiCall::options() const { return service.options(); }
 

@@ -39,6 +39,8 @@ constexpr int64_t kConflict = 1040302;
 constexpr int64_t kExternalRefused = 1040304;
 // A WeChat or QQ account bound to no account of this server.
 constexpr int64_t kExternalNotBound = 1040305;
+// No account has the phone number a binding names.
+constexpr int64_t kNoAccount = 1040306;
 constexpr int64_t kNotServed = 1050101;
 constexpr int64_t kXmppAccount = 1050201;
 constexpr int64_t kInternal = 1059999;
@@ -113,6 +115,18 @@ public:
 
     const std::vector<UploadedFile>& files() const { return files_; }
 
+    // A write that stands even when the request is refused (a captcha used
+    // up, a wrong code counted, a verified external login remembered): run
+    // now, within the request's transaction, and once more on its own
+    // after a refusal has rolled that back. It must give the same result
+    // when run twice.
+    void keepEvenIfRefused(std::function<void()> write);
+    const std::vector<std::function<void()>>& keptWrites() const { return keptWrites_; }
+    // Something to do once the request's changes are committed (never for
+    // a refused request).
+    void afterCommit(std::function<void()> action) { afterCommit_.push_back(std::move(action)); }
+    const std::vector<std::function<void()>>& afterCommitActions() const { return afterCommit_; }
+
     // Paging from "pageIndex" / "pageSize" (defaults when absent).
     int64_t pageIndex() const;
     int64_t pageSize(int64_t fallback, int64_t max = 20000) const;
@@ -120,6 +134,8 @@ public:
 private:
     Fields fields_;
     std::vector<UploadedFile> files_;
+    std::vector<std::function<void()>> keptWrites_;
+    std::vector<std::function<void()>> afterCommit_;
 };
 
 enum class Access {
@@ -134,6 +150,9 @@ using Handler = std::function<nlohmann::json(ApiCall&)>;
 struct Endpoint {
     Access access;
     Handler handler;
+    // A refusal also carries its message as the reply's "data"."resultMsg"
+    // (where the client reads it for that endpoint).
+    bool messageInData = false;
 };
 
 using EndpointTable = std::map<std::string, Endpoint, std::less<>>;
@@ -147,5 +166,6 @@ void addHistoryEndpoints(EndpointTable& table);
 void addUploadEndpoints(EndpointTable& table);
 void addVendorEndpoints(EndpointTable& table);
 void addPushEndpoints(EndpointTable& table);
+void addVerificationEndpoints(EndpointTable& table);
 
 } // namespace devserver

@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -62,6 +63,15 @@ std::string usageText() {
            "  --wechat-app-id ID    the app's WeChat app id (WeChat login is off without it)\n"
            "  --wechat-secret-file F  its WeChat app secret, read from this file\n"
            "  --qq-app-id ID        the app's QQ app id (QQ login is off without it)\n"
+           "  --sms-codes 0|1       registration by phone needs the SMS code sent to the number\n"
+           "                        (default 0); sent codes are printed on standard output\n"
+           "  --register-invite-code 0|1|2\n"
+           "                        invitation codes: none (default), required, optional\n"
+           "  --invite-codes LIST   the invitation codes accepted, joined by \",\"\n"
+           "  --locating 0|1        the client locates itself (default 0)\n"
+           "  --questions-open 0|1  security questions at account-name registration (default 0)\n"
+           "  --regedit-phone-or-name 0|1|2\n"
+           "                        registration by phone, by account name or both (default 2)\n"
            "  --quiet               no line per request\n"
            "  --write-prosody-config\n"
            "                        write the stack's Prosody configuration to the\n"
@@ -172,6 +182,26 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
                                  : arg == "--nickname"  ? newUser.nickname
                                                         : newUser.passwordFile;
             field = value;
+        } else if (arg == "--sms-codes" || arg == "--locating" || arg == "--questions-open" ||
+                   arg == "--register-invite-code" || arg == "--regedit-phone-or-name") {
+            const double max = arg == "--register-invite-code" || arg == "--regedit-phone-or-name" ? 2 : 1;
+            if (!readNumber(value, 0, max, &number) || number != static_cast<int>(number)) return bad();
+            const int choice = static_cast<int>(number);
+            if (arg == "--sms-codes") options.signUp.smsCodes = choice == 1;
+            else if (arg == "--locating") options.signUp.locating = choice == 1;
+            else if (arg == "--questions-open") options.signUp.questionsOpen = choice;
+            else if (arg == "--register-invite-code") options.signUp.registerInviteCode = choice;
+            else options.signUp.regeditPhoneOrName = choice;
+        } else if (arg == "--invite-codes") {
+            options.signUp.inviteCodes.clear();
+            std::size_t start = 0;
+            while (start <= value.size()) {
+                const std::size_t end = std::min(value.find(',', start), value.size());
+                const std::string code = value.substr(start, end - start);
+                if (code.empty() || code.size() > 64) return bad();
+                options.signUp.inviteCodes.push_back(code);
+                start = end + 1;
+            }
         } else if (arg == "--max-body") {
             if (!readNumber(value, 1024, 1e10, &number)) return bad();
             options.maxBodyBytes = static_cast<std::size_t>(number);

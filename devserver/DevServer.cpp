@@ -90,6 +90,18 @@ struct DevServer::Impl {
             return;
         }
         if (path == PushGateway::kStreamPath) return pushes->serveStream(req.get_param_value("token"), res);
+        // An image the client loads directly: no signature.
+        if (path == "getImgCode") {
+            Service::Image image;
+            {
+                std::lock_guard<std::mutex> lock(service->mutex);
+                image = service->captchaImage(req.get_param_value("telephone"));
+            }
+            res.status = image.status;
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(image.body, image.contentType.c_str());
+            return;
+        }
         dispatch(res, path, queryFields(req), {});
     }
 

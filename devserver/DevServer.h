@@ -12,6 +12,22 @@
 
 namespace devserver {
 
+// Sign-up and sign-in switches, as the configuration reply names them.
+struct SignUpSwitches {
+    // SMS codes required for a phone registration ("isOpenSMSCode").
+    bool smsCodes = false;
+    // Invitation codes ("registerInviteCode"): 0 none, 1 required, 2 (or any
+    // other value) optional; a given code must be one of inviteCodes.
+    int registerInviteCode = 0;
+    std::vector<std::string> inviteCodes;
+    // The client locates itself ("isOpenPositionService" 0).
+    bool locating = false;
+    // Security questions offered at registration ("isQestionOpen").
+    int questionsOpen = 0;
+    // Registration by phone (0), by account name (1) or both (2).
+    int regeditPhoneOrName = 2;
+};
+
 // Everything the development API server is started with. The command line
 // (parseCommandLine) fills it for the executable; tests fill it directly.
 struct Options {
@@ -52,6 +68,13 @@ struct Options {
     std::string weChatAppId;
     std::string weChatAppSecret;
     std::string qqAppId;
+
+    // Sign-up and sign-in switches of the configuration reply.
+    SignUpSwitches signUp;
+    // The stand-in SMS gateway prints each sent code on standard output,
+    // for the person running the stack ("SMS to +86 138...: 123456"); the
+    // codes are kept in the table sms_outbox either way.
+    bool printSmsCodes = true;
 };
 
 // An account made from the command line (`create-user`), for signing in

@@ -157,6 +157,12 @@ nlohmann::json userObject(platform::Database& db, int64_t userId, int64_t viewer
         countOf(db, "SELECT COUNT(*) FROM friends WHERE userId = ? AND status = 2", userId);
     if (own) {
         u["settings"] = settingsOf(db, userId);
+        // Which questions were answered; the answers stay on the server.
+        nlohmann::json questions = nlohmann::json::array();
+        auto answered = query(db, "SELECT questionId FROM security_answers WHERE userId = ? ORDER BY position",
+                              userId);
+        while (answered.next()) questions.push_back({{"q", answered.stringForColumn(0)}});
+        u["questions"] = questions;
     } else if (viewer > 0) {
         if (auto r = relation(db, viewer, userId); !r.is_null()) u["friends"] = r;
     }
@@ -181,8 +187,14 @@ nlohmann::json loginData(ApiCall& call, int64_t userId, const std::string& token
     data["friendCount"] = data["friendsCount"];
     data["companyId"] = 0;
     data["isupdate"] = 0;
-    data["questions"] = nlohmann::json::array();
     return data;
+}
+
+std::string createResume(ApiCall& call, int64_t userId) {
+    const std::string resumeId = randomHex(12);
+    exec(call.db(), "INSERT INTO resumes (resumeId, userId, updateTime) VALUES (?, ?, ?)", resumeId, userId,
+         call.nowSeconds());
+    return resumeId;
 }
 
 int64_t userOfJid(const std::string& jid, const std::string& domain) {

@@ -66,6 +66,9 @@ nlohmann::json userObject(platform::Database& db, int64_t userId, int64_t viewer
 // The data of a login reply for the user and a fresh token.
 nlohmann::json loginData(ApiCall& call, int64_t userId, const std::string& token);
 
+// A new, empty resume of the user ("resume/update" fills it); its id.
+std::string createResume(ApiCall& call, int64_t userId);
+
 // Issues a login token for the user and returns it.
 std::string issueToken(ApiCall& call, int64_t userId);
 

@@ -136,6 +136,28 @@ nlohmann::json updateSettings(ApiCall& call) {
     return settings;
 }
 
+// "resume/update": one node of the user's resume ("p", the personal data
+// of the registration's profile step), a JSON value given as text.
+nlohmann::json updateResume(ApiCall& call) {
+    const std::string resumeId = call.text("resumeId", 64);
+    const std::string nodeName = call.text("nodeName", 32);
+    if (!std::all_of(nodeName.begin(), nodeName.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
+        failBadField("nodeName", "must be letters, digits or \"_\"");
+    const auto value = nlohmann::json::parse(call.text("text", 16 * 1024), nullptr, false);
+    if (value.is_discarded()) failBadField("text", "must be JSON text");
+    auto& db = call.db();
+    auto rs = model::query(db, "SELECT nodes FROM resumes WHERE resumeId = ? AND userId = ?", resumeId, call.userId);
+    if (!rs.next()) fail(code::kNotFound, "This account has no resume with that id");
+    auto nodes = nlohmann::json::parse(rs.stringForColumn(0), nullptr, false);
+    rs.close();
+    if (!nodes.is_object()) nodes = nlohmann::json::object();
+    if (!nodes.contains(nodeName) && nodes.size() >= 32) fail(code::kNotPermitted, "A resume holds at most 32 parts");
+    nodes[nodeName] = value;
+    model::exec(db, "UPDATE resumes SET nodes = ?, updateTime = ? WHERE resumeId = ?", nodes.dump(),
+                call.nowSeconds(), resumeId);
+    return {{"resumeId", resumeId}};
+}
+
 } // namespace
 
 void addProfileEndpoints(EndpointTable& table) {
@@ -143,6 +165,7 @@ void addProfileEndpoints(EndpointTable& table) {
     table["user/update"] = {Access::Token, updateUser};
     table["user/settings"] = {Access::Token, getSettings};
     table["user/settings/update"] = {Access::Token, updateSettings};
+    table["resume/update"] = {Access::Token, updateResume};
 }
 
 } // namespace devserver

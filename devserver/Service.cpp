@@ -213,6 +213,50 @@ CREATE TABLE IF NOT EXISTS push_channels (
   updateTime INTEGER NOT NULL,
   PRIMARY KEY (userId, deviceId)
 );
+CREATE TABLE IF NOT EXISTS captchas (
+  telephone TEXT PRIMARY KEY,
+  text TEXT NOT NULL,
+  createTime REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS sms_codes (
+  telephone TEXT PRIMARY KEY,
+  codeDigest TEXT NOT NULL,
+  sentTime REAL NOT NULL,
+  expireTime REAL NOT NULL,
+  failures INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS sms_outbox (
+  seq INTEGER PRIMARY KEY AUTOINCREMENT,
+  telephone TEXT NOT NULL,
+  code TEXT NOT NULL,
+  sentTime REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS external_pending (
+  type INTEGER NOT NULL,
+  proofDigest TEXT NOT NULL,
+  openId TEXT NOT NULL,
+  createTime REAL NOT NULL,
+  PRIMARY KEY (type, proofDigest)
+);
+CREATE TABLE IF NOT EXISTS security_answers (
+  userId INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  questionId TEXT NOT NULL,
+  salt TEXT NOT NULL,
+  answerCheck TEXT NOT NULL,
+  PRIMARY KEY (userId, position)
+);
+CREATE TABLE IF NOT EXISTS user_invites (
+  userId INTEGER PRIMARY KEY,
+  inviteCode TEXT NOT NULL DEFAULT '',
+  createTime INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS resumes (
+  resumeId TEXT PRIMARY KEY,
+  userId INTEGER NOT NULL,
+  nodes TEXT NOT NULL DEFAULT '{}',
+  updateTime INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS push_kept (
   seq INTEGER PRIMARY KEY AUTOINCREMENT,
   token TEXT NOT NULL,
@@ -252,6 +296,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addVendorEndpoints(endpoints_);
     addPushEndpoints(endpoints_);
     addAppReleaseEndpoints(endpoints_);
+    addVerificationEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -313,18 +358,18 @@ nlohmann::json Service::configData() const {
         {"isOpenOSStatus", 0},
         {"osType", "0"},
         {"isOpenRegister", 1},
-        {"isOpenSMSCode", 0},
+        {"isOpenSMSCode", options_.signUp.smsCodes ? 1 : 0},
         {"isOpenReceipt", 1},
         {"isOpenCluster", 0},
-        {"regeditPhoneOrName", 2},
-        {"registerInviteCode", 0},
+        {"regeditPhoneOrName", options_.signUp.regeditPhoneOrName},
+        {"registerInviteCode", options_.signUp.registerInviteCode},
         {"isCommonFindFriends", 0},
         {"isCommonCreateGroup", 0},
         {"hideSearchByFriends", 0},
         {"nicknameSearchUser", 1},
-        // Nothing in this stack knows positions.
-        {"isOpenPositionService", 1},
-        {"isQestionOpen", 0},
+        // 0 is on: the client locates itself.
+        {"isOpenPositionService", options_.signUp.locating ? 0 : 1},
+        {"isQestionOpen", options_.signUp.questionsOpen},
         {"isThirdPartyLogins", 0},
         {"qqLoginStatus", options_.qqAppId.empty() ? 0 : 1},
         {"qqLoginAppId", options_.qqAppId},
@@ -402,19 +447,26 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
 
     // A vendor endpoint answers in its vendor's form.
     const auto failed = [&](const ApiFailure& failure) {
-        return asVendor ? vendor::failureAnswer(path, failure) : reply(failure.code, failure.message, nullptr);
+        if (asVendor) return vendor::failureAnswer(path, failure);
+        return reply(failure.code, failure.message,
+                     endpoint->second.messageInData ? nlohmann::json{{"resultMsg", failure.message}} : nullptr);
     };
     auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
     if (!transaction) return failed({code::kInternal, "The database is busy"});
     try {
         nlohmann::json data = endpoint->second.handler(call);
-        if (!transaction.commit()) return failed({code::kInternal, "The database refused the change"});
+        if (!transaction.commit()) {
+            keepRefusedWrites(call);
+            return failed({code::kInternal, "The database refused the change"});
+        }
+        for (const auto& action : call.afterCommitActions()) action();
         if (options_.logRequests)
             ZPLOG_INFO("devserver {}: ok{}", path,
                        call.userId ? " (user " + std::to_string(call.userId) + ")" : std::string());
         return asVendor ? data : reply(code::kSuccess, "", data);
     } catch (const ApiFailure& failure) {
         transaction.rollback();
+        keepRefusedWrites(call);
         if (options_.logRequests)
             ZPLOG_INFO("devserver {}: failed {} ({})", path, failure.code, failure.message);
         return failed(failure);
@@ -422,6 +474,22 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         transaction.rollback();
         ZPLOG_ERROR("devserver {}: internal error: {}", path, e.what());
         return failed({code::kInternal, "Internal error of the development server"});
+    }
+}
+
+void Service::keepRefusedWrites(const ApiCall& call) {
+    if (call.keptWrites().empty()) return;
+    auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
+    if (!transaction) return;
+    try {
+        for (const auto& write : call.keptWrites()) write();
+        if (!transaction.commit()) ZPLOG_WARN("devserver {}: the writes kept after a refusal were lost", call.path);
+    } catch (const std::exception& e) {
+        transaction.rollback();
+        ZPLOG_WARN("devserver {}: the writes kept after a refusal were lost: {}", call.path, e.what());
+    } catch (const ApiFailure& failure) {
+        transaction.rollback();
+        ZPLOG_WARN("devserver {}: the writes kept after a refusal were lost: {}", call.path, failure.message);
     }
 }
 

@@ -61,6 +61,15 @@ public:
     // fails. Takes the lock itself.
     nlohmann::json recordFeed(const std::string& batch);
 
+    // "getImgCode?telephone=<area code digits><number>": a new image
+    // captcha for that number (Verification.cpp), replacing its last one.
+    struct Image {
+        int status = 200;
+        std::string contentType;
+        std::string body;
+    };
+    Image captchaImage(const std::string& telephone);
+
     // Registers an XMPP account for a new user; throws ApiFailure when
     // Prosody refuses. Does nothing without a Prosody configuration.
     void createXmppAccount(int64_t userId, const std::string& xmppPassword);
@@ -71,6 +80,9 @@ private:
     // recordChatMessage without taking the lock.
     bool storeChatRecord(const ChatRecord& record);
     bool signatureMatches(const ApiCall& call) const;
+    // Runs the writes a refused request keeps (ApiCall::keepEvenIfRefused)
+    // in a transaction of their own.
+    void keepRefusedWrites(const ApiCall& call);
     // The token's user id, or the failure code (1030101 / 1030102).
     std::pair<int64_t, int64_t> checkToken(const std::string& token) const;
 

@@ -73,12 +73,15 @@ int main(int argc, char** argv) {
                 "  downloads      %sfiles/..., %savatar/...\n"
                 "  XMPP           domain %s, %s:%d%s\n"
                 "  archive feed   %s\n"
-                "  data           %s\n",
+                "  data           %s\n"
+                "  SMS codes      %s\n",
                 server.configUrl().c_str(), server.baseUrl().c_str(), server.baseUrl().c_str(),
                 server.baseUrl().c_str(), server.baseUrl().c_str(), o.xmppDomain.c_str(), o.xmppHost.c_str(),
                 o.xmppPort, o.prosodyConfig.empty() ? " (accounts are not registered with XMPP)" : "",
                 o.archiveFeedSecret.empty() ? "off (no --feed-secret-file)" : server.archiveFeedUrl().c_str(),
-                o.dataFolder.c_str());
+                o.dataFolder.c_str(),
+                o.signUp.smsCodes ? "required to register by phone; each sent code is printed here"
+                                  : "optional; each sent code is printed here");
     std::fflush(stdout);
 
     int signal = 0;

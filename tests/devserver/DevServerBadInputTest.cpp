@@ -79,6 +79,21 @@ TEST_F(DevServerBadInputTest, MalformedFieldsAreRefusedAndChangeNothing) {
          withToken({{"receiver", std::to_string(account.userId)}, {"startTime", "2000"}, {"endTime", "1000"}}), 1010101},
         {"history of a room I am not in", "vornel/zin_muc_msgs", withToken({{"roomId", "someone-elses"}}), 1040301},
         {"setting not a number", "user/settings/update", withToken({{"friendsVerify", "yes"}}), 1010101},
+        {"SMS to a number with letters", "basic/randcode/sendSms",
+         signedFields({{"telephone", "1370000abcd"}, {"areaCode", "86"}, {"imgCode", "ABCD"}}), 1010101},
+        {"SMS code of a wild length", "user/login",
+         signedFields({{"telephone", md5(account.phone)}, {"loginType", "1"}, {"verificationCode", std::string(40, '1')}}),
+         1010101},
+        {"external registration without its account", "user/registerSDK",
+         signedFields({{"telephone", "13700000021"}, {"password", digest}, {"type", "2"}}), 1010101},
+        {"binding without the external kind", "user/bindingTelephone",
+         signedFields({{"loginInfo", "x"}, {"telephone", "8613700000020"}, {"password", digest}}), 1010101},
+        {"answers of no catalogue question", "question/set",
+         withToken({{"questions", R"([{"q":"x","a":"1"},{"q":"y","a":"2"},{"q":"z","a":"3"}])"}}), 1010101},
+        {"resume text not JSON", "resume/update", withToken({{"resumeId", "r"}, {"nodeName", "p"}, {"text", "{"}}),
+         1010101},
+        {"bound password too long", "user/otherBindPhonePassWord",
+         withToken({{"telePhone", "13700000022"}, {"passWord", std::string(200, 'p')}}), 1010101},
     };
     const std::string before = stateFingerprint();
     for (const auto& c : cases) {

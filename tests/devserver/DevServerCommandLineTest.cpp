@@ -83,4 +83,37 @@ TEST(DevServerCommandLineTest, VendorAppsTakeTheirIdsAndTheWeChatSecretFromItsFi
     EXPECT_NE(error.find("--wechat-secret-file"), std::string::npos) << error;
 }
 
+TEST(DevServerCommandLineTest, SignUpSwitchesTakeTheirFlags) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k"};
+    std::string error;
+
+    const auto defaults = parsed(base, &error);
+    ASSERT_TRUE(defaults) << error;
+    EXPECT_FALSE(defaults->options.signUp.smsCodes);
+    EXPECT_EQ(defaults->options.signUp.registerInviteCode, 0);
+    EXPECT_EQ(defaults->options.signUp.regeditPhoneOrName, 2);
+
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"--sms-codes", "1", "--register-invite-code", "2", "--invite-codes", "A1,B2",
+                             "--locating", "1", "--questions-open", "1", "--regedit-phone-or-name", "0"});
+    const auto set = parsed(args, &error);
+    ASSERT_TRUE(set) << error;
+    const devserver::SignUpSwitches& s = set->options.signUp;
+    EXPECT_TRUE(s.smsCodes);
+    EXPECT_EQ(s.registerInviteCode, 2);
+    EXPECT_EQ(s.inviteCodes, (std::vector<std::string>{"A1", "B2"}));
+    EXPECT_TRUE(s.locating);
+    EXPECT_EQ(s.questionsOpen, 1);
+    EXPECT_EQ(s.regeditPhoneOrName, 0);
+
+    for (const auto& [flag, value] : {std::pair{"--sms-codes", "2"}, std::pair{"--register-invite-code", "x"},
+                                      std::pair{"--invite-codes", "A1,,B2"}}) {
+        args = base;
+        args.insert(args.end(), {flag, value});
+        EXPECT_FALSE(parsed(args, &error)) << flag << " " << value;
+        EXPECT_NE(error.find("bad value"), std::string::npos) << error;
+    }
+}
+
 } // namespace

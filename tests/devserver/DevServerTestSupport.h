@@ -6,6 +6,7 @@
 // its data in a temporary folder and its clock in the test's hand.
 
 #include "ApiTestSupport.h"
+#include "Database.h"
 #include "DevServer.h"
 #include "Md5.h"
 #include "TestPaths.h"
@@ -57,6 +58,7 @@ protected:
         o.clock = [this] { return serverTime.load(); };
         o.logRequests = false;
         o.archiveFeedSecret = kFeedSecret;
+        o.printSmsCodes = false;
         return o;
     }
 
@@ -155,6 +157,73 @@ protected:
         server().isLogin = true;
         server().access_token = a.token;
         server().myself->userId = std::to_string(a.userId);
+    }
+
+    // A registration as the profile step sends it (ZPServer::registerUser),
+    // signed out, with the password "pw-" and the number or name; to
+    // "user/registerSDK" while the client keeps an open id.
+    struct Registration {
+        int registerType = 0;
+        bool isSmsRegister = false;
+        std::optional<std::string> smsCode;
+        std::optional<std::string> inviteCode;
+        std::optional<std::string> questions;
+    };
+    RecordingCaller::Event registerThroughClient(const std::string& telephone) {
+        return registerThroughClient(telephone, Registration());
+    }
+    RecordingCaller::Event registerThroughClient(const std::string& telephone, const Registration& r) {
+        server().isLogin = false;
+        QV_ZPUserObject user;
+        user.telephone = telephone;
+        user.password = md5("pw-" + telephone);
+        if (r.registerType == 0) user.areaCode = "86";
+        user.userNickname = "Tester";
+        auto caller = makeCaller();
+        server().registerUser(user, r.inviteCode, r.isSmsRegister, r.registerType, r.questions, r.smsCode, caller);
+        return waitFor(caller);
+    }
+
+    // ---- captchas and the stand-in SMS gateway ---------------------------------
+
+    // One text of the server's database (read on a connection of its own);
+    // "" when the query finds no row.
+    std::string storedText(const std::string& sql, const std::string& key) const {
+        auto opened = platform::Database::open(dataFolder + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return {};
+        auto rs = opened.database->executeQuery(sql, key);
+        return rs.next() ? rs.stringForColumn(0) : std::string();
+    }
+
+    // Loads the number's captcha image where the client loads it (the
+    // address ZPServer::getImgCode makes); the text the server keeps for it.
+    std::string loadCaptcha(const std::string& phone, const std::string& areaCode = "86") {
+        const auto url = server().getImgCode(phone, areaCode);
+        EXPECT_TRUE(url);
+        auto c = rawClient();
+        auto r = c.Get(url ? url->substr(dev->baseUrl().size() - 1).c_str() : "/");
+        EXPECT_TRUE(r && r->status == 200 && r->get_header_value("Content-Type") == "image/png");
+        return storedText("SELECT text FROM captchas WHERE telephone = ?", areaCode + phone);
+    }
+
+    RecordingCaller::Event sendSmsCode(const std::string& phone, const std::string& imgCode,
+                                       const std::string& areaCode = "86") {
+        auto caller = makeCaller();
+        server().QV_sendSMSCodeWithTel(phone, areaCode, true, imgCode, caller);
+        return waitFor(caller);
+    }
+
+    // The last code the gateway sent to the number (area code and number).
+    std::string smsSentTo(const std::string& telephone) const {
+        return storedText("SELECT code FROM sms_outbox WHERE telephone = ? ORDER BY seq DESC LIMIT 1", telephone);
+    }
+
+    // A code sent to the number the way a person gets one: captcha, typed
+    // text, the code read off the phone.
+    std::string smsCodeFor(const std::string& phone, const std::string& areaCode = "86") {
+        auto r = sendSmsCode(phone, loadCaptcha(phone, areaCode), areaCode);
+        EXPECT_EQ(r.kind, "success") << r.dict.dump();
+        return smsSentTo(areaCode + phone);
     }
 
     // ---- raw HTTP, for what the client never sends -----------------------------

@@ -40,12 +40,7 @@ class DevServerVendorLoginTest : public DevServerTest {
 protected:
     void SetUp() override {
         DevServerTest::SetUp();
-        auto options = serverOptions();
-        options.weChatAppId = kWeChatAppId;
-        options.weChatAppSecret = kWeChatSecret;
-        options.qqAppId = kQQAppId;
-        startServer(options);
-        platform::VendorServices::setBaseUrl(dev->baseUrl());
+        useSignUp({});
         platform::VendorServices::setUrlOpener([this](const std::string& url) { opened.push_back(url); });
         platform::VendorConsent::setPresenter(
             [this](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
@@ -53,7 +48,19 @@ protected:
     }
     void TearDown() override {
         platform::VendorServices::resetForTesting();
+        server().openId.clear();
         DevServerTest::TearDown();
+    }
+
+    // A server with the vendor apps registered and these sign-up switches.
+    void useSignUp(const devserver::SignUpSwitches& signUp) {
+        auto options = serverOptions();
+        options.weChatAppId = kWeChatAppId;
+        options.weChatAppSecret = kWeChatSecret;
+        options.qqAppId = kQQAppId;
+        options.signUp = signUp;
+        startServer(options);
+        platform::VendorServices::setBaseUrl(dev->baseUrl());
     }
 
     // Allows the one consent shown as `account` and returns the answer URL.
@@ -106,6 +113,42 @@ protected:
     void signOut() {
         server().isLogin = false;
         server().access_token.reset();
+    }
+
+    struct Proof {
+        int type;
+        std::string code; // what the client keeps as its open id after the login
+        std::optional<std::string> token;
+    };
+    // A fresh proof of the vendor account, the way each vendor gives one.
+    Proof proofOf(int type, const std::string& account) {
+        if (type == 2) return {2, weChatCode(account), std::nullopt};
+        auto oauth = qqAuthorization(account);
+        return {1, oauth->openId(), oauth->accessToken()};
+    }
+
+    // Registration after an external login: the client names the account
+    // by the open id it keeps ("user/registerSDK").
+    RecordingCaller::Event registerExternal(const Proof& proof, const std::string& phone) {
+        server().openId = proof.code;
+        server().thirdType = proof.type;
+        auto r = registerThroughClient(phone);
+        server().openId.clear();
+        return r;
+    }
+
+    // The login of the binding state: the typed number and password.
+    RecordingCaller::Event bindingLogin(const Proof& proof, const std::string& phone, const std::string& password) {
+        server().openId = proof.code;
+        QV_ZPUserObject user;
+        user.telephone = phone;
+        user.areaCode = "86";
+        user.password = md5(password);
+        auto caller = makeCaller();
+        server().QV_thirdLogin(user, proof.type, proof.code, false, caller);
+        auto r = waitFor(caller);
+        server().openId.clear();
+        return r;
     }
 
     std::vector<std::shared_ptr<platform::VendorConsent>> consents;
@@ -168,11 +211,6 @@ TEST_F(DevServerVendorLoginTest, ForgedReusedAndExpiredProofsAreRefused) {
     ASSERT_EQ(bind(weChatCode("wx-carol"), std::nullopt, "2").kind, "success");
     signOut();
 
-    struct Proof {
-        int type;
-        std::string code;
-        std::optional<std::string> token;
-    };
     const auto qqLogin = [&](const std::string& account) {
         auto oauth = qqAuthorization(account);
         return Proof{1, oauth->openId(), oauth->accessToken()};
@@ -262,6 +300,146 @@ TEST_F(DevServerVendorLoginTest, CodeExchangeTakesOnlyTheAppWithItsSecret) {
         EXPECT_EQ(answer.value("errcode", int64_t{0}), c.errcode) << c.what << ": " << answer.dump();
         EXPECT_EQ(answer.contains("openid"), c.errcode == 0) << c.what;
     }
+}
+
+TEST_F(DevServerVendorLoginTest, AnAccountRegisteredAfterANotBoundLoginIsBoundToIt) {
+    int n = 0;
+    for (int type : {1, 2}) {
+        SCOPED_TRACE(type == 1 ? "QQ" : "WeChat");
+        const std::string account = "ext-new-" + std::to_string(type);
+        const std::string phone = "137000010" + std::to_string(10 + n++);
+        const Proof proof = proofOf(type, account);
+        EXPECT_EQ(resultCode(otherLogin(proof.type, proof.code, proof.token).dict), kNotBound);
+
+        auto registered = registerExternal(proof, phone);
+        ASSERT_EQ(registered.kind, "success") << registered.dict.dump();
+        EXPECT_EQ(registered.path, "user/registerSDK");
+        EXPECT_FALSE(registered.dict.value("access_token", std::string()).empty());
+        EXPECT_EQ(resultCode(registerExternal(proof, phone + "1").dict), kRefused) << "it binds one account";
+
+        const Proof later = proofOf(type, account);
+        auto loggedIn = otherLogin(later.type, later.code, later.token);
+        ASSERT_EQ(loggedIn.kind, "success") << loggedIn.dict.dump();
+        EXPECT_EQ(loggedIn.dict.value("userId", int64_t{0}), registered.dict.value("userId", int64_t{0}));
+    }
+
+    // Only an account this server verified lately, and found unbound.
+    EXPECT_EQ(resultCode(registerExternal({1, std::string(32, 'c'), std::nullopt}, "13700001020").dict), kRefused)
+        << "never verified";
+    const Proof stale = proofOf(2, "ext-stale");
+    EXPECT_EQ(resultCode(otherLogin(stale.type, stale.code).dict), kNotBound);
+    serverTime = serverTime + 601;
+    EXPECT_EQ(resultCode(registerExternal(stale, "13700001021").dict), kRefused) << "verified too long ago";
+}
+
+TEST_F(DevServerVendorLoginTest, TheBindingStateLogsAnAccountInAndBindsTheExternalAccount) {
+    const auto a = signedInAccount("13700001101", "Alice");
+    signOut();
+    const Proof proof = proofOf(2, "wx-binding");
+    EXPECT_EQ(resultCode(otherLogin(proof.type, proof.code).dict), kNotBound);
+
+    EXPECT_EQ(resultCode(bindingLogin(proof, "13700001199", a.password).dict), 1040306) << "no such number";
+    EXPECT_EQ(resultCode(bindingLogin(proof, a.phone, "wrong").dict), 1040102);
+    auto bound = bindingLogin(proof, a.phone, a.password);
+    ASSERT_EQ(bound.kind, "success") << bound.dict.dump();
+    EXPECT_EQ(bound.dict.value("userId", int64_t{0}), a.userId);
+    EXPECT_FALSE(bound.dict.value("access_token", std::string()).empty());
+
+    const Proof later = proofOf(2, "wx-binding");
+    auto loggedIn = otherLogin(later.type, later.code);
+    ASSERT_EQ(loggedIn.kind, "success") << loggedIn.dict.dump();
+    EXPECT_EQ(loggedIn.dict.value("userId", int64_t{0}), a.userId);
+}
+
+TEST_F(DevServerVendorLoginTest, AnExternalLoginAsksForTheInvitationCodeUntilOneIsGiven) {
+    // What the login answers, as "inviteStatus registerStatus", before and
+    // after the account has given its code.
+    struct Case {
+        int mode;
+        const char* before;
+        const char* after;
+    } cases[] = {{1, "2 0", "1 0"}, {2, "1 1", "1 0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        useSignUp({});
+        const std::string account = "wx-invited-" + std::to_string(c.mode);
+        signedInAccount("1370000120" + std::to_string(c.mode));
+        ASSERT_EQ(bind(weChatCode(account), std::nullopt, "2").kind, "success");
+        signOut();
+        devserver::SignUpSwitches signUp;
+        signUp.registerInviteCode = c.mode;
+        signUp.inviteCodes = {"GOOD"};
+        useSignUp(signUp);
+
+        const auto statuses = [&](const RecordingCaller::Event& r) {
+            return std::to_string(r.dict.value("inviteStatus", -1)) + " " +
+                   std::to_string(r.dict.value("registerStatus", -1));
+        };
+        auto first = otherLogin(2, weChatCode(account));
+        ASSERT_EQ(first.kind, "success");
+        EXPECT_EQ(statuses(first), c.before);
+        const std::string token = first.dict.value("access_token", std::string());
+        const std::string userId = std::to_string(first.dict.value("userId", int64_t{0}));
+        const auto setCode = [&](const std::optional<std::string>& code) {
+            auto caller = makeCaller();
+            server().QV_otherSetInviteCode(code, token, userId, caller);
+            return waitFor(caller);
+        };
+        auto bogus = setCode("bogus");
+        EXPECT_EQ(bogus.kind, "failed");
+        EXPECT_FALSE(bogus.dict["data"].value("resultMsg", std::string()).empty()) << "the message the client shows";
+        if (c.mode == 1) EXPECT_EQ(setCode(std::nullopt).kind, "failed") << "required";
+        auto given = setCode(c.mode == 1 ? std::optional<std::string>("GOOD") : std::nullopt);
+        ASSERT_EQ(given.kind, "success") << given.dict.dump();
+        EXPECT_EQ(std::to_string(given.dict.value("userId", int64_t{0})), userId);
+        EXPECT_EQ(given.dict.value("access_token", std::string()), token) << "the reply completes the login";
+
+        auto next = otherLogin(2, weChatCode(account));
+        EXPECT_EQ(statuses(next), c.after);
+    }
+}
+
+TEST_F(DevServerVendorLoginTest, AnExternallyMadeAccountTakesAPhoneAndPasswordForLaterLogins) {
+    const auto plain = signedInAccount("13700001301"); // holds a number, no external account
+    const auto bindPhone = [&](const std::string& phone, const std::string& password, const std::string& smsCode) {
+        auto caller = makeCaller();
+        server().QV_bindPhonePassWord(phone, password, "86", smsCode, "0", caller);
+        return waitFor(caller);
+    };
+    EXPECT_EQ(resultCode(bindPhone("13700001302", "new-secret", "").dict), 1040301)
+        << "an account with its own password keeps it";
+
+    devserver::SignUpSwitches signUp;
+    signUp.smsCodes = true;
+    useSignUp(signUp);
+    signOut();
+    const Proof proof = proofOf(2, "wx-phoneless");
+    EXPECT_EQ(resultCode(otherLogin(proof.type, proof.code).dict), kNotBound);
+    const std::string first = "13700001303";
+    server().openId = proof.code;
+    server().thirdType = 2;
+    auto made = registerThroughClient(first, {.registerType = 0, .isSmsRegister = true, .smsCode = smsCodeFor(first),
+                                              .inviteCode = std::nullopt, .questions = std::nullopt});
+    server().openId.clear();
+    EXPECT_EQ(made.path, "user/registerSDK");
+    ASSERT_EQ(made.kind, "success") << made.dict.dump();
+    signIn(made);
+
+    const std::string phone = "13700001304";
+    EXPECT_EQ(resultCode(bindPhone(phone, "new-secret", "").dict), 1040301) << "no SMS code";
+    EXPECT_EQ(resultCode(bindPhone(plain.phone, "new-secret", smsCodeFor(plain.phone)).dict), 1040101)
+        << "another account's number";
+    EXPECT_EQ(resultCode(bindPhone(phone, "short", smsCodeFor(phone)).dict), 1010101);
+    serverTime = serverTime + 31;
+    auto bound = bindPhone(phone, "new-secret", smsCodeFor(phone));
+    ASSERT_EQ(bound.kind, "success") << bound.dict.dump();
+
+    EXPECT_EQ(login(phone, "new-secret").dict.value("userId", int64_t{0}), made.dict.value("userId", int64_t{0}));
+    EXPECT_EQ(resultCode(login(phone, "pw-" + first).dict), 1040102) << "the old password is gone";
+    EXPECT_EQ(resultCode(login(first, "new-secret").dict), 1040102) << "the old number is gone";
+    EXPECT_EQ(storedText("SELECT 1 FROM users WHERE passwordCheck IN (?, '" + md5("new-secret") + "')", "new-secret"),
+              "")
+        << "neither the text nor its bare digest is kept";
 }
 
 } // namespace

@@ -83,6 +83,8 @@ devserver::Options LocalStack::apiOptions() const {
     o.clock = options_.clock;
     o.logRequests = options_.logRequests;
     o.archiveFeedSecret = secret_;
+    o.signUp = options_.signUp;
+    o.printSmsCodes = false;
     return o;
 }
 
@@ -115,4 +117,19 @@ bool LocalStack::archived(const std::string& messageId) const {
     if (!opened) return false;
     auto rs = opened.database->executeQuery("SELECT 1 FROM history WHERE messageId = ?", messageId);
     return rs.next();
+}
+
+std::string LocalStack::lastSmsCode(const std::string& telephone) const {
+    auto opened = platform::Database::open(data_.pathOf("devserver.sqlite"), platform::OpenMode::ReadOnly);
+    if (!opened) return {};
+    auto rs = opened.database->executeQuery(
+        "SELECT code FROM sms_outbox WHERE telephone = ? ORDER BY seq DESC LIMIT 1", telephone);
+    return rs.next() ? rs.stringForColumn(0) : std::string();
+}
+
+std::string LocalStack::captchaText(const std::string& telephone) const {
+    auto opened = platform::Database::open(data_.pathOf("devserver.sqlite"), platform::OpenMode::ReadOnly);
+    if (!opened) return {};
+    auto rs = opened.database->executeQuery("SELECT text FROM captchas WHERE telephone = ?", telephone);
+    return rs.next() ? rs.stringForColumn(0) : std::string();
 }

@@ -46,6 +46,8 @@ public:
         std::string xmppLogLevel = "debug";
         // One log line per API request.
         bool logRequests = false;
+        // The sign-up switches of the configuration reply.
+        devserver::SignUpSwitches signUp;
         bool startNow = true;
     };
 
@@ -77,6 +79,12 @@ public:
     int64_t archivedCount() const;
     // Whether the archive holds a message with that id.
     bool archived(const std::string& messageId) const;
+
+    // What the stand-in SMS gateway last sent to a number (area code and
+    // number, digits only), or "" when it sent nothing; and the text of the
+    // number's image captcha now waiting, or "" when there is none.
+    std::string lastSmsCode(const std::string& telephone) const;
+    std::string captchaText(const std::string& telephone) const;
 
 private:
     devserver::Options apiOptions() const;

@@ -1,0 +1,48 @@
+#pragma once
+
+// What a sign-up or sign-in proves besides a password (Verification.cpp):
+// image captchas, SMS codes, invitation codes and security-question
+// answers.
+
+#include "ApiCall.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class Database;
+}
+
+namespace devserver::verification {
+
+// Checks `code` against the SMS code last sent to `telephone` (area code
+// and number, digits only). A wrong code is counted (five void it); a right
+// one is used up when `useUp`. Fails the request with `refusal` otherwise.
+void checkSmsCode(ApiCall& call, const std::string& telephone, const std::string& code, bool useUp,
+                  int64_t refusal);
+
+// The request's "inviteCode" as the configuration asks for it: nullopt
+// when none is given or none is asked for. Fails when a given code is not
+// one of the server's, and, with `missingRefused`, when a required one is
+// missing.
+std::optional<std::string> checkedInviteCode(const ApiCall& call, bool missingRefused);
+// Keeps the invitation code an account gave (an empty one: asked, none given).
+void recordInviteCode(ApiCall& call, int64_t userId, const std::string& code);
+// Whether the account was asked for its invitation code already.
+bool inviteRecorded(platform::Database& db, int64_t userId);
+
+// One security question with its answer as the client sends it.
+struct Answer {
+    std::string questionId;
+    std::string answer;
+};
+// The JSON text of a field: three answers to different questions of the
+// catalogue ([{"q": id, "a": answer}, ...]); fails the request otherwise.
+std::vector<Answer> answersIn(const ApiCall& call, std::string_view field);
+// Replaces the account's answers; each is kept as a salted digest only.
+void storeAnswers(ApiCall& call, int64_t userId, const std::vector<Answer>& answers);
+
+} // namespace devserver::verification
