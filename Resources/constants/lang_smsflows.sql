@@ -5,8 +5,8 @@
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InputPhone', '请输入手机号', '請輸入手機號碼', 'Sila masukkan nombor telefon', 'โปรดป้อนหมายเลขโทรศัพท์', 'Please enter your phone number');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InputUserAccount', '请输入账号', '請輸入帳號', 'Sila masukkan akaun', 'โปรดป้อนบัญชี', 'Please enter your account');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_inputImgCode', '请输入图形验证码', '請輸入圖形驗證碼', 'Sila masukkan kod imej', 'โปรดป้อนรหัสภาพ', 'Please enter the picture code');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InputMessageCode', '请输入短信验证码', '請輸入簡訊驗證碼', 'Sila masukkan kod SMS', 'โปรดป้อนรหัส SMS', 'Please enter the SMS code');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_inputImgCode', '请输入图形验证码', '請輸入圖形驗證碼', 'Sila masukkan kod imej', 'โปรดป้อนรหัสภาพ', 'Enter picture code');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InputMessageCode', '请输入短信验证码', '請輸入簡訊驗證碼', 'Sila masukkan kod SMS', 'โปรดป้อนรหัส SMS', 'Enter SMS code');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SendAngin', '重新发送', '重新發送', 'Hantar semula', 'ส่งอีกครั้ง', 'Send again');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Sending', '发送中', '發送中', 'Menghantar', 'กำลังส่ง', 'Sending');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Testing', '正在验证', '正在驗證', 'Menyemak', 'กำลังตรวจสอบ', 'Checking');
@@ -24,8 +24,8 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_EnterInvitationCode'
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_EnterInvitationCodeOptional', '邀请码（选填）', '邀請碼（選填）', 'Kod jemputan (pilihan)', 'รหัสเชิญ (ไม่บังคับ)', 'Invitation code (optional)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_HaveAccountLogin', '已有账号，去登录', '已有帳號，去登入', 'Sudah ada akaun? Log masuk', 'มีบัญชีแล้ว? เข้าสู่ระบบ', 'Have an account? Sign in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NotGetSMSCode', '收不到验证码？', '收不到驗證碼？', 'Tiada kod?', 'ไม่ได้รับรหัส?', 'No code?');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ByRegisteringYouAgree', '注册即表示同意', '註冊即表示同意', 'Dengan mendaftar anda bersetuju dengan', 'การลงทะเบียนหมายถึงคุณยอมรับ', 'By registering you agree to the');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('《Privacy Policy and Terms of Service》', '《隐私政策和服务条款》', '《隱私政策和服務條款》', 'Dasar Privasi dan Terma Perkhidmatan', 'นโยบายความเป็นส่วนตัวและข้อกำหนดการให้บริการ', 'Privacy Policy and Terms of Service');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ByRegisteringYouAgree', '注册即表示同意', '註冊即表示同意', 'Saya bersetuju dengan', 'ฉันยอมรับ', 'I agree to the ');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('《Privacy Policy and Terms of Service》', '《隐私政策和服务条款》', '《隱私政策和服務條款》', 'Terma dan Dasar Privasi', 'ข้อกำหนดและนโยบาย', 'Terms and Privacy Policy');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NotAgreeProtocol', '请先阅读并同意服务条款', '請先閱讀並同意服務條款', 'Sila baca dan terima terma perkhidmatan dahulu', 'โปรดอ่านและยอมรับข้อกำหนดการให้บริการก่อน', 'Please read and accept the terms of service first');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_inputPhone_QuvoVC_NoMegCode', '请先获取短信验证码', '請先獲取簡訊驗證碼', 'Sila dapatkan kod SMS dahulu', 'โปรดขอรหัส SMS ก่อน', 'Please get an SMS code first');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('NoVek_inputPhone_NoVekVC_NoMegCode', '尚未收到短信验证码', '尚未收到簡訊驗證碼', 'Kod SMS belum diterima', 'ยังไม่ได้รับรหัส SMS', 'No SMS code has been received yet');
