@@ -6,10 +6,12 @@
 #include "Label.h"
 #include "Log.h"
 #include "Md5.h"
+#include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "TextLayout.h"
 #include "UserDefaults.h"
 #include "ZPJsonRead.h"
+#include "ZPServer.h"
 
 #include <algorithm>
 
@@ -59,7 +61,9 @@ void loadCaptcha(const std::string& url, const void* owner, std::function<void(c
 void cancelCaptchas(const void* owner) { platform::HttpClient::shared().cancelAll(owner); }
 
 std::string agreementUrl() {
-    std::string site = BuildSettings::shared().string(kWebsiteHostSetting, kDefaultWebsiteHost);
+    std::string site = BuildSettings::shared().string(kWebsiteSetting);
+    if (site.empty())
+        if (const auto& config = ZPServer::sharedServer().config) site = config->website;
     if (site.empty()) site = kDefaultWebsiteHost;
     if (site.rfind("http://", 0) != 0 && site.rfind("https://", 0) != 0) site = "https://" + site;
     while (!site.empty() && site.back() == '/') site.pop_back();

@@ -41,10 +41,11 @@ void cancelCaptchas(const void* owner);
 constexpr double kCaptchaTimeout = 10;
 
 // The terms page in the interface language ("zh", "big5", else "en") on the
-// product web site: the setting "productWebsiteHost" (a host, or an address
-// with its own scheme), https unless the setting names another scheme.
+// product web site: the setting "productWebsite", else the configuration's
+// "website", else kDefaultWebsiteHost; a host, or an address with its own
+// scheme: https unless it names another one.
 std::string agreementUrl();
-constexpr const char* kWebsiteHostSetting = "productWebsiteHost";
+constexpr const char* kWebsiteSetting = "productWebsite";
 constexpr const char* kDefaultWebsiteHost = "www.zpchat.local";
 
 // The lower-case hex MD5 of the typed password. Every text is a password

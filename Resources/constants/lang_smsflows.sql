@@ -24,7 +24,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_EnterInvitationCode'
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_EnterInvitationCodeOptional', '邀请码（选填）', '邀請碼（選填）', 'Kod jemputan (pilihan)', 'รหัสเชิญ (ไม่บังคับ)', 'Invitation code (optional)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_HaveAccountLogin', '已有账号，去登录', '已有帳號，去登入', 'Sudah ada akaun? Log masuk', 'มีบัญชีแล้ว? เข้าสู่ระบบ', 'Have an account? Sign in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NotGetSMSCode', '收不到验证码？', '收不到驗證碼？', 'Tiada kod?', 'ไม่ได้รับรหัส?', 'No code?');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ByRegisteringYouAgree', '注册即表示同意', '註冊即表示同意', 'Saya bersetuju dengan', 'ฉันยอมรับ', 'I agree to the ');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ByRegisteringYouAgree', '注册即表示同意', '註冊即表示同意', 'Saya bersetuju dengan', 'ฉันยอมรับ', 'I agree to the');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('《Privacy Policy and Terms of Service》', '《隐私政策和服务条款》', '《隱私政策和服務條款》', 'Terma dan Dasar Privasi', 'ข้อกำหนดและนโยบาย', 'Terms and Privacy Policy');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NotAgreeProtocol', '请先阅读并同意服务条款', '請先閱讀並同意服務條款', 'Sila baca dan terima terma perkhidmatan dahulu', 'โปรดอ่านและยอมรับข้อกำหนดการให้บริการก่อน', 'Please read and accept the terms of service first');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_inputPhone_QuvoVC_NoMegCode', '请先获取短信验证码', '請先獲取簡訊驗證碼', 'Sila dapatkan kod SMS dahulu', 'โปรดขอรหัส SMS ก่อน', 'Please get an SMS code first');

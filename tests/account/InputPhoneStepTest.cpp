@@ -390,9 +390,14 @@ TEST_F(InputPhoneStepTest, AnUntickedTermsBoxRunsTheServerCheckThenRefusesAndThe
         {"site.example", "https://site.example/agreement/en.html"},
         {"http://127.0.0.1:8092/", "http://127.0.0.1:8092/agreement/en.html"},
     };
+    // The configuration's site stands in for a setting.
+    server().config->website = "config.example";
+    EXPECT_EQ(open({0, 0, 2})->protocolUrl(), "https://config.example/agreement/en.html");
+    close(top());
+    server().config->website.clear();
     for (const auto& s : sites) {
         SCOPED_TRACE(s.url);
-        if (!s.setting.is_null()) BuildSettings::shared().set("productWebsiteHost", s.setting);
+        if (!s.setting.is_null()) BuildSettings::shared().set("productWebsite", s.setting);
         auto step = open({0, 0, 2});
         EXPECT_EQ(step->protocolUrl(), s.url);
         ASSERT_TRUE(driver->tap(step->termsLabel));
