@@ -31,7 +31,6 @@
 #include "ZPServer.h"
 #include "ZPSmsCodeSupport.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -405,20 +404,14 @@ void QV_InputPhoneStepVC::onSend() {
 
 void QV_InputPhoneStepVC::showTime() {
     --seconds;
-    char title[32];
-    std::snprintf(title, sizeof title, "%ds", seconds);
-    send->setTitle(title, platform::ControlState::Selected);
+    zpsms::showCountdownSeconds(*send, seconds);
     if (isSendFirst) {
         isSendFirst = false;
         skipBtn->setHidden(true);
     }
     if (seconds <= kSkipShownFrom) skipBtn->setHidden(false);
     if (seconds > 0) return;
-    send->setSelected(false);
-    send->setUserInteractionEnabled(true);
-    send->setBackgroundColor(QV_SkinManage::sharedInstance().themeColor());
-    send->setTitle(localized("ZP_SendAngin"));
-    stopCountdown();
+    zpsms::endCountdown(*send, QV_SkinManage::sharedInstance().themeColor(), timer);
     seconds = zpsms::kCountdownSeconds;
 }
 
@@ -579,19 +572,11 @@ void QV_InputPhoneStepVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
     if (!aDownload) return;
     if (aDownload->action == "basic/randcode/sendSms") {
         ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
-        send->setSelected(true);
-        send->setUserInteractionEnabled(false);
-        send->setBackgroundColor(Color::white(0.5));
         const auto returned = ZPIdText(ZPEntry(dict, "code"));
         smsCode = returned && !returned->empty() ? returned : std::nullopt;
         smsSent = true;
-        send->setTitle("60s", platform::ControlState::Selected);
         seconds = zpsms::kCountdownSeconds;
-        stopCountdown();
-        std::weak_ptr<QV_InputPhoneStepVC> weak = self();
-        timer = platform::RunLoop::main().scheduleTimer(1, true, [weak] {
-            if (auto s = weak.lock()) s->showTime();
-        });
+        zpsms::beginCountdown(*send, Color::white(0.5), timer, self(), &QV_InputPhoneStepVC::showTime);
         phoneStr = phone->text();
         imgCodeStr = imgCode->text();
     } else if (aDownload->action == "verify/telephone") {

@@ -24,7 +24,6 @@
 #include "ZPServer.h"
 #include "ZPSmsCodeSupport.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -254,15 +253,9 @@ void QV_SMSLogin_QVViewController::onSend() {
 
 void QV_SMSLogin_QVViewController::showTime() {
     --qv_seconds;
-    char title[32];
-    std::snprintf(title, sizeof title, "%lds", qv_seconds);
-    qv_send->setTitle(title, platform::ControlState::Selected);
+    zpsms::showCountdownSeconds(*qv_send, qv_seconds);
     if (qv_seconds > 0) return;
-    qv_send->setSelected(false);
-    qv_send->setUserInteractionEnabled(true);
-    qv_send->setBackgroundColor(Color::whiteColor());
-    qv_send->setTitle(localized("ZP_SendAngin"));
-    stopCountdown();
+    zpsms::endCountdown(*qv_send, Color::whiteColor(), qv_timer);
     qv_seconds = zpsms::kCountdownSeconds;
 }
 
@@ -336,18 +329,10 @@ void QV_SMSLogin_QVViewController::QV_didServerResult_QVSucces(const std::shared
     if (!aDownload) return;
     const std::string& action = aDownload->action;
     if (action == "basic/randcode/sendSms") {
-        qv_send->setEnabled(true);
-        qv_send->setSelected(true);
-        qv_send->setUserInteractionEnabled(false);
-        qv_send->setBackgroundColor(Color::whiteColor());
-        qv_send->setTitle("60s", platform::ControlState::Selected);
         qv_seconds = zpsms::kCountdownSeconds;
-        stopCountdown();
-        std::weak_ptr<QV_SMSLogin_QVViewController> weak =
-            std::static_pointer_cast<QV_SMSLogin_QVViewController>(shared_from_this());
-        qv_timer = platform::RunLoop::main().scheduleTimer(1, true, [weak] {
-            if (auto self = weak.lock()) self->showTime();
-        });
+        zpsms::beginCountdown(*qv_send, Color::whiteColor(), qv_timer,
+                              std::static_pointer_cast<QV_SMSLogin_QVViewController>(shared_from_this()),
+                              &QV_SMSLogin_QVViewController::showTime);
     } else if (action == "config") {
         if (auto& config = ZPServer::sharedServer().config) config->didReceive(dict);
         actionConfig();

@@ -60,6 +60,27 @@ void loadCaptcha(const std::string& url, const void* owner, std::function<void(c
 
 void cancelCaptchas(const void* owner) { platform::HttpClient::shared().cancelAll(owner); }
 
+void showCountdownStarted(platform::Button& send, platform::Color background) {
+    send.setEnabled(true);
+    send.setSelected(true);
+    send.setUserInteractionEnabled(false);
+    send.setBackgroundColor(background);
+    send.setTitle(std::to_string(kCountdownSeconds) + "s", platform::ControlState::Selected);
+}
+
+void showCountdownSeconds(platform::Button& send, long seconds) {
+    send.setTitle(std::to_string(seconds) + "s", platform::ControlState::Selected);
+}
+
+void endCountdown(platform::Button& send, platform::Color background, platform::TimerRef& timer) {
+    send.setSelected(false);
+    send.setUserInteractionEnabled(true);
+    send.setBackgroundColor(background);
+    send.setTitle(localized("ZP_SendAngin"));
+    if (timer) timer->invalidate();
+    timer.reset();
+}
+
 std::string agreementUrl() {
     std::string site = BuildSettings::shared().string(kWebsiteSetting);
     if (site.empty())

@@ -5,7 +5,9 @@
 // download, the terms page's address, and the password digest the account
 // screens send.
 
+#include "Color.h"
 #include "Image.h"
+#include "RunLoop.h"
 
 #include <functional>
 #include <memory>
@@ -54,5 +56,26 @@ std::optional<std::string> passwordDigest(const std::optional<std::string>& pass
 
 // The seconds a code countdown starts from.
 constexpr int kCountdownSeconds = 60;
+
+// The send button's countdown. Begun: selected, not touchable, the given
+// background, "60s" for the selected state, and a repeating 1-second timer
+// calling `tick` while the screen lives (the timer is returned; the old one
+// is stopped). Each tick shows "<seconds>s". Ended: not selected, touchable
+// again, the given background, "ZP_SendAngin" for the normal state; the
+// timer is stopped and cleared.
+void showCountdownStarted(platform::Button& send, platform::Color background);
+template <class Screen>
+platform::TimerRef beginCountdown(platform::Button& send, platform::Color background, platform::TimerRef& timer,
+                                  const std::shared_ptr<Screen>& screen, void (Screen::*tick)()) {
+    showCountdownStarted(send, background);
+    if (timer) timer->invalidate();
+    std::weak_ptr<Screen> weak = screen;
+    timer = platform::RunLoop::main().scheduleTimer(1, true, [weak, tick] {
+        if (auto s = weak.lock()) ((*s).*tick)();
+    });
+    return timer;
+}
+void showCountdownSeconds(platform::Button& send, long seconds);
+void endCountdown(platform::Button& send, platform::Color background, platform::TimerRef& timer);
 
 } // namespace zpsms
