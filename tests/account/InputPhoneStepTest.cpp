@@ -12,6 +12,7 @@
 #include "Pasteboard.h"
 #include "PresentationList.h"
 #include "ProgressHud.h"
+#include "QV_CountryCodeViewController.h"
 #include "QV_PSRegisterBaseVC.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
@@ -444,6 +445,39 @@ TEST_F(InputPhoneStepTest, ARefusedNumberCheckOfTheSendButtonLeavesNothingPendin
     EXPECT_TRUE(toasted("ZP_ImageCodeError"));
     EXPECT_EQ(step->send->title(), text("ZP_Send"));
     EXPECT_FALSE(step->send->isSelected());
+}
+
+TEST_F(InputPhoneStepTest, TheCallingCodeComesFromThePickerAndTheHaveAnAccountButtonCloses) {
+    for (const bool noVek : {false, true}) {
+        SCOPED_TRACE(noVek ? "NoVek" : "QV");
+        http.clearRequests();
+        std::shared_ptr<QV_InputPhoneStepVC> step;
+        if (noVek)
+            step = open<NoVek_inputPhone_NoVekVC>();
+        else
+            step = open<QV_inputPhone_QVVC>();
+        ASSERT_TRUE(driver->tap(step->areaCodeBtn));
+        auto picker = std::dynamic_pointer_cast<QV_CountryCodeViewController>(top());
+        ASSERT_TRUE(picker);
+        picker->qv_didSelect.performOnMainThread(picker->qv_telAreaDelegate.lock(), "44");
+        driver->settle();
+        close(picker);
+        EXPECT_EQ(step->areaCodeBtn->title(), "+44");
+        typeInto(step->phone, kStepPhone);
+        typeInto(step->imgCode, "x7k");
+        ASSERT_TRUE(driver->tap(step->send));
+        ASSERT_TRUE(waitForRequests("/verify/telephone", 1));
+        EXPECT_EQ(http.requestsTo("/verify/telephone")[0].formValue("areaCode"), "44");
+        // The captcha asked for carries the code too.
+        ASSERT_FALSE(http.requestsTo("/getImgCode").empty());
+        EXPECT_EQ(http.requestsTo("/getImgCode").back().queryValue("telephone"), std::string("44") + kStepPhone);
+
+        ASSERT_TRUE(driver->tap(step->haveAccountBtn));
+        clock->advance(platform::ViewController::kTransitionDuration + 0.05);
+        driver->settle();
+        EXPECT_NE(top(), step);
+        EXPECT_EQ(app().navigation->subViews().size(), 1u);
+    }
 }
 
 TEST_F(InputPhoneStepTest, SnapshotsOfBothLayouts) {

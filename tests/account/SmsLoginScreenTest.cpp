@@ -6,6 +6,7 @@
 #include "SmsFlowsTestSupport.h"
 
 #include "Md5.h"
+#include "QV_CountryCodeViewController.h"
 #include "QV_SMSLogin_QVViewController.h"
 #include "QV_ZPUserObject.h"
 #include "SecureStore.h"
@@ -35,8 +36,19 @@ TEST_F(SmsLoginScreenTest, ACaptchaOfThreeCharactersSendsTheRequestAndTheCountdo
     http.reply("POST", "/basic/randcode/sendSms", TestReply::json(R"({"resultCode":1,"data":{}})"));
     auto screen = open();
     typeInto(screen->qv_phone, kSmsLoginPhone);
-    screen->didSelectTelArea("852");
+    // The calling code comes from the picker.
+    ASSERT_TRUE(driver->tap(screen->qv_areaCodeBtn));
+    auto picker = std::dynamic_pointer_cast<QV_CountryCodeViewController>(top());
+    ASSERT_TRUE(picker) << "no country picker";
+    ASSERT_TRUE(picker->qv_didSelect.isAnsweredBy(picker->qv_telAreaDelegate.lock()));
+    picker->qv_didSelect.performOnMainThread(picker->qv_telAreaDelegate.lock(), "852");
+    driver->settle();
     EXPECT_EQ(screen->qv_areaCodeBtn->title(), "+852");
+    picker->actionQuit();
+    // The push's slide, then the close's.
+    clock->advance(3 * platform::ViewController::kTransitionDuration);
+    driver->settle();
+    ASSERT_EQ(top(), screen);
 
     // Two characters: the prompt, no request, the button usable again.
     typeInto(screen->qv_imgCode, "ab");
@@ -170,7 +182,9 @@ TEST_F(SmsLoginScreenTest, SigningInWithTheTypedCodeSendsItAfterTheConfiguration
 }
 
 TEST_F(SmsLoginScreenTest, AConfigurationForAccountNamesHidesTheCallingCodeAndSignsInByName) {
-    http.reply("GET", "/config", TestReply::json(R"({"resultCode":1,"data":{"regeditPhoneOrName":1,"isOpenPositionService":1}})"));
+    // Locating on ("isOpenPositionService" 0): the screen's locating
+    // service becomes the client's.
+    http.reply("GET", "/config", TestReply::json(R"({"resultCode":1,"data":{"regeditPhoneOrName":1,"isOpenPositionService":0}})"));
     http.reply("POST", "/user/login", TestReply::json(R"({"resultCode":0,"resultMsg":"wrong code"})"));
     auto screen = std::make_shared<QV_SMSLogin_QVViewController>();
     show(screen); // no record from the opener
@@ -182,6 +196,9 @@ TEST_F(SmsLoginScreenTest, AConfigurationForAccountNamesHidesTheCallingCodeAndSi
     EXPECT_TRUE(screen->qv_areaCodeBtn->isHidden());
     EXPECT_EQ(screen->qv_phone->placeholder(), text("ZP_InputUserAccount"));
     EXPECT_EQ(screen->qv_phone->keyboardType(), platform::KeyboardType::Default);
+    EXPECT_TRUE(screen->qv_isFirstLocation);
+    ASSERT_TRUE(screen->qv_location);
+    EXPECT_EQ(server().location, screen->qv_location);
     const auto login = http.requestsTo("/user/login");
     EXPECT_EQ(login[0].formValue("registerType"), "1");
     EXPECT_EQ(login[0].formValue("telephone"), platform::md5Hex("annie"));
