@@ -200,16 +200,18 @@ TEST_F(InputPhoneStepTest, AccountNamesGoStraightToTheProfileStepAfterTheServerC
 }
 
 TEST_F(InputPhoneStepTest, APasswordThatReadsLikeNullIsStillDigested) {
+    // Six characters each: they pass the length rule as any other text, and
+    // the digest helper of the API client would answer none for them.
     for (const char* password : {"(null)", "<null>"}) {
         SCOPED_TRACE(password);
+        ASSERT_FALSE(ZPServer::QV_getMD5StringWithStr(std::string(password)));
         auto step = open({0, 0, 2});
         typeInto(step->phone, kStepPhone);
-        // Six characters or more pass the length rule as any other text.
-        typeInto(step->pwd, std::string(password) + "x");
+        typeInto(step->pwd, password);
         registerAndWait(*step);
         auto next = profileStep();
         ASSERT_TRUE(next);
-        EXPECT_EQ(next->user->password, platform::md5Hex(std::string(password) + "x"));
+        EXPECT_EQ(next->user->password, platform::md5Hex(password));
         EXPECT_EQ(next->user->areaCode, "86");
         close(next);
     }
