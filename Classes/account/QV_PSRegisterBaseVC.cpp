@@ -16,7 +16,7 @@ bool QV_PSRegisterBaseVC::getInputValue() { return false; }
 void QV_PSRegisterBaseVC::confirmButtonAction() {}
 void QV_PSRegisterBaseVC::postRegistSuccessNotification() {}
 void QV_PSRegisterBaseVC::onUpdate() {}
-void QV_PSRegisterBaseVC::cameraVC(const std::shared_ptr<platform::Image>&) {}
+void QV_PSRegisterBaseVC::cameraVC(const platform::ImageRef&) {}
 void QV_PSRegisterBaseVC::setNickname(const std::string&) {}
 bool QV_PSRegisterBaseVC::isQuestionSectionShown() const { return false; }
 void QV_PSRegisterBaseVC::uploadAvatar(const std::string&, bool) {}

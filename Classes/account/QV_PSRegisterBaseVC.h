@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Image.h"
 #include "TGBaseViewController.h"
 #include "ZPServerResult.h"
 
@@ -11,7 +12,6 @@
 
 namespace platform {
 class Button;
-class Image;
 class TableView;
 } // namespace platform
 class QV_ZPUserObject;
@@ -69,7 +69,7 @@ public:
     std::optional<int> iswWxinLogin;
 
     // ---- state
-    std::shared_ptr<platform::Image> selectedHeadImage;
+    platform::ImageRef selectedHeadImage;
     std::optional<std::string> passSecurityString;
     bool hasSetPassSec = false;
     std::string resumeId;
@@ -92,7 +92,7 @@ public:
     void postRegistSuccessNotification();
     void onUpdate();
     // The camera screen's photo, or an edited photo from the picker.
-    void cameraVC(const std::shared_ptr<platform::Image>& image);
+    void cameraVC(const platform::ImageRef& image);
     // The nickname as it is typed.
     void setNickname(const std::string& text);
     bool isQuestionSectionShown() const;
