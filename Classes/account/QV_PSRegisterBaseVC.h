@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Image.h"
+#include "QV_ZPCamera_QVVC.h"
 #include "TGBaseViewController.h"
 #include "ZPServerResult.h"
 
@@ -11,7 +13,6 @@
 
 namespace platform {
 class Button;
-class Image;
 class TableView;
 } // namespace platform
 class QV_ZPUserObject;
@@ -54,7 +55,7 @@ struct QV_ResumeBaseData {
 //
 // Create it with std::make_shared, set the entry properties, call init(),
 // then push it.
-class QV_PSRegisterBaseVC : public TGBaseViewController, public ZPServerResult {
+class QV_PSRegisterBaseVC : public TGBaseViewController, public ZPServerResult, public QV_ZPCamera_QVVCDelegate {
 public:
     QV_PSRegisterBaseVC();
     ~QV_PSRegisterBaseVC() override;
@@ -69,7 +70,7 @@ public:
     std::optional<int> iswWxinLogin;
 
     // ---- state
-    std::shared_ptr<platform::Image> selectedHeadImage;
+    platform::ImageRef selectedHeadImage;
     std::optional<std::string> passSecurityString;
     bool hasSetPassSec = false;
     std::string resumeId;
@@ -91,8 +92,13 @@ public:
     void confirmButtonAction();
     void postRegistSuccessNotification();
     void onUpdate();
-    // The camera screen's photo, or an edited photo from the picker.
-    void cameraVC(const std::shared_ptr<platform::Image>& image);
+    // The avatar sources besides the chooser: the action sheet's button 0
+    // opens the photo library (square crop), any other the camera screen.
+    void actionSheetClickedButtonAtIndex(int index);
+    // The camera screen's photo.
+    void cameraVC(QV_ZPCamera_QVVC& camera, const platform::ImageRef& image) override;
+    // A picked or taken photo, scaled to fill 640 x 640, becomes the avatar.
+    void takePhoto(const platform::ImageRef& image);
     // The nickname as it is typed.
     void setNickname(const std::string& text);
     bool isQuestionSectionShown() const;
@@ -108,6 +114,8 @@ public:
 private:
     std::weak_ptr<ZPServerResult> asResult();
     void uploadAvatar(const std::string& userId, bool endOnlyOnStored);
+    void sendRegistration();
+    void profileFetched();
     void endRegistration();
     struct Impl;
     std::shared_ptr<Impl> impl_;

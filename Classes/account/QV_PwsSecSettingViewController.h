@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DMDropDownMenu.h"
 #include "TGBaseViewController.h"
 #include "ZPServerResult.h"
 
@@ -15,7 +16,6 @@ class Button;
 class TextField;
 class View;
 } // namespace platform
-class DMDropDownMenu;
 
 // The security questions: three questions chosen from the server's
 // catalogue ("question/list"), each with an answer. In settings mode it
@@ -26,7 +26,9 @@ class DMDropDownMenu;
 //
 // Create it with std::make_shared, set isRegist and questionBlock, call
 // init(), then push it.
-class QV_PwsSecSettingViewController : public TGBaseViewController, public ZPServerResult {
+class QV_PwsSecSettingViewController : public TGBaseViewController,
+                                       public ZPServerResult,
+                                       public DMDropDownMenuDelegate {
 public:
     static constexpr int kMenuTagBase = 500; // + 1, 2, 3
     // The close after a refreshed profile, and the preselection delay.
@@ -45,12 +47,18 @@ public:
     // Splits the catalogue into three groups of ceil(n / 3), in order.
     static std::array<nlohmann::json, 3> questionArrayForDropView(const nlohmann::json& catalogue);
     void configDropViewData(const nlohmann::json& catalogue);
-    void selectIndex(int index, DMDropDownMenu& menu);
+    void selectIndex(std::int64_t index, DMDropDownMenu& menu) override;
     void setQuestions();
     void setUpDropMenuSelectedWithIndex(int index);
     void doneBtnClick();
     void getCurrentUserInfo();
     void hideKeyboard();
+    // The JSON text of resultArray: [{"a": answer, "q": id}, x3].
+    std::string resultText() const;
+    // Keeps the edited field's card above the keyboard.
+    void keyboardDidShow(double keyboardHeight);
+    void keyboardWillHide();
+    double textFieldBottom = 0;
 
     std::array<std::shared_ptr<DMDropDownMenu>, 3> menus;
     std::array<std::shared_ptr<platform::TextField>, 3> answerFields;

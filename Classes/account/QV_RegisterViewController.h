@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Image.h"
 #include "TGBaseViewController.h"
+#include "ZPSelector.h"
 #include "ZPServerResult.h"
 
 #include <memory>
@@ -9,13 +11,11 @@
 
 namespace platform {
 class Button;
-class Image;
 class Label;
 class TextField;
 class Timer;
 class View;
 } // namespace platform
-class QV_LoginTextField;
 class QV_SegmentSwitch;
 
 // The first step of creating an account: the phone number with its area
@@ -28,7 +28,7 @@ class QV_SegmentSwitch;
 //
 // Create it with std::make_shared, set the entry properties, call init(),
 // then push it on the app's navigation stack.
-class QV_RegisterViewController : public TGBaseViewController, public ZPServerResult {
+class QV_RegisterViewController : public TGBaseViewController, public ZPServerResult, public ZPSelectorTarget {
 public:
     // Row height of every input row.
     static constexpr double kCellHeight = 55;
@@ -80,13 +80,14 @@ public:
     std::shared_ptr<platform::View> card;
     std::shared_ptr<platform::TextField> phoneField;
     std::shared_ptr<platform::Button> areaCodeButton;
-    std::shared_ptr<QV_LoginTextField> passwordField;
+    // Login text fields (field types 2 and 5).
+    std::shared_ptr<platform::TextField> passwordField;
     std::shared_ptr<platform::TextField> imgCodeField;
     std::shared_ptr<platform::Button> captchaButton;
     std::shared_ptr<platform::View> smsRow;
     std::shared_ptr<platform::TextField> smsField;
     std::shared_ptr<platform::Button> sendButton;
-    std::shared_ptr<QV_LoginTextField> inviteField;
+    std::shared_ptr<platform::TextField> inviteField;
     std::shared_ptr<platform::Button> registerButton;
     std::shared_ptr<platform::Button> loginButton;
     std::shared_ptr<platform::Button> agreementButton;
@@ -99,7 +100,7 @@ public:
     // Whether an SMS was sent at all (the server then checks the typed code).
     bool smsSent = false;
     std::string imgCodeStr;
-    std::shared_ptr<platform::Image> graphicImage;
+    platform::ImageRef graphicImage;
     long seconds = kCountdownSeconds;
     std::shared_ptr<platform::Timer> timer;
     bool isSmsRegister = false;
