@@ -179,7 +179,6 @@ void QV_InputPhoneStepVC::buildFields(double width, bool smsMode) {
                                        : "ZP_InputPhone"),
                          "user", true, 15);
     phone->setReturnKeyType(platform::ReturnKeyType::Next);
-    phone->setEnablesReturnKeyAutomatically(false);
     phone->setPlaceholderColor(Color::lightGrayColor());
     phone->setKeyboardType(account ? platform::KeyboardType::Default : platform::KeyboardType::NumberPad);
     phone->delegate().shouldChangeCharactersInRange = [](platform::TextField&, platform::TextRange,

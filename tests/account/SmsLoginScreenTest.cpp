@@ -97,6 +97,14 @@ TEST_F(SmsLoginScreenTest, ACaptchaOfThreeCharactersSendsTheRequestAndTheCountdo
     ASSERT_TRUE(waitFor([&] { return screen->qv_send->isEnabled(); }));
     EXPECT_FALSE(screen->qv_send->isSelected());
     EXPECT_EQ(screen->qv_send->title(), text("ZP_SendAngin"));
+
+    // A request that never gets an answer gives the button back as well.
+    http.reply("POST", "/basic/randcode/sendSms", TestReply::dropConnection());
+    ASSERT_TRUE(driver->tap(screen->qv_send));
+    EXPECT_FALSE(screen->qv_send->isEnabled());
+    ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", 3));
+    ASSERT_TRUE(waitFor([&] { return screen->qv_send->isEnabled(); }));
+    EXPECT_FALSE(screen->qv_send->isSelected());
 }
 
 TEST_F(SmsLoginScreenTest, TheCaptchaImageLoadsWhenTheNumberIsDoneAndAReplyThatIsNoImageSaysSo) {
