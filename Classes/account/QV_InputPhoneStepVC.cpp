@@ -41,7 +41,7 @@ using platform::Rect;
 const Color kInputPhoneUnderlineColor = Color::fromRgb(0xD6D6D6);
 const Color kInputPhoneGreyText = Color::fromRgb(0x666666);
 // Between the agreement text and the terms link.
-constexpr double kTermsGap = 3;
+constexpr double kInputPhoneTermsGap = 3;
 // How long the hud's text tip stays.
 constexpr double kInputPhoneTipSeconds = 1.5;
 
@@ -300,7 +300,7 @@ void QV_InputPhoneStepVC::buildFields(double width, bool smsMode) {
     agreeLabel = std::make_shared<platform::Label>(Rect(boxX + 10, rows.termsLabels, agreeSize.width, agreeSize.height));
     // A small gap keeps the link apart from a text that ends in a letter.
     termsLabel = std::make_shared<platform::Label>(
-        Rect(boxX + 10 + agreeSize.width + kTermsGap, rows.termsLabels, termsSize.width, termsSize.height));
+        Rect(boxX + 10 + agreeSize.width + kInputPhoneTermsGap, rows.termsLabels, termsSize.width, termsSize.height));
     agreeLabel->setText(agreeText);
     termsLabel->setText(termsText);
     for (const auto& label : {agreeLabel, termsLabel}) {

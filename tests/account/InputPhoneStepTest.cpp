@@ -36,7 +36,7 @@ using platform::Point;
 constexpr const char* kStepPhone = "13800000002";
 constexpr const char* kStepPassword = "secret-7";
 
-struct StepConfig {
+struct InputPhoneStepConfig {
     int regeditPhoneOrName = 0;
     int isOpenSMSCode = 1;
     int registerInviteCode = 1;
@@ -51,7 +51,7 @@ protected:
     }
 
     template <class Step = QV_inputPhone_QVVC>
-    std::shared_ptr<Step> open(StepConfig c = {}) {
+    std::shared_ptr<Step> open(InputPhoneStepConfig c = {}) {
         auto& config = *server().config;
         config.regeditPhoneOrName = c.regeditPhoneOrName;
         config.isOpenSMSCode = c.isOpenSMSCode;
