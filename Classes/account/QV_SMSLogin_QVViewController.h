@@ -1,0 +1,108 @@
+#pragma once
+
+#include "QV_ZPLocation.h"
+#include "RunLoop.h"
+#include "TGBaseViewController.h"
+#include "ZPSelector.h"
+#include "ZPServerResult.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Button;
+class TextField;
+} // namespace platform
+class QV_ZPUserObject;
+
+// The SMS sign-in screen ("短信登录"): the phone number with its calling
+// code, an image captcha, the SMS code with its send button and 60-second
+// resend countdown, and the sign-in button ("登陆").
+//
+// The send button asks for the code ("basic/randcode/sendSms") once the
+// captcha has more than 2 characters. The sign-in button fills `qv_user`
+// (when the opener set one) with the number, the calling code and the
+// typed code, fetches the configuration, applies it to the form
+// (actionConfig), then signs in: "user/login" carries the typed code as
+// "verificationCode" (so "loginType" 1), and the server decides whether it
+// is right. A successful reply ends as a password login does
+// (zpaccount::completeUserLogin): the main screen.
+//
+// Create with std::make_shared, set qv_user when wanted, push.
+class QV_SMSLogin_QVViewController : public TGBaseViewController,
+                                     public ZPServerResult,
+                                     public ZPSelectorTarget,
+                                     public ZPLocationDelegate {
+public:
+    static constexpr const char* kTitle = "短信登录";
+    static constexpr const char* kLoginTitle = "登陆";
+    static constexpr const char* kAreaArrowImage = "down_arrow_black";
+    // The captcha needs more than this many characters.
+    static constexpr size_t kShortestCaptcha = 2;
+
+    QV_SMSLogin_QVViewController();
+    ~QV_SMSLogin_QVViewController() override;
+
+    // ---- views (built when the view loads)
+    std::shared_ptr<platform::TextField> qv_phone;
+    std::shared_ptr<platform::Button> qv_areaCodeBtn;
+    std::shared_ptr<platform::TextField> qv_imgCode;
+    std::shared_ptr<platform::Button> qv_graphicButton;
+    std::shared_ptr<platform::TextField> qv_code;
+    std::shared_ptr<platform::Button> qv_send;
+    std::shared_ptr<platform::Button> qv_loginButton;
+
+    // ---- state
+    long qv_seconds = 60;
+    platform::TimerRef qv_timer;
+    // The record the sign-in button fills; set by the opener (may stay
+    // empty: the sign-in then uses a record of its own).
+    std::shared_ptr<QV_ZPUserObject> qv_user;
+    // The saved token, read when the configuration arrives.
+    std::optional<std::string> qv_myToken;
+    std::shared_ptr<QV_ZPLocation> qv_location;
+    bool qv_isFirstLocation = false;
+
+    // ---- what the controls do
+    void areaCodeBtnClick();
+    // The picker's answer: the digits of the chosen calling code.
+    void didSelectTelArea(const std::string& code);
+    void refreshGraphicAction();
+    void getImgCodeImg();
+    void sendSMS();
+    void onSend();
+    void showTime();
+    void loginMethod();
+    void actionConfig();
+
+    // The digits of the calling-code button.
+    std::string areaCodeDigits() const;
+
+    void actionQuit() override;
+
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
+                                     const nlohmann::json& array) override;
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    std::weak_ptr<ZPServerResult> asResult();
+    void createContentView();
+    std::shared_ptr<platform::View> createViewWithOrginY(double y, double width, double height);
+    void createLineViewWithOrighY(platform::View& card, double y, double width);
+    void resetBtnEdgeInsets();
+    // "user/login" with the filled record.
+    void sendCodeLogin();
+    void stopCountdown();
+
+    // The record the pending sign-in goes out with.
+    std::shared_ptr<QV_ZPUserObject> loggingIn_;
+    bool loginPending_ = false;
+};
