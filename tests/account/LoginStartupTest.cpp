@@ -1,0 +1,2 @@
+// The login screen's start-up (filled in below).
+#include <gtest/gtest.h>
