@@ -121,6 +121,9 @@ int QV_LoginViewController::externalLoginFailed(const std::string& action, const
         // No account yet: the form binds one with a phone and password.
         isThirdLogin = true;
         isSwitchUser = false;
+        // The external id the binding names (a WeChat login has only its
+        // code, so the server hands the id back with the refusal).
+        if (auto id = ZPIdText(ZPEntry(ZPValueIn(dict, "data"), "openId")); id && !id->empty()) server.openId = *id;
         AppDelegateHooks::shared().showAlert(localized("ZPLogin_BindAccountTip"));
         if (isHadLoginName) {
             switchUser = true;
