@@ -11,4 +11,10 @@ inline constexpr const char* kXmppClickLoginNotification = "kXmppClickLogin_QVNo
 // The signed-in user changed. object: none; user info: none.
 inline constexpr const char* kUpdateUserNotification = "kUpdateUser_QVNotifaction";
 
+// Registration has finished: the new user is logged in already (the
+// registration reply was the login, ZPServer::doLoginOK) and the main screen
+// follows. object: the profile step (std::shared_ptr<QV_PSRegisterBaseVC>);
+// user info: none. An observer must not log in again.
+inline constexpr const char* kRegistSuccessNotification = "kRegistSuccessNotifaction";
+
 } // namespace zpaccount

@@ -247,6 +247,12 @@ bool QV_ZPUserObject::saveCurrentUser(const nlohmann::json& dict) {
     if (dict.is_object())
         for (const auto& [key, value] : dict.items()) document[key] = value;
     for (const char* key : kUnsavedKeys) document.erase(key);
+    // Security-question answers stay on the server: only the question ids
+    // are kept.
+    if (auto questionsEntry = document.find("questions");
+        questionsEntry != document.end() && questionsEntry->is_array())
+        for (auto& question : *questionsEntry)
+            if (question.is_object()) question.erase("a");
     const bool ok = platform::PropertyList::writeFile(profileDocumentPath(), document,
                                                       platform::PropertyList::Format::Xml,
                                                       platform::FileAccess::OwnerOnly);
