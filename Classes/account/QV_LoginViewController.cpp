@@ -37,9 +37,6 @@
 
 namespace {
 
-// Posted by the registration's last step.
-constexpr const char* kLoginScreenRegistSuccess = "kRegistSuccessNotifaction";
-
 // A real text: present, and not one of the nil texts.
 bool loginScreenIsRealText(const std::optional<std::string>& text) { return !ZPIsMissing(text); }
 
@@ -100,7 +97,7 @@ void QV_LoginViewController::viewDidLoad() {
         if (!launchImage.empty()) lunchImageView->setImage(QV_SkinManage::imageNamed(launchImage));
         view()->addSubview(lunchImageView);
     }
-    qv_addObserver(kLoginScreenRegistSuccess, [weak](const platform::Notification&) {
+    qv_addObserver(zpaccount::kRegistSuccessNotification, [weak](const platform::Notification&) {
         if (auto screen = weak.lock()) screen->onRegistered();
     });
     qv_addObserver(WXApiManager::kWxSendAuthRespNotification, [weak](const platform::Notification& n) {
@@ -409,7 +406,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         defaults.set("isThirdPartyLogins", false);
         defaults.synchronize();
         if (server.config) server.config->setLastLoginType(currentLoginType);
-        if (server.myself && passWord) server.myself->password = platform::md5Hex(*passWord);
+        if (server.myself) server.myself->password = userObject->password;
         auto shared = QV_ZPUserObject::sharedUserInstance();
         std::weak_ptr<QV_LoginViewController> weak = self();
         shared->setComplete([weak](int, const nlohmann::json&, const ZPConnectionError*) {

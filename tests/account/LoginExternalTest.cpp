@@ -8,6 +8,7 @@
 #include "Button.h"
 #include "QQLoginComponent.h"
 #include "QV_ContentModification_QVView.h"
+#include "QV_RegisterViewController.h"
 #include "Screen.h"
 #include "TextField.h"
 #include "UIView+CustomAlertView.h"
@@ -155,6 +156,13 @@ TEST_F(LoginExternalTest, NotBoundTellsThePersonAndTheBindingLogsInWithTheTypedP
     EXPECT_TRUE(http.requestsTo("/user/login").empty()) << "the binding state sends no password login";
     EXPECT_TRUE(shell.alerts.empty());
     EXPECT_FALSE(mainScreenShown());
+    // No account for that phone: registration opens, as after WeChat.
+    auto nav = AppDelegate::shared().navigation;
+    auto registration = std::dynamic_pointer_cast<QV_RegisterViewController>(nav->subViews().back());
+    ASSERT_TRUE(registration);
+    EXPECT_EQ(registration->registType, 0);
+    nav->popToRootViewController();
+    advance(0.5);
 
     ASSERT_TRUE(typeInto(login->nameField(), "13900000002"));
     ASSERT_TRUE(typeInto(login->passwordField(), "bind-pw"));
