@@ -4,6 +4,7 @@
 #include "LoginScreenTestSupport.h"
 
 #include "NoVek_forgetPwd_NoVekVC.h"
+#include "QV_AuthViewController.h"
 #include "QV_ForgetPwdForUserViewController.h"
 #include "QV_RegisterViewController.h"
 #include "QV_ZPUserObject.h"
@@ -115,6 +116,60 @@ TEST_F(LoginNavigationTest, ALocatedPositionIsKeptForTheNextLogin) {
     server().getSetting(login);
     ASSERT_TRUE(waitFor([&] { return server().latitude == 22.5; }));
     EXPECT_DOUBLE_EQ(server().longitude, 113.9);
+}
+
+TEST_F(LoginNavigationTest, ASwitchOfUserAnnouncesTheLoginAndAPartnersRequestOpensItsConsent) {
+    http.reply("POST", "/user/login", ok({{"userId", "10050"}, {"access_token", "tok-switch"}}));
+    http.reply("POST", "/user/get", ok({{"userId", "10050"}}));
+    struct Case {
+        const char* name;
+        bool switchUser;
+        bool fromAuth;
+    };
+    for (const Case& c : {Case{"switch user", true, false}, Case{"partner", false, true}}) {
+        SCOPED_TRACE(c.name);
+        serveConfig({{"regeditPhoneOrName", 0}});
+        AppDelegate& app = launch();
+        auto& hooks = AppDelegateHooks::shared();
+        hooks.toast = [this](const std::string& text) { shell.toasts.push_back(text); };
+        login = std::make_shared<QV_LoginViewController>();
+        login->isSwitchUser = c.switchUser;
+        login->isPushEntering = true;
+        login->isFromAuth = c.fromAuth;
+        login->shareInfoDic = {{"info", {{"appName", "Partner"}}}};
+        login->fromSchema = "partner";
+        login->init();
+        http.clearRequests();
+        app.navigation->setRootViewController(login);
+        ASSERT_TRUE(waitForStartUp());
+        driver->layout();
+        NotificationRecorder clickLogin(zpaccount::kXmppClickLoginNotification);
+        NotificationRecorder updated(zpaccount::kUpdateUserNotification);
+        ASSERT_TRUE(typeInto(login->nameField(), kPhone));
+        ASSERT_TRUE(typeInto(login->passwordField(), "pw"));
+        ASSERT_TRUE(tapRow("ZP_LoginNow"));
+        ASSERT_TRUE(waitFor([&] { return !login->isLoginPending(); }));
+        settle(0.2, 0.0);
+        EXPECT_FALSE(mainScreenShown());
+        EXPECT_EQ(clickLogin.count, c.switchUser ? 1 : 0);
+        EXPECT_EQ(updated.count, c.switchUser ? 1 : 0);
+        if (c.switchUser) EXPECT_EQ(server().config->lastLoginType(), 0);
+        if (c.fromAuth) {
+            auto consent = std::dynamic_pointer_cast<QV_AuthViewController>(top());
+            ASSERT_TRUE(consent);
+            EXPECT_EQ(consent->infoDic, (nlohmann::json{{"appName", "Partner"}}));
+            EXPECT_EQ(consent->fromSchema, "partner");
+            EXPECT_EQ(app.navigation->subViews().front(), login) << "the login screen stays beneath";
+        }
+        driver.reset();
+        login.reset();
+        resetShellObjects();
+        // The next case meets nobody remembered.
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.set("AutoLogin", false);
+        defaults.remove("myUserLoginName");
+        platform::SecureStore::app().remove("myToken");
+    }
 }
 
 } // namespace
