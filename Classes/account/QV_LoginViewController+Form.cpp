@@ -237,27 +237,32 @@ std::shared_ptr<QV_LoginFormCell> loginFormCell(const std::shared_ptr<platform::
     return cell;
 }
 
+// A new login field across the cell at `y`, whose text goes to the screen
+// when editing ends.
+std::shared_ptr<QV_LoginTextField> loginFormAddField(QV_LoginFormCell& cell, double y, int tag,
+                                                     std::weak_ptr<QV_LoginViewController> weak) {
+    const auto& style = UIFactory::sharedUIFactory();
+    auto field = QV_LoginTextField::initWithFrame(
+        platform::Rect(style.globelEdgeInset, y, loginFormScreenWidth() - 2 * style.globelEdgeInset, 50));
+    field->setTag(tag);
+    field->setBackgroundColor(platform::Color::clearColor());
+    field->addTarget(platform::ControlEvent::EditingDidEnd, [weak](platform::Control& control) {
+        auto screen = weak.lock();
+        auto& edited = static_cast<QV_LoginTextField&>(control);
+        if (screen) screen->textFieldDidEndEditing(edited, edited.fieldType());
+    });
+    cell.contentView()->addSubview(field);
+    cell.field = field;
+    return field;
+}
+
 } // namespace
 
 std::shared_ptr<platform::TableViewCell> QV_LoginViewController::phoneFieldCellAtIndexPath(
     const platform::IndexPath& indexPath) {
     bool made = false;
     auto cell = loginFormCell(loginTable, kLoginFormPhoneCell, indexPath, made);
-    const auto& style = UIFactory::sharedUIFactory();
-    if (made) {
-        auto field = QV_LoginTextField::initWithFrame(
-            platform::Rect(style.globelEdgeInset, 0, loginFormScreenWidth() - 2 * style.globelEdgeInset, 50));
-        field->setTag(kNameFieldTag);
-        field->setBackgroundColor(platform::Color::clearColor());
-        std::weak_ptr<QV_LoginViewController> weak = self();
-        field->addTarget(platform::ControlEvent::EditingDidEnd, [weak](platform::Control& control) {
-            auto screen = weak.lock();
-            auto& edited = static_cast<QV_LoginTextField&>(control);
-            if (screen) screen->textFieldDidEndEditing(edited, edited.fieldType());
-        });
-        cell->contentView()->addSubview(field);
-        cell->field = field;
-    }
+    if (made) loginFormAddField(*cell, 0, kNameFieldTag, self());
     auto& field = cell->field;
     field->setFieldType(currentLoginType == 1 ? 1 : 0);
     if (currentLoginType != 1) {
@@ -276,22 +281,7 @@ std::shared_ptr<platform::TableViewCell> QV_LoginViewController::pwdFieldCellFor
     const platform::IndexPath& indexPath) {
     bool made = false;
     auto cell = loginFormCell(loginTable, kLoginFormPasswordCell, indexPath, made);
-    const auto& style = UIFactory::sharedUIFactory();
-    if (made) {
-        auto field = QV_LoginTextField::initWithFrame(
-            platform::Rect(style.globelEdgeInset, 1, loginFormScreenWidth() - 2 * style.globelEdgeInset, 50));
-        field->setFieldType(2);
-        field->setTag(kPasswordFieldTag);
-        field->setBackgroundColor(platform::Color::clearColor());
-        std::weak_ptr<QV_LoginViewController> weak = self();
-        field->addTarget(platform::ControlEvent::EditingDidEnd, [weak](platform::Control& control) {
-            auto screen = weak.lock();
-            auto& edited = static_cast<QV_LoginTextField&>(control);
-            if (screen) screen->textFieldDidEndEditing(edited, edited.fieldType());
-        });
-        cell->contentView()->addSubview(field);
-        cell->field = field;
-    }
+    if (made) loginFormAddField(*cell, 1, kPasswordFieldTag, self())->setFieldType(2);
     // What the field shows is what a login sends: emptied together.
     cell->field->setText("");
     passWord.reset();
