@@ -167,6 +167,8 @@ std::shared_ptr<platform::View> QV_LoginViewController::viewForHeader(platform::
     return header;
 }
 
+void QV_LoginViewController::scrollViewWillBeginDragging(platform::ScrollView&) { endEditingInKeyWindow(); }
+
 bool QV_LoginViewController::showForgetPasswordButton() const {
     if (currentLoginType == 0) return true;
     if (currentLoginType != 1) return false;

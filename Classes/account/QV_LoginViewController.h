@@ -145,6 +145,8 @@ public:
     std::shared_ptr<platform::TableViewCell> pwdFieldCellForIndexPath(const platform::IndexPath& indexPath);
     std::shared_ptr<platform::TableViewCell> buttonCellForIndexPath(const platform::IndexPath& indexPath);
     std::shared_ptr<platform::TableViewCell> buttonCellForPointIndexPath(const platform::IndexPath& indexPath);
+    // Dragging the table puts the keyboard away.
+    void scrollViewWillBeginDragging(platform::ScrollView& scrollView) override;
     bool showForgetPasswordButton() const;
     // A new table footer with a new external-login bar, set on the table.
     std::shared_ptr<platform::View> getTableFooterView();

@@ -141,6 +141,12 @@ TEST_F(LoginExternalTest, NotBoundTellsThePersonAndTheBindingLogsInWithTheTypedP
     EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZPLogin_BindAccountTip")});
     EXPECT_TRUE(shell.alerts.empty());
     EXPECT_EQ(server().openId, "wx-open-9");
+    // A start-up decision in the binding state sends no empty binding.
+    server().getSetting(login);
+    ASSERT_TRUE(waitFor([&] { return http.requestsTo("/config").size() == 2; }));
+    settle(0.2, 0.0);
+    driver->layout();
+    EXPECT_TRUE(http.requestsTo("/user/bindingTelephone").empty());
 
     // The binding needs the phone and the password: nothing empty goes.
     shell.toasts.clear();
