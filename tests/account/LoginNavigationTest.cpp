@@ -97,7 +97,10 @@ TEST_F(LoginNavigationTest, TheForgotLinkOpensTheResetOfTheKind) {
 }
 
 TEST_F(LoginNavigationTest, ALocatedPositionIsKeptForTheNextLogin) {
-    launchToForm({});
+    // Locating on: the start-up decision starts the screen's locating.
+    launchToForm({{"isOpenPositionService", 0}, {"XMPPDomain", "localhost"}});
+    ASSERT_TRUE(login->userLocation);
+    EXPECT_EQ(server().location, login->userLocation);
     auto location = std::make_shared<QV_ZPLocation>();
     login->location(*location, std::string("CN"), std::string("Shenzhen"), std::string("440300"),
                     std::string("Nanshan"), 22.5, 113.9);
