@@ -278,6 +278,7 @@ std::shared_ptr<platform::TableViewCell> QV_CountryCodeViewController::cellForRo
     auto cell = std::dynamic_pointer_cast<QV_ZPTelArea_QVCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = QV_ZPTelArea_QVCell::initWithStyle(platform::TableViewCellStyle::Default, kCellIdentifier);
     cell->setSelectionStyle(platform::TableViewCellSelectionStyle::Gray);
+    cell->setSeparatorInset(platform::EdgeInsets{});
     if (const auto* row = rowAt(indexPath)) cell->doRefreshWith(*row, language);
     return cell;
 }
@@ -307,7 +308,8 @@ std::shared_ptr<platform::View> QV_CountryCodeViewController::viewForHeader(plat
 void QV_CountryCodeViewController::didSelectRow(platform::TableView&, const platform::IndexPath& indexPath) {
     auto receiver = qv_telAreaDelegate.lock();
     if (qv_didSelect.isAnsweredBy(receiver)) {
-        if (const auto* row = rowAt(indexPath)) qv_didSelect.performOnMainThread(receiver, ZPTextOrEmpty(ZPEntry(*row, "prefix")));
+        if (const auto* row = rowAt(indexPath))
+            qv_didSelect.performOnMainThread(receiver, ZPTextOrEmpty(ZPEntry(*row, "prefix")));
     }
     actionQuit();
 }

@@ -48,7 +48,12 @@ std::shared_ptr<QV_LoginTextField> QV_LoginTextField::initWithFrame(const Rect& 
 
 QV_LoginTextField::QV_LoginTextField(const Rect& frame) : TextField(frame) { customProperties(); }
 
-QV_LoginTextField::~QV_LoginTextField() = default;
+QV_LoginTextField::~QV_LoginTextField() {
+    // A screen may keep a button longer than the field: its action goes
+    // with the field.
+    if (openSecureButton_) openSecureButton_->removeTarget(openSecureTarget_);
+    if (areaCodeButton_) areaCodeButton_->removeTarget(areaCodeTarget_);
+}
 
 void QV_LoginTextField::customProperties() {
     setPlaceholder(getAccountNameStr());
@@ -148,9 +153,8 @@ const std::shared_ptr<platform::Button>& QV_LoginTextField::openSecureButton() {
     openSecureButton_ = std::make_shared<platform::Button>(Rect(0, 0, kSecureButtonWidth, frame().height()));
     openSecureButton_->setImage(QV_SkinManage::imageNamed(kHidePassImage), platform::ControlState::Normal);
     openSecureButton_->setImage(QV_SkinManage::imageNamed(kShowPassImage), platform::ControlState::Selected);
-    // The field owns the button: the action must not keep the field alive.
     auto* field = this;
-    openSecureButton_->addTarget(platform::ControlEvent::TouchUpInside, [field](platform::Control& control) {
+    openSecureTarget_ = openSecureButton_->addTarget(platform::ControlEvent::TouchUpInside, [field](platform::Control& control) {
         if (auto* button = dynamic_cast<platform::Button*>(&control)) field->openSecure(*button);
     });
     return openSecureButton_;
@@ -176,7 +180,7 @@ const std::shared_ptr<platform::Button>& QV_LoginTextField::areaCodeButton() {
     areaCodeButton_->setImage(QV_SkinManage::imageNamed(kAreaCodeArrowImage));
     UIControl_QV_Custom::setCustom_acceptEventInterval(*areaCodeButton_, kAreaCodeTapInterval);
     auto* field = this;
-    areaCodeButton_->addTarget(platform::ControlEvent::TouchUpInside, [field](platform::Control& control) {
+    areaCodeTarget_ = areaCodeButton_->addTarget(platform::ControlEvent::TouchUpInside, [field](platform::Control& control) {
         if (auto* button = dynamic_cast<platform::Button*>(&control)) field->areaCodeBtnClick(*button);
     });
     resetBtnEdgeInsets(*areaCodeButton_);
@@ -203,7 +207,7 @@ void QV_LoginTextField::areaCodeBtnClick(platform::Button& button) {
     (void)button;
     TGBaseViewController::endEditingInKeyWindow();
     auto picker = std::make_shared<QV_CountryCodeViewController>();
-    picker->qv_telAreaDelegate = std::dynamic_pointer_cast<QV_LoginTextField>(shared_from_this());
+    picker->qv_telAreaDelegate = std::dynamic_pointer_cast<QV_LoginTextField>(weak_from_this().lock());
     picker->qv_didSelect = &QV_LoginTextField::didSelectTelArea;
     if (auto navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
 }

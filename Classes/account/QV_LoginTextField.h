@@ -108,4 +108,6 @@ private:
     uint64_t fieldType_ = 0;
     std::shared_ptr<platform::Button> areaCodeButton_;
     std::shared_ptr<platform::Button> openSecureButton_;
+    int areaCodeTarget_ = 0;
+    int openSecureTarget_ = 0;
 };

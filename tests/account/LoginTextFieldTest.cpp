@@ -213,6 +213,19 @@ TEST_F(LoginTextFieldTest, TheEyeButtonShowsAndHidesThePassword) {
     EXPECT_EQ(field->text(), "s3cret");
 }
 
+TEST_F(LoginTextFieldTest, AButtonKeptLongerThanItsFieldDoesNothing) {
+    auto field = QV_LoginTextField::initWithFrame(Rect(0, 0, 300, 48));
+    field->setFieldType(QV_LoginTextField::kFieldPassword);
+    auto eye = field->openSecureButton();
+    auto area = field->areaCodeButton();
+    field.reset();
+    eye->sendActions(platform::ControlEvent::TouchUpInside);
+    area->sendActions(platform::ControlEvent::TouchUpInside);
+    driver->settle();
+    EXPECT_FALSE(eye->isSelected());
+    EXPECT_EQ(top(), home);
+}
+
 TEST_F(LoginTextFieldTest, ThePlaceholderIsLightGreyInTheRegularFont) {
     auto field = showField(QV_LoginTextField::kFieldAccount);
     PixelProbe probe(window->snapshot());
