@@ -1,156 +1,589 @@
 #include "QV_LoginViewController.h"
 
 #include "AppDelegate.h"
+#include "BuildSettings.h"
 #include "Button.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
 #include "Md5.h"
+#include "NoVek_forgetPwd_NoVekVC.h"
 #include "NotificationCenter.h"
+#include "QV_AuthViewController.h"
+#include "QV_ForgetPwdForUserViewController.h"
+#include "QV_LoginTextField.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
-#include "ScrollView.h"
+#include "Screen.h"
 #include "SecureStore.h"
-#include "TextField.h"
+#include "TapGestureRecognizer.h"
+#include "QV_SkinManage.h"
+#include "UIFactory.h"
+#include "UIView+CustomAlertView.h"
+#include "UserDefaults.h"
 #include "Window.h"
 #include "ZPAccountNotifications.h"
+#include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPNetworkMonitor.h"
 #include "ZPServer.h"
+#include "ZPXMPP.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-std::shared_ptr<platform::TextField> makeLoginField(const platform::Rect& frame, const std::string& placeholder) {
-    auto field = std::make_shared<platform::TextField>(frame);
-    field->setPlaceholder(placeholder);
-    field->setBorderStyle(platform::TextBorderStyle::RoundedRect);
-    field->setHorizontalTextInset(10);
-    field->setBackgroundColor(platform::Color::whiteColor());
-    return field;
+// A real text: present, and not one of the nil texts.
+bool loginScreenIsRealText(const std::optional<std::string>& text) { return !ZPIsMissing(text); }
+
+// A name or password the person typed: a real text that is not empty.
+bool loginScreenHasInput(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool loginScreenHasInput(const nlohmann::json& value) {
+    return value.is_string() && !value.get<std::string>().empty();
 }
 
-bool isAllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+// Digits with an optional sign, nothing else.
+bool loginScreenIsInteger(const std::string& text) {
+    size_t i = (!text.empty() && (text[0] == '+' || text[0] == '-')) ? 1 : 0;
+    if (i >= text.size()) return false;
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+std::string loginScreenWithoutPlus(std::string text) {
+    std::erase(text, '+');
+    return text;
 }
 
 } // namespace
 
 QV_LoginViewController::QV_LoginViewController() = default;
 
-QV_LoginViewController::~QV_LoginViewController() { ZPServer::sharedServer().stopConnection(this); }
+QV_LoginViewController::~QV_LoginViewController() {
+    if (reachability_) reachability_->stopNotifier();
+    if (autoLoginTimer_) autoLoginTimer_->invalidate();
+    ZPServer::sharedServer().stopConnection(this);
+}
 
-std::weak_ptr<ZPServerResult> QV_LoginViewController::asResult() {
+std::weak_ptr<ZPServerResult> QV_LoginViewController::asResult() { return self(); }
+
+std::shared_ptr<QV_LoginViewController> QV_LoginViewController::self() {
     return std::static_pointer_cast<QV_LoginViewController>(shared_from_this());
 }
 
-void QV_LoginViewController::init() {
-    setTitle(localized("ZPShell_LoginTitle"));
-    qv_isGotoBack = false;
-    qv_heightFooter = 0;
-    createHeadAndFoot();
-    const double width = qv_tableBody->bounds().width();
-    accountField = makeLoginField(platform::Rect(30, 60, width - 60, 44), localized("ZPShell_LoginAccount"));
-    passwordField = makeLoginField(platform::Rect(30, 120, width - 60, 44), localized("ZPShell_LoginPassword"));
-    passwordField->setSecureTextEntry(true);
-    loginButton = std::make_shared<platform::Button>(platform::Rect(30, 196, width - 60, 46));
-    loginButton->setTitle(localized("ZPShell_LoginButton"));
-    loginButton->setTitleColor(platform::Color::whiteColor());
-    loginButton->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
-    loginButton->setCornerRadius(6);
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    loginButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        if (auto self = weak.lock()) static_cast<QV_LoginViewController&>(*self).doLogin();
+// ---- building the screen --------------------------------------------------------------------
+
+void QV_LoginViewController::viewDidLoad() {
+    TGBaseViewController::viewDidLoad();
+    initLoginData();
+    customHeader();
+    loadTableView();
+    // A tap on the table ends editing.
+    auto tap = std::make_shared<platform::TapGestureRecognizer>();
+    tap->cancelsTouchesInView = false;
+    std::weak_ptr<QV_LoginViewController> weak = self();
+    tap->addTarget([weak](platform::GestureRecognizer&) {
+        if (auto screen = weak.lock()) screen->tapGestureAction();
     });
-    qv_tableBody->addSubview(accountField);
-    qv_tableBody->addSubview(passwordField);
-    qv_tableBody->addSubview(loginButton);
+    loginTable->addGestureRecognizer(tap);
+    if (!isPushEntering) {
+        lunchImageView = std::make_shared<platform::ImageView>(view()->bounds());
+        lunchImageView->setBackgroundColor(platform::Color::whiteColor());
+        const std::string launchImage = getLaunchImageName();
+        if (!launchImage.empty()) lunchImageView->setImage(QV_SkinManage::imageNamed(launchImage));
+        view()->addSubview(lunchImageView);
+    }
+    qv_addObserver(zpaccount::kRegistSuccessNotification, [weak](const platform::Notification&) {
+        if (auto screen = weak.lock()) screen->onRegistered();
+    });
+    qv_addObserver(WXApiManager::kWxSendAuthRespNotification, [weak](const platform::Notification& n) {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (auto answer = n.objectAs<std::shared_ptr<platform::WeChatAuthResponse>>())
+            screen->authRespNotification(*answer);
+    });
+    // Last: a reachable network asks for the configuration at once, and
+    // its reply finds the screen built.
+    networkChange();
 }
 
-void QV_LoginViewController::doLogin() {
-    const std::string account = accountField ? accountField->text() : std::string();
-    const std::string password = passwordField ? passwordField->text() : std::string();
-    if (account.empty() || password.empty()) {
-        AppDelegateHooks::shared().showAlert(localized("ZPShell_LoginEmpty"));
+void QV_LoginViewController::networkChange() {
+    const std::string probe = BuildSettings::shared().string("reachabilityProbeHost");
+    reachability_ = probe.empty() ? platform::NetworkReachability::forInternet()
+                                  : platform::NetworkReachability::forHostName(probe);
+    if (!reachability_) {
+        ZPLOG_WARN("login: no reachability object; the configuration is asked for once");
+        ZPServer::sharedServer().getSetting(asResult());
         return;
     }
-    auto user = std::make_shared<QV_ZPUserObject>();
-    if (isAllDigits(account)) {
-        user->phone = account;
-        user->telephone = account;
-        user->areaCode = kAreaCode;
-    } else {
-        user->account = account;
-    }
-    user->password = platform::md5Hex(password);
-    loggingIn_ = user;
-    if (!configLoaded_) {
-        loginPending_ = true;
-        auto& server = ZPServer::sharedServer();
-        server.getSetting(asResult());
-        return;
-    }
-    sendLogin();
+    std::weak_ptr<QV_LoginViewController> weak = self();
+    reachability_->startNotifier([weak](uint32_t flags) {
+        auto screen = weak.lock();
+        if (!screen || screen->configLoaded_) return;
+        if (platform::NetworkReachability::statusForFlags(flags) == platform::NetworkReachability::Status::NotReachable) {
+            ZPLOG_INFO("login: the network went away; waiting for it");
+            return;
+        }
+        ZPServer::sharedServer().getSetting(screen->asResult());
+    });
+    // The first report: the state now.
+    if (reachability_->status() != platform::NetworkReachability::Status::NotReachable)
+        ZPServer::sharedServer().getSetting(asResult());
+    else
+        ZPLOG_INFO("login: no network; the configuration is asked for when it comes");
 }
 
-void QV_LoginViewController::sendLogin() {
-    if (!loggingIn_) return;
-    // Signing in starts signed out.
+void QV_LoginViewController::stopNetworkMonitoring() {
+    if (reachability_) reachability_->stopNotifier();
+}
+
+void QV_LoginViewController::initLoginData() {
+    isRegistSuccess = false;
+    isHadLoginName = false;
+    setTitle(localized("ZP_Login"));
     auto& server = ZPServer::sharedServer();
     server.isLogin = false;
-    server.login(*loggingIn_, ZPIsMissing(loggingIn_->account) ? 0 : 1, asResult());
+    if (auto nav = ZPNavigation::sharedInstance()) nav->setLastVC(nullptr);
+    const auto& config = server.config;
+    const nlohmann::json kind = config ? config->regeditPhoneOrName : nlohmann::json();
+    const auto last = config ? config->lastLoginType() : std::nullopt;
+    if (!ZPIsMissing(kind) && ZPInteger(kind) != 2)
+        currentLoginType = ZPInteger(kind);
+    else if (last)
+        currentLoginType = *last;
+    else
+        currentLoginType = 1;
+    userObject = QV_ZPUserObject::sharedUserInstance();
+    resetDataSource();
+    WXApiManager::sharedManager()->delegate = std::static_pointer_cast<WXApiManagerDelegate>(self());
 }
 
-void QV_LoginViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                         const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload) return;
-    if (aDownload->action == "config") {
-        configLoaded_ = true;
-        if (auto& config = ZPServer::sharedServer().config) config->getDataWithDict(dict);
-        if (loginPending_) {
-            loginPending_ = false;
-            sendLogin();
-        }
-    } else if (aDownload->action == "user/login") {
-        loginSucceeded(dict);
+void QV_LoginViewController::customHeader() {
+    qv_heightHeader = standardHeaderHeight();
+    qv_heightFooter = 0;
+    qv_isGotoBack = false;
+    qv_isNotCreateqv_tableBody = true;
+    createHeadAndFoot();
+}
+
+void QV_LoginViewController::loadTableView() {
+    const platform::Rect bounds = view()->bounds();
+    loginTable = std::make_shared<platform::TableView>(
+        platform::Rect(0, qv_heightHeader, bounds.width(), bounds.height() - qv_heightHeader),
+        platform::TableViewStyle::Plain);
+    loginTable->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
+    loginTable->setDataSource(std::static_pointer_cast<platform::TableViewDataSource>(self()));
+    loginTable->setDelegate(std::static_pointer_cast<platform::TableViewDelegate>(self()));
+    view()->addSubview(loginTable);
+    getTableFooterView();
+}
+
+std::string QV_LoginViewController::getLaunchImageName() {
+    // The desktop bundle lists no launch images.
+    return {};
+}
+
+void QV_LoginViewController::removeLaunchCover() {
+    if (!lunchImageView) return;
+    lunchImageView->removeFromSuperview();
+    lunchImageView.reset();
+}
+
+// ---- the configuration and the start-up decision --------------------------------------------
+
+void QV_LoginViewController::configReceived(const nlohmann::json& dict) {
+    configLoaded_ = true;
+    auto& server = ZPServer::sharedServer();
+    if (server.config) server.config->didReceive(dict);
+    setUpDefaultValues();
+    stopNetworkMonitoring();
+    std::weak_ptr<QV_LoginViewController> weak = self();
+    platform::RunLoop::main().post([weak] {
+        if (auto screen = weak.lock()) screen->reSetConfigFile();
+    });
+}
+
+void QV_LoginViewController::configFailed() {
+    auto& server = ZPServer::sharedServer();
+    const auto last = platform::UserDefaults::standard().string("kLastApiUrl");
+    if (server.config && last && !last->empty()) {
+        ZPLOG_INFO("login: no configuration; using the last address that worked");
+        server.config->apiUrl = *last;
+    }
+    reSetConfigFile();
+}
+
+void QV_LoginViewController::setUpDefaultValues() {
+    setUpLoginStatus();
+    const auto position = platform::UserDefaults::standard().dictionary("kLocationLogin");
+    if (position && position->is_object()) {
+        auto& server = ZPServer::sharedServer();
+        server.longitude = ZPReal(ZPEntry(*position, "longitude"));
+        server.latitude = ZPReal(ZPEntry(*position, "latitude"));
     }
 }
 
-void QV_LoginViewController::loginSucceeded(const nlohmann::json& dict) {
-    auto user = std::move(loggingIn_);
-    if (!user) return;
-    if (auto id = dict.find("userId"); id != dict.end())
-        user->userId = id->is_string() ? id->get<std::string>() : id->dump();
-    ZPServer::sharedServer().doLoginOK(dict, user);
-    ZPLOG_INFO("sign-in: signed in as {}", user->userId);
+void QV_LoginViewController::setUpLoginStatus() {
+    const auto& config = ZPServer::sharedServer().config;
+    const nlohmann::json kind = config ? config->regeditPhoneOrName : nlohmann::json();
+    if (!ZPIsMissing(kind) && ZPInteger(kind) != 2) currentLoginType = ZPInteger(kind);
+    auto& defaults = platform::UserDefaults::standard();
+    const auto name = defaults.string("myUserLoginName");
+    const auto userId = defaults.string("myUserId");
+    const bool remembered = loginScreenIsRealText(name) && loginScreenIsRealText(userId) && !switchUser &&
+                            *userId != kHiddenUserId;
+    if (remembered) {
+        isHadLoginName = true;
+        userObject = QV_ZPUserObject::sharedUserInstance();
+        return;
+    }
+    isHadLoginName = false;
+    // A record of the form's own keeps what was typed into it; the shared
+    // record of a remembered user is left to its owner.
+    if (!userObject || userObject == QV_ZPUserObject::sharedUserInstance())
+        userObject = std::make_shared<QV_ZPUserObject>();
+}
+
+void QV_LoginViewController::reSetConfigFile() {
+    auto& server = ZPServer::sharedServer();
+    auto& config = server.config;
+    if (config && !config->XMPPDomain.empty() && ZPInteger(config->isOpenPositionService) == 0) {
+        userLocation = std::make_shared<QV_ZPLocation>();
+        userLocation->delegate = std::static_pointer_cast<ZPLocationDelegate>(self());
+        server.location = userLocation;
+        server.locate();
+    }
+    const bool autoLoginOn = platform::UserDefaults::standard().boolValue("AutoLogin");
+    const bool hasToken = loginScreenIsRealText(userToken);
+    // A login already on its way, or done, is not sent again.
+    const bool mayLogIn = !loginPending_ && !loginDone_;
+    if (autoLoginOn && hasToken) {
+        if (isThirdLogin) {
+            if (mayLogIn) sendBinding();
+        } else if (mayLogIn) {
+            markLoginSent();
+            std::weak_ptr<QV_LoginViewController> weak = self();
+            autoLoginTimer_ = platform::RunLoop::main().postAfter(kAutoLoginDelay, [weak] {
+                if (auto screen = weak.lock()) screen->autoLogin();
+            });
+        }
+    } else if (isThirdLogin) {
+        if (mayLogIn) sendBinding();
+    } else if (hasToken) {
+        // Automatic login is off: the form.
+        removeLaunchCover();
+    } else if (mayLogIn && !userObject->telephone.empty() && loginScreenHasInput(passWord)) {
+        const auto last = config ? config->lastLoginType() : std::nullopt;
+        userObject->password = platform::md5Hex(*passWord);
+        markLoginSent();
+        server.login(*userObject, static_cast<int>(last.value_or(0)), asResult());
+    } else {
+        removeLaunchCover();
+    }
+    rebuildForm();
+}
+
+void QV_LoginViewController::rebuildForm() {
+    resetDataSource();
+    if (loginTable) loginTable->reloadData();
+    getTableFooterView();
+}
+
+void QV_LoginViewController::autoLogin() {
+    autoLoginTimer_.reset();
+    if (!ZPServer::sharedServer().autoLogin(asResult())) {
+        ZPLOG_INFO("login: no saved token any more; the form");
+        loginPending_ = false;
+        removeLaunchCover();
+    }
+}
+
+void QV_LoginViewController::markLoginSent() { loginPending_ = true; }
+
+// ---- the password login -------------------------------------------------------------------------
+
+void QV_LoginViewController::textFieldDidEndEditing(platform::TextField& field, uint64_t fieldType) {
+    const std::string text = field.text();
+    switch (fieldType) {
+    case 0:
+        userObject->phone = text;
+        userObject->telephone = text;
+        break;
+    case 1:
+        userObject->account = text;
+        break;
+    case 2:
+        passWord = text;
+        break;
+    default:
+        break;
+    }
+}
+
+void QV_LoginViewController::showTip(const std::string& key) { AppDelegateHooks::shared().showAlert(localized(key)); }
+
+void QV_LoginViewController::loginMethod() {
+    auto& server = ZPServer::sharedServer();
+    const bool changed = loginTypeChanged();
+    const bool remembered = isHadLoginName && !changed;
+    if (currentLoginType == 1 || remembered) {
+        userObject->areaCode = server.myself ? server.myself->areaCode : nlohmann::json();
+    } else {
+        userObject->areaCode = loginScreenWithoutPlus(areaCodeString);
+    }
+    // A remembered user logs in with the name stored for the kind.
+    const auto storedName = platform::UserDefaults::standard().string("myUserLoginName");
+    if (remembered && loginScreenIsRealText(storedName)) {
+        if (currentLoginType == 1) {
+            userObject->account = *storedName;
+        } else if (!loginScreenHasInput(userObject->phone)) {
+            userObject->phone = *storedName;
+            userObject->telephone = *storedName;
+        }
+    }
+    if (currentLoginType != 1 && !loginScreenHasInput(userObject->phone)) return showTip("ZP_InputPhone");
+    if (currentLoginType == 1 && !loginScreenHasInput(userObject->account)) return showTip("ZP_InputUserAccount");
+    if (!loginScreenHasInput(passWord)) return showTip("ZP_InputPassWord");
+    if (currentLoginType != 1 && !loginScreenIsInteger(userObject->phone.get<std::string>()))
+        return showTip("PhoneRegistFormatError");
+    // Any text is a password, the nil texts too.
+    userObject->password = platform::md5Hex(*passWord);
+    if (wait) wait->start();
+    markLoginSent();
+    if (isThirdLogin) {
+        // The binding of the external account with this phone and password.
+        if (currentLoginType == 1) userObject->telephone = userObject->account.get<std::string>();
+        if (!sendBinding()) loginPending_ = false;
+        return;
+    }
+    server.login(*userObject, static_cast<int>(currentLoginType), asResult());
+}
+
+void QV_LoginViewController::loginSucceeded(const std::string& action, const nlohmann::json& dict) {
+    auto& server = ZPServer::sharedServer();
+    auto& defaults = platform::UserDefaults::standard();
+    loginPending_ = false;
+    loginDone_ = true;
+    defaults.set("payPassword", ZPValueIn(dict, "payPassword"));
+    if (isRegistSuccess) {
+        AppDelegate::shared().showMainUI();
+        actionQuit();
+        return;
+    }
+    const bool external = action == "user/bindingTelephone";
+    if (external) server.openId.clear();
+    defaults.set("thirdLoginAuto", external);
+    defaults.set("AutoLogin", true);
+    if (currentLoginType == 1)
+        defaults.set("myUserLoginName", ZPTextOrEmpty(&userObject->account));
+    else
+        defaults.set("myUserLoginName", userObject->telephone);
+    defaults.synchronize();
+    server.doLoginOK(dict, userObject);
+    if (isFromAuth) {
+        auto auth = std::make_shared<QV_AuthViewController>();
+        auth->infoDic = ZPValueIn(shareInfoDic, "info");
+        auth->sdkImage = sdkImage;
+        auth->fromSchema = fromSchema;
+        auth->init();
+        if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(auth, true);
+        if (wait) wait->stop();
+        return;
+    }
+    auto& center = platform::NotificationCenter::defaultCenter();
     if (isSwitchUser) {
-        auto& center = platform::NotificationCenter::defaultCenter();
         center.post(zpaccount::kXmppClickLoginNotification);
+        if (server.config) server.config->setLastLoginType(currentLoginType);
         center.post(zpaccount::kUpdateUserNotification);
         actionQuit();
         return;
     }
+    if (!external) {
+        defaults.set("isThirdPartyLogins", false);
+        defaults.synchronize();
+        if (server.config) server.config->setLastLoginType(currentLoginType);
+        if (server.myself) server.myself->password = userObject->password;
+        auto shared = QV_ZPUserObject::sharedUserInstance();
+        std::weak_ptr<QV_LoginViewController> weak = self();
+        shared->setComplete([weak](int, const nlohmann::json&, const ZPConnectionError*) {
+            auto screen = weak.lock();
+            if (!screen) return;
+            AppDelegate::shared().showMainUI();
+            screen->actionQuit();
+            screen->removeLaunchCover();
+        });
+        shared->getCurrentUser();
+        return;
+    }
     AppDelegate::shared().showMainUI();
+    actionQuit();
+}
+
+// ---- replies ------------------------------------------------------------------------------------
+
+void QV_LoginViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                         const nlohmann::json& dict, const nlohmann::json&) {
+    if (wait) wait->stop();
+    if (!aDownload) return;
+    const std::string& action = aDownload->action;
+    if (action == "config") {
+        configReceived(dict);
+    } else if (action == "user/otherLogin" || action == "user/otherSetInviteCode") {
+        externalLoginSucceeded(action, dict);
+    } else if (action == "user/login/auto") {
+        loginPending_ = false;
+        loginDone_ = true;
+        removeLaunchCover();
+        ZPServer::sharedServer().doLoginOK(dict, nullptr);
+        if (auto salt = ZPIdText(ZPEntry(dict, "salt")); salt && !salt->empty()) {
+            auto& defaults = platform::UserDefaults::standard();
+            defaults.set("myUserPasswordSalt", *salt);
+            defaults.synchronize();
+        }
+        AppDelegate::shared().showMainUI();
+        actionQuit();
+    } else if (action == "user/login" || action == "user/bindingTelephone") {
+        loginSucceeded(action, dict);
+    }
 }
 
 int QV_LoginViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const nlohmann::json&) {
-    loginPending_ = false;
-    if (aDownload && aDownload->action == "config") {
-        AppDelegateHooks::shared().showAlert(localized("ZPShell_LoginFailed"));
+                                                        const nlohmann::json& dict) {
+    if (wait) wait->stop();
+    if (!aDownload) return 1;
+    const std::string& action = aDownload->action;
+    if (action == "config") {
+        configFailed();
         return 0;
     }
+    if (action == "user/otherLogin" || action == "user/otherSetInviteCode" || action == "user/bindingTelephone")
+        return externalLoginFailed(action, dict);
+    if (action == "user/login/auto") {
+        // The server refused the saved token: it and the password go.
+        loginPending_ = false;
+        ZPServer::sharedServer().clearLoginCredentials();
+        removeLaunchCover();
+        return 1;
+    }
+    if (action == "user/login") loginPending_ = false;
     return 1;
 }
 
-int QV_LoginViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
+int QV_LoginViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                         const ZPConnectionError& error) {
-    loginPending_ = false;
-    ZPLOG_WARN("sign-in: {}", error.localizedDescription);
-    AppDelegateHooks::shared().showAlert(localized("ZPShell_LoginFailed"));
-    return 0;
+    removeLaunchCover();
+    if (!aDownload) return 1;
+    const std::string& action = aDownload->action;
+    ZPLOG_INFO("login: {} did not reach the server ({})", action, error.localizedDescription);
+    if (action == "config") {
+        configFailed();
+        return 0;
+    }
+    // The credentials stay: the network failed, not the login.
+    if (action == "user/login/auto" || action == "user/login" || action == "user/bindingTelephone")
+        loginPending_ = false;
+    if (action == "user/bindingTelephone") ZPServer::sharedServer().openId.clear();
+    if (wait) wait->stop();
+    return 1;
+}
+
+// ---- registration, password reset, switching account --------------------------------------------
+
+void QV_LoginViewController::onRegistered() {
+    isRegistSuccess = true;
+    auto& server = ZPServer::sharedServer();
+    // The profile step completed the login with the registration's own
+    // reply and shows the main screen: a second login would only replace
+    // its token.
+    if (server.isLogin) return;
+    if (!server.myself || loginPending_) return;
+    markLoginSent();
+    server.login(*server.myself, static_cast<int>(currentLoginType), asResult());
+}
+
+void QV_LoginViewController::forgetPwdMethod() {
+    auto nav = AppDelegate::shared().navigation;
+    if (!nav) return;
+    if (currentLoginType == 1) {
+        auto reset = std::make_shared<QV_ForgetPwdForUserViewController>();
+        reset->forgetStep = 1;
+        reset->init();
+        nav->pushViewController(reset, true);
+        return;
+    }
+    auto reset = std::make_shared<NoVek_forgetPwd_NoVekVC>();
+    reset->isModify = false;
+    reset->forgetType = currentLoginType;
+    reset->init();
+    nav->pushViewController(reset, true);
+}
+
+void QV_LoginViewController::switchAccount() {
+    // Another account: nothing of this one may log in again.
+    ZPServer::sharedServer().clearLoginCredentials();
+    switchUser = true;
+    clearTextFieldText();
+    ZPXMPP::sharedInstance().logout();
+    isHadLoginName = false;
+    currentLoginType = currentLoginType == 0 ? 1 : 0;
+    rebuildForm();
+}
+
+void QV_LoginViewController::tapGestureAction() { endEditingInKeyWindow(); }
+
+void QV_LoginViewController::clearTextFieldText() {
+    userObject = std::make_shared<QV_ZPUserObject>();
+    passWord.reset();
+    if (loginTable) loginTable->reloadData();
+}
+
+void QV_LoginViewController::buttonAction(const std::string& title, int tag) {
+    endEditingInKeyWindow();
+    if (tag == kNodeButtonTag) return showNodePicker();
+    if (title == localized("ZP_LoginNow")) return loginMethod();
+    if (title == localized("ZP_Register") || title == localized("RegistNewAccount")) return registMethod();
+    if (title == localized("SwitchAccount")) return switchAccount();
+    const bool toAccount = title == localized("LoginWithUserName");
+    const bool toPhone = title == localized("LoginWithPhoneNo");
+    if (!toAccount && !toPhone) return;
+    currentLoginType = toAccount ? 1 : 0;
+    isHadLoginName = false;
+    resetDataSource();
+    clearTextFieldText();
+    getTableFooterView();
+}
+
+// ---- the location -------------------------------------------------------------------------------
+
+void QV_LoginViewController::location(QV_ZPLocation&, const std::optional<std::string>& countryCode,
+                                      const std::optional<std::string>& cityName,
+                                      const std::optional<std::string>& cityId,
+                                      const std::optional<std::string>& address, double latitude, double longitude) {
+    auto& server = ZPServer::sharedServer();
+    server.countryCode = countryCode.value_or(std::string());
+    server.cityName = cityName.value_or(std::string());
+    server.cityId = static_cast<int>(cityId ? ZPIntegerOfText(*cityId) : 0);
+    server.address = address.value_or(std::string());
+    server.latitude = latitude;
+    server.longitude = longitude;
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.set("kLocationLogin", nlohmann::json{{"latitude", latitude}, {"longitude", longitude}});
+    defaults.synchronize();
+}
+
+// ---- leaving --------------------------------------------------------------------------------------
+
+void QV_LoginViewController::actionQuit() {
+    stopNetworkMonitoring();
+    if (autoLoginTimer_) autoLoginTimer_->invalidate();
+    autoLoginTimer_.reset();
+    if (inviteDialog_) UIView_CustomAlertView::hideView(inviteDialog_);
+    inviteDialog_.reset();
+    TGBaseViewController::actionQuit();
 }
 
 // ---- the device lock ----------------------------------------------------------------------------

@@ -172,6 +172,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
     auto cell = QV_RoundCornerCell::initWithReuseIdentifier(
         "profile" + std::to_string(indexPath.section) + "_" + std::to_string(indexPath.row), table, indexPath);
     cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+    cell->setBackgroundColor(platform::Color::whiteColor());
     const double inset = indexPath.section == 1 ? 10 : 20;
     cell->setSeparatorInset(platform::EdgeInsets{0, inset, 0, inset});
     const double width = table->bounds().width();
@@ -297,7 +298,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
 
 QV_PSRegisterBaseVC::QV_PSRegisterBaseVC() : impl_(std::make_shared<Impl>()) { impl_->screen = this; }
 
-QV_PSRegisterBaseVC::~QV_PSRegisterBaseVC() { ZPServer::sharedServer().stopConnection(this); }
+QV_PSRegisterBaseVC::~QV_PSRegisterBaseVC() = default;
 
 std::weak_ptr<ZPServerResult> QV_PSRegisterBaseVC::asResult() {
     return std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this());

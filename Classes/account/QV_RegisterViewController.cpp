@@ -89,6 +89,7 @@ struct QV_RegisterViewController::Impl {
     std::shared_ptr<platform::View> line2;
     std::shared_ptr<platform::View> accountLeftView;
     bool built = false;
+    bool laidOut = false;
 };
 
 QV_RegisterViewController::QV_RegisterViewController() : impl_(std::make_shared<Impl>()) {}
@@ -359,7 +360,7 @@ void QV_RegisterViewController::relayoutForKind() {
     const platform::Rect cardFrame = card->frame();
     const double cardBottom = cardFrame.y() + (phone ? 3 : 2) * kCellHeight;
     const double inset = factory.globelEdgeInset;
-    platform::View::animate(0.3, [&] {
+    auto place = [&] {
         card->setFrame(platform::Rect(cardFrame.x(), cardFrame.y(), cardFrame.width(), (phone ? 3 : 2) * kCellHeight));
         if (phone) {
             smsRow->setFrame(platform::Rect(inset, cardBottom + 12, cardFrame.width(), kCellHeight));
@@ -372,7 +373,13 @@ void QV_RegisterViewController::relayoutForKind() {
         double top = cardBottom + 20 + (phone ? 67 : 0) + (inviteField ? 67 : 0);
         registerButton->setFrame(platform::Rect(inset, top, cardFrame.width(), 44));
         if (loginButton) loginButton->setFrame(platform::Rect(inset, top + 44 + 12, cardFrame.width(), 44));
-    });
+    };
+    // The first layout is placed at once; later ones move over 0.3 s.
+    if (impl_->laidOut)
+        platform::View::animate(0.3, place);
+    else
+        place();
+    impl_->laidOut = true;
     if (phone) {
         if (!impl_->line2->superview()) card->addSubview(impl_->line2);
         if (!imgCodeField->superview()) card->addSubview(imgCodeField);

@@ -1,6 +1,7 @@
 #include "WXApiManager.h"
 
 #include "Log.h"
+#include "NotificationCenter.h"
 #include "SharedSlot.h"
 
 std::shared_ptr<WXApiManager> WXApiManager::sharedManager() {
@@ -12,14 +13,13 @@ std::shared_ptr<WXApiManager> WXApiManager::sharedManager() {
 void WXApiManager::resetForTesting() { platform::sharedSlot<WXApiManager>().reset(); }
 
 void WXApiManager::onResp(const std::shared_ptr<platform::WeChatResponse>& response) {
-    const auto auth = std::dynamic_pointer_cast<platform::WeChatAuthResponse>(response);
-    if (!auth) {
-        ZPLOG_INFO("WeChat: an answer that is no authorisation (error {}), dropped", response ? response->errorCode : 0);
+    if (!response) return;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    if (auto auth = std::dynamic_pointer_cast<platform::WeChatAuthResponse>(response)) {
+        isHandlerThirdLoginCallback = false;
+        ZPLOG_INFO("WeChat: an authorisation answer (error {})", auth->errorCode);
+        center.post(kWxSendAuthRespNotification, auth);
         return;
     }
-    if (!onAuthResponse) {
-        ZPLOG_INFO("WeChat: an authorisation answer (error {}) with nobody waiting for it", auth->errorCode);
-        return;
-    }
-    onAuthResponse(*auth);
+    center.post(kWxPayFinishNotification, response);
 }

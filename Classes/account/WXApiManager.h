@@ -2,20 +2,38 @@
 
 #include "WeChatComponent.h"
 
-#include <functional>
 #include <memory>
+
+// What a screen that asks WeChat for an authorisation is (the login screen
+// sets itself as the manager's delegate); the manager never calls it.
+class WXApiManagerDelegate {
+public:
+    virtual ~WXApiManagerDelegate() = default;
+};
 
 // Hears the WeChat component's answers for the app: the app's URL routing
 // hands every opened URL to the component with this object as delegate.
-// An authorisation answer goes to onAuthResponse (the sign-in screen sets
-// it while it waits for one); without a listener it is dropped with a log
-// line. Main thread only.
+// Each authorisation answer is posted as kWxSendAuthRespNotification and
+// each other answer (a payment's) as kWxPayFinishNotification, the answer
+// (std::shared_ptr<platform::WeChatResponse>, the authorisation as
+// std::shared_ptr<platform::WeChatAuthResponse>) as the object. Screens
+// that observe the authorisations take an answer only for the state they
+// asked with, and mark it taken (isHandlerThirdLoginCallback) so that one
+// answer starts at most one login. Main thread only.
 class WXApiManager : public platform::WeChatDelegate {
 public:
+    static constexpr const char* kWxSendAuthRespNotification = "kWxSendAuthResp_QVNotification";
+    static constexpr const char* kWxPayFinishNotification = "kWxPayFinish_QVNotification";
+
     static std::shared_ptr<WXApiManager> sharedManager();
     static void resetForTesting();
 
     void onResp(const std::shared_ptr<platform::WeChatResponse>& response) override;
+    // Requests from WeChat: none is handled.
+    void onReq() {}
 
-    std::function<void(const platform::WeChatAuthResponse& response)> onAuthResponse;
+    // The current authorisation answer has been taken by a screen; cleared
+    // for each new answer.
+    bool isHandlerThirdLoginCallback = false;
+    std::weak_ptr<WXApiManagerDelegate> delegate;
 };

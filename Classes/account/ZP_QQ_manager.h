@@ -9,28 +9,33 @@
 #include <string>
 #include <vector>
 
-// The QQ sign-in for the app: starts an authorisation with the QQ app id
-// of the server's configuration and hears how it ended (the QQ
-// component's session delegate; the app's URL routing hands QQ's answer
-// URLs to the component, which tells this object). The outcome goes to
-// onLogin: true with the authorisation's object (token, open id) or
-// false. Main thread only.
+// One screen's QQ sign-in: starts an authorisation with the QQ app id of
+// the server's configuration and hears how it ended (the QQ component's
+// session delegate; the app's URL routing hands QQ's answer URLs to the
+// component, which tells this object). A login with a token goes to
+// loginCallBack with the OAuth object (token, open id). Authorisations are
+// at least kLoginInterval apart: a tap sooner starts none and leaves the
+// running one in place. Main thread only; make it with std::make_shared.
 class ZP_QQ_manager : public platform::QQSessionDelegate, public std::enable_shared_from_this<ZP_QQ_manager> {
 public:
-    static std::shared_ptr<ZP_QQ_manager> sharedManager();
-    static void resetForTesting();
+    static constexpr double kLoginInterval = 3;
 
-    // False when the component cannot start one (see QQOAuth::authorize).
-    bool authorize(const std::string& appId, const std::vector<std::string>& permissions);
-    const std::shared_ptr<platform::QQOAuth>& oauth() const { return oauth_; }
+    // Wall-clock seconds (whole) of the last authorisation started; 0 before.
+    double loginTime = 0;
+    std::shared_ptr<platform::QQOAuth> tecentOauth;
+    std::function<void(const std::shared_ptr<platform::QQOAuth>& oauth)> loginCallBack;
+    // The QQ app id (the configuration's qqLoginAppId when empty).
+    std::string appId;
 
-    std::function<void(bool loggedIn, const std::shared_ptr<platform::QQOAuth>& oauth)> onLogin;
+    // Starts an authorisation unless one started less than kLoginInterval
+    // ago; true when one started.
+    bool QQ_login();
+    // The permissions asked for, in order.
+    static std::vector<std::string> getPermissions();
 
     void tencentDidLogin() override;
     void tencentDidNotLogin(bool cancelled) override;
     void tencentDidNotNetWork() override;
-
-private:
-    void report(bool loggedIn);
-    std::shared_ptr<platform::QQOAuth> oauth_;
+    void tencentFailedUpdate(int reason) { (void)reason; }
+    void getUserInfoResponse(const nlohmann::json& response) override { (void)response; }
 };

@@ -14,6 +14,63 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <set>
+
+namespace {
+
+// The API upload's receiver: hands each result on to the caller's receiver
+// while that lives, and keeps itself until the result came, so that an
+// upload outlives the screen that started it (a screen's requests are
+// cancelled when it leaves the stack).
+class OBSHanderToolRelay : public ZPServerResult, public std::enable_shared_from_this<OBSHanderToolRelay> {
+public:
+    static std::shared_ptr<OBSHanderToolRelay> make(std::weak_ptr<ZPServerResult> target) {
+        auto relay = std::make_shared<OBSHanderToolRelay>();
+        relay->target_ = std::move(target);
+        live().insert(relay);
+        return relay;
+    }
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& c, const nlohmann::json& dict,
+                                     const nlohmann::json& array) override {
+        auto keep = release();
+        if (auto target = target_.lock()) target->QV_didServerResult_QVSucces(c, dict, array);
+    }
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& c, const nlohmann::json& dict) override {
+        auto keep = release();
+        if (auto target = target_.lock()) return target->QV_didServerResult_QVFailed(c, dict);
+        ZPLOG_WARN("avatar upload: refused by the server after its screen closed");
+        return 0;
+    }
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& c,
+                                    const ZPConnectionError& error) override {
+        auto keep = release();
+        if (auto target = target_.lock()) return target->QV_didServerConnect_QVError(c, error);
+        ZPLOG_WARN("avatar upload: no connection after its screen closed");
+        return 0;
+    }
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& c) override {
+        if (auto target = target_.lock()) target->QV_didServerConnect_QVStart(c);
+    }
+
+private:
+    static std::set<std::shared_ptr<OBSHanderToolRelay>>& live() {
+        static std::set<std::shared_ptr<OBSHanderToolRelay>> relays;
+        return relays;
+    }
+    std::shared_ptr<OBSHanderToolRelay> release() {
+        auto self = shared_from_this();
+        live().erase(self);
+        return self;
+    }
+    std::weak_ptr<ZPServerResult> target_;
+};
+
+void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef& image,
+                            const std::weak_ptr<ZPServerResult>& toView) {
+    ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, OBSHanderToolRelay::make(toView));
+}
+
+} // namespace
 
 bool OBSHanderTool::isObjectStorageConfigured() {
     const auto& config = ZPServer::sharedServer().config;
@@ -48,14 +105,14 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
         return;
     }
     if (!isObjectStorageConfigured()) {
-        ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, toView);
+        obsHanderToolApiUpload(userId, image, toView);
         return;
     }
     // A storage error: the failure block, then the API's own upload.
     auto fallBack = [userId, image, toView, failed](const std::string& why) {
         ZPLOG_WARN("avatar upload: object storage failed ({}); using the API upload", why);
         if (failed) failed();
-        ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, toView);
+        obsHanderToolApiUpload(userId, image, toView);
     };
     const auto& config = ZPServer::sharedServer().config;
     const std::string key = avatarObjectKey(userId);

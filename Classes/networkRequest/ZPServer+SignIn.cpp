@@ -292,6 +292,16 @@ void ZPServer::doSaveUser(const json& dict) {
 
 // ---- stored values -----------------------------------------------------------------------------
 
+void ZPServer::clearLoginCredentials() {
+    access_token.reset();
+    auto& app = platform::SecureStore::app();
+    auto& shared = platform::SecureStore::shared();
+    app.remove("myToken");
+    app.remove("myUserPassword");
+    shared.remove("myShareExtensionToken");
+    shared.remove("myShareExtensionPassword");
+}
+
 void ZPServer::saveDefaultSetting() {
     auto& defaults = platform::UserDefaults::standard();
     auto& sharedDefaults = platform::SharedContainer::defaults();

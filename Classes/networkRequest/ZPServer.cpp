@@ -289,9 +289,7 @@ void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
         const bool alert = isLogin || path == "user/login/auto";
         isLogin = false;
         if (alert) {
-            access_token.reset();
-            platform::SecureStore::app().remove("myToken");
-            platform::SecureStore::shared().remove("myShareExtensionToken");
+            clearLoginCredentials();
             ZPLOG_INFO("api {}: the login token is no longer valid", path);
             expiryAlert_ = AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
                 kTokenExpiredText, weak_from_this(), kTokenExpiredAlertTag, true);
@@ -387,9 +385,7 @@ void ZPServer::showLogin() {
     auto& hooks = AppDelegateHooks::shared();
     hooks.hideSubTopWindow();
     hooks.isHaveTopWindow = true;
-    platform::SecureStore::app().remove("myUserPassword");
-    platform::SecureStore::app().remove("myToken");
-    platform::SecureStore::shared().remove("myShareExtensionToken");
+    clearLoginCredentials();
     hooks.setLoginScreenAsRoot();
 }
 

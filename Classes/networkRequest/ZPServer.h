@@ -727,6 +727,12 @@ public:
     // Stores the token and the user record's sign-in values: the token and
     // the password digest only in the secure stores.
     void saveDefaultSetting();
+    // Forgets the login's credentials: the token in memory and the four
+    // secure-store entries ("myToken", "myUserPassword", and the app
+    // extensions' "myShareExtensionToken" and "myShareExtensionPassword").
+    // Every logout, a switch of account and a refused automatic login go
+    // through here.
+    void clearLoginCredentials();
 
     // The base address a path is sent to.
     std::string baseUrlForPath(const std::string& path) const;

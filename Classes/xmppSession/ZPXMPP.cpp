@@ -658,14 +658,13 @@ void ZPXMPP::timerAction() {
 // ---- the system-wide sign-out ------------------------------------------------------------------------------
 
 void ZPXMPP::loginOutMethod() {
-    auto& secure = platform::SecureStore::app();
-    secure.remove("myUserPassword");
-    secure.remove("myToken");
     platform::NotificationCenter::defaultCenter().post(zpsession::kSystemLogoutNotification);
     auto& defaults = platform::UserDefaults::standard();
     defaults.set("AutoLogin", false);
     defaults.synchronize();
     logout();
+    // After the logout, whose last reports still carry the token.
+    ZPServer::sharedServer().clearLoginCredentials();
     auto& hooks = AppDelegateHooks::shared();
     hooks.hideSubTopWindow();
     hooks.isHaveTopWindow = true;

@@ -156,6 +156,7 @@ TEST_F(ZPServerDispatchTest, InvalidTokenGivesOneAlertAndReturnsToLogin) {
     platform::SecureStore::app().set("myToken", "tok-5f2c9a");
     platform::SecureStore::app().set("myUserPassword", "0123456789abcdef0123456789abcdef");
     platform::SecureStore::shared().set("myShareExtensionToken", "tok-5f2c9a");
+    platform::SecureStore::shared().set("myShareExtensionPassword", "0123456789abcdef0123456789abcdef");
 
     http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":1030101})"));
     auto caller = makeCaller();
@@ -173,6 +174,9 @@ TEST_F(ZPServerDispatchTest, InvalidTokenGivesOneAlertAndReturnsToLogin) {
     EXPECT_FALSE(server().isLogin);
     EXPECT_FALSE(platform::SecureStore::app().contains("myToken"));
     EXPECT_FALSE(platform::SecureStore::shared().contains("myShareExtensionToken"));
+    // The password digest goes with the token, for the app and its extensions.
+    EXPECT_FALSE(platform::SecureStore::app().contains("myUserPassword"));
+    EXPECT_FALSE(platform::SecureStore::shared().contains("myShareExtensionPassword"));
 
     auto& xmpp = ZPXMPP::sharedInstance();
     xmpp.isLogined = 1;

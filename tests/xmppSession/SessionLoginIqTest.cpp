@@ -146,6 +146,8 @@ TEST_F(SessionIqTest, OnlyTheReplyOfUserGetBecomesAContactRow) {
 
 TEST_F(SessionIqTest, ConfirmedApiLogoutSignsOutSystemWide) {
     platform::SecureStore::app().set("myToken", kToken);
+    platform::SecureStore::shared().set("myShareExtensionToken", kToken);
+    platform::SecureStore::shared().set("myShareExtensionPassword", kPasswordValue);
     platform::UserDefaults::standard().set("AutoLogin", true);
     int stops = 0;
     AppDelegateHooks::shared().QV_stopMeeting = [&] { ++stops; };
@@ -158,6 +160,9 @@ TEST_F(SessionIqTest, ConfirmedApiLogoutSignsOutSystemWide) {
     EXPECT_EQ(signedOut.count, 1);
     EXPECT_FALSE(platform::SecureStore::app().get("myUserPassword"));
     EXPECT_FALSE(platform::SecureStore::app().get("myToken"));
+    EXPECT_FALSE(platform::SecureStore::shared().get("myShareExtensionToken"));
+    EXPECT_FALSE(platform::SecureStore::shared().get("myShareExtensionPassword"));
+    EXPECT_FALSE(ZPServer::sharedServer().access_token);
     EXPECT_TRUE(platform::UserDefaults::standard().contains("AutoLogin"));
     EXPECT_FALSE(platform::UserDefaults::standard().boolValue("AutoLogin"));
     EXPECT_EQ(session().isLogined, -1);

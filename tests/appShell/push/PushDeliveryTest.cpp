@@ -57,6 +57,8 @@ TEST_F(PushDeliveryTest, TheTokenIsKeptAsHexAndAClickedNotificationOpensAtOnceWh
     BuildSettings::shared().set("pushServiceUrl", "");
 
     AppDelegate& app = launch();
+    // Signed in, as the login screen leaves it (it starts signed out).
+    ZPServer::sharedServer().isLogin = true;
     app.showMainUI();
     auto peer = std::make_shared<QV_ZPUserObject>();
     peer->userId = kPeer;

@@ -5,7 +5,9 @@
 
 #include "Button.h"
 #include "Md5.h"
+#include "QV_LoginTextField.h"
 #include "QV_LoginViewController.h"
+#include "QV_ZPConstant.h"
 #include "QV_StrongReminderView.h"
 #include "QV_ZPMeetingObject.h"
 #include "emojiViewController.h"
@@ -27,7 +29,7 @@ TEST_F(LaunchTest, TheSignInScreenIsTheRootAndEveryShellEntryIsServed) {
     EXPECT_TRUE(std::dynamic_pointer_cast<QV_LoginViewController>(app.navigation->subViews().front()));
     EXPECT_TRUE(app.rootIsLoginScreen());
     EXPECT_TRUE(AppDelegateHooks::shared().rootIsLoginScreen());
-    EXPECT_TRUE(driver->findByText("Sign in"));
+    EXPECT_TRUE(driver->findByText(localized("ZP_Login")));
     // A peer closing a socket does not end the process.
     void (*pipe)(int) = std::signal(SIGPIPE, SIG_DFL);
     EXPECT_EQ(pipe, SIG_IGN);
@@ -91,7 +93,9 @@ TEST_F(LaunchTest, TheLaunchingNotificationIsKeptOrForgotten) {
 TEST_F(LaunchTest, SigningInThroughTheFormShowsTheMainScreen) {
     // Nothing stored: the sign-in must not find the fixture's user.
     server().isLogin = false;
-    http.reply("GET", "/config", TestReply::json(R"({"resultCode":1,"data":{}})"));
+    // Phone numbers sign in; nothing to locate.
+    http.reply("GET", "/config",
+               TestReply::json(R"({"resultCode":1,"data":{"regeditPhoneOrName":0,"isOpenPositionService":1}})"));
     http.on("POST", "/user/login", [](const RecordedRequest& request, TestReply& reply) {
         const bool right = request.formValue("password") == platform::md5Hex("secret-1");
         reply = TestReply::json(right ? R"({"resultCode":1,"data":{"userId":"10050","access_token":"tok-form"}})"
@@ -100,16 +104,25 @@ TEST_F(LaunchTest, SigningInThroughTheFormShowsTheMainScreen) {
     launch();
     auto login = std::dynamic_pointer_cast<QV_LoginViewController>(AppDelegate::shared().navigation->subViews().front());
     ASSERT_TRUE(login);
+    // The form shows once the configuration is in.
+    ASSERT_TRUE(runUntil([&] {
+        driver->layout();
+        return !login->lunchImageView && login->nameField();
+    }));
+    const auto button = [&] {
+        driver->layout();
+        return driver->findByText(localized("ZP_LoginNow"));
+    };
 
     // Empty fields ask for them and send nothing.
-    ASSERT_TRUE(driver->tap(login->loginButton));
-    EXPECT_EQ(http.requestCount(), 0u);
+    ASSERT_TRUE(driver->tap(button()));
+    EXPECT_TRUE(http.requestsTo("/user/login").empty());
 
-    ASSERT_TRUE(driver->tap(login->accountField));
+    ASSERT_TRUE(driver->tap(login->nameField()));
     ASSERT_TRUE(driver->typeText("13800000000"));
-    ASSERT_TRUE(driver->tap(login->passwordField));
+    ASSERT_TRUE(driver->tap(login->passwordField()));
     ASSERT_TRUE(driver->typeText("secret-1"));
-    ASSERT_TRUE(driver->tap(login->loginButton));
+    ASSERT_TRUE(driver->tap(button()));
     ASSERT_TRUE(runUntil([&] { return AppDelegate::shared().mainVc != nullptr; }));
 
     AppDelegate& app = AppDelegate::shared();

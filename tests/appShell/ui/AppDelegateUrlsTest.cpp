@@ -24,6 +24,7 @@
 #include "ZPShareManage.h"
 #include "ZP_QQ_manager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -52,7 +53,6 @@ protected:
         platform::Pasteboard::general().resetForTesting();
         ZPShareManage::resetForTesting();
         WXApiManager::resetForTesting();
-        ZP_QQ_manager::resetForTesting();
     }
 
     static bool open(const std::string& url) {
@@ -84,10 +84,11 @@ TEST_F(UrlRoutingTest, QQAnswersGoToQQAloneAndOtherUrlsPassEveryComponent) {
     std::vector<std::shared_ptr<platform::VendorConsent>> consents;
     platform::VendorConsent::setPresenter(
         [&](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
-    auto qq = ZP_QQ_manager::sharedManager();
+    auto qq = std::make_shared<ZP_QQ_manager>();
+    qq->appId = "42";
     std::vector<bool> qqOutcomes;
-    qq->onLogin = [&](bool loggedIn, const std::shared_ptr<platform::QQOAuth>&) { qqOutcomes.push_back(loggedIn); };
-    ASSERT_TRUE(qq->authorize("42", {"get_user_info"}));
+    qq->loginCallBack = [&](const std::shared_ptr<platform::QQOAuth>&) { qqOutcomes.push_back(true); };
+    ASSERT_TRUE(qq->QQ_login());
     AppDelegate::shared().registerUrlScheme("tencent42");
 
     // Through the platform's URL opening, as the switch back from QQ comes.
@@ -97,16 +98,21 @@ TEST_F(UrlRoutingTest, QQAnswersGoToQQAloneAndOtherUrlsPassEveryComponent) {
     while (platform::RunLoop::main().runOnce(0)) {
     }
     EXPECT_TRUE(openedAnswer);
-    EXPECT_EQ(qqOutcomes, std::vector<bool>{false});
+    // Cancelled: the toast, and no login.
+    EXPECT_TRUE(qqOutcomes.empty());
+    const auto toasts = driver->toastTexts();
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), std::string("登录取消")), 1);
     EXPECT_TRUE(conferenceSaw.empty());
     EXPECT_TRUE(ZPShareManage::sharedManager().pendingURLs().empty());
 
     // WeChat's answer passes the conference component and the link router
     // first; WeChat's component answers.
     std::vector<std::string> weChatCodes;
-    WXApiManager::sharedManager()->onAuthResponse = [&](const platform::WeChatAuthResponse& response) {
-        weChatCodes.push_back(response.code);
-    };
+    auto heard = platform::NotificationCenter::defaultCenter().addObserver(
+        WXApiManager::kWxSendAuthRespNotification, [&](const platform::Notification& n) {
+            if (auto answer = n.objectAs<std::shared_ptr<platform::WeChatAuthResponse>>())
+                weChatCodes.push_back((*answer)->code);
+        });
     const std::string weChatAnswer = "wx123://oauth?code=C-1&state=s";
     EXPECT_TRUE(open(weChatAnswer));
     EXPECT_EQ(weChatCodes, std::vector<std::string>{"C-1"});

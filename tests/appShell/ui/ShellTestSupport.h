@@ -66,6 +66,8 @@ protected:
     // Launched, and the main tab screen shown as after a sign-in.
     QV_ZPMain_QVViewController& launchToMainScreen() {
         AppDelegate& app = launch();
+        // The login screen starts signed out; a sign-in sets it again.
+        ZPServer::sharedServer().isLogin = true;
         app.showMainUI();
         return *app.mainVc;
     }

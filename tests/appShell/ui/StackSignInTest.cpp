@@ -11,7 +11,9 @@
 #include "DevServer.h"
 #include "LocalStack.h"
 #include "PixelProbe.h"
+#include "QV_LoginTextField.h"
 #include "QV_LoginViewController.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPTabMenuView.h"
 #include "TestRun.h"
 #include "ZPTabButton.h"
@@ -119,11 +121,23 @@ TEST_F(StackSignInTest, AnAccountMadeOnTheStackSignsInThroughTheFormToTheMainScr
         << "the launch got no device token from the stack's push service";
     const std::string token = *defaults.string("apnsToken");
 
-    ASSERT_TRUE(driver->tap(login->accountField));
+    // The form as the stack's configuration has it, by phone number.
+    ASSERT_TRUE(runUntil([&] {
+        driver->layout();
+        return !login->lunchImageView && login->nameField();
+    }))
+        << "the form did not show after the stack's configuration";
+    const auto row = [&](const char* key) {
+        driver->layout();
+        return driver->findByText(localized(key));
+    };
+    if (login->currentLoginType != 0) ASSERT_TRUE(driver->tap(row("LoginWithPhoneNo")));
+    ASSERT_EQ(login->currentLoginType, 0);
+    ASSERT_TRUE(driver->tap(login->nameField()));
     ASSERT_TRUE(driver->typeText(person.phone));
-    ASSERT_TRUE(driver->tap(login->passwordField));
+    ASSERT_TRUE(driver->tap(login->passwordField()));
     ASSERT_TRUE(driver->typeText("carol-pw"));
-    ASSERT_TRUE(driver->tap(login->loginButton));
+    ASSERT_TRUE(driver->tap(row("ZP_LoginNow")));
     ASSERT_TRUE(runUntil([&] { return app.mainVc && ZPXMPP::sharedInstance().isLogined == 1; }))
         << "main screen: " << (app.mainVc != nullptr) << ", chat state " << ZPXMPP::sharedInstance().isLogined;
     EXPECT_FALSE(app.rootIsLoginScreen());

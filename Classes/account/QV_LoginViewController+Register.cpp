@@ -1,0 +1,19 @@
+// The login screen's way into registration.
+
+#include "QV_LoginViewController.h"
+
+#include "AppDelegate.h"
+#include "QV_RegisterViewController.h"
+#include "UserDefaults.h"
+#include "ZPNavigation.h"
+
+void QV_LoginViewController::registMethod() {
+    auto nav = AppDelegate::shared().navigation;
+    if (!nav) return;
+    auto registration = std::make_shared<QV_RegisterViewController>();
+    registration->registType = static_cast<int>(currentLoginType);
+    // After an external login the registration records its kind.
+    if (platform::UserDefaults::standard().boolValue("isThirdPartyLogins")) registration->iswWxinLogin = isWXLogin ? 2 : 1;
+    registration->init();
+    nav->pushViewController(registration, true);
+}

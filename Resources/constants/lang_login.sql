@@ -1,0 +1,15 @@
+-- Interface texts of the login screen (the form, its rows and tips, the
+-- external-account binding) and of the password-reset screens that are not
+-- built yet. Same form as lang.sql: one INSERT per key, all five texts, a
+-- key only once across every script.
+
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Login', '登录', '登入', 'Log masuk', 'เข้าสู่ระบบ', 'Log in');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_LoginNow', '立即登录', '立即登入', 'Log masuk sekarang', 'เข้าสู่ระบบทันที', 'Log in now');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('LoginWithPhoneNo', '使用手机号登录', '使用手機號碼登入', 'Log masuk dengan nombor telefon', 'เข้าสู่ระบบด้วยหมายเลขโทรศัพท์', 'Log in with a phone number');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('LoginWithUserName', '使用用户名登录', '使用用戶名登入', 'Log masuk dengan nama pengguna', 'เข้าสู่ระบบด้วยชื่อผู้ใช้', 'Log in with a user name');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('SwitchAccount', '切换账号', '切換帳號', 'Tukar akaun', 'สลับบัญชี', 'Switch account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ForgetPassWord', '忘记密码', '忘記密碼', 'Lupa?', 'ลืมรหัส?', 'Forgot it?');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_BindAccountTip', '该账号尚未绑定，请输入手机号和密码完成绑定', '該帳號尚未綁定，請輸入手機號碼和密碼完成綁定', 'Akaun ini belum dipautkan. Masukkan nombor telefon dan kata laluan untuk memautkannya', 'บัญชีนี้ยังไม่ได้ผูก โปรดป้อนหมายเลขโทรศัพท์และรหัสผ่านเพื่อผูกบัญชี', 'This account is not linked yet. Enter your phone number and password to link it');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_ResetUnavailable', '暂不支持重置密码', '暫不支援重設密碼', 'Tetapan semula kata laluan belum tersedia', 'ยังไม่รองรับการรีเซ็ตรหัสผ่าน', 'Resetting the password is not available yet');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_ChangePassword', '修改密码', '修改密碼', 'Tukar kata laluan', 'เปลี่ยนรหัสผ่าน', 'Change password');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('RegistNewAccount', '注册新账号', '註冊新帳號', 'Daftar akaun baharu', 'ลงทะเบียนบัญชีใหม่', 'Register a new account');
