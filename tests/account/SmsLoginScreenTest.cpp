@@ -142,6 +142,10 @@ TEST_F(SmsLoginScreenTest, SigningInWithTheTypedCodeSendsItAfterTheConfiguration
     platform::UserDefaults::standard().set("thirdLoginAuto", true);
     platform::UserDefaults::standard().set("isThirdPartyLogins", true);
     auto screen = open();
+    // The sign-in screen under it fetches the configuration at launch; only
+    // what this screen sends counts here.
+    settleReplies();
+    http.clearRequests();
 
     // No number: the prompt, and nothing is fetched.
     ASSERT_TRUE(driver->tap(screen->qv_loginButton));
