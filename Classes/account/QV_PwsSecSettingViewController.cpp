@@ -180,11 +180,13 @@ void QV_PwsSecSettingViewController::keyboardDidShow(double keyboardHeight) {
     const double gap = view()->bounds().height() - keyboardHeight - textFieldBottom - 20;
     const double offset = gap <= 0 ? -gap : 0;
     auto body = qv_tableBody;
+    if (body->contentOffset().y == offset) return;
     platform::View::animate(0.3, [body, offset] { body->setContentOffset(platform::Point(0, offset)); });
 }
 
 void QV_PwsSecSettingViewController::keyboardWillHide() {
     auto body = qv_tableBody;
+    if (body->contentOffset().y == 0) return;
     platform::View::animate(0.3, [body] { body->setContentOffset(platform::Point(0, 0)); });
 }
 
