@@ -295,6 +295,10 @@ void QV_RegisterViewController::init() {
         inviteField->setBorderWidth(factory.cardBorderWithd);
         inviteField->setBorderColor(factory.cardBorderColor);
         inviteField->setAccessibilityLabel("register.invite");
+        inviteField->delegate().shouldReturn = [](platform::TextField& field) {
+            field.resignFirstResponder();
+            return true;
+        };
         qv_tableBody->addSubview(inviteField);
     }
 

@@ -7,6 +7,7 @@
 #include "RegisterTestSupport.h"
 
 #include "FileSystem.h"
+#include "PixelProbe.h"
 #include "PropertyList.h"
 #include "TestRun.h"
 
@@ -176,6 +177,26 @@ TEST_F(SecurityQuestionsTest, SettingsModePreselectsSavesRefreshesAndClosesAfter
     ASSERT_TRUE(saved && saved->is_object());
     EXPECT_EQ(saved->dump().find("secret answer"), std::string::npos);
     EXPECT_EQ((*saved)["questions"][0]["q"], "102");
+}
+
+TEST_F(SecurityQuestionsTest, Snapshot) {
+    serveCatalogue(7);
+    auto screen = openQuestions(true, nullptr);
+    ASSERT_TRUE(waitFor([&] { return !screen->questionArray.empty(); }));
+    typeAnswer(*screen, 0, "Rex");
+    endEditing();
+    advance(0.35);
+    driver->layout();
+    ASSERT_FALSE(driver->writeSnapshot("questions").empty());
+    const PixelProbe probe(AppDelegate::shared().window->snapshot());
+    const auto done = screen->doneButton->frameInWindow();
+    EXPECT_TRUE(PixelProbe::near(probe.at(platform::Point(done.x() + 8, done.y() + done.height() / 2)),
+                                 platform::Color::fromRgb(0xEF3C34)));
+    // The first menu shows its first question on a white card.
+    EXPECT_EQ(driver->textOf(screen->menus[0]->curText), "Q1");
+    const auto menu = screen->menus[0]->frameInWindow();
+    EXPECT_TRUE(PixelProbe::near(probe.at(platform::Point(menu.x() + menu.width() - 40, menu.y() + 6)),
+                                 platform::Color::whiteColor()));
 }
 
 } // namespace
