@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using json = nlohmann::json;
 
 namespace {
@@ -88,14 +90,18 @@ void QV_PwsSecSettingViewController::init() {
 
     auto note = std::make_shared<platform::Label>(platform::Rect(inset, 12, cardWidth, 40));
     note->setNumberOfLines(0);
+    note->setLineBreakMode(platform::LineBreakMode::WordWrap);
     note->setTextAlignment(platform::TextAlignment::Left);
     note->setFont(platform::Font::named("PingFangSC-Regular", 14));
     note->setTextColor(questionsRgb(150, 150, 150));
     note->setText("请牢记密保问题答案，如忘记密码，可通过密保问题进行重置密码。");
+    // Two lines of this font are a little taller than 40 points here.
+    const double noteHeight = std::max(40.0, note->sizeThatFits(platform::Size(cardWidth, 200)).height);
+    note->setFrame(platform::Rect(inset, 12, cardWidth, noteHeight));
     qv_tableBody->addSubview(note);
 
     static const char* const kTitles[3] = {"问题一：", "问题二：", "问题三：" };
-    double y = 12 + 40;
+    double y = 12 + noteHeight;
     auto delegate = std::static_pointer_cast<QV_PwsSecSettingViewController>(shared_from_this());
     for (int i = 0; i < 3; ++i) {
         auto label = std::make_shared<platform::Label>(platform::Rect(inset, y + 20, cardWidth, 20));
@@ -114,7 +120,9 @@ void QV_PwsSecSettingViewController::init() {
         menus[i] = menu;
         y += 12 + 56;
         auto answerCard = questionsCard(platform::Rect(inset, y + 12, cardWidth, 56));
-        auto field = std::make_shared<platform::TextField>(platform::Rect(10, 0, cardWidth, 56));
+        // 10 points in from both ends of the card, so that the clear button
+        // stays inside it.
+        auto field = std::make_shared<platform::TextField>(platform::Rect(10, 0, cardWidth - 20, 56));
         field->setBorderStyle(platform::TextBorderStyle::None);
         field->setReturnKeyType(platform::ReturnKeyType::Done);
         field->setEnablesReturnKeyAutomatically(true);
@@ -180,11 +188,13 @@ void QV_PwsSecSettingViewController::keyboardDidShow(double keyboardHeight) {
     const double gap = view()->bounds().height() - keyboardHeight - textFieldBottom - 20;
     const double offset = gap <= 0 ? -gap : 0;
     auto body = qv_tableBody;
+    if (body->contentOffset().y == offset) return;
     platform::View::animate(0.3, [body, offset] { body->setContentOffset(platform::Point(0, offset)); });
 }
 
 void QV_PwsSecSettingViewController::keyboardWillHide() {
     auto body = qv_tableBody;
+    if (body->contentOffset().y == 0) return;
     platform::View::animate(0.3, [body] { body->setContentOffset(platform::Point(0, 0)); });
 }
 

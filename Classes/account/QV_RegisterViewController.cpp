@@ -295,6 +295,10 @@ void QV_RegisterViewController::init() {
         inviteField->setBorderWidth(factory.cardBorderWithd);
         inviteField->setBorderColor(factory.cardBorderColor);
         inviteField->setAccessibilityLabel("register.invite");
+        inviteField->delegate().shouldReturn = [](platform::TextField& field) {
+            field.resignFirstResponder();
+            return true;
+        };
         qv_tableBody->addSubview(inviteField);
     }
 
@@ -374,8 +378,10 @@ void QV_RegisterViewController::relayoutForKind() {
         registerButton->setFrame(platform::Rect(inset, top, cardFrame.width(), 44));
         if (loginButton) loginButton->setFrame(platform::Rect(inset, top + 44 + 12, cardFrame.width(), 44));
     };
-    // The first layout is placed at once; later ones move over 0.3 s.
-    if (impl_->laidOut)
+    // A change of kind moves the form over 0.3 s; the first layout, and one
+    // that changes nothing, is placed at once (moving views take no taps).
+    const bool kindChanged = cardFrame.height() != (phone ? 3 : 2) * kCellHeight;
+    if (impl_->laidOut && kindChanged)
         platform::View::animate(0.3, place);
     else
         place();
@@ -631,6 +637,11 @@ void QV_RegisterViewController::goLoginMethod() {
 }
 
 void QV_RegisterViewController::goBackMethod() { actionQuit(); }
+
+void QV_RegisterViewController::viewWillAppear(bool animated) {
+    TGBaseViewController::viewWillAppear(animated);
+    relayoutForKind();
+}
 
 void QV_RegisterViewController::actionQuit() {
     if (timer) timer->invalidate();

@@ -75,6 +75,8 @@ public:
     std::string areaDigits() const;
 
     void actionQuit() override;
+    // The form is laid out again each time the screen is shown.
+    void viewWillAppear(bool animated) override;
 
     // ---- the form (built by init)
     std::shared_ptr<platform::View> card;

@@ -28,5 +28,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Address', '地区', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('SELECT_AVATARS', '请选择头像', '請選擇頭像', 'Sila pilih avatar', 'โปรดเลือกรูปโปรไฟล์', 'Please choose an avatar first');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_HeadImageTitle', '设置头像', '設定頭像', 'Tetapkan avatar', 'ตั้งรูปโปรไฟล์', 'Avatar');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_HeadImageAlbum', '从相册选择', '從相簿選擇', 'Pilih dari album', 'เลือกจากอัลบั้ม', 'Choose from the album');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_CameraShoot', '拍照', '拍照', 'Ambil gambar', 'ถ่ายภาพ', 'Take photo');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_QuestionsMissing', '密保问题未能加载，请稍后再试', '密保問題未能載入，請稍後再試', 'Soalan keselamatan tidak dapat dimuatkan. Sila cuba sebentar lagi', 'ไม่สามารถโหลดคำถามความปลอดภัยได้ โปรดลองอีกครั้งในภายหลัง', 'The security questions could not be loaded. Please try again later');

@@ -13,6 +13,8 @@
 #include "CaptureSession.h"
 #include "CosServices.h"
 #include "OBSHanderTool.h"
+#include "ImagePicker.h"
+#include "PhotoLibrary.h"
 #include "PixelProbe.h"
 #include "QV_SettingHeadImgViewController.h"
 #include "QV_ZPCamera_QVVC.h"
@@ -299,6 +301,35 @@ TEST_F(RegisterProfileStepTest, TheFormRules) {
     ASSERT_TRUE(chooser->chosenImage);
     EXPECT_EQ(step->selectedHeadImage, chooser->chosenImage);
     EXPECT_FALSE(topScreen<QV_SettingHeadImgViewController>());
+}
+
+TEST_F(RegisterProfileStepTest, TheAvatarChooserTakesAnAlbumPhotoScaledToFill) {
+    std::shared_ptr<platform::ImagePicker> shownPicker;
+    platform::ImagePicker::setPresenter([&](const std::shared_ptr<platform::ImagePicker>& p) { shownPicker = p; });
+    platform::PhotoLibrary::setAuthorizationStatus(platform::PhotoLibrary::Authorization::Authorized);
+    bool saved = false;
+    platform::PhotoLibrary::saveImage(platform::Image::solidColor(platform::Color::fromRgb(0x1565C0), {300, 200}),
+                                      [&](const auto&) { saved = true; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    const auto assets = platform::PhotoLibrary::assets();
+    ASSERT_FALSE(assets.empty());
+
+    platform::ImageRef returned;
+    auto chooser = std::make_shared<QV_SettingHeadImgViewController>();
+    chooser->setIsNeedRegistFirst(true);
+    chooser->setChangeHeadImageBlock([&](const platform::ImageRef& image) { returned = image; });
+    chooser->init();
+    AppDelegate::shared().navigation->pushViewController(chooser, false);
+    driver->layout();
+    ASSERT_TRUE(driver->tap(chooser->albumButton));
+    ASSERT_TRUE(shownPicker);
+    EXPECT_TRUE(shownPicker->options().allowsEditing);
+    ASSERT_TRUE(shownPicker->choose(assets.front().identifier));
+    ASSERT_TRUE(chooser->chosenImage);
+    EXPECT_DOUBLE_EQ(chooser->chosenImage->size().width, QV_SettingHeadImgViewController::kPhotoSide);
+    ASSERT_TRUE(driver->tap(chooser->confirmButton));
+    EXPECT_EQ(returned, chooser->chosenImage);
+    platform::ImagePicker::setPresenter(nullptr);
 }
 
 TEST_F(RegisterProfileStepTest, TheCameraPhotoBecomesTheAvatar) {

@@ -7,6 +7,8 @@
 
 #include "BuildSettings.h"
 #include "PixelProbe.h"
+#include "QV_CountryCodeViewController.h"
+#include "QV_LoginViewController.h"
 #include "QV_SegmentSwitch.h"
 #include "QV_webpage_QVVC.h"
 #include "TestRun.h"
@@ -283,6 +285,30 @@ TEST_F(RegisterScreenTest, TheAgreementPageUsesTheWebsiteSettingAndHttpsByDefaul
     ASSERT_TRUE(page);
     EXPECT_EQ(page->url, "https://site.example/agreement/en.html");
     EXPECT_FALSE(page->isSend);
+}
+
+TEST_F(RegisterScreenTest, TheAreaCodeComesFromThePickerAsDigitsAndTheLoginButtonGoesBack) {
+    auto screen = openRegister(0);
+    EXPECT_EQ(screen->areaCodeButton->title(), "+86");
+    ASSERT_TRUE(driver->tap(screen->areaCodeButton));
+    advance(0.5);
+    auto picker = topScreen<QV_CountryCodeViewController>();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->qv_didSelect.isAnsweredBy(screen));
+    picker->actionQuit();
+    advance(0.5);
+    screen->didSelectTelArea("44");
+    EXPECT_EQ(screen->areaCodeButton->title(), "+44");
+    EXPECT_EQ(screen->areaDigits(), "44");
+    // Outside +86 the mainland pattern is not applied.
+    typeInto(screen->phoneField, "7700900123");
+    endEditing();
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/getImgCode").empty(); }));
+    EXPECT_EQ(http.requestsTo("/getImgCode").back().queryValue("telephone"), "447700900123");
+    EXPECT_FALSE(shown("PhoneRegistFormatError"));
+    ASSERT_TRUE(driver->tap(screen->loginButton));
+    advance(0.5);
+    EXPECT_TRUE(topScreen<QV_LoginViewController>());
 }
 
 TEST_F(RegisterScreenTest, SnapshotOfThePhoneKind) {

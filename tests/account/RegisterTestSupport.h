@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -90,7 +91,11 @@ protected:
             const auto frame = driver->visibleFrame(*field);
             auto hit = driver->viewAt(platform::Point(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2));
             FAIL() << "the field is not reachable; frame " << frame.x() << "," << frame.y() << " " << frame.width()
-                   << "x" << frame.height() << " hit " << (hit ? hit->className() : std::string("nothing"));
+                   << "x" << frame.height() << " hit " << (hit ? hit->className() : std::string("nothing"))
+                   << (hit && hit->superview() ? " in " + hit->superview()->className() : std::string())
+                   << (hit ? " at " + std::to_string(hit->frameInWindow().y()) + " h " +
+                                 std::to_string(hit->frameInWindow().height())
+                           : std::string());
         }
         if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
     }
@@ -108,11 +113,10 @@ protected:
         out.insert(out.end(), shell.toasts.begin(), shell.toasts.end());
         return out;
     }
-    bool shown(const std::string& key) const {
-        const std::string text = localized(key);
-        for (const auto& m : messages())
-            if (m == text) return true;
-        return false;
+    bool shown(const std::string& key) const { return said(localized(key)); }
+    bool said(const std::string& text) const {
+        const auto all = messages();
+        return std::find(all.begin(), all.end(), text) != all.end();
     }
     std::string lastTip() const {
         const auto tips = driver->toastTexts();

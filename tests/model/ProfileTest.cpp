@@ -183,10 +183,15 @@ TEST_F(ProfileTest, AFetchedProfileIsKeptAndSavedWithoutSecrets) {
     const auto bytes = platform::FileSystem::readFile(documentPath()).value_or("");
     EXPECT_EQ(bytes.find("5f4dcc3b5aa765d61d8327deb882cf99"), std::string::npos);
     EXPECT_EQ(bytes.find("uk-0123456789"), std::string::npos);
+    // Security-question answers stay on the server; the question ids stay.
+    EXPECT_EQ(bytes.find("<string>cat</string>"), std::string::npos);
+    EXPECT_EQ(saved.at("questions"), json::array({{{"q", "pet"}}}));
 
     // The next start loads it back: every field equal but the ones never saved.
-    const json profileBefore = mine.objectToDictionary();
-    const json rowBefore = mine.toDictionary();
+    json profileBefore = mine.objectToDictionary();
+    json rowBefore = mine.toDictionary();
+    for (json* before : {&profileBefore, &rowBefore})
+        for (auto& question : (*before)["questions"]) question.erase("a");
     auto loaded = restart();
     ASSERT_NE(loaded.get(), &mine);
     EXPECT_EQ(loaded->objectToDictionary(), profileBefore);
