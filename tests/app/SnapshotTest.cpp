@@ -72,14 +72,15 @@ TEST_F(DesktopExecutable, SnapshotDrawsTheSignInScreenAtScaleTwo) {
     EXPECT_EQ(image->pixelWidth(), 750);
     EXPECT_EQ(image->pixelHeight(), 1624);
 
-    // The sign-in button: red, 30 points in from the sides, below the
-    // 88-point header and the two fields; the page around it is not red.
+    // The log-in button: red, 10 points in from the sides, below the
+    // 88-point header and the card of the two fields (220 to 264 points);
+    // the page around it is not red.
     const platform::Color red = platform::Color::fromRgb(0xEF3C34);
     auto at = [&](double x, double y) { return image->pixel(static_cast<int>(x * 2), static_cast<int>(y * 2)); };
-    EXPECT_TRUE(near(at(40, 307), red));
-    EXPECT_TRUE(near(at(335, 290), red));
-    EXPECT_FALSE(near(at(15, 307), red));
-    EXPECT_FALSE(near(at(187, 340), red));
+    EXPECT_TRUE(near(at(40, 250), red));
+    EXPECT_TRUE(near(at(335, 235), red));
+    EXPECT_FALSE(near(at(4, 242), red));
+    EXPECT_FALSE(near(at(187, 300), red));
 }
 
 TEST_F(DesktopExecutable, ScaleOptionSetsTheSnapshotScale) {
