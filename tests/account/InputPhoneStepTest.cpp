@@ -470,8 +470,9 @@ TEST_F(InputPhoneStepTest, TheCallingCodeComesFromThePickerAndTheHaveAnAccountBu
         ASSERT_TRUE(driver->tap(step->send));
         ASSERT_TRUE(waitForRequests("/verify/telephone", 1));
         EXPECT_EQ(http.requestsTo("/verify/telephone")[0].formValue("areaCode"), "44");
-        // The captcha asked for carries the code too.
-        ASSERT_FALSE(http.requestsTo("/getImgCode").empty());
+        // The captcha asked for carries the code too (its download runs
+        // beside the number check, so it may land after it).
+        ASSERT_TRUE(waitForRequests("/getImgCode", 1));
         EXPECT_EQ(http.requestsTo("/getImgCode").back().queryValue("telephone"), std::string("44") + kStepPhone);
 
         ASSERT_TRUE(driver->tap(step->haveAccountBtn));
