@@ -258,6 +258,9 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
         sexControl->setBorderColor(theme);
         sexControl->setBorderWidth(1.5);
         sexControl->setCornerRadius(5);
+        // Two 40-point segments: the longer words ("Female", "Wanita")
+        // need a smaller face than the default to fit.
+        sexControl->setFont(platform::Font::systemFont(9));
         sexControl->setAccessibilityLabel("profile.sex");
         const bool male = screen->user && ZPInteger(screen->user->sex) == 1;
         sexControl->setSelectedSegmentIndex(male ? 0 : 1);

@@ -17,7 +17,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('PasswordRegistFomatErro
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BaseInfo', '基本信息', '基本資料', 'Maklumat asas', 'ข้อมูลพื้นฐาน', 'Basic information');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Sex', '性别', '性別', 'Jantina', 'เพศ', 'Sex');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Man', '男', '男', 'Lelaki', 'ชาย', 'Male');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Wuman', '女', '女', 'Perempuan', 'หญิง', 'Female');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Wuman', '女', '女', 'Wanita', 'หญิง', 'Female');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('PassHasSet', '已设置', '已設定', 'Sudah ditetapkan', 'ตั้งค่าแล้ว', 'Set');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('SetPassSecurity', '设置密保问题', '設定密保問題', 'Tetapkan soalan keselamatan', 'ตั้งคำถามความปลอดภัย', 'Set security questions');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SetHead', '请设置头像', '請設定頭像', 'Sila tetapkan avatar', 'โปรดตั้งรูปโปรไฟล์', 'Please choose an avatar');
