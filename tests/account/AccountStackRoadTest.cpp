@@ -260,6 +260,10 @@ protected:
         ASSERT_FALSE(top<QV_SettingHeadImgViewController>());
         ASSERT_TRUE(chooser->chosenImage);
         EXPECT_EQ(step.selectedHeadImage, chooser->chosenImage);
+        typeNickname(nickname);
+    }
+    void typeNickname(const std::string& nickname) {
+        driver->layout();
         auto field = std::static_pointer_cast<platform::TextField>(driver->findByAccessibilityLabel("profile.nickname"));
         typeInto(field, nickname);
         endEditing();
@@ -277,13 +281,19 @@ protected:
         ASSERT_TRUE(runUntil([&] {
             driver->layout();
             login = std::dynamic_pointer_cast<QV_LoginViewController>(app().navigation->subViews().front());
-            return login && login->nameField() && !login->lunchImageView;
+            // The stored user's form (a password field, no name field).
+            return login && !login->dataArray.empty() && login->passwordField();
         })) << "no sign-in form after the logout";
     }
 
-    // Password login through the form.
+    // Password login through the form (another account than the stored one).
     void passwordLogin(const std::string& phone, const std::string& password) {
         driver->layout();
+        if (!login->nameField()) ASSERT_TRUE(driver->tap(row("SwitchAccount")));
+        ASSERT_TRUE(runUntil([&] {
+            driver->layout();
+            return login->nameField() != nullptr;
+        })) << "no name field";
         if (login->currentLoginType != 0) ASSERT_TRUE(driver->tap(row("LoginWithPhoneNo")));
         typeInto(login->nameField(), phone);
         typeInto(login->passwordField(), password);
@@ -306,6 +316,8 @@ protected:
         consents.front()->allow(account);
         consents.clear();
     }
+
+    void skipRoad(bool smsOn);
 
     std::unique_ptr<LocalStack> stack;
     std::unique_ptr<UiTestDriver> driver;
@@ -412,6 +424,219 @@ TEST_F(AccountStackRoadTest, PhoneRegistrationWithTheStacksCodesEndsOnlineAndAWr
     EXPECT_EQ(top<QV_RegisterViewController>(), second);
     EXPECT_FALSE(said.empty()) << "the refusal was not shown";
     EXPECT_EQ(userIdOf(phone2), -1);
+}
+
+// The phone-input step (no screen of the app opens it: the test pushes it)
+// registers without an SMS code: through its register button with the SMS
+// switch off, through its skip button with it on.
+void AccountStackRoadTest::skipRoad(bool smsOn) {
+    {
+        devserver::SignUpSwitches signUp;
+        signUp.smsCodes = smsOn;
+        signUp.regeditPhoneOrName = 0;
+        ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp));
+        auto step = std::make_shared<QV_inputPhone_QVVC>();
+        step->init();
+        push(step);
+        const std::string phone = smsOn ? "13900000112" : "13900000111";
+        typeInto(step->phone, phone);
+        typeInto(step->pwd, "frank-pw1");
+        endEditing();
+        if (smsOn) {
+            // The code asked for, then the skip button after half a minute.
+            ASSERT_FALSE(step->code->isHidden()) << "no SMS row with the switch on";
+            const std::string captcha = waitForCaptcha(phone);
+            typeInto(step->imgCode, captcha);
+            endEditing();
+            ASSERT_TRUE(driver->tap(step->send));
+            ASSERT_TRUE(runUntil([&] { return step->smsSent; })) << "no code sent";
+            clock->advance(31);
+            driver->settle();
+            driver->layout();
+            ASSERT_FALSE(step->skipBtn->isHidden());
+            ASSERT_TRUE(driver->tap(step->skipBtn));
+        } else {
+            ASSERT_TRUE(driver->tap(step->registerBtn));
+        }
+        ASSERT_TRUE(runUntil([&] { return top<QV_PSRegisterBaseVC>() != nullptr; })) << "no profile step";
+        settleScreens();
+        auto profile = top<QV_PSRegisterBaseVC>();
+        EXPECT_FALSE(profile->isSmsRegister);
+        typeNickname("Frank");
+        said.clear();
+        ASSERT_TRUE(driver->tap(profileConfirm()));
+        if (!smsOn) {
+            ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
+            EXPECT_EQ(servedCount("user/register ok"), 1u);
+            EXPECT_GT(userIdOf(phone), 0);
+            return;
+        }
+        // The stack refuses a phone registration without its SMS code; the
+        // profile step shows its message and stays.
+        ASSERT_TRUE(runUntil([&] { return !servedOf({"user/register"}).empty(); }));
+        settleScreens();
+        EXPECT_EQ(servedOf({"user/register"}), std::vector<std::string>{"user/register failed 1040301"});
+        EXPECT_EQ(userIdOf(phone), -1);
+        EXPECT_FALSE(app().mainVc);
+        EXPECT_EQ(top<QV_PSRegisterBaseVC>(), profile);
+        EXPECT_FALSE(said.empty()) << "the refusal was not shown";
+    }
+}
+
+TEST_F(AccountStackRoadTest, WithTheSmsSwitchOffThePhoneInputStepRegistersWithoutACode) { skipRoad(false); }
+
+TEST_F(AccountStackRoadTest, WithTheSmsSwitchOnTheStackRefusesThePhoneInputStepsSkipRoad) { skipRoad(true); }
+
+TEST_F(AccountStackRoadTest, AnSmsLoginWithTheStacksCodeEndsInTheMainScreenAndTheCodeServesOnce) {
+    devserver::SignUpSwitches signUp;
+    signUp.smsCodes = true;
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp));
+    devserver::NewUser person;
+    person.phone = "13900000121";
+    person.nickname = "Gina";
+    std::string error;
+    // Made the way an operator makes one, which asks for no SMS code.
+    auto operatorOptions = stack->api().options();
+    operatorOptions.signUp.smsCodes = false;
+    const auto made = devserver::createUser(operatorOptions, person, "gina-pw1", &error);
+    ASSERT_TRUE(made) << error;
+
+    const auto openSmsLogin = [&] {
+        auto screen = std::make_shared<QV_SMSLogin_QVViewController>();
+        screen->qv_user = std::make_shared<QV_ZPUserObject>();
+        push(screen);
+        return screen;
+    };
+    auto screen = openSmsLogin();
+    typeInto(screen->qv_phone, person.phone);
+    endEditing();
+    const std::string captcha = waitForCaptcha(person.phone);
+    typeInto(screen->qv_imgCode, captcha);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->qv_send));
+    std::string code;
+    ASSERT_TRUE(runUntil([&] { return !(code = stack->lastSmsCode("86" + person.phone)).empty(); }));
+    typeInto(screen->qv_code, code);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->qv_loginButton));
+    ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
+    EXPECT_EQ(servedCount("user/login ok"), 1u);
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(*made));
+    // The chat's password is derived from the stored password digest, which
+    // an SMS login has not got.
+    const bool online = runUntil([] { return ZPXMPP::sharedInstance().isLogined == 1; }, 8);
+    std::printf("after the SMS login the chat is %s (state %d)\n", online ? "online" : "offline",
+                static_cast<int>(ZPXMPP::sharedInstance().isLogined));
+
+    // Signed out, the same code again: refused, the screen stays.
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    said.clear();
+    screen = openSmsLogin();
+    typeInto(screen->qv_phone, person.phone);
+    typeInto(screen->qv_code, code);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->qv_loginButton));
+    ASSERT_TRUE(runUntil([&] { return servedOf({"user/login"}).size() >= 2; }));
+    settleScreens();
+    EXPECT_EQ(servedOf({"user/login"}).back(), "user/login failed 1040102");
+    EXPECT_TRUE(app().rootIsLoginScreen());
+    EXPECT_EQ(top<QV_SMSLogin_QVViewController>(), screen);
+    EXPECT_FALSE(said.empty()) << "the refusal was not shown";
+}
+
+TEST_F(AccountStackRoadTest, AWeChatAccountBoundToNobodyRegistersThenBindsAPhoneAndThatPhoneLogsIn) {
+    devserver::SignUpSwitches signUp;
+    signUp.smsCodes = true;
+    signUp.regeditPhoneOrName = 0;
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp, true));
+
+    // Refused as not bound: the binding state, the code kept as the id.
+    ASSERT_NO_FATAL_FAILURE(weChatLogin("wx-henry"));
+    ASSERT_TRUE(runUntil([&] { return login->isThirdLogin; })) << "no binding state";
+    EXPECT_EQ(servedOf({"user/otherLogin"}), std::vector<std::string>{"user/otherLogin failed 1040305"});
+    EXPECT_EQ(server().openId.size(), 32u) << "the WeChat code";
+    EXPECT_EQ(server().thirdType, 2);
+    settleScreens();
+
+    // Registration from the form creates the account and binds it.
+    ASSERT_TRUE(driver->tap(row("ZP_Register")));
+    ASSERT_TRUE(runUntil([&] { return top<QV_RegisterViewController>() != nullptr; }));
+    settleScreens();
+    auto screen = top<QV_RegisterViewController>();
+    const std::string phoneA = "13900000131";
+    const std::string codeA = fillRegistration(*screen, phoneA, "henry-pw1");
+    typeInto(screen->smsField, codeA);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->registerButton));
+    ASSERT_TRUE(runUntil([&] { return top<QV_PSRegisterBaseVC>() != nullptr; })) << "no profile step";
+    settleScreens();
+    typeNickname("Henry");
+    ASSERT_TRUE(driver->tap(profileConfirm()));
+    ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
+    EXPECT_EQ(servedOf({"user/registerSDK", "user/register"}), std::vector<std::string>{"user/registerSDK ok"});
+    const int64_t userId = userIdOf(phoneA);
+    ASSERT_GT(userId, 0);
+    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", int64_t{2}), userId);
+    EXPECT_EQ(tokensOf(userId), 1) << "the registration is the one login";
+
+    // Signed in through WeChat, the bind mode sets a new number and password.
+    auto bind = std::make_shared<QV_RegisterViewController>();
+    bind->registType = 0;
+    bind->isBindPhonePws = true;
+    bind->init();
+    push(bind);
+    const std::string phoneB = "13900000132";
+    const std::string codeB = fillRegistration(*bind, phoneB, "henry-pw2");
+    typeInto(bind->smsField, codeB);
+    endEditing();
+    ASSERT_TRUE(driver->tap(bind->registerButton));
+    ASSERT_TRUE(runUntil([&] { return !servedOf({"user/otherBindPhonePassWord"}).empty(); }));
+    settleScreens();
+    EXPECT_EQ(servedOf({"user/otherBindPhonePassWord"}),
+              std::vector<std::string>{"user/otherBindPhonePassWord ok"});
+    EXPECT_NE(top<QV_RegisterViewController>(), bind) << "the bind screen stayed";
+    EXPECT_EQ(userIdOf(phoneB), userId);
+
+    // Signed out, the new number and password log in.
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    ASSERT_NO_FATAL_FAILURE(passwordLogin(phoneB, "henry-pw2"));
+    ASSERT_TRUE(runUntil([&] { return !app().rootIsLoginScreen(); })) << "no main screen after the password login";
+    EXPECT_EQ(servedOf({"user/login"}).back(), "user/login ok");
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(userId));
+}
+
+TEST_F(AccountStackRoadTest, TheBindingStateLogsAPasswordAccountInAndBindsItsWeChatAccount) {
+    devserver::SignUpSwitches signUp;
+    signUp.regeditPhoneOrName = 0;
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp, true));
+    devserver::NewUser person;
+    person.phone = "13900000141";
+    person.nickname = "Iris";
+    std::string error;
+    const auto made = devserver::createUser(stack->api().options(), person, "iris-pw1", &error);
+    ASSERT_TRUE(made) << error;
+
+    ASSERT_NO_FATAL_FAILURE(weChatLogin("wx-iris"));
+    ASSERT_TRUE(runUntil([&] { return login->isThirdLogin; })) << "no binding state";
+    settleScreens();
+    // The binding state's login: the account's number and password.
+    ASSERT_NO_FATAL_FAILURE(passwordLogin(person.phone, "iris-pw1"));
+    ASSERT_TRUE(runUntil([&] { return !app().rootIsLoginScreen(); })) << "no main screen after the binding";
+    EXPECT_EQ(servedOf({"user/bindingTelephone", "user/login"}),
+              std::vector<std::string>{"user/bindingTelephone ok"});
+    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", int64_t{2}), *made);
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(*made));
+
+    // Signed out, WeChat logs straight in.
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    ASSERT_NO_FATAL_FAILURE(weChatLogin("wx-iris"));
+    ASSERT_TRUE(runUntil([&] { return !app().rootIsLoginScreen(); })) << "no main screen after the WeChat login";
+    EXPECT_EQ(servedOf({"user/otherLogin"}).back(), "user/otherLogin ok");
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(*made));
 }
 
 } // namespace
