@@ -597,6 +597,14 @@ TEST_F(AccountStackRoadTest, AWeChatAccountBoundToNobodyRegistersThenBindsAPhone
               std::vector<std::string>{"user/otherBindPhonePassWord ok"});
     EXPECT_NE(top<QV_RegisterViewController>(), bind) << "the bind screen stayed";
     EXPECT_EQ(userIdOf(phoneB), userId);
+    // The code served once: the same binding again (through the API
+    // client, as a second screen would need a fresh code) is refused.
+    auto again = makeCaller();
+    again->failedResult = 0;
+    server().QV_bindPhonePassWord(phoneB, "henry-pw2", "86", codeB, "0", again);
+    ASSERT_TRUE(again->waitForResults(1));
+    EXPECT_EQ(again->results().front().kind, "failed");
+    EXPECT_EQ(servedOf({"user/otherBindPhonePassWord"}).back(), "user/otherBindPhonePassWord failed 1040301");
 
     // Signed out, the new number and password log in.
     ASSERT_NO_FATAL_FAILURE(logOut());
