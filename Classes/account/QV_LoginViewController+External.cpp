@@ -150,7 +150,10 @@ int QV_LoginViewController::externalLoginFailed(const std::string& action, const
         registMethod();
         return 0;
     }
+    // Nothing is left to bind: the form logs in as it does without an
+    // external login (a binding without the id could never succeed).
     server.openId.clear();
+    isThirdLogin = false;
     return 1;
 }
 

@@ -214,6 +214,29 @@ TEST_F(LoginExternalTest, AWeChatRefusalWithoutAnIdKeepsTheCodeSentAndItsKindFor
     EXPECT_EQ(sent[0].formValue("loginInfo"), "C-8");
 }
 
+TEST_F(LoginExternalTest, ARefusedBindingEndsTheBindingStateSoTheNextTapIsAPasswordLogin) {
+    http.reply("POST", "/user/otherLogin", refused(QV_LoginViewController::kNotBoundCode, "not bound"));
+    http.reply("POST", "/user/bindingTelephone", refused(1040102, "wrong password"));
+    http.reply("POST", "/user/login", refused(1040102, "wrong password"));
+    launchToForm({{"wechatLoginStatus", 1}, {"regeditPhoneOrName", 0}});
+    const std::string state = askWeChat();
+    ASSERT_TRUE(answerWeChat("code=C-9&state=" + state));
+    ASSERT_TRUE(waitFor([&] { return login->isThirdLogin; }));
+    settle(0.2, 0.0);
+
+    ASSERT_TRUE(typeInto(login->nameField(), "13900000004"));
+    ASSERT_TRUE(typeInto(login->passwordField(), "typo-pw"));
+    ASSERT_TRUE(tapRow("ZP_LoginNow"));
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/user/bindingTelephone").empty() && !login->isLoginPending(); }));
+    settle(0.2, 0.0);
+    EXPECT_TRUE(server().openId.empty());
+    EXPECT_FALSE(login->isThirdLogin);
+    // The next tap is a password login, not a binding without an id.
+    ASSERT_TRUE(tapRow("ZP_LoginNow"));
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/user/login").empty(); }));
+    EXPECT_EQ(http.requestsTo("/user/bindingTelephone").size(), 1u);
+}
+
 TEST_F(LoginExternalTest, TheInviteCodeDialogIsRequiredOrOptionalAsTheConfigurationSays) {
     struct Case {
         const char* name;
