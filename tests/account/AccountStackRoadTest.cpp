@@ -43,7 +43,7 @@
 #include <vector>
 
 // Each case starts the whole stack and walks several screens.
-ZPCHAT_TEST_TIME_LIMIT("AccountStackRoadTest", 240);
+ZPCHAT_TEST_TIME_LIMIT("AccountStackRoadTest", 120);
 
 namespace {
 
@@ -171,7 +171,6 @@ protected:
         driver->layout();
         return driver->findByText(localized(key));
     }
-    bool wasSaid(const std::string& text) const { return std::find(said.begin(), said.end(), text) != said.end(); }
 
     // The requests the stack served, in order: "<path> ok" or
     // "<path> failed <code>".
