@@ -55,6 +55,7 @@ void QV_LoginViewController::qqLoginMethod() {
         if (!screen || !oauth) return;
         auto& server = ZPServer::sharedServer();
         server.openId = oauth->openId();
+        server.thirdType = ThirdLoginView::kQQ;
         server.QV_otherLogin(*screen->userObject, ThirdLoginView::kQQ, oauth->openId(), screen->asResult(),
                              oauth->accessToken());
     };
@@ -90,8 +91,13 @@ void QV_LoginViewController::authRespNotification(const std::shared_ptr<platform
         ZPLOG_INFO("login: WeChat did not authorise (error {})", response->errorCode);
         return;
     }
-    ZPServer::sharedServer().QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, asResult(),
-                                           std::nullopt);
+    // WeChat never tells the app the open id: the code is what our server
+    // verified, so a registration or binding after a "not bound" refusal
+    // names the account by it.
+    auto& server = ZPServer::sharedServer();
+    server.openId = response->code;
+    server.thirdType = ThirdLoginView::kWeChat;
+    server.QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, asResult(), std::nullopt);
 }
 
 void QV_LoginViewController::externalLoginSucceeded(const std::string& action, const nlohmann::json& dict) {
@@ -144,7 +150,10 @@ int QV_LoginViewController::externalLoginFailed(const std::string& action, const
         registMethod();
         return 0;
     }
+    // Nothing is left to bind: the form logs in as it does without an
+    // external login (a binding without the id could never succeed).
     server.openId.clear();
+    isThirdLogin = false;
     return 1;
 }
 

@@ -486,7 +486,10 @@ int QV_LoginViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV
     // The credentials stay: the network failed, not the login.
     if (action == "user/login/auto" || action == "user/login" || action == "user/bindingTelephone")
         loginPending_ = false;
-    if (action == "user/bindingTelephone") ZPServer::sharedServer().openId.clear();
+    if (action == "user/bindingTelephone") {
+        ZPServer::sharedServer().openId.clear();
+        isThirdLogin = false;
+    }
     if (wait) wait->stop();
     return 1;
 }

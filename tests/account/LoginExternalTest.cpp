@@ -113,6 +113,7 @@ TEST_F(LoginExternalTest, QQLogsInWithItsTokenAndTapsWithinThreeSecondsStartNoth
     EXPECT_EQ(sent.formValue("code"), "O-1");
     EXPECT_EQ(sent.formValue("otherToken"), "T-1");
     EXPECT_EQ(server().openId, "O-1");
+    EXPECT_EQ(server().thirdType, ThirdLoginView::kQQ);
     EXPECT_FALSE(login->isWXLogin);
 
     advance(3);
@@ -186,6 +187,54 @@ TEST_F(LoginExternalTest, NotBoundTellsThePersonAndTheBindingLogsInWithTheTypedP
     EXPECT_EQ(defaults.string("myUserLoginName"), "13900000002");
     EXPECT_TRUE(server().openId.empty());
     EXPECT_EQ(platform::SecureStore::app().get("myToken"), "tok-bound");
+}
+
+TEST_F(LoginExternalTest, AWeChatRefusalWithoutAnIdKeepsTheCodeSentAndItsKindForTheRegistrationAndBinding) {
+    // WeChat never tells the app the open id, and a server may give none
+    // back: the code it verified names the account.
+    http.reply("POST", "/user/otherLogin", refused(QV_LoginViewController::kNotBoundCode, "not bound"));
+    http.reply("POST", "/user/bindingTelephone", ok({{"userId", "10050"}, {"access_token", "tok-bound"}}));
+    http.reply("POST", "/user/get", ok({{"userId", "10050"}}));
+    launchToForm({{"wechatLoginStatus", 1}, {"regeditPhoneOrName", 0}});
+    server().thirdType = 1;
+    const std::string state = askWeChat();
+    ASSERT_TRUE(answerWeChat("code=C-8&state=" + state));
+    ASSERT_TRUE(waitFor([&] { return login->isThirdLogin; }));
+    settle(0.2, 0.0);
+    EXPECT_EQ(server().openId, "C-8");
+    EXPECT_EQ(server().thirdType, ThirdLoginView::kWeChat);
+
+    ASSERT_TRUE(typeInto(login->nameField(), "13900000003"));
+    ASSERT_TRUE(typeInto(login->passwordField(), "bind-pw"));
+    ASSERT_TRUE(tapRow("ZP_LoginNow"));
+    ASSERT_TRUE(waitFor([&] { return mainScreenShown(); }));
+    const auto sent = http.requestsTo("/user/bindingTelephone");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].formValue("type"), "2");
+    EXPECT_EQ(sent[0].formValue("loginInfo"), "C-8");
+}
+
+TEST_F(LoginExternalTest, ARefusedBindingEndsTheBindingStateSoTheNextTapIsAPasswordLogin) {
+    http.reply("POST", "/user/otherLogin", refused(QV_LoginViewController::kNotBoundCode, "not bound"));
+    http.reply("POST", "/user/bindingTelephone", refused(1040102, "wrong password"));
+    http.reply("POST", "/user/login", refused(1040102, "wrong password"));
+    launchToForm({{"wechatLoginStatus", 1}, {"regeditPhoneOrName", 0}});
+    const std::string state = askWeChat();
+    ASSERT_TRUE(answerWeChat("code=C-9&state=" + state));
+    ASSERT_TRUE(waitFor([&] { return login->isThirdLogin; }));
+    settle(0.2, 0.0);
+
+    ASSERT_TRUE(typeInto(login->nameField(), "13900000004"));
+    ASSERT_TRUE(typeInto(login->passwordField(), "typo-pw"));
+    ASSERT_TRUE(tapRow("ZP_LoginNow"));
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/user/bindingTelephone").empty() && !login->isLoginPending(); }));
+    settle(0.2, 0.0);
+    EXPECT_TRUE(server().openId.empty());
+    EXPECT_FALSE(login->isThirdLogin);
+    // The next tap is a password login, not a binding without an id.
+    ASSERT_TRUE(tapRow("ZP_LoginNow"));
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/user/login").empty(); }));
+    EXPECT_EQ(http.requestsTo("/user/bindingTelephone").size(), 1u);
 }
 
 TEST_F(LoginExternalTest, TheInviteCodeDialogIsRequiredOrOptionalAsTheConfigurationSays) {

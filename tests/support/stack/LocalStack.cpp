@@ -84,6 +84,9 @@ devserver::Options LocalStack::apiOptions() const {
     o.logRequests = options_.logRequests;
     o.archiveFeedSecret = secret_;
     o.signUp = options_.signUp;
+    o.weChatAppId = options_.weChatAppId;
+    o.weChatAppSecret = options_.weChatAppSecret;
+    o.qqAppId = options_.qqAppId;
     o.printSmsCodes = false;
     return o;
 }

@@ -48,6 +48,11 @@ public:
         bool logRequests = false;
         // The sign-up switches of the configuration reply.
         devserver::SignUpSwitches signUp;
+        // The app's registrations at the vendors the stack plays (WeChat
+        // app id and secret, QQ app id); empty: that external login is off.
+        std::string weChatAppId;
+        std::string weChatAppSecret;
+        std::string qqAppId;
         bool startNow = true;
     };
 

@@ -1,0 +1,649 @@
+// The account roads through the window against the whole local server
+// stack (the development API server and a real Prosody): a phone
+// registration with captcha and SMS code read off the stack, its profile
+// step with the avatar chooser, one login and the chat online; the
+// phone-input step's skip road with the SMS switch off and on; the WeChat
+// login refused as not bound, the registration that binds it, the bind
+// mode of the registration screen and the password login after it, and
+// the binding state's login; the SMS login.
+
+#include "ShellTestSupport.h"
+
+#include "Button.h"
+#include "Database.h"
+#include "DevServer.h"
+#include "LocalStack.h"
+#include "Log.h"
+#include "Md5.h"
+#include "PixelProbe.h"
+#include "QV_InputPhoneStepVC.h"
+#include "QV_LoginTextField.h"
+#include "QV_LoginViewController.h"
+#include "QV_PSRegisterBaseVC.h"
+#include "QV_RegisterViewController.h"
+#include "QV_SMSLogin_QVViewController.h"
+#include "QV_SettingHeadImgViewController.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPUserObject.h"
+#include "QV_inputPhone_QVVC.h"
+#include "SecureStore.h"
+#include "TestRun.h"
+#include "TextField.h"
+#include "ThirdLoginView.h"
+#include "VendorConsent.h"
+#include "VendorServices.h"
+#include "WXApiManager.h"
+#include "WeChatComponent.h"
+#include "ZPAccountNotifications.h"
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+// Each case starts the whole stack and walks several screens.
+ZPCHAT_TEST_TIME_LIMIT("AccountStackRoadTest", 120);
+
+namespace {
+
+constexpr const char* kAccountRoadApiKey = "account-road-key";
+constexpr const char* kAccountRoadWeChatId = "wx00aa11bb22cc33dd";
+constexpr const char* kAccountRoadWeChatSecret = "wechat-secret-of-the-account-roads";
+// Manual-clock seconds a round of a wait on real sockets moves on by.
+constexpr double kAccountRoadStep = 0.05;
+
+struct AccountRoadShellObjects : ShellTest {
+    using ShellTest::resetShellObjects;
+};
+
+class AccountStackRoadTest : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        resetStoreObjects();
+        ZPMultipleLogin::resetForTesting();
+        AccountRoadShellObjects::resetShellObjects();
+        platform::Screen::setProfile(platform::ScreenProfile::phone58());
+        platform::UserDefaults::standard().set("kLocalLanguage", "en");
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        // The stack's request lines ("devserver <path>: ok") are read back.
+        platform::setLogCapture(true);
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            const std::string log = platform::capturedLog();
+            std::fprintf(stderr, "--- end of the captured log ---\n%s\n",
+                         log.substr(log.size() > 12000 ? log.size() - 12000 : 0).c_str());
+        }
+        platform::setLogCapture(false);
+        platform::clearCapturedLog();
+        driver.reset();
+        ZPXMPP::resetForTesting();
+        AccountRoadShellObjects::resetShellObjects();
+        WXApiManager::resetForTesting();
+        platform::VendorServices::resetForTesting();
+        platform::VendorConsent::resetForTesting();
+        platform::WeChatComponent::resetForTesting();
+        stack.reset();
+        resetStoreObjects();
+        ApiTest::TearDown();
+    }
+
+    // The stack with these sign-up switches (and WeChat when asked), the
+    // settings pointed at it, the app launched to its form.
+    void startAndLaunch(const devserver::SignUpSwitches& signUp, bool weChat = false) {
+        LocalStack::Options options;
+        options.apiKey = kAccountRoadApiKey;
+        options.xmppLogLevel = "info";
+        options.logRequests = true;
+        options.signUp = signUp;
+        if (weChat) {
+            options.weChatAppId = kAccountRoadWeChatId;
+            options.weChatAppSecret = kAccountRoadWeChatSecret;
+        }
+        stack = std::make_unique<LocalStack>(options);
+        auto& settings = BuildSettings::shared();
+        settings.set("defaultConfigUrl", stack->configUrl());
+        settings.set("pushServiceUrl", stack->api().baseUrl() + "push/");
+        settings.set("xmppCaFile", stack->caFile());
+        settings.set("apiKey", kAccountRoadApiKey);
+        settings.set("reachabilityProbeHost", "127.0.0.1");
+        if (weChat) {
+            settings.set("wechatAppId", kAccountRoadWeChatId);
+            platform::VendorServices::setBaseUrl(stack->api().baseUrl());
+            platform::VendorConsent::setPresenter(
+                [this](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
+        }
+        AppDelegate& app = AppDelegate::shared();
+        ASSERT_TRUE(app.didFinishLaunchingWithOptions(nlohmann::json::object()));
+        driver = std::make_unique<UiTestDriver>(*app.window);
+        auto& hooks = AppDelegateHooks::shared();
+        hooks.toast = [this](const std::string& text) { said.push_back(text); };
+        hooks.presentAlert = [this](const std::shared_ptr<AppAlert>& alert) {
+            said.push_back(alert->message.empty() ? alert->title : alert->message);
+        };
+        login = std::dynamic_pointer_cast<QV_LoginViewController>(app.navigation->subViews().front());
+        ASSERT_TRUE(login);
+        ASSERT_TRUE(runUntil([&] {
+            driver->layout();
+            return !login->lunchImageView && login->nameField();
+        })) << "the form did not show after the stack's configuration";
+    }
+
+    // Pumps the loop on real time until `done` holds, the manual clock
+    // moving on at each round.
+    bool runUntil(const std::function<bool()>& done, double seconds = 3 * kPatienceSeconds) {
+        return platform::RunLoop::main().runUntil(
+            [&] {
+                clock->advance(kAccountRoadStep);
+                return done();
+            },
+            seconds);
+    }
+    void settleScreens() {
+        runUntil([] { return false; }, 0.6);
+        driver->layout();
+    }
+
+    AppDelegate& app() { return AppDelegate::shared(); }
+    template <class Screen>
+    std::shared_ptr<Screen> top() const {
+        const auto& views = AppDelegate::shared().navigation->subViews();
+        return views.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(views.back());
+    }
+    void push(const platform::ViewControllerRef& screen) {
+        app().navigation->pushViewController(screen, false);
+        driver->layout();
+        driver->settle();
+    }
+
+    void typeInto(const std::shared_ptr<platform::TextField>& field, const std::string& text) {
+        ASSERT_TRUE(field);
+        driver->layout();
+        ASSERT_TRUE(driver->tap(field)) << "the field is not reachable";
+        field->setText("");
+        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+    }
+    static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
+    std::shared_ptr<platform::View> row(const char* key) {
+        driver->layout();
+        return driver->findByText(localized(key));
+    }
+
+    // The requests the stack served, in order: "<path> ok" or
+    // "<path> failed <code>".
+    std::vector<std::string> served() const {
+        std::vector<std::string> out;
+        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
+        const std::string log = platform::capturedLog();
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+            out.push_back((*it)[1].str() + " " + ((*it)[3].matched ? "failed " + (*it)[3].str() : "ok"));
+        return out;
+    }
+    size_t servedCount(const std::string& entry) const {
+        const auto all = served();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), entry));
+    }
+    // The served entries from `from` on that start with one of `paths`.
+    std::vector<std::string> servedOf(const std::vector<std::string>& paths, size_t from = 0) const {
+        std::vector<std::string> out;
+        const auto all = served();
+        for (size_t i = from; i < all.size(); ++i)
+            for (const auto& p : paths)
+                if (all[i].rfind(p + " ", 0) == 0) out.push_back(all[i]);
+        return out;
+    }
+
+    // One number the stack holds, read on a connection of its own.
+    int64_t storedNumber(const std::string& sql, const platform::SqlValue& key) const {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return -1;
+        auto rs = opened.database->executeQuery(sql, key);
+        return rs.next() ? rs.int64ForColumn(0) : -1;
+    }
+    int64_t userIdOf(const std::string& phone) const {
+        return storedNumber("SELECT userId FROM users WHERE phone = ?", phone);
+    }
+    int64_t tokensOf(int64_t userId) const {
+        return storedNumber("SELECT COUNT(*) FROM tokens WHERE userId = ?", userId);
+    }
+    // Whether the stack's uploads hold the user's original avatar.
+    bool avatarStored(int64_t userId) const {
+        namespace fs = std::filesystem;
+        const fs::path root = fs::path(stack->dataFolder()) / "uploads" / "avatar" / "o";
+        std::error_code ec;
+        if (!fs::exists(root, ec)) return false;
+        for (const auto& entry : fs::recursive_directory_iterator(root, ec))
+            if (entry.path().filename() == std::to_string(userId) + ".jpg" && fs::file_size(entry.path(), ec) > 0)
+                return true;
+        return false;
+    }
+
+    // The captcha shown for the number, once the stack has drawn one.
+    std::string waitForCaptcha(const std::string& phone) {
+        std::string text;
+        EXPECT_TRUE(runUntil([&] { return !(text = stack->captchaText("86" + phone)).empty(); }))
+            << "no captcha waits for " << phone;
+        return text;
+    }
+
+    // On the registration screen: number, password, the captcha, the SMS
+    // code sent; returns the code the stack sent.
+    std::string fillRegistration(QV_RegisterViewController& screen, const std::string& phone,
+                                 const std::string& password) {
+        typeInto(screen.phoneField, phone);
+        typeInto(screen.passwordField, password);
+        endEditing();
+        const std::string captcha = waitForCaptcha(phone);
+        typeInto(screen.imgCodeField, captcha);
+        endEditing();
+        EXPECT_TRUE(driver->tap(screen.sendButton));
+        std::string code;
+        EXPECT_TRUE(runUntil([&] { return screen.smsSent && !(code = stack->lastSmsCode("86" + phone)).empty(); }))
+            << "no SMS code sent to " << phone;
+        return code;
+    }
+
+    // The profile step: an avatar chosen in the chooser, the nickname.
+    void fillProfile(QV_PSRegisterBaseVC& step, const std::string& nickname) {
+        // The row takes the tap (the avatar itself is no control).
+        driver->tap(driver->findByAccessibilityLabel("profile.avatar"));
+        settleScreens();
+        auto chooser = top<QV_SettingHeadImgViewController>();
+        ASSERT_TRUE(chooser) << "the avatar row opened no chooser";
+        chooser->selectBuiltIn(7);
+        ASSERT_TRUE(driver->tap(chooser->confirmButton));
+        settleScreens();
+        ASSERT_FALSE(top<QV_SettingHeadImgViewController>());
+        ASSERT_TRUE(chooser->chosenImage);
+        EXPECT_EQ(step.selectedHeadImage, chooser->chosenImage);
+        typeNickname(nickname);
+    }
+    void typeNickname(const std::string& nickname) {
+        driver->layout();
+        auto field = std::static_pointer_cast<platform::TextField>(driver->findByAccessibilityLabel("profile.nickname"));
+        typeInto(field, nickname);
+        endEditing();
+        driver->settle();
+        driver->layout();
+    }
+    std::shared_ptr<platform::Button> profileConfirm() {
+        driver->layout();
+        return std::static_pointer_cast<platform::Button>(driver->findByAccessibilityLabel("profile.confirm"));
+    }
+
+    // Signs the user out the way the app does, back to a fresh form.
+    void logOut() {
+        ZPXMPP::sharedInstance().loginOutMethod();
+        ASSERT_TRUE(runUntil([&] {
+            driver->layout();
+            login = std::dynamic_pointer_cast<QV_LoginViewController>(app().navigation->subViews().front());
+            // The stored user's form (a password field, no name field).
+            return login && !login->dataArray.empty() && login->passwordField();
+        })) << "no sign-in form after the logout";
+    }
+
+    // Password login through the form (another account than the stored one).
+    void passwordLogin(const std::string& phone, const std::string& password) {
+        driver->layout();
+        if (!login->nameField()) ASSERT_TRUE(driver->tap(row("SwitchAccount")));
+        ASSERT_TRUE(runUntil([&] {
+            driver->layout();
+            return login->nameField() != nullptr;
+        })) << "no name field";
+        if (login->currentLoginType != 0) ASSERT_TRUE(driver->tap(row("LoginWithPhoneNo")));
+        typeInto(login->nameField(), phone);
+        typeInto(login->passwordField(), password);
+        ASSERT_TRUE(driver->tap(row("ZP_LoginNow")));
+    }
+
+    // A WeChat login from the form's bar, allowed as that WeChat account.
+    void weChatLogin(const std::string& account) {
+        driver->layout();
+        std::shared_ptr<platform::Button> button;
+        if (login->thirdLoginView)
+            for (const auto& b : login->thirdLoginView->buttons())
+                if (b->accessibilityLabel() == ThirdLoginView::kWeChatImage) button = b;
+        ASSERT_TRUE(button) << "no WeChat button on the form";
+        // The form's 3-second rule.
+        clock->advance(3.5);
+        consents.clear();
+        ASSERT_TRUE(driver->tap(button));
+        ASSERT_EQ(consents.size(), 1u) << "WeChat showed no consent";
+        consents.front()->allow(account);
+        consents.clear();
+    }
+
+    void skipRoad(bool smsOn);
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<UiTestDriver> driver;
+    std::shared_ptr<QV_LoginViewController> login;
+    std::vector<std::shared_ptr<platform::VendorConsent>> consents;
+    std::vector<std::string> said;
+};
+
+TEST_F(AccountStackRoadTest, PhoneRegistrationWithTheStacksCodesEndsOnlineAndAWrongCodeIsRefused) {
+    devserver::SignUpSwitches signUp;
+    signUp.smsCodes = true;
+    signUp.regeditPhoneOrName = 0;
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp));
+    NotificationRecorder registered(zpaccount::kRegistSuccessNotification);
+
+    ASSERT_TRUE(driver->tap(row("ZP_Register")));
+    ASSERT_TRUE(runUntil([&] { return top<QV_RegisterViewController>() != nullptr; }));
+    settleScreens();
+    auto screen = top<QV_RegisterViewController>();
+    const std::string phone = "13900000081";
+    const std::string code = fillRegistration(*screen, phone, "dana-pw1");
+    ASSERT_EQ(code.size(), 6u);
+    typeInto(screen->smsField, code);
+    endEditing();
+    // The tip of the sent code goes (the countdown moves on meanwhile).
+    clock->advance(2.5);
+    driver->settle();
+    driver->layout();
+    ASSERT_FALSE(driver->writeSnapshot("stack-register-filled").empty());
+    {
+        const PixelProbe probe(app().window->snapshot());
+        // The stack's drawn captcha shows in its button.
+        const auto captcha = screen->captchaButton->frameInWindow();
+        EXPECT_GT(probe.count(captcha, [](platform::Color c) {
+            return !PixelProbe::near(c, platform::Color::whiteColor(), 0.1);
+        }), 20) << "no captcha image";
+        const auto button = screen->registerButton->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(probe.at(platform::Point(button.x() + 6, button.y() + button.height() / 2)),
+                                     platform::Color::fromRgb(0xEF3C34), 0.1))
+            << "the register button is not red";
+    }
+
+    ASSERT_TRUE(driver->tap(screen->registerButton));
+    ASSERT_TRUE(runUntil([&] { return top<QV_PSRegisterBaseVC>() != nullptr; })) << "no profile step";
+    settleScreens();
+    auto step = top<QV_PSRegisterBaseVC>();
+    EXPECT_EQ(step->smsCode.value_or(""), code);
+    ASSERT_NO_FATAL_FAILURE(fillProfile(*step, "Dana"));
+    ASSERT_FALSE(driver->writeSnapshot("stack-profile-filled").empty());
+    {
+        const PixelProbe probe(app().window->snapshot());
+        const auto confirm = profileConfirm()->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(probe.at(platform::Point(confirm.x() + 8, confirm.y() + confirm.height() / 2)),
+                                     platform::Color::fromRgb(0xEF3C34)))
+            << "the confirm button is not red";
+        const auto avatar = driver->findByAccessibilityLabel("profile.avatar")->frameInWindow();
+        EXPECT_FALSE(PixelProbe::near(probe.at(platform::Point(avatar.x() + 4, avatar.y() + 18)),
+                                      platform::Color::whiteColor()));
+    }
+
+    const size_t before = served().size();
+    ASSERT_TRUE(driver->tap(profileConfirm()));
+    ASSERT_TRUE(runUntil([&] { return app().mainVc && ZPXMPP::sharedInstance().isLogined == 1; }))
+        << "main screen: " << (app().mainVc != nullptr) << ", chat state " << ZPXMPP::sharedInstance().isLogined;
+    EXPECT_FALSE(app().rootIsLoginScreen());
+    const int64_t userId = userIdOf(phone);
+    ASSERT_GT(userId, 0);
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(userId));
+    ASSERT_TRUE(runUntil([&] { return avatarStored(userId); })) << "the stack holds no avatar of the user";
+
+    // The configuration, one registration (the login), the profile.
+    const auto road = servedOf({"config", "user/register", "user/login", "user/get"}, before);
+    ASSERT_GE(road.size(), 3u);
+    EXPECT_EQ(road[0], "config ok");
+    EXPECT_EQ(road[1], "user/register ok");
+    EXPECT_EQ(road[2], "user/get ok");
+    EXPECT_EQ(servedCount("user/login ok"), 0u);
+    EXPECT_EQ(tokensOf(userId), 1) << "the registration is the one login";
+    EXPECT_EQ(registered.count, 1);
+    // The typed code was used by the registration with isSmsRegister 1: the
+    // stack keeps none for the number any more.
+    EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM sms_codes WHERE telephone = ?", "86" + phone), 0);
+
+    // A second registration: a wrong code is refused by the stack, and the
+    // screen stays.
+    said.clear();
+    auto second = std::make_shared<QV_RegisterViewController>();
+    second->registType = 0;
+    second->init();
+    push(second);
+    const std::string phone2 = "13900000082";
+    const std::string code2 = fillRegistration(*second, phone2, "erin-pw1");
+    ASSERT_EQ(code2.size(), 6u);
+    const std::string wrong = code2 == "111111" ? "222222" : "111111";
+    typeInto(second->smsField, wrong);
+    endEditing();
+    ASSERT_TRUE(driver->tap(second->registerButton));
+    ASSERT_TRUE(runUntil([&] { return servedOf({"verify/telephone"}).size() >= 2; }));
+    settleScreens();
+    const auto checks = servedOf({"verify/telephone"});
+    ASSERT_EQ(checks.size(), 2u);
+    EXPECT_NE(checks.back(), "verify/telephone ok") << "the stack took a wrong SMS code";
+    EXPECT_EQ(top<QV_RegisterViewController>(), second);
+    EXPECT_FALSE(said.empty()) << "the refusal was not shown";
+    EXPECT_EQ(userIdOf(phone2), -1);
+}
+
+// The phone-input step (no screen of the app opens it: the test pushes it)
+// registers without an SMS code: through its register button with the SMS
+// switch off, through its skip button with it on.
+void AccountStackRoadTest::skipRoad(bool smsOn) {
+    {
+        devserver::SignUpSwitches signUp;
+        signUp.smsCodes = smsOn;
+        signUp.regeditPhoneOrName = 0;
+        ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp));
+        auto step = std::make_shared<QV_inputPhone_QVVC>();
+        step->init();
+        push(step);
+        const std::string phone = smsOn ? "13900000112" : "13900000111";
+        typeInto(step->phone, phone);
+        typeInto(step->pwd, "frank-pw1");
+        endEditing();
+        if (smsOn) {
+            // The code asked for, then the skip button after half a minute.
+            ASSERT_FALSE(step->code->isHidden()) << "no SMS row with the switch on";
+            const std::string captcha = waitForCaptcha(phone);
+            typeInto(step->imgCode, captcha);
+            endEditing();
+            ASSERT_TRUE(driver->tap(step->send));
+            ASSERT_TRUE(runUntil([&] { return step->smsSent; })) << "no code sent";
+            clock->advance(31);
+            driver->settle();
+            driver->layout();
+            ASSERT_FALSE(step->skipBtn->isHidden());
+            ASSERT_TRUE(driver->tap(step->skipBtn));
+        } else {
+            ASSERT_TRUE(driver->tap(step->registerBtn));
+        }
+        ASSERT_TRUE(runUntil([&] { return top<QV_PSRegisterBaseVC>() != nullptr; })) << "no profile step";
+        settleScreens();
+        auto profile = top<QV_PSRegisterBaseVC>();
+        EXPECT_FALSE(profile->isSmsRegister);
+        typeNickname("Frank");
+        said.clear();
+        ASSERT_TRUE(driver->tap(profileConfirm()));
+        if (!smsOn) {
+            ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
+            EXPECT_EQ(servedCount("user/register ok"), 1u);
+            EXPECT_GT(userIdOf(phone), 0);
+            return;
+        }
+        // The stack refuses a phone registration without its SMS code; the
+        // profile step shows its message and stays.
+        ASSERT_TRUE(runUntil([&] { return !servedOf({"user/register"}).empty(); }));
+        settleScreens();
+        EXPECT_EQ(servedOf({"user/register"}), std::vector<std::string>{"user/register failed 1040301"});
+        EXPECT_EQ(userIdOf(phone), -1);
+        EXPECT_FALSE(app().mainVc);
+        EXPECT_EQ(top<QV_PSRegisterBaseVC>(), profile);
+        EXPECT_FALSE(said.empty()) << "the refusal was not shown";
+    }
+}
+
+TEST_F(AccountStackRoadTest, WithTheSmsSwitchOffThePhoneInputStepRegistersWithoutACode) { skipRoad(false); }
+
+TEST_F(AccountStackRoadTest, WithTheSmsSwitchOnTheStackRefusesThePhoneInputStepsSkipRoad) { skipRoad(true); }
+
+TEST_F(AccountStackRoadTest, AnSmsLoginWithTheStacksCodeEndsInTheMainScreenAndTheCodeServesOnce) {
+    devserver::SignUpSwitches signUp;
+    signUp.smsCodes = true;
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp));
+    devserver::NewUser person;
+    person.phone = "13900000121";
+    person.nickname = "Gina";
+    std::string error;
+    // Made the way an operator makes one, which asks for no SMS code.
+    auto operatorOptions = stack->api().options();
+    operatorOptions.signUp.smsCodes = false;
+    const auto made = devserver::createUser(operatorOptions, person, "gina-pw1", &error);
+    ASSERT_TRUE(made) << error;
+
+    const auto openSmsLogin = [&] {
+        auto screen = std::make_shared<QV_SMSLogin_QVViewController>();
+        screen->qv_user = std::make_shared<QV_ZPUserObject>();
+        push(screen);
+        return screen;
+    };
+    auto screen = openSmsLogin();
+    typeInto(screen->qv_phone, person.phone);
+    endEditing();
+    const std::string captcha = waitForCaptcha(person.phone);
+    typeInto(screen->qv_imgCode, captcha);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->qv_send));
+    std::string code;
+    ASSERT_TRUE(runUntil([&] { return !(code = stack->lastSmsCode("86" + person.phone)).empty(); }));
+    typeInto(screen->qv_code, code);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->qv_loginButton));
+    ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
+    EXPECT_EQ(servedCount("user/login ok"), 1u);
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(*made));
+    // The chat's password is derived from the stored password digest, which
+    // an SMS login has not got.
+    const bool online = runUntil([] { return ZPXMPP::sharedInstance().isLogined == 1; }, 8);
+    std::printf("after the SMS login the chat is %s (state %d)\n", online ? "online" : "offline",
+                static_cast<int>(ZPXMPP::sharedInstance().isLogined));
+
+    // Signed out, the same code again: refused, the screen stays.
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    said.clear();
+    screen = openSmsLogin();
+    typeInto(screen->qv_phone, person.phone);
+    typeInto(screen->qv_code, code);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->qv_loginButton));
+    ASSERT_TRUE(runUntil([&] { return servedOf({"user/login"}).size() >= 2; }));
+    settleScreens();
+    EXPECT_EQ(servedOf({"user/login"}).back(), "user/login failed 1040102");
+    EXPECT_TRUE(app().rootIsLoginScreen());
+    EXPECT_EQ(top<QV_SMSLogin_QVViewController>(), screen);
+    EXPECT_FALSE(said.empty()) << "the refusal was not shown";
+}
+
+TEST_F(AccountStackRoadTest, AWeChatAccountBoundToNobodyRegistersThenBindsAPhoneAndThatPhoneLogsIn) {
+    devserver::SignUpSwitches signUp;
+    signUp.smsCodes = true;
+    signUp.regeditPhoneOrName = 0;
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp, true));
+
+    // Refused as not bound: the binding state, the code kept as the id.
+    ASSERT_NO_FATAL_FAILURE(weChatLogin("wx-henry"));
+    ASSERT_TRUE(runUntil([&] { return login->isThirdLogin; })) << "no binding state";
+    EXPECT_EQ(servedOf({"user/otherLogin"}), std::vector<std::string>{"user/otherLogin failed 1040305"});
+    EXPECT_EQ(server().openId.size(), 32u) << "the WeChat code";
+    EXPECT_EQ(server().thirdType, 2);
+    settleScreens();
+
+    // Registration from the form creates the account and binds it.
+    ASSERT_TRUE(driver->tap(row("ZP_Register")));
+    ASSERT_TRUE(runUntil([&] { return top<QV_RegisterViewController>() != nullptr; }));
+    settleScreens();
+    auto screen = top<QV_RegisterViewController>();
+    const std::string phoneA = "13900000131";
+    const std::string codeA = fillRegistration(*screen, phoneA, "henry-pw1");
+    typeInto(screen->smsField, codeA);
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->registerButton));
+    ASSERT_TRUE(runUntil([&] { return top<QV_PSRegisterBaseVC>() != nullptr; })) << "no profile step";
+    settleScreens();
+    typeNickname("Henry");
+    ASSERT_TRUE(driver->tap(profileConfirm()));
+    ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
+    EXPECT_EQ(servedOf({"user/registerSDK", "user/register"}), std::vector<std::string>{"user/registerSDK ok"});
+    const int64_t userId = userIdOf(phoneA);
+    ASSERT_GT(userId, 0);
+    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", int64_t{2}), userId);
+    EXPECT_EQ(tokensOf(userId), 1) << "the registration is the one login";
+
+    // Signed in through WeChat, the bind mode sets a new number and password.
+    auto bind = std::make_shared<QV_RegisterViewController>();
+    bind->registType = 0;
+    bind->isBindPhonePws = true;
+    bind->init();
+    push(bind);
+    const std::string phoneB = "13900000132";
+    const std::string codeB = fillRegistration(*bind, phoneB, "henry-pw2");
+    typeInto(bind->smsField, codeB);
+    endEditing();
+    ASSERT_TRUE(driver->tap(bind->registerButton));
+    ASSERT_TRUE(runUntil([&] { return !servedOf({"user/otherBindPhonePassWord"}).empty(); }));
+    settleScreens();
+    EXPECT_EQ(servedOf({"user/otherBindPhonePassWord"}),
+              std::vector<std::string>{"user/otherBindPhonePassWord ok"});
+    EXPECT_NE(top<QV_RegisterViewController>(), bind) << "the bind screen stayed";
+    EXPECT_EQ(userIdOf(phoneB), userId);
+    // The code served once: the same binding again (through the API
+    // client, as a second screen would need a fresh code) is refused.
+    auto again = makeCaller();
+    again->failedResult = 0;
+    server().QV_bindPhonePassWord(phoneB, "henry-pw2", "86", codeB, "0", again);
+    ASSERT_TRUE(again->waitForResults(1));
+    EXPECT_EQ(again->results().front().kind, "failed");
+    EXPECT_EQ(servedOf({"user/otherBindPhonePassWord"}).back(), "user/otherBindPhonePassWord failed 1040301");
+
+    // Signed out, the new number and password log in.
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    ASSERT_NO_FATAL_FAILURE(passwordLogin(phoneB, "henry-pw2"));
+    ASSERT_TRUE(runUntil([&] { return !app().rootIsLoginScreen(); })) << "no main screen after the password login";
+    EXPECT_EQ(servedOf({"user/login"}).back(), "user/login ok");
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(userId));
+}
+
+TEST_F(AccountStackRoadTest, TheBindingStateLogsAPasswordAccountInAndBindsItsWeChatAccount) {
+    devserver::SignUpSwitches signUp;
+    signUp.regeditPhoneOrName = 0;
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch(signUp, true));
+    devserver::NewUser person;
+    person.phone = "13900000141";
+    person.nickname = "Iris";
+    std::string error;
+    const auto made = devserver::createUser(stack->api().options(), person, "iris-pw1", &error);
+    ASSERT_TRUE(made) << error;
+
+    ASSERT_NO_FATAL_FAILURE(weChatLogin("wx-iris"));
+    ASSERT_TRUE(runUntil([&] { return login->isThirdLogin; })) << "no binding state";
+    settleScreens();
+    // The binding state's login: the account's number and password.
+    ASSERT_NO_FATAL_FAILURE(passwordLogin(person.phone, "iris-pw1"));
+    ASSERT_TRUE(runUntil([&] { return !app().rootIsLoginScreen(); })) << "no main screen after the binding";
+    EXPECT_EQ(servedOf({"user/bindingTelephone", "user/login"}),
+              std::vector<std::string>{"user/bindingTelephone ok"});
+    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", int64_t{2}), *made);
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(*made));
+
+    // Signed out, WeChat logs straight in.
+    ASSERT_NO_FATAL_FAILURE(logOut());
+    ASSERT_NO_FATAL_FAILURE(weChatLogin("wx-iris"));
+    ASSERT_TRUE(runUntil([&] { return !app().rootIsLoginScreen(); })) << "no main screen after the WeChat login";
+    EXPECT_EQ(servedOf({"user/otherLogin"}).back(), "user/otherLogin ok");
+    ASSERT_TRUE(server().myself);
+    EXPECT_EQ(server().myself->userId, std::to_string(*made));
+}
+
+} // namespace
