@@ -54,6 +54,16 @@ TEST_F(RegisterScreenTest, PhoneChecksRunInOrderAndStopBeforeAnyRequest) {
     }
 }
 
+// What reached the server besides "config", which the sign-in screen under
+// the registration fetches on its own as the network is reported (on a
+// loaded machine, after the test has cleared the requests).
+size_t registerScreenRequestsBesidesConfig(const HttpTestServer& server) {
+    size_t count = 0;
+    for (const auto& request : server.requests())
+        if (request.path != "/config") ++count;
+    return count;
+}
+
 TEST_F(RegisterScreenTest, AnEmptyPhoneShowsItsTipThenTheFirstFailingCheckAndSendsNothing) {
     auto screen = openRegister(0);
     typeInto(screen->passwordField, kPassword);
@@ -64,7 +74,7 @@ TEST_F(RegisterScreenTest, AnEmptyPhoneShowsItsTipThenTheFirstFailingCheckAndSen
     ASSERT_GE(tips.size(), 2u);
     EXPECT_EQ(tips[tips.size() - 2], localized("ZP_InputPhone"));
     EXPECT_EQ(tips.back(), localized("PhoneRegistFormatError"));
-    EXPECT_EQ(http.requestCount(), 0u);
+    EXPECT_EQ(registerScreenRequestsBesidesConfig(http), 0u);
 }
 
 TEST_F(RegisterScreenTest, AccountNameChecks) {
@@ -246,7 +256,7 @@ TEST_F(RegisterScreenTest, BindModeWithAnEmptyPhoneSendsNothing) {
     http.clearRequests();
     driver->tap(screen->registerButton);
     settle(0.3);
-    EXPECT_EQ(http.requestCount(), 0u);
+    EXPECT_EQ(registerScreenRequestsBesidesConfig(http), 0u);
 }
 
 TEST_F(RegisterScreenTest, ABindStoresTheDigestForTheAppAndItsExtensions) {

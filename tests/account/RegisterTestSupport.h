@@ -60,6 +60,10 @@ protected:
         server().isLogin = false;
         server().access_token.reset();
         launch();
+        // The sign-in screen under the registration fetches the configuration
+        // as the network is reported; let that request land first, so that a
+        // test counting what its screen sends does not see it late.
+        EXPECT_TRUE(waitFor([&] { return !http.requestsTo("/config").empty(); }));
     }
 
     // A small PNG the captcha route serves.

@@ -144,6 +144,7 @@ TEST_F(SmsLoginScreenTest, SigningInWithTheTypedCodeSendsItAfterTheConfiguration
     auto screen = open();
     // The sign-in screen under it fetches the configuration at launch; only
     // what this screen sends counts here.
+    ASSERT_TRUE(waitForRequests("/config", 1));
     settleReplies();
     http.clearRequests();
 
