@@ -71,8 +71,9 @@ TEST_F(LoginFormTest, ThePhoneLoginSendsItsFieldsStoresTheLoginAndShowsTheMainSc
         EXPECT_TRUE(std::any_of(sent[0].form.begin(), sent[0].form.end(),
                                 [&](const auto& field) { return field.first == name; }))
             << name << " is not sent";
-    // The login's profile is fetched before the main screen.
-    EXPECT_EQ(http.requestsTo("/user/get").size(), 1u);
+    // The login's profile is fetched before the main screen (whose own
+    // start-up sync may already have asked again).
+    EXPECT_GE(http.requestsTo("/user/get").size(), 1u);
 
     auto& defaults = platform::UserDefaults::standard();
     EXPECT_TRUE(defaults.boolValue("AutoLogin"));

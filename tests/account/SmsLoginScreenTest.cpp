@@ -159,11 +159,16 @@ TEST_F(SmsLoginScreenTest, SigningInWithTheTypedCodeSendsItAfterTheConfiguration
     ASSERT_TRUE(driver->tap(screen->qv_loginButton));
     ASSERT_TRUE(waitFor([&] { return app().mainVc != nullptr; })) << "no main screen";
 
-    // The configuration first, then the login with the typed code.
+    // The configuration first, then the login with the typed code and the
+    // profile; the main screen's own start-up sync may already have asked
+    // for the profile again behind them.
     std::vector<std::string> order;
     for (const auto& r : http.requests())
         if (r.path == "/config" || r.path == "/user/login" || r.path == "/user/get") order.push_back(r.path);
-    EXPECT_EQ(order, (std::vector<std::string>{"/config", "/user/login", "/user/get"}));
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 3),
+              (std::vector<std::string>{"/config", "/user/login", "/user/get"}));
+    for (size_t i = 3; i < order.size(); ++i) EXPECT_EQ(order[i], "/user/get") << "at " << i;
     const auto login = http.requestsTo("/user/login");
     ASSERT_EQ(login.size(), 1u);
     EXPECT_EQ(login[0].formValue("verificationCode"), "482913");
