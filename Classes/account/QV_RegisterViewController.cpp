@@ -3,11 +3,7 @@
 #include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "AttributedString.h"
-#include "BuildSettings.h"
 #include "Button.h"
-#include "HttpClient.h"
-#include "HttpRequest.h"
-#include "HttpResponse.h"
 #include "Label.h"
 #include "Log.h"
 #include "Md5.h"
@@ -36,6 +32,7 @@
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
+#include "ZPSmsCodeSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -84,7 +81,6 @@ void registerTip(const std::string& key) { ZPMyTools::showTipView(localized(key)
 // What the screen keeps besides its public state: the captcha download and
 // the layout values.
 struct QV_RegisterViewController::Impl {
-    platform::HttpRequestId captchaRequest = 0;
     std::shared_ptr<platform::View> line1;
     std::shared_ptr<platform::View> line2;
     std::shared_ptr<platform::View> accountLeftView;
@@ -96,7 +92,7 @@ QV_RegisterViewController::QV_RegisterViewController() : impl_(std::make_shared<
 
 QV_RegisterViewController::~QV_RegisterViewController() {
     if (timer) timer->invalidate();
-    platform::HttpClient::shared().cancelAll(this);
+    zpsms::cancelCaptchas(this);
     ZPServer::sharedServer().stopConnection(this);
 }
 
@@ -105,9 +101,8 @@ std::weak_ptr<ZPServerResult> QV_RegisterViewController::asResult() {
 }
 
 std::string QV_RegisterViewController::areaDigits() const {
-    std::string title = areaCodeButton ? areaCodeButton->title() : std::string("+86");
-    title.erase(std::remove(title.begin(), title.end(), '+'), title.end());
-    return title.empty() ? std::string("86") : title;
+    const std::string digits = areaCodeButton ? zpsms::callingCodeDigits(areaCodeButton->title()) : std::string();
+    return digits.empty() ? std::string("86") : digits;
 }
 
 void QV_RegisterViewController::init() {
@@ -192,9 +187,7 @@ void QV_RegisterViewController::init() {
     card->addSubview(phoneField);
 
     areaCodeButton = std::make_shared<platform::Button>(platform::Rect(0, 0, 50, kCellHeight));
-    const auto savedArea = platform::UserDefaults::standard().string("myUserAreacode");
-    areaCodeButton->setTitle(savedArea && !ZPIsMissing(savedArea) && !savedArea->empty() ? "+" + *savedArea
-                                                                                          : std::string("+86"));
+    areaCodeButton->setTitle(zpsms::savedAreaCodeTitle());
     areaCodeButton->setTitleColor(textColor);
     areaCodeButton->titleLabel()->setFont(registerRegular(15));
     areaCodeButton->setAccessibilityLabel("register.areaCode");
@@ -419,30 +412,19 @@ void QV_RegisterViewController::getImgCodeImg() {
     if (!phoneField || phoneField->text().empty()) return;
     const auto address = ZPServer::sharedServer().getImgCode(phoneField->text(), areaDigits());
     if (!address) return;
-    auto request = platform::HttpRequest::get(*address);
-    request.timeout = 10;
-    request.headers.set("Cache-Control", "no-cache");
-    request.headers.set("Pragma", "no-cache");
-    request.owner = this;
+    // Only the newest captcha counts.
+    zpsms::cancelCaptchas(this);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    if (impl_->captchaRequest) platform::HttpClient::shared().cancel(impl_->captchaRequest);
-    impl_->captchaRequest = platform::HttpClient::shared().start(std::move(request), [weak](const platform::HttpResponse& r) {
+    zpsms::loadCaptcha(*address, this, [weak](const zpsms::CaptchaResult& result) {
         auto strong = weak.lock();
         if (!strong) return;
         auto& self = static_cast<QV_RegisterViewController&>(*strong);
-        self.impl_->captchaRequest = 0;
-        if (r.error != platform::HttpError::None) {
-            AppDelegateHooks::shared().showAlert(r.errorMessage.empty() ? localized("ZP_ImageCodeFailed")
-                                                                        : r.errorMessage);
+        if (!result.image) {
+            AppDelegateHooks::shared().showAlert(result.error.empty() ? localized("ZP_ImageCodeFailed") : result.error);
             return;
         }
-        auto image = r.isSuccess() ? platform::Image::decode(r.body) : nullptr;
-        if (!image) {
-            AppDelegateHooks::shared().showAlert(localized("ZP_ImageCodeFailed"));
-            return;
-        }
-        self.graphicImage = image;
-        if (self.captchaButton) self.captchaButton->setImage(image);
+        self.graphicImage = result.image;
+        if (self.captchaButton) self.captchaButton->setImage(result.image);
     });
 }
 
@@ -596,25 +578,11 @@ void QV_RegisterViewController::areaCodeBtnClick() {
 }
 
 void QV_RegisterViewController::didSelectTelArea(const std::string& digits) {
-    std::string clean = digits;
-    clean.erase(std::remove(clean.begin(), clean.end(), '+'), clean.end());
-    areaCodeButton->setTitle("+" + clean);
-    // Title and image swap sides, 2 points apart.
-    areaCodeButton->setTitleEdgeInsets(platform::EdgeInsets{0, -2, 0, 2});
-    areaCodeButton->setImageEdgeInsets(platform::EdgeInsets{0, 2, 0, -2});
+    areaCodeButton->setTitle("+" + zpsms::callingCodeDigits(digits));
+    zpsms::placeTitleBeforeImage(*areaCodeButton);
 }
 
-std::string QV_RegisterViewController::protocolUrl() const {
-    std::string site = BuildSettings::shared().string("productWebsite");
-    if (site.empty())
-        if (auto config = registerConfig()) site = config->website;
-    while (!site.empty() && site.back() == '/') site.pop_back();
-    // The site's own scheme when it names one, else https.
-    if (site.rfind("http://", 0) != 0 && site.rfind("https://", 0) != 0) site = "https://" + site;
-    const std::string language = QV_ZPConstant::sharedConstant().sysLanguage();
-    const std::string page = language == "zh" || language == "big5" ? language : std::string("en");
-    return site + "/agreement/" + page + ".html";
-}
+std::string QV_RegisterViewController::protocolUrl() const { return zpsms::agreementUrl(); }
 
 void QV_RegisterViewController::agrementMethod() {
     auto page = std::make_shared<QV_webpage_QVVC>();
@@ -646,8 +614,7 @@ void QV_RegisterViewController::viewWillAppear(bool animated) {
 void QV_RegisterViewController::actionQuit() {
     if (timer) timer->invalidate();
     timer.reset();
-    platform::HttpClient::shared().cancelAll(this);
-    impl_->captchaRequest = 0;
+    zpsms::cancelCaptchas(this);
     TGBaseViewController::actionQuit();
 }
 
