@@ -409,7 +409,11 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         if (server.myself) server.myself->password = userObject->password;
         auto shared = QV_ZPUserObject::sharedUserInstance();
         std::weak_ptr<QV_LoginViewController> weak = self();
-        shared->setComplete([weak](int, const nlohmann::json&, const ZPConnectionError*) {
+        std::weak_ptr<QV_ZPUserObject> record = shared;
+        shared->setComplete([weak, record](int, const nlohmann::json&, const ZPConnectionError*) {
+            // One answer only: the main screen's own profile fetches must not
+            // run this again.
+            if (auto r = record.lock()) r->setComplete(nullptr);
             auto screen = weak.lock();
             if (!screen) return;
             AppDelegate::shared().showMainUI();
