@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "Log.h"
 #include "QV_LoginViewController.h"
+#include "QV_NumLock_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_webpage_QVVC.h"

@@ -6,7 +6,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
-#include "QV_LoginViewController.h"
+#include "QV_NumLock_QVViewController.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsg_QVViewController.h"
 #include "Label.h"
