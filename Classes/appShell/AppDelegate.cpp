@@ -150,8 +150,7 @@ void AppDelegate::showMainUI() {
 }
 
 bool AppDelegate::hasDeviceLockCode() const {
-    const auto code = platform::SecureStore::app().get(QV_NumLock_QVViewController::kCodeKey);
-    return code && !code->empty();
+    return QV_NumLock_QVViewController::hasStoredCode();
 }
 
 void AppDelegate::showDeviceLock() {
