@@ -122,8 +122,15 @@ double QV_NumLock_QVViewController::waitAfterFailures(int failures) {
 double QV_NumLock_QVViewController::remainingWait() {
     const double wait = waitAfterFailures(failedAttempts());
     if (wait <= 0) return 0;
-    const double left = numLockStoredNumber(kLastFailureKey) / 1000 + wait - platform::wallNow();
-    return std::clamp(left, 0.0, wait);
+    const double now = platform::wallNow();
+    double last = numLockStoredNumber(kLastFailureKey) / 1000;
+    if (last > now) {
+        // The clock was put back: the wait runs from now, not from a time
+        // that may be far ahead.
+        platform::SecureStore::app().set(kLastFailureKey, std::to_string(std::llround(now * 1000)));
+        last = now;
+    }
+    return std::clamp(last + wait - now, 0.0, wait);
 }
 
 // ---- the screen -------------------------------------------------------------------------------
@@ -209,10 +216,12 @@ void QV_NumLock_QVViewController::initNumLockKeyboard() {
 void QV_NumLock_QVViewController::initSmallDrop() {
     const double width = platform::Screen::width();
     const double height = platform::Screen::height();
-    dropV = std::make_shared<platform::View>(platform::Rect((width - 160) / 2, (height - 218) / 2 - 40, 160, kDropSize));
+    dropV = std::make_shared<platform::View>(
+        platform::Rect((width - 160) / 2, (height - 218) / 2 - 40, 160, kDropSize));
     dropV->setBackgroundColor(platform::Color::clearColor());
     for (size_t i = 0; i < kCodeLength; ++i) {
-        auto drop = std::make_shared<QV_ZPImageView>(platform::Rect(32.0 * static_cast<double>(i), 0, kDropSize, kDropSize));
+        const double x = 32.0 * static_cast<double>(i);
+        auto drop = std::make_shared<QV_ZPImageView>(platform::Rect(x, 0, kDropSize, kDropSize));
         drop->setTag(kDropTag + static_cast<int>(i));
         drop->setCornerRadius(kDropSize / 2);
         drop->setClipsToBounds(true);
@@ -246,12 +255,6 @@ void QV_NumLock_QVViewController::setDrop(size_t index, bool selected, bool anim
 void QV_NumLock_QVViewController::clearEntry() {
     numlockStr.clear();
     for (size_t i = 0; i < kCodeLength; ++i) setDrop(i, false, false);
-}
-
-void QV_NumLock_QVViewController::typeDigit(unsigned digit) {
-    if (digit > 9) return;
-    if (auto key = std::dynamic_pointer_cast<QV_NumLockButton>(view()->viewWithTag(kDigitButtonTag + static_cast<int>(digit))))
-        numButtonPressed(*key);
 }
 
 void QV_NumLock_QVViewController::numButtonPressed(QV_NumLockButton& button) {
@@ -358,9 +361,12 @@ bool QV_NumLock_QVViewController::startWaitIfDue() {
 }
 
 void QV_NumLock_QVViewController::showWait() {
-    const double left = std::ceil(remainingWait());
-    if (left > 60) hintLa->setText(numLockFill(localized("ZPDeviceLock_WaitMinutes"), std::to_string(static_cast<int64_t>(std::ceil(left / 60)))));
-    else hintLa->setText(numLockFill(localized("ZPDeviceLock_WaitSeconds"), std::to_string(static_cast<int64_t>(left))));
+    // Whole seconds up to a minute, whole minutes above, rounded up.
+    const auto left = static_cast<int64_t>(std::ceil(remainingWait()));
+    if (left > 60)
+        hintLa->setText(numLockFill(localized("ZPDeviceLock_WaitMinutes"), std::to_string((left + 59) / 60)));
+    else
+        hintLa->setText(numLockFill(localized("ZPDeviceLock_WaitSeconds"), std::to_string(left)));
 }
 
 void QV_NumLock_QVViewController::endWait() {

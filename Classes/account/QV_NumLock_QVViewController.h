@@ -129,8 +129,6 @@ public:
 
     // ---- actions
     void numButtonPressed(QV_NumLockButton& button);
-    // The digit key of that digit, pressed (tests and the desktop keys).
-    void typeDigit(unsigned digit);
     void deleteNumlock();
     void QV_cancelBtnAction();
     // Moves the view's centre to 20 points left and right of it and back,

@@ -13,6 +13,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NotMatch', '两次�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ResetPassword', '请输入新密码', '請輸入新密碼', 'Masukkan kata laluan baharu', 'โปรดป้อนรหัสผ่านใหม่', 'Enter a new password');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_EquipmentLock', '设备锁', '裝置鎖', 'Kunci peranti', 'ล็อกอุปกรณ์', 'Device lock');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Unlocking', '开启设备锁', '開啟裝置鎖', 'Hidupkan kunci peranti', 'เปิดใช้ล็อกอุปกรณ์', 'Turn on device lock');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SetDeviceLockPassword', '修改设备锁密码', '修改裝置鎖密碼', 'Tukar kata laluan kunci peranti', 'เปลี่ยนรหัสผ่านล็อกอุปกรณ์', 'Change device lock password');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SetDeviceLockPassword', '修改设备锁密码', '修改裝置鎖密碼', 'Tukar kata laluan kunci', 'เปลี่ยนรหัสผ่านล็อกอุปกรณ์', 'Change lock password');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDeviceLock_WaitSeconds', '错误次数过多，请%@秒后再试', '錯誤次數過多，請%@秒後再試', 'Terlalu banyak percubaan salah. Cuba lagi dalam %@ saat', 'ผิดหลายครั้งเกินไป โปรดลองอีกครั้งใน %@ วินาที', 'Too many wrong tries. Try again in %@ s');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPDeviceLock_WaitMinutes', '错误次数过多，请%@分钟后再试', '錯誤次數過多，請%@分鐘後再試', 'Terlalu banyak percubaan salah. Cuba lagi dalam %@ minit', 'ผิดหลายครั้งเกินไป โปรดลองอีกครั้งใน %@ นาที', 'Too many wrong tries. Try again in %@ min');
