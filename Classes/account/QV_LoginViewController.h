@@ -247,27 +247,3 @@ private:
     double lastExternalLogin_ = -1;
     std::shared_ptr<platform::View> inviteDialog_;
 };
-// The six-digit device lock over the key window. With isClose false it
-// checks the code stored under "kDeviceLockPassWord" in the credential
-// store; the right code clears AppDelegate's isShowDeviceLock and removes
-// the lock's view. Digits come from its keypad (or typeDigit).
-class QV_NumLock_QVViewController : public platform::ViewController {
-public:
-    static constexpr const char* kCodeKey = "kDeviceLockPassWord";
-    static constexpr int kDigitButtonTag = 1000; // + the digit
-    static constexpr size_t kCodeLength = 6;
-
-    bool isClose = false;
-    void typeDigit(int digit);
-    const std::string& entered() const { return entered_; }
-    int failedAttempts = 0;
-
-protected:
-    void viewDidLoad() override;
-
-private:
-    void showEntered();
-    std::string entered_;
-    std::shared_ptr<platform::Label> dotsLabel_;
-    std::shared_ptr<platform::Label> promptLabel_;
-};

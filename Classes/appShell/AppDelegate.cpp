@@ -6,6 +6,7 @@
 #include "BuildSettings.h"
 #include "Log.h"
 #include "QV_LoginViewController.h"
+#include "QV_NumLock_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_webpage_QVVC.h"
@@ -149,8 +150,7 @@ void AppDelegate::showMainUI() {
 }
 
 bool AppDelegate::hasDeviceLockCode() const {
-    const auto code = platform::SecureStore::app().get(QV_NumLock_QVViewController::kCodeKey);
-    return code && !code->empty();
+    return QV_NumLock_QVViewController::hasStoredCode();
 }
 
 void AppDelegate::showDeviceLock() {

@@ -6,7 +6,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
-#include "QV_LoginViewController.h"
+#include "QV_NumLock_QVViewController.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsg_QVViewController.h"
 #include "Label.h"
@@ -116,7 +116,7 @@ TEST_F(LifecycleTest, WithALockCodeTheLockShowsOnceAndTheRightCodeOpensIt) {
             ASSERT_TRUE(driver->tap(driver->findByTag(QV_NumLock_QVViewController::kDigitButtonTag + (d - '0'))));
     };
     type("246811");
-    EXPECT_EQ(app.numLockVC->failedAttempts, 1);
+    EXPECT_EQ(QV_NumLock_QVViewController::failedAttempts(), 1);
     EXPECT_EQ(lockKeys(), 1u);
     type("246810");
     EXPECT_FALSE(app.isShowDeviceLock);
