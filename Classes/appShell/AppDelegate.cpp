@@ -11,7 +11,6 @@
 #include "QV_ZPMeetingObject.h"
 #include "QV_webpage_QVVC.h"
 #include "Screen.h"
-#include "SecureStore.h"
 #include "ShareComponent.h"
 #include "UserDefaults.h"
 #include "WeChatComponent.h"

@@ -14,8 +14,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_LoginPassword',
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_LoginButton', '登录', '登入', 'Log masuk', 'เข้าสู่ระบบ', 'Sign in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_LoginEmpty', '请输入账号和密码', '請輸入帳號和密碼', 'Sila masukkan akaun dan kata laluan', 'โปรดป้อนบัญชีและรหัสผ่าน', 'Please enter your account and password');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_LoginFailed', '登录失败，请稍后重试', '登入失敗，請稍後重試', 'Log masuk gagal. Sila cuba lagi kemudian', 'เข้าสู่ระบบไม่สำเร็จ โปรดลองอีกครั้งภายหลัง', 'Sign-in failed. Please try again later');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_DeviceLockTitle', '请输入六位设备锁密码', '請輸入六位裝置鎖密碼', 'Masukkan kod kunci peranti enam digit', 'โปรดป้อนรหัสล็อกอุปกรณ์หกหลัก', 'Enter the six-digit device lock code');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_DeviceLockWrong', '密码错误，请重新输入', '密碼錯誤，請重新輸入', 'Kod salah. Sila cuba lagi', 'รหัสไม่ถูกต้อง โปรดป้อนอีกครั้ง', 'Wrong code. Please try again');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_GroupNotice', '群公告', '群公告', 'Notis kumpulan', 'ประกาศกลุ่ม', 'Group notice');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_EnterGroup', '进入群聊', '進入群聊', 'Masuk kumpulan', 'เข้ากลุ่ม', 'Open the group');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPShell_Close', '关闭', '關閉', 'Tutup', 'ปิด', 'Close');
