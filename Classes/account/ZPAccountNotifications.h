@@ -18,3 +18,12 @@ inline constexpr const char* kUpdateUserNotification = "kUpdateUser_QVNotifactio
 inline constexpr const char* kRegistSuccessNotification = "kRegistSuccessNotifaction";
 
 } // namespace zpaccount
+
+namespace zpaccount {
+
+// A phone number was bound to the signed-in account, or the bound one
+// replaced (the bound-phone screen); the account-binding screen reloads the
+// user. object: none; user info: none.
+inline constexpr const char* kChangeTheBoundPhoneNumberNotification = "QV_ChangeTheBoundPhoneNumber_Notification";
+
+} // namespace zpaccount
