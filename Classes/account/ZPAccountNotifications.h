@@ -27,3 +27,12 @@ namespace zpaccount {
 inline constexpr const char* kChangeTheBoundPhoneNumberNotification = "QV_ChangeTheBoundPhoneNumber_Notification";
 
 } // namespace zpaccount
+
+namespace zpaccount {
+
+// Asks the security settings to show the user record's security questions
+// again (their row reloads). Nothing in the app posts it: the question
+// screen reports a save through its block. object: none; user info: none.
+inline constexpr const char* kPwsSecuSettingSuccessNotification = "kPwsSecuSettingSuccessNotifaction";
+
+} // namespace zpaccount
