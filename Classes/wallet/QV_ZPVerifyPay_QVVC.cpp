@@ -125,12 +125,6 @@ void QV_ZPVerifyPay_QVVC::passwordDidChange() {
     if (password.size() == kPasswordLength) didVerifyPay.performOnMainThread(delegate, password);
 }
 
-void QV_ZPVerifyPay_QVVC::clearPassword() {
-    if (!passwordField) return;
-    passwordField->setText("");
-    passwordDidChange();
-}
-
 void QV_ZPVerifyPay_QVVC::closeAction() {
     if (passwordField) passwordField->resignFirstResponder();
     auto target = delegate.lock();

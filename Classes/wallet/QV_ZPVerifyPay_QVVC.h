@@ -90,8 +90,6 @@ public:
     void passwordDidChange();
     // The close button: asks the delegate to close the sheet.
     void closeAction();
-    // Empties the boxes (for another try).
-    void clearPassword();
 
 protected:
     void viewDidLoad() override;
