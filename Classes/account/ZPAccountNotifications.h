@@ -18,3 +18,21 @@ inline constexpr const char* kUpdateUserNotification = "kUpdateUser_QVNotifactio
 inline constexpr const char* kRegistSuccessNotification = "kRegistSuccessNotifaction";
 
 } // namespace zpaccount
+
+namespace zpaccount {
+
+// A phone number was bound to the signed-in account, or the bound one
+// replaced (the bound-phone screen); the account-binding screen reloads the
+// user. object: none; user info: none.
+inline constexpr const char* kChangeTheBoundPhoneNumberNotification = "QV_ChangeTheBoundPhoneNumber_Notification";
+
+} // namespace zpaccount
+
+namespace zpaccount {
+
+// Asks the security settings to show the user record's security questions
+// again (their row reloads). Nothing in the app posts it: the question
+// screen reports a save through its block. object: none; user info: none.
+inline constexpr const char* kPwsSecuSettingSuccessNotification = "kPwsSecuSettingSuccessNotifaction";
+
+} // namespace zpaccount

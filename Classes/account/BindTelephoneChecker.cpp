@@ -1,0 +1,58 @@
+#include "BindTelephoneChecker.h"
+
+#include "AppDelegate.h"
+#include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
+#include "QV_ZPPayPassword_QVVC.h"
+#include "QV_ZPUserObject.h"
+#include "UserDefaults.h"
+#include "ZPJsonRead.h"
+#include "ZPNavigation.h"
+#include "ZPServer.h"
+
+namespace {
+
+void bindTelephoneCheckerPush(platform::ViewControllerRef screen) {
+    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(std::move(screen), true);
+}
+
+void bindTelephoneCheckerPushPayPassword(int64_t type, int64_t entertype) {
+    auto screen = std::make_shared<QV_ZPPayPassword_QVVC>();
+    screen->type = type;
+    screen->enterType = entertype;
+    bindTelephoneCheckerPush(screen);
+}
+
+} // namespace
+
+BindTelephoneChecker::Step BindTelephoneChecker::nextStep() {
+    const auto& defaults = platform::UserDefaults::standard();
+    const auto& me = ZPServer::sharedServer().myself;
+    nlohmann::json isPayPassword = defaults.object("payPassword");
+    if (me) me->isPayPassword = isPayPassword;
+    if (ZPTruth(&isPayPassword)) return Step::ChangePayPassword;
+    if (!defaults.boolValue("isThirdPartyLogins")) return Step::SetPayPassword;
+    if (!me || ZPIsMissing(me->phone)) return Step::BindPhone;
+    return Step::SetPayPassword;
+}
+
+void BindTelephoneChecker::checkBindPhoneWithViewController(const platform::ViewControllerRef& viewController,
+                                                            int64_t entertype) {
+    switch (nextStep()) {
+    case Step::ChangePayPassword:
+        // The caller's entry type, so that the change returns to its opener.
+        bindTelephoneCheckerPushPayPassword(QV_ZPPayPassword_QVVC::kChange, entertype);
+        return;
+    case Step::SetPayPassword: setPaypassForFirstTimeWithViewController(viewController, entertype); return;
+    case Step::BindPhone: {
+        auto screen = std::make_shared<QV_ChangeTheBoundPhoneNumber_QVViewController>();
+        screen->topTitle = QV_ChangeTheBoundPhoneNumber_QVViewController::kSetModeTitle;
+        bindTelephoneCheckerPush(screen);
+        return;
+    }
+    }
+}
+
+void BindTelephoneChecker::setPaypassForFirstTimeWithViewController(const platform::ViewControllerRef&,
+                                                                    int64_t entertype) {
+    bindTelephoneCheckerPushPayPassword(QV_ZPPayPassword_QVVC::kSetNew, entertype);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "RunLoop.h"
+#include "TGBaseViewController.h"
+#include "ZPSelector.h"
+#include "ZPServerResult.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+class Button;
+class TextField;
+class View;
+} // namespace platform
+
+// The bound-phone screen: binds a phone number to the signed-in account, or
+// replaces the bound one. The number is proved by an image captcha and an
+// SMS code; the mode follows the title the opener gives:
+// - set mode, kSetModeTitle: for a WeChat or QQ user without a phone. The
+//   user also chooses a login password, so that the account can log in by
+//   phone and password later ("loginType" "0").
+// - change mode, any other title (the account-binding screen passes
+//   kChangeModeTitle): only the number changes ("loginType" "1").
+// A successful "user/otherBindPhonePassWord" sets the phone of
+// ZPServer::myself, keeps the password digest in set mode, closes the
+// screen and posts zpaccount::kChangeTheBoundPhoneNumberNotification.
+//
+// Create with std::make_shared, set topTitle, push.
+class QV_ChangeTheBoundPhoneNumber_QVViewController : public TGBaseViewController,
+                                                      public ZPServerResult,
+                                                      public ZPSelectorTarget {
+public:
+    static constexpr const char* kSetModeTitle = "设置手机号";
+    static constexpr const char* kChangeModeTitle = "更改绑定手机号";
+    // The captcha needs more than this many characters.
+    static constexpr size_t kShortestCaptcha = 2;
+
+    QV_ChangeTheBoundPhoneNumber_QVViewController();
+    ~QV_ChangeTheBoundPhoneNumber_QVViewController() override;
+
+    // The title; kSetModeTitle selects set mode. Set before the push.
+    std::string topTitle;
+    bool isSetMode() const;
+
+    // ---- views (built when the view loads)
+    std::shared_ptr<platform::TextField> phone;
+    std::shared_ptr<platform::Button> areaCodeBtn;
+    std::shared_ptr<platform::TextField> imgCode;
+    std::shared_ptr<platform::Button> graphicButton;
+    std::shared_ptr<platform::TextField> code;
+    std::shared_ptr<platform::Button> send;
+    // Set mode only.
+    std::shared_ptr<platform::TextField> loginPwsTF;
+    std::shared_ptr<platform::TextField> loginConfirmPwsTF;
+    std::shared_ptr<platform::Button> bindButton;
+
+    // ---- state
+    platform::ImageRef graphicImage;
+    // The code the SMS reply carried; nullopt when none was requested or the
+    // reply carried none (the server then decides).
+    std::optional<std::string> smsCode;
+    long seconds = 60;
+    platform::TimerRef timer;
+
+    // ---- what the controls do
+    void areaCodeBtnClick();
+    // The picker's answer: the digits of the chosen calling code.
+    void didSelectTelArea(const std::string& areaCode);
+    void refreshGraphicAction();
+    void getImgCodeImg();
+    void sendSMS();
+    void onSend();
+    void bindTelephoneMethod();
+    void showTime();
+
+    // The digits of the calling-code button.
+    std::string areaCodeDigits() const;
+
+    void actionQuit() override;
+
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
+                                     const nlohmann::json& array) override;
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+
+protected:
+    void viewDidLoad() override;
+};

@@ -1,0 +1,38 @@
+#include "QV_ZPPayPassword_QVVC.h"
+
+#include "AppDelegate.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPSecuritySetting_QVVC.h"
+#include "ZPNavigation.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+QV_ZPPayPassword_QVVC::QV_ZPPayPassword_QVVC() = default;
+QV_ZPPayPassword_QVVC::~QV_ZPPayPassword_QVVC() = default;
+
+void QV_ZPPayPassword_QVVC::viewDidLoad() {
+    TGBaseViewController::viewDidLoad();
+    qv_heightHeader = standardHeaderHeight();
+    qv_heightFooter = 0;
+    qv_isGotoBack = true;
+    setTitle(localized(type == kChange ? kChangeTitleKey : kSetTitleKey));
+    createHeadAndFoot();
+}
+
+void QV_ZPPayPassword_QVVC::backToEnterScreen() {
+    const auto& navigation = AppDelegate::shared().navigation;
+    if (navigation && (enterType == kEnterSecuritySettings || enterType == kEnterSecuritySettingsForgot)) {
+        const auto& stack = navigation->subViews();
+        const bool open = std::any_of(stack.begin(), stack.end(), [](const platform::ViewControllerRef& screen) {
+            if (!screen) return false;
+            const platform::ViewController& stacked = *screen;
+            return typeid(stacked) == typeid(QV_ZPSecuritySetting_QVVC);
+        });
+        if (open) {
+            navigation->popToViewController<QV_ZPSecuritySetting_QVVC>(true);
+            return;
+        }
+    }
+    actionQuit();
+}
