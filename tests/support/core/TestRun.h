@@ -33,8 +33,8 @@ bool declareProcessPerCase(const char* suite, const char* reason);
 #define ZPCHAT_TEST_CONCAT_INNER(a, b) a##b
 #define ZPCHAT_TEST_CONCAT(a, b) ZPCHAT_TEST_CONCAT_INNER(a, b)
 #define ZPCHAT_TEST_TIME_LIMIT(name, seconds)                                                      \
-    [[maybe_unused]] static const bool ZPCHAT_TEST_CONCAT(zpchatTestTimeLimit_, __LINE__) =       \
+    [[maybe_unused]] static const bool ZPCHAT_TEST_CONCAT(zpchatTestTimeLimit_, __COUNTER__) =       \
         ::zpchat::testing::declareTimeLimit(name, seconds)
 #define ZPCHAT_TEST_PROCESS_PER_CASE(suite, reason)                                                \
-    [[maybe_unused]] static const bool ZPCHAT_TEST_CONCAT(zpchatTestProcessPerCase_, __LINE__) =  \
+    [[maybe_unused]] static const bool ZPCHAT_TEST_CONCAT(zpchatTestProcessPerCase_, __COUNTER__) =  \
         ::zpchat::testing::declareProcessPerCase(suite, reason)
