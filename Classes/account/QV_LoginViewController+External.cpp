@@ -174,8 +174,8 @@ void QV_LoginViewController::showInviteCodeAlertView(const nlohmann::json& reply
     const bool required = config && ZPInteger(config->registerInviteCode) == 1;
     const platform::Rect screen = platform::Screen::bounds();
     auto dialog = QV_ContentModification_QVView::initWithFrameTitleContentIsEditIsLimit(
-        platform::Rect(20, (screen.height() - 228) / 2, screen.width() - 40, 228), "请输入您的邀请码",
-        required ? "" : "请填写邀请码（选填）", true, true);
+        platform::Rect(20, (screen.height() - 228) / 2, screen.width() - 40, 228), localized("ZPLogin_InviteCodeTitle"),
+        required ? "" : localized("ZPLogin_InviteCodeOptional"), true, true);
     std::weak_ptr<QV_LoginViewController> weak = self();
     std::weak_ptr<platform::View> weakDialog = dialog;
     const auto hide = [weakDialog] {
@@ -194,7 +194,7 @@ void QV_LoginViewController::showInviteCodeAlertView(const nlohmann::json& reply
                 hide();
                 screen->inviteDialog_.reset();
             } else {
-                AppDelegateHooks::shared().showAlert("请输入邀请码");
+                AppDelegateHooks::shared().showAlert(localized("ZP_EnterInvitationCode"));
             }
             return;
         }
@@ -203,7 +203,7 @@ void QV_LoginViewController::showInviteCodeAlertView(const nlohmann::json& reply
             screen->inviteDialog_.reset();
             screen->setUpThirdLoginWithDict(reply);
         } else if (!typed) {
-            AppDelegateHooks::shared().showAlert("请输入邀请码");
+            AppDelegateHooks::shared().showAlert(localized("ZP_EnterInvitationCode"));
         }
     };
     inviteDialog_ = dialog;

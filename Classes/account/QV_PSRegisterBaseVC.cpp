@@ -216,7 +216,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
         }
         content->addSubview(avatarView);
         auto label = std::make_shared<platform::Label>(platform::Rect(width - edge - 12 - 7 - 8 - 150, 0, 150, 75));
-        label->setText("设置头像");
+        label->setText(localized("ZPRegister_SetAvatar"));
         label->setTextAlignment(platform::TextAlignment::Right);
         label->setTextColor(grey);
         label->setFont(platform::Font::named("PingFangSC-Regular", 15));
@@ -270,7 +270,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
         });
         content->addSubview(sexControl);
     } else if (indexPath.section == 2 && lastSection == 3) {
-        titleLabel("密保问题", 55);
+        titleLabel(localized("ZPSecurity_QuestionsRow"), 55);
         auto state = std::make_shared<platform::Label>(platform::Rect(width - edge - 12 - 7 - 8 - 160, 0, 160, 55));
         state->setText(localized(screen->hasSetPassSec ? "PassHasSet" : "SetPassSecurity"));
         state->setTextAlignment(platform::TextAlignment::Right);

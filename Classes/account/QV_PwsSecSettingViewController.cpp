@@ -69,7 +69,7 @@ void QV_PwsSecSettingViewController::init() {
     qv_isGotoBack = true;
     qv_heightHeader = TGBaseViewController::standardHeaderHeight();
     qv_heightFooter = 0;
-    setTitle("密保问题");
+    setTitle(localized("ZPSecurity_QuestionsRow"));
     createHeadAndFoot();
     qv_tableBody->setBackgroundColor(factory.globalBgColor);
     const double width = qv_tableBody->bounds().width();
@@ -94,13 +94,14 @@ void QV_PwsSecSettingViewController::init() {
     note->setTextAlignment(platform::TextAlignment::Left);
     note->setFont(platform::Font::named("PingFangSC-Regular", 14));
     note->setTextColor(questionsRgb(150, 150, 150));
-    note->setText("请牢记密保问题答案，如忘记密码，可通过密保问题进行重置密码。");
+    note->setText(localized("ZPRegister_QuestionsNote"));
     // Two lines of this font are a little taller than 40 points here.
     const double noteHeight = std::max(40.0, note->sizeThatFits(platform::Size(cardWidth, 200)).height);
     note->setFrame(platform::Rect(inset, 12, cardWidth, noteHeight));
     qv_tableBody->addSubview(note);
 
-    static const char* const kTitles[3] = {"问题一：", "问题二：", "问题三：" };
+    static const char* const kTitleKeys[3] = {"ZPRegister_QuestionOne", "ZPRegister_QuestionTwo",
+                                              "ZPRegister_QuestionThree"};
     double y = 12 + noteHeight;
     auto delegate = std::static_pointer_cast<QV_PwsSecSettingViewController>(shared_from_this());
     for (int i = 0; i < 3; ++i) {
@@ -109,7 +110,7 @@ void QV_PwsSecSettingViewController::init() {
         label->setTextAlignment(platform::TextAlignment::Left);
         label->setFont(platform::Font::named("PingFangSC-Medium", 14));
         label->setTextColor(questionsRgb(143, 156, 187));
-        label->setText(kTitles[i]);
+        label->setText(localized(kTitleKeys[i]));
         qv_tableBody->addSubview(label);
         y += 20 + 20;
         const platform::Rect menuFrame(inset, y + 12, cardWidth, 56);
@@ -128,7 +129,7 @@ void QV_PwsSecSettingViewController::init() {
         field->setEnablesReturnKeyAutomatically(true);
         field->setClearButtonMode(platform::TextFieldViewMode::Always);
         field->setTextAlignment(platform::TextAlignment::Left);
-        field->setPlaceholder("请输入答案");
+        field->setPlaceholder(localized("ZPRegister_AnswerPlaceholder"));
         field->setFont(platform::Font::systemFont(15));
         field->setAccessibilityLabel("questions.answer" + std::to_string(i + 1));
         field->delegate().shouldReturn = [](platform::TextField& f) {
@@ -153,7 +154,7 @@ void QV_PwsSecSettingViewController::init() {
     for (const auto& menu : menus) qv_tableBody->addSubview(menu);
 
     doneButton = std::make_shared<platform::Button>(platform::Rect(inset, y + 20, cardWidth, 44));
-    doneButton->setTitle("确定");
+    doneButton->setTitle(localized("ZP_Confirm"));
     doneButton->setTitleColor(platform::Color::whiteColor());
     doneButton->setBackgroundColor(questionsRgb(239, 60, 52));
     doneButton->setCornerRadius(factory.cardCornerRadius);
@@ -263,7 +264,7 @@ void QV_PwsSecSettingViewController::doneBtnClick() {
     hideKeyboard();
     for (const auto& field : answerFields)
         if (!field || field->text().empty()) {
-            AppDelegateHooks::shared().showAlert("请填写完整");
+            AppDelegateHooks::shared().showAlert(localized("ZPRegister_QuestionsIncomplete"));
             return;
         }
     // Answers without their questions (the catalogue never came) are
@@ -312,7 +313,7 @@ void QV_PwsSecSettingViewController::QV_didServerResult_QVSucces(const std::shar
             configDropViewData(array);
         }
     } else if (aDownload->action == "question/set") {
-        AppDelegateHooks::shared().showAlert("设置成功");
+        AppDelegateHooks::shared().showAlert(localized("ZP_SetUpSuccess"));
         getCurrentUserInfo();
     }
 }

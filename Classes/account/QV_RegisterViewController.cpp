@@ -528,7 +528,7 @@ void QV_RegisterViewController::verifySMSByLocal() {
     if (registerCharCount(typed) <= 5) return registerTip("inputPhoneVC_MsgCodeNotOK");
     // Without a code in the SMS reply the server checks the typed one.
     if (smsCode && registerCharCount(*smsCode) <= 5) {
-        ZPMyTools::showTipView("请输入正确的短信验证码");
+        ZPMyTools::showTipView(localized("ZPRegister_WrongSmsCode"));
         return;
     }
     if (userName == phone && (!smsCode || *smsCode == typed)) {
@@ -650,7 +650,7 @@ void QV_RegisterViewController::QV_didServerResult_QVSucces(const std::shared_pt
         else
             pushToBasicInfoViewController();
     } else if (action == "user/otherBindPhonePassWord") {
-        AppDelegateHooks::shared().showAlert("绑定成功");
+        AppDelegateHooks::shared().showAlert(localized("ZPRegister_BindSucceeded"));
         const std::string digest = platform::md5Hex(passwordField->text());
         platform::SecureStore::app().set("myUserPassword", digest);
         platform::SecureStore::shared().set("myShareExtensionPassword", digest);

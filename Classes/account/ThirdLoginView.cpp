@@ -4,6 +4,7 @@
 #include "Label.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
+#include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
@@ -28,7 +29,7 @@ void ThirdLoginView::loadSubViews() {
     const double screenWidth = platform::Screen::bounds().width();
     const double captionY = h - 141 > 0 ? h - 141 : (h - 85) / 2;
     caption_ = std::make_shared<platform::Label>(platform::Rect(0, captionY, screenWidth, 20));
-    caption_->setText("使用第三方账户登录");
+    caption_->setText(localized("ZPLogin_ThirdPartyCaption"));
     caption_->setTextColor(platform::Color::fromRgb(0xB5C0D2));
     caption_->setFont(platform::Font::named("PingFangSC-Medium", 12));
     caption_->setTextAlignment(platform::TextAlignment::Center);

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Log.h"
 #include "QV_VersionManageTool.h"
+#include "QV_ZPConstant.h"
 #include "ZPServer.h"
 
 #include <cmath>
@@ -47,10 +48,10 @@ void ZP_QQ_manager::tencentDidLogin() {
 
 void ZP_QQ_manager::tencentDidNotLogin(bool cancelled) {
     ZPLOG_INFO("QQ: not signed in ({})", cancelled ? "cancelled" : "refused");
-    AppDelegateHooks::shared().showAlert(cancelled ? "登录取消" : "登录失败");
+    AppDelegateHooks::shared().showAlert(localized(cancelled ? "ZPLogin_QQCancelled" : "ZPLogin_QQFailed"));
 }
 
 void ZP_QQ_manager::tencentDidNotNetWork() {
     ZPLOG_INFO("QQ: not signed in, QQ's server was not reached");
-    AppDelegateHooks::shared().showAlert("网络错误");
+    AppDelegateHooks::shared().showAlert(localized("ZPLogin_QQNoNetwork"));
 }

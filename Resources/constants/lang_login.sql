@@ -13,3 +13,9 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_BindAccountTip'
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_ResetUnavailable', '暂不支持重置密码', '暫不支援重設密碼', 'Tetapan semula kata laluan belum tersedia', 'ยังไม่รองรับการรีเซ็ตรหัสผ่าน', 'Resetting the password is not available yet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_ChangePassword', '修改密码', '修改密碼', 'Tukar kata laluan', 'เปลี่ยนรหัสผ่าน', 'Change password');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('RegistNewAccount', '注册新账号', '註冊新帳號', 'Daftar akaun baharu', 'ลงทะเบียนบัญชีใหม่', 'Register a new account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_InviteCodeTitle', '请输入您的邀请码', '請輸入您的邀請碼', 'Masukkan kod jemputan anda', 'ป้อนรหัสเชิญของคุณ', 'Enter your invitation code');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_InviteCodeOptional', '请填写邀请码（选填）', '請填寫邀請碼（選填）', 'Isi kod jemputan (pilihan)', 'กรอกรหัสเชิญ (ไม่บังคับ)', 'Fill in an invitation code (optional)');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_ThirdPartyCaption', '使用第三方账户登录', '使用第三方帳戶登入', 'Log masuk dengan akaun lain', 'เข้าสู่ระบบด้วยบัญชีอื่น', 'Sign in with another account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_QQCancelled', '登录取消', '登入取消', 'Log masuk dibatalkan', 'ยกเลิกการเข้าสู่ระบบแล้ว', 'Sign-in cancelled');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_QQFailed', '登录失败', '登入失敗', 'Log masuk gagal', 'เข้าสู่ระบบไม่สำเร็จ', 'Sign-in failed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_QQNoNetwork', '网络错误', '網路錯誤', 'Ralat rangkaian', 'เครือข่ายผิดพลาด', 'Network error');

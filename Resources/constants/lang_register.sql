@@ -29,3 +29,12 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('SELECT_AVATARS', '请�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_HeadImageTitle', '设置头像', '設定頭像', 'Tetapkan avatar', 'ตั้งรูปโปรไฟล์', 'Avatar');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_HeadImageAlbum', '从相册选择', '從相簿選擇', 'Pilih dari album', 'เลือกจากอัลบั้ม', 'Choose from the album');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_QuestionsMissing', '密保问题未能加载，请稍后再试', '密保問題未能載入，請稍後再試', 'Soalan keselamatan tidak dapat dimuatkan. Sila cuba sebentar lagi', 'ไม่สามารถโหลดคำถามความปลอดภัยได้ โปรดลองอีกครั้งในภายหลัง', 'The security questions could not be loaded. Please try again later');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_SetAvatar', '设置头像', '設定頭像', 'Tetapkan avatar', 'ตั้งรูปโปรไฟล์', 'Set avatar');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_WrongSmsCode', '请输入正确的短信验证码', '請輸入正確的簡訊驗證碼', 'Sila masukkan kod SMS yang betul', 'โปรดป้อนรหัส SMS ที่ถูกต้อง', 'Please enter the correct SMS code');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_BindSucceeded', '绑定成功', '綁定成功', 'Berjaya diikat', 'ผูกสำเร็จ', 'Linked');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_QuestionsNote', '请牢记密保问题答案，如忘记密码，可通过密保问题进行重置密码。', '請牢記密保問題答案，如忘記密碼，可通過密保問題重設密碼。', 'Ingat jawapan anda. Jika anda terlupa kata laluan, anda boleh menetapkannya semula dengan soalan keselamatan.', 'โปรดจำคำตอบไว้ หากลืมรหัสผ่าน คุณสามารถรีเซ็ตได้ด้วยคำถามความปลอดภัย', 'Remember your answers: if you forget your password, the security questions let you reset it.');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_QuestionOne', '问题一：', '問題一：', 'Soalan 1:', 'คำถามที่ 1:', 'Question 1:');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_QuestionTwo', '问题二：', '問題二：', 'Soalan 2:', 'คำถามที่ 2:', 'Question 2:');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_QuestionThree', '问题三：', '問題三：', 'Soalan 3:', 'คำถามที่ 3:', 'Question 3:');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_AnswerPlaceholder', '请输入答案', '請輸入答案', 'Masukkan jawapan', 'ป้อนคำตอบ', 'Enter the answer');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRegister_QuestionsIncomplete', '请填写完整', '請填寫完整', 'Sila lengkapkan semua', 'โปรดกรอกให้ครบ', 'Please fill in everything');

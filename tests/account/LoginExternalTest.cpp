@@ -242,11 +242,11 @@ TEST_F(LoginExternalTest, TheInviteCodeDialogIsRequiredOrOptionalAsTheConfigurat
         const char* name;
         int registerInviteCode;
         nlohmann::json reply;
-        const char* placeholder;
+        const char* placeholderKey;
     };
     const std::vector<Case> cases{
-        {"required", 1, {{"inviteStatus", 2}, {"access_token", "tok-new"}, {"userId", 10050}}, ""},
-        {"optional", 2, {{"registerStatus", 1}, {"access_token", "tok-new"}, {"userId", 10050}}, "请填写邀请码（选填）"},
+        {"required", 1, {{"inviteStatus", 2}, {"access_token", "tok-new"}, {"userId", 10050}}, nullptr},
+        {"optional", 2, {{"registerStatus", 1}, {"access_token", "tok-new"}, {"userId", 10050}}, "ZPLogin_InviteCodeOptional"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,15 +262,15 @@ TEST_F(LoginExternalTest, TheInviteCodeDialogIsRequiredOrOptionalAsTheConfigurat
         advance(1); // the dialog drops in
         driver->layout();
         auto dialog = inviteDialog();
-        EXPECT_EQ(dialog->titleLabel()->text(), "请输入您的邀请码");
+        EXPECT_EQ(dialog->titleLabel()->text(), localized("ZPLogin_InviteCodeTitle"));
         ASSERT_TRUE(dialog->qv_cTextField);
-        EXPECT_EQ(dialog->qv_cTextField->placeholder(), c.placeholder);
+        EXPECT_EQ(dialog->qv_cTextField->placeholder(), c.placeholderKey ? localized(c.placeholderKey) : "");
         shell.toasts.clear();
         if (required) {
             // Cancel and an empty confirm never finish the login.
             ASSERT_TRUE(driver->tap(dialog->button(0)));
             ASSERT_TRUE(driver->tap(dialog->button(1)));
-            EXPECT_EQ(shell.toasts, (std::vector<std::string>{"请输入邀请码", "请输入邀请码"}));
+            EXPECT_EQ(shell.toasts, (std::vector<std::string>{localized("ZP_EnterInvitationCode"), localized("ZP_EnterInvitationCode")}));
             EXPECT_TRUE(inviteDialog());
             ASSERT_TRUE(driver->tap(dialog->qv_cTextField));
             ASSERT_TRUE(driver->typeText("INV-7"));

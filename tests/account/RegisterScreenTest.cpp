@@ -277,7 +277,7 @@ TEST_F(RegisterScreenTest, ABindStoresTheDigestForTheAppAndItsExtensions) {
     EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), digest);
     EXPECT_EQ(platform::SecureStore::shared().get("myShareExtensionPassword").value_or(""), digest);
     const auto all = messages();
-    EXPECT_NE(std::find(all.begin(), all.end(), "绑定成功"), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), localized("ZPRegister_BindSucceeded")), all.end());
 }
 
 TEST_F(RegisterScreenTest, TheAgreementPageUsesTheWebsiteSettingAndHttpsByDefault) {

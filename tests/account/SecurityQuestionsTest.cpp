@@ -83,7 +83,7 @@ TEST_F(SecurityQuestionsTest, RegistrationModeHandsTheFirstQuestionsAndTheAnswer
     http.clearRequests();
     screen->doneBtnClick();
     advance(0.35);
-    EXPECT_TRUE(said("请填写完整"));
+    EXPECT_TRUE(said(localized("ZPRegister_QuestionsIncomplete")));
     EXPECT_TRUE(answers.empty());
     // The second menu's third option, the others untouched.
     screen->selectIndex(2, *screen->menus[1]);
@@ -163,7 +163,7 @@ TEST_F(SecurityQuestionsTest, SettingsModePreselectsSavesRefreshesAndClosesAfter
     // The refreshed profile, then the close 1.2 s later.
     const std::string document = QV_ZPUserObject::profileDocumentPath();
     EXPECT_TRUE(platform::FileSystem::exists(document));
-    EXPECT_TRUE(said("设置成功"));
+    EXPECT_TRUE(said(localized("ZP_SetUpSuccess")));
     advance(1.1);
     EXPECT_TRUE(answers.empty());
     EXPECT_TRUE(topScreen<QV_PwsSecSettingViewController>());
