@@ -36,20 +36,6 @@ bool allOf(const std::string& text, int (*test)(int)) {
 
 int isNameCharacter(int c) { return std::isalnum(c) || c == '_' || c == '.' || c == '@' || c == '-'; }
 
-// A password digest as the client sends it: 32 hex digits, lower-cased.
-std::string passwordDigest(const ApiCall& call, std::string_view name) {
-    std::string digest = call.text(name, 64);
-    std::transform(digest.begin(), digest.end(), digest.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (digest.size() != 32 || !allOf(digest, std::isxdigit))
-        failBadField(name, "must be the MD5 digest of the password (32 hex digits)");
-    return digest;
-}
-
-std::string passwordCheck(const std::string& salt, const std::string& digest) {
-    return model::md5(salt + ":" + digest);
-}
-
 // The phone number or account name of a registration, checked, and the
 // digests a login may name it by.
 struct Identity {
@@ -163,7 +149,7 @@ void bindExternalAccount(ApiCall& call, const ExternalAccount& external, int64_t
 
 nlohmann::json registerUser(ApiCall& call) {
     const Identity id = identityOf(call);
-    const std::string digest = passwordDigest(call, "password");
+    const std::string digest = model::digestField(call, "password");
     const std::string nickname = call.optionalText("nickname", 64).value_or(id.phone.empty() ? id.telephone : id.phone);
     const std::string description = call.optionalText("description", 1024).value_or("");
     const int64_t sex = call.optionalInteger("sex", 0, 2).value_or(0);
@@ -211,7 +197,7 @@ nlohmann::json registerUser(ApiCall& call) {
                 std::vector<platform::SqlValue>{
                     userId, id.registerType, id.telephone, id.phone, id.areaCode,
                     id.registerType == 1 ? platform::SqlValue(id.telephone) : platform::SqlValue(),
-                    id.registerType == 1 ? 1 : 0, passwordCheck(salt, digest), salt, nickname,
+                    id.registerType == 1 ? 1 : 0, model::passwordCheck(salt, digest), salt, nickname,
                     description, sex, birthday, cityId, areaId, userType, now, now, model, osVersion,
                     serial});
     for (const auto& key : id.loginKeys)
@@ -267,7 +253,7 @@ nlohmann::json login(ApiCall& call) {
         recordDevice(call, userId);
         return model::loginData(call, userId, model::issueToken(call, userId));
     }
-    const std::string digest = passwordDigest(call, "password");
+    const std::string digest = model::digestField(call, "password");
 
     auto& db = call.db();
     auto rs = model::query(db,
@@ -276,7 +262,7 @@ nlohmann::json login(ApiCall& call) {
                            key);
     if (!rs.next()) fail(code::kWrongLogin, "Wrong account or password");
     const int64_t userId = rs.int64ForColumn(0);
-    const bool match = passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
+    const bool match = model::passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
     rs.close();
     if (!match) fail(code::kWrongLogin, "Wrong account or password");
     recordDevice(call, userId);
@@ -369,14 +355,14 @@ nlohmann::json bindingTelephone(ApiCall& call) {
     const ExternalAccount external = call.has("code") ? ExternalAccount{type, provenOpenId(call, type), {}}
                                                       : pendingExternalAccount(call, call.text("loginInfo", 128));
     const std::string telephone = call.text("telephone", 64);
-    const std::string digest = passwordDigest(call, "password");
+    const std::string digest = model::digestField(call, "password");
     auto rs = model::query(call.db(),
                            "SELECT u.userId, u.salt, u.passwordCheck FROM login_keys k "
                            "JOIN users u ON u.userId = k.userId WHERE k.keyDigest = ?",
                            model::md5(telephone));
     if (!rs.next()) fail(code::kNoAccount, "No account has this phone number; register first");
     const int64_t userId = rs.int64ForColumn(0);
-    const bool match = passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
+    const bool match = model::passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
     rs.close();
     if (!match) fail(code::kWrongLogin, "Wrong account or password");
     bindExternalAccount(call, external, userId);
@@ -435,7 +421,7 @@ nlohmann::json bindPhonePassword(ApiCall& call) {
                 "UPDATE users SET phone = ?, areaCode = ?, "
                 "telephone = CASE WHEN registerType = 0 THEN ? ELSE telephone END, "
                 "passwordCheck = ?, modifyTime = ? WHERE userId = ?",
-                std::vector<platform::SqlValue>{phone, areaCode, telephone, passwordCheck(salt, digest),
+                std::vector<platform::SqlValue>{phone, areaCode, telephone, model::passwordCheck(salt, digest),
                                                 call.nowSeconds(), me});
     // Last: the XMPP password follows the new password.
     call.service.createXmppAccount(me, model::xmppPassword(digest, salt));

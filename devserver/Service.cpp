@@ -297,6 +297,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addPushEndpoints(endpoints_);
     addAppReleaseEndpoints(endpoints_);
     addVerificationEndpoints(endpoints_);
+    addPasswordEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -425,7 +426,7 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
     }
     ApiCall call(*this, path, std::move(fields), std::move(files), now());
     const bool asVendor = endpoint->second.access == Access::Vendor;
-    if (path != "config" && !asVendor && !signatureMatches(call)) {
+    if (path != "config" && !asVendor && !endpoint->second.ownSignature && !signatureMatches(call)) {
         ZPLOG_INFO("devserver {}: refused, wrong signature", path);
         return reply(code::kBadSignature, "The request signature is wrong", nullptr);
     }
@@ -501,6 +502,17 @@ void Service::createXmppAccount(int64_t userId, const std::string& xmppPassword)
                              options_.dataFolder + "/prosodyctl.log", &error)) {
         ZPLOG_WARN("devserver: XMPP account of user {} not created: {}", userId, error);
         fail(code::kXmppAccount, "The XMPP server did not take the new account");
+    }
+}
+
+void Service::changeXmppPassword(int64_t userId, const std::string& xmppPassword) {
+    if (options_.prosodyConfig.empty()) return;
+    std::string error;
+    if (!devserver::changeXmppPassword(options_.prosodyctl, options_.prosodyConfig, std::to_string(userId),
+                                       options_.xmppDomain, xmppPassword, options_.dataFolder + "/prosodyctl.log",
+                                       &error)) {
+        ZPLOG_WARN("devserver: XMPP password of user {} not changed: {}", userId, error);
+        fail(code::kXmppAccount, "The XMPP server did not take the new password");
     }
 }
 

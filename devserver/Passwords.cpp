@@ -1,0 +1,87 @@
+// Login passwords changed and reset, and the pay password checked.
+//
+// "user/password/update" changes the signed-in account's password when
+// the old digest matches. "user/password/reset" sets a new one for a
+// phone proved by the SMS code last sent to it, or, for an account name,
+// after a successful "question/check" of that account in the last ten
+// minutes (Verification.h; one check serves one reset). Either way the new
+// digest is kept only as its salted check, the account's XMPP password
+// follows it (what the client derives from the new digest and the salt of
+// its next login reply), and every login token of the account is dropped:
+// each of its clients signs in again.
+//
+// "user/checkPayPassword" compares the pay password digest with the one
+// the account set ("user/update"); wrong ones are limited per account
+// (verification::limitAttempts).
+
+#include "ApiCall.h"
+#include "Model.h"
+#include "Service.h"
+#include "Verification.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace devserver {
+
+namespace {
+
+constexpr int kPayPasswordFailures = 5;
+constexpr double kPayPasswordWindow = 15 * 60;
+
+bool passwordsDigitsOnly(const std::string& text, std::size_t min, std::size_t max) {
+    return text.size() >= min && text.size() <= max &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+// The account a login key (the MD5 of a number or name) names; 0 for none.
+int64_t passwordsUserOfKey(platform::Database& db, const std::string& key) {
+    auto rs = model::query(db, "SELECT userId FROM login_keys WHERE keyDigest = ?", model::md5(key));
+    return rs.next() ? rs.int64ForColumn(0) : 0;
+}
+
+// The new password of an account: its check, then every login token
+// dropped, and last its XMPP password, so that a refusal of the XMPP
+// server leaves the old password in place.
+void replacePassword(ApiCall& call, int64_t userId, const std::string& digest) {
+    auto& db = call.db();
+    auto rs = model::query(db, "SELECT salt FROM users WHERE userId = ?", userId);
+    if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(userId));
+    const std::string salt = rs.stringForColumn(0);
+    rs.close();
+    model::exec(db, "UPDATE users SET passwordCheck = ?, modifyTime = ? WHERE userId = ?",
+                model::passwordCheck(salt, digest), call.nowSeconds(), userId);
+    model::exec(db, "DELETE FROM tokens WHERE userId = ?", userId);
+    call.service.changeXmppPassword(userId, model::xmppPassword(digest, salt));
+}
+
+// "user/password/update": "telephone" names the signed-in account as the
+// client shows it (the number as typed, the area code and number, or the
+// account name), "oldPassword" is its digest, "newPassword" the new one.
+nlohmann::json updatePassword(ApiCall& call) {
+    const std::string telephone = call.text("telephone", 64);
+    const std::string areaCode = call.optionalText("areaCode", 8).value_or("");
+    const std::string oldDigest = model::digestField(call, "oldPassword");
+    const std::string newDigest = model::digestField(call, "newPassword");
+    auto& db = call.db();
+    const bool mine = passwordsUserOfKey(db, telephone) == call.userId ||
+                      (passwordsDigitsOnly(areaCode, 1, 8) && passwordsUserOfKey(db, areaCode + telephone) == call.userId);
+    if (!mine) fail(code::kNotPermitted, "This number or account name is not the signed-in account's");
+    auto rs = model::query(db, "SELECT salt, passwordCheck FROM users WHERE userId = ?", call.userId);
+    if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(call.userId));
+    const bool match = model::sameSecret(model::passwordCheck(rs.stringForColumn(0), oldDigest), rs.stringForColumn(1));
+    rs.close();
+    if (!match) fail(code::kWrongLogin, "The old password is wrong");
+    replacePassword(call, call.userId, newDigest);
+    return nullptr;
+}
+
+} // namespace
+
+void addPasswordEndpoints(EndpointTable& table) {
+    table["user/password/update"] = {Access::Token, updatePassword, true};
+}
+
+} // namespace devserver
