@@ -78,10 +78,40 @@ nlohmann::json updatePassword(ApiCall& call) {
     return nullptr;
 }
 
+// "user/password/reset": with "randcode", the SMS code last sent to
+// "areaCode" + "telephone" (a number some account holds); without one and
+// with "registerType" 1, "telephone" is an account name whose security
+// question was answered moments ago. The reply carries nothing.
+nlohmann::json resetPassword(ApiCall& call) {
+    const std::string telephone = call.text("telephone", 64);
+    const auto randcode = call.optionalText("randcode", 16);
+    const int64_t registerType = call.optionalInteger("registerType", 0, 1).value_or(0);
+    const std::string newDigest = model::digestField(call, "newPassword");
+    auto& db = call.db();
+    int64_t userId = 0;
+    if (randcode) {
+        const std::string areaCode = call.optionalText("areaCode", 8).value_or("86");
+        if (!passwordsDigitsOnly(areaCode, 1, 8)) failBadField("areaCode", "must be the digits of a calling code");
+        if (!passwordsDigitsOnly(telephone, 5, 20)) failBadField("telephone", "must be a phone number (5 to 20 digits)");
+        // The code first: without it nothing tells whether the number has an account.
+        verification::checkSmsCode(call, areaCode + telephone, *randcode, true, code::kNotPermitted);
+        userId = passwordsUserOfKey(db, areaCode + telephone);
+        if (userId == 0) fail(code::kNoAccount, "No account has this phone number");
+    } else {
+        if (registerType != 1) failBadField("randcode", "is missing");
+        userId = verification::userOfAccountName(db, telephone);
+        // An unknown name is refused as one without a check.
+        verification::useQuestionPass(call, userId);
+    }
+    replacePassword(call, userId, newDigest);
+    return nullptr;
+}
+
 } // namespace
 
 void addPasswordEndpoints(EndpointTable& table) {
     table["user/password/update"] = {Access::Token, updatePassword, true};
+    table["user/password/reset"] = {Access::Open, resetPassword, true};
 }
 
 } // namespace devserver

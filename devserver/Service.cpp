@@ -246,6 +246,16 @@ CREATE TABLE IF NOT EXISTS security_answers (
   answerCheck TEXT NOT NULL,
   PRIMARY KEY (userId, position)
 );
+CREATE TABLE IF NOT EXISTS question_passes (
+  userId INTEGER PRIMARY KEY,
+  passTime REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS check_attempts (
+  kind TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  time REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS check_attempts_by_user ON check_attempts (kind, userId);
 CREATE TABLE IF NOT EXISTS user_invites (
   userId INTEGER PRIMARY KEY,
   inviteCode TEXT NOT NULL DEFAULT '',

@@ -15,6 +15,10 @@ protected:
     static constexpr int64_t kTokenInvalid = 1030101;
     static constexpr int64_t kWrongLogin = 1040102;
     static constexpr int64_t kNotPermitted = 1040301;
+    static constexpr int64_t kNoAccount = 1040306;
+    static constexpr int64_t kTooManyAttempts = 1040307;
+    // Three answers as the registration and the question screen send them.
+    static constexpr const char* kAnswers = R"([{"q":"1","a":"Mary"},{"q":"4","a":" Paris "},{"q":"7","a":"Rex"}])";
 
     RecordingCaller::Event changePassword(const std::string& telephone, const std::string& areaCode,
                                           const std::string& oldPassword, const std::string& newPassword) {
@@ -28,9 +32,34 @@ protected:
         return resultCode(rawPost("user/getBindInfo", signedFields({{"access_token", token}})).reply);
     }
 
+    // The reset of the login screen's SMS flow, signed out.
+    RecordingCaller::Event resetBySms(const std::string& phone, const std::string& code,
+                                      const std::string& newPassword) {
+        server().isLogin = false;
+        auto caller = makeCaller();
+        server().resetPwd(phone, "86", code, newPassword, 0, caller);
+        return waitFor(caller);
+    }
+
+    // The reset after security questions: the account name, no code.
+    RecordingCaller::Event resetByQuestion(const std::string& name, const std::string& newPassword) {
+        server().isLogin = false;
+        auto caller = makeCaller();
+        server().resetPwd(name, "", "", newPassword, 1, caller);
+        return waitFor(caller);
+    }
+
+    // "question/check" as the question screen sends it; the whole reply.
+    RecordingCaller::Event checkAnswer(const std::string& name, const std::string& questionId,
+                                       const std::string& answer) {
+        auto caller = makeCaller();
+        server().checkPwdSecAnswer({{"userName", name}, {"qid", questionId}, {"answer", answer}}, caller);
+        return waitFor(caller);
+    }
+
     // A named account ("pw-" and the name as its password), signed in.
-    Account signedInNamedAccount(const std::string& name) {
-        auto made = registerThroughClient(name, {.registerType = 1});
+    Account signedInNamedAccount(const std::string& name, const std::optional<std::string>& questions = {}) {
+        auto made = registerThroughClient(name, {.registerType = 1, .questions = questions});
         EXPECT_EQ(made.kind, "success") << made.dict.dump();
         Account a{name, "pw-" + name};
         auto r = login(name, a.password);
@@ -114,6 +143,112 @@ TEST_F(DevServerPasswordTest, TheAccountIsNamedAsTheChangeScreenShowsIt) {
         EXPECT_EQ(resultCode(login(a.phone, a.password).dict), kWrongLogin) << c.what;
         EXPECT_EQ(login(a.phone, "pw-changed").kind, "success") << c.what;
     }
+}
+
+TEST_F(DevServerPasswordTest, AnSmsResetNeedsTheCodeSentToTheNumberOnce) {
+    auto a = signedInAccount("13700003121");
+    const std::string secondDevice = login(a.phone, a.password).dict.value("access_token", std::string());
+    const std::string nobody = "13700003129";
+    EXPECT_EQ(resultCode(resetBySms(a.phone, "123456", "pw-reset").dict), kNotPermitted) << "no code sent yet";
+    const std::string code = smsCodeFor(a.phone);
+    ASSERT_EQ(code.size(), 6u);
+    const std::string wrong = code == "000000" ? "111111" : "000000";
+
+    struct Refusal {
+        const char* what;
+        std::string phone;
+        std::string code;
+        int64_t resultCode;
+    } refusals[] = {
+        {"a wrong code", a.phone, wrong, kNotPermitted},
+        {"another number's code", nobody, code, kNotPermitted},
+        {"a number no account has", nobody, smsCodeFor(nobody), kNoAccount},
+    };
+    for (const auto& r : refusals) {
+        auto refused = resetBySms(r.phone, r.code, "pw-reset");
+        EXPECT_EQ(refused.kind, "failed") << r.what;
+        EXPECT_EQ(resultCode(refused.dict), r.resultCode) << r.what;
+        EXPECT_FALSE(refused.dict["data"].value("resultMsg", std::string()).empty()) << r.what << ": the client's text";
+    }
+    EXPECT_EQ(tokenAnswer(a.token), 1) << "a refused reset ends no login";
+
+    auto reset = resetBySms(a.phone, code, "pw-reset");
+    ASSERT_EQ(reset.kind, "success") << reset.dict.dump();
+    EXPECT_TRUE(reset.dict.is_null() || reset.dict.empty()) << "nothing comes back: " << reset.dict.dump();
+    EXPECT_EQ(resultCode(resetBySms(a.phone, code, "pw-again").dict), kNotPermitted) << "the code served once";
+    EXPECT_EQ(tokenAnswer(a.token), kTokenInvalid);
+    EXPECT_EQ(tokenAnswer(secondDevice), kTokenInvalid);
+    expectPasswordMoved(a, "pw-reset");
+}
+
+TEST_F(DevServerPasswordTest, AQuestionResetNeedsAFreshRightAnswerOfThatAccount) {
+    auto a = signedInNamedAccount("dora_3131", kAnswers);
+    const auto other = signedInNamedAccount("ezra_3132", kAnswers);
+
+    // The questions the account answered, none for a name nobody has.
+    server().isLogin = false;
+    auto caller = makeCaller();
+    server().getPasswordSecListWithUserName(a.phone, caller);
+    auto listed = waitFor(caller);
+    ASSERT_EQ(listed.kind, "success") << listed.dict.dump();
+    ASSERT_EQ(listed.array.size(), 3u) << listed.array.dump();
+    EXPECT_EQ(listed.array[1], (nlohmann::json{{"id", "4"}, {"question", "您的出生地是？"}}));
+    caller = makeCaller();
+    server().getPasswordSecListWithUserName("nobody_3139", caller);
+    listed = waitFor(caller);
+    EXPECT_EQ(listed.kind, "success");
+    EXPECT_TRUE(listed.array.empty()) << listed.array.dump();
+
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), kNotPermitted) << "no check at all";
+    struct Check {
+        const char* what;
+        std::string name;
+        std::string questionId;
+        std::string answer;
+        bool right;
+    } checks[] = {
+        {"a wrong answer", a.phone, "1", "Maria", false},
+        {"another question's answer", a.phone, "1", "Rex", false},
+        {"a question the account did not answer", a.phone, "2", "Mary", false},
+        {"a name nobody has", "nobody_3139", "1", "Mary", false},
+        {"another account's right answer", other.phone, "7", "Rex", true},
+    };
+    for (const auto& c : checks) {
+        auto r = checkAnswer(c.name, c.questionId, c.answer);
+        ASSERT_EQ(r.kind, "success") << c.what << ": " << r.dict.dump();
+        EXPECT_EQ(resultCode(r.dict), 1) << c.what;
+        EXPECT_EQ(r.dict["data"], c.right) << c.what;
+    }
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), kNotPermitted) << "no right answer of this account";
+
+    // A right answer (kept as the registration trimmed it) holds for ten minutes.
+    EXPECT_EQ(checkAnswer(a.phone, "4", "Paris").dict["data"], true);
+    serverTime = serverTime + 601;
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), kNotPermitted) << "a stale check";
+
+    EXPECT_EQ(checkAnswer(a.phone, "4", "Paris").dict["data"], true);
+    auto reset = resetByQuestion(a.phone, "pw-q");
+    ASSERT_EQ(reset.kind, "success") << reset.dict.dump();
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q2").dict), kNotPermitted) << "one check, one reset";
+    EXPECT_EQ(tokenAnswer(a.token), kTokenInvalid);
+    EXPECT_EQ(tokenAnswer(other.token), 1);
+    expectPasswordMoved(a, "pw-q");
+}
+
+TEST_F(DevServerPasswordTest, ChecksOfAnAccountAreLimitedRightOrWrong) {
+    signedInNamedAccount("fred_3141", kAnswers);
+    signedInNamedAccount("gina_3142", kAnswers);
+    server().isLogin = false;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(checkAnswer("fred_3141", "1", "guess").dict["data"], false) << i;
+    EXPECT_EQ(checkAnswer("fred_3141", "1", "Mary").dict["data"], true) << "the fifth check";
+    for (const char* answer : {"guess", "Mary"}) {
+        auto refused = checkAnswer("fred_3141", "1", answer);
+        EXPECT_EQ(refused.kind, "failed") << answer;
+        EXPECT_EQ(resultCode(refused.dict), kTooManyAttempts) << answer;
+    }
+    EXPECT_EQ(checkAnswer("gina_3142", "1", "Mary").dict["data"], true) << "another account checks on";
+    serverTime = serverTime + 15 * 60 + 1;
+    EXPECT_EQ(checkAnswer("fred_3141", "1", "Mary").dict["data"], true) << "a quarter of an hour later";
 }
 
 } // namespace
