@@ -172,6 +172,11 @@ public:
     // The address the XMPP server's archive feed posts to.
     std::string archiveFeedUrl() const;
 
+    // Gives the user a pay password (as typed; the client sends its MD5),
+    // as the wallet's pay-password screens would. False when the server
+    // is not running or has no such user.
+    bool setPayPassword(int64_t userId, const std::string& payPassword);
+
     struct Impl;
 
 private:

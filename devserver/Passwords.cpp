@@ -11,8 +11,9 @@
 // each of its clients signs in again.
 //
 // "user/checkPayPassword" compares the pay password digest with the one
-// the account set ("user/update"); wrong ones are limited per account
-// (verification::limitAttempts).
+// the account set ("user/update", or DevServer::setPayPassword for
+// tests); wrong ones are limited per account (five in fifteen minutes,
+// verification::limitAttempts).
 
 #include "ApiCall.h"
 #include "Model.h"
@@ -107,11 +108,43 @@ nlohmann::json resetPassword(ApiCall& call) {
     return nullptr;
 }
 
+// "user/checkPayPassword": whether "payPassword" is the digest of the
+// signed-in account's pay password; a refusal when it is not or when none
+// is set.
+nlohmann::json checkPayPassword(ApiCall& call) {
+    const std::string digest = model::digestField(call, "payPassword");
+    auto rs = model::query(call.db(), "SELECT salt, payPasswordCheck FROM users WHERE userId = ?", call.userId);
+    if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(call.userId));
+    if (rs.columnIsNull(1)) fail(code::kNotPermitted, "This account has no pay password yet; set one first");
+    const std::string salt = rs.stringForColumn(0);
+    const std::string check = rs.stringForColumn(1);
+    rs.close();
+    verification::limitAttempts(call, "payPassword", call.userId, kPayPasswordFailures, kPayPasswordWindow);
+    if (!model::sameSecret(model::payPasswordCheck(salt, digest), check)) {
+        verification::recordAttempt(call, "payPassword", call.userId);
+        fail(code::kWrongLogin, "The pay password is wrong");
+    }
+    return nullptr;
+}
+
 } // namespace
+
+bool Service::setPayPassword(int64_t userId, const std::string& payPasswordDigest) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!db_) return false;
+    auto rs = db_->executeQuery("SELECT salt FROM users WHERE userId = ?", userId);
+    if (!rs || !rs.next()) return false;
+    const std::string salt = rs.stringForColumn(0);
+    rs.close();
+    return db_->executeUpdate("UPDATE users SET payPasswordCheck = ? WHERE userId = ?",
+                              model::payPasswordCheck(salt, payPasswordDigest), userId) &&
+           db_->changes() == 1;
+}
 
 void addPasswordEndpoints(EndpointTable& table) {
     table["user/password/update"] = {Access::Token, updatePassword, true};
     table["user/password/reset"] = {Access::Open, resetPassword, true};
+    table["user/checkPayPassword"] = {Access::Token, checkPayPassword};
 }
 
 } // namespace devserver

@@ -81,6 +81,9 @@ public:
     // The token's user id, or the failure code (1030101 / 1030102).
     std::pair<int64_t, int64_t> checkToken(const std::string& token) const;
 
+    // DevServer::setPayPassword (Passwords.cpp). Takes the lock itself.
+    bool setPayPassword(int64_t userId, const std::string& payPasswordDigest);
+
     std::mutex mutex;
 
 private:

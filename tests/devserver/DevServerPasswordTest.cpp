@@ -251,4 +251,29 @@ TEST_F(DevServerPasswordTest, ChecksOfAnAccountAreLimitedRightOrWrong) {
     EXPECT_EQ(checkAnswer("fred_3141", "1", "Mary").dict["data"], true) << "a quarter of an hour later";
 }
 
+TEST_F(DevServerPasswordTest, APayPasswordCheckNeedsTheOneSetAndLimitsWrongTries) {
+    const auto a = signedInAccount("13700003151");
+    const auto check = [&](const std::string& payPassword) {
+        QV_ZPUserObject user;
+        user.payPassword = payPassword;
+        auto caller = makeCaller();
+        server().QV_checkPayPasswordWithUser(user, caller);
+        return waitFor(caller);
+    };
+    auto unset = check("123456");
+    EXPECT_EQ(unset.kind, "failed");
+    EXPECT_EQ(resultCode(unset.dict), kNotPermitted) << "none set yet";
+    EXPECT_NE(unset.dict.value("resultMsg", std::string()).find("no pay password"), std::string::npos)
+        << unset.dict.dump();
+
+    EXPECT_FALSE(dev->setPayPassword(a.userId + 100, "123456")) << "no such user";
+    ASSERT_TRUE(dev->setPayPassword(a.userId, "123456"));
+    EXPECT_EQ(send("user/get", {{"access_token", tokenField()}, {"userId", a.userId}}).dict.value("payPassword", 0), 1);
+    EXPECT_EQ(check("123456").kind, "success");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(resultCode(check("654321").dict), kWrongLogin) << i;
+    EXPECT_EQ(resultCode(check("123456").dict), kTooManyAttempts) << "the right one after five wrong ones";
+    serverTime = serverTime + 15 * 60 + 1;
+    EXPECT_EQ(check("123456").kind, "success") << "a quarter of an hour later";
+}
+
 } // namespace

@@ -91,6 +91,13 @@ public:
     std::string lastSmsCode(const std::string& telephone) const;
     std::string captchaText(const std::string& telephone) const;
 
+    // Whether the API server still takes the login token (a password
+    // change or reset ends every token of the account; so does a logout).
+    bool tokenValid(const std::string& token) const;
+    // Gives the user a pay password (as typed), as the wallet would; false
+    // for a user the server does not have.
+    bool setPayPassword(int64_t userId, const std::string& payPassword) { return api_->setPayPassword(userId, payPassword); }
+
 private:
     devserver::Options apiOptions() const;
 
