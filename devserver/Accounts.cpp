@@ -370,29 +370,40 @@ nlohmann::json bindingTelephone(ApiCall& call) {
     return model::loginData(call, userId, model::issueToken(call, userId));
 }
 
-// "user/otherBindPhonePassWord": a phone number and password for the
-// signed-in account, one bound to a WeChat or QQ account (which signs it
-// in without its password). The password comes as text and is kept only
-// as the check of the digest later logins send.
+// "user/otherBindPhonePassWord": a new phone number for the signed-in
+// account. "loginType" "0" sets a number and password for an account bound
+// to a WeChat or QQ account (which signs it in without its password); the
+// password comes as text and is kept only as the check of the digest later
+// logins send, and the XMPP password follows it. "1" moves any account to
+// a new number (its password fields are empty and not read), proved by the
+// SMS code sent to it; setting one asks for the code when the server's
+// sign-up asks for codes.
 nlohmann::json bindPhonePassword(ApiCall& call) {
     const std::string phone = call.text("telePhone", 32);
     const std::string areaCode = call.optionalText("areaCode", 8).value_or("86");
     if (phone.size() < 5 || phone.size() > 20 || !allOf(phone, std::isdigit))
         failBadField("telePhone", "must be a phone number (5 to 20 digits)");
     if (areaCode.empty() || !allOf(areaCode, std::isdigit)) failBadField("areaCode", "must be digits");
-    const std::string password = call.text("passWord", 128);
-    if (password.size() < 6) failBadField("passWord", "must have at least 6 characters");
-    if (auto confirm = call.field("confirmPassWord"); confirm && !model::sameSecret(*confirm, password))
-        failBadField("confirmPassWord", "differs from the password");
-    if (auto loginType = call.optionalText("loginType", 8); loginType && *loginType != "0")
-        failBadField("loginType", "must be 0 (a phone number)");
+    const std::string loginType = call.optionalText("loginType", 8).value_or("0");
+    if (loginType != "0" && loginType != "1")
+        failBadField("loginType", "must be 0 (a number and password) or 1 (a new number)");
+    const bool setting = loginType == "0";
+    std::string password;
+    if (setting) {
+        password = call.text("passWord", 128);
+        if (password.size() < 6) failBadField("passWord", "must have at least 6 characters");
+        if (auto confirm = call.field("confirmPassWord"); confirm && !model::sameSecret(*confirm, password))
+            failBadField("confirmPassWord", "differs from the password");
+    }
 
     auto& db = call.db();
     const int64_t me = call.userId;
-    auto external = model::query(db, "SELECT 1 FROM external_accounts WHERE userId = ?", me);
-    if (!external.next())
-        fail(code::kNotPermitted, "Only an account signed in with WeChat or QQ sets its number and password this way");
-    external.close();
+    if (setting) {
+        auto external = model::query(db, "SELECT 1 FROM external_accounts WHERE userId = ?", me);
+        if (!external.next())
+            fail(code::kNotPermitted,
+                 "Only an account signed in with WeChat or QQ sets its number and password this way");
+    }
     const std::string telephone = areaCode + phone;
     const std::vector<std::string> keys = {model::md5(phone), model::md5(telephone)};
     for (const auto& key : keys) {
@@ -400,7 +411,7 @@ nlohmann::json bindPhonePassword(ApiCall& call) {
         if (rs.next() && rs.int64ForColumn(0) != me)
             fail(code::kAccountExists, "This phone number belongs to another account");
     }
-    if (call.options().signUp.smsCodes)
+    if (!setting || call.options().signUp.smsCodes)
         verification::checkSmsCode(call, telephone, call.optionalText("smsCode", 16).value_or(""), true,
                                    code::kNotPermitted);
 
@@ -415,16 +426,18 @@ nlohmann::json bindPhonePassword(ApiCall& call) {
                     model::md5(oldAreaCode + oldPhone));
     for (const auto& key : keys)
         model::exec(db, "INSERT OR IGNORE INTO login_keys (keyDigest, userId) VALUES (?, ?)", key, me);
-    // What later logins send: the MD5 of the password.
-    const std::string digest = model::md5(password);
     model::exec(db,
                 "UPDATE users SET phone = ?, areaCode = ?, "
-                "telephone = CASE WHEN registerType = 0 THEN ? ELSE telephone END, "
-                "passwordCheck = ?, modifyTime = ? WHERE userId = ?",
-                std::vector<platform::SqlValue>{phone, areaCode, telephone, model::passwordCheck(salt, digest),
-                                                call.nowSeconds(), me});
-    // Last: the XMPP password follows the new password.
-    call.service.createXmppAccount(me, model::xmppPassword(digest, salt));
+                "telephone = CASE WHEN registerType = 0 THEN ? ELSE telephone END, modifyTime = ? "
+                "WHERE userId = ?",
+                std::vector<platform::SqlValue>{phone, areaCode, telephone, call.nowSeconds(), me});
+    if (setting) {
+        // What later logins send: the MD5 of the password.
+        const std::string digest = model::md5(password);
+        model::exec(db, "UPDATE users SET passwordCheck = ? WHERE userId = ?", model::passwordCheck(salt, digest), me);
+        // Last: the XMPP password follows the new password.
+        call.service.changeXmppPassword(me, model::xmppPassword(digest, salt));
+    }
     return nullptr;
 }
 
