@@ -174,5 +174,6 @@ void addVendorEndpoints(EndpointTable& table);
 void addPushEndpoints(EndpointTable& table);
 void addVerificationEndpoints(EndpointTable& table);
 void addPasswordEndpoints(EndpointTable& table);
+void addOpenAuthEndpoints(EndpointTable& table);
 
 } // namespace devserver

@@ -256,6 +256,18 @@ CREATE TABLE IF NOT EXISTS check_attempts (
   time REAL NOT NULL
 );
 CREATE INDEX IF NOT EXISTS check_attempts_by_user ON check_attempts (kind, userId);
+CREATE TABLE IF NOT EXISTS open_codes (
+  codeDigest TEXT PRIMARY KEY,
+  appId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  expireTime REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS open_ids (
+  appId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  openId TEXT NOT NULL UNIQUE,
+  PRIMARY KEY (appId, userId)
+);
 CREATE TABLE IF NOT EXISTS user_invites (
   userId INTEGER PRIMARY KEY,
   inviteCode TEXT NOT NULL DEFAULT '',
@@ -308,6 +320,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addAppReleaseEndpoints(endpoints_);
     addVerificationEndpoints(endpoints_);
     addPasswordEndpoints(endpoints_);
+    addOpenAuthEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }

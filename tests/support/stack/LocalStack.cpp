@@ -89,6 +89,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;
+    o.openApps = options_.openApps;
     o.printSmsCodes = false;
     return o;
 }

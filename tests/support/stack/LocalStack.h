@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The local server stack as a fixture of end-to-end tests and benchmarks:
 // what scripts/run-server starts, on free loopback ports with its data in
@@ -53,6 +54,9 @@ public:
         std::string weChatAppId;
         std::string weChatAppSecret;
         std::string qqAppId;
+        // The partner apps of the open authorisation (app id, secret, name,
+        // callback address, certified).
+        std::vector<devserver::OpenApp> openApps;
         bool startNow = true;
     };
 
