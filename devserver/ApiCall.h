@@ -175,5 +175,6 @@ void addPushEndpoints(EndpointTable& table);
 void addVerificationEndpoints(EndpointTable& table);
 void addPasswordEndpoints(EndpointTable& table);
 void addOpenAuthEndpoints(EndpointTable& table);
+void addQrLoginEndpoints(EndpointTable& table);
 
 } // namespace devserver

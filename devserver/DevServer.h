@@ -148,6 +148,14 @@ std::optional<std::string> passwordFromText(const std::string& text);
 std::optional<int64_t> createUser(const Options& options, const NewUser& user, const std::string& password,
                                   std::string* error);
 
+// What a login QR code logs in; the app's scanner tells the kinds apart by
+// the code's text.
+enum class QrLoginKind {
+    PublicAccount, // the public-account console: 26 characters holding "pub&acc" ("mp/loginPublicAcc")
+    OpenPlatform,  // the open platform's console: holding "pub&open&acc" ("open/loginPublicOpenAcc")
+    Client,        // the desktop or web client: 30 characters holding "user&login" ("user/login/scan")
+};
+
 // One archived chat message, as the history endpoints return it.
 struct ChatRecord {
     std::string messageId;
@@ -199,6 +207,15 @@ public:
     // as the wallet's pay-password screens would. False when the server
     // is not running or has no such user.
     bool setPayPassword(int64_t userId, const std::string& payPassword);
+
+    // The text of a new login QR code of that kind, as the console or
+    // client showing it would get it: it waits five minutes for one
+    // signed-in user of the app to confirm it. Empty when the server is not
+    // running.
+    std::string issueQrLoginToken(QrLoginKind kind);
+    // The user who confirmed the code; 0 while nobody has, and for a text
+    // the server did not issue.
+    int64_t qrLoginConfirmedBy(const std::string& token) const;
 
     struct Impl;
 

@@ -268,6 +268,13 @@ CREATE TABLE IF NOT EXISTS open_ids (
   openId TEXT NOT NULL UNIQUE,
   PRIMARY KEY (appId, userId)
 );
+CREATE TABLE IF NOT EXISTS qr_logins (
+  tokenDigest TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  expireTime REAL NOT NULL,
+  confirmedBy INTEGER,
+  confirmTime REAL
+);
 CREATE TABLE IF NOT EXISTS user_invites (
   userId INTEGER PRIMARY KEY,
   inviteCode TEXT NOT NULL DEFAULT '',
@@ -321,6 +328,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addVerificationEndpoints(endpoints_);
     addPasswordEndpoints(endpoints_);
     addOpenAuthEndpoints(endpoints_);
+    addQrLoginEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }

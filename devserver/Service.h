@@ -83,6 +83,10 @@ public:
 
     // DevServer::setPayPassword (Passwords.cpp). Takes the lock itself.
     bool setPayPassword(int64_t userId, const std::string& payPasswordDigest);
+    // DevServer::issueQrLoginToken and qrLoginConfirmedBy (QrLogins.cpp).
+    // Take the lock themselves.
+    std::string issueQrLoginToken(QrLoginKind kind);
+    int64_t qrLoginConfirmedBy(const std::string& token);
 
     std::mutex mutex;
 

@@ -101,6 +101,11 @@ public:
     // Gives the user a pay password (as typed), as the wallet would; false
     // for a user the server does not have.
     bool setPayPassword(int64_t userId, const std::string& payPassword) { return api_->setPayPassword(userId, payPassword); }
+    // A new login QR code of that kind, as a console or the desktop client
+    // would show it (five minutes, one confirmation), and the user who
+    // confirmed it (0 while nobody has).
+    std::string issueQrLoginToken(devserver::QrLoginKind kind) { return api_->issueQrLoginToken(kind); }
+    int64_t qrLoginConfirmedBy(const std::string& token) const { return api_->qrLoginConfirmedBy(token); }
 
 private:
     devserver::Options apiOptions() const;
