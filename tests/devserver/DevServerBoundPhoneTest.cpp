@@ -11,10 +11,6 @@ namespace {
 
 class DevServerBoundPhoneTest : public DevServerTest {
 protected:
-    static constexpr int64_t kBadParameter = 1010101;
-    static constexpr int64_t kAccountExists = 1040101;
-    static constexpr int64_t kWrongLogin = 1040102;
-    static constexpr int64_t kNotPermitted = 1040301;
 
     // The change as the bound-phone screen sends it: no password.
     RecordingCaller::Event changeNumber(const std::string& phone, const std::string& smsCode) {
@@ -37,9 +33,9 @@ TEST_F(DevServerBoundPhoneTest, ANewNumberNeedsItsCodeAndNoOtherAccount) {
         std::string smsCode;
         int64_t code;
     } refusals[] = {
-        {"no code asked for", fresh, "123456", kNotPermitted},
-        {"another account's number", other.phone, smsCodeFor(other.phone), kAccountExists},
-        {"a wrong code", fresh, smsCodeFor(fresh) == wrong ? "111111" : wrong, kNotPermitted},
+        {"no code asked for", fresh, "123456", resultCodes::kNotPermitted},
+        {"another account's number", other.phone, smsCodeFor(other.phone), resultCodes::kAccountExists},
+        {"a wrong code", fresh, smsCodeFor(fresh) == wrong ? "111111" : wrong, resultCodes::kNotPermitted},
     };
     for (const auto& r : refusals) {
         auto refused = changeNumber(r.phone, r.smsCode);
@@ -49,7 +45,7 @@ TEST_F(DevServerBoundPhoneTest, ANewNumberNeedsItsCodeAndNoOtherAccount) {
     auto bad = send("user/otherBindPhonePassWord",
                     {{"telePhone", fresh}, {"areaCode", "86"}, {"smsCode", "1"}, {"loginType", "2"},
                      {"access_token", tokenField()}});
-    EXPECT_EQ(resultCode(bad.dict), kBadParameter) << "no such mode";
+    EXPECT_EQ(resultCode(bad.dict), resultCodes::kBadParameter) << "no such mode";
     EXPECT_EQ(login(a.phone, a.password).kind, "success") << "refusals keep the old number";
 }
 
@@ -81,7 +77,7 @@ TEST_F(DevServerBoundPhoneTest, AnyAccountMovesItsLoginsToTheProvedNumber) {
         auto byOld = login(a.phone, a.password);
         if (c.named) EXPECT_EQ(byOld.kind, "success") << c.what << ": the name stays";
         if (!c.named) {
-            EXPECT_EQ(resultCode(byOld.dict), kWrongLogin) << c.what << ": the old number goes";
+            EXPECT_EQ(resultCode(byOld.dict), resultCodes::kWrongLogin) << c.what << ": the old number goes";
             EXPECT_EQ(byNumber.dict.value("telephone", std::string()), "86" + c.newPhone) << c.what;
             EXPECT_EQ(registerAccount({a.phone, "pw-next"}).kind, "success") << c.what << ": the old number is free";
         }

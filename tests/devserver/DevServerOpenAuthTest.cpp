@@ -15,9 +15,6 @@ namespace {
 
 class DevServerOpenAuthTest : public DevServerTest {
 protected:
-    static constexpr int64_t kBadSignature = 1020101;
-    static constexpr int64_t kTokenInvalid = 1030101;
-    static constexpr int64_t kNotPermitted = 1040301;
     static constexpr const char* kPartnerSecret = "partner-app-secret-of-the-tests";
     static constexpr const char* kPartnerCallback = "https://partner.example.test/back";
 
@@ -90,19 +87,19 @@ TEST_F(DevServerOpenAuthTest, TheConsentCheckNeedsTheAppsSecretAFreshTimeAndItsS
         {.what = "the token's digest, then the time", .userId = me, .time = now, .token = a.token},
         {.what = "token and time in one digest", .userId = me, .time = now, .part = TokenPart::Joined, .token = a.token},
         {.what = "four minutes behind", .userId = me, .time = "1699999760", .token = a.token},
-        {.what = "ten minutes behind", .userId = me, .time = "1699999400", .token = a.token, .code = kBadSignature},
+        {.what = "ten minutes behind", .userId = me, .time = "1699999400", .token = a.token, .code = resultCodes::kBadSignature},
         {.what = "a wrong signature", .userId = me, .time = now, .token = a.token, .secret = md5("x"),
-         .code = kBadSignature},
+         .code = resultCodes::kBadSignature},
         {.what = "the API's signature", .userId = me, .time = now, .token = a.token,
-         .secret = md5(std::string(kApiKey) + now), .code = kBadSignature},
+         .secret = md5(std::string(kApiKey) + now), .code = resultCodes::kBadSignature},
         {.what = "a wrong app secret", .appSecret = "not-the-secret", .userId = me, .time = now, .token = a.token,
-         .code = kNotPermitted},
+         .code = resultCodes::kNotPermitted},
         {.what = "an unknown app", .appId = "nobody-app", .userId = me, .time = now, .token = a.token,
-         .code = kNotPermitted},
+         .code = resultCodes::kNotPermitted},
         {.what = "another user's id", .userId = std::to_string(other.userId), .time = now, .token = a.token,
-         .code = kNotPermitted},
-        {.what = "another user's token", .userId = me, .time = now, .token = other.token, .code = kNotPermitted},
-        {.what = "no valid token", .userId = me, .time = now, .token = std::string(32, 'f'), .code = kTokenInvalid},
+         .code = resultCodes::kNotPermitted},
+        {.what = "another user's token", .userId = me, .time = now, .token = other.token, .code = resultCodes::kNotPermitted},
+        {.what = "no valid token", .userId = me, .time = now, .token = std::string(32, 'f'), .code = resultCodes::kTokenInvalid},
     };
     for (const auto& c : cases) {
         const std::string secret =
@@ -128,10 +125,10 @@ TEST_F(DevServerOpenAuthTest, AWebCodeGoesToTheAppsAddressOnceForTheUsersProfile
         std::string callbackUrl;
         int64_t code;
     } refusals[] = {
-        {"another address", "partner-app", a.token, "https://elsewhere.example.test/back", kNotPermitted},
-        {"another app's address", "plain-app", a.token, kPartnerCallback, kNotPermitted},
-        {"an unknown app", "nobody-app", a.token, kPartnerCallback, kNotPermitted},
-        {"no login token as state", "partner-app", std::string(32, 'f'), kPartnerCallback, kTokenInvalid},
+        {"another address", "partner-app", a.token, "https://elsewhere.example.test/back", resultCodes::kNotPermitted},
+        {"another app's address", "plain-app", a.token, kPartnerCallback, resultCodes::kNotPermitted},
+        {"an unknown app", "nobody-app", a.token, kPartnerCallback, resultCodes::kNotPermitted},
+        {"no login token as state", "partner-app", std::string(32, 'f'), kPartnerCallback, resultCodes::kTokenInvalid},
     };
     for (const auto& r : refusals) {
         auto refused =
@@ -159,7 +156,7 @@ TEST_F(DevServerOpenAuthTest, AWebCodeGoesToTheAppsAddressOnceForTheUsersProfile
     EXPECT_EQ(user.value("image", std::string()), dev->baseUrl() + "avatar/o/" + std::to_string(a.userId % 10000) +
                                                       "/" + std::to_string(a.userId) + ".jpg");
     for (const char* key : {"birthday", "cityId", "provinceId"}) EXPECT_TRUE(user.contains(key)) << key;
-    EXPECT_EQ(resultCode(consentGet("open/code/oauth", {{"code", code}}).reply), kNotPermitted) << "used once";
+    EXPECT_EQ(resultCode(consentGet("open/code/oauth", {{"code", code}}).reply), resultCodes::kNotPermitted) << "used once";
 
     auto again = profileFor("partner-app", dev->baseUrl() + "code/oauth");
     EXPECT_EQ(again["data"].value("openId", std::string()), openId) << "one open id per app and user";
@@ -170,7 +167,7 @@ TEST_F(DevServerOpenAuthTest, AWebCodeGoesToTheAppsAddressOnceForTheUsersProfile
                            {{"appId", "partner-app"}, {"state", a.token}, {"callbackUrl", kPartnerCallback}});
     serverTime = serverTime + 301;
     EXPECT_EQ(resultCode(consentGet("open/code/oauth", {{"code", late.reply["data"].value("code", std::string())}}).reply),
-              kNotPermitted)
+              resultCodes::kNotPermitted)
         << "expired";
     ASSERT_NE(platform::capturedLog().find("open/code/oauth: failed"), std::string::npos) << "the requests are logged";
     EXPECT_EQ(platform::capturedLog().find(kPartnerSecret), std::string::npos);

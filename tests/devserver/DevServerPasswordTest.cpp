@@ -11,12 +11,6 @@ namespace {
 
 class DevServerPasswordTest : public DevServerProsodyTest {
 protected:
-    static constexpr int64_t kBadParameter = 1010101;
-    static constexpr int64_t kTokenInvalid = 1030101;
-    static constexpr int64_t kWrongLogin = 1040102;
-    static constexpr int64_t kNotPermitted = 1040301;
-    static constexpr int64_t kNoAccount = 1040306;
-    static constexpr int64_t kTooManyAttempts = 1040307;
     // Three answers as the registration and the question screen send them.
     static constexpr const char* kAnswers = R"([{"q":"1","a":"Mary"},{"q":"4","a":" Paris "},{"q":"7","a":"Rex"}])";
 
@@ -74,7 +68,7 @@ protected:
     // Both directions of a password move: the new one logs in (API and
     // XMPP), the old one no more.
     void expectPasswordMoved(const Account& a, const std::string& newPassword) {
-        EXPECT_EQ(resultCode(login(a.phone, a.password).dict), kWrongLogin) << "the old password still logs in";
+        EXPECT_EQ(resultCode(login(a.phone, a.password).dict), resultCodes::kWrongLogin) << "the old password still logs in";
         auto fresh = login(a.phone, newPassword);
         EXPECT_EQ(fresh.kind, "success") << fresh.dict.dump();
         EXPECT_EQ(fresh.dict.value("salt", std::string()), a.salt) << "the salt stays";
@@ -95,10 +89,10 @@ TEST_F(DevServerPasswordTest, AChangeNeedsTheOldPasswordThenEndsEveryLoginOfTheA
         std::string oldPassword;
         int64_t code;
     } refusals[] = {
-        {"wrong old password", a.phone, "not-the-password", kWrongLogin},
-        {"another account's number", other.phone, a.password, kNotPermitted},
-        {"another account's number and password", other.phone, other.password, kNotPermitted},
-        {"an unknown number", "13700003199", a.password, kNotPermitted},
+        {"wrong old password", a.phone, "not-the-password", resultCodes::kWrongLogin},
+        {"another account's number", other.phone, a.password, resultCodes::kNotPermitted},
+        {"another account's number and password", other.phone, other.password, resultCodes::kNotPermitted},
+        {"an unknown number", "13700003199", a.password, resultCodes::kNotPermitted},
     };
     for (const auto& r : refusals) {
         auto refused = changePassword(r.telephone, "86", r.oldPassword, "pw-new");
@@ -111,13 +105,13 @@ TEST_F(DevServerPasswordTest, AChangeNeedsTheOldPasswordThenEndsEveryLoginOfTheA
                                                {"oldPassword", md5(a.password)},
                                                {"newPassword", "pw-new"},
                                                {"access_token", tokenField()}});
-    EXPECT_EQ(resultCode(plain.dict), kBadParameter) << "a new password that is no digest";
+    EXPECT_EQ(resultCode(plain.dict), resultCodes::kBadParameter) << "a new password that is no digest";
     EXPECT_EQ(tokenAnswer(a.token), 1) << "a refused change ends no login";
 
     auto changed = changePassword("86" + a.phone, "86", a.password, "pw-new");
     ASSERT_EQ(changed.kind, "success") << changed.dict.dump();
-    EXPECT_EQ(tokenAnswer(a.token), kTokenInvalid) << "the token of the change";
-    EXPECT_EQ(tokenAnswer(secondDevice), kTokenInvalid) << "the token of another device";
+    EXPECT_EQ(tokenAnswer(a.token), resultCodes::kTokenInvalid) << "the token of the change";
+    EXPECT_EQ(tokenAnswer(secondDevice), resultCodes::kTokenInvalid) << "the token of another device";
     EXPECT_EQ(tokenAnswer(other.token), 1) << "another account's login";
     expectPasswordMoved(a, "pw-new");
 }
@@ -140,7 +134,7 @@ TEST_F(DevServerPasswordTest, TheAccountIsNamedAsTheChangeScreenShowsIt) {
         auto a = c.named ? signedInNamedAccount(c.identity) : signedInAccount(c.identity);
         auto changed = changePassword(c.telephone, c.areaCode, a.password, "pw-changed");
         ASSERT_EQ(changed.kind, "success") << c.what << ": " << changed.dict.dump();
-        EXPECT_EQ(resultCode(login(a.phone, a.password).dict), kWrongLogin) << c.what;
+        EXPECT_EQ(resultCode(login(a.phone, a.password).dict), resultCodes::kWrongLogin) << c.what;
         EXPECT_EQ(login(a.phone, "pw-changed").kind, "success") << c.what;
     }
 }
@@ -149,7 +143,7 @@ TEST_F(DevServerPasswordTest, AnSmsResetNeedsTheCodeSentToTheNumberOnce) {
     auto a = signedInAccount("13700003121");
     const std::string secondDevice = login(a.phone, a.password).dict.value("access_token", std::string());
     const std::string nobody = "13700003129";
-    EXPECT_EQ(resultCode(resetBySms(a.phone, "123456", "pw-reset").dict), kNotPermitted) << "no code sent yet";
+    EXPECT_EQ(resultCode(resetBySms(a.phone, "123456", "pw-reset").dict), resultCodes::kNotPermitted) << "no code sent yet";
     const std::string code = smsCodeFor(a.phone);
     ASSERT_EQ(code.size(), 6u);
     const std::string wrong = code == "000000" ? "111111" : "000000";
@@ -160,9 +154,9 @@ TEST_F(DevServerPasswordTest, AnSmsResetNeedsTheCodeSentToTheNumberOnce) {
         std::string code;
         int64_t resultCode;
     } refusals[] = {
-        {"a wrong code", a.phone, wrong, kNotPermitted},
-        {"another number's code", nobody, code, kNotPermitted},
-        {"a number no account has", nobody, smsCodeFor(nobody), kNoAccount},
+        {"a wrong code", a.phone, wrong, resultCodes::kNotPermitted},
+        {"another number's code", nobody, code, resultCodes::kNotPermitted},
+        {"a number no account has", nobody, smsCodeFor(nobody), resultCodes::kNoAccount},
     };
     for (const auto& r : refusals) {
         auto refused = resetBySms(r.phone, r.code, "pw-reset");
@@ -175,9 +169,9 @@ TEST_F(DevServerPasswordTest, AnSmsResetNeedsTheCodeSentToTheNumberOnce) {
     auto reset = resetBySms(a.phone, code, "pw-reset");
     ASSERT_EQ(reset.kind, "success") << reset.dict.dump();
     EXPECT_TRUE(reset.dict.is_null() || reset.dict.empty()) << "nothing comes back: " << reset.dict.dump();
-    EXPECT_EQ(resultCode(resetBySms(a.phone, code, "pw-again").dict), kNotPermitted) << "the code served once";
-    EXPECT_EQ(tokenAnswer(a.token), kTokenInvalid);
-    EXPECT_EQ(tokenAnswer(secondDevice), kTokenInvalid);
+    EXPECT_EQ(resultCode(resetBySms(a.phone, code, "pw-again").dict), resultCodes::kNotPermitted) << "the code served once";
+    EXPECT_EQ(tokenAnswer(a.token), resultCodes::kTokenInvalid);
+    EXPECT_EQ(tokenAnswer(secondDevice), resultCodes::kTokenInvalid);
     expectPasswordMoved(a, "pw-reset");
 }
 
@@ -199,7 +193,7 @@ TEST_F(DevServerPasswordTest, AQuestionResetNeedsAFreshRightAnswerOfThatAccount)
     EXPECT_EQ(listed.kind, "success");
     EXPECT_TRUE(listed.array.empty()) << listed.array.dump();
 
-    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), kNotPermitted) << "no check at all";
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), resultCodes::kNotPermitted) << "no check at all";
     struct Check {
         const char* what;
         std::string name;
@@ -219,18 +213,18 @@ TEST_F(DevServerPasswordTest, AQuestionResetNeedsAFreshRightAnswerOfThatAccount)
         EXPECT_EQ(resultCode(r.dict), 1) << c.what;
         EXPECT_EQ(r.dict["data"], c.right) << c.what;
     }
-    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), kNotPermitted) << "no right answer of this account";
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), resultCodes::kNotPermitted) << "no right answer of this account";
 
     // A right answer (kept as the registration trimmed it) holds for ten minutes.
     EXPECT_EQ(checkAnswer(a.phone, "4", "Paris").dict["data"], true);
     serverTime = serverTime + 601;
-    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), kNotPermitted) << "a stale check";
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), resultCodes::kNotPermitted) << "a stale check";
 
     EXPECT_EQ(checkAnswer(a.phone, "4", "Paris").dict["data"], true);
     auto reset = resetByQuestion(a.phone, "pw-q");
     ASSERT_EQ(reset.kind, "success") << reset.dict.dump();
-    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q2").dict), kNotPermitted) << "one check, one reset";
-    EXPECT_EQ(tokenAnswer(a.token), kTokenInvalid);
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q2").dict), resultCodes::kNotPermitted) << "one check, one reset";
+    EXPECT_EQ(tokenAnswer(a.token), resultCodes::kTokenInvalid);
     EXPECT_EQ(tokenAnswer(other.token), 1);
     expectPasswordMoved(a, "pw-q");
 }
@@ -244,7 +238,7 @@ TEST_F(DevServerPasswordTest, ChecksOfAnAccountAreLimitedRightOrWrong) {
     for (const char* answer : {"guess", "Mary"}) {
         auto refused = checkAnswer("fred_3141", "1", answer);
         EXPECT_EQ(refused.kind, "failed") << answer;
-        EXPECT_EQ(resultCode(refused.dict), kTooManyAttempts) << answer;
+        EXPECT_EQ(resultCode(refused.dict), resultCodes::kTooManyAttempts) << answer;
     }
     EXPECT_EQ(checkAnswer("gina_3142", "1", "Mary").dict["data"], true) << "another account checks on";
     serverTime = serverTime + 15 * 60 + 1;
@@ -262,7 +256,7 @@ TEST_F(DevServerPasswordTest, APayPasswordCheckNeedsTheOneSetAndLimitsWrongTries
     };
     auto unset = check("123456");
     EXPECT_EQ(unset.kind, "failed");
-    EXPECT_EQ(resultCode(unset.dict), kNotPermitted) << "none set yet";
+    EXPECT_EQ(resultCode(unset.dict), resultCodes::kNotPermitted) << "none set yet";
     EXPECT_NE(unset.dict.value("resultMsg", std::string()).find("no pay password"), std::string::npos)
         << unset.dict.dump();
 
@@ -270,8 +264,8 @@ TEST_F(DevServerPasswordTest, APayPasswordCheckNeedsTheOneSetAndLimitsWrongTries
     ASSERT_TRUE(dev->setPayPassword(a.userId, "123456"));
     EXPECT_EQ(send("user/get", {{"access_token", tokenField()}, {"userId", a.userId}}).dict.value("payPassword", 0), 1);
     EXPECT_EQ(check("123456").kind, "success");
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(resultCode(check("654321").dict), kWrongLogin) << i;
-    EXPECT_EQ(resultCode(check("123456").dict), kTooManyAttempts) << "the right one after five wrong ones";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(resultCode(check("654321").dict), resultCodes::kWrongLogin) << i;
+    EXPECT_EQ(resultCode(check("123456").dict), resultCodes::kTooManyAttempts) << "the right one after five wrong ones";
     serverTime = serverTime + 15 * 60 + 1;
     EXPECT_EQ(check("123456").kind, "success") << "a quarter of an hour later";
 }

@@ -12,9 +12,6 @@ using devserver::QrLoginKind;
 
 class DevServerQrLoginTest : public DevServerTest {
 protected:
-    static constexpr int64_t kTokenInvalid = 1030101;
-    static constexpr int64_t kNotFound = 1040201;
-    static constexpr int64_t kNotPermitted = 1040301;
 
     // The confirmation the scanner's screen sends for the kind.
     RecordingCaller::Event confirm(QrLoginKind kind, const std::string& code) {
@@ -50,7 +47,7 @@ TEST_F(DevServerQrLoginTest, EachKindsCodeIsConfirmedOnceByTheScanningUser) {
         ASSERT_EQ(done.kind, "success") << c.path << ": " << done.dict.dump();
         EXPECT_EQ(done.path, c.path);
         EXPECT_EQ(dev->qrLoginConfirmedBy(code), a.userId) << c.path;
-        EXPECT_EQ(resultCode(confirm(c.kind, code).dict), kNotPermitted) << c.path << ": once";
+        EXPECT_EQ(resultCode(confirm(c.kind, code).dict), resultCodes::kNotPermitted) << c.path << ": once";
     }
 }
 
@@ -64,19 +61,19 @@ TEST_F(DevServerQrLoginTest, UnknownForeignAndExpiredCodesAreRefused) {
         std::string code;
         int64_t resultCode;
     } cases[] = {
-        {"a code the stack did not issue", QrLoginKind::Client, "user&login&0123456789abcdef012", kNotFound},
-        {"the client's code at the console", QrLoginKind::PublicAccount, client, kNotFound},
-        {"the console's code at the open platform", QrLoginKind::OpenPlatform, console, kNotFound},
+        {"a code the stack did not issue", QrLoginKind::Client, "user&login&0123456789abcdef012", resultCodes::kNotFound},
+        {"the client's code at the console", QrLoginKind::PublicAccount, client, resultCodes::kNotFound},
+        {"the console's code at the open platform", QrLoginKind::OpenPlatform, console, resultCodes::kNotFound},
     };
     for (const auto& c : cases) EXPECT_EQ(resultCode(confirm(c.kind, c.code).dict), c.resultCode) << c.what;
     EXPECT_EQ(dev->qrLoginConfirmedBy(client), 0) << "a refusal confirms nothing";
     EXPECT_EQ(resultCode(rawPost("user/login/scan", signedFields({{"qcCodeToken", client},
                                                                   {"access_token", std::string(32, 'f')}}))
                              .reply),
-              kTokenInvalid);
+              resultCodes::kTokenInvalid);
 
     serverTime = serverTime + 301;
-    EXPECT_EQ(resultCode(confirm(QrLoginKind::Client, client).dict), kNotPermitted) << "expired";
+    EXPECT_EQ(resultCode(confirm(QrLoginKind::Client, client).dict), resultCodes::kNotPermitted) << "expired";
     EXPECT_EQ(dev->qrLoginConfirmedBy(client), 0);
 }
 
