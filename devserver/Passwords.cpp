@@ -67,8 +67,9 @@ nlohmann::json updatePassword(ApiCall& call) {
     const std::string oldDigest = model::digestField(call, "oldPassword");
     const std::string newDigest = model::digestField(call, "newPassword");
     auto& db = call.db();
-    const bool mine = passwordsUserOfKey(db, telephone) == call.userId ||
-                      (passwordsDigitsOnly(areaCode, 1, 8) && passwordsUserOfKey(db, areaCode + telephone) == call.userId);
+    const bool mine =
+        passwordsUserOfKey(db, telephone) == call.userId ||
+        (passwordsDigitsOnly(areaCode, 1, 8) && passwordsUserOfKey(db, areaCode + telephone) == call.userId);
     if (!mine) fail(code::kNotPermitted, "This number or account name is not the signed-in account's");
     auto rs = model::query(db, "SELECT salt, passwordCheck FROM users WHERE userId = ?", call.userId);
     if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(call.userId));
@@ -93,7 +94,8 @@ nlohmann::json resetPassword(ApiCall& call) {
     if (randcode) {
         const std::string areaCode = call.optionalText("areaCode", 8).value_or("86");
         if (!passwordsDigitsOnly(areaCode, 1, 8)) failBadField("areaCode", "must be the digits of a calling code");
-        if (!passwordsDigitsOnly(telephone, 5, 20)) failBadField("telephone", "must be a phone number (5 to 20 digits)");
+        if (!passwordsDigitsOnly(telephone, 5, 20))
+            failBadField("telephone", "must be a phone number (5 to 20 digits)");
         // The code first: without it nothing tells whether the number has an account.
         verification::checkSmsCode(call, areaCode + telephone, *randcode, true, code::kNotPermitted);
         userId = passwordsUserOfKey(db, areaCode + telephone);

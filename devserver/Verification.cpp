@@ -249,7 +249,8 @@ nlohmann::json questionCheck(ApiCall& call) {
     verification::recordAttempt(call, "question", userId);
     auto rs = model::query(db, "SELECT salt, answerCheck FROM security_answers WHERE userId = ? AND questionId = ?",
                            userId, questionId);
-    const bool right = rs.next() && model::sameSecret(answerCheck(rs.stringForColumn(0), answer), rs.stringForColumn(1));
+    const bool right =
+        rs.next() && model::sameSecret(answerCheck(rs.stringForColumn(0), answer), rs.stringForColumn(1));
     rs.close();
     if (right)
         model::exec(db, "INSERT OR REPLACE INTO question_passes (userId, passTime) VALUES (?, ?)", userId, call.now);

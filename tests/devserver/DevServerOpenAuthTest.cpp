@@ -85,9 +85,11 @@ TEST_F(DevServerOpenAuthTest, TheConsentCheckNeedsTheAppsSecretAFreshTimeAndItsS
     const std::string me = std::to_string(a.userId);
     const std::vector<Case> cases = {
         {.what = "the token's digest, then the time", .userId = me, .time = now, .token = a.token},
-        {.what = "token and time in one digest", .userId = me, .time = now, .part = TokenPart::Joined, .token = a.token},
+        {.what = "token and time in one digest", .userId = me, .time = now, .part = TokenPart::Joined,
+         .token = a.token},
         {.what = "four minutes behind", .userId = me, .time = "1699999760", .token = a.token},
-        {.what = "ten minutes behind", .userId = me, .time = "1699999400", .token = a.token, .code = resultCodes::kBadSignature},
+        {.what = "ten minutes behind", .userId = me, .time = "1699999400", .token = a.token,
+         .code = resultCodes::kBadSignature},
         {.what = "a wrong signature", .userId = me, .time = now, .token = a.token, .secret = md5("x"),
          .code = resultCodes::kBadSignature},
         {.what = "the API's signature", .userId = me, .time = now, .token = a.token,
@@ -98,8 +100,10 @@ TEST_F(DevServerOpenAuthTest, TheConsentCheckNeedsTheAppsSecretAFreshTimeAndItsS
          .code = resultCodes::kNotPermitted},
         {.what = "another user's id", .userId = std::to_string(other.userId), .time = now, .token = a.token,
          .code = resultCodes::kNotPermitted},
-        {.what = "another user's token", .userId = me, .time = now, .token = other.token, .code = resultCodes::kNotPermitted},
-        {.what = "no valid token", .userId = me, .time = now, .token = std::string(32, 'f'), .code = resultCodes::kTokenInvalid},
+        {.what = "another user's token", .userId = me, .time = now, .token = other.token,
+         .code = resultCodes::kNotPermitted},
+        {.what = "no valid token", .userId = me, .time = now, .token = std::string(32, 'f'),
+         .code = resultCodes::kTokenInvalid},
     };
     for (const auto& c : cases) {
         const std::string secret =
@@ -131,8 +135,8 @@ TEST_F(DevServerOpenAuthTest, AWebCodeGoesToTheAppsAddressOnceForTheUsersProfile
         {"no login token as state", "partner-app", std::string(32, 'f'), kPartnerCallback, resultCodes::kTokenInvalid},
     };
     for (const auto& r : refusals) {
-        auto refused =
-            consentGet("open/codeAuthorCheck", {{"appId", r.appId}, {"state", r.state}, {"callbackUrl", r.callbackUrl}});
+        auto refused = consentGet("open/codeAuthorCheck",
+                                  {{"appId", r.appId}, {"state", r.state}, {"callbackUrl", r.callbackUrl}});
         EXPECT_EQ(resultCode(refused.reply), r.code) << r.what;
     }
 
@@ -156,7 +160,8 @@ TEST_F(DevServerOpenAuthTest, AWebCodeGoesToTheAppsAddressOnceForTheUsersProfile
     EXPECT_EQ(user.value("image", std::string()), dev->baseUrl() + "avatar/o/" + std::to_string(a.userId % 10000) +
                                                       "/" + std::to_string(a.userId) + ".jpg");
     for (const char* key : {"birthday", "cityId", "provinceId"}) EXPECT_TRUE(user.contains(key)) << key;
-    EXPECT_EQ(resultCode(consentGet("open/code/oauth", {{"code", code}}).reply), resultCodes::kNotPermitted) << "used once";
+    EXPECT_EQ(resultCode(consentGet("open/code/oauth", {{"code", code}}).reply), resultCodes::kNotPermitted)
+        << "used once";
 
     auto again = profileFor("partner-app", dev->baseUrl() + "code/oauth");
     EXPECT_EQ(again["data"].value("openId", std::string()), openId) << "one open id per app and user";
@@ -166,8 +171,8 @@ TEST_F(DevServerOpenAuthTest, AWebCodeGoesToTheAppsAddressOnceForTheUsersProfile
     auto late = consentGet("open/codeAuthorCheck",
                            {{"appId", "partner-app"}, {"state", a.token}, {"callbackUrl", kPartnerCallback}});
     serverTime = serverTime + 301;
-    EXPECT_EQ(resultCode(consentGet("open/code/oauth", {{"code", late.reply["data"].value("code", std::string())}}).reply),
-              resultCodes::kNotPermitted)
+    const std::string lateCode = late.reply["data"].value("code", std::string());
+    EXPECT_EQ(resultCode(consentGet("open/code/oauth", {{"code", lateCode}}).reply), resultCodes::kNotPermitted)
         << "expired";
     ASSERT_NE(platform::capturedLog().find("open/code/oauth: failed"), std::string::npos) << "the requests are logged";
     EXPECT_EQ(platform::capturedLog().find(kPartnerSecret), std::string::npos);

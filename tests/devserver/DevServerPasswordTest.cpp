@@ -68,7 +68,8 @@ protected:
     // Both directions of a password move: the new one logs in (API and
     // XMPP), the old one no more.
     void expectPasswordMoved(const Account& a, const std::string& newPassword) {
-        EXPECT_EQ(resultCode(login(a.phone, a.password).dict), resultCodes::kWrongLogin) << "the old password still logs in";
+        EXPECT_EQ(resultCode(login(a.phone, a.password).dict), resultCodes::kWrongLogin)
+            << "the old password still logs in";
         auto fresh = login(a.phone, newPassword);
         EXPECT_EQ(fresh.kind, "success") << fresh.dict.dump();
         EXPECT_EQ(fresh.dict.value("salt", std::string()), a.salt) << "the salt stays";
@@ -143,7 +144,8 @@ TEST_F(DevServerPasswordTest, AnSmsResetNeedsTheCodeSentToTheNumberOnce) {
     auto a = signedInAccount("13700003121");
     const std::string secondDevice = login(a.phone, a.password).dict.value("access_token", std::string());
     const std::string nobody = "13700003129";
-    EXPECT_EQ(resultCode(resetBySms(a.phone, "123456", "pw-reset").dict), resultCodes::kNotPermitted) << "no code sent yet";
+    EXPECT_EQ(resultCode(resetBySms(a.phone, "123456", "pw-reset").dict), resultCodes::kNotPermitted)
+        << "no code sent yet";
     const std::string code = smsCodeFor(a.phone);
     ASSERT_EQ(code.size(), 6u);
     const std::string wrong = code == "000000" ? "111111" : "000000";
@@ -169,7 +171,8 @@ TEST_F(DevServerPasswordTest, AnSmsResetNeedsTheCodeSentToTheNumberOnce) {
     auto reset = resetBySms(a.phone, code, "pw-reset");
     ASSERT_EQ(reset.kind, "success") << reset.dict.dump();
     EXPECT_TRUE(reset.dict.is_null() || reset.dict.empty()) << "nothing comes back: " << reset.dict.dump();
-    EXPECT_EQ(resultCode(resetBySms(a.phone, code, "pw-again").dict), resultCodes::kNotPermitted) << "the code served once";
+    EXPECT_EQ(resultCode(resetBySms(a.phone, code, "pw-again").dict), resultCodes::kNotPermitted)
+        << "the code served once";
     EXPECT_EQ(tokenAnswer(a.token), resultCodes::kTokenInvalid);
     EXPECT_EQ(tokenAnswer(secondDevice), resultCodes::kTokenInvalid);
     expectPasswordMoved(a, "pw-reset");
@@ -213,7 +216,8 @@ TEST_F(DevServerPasswordTest, AQuestionResetNeedsAFreshRightAnswerOfThatAccount)
         EXPECT_EQ(resultCode(r.dict), 1) << c.what;
         EXPECT_EQ(r.dict["data"], c.right) << c.what;
     }
-    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), resultCodes::kNotPermitted) << "no right answer of this account";
+    EXPECT_EQ(resultCode(resetByQuestion(a.phone, "pw-q").dict), resultCodes::kNotPermitted)
+        << "no right answer of this account";
 
     // A right answer (kept as the registration trimmed it) holds for ten minutes.
     EXPECT_EQ(checkAnswer(a.phone, "4", "Paris").dict["data"], true);

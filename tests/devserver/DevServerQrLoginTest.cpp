@@ -61,7 +61,8 @@ TEST_F(DevServerQrLoginTest, UnknownForeignAndExpiredCodesAreRefused) {
         std::string code;
         int64_t resultCode;
     } cases[] = {
-        {"a code the stack did not issue", QrLoginKind::Client, "user&login&0123456789abcdef012", resultCodes::kNotFound},
+        {"a code the stack did not issue", QrLoginKind::Client, "user&login&0123456789abcdef012",
+         resultCodes::kNotFound},
         {"the client's code at the console", QrLoginKind::PublicAccount, client, resultCodes::kNotFound},
         {"the console's code at the open platform", QrLoginKind::OpenPlatform, console, resultCodes::kNotFound},
     };

@@ -100,7 +100,9 @@ public:
     bool tokenValid(const std::string& token) const;
     // Gives the user a pay password (as typed), as the wallet would; false
     // for a user the server does not have.
-    bool setPayPassword(int64_t userId, const std::string& payPassword) { return api_->setPayPassword(userId, payPassword); }
+    bool setPayPassword(int64_t userId, const std::string& payPassword) {
+        return api_->setPayPassword(userId, payPassword);
+    }
     // A new login QR code of that kind, as a console or the desktop client
     // would show it (five minutes, one confirmation), and the user who
     // confirmed it (0 while nobody has).
