@@ -6,6 +6,7 @@
 // its data in a temporary folder and its clock in the test's hand.
 
 #include "ApiTestSupport.h"
+#include "ApiCall.h"
 #include "Database.h"
 #include "DevServer.h"
 #include "Md5.h"
@@ -276,6 +277,9 @@ protected:
     std::size_t maxBodyBytes = 256 * 1024;
     std::unique_ptr<devserver::DevServer> dev;
 };
+
+// The server's result codes (devserver::code), for the tests to name.
+namespace resultCodes = devserver::code;
 
 inline int64_t resultCode(const nlohmann::json& reply) {
     return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
