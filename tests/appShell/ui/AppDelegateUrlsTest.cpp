@@ -14,6 +14,7 @@
 #include "PercentEncoding.h"
 #include "TestPaths.h"
 #include "QV_AuthViewController.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRelay_QVVC.h"
 #include "UserDefaults.h"
@@ -101,7 +102,7 @@ TEST_F(UrlRoutingTest, QQAnswersGoToQQAloneAndOtherUrlsPassEveryComponent) {
     // Cancelled: the toast, and no login.
     EXPECT_TRUE(qqOutcomes.empty());
     const auto toasts = driver->toastTexts();
-    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), std::string("登录取消")), 1);
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), localized("ZPLogin_QQCancelled")), 1);
     EXPECT_TRUE(conferenceSaw.empty());
     EXPECT_TRUE(ZPShareManage::sharedManager().pendingURLs().empty());
 
