@@ -302,6 +302,10 @@ bool DevServer::recordChatMessage(const ChatRecord& record) {
     return impl_->service ? impl_->service->recordChatMessage(record) : false;
 }
 
+bool DevServer::setPayPassword(int64_t userId, const std::string& payPassword) {
+    return impl_->service ? impl_->service->setPayPassword(userId, model::md5(payPassword)) : false;
+}
+
 std::optional<std::string> readApiKeyFromSettings(const std::string& path) {
     const auto text = platform::FileSystem::readFile(path);
     if (!text) return std::nullopt;

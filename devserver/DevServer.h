@@ -28,6 +28,21 @@ struct SignUpSwitches {
     int regeditPhoneOrName = 2;
 };
 
+// A partner app of the open authorisation: another app or a web page that
+// lets its users sign in with their account here.
+struct OpenApp {
+    std::string appId;
+    // What the app proves itself with. Never logged.
+    std::string appSecret;
+    // The name the app is shown with.
+    std::string name;
+    // The web page an authorisation code may be sent back to; empty: none
+    // (this server's own "code/oauth" address is always allowed).
+    std::string callbackUrl;
+    // Certified apps are told so ("flag" 1 of "open/authInterface").
+    bool certified = false;
+};
+
 // Everything the development API server is started with. The command line
 // (parseCommandLine) fills it for the executable; tests fill it directly.
 struct Options {
@@ -68,6 +83,8 @@ struct Options {
     std::string weChatAppId;
     std::string weChatAppSecret;
     std::string qqAppId;
+    // The partner apps of the open authorisation ("open/..."); none by default.
+    std::vector<OpenApp> openApps;
 
     // Sign-up and sign-in switches of the configuration reply.
     SignUpSwitches signUp;
@@ -109,6 +126,12 @@ std::string usageText();
 // file cannot be read or holds no usable secret (16 to 256 printable
 // characters without spaces).
 std::optional<std::string> readFeedSecret(const std::string& path);
+
+// The partner apps listed in a JSON file: an array of {"appId",
+// "appSecret", "name", "callbackUrl" (optional), "certified" (optional
+// boolean)}. Nullopt, with the reason in *error, when the file cannot be
+// read or an entry is incomplete or names an app id twice.
+std::optional<std::vector<OpenApp>> readOpenApps(const std::string& path, std::string* error);
 
 // The "apiKey" of a client settings file (Resources/settings.json), or
 // nullopt when the file cannot be read or has no text "apiKey".
@@ -171,6 +194,11 @@ public:
 
     // The address the XMPP server's archive feed posts to.
     std::string archiveFeedUrl() const;
+
+    // Gives the user a pay password (as typed; the client sends its MD5),
+    // as the wallet's pay-password screens would. False when the server
+    // is not running or has no such user.
+    bool setPayPassword(int64_t userId, const std::string& payPassword);
 
     struct Impl;
 
