@@ -10,6 +10,7 @@
 #include "QV_SMSLogin_QVViewController.h"
 #include "QV_ZPUserObject.h"
 #include "SecureStore.h"
+#include "UIFactory.h"
 #include "UserDefaults.h"
 
 #include <memory>
