@@ -157,7 +157,8 @@ void QV_ForgetPwdFormVC::init() {
     submitButton = UIFactory::QV_create_QVCommonButton(localized("ZP_UpdatePassWord"), [weak](platform::Control&) {
         if (auto s = weak.lock()) s->submit();
     });
-    submitButton->setFrame(Rect(style.globelEdgeInset, y + passwords->bounds().height() + 20, cardWidth, kButtonHeight));
+    submitButton->setFrame(
+        Rect(style.globelEdgeInset, y + passwords->bounds().height() + 20, cardWidth, kButtonHeight));
     submitButton->titleLabel()->setFont(Font::named("PingFangSC-Medium", 16));
     submitButton->setCornerRadius(style.cardCornerRadius);
     submitButton->setClipsToBounds(true);

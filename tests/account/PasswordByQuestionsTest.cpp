@@ -24,7 +24,8 @@ using platform::Color;
 using platform::Point;
 
 nlohmann::json userQuestions() {
-    return nlohmann::json::array({{{"id", "q-7"}, {"question", "First pet?"}}, {{"id", "q-9"}, {"question", "Home town?"}}});
+    return nlohmann::json::array(
+        {{{"id", "q-7"}, {"question", "First pet?"}}, {{"id", "q-9"}, {"question", "Home town?"}}});
 }
 
 class PasswordByQuestionsTest : public PasswordScreensTest {

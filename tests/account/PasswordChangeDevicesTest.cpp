@@ -7,6 +7,8 @@
 
 #include "ShellTestSupport.h"
 
+#include "DeviceNoticeTestSupport.h"
+
 #include "Md5.h"
 #include "QV_LoginViewController.h"
 #include "QV_VersionManageTool.h"
@@ -17,8 +19,6 @@
 #include "TestRun.h"
 #include "TextField.h"
 #include "XMPPMessage+XEP_0184.h"
-#include "ZPDevice.h"
-#include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 
 #include <algorithm>
@@ -33,28 +33,6 @@ using Msg = QV_ZPMessageObject;
 
 class PasswordChangeDevicesTest : public ShellTest {
 protected:
-    // The record in a stanza's body, when it is one.
-    static std::optional<Msg> changeBodyOf(const platform::XmlElement& stanza) {
-        Msg m;
-        if (stanza.body().empty() || !m.fromBodyText(stanza.body())) return std::nullopt;
-        return m;
-    }
-    // Where in what the client received the first message of that type
-    // (and content, when given) is; -1 when none.
-    static long changeIndexOf(const SessionPeer& peer, int type, const char* content = nullptr) {
-        for (size_t i = 0; i < peer.messages.size(); ++i) {
-            const auto m = changeBodyOf(peer.messages[i]);
-            if (m && m->typeValue() == type && (!content || m->content == content)) return static_cast<long>(i);
-        }
-        return -1;
-    }
-    static int64_t changeOnline(const std::string& kind) {
-        auto rows = ZPDevice::sharedInstance()->fetchAllDeviceFromLocal();
-        if (!rows) return -1;
-        for (const auto& d : *rows)
-            if (d->userId == std::string(kMe) + "_" + kind) return ZPInteger(d->isOnLine);
-        return -1;
-    }
     // Another client of mine, online, answering my announcement so that
     // the session takes it as online.
     std::unique_ptr<SessionPeer> deviceKnownOnline(const std::string& kind) {
@@ -62,17 +40,18 @@ protected:
         device->send(platform::XmlElement::presence());
         EXPECT_TRUE(device->sync());
         ZPMultipleLogin::sharedInstance()->sendOnlineMessage();
-        EXPECT_TRUE(runUntil([&] { return changeIndexOf(*device, Msg::kTypeDeviceOnline, "1") >= 0; }))
+        EXPECT_TRUE(runUntil([&] { return noticeIndexOf(device->messages, Msg::kTypeDeviceOnline, "1") >= 0; }))
             << kind << " heard no announcement";
-        device->send(generateReceiptResponse(device->messages[changeIndexOf(*device, Msg::kTypeDeviceOnline, "1")]));
-        EXPECT_TRUE(runUntil([&] { return changeOnline(kind) == 1; })) << kind << " is not taken as online";
+        const long announcement = noticeIndexOf(device->messages, Msg::kTypeDeviceOnline, "1");
+        if (announcement >= 0)
+            device->send(generateReceiptResponse(device->messages[static_cast<size_t>(announcement)]));
+        EXPECT_TRUE(runUntil([&] { return noticeDeviceOnline(kMe, kind) == 1; })) << kind << " is not taken as online";
         return device;
     }
 };
 
 TEST_F(PasswordChangeDevicesTest, EachOnlineDeviceHearsTheNoticeBeforeTheSignOutAndNothingIsLeft) {
-    auto& app = launchToMainScreen();
-    (void)app;
+    launchToMainScreen();
     std::vector<std::string> toasts;
     AppDelegateHooks::shared().toast = [&](const std::string& text) { toasts.push_back(text); };
     QV_ZPUserObject::sharedUserInstance()->QV_createSystemFriend();
@@ -90,7 +69,7 @@ TEST_F(PasswordChangeDevicesTest, EachOnlineDeviceHearsTheNoticeBeforeTheSignOut
     auto android = connectPeer(kMe, "android");
     android->send(platform::XmlElement::presence());
     ASSERT_TRUE(android->sync());
-    ASSERT_EQ(changeOnline("android"), 0);
+    ASSERT_EQ(noticeDeviceOnline(kMe, "android"), 0);
 
     http.reply("POST", "/user/password/update", TestReply::json(R"({"resultCode":1,"data":{}})"));
     auto screen = std::make_shared<QV_forgetPwd_QVVC>();
@@ -110,18 +89,19 @@ TEST_F(PasswordChangeDevicesTest, EachOnlineDeviceHearsTheNoticeBeforeTheSignOut
 
     // The sign-out: the chat's offline announcement reaches the devices.
     ASSERT_TRUE(runUntil([&] {
-        return changeIndexOf(*pc, Msg::kTypeDeviceOnline, "0") >= 0 &&
-               changeIndexOf(*web, Msg::kTypeDeviceOnline, "0") >= 0;
+        return noticeIndexOf(pc->messages, Msg::kTypeDeviceOnline, "0") >= 0 &&
+               noticeIndexOf(web->messages, Msg::kTypeDeviceOnline, "0") >= 0;
     })) << "no sign-out announcement";
     for (SessionPeer* device : {pc.get(), web.get()}) {
         SCOPED_TRACE(device->jid());
-        const long notice = changeIndexOf(*device, Msg::kTypeUserProfileChanged);
+        const long notice = noticeIndexOf(device->messages, Msg::kTypeUserProfileChanged);
         ASSERT_GE(notice, 0) << "no profile-changed notice";
-        EXPECT_LT(notice, changeIndexOf(*device, Msg::kTypeDeviceOnline, "0")) << "the notice came after the sign-out";
+        EXPECT_LT(notice, noticeIndexOf(device->messages, Msg::kTypeDeviceOnline, "0"))
+            << "the notice came after the sign-out";
         const auto& stanza = device->messages[static_cast<size_t>(notice)];
         EXPECT_EQ(stanza.type(), "chat");
         EXPECT_EQ(platform::xmppstanza::bareJid(stanza.from()), prosody().jid(kMe));
-        const auto body = changeBodyOf(stanza);
+        const auto body = noticeBodyOf(stanza);
         ASSERT_TRUE(body);
         EXPECT_EQ(body->fromUserId.value_or(""), kMe);
         EXPECT_EQ(body->toUserId.value_or(""), kMe);
@@ -130,17 +110,15 @@ TEST_F(PasswordChangeDevicesTest, EachOnlineDeviceHearsTheNoticeBeforeTheSignOut
         // One copy each.
         size_t copies = 0;
         for (const auto& s : device->messages)
-            if (const auto m = changeBodyOf(s); m && m->typeValue() == Msg::kTypeUserProfileChanged) ++copies;
+            if (const auto m = noticeBodyOf(s); m && m->typeValue() == Msg::kTypeUserProfileChanged) ++copies;
         EXPECT_EQ(copies, 1u);
     }
     ASSERT_TRUE(android->sync());
-    EXPECT_EQ(changeIndexOf(*android, Msg::kTypeUserProfileChanged), -1) << "a device not online got the notice";
+    EXPECT_EQ(noticeIndexOf(android->messages, Msg::kTypeUserProfileChanged), -1)
+        << "a device not online got the notice";
 
     // Nothing of the login is left, and a fresh sign-in screen is the root.
-    EXPECT_FALSE(platform::SecureStore::app().get("myToken"));
-    EXPECT_FALSE(platform::SecureStore::app().get("myUserPassword"));
-    EXPECT_FALSE(platform::SecureStore::shared().get("myShareExtensionToken"));
-    EXPECT_FALSE(platform::SecureStore::shared().get("myShareExtensionPassword"));
+    EXPECT_TRUE(loginCredentialsGone());
     EXPECT_FALSE(server().access_token);
     EXPECT_NE(ZPXMPP::sharedInstance().isLogined, 1);
     EXPECT_FALSE(AppDelegate::shared().mainVc);

@@ -389,7 +389,7 @@ TEST_F(PasswordResetScreenTest, AChangeSendsBothDigestsThenSignsOutToAFreshSignI
 
         ASSERT_TRUE(waitFor([&] { return toasted("ZP_UpdatePassWordOK"); }));
         EXPECT_EQ(server().myself->password, platform::md5Hex("new-pw1"));
-        EXPECT_TRUE(secureEntriesGone());
+        EXPECT_TRUE(loginCredentialsGone());
         EXPECT_FALSE(server().access_token);
         EXPECT_FALSE(server().isLogin);
         EXPECT_EQ(loggedOut.count, 1);
@@ -410,7 +410,9 @@ TEST_F(PasswordResetScreenTest, AChangeSendsBothDigestsThenSignsOutToAFreshSignI
 TEST_F(PasswordResetScreenTest, ARefusedChangeShowsTheDataMessageOnceAndKeepsEverything) {
     signInForChange("13800000002", "annie");
     http.reply("POST", "/user/password/update",
-               refused({{"resultCode", 1040304}, {"resultMsg", "outer"}, {"data", {{"resultMsg", "wrong old password"}}}}));
+               refused({{"resultCode", 1040304},
+                        {"resultMsg", "outer"},
+                        {"data", {{"resultMsg", "wrong old password"}}}}));
     auto screen = open(Twin::QV, true, 0);
     retype(screen->oldPwd, "old-pw9");
     fillAndSubmit(*screen, "");
@@ -441,8 +443,8 @@ TEST_F(PasswordResetScreenTest, SnapshotsOfTheResetAndTheChange) {
         // The page shows between the code's card and the send button.
         EXPECT_TRUE(PixelProbe::near(probe.at(Point{send.x() - 5, send.midY()}), style.globalBgColor, 0.03));
         const auto button = reset->submitButton->frameInWindow();
-        EXPECT_GT(probe.count(button, [](Color c) { return c.alpha > 0.5 && !PixelProbe::near(c, Color::whiteColor(), 0.1); }),
-                  100)
+        const auto coloured = [](Color c) { return c.alpha > 0.5 && !PixelProbe::near(c, Color::whiteColor(), 0.1); };
+        EXPECT_GT(probe.count(button, coloured), 100)
             << "the submit button has no colour";
         EXPECT_TRUE(driver->findByText(text("ZP_ForgetPassWord")));
     }

@@ -8,6 +8,7 @@
 // fresh check refused by the stack.
 
 #include "AccountStackRoadTestSupport.h"
+#include "DeviceNoticeTestSupport.h"
 
 #include "NoVek_forgetPwd_NoVekVC.h"
 #include "QV_ForgetPwdForUserViewController.h"
@@ -16,7 +17,6 @@
 #include "QV_forgetPwd_QVVC.h"
 #include "XMPPMessage+XEP_0184.h"
 #include "XmppStanza.h"
-#include "ZPDevice.h"
 #include "ZPJsonRead.h"
 
 #include <algorithm>
@@ -74,27 +74,6 @@ protected:
         settleScreens();
     }
 
-    // The record in a stanza's body, when it is one.
-    static std::optional<Msg> roadBodyOf(const platform::XmlElement& stanza) {
-        Msg m;
-        if (stanza.body().empty() || !m.fromBodyText(stanza.body())) return std::nullopt;
-        return m;
-    }
-    static long roadIndexOf(const SessionPeer& peer, int type, const char* content = nullptr) {
-        for (size_t i = 0; i < peer.messages.size(); ++i) {
-            const auto m = roadBodyOf(peer.messages[i]);
-            if (m && m->typeValue() == type && (!content || m->content == content)) return static_cast<long>(i);
-        }
-        return -1;
-    }
-    static int64_t roadDeviceOnline(const std::string& userId, const std::string& kind) {
-        auto rows = ZPDevice::sharedInstance()->fetchAllDeviceFromLocal();
-        if (!rows) return -1;
-        for (const auto& d : *rows)
-            if (d->userId == userId + "_" + kind) return ZPInteger(d->isOnLine);
-        return -1;
-    }
-
     // A second client of the signed-in account ("pc") on the stack's
     // Prosody, with the XMPP password the client derives from `password`
     // and the salt of the login; it announces itself online as a desktop
@@ -122,7 +101,7 @@ protected:
         online.toUserId = userId;
         online.setTimeSend(platform::wallNow());
         device->sendChat(stack->xmpp().jid(userId), online.toBodyText(), *online.messageId);
-        ASSERT_TRUE(runUntil([&] { return roadDeviceOnline(userId, "pc") == 1; })) << "the pc is not taken as online";
+        ASSERT_TRUE(runUntil([&] { return noticeDeviceOnline(userId, "pc") == 1; })) << "the pc is not taken as online";
     }
 
     // Types the new password twice on a password screen and submits.
@@ -140,12 +119,6 @@ protected:
         clock->advance(QV_InputPwdViewController::kTapInterval + 0.05);
         ASSERT_TRUE(driver->tap(screen.confirmButton));
     }
-    static bool roadCredentialsGone() {
-        return !platform::SecureStore::app().get("myToken") && !platform::SecureStore::app().get("myUserPassword") &&
-               !platform::SecureStore::shared().get("myShareExtensionToken") &&
-               !platform::SecureStore::shared().get("myShareExtensionPassword");
-    }
-
     std::unique_ptr<SessionPeer> device;
 };
 
@@ -174,22 +147,22 @@ TEST_F(PasswordStackRoadTest, AChangeTellsMyOtherClientThenSignsOutAndTheOldToke
     typeInto(screen->oldPwd, "kate-pw1");
     const size_t before = served().size();
     ASSERT_NO_FATAL_FAILURE(submitNewPassword(*screen, "kate-pw2"));
-    ASSERT_TRUE(runUntil([&] { return roadIndexOf(*device, Msg::kTypeDeviceOnline, "0") >= 0; }))
+    ASSERT_TRUE(runUntil([&] { return noticeIndexOf(device->messages, Msg::kTypeDeviceOnline, "0") >= 0; }))
         << "no sign-out announcement";
     EXPECT_EQ(servedOf({"user/password/update"}, before), std::vector<std::string>{"user/password/update ok"});
 
     // The notice at the pc's resource, before the sign-out.
-    const long notice = roadIndexOf(*device, Msg::kTypeUserProfileChanged);
+    const long notice = noticeIndexOf(device->messages, Msg::kTypeUserProfileChanged);
     ASSERT_GE(notice, 0) << "the second client heard no profile-changed notice";
-    EXPECT_LT(notice, roadIndexOf(*device, Msg::kTypeDeviceOnline, "0"));
+    EXPECT_LT(notice, noticeIndexOf(device->messages, Msg::kTypeDeviceOnline, "0"));
     const auto& stanza = device->messages[static_cast<size_t>(notice)];
     EXPECT_EQ(platform::xmppstanza::bareJid(stanza.from()), stack->xmpp().jid(std::to_string(userId)));
-    EXPECT_EQ(roadBodyOf(stanza)->fromUserId.value_or(""), std::to_string(userId));
+    EXPECT_EQ(noticeBodyOf(stanza)->fromUserId.value_or(""), std::to_string(userId));
 
     // Signed out: nothing of the login is left, the stack takes the old
     // token no longer, and a fresh sign-in screen is the root.
     ASSERT_TRUE(runUntil([&] { return app().rootIsLoginScreen(); }));
-    EXPECT_TRUE(roadCredentialsGone());
+    EXPECT_TRUE(loginCredentialsGone());
     EXPECT_FALSE(server().access_token);
     EXPECT_FALSE(stack->tokenValid(oldToken));
     EXPECT_FALSE(app().mainVc);

@@ -9,6 +9,8 @@
 
 #include "SmsFlowsTestSupport.h"
 
+#include "DeviceNoticeTestSupport.h"
+
 #include "Md5.h"
 #include "QV_ZPUserObject.h"
 #include "SecureStore.h"
@@ -71,12 +73,6 @@ protected:
         platform::SecureStore::shared().set("myShareExtensionToken", kPwdToken);
         platform::SecureStore::shared().set("myShareExtensionPassword", platform::md5Hex("old-pw1"));
     }
-    static bool secureEntriesGone() {
-        return !platform::SecureStore::app().get("myToken") && !platform::SecureStore::app().get("myUserPassword") &&
-               !platform::SecureStore::shared().get("myShareExtensionToken") &&
-               !platform::SecureStore::shared().get("myShareExtensionPassword");
-    }
-
     static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
     // Past the submit button's pause, so that the next tap counts.
     void pastSubmitPause() { clock->advance(1.05); }
