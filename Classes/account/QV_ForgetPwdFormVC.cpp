@@ -181,7 +181,6 @@ void QV_ForgetPwdFormVC::buildIdentifierRow(platform::View& card, double cardWid
         Rect(kFieldInset, 0, cardWidth - variant_.phoneWidthInset, kRowHeight), delegate,
         platform::ReturnKeyType::Next, false, localized(kind == 1 ? "ZP_InputUserAccount" : "ZP_InputPhone"),
         regular15);
-    if (kind != 1) phone->setKeyboardType(platform::KeyboardType::NumberPad);
     card.addSubview(phone);
     if (kind != 0) return;
 
