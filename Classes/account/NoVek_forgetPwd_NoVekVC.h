@@ -1,27 +1,41 @@
 #pragma once
 
-#include "TGBaseViewController.h"
+#include "QV_ForgetPwdFormVC.h"
 
 #include <cstdint>
-#include <memory>
 
-namespace platform {
-class Label;
-class View;
-} // namespace platform
-
-// Resetting (or, with isModify, changing) the password of a phone-number
-// or account-name login (forgetType 0 or 1). Not built yet: a titled
-// screen that says so, with the back button. Set the fields, then init(),
-// then push.
-class NoVek_forgetPwd_NoVekVC : public TGBaseViewController {
+// The password screen the sign-in screen opens for a phone-number login
+// (forgetPwdMethod): reset mode, the kind of the sign-in screen's login.
+// Everything is QV_ForgetPwdFormVC's; this is its variant. Set isModify and
+// forgetType (0 phone number, 1 account name, any other value a number
+// without the calling-code button), init(), push.
+class NoVek_forgetPwd_NoVekVC : public QV_ForgetPwdFormVC {
 public:
+    static constexpr QV_ForgetPwdVariant kVariant{
+        .kindSource = QV_ForgetPwdVariant::KindSource::EntryProperty,
+        .phoneWidthInset = 32,
+        .imgCodeWidthInset = 108,
+        .codeWidthInset = 32,
+        .codeKeyboard = platform::KeyboardType::NumberPad,
+        .changePrefill = QV_ForgetPwdVariant::ChangePrefill::SavedLoginNameOrLocalNumber,
+        .phoneAlwaysDisabledInChange = true,
+        .resetSendsRegisterType = true,
+        .wrongCodeKey = "inputPhoneVC_MsgCodeNotOK",
+        .phoneCheckKey = "NoVek_inputPhone_NoVekVC_InputTurePhone",
+        .sendsProfileChangedNotice = false,
+        .smsFailureShowsServerMessage = false,
+        .resetFailureShowsServerMessage = false,
+    };
+
+    // Change mode (true) or reset mode.
     bool isModify = false;
     int64_t forgetType = 0;
 
-    void init();
-    std::shared_ptr<platform::Label> noticeLabel;
+    NoVek_forgetPwd_NoVekVC() : QV_ForgetPwdFormVC(kVariant) {}
 
-    // The centred notice that the reset is not available, on `body`.
-    static std::shared_ptr<platform::Label> addUnavailableNotice(platform::View& body);
+    // The submit button's action.
+    void changePassword() { submit(); }
+
+    bool modifyMode() const override { return isModify; }
+    int64_t entryKind() const override { return forgetType; }
 };

@@ -10,8 +10,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('LoginWithUserName', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('SwitchAccount', '切换账号', '切換帳號', 'Tukar akaun', 'สลับบัญชี', 'Switch account');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ForgetPassWord', '忘记密码', '忘記密碼', 'Lupa?', 'ลืมรหัส?', 'Forgot it?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_BindAccountTip', '该账号尚未绑定，请输入手机号和密码完成绑定', '該帳號尚未綁定，請輸入手機號碼和密碼完成綁定', 'Akaun ini belum dipautkan. Masukkan nombor telefon dan kata laluan untuk memautkannya', 'บัญชีนี้ยังไม่ได้ผูก โปรดป้อนหมายเลขโทรศัพท์และรหัสผ่านเพื่อผูกบัญชี', 'This account is not linked yet. Enter your phone number and password to link it');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_ResetUnavailable', '暂不支持重置密码', '暫不支援重設密碼', 'Tetapan semula kata laluan belum tersedia', 'ยังไม่รองรับการรีเซ็ตรหัสผ่าน', 'Resetting the password is not available yet');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_ChangePassword', '修改密码', '修改密碼', 'Tukar kata laluan', 'เปลี่ยนรหัสผ่าน', 'Change password');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('RegistNewAccount', '注册新账号', '註冊新帳號', 'Daftar akaun baharu', 'ลงทะเบียนบัญชีใหม่', 'Register a new account');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_InviteCodeTitle', '请输入您的邀请码', '請輸入您的邀請碼', 'Masukkan kod jemputan anda', 'ป้อนรหัสเชิญของคุณ', 'Enter your invitation code');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLogin_InviteCodeOptional', '请填写邀请码（选填）', '請填寫邀請碼（選填）', 'Isi kod jemputan (pilihan)', 'กรอกรหัสเชิญ (ไม่บังคับ)', 'Fill in an invitation code (optional)');

@@ -80,15 +80,17 @@ TEST_F(LoginNavigationTest, TheForgotLinkOpensTheResetOfTheKind) {
                 auto reset = std::dynamic_pointer_cast<QV_ForgetPwdForUserViewController>(top());
                 ASSERT_TRUE(reset);
                 EXPECT_EQ(reset->forgetStep, 1);
+                EXPECT_TRUE(reset->userField);
             } else {
                 auto reset = std::dynamic_pointer_cast<NoVek_forgetPwd_NoVekVC>(top());
                 ASSERT_TRUE(reset);
                 EXPECT_FALSE(reset->isModify);
                 EXPECT_EQ(reset->forgetType, 0);
+                // The reset form: the number with its calling code, the codes.
+                EXPECT_TRUE(reset->areaCodeBtn);
+                EXPECT_TRUE(reset->send);
+                EXPECT_FALSE(reset->oldPwd);
             }
-            advance(0.5);
-            driver->layout();
-            EXPECT_TRUE(driver->findByText(localized("ZPLogin_ResetUnavailable")));
         }
         driver.reset();
         login.reset();
