@@ -1,9 +1,13 @@
 #include "QV_MineViewController.h"
 
+#include "AppDelegate.h"
 #include "Button.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPSecuritySetting_QVVC.h"
+#include "QV_forgetPwd_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "ScrollView.h"
+#include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 
@@ -12,17 +16,46 @@ void QV_MineViewController::init() {
     qv_heightFooter = 0;
     createHeadAndFoot();
     const double width = qv_tableBody->bounds().width();
-    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 40, width - 40, 44));
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    const auto row = [&](double y, const char* key, int tag, void (QV_MineViewController::*action)()) {
+        auto button = std::make_shared<platform::Button>(platform::Rect(20, y, width - 40, 50));
+        button->setTitle(localized(key));
+        button->setTitleColor(platform::Color::white(0.2));
+        button->setBackgroundColor(platform::Color::whiteColor());
+        button->setCornerRadius(6);
+        button->setTag(tag);
+        button->addTarget(platform::ControlEvent::TouchUpInside, [weak, action](platform::Control&) {
+            if (auto self = weak.lock()) (static_cast<QV_MineViewController&>(*self).*action)();
+        });
+        qv_tableBody->addSubview(button);
+        return button;
+    };
+    securitySettingsRow = row(20, "ZP_SecuritySettings", kSecuritySettingsRowTag,
+                              &QV_MineViewController::openSecuritySettings);
+    changePasswordRow = row(80, "ZP_UpdatePassWord", kChangePasswordRowTag,
+                            &QV_MineViewController::openChangePassword);
+    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 160, width - 40, 44));
     logOutButton->setTitle(localized("ZPShell_LogOut"));
     logOutButton->setTitleColor(platform::Color::whiteColor());
     logOutButton->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
     logOutButton->setCornerRadius(6);
     logOutButton->setTag(kLogOutButtonTag);
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
     logOutButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = weak.lock()) static_cast<QV_MineViewController&>(*self).logOut();
     });
     qv_tableBody->addSubview(logOutButton);
+}
+
+void QV_MineViewController::openSecuritySettings() {
+    if (const auto& navigation = AppDelegate::shared().navigation)
+        navigation->pushViewController(std::make_shared<QV_ZPSecuritySetting_QVVC>(), true);
+}
+
+void QV_MineViewController::openChangePassword() {
+    auto screen = std::make_shared<QV_forgetPwd_QVVC>();
+    screen->qv_isModify = true;
+    screen->init();
+    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
 }
 
 void QV_MineViewController::logOut() {

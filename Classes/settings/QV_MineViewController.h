@@ -8,13 +8,21 @@ namespace platform {
 class Button;
 }
 
-// The me tab of the main screen: for now the sign-out button, which signs
-// out of the server and the chat connection and returns to the sign-in
-// screen. Create, then init().
+// The me tab of the main screen: for now the rows to the security settings
+// and to the password change, and the sign-out button, which signs out of
+// the server and the chat connection and returns to the sign-in screen.
+// Create, then init().
 class QV_MineViewController : public TGBaseViewController {
 public:
     static constexpr int kLogOutButtonTag = 301;
+    static constexpr int kSecuritySettingsRowTag = 302;
+    static constexpr int kChangePasswordRowTag = 303;
     void init();
     void logOut();
+    // Push the security settings, and the password change.
+    void openSecuritySettings();
+    void openChangePassword();
+    std::shared_ptr<platform::Button> securitySettingsRow;
+    std::shared_ptr<platform::Button> changePasswordRow;
     std::shared_ptr<platform::Button> logOutButton;
 };

@@ -14,9 +14,12 @@
 #include "QV_VersionManageTool.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPProgress_QVVC.h"
+#include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_ZPTabMenuView.h"
+#include "QV_forgetPwd_QVVC.h"
 #include "QV_webpage_QVVC.h"
 #include "ZPConversationNotifications.h"
+#include "ZPNavigation.h"
 #include "ZPTabButton.h"
 
 #include <string>
@@ -248,6 +251,26 @@ TEST_F(MainScreenSyncTest, TabTapsSelectAndBadgesCapAt99) {
         main.msgVc->setQv_msgTotal(count);
         EXPECT_EQ(main.tb->arrayBtns[0]->qv_bage(), shown) << count;
     }
+}
+
+TEST_F(MainScreenSyncTest, TheMeTabOpensTheSecuritySettingsAndThePasswordChange) {
+    serveFriends(0, true);
+    auto& main = launchToMainScreen();
+    main.doSelected(main.tb->arrayBtns.size() - 1);
+    advance(0.1);
+    driver->layout();
+    auto& navigation = *AppDelegate::shared().navigation;
+    ASSERT_TRUE(driver->tap(main.mineVC->securitySettingsRow));
+    advance(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<QV_ZPSecuritySetting_QVVC>(navigation.subViews().back()));
+    navigation.popViewController(false);
+    advance(1);
+    driver->layout();
+    ASSERT_TRUE(driver->tap(main.mineVC->changePasswordRow));
+    advance(1);
+    auto change = std::dynamic_pointer_cast<QV_forgetPwd_QVVC>(navigation.subViews().back());
+    ASSERT_TRUE(change);
+    EXPECT_TRUE(change->qv_isModify);
 }
 
 } // namespace
