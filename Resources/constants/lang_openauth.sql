@@ -1,0 +1,12 @@
+-- Interface texts of the open authorisation (a partner app's consent page,
+-- the authorise-login screen of an authorisation link), the QR login
+-- confirmation and the QR reader. Same form as lang.sql: one INSERT per
+-- key, all five texts, a key only once across every script.
+
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_Apply', '%@ 申请使用', '%@ 申請使用', '%@ memohon untuk menggunakan', '%@ ขอใช้งาน', '%@ asks to use');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_InfoScope', '你的Vornel头像、昵称、地区和性别信息', '你的Vornel頭像、暱稱、地區和性別資訊', 'Avatar, nama panggilan, wilayah dan jantina Vornel anda', 'รูปโปรไฟล์ ชื่อเล่น ภูมิภาค และเพศใน Vornel ของคุณ', 'Your Vornel avatar, nickname, region and gender');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_PersonalInfo', 'Vornel个人信息', 'Vornel個人資訊', 'Maklumat peribadi Vornel', 'ข้อมูลส่วนตัว Vornel', 'Vornel personal information');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_Refuse', '拒绝', '拒絕', 'Tolak', 'ปฏิเสธ', 'Refuse');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_ParametersMissing', 'VornelAPP授权失败,请检查您的appId等参数不可为空', 'VornelAPP授權失敗,請檢查您的appId等參數不可為空', 'Kebenaran VornelAPP gagal: appId dan parameter lain tidak boleh kosong', 'การอนุญาต VornelAPP ล้มเหลว โปรดตรวจสอบว่า appId และพารามิเตอร์อื่นไม่ว่างเปล่า', 'VornelAPP authorisation failed: appId and the other parameters must not be empty');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_NetworkError', '网络错误,请检查您的网络', '網絡錯誤,請檢查您的網絡', 'Ralat rangkaian, sila semak rangkaian anda', 'เครือข่ายผิดพลาด โปรดตรวจสอบเครือข่ายของคุณ', 'Network error, please check your network');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_NoProfile', '获取用户信息失败', '獲取用戶資訊失敗', 'Gagal mendapatkan maklumat pengguna', 'ไม่สามารถรับข้อมูลผู้ใช้ได้', 'Could not get the user information');
