@@ -14,3 +14,8 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AfterLogin', '登录
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GetPublicInformation', '获得你的公开信息(昵称、头像等)', '獲得你的公開資訊(暱稱、頭像等)', 'Mendapat maklumat awam anda (nama panggilan, avatar dan lain-lain)', 'รับข้อมูลสาธารณะของคุณ (ชื่อเล่น รูปโปรไฟล์ ฯลฯ)', 'Your public information (nickname, avatar and the like)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ConfirmTheLogin', '确认登录', '確認登入', 'Sahkan log masuk', 'ยืนยันการเข้าสู่ระบบ', 'Confirm the login');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NoCertification', '该应用未通过认证', '該應用未通過認證', 'Aplikasi ini belum disahkan', 'แอปนี้ยังไม่ได้รับการรับรอง', 'This app has not been certified');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_PublicAccountLogin', '公众平台登陆确认', '公眾平台登陸確認', 'Pengesahan log masuk platform akaun awam', 'ยืนยันการเข้าสู่ระบบแพลตฟอร์มบัญชีสาธารณะ', 'Confirm the public account console login');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_OpenPlatformLogin', '开放平台登陆确认', '開放平台登陸確認', 'Pengesahan log masuk platform terbuka', 'ยืนยันการเข้าสู่ระบบแพลตฟอร์มเปิด', 'Confirm the open platform login');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_PcLogin', 'PC端登陆确认', 'PC端登陸確認', 'Pengesahan log masuk PC', 'ยืนยันการเข้าสู่ระบบบนพีซี', 'Confirm the computer login');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_CancelLogin', '取消登录', '取消登入', 'Batal log masuk', 'ยกเลิกการเข้าสู่ระบบ', 'Cancel the login');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPQR_Scan', '扫一扫', '掃一掃', 'Imbas', 'สแกน', 'Scan');
