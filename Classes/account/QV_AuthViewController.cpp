@@ -22,10 +22,8 @@
 #include "UIView+Frame.h"
 #include "Url.h"
 #include "ZPJsonRead.h"
+#include "ZPOpenAuthSupport.h"
 #include "ZPServer.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -55,21 +53,12 @@ bool authPageTakesContentType(const std::string& contentType) {
     return media == "text/plain" || media == "text/json" || media == "application/json" || media == "text/html";
 }
 
-// RFC 3986: a letter, then letters, digits, "+", "-" or ".".
-bool authPageIsScheme(const std::string& text) {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
-    for (const char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-    return true;
-}
-
 } // namespace
 
 QV_AuthViewController::QV_AuthViewController() = default;
 
 QV_AuthViewController::~QV_AuthViewController() {
     for (const auto id : requests_) platform::HttpClient::shared().cancel(id);
-    for (const auto& secret : logSecrets_) platform::unregisterSecret(secret);
 }
 
 void QV_AuthViewController::init() {
@@ -162,15 +151,6 @@ void QV_AuthViewController::viewWillAppear(bool animated) {
 
 std::string QV_AuthViewController::appSecretText() const { return ZPTextOrEmpty(ZPEntry(infoDic, "appSecret")); }
 
-void QV_AuthViewController::holdLogSecret(const std::string& value) {
-    if (value.empty()) return;
-    for (const std::string& form : {value, platform::PercentEncoding::encode(value)}) {
-        if (std::find(logSecrets_.begin(), logSecrets_.end(), form) != logSecrets_.end()) continue;
-        platform::registerSecret(form);
-        logSecrets_.push_back(form);
-    }
-}
-
 // ---- the checks --------------------------------------------------------------------------------
 
 void QV_AuthViewController::shareAuthType(const std::string& type, const std::function<void()>& callBack) {
@@ -191,8 +171,8 @@ void QV_AuthViewController::shareAuthType(const std::string& type, const std::fu
     auto& server = ZPServer::sharedServer();
     const std::string token = server.access_token.value_or(std::string());
     const std::string userId = server.myself ? server.myself->userId : std::string();
-    holdLogSecret(token);
-    holdLogSecret(appSecret);
+    logSecrets_.hold(token);
+    logSecrets_.hold(appSecret);
     // The server's own clock: the signature's time is checked against it.
     const std::string time = std::to_string(server.signingTime());
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
@@ -322,7 +302,7 @@ void QV_AuthViewController::backToAPP(const std::string& answer) {
     auto& pasteboard = platform::Pasteboard::general();
     pasteboard.setDataForPasteboardType(std::string(), AppDelegate::kShareInLoginImageType);
     pasteboard.setDataForPasteboardType(std::string(), AppDelegate::kShareInImageType);
-    if (!authPageIsScheme(fromSchema)) {
+    if (!zpopenauth::isUrlScheme(fromSchema)) {
         ZPLOG_WARN("partner sign-in: the partner's scheme is no URL scheme; no answer");
         return;
     }

@@ -3,6 +3,7 @@
 #include "HttpHandlers.h"
 #include "Image.h"
 #include "TGBaseViewController.h"
+#include "ZPOpenAuthSupport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -107,11 +108,9 @@ public:
 
 private:
     void createBody();
-    // Registers a value as a log secret for the page's life (with its
-    // percent-encoded form, as it stands in a query string).
-    void holdLogSecret(const std::string& value);
     std::string appSecretText() const;
 
-    std::vector<std::string> logSecrets_;
+    // The token and the partner's secret, masked in the log.
+    zpopenauth::LogSecrets logSecrets_;
     std::vector<platform::HttpRequestId> requests_;
 };

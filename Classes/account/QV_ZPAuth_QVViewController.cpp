@@ -25,18 +25,7 @@
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
-
-// RFC 3986: a letter, then letters, digits, "+", "-" or ".".
-bool authScreenIsScheme(const std::string& text) {
-    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return false;
-    for (const char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-    return true;
-}
 
 bool authScreenIsWebAddress(const std::string& text) {
     const auto url = platform::Url::parse(text);
@@ -53,16 +42,10 @@ std::string authScreenDateText(const std::optional<double>& seconds) {
 
 QV_ZPAuth_QVViewController::QV_ZPAuth_QVViewController() = default;
 
-QV_ZPAuth_QVViewController::~QV_ZPAuth_QVViewController() {
-    for (const auto& secret : logSecrets_) platform::unregisterSecret(secret);
-}
+QV_ZPAuth_QVViewController::~QV_ZPAuth_QVViewController() = default;
 
 void QV_ZPAuth_QVViewController::init() {
-    for (const std::string& form : {appSecret, platform::PercentEncoding::encode(appSecret)}) {
-        if (form.empty() || std::find(logSecrets_.begin(), logSecrets_.end(), form) != logSecrets_.end()) continue;
-        platform::registerSecret(form);
-        logSecrets_.push_back(form);
-    }
+    logSecrets_.hold(appSecret);
     qv_isGotoBack = true;
     setTitle(platform::AppInfo::displayName() + localized("ZP_Login"));
     qv_heightFooter = 0;
@@ -115,7 +98,7 @@ void QV_ZPAuth_QVViewController::actionQuit() {
 void QV_ZPAuth_QVViewController::stopWait() { (wait ? wait : QV_ZPProgressIndicator::sharedInstance())->stop(); }
 
 std::string QV_ZPAuth_QVViewController::appAnswerUrl(const std::string& userId) const {
-    if (!authScreenIsScheme(urlSchemes)) return {};
+    if (!zpopenauth::isUrlScheme(urlSchemes)) return {};
     auto& server = ZPServer::sharedServer();
     const auto& me = server.myself;
     const std::string nickName = me ? me->userNickname : std::string();

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "TGBaseViewController.h"
+#include "ZPOpenAuthSupport.h"
 #include "ZPServerResult.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace platform {
 class Button;
@@ -71,5 +71,6 @@ public:
 
 private:
     void stopWait();
-    std::vector<std::string> logSecrets_;
+    // The partner's secret, masked in the log.
+    zpopenauth::LogSecrets logSecrets_;
 };
