@@ -73,7 +73,7 @@ bool ZPShareManage::handleOpenURL(const std::string& url, const std::shared_ptr<
     const std::string link = platform::PercentEncoding::decode(url).value_or(url);
     if (takesAsAuthorisation(link)) {
         // A screen an earlier link opened goes first.
-        if (authVC && authVC->presentingViewController()) authVC->dismissViewController(true);
+        if (auto shown = authVC.lock(); shown && shown->presentingViewController()) shown->dismissViewController(true);
         urlStr = link;
         ZPLOG_INFO("links: {} is an authorisation request{}", where, isWebAuth ? " of a web page" : "");
         if (!ZPServer::sharedServer().isLogin) isAuth = true;

@@ -63,8 +63,9 @@ public:
     bool isAuth = false;
     // The last authorisation link is a web page's.
     bool isWebAuth = false;
-    // The authorise-login screen last shown.
-    std::shared_ptr<QV_ZPAuth_QVViewController> authVC;
+    // The authorise-login screen last shown, while it is presented (its
+    // presenter holds it).
+    std::weak_ptr<QV_ZPAuth_QVViewController> authVC;
 
 private:
     ZPShareManage();

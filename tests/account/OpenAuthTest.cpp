@@ -501,7 +501,7 @@ TEST_F(AuthoriseLoginTest, ALinkWhileSignedOutWaitsForTheSignInAndIsShownOnce) {
     // A later sign-in shows nothing more.
     platform::NotificationCenter::defaultCenter().post(zpserver::kLoginNotification);
     clock->advance(2);
-    EXPECT_EQ(ZPShareManage::sharedManager().authVC, screen);
+    EXPECT_EQ(ZPShareManage::sharedManager().authVC.lock(), screen);
     EXPECT_EQ(shown(), screen);
     // Other links are still kept for later, not taken for authorisations.
     EXPECT_FALSE(ZPShareManage::sharedManager().handleOpenURL("zpchat://meeting/42", nullptr));
