@@ -234,7 +234,8 @@ void QV_AuthViewController::GET(const std::string& url, const HttpParams& param,
     request.timeout = kRequestTimeout;
     request.connectTimeout = kRequestTimeout;
     request.owner = this;
-    const std::string path = platform::Url::parse(url) ? platform::Url::parse(url)->path() : std::string("?");
+    const auto parsed = platform::Url::parse(url);
+    const std::string path = parsed ? parsed->path() : std::string("?");
     const auto id = platform::HttpClient::shared().start(
         std::move(request), [path, success = std::move(success), fail = std::move(fail)](
                                 const platform::HttpResponse& response) {
