@@ -156,6 +156,14 @@ void AppDelegate::registerUrlHandlers() {
         for (const auto& scheme : schemes)
             if (scheme.is_string()) registerUrlScheme(scheme.get<std::string>());
     registerUrlScheme(settings.string("wechatAppId"));
+    // A consent older builds left waiting in the defaults, with the
+    // partner's secret in it: dropped unread.
+    auto& defaults = platform::UserDefaults::standard();
+    if (defaults.contains(kPendingAuthKey)) {
+        defaults.remove(kPendingAuthKey);
+        defaults.synchronize();
+        ZPLOG_INFO("partner sign-in: a consent kept in the defaults by an older build dropped");
+    }
     platform::VendorServices::setUrlOpener([](const std::string& url) { platform::Application::shared().openURL(url); });
 }
 
@@ -258,8 +266,16 @@ void AppDelegate::handleLoginWithInfoDic(const nlohmann::json& infoDic, const st
         navigation->pushViewController(consent, true);
         return;
     }
-    // Asked again by the conversation list after the next sign-in.
-    platform::UserDefaults::standard().set(kPendingAuthKey, nlohmann::json{{"info", info}, {"url", url}});
+    // Held for the consent screen the conversation list opens after the
+    // next sign-in; never written anywhere.
+    pendingAuthRequest_ = nlohmann::json{{"info", info}, {"url", url}};
+    ZPLOG_INFO("partner sign-in: the request waits for the next sign-in");
+}
+
+std::optional<nlohmann::json> AppDelegate::takePendingAuthRequest() {
+    std::optional<nlohmann::json> taken;
+    taken.swap(pendingAuthRequest_);
+    return taken;
 }
 
 std::shared_ptr<QV_ZPMessageObject> AppDelegate::handleTextWithInfoDic(const nlohmann::json& infoDic,

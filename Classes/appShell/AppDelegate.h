@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,10 @@ public:
     static constexpr const char* kShareInImageType = "RVLImage";
     // Content shared in: the marker and the JSON after "RVL/".
     static constexpr const char* kShareInMarker = "RVL";
-    // User-defaults keys: a login consent waiting for a sign-in, and the
-    // product link's query the conversation list acts on after the login.
+    // User-defaults keys: where older builds kept a login consent waiting
+    // for a sign-in (dropped at launch: it held the partner's secret), and
+    // the product link's query the conversation list acts on after the
+    // login.
     static constexpr const char* kPendingAuthKey = "beAuth";
     static constexpr const char* kShareInfoKey = "shareInfo";
     // The tag of the alert that asks before a product link is kept.
@@ -177,6 +180,13 @@ public:
     // record to forward through the forward picker.
     void handleRVLShareWithUrl(const std::string& url);
     void handleLoginWithInfoDic(const nlohmann::json& infoDic, const std::string& url);
+    // A partner's sign-in request that came while nobody was signed in,
+    // {"info": the request's "info", "url": the opened URL}: held in memory
+    // only (it carries the partner's secret), for the consent screen the
+    // conversation list opens after the next sign-in. A later request
+    // replaces it; taking it leaves none.
+    bool hasPendingAuthRequest() const { return pendingAuthRequest_.has_value(); }
+    std::optional<nlohmann::json> takePendingAuthRequest();
     // The record to forward for each kind of shared content; null when the
     // content is refused (a file path outside the app's own folders and the
     // shared container, or no content).
@@ -241,6 +251,7 @@ private:
     bool hasDeviceLockCode() const;
 
     std::shared_ptr<platform::View> subWindow_;
+    std::optional<nlohmann::json> pendingAuthRequest_;
     bool launched_ = false;
     std::vector<platform::ObserverToken> observers_;
 };

@@ -104,6 +104,9 @@ void QV_ZPMain_QVViewController::init() {
         if (self) static_cast<QV_ZPMain_QVViewController&>(*self).tb->qv_setBadge(0, std::to_string(total));
     };
     msgVc->init();
+    // A child, so that it hears each time it comes on screen.
+    addChildViewController(msgVc);
+    msgVc->didMoveToParentViewController(this);
     addressbookVC = std::make_shared<QV_Addressbook_QVController>();
     addressbookVC->init();
     mineVC = std::make_shared<QV_MineViewController>();

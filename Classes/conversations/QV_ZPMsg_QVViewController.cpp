@@ -4,10 +4,12 @@
 #include "Application.h"
 #include "Label.h"
 #include "NotificationCenter.h"
+#include "QV_AuthViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "ZPConversationNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "QV_ZPRoomPool.h"
 #include "ZPXMPP.h"
@@ -32,6 +34,15 @@ void QV_ZPMsg_QVViewController::init() {
     observeConnection();
     // The app delegate's network handler starts with the list.
     AppDelegate::shared().networkStatusChange();
+}
+
+void QV_ZPMsg_QVViewController::viewDidAppear(bool animated) {
+    TGBaseViewController::viewDidAppear(animated);
+    AppDelegate& app = AppDelegate::shared();
+    if (!app.hasPendingAuthRequest() || !app.navigation) return;
+    auto consent = std::make_shared<QV_AuthViewController>();
+    consent->init();
+    app.navigation->pushViewController(consent, true);
 }
 
 void QV_ZPMsg_QVViewController::observeConnection() {

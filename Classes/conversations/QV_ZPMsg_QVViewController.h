@@ -25,6 +25,10 @@ public:
     ~QV_ZPMsg_QVViewController() override;
 
     void init();
+    // Each time the list comes on screen while the app shell holds a
+    // partner's sign-in request from before the sign-in, the consent
+    // screen (QV_AuthViewController, which takes the request) is pushed.
+    void viewDidAppear(bool animated) override;
 
     // Shows or hides the no-network bar under the header.
     void setQv_isShowTopPromptV(bool show);

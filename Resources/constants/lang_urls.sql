@@ -4,9 +4,7 @@
 -- every script.
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_Title', '授权登录', '授權登入', 'Kebenaran log masuk', 'อนุญาตการเข้าสู่ระบบ', 'Sign-in request');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_Prompt', '申请使用您的账号登录', '申請使用您的帳號登入', 'meminta untuk log masuk dengan akaun anda', 'ขอเข้าสู่ระบบด้วยบัญชีของคุณ', 'asks to sign in with your account');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_Agree', '同意', '同意', 'Setuju', 'ยอมรับ', 'Agree');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAuth_NotAvailable', '暂不支持授权登录', '暫不支援授權登入', 'Log masuk dengan kebenaran belum disokong', 'ยังไม่รองรับการเข้าสู่ระบบด้วยการอนุญาต', 'Signing in to other apps is not available yet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRelay_Title', '选择聊天', '選擇聊天', 'Pilih sembang', 'เลือกแชท', 'Choose a chat');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPRelay_NotAvailable', '暂不支持转发', '暫不支援轉發', 'Kiriman semula belum disokong', 'ยังไม่รองรับการส่งต่อ', 'Forwarding is not available yet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPUrls_JoinLinkPrompt', '是否在登录后加入该链接中的群组？', '是否在登入後加入該連結中的群組？', 'Sertai kumpulan dalam pautan ini selepas log masuk?', 'เข้าร่วมกลุ่มในลิงก์นี้หลังเข้าสู่ระบบหรือไม่', 'Join the group in this link after signing in?');

@@ -5,9 +5,22 @@
 // phone-input step's skip road with the SMS switch off and on; the WeChat
 // login refused as not bound, the registration that binds it, the bind
 // mode of the registration screen and the password login after it, and
-// the binding state's login; the SMS login.
+// the binding state's login; the SMS login; a partner's sign-in request
+// from before the sign-in, an authorisation link of an app and of a web
+// page, and the QR login codes of each kind, all served by the stack.
 
 #include "AccountStackRoadTestSupport.h"
+
+#include "HttpClient.h"
+#include "PercentEncoding.h"
+#include "QV_AuthViewController.h"
+#include "QV_PublicNumberLogin_QVVC.h"
+#include "QV_ZPAuth_QVViewController.h"
+#include "QV_ZPScanQR_QVViewController.h"
+#include "UserDefaults.h"
+#include "ZPShareManage.h"
+
+#include <chrono>
 
 // Each case starts the whole stack and walks several screens.
 ZPCHAT_TEST_TIME_LIMIT("AccountStackRoadTest", 120);
@@ -332,3 +345,208 @@ TEST_F(AccountStackRoadTest, TheBindingStateLogsAPasswordAccountInAndBindsItsWeC
     ASSERT_TRUE(server().myself);
     EXPECT_EQ(server().myself->userId, std::to_string(*made));
 }
+
+namespace {
+
+// ---- open authorisation and QR logins ------------------------------------------------------------
+
+constexpr const char* kRoadPartnerScheme = "partnerapp";
+constexpr const char* kRoadPartnerSecret = "partner-secret-of-the-roads";
+constexpr const char* kRoadWebAppId = "webpartner";
+constexpr const char* kRoadWebCallback = "https://partner.example.test/back";
+// The stack's clock runs an hour ahead of the device's: what the client
+// signs with the server's time only passes the stack's five-minute window.
+constexpr double kRoadServerAhead = 3600;
+
+ZPCHAT_TEST_TIME_LIMIT("OpenAuthStackRoadTest", 120);
+
+class OpenAuthStackRoadTest : public AccountStackRoadTest {
+protected:
+    void TearDown() override {
+        ZPShareManage::resetForTesting();
+        AccountStackRoadTest::TearDown();
+    }
+    void startWithPartners() {
+        ASSERT_NO_FATAL_FAILURE(startAndLaunch(devserver::SignUpSwitches{}, false, [](LocalStack::Options& o) {
+            o.clock = [] {
+                using namespace std::chrono;
+                return duration<double>(system_clock::now().time_since_epoch()).count() + kRoadServerAhead;
+            };
+            o.openApps.push_back({kRoadPartnerScheme, kRoadPartnerSecret, "Partner", "", true});
+            o.openApps.push_back({kRoadWebAppId, "web-secret-of-the-roads", "Web partner", kRoadWebCallback, true});
+        }));
+    }
+    // An account made by the operator; its id.
+    int64_t makePerson(const std::string& phone, const std::string& nickname, const std::string& password) {
+        devserver::NewUser person;
+        person.phone = phone;
+        person.nickname = nickname;
+        std::string error;
+        const auto made = devserver::createUser(stack->api().options(), person, password, &error);
+        EXPECT_TRUE(made) << error;
+        return made.value_or(0);
+    }
+    void signInThroughTheForm(const std::string& phone, const std::string& password) {
+        ASSERT_NO_FATAL_FAILURE(passwordLogin(phone, password));
+        ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr && !app().rootIsLoginScreen(); }))
+            << "no main screen";
+        settleScreens();
+    }
+    std::vector<std::string> openedUrls() const {
+        std::vector<std::string> out;
+        for (const auto& opened : platform::Application::shared().openedURLs()) out.push_back(opened.url);
+        return out;
+    }
+    // The JSON of a consent answer "<scheme>://ravolin/<escaped JSON>".
+    static nlohmann::json consentAnswer(const std::string& url) {
+        const std::string prefix = std::string(kRoadPartnerScheme) + "://ravolin/";
+        if (url.rfind(prefix, 0) != 0) return nullptr;
+        const auto text = platform::PercentEncoding::decode(url.substr(prefix.size()));
+        return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    }
+};
+
+TEST_F(OpenAuthStackRoadTest, APartnersRequestFromBeforeTheSignInIsConsentedOnceWithTheStacksProfile) {
+    ASSERT_NO_FATAL_FAILURE(startWithPartners());
+    const int64_t person = makePerson("13900000151", "Jade", "jade-pw1");
+    // The partner asks while nobody is signed in: held, nothing sent.
+    const std::string request =
+        std::string("zpchat://") + kRoadPartnerScheme + "/RVL/" +
+        platform::PercentEncoding::encode(
+            nlohmann::json{{"type", 1}, {"info", {{"appName", "Partner"}, {"appSecret", kRoadPartnerSecret}}}}.dump());
+    app().applicationOpenURLOptions(request, nlohmann::json::object());
+    EXPECT_TRUE(app().hasPendingAuthRequest());
+    EXPECT_FALSE(platform::UserDefaults::standard().contains(AppDelegate::kPendingAuthKey));
+
+    ASSERT_NO_FATAL_FAILURE(signInThroughTheForm("13900000151", "jade-pw1"));
+    EXPECT_GT(server().timeDifference, 1000 * (kRoadServerAhead - 60)) << "the server's clock was not learnt";
+    std::shared_ptr<QV_AuthViewController> page;
+    ASSERT_TRUE(runUntil([&] { return (page = top<QV_AuthViewController>()) != nullptr; })) << "no consent page";
+    // The profile, or a refusal of the stack.
+    const auto openServed = [&] { return servedOf({"open/authInterface", "open/codeAuthorCheck", "open/code/oauth"}); };
+    ASSERT_TRUE(runUntil([&] {
+        const auto all = openServed();
+        return page->user.is_object() ||
+               std::any_of(all.begin(), all.end(), [](const std::string& e) { return e.find("failed") != e.npos; });
+    }));
+    EXPECT_EQ(openServed(), (std::vector<std::string>{"open/authInterface ok", "open/codeAuthorCheck ok",
+                                                             "open/code/oauth ok"}));
+    ASSERT_TRUE(page->user.is_object()) << "the stack's profile did not arrive";
+    EXPECT_EQ(page->user.value("nickName", ""), "Jade");
+    const std::string openId = page->user.value("openId", "");
+    EXPECT_FALSE(openId.empty());
+    EXPECT_NE(openId, std::to_string(person)) << "the partner got the user id";
+
+    settleScreens();
+    ASSERT_TRUE(driver->tap(page->agreeButton));
+    ASSERT_FALSE(openedUrls().empty());
+    const nlohmann::json answer = consentAnswer(openedUrls().back());
+    ASSERT_TRUE(answer.is_object()) << openedUrls().back();
+    EXPECT_EQ(answer.value("result", false), true);
+    EXPECT_EQ(answer["info"].value("openId", ""), openId);
+    EXPECT_EQ(answer["info"].value("nickName", ""), "Jade");
+    settleScreens();
+    EXPECT_FALSE(top<QV_AuthViewController>());
+    EXPECT_FALSE(app().hasPendingAuthRequest());
+
+}
+
+TEST_F(OpenAuthStackRoadTest, AnAuthorisationLinkIsAnsweredWithTheStacksUserAndAWebPageWithItsCode) {
+    ASSERT_NO_FATAL_FAILURE(startWithPartners());
+    const int64_t person = makePerson("13900000152", "Kai,userId=1", "kai-pw1");
+    ASSERT_NO_FATAL_FAILURE(signInThroughTheForm("13900000152", "kai-pw1"));
+    const auto presentedAuth = [&] {
+        std::shared_ptr<QV_ZPAuth_QVViewController> screen;
+        EXPECT_TRUE(runUntil([&] {
+            screen = std::dynamic_pointer_cast<QV_ZPAuth_QVViewController>(app().window->topViewController());
+            return screen != nullptr;
+        })) << "no authorise-login screen";
+        settleScreens();
+        return screen;
+    };
+
+    // An app: the stack checks its secret and says it is certified.
+    app().applicationOpenURLOptions(std::string("zpchat://open?type=Auth,appId=") + kRoadPartnerScheme +
+                                        ",appSecret=" + kRoadPartnerSecret + ",urlSchemes=" + kRoadPartnerScheme,
+                                    nlohmann::json::object());
+    auto screen = presentedAuth();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->tap(screen->loginButton));
+    const std::string id = std::to_string(person);
+    const std::string prefix = std::string(kRoadPartnerScheme) + "://type=Auth,userId=" + id +
+                               ",nickName=Kai%2CuserId%3D1,avatarUrl=" +
+                               platform::PercentEncoding::encode(stack->api().baseUrl() + "avatar/o/" +
+                                                                 std::to_string(person % 10000) + "/" + id + ".jpg") +
+                               ",birthday=";
+    ASSERT_TRUE(runUntil([&] { return !openedUrls().empty() && openedUrls().back().rfind(prefix, 0) == 0; }))
+        << (openedUrls().empty() ? std::string("nothing opened") : openedUrls().back());
+    EXPECT_EQ(servedOf({"open/authInterface"}).back(), "open/authInterface ok");
+    settleScreens();
+
+    // A web page: the code comes back for its registered address, and the
+    // stack takes that code once.
+    app().applicationOpenURLOptions(std::string("zpchat://webauth?appId=") + kRoadWebAppId +
+                                        ",callbackUrl=" + platform::PercentEncoding::encode(kRoadWebCallback),
+                                    nlohmann::json::object());
+    screen = presentedAuth();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(screen->isWebAuth);
+    ASSERT_TRUE(driver->tap(screen->loginButton));
+    const std::string web = std::string(kRoadWebCallback) + "?code=";
+    ASSERT_TRUE(runUntil([&] { return openedUrls().back().rfind(web, 0) == 0; })) << openedUrls().back();
+    const std::string code = openedUrls().back().substr(web.size());
+    EXPECT_EQ(servedOf({"open/codeAuthorCheck"}).back(), "open/codeAuthorCheck ok");
+    platform::HttpResponse profile;
+    bool done = false;
+    platform::HttpClient::shared().start(
+        platform::HttpRequest::get(stack->api().baseUrl() + "open/code/oauth?code=" + code),
+        [&](const platform::HttpResponse& r) {
+            profile = r;
+            done = true;
+        });
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    const auto reply = nlohmann::json::parse(profile.body, nullptr, false);
+    EXPECT_EQ(reply.value("resultCode", 0), 1) << profile.body;
+    EXPECT_EQ(ZPTextOrEmpty(ZPEntry(reply, "data", "nickName")), "Kai,userId=1");
+}
+
+TEST_F(OpenAuthStackRoadTest, EachKindOfLoginCodeIsConfirmedByTheStackOnce) {
+    ASSERT_NO_FATAL_FAILURE(startWithPartners());
+    const int64_t person = makePerson("13900000153", "Lena", "lena-pw1");
+    ASSERT_NO_FATAL_FAILURE(signInThroughTheForm("13900000153", "lena-pw1"));
+    for (const auto kind : {devserver::QrLoginKind::PublicAccount, devserver::QrLoginKind::OpenPlatform,
+                            devserver::QrLoginKind::Client}) {
+        const std::string code = stack->issueQrLoginToken(kind);
+        SCOPED_TRACE(code);
+        ASSERT_FALSE(code.empty());
+        const auto confirm = [&] {
+            auto reader = std::make_shared<QV_ZPScanQR_QVViewController>();
+            reader->init();
+            push(reader);
+            reader->captureOutput({code});
+            settleScreens();
+            return top<QV_PublicNumberLogin_QVVC>();
+        };
+        auto screen = confirm();
+        ASSERT_TRUE(screen) << "the reader opened no confirmation";
+        EXPECT_EQ(stack->qrLoginConfirmedBy(code), 0);
+        ASSERT_TRUE(driver->tap(screen->loginButton));
+        ASSERT_TRUE(runUntil([&] { return stack->qrLoginConfirmedBy(code) == person; })) << "not confirmed";
+        ASSERT_TRUE(runUntil([&] { return top<QV_PublicNumberLogin_QVVC>() == nullptr; })) << "the screen stayed";
+
+        // The same code again: the stack refuses, the screen stays.
+        said.clear();
+        screen = confirm();
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(driver->tap(screen->loginButton));
+        ASSERT_TRUE(runUntil([&] { return !said.empty(); })) << "the refusal was not shown";
+        settleScreens();
+        EXPECT_EQ(top<QV_PublicNumberLogin_QVVC>(), screen);
+        ASSERT_TRUE(driver->tap(screen->cancelButton));
+        settleScreens();
+        EXPECT_FALSE(top<QV_PublicNumberLogin_QVVC>());
+    }
+    EXPECT_EQ(servedOf({"mp/loginPublicAcc", "open/loginPublicOpenAcc", "user/login/scan"}).size(), 6u);
+}
+
+} // namespace

@@ -38,6 +38,7 @@
 #include "ZPAccountNotifications.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -89,7 +90,9 @@ protected:
 
     // The stack with these sign-up switches (and WeChat when asked), the
     // settings pointed at it, the app launched to its form.
-    void startAndLaunch(const devserver::SignUpSwitches& signUp, bool weChat = false) {
+    // `configure` may add to the stack's options before it starts.
+    void startAndLaunch(const devserver::SignUpSwitches& signUp, bool weChat = false,
+                        const std::function<void(LocalStack::Options&)>& configure = {}) {
         LocalStack::Options options;
         options.apiKey = kAccountRoadApiKey;
         options.xmppLogLevel = "info";
@@ -99,6 +102,7 @@ protected:
             options.weChatAppId = kAccountRoadWeChatId;
             options.weChatAppSecret = kAccountRoadWeChatSecret;
         }
+        if (configure) configure(options);
         stack = std::make_unique<LocalStack>(options);
         auto& settings = BuildSettings::shared();
         settings.set("defaultConfigUrl", stack->configUrl());

@@ -259,11 +259,14 @@ TEST_F(UrlRoutingTest, ALoginConsentWaitsForTheSignInOrOpensTheConsentScreen) {
     server().isLogin = false;
     open(url);
     clock->advance(0.5);
-    EXPECT_EQ(defaults.object(AppDelegate::kPendingAuthKey), (nlohmann::json{{"info", info}, {"url", url}}));
+    // Held by the app shell alone, never in the defaults.
+    EXPECT_FALSE(defaults.contains(AppDelegate::kPendingAuthKey));
+    ASSERT_TRUE(app.hasPendingAuthRequest());
+    EXPECT_EQ(app.takePendingAuthRequest(), (nlohmann::json{{"info", info}, {"url", url}}));
+    EXPECT_FALSE(app.hasPendingAuthRequest());
     EXPECT_EQ(app.navigation->subViews().size(), 1u);
     EXPECT_FALSE(presentedPicker());
 
-    defaults.remove(AppDelegate::kPendingAuthKey);
     server().isLogin = true;
     open(url);
     ASSERT_EQ(app.navigation->subViews().size(), 2u);
