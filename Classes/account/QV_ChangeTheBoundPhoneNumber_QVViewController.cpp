@@ -374,7 +374,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVSucces(
         return;
     }
     if (action != "user/otherBindPhonePassWord") return;
-    AppDelegate::shared().showAlert(localized("ZPBinding_BindSucceeded"));
+    AppDelegate::shared().showAlert(localized("ZP_BindingSuccessfully"));
     auto& server = ZPServer::sharedServer();
     if (isSetMode()) {
         // What later password logins send: the digest, never the text.

@@ -13,13 +13,13 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_ImageCodePlac
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_ImageCodeButton', '图片验证码', '圖片驗證碼', 'Kod imej', 'รหัสภาพ', 'Picture code');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_SmsCodeShortPlaceholder', '输入验证码', '輸入驗證碼', 'Masukkan kod', 'ป้อนรหัส', 'Enter code');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AccountAndBindSettings', '账号与绑定设置', '帳號與綁定設定', 'Tetapan akaun dan ikatan', 'การตั้งค่าบัญชีและการผูก', 'Account and binding');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_OtherLogin', '其他登录方式', '其他登入方式', 'Cara log masuk lain', 'วิธีเข้าสู่ระบบอื่น', 'Other sign-in methods');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_OtherLogin', '其他登录方式', '其他登入方式', 'Log masuk lain', 'เข้าสู่ระบบแบบอื่น', 'Other sign-ins');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_WeChat', '微信', '微信', 'WeChat', 'WeChat', 'WeChat');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BindWeChat?', '绑定微信？', '綁定微信？', 'Ikat WeChat?', 'ผูก WeChat หรือไม่?', 'Bind WeChat?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_UnbindWeChat?', '解绑微信？', '解除綁定微信？', 'Nyahikat WeChat?', 'เลิกผูก WeChat หรือไม่?', 'Unbind WeChat?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_UnboundSuccessfully', '解绑成功', '解除綁定成功', 'Berjaya dinyahikat', 'เลิกผูกสำเร็จ', 'Unbound');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BindingSuccessfully', '绑定成功', '綁定成功', 'Berjaya diikat', 'ผูกสำเร็จ', 'Bound');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_PhoneRow', '手机号', '手機號碼', 'Nombor telefon', 'หมายเลขโทรศัพท์', 'Phone number');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_PhoneRow', '手机号', '手機號碼', 'Telefon', 'โทรศัพท์', 'Phone');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_NoPhone', '暂无', '暫無', 'Tiada', 'ไม่มี', 'None');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_AskChangePhone', '是否要修改手机号', '是否要修改手機號碼', 'Tukar nombor telefon?', 'เปลี่ยนหมายเลขโทรศัพท์หรือไม่', 'Change the phone number?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBinding_AskSetPhone', '是否设置手机号', '是否設定手機號碼', 'Tetapkan nombor telefon?', 'ตั้งหมายเลขโทรศัพท์หรือไม่', 'Set a phone number?');

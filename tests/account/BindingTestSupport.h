@@ -17,6 +17,7 @@
 #include "QQLoginComponent.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
+#include "TGBaseViewController.h"
 #include "SecureStore.h"
 #include "TextField.h"
 #include "UserDefaults.h"
