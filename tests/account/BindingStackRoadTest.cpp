@@ -1,0 +1,339 @@
+// The bound-phone and account-binding roads through the window against the
+// whole local server stack (the development API server with its WeChat and
+// QQ stand-ins, and a real Prosody): a named account signs in, binds WeChat
+// and QQ through the vendors' consents and unbinds QQ; then sets a phone
+// number and password with the stack's captcha and SMS code, which the
+// binding screen shows and a password login by that number accepts.
+
+#include "ShellTestSupport.h"
+
+#include "Button.h"
+#include "Database.h"
+#include "DevServer.h"
+#include "Label.h"
+#include "LocalStack.h"
+#include "Log.h"
+#include "Md5.h"
+#include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
+#include "QV_ZPAccountBinding_QVVC.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPUserObject.h"
+#include "SecureStore.h"
+#include "Switch.h"
+#include "TestRun.h"
+#include "TextField.h"
+#include "VendorConsent.h"
+#include "VendorServices.h"
+#include "WXApiManager.h"
+#include "WeChatComponent.h"
+#include "ZPAccountLogin.h"
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+// Each case starts the whole stack and walks several screens.
+ZPCHAT_TEST_TIME_LIMIT("BindingStackRoadTest", 120);
+
+namespace {
+
+constexpr const char* kBindingRoadApiKey = "binding-road-key";
+constexpr const char* kBindingRoadWeChatId = "wx5e6f7a8b9c0d1e2f";
+constexpr const char* kBindingRoadWeChatSecret = "wechat-secret-of-the-binding-roads";
+constexpr const char* kBindingRoadQQId = "1105512345";
+// Manual-clock seconds a round of a wait on real sockets moves on by.
+constexpr double kBindingRoadStep = 0.05;
+
+struct BindingRoadShellObjects : ShellTest {
+    using ShellTest::resetShellObjects;
+};
+
+class BindingStackRoadTest : public ApiTest {
+protected:
+    void SetUp() override {
+        ApiTest::SetUp();
+        resetStoreObjects();
+        ZPMultipleLogin::resetForTesting();
+        BindingRoadShellObjects::resetShellObjects();
+        platform::Screen::setProfile(platform::ScreenProfile::phone58());
+        platform::UserDefaults::standard().set("kLocalLanguage", "en");
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        // The stack's request lines ("devserver <path>: ok") are read back.
+        platform::setLogCapture(true);
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            const std::string log = platform::capturedLog();
+            std::fprintf(stderr, "--- end of the captured log ---\n%s\n",
+                         log.substr(log.size() > 12000 ? log.size() - 12000 : 0).c_str());
+        }
+        platform::setLogCapture(false);
+        platform::clearCapturedLog();
+        driver.reset();
+        ZPXMPP::resetForTesting();
+        BindingRoadShellObjects::resetShellObjects();
+        WXApiManager::resetForTesting();
+        platform::VendorServices::resetForTesting();
+        platform::VendorConsent::resetForTesting();
+        platform::WeChatComponent::resetForTesting();
+        platform::QQOAuth::resetForTesting();
+        stack.reset();
+        resetStoreObjects();
+        ApiTest::TearDown();
+    }
+
+    // The stack with SMS codes and both vendors, the settings pointed at
+    // it, the app launched and waiting on its sign-in form.
+    void startAndLaunch() {
+        LocalStack::Options options;
+        options.apiKey = kBindingRoadApiKey;
+        options.xmppLogLevel = "info";
+        options.logRequests = true;
+        options.signUp.smsCodes = true;
+        options.signUp.regeditPhoneOrName = 2;
+        options.weChatAppId = kBindingRoadWeChatId;
+        options.weChatAppSecret = kBindingRoadWeChatSecret;
+        options.qqAppId = kBindingRoadQQId;
+        stack = std::make_unique<LocalStack>(options);
+        auto& settings = BuildSettings::shared();
+        settings.set("defaultConfigUrl", stack->configUrl());
+        settings.set("pushServiceUrl", stack->api().baseUrl() + "push/");
+        settings.set("xmppCaFile", stack->caFile());
+        settings.set("apiKey", kBindingRoadApiKey);
+        settings.set("reachabilityProbeHost", "127.0.0.1");
+        settings.set("wechatAppId", kBindingRoadWeChatId);
+        // QQ answers the app by its "tencent<app id>" address.
+        settings.set("appUrlSchemes", nlohmann::json::array({std::string("tencent") + kBindingRoadQQId}));
+        platform::VendorServices::setBaseUrl(stack->api().baseUrl());
+        platform::VendorConsent::setPresenter(
+            [this](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
+        AppDelegate& app = AppDelegate::shared();
+        ASSERT_TRUE(app.didFinishLaunchingWithOptions(nlohmann::json::object()));
+        driver = std::make_unique<UiTestDriver>(*app.window);
+        auto& hooks = AppDelegateHooks::shared();
+        hooks.toast = [this](const std::string& text) { said.push_back(text); };
+        hooks.showMessageOverlay = [this](const std::string& text, double) { said.push_back(text); };
+        hooks.presentAlert = [this](const std::shared_ptr<AppAlert>& alert) {
+            alerts.push_back(alert);
+            said.push_back(alert->message.empty() ? alert->title : alert->message);
+        };
+        ASSERT_TRUE(runUntil([&] { return server().config && !server().config->qqLoginAppId.empty(); }))
+            << "no configuration from the stack";
+    }
+
+    // Pumps the loop on real time until `done` holds, the manual clock
+    // moving on at each round.
+    bool runUntil(const std::function<bool()>& done, double seconds = 3 * kPatienceSeconds) {
+        return platform::RunLoop::main().runUntil(
+            [&] {
+                clock->advance(kBindingRoadStep);
+                return done();
+            },
+            seconds);
+    }
+    void settleScreens() {
+        runUntil([] { return false; }, 0.6);
+        driver->layout();
+    }
+    AppDelegate& app() { return AppDelegate::shared(); }
+    template <class Screen>
+    std::shared_ptr<Screen> top() const {
+        const auto& views = AppDelegate::shared().navigation->subViews();
+        return views.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(views.back());
+    }
+    void push(const platform::ViewControllerRef& screen) {
+        app().navigation->pushViewController(screen, false);
+        driver->layout();
+        driver->settle();
+    }
+    void typeInto(const std::shared_ptr<platform::TextField>& field, const std::string& text) {
+        ASSERT_TRUE(field);
+        driver->layout();
+        ASSERT_TRUE(driver->tap(field)) << "the field is not reachable";
+        field->setText("");
+        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+    }
+    static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
+
+    // The requests the stack served, in order: "<path> ok" or
+    // "<path> failed <code>", of the paths given.
+    std::vector<std::string> servedOf(const std::vector<std::string>& paths) const {
+        std::vector<std::string> out;
+        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
+        const std::string log = platform::capturedLog();
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+            const std::string path = (*it)[1].str();
+            if (std::find(paths.begin(), paths.end(), path) != paths.end())
+                out.push_back(path + " " + ((*it)[3].matched ? "failed " + (*it)[3].str() : "ok"));
+        }
+        return out;
+    }
+    bool servedAs(const std::string& path, size_t count, const std::string& last) {
+        return runUntil([&] {
+            const auto served = servedOf({path});
+            return served.size() >= count && served.back() == last;
+        });
+    }
+    int64_t storedNumber(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return -1;
+        auto rs = opened.database->executeQuery(sql, keys);
+        return rs.next() ? rs.int64ForColumn(0) : -1;
+    }
+    int64_t boundKinds(int64_t userId, int64_t type) const {
+        return storedNumber("SELECT COUNT(*) FROM external_accounts WHERE userId = ? AND type = ?", {userId, type});
+    }
+
+    // A tap on the switch, and a yes to its confirmation.
+    void confirmFlip(const std::shared_ptr<platform::Switch>& toggle) {
+        driver->layout();
+        const size_t before = alerts.size();
+        ASSERT_TRUE(driver->tap(toggle));
+        ASSERT_TRUE(runUntil([&] { return alerts.size() > before; })) << "no confirmation";
+        alerts.back()->tap(1);
+    }
+    // The vendor's consent, allowed as that vendor account.
+    void allowConsent(const std::string& account) {
+        ASSERT_TRUE(runUntil([&] { return !consents.empty(); })) << "no consent";
+        auto consent = consents.back();
+        consents.clear();
+        consent->allow(account);
+    }
+
+    // Signs in through the API client as the sign-in form does, to the main
+    // screen.
+    void signIn(const std::string& account, const std::string& password) {
+        auto user = std::make_shared<QV_ZPUserObject>();
+        user->account = account;
+        user->password = platform::md5Hex(password);
+        auto caller = makeCaller();
+        server().login(*user, 1, caller);
+        ASSERT_TRUE(caller->waitForResults(1, 3 * kPatienceSeconds));
+        ASSERT_EQ(caller->results().front().kind, "success");
+        zpaccount::completeUserLogin(caller->results().front().dict, user, 1, [] {});
+        ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
+        settleScreens();
+    }
+    // "user/login" of a phone number and password through the API client.
+    std::string phoneLogin(const std::string& phone, const std::string& password) {
+        QV_ZPUserObject user;
+        user.phone = phone;
+        user.areaCode = "86";
+        user.password = platform::md5Hex(password);
+        auto caller = makeCaller();
+        caller->failedResult = 0;
+        server().login(user, 0, caller);
+        if (!caller->waitForResults(1, 3 * kPatienceSeconds)) return "no answer";
+        return caller->results().front().kind;
+    }
+
+    // On the bound-phone screen: the number, the stack's captcha, the code
+    // the stack sent; returns that code.
+    std::string requestCode(QV_ChangeTheBoundPhoneNumber_QVViewController& screen, const std::string& phone) {
+        typeInto(screen.phone, phone);
+        // Starting to edit the captcha field fetches a captcha.
+        driver->layout();
+        EXPECT_TRUE(driver->tap(screen.imgCode));
+        std::string captcha;
+        EXPECT_TRUE(runUntil([&] { return !(captcha = stack->captchaText("86" + phone)).empty(); }))
+            << "no captcha waits for " << phone;
+        screen.imgCode->setText("");
+        EXPECT_TRUE(driver->typeText(captcha));
+        endEditing();
+        EXPECT_TRUE(driver->tap(screen.send));
+        std::string code;
+        EXPECT_TRUE(runUntil([&] { return screen.smsSent && !(code = stack->lastSmsCode("86" + phone)).empty(); }))
+            << "no SMS code sent to " << phone;
+        // The tip of the sent code goes.
+        runUntil([] { return false; }, 2.5);
+        return code;
+    }
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<UiTestDriver> driver;
+    std::vector<std::shared_ptr<platform::VendorConsent>> consents;
+    std::vector<std::shared_ptr<AppAlert>> alerts;
+    std::vector<std::string> said;
+};
+
+TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPasswordThatLogIn) {
+    ASSERT_NO_FATAL_FAILURE(startAndLaunch());
+    devserver::NewUser person;
+    person.account = "kate_binding";
+    person.nickname = "Kate";
+    std::string error;
+    const auto made = devserver::createUser(stack->api().options(), person, "kate-pw1", &error);
+    ASSERT_TRUE(made) << error;
+    const int64_t userId = *made;
+    ASSERT_NO_FATAL_FAILURE(signIn(person.account, "kate-pw1"));
+
+    auto binding = std::make_shared<QV_ZPAccountBinding_QVVC>();
+    push(binding);
+    ASSERT_TRUE(servedAs("user/getBindInfo", 1, "user/getBindInfo ok"));
+    settleScreens();
+    EXPECT_FALSE(binding->wxBindStatus->isOn());
+    EXPECT_FALSE(binding->wxBindQQStatus->isOn());
+    EXPECT_EQ(binding->phoneLb->text(), localized("ZPBinding_NoPhone"));
+
+    // WeChat: the consent allowed, the stack binds the account it proved.
+    ASSERT_NO_FATAL_FAILURE(confirmFlip(binding->wxBindStatus));
+    ASSERT_NO_FATAL_FAILURE(allowConsent("wx-kate"));
+    ASSERT_TRUE(servedAs("user/otherBindUserInfo", 1, "user/otherBindUserInfo ok"));
+    settleScreens();
+    EXPECT_TRUE(binding->wxBindStatus->isOn());
+    EXPECT_EQ(boundKinds(userId, 2), 1);
+
+    // QQ the same way, then unbound again.
+    ASSERT_NO_FATAL_FAILURE(confirmFlip(binding->wxBindQQStatus));
+    ASSERT_NO_FATAL_FAILURE(allowConsent("qq-kate"));
+    ASSERT_TRUE(servedAs("user/otherBindUserInfo", 2, "user/otherBindUserInfo ok"));
+    settleScreens();
+    EXPECT_TRUE(binding->wxBindQQStatus->isOn());
+    EXPECT_EQ(boundKinds(userId, 1), 1);
+    EXPECT_TRUE(server().openId.empty());
+    ASSERT_NO_FATAL_FAILURE(confirmFlip(binding->wxBindQQStatus));
+    ASSERT_TRUE(servedAs("user/unbind", 1, "user/unbind ok"));
+    settleScreens();
+    EXPECT_FALSE(binding->wxBindQQStatus->isOn());
+    EXPECT_EQ(boundKinds(userId, 1), 0);
+    EXPECT_EQ(boundKinds(userId, 2), 1);
+
+    // A fresh binding screen reads the same from the stack.
+    binding->actionQuit();
+    settleScreens();
+    binding = std::make_shared<QV_ZPAccountBinding_QVVC>();
+    push(binding);
+    ASSERT_TRUE(servedAs("user/getBindInfo", 2, "user/getBindInfo ok"));
+    settleScreens();
+    EXPECT_TRUE(binding->wxBindStatus->isOn());
+    EXPECT_FALSE(binding->wxBindQQStatus->isOn());
+
+    // Set mode, as a WeChat user without a phone opens it: the stack's
+    // captcha and code, the password typed twice.
+    auto phoneScreen = std::make_shared<QV_ChangeTheBoundPhoneNumber_QVViewController>();
+    phoneScreen->topTitle = QV_ChangeTheBoundPhoneNumber_QVViewController::kSetModeTitle;
+    push(phoneScreen);
+    const std::string phone = "13900000211";
+    const std::string code = requestCode(*phoneScreen, phone);
+    ASSERT_EQ(code.size(), 6u);
+    typeInto(phoneScreen->code, code);
+    typeInto(phoneScreen->loginPwsTF, "kate-pw2");
+    typeInto(phoneScreen->loginConfirmPwsTF, "kate-pw2");
+    endEditing();
+    ASSERT_TRUE(driver->tap(phoneScreen->bindButton));
+    ASSERT_TRUE(servedAs("user/otherBindPhonePassWord", 1, "user/otherBindPhonePassWord ok"));
+    // The binding screen hears of it and reads the user again.
+    ASSERT_TRUE(runUntil([&] { return binding->phoneLb->text() == phone; })) << binding->phoneLb->text();
+    EXPECT_EQ(top<QV_ZPAccountBinding_QVVC>(), binding);
+    EXPECT_EQ(storedNumber("SELECT userId FROM users WHERE phone = ?", {phone}), userId);
+    EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), platform::md5Hex("kate-pw2"));
+
+    // The stack keeps the digest later logins send: the number and the new
+    // password log in, the old password no more.
+    EXPECT_EQ(phoneLogin(phone, "kate-pw2"), "success");
+    EXPECT_EQ(phoneLogin(phone, "kate-pw1"), "failed");
+}
+
+} // namespace
