@@ -36,20 +36,6 @@ bool allOf(const std::string& text, int (*test)(int)) {
 
 int isNameCharacter(int c) { return std::isalnum(c) || c == '_' || c == '.' || c == '@' || c == '-'; }
 
-// A password digest as the client sends it: 32 hex digits, lower-cased.
-std::string passwordDigest(const ApiCall& call, std::string_view name) {
-    std::string digest = call.text(name, 64);
-    std::transform(digest.begin(), digest.end(), digest.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (digest.size() != 32 || !allOf(digest, std::isxdigit))
-        failBadField(name, "must be the MD5 digest of the password (32 hex digits)");
-    return digest;
-}
-
-std::string passwordCheck(const std::string& salt, const std::string& digest) {
-    return model::md5(salt + ":" + digest);
-}
-
 // The phone number or account name of a registration, checked, and the
 // digests a login may name it by.
 struct Identity {
@@ -163,7 +149,7 @@ void bindExternalAccount(ApiCall& call, const ExternalAccount& external, int64_t
 
 nlohmann::json registerUser(ApiCall& call) {
     const Identity id = identityOf(call);
-    const std::string digest = passwordDigest(call, "password");
+    const std::string digest = model::digestField(call, "password");
     const std::string nickname = call.optionalText("nickname", 64).value_or(id.phone.empty() ? id.telephone : id.phone);
     const std::string description = call.optionalText("description", 1024).value_or("");
     const int64_t sex = call.optionalInteger("sex", 0, 2).value_or(0);
@@ -211,7 +197,7 @@ nlohmann::json registerUser(ApiCall& call) {
                 std::vector<platform::SqlValue>{
                     userId, id.registerType, id.telephone, id.phone, id.areaCode,
                     id.registerType == 1 ? platform::SqlValue(id.telephone) : platform::SqlValue(),
-                    id.registerType == 1 ? 1 : 0, passwordCheck(salt, digest), salt, nickname,
+                    id.registerType == 1 ? 1 : 0, model::passwordCheck(salt, digest), salt, nickname,
                     description, sex, birthday, cityId, areaId, userType, now, now, model, osVersion,
                     serial});
     for (const auto& key : id.loginKeys)
@@ -267,7 +253,7 @@ nlohmann::json login(ApiCall& call) {
         recordDevice(call, userId);
         return model::loginData(call, userId, model::issueToken(call, userId));
     }
-    const std::string digest = passwordDigest(call, "password");
+    const std::string digest = model::digestField(call, "password");
 
     auto& db = call.db();
     auto rs = model::query(db,
@@ -276,7 +262,7 @@ nlohmann::json login(ApiCall& call) {
                            key);
     if (!rs.next()) fail(code::kWrongLogin, "Wrong account or password");
     const int64_t userId = rs.int64ForColumn(0);
-    const bool match = passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
+    const bool match = model::passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
     rs.close();
     if (!match) fail(code::kWrongLogin, "Wrong account or password");
     recordDevice(call, userId);
@@ -369,14 +355,14 @@ nlohmann::json bindingTelephone(ApiCall& call) {
     const ExternalAccount external = call.has("code") ? ExternalAccount{type, provenOpenId(call, type), {}}
                                                       : pendingExternalAccount(call, call.text("loginInfo", 128));
     const std::string telephone = call.text("telephone", 64);
-    const std::string digest = passwordDigest(call, "password");
+    const std::string digest = model::digestField(call, "password");
     auto rs = model::query(call.db(),
                            "SELECT u.userId, u.salt, u.passwordCheck FROM login_keys k "
                            "JOIN users u ON u.userId = k.userId WHERE k.keyDigest = ?",
                            model::md5(telephone));
     if (!rs.next()) fail(code::kNoAccount, "No account has this phone number; register first");
     const int64_t userId = rs.int64ForColumn(0);
-    const bool match = passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
+    const bool match = model::passwordCheck(rs.stringForColumn(1), digest) == rs.stringForColumn(2);
     rs.close();
     if (!match) fail(code::kWrongLogin, "Wrong account or password");
     bindExternalAccount(call, external, userId);
@@ -384,29 +370,40 @@ nlohmann::json bindingTelephone(ApiCall& call) {
     return model::loginData(call, userId, model::issueToken(call, userId));
 }
 
-// "user/otherBindPhonePassWord": a phone number and password for the
-// signed-in account, one bound to a WeChat or QQ account (which signs it
-// in without its password). The password comes as text and is kept only
-// as the check of the digest later logins send.
+// "user/otherBindPhonePassWord": a new phone number for the signed-in
+// account. "loginType" "0" sets a number and password for an account bound
+// to a WeChat or QQ account (which signs it in without its password); the
+// password comes as text and is kept only as the check of the digest later
+// logins send, and the XMPP password follows it. "1" moves any account to
+// a new number (its password fields are empty and not read), proved by the
+// SMS code sent to it; setting one asks for the code when the server's
+// sign-up asks for codes.
 nlohmann::json bindPhonePassword(ApiCall& call) {
     const std::string phone = call.text("telePhone", 32);
     const std::string areaCode = call.optionalText("areaCode", 8).value_or("86");
     if (phone.size() < 5 || phone.size() > 20 || !allOf(phone, std::isdigit))
         failBadField("telePhone", "must be a phone number (5 to 20 digits)");
     if (areaCode.empty() || !allOf(areaCode, std::isdigit)) failBadField("areaCode", "must be digits");
-    const std::string password = call.text("passWord", 128);
-    if (password.size() < 6) failBadField("passWord", "must have at least 6 characters");
-    if (auto confirm = call.field("confirmPassWord"); confirm && !model::sameSecret(*confirm, password))
-        failBadField("confirmPassWord", "differs from the password");
-    if (auto loginType = call.optionalText("loginType", 8); loginType && *loginType != "0")
-        failBadField("loginType", "must be 0 (a phone number)");
+    const std::string loginType = call.optionalText("loginType", 8).value_or("0");
+    if (loginType != "0" && loginType != "1")
+        failBadField("loginType", "must be 0 (a number and password) or 1 (a new number)");
+    const bool setting = loginType == "0";
+    std::string password;
+    if (setting) {
+        password = call.text("passWord", 128);
+        if (password.size() < 6) failBadField("passWord", "must have at least 6 characters");
+        if (auto confirm = call.field("confirmPassWord"); confirm && !model::sameSecret(*confirm, password))
+            failBadField("confirmPassWord", "differs from the password");
+    }
 
     auto& db = call.db();
     const int64_t me = call.userId;
-    auto external = model::query(db, "SELECT 1 FROM external_accounts WHERE userId = ?", me);
-    if (!external.next())
-        fail(code::kNotPermitted, "Only an account signed in with WeChat or QQ sets its number and password this way");
-    external.close();
+    if (setting) {
+        auto external = model::query(db, "SELECT 1 FROM external_accounts WHERE userId = ?", me);
+        if (!external.next())
+            fail(code::kNotPermitted,
+                 "Only an account signed in with WeChat or QQ sets its number and password this way");
+    }
     const std::string telephone = areaCode + phone;
     const std::vector<std::string> keys = {model::md5(phone), model::md5(telephone)};
     for (const auto& key : keys) {
@@ -414,7 +411,7 @@ nlohmann::json bindPhonePassword(ApiCall& call) {
         if (rs.next() && rs.int64ForColumn(0) != me)
             fail(code::kAccountExists, "This phone number belongs to another account");
     }
-    if (call.options().signUp.smsCodes)
+    if (!setting || call.options().signUp.smsCodes)
         verification::checkSmsCode(call, telephone, call.optionalText("smsCode", 16).value_or(""), true,
                                    code::kNotPermitted);
 
@@ -429,16 +426,18 @@ nlohmann::json bindPhonePassword(ApiCall& call) {
                     model::md5(oldAreaCode + oldPhone));
     for (const auto& key : keys)
         model::exec(db, "INSERT OR IGNORE INTO login_keys (keyDigest, userId) VALUES (?, ?)", key, me);
-    // What later logins send: the MD5 of the password.
-    const std::string digest = model::md5(password);
     model::exec(db,
                 "UPDATE users SET phone = ?, areaCode = ?, "
-                "telephone = CASE WHEN registerType = 0 THEN ? ELSE telephone END, "
-                "passwordCheck = ?, modifyTime = ? WHERE userId = ?",
-                std::vector<platform::SqlValue>{phone, areaCode, telephone, passwordCheck(salt, digest),
-                                                call.nowSeconds(), me});
-    // Last: the XMPP password follows the new password.
-    call.service.createXmppAccount(me, model::xmppPassword(digest, salt));
+                "telephone = CASE WHEN registerType = 0 THEN ? ELSE telephone END, modifyTime = ? "
+                "WHERE userId = ?",
+                std::vector<platform::SqlValue>{phone, areaCode, telephone, call.nowSeconds(), me});
+    if (setting) {
+        // What later logins send: the MD5 of the password.
+        const std::string digest = model::md5(password);
+        model::exec(db, "UPDATE users SET passwordCheck = ? WHERE userId = ?", model::passwordCheck(salt, digest), me);
+        // Last: the XMPP password follows the new password.
+        call.service.changeXmppPassword(me, model::xmppPassword(digest, salt));
+    }
     return nullptr;
 }
 

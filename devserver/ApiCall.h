@@ -41,6 +41,8 @@ constexpr int64_t kExternalRefused = 1040304;
 constexpr int64_t kExternalNotBound = 1040305;
 // No account has the phone number a binding names.
 constexpr int64_t kNoAccount = 1040306;
+// Too many checks of a secret (a security answer, a pay password) lately.
+constexpr int64_t kTooManyAttempts = 1040307;
 constexpr int64_t kNotServed = 1050101;
 constexpr int64_t kXmppAccount = 1050201;
 constexpr int64_t kInternal = 1059999;
@@ -153,6 +155,10 @@ struct Endpoint {
     // A refusal also carries its message as the reply's "data"."resultMsg"
     // (where the client reads it for that endpoint).
     bool messageInData = false;
+    // The endpoint checks a signature of its own, or none, instead of the
+    // API's: the open authorisation's consent page calls it straight over
+    // HTTP, without the API key.
+    bool ownSignature = false;
 };
 
 using EndpointTable = std::map<std::string, Endpoint, std::less<>>;
@@ -167,5 +173,8 @@ void addUploadEndpoints(EndpointTable& table);
 void addVendorEndpoints(EndpointTable& table);
 void addPushEndpoints(EndpointTable& table);
 void addVerificationEndpoints(EndpointTable& table);
+void addPasswordEndpoints(EndpointTable& table);
+void addOpenAuthEndpoints(EndpointTable& table);
+void addQrLoginEndpoints(EndpointTable& table);
 
 } // namespace devserver

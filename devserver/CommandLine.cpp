@@ -2,6 +2,8 @@
 
 #include "FileSystem.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -41,6 +43,45 @@ std::optional<std::string> readFeedSecret(const std::string& path) {
     return secret;
 }
 
+std::optional<std::vector<OpenApp>> readOpenApps(const std::string& path, std::string* error) {
+    const auto text = platform::FileSystem::readFile(path);
+    if (!text) {
+        *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    const auto list = nlohmann::json::parse(*text, nullptr, false);
+    if (!list.is_array()) {
+        *error = path + " holds no JSON list of apps";
+        return std::nullopt;
+    }
+    std::vector<OpenApp> apps;
+    for (const auto& entry : list) {
+        const auto textOf = [&](const char* key) {
+            const auto it = entry.is_object() ? entry.find(key) : entry.end();
+            return entry.is_object() && it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        OpenApp app{textOf("appId"), textOf("appSecret"), textOf("name"), textOf("callbackUrl"), false};
+        if (entry.is_object() && entry.contains("certified")) {
+            if (!entry["certified"].is_boolean()) {
+                *error = path + ": \"certified\" must be true or false";
+                return std::nullopt;
+            }
+            app.certified = entry["certified"].get<bool>();
+        }
+        if (app.appId.empty() || app.appSecret.empty() || app.name.empty()) {
+            *error = path + ": every app needs \"appId\", \"appSecret\" and \"name\"";
+            return std::nullopt;
+        }
+        for (const auto& other : apps)
+            if (other.appId == app.appId) {
+                *error = path + ": app id " + app.appId + " is listed twice";
+                return std::nullopt;
+            }
+        apps.push_back(std::move(app));
+    }
+    return apps;
+}
+
 std::string usageText() {
     return "usage: zpchat-devserver --data DIR [options]\n"
            "       zpchat-devserver --data DIR [options] create-user (--phone N | --account NAME)\n"
@@ -63,6 +104,8 @@ std::string usageText() {
            "  --wechat-app-id ID    the app's WeChat app id (WeChat login is off without it)\n"
            "  --wechat-secret-file F  its WeChat app secret, read from this file\n"
            "  --qq-app-id ID        the app's QQ app id (QQ login is off without it)\n"
+           "  --open-apps-file F    the partner apps of the open authorisation, a JSON list of\n"
+           "                        {\"appId\", \"appSecret\", \"name\", \"callbackUrl\", \"certified\"}\n"
            "  --sms-codes 0|1       registration by phone needs the SMS code sent to the number\n"
            "                        (default 0); sent codes are printed on standard output\n"
            "  --register-invite-code 0|1|2\n"
@@ -171,6 +214,11 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
             options.weChatAppSecret = *secret;
         } else if (arg == "--qq-app-id") options.qqAppId = value;
+        else if (arg == "--open-apps-file") {
+            auto apps = readOpenApps(value, error);
+            if (!apps) return std::nullopt;
+            options.openApps = std::move(*apps);
+        }
         else if (arg == "--prosody-modules") prosodyModules = value;
         else if (arg == "--prosody-certificates") prosodyCertificates = value;
         else if (arg == "--phone" || arg == "--area-code" || arg == "--account" || arg == "--nickname" ||

@@ -302,6 +302,18 @@ bool DevServer::recordChatMessage(const ChatRecord& record) {
     return impl_->service ? impl_->service->recordChatMessage(record) : false;
 }
 
+bool DevServer::setPayPassword(int64_t userId, const std::string& payPassword) {
+    return impl_->service ? impl_->service->setPayPassword(userId, model::md5(payPassword)) : false;
+}
+
+std::string DevServer::issueQrLoginToken(QrLoginKind kind) {
+    return impl_->service ? impl_->service->issueQrLoginToken(kind) : std::string();
+}
+
+int64_t DevServer::qrLoginConfirmedBy(const std::string& token) const {
+    return impl_->service ? impl_->service->qrLoginConfirmedBy(token) : 0;
+}
+
 std::optional<std::string> readApiKeyFromSettings(const std::string& path) {
     const auto text = platform::FileSystem::readFile(path);
     if (!text) return std::nullopt;

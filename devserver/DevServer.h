@@ -28,6 +28,21 @@ struct SignUpSwitches {
     int regeditPhoneOrName = 2;
 };
 
+// A partner app of the open authorisation: another app or a web page that
+// lets its users sign in with their account here.
+struct OpenApp {
+    std::string appId;
+    // What the app proves itself with. Never logged.
+    std::string appSecret;
+    // The name the app is shown with.
+    std::string name;
+    // The web page an authorisation code may be sent back to; empty: none
+    // (this server's own "code/oauth" address is always allowed).
+    std::string callbackUrl;
+    // Certified apps are told so ("flag" 1 of "open/authInterface").
+    bool certified = false;
+};
+
 // Everything the development API server is started with. The command line
 // (parseCommandLine) fills it for the executable; tests fill it directly.
 struct Options {
@@ -68,6 +83,8 @@ struct Options {
     std::string weChatAppId;
     std::string weChatAppSecret;
     std::string qqAppId;
+    // The partner apps of the open authorisation ("open/..."); none by default.
+    std::vector<OpenApp> openApps;
 
     // Sign-up and sign-in switches of the configuration reply.
     SignUpSwitches signUp;
@@ -110,6 +127,12 @@ std::string usageText();
 // characters without spaces).
 std::optional<std::string> readFeedSecret(const std::string& path);
 
+// The partner apps listed in a JSON file: an array of {"appId",
+// "appSecret", "name", "callbackUrl" (optional), "certified" (optional
+// boolean)}. Nullopt, with the reason in *error, when the file cannot be
+// read or an entry is incomplete or names an app id twice.
+std::optional<std::vector<OpenApp>> readOpenApps(const std::string& path, std::string* error);
+
 // The "apiKey" of a client settings file (Resources/settings.json), or
 // nullopt when the file cannot be read or has no text "apiKey".
 std::optional<std::string> readApiKeyFromSettings(const std::string& path);
@@ -124,6 +147,14 @@ std::optional<std::string> passwordFromText(const std::string& text);
 // data. Returns the new user id, or nullopt with the reason in *error.
 std::optional<int64_t> createUser(const Options& options, const NewUser& user, const std::string& password,
                                   std::string* error);
+
+// What a login QR code logs in; the app's scanner tells the kinds apart by
+// the code's text.
+enum class QrLoginKind {
+    PublicAccount, // the public-account console: 26 characters holding "pub&acc" ("mp/loginPublicAcc")
+    OpenPlatform,  // the open platform's console: holding "pub&open&acc" ("open/loginPublicOpenAcc")
+    Client,        // the desktop or web client: 30 characters holding "user&login" ("user/login/scan")
+};
 
 // One archived chat message, as the history endpoints return it.
 struct ChatRecord {
@@ -171,6 +202,20 @@ public:
 
     // The address the XMPP server's archive feed posts to.
     std::string archiveFeedUrl() const;
+
+    // Gives the user a pay password (as typed; the client sends its MD5),
+    // as the wallet's pay-password screens would. False when the server
+    // is not running or has no such user.
+    bool setPayPassword(int64_t userId, const std::string& payPassword);
+
+    // The text of a new login QR code of that kind, as the console or
+    // client showing it would get it: it waits five minutes for one
+    // signed-in user of the app to confirm it. Empty when the server is not
+    // running.
+    std::string issueQrLoginToken(QrLoginKind kind);
+    // The user who confirmed the code; 0 while nobody has, and for a text
+    // the server did not issue.
+    int64_t qrLoginConfirmedBy(const std::string& token) const;
 
     struct Impl;
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -24,6 +25,22 @@ bool sameSecret(const std::string& given, const std::string& expected) {
     for (std::size_t i = 0; i < given.size(); ++i)
         diff |= static_cast<unsigned char>(given[i] ^ expected[i]);
     return diff == 0;
+}
+
+std::string digestField(const ApiCall& call, std::string_view name) {
+    std::string digest = call.text(name, 64);
+    std::transform(digest.begin(), digest.end(), digest.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (digest.size() != 32 ||
+        !std::all_of(digest.begin(), digest.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
+        failBadField(name, "must be the MD5 digest of the password (32 hex digits)");
+    return digest;
+}
+
+std::string passwordCheck(const std::string& salt, const std::string& digest) { return md5(salt + ":" + digest); }
+
+std::string payPasswordCheck(const std::string& salt, const std::string& digest) {
+    return md5(salt + ":pay:" + digest);
 }
 
 std::string xmppPassword(const std::string& passwordDigest, const std::string& salt) {

@@ -35,6 +35,15 @@ std::string randomHex(std::size_t bytes);
 // Whether two secrets are equal, compared in constant time.
 bool sameSecret(const std::string& given, const std::string& expected);
 
+// A password digest as the client sends it (the lower-case hex MD5 of the
+// password, no salt): 32 hex digits, lower-cased. Fails the request when
+// the field is missing or holds anything else.
+std::string digestField(const ApiCall& call, std::string_view name);
+// What the users table keeps of a login password digest, and of a pay
+// password digest: salted checks, never the digest itself.
+std::string passwordCheck(const std::string& salt, const std::string& digest);
+std::string payPasswordCheck(const std::string& salt, const std::string& digest);
+
 // The password the client logs in to XMPP with, made from the password
 // digest it keeps and the salt of the login reply.
 std::string xmppPassword(const std::string& passwordDigest, const std::string& salt);

@@ -85,7 +85,7 @@ nlohmann::json updateUser(ApiCall& call) {
         auto rs = model::query(db, "SELECT salt FROM users WHERE userId = ?", me);
         const std::string salt = rs.next() ? rs.stringForColumn(0) : std::string();
         rs.close();
-        set("payPasswordCheck", model::md5(salt + ":pay:" + *payPassword));
+        set("payPasswordCheck", model::payPasswordCheck(salt, *payPassword));
     }
     if (account) {
         set("account", *account);

@@ -246,6 +246,35 @@ CREATE TABLE IF NOT EXISTS security_answers (
   answerCheck TEXT NOT NULL,
   PRIMARY KEY (userId, position)
 );
+CREATE TABLE IF NOT EXISTS question_passes (
+  userId INTEGER PRIMARY KEY,
+  passTime REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS check_attempts (
+  kind TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  time REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS check_attempts_by_user ON check_attempts (kind, userId);
+CREATE TABLE IF NOT EXISTS open_codes (
+  codeDigest TEXT PRIMARY KEY,
+  appId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  expireTime REAL NOT NULL
+);
+CREATE TABLE IF NOT EXISTS open_ids (
+  appId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  openId TEXT NOT NULL UNIQUE,
+  PRIMARY KEY (appId, userId)
+);
+CREATE TABLE IF NOT EXISTS qr_logins (
+  tokenDigest TEXT PRIMARY KEY,
+  kind TEXT NOT NULL,
+  expireTime REAL NOT NULL,
+  confirmedBy INTEGER,
+  confirmTime REAL
+);
 CREATE TABLE IF NOT EXISTS user_invites (
   userId INTEGER PRIMARY KEY,
   inviteCode TEXT NOT NULL DEFAULT '',
@@ -297,6 +326,9 @@ Service::Service(Options options) : options_(std::move(options)) {
     addPushEndpoints(endpoints_);
     addAppReleaseEndpoints(endpoints_);
     addVerificationEndpoints(endpoints_);
+    addPasswordEndpoints(endpoints_);
+    addOpenAuthEndpoints(endpoints_);
+    addQrLoginEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -425,7 +457,7 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
     }
     ApiCall call(*this, path, std::move(fields), std::move(files), now());
     const bool asVendor = endpoint->second.access == Access::Vendor;
-    if (path != "config" && !asVendor && !signatureMatches(call)) {
+    if (path != "config" && !asVendor && !endpoint->second.ownSignature && !signatureMatches(call)) {
         ZPLOG_INFO("devserver {}: refused, wrong signature", path);
         return reply(code::kBadSignature, "The request signature is wrong", nullptr);
     }
@@ -501,6 +533,17 @@ void Service::createXmppAccount(int64_t userId, const std::string& xmppPassword)
                              options_.dataFolder + "/prosodyctl.log", &error)) {
         ZPLOG_WARN("devserver: XMPP account of user {} not created: {}", userId, error);
         fail(code::kXmppAccount, "The XMPP server did not take the new account");
+    }
+}
+
+void Service::changeXmppPassword(int64_t userId, const std::string& xmppPassword) {
+    if (options_.prosodyConfig.empty()) return;
+    std::string error;
+    if (!devserver::changeXmppPassword(options_.prosodyctl, options_.prosodyConfig, std::to_string(userId),
+                                       options_.xmppDomain, xmppPassword, options_.dataFolder + "/prosodyctl.log",
+                                       &error)) {
+        ZPLOG_WARN("devserver: XMPP password of user {} not changed: {}", userId, error);
+        fail(code::kXmppAccount, "The XMPP server did not take the new password");
     }
 }
 

@@ -73,6 +73,20 @@ public:
     // Registers an XMPP account for a new user; throws ApiFailure when
     // Prosody refuses. Does nothing without a Prosody configuration.
     void createXmppAccount(int64_t userId, const std::string& xmppPassword);
+    // Changes the XMPP password of an existing user's account; throws
+    // ApiFailure when Prosody refuses. Does nothing without a Prosody
+    // configuration.
+    void changeXmppPassword(int64_t userId, const std::string& xmppPassword);
+
+    // The token's user id, or the failure code (1030101 / 1030102).
+    std::pair<int64_t, int64_t> checkToken(const std::string& token) const;
+
+    // DevServer::setPayPassword (Passwords.cpp). Takes the lock itself.
+    bool setPayPassword(int64_t userId, const std::string& payPasswordDigest);
+    // DevServer::issueQrLoginToken and qrLoginConfirmedBy (QrLogins.cpp).
+    // Take the lock themselves.
+    std::string issueQrLoginToken(QrLoginKind kind);
+    int64_t qrLoginConfirmedBy(const std::string& token);
 
     std::mutex mutex;
 
@@ -83,8 +97,6 @@ private:
     // Runs the writes a refused request keeps (ApiCall::keepEvenIfRefused)
     // in a transaction of their own.
     void keepRefusedWrites(const ApiCall& call);
-    // The token's user id, or the failure code (1030101 / 1030102).
-    std::pair<int64_t, int64_t> checkToken(const std::string& token) const;
 
     Options options_;
     std::shared_ptr<platform::Database> db_;

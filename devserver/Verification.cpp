@@ -10,6 +10,11 @@
 // table sms_outbox and, unless switched off, one line on standard output
 // for the person running the stack: it plays the phone network, so the
 // code never comes back in the reply nor goes to the request log.
+//
+// A security answer is checked by "question/check" (at most five checks
+// per account in fifteen minutes, right or wrong); a right one lets one
+// password reset of the account through in the next ten minutes
+// (useQuestionPass, for "user/password/reset" in Passwords.cpp).
 
 #include "Verification.h"
 
@@ -36,6 +41,9 @@ constexpr double kSmsCodeLifetime = 10 * 60;
 constexpr double kSmsResendInterval = 30;
 constexpr int kSmsCodeFailures = 5;
 constexpr int kSmsOutboxKept = 1000;
+constexpr int kQuestionChecks = 5;
+constexpr double kQuestionCheckWindow = 15 * 60;
+constexpr double kQuestionPassLifetime = 10 * 60;
 constexpr int kCaptchaWidth = 140;
 constexpr int kCaptchaHeight = 70;
 // No 0/O, 1/I/L: a person reads these.
@@ -204,13 +212,48 @@ std::string trimmedAnswer(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// "question/list": the catalogue the answers are chosen from.
+std::string answerCheck(const std::string& salt, const std::string& answer) {
+    return model::md5(salt + ":answer:" + answer);
+}
+
+// "question/list": the catalogue the answers are chosen from, or with
+// "userName" the questions that account answered (none for a name no
+// account has, so the list tells no names apart).
 nlohmann::json questionList(ApiCall& call) {
-    if (call.has("userName"))
-        fail(code::kNotServed, "The questions of one account are not served by the development server");
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& q : kQuestionCatalogue) list.push_back({{"id", q.id}, {"question", q.question}});
+    if (!call.has("userName")) {
+        for (const auto& q : kQuestionCatalogue) list.push_back({{"id", q.id}, {"question", q.question}});
+        return list;
+    }
+    const int64_t userId = verification::userOfAccountName(call.db(), call.text("userName", 64));
+    auto rs = model::query(call.db(), "SELECT questionId FROM security_answers WHERE userId = ? ORDER BY position",
+                           userId);
+    while (rs.next()) {
+        const std::string id = rs.stringForColumn(0);
+        for (const auto& q : kQuestionCatalogue)
+            if (id == q.id) list.push_back({{"id", q.id}, {"question", q.question}});
+    }
     return list;
+}
+
+// "question/check": whether the answer is the account's answer to that
+// question (data true or false).
+nlohmann::json questionCheck(ApiCall& call) {
+    const std::string userName = call.text("userName", 64);
+    const std::string questionId = call.text("qid", 16);
+    const std::string answer = trimmedAnswer(call.text("answer", 256));
+    auto& db = call.db();
+    const int64_t userId = verification::userOfAccountName(db, userName);
+    if (userId == 0) return false;
+    verification::limitAttempts(call, "question", userId, kQuestionChecks, kQuestionCheckWindow);
+    verification::recordAttempt(call, "question", userId);
+    auto rs = model::query(db, "SELECT salt, answerCheck FROM security_answers WHERE userId = ? AND questionId = ?",
+                           userId, questionId);
+    const bool right = rs.next() && model::sameSecret(answerCheck(rs.stringForColumn(0), answer), rs.stringForColumn(1));
+    rs.close();
+    if (right)
+        model::exec(db, "INSERT OR REPLACE INTO question_passes (userId, passTime) VALUES (?, ?)", userId, call.now);
+    return right;
 }
 
 // "question/set": the signed-in account's three answers.
@@ -324,14 +367,48 @@ void verification::storeAnswers(ApiCall& call, int64_t userId, const std::vector
                     "INSERT INTO security_answers (userId, position, questionId, salt, answerCheck) "
                     "VALUES (?, ?, ?, ?, ?)",
                     userId, static_cast<int64_t>(i), answers[i].questionId, salt,
-                    model::md5(salt + ":answer:" + answers[i].answer));
+                    answerCheck(salt, answers[i].answer));
     }
+}
+
+int64_t verification::userOfAccountName(platform::Database& db, const std::string& name) {
+    auto rs = model::query(db, "SELECT userId FROM users WHERE account = ?", name);
+    return rs.next() ? rs.int64ForColumn(0) : 0;
+}
+
+void verification::useQuestionPass(ApiCall& call, int64_t userId) {
+    auto rs = model::query(call.db(), "SELECT 1 FROM question_passes WHERE userId = ? AND passTime > ?", userId,
+                           call.now - kQuestionPassLifetime);
+    if (!rs.next())
+        fail(code::kNotPermitted, "Answer one of the account's security questions first (a right answer allows "
+                                  "one reset in the next ten minutes)");
+    rs.close();
+    model::exec(call.db(), "DELETE FROM question_passes WHERE userId = ?", userId);
+}
+
+void verification::limitAttempts(ApiCall& call, std::string_view kind, int64_t userId, int limit, double window) {
+    auto& db = call.db();
+    const std::string k(kind);
+    model::exec(db, "DELETE FROM check_attempts WHERE kind = ? AND userId = ? AND time <= ?", k, userId,
+                call.now - window);
+    auto rs = model::query(db, "SELECT COUNT(*) FROM check_attempts WHERE kind = ? AND userId = ?", k, userId);
+    if (rs.next() && rs.int64ForColumn(0) >= limit)
+        fail(code::kTooManyAttempts, "Too many tries lately; try again in " +
+                                         std::to_string(static_cast<int>(window / 60)) + " minutes");
+}
+
+void verification::recordAttempt(ApiCall& call, std::string_view kind, int64_t userId) {
+    call.keepEvenIfRefused([&call, k = std::string(kind), userId] {
+        model::exec(call.db(), "INSERT INTO check_attempts (kind, userId, time) VALUES (?, ?, ?)", k, userId,
+                    call.now);
+    });
 }
 
 void addVerificationEndpoints(EndpointTable& table) {
     table["basic/randcode/sendSms"] = {Access::Open, sendSmsCode};
     table["question/list"] = {Access::Open, questionList};
     table["question/set"] = {Access::Token, questionSet};
+    table["question/check"] = {Access::Open, questionCheck};
 }
 
 } // namespace devserver

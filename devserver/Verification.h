@@ -45,4 +45,18 @@ std::vector<Answer> answersIn(const ApiCall& call, std::string_view field);
 // Replaces the account's answers; each is kept as a salted digest only.
 void storeAnswers(ApiCall& call, int64_t userId, const std::vector<Answer>& answers);
 
+// The account an account name names; 0 for none.
+int64_t userOfAccountName(platform::Database& db, const std::string& name);
+// Uses up the account's passed "question/check" of the last ten minutes
+// (one check serves one password reset); fails the request with
+// code::kNotPermitted when there is none.
+void useQuestionPass(ApiCall& call, int64_t userId);
+
+// Checks of a secret per account ("question/check", a pay password):
+// fails the request with code::kTooManyAttempts when `limit` attempts of
+// `kind` were recorded for the account in the last `window` seconds.
+void limitAttempts(ApiCall& call, std::string_view kind, int64_t userId, int limit, double window);
+// Records one attempt; it stands even when the request is refused.
+void recordAttempt(ApiCall& call, std::string_view kind, int64_t userId);
+
 } // namespace devserver::verification

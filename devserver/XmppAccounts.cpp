@@ -18,20 +18,20 @@ namespace devserver {
 
 namespace {
 constexpr double kTimeoutSeconds = 30.0;
-}
 
-bool registerXmppAccount(const std::string& prosodyctl, const std::string& config,
-                         const std::string& user, const std::string& domain,
-                         const std::string& password, const std::string& logFile,
-                         std::string* error) {
-    // prosodyctl reads one line, twice (the password and its retyping).
+// Runs `prosodyctl --config <config> <command...>`, which asks for a
+// password on its standard input: the password is written there, twice
+// (prosodyctl reads it and its retyping), and never appears among the
+// process's arguments.
+bool runProsodyctlWithPassword(const std::string& prosodyctl, const std::string& config,
+                               const std::vector<std::string>& command, const std::string& password,
+                               const std::string& logFile, std::string* error) {
     if (password.empty() || password.find_first_of("\r\n") != std::string::npos) {
         *error = "the XMPP password is empty or holds a line break";
         return false;
     }
-    // Without the password argument prosodyctl asks for it on its standard
-    // input: the password never appears among the process's arguments.
-    std::vector<std::string> args = {prosodyctl, "--config", config, "register", user, domain};
+    std::vector<std::string> args = {prosodyctl, "--config", config};
+    args.insert(args.end(), command.begin(), command.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -87,6 +87,23 @@ bool registerXmppAccount(const std::string& prosodyctl, const std::string& confi
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool registerXmppAccount(const std::string& prosodyctl, const std::string& config,
+                         const std::string& user, const std::string& domain,
+                         const std::string& password, const std::string& logFile,
+                         std::string* error) {
+    // Without the password argument prosodyctl asks for it.
+    return runProsodyctlWithPassword(prosodyctl, config, {"register", user, domain}, password, logFile, error);
+}
+
+bool changeXmppPassword(const std::string& prosodyctl, const std::string& config, const std::string& user,
+                        const std::string& domain, const std::string& password, const std::string& logFile,
+                        std::string* error) {
+    return runProsodyctlWithPassword(prosodyctl, config, {"passwd", user + "@" + domain}, password, logFile,
+                                     error);
 }
 
 } // namespace devserver

@@ -15,4 +15,12 @@ bool registerXmppAccount(const std::string& prosodyctl, const std::string& confi
                          const std::string& password, const std::string& logFile,
                          std::string* error);
 
+// Changes the password of an existing XMPP account with
+// `prosodyctl --config <config> passwd <user>@<domain>`, the password
+// given on the tool's standard input as above. Fails (false, the reason in
+// *error) for an account Prosody does not have.
+bool changeXmppPassword(const std::string& prosodyctl, const std::string& config, const std::string& user,
+                        const std::string& domain, const std::string& password, const std::string& logFile,
+                        std::string* error);
+
 } // namespace devserver

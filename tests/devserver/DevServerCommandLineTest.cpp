@@ -83,6 +83,43 @@ TEST(DevServerCommandLineTest, VendorAppsTakeTheirIdsAndTheWeChatSecretFromItsFi
     EXPECT_NE(error.find("--wechat-secret-file"), std::string::npos) << error;
 }
 
+TEST(DevServerCommandLineTest, PartnerAppsComeFromTheirFile) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k", "--open-apps-file"};
+    std::string error;
+
+    const std::string good = folder.write(
+        "apps.json", R"([{"appId": "a1", "appSecret": "s1", "name": "One", "callbackUrl": "https://one.test/cb",
+                          "certified": true},
+                         {"appId": "a2", "appSecret": "s2", "name": "Two"}])");
+    std::vector<std::string> args = base;
+    args.push_back(good);
+    const auto server = parsed(args, &error);
+    ASSERT_TRUE(server) << error;
+    const auto& apps = server->options.openApps;
+    ASSERT_EQ(apps.size(), 2u);
+    EXPECT_EQ(apps[0].appId, "a1");
+    EXPECT_EQ(apps[0].appSecret, "s1");
+    EXPECT_EQ(apps[0].name, "One");
+    EXPECT_EQ(apps[0].callbackUrl, "https://one.test/cb");
+    EXPECT_TRUE(apps[0].certified);
+    EXPECT_EQ(apps[1].callbackUrl, "");
+    EXPECT_FALSE(apps[1].certified);
+
+    for (const auto& [what, text] : {
+             std::pair{"no list", R"({"appId": "a1"})"},
+             std::pair{"no secret", R"([{"appId": "a1", "name": "One"}])"},
+             std::pair{"an app twice", R"([{"appId": "a1", "appSecret": "s", "name": "x"},
+                                           {"appId": "a1", "appSecret": "t", "name": "y"}])"},
+             std::pair{"a certified text", R"([{"appId": "a1", "appSecret": "s", "name": "x", "certified": "yes"}])"},
+         }) {
+        args = base;
+        args.push_back(folder.write("bad.json", text));
+        EXPECT_FALSE(parsed(args, &error)) << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+}
+
 TEST(DevServerCommandLineTest, SignUpSwitchesTakeTheirFlags) {
     const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
     const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k"};

@@ -11,11 +11,11 @@
 
 namespace {
 
-constexpr int64_t kWrongLogin = 1040102;
-constexpr int64_t kNotPermitted = 1040301;
-
 class DevServerSmsAndCaptchaTest : public DevServerTest {
 protected:
+    static constexpr int64_t kWrongLogin = 1040102;
+    static constexpr int64_t kNotPermitted = 1040301;
+
     void useServer(bool smsCodes) {
         auto options = serverOptions();
         options.signUp.smsCodes = smsCodes;

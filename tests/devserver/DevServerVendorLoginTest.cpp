@@ -3,7 +3,7 @@
 // and checked by the API's external login and binding, through the client's
 // own API pipeline.
 
-#include "DevServerTestSupport.h"
+#include "DevServerProsodySupport.h"
 
 #include "QQLoginComponent.h"
 #include "VendorConsent.h"
@@ -59,7 +59,7 @@ protected:
         options.weChatAppSecret = kWeChatSecret;
         options.qqAppId = kQQAppId;
         options.signUp = signUp;
-        startServer(options);
+        startServer(prosody ? withProsody(options, *prosody) : options);
         platform::VendorServices::setBaseUrl(dev->baseUrl());
     }
 
@@ -114,6 +114,9 @@ protected:
         server().isLogin = false;
         server().access_token.reset();
     }
+
+    // Set before useSignUp: the accounts go to this Prosody too.
+    std::unique_ptr<ProsodyServer> prosody;
 
     struct Proof {
         int type;
@@ -411,6 +414,7 @@ TEST_F(DevServerVendorLoginTest, AnExternallyMadeAccountTakesAPhoneAndPasswordFo
 
     devserver::SignUpSwitches signUp;
     signUp.smsCodes = true;
+    prosody = std::make_unique<ProsodyServer>();
     useSignUp(signUp);
     signOut();
     const Proof proof = proofOf(2, "wx-phoneless");
@@ -434,7 +438,12 @@ TEST_F(DevServerVendorLoginTest, AnExternallyMadeAccountTakesAPhoneAndPasswordFo
     auto bound = bindPhone(phone, "new-secret", smsCodeFor(phone));
     ASSERT_EQ(bound.kind, "success") << bound.dict.dump();
 
-    EXPECT_EQ(login(phone, "new-secret").dict.value("userId", int64_t{0}), made.dict.value("userId", int64_t{0}));
+    auto later = login(phone, "new-secret");
+    EXPECT_EQ(later.dict.value("userId", int64_t{0}), made.dict.value("userId", int64_t{0}));
+    EXPECT_EQ(xmppLogsIn(*prosody, later.dict.value("userId", int64_t{0}),
+                         xmppPasswordOf("new-secret", later.dict.value("salt", std::string()))),
+              true)
+        << "the XMPP password follows the one set";
     EXPECT_EQ(resultCode(login(phone, "pw-" + first).dict), 1040102) << "the old password is gone";
     EXPECT_EQ(resultCode(login(first, "new-secret").dict), 1040102) << "the old number is gone";
     EXPECT_EQ(storedText("SELECT 1 FROM users WHERE passwordCheck IN (?, '" + md5("new-secret") + "')", "new-secret"),

@@ -1,6 +1,7 @@
 #include "LocalStack.h"
 
 #include "Database.h"
+#include "Md5.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -87,6 +89,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;
+    o.openApps = options_.openApps;
     o.printSmsCodes = false;
     return o;
 }
@@ -135,4 +138,16 @@ std::string LocalStack::captchaText(const std::string& telephone) const {
     if (!opened) return {};
     auto rs = opened.database->executeQuery("SELECT text FROM captchas WHERE telephone = ?", telephone);
     return rs.next() ? rs.stringForColumn(0) : std::string();
+}
+
+bool LocalStack::tokenValid(const std::string& token) const {
+    auto opened = platform::Database::open(data_.pathOf("devserver.sqlite"), platform::OpenMode::ReadOnly);
+    if (!opened) return false;
+    auto rs = opened.database->executeQuery("SELECT expireTime FROM tokens WHERE tokenDigest = ?",
+                                            platform::md5Hex(token));
+    if (!rs.next()) return false;
+    const double now = options_.clock ? options_.clock() : std::chrono::duration<double>(
+                                                                  std::chrono::system_clock::now().time_since_epoch())
+                                                                  .count();
+    return now < rs.doubleForColumn(0);
 }

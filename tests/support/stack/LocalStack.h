@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The local server stack as a fixture of end-to-end tests and benchmarks:
 // what scripts/run-server starts, on free loopback ports with its data in
@@ -53,6 +54,9 @@ public:
         std::string weChatAppId;
         std::string weChatAppSecret;
         std::string qqAppId;
+        // The partner apps of the open authorisation (app id, secret, name,
+        // callback address, certified).
+        std::vector<devserver::OpenApp> openApps;
         bool startNow = true;
     };
 
@@ -90,6 +94,18 @@ public:
     // number's image captcha now waiting, or "" when there is none.
     std::string lastSmsCode(const std::string& telephone) const;
     std::string captchaText(const std::string& telephone) const;
+
+    // Whether the API server still takes the login token (a password
+    // change or reset ends every token of the account; so does a logout).
+    bool tokenValid(const std::string& token) const;
+    // Gives the user a pay password (as typed), as the wallet would; false
+    // for a user the server does not have.
+    bool setPayPassword(int64_t userId, const std::string& payPassword) { return api_->setPayPassword(userId, payPassword); }
+    // A new login QR code of that kind, as a console or the desktop client
+    // would show it (five minutes, one confirmation), and the user who
+    // confirmed it (0 while nobody has).
+    std::string issueQrLoginToken(devserver::QrLoginKind kind) { return api_->issueQrLoginToken(kind); }
+    int64_t qrLoginConfirmedBy(const std::string& token) const { return api_->qrLoginConfirmedBy(token); }
 
 private:
     devserver::Options apiOptions() const;

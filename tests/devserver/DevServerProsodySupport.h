@@ -1,0 +1,71 @@
+#pragma once
+
+// The development server's fixture with a real Prosody behind it: every new
+// account is registered there, and a test can log in to XMPP as the client
+// does.
+
+#include "DevServerTestSupport.h"
+
+#include "ProsodyServer.h"
+#include "XmppStream.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+// Options of a development server that registers its accounts with `prosody`.
+inline devserver::Options withProsody(devserver::Options options, const ProsodyServer& prosody) {
+    options.prosodyConfig = prosody.configFile();
+    options.xmppDomain = prosody.domain();
+    options.xmppHost = prosody.host();
+    options.xmppPort = prosody.port();
+    return options;
+}
+
+// The password the client logs in to XMPP with: made from its password
+// digest and the salt of the login reply.
+inline std::string xmppPasswordOf(const std::string& password, const std::string& salt) {
+    const auto md5 = [](const std::string& text) { return platform::md5Hex(text); };
+    const std::string p = md5(password);
+    return md5(md5(salt + md5(p + salt)));
+}
+
+// Whether an XMPP login of the user with that password gets through;
+// nullopt when it neither connects nor fails in time.
+inline std::optional<bool> xmppLogsIn(const ProsodyServer& prosody, int64_t userId, const std::string& xmppPassword) {
+    // The XMPP stream ticks on the run loop's clock: back to real time.
+    platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
+    platform::XmppStream::Config c;
+    c.host = prosody.host();
+    c.port = prosody.port();
+    c.domain = prosody.domain();
+    c.jid = std::to_string(userId) + "@" + prosody.domain() + "/test";
+    c.caFile = prosody.caFile();
+    c.connectTimeout = kPatienceSeconds;
+    c.password = xmppPassword;
+    platform::XmppStream stream(c);
+    bool connected = false;
+    std::optional<platform::XmppStream::DisconnectReason> lost;
+    stream.onConnected = [&] { connected = true; };
+    stream.onDisconnected = [&](platform::XmppStream::DisconnectReason r, const std::string&) { lost = r; };
+    stream.connect();
+    if (!platform::RunLoop::main().runUntil([&] { return connected || lost.has_value(); }, kPatienceSeconds))
+        return std::nullopt;
+    stream.disconnect();
+    if (!connected) EXPECT_EQ(lost, platform::XmppStream::DisconnectReason::AuthenticationFailed);
+    return connected;
+}
+
+class DevServerProsodyTest : public DevServerTest {
+protected:
+    void SetUp() override {
+        DevServerTest::SetUp();
+        startServer(withProsody(serverOptions(), prosody));
+    }
+
+    std::optional<bool> xmppLogsIn(int64_t userId, const std::string& xmppPassword) {
+        return ::xmppLogsIn(prosody, userId, xmppPassword);
+    }
+
+    ProsodyServer prosody;
+};
