@@ -3,7 +3,9 @@
 // QQ stand-ins, and a real Prosody): a named account signs in, binds WeChat
 // and QQ through the vendors' consents and unbinds QQ; then sets a phone
 // number and password with the stack's captcha and SMS code, which the
-// binding screen shows and a password login by that number accepts.
+// binding screen shows and a password login by that number accepts; then
+// moves to another number (a wrong code refused first), after which only
+// the new number logs in.
 
 #include "ShellTestSupport.h"
 
@@ -17,6 +19,7 @@
 #include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
 #include "QV_ZPAccountBinding_QVVC.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPImageView.h"
 #include "QV_ZPUserObject.h"
 #include "SecureStore.h"
 #include "Switch.h"
@@ -334,6 +337,45 @@ TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPassw
     // password log in, the old password no more.
     EXPECT_EQ(phoneLogin(phone, "kate-pw2"), "success");
     EXPECT_EQ(phoneLogin(phone, "kate-pw1"), "failed");
+
+    // The phone row now opens change mode: a new number, proved by its
+    // code, the password as it is.
+    said.clear();
+    // The wait indicator of the user's fetch fades first.
+    settleScreens();
+    const size_t before = alerts.size();
+    // The number lies on the row, which takes the tap.
+    const auto number = binding->phoneLb->frameInWindow();
+    ASSERT_TRUE(std::dynamic_pointer_cast<QV_ZPImageView>(driver->tapAt({number.midX(), number.midY()})));
+    ASSERT_TRUE(runUntil([&] { return alerts.size() > before; })) << "the phone row asked nothing";
+    EXPECT_EQ(alerts.back()->message, localized("ZPBinding_AskChangePhone"));
+    alerts.back()->tap(1);
+    ASSERT_TRUE(runUntil([&] { return top<QV_ChangeTheBoundPhoneNumber_QVViewController>() != nullptr; }));
+    settleScreens();
+    phoneScreen = top<QV_ChangeTheBoundPhoneNumber_QVViewController>();
+    EXPECT_EQ(phoneScreen->topTitle, QV_ChangeTheBoundPhoneNumber_QVViewController::kChangeModeTitle);
+    EXPECT_FALSE(phoneScreen->loginPwsTF);
+    const std::string newPhone = "13900000212";
+    const std::string newCode = requestCode(*phoneScreen, newPhone);
+    ASSERT_EQ(newCode.size(), 6u);
+    // A wrong code first: the stack refuses, the screen stays.
+    typeInto(phoneScreen->code, newCode == "111111" ? "222222" : "111111");
+    endEditing();
+    ASSERT_TRUE(driver->tap(phoneScreen->bindButton));
+    ASSERT_TRUE(runUntil([&] { return servedOf({"user/otherBindPhonePassWord"}).size() == 2; }));
+    settleScreens();
+    EXPECT_NE(servedOf({"user/otherBindPhonePassWord"}).back(), "user/otherBindPhonePassWord ok");
+    EXPECT_EQ(top<QV_ChangeTheBoundPhoneNumber_QVViewController>(), phoneScreen);
+    EXPECT_FALSE(said.empty()) << "the refusal was not shown";
+    typeInto(phoneScreen->code, newCode);
+    endEditing();
+    ASSERT_TRUE(driver->tap(phoneScreen->bindButton));
+    ASSERT_TRUE(servedAs("user/otherBindPhonePassWord", 3, "user/otherBindPhonePassWord ok"));
+    ASSERT_TRUE(runUntil([&] { return binding->phoneLb->text() == newPhone; })) << binding->phoneLb->text();
+    EXPECT_EQ(storedNumber("SELECT userId FROM users WHERE phone = ?", {newPhone}), userId);
+    EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), platform::md5Hex("kate-pw2"));
+    EXPECT_EQ(phoneLogin(newPhone, "kate-pw2"), "success");
+    EXPECT_EQ(phoneLogin(phone, "kate-pw2"), "failed") << "the old number still logs in";
 }
 
 } // namespace
