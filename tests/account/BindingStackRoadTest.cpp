@@ -376,6 +376,8 @@ TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPassw
     EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), platform::md5Hex("kate-pw2"));
     EXPECT_EQ(phoneLogin(newPhone, "kate-pw2"), "success");
     EXPECT_EQ(phoneLogin(phone, "kate-pw2"), "failed") << "the old number still logs in";
+    // The password typed in set mode never reached a log line.
+    EXPECT_EQ(platform::capturedLog().find("kate-pw2"), std::string::npos);
 }
 
 } // namespace
