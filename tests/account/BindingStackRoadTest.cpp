@@ -7,32 +7,22 @@
 // moves to another number (a wrong code refused first), after which only
 // the new number logs in.
 
-#include "ShellTestSupport.h"
+#include "StackRoadTestSupport.h"
 
 #include "Button.h"
-#include "Database.h"
 #include "DevServer.h"
 #include "Label.h"
-#include "LocalStack.h"
-#include "Log.h"
 #include "Md5.h"
 #include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
 #include "QV_ZPAccountBinding_QVVC.h"
-#include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPUserObject.h"
 #include "SecureStore.h"
 #include "Switch.h"
 #include "TestRun.h"
-#include "TextField.h"
-#include "VendorConsent.h"
-#include "VendorServices.h"
-#include "WXApiManager.h"
-#include "WeChatComponent.h"
 #include "ZPAccountLogin.h"
 
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,146 +35,27 @@ constexpr const char* kBindingRoadApiKey = "binding-road-key";
 constexpr const char* kBindingRoadWeChatId = "wx5e6f7a8b9c0d1e2f";
 constexpr const char* kBindingRoadWeChatSecret = "wechat-secret-of-the-binding-roads";
 constexpr const char* kBindingRoadQQId = "1105512345";
-// Manual-clock seconds a round of a wait on real sockets moves on by.
-constexpr double kBindingRoadStep = 0.05;
 
-struct BindingRoadShellObjects : ShellTest {
-    using ShellTest::resetShellObjects;
-};
-
-class BindingStackRoadTest : public ApiTest {
+class BindingStackRoadTest : public StackRoadTest {
 protected:
-    void SetUp() override {
-        ApiTest::SetUp();
-        resetStoreObjects();
-        ZPMultipleLogin::resetForTesting();
-        BindingRoadShellObjects::resetShellObjects();
-        platform::Screen::setProfile(platform::ScreenProfile::phone58());
-        platform::UserDefaults::standard().set("kLocalLanguage", "en");
-        QV_ZPConstant::sharedConstant().resetlocalized();
-        // The stack's request lines ("devserver <path>: ok") are read back.
-        platform::setLogCapture(true);
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            const std::string log = platform::capturedLog();
-            std::fprintf(stderr, "--- end of the captured log ---\n%s\n",
-                         log.substr(log.size() > 12000 ? log.size() - 12000 : 0).c_str());
-        }
-        platform::setLogCapture(false);
-        platform::clearCapturedLog();
-        driver.reset();
-        ZPXMPP::resetForTesting();
-        BindingRoadShellObjects::resetShellObjects();
-        WXApiManager::resetForTesting();
-        platform::VendorServices::resetForTesting();
-        platform::VendorConsent::resetForTesting();
-        platform::WeChatComponent::resetForTesting();
-        platform::QQOAuth::resetForTesting();
-        stack.reset();
-        resetStoreObjects();
-        ApiTest::TearDown();
-    }
-
-    // The stack with SMS codes and both vendors, the settings pointed at
-    // it, the app launched and waiting on its sign-in form.
+    // The stack with SMS codes and both vendors, the app launched on it
+    // with the configuration taken.
     void startAndLaunch() {
         LocalStack::Options options;
         options.apiKey = kBindingRoadApiKey;
-        options.xmppLogLevel = "info";
-        options.logRequests = true;
         options.signUp.smsCodes = true;
         options.signUp.regeditPhoneOrName = 2;
         options.weChatAppId = kBindingRoadWeChatId;
         options.weChatAppSecret = kBindingRoadWeChatSecret;
         options.qqAppId = kBindingRoadQQId;
-        stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("defaultConfigUrl", stack->configUrl());
-        settings.set("pushServiceUrl", stack->api().baseUrl() + "push/");
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("apiKey", kBindingRoadApiKey);
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        settings.set("wechatAppId", kBindingRoadWeChatId);
         // QQ answers the app by its "tencent<app id>" address.
-        settings.set("appUrlSchemes", nlohmann::json::array({std::string("tencent") + kBindingRoadQQId}));
-        platform::VendorServices::setBaseUrl(stack->api().baseUrl());
-        platform::VendorConsent::setPresenter(
-            [this](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
-        AppDelegate& app = AppDelegate::shared();
-        ASSERT_TRUE(app.didFinishLaunchingWithOptions(nlohmann::json::object()));
-        driver = std::make_unique<UiTestDriver>(*app.window);
-        auto& hooks = AppDelegateHooks::shared();
-        hooks.toast = [this](const std::string& text) { said.push_back(text); };
-        hooks.showMessageOverlay = [this](const std::string& text, double) { said.push_back(text); };
-        hooks.presentAlert = [this](const std::shared_ptr<AppAlert>& alert) {
-            alerts.push_back(alert);
-            said.push_back(alert->message.empty() ? alert->title : alert->message);
-        };
+        BuildSettings::shared().set("appUrlSchemes",
+                                    nlohmann::json::array({std::string("tencent") + kBindingRoadQQId}));
+        ASSERT_NO_FATAL_FAILURE(startAndLaunchOn(options));
         ASSERT_TRUE(runUntil([&] { return server().config && !server().config->qqLoginAppId.empty(); }))
             << "no configuration from the stack";
     }
 
-    // Pumps the loop on real time until `done` holds, the manual clock
-    // moving on at each round.
-    bool runUntil(const std::function<bool()>& done, double seconds = 3 * kPatienceSeconds) {
-        return platform::RunLoop::main().runUntil(
-            [&] {
-                clock->advance(kBindingRoadStep);
-                return done();
-            },
-            seconds);
-    }
-    void settleScreens() {
-        runUntil([] { return false; }, 0.6);
-        driver->layout();
-    }
-    AppDelegate& app() { return AppDelegate::shared(); }
-    template <class Screen>
-    std::shared_ptr<Screen> top() const {
-        const auto& views = AppDelegate::shared().navigation->subViews();
-        return views.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(views.back());
-    }
-    void push(const platform::ViewControllerRef& screen) {
-        app().navigation->pushViewController(screen, false);
-        driver->layout();
-        driver->settle();
-    }
-    void typeInto(const std::shared_ptr<platform::TextField>& field, const std::string& text) {
-        ASSERT_TRUE(field);
-        driver->layout();
-        ASSERT_TRUE(driver->tap(field)) << "the field is not reachable";
-        field->setText("");
-        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
-    }
-    static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
-
-    // The requests the stack served, in order: "<path> ok" or
-    // "<path> failed <code>", of the paths given.
-    std::vector<std::string> servedOf(const std::vector<std::string>& paths) const {
-        std::vector<std::string> out;
-        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
-        const std::string log = platform::capturedLog();
-        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
-            const std::string path = (*it)[1].str();
-            if (std::find(paths.begin(), paths.end(), path) != paths.end())
-                out.push_back(path + " " + ((*it)[3].matched ? "failed " + (*it)[3].str() : "ok"));
-        }
-        return out;
-    }
-    bool servedAs(const std::string& path, size_t count, const std::string& last) {
-        return runUntil([&] {
-            const auto served = servedOf({path});
-            return served.size() >= count && served.back() == last;
-        });
-    }
-    int64_t storedNumber(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
-        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
-        if (!opened) return -1;
-        auto rs = opened.database->executeQuery(sql, keys);
-        return rs.next() ? rs.int64ForColumn(0) : -1;
-    }
     int64_t boundKinds(int64_t userId, int64_t type) const {
         return storedNumber("SELECT COUNT(*) FROM external_accounts WHERE userId = ? AND type = ?", {userId, type});
     }
@@ -254,11 +125,6 @@ protected:
         return code;
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<UiTestDriver> driver;
-    std::vector<std::shared_ptr<platform::VendorConsent>> consents;
-    std::vector<std::shared_ptr<AppAlert>> alerts;
-    std::vector<std::string> said;
 };
 
 TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPasswordThatLogIn) {
