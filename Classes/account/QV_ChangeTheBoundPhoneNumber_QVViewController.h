@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Geometry.h"
+#include "Image.h"
 #include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
@@ -11,6 +13,7 @@
 
 namespace platform {
 class Button;
+class ProgressHud;
 class TextField;
 class View;
 } // namespace platform
@@ -26,6 +29,10 @@ class View;
 // A successful "user/otherBindPhonePassWord" sets the phone of
 // ZPServer::myself, keeps the password digest in set mode, closes the
 // screen and posts zpaccount::kChangeTheBoundPhoneNumberNotification.
+//
+// The SMS code is the server's to check: when the send reply carries a
+// "code" the typed one is compared with it first, otherwise the typed code
+// goes to the server as it is (a code must have been asked for either way).
 //
 // Create with std::make_shared, set topTitle, push.
 class QV_ChangeTheBoundPhoneNumber_QVViewController : public TGBaseViewController,
@@ -58,6 +65,8 @@ public:
 
     // ---- state
     platform::ImageRef graphicImage;
+    // An SMS code has been sent to the number (a send reply succeeded).
+    bool smsSent = false;
     // The code the SMS reply carried; nullopt when none was requested or the
     // reply carried none (the server then decides).
     std::optional<std::string> smsCode;
@@ -77,6 +86,8 @@ public:
 
     // The digits of the calling-code button.
     std::string areaCodeDigits() const;
+    // The progress panel of the SMS request while it waits (null otherwise).
+    const std::shared_ptr<platform::ProgressHud>& smsProgress() const { return smsProgress_; }
 
     void actionQuit() override;
 
@@ -90,4 +101,18 @@ public:
 
 protected:
     void viewDidLoad() override;
+
+private:
+    std::weak_ptr<ZPServerResult> asResult();
+    void createContentView();
+    // A card of the body: white, the house style's radius and clipping, the
+    // given border width in the house style's card colour.
+    std::shared_ptr<platform::View> createViewWithFrame(const platform::Rect& frame, platform::Color background,
+                                                        double borderWidth);
+    void addSeparator(platform::View& card, double y);
+    void resetBtnEdgeInsets();
+    void hideSmsProgress();
+    void stopCountdown();
+
+    std::shared_ptr<platform::ProgressHud> smsProgress_;
 };

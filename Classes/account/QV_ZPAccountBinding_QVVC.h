@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 class Label;
@@ -27,9 +29,18 @@ class ZP_QQ_manager;
 //
 // Moving a switch asks for confirmation; a confirmed bind runs the vendor's
 // authorisation and hands its result to "user/otherBindUserInfo", a
-// confirmed unbind sends "user/unbind". Every switch shows the binding the
-// server knows: it moves back when the user cancels the alert, refuses or
-// cancels the authorisation, or the server refuses.
+// confirmed unbind sends "user/unbind". Each switch shows the binding the
+// server last confirmed ("user/getBindInfo", a bind or unbind reply): it
+// moves back when the user cancels the alert, when the authorisation is
+// refused, cancelled or cannot start, and when the request is refused or
+// does not get through. An answer applies to the kind it was asked for,
+// whichever switch was touched since. WeChat answers are taken only for
+// the random state of this screen's own request. The third row's switch
+// lies hidden below the card and changes nothing.
+//
+// The phone row opens the bound-phone screen (set mode for a WeChat or QQ
+// user without a phone), whose success notification makes this screen
+// fetch the user again ("user/get").
 //
 // Create with std::make_shared, push.
 class QV_ZPAccountBinding_QVVC : public TGBaseViewController,
@@ -75,6 +86,11 @@ public:
 
     void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
 
+    // The state of this screen's pending WeChat request (empty: none).
+    const std::string& weChatState() const { return weChatState_; }
+    // The binding of a kind as the server last confirmed it.
+    bool isBound(int kind) const;
+
     void actionQuit() override;
 
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
@@ -87,4 +103,33 @@ public:
 
 protected:
     void viewDidLoad() override;
+
+private:
+    std::weak_ptr<ZPServerResult> asResult();
+    void QV_setupViews();
+    // A white row of the screen's width in `supView`, with its title, the
+    // icon when one is named and the lines asked for; a tap sends `click`
+    // to this screen.
+    std::shared_ptr<QV_ZPImageView> QV_create_QVButton(const std::string& title, bool drawTop, bool drawBottom,
+                                                       const std::string& icon, platform::View& supView,
+                                                       ZPDelegateSelector click);
+    std::shared_ptr<platform::Switch> addSwitch(double rowY, void (QV_ZPAccountBinding_QVVC::*touched)());
+    void phoneRowTapped(QV_ZPImageView& row);
+    void weixinBindMethod();
+    void refreshPhoneLabel();
+    bool hasPhone() const;
+    // Asks to confirm a move of the kind's switch.
+    void askToConfirm(int kind, const std::string& message, long tag);
+    std::shared_ptr<platform::Switch> switchOf(int kind) const;
+    // Puts the kind's switch where the server's last word leaves it.
+    void showBoundState(int kind);
+    void setBound(int kind, bool bound);
+    // The kind a bind or unbind request was sent for (-1: not one).
+    static int kindOfRequest(const QV_ZPConnection& request);
+    void requestDidNotBind(const QV_ZPConnection& request);
+
+    bool bound_[2] = {false, false};
+    std::string weChatState_;
+    // The kind each open confirmation was asked for.
+    std::vector<std::pair<std::weak_ptr<AppAlert>, int>> alertKinds_;
 };

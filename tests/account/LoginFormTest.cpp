@@ -10,6 +10,7 @@
 #include "PixelProbe.h"
 #include "QV_SelectNode_QVView.h"
 #include "QV_ZPUserObject.h"
+#include "UIFactory.h"
 #include "ZPImageLoader.h"
 
 namespace {

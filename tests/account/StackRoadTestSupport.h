@@ -1,0 +1,173 @@
+#pragma once
+
+// Fixture of the account roads through the window against the whole local
+// server stack (the development API server with its vendor stand-ins, and
+// a real Prosody): fresh shared objects, the phone58 screen in English, the
+// stack's request lines captured ("devserver <path>: ok"), the app launched
+// on a stack of the test's options with its settings pointed there, the
+// vendors' consents, toasts, overlays and alerts recorded, and waits on
+// real sockets that move the manual clock on at each round.
+
+#include "ShellTestSupport.h"
+
+#include "Database.h"
+#include "LocalStack.h"
+#include "Log.h"
+#include "QQLoginComponent.h"
+#include "QV_ZPConstant.h"
+#include "TextField.h"
+#include "VendorConsent.h"
+#include "VendorServices.h"
+#include "WXApiManager.h"
+#include "WeChatComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+class StackRoadTest : public ApiTest {
+protected:
+    // Manual-clock seconds a round of a wait on real sockets moves on by.
+    static constexpr double kStackRoadStep = 0.05;
+
+    struct ShellObjects : ShellTest {
+        using ShellTest::resetShellObjects;
+    };
+
+    void SetUp() override {
+        ApiTest::SetUp();
+        resetStoreObjects();
+        ZPMultipleLogin::resetForTesting();
+        ShellObjects::resetShellObjects();
+        platform::Screen::setProfile(platform::ScreenProfile::phone58());
+        platform::UserDefaults::standard().set("kLocalLanguage", "en");
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        platform::setLogCapture(true);
+    }
+
+    void TearDown() override {
+        if (HasFailure()) {
+            const std::string log = platform::capturedLog();
+            std::fprintf(stderr, "--- end of the captured log ---\n%s\n",
+                         log.substr(log.size() > 12000 ? log.size() - 12000 : 0).c_str());
+        }
+        platform::setLogCapture(false);
+        platform::clearCapturedLog();
+        driver.reset();
+        ZPXMPP::resetForTesting();
+        ShellObjects::resetShellObjects();
+        WXApiManager::resetForTesting();
+        platform::VendorServices::resetForTesting();
+        platform::VendorConsent::resetForTesting();
+        platform::WeChatComponent::resetForTesting();
+        platform::QQOAuth::resetForTesting();
+        stack.reset();
+        resetStoreObjects();
+        ApiTest::TearDown();
+    }
+
+    // Starts the stack, points the settings at it (its API key, the
+    // vendors' server), records what the app shows, and launches the app.
+    // Settings the road needs besides are set before by the caller.
+    void startAndLaunchOn(LocalStack::Options options) {
+        options.xmppLogLevel = "info";
+        options.logRequests = true;
+        stack = std::make_unique<LocalStack>(options);
+        auto& settings = BuildSettings::shared();
+        settings.set("defaultConfigUrl", stack->configUrl());
+        settings.set("pushServiceUrl", stack->api().baseUrl() + "push/");
+        settings.set("xmppCaFile", stack->caFile());
+        settings.set("apiKey", options.apiKey);
+        settings.set("reachabilityProbeHost", "127.0.0.1");
+        if (!options.weChatAppId.empty()) settings.set("wechatAppId", options.weChatAppId);
+        platform::VendorServices::setBaseUrl(stack->api().baseUrl());
+        platform::VendorConsent::setPresenter(
+            [this](const std::shared_ptr<platform::VendorConsent>& consent) { consents.push_back(consent); });
+        AppDelegate& app = AppDelegate::shared();
+        ASSERT_TRUE(app.didFinishLaunchingWithOptions(nlohmann::json::object()));
+        driver = std::make_unique<UiTestDriver>(*app.window);
+        auto& hooks = AppDelegateHooks::shared();
+        hooks.toast = [this](const std::string& text) { said.push_back(text); };
+        hooks.showMessageOverlay = [this](const std::string& text, double) { said.push_back(text); };
+        hooks.presentAlert = [this](const std::shared_ptr<AppAlert>& alert) {
+            alerts.push_back(alert);
+            said.push_back(alert->message.empty() ? alert->title : alert->message);
+        };
+    }
+
+    // Pumps the loop on real time until `done` holds, the manual clock
+    // moving on at each round.
+    bool runUntil(const std::function<bool()>& done, double seconds = 3 * kPatienceSeconds) {
+        return platform::RunLoop::main().runUntil(
+            [&] {
+                clock->advance(kStackRoadStep);
+                return done();
+            },
+            seconds);
+    }
+    void settleScreens() {
+        runUntil([] { return false; }, 0.6);
+        driver->layout();
+    }
+
+    AppDelegate& app() { return AppDelegate::shared(); }
+    template <class Screen>
+    std::shared_ptr<Screen> top() const {
+        const auto& views = AppDelegate::shared().navigation->subViews();
+        return views.empty() ? nullptr : std::dynamic_pointer_cast<Screen>(views.back());
+    }
+    void push(const platform::ViewControllerRef& screen) {
+        app().navigation->pushViewController(screen, false);
+        driver->layout();
+        driver->settle();
+    }
+    void typeInto(const std::shared_ptr<platform::TextField>& field, const std::string& text) {
+        ASSERT_TRUE(field);
+        driver->layout();
+        ASSERT_TRUE(driver->tap(field)) << "the field is not reachable";
+        field->setText("");
+        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+    }
+    static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
+
+    // The requests of these paths the stack served, in order: "<path> ok"
+    // or "<path> failed <code>".
+    std::vector<std::string> servedOf(const std::vector<std::string>& paths) const {
+        std::vector<std::string> out;
+        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
+        const std::string log = platform::capturedLog();
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+            const std::string path = (*it)[1].str();
+            if (std::find(paths.begin(), paths.end(), path) != paths.end())
+                out.push_back(path + " " + ((*it)[3].matched ? "failed " + (*it)[3].str() : "ok"));
+        }
+        return out;
+    }
+    // Waits until the stack has served `count` requests of the path, the
+    // last one as `last`.
+    bool servedAs(const std::string& path, size_t count, const std::string& last) {
+        return runUntil([&] {
+            const auto served = servedOf({path});
+            return served.size() >= count && served.back() == last;
+        });
+    }
+    // One number the stack holds, read on a connection of its own.
+    int64_t storedNumber(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return -1;
+        auto rs = opened.database->executeQuery(sql, keys);
+        return rs.next() ? rs.int64ForColumn(0) : -1;
+    }
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<UiTestDriver> driver;
+    std::vector<std::shared_ptr<platform::VendorConsent>> consents;
+    std::vector<std::shared_ptr<AppAlert>> alerts;
+    std::vector<std::string> said;
+};
