@@ -11,6 +11,7 @@
 #include "NotificationCenter.h"
 #include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
 #include "QV_ZPAccountBinding_QVVC.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "ScrollView.h"
 #include "Switch.h"
@@ -245,7 +246,7 @@ TEST_F(AccountBindingScreenTest, TheQQSwitchBindsWithTheTokenAndFallsBackWhenQQS
     EXPECT_EQ(consent->vendor, platform::Vendor::QQ);
     ASSERT_TRUE(answerQQ("error=cancelled"));
     settleReplies();
-    EXPECT_TRUE(toasted("登录取消"));
+    EXPECT_TRUE(toasted(localized("ZPLogin_QQCancelled")));
     EXPECT_FALSE(toggle->isOn());
     // Again within QQ's 3 seconds: no authorisation starts, the switch
     // goes back at once.
