@@ -99,7 +99,7 @@ TEST_F(AccountStackRoadTest, PhoneRegistrationWithTheStacksCodesEndsOnlineAndAWr
     EXPECT_EQ(registered.count, 1);
     // The typed code was used by the registration with isSmsRegister 1: the
     // stack keeps none for the number any more.
-    EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM sms_codes WHERE telephone = ?", "86" + phone), 0);
+    EXPECT_EQ(storedNumber("SELECT COUNT(*) FROM sms_codes WHERE telephone = ?", {"86" + phone}), 0);
 
     // A second registration: a wrong code is refused by the stack, and the
     // screen stays.
@@ -276,7 +276,7 @@ TEST_F(AccountStackRoadTest, AWeChatAccountBoundToNobodyRegistersThenBindsAPhone
     EXPECT_EQ(servedOf({"user/registerSDK", "user/register"}), std::vector<std::string>{"user/registerSDK ok"});
     const int64_t userId = userIdOf(phoneA);
     ASSERT_GT(userId, 0);
-    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", int64_t{2}), userId);
+    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", {int64_t{2}}), userId);
     EXPECT_EQ(tokensOf(userId), 1) << "the registration is the one login";
 
     // Signed in through WeChat, the bind mode sets a new number and password.
@@ -333,7 +333,7 @@ TEST_F(AccountStackRoadTest, TheBindingStateLogsAPasswordAccountInAndBindsItsWeC
     ASSERT_TRUE(runUntil([&] { return !app().rootIsLoginScreen(); })) << "no main screen after the binding";
     EXPECT_EQ(servedOf({"user/bindingTelephone", "user/login"}),
               std::vector<std::string>{"user/bindingTelephone ok"});
-    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", int64_t{2}), *made);
+    EXPECT_EQ(storedNumber("SELECT userId FROM external_accounts WHERE type = ?", {int64_t{2}}), *made);
     ASSERT_TRUE(server().myself);
     EXPECT_EQ(server().myself->userId, std::to_string(*made));
 

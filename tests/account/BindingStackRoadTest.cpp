@@ -110,16 +110,12 @@ protected:
         // Starting to edit the captcha field fetches a captcha.
         driver->layout();
         EXPECT_TRUE(driver->tap(screen.imgCode));
-        std::string captcha;
-        EXPECT_TRUE(runUntil([&] { return !(captcha = stack->captchaText("86" + phone)).empty(); }))
-            << "no captcha waits for " << phone;
+        const std::string captcha = waitForCaptcha(phone);
         screen.imgCode->setText("");
         EXPECT_TRUE(driver->typeText(captcha));
         endEditing();
         EXPECT_TRUE(driver->tap(screen.send));
-        std::string code;
-        EXPECT_TRUE(runUntil([&] { return screen.smsSent && !(code = stack->lastSmsCode("86" + phone)).empty(); }))
-            << "no SMS code sent to " << phone;
+        const std::string code = waitForSmsCode(phone, screen.smsSent);
         // The tip of the sent code goes.
         runUntil([] { return false; }, 2.5);
         return code;
@@ -196,7 +192,7 @@ TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPassw
     // The binding screen hears of it and reads the user again.
     ASSERT_TRUE(runUntil([&] { return binding->phoneLb->text() == phone; })) << binding->phoneLb->text();
     EXPECT_EQ(top<QV_ZPAccountBinding_QVVC>(), binding);
-    EXPECT_EQ(storedNumber("SELECT userId FROM users WHERE phone = ?", {phone}), userId);
+    EXPECT_EQ(userIdOf(phone), userId);
     EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), platform::md5Hex("kate-pw2"));
 
     // The stack keeps the digest later logins send: the number and the new
@@ -238,7 +234,7 @@ TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPassw
     ASSERT_TRUE(driver->tap(phoneScreen->bindButton));
     ASSERT_TRUE(servedAs("user/otherBindPhonePassWord", 3, "user/otherBindPhonePassWord ok"));
     ASSERT_TRUE(runUntil([&] { return binding->phoneLb->text() == newPhone; })) << binding->phoneLb->text();
-    EXPECT_EQ(storedNumber("SELECT userId FROM users WHERE phone = ?", {newPhone}), userId);
+    EXPECT_EQ(userIdOf(newPhone), userId);
     EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), platform::md5Hex("kate-pw2"));
     EXPECT_EQ(phoneLogin(newPhone, "kate-pw2"), "success");
     EXPECT_EQ(phoneLogin(phone, "kate-pw2"), "failed") << "the old number still logs in";

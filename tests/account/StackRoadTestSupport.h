@@ -3,10 +3,11 @@
 // Fixture of the account roads through the window against the whole local
 // server stack (the development API server with its vendor stand-ins, and
 // a real Prosody): fresh shared objects, the phone58 screen in English, the
-// stack's request lines captured ("devserver <path>: ok"), the app launched
-// on a stack of the test's options with its settings pointed there, the
-// vendors' consents, toasts, overlays and alerts recorded, and waits on
-// real sockets that move the manual clock on at each round.
+// stack's request lines captured ("devserver <path>: ok") and read back,
+// the app launched on a stack of the test's options with its settings
+// pointed there, the vendors' consents, toasts, overlays and alerts
+// recorded, numbers read from the stack's database, and waits on real
+// sockets that move the manual clock on at each round.
 
 #include "ShellTestSupport.h"
 
@@ -48,6 +49,7 @@ protected:
         platform::Screen::setProfile(platform::ScreenProfile::phone58());
         platform::UserDefaults::standard().set("kLocalLanguage", "en");
         QV_ZPConstant::sharedConstant().resetlocalized();
+        // The stack's request lines ("devserver <path>: ok") are read back.
         platform::setLogCapture(true);
     }
 
@@ -136,16 +138,28 @@ protected:
     }
     static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
 
-    // The requests of these paths the stack served, in order: "<path> ok"
-    // or "<path> failed <code>".
-    std::vector<std::string> servedOf(const std::vector<std::string>& paths) const {
+    // The requests the stack served, in order: "<path> ok" or
+    // "<path> failed <code>".
+    std::vector<std::string> served() const {
         std::vector<std::string> out;
         static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
         const std::string log = platform::capturedLog();
-        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
-            const std::string path = (*it)[1].str();
-            if (std::find(paths.begin(), paths.end(), path) != paths.end())
-                out.push_back(path + " " + ((*it)[3].matched ? "failed " + (*it)[3].str() : "ok"));
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
+            out.push_back((*it)[1].str() + " " + ((*it)[3].matched ? "failed " + (*it)[3].str() : "ok"));
+        return out;
+    }
+    size_t servedCount(const std::string& entry) const {
+        const auto all = served();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), entry));
+    }
+    // The served entries of these paths, from the `from`th served request
+    // on.
+    std::vector<std::string> servedOf(const std::vector<std::string>& paths, size_t from = 0) const {
+        std::vector<std::string> out;
+        const auto all = served();
+        for (size_t i = from; i < all.size(); ++i) {
+            const std::string path = all[i].substr(0, all[i].find(' '));
+            if (std::find(paths.begin(), paths.end(), path) != paths.end()) out.push_back(all[i]);
         }
         return out;
     }
@@ -153,16 +167,36 @@ protected:
     // last one as `last`.
     bool servedAs(const std::string& path, size_t count, const std::string& last) {
         return runUntil([&] {
-            const auto served = servedOf({path});
-            return served.size() >= count && served.back() == last;
+            const auto entries = servedOf({path});
+            return entries.size() >= count && entries.back() == last;
         });
     }
+
     // One number the stack holds, read on a connection of its own.
     int64_t storedNumber(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
         auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
         if (!opened) return -1;
         auto rs = opened.database->executeQuery(sql, keys);
         return rs.next() ? rs.int64ForColumn(0) : -1;
+    }
+    int64_t userIdOf(const std::string& phone) const {
+        return storedNumber("SELECT userId FROM users WHERE phone = ?", {phone});
+    }
+
+    // The captcha shown for the number, once the stack has drawn one.
+    std::string waitForCaptcha(const std::string& phone) {
+        std::string text;
+        EXPECT_TRUE(runUntil([&] { return !(text = stack->captchaText("86" + phone)).empty(); }))
+            << "no captcha waits for " << phone;
+        return text;
+    }
+    // The SMS code the stack sent to the number, once the screen took it
+    // as sent (`sent`).
+    std::string waitForSmsCode(const std::string& phone, const bool& sent) {
+        std::string code;
+        EXPECT_TRUE(runUntil([&] { return sent && !(code = stack->lastSmsCode("86" + phone)).empty(); }))
+            << "no SMS code sent to " << phone;
+        return code;
     }
 
     std::unique_ptr<LocalStack> stack;
