@@ -26,7 +26,12 @@ std::optional<int64_t> createUser(const Options& options, const NewUser& user, c
         *error = "give either --phone or --account";
         return std::nullopt;
     }
-    Service service(options);
+    // The operator makes the account: the sign-up's own proofs (an SMS code
+    // sent to the number, an invitation code, security questions) are not
+    // asked for, whatever the running server asks of the app.
+    Options operatorOptions = options;
+    operatorOptions.signUp = SignUpSwitches{};
+    Service service(operatorOptions);
     try {
         service.open();
     } catch (const std::exception& e) {

@@ -66,6 +66,22 @@ TEST_F(DevServerCreateUserTest, MadeBesideTheRunningServerAndSignsIn) {
     }
 }
 
+TEST_F(DevServerCreateUserTest, AskedOfAServerThatWantsSignUpCodesItStillMakesTheAccount) {
+    // The stack's script starts the server with SMS codes on; the operator's
+    // command proves nothing by SMS or invitation and still makes accounts.
+    auto options = serverOptions();
+    options.signUp.smsCodes = true;
+    options.signUp.registerInviteCode = 1;
+    options.signUp.inviteCodes = {"ONLY-THIS"};
+    options.signUp.regeditPhoneOrName = 0;
+    std::string error;
+    ASSERT_TRUE(devserver::createUser(options, phoneUser("13800000009"), "typed pass", &error)) << error;
+    EXPECT_EQ(login("13800000009", "typed pass").kind, "success");
+    devserver::NewUser named;
+    named.account = "named_by_hand";
+    EXPECT_TRUE(devserver::createUser(options, named, "pw", &error)) << error;
+}
+
 TEST(DevServerCreateUserCommandLineTest, TakesNoPasswordFromTheCommandLine) {
     const auto parse = [](std::vector<std::string> args, std::string* error) {
         args.insert(args.begin(), {"zpchat-devserver", "--data", "/tmp/none", "--api-key", "k"});
