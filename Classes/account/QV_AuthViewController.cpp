@@ -25,6 +25,8 @@
 #include "ZPOpenAuthSupport.h"
 #include "ZPServer.h"
 
+#include <algorithm>
+
 namespace {
 
 // Replies deeper than this are refused before they are parsed.
@@ -97,6 +99,13 @@ void QV_AuthViewController::createBody() {
                                         platform::Font::systemFont(20), authPageGrey(51),
                                         localized("ZPAuth_InfoScope"));
     infoLabel->setNumberOfLines(0);
+    // At least 40 points, and as tall as its text needs: in some languages
+    // the scope takes two lines at this size.
+    {
+        platform::Rect frame = infoLabel->frame();
+        frame.size.height = std::max(40.0, infoLabel->sizeThatFits(platform::Size(frame.width(), 1e6)).height);
+        infoLabel->setFrame(frame);
+    }
     body.addSubview(infoLabel);
 
     avatar = std::make_shared<platform::ImageView>(platform::Rect(16, UIView_Frame::bottom(*infoLabel) + 46, 42, 42));

@@ -189,6 +189,11 @@ TEST_F(OpenAuthTest, TheThreeRequestsAreSignedOnTheServersClockAndTheAgreeAnswer
     const auto logoCentre = page->logo->frameInWindow().center();
     EXPECT_TRUE(PixelProbe::near(probe.at(logoCentre), platform::Color::rgba(0, 0, 1)))
         << PixelProbe::describe(probe.at(logoCentre));
+    // The scope line takes two lines in English: all of it shows, above the avatar.
+    const auto info = page->infoLabel->frame();
+    EXPECT_GE(info.height(), page->infoLabel->sizeThatFits(platform::Size(info.width(), 1e6)).height);
+    EXPECT_GT(info.height(), 40);
+    EXPECT_GE(page->avatar->frame().minY(), info.maxY() + 46);
     driver->writeSnapshot();
 
     ASSERT_TRUE(driver->tap(page->agreeButton));
