@@ -266,9 +266,9 @@ void chatCellGear(Canvas& c) {
     const Color dark = chatCellRgb(0x333333);
     constexpr Point centre{11, 11};
     c.beginPath();
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 32; ++i) {
         // Eight teeth: two points out, two in.
-        const double angle = i * M_PI / 8 - M_PI / 16;
+        const double angle = i * M_PI / 16 - M_PI / 32;
         const double radius = (i / 2) % 2 ? 7.2 : 9.5;
         const Point p{centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
         i ? c.lineTo(p) : c.moveTo(p);
