@@ -117,9 +117,11 @@ std::optional<QV_ZPMessageObject::ReadList> QV_ZPMessageObject::fetchReadList() 
     auto db = msgshared::myDatabase();
     if (!db) return readers;
     // Only receipts count: a text that happens to hold the id is no reader.
-    auto rs = db->executeQuery("SELECT fromUserId, fromUserName, timeSend FROM " + table +
-                                   " WHERE type=? AND content=? ORDER BY messageNo",
-                               static_cast<int>(kTypeReadReceipt), *messageId);
+    // The type is written, not bound, so that the receipt index (partial on
+    // that very condition) serves the lookup: the pill asks per visible row.
+    auto rs = db->executeQuery("SELECT fromUserId, fromUserName, timeSend FROM " + table + " WHERE " +
+                                   msgshared::typeIs<kTypeReadReceipt> + " AND content=? ORDER BY messageNo",
+                               *messageId);
     while (rs.next()) {
         auto reader = std::make_shared<QV_ZPUserObject>();
         if (!rs.columnIsNull(0)) reader->userId = rs.stringForColumn(0);

@@ -4,6 +4,7 @@
 #include "StoreTestSupport.h"
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <regex>
@@ -220,6 +221,43 @@ TEST_F(ReadReceiptsTest, MyGroupReceiptAcknowledgedMarksTheMessageReadAndCounted
     EXPECT_EQ(column(kRoom, "g3", "readPersons"), SqlValue(1));
     EXPECT_EQ(receipt->isRead, 1);
     EXPECT_EQ(receipt->isSend, 1);
+}
+
+TEST_F(ReadReceiptsTest, TheReadListIsLookedUpThroughTheReceiptIndex) {
+    const auto mine = myRoomMessage("g5");
+    const double t0 = clock->wallNow();
+    EXPECT_TRUE(memberReads("20002", "Bob", "g5", t0 + 2));
+    EXPECT_TRUE(memberReads("20001", "Ann", "g5", t0 + 1));
+    EXPECT_TRUE(memberReads("20003", "Cy", "g6", t0 + 3)); // another message's reader
+
+    // The statements the read list runs, as SQLite sees them.
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(
+        db()->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            static_cast<std::vector<std::string>*>(context)->push_back(
+                sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+            return 0;
+        },
+        &statements);
+    const auto readers = mine->fetchReadList();
+    sqlite3_trace_v2(db()->handle(), 0, nullptr, nullptr);
+
+    // Unchanged answer: the readers in the order their receipts came.
+    ASSERT_TRUE(readers);
+    ASSERT_EQ(readers->size(), 2u);
+    EXPECT_EQ((*readers)[0]->userId, "20002");
+    EXPECT_EQ((*readers)[1]->userId, "20001");
+    EXPECT_EQ((*readers)[1]->timeSend, t0 + 1);
+
+    const auto lookup = std::find_if(statements.begin(), statements.end(), [](const std::string& sql) {
+        return sql.find("SELECT fromUserId") != std::string::npos;
+    });
+    ASSERT_NE(lookup, statements.end());
+    std::string plan;
+    auto rs = db()->executeQuery("EXPLAIN QUERY PLAN " + *lookup, std::string("g5"));
+    while (rs.next()) plan += rs.stringForColumn(3) + "\n";
+    EXPECT_NE(plan.find("USING INDEX idx_msg_" + kRoom + "_receipt"), std::string::npos) << plan;
 }
 
 class ReadListWithoutUserTest : public StoreTest {
