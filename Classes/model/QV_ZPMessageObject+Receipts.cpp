@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -50,6 +51,18 @@ std::optional<int> entryIsRead(const nlohmann::json& entry) {
     return std::nullopt;
 }
 
+// Whether the session still holds a receipt of mine for message `readId`
+// to `peer`: sent and awaiting its acknowledgement, or waiting for the
+// stream. One that failed (isSend -2) is not pending, so a retry may go; an
+// acknowledged one has left the pool and marked the message read.
+bool receiptsPendingFor(const std::string& readId, const std::string& peer, const std::string& me) {
+    const auto& pool = ZPXMPP::sharedInstance().poolSendRead;
+    return std::any_of(pool.begin(), pool.end(), [&](const std::shared_ptr<QV_ZPMessageObject>& r) {
+        return r && r->typeValue() == QV_ZPMessageObject::kTypeReadReceipt && r->content == readId &&
+               r->fromUserId == me && r->toUserId == peer && r->isSend.value_or(0) != -2;
+    });
+}
+
 } // namespace
 
 // ---- sending a receipt ---------------------------------------------------------------------
@@ -67,7 +80,12 @@ void QV_ZPMessageObject::QV_sendAlreadyRead_QVMsg() {
         ZPLOG_WARN("read receipt: the message names no author or room; none sent");
         return;
     }
-    if (!messageId || messageId->empty()) setMsgId();
+    if (!messageId || messageId->empty()) {
+        setMsgId();
+    } else if (receiptsPendingFor(*messageId, *peer, me)) {
+        // Drawn again before the receipt was acknowledged: it is on its way.
+        return;
+    }
 
     auto receipt = std::make_shared<QV_ZPMessageObject>();
     receipt->type = kTypeReadReceipt;
@@ -117,9 +135,11 @@ std::optional<QV_ZPMessageObject::ReadList> QV_ZPMessageObject::fetchReadList() 
     auto db = msgshared::myDatabase();
     if (!db) return readers;
     // Only receipts count: a text that happens to hold the id is no reader.
-    auto rs = db->executeQuery("SELECT fromUserId, fromUserName, timeSend FROM " + table +
-                                   " WHERE type=? AND content=? ORDER BY messageNo",
-                               static_cast<int>(kTypeReadReceipt), *messageId);
+    // The type is written, not bound, so that the receipt index (partial on
+    // that very condition) serves the lookup: the pill asks per visible row.
+    auto rs = db->executeQuery("SELECT fromUserId, fromUserName, timeSend FROM " + table + " WHERE " +
+                                   msgshared::typeIs<kTypeReadReceipt> + " AND content=? ORDER BY messageNo",
+                               *messageId);
     while (rs.next()) {
         auto reader = std::make_shared<QV_ZPUserObject>();
         if (!rs.columnIsNull(0)) reader->userId = rs.stringForColumn(0);

@@ -592,8 +592,10 @@ public:
     // On a received message that is drawn or opened: stores a receipt in
     // the author's (or the room's) table and hands it to the session.
     // Nothing for a message of mine, one already read, a hidden one, one not
-    // delivered, or a group message whose room has receipts off. The
-    // message itself changes only when it has no id yet (it gets one).
+    // delivered, or a group message whose room has receipts off, and none
+    // while the session still holds my receipt for it unacknowledged (one
+    // that failed may be sent again). The message itself changes only when
+    // it has no id yet (it gets one).
     void QV_sendAlreadyRead_QVMsg();
     // On a group receipt: one more reader of the message `msgId` in the
     // room's table (isSend 1; isRead 1 too when the receipt is mine, which

@@ -3,7 +3,11 @@
 
 #include "StoreTestSupport.h"
 
+#include "NetworkReachability.h"
+#include "XmlElement.h"
+
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <regex>
@@ -34,6 +38,10 @@ protected:
         platform::UserDefaults::standard().set("myUserId", kMe);
         ASSERT_EQ(Msg::myUserId(), kMe);
         me()->userNickname = "Me";
+    }
+    void TearDown() override {
+        platform::NetworkReachability::setStateForTesting(std::nullopt);
+        StoreTest::TearDown();
     }
 
     // A received text of the author (or, in a group, of a member), stored.
@@ -102,6 +110,12 @@ protected:
     // The read receipts the session holds until their receipt comes (with no
     // stream here they wait for a login).
     static const std::vector<std::shared_ptr<Msg>>& sent() { return ZPXMPP::sharedInstance().poolSendRead; }
+    // A delivery receipt stanza from `peer`'s phone to me.
+    static platform::XmlElement receiptStanza(const std::string& peer) {
+        auto stanza = platform::XmlElement::message("chat", ZPXMPP::myJid(), "");
+        stanza.setAttribute("from", peer + "@" + ZPXMPP::xmppDomain() + "/phone");
+        return stanza;
+    }
 };
 
 TEST_F(ReadReceiptsTest, AOneToOneReceiptGoesToTheAuthorAndTheTextIsReadOnceAcknowledged) {
@@ -123,18 +137,97 @@ TEST_F(ReadReceiptsTest, AOneToOneReceiptGoesToTheAuthorAndTheTextIsReadOnceAckn
     EXPECT_EQ(column(kAuthor, *receipt->messageId, "type"), SqlValue(26));
     EXPECT_EQ(column(kAuthor, "m1", "isRead"), SqlValue(0));
 
-    // Drawn again before the acknowledgement: another receipt, another id.
+    // Drawn again before the acknowledgement, as the same record or as a
+    // copy read back from the store: the receipt is on its way, none more.
     text->QV_sendAlreadyRead_QVMsg();
+    auto reloaded = Msg::sharedInstance()->getMsgWithMsgIdToUserId("m1", kAuthor);
+    ASSERT_NE(reloaded, nullptr);
+    reloaded->QV_sendAlreadyRead_QVMsg();
+    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_EQ(count(kAuthor, "type=26"), 1);
+    // Another unread message of the author still gets its own.
+    received("m2")->QV_sendAlreadyRead_QVMsg();
     ASSERT_EQ(sent().size(), 2u);
-    EXPECT_NE(sent()[1]->messageId, receipt->messageId);
+    EXPECT_EQ(sent()[1]->content, "m2");
 
-    // The server acknowledges the first receipt.
-    ASSERT_TRUE(receipt->updateIsReadWithContent());
+    // The author's client acknowledges the first receipt, as the session
+    // handles it.
+    ZPXMPP::sharedInstance().handleReceipt(receiptStanza(kAuthor), *receipt->messageId);
+    EXPECT_EQ(sent().size(), 1u);
     EXPECT_EQ(column(kAuthor, "m1", "isRead"), SqlValue(1));
     EXPECT_EQ(column(kAuthor, "m1", "isSend"), SqlValue(1));
     auto stored = Msg::sharedInstance()->getMsgWithMsgIdToUserId("m1", kAuthor);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->readTime, receipt->timeSend);
+    // Read now: drawing it again sends nothing.
+    stored->QV_sendAlreadyRead_QVMsg();
+    EXPECT_EQ(sent().size(), 1u);
+    EXPECT_EQ(count(kAuthor, "type=26"), 2);
+}
+
+TEST_F(ReadReceiptsTest, AReceiptThatFailedMayBeSentAgainAndTheReaderCountsOnce) {
+    auto text = received("g4", "20001", /*inRoom=*/true);
+    // No network: the receipt fails at once.
+    platform::NetworkReachability::setStateForTesting(0);
+    text->QV_sendAlreadyRead_QVMsg();
+    ASSERT_EQ(sent().size(), 1u);
+    const auto failed = sent()[0];
+    EXPECT_EQ(failed->isSend, -2);
+    EXPECT_EQ(column(kRoom, *failed->messageId, "isSend"), SqlValue(-2));
+
+    // Back online, drawn again: a new receipt goes, and only one.
+    platform::NetworkReachability::setStateForTesting(platform::NetworkReachability::kReachable);
+    text->QV_sendAlreadyRead_QVMsg();
+    text->QV_sendAlreadyRead_QVMsg();
+    ASSERT_EQ(sent().size(), 2u);
+    const auto retry = sent()[1];
+    EXPECT_EQ(retry->content, "g4");
+    EXPECT_NE(retry->messageId, failed->messageId);
+    EXPECT_NE(retry->isSend, -2);
+
+    // My two receipts for the message are one reader in its read list.
+    const auto readers = text->fetchReadList();
+    ASSERT_TRUE(readers);
+    ASSERT_EQ(readers->size(), 1u);
+    EXPECT_EQ((*readers)[0]->userId, kMe);
+    EXPECT_EQ((*readers)[0]->userNickname, "Me");
+}
+
+TEST_F(ReadReceiptsTest, TheReadListIsLookedUpThroughTheReceiptIndex) {
+    const auto mine = myRoomMessage("g5");
+    const double t0 = clock->wallNow();
+    EXPECT_TRUE(memberReads("20002", "Bob", "g5", t0 + 2));
+    EXPECT_TRUE(memberReads("20001", "Ann", "g5", t0 + 1));
+    EXPECT_TRUE(memberReads("20003", "Cy", "g6", t0 + 3)); // another message's reader
+
+    // The statements the read list runs, as SQLite sees them.
+    std::vector<std::string> statements;
+    sqlite3_trace_v2(
+        db()->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            static_cast<std::vector<std::string>*>(context)->push_back(
+                sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+            return 0;
+        },
+        &statements);
+    const auto readers = mine->fetchReadList();
+    sqlite3_trace_v2(db()->handle(), 0, nullptr, nullptr);
+
+    // Unchanged answer: the readers in the order their receipts came.
+    ASSERT_TRUE(readers);
+    ASSERT_EQ(readers->size(), 2u);
+    EXPECT_EQ((*readers)[0]->userId, "20002");
+    EXPECT_EQ((*readers)[1]->userId, "20001");
+    EXPECT_EQ((*readers)[1]->timeSend, t0 + 1);
+
+    const auto lookup = std::find_if(statements.begin(), statements.end(), [](const std::string& sql) {
+        return sql.find("SELECT fromUserId") != std::string::npos;
+    });
+    ASSERT_NE(lookup, statements.end());
+    std::string plan;
+    auto rs = db()->executeQuery("EXPLAIN QUERY PLAN " + *lookup, std::string("g5"));
+    while (rs.next()) plan += rs.stringForColumn(3) + "\n";
+    EXPECT_NE(plan.find("USING INDEX idx_msg_" + kRoom + "_receipt"), std::string::npos) << plan;
 }
 
 TEST_F(ReadReceiptsTest, MessagesThatGetNoReceipt) {
