@@ -19,40 +19,35 @@ protected:
         alice = signedInAccount("13700000070", "Alice");
     }
 
-    RecordingCaller::Event collect(const std::string& url) {
+    // One operation of the client with a fresh result object; its result.
+    template <typename Operation>
+    RecordingCaller::Event ask(Operation operation) {
         auto caller = makeCaller();
-        server().QV_addFavoriteWithEmoji({{{"msg", url}, {"type", "6"}, {"collectType", 0}, {"url", url}}}, caller);
+        operation(caller);
         return waitFor(caller);
+    }
+    RecordingCaller::Event collect(const std::string& url) {
+        return ask([&](const auto& c) {
+            server().QV_addFavoriteWithEmoji({{{"msg", url}, {"type", "6"}, {"collectType", 0}, {"url", url}}}, c);
+        });
     }
     RecordingCaller::Event collected() {
-        auto caller = makeCaller();
-        server().QV_userEmojiListWithPageIndex(0, caller);
-        return waitFor(caller);
+        return ask([&](const auto& c) { server().QV_userEmojiListWithPageIndex(0, c); });
     }
     RecordingCaller::Event deleteCollected(const std::string& ids) {
-        auto caller = makeCaller();
-        server().QV_userEmojiDeleteWithId(ids, caller);
-        return waitFor(caller);
+        return ask([&](const auto& c) { server().QV_userEmojiDeleteWithId(ids, c); });
     }
     RecordingCaller::Event store() {
-        auto caller = makeCaller();
-        server().getEmjioStoreListWithPageIndex(0, caller);
-        return waitFor(caller);
+        return ask([&](const auto& c) { server().getEmjioStoreListWithPageIndex(0, c); });
     }
     RecordingCaller::Event myPacks() {
-        auto caller = makeCaller();
-        server().getMyEmjioListWithPageIndex(0, caller);
-        return waitFor(caller);
+        return ask([&](const auto& c) { server().getMyEmjioListWithPageIndex(0, c); });
     }
     RecordingCaller::Event addPack(const std::string& id) {
-        auto caller = makeCaller();
-        server().AddEmjioListToMineWithCustomEmoId(id, caller);
-        return waitFor(caller);
+        return ask([&](const auto& c) { server().AddEmjioListToMineWithCustomEmoId(id, c); });
     }
     RecordingCaller::Event removePack(const std::string& id) {
-        auto caller = makeCaller();
-        server().deleteMyEmjioListWithCustomEmoId(id, caller);
-        return waitFor(caller);
+        return ask([&](const auto& c) { server().deleteMyEmjioListWithCustomEmoId(id, c); });
     }
 
     std::vector<std::string> collectedUrls() {
@@ -142,9 +137,7 @@ TEST_F(DevServerStickersTest, RefusesMalformedStickersAndIds) {
         {"address too long", {{"type", "6"}, {"url", "http://example.test/" + std::string(3000, 'a')}}},
     };
     for (const auto& c : entries) {
-        auto caller = makeCaller();
-        server().QV_addFavoriteWithEmoji({c.entry}, caller);
-        auto r = waitFor(caller);
+        auto r = ask([&](const auto& caller) { server().QV_addFavoriteWithEmoji({c.entry}, caller); });
         EXPECT_EQ(resultCode(r.dict), resultCodes::kBadParameter) << c.what;
     }
     EXPECT_EQ(resultCode(send("user/emoji/add", {{"emoji", "not json"}, {"access_token", tokenField()}}).dict),
