@@ -176,5 +176,6 @@ void addVerificationEndpoints(EndpointTable& table);
 void addPasswordEndpoints(EndpointTable& table);
 void addOpenAuthEndpoints(EndpointTable& table);
 void addQrLoginEndpoints(EndpointTable& table);
+void addStickerEndpoints(EndpointTable& table);
 
 } // namespace devserver

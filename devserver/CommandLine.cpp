@@ -86,6 +86,8 @@ std::string usageText() {
     return "usage: zpchat-devserver --data DIR [options]\n"
            "       zpchat-devserver --data DIR [options] create-user (--phone N | --account NAME)\n"
            "                        [--area-code C] [--nickname NAME] [--password-file F]\n"
+           "       zpchat-devserver --data DIR [options] send-samples --from ID --to ID\n"
+           "                        [--password-file F] [--xmpp-ca-file F]\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -132,7 +134,12 @@ std::string usageText() {
            "  --phone N             a phone account: the number, signed in with as typed\n"
            "  --area-code C         its dialling code (default 86)\n"
            "  --account NAME        a named account instead\n"
-           "  --nickname NAME       the shown name (default: the number or the name)\n";
+           "  --nickname NAME       the shown name (default: the number or the name)\n"
+           "send-samples logs in to the XMPP server (--xmpp-host, --xmpp-port, --xmpp-domain)\n"
+           "as user --from, with the password read as for create-user, and sends user --to\n"
+           "sample chat messages: texts with emoji, a link, a mobile number, a burning text\n"
+           "and a sticker of this server (--host, --port).\n"
+           "  --xmpp-ca-file F      the XMPP server's certificate authority (default: the system's)\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -144,6 +151,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::string prosodyModules;
     std::string prosodyCertificates;
     bool creating = false;
+    bool sending = false;
+    SampleMessages samples;
     bool userOptions = false;
     NewUser newUser;
     for (int i = 1; i < argc; ++i) {
@@ -162,6 +171,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         }
         if (arg == "create-user") {
             creating = true;
+            continue;
+        }
+        if (arg == "send-samples") {
+            sending = true;
             continue;
         }
         if (arg == "--password") {
@@ -221,6 +234,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         }
         else if (arg == "--prosody-modules") prosodyModules = value;
         else if (arg == "--prosody-certificates") prosodyCertificates = value;
+        else if (arg == "--from" || arg == "--to") {
+            if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
+            (arg == "--from" ? samples.fromUserId : samples.toUserId) = static_cast<int64_t>(number);
+        } else if (arg == "--xmpp-ca-file") samples.xmppCaFile = value;
         else if (arg == "--phone" || arg == "--area-code" || arg == "--account" || arg == "--nickname" ||
                  arg == "--password-file") {
             userOptions = true;
@@ -262,6 +279,19 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--data DIR is required";
         return std::nullopt;
     }
+    if (sending) {
+        if (creating || writeProsodyConfig || samples.fromUserId == 0 || samples.toUserId == 0 ||
+            !newUser.phone.empty() || !newUser.account.empty() ||
+            !newUser.nickname.empty() || newUser.areaCode != NewUser().areaCode) {
+            *error = "send-samples needs --from ID and --to ID (and takes --password-file, --xmpp-ca-file)";
+            return std::nullopt;
+        }
+        userOptions = false;
+        samples.passwordFile = newUser.passwordFile;
+    } else if (samples.fromUserId != 0 || samples.toUserId != 0 || !samples.xmppCaFile.empty()) {
+        *error = "--from, --to and --xmpp-ca-file belong to send-samples";
+        return std::nullopt;
+    }
     if (userOptions && !creating) {
         *error = "--phone, --area-code, --account, --nickname and --password-file belong to create-user";
         return std::nullopt;
@@ -284,8 +314,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     options.apiKey = *apiKey;
-    CommandLine commandLine{options, std::nullopt, std::nullopt};
+    CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt};
     if (creating) commandLine.createUser = newUser;
+    if (sending) commandLine.sendSamples = samples;
     if (writeProsodyConfig) {
         if (options.prosodyConfig.empty() || feedSecretFile.empty() || prosodyModules.empty() ||
             prosodyCertificates.empty()) {

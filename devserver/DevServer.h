@@ -2,6 +2,8 @@
 
 #include "ProsodyConfig.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -106,6 +108,18 @@ struct NewUser {
     std::string passwordFile;
 };
 
+// Sample chat messages from one user to another (`send-samples`), sent
+// through the XMPP server as the sender.
+struct SampleMessages {
+    int64_t fromUserId = 0;
+    int64_t toUserId = 0;
+    // Where the sender's password is read from (its first line); empty:
+    // standard input.
+    std::string passwordFile;
+    // The XMPP server's certificate authority; empty: the system's.
+    std::string xmppCaFile;
+};
+
 // What the command line of zpchat-devserver asks for: the server started
 // with `options`; with --write-prosody-config, the stack's Prosody
 // configuration written to options.prosodyConfig for those options; with
@@ -114,6 +128,7 @@ struct CommandLine {
     Options options;
     std::optional<ProsodyConfig> prosodyConfig;
     std::optional<NewUser> createUser;
+    std::optional<SampleMessages> sendSamples;
 };
 
 // The command line of zpchat-devserver, or nullopt with a message in *error
@@ -147,6 +162,17 @@ std::optional<std::string> passwordFromText(const std::string& text);
 // data. Returns the new user id, or nullopt with the reason in *error.
 std::optional<int64_t> createUser(const Options& options, const NewUser& user, const std::string& password,
                                   std::string* error);
+
+// The bodies of the sample messages, as the app's own session writes them:
+// texts with emoji codes in English and Chinese, a link, a mobile number,
+// a read-and-burn text, and a picture message of a sticker at `stickerUrl`.
+std::vector<nlohmann::json> sampleMessageBodies(int64_t fromUserId, const std::string& fromName, int64_t toUserId,
+                                                const std::string& toName, double now, const std::string& stickerUrl);
+// Logs in to the XMPP server of `options` as samples.fromUserId with
+// `password` and sends the sample messages to samples.toUserId; false with
+// the reason in *error.
+bool sendSampleMessages(const Options& options, const SampleMessages& samples, const std::string& password,
+                        std::string* error);
 
 // What a login QR code logs in; the app's scanner tells the kinds apart by
 // the code's text.

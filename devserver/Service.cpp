@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "Model.h"
+#include "Stickers.h"
 #include "Vendors.h"
 #include "XmppAccounts.h"
 
@@ -329,6 +330,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addPasswordEndpoints(endpoints_);
     addOpenAuthEndpoints(endpoints_);
     addQrLoginEndpoints(endpoints_);
+    addStickerEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -354,6 +356,7 @@ void Service::open() {
         throw std::runtime_error("the database was made by a newer development server");
     if (!db->executeStatements(kSchema) || !db->setUserVersion(kSchemaVersion))
         throw std::runtime_error("cannot create the tables: " + db->lastErrorMessage());
+    openStickerStore(*db, uploadFolder_);
     db_ = std::move(db);
 }
 

@@ -18,23 +18,39 @@ int main(int argc, char** argv) {
         return error.empty() ? 0 : 2;
     }
     const auto& options = commandLine->options;
-    if (const auto& user = commandLine->createUser) {
+    // The first line of standard input or of the password file.
+    const auto readPassword = [](const std::string& passwordFile) -> std::optional<std::string> {
         std::optional<std::string> text;
-        if (user->passwordFile.empty()) {
+        if (passwordFile.empty()) {
             std::string line;
             if (std::getline(std::cin, line)) text = line;
         } else {
-            std::ifstream file(user->passwordFile, std::ios::binary);
+            std::ifstream file(passwordFile, std::ios::binary);
             std::ostringstream content;
             content << file.rdbuf();
             if (file) text = content.str();
         }
         const auto password = text ? devserver::passwordFromText(*text) : std::nullopt;
-        if (!password) {
+        if (!password)
             std::fprintf(stderr, "zpchat-devserver: no password (its first line, on standard input or in "
                                  "--password-file, is empty or missing)\n");
-            return 2;
+        return password;
+    };
+    if (const auto& samples = commandLine->sendSamples) {
+        const auto password = readPassword(samples->passwordFile);
+        if (!password) return 2;
+        std::string error;
+        if (!devserver::sendSampleMessages(options, *samples, *password, &error)) {
+            std::fprintf(stderr, "zpchat-devserver: send-samples: %s\n", error.c_str());
+            return 1;
         }
+        std::printf("zpchat-devserver: sent the sample messages from %lld to %lld\n",
+                    static_cast<long long>(samples->fromUserId), static_cast<long long>(samples->toUserId));
+        return 0;
+    }
+    if (const auto& user = commandLine->createUser) {
+        const auto password = readPassword(user->passwordFile);
+        if (!password) return 2;
         std::string error;
         const auto userId = devserver::createUser(options, *user, *password, &error);
         if (!userId) {
