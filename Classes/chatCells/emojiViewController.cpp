@@ -34,8 +34,6 @@ constexpr const char* kEmojiPanelTabBackground = "biaoqing_btnbg1";
 constexpr const char* kEmojiPanelTabSelected = "biaoqing_btnbg_sel";
 constexpr double kEmojiPanelDotsY = 156;
 
-platform::Color emojiPanelRgb(int r, int g, int b) { return platform::Color::rgba(r / 255.0, g / 255.0, b / 255.0); }
-
 // A record's member as text: a string as it stands, a number in decimal,
 // anything else (missing, null, a list) empty.
 std::string emojiPanelText(const json& record, const char* key) {
@@ -66,8 +64,8 @@ std::shared_ptr<platform::PageControl> emojiPanelDots(size_t pages) {
     auto dots = std::make_shared<platform::PageControl>();
     dots->setNumberOfPages(static_cast<int>(pages));
     dots->setCurrentPage(0);
-    dots->setCurrentPageIndicatorTintColor(emojiPanelRgb(140, 144, 148));
-    dots->setPageIndicatorTintColor(emojiPanelRgb(203, 203, 203));
+    dots->setCurrentPageIndicatorTintColor(platform::Color::fromRgb(0x8C9094));
+    dots->setPageIndicatorTintColor(platform::Color::fromRgb(0xCBCBCB));
     const auto size = platform::PageControl::sizeForNumberOfPages(static_cast<int>(pages));
     dots->setFrame(platform::Rect(0, 0, size.width, size.height));
     return dots;
@@ -94,7 +92,7 @@ std::shared_ptr<emojiViewController> emojiViewController::initWithFrame(const pl
 }
 
 emojiViewController::emojiViewController(const platform::Rect& frame) : View(frame) {
-    setBackgroundColor(emojiPanelRgb(235, 235, 235));
+    setBackgroundColor(platform::Color::fromRgb(0xEBEBEB));
     readEmojiTable();
 }
 
@@ -155,7 +153,7 @@ void emojiViewController::createSubViews() {
     mainScrollView->setPagingEnabled(true);
     mainScrollView->setShowsHorizontalScrollIndicator(false);
     mainScrollView->setShowsVerticalScrollIndicator(false);
-    mainScrollView->setBackgroundColor(emojiPanelRgb(244, 244, 245));
+    mainScrollView->setBackgroundColor(platform::Color::fromRgb(0xF4F4F5));
     mainScrollView->setContentSize(platform::Size{w * 2, kPagesHeight});
     mainScrollView->setDelegate(self);
     addSubview(mainScrollView);
@@ -201,7 +199,7 @@ void emojiViewController::createSubViews() {
     sendButton->setBackgroundImage(QV_SkinManage::imageNamed("biaoqing_btnbg2"));
     sendButton->setTitle(localized("ZP_Send"));
     for (auto state : {platform::ControlState::Normal, platform::ControlState::Highlighted})
-        sendButton->setTitleColor(emojiPanelRgb(25, 25, 25), state);
+        sendButton->setTitleColor(platform::Color::fromRgb(0x191919), state);
     sendButton->titleLabel()->setFont(platform::Font::systemFont(15));
     sendButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto panel = weak.lock()) panel->actionSend();
@@ -301,7 +299,7 @@ std::shared_ptr<platform::View> emojiViewController::makeStickerItem(const json&
         caption->setText(emojiPanelText(record, "emoMean"));
         caption->setTextAlignment(platform::TextAlignment::Center);
         caption->setFont(platform::Font::systemFont(11));
-        caption->setTextColor(emojiPanelRgb(111, 115, 120));
+        caption->setTextColor(platform::Color::fromRgb(0x6F7378));
         item->addSubview(caption);
     } else if (record.is_object() && record.contains("url") && record["url"].is_string() &&
                record["url"].get<std::string>() == kManageEntryUrl) {

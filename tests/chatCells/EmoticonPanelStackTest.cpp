@@ -95,9 +95,7 @@ protected:
         return reached;
     }
     std::shared_ptr<platform::View> stickerView(size_t tab, size_t index) const {
-        for (const auto& page : panel->ScrollViewArray.at(tab)->subviews())
-            if (auto view = page->viewWithTag(emojiViewController::kStickerTag + static_cast<int>(index))) return view;
-        return nullptr;
+        return emoticonPanelStickerView(*panel, tab, index);
     }
     std::shared_ptr<platform::ImageView> stickerImage(size_t tab, size_t index) const {
         auto view = stickerView(tab, index);

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -71,9 +71,7 @@ protected:
     }
     size_t tabCount() const { return panel->bottomBarToolBtnArray.size(); }
     std::shared_ptr<platform::View> stickerView(size_t tab, size_t index) const {
-        for (const auto& page : panel->ScrollViewArray.at(tab)->subviews())
-            if (auto view = page->viewWithTag(emojiViewController::kStickerTag + static_cast<int>(index))) return view;
-        return nullptr;
+        return emoticonPanelStickerView(*panel, tab, index);
     }
     void showTab(size_t tab) {
         ASSERT_LT(tab, tabCount());
@@ -116,10 +114,9 @@ TEST_F(EmoticonPanelTest, TheWholeEmojiTableFillsPagesOfSeventeenAndADeleteKeyAt
         ASSERT_EQ(keys.emoji.size(), rows);
         const size_t perPage = static_cast<size_t>(c.columns) * 3 - 1;
         const size_t pages = (rows + perPage - 1) / perPage;
-        // A delete key closes every page, and one more follows the last
-        // emoji, unless it ends a page exactly (then the page's own key is
-        // that one).
-        EXPECT_EQ(keys.deletes.size(), rows % perPage == 0 ? pages : pages);
+        // One delete key a page: the bottom-right one of every full page,
+        // and on the last page the one right after the last emoji.
+        EXPECT_EQ(keys.deletes.size(), pages);
         for (size_t i = 0; i < rows; ++i) {
             const size_t page = i / perPage;
             const size_t inPage = i % perPage;
@@ -396,6 +393,8 @@ TEST_F(EmoticonPanelTest, AFailedListKeepsThePagesItHas) {
     settle(0.3);
     EXPECT_EQ(tabCount(), 3u);
     EXPECT_EQ(requestsTo("/user/emojiUserList/page"), 1u);
+    // The API client shows the server's message.
+    EXPECT_NE(std::find(shell.toasts.begin(), shell.toasts.end(), "busy"), shell.toasts.end());
 }
 
 // ---- the snapshot -------------------------------------------------------------------

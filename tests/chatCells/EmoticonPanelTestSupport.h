@@ -89,3 +89,11 @@ inline EmoticonPanelKeys emoticonPanelKeys(const emojiViewController& panel) {
     }
     return keys;
 }
+
+// The sticker view of a tab's group that holds the record at `index`.
+inline std::shared_ptr<platform::View> emoticonPanelStickerView(const emojiViewController& panel, size_t tab,
+                                                                size_t index) {
+    for (const auto& page : panel.ScrollViewArray.at(tab)->subviews())
+        if (auto view = page->viewWithTag(emojiViewController::kStickerTag + static_cast<int>(index))) return view;
+    return nullptr;
+}
