@@ -64,7 +64,7 @@ void HZAddEmoticonViewController::QV_didServerResult_QVSucces(const std::shared_
     if (!aDownload) return;
     if (aDownload->action == "user/emojiUserStoreList/page") {
         endLoading();
-        takePage(array);
+        takePage(*aDownload, array);
     } else if (aDownload->action == "user/emojiUserList/add") {
         beginPullDownRefresh();
         platform::NotificationCenter::defaultCenter().post(zpstickers::kUpdateMyDownloadEmjioAddNotification);

@@ -35,7 +35,7 @@ void HZMyEmotViewController::QV_didServerResult_QVSucces(const std::shared_ptr<Q
     if (aDownload->action == "user/emojiUserList/page") {
         endLoading();
         const nlohmann::json first = array.is_array() && !array.empty() ? array.front() : nlohmann::json();
-        takePage(ZPValueIn(first, "imEmojiStore"));
+        takePage(*aDownload, ZPValueIn(first, "imEmojiStore"));
     } else if (aDownload->action == "user/emojiUserList/delete") {
         beginPullDownRefresh();
         platform::NotificationCenter::defaultCenter().post(zpstickers::kUpdateMyDownloadEmjioNotification);

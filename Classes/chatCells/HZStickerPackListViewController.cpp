@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "HZEmoticonDetailViewController.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "RefreshControl.h"
@@ -69,8 +70,10 @@ void HZStickerPackListViewController::endLoading() {
     QV_stopLoading();
 }
 
-void HZStickerPackListViewController::takePage(const nlohmann::json& records) {
-    if (_page == 0) allDataArr = nlohmann::json::array();
+void HZStickerPackListViewController::takePage(const QV_ZPConnection& request, const nlohmann::json& records) {
+    const nlohmann::json asked = request.postValue("pageIndex");
+    const int64_t page = asked.is_null() ? _page : ZPInteger(asked);
+    if (page == 0) allDataArr = nlohmann::json::array();
     if (records.is_array())
         for (const auto& record : records) allDataArr.push_back(record);
     if (tableView) tableView->reloadData();

@@ -50,9 +50,11 @@ protected:
     void beginPullDownRefresh();
     // The wait indicator and both pull indicators end.
     void endLoading();
-    // A page reply: page 0 replaces the list, later pages append; the
-    // table reloads.
-    void takePage(const nlohmann::json& records);
+    // A page reply: the reply to page 0 replaces the list, to later pages
+    // appends; the table reloads. The page is the one the request asked
+    // for (the counter may have moved on since: a pull-up while page 0
+    // was on its way).
+    void takePage(const QV_ZPConnection& request, const nlohmann::json& records);
     // The result object of this screen's requests.
     std::weak_ptr<ZPServerResult> asResult();
     // The record of a row, or null.
