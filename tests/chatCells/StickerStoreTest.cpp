@@ -46,6 +46,13 @@ protected:
         return std::dynamic_pointer_cast<Cell>(screen.tableView->cellForRowAtIndexPath(platform::IndexPath(0, row)));
     }
 
+    // Waits until the store's list shows the row's pack with that status.
+    bool statusShown(HZAddEmoticonViewController& store, size_t row, int status) {
+        return runUntil([&] {
+            return row < store.allDataArr.size() && store.allDataArr[row].value("emoDownStatus", -1) == status;
+        });
+    }
+
     int added = 0;
     int removed = 0;
 
@@ -71,8 +78,9 @@ TEST_F(StickerStoreTest, AddingAPackReloadsTheFirstPageAndAnnouncesIt) {
     // Nothing changes before the server has confirmed.
     EXPECT_FALSE(row->addBtn->isHidden());
     EXPECT_EQ(added, 0);
-    ASSERT_TRUE(servedAtLeast("user/emojiUserStoreList/page", 2));
+    ASSERT_TRUE(statusShown(*store, 0, 1));
     settle();
+    EXPECT_GE(servedCount("user/emojiUserStoreList/page"), 2u);
     EXPECT_EQ(added, 1);
     EXPECT_EQ(servedCount("user/emojiUserList/add"), 1u);
     EXPECT_EQ(myPackIds(), std::vector<int64_t>{packs[0]["emoPackId"].get<int64_t>()});
@@ -87,13 +95,16 @@ TEST_F(StickerStoreTest, RemovingInMyPacksAnnouncesItAndTheStoreReloads) {
     auto store = openStore();
     const int64_t packId = store->allDataArr[1]["emoPackId"].get<int64_t>();
     ASSERT_TRUE(driver->tap(rowOf<HZAddEmoticonCell>(*store, 1)->addBtn));
-    ASSERT_TRUE(servedAtLeast("user/emojiUserStoreList/page", 2));
+    ASSERT_TRUE(statusShown(*store, 1, 1));
     settle();
 
+    // A second tap within the second opens nothing more.
     ASSERT_TRUE(driver->tap(store->settingBtn));
+    driver->tap(store->settingBtn);
     settle();
     auto mine = top<HZMyEmotViewController>();
     ASSERT_TRUE(mine);
+    EXPECT_EQ(navigation->subViews().size(), 3u);
     ASSERT_TRUE(runUntil([&] { return mine->allDataArr.size() == 1; }));
     settle();
     EXPECT_EQ(mine->title(), "我的表情");
@@ -106,6 +117,7 @@ TEST_F(StickerStoreTest, RemovingInMyPacksAnnouncesItAndTheStoreReloads) {
     ASSERT_TRUE(driver->tap(row->RemoveBtn));
     ASSERT_TRUE(runUntil([&] { return removed == 1 && mine->allDataArr.empty(); }));
     ASSERT_TRUE(servedAtLeast("user/emojiUserStoreList/page", storeLoads + 1));
+    ASSERT_TRUE(statusShown(*store, 1, 0));
     settle();
     EXPECT_EQ(servedCount("user/emojiUserList/delete"), 1u);
     EXPECT_TRUE(myPackIds().empty());
@@ -204,7 +216,7 @@ TEST_F(StickerStoreTest, MyPacksWithoutAListUnderTheStoreKeyShowNone) {
 TEST_F(StickerStoreTest, SnapshotOfTheStore) {
     auto store = openStore();
     ASSERT_TRUE(driver->tap(rowOf<HZAddEmoticonCell>(*store, 0)->addBtn));
-    ASSERT_TRUE(servedAtLeast("user/emojiUserStoreList/page", 2));
+    ASSERT_TRUE(statusShown(*store, 0, 1));
     settle();
     const std::string path = driver->writeSnapshot("sticker_store");
     EXPECT_FALSE(path.empty());
