@@ -1,6 +1,7 @@
 #include "HZAddEmoticonCell.h"
 
 #include "Button.h"
+#include "HZStickerCells.h"
 #include "HZStickerPicture.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -9,7 +10,6 @@
 #include "UIImageView+ZIDadaCache.h"
 #include "ZIDadaOperationDelegate.h"
 #include "ZPJsonRead.h"
-#include "ZPTableView.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -20,17 +20,6 @@ constexpr double kHZAddEmoticonCellInset = 15;
 constexpr double kHZAddEmoticonCellIcon = 60;
 constexpr double kHZAddEmoticonCellButtonWidth = 60;
 constexpr double kHZAddEmoticonCellButtonHeight = 28;
-
-std::shared_ptr<platform::Button> hzAddEmoticonCellButton(const std::string& title, platform::Color color) {
-    auto button = std::make_shared<platform::Button>();
-    button->setTitle(title);
-    button->setTitleColor(color);
-    button->titleLabel()->setFont(platform::Font::systemFont(14));
-    button->setBorderWidth(1);
-    button->setBorderColor(color);
-    button->setCornerRadius(5);
-    return button;
-}
 
 } // namespace
 
@@ -44,8 +33,8 @@ HZAddEmoticonCell::HZAddEmoticonCell() : platform::TableViewCell(platform::Table
     desLabel = std::make_shared<platform::Label>();
     desLabel->setFont(platform::Font::systemFont(13));
     desLabel->setTextColor(platform::Color::fromRgb(0x999999));
-    addBtn = hzAddEmoticonCellButton(localized(kAddKey), platform::Color::fromRgb(0xEF3C34));
-    aleadyAddBtn = hzAddEmoticonCellButton(localized(kAddedKey), platform::Color::fromRgb(0xCCCCCC));
+    addBtn = hzStickerBorderedButton(localized(kAddKey), platform::Color::fromRgb(0xEF3C34));
+    aleadyAddBtn = hzStickerBorderedButton(localized(kAddedKey), platform::Color::fromRgb(0xCCCCCC));
     aleadyAddBtn->setHidden(true);
     line_ = std::make_shared<platform::View>();
     line_->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
@@ -59,11 +48,7 @@ HZAddEmoticonCell::HZAddEmoticonCell() : platform::TableViewCell(platform::Table
 
 std::shared_ptr<HZAddEmoticonCell> HZAddEmoticonCell::cellWithTableView(platform::TableView& tableView,
                                                                         const platform::IndexPath&) {
-    if (auto cell = std::dynamic_pointer_cast<HZAddEmoticonCell>(tableView.dequeueReusableCell(kIdentifier)))
-        return cell;
-    auto cell = std::make_shared<HZAddEmoticonCell>();
-    if (auto* pooled = dynamic_cast<ZPTableView*>(&tableView)) pooled->QV_addToPool(cell);
-    return cell;
+    return hzStickerTableCell<HZAddEmoticonCell>(tableView);
 }
 
 void HZAddEmoticonCell::setDataDic(const nlohmann::json& dataDic) {

@@ -1,6 +1,7 @@
 #include "HZEmoticonDetailViewController.h"
 
 #include "HZShowEmotCollectionViewCell.h"
+#include "HZStickerCells.h"
 
 #include <algorithm>
 
@@ -18,20 +19,11 @@ void HZEmoticonDetailViewController::viewDidLoad() {
     const double header = qv_heightHeader;
     const double gridWidth = std::max(0.0, bounds.width() - 2 * kSideInset);
     const double side = gridWidth / kColumns;
-    platform::CollectionViewFlowLayout layout;
-    layout.setItemSize({side, side});
-    layout.setMinimumInteritemSpacing(0);
-    layout.setMinimumLineSpacing(0);
-    layout.setSectionInset({kSideInset, 0, 0, 0});
-    collectionView = std::make_shared<platform::CollectionView>(
-        platform::Rect(kSideInset, header, gridWidth, std::max(0.0, bounds.height() - header)), layout);
-    collectionView->setBackgroundColor(platform::Color::clearColor());
-    collectionView->setScrollEnabled(true);
-    collectionView->registerCellClass(HZShowEmotCollectionViewCell::kIdentifier,
-                                      [] { return std::make_shared<HZShowEmotCollectionViewCell>(); });
     auto self = std::static_pointer_cast<HZEmoticonDetailViewController>(shared_from_this());
-    collectionView->setDataSource(std::static_pointer_cast<platform::CollectionViewDataSource>(self));
-    collectionView->setDelegate(std::static_pointer_cast<platform::CollectionViewDelegate>(self));
+    collectionView = hzStickerGrid(
+        platform::Rect(kSideInset, header, gridWidth, std::max(0.0, bounds.height() - header)), side, 0,
+        {kSideInset, 0, 0, 0}, HZShowEmotCollectionViewCell::kIdentifier,
+        [] { return std::make_shared<HZShowEmotCollectionViewCell>(); }, self);
     view()->addSubview(collectionView);
 }
 

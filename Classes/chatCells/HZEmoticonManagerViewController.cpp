@@ -3,6 +3,7 @@
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "HZEmotManagerCell.h"
+#include "HZStickerCells.h"
 #include "NotificationCenter.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
@@ -56,19 +57,10 @@ void HZEmoticonManagerViewController::viewDidLoad() {
 
     const double header = qv_heightHeader;
     const double side = std::max(0.0, bounds.width() - (kColumns - 1) * kSpacing) / kColumns;
-    platform::CollectionViewFlowLayout layout;
-    layout.setItemSize({side, side});
-    layout.setMinimumInteritemSpacing(kSpacing);
-    layout.setMinimumLineSpacing(kSpacing);
-    collectionView = std::make_shared<platform::CollectionView>(
-        platform::Rect(0, header, bounds.width(), std::max(0.0, bounds.height() - header)), layout);
-    collectionView->setBackgroundColor(platform::Color::clearColor());
-    collectionView->setScrollEnabled(true);
-    collectionView->registerCellClass(HZEmotManagerCell::kIdentifier,
-                                      [] { return std::make_shared<HZEmotManagerCell>(); });
     auto self = std::static_pointer_cast<HZEmoticonManagerViewController>(shared_from_this());
-    collectionView->setDataSource(std::static_pointer_cast<platform::CollectionViewDataSource>(self));
-    collectionView->setDelegate(std::static_pointer_cast<platform::CollectionViewDelegate>(self));
+    collectionView = hzStickerGrid(platform::Rect(0, header, bounds.width(), std::max(0.0, bounds.height() - header)),
+                                   side, kSpacing, {}, HZEmotManagerCell::kIdentifier,
+                                   [] { return std::make_shared<HZEmotManagerCell>(); }, self);
     view()->addSubview(collectionView);
 }
 

@@ -1,6 +1,7 @@
 #include "HZMyEmotSettingCell.h"
 
 #include "Button.h"
+#include "HZStickerCells.h"
 #include "HZStickerPicture.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -9,7 +10,6 @@
 #include "UIImageView+ZIDadaCache.h"
 #include "ZIDadaOperationDelegate.h"
 #include "ZPJsonRead.h"
-#include "ZPTableView.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -32,13 +32,7 @@ HZMyEmotSettingCell::HZMyEmotSettingCell()
     titleL->setFont(platform::Font::systemFont(16));
     titleL->setTextColor(platform::Color::fromRgb(0x181818));
     const auto red = platform::Color::fromRgb(0xEF3C34);
-    RemoveBtn = std::make_shared<platform::Button>();
-    RemoveBtn->setTitle(localized(kRemoveKey));
-    RemoveBtn->setTitleColor(red);
-    RemoveBtn->titleLabel()->setFont(platform::Font::systemFont(14));
-    RemoveBtn->setBorderWidth(1);
-    RemoveBtn->setBorderColor(red);
-    RemoveBtn->setCornerRadius(5);
+    RemoveBtn = hzStickerBorderedButton(localized(kRemoveKey), red);
     line_ = std::make_shared<platform::View>();
     line_->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
     for (const auto& part :
@@ -51,11 +45,7 @@ HZMyEmotSettingCell::HZMyEmotSettingCell()
 
 std::shared_ptr<HZMyEmotSettingCell> HZMyEmotSettingCell::cellWithTableView(platform::TableView& tableView,
                                                                             const platform::IndexPath&) {
-    if (auto cell = std::dynamic_pointer_cast<HZMyEmotSettingCell>(tableView.dequeueReusableCell(kIdentifier)))
-        return cell;
-    auto cell = std::make_shared<HZMyEmotSettingCell>();
-    if (auto* pooled = dynamic_cast<ZPTableView*>(&tableView)) pooled->QV_addToPool(cell);
-    return cell;
+    return hzStickerTableCell<HZMyEmotSettingCell>(tableView);
 }
 
 void HZMyEmotSettingCell::setDataDic(const nlohmann::json& dataDic) {
