@@ -1,0 +1,72 @@
+#include "HZAddEmoticonViewController.h"
+
+#include "AppDelegate.h"
+#include "Button.h"
+#include "HZMyEmotViewController.h"
+#include "NotificationCenter.h"
+#include "QV_ZPConnection.h"
+#include "Screen.h"
+#include "UIControl+QV_Custom.h"
+#include "UIFactory.h"
+#include "ZPJsonRead.h"
+#include "ZPNavigation.h"
+#include "ZPServer.h"
+#include "ZPStickerNotifications.h"
+
+HZAddEmoticonViewController::HZAddEmoticonViewController() = default;
+HZAddEmoticonViewController::~HZAddEmoticonViewController() = default;
+
+void HZAddEmoticonViewController::viewDidLoad() {
+    HZStickerPackListViewController::viewDidLoad();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    settingBtn = UIFactory::QV_create_QVButtonWithImageHighlightTargetSelector(
+        kSettingImage, std::nullopt, [weak](platform::Control&) {
+            if (auto self = weak.lock()) static_cast<HZAddEmoticonViewController&>(*self).settingBtnClick();
+        });
+    const double width = view()->bounds().width();
+    settingBtn->setFrame({width - kSettingButtonSide - UIFactory::sharedUIFactory().globelEdgeInset,
+                          platform::Screen::statusBarHeight() > 20 ? 45.0 : 21.0, kSettingButtonSide,
+                          kSettingButtonSide});
+    UIControl_QV_Custom::setCustom_acceptEventInterval(*settingBtn, 1);
+    if (qv_tableHeader) qv_tableHeader->addSubview(settingBtn);
+    qv_addObserver(zpstickers::kUpdateMyDownloadEmjioNotification, [weak](const platform::Notification&) {
+        if (auto self = weak.lock()) static_cast<HZAddEmoticonViewController&>(*self).QV_scrollToPageUp();
+    });
+}
+
+void HZAddEmoticonViewController::QV_getServerData() {
+    _isLoading = true;
+    ZPServer::sharedServer().getEmjioStoreListWithPageIndex(_page, asResult());
+}
+
+void HZAddEmoticonViewController::settingBtnClick() {
+    if (const auto& navigation = AppDelegate::shared().navigation)
+        navigation->pushViewController(std::make_shared<HZMyEmotViewController>(), true);
+}
+
+void HZAddEmoticonViewController::addEmoticonDidClickWithAddBtnAndAleadyBtnDataDic(platform::Button&,
+                                                                                   platform::Button&,
+                                                                                   const nlohmann::json& dataDic) {
+    ZPServer::sharedServer().AddEmjioListToMineWithCustomEmoId(ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")),
+                                                               asResult());
+}
+
+std::shared_ptr<platform::TableViewCell> HZAddEmoticonViewController::cellForRow(platform::TableView& table,
+                                                                                const platform::IndexPath& indexPath) {
+    auto cell = HZAddEmoticonCell::cellWithTableView(table, indexPath);
+    if (const nlohmann::json* pack = recordAt(indexPath)) cell->setDataDic(*pack);
+    cell->delegate = std::dynamic_pointer_cast<HZAddEmoticonDelegate>(shared_from_this());
+    return cell;
+}
+
+void HZAddEmoticonViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                              const nlohmann::json&, const nlohmann::json& array) {
+    if (!aDownload) return;
+    if (aDownload->action == "user/emojiUserStoreList/page") {
+        endLoading();
+        takePage(*aDownload, array);
+    } else if (aDownload->action == "user/emojiUserList/add") {
+        beginPullDownRefresh();
+        platform::NotificationCenter::defaultCenter().post(zpstickers::kUpdateMyDownloadEmjioAddNotification);
+    }
+}

@@ -1,0 +1,96 @@
+#include "HZStickerPackListViewController.h"
+
+#include "AppDelegate.h"
+#include "HZEmoticonDetailViewController.h"
+#include "QV_ZPConnection.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPProgressIndicator.h"
+#include "RefreshControl.h"
+#include "UIFactory.h"
+#include "ZPJsonRead.h"
+#include "ZPNavigation.h"
+
+HZStickerPackListViewController::HZStickerPackListViewController() = default;
+HZStickerPackListViewController::~HZStickerPackListViewController() = default;
+
+void HZStickerPackListViewController::viewDidLoad() {
+    QV_ZPTableViewController::viewDidLoad();
+    qv_heightHeader = standardHeaderHeight();
+    qv_heightFooter = 0;
+    qv_isGotoBack = true;
+    setTitle(localized(titleKey()));
+    QV_createHeadAndFoot();
+    setQv_isShowHeaderPull(true);
+    setQv_isShowFooterPull(true);
+    tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
+    _page = 0;
+    QV_getServerData();
+}
+
+void HZStickerPackListViewController::QV_scrollToPageUp() {
+    _page = 0;
+    QV_getServerData();
+}
+
+void HZStickerPackListViewController::QV_scrollToPageDown() {
+    ++_page;
+    QV_getServerData();
+}
+
+void HZStickerPackListViewController::openDetailOfPack(const nlohmann::json& pack) {
+    auto detail = std::make_shared<HZEmoticonDetailViewController>();
+    const nlohmann::json& items = ZPValueIn(pack, "imEmojiStoreListInfo");
+    detail->dataArray = items.is_array() ? items : nlohmann::json::array();
+    detail->setTitle(ZPTextOrEmpty(ZPEntry(pack, "emoPackName")));
+    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(detail, true);
+}
+
+int HZStickerPackListViewController::numberOfRows(platform::TableView&, int) {
+    return static_cast<int>(allDataArr.size());
+}
+
+const nlohmann::json* HZStickerPackListViewController::recordAt(const platform::IndexPath& indexPath) const {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= allDataArr.size()) return nullptr;
+    return &allDataArr[static_cast<size_t>(indexPath.row)];
+}
+
+void HZStickerPackListViewController::didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) {
+    QV_ZPTableViewController::didSelectRow(table, indexPath);
+    table.deselectRow(indexPath, true);
+    if (const nlohmann::json* pack = recordAt(indexPath)) openDetailOfPack(*pack);
+}
+
+void HZStickerPackListViewController::beginPullDownRefresh() {
+    if (header && !header->isHidden() && !header->isRefreshing()) header->beginRefreshing();
+    else QV_scrollToPageUp();
+}
+
+void HZStickerPackListViewController::endLoading() {
+    if (wait) wait->hide();
+    QV_stopLoading();
+}
+
+void HZStickerPackListViewController::takePage(const QV_ZPConnection& request, const nlohmann::json& records) {
+    const nlohmann::json asked = request.postValue("pageIndex");
+    const int64_t page = asked.is_null() ? _page : ZPInteger(asked);
+    if (page == 0) allDataArr = nlohmann::json::array();
+    if (records.is_array())
+        for (const auto& record : records) allDataArr.push_back(record);
+    if (tableView) tableView->reloadData();
+}
+
+std::weak_ptr<ZPServerResult> HZStickerPackListViewController::asResult() {
+    return std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
+}
+
+int HZStickerPackListViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
+                                                                 const nlohmann::json&) {
+    endLoading();
+    return 1;
+}
+
+int HZStickerPackListViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
+                                                                 const ZPConnectionError&) {
+    endLoading();
+    return 1;
+}

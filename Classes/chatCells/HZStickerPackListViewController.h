@@ -1,0 +1,62 @@
+#pragma once
+
+#include "QV_ZPTableViewController.h"
+#include "ZPServerResult.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+// What the sticker store and my sticker packs share: the frame (the
+// standard header with the back button, no footer, the table between in the
+// page background colour, both pull controls), paging (a pull-down asks
+// for page 0, a pull-up for the next page, each at once, also while a load
+// is under way), the first load of page 0 when the view loads, failures
+// (the wait indicator and both pull indicators end and the API client
+// shows its message; the list keeps what it showed), and a row tap opening
+// the pack's detail grid. A subclass sends its page request from
+// QV_getServerData and fills allDataArr from its reply. Main thread only.
+class HZStickerPackListViewController : public QV_ZPTableViewController, public ZPServerResult {
+public:
+    HZStickerPackListViewController();
+    ~HZStickerPackListViewController() override;
+
+    // The pack records shown, one row each.
+    nlohmann::json allDataArr = nlohmann::json::array();
+
+    void viewDidLoad() override;
+
+    void QV_scrollToPageUp() override;
+    void QV_scrollToPageDown() override;
+
+    // Opens the detail grid of the pack: its "imEmojiStoreListInfo" (none:
+    // an empty grid) under the title "emoPackName".
+    static void openDetailOfPack(const nlohmann::json& pack);
+
+    int numberOfRows(platform::TableView&, int section) override;
+    // The row is deselected and its pack's detail opens.
+    void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
+
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+
+protected:
+    // The title's key, read when the view loads.
+    virtual const char* titleKey() const = 0;
+    // The pull-down refresh starts (a load of page 0); while it is already
+    // refreshing, page 0 is asked for again all the same.
+    void beginPullDownRefresh();
+    // The wait indicator and both pull indicators end.
+    void endLoading();
+    // A page reply: the reply to page 0 replaces the list, to later pages
+    // appends; the table reloads. The page is the one the request asked
+    // for (the counter may have moved on since: a pull-up while page 0
+    // was on its way).
+    void takePage(const QV_ZPConnection& request, const nlohmann::json& records);
+    // The result object of this screen's requests.
+    std::weak_ptr<ZPServerResult> asResult();
+    // The record of a row, or null.
+    const nlohmann::json* recordAt(const platform::IndexPath& indexPath) const;
+};
