@@ -12,10 +12,10 @@ class Button;
 // The sticker store: the server's sticker packs, 20 a page, each row with
 // its add button or the mark that the user has it. Adding waits for the
 // server: its confirmation reloads page 0 (so the row shows the mark) and
-// announces zpstickers::kUpdateMyDownloadEmjioAddNotification, on which the
+// announces zpemoticon::kUpdateMyDownloadEmjioAddNotification, on which the
 // emoticon panel reloads its pack tabs. The settings button in the header
 // opens my sticker packs; a pack removed there
-// (zpstickers::kUpdateMyDownloadEmjioNotification) reloads page 0 here too,
+// (zpemoticon::kUpdateMyDownloadEmjioNotification) reloads page 0 here too,
 // for as long as the store lives.
 //
 // Create with std::make_shared and push; the first page loads with the view.

@@ -20,7 +20,7 @@ class Button;
 // stickers and deletes them with the header's delete button, at most
 // kMaxDelete in one "user/emoji/delete". The records leave the grid only
 // when the server confirms; then the panel is told to reload its collected
-// list (zpstickers::kFavoritesRefresh_QVNotification).
+// list (zpemoticon::kFavoritesRefreshNotification).
 //
 // Nothing is sent while nothing is ticked, and a ticked record without an
 // id adds nothing to the joined ids. A failed delete is shown by the API

@@ -4,7 +4,7 @@
 #include "QV_ZPConnection.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
-#include "ZPStickerNotifications.h"
+#include "ZPEmoticonNotifications.h"
 
 HZMyEmotViewController::HZMyEmotViewController() = default;
 HZMyEmotViewController::~HZMyEmotViewController() = default;
@@ -38,6 +38,6 @@ void HZMyEmotViewController::QV_didServerResult_QVSucces(const std::shared_ptr<Q
         takePage(*aDownload, ZPValueIn(first, "imEmojiStore"));
     } else if (aDownload->action == "user/emojiUserList/delete") {
         beginPullDownRefresh();
-        platform::NotificationCenter::defaultCenter().post(zpstickers::kUpdateMyDownloadEmjioNotification);
+        platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioNotification);
     }
 }

@@ -7,7 +7,7 @@
 // element holds them under "imEmojiStore"), each row with a remove button.
 // Removing waits for the server, asks nothing first, and on the
 // confirmation reloads page 0 and announces
-// zpstickers::kUpdateMyDownloadEmjioNotification (the emoticon panel and the
+// zpemoticon::kUpdateMyDownloadEmjioNotification (the emoticon panel and the
 // store reload on it).
 //
 // Create with std::make_shared and push; the first page loads with the view.

@@ -12,7 +12,7 @@
 #include "ImageView.h"
 #include "Md5.h"
 #include "NotificationCenter.h"
-#include "ZPStickerNotifications.h"
+#include "ZPEmoticonNotifications.h"
 
 #include <optional>
 
@@ -33,7 +33,7 @@ protected:
     // Counts the panel's reload notices while the test runs.
     void countRefreshes() {
         refreshToken_ = platform::NotificationCenter::defaultCenter().addObserver(
-            zpstickers::kFavoritesRefresh_QVNotification, [this](const platform::Notification&) { ++refreshes; });
+            zpemoticon::kFavoritesRefreshNotification, [this](const platform::Notification&) { ++refreshes; });
     }
 
     int refreshes = 0;

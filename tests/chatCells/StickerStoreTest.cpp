@@ -16,7 +16,7 @@
 #include "Label.h"
 #include "NotificationCenter.h"
 #include "UIFactory.h"
-#include "ZPStickerNotifications.h"
+#include "ZPEmoticonNotifications.h"
 
 namespace {
 
@@ -27,9 +27,9 @@ protected:
     void SetUp() override {
         HZStickerScreensTest::SetUp();
         auto& center = platform::NotificationCenter::defaultCenter();
-        addedToken_ = center.addObserver(zpstickers::kUpdateMyDownloadEmjioAddNotification,
+        addedToken_ = center.addObserver(zpemoticon::kUpdateMyDownloadEmjioAddNotification,
                                          [this](const platform::Notification&) { ++added; });
-        removedToken_ = center.addObserver(zpstickers::kUpdateMyDownloadEmjioNotification,
+        removedToken_ = center.addObserver(zpemoticon::kUpdateMyDownloadEmjioNotification,
                                            [this](const platform::Notification&) { ++removed; });
     }
 
