@@ -44,7 +44,9 @@ struct ParagraphStyle {
 // is drawn bounds.size large and takes bounds.width of advance;
 // bounds.origin.y is the height of the image's bottom edge above the
 // baseline (0 sits it on the baseline, negative drops it below).
+// Apps may derive their own kinds of attachment from it.
 struct TextAttachment {
+    virtual ~TextAttachment() = default;
     std::shared_ptr<const Image> image;
     Rect bounds;
     std::string name; // e.g. the emoticon code it replaces, for copying out
