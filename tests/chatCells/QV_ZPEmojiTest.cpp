@@ -202,6 +202,21 @@ TEST_F(QV_ZPEmojiTest, TextSplitsAtBracketPairsAndAtSigns) {
     EXPECT_FALSE(label("see www.baidu.com")->contentEmoji);
 }
 
+TEST_F(QV_ZPEmojiTest, AMessageWithThousandsOfBracketsIsShownAndRoundTrips) {
+    // A peer's text: thousands of pairs in a row.
+    const int kPairs = 5000;
+    std::string text;
+    const std::string code = panel().shortNameArrayE.front();
+    for (int i = 0; i < kPairs; ++i) text += "[x]" + code;
+    auto shown = label(text);
+    ASSERT_EQ(shown->data.size(), size_t(2 * kPairs + 1));
+    EXPECT_EQ(shown->data.front(), "[x]");
+    EXPECT_EQ(shown->data[1], code);
+    EXPECT_EQ(shown->data.back(), "");
+    EXPECT_EQ(attachmentCount(*shown), size_t(kPairs));
+    EXPECT_EQ(getPlainString(shown->attributedText()), text);
+}
+
 TEST_F(QV_ZPEmojiTest, LinksAndNumbersAreFoundInTheirOwnKindAndPlace) {
     struct Found {
         TextCheckingType type;
