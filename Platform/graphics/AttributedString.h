@@ -44,7 +44,9 @@ struct ParagraphStyle {
 // is drawn bounds.size large and takes bounds.width of advance;
 // bounds.origin.y is the height of the image's bottom edge above the
 // baseline (0 sits it on the baseline, negative drops it below).
+// Apps may derive their own kinds of attachment from it.
 struct TextAttachment {
+    virtual ~TextAttachment() = default;
     std::shared_ptr<const Image> image;
     Rect bounds;
     std::string name; // e.g. the emoticon code it replaces, for copying out
@@ -88,6 +90,11 @@ public:
 
     const std::string& string() const { return text_; }
     size_t length() const; // UTF-16 units
+
+    // The pieces in order as one string. Every edit costs time in the
+    // length of the whole string, so this joins them pairwise: each level
+    // of joins is one pass over the text.
+    static AttributedString concatenate(std::vector<AttributedString> pieces);
 
     void append(const AttributedString& other);
     void append(std::string_view text, const TextAttributes& attributes = {});

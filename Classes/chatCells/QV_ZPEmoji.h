@@ -1,0 +1,123 @@
+#pragma once
+
+#include "AttributedString.h"
+#include "QV_EmojiTextAttachment.h"
+#include "QV_ZPActionSheet_QVVC.h"
+#include "TextChecking.h"
+#include "ZPLabel.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The label that shows a message's text: bracketed emoji codes ("[smile]",
+// or the Chinese name in brackets) become inline pictures, web links and
+// mobile numbers are coloured and answer a tap (a link opens in the in-app
+// web page, a number offers copy or call). setText sizes the label to its
+// text within maxWidth, keeping its origin; the caller sets the font first.
+//
+// The codes come from the app's emoji panel (AppDelegate's faceView), read
+// once per process when a label is made and kept for every label.
+//
+// Touches on the text stay with the label: they never reach the bubble
+// behind it. Main thread only.
+class QV_ZPEmoji : public ZPLabel, public QV_ZPActionSheet_QVVCDelegate {
+public:
+    static constexpr int32_t kFaceSize = 23;
+    // Subtracted from the screen width for the default maxWidth.
+    static constexpr double kMaxWidthInset = 10 + 36 + 100;
+    // The number sheet's tag.
+    static constexpr int64_t kNumberSheetTag = 1;
+    static constexpr const char* kCopyKey = "ZP_Copy";
+    static constexpr const char* kCallKey = "ZPEmoji_CallPhone";
+
+    // The patterns runs of text are searched with (case-insensitive, "."
+    // matching line breaks): web links, then mobile numbers at the end of
+    // a run.
+    static const char* const kWebPattern;
+    static const char* const kMobilePattern;
+
+    static platform::Color linkColor();
+    static platform::Color pressedColor();
+
+    static std::shared_ptr<QV_ZPEmoji> initWithFrame(const platform::Rect& frame);
+    explicit QV_ZPEmoji(platform::Rect frame = {});
+    ~QV_ZPEmoji() override;
+    std::string className() const override { return "QV_ZPEmoji"; }
+
+    // ---- content
+    // Builds the attributed text (runs, pictures, links, numbers), sets it
+    // and resizes the label. Hides Label::setText on purpose.
+    void setText(std::string text);
+
+    int32_t maxWidth() const { return maxWidth_; }
+    void setMaxWidth(int32_t width) { maxWidth_ = width; }
+    int32_t faceWidth() const { return faceWidth_; }
+    void setFaceWidth(int32_t width) { faceWidth_ = width; }
+    int32_t faceHeight() const { return faceHeight_; }
+    void setFaceHeight(int32_t height) { faceHeight_ = height; }
+
+    // The runs of the last text, in order (see getImageRange).
+    std::vector<std::string> data;
+    // The links and numbers found in the last text, in order.
+    std::vector<platform::TextCheckingResult> matches;
+    // The touch in progress, from touch-down until it ends or is cancelled.
+    std::vector<platform::Touch> lastTouches;
+    // The number or link the last tap was about.
+    std::string textCopy;
+    // The last split part held a Unicode emoji or a bracket pair; then no
+    // touch highlight is drawn.
+    bool contentEmoji = false;
+    // The number sheet while it shows.
+    std::shared_ptr<QV_ZPActionSheet_QVVC> actionVC;
+
+    // Splits `s` into runs at bracket pairs and "@", appending them to
+    // `array`, and goes on with the rest after each split.
+    void getImageRange(const std::string& s, std::vector<std::string>& array);
+    // Colours and records the matches of `regulaStr` in the last run of
+    // `attributedText` (`text`, appended just before): every match becomes
+    // a link attribute and a result of `type`.
+    void setTextWithAttribute(const std::string& text, platform::AttributedString& attributedText,
+                              const std::string& regulaStr, platform::TextCheckingType type);
+
+    // Whether the text holds a Unicode emoji character.
+    static bool isContainsEmoji(const std::string& text);
+
+    // ---- touches
+    // The UTF-16 index of the character under a point of the label's own
+    // coordinates, if any.
+    std::optional<size_t> characterIndexAtPoint(platform::Point point) const;
+    // Colours the matches by whether they hold `index` (grey) or not (blue).
+    void redrawHighlight(std::optional<size_t> index);
+
+    void touchesBegan(const std::vector<platform::Touch>& touches) override;
+    void touchesMoved(const std::vector<platform::Touch>& touches) override;
+    void touchesEnded(const std::vector<platform::Touch>& touches) override;
+    void touchesCancelled(const std::vector<platform::Touch>& touches) override;
+
+    // The number sheet's choice: 0 copies textCopy, 1 calls it.
+    void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
+
+    // ---- the emoji codes, kept for the process
+    struct CodeLists {
+        std::vector<std::string> imageArray;
+        std::vector<std::string> shortNameArrayE;
+        std::vector<std::string> shortNameArrayC;
+        bool fetched = false;
+    };
+    static const CodeLists& codeLists();
+    // Forgets the lists; the next label made reads them again.
+    static void resetCodeListsForTesting();
+
+private:
+    void showNumberSheet();
+    void openLink();
+    // The picture for a bracketed run, or null when it is no known code.
+    std::shared_ptr<QV_EmojiTextAttachment> attachmentForCode(const std::string& run) const;
+
+    int32_t maxWidth_ = 0;
+    int32_t faceWidth_ = kFaceSize;
+    int32_t faceHeight_ = kFaceSize;
+};
