@@ -203,6 +203,8 @@ PangoLayout* makeLayout(const AttributedString& text, const PangoText& ptext, co
     pango_font_description_free(defaultFont);
 
     PangoAttrList* attrs = pango_attr_list_new();
+    // A word broken across lines gets no hyphen, as on the phone.
+    insertAttribute(attrs, pango_attr_insert_hyphens_new(FALSE), 0, -1);
     if (setup.lineHeight > 0) {
         insertAttribute(attrs, pango_attr_line_height_new_absolute(toPango(setup.lineHeight)), 0, -1);
     }

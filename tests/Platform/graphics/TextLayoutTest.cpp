@@ -415,3 +415,19 @@ TEST(TextLayoutTest, LayoutsOnSeveralThreadsAgreeWithTheMainThread) {
     for (std::thread& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, expected);
 }
+
+TEST(TextLayoutTest, AWordBrokenAcrossLinesGetsNoHyphen) {
+    const std::string word = repeat("m", 40);
+    for (LineBreakMode mode : {LineBreakMode::CharWrap, LineBreakMode::WordWrap}) {
+        TextLayout layout(word, options(100, 0, mode));
+        ASSERT_GE(layout.lineCount(), 2);
+        const double lineHeight = Font::systemFont(15).lineHeight();
+        const auto secondLineStart = layout.characterIndexAt(Point{0.5, lineHeight * 1.5});
+        ASSERT_TRUE(secondLineStart.has_value());
+        ASSERT_GT(*secondLineStart, 0u);
+        // The widest line is as wide as its own characters, with nothing
+        // drawn after them.
+        const double firstLine = TextLayout(repeat("m", static_cast<int>(*secondLineStart)), options(0)).size().width;
+        EXPECT_LE(layout.size().width, firstLine) << static_cast<int>(mode);
+    }
+}
