@@ -8,6 +8,9 @@
 #include "UserDefaults.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace {
 
@@ -141,9 +144,37 @@ platform::ImageRef QV_SkinManage::themeTintImage(const std::string& name) {
     return tinted;
 }
 
+namespace {
+// The decoded images by folder, screen scale and name; a missing image is
+// looked for again next time (a test may add it).
+struct QV_SkinManageImageCache {
+    std::mutex lock;
+    std::map<std::tuple<std::string, int, std::string>, platform::ImageRef> images;
+};
+QV_SkinManageImageCache& skinImageCache() {
+    static QV_SkinManageImageCache cache;
+    return cache;
+}
+} // namespace
+
 platform::ImageRef QV_SkinManage::imageNamed(const std::string& name) {
     if (name.empty()) return nullptr;
     const std::string folder = platform::AppInfo::resourcesFolder() + "/images";
+    const auto key = std::make_tuple(folder, static_cast<int>(std::lround(platform::Screen::scale() * 100)), name);
+    QV_SkinManageImageCache& cache = skinImageCache();
+    {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        if (auto it = cache.images.find(key); it != cache.images.end()) return it->second;
+    }
+    platform::ImageRef image = decodeImageNamed(folder, name);
+    if (image) {
+        std::lock_guard<std::mutex> hold(cache.lock);
+        cache.images.emplace(key, image);
+    }
+    return image;
+}
+
+platform::ImageRef QV_SkinManage::decodeImageNamed(const std::string& folder, const std::string& name) {
     std::vector<std::pair<std::string, double>> candidates;
     if (endsWith(name, ".png") || endsWith(name, ".jpg")) {
         candidates.emplace_back(name, 0);

@@ -24,6 +24,9 @@ class View;
 // resources (platform::AppInfo::resourcesFolder()), looked up by name as
 // "<name>@<screen scale>x.png", "<name>@2x.png", "<name>@3x.png", then
 // "<name>.png" (a name that ends in "@2x" or "@3x" is the file's own).
+// Each image is decoded once per resources folder and screen scale and
+// then shared (images do not change), as the emoji keys and labels need
+// the same 1,849 faces again and again.
 //
 // One instance (sharedInstance()); main thread only. The gradient on a view
 // is defined in QV_SkinManage+UI.cpp, built into the app library.
@@ -101,6 +104,7 @@ public:
     QV_SkinManage& operator=(const QV_SkinManage&) = delete;
 
 private:
+    static platform::ImageRef decodeImageNamed(const std::string& folder, const std::string& name);
     QV_SkinManage();
     void setUp();
     void apply(const Skin& skin);

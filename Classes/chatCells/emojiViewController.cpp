@@ -242,7 +242,7 @@ void emojiViewController::fillEmojiGroup(platform::ScrollView& group) {
     for (size_t i = 0; i < imageArray.size(); ++i) {
         if (slot % perPage == perPage - 1) addDeleteKey(slot++);
         auto key = std::make_shared<platform::Button>(slotFrame(slot));
-        const auto& image = emojiPicture(imageArray[i]);
+        const auto& image = QV_SkinManage::imageNamed(imageArray[i]);
         key->setBackgroundImage(image, platform::ControlState::Normal);
         key->setBackgroundImage(image, platform::ControlState::Highlighted);
         key->setTag(kEmojiKeyTag + static_cast<int>(i));
@@ -261,12 +261,6 @@ void emojiViewController::fillEmojiGroup(platform::ScrollView& group) {
     dots->setCenter(platform::Point{bounds().width() / 2, kEmojiPanelDotsY});
     mainScrollView->addSubview(dots);
     pageControlArray.push_back(dots);
-}
-
-const platform::ImageRef& emojiViewController::emojiPicture(const std::string& name) {
-    auto found = emojiPictures_.find(name);
-    if (found == emojiPictures_.end()) found = emojiPictures_.emplace(name, QV_SkinManage::imageNamed(name)).first;
-    return found->second;
 }
 
 std::shared_ptr<platform::View> emojiViewController::makeStickerItem(const json& record, size_t index, bool isPack) {

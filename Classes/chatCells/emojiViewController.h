@@ -10,7 +10,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class emojiViewController;
@@ -156,9 +155,4 @@ private:
     void selectTab(const std::shared_ptr<platform::Button>& button);
     void handleCollectedList(const nlohmann::json& array);
     void handlePackList(const nlohmann::json& array);
-    const platform::ImageRef& emojiPicture(const std::string& name);
-
-    // The emoji pictures, decoded once: every rebuild makes all keys again,
-    // and the keys hold every picture anyway.
-    std::unordered_map<std::string, platform::ImageRef> emojiPictures_;
 };
