@@ -115,14 +115,17 @@ void QV_ZPBaseChat_QVCell::refreshWHProg() {
 void QV_ZPBaseChat_QVCell::fadeOutBurnedMessage(const MsgRef& message,
                                                 std::vector<std::shared_ptr<platform::View>> views) {
     std::erase(views, nullptr);
+    // The animation lives in the views: its completion holds them weakly.
+    std::vector<std::weak_ptr<platform::View>> faded(views.begin(), views.end());
     // The host is asked even when the cell has gone meanwhile.
     platform::View::animate(
         kFadeSeconds,
         [views] {
             for (const auto& v : views) v->setAlpha(0);
         },
-        [dele = readDele, host = delegate, views, message](bool) {
+        [dele = readDele, host = delegate, faded, message](bool) {
             dele.performOnMainThread(host, message);
-            for (const auto& v : views) v->setAlpha(1);
+            for (const auto& weak : faded)
+                if (auto v = weak.lock()) v->setAlpha(1);
         });
 }
