@@ -242,6 +242,13 @@ protected:
         server().config->isDelAfterReading = "0";
         me()->userNickname = "Me";
         ZPChatCellTable::registerHeights();
+        makeWindowAndHost();
+    }
+    // A window of the current screen with a new host in it, in a
+    // one-to-one chat with the friend.
+    void makeWindowAndHost() {
+        host.reset();
+        driver.reset();
         window = std::make_shared<platform::Window>(platform::Screen::bounds());
         driver = std::make_unique<UiTestDriver>(*window);
         host = std::make_shared<ChatCellTestHost>();

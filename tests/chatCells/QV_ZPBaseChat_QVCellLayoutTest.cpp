@@ -38,17 +38,8 @@ class BaseChatCellLayoutTest : public ChatCellHostTest {
 protected:
     // The screen of that width, with a fresh window and host.
     void useWidth(double width) {
-        host.reset();
-        driver.reset();
-        window.reset();
         platform::Screen::setProfile(layoutProfileOfWidth(width));
-        window = std::make_shared<platform::Window>(platform::Screen::bounds());
-        driver = std::make_unique<UiTestDriver>(*window);
-        host = std::make_shared<ChatCellTestHost>();
-        host->chatPerson = std::make_shared<QV_ZPUserObject>();
-        host->chatPerson->userId = kFriend;
-        host->chatPerson->userNickname = kFriendName;
-        host->attach(*window);
+        makeWindowAndHost();
     }
     // The group of the layout cases, with the member of that level.
     void useRoomWithMemberLevel(int64_t vip, const std::string& roomId = kLayoutRoom) {
