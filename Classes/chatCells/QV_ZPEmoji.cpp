@@ -32,6 +32,8 @@ struct ZPEmojiCodeStore {
     QV_ZPEmoji::CodeLists lists;
     std::unordered_map<std::string, size_t> chinese;
     std::unordered_map<std::string, size_t> english;
+    // The pictures by row, decoded on first use.
+    std::vector<platform::ImageRef> images;
 };
 
 ZPEmojiCodeStore& zpEmojiCodeStore() {
@@ -52,6 +54,7 @@ void zpEmojiFetchCodeLists() {
     store.lists.fetched = true;
     store.chinese.clear();
     store.english.clear();
+    store.images.assign(store.lists.imageArray.size(), nullptr);
     for (size_t i = 0; i < store.lists.shortNameArrayC.size(); ++i) store.chinese.emplace(store.lists.shortNameArrayC[i], i);
     for (size_t i = 0; i < store.lists.shortNameArrayE.size(); ++i) store.english.emplace(store.lists.shortNameArrayE[i], i);
 }
@@ -129,6 +132,22 @@ bool zpEmojiSequenceIsEmoji(std::string_view sequence) {
     return false;
 }
 
+// The pieces in order as one text, joined pairwise so that every run is
+// copied a logarithmic number of times.
+platform::AttributedString zpEmojiJoin(std::vector<platform::AttributedString> pieces) {
+    if (pieces.empty()) return {};
+    while (pieces.size() > 1) {
+        std::vector<platform::AttributedString> joined;
+        joined.reserve((pieces.size() + 1) / 2);
+        for (size_t i = 0; i < pieces.size(); i += 2) {
+            if (i + 1 < pieces.size()) pieces[i].append(pieces[i + 1]);
+            joined.push_back(std::move(pieces[i]));
+        }
+        pieces = std::move(joined);
+    }
+    return std::move(pieces.front());
+}
+
 } // namespace
 
 platform::Color QV_ZPEmoji::linkColor() { return platform::Color::blueColor(); }
@@ -156,40 +175,45 @@ void QV_ZPEmoji::resetCodeListsForTesting() { zpEmojiCodeStore() = {}; }
 // ---- runs
 
 void QV_ZPEmoji::getImageRange(const std::string& s, std::vector<std::string>& array) {
-    const size_t open = s.find('[');
-    const size_t close = s.find(']');
-    const size_t at = s.find('@');
-    contentEmoji = isContainsEmoji(s);
-    const bool bothBrackets = open != std::string::npos && close != std::string::npos;
-    // A missing "]" counts as after any "["; without "[" nothing is after it.
-    const bool closeAfterOpen = open != std::string::npos && (close == std::string::npos || close > open);
-    if (!((bothBrackets || at != std::string::npos) && closeAfterOpen)) {
-        array.push_back(s);
-        return;
+    // Walked as a loop over the rest, not by recursion: a peer's text may
+    // hold any number of brackets. Each step would set contentEmoji from its
+    // rest, so only the last rest decides it.
+    std::string_view rest = s;
+    for (;;) {
+        const size_t open = rest.find('[');
+        const size_t close = rest.find(']');
+        const size_t at = rest.find('@');
+        const bool bothBrackets = open != std::string_view::npos && close != std::string_view::npos;
+        // A missing "]" counts as after any "["; without "[" nothing is
+        // after it.
+        const bool closeAfterOpen = open != std::string_view::npos && (close == std::string_view::npos || close > open);
+        if (!((bothBrackets || at != std::string_view::npos) && closeAfterOpen)) {
+            contentEmoji = isContainsEmoji(std::string(rest));
+            array.emplace_back(rest);
+            return;
+        }
+        if (bothBrackets) {
+            if (open > 0) array.emplace_back(rest.substr(0, open));
+            array.emplace_back(rest.substr(open, close - open + 1));
+            rest = rest.substr(close + 1);
+        } else {
+            if (at > 0) array.emplace_back(rest.substr(0, at));
+            array.emplace_back("@");
+            rest = rest.substr(at + 1);
+        }
     }
-    std::string rest;
-    if (bothBrackets) {
-        contentEmoji = true;
-        if (open > 0) array.push_back(s.substr(0, open));
-        array.push_back(s.substr(open, close - open + 1));
-        rest = s.substr(close + 1);
-    } else {
-        if (at > 0) array.push_back(s.substr(0, at));
-        array.push_back("@");
-        rest = s.substr(at + 1);
-    }
-    getImageRange(rest, array);
 }
 
 std::shared_ptr<QV_EmojiTextAttachment> QV_ZPEmoji::attachmentForCode(const std::string& run) const {
     if (run.size() < 2 || run.front() != '[' || run.back() != ']') return nullptr;
-    const ZPEmojiCodeStore& store = zpEmojiCodeStore();
+    ZPEmojiCodeStore& store = zpEmojiCodeStore();
     std::optional<size_t> index;
     if (auto it = store.chinese.find(run); it != store.chinese.end()) index = it->second;
     else if (auto e = store.english.find(run); e != store.english.end()) index = e->second;
     if (!index || *index >= store.lists.imageArray.size()) return nullptr;
-    return QV_EmojiTextAttachment::make(run, QV_SkinManage::imageNamed(store.lists.imageArray[*index]),
-                                        platform::Rect(0, 0, faceWidth_, faceHeight_));
+    platform::ImageRef& image = store.images[*index];
+    if (!image) image = QV_SkinManage::imageNamed(store.lists.imageArray[*index]);
+    return QV_EmojiTextAttachment::make(run, image, platform::Rect(0, 0, faceWidth_, faceHeight_));
 }
 
 void QV_ZPEmoji::setText(std::string text) {
@@ -197,23 +221,33 @@ void QV_ZPEmoji::setText(std::string text) {
     data.clear();
     getImageRange(text, data);
 
-    platform::AttributedString attributed;
     platform::TextAttributes plain;
     plain.font = font();
     platform::ParagraphStyle style;
     style.lineBreakMode = platform::LineBreakMode::CharWrap;
     plain.paragraphStyle = style;
+    // One piece per run, joined at the end: appending run by run to one
+    // string costs the whole string each time.
+    std::vector<platform::AttributedString> pieces;
+    pieces.reserve(data.size());
+    size_t position = 0;
     for (const std::string& run : data) {
         if (auto attachment = attachmentForCode(run)) {
-            attributed.append(platform::AttributedString::withAttachment(std::move(attachment)));
+            pieces.push_back(platform::AttributedString::withAttachment(std::move(attachment)));
+            position += 1;
             continue;
         }
         if (run.empty()) continue;
-        attributed.append(run, plain);
-        setTextWithAttribute(run, attributed, kWebPattern, TextCheckingType::Link);
-        setTextWithAttribute(run, attributed, kMobilePattern, TextCheckingType::PhoneNumber);
+        platform::AttributedString piece(run, plain);
+        const size_t found = matches.size();
+        setTextWithAttribute(run, piece, kWebPattern, TextCheckingType::Link);
+        setTextWithAttribute(run, piece, kMobilePattern, TextCheckingType::PhoneNumber);
+        // The piece's results at their place in the whole text.
+        for (size_t i = found; i < matches.size(); ++i) matches[i].range.location += position;
+        position += piece.length();
+        pieces.push_back(std::move(piece));
     }
-    setAttributedText(std::move(attributed));
+    setAttributedText(zpEmojiJoin(std::move(pieces)));
 
     const platform::Size fitted = sizeThatFits(platform::Size{double(maxWidth_), 1e7});
     platform::Rect frame = this->frame();
@@ -363,19 +397,23 @@ std::shared_ptr<QV_EmojiTextAttachment> QV_EmojiTextAttachment::make(std::string
 }
 
 std::string getPlainString(const platform::AttributedString& text) {
-    std::string plain = text.string();
-    // Offsets in `plain` move as codes replace their one character.
-    ptrdiff_t offset = 0;
+    // One walk over the runs; each emoji character gives way to its code,
+    // everything else is copied as it stands.
+    const std::string& source = text.string();
+    std::string plain;
+    plain.reserve(source.size());
+    size_t byte = 0;
     for (const platform::AttributedString::Run& run : text.runs()) {
+        const std::string_view rest = std::string_view(source).substr(byte);
+        const size_t bytes = platform::utf8OffsetForUtf16(rest, run.range.length);
         const auto* emoji = dynamic_cast<const QV_EmojiTextAttachment*>(run.attributes.attachment.get());
-        if (!emoji) continue;
-        for (size_t unit = 0; unit < run.range.length; ++unit) {
-            const size_t at = size_t(ptrdiff_t(run.range.location + unit) + offset);
-            const size_t from = platform::utf8OffsetForUtf16(plain, at);
-            const size_t to = platform::utf8OffsetForUtf16(plain, at + 1);
-            plain.replace(from, to - from, emoji->emojiTag);
-            offset += ptrdiff_t(platform::utf16Length(emoji->emojiTag)) - 1;
+        if (emoji) {
+            for (size_t unit = 0; unit < run.range.length; ++unit) plain += emoji->emojiTag;
+        } else {
+            plain.append(rest.substr(0, bytes));
         }
+        byte += bytes;
     }
+    plain.append(std::string_view(source).substr(std::min(byte, source.size())));
     return plain;
 }

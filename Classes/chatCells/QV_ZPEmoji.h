@@ -74,7 +74,7 @@ public:
     std::shared_ptr<QV_ZPActionSheet_QVVC> actionVC;
 
     // Splits `s` into runs at bracket pairs and "@", appending them to
-    // `array`, recursively on the rest.
+    // `array`, and goes on with the rest after each split.
     void getImageRange(const std::string& s, std::vector<std::string>& array);
     // Colours and records the matches of `regulaStr` in the last run of
     // `attributedText` (`text`, appended just before): every match becomes
