@@ -316,3 +316,44 @@ TEST_F(BaseChatCellLayoutTest, AStorePageCarriesTheCellHeightsAndAllAreMeasuredA
         EXPECT_EQ(storedHeight(id), h) << id;
     }
 }
+
+TEST_F(BaseChatCellLayoutTest, TheSendersNameInAGroupFollowsWhoIAmInTheRoom) {
+    const std::string roomId = "nameroom0123456789abcdef";
+    useRoomWithMemberLevel(0, roomId);
+    // Bob is also my friend, with my remark for him.
+    auto bob = std::make_shared<QV_ZPUserObject>();
+    bob->userId = kMember;
+    bob->userNickname = "Bob";
+    bob->remarkName = "Bobby";
+    bob->status = 2;
+    ASSERT_TRUE(bob->insertFriend());
+    {
+        memberData stored;
+        stored.roomId = roomId;
+        stored.userId = std::atoll(kMember);
+        auto row = stored.getCardNameById(kMember);
+        ASSERT_NE(row, nullptr);
+        row->lordRemarkName = "Bob the builder";
+        ASSERT_TRUE(row->update());
+    }
+    auto m = storeGroupText("n1", false, roomId);
+    show({m});
+    EXPECT_EQ(host->cellAt(0)->nicknameLabel->text(), "Bobby");
+
+    // Once I own the room, the owner's remark for the member wins.
+    memberData self;
+    self.roomId = roomId;
+    self.userId = std::atoll(kMe);
+    self.userNickName = "Me";
+    self.role = 1;
+    ASSERT_TRUE(self.insert());
+    host->reload();
+    EXPECT_EQ(host->cellAt(0)->nicknameLabel->text(), "Bob the builder");
+
+    // A sender who is neither a friend nor a stored member: the message's name.
+    auto stranger = storeGroupText("n2", false, roomId);
+    stranger->fromUserId = "10099";
+    stranger->fromUserName = "Visitor";
+    show({stranger});
+    EXPECT_EQ(host->cellAt(0)->nicknameLabel->text(), "Visitor");
+}

@@ -5,6 +5,7 @@
 #include "ChatCellHostTestSupport.h"
 
 #include "ZPChatCellNotifications.h"
+#include "ZPServerNotifications.h"
 
 namespace {
 
@@ -276,4 +277,28 @@ TEST_F(BaseChatCellMenuTest, MyOneToOneTextShowsItsSentThenReadMark) {
     cell->drawIsSend();
     EXPECT_NE(cell->readImage->image()->pngData(), sent->pngData());
     EXPECT_TRUE(cell->burnImage->isHidden());
+}
+
+TEST_F(BaseChatCellMenuTest, DownloadAndUploadNoticesReachTheCellOfThatMessage) {
+    auto m = storeText("d1", "a file soon", false);
+    show({m});
+    auto cell = host->cellAt(0);
+    m->isReceive = 0;
+    // Another record of the same message does not redraw this cell.
+    auto copy = std::make_shared<Msg>(*m);
+    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, copy);
+    EXPECT_TRUE(cell->wait->isHidden());
+    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, m);
+    EXPECT_FALSE(cell->wait->isHidden());
+    EXPECT_TRUE(cell->wait->isAnimating());
+    m->isReceive = -2;
+    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, m);
+    EXPECT_TRUE(cell->wait->isHidden());
+    EXPECT_FALSE(cell->sendFailed->isHidden());
+
+    platform::NotificationCenter::defaultCenter().post(
+        zpserver::kUploadFileProgressNotification,
+        nlohmann::json{{"file", "d1"}, {"uploadProgress", {{"fractionCompleted", 0.25}}}});
+    EXPECT_EQ(cell->fileDict, "d1");
+    EXPECT_DOUBLE_EQ(cell->loadProgress, 0.25);
 }
