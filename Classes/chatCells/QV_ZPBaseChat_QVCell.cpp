@@ -401,6 +401,7 @@ std::shared_ptr<QV_ZPImageView> QV_ZPBaseChat_QVCell::ensureReadImage() {
 std::shared_ptr<QV_ZPImageView> QV_ZPBaseChat_QVCell::ensureBurnImage() {
     if (!burnImage) {
         burnImage = std::make_shared<QV_ZPImageView>();
+        burnImage->setImage(QV_SkinManage::imageNamed(kBurnMarkImage));
         burnImage->setHidden(true);
         contentView()->addSubview(burnImage);
     }

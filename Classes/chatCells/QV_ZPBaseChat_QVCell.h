@@ -90,6 +90,8 @@ public:
     static constexpr double kFadeSeconds = 0.5;
     // The tag of the unread dot.
     static constexpr int kUnreadDotTag = 131;
+    // The read-once mark beside my message.
+    static constexpr const char* kBurnMarkImage = "chat_burn_mark";
     // Collect type of "add to my emoticons".
     static constexpr uint64_t kCollectEmoticon = 6;
 

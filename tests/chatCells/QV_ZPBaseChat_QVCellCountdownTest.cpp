@@ -167,3 +167,31 @@ TEST_F(BaseChatCellCountdownTest, ValuesOutsideTheTableFromAPeerAreOff) {
             EXPECT_NE(std::find(titles.begin(), titles.end(), "   " + localized(key) + "   "), titles.end()) << key;
     }
 }
+
+TEST_F(BaseChatCellCountdownTest, AReadOnceTextOfMineShowsItsMarkAndTheDialBelowTheBubble) {
+    auto burn = myBurnText("m1", 2, 5); // half of ten seconds left
+    show({burn});
+    auto cell = host->cellAt(0);
+    ASSERT_NE(cell->burnImage, nullptr);
+    EXPECT_FALSE(cell->burnImage->isHidden());
+    EXPECT_NE(cell->burnImage->image(), nullptr);
+    const platform::Rect bubble = cell->bubbleBg->frame();
+    EXPECT_EQ(cell->burnImage->frame(), platform::Rect(bubble.x() - 23, bubble.y() + 20, 15, 15));
+    EXPECT_EQ(cell->readDeleteView->frame(),
+              platform::Rect(bubble.x() + bubble.width() / 2 - 8, bubble.maxY() + 5, 16, 16));
+    EXPECT_DOUBLE_EQ(cell->whprogress->progress(), 0.5);
+    // The row leaves room for the dial.
+    EXPECT_GE(host->table->rectForRow({0, 0}).maxY(), cell->readDeleteView->frame().maxY());
+
+    driver->writeSnapshot("burn-text");
+    const PixelProbe probe(window->snapshot());
+    const platform::Rect dial = cell->readDeleteView->frameInWindow();
+    // The pie's filled half is to the right of 12 o'clock, the left half clear.
+    const auto right = probe.at({dial.midX() + 4, dial.midY()});
+    const auto left = probe.at({dial.midX() - 4, dial.midY()});
+    EXPECT_LT(right.red, 0.5) << PixelProbe::describe(right);
+    EXPECT_GT(left.red, 0.8) << PixelProbe::describe(left);
+    const platform::Rect mark = cell->burnImage->frameInWindow();
+    const int ink = probe.count(mark, [](platform::Color c) { return c.red > 0.8 && c.green < 0.7 && c.blue < 0.4; });
+    EXPECT_GT(ink, 10);
+}
