@@ -8,16 +8,9 @@
 #include "ZPChatCellHeights.h"
 #include "ZPChatCellTable.h"
 
-class ChatCellTableLaunchTest : public ShellHttpTest {
-protected:
-    void TearDown() override {
-        ZPChatCellHeights::resetForTesting();
-        ShellHttpTest::TearDown();
-    }
-};
+class ChatCellTableLaunchTest : public ShellHttpTest {};
 
 TEST_F(ChatCellTableLaunchTest, TheLaunchRegistersTheCellHeightsOverTheCoreDefaults) {
-    ZPChatCellHeights::resetForTesting();
     QV_ZPMessageObject text;
     text.type = QV_ZPMessageObject::kTypeText;
     text.content = "hello";
