@@ -120,7 +120,7 @@ Rect QV_ZPBaseChat_QVCell::menuTargetRect(std::shared_ptr<platform::View>& in) c
     }
     in = table && table->superview() ? table->superview() : superview();
     const Rect bubble = bubbleBg->frame();
-    if (!in) return Rect(0, bubble.y(), 0, kMenuHeight);
+    if (!in || !bubbleBg->superview()) return Rect(0, bubble.y(), 0, kMenuHeight);
     const Rect bubbleInContainer = bubbleBg->superview()->convertRectTo(bubble, in.get());
     const double x = convertRectTo(bounds(), in.get()).x();
     const double width =

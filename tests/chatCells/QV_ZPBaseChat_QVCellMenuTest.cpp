@@ -262,6 +262,12 @@ TEST_F(BaseChatCellMenuTest, TwoReceiptsFromOneReaderCountOnceInThePill) {
     EXPECT_TRUE(receipt("rr3", "10080"));
     cell->drawIsSend();
     EXPECT_EQ(cell->readNum->text(), "2" + localized("ZPLiveVC_countPeople"));
+    // A tap on the count asks for the readers of the row.
+    NotificationRecorder readers(zpchatcells::kShowReadPersonsNotification);
+    EXPECT_TRUE(driver->tap(cell->readView));
+    step(0.1);
+    ASSERT_EQ(readers.objects.size(), 1u);
+    EXPECT_EQ(std::any_cast<int32_t>(readers.objects[0]), 0);
 }
 
 TEST_F(BaseChatCellMenuTest, MyOneToOneTextShowsItsSentThenReadMark) {
