@@ -132,22 +132,6 @@ bool zpEmojiSequenceIsEmoji(std::string_view sequence) {
     return false;
 }
 
-// The pieces in order as one text, joined pairwise so that every run is
-// copied a logarithmic number of times.
-platform::AttributedString zpEmojiJoin(std::vector<platform::AttributedString> pieces) {
-    if (pieces.empty()) return {};
-    while (pieces.size() > 1) {
-        std::vector<platform::AttributedString> joined;
-        joined.reserve((pieces.size() + 1) / 2);
-        for (size_t i = 0; i < pieces.size(); i += 2) {
-            if (i + 1 < pieces.size()) pieces[i].append(pieces[i + 1]);
-            joined.push_back(std::move(pieces[i]));
-        }
-        pieces = std::move(joined);
-    }
-    return std::move(pieces.front());
-}
-
 } // namespace
 
 platform::Color QV_ZPEmoji::linkColor() { return platform::Color::blueColor(); }
@@ -247,7 +231,7 @@ void QV_ZPEmoji::setText(std::string text) {
         position += piece.length();
         pieces.push_back(std::move(piece));
     }
-    setAttributedText(zpEmojiJoin(std::move(pieces)));
+    setAttributedText(platform::AttributedString::concatenate(std::move(pieces)));
 
     const platform::Size fitted = sizeThatFits(platform::Size{double(maxWidth_), 1e7});
     platform::Rect frame = this->frame();

@@ -357,22 +357,9 @@ private:
 // ---- building attributed strings -------------------------------------------------------
 // Every edit of an AttributedString costs time in the length of the whole
 // text, so the parse never edits once per match: it cuts the text into
-// segments, gives each its attributes, and joins them pairwise (every level of
-// joins costs one pass over the text).
+// segments, gives each its attributes, and joins them pairwise
+// (AttributedString::concatenate).
 
-AttributedString concatenate(std::vector<AttributedString> segments) {
-    if (segments.empty()) return {};
-    while (segments.size() > 1) {
-        std::vector<AttributedString> joined;
-        joined.reserve((segments.size() + 1) / 2);
-        for (size_t i = 0; i < segments.size(); i += 2) {
-            if (i + 1 < segments.size()) segments[i].append(segments[i + 1]);
-            joined.push_back(std::move(segments[i]));
-        }
-        segments = std::move(joined);
-    }
-    return std::move(segments.front());
-}
 
 void overlay(TextAttributes& into, const TextAttributes& from) {
     // mergeMissingFrom fills what is unset; here what `from` sets wins.
@@ -424,7 +411,7 @@ void applyEdits(AttributedString& s, std::vector<Edit> edits) {
             }
         }
     }
-    s = concatenate(std::move(segments));
+    s = AttributedString::concatenate(std::move(segments));
 }
 
 std::vector<MatchParserLink> linksOf(const std::string& plain, const Matches& matches, int32_t offset,
@@ -556,7 +543,7 @@ LayoutText makeLayoutText(const AttributedString& source, size_t units) {
         last = run.attributes;
     }
     for (; k < out.inserted.size(); ++k) segments.emplace_back(kZeroWidthSpace, last);
-    out.text = concatenate(std::move(segments));
+    out.text = AttributedString::concatenate(std::move(segments));
     return out;
 }
 

@@ -97,6 +97,20 @@ TextRange snapped(const std::string& text, size_t total, TextRange range) {
 
 } // namespace
 
+AttributedString AttributedString::concatenate(std::vector<AttributedString> pieces) {
+    if (pieces.empty()) return {};
+    while (pieces.size() > 1) {
+        std::vector<AttributedString> joined;
+        joined.reserve((pieces.size() + 1) / 2);
+        for (size_t i = 0; i < pieces.size(); i += 2) {
+            if (i + 1 < pieces.size()) pieces[i].append(pieces[i + 1]);
+            joined.push_back(std::move(pieces[i]));
+        }
+        pieces = std::move(joined);
+    }
+    return std::move(pieces.front());
+}
+
 void AttributedString::append(const AttributedString& other) { insert(length(), other); }
 
 void AttributedString::append(std::string_view text, const TextAttributes& attributes) {

@@ -91,6 +91,11 @@ public:
     const std::string& string() const { return text_; }
     size_t length() const; // UTF-16 units
 
+    // The pieces in order as one string. Every edit costs time in the
+    // length of the whole string, so this joins them pairwise: each level
+    // of joins is one pass over the text.
+    static AttributedString concatenate(std::vector<AttributedString> pieces);
+
     void append(const AttributedString& other);
     void append(std::string_view text, const TextAttributes& attributes = {});
     void insert(size_t location, const AttributedString& other);

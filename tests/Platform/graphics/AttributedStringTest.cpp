@@ -219,3 +219,19 @@ TEST(AttributedStringTest, InvalidUtf8AndEmptyTextAreTolerated) {
     EXPECT_TRUE(fromEmpty.runs().empty());
     EXPECT_EQ(fromEmpty, AttributedString());
 }
+
+TEST(AttributedStringTest, ConcatenateEqualsAppendingInOrder) {
+    for (size_t count : {0u, 1u, 2u, 5u, 8u, 13u}) {
+        SCOPED_TRACE(count);
+        std::vector<AttributedString> pieces;
+        AttributedString appended;
+        for (size_t i = 0; i < count; ++i) {
+            TextAttributes a;
+            if (i % 3 == 0) a.foregroundColor = Color::blueColor();
+            AttributedString piece(i % 2 ? "😀" + std::to_string(i) : "中" + std::to_string(i), a);
+            appended.append(piece);
+            pieces.push_back(std::move(piece));
+        }
+        EXPECT_EQ(AttributedString::concatenate(std::move(pieces)), appended);
+    }
+}
