@@ -20,6 +20,7 @@
 #include "ZPNetworkMonitor.h"
 #include "ZPSharedDatabaseCopy.h"
 #include "emojiViewController.h"
+#include "ZPChatCellTable.h"
 
 #include <csignal>
 
@@ -64,6 +65,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
     // A peer that closes a socket must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
     installDesktopAppDelegateHooks();
+    ZPChatCellTable::registerHeights();
 
     window = std::make_shared<platform::Window>(platform::Screen::bounds());
     window->makeKeyAndVisible();

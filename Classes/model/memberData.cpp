@@ -223,6 +223,7 @@ std::shared_ptr<memberData> memberData::fromRow(const platform::ResultSet& rs) {
     m->cardName = optionalText(rs, "cardName");
     m->role = rs.intForColumn("role");
     m->createTime = static_cast<double>(rs.int64ForColumn("createTime"));
+    m->vip = rs.int64ForColumn("vip");
     m->active = static_cast<double>(rs.int64ForColumn("active"));
     m->offlineTime = rs.int64ForColumn("offlineTime");
     m->onLineState = rs.int64ForColumn("onLineState");

@@ -62,6 +62,7 @@ void EditMenu::showInView(const View& view, Rect targetRect) {
     panel->setBackgroundColor(Color::rgba(0.1, 0.1, 0.1, 0.92));
     panel->setCornerRadius(8);
     panel->setClipsToBounds(true);
+    const double kHeight = itemHeight_;
     double x = 0;
     for (size_t i = 0; i < items_.size(); ++i) {
         auto button = std::make_shared<Button>();
@@ -69,6 +70,8 @@ void EditMenu::showInView(const View& view, Rect targetRect) {
         button->setTitleColor(Color::whiteColor());
         button->titleLabel()->setFont(Font::systemFont(14));
         button->setContentEdgeInsets({0, 12, 0, 12});
+        if (highlightColor_)
+            button->setBackgroundImage(Image::solidColor(*highlightColor_, {1, 1}), ControlState::Highlighted);
         const double width = std::ceil(button->sizeThatFits({bounds.width(), kHeight}).width) + 4;
         button->setFrame(Rect(x, 0, width, kHeight));
         button->addTarget(ControlEvent::TouchUpInside, [weak, i](Control&) {
@@ -89,6 +92,7 @@ void EditMenu::showInView(const View& view, Rect targetRect) {
     if (top < Screen::current().safeAreaInsets.top) top = target_.y() + target_.height() + 8;
     top = std::clamp(top, 0.0, std::max(0.0, bounds.height() - kHeight));
     panel->setFrame(Rect(left, top, width, kHeight));
+    panelFrame_ = panel->frame();
     backdrop->addSubview(panel);
 
     gCurrent = weak;

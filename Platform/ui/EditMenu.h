@@ -1,10 +1,12 @@
 #pragma once
 
+#include "Color.h"
 #include "Geometry.h"
 #include "PresentationListItem.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ public:
     static std::shared_ptr<EditMenu> make(std::vector<EditMenuItem> items);
 
     const std::vector<EditMenuItem>& menuItems() const { return items_; }
+    // The height of the menu's row (kHeight unless set) and the fill of an
+    // item while it is pressed (none unless set); for the next showing.
+    double itemHeight() const { return itemHeight_; }
+    void setItemHeight(double height) { itemHeight_ = height > 0 ? height : kHeight; }
+    std::optional<Color> highlightColor() const { return highlightColor_; }
+    void setHighlightColor(std::optional<Color> color) { highlightColor_ = color; }
+    // The menu's panel in window coordinates while shown.
+    Rect menuFrameInWindow() const { return panelFrame_; }
     void setMenuItems(std::vector<EditMenuItem> items) { items_ = std::move(items); }
 
     // `targetRect` is in the view's coordinates.
@@ -51,6 +61,9 @@ public:
 private:
     std::vector<EditMenuItem> items_;
     Rect target_;
+    Rect panelFrame_;
+    double itemHeight_ = kHeight;
+    std::optional<Color> highlightColor_;
 };
 
 using EditMenuRef = std::shared_ptr<EditMenu>;

@@ -208,6 +208,17 @@ TEST_F(MemberTest, GetCardNameByIdTakesSixtyFourBitIds) {
     EXPECT_EQ(rowCount(kMemberRoom), 2);
 }
 
+TEST_F(MemberTest, AMemberReadBackKeepsItsLevel) {
+    auto ranked = member(kMemberRoom, 7, "seven", 3);
+    ranked->vip = 10;
+    ASSERT_TRUE(ranked->insert());
+    memberData lookup;
+    lookup.roomId = kMemberRoom;
+    auto found = lookup.getCardNameById("7");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->vip, 10);
+}
+
 TEST_F(MemberTest, RoomIdsAreQuotedOrRefused) {
     ASSERT_TRUE(db()->executeUpdate("CREATE TABLE sentinel (a VARCHAR)"));
     for (const std::string room : {"r\"1", "x\"; DROP TABLE sentinel; --", "it's", "[room]"}) {

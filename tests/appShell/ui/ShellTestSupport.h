@@ -19,6 +19,7 @@
 #include "SystemSound.h"
 #include "UiTestDriver.h"
 #include "Window.h"
+#include "ZPChatCellHeights.h"
 #include "ZPNavigation.h"
 #include "ZPNetworkMonitor.h"
 #include "ZPSharedDatabaseCopy.h"
@@ -54,6 +55,8 @@ protected:
         platform::SystemSound::resetForTesting();
         platform::Application::shared().resetForTesting();
         platform::Screen::resetForTesting();
+        // The launch registers the bubble cells' heights.
+        ZPChatCellHeights::resetForTesting();
     }
 
     // The launch sequence, then a driver on the app's window.

@@ -1,0 +1,140 @@
+#include "QV_ZPMessage_QVCell.h"
+
+#include "AppDelegateHooks.h"
+#include "Clock.h"
+#include "Font.h"
+#include "Pasteboard.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPEmoji.h"
+#include "QV_ZPImageView.h"
+#include "QV_ZPMessageObject.h"
+#include "ZPJsonRead.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Rect;
+
+namespace {
+
+double messageCellChatFont() {
+    const double size = QV_ZPConstant::sharedConstant().chatFont();
+    return std::isfinite(size) && size > 0 ? size : 16;
+}
+
+// A received read-once text not opened yet: its first-show time (fileName)
+// is 0 or less.
+bool messageCellNotOpened(const QV_ZPMessageObject& m) {
+    const auto& opened = m.fileName();
+    return !opened || ZPIntegerOfText(*opened) <= 0;
+}
+
+} // namespace
+
+platform::Color QV_ZPMessage_QVCell::ownTextColor() { return platform::Color::rgba(71 / 255.0, 118 / 255.0, 198 / 255.0); }
+platform::Color QV_ZPMessage_QVCell::receivedTextColor() {
+    return platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+}
+
+QV_ZPMessage_QVCell::QV_ZPMessage_QVCell(std::string reuseIdentifier)
+    : QV_ZPBaseChat_QVCell(std::move(reuseIdentifier)) {}
+
+QV_ZPMessage_QVCell::~QV_ZPMessage_QVCell() = default;
+
+std::shared_ptr<QV_ZPEmoji> QV_ZPMessage_QVCell::makeTextLabel() {
+    auto label = QV_ZPEmoji::initWithFrame(Rect(0, 0, 200, 20));
+    label->setLineBreakMode(platform::LineBreakMode::WordWrap);
+    label->setNumberOfLines(0);
+    label->setBackgroundColor(platform::Color::clearColor());
+    label->setFont(platform::Font::systemFont(messageCellChatFont()));
+    return label;
+}
+
+void QV_ZPMessage_QVCell::creatUI() {
+    messageConent = makeTextLabel();
+    bubbleBg->addSubview(messageConent);
+}
+
+void QV_ZPMessage_QVCell::setCellData() {
+    QV_ZPBaseChat_QVCell::setCellData();
+    if (!msg) return;
+    const bool mine = msg->getIsMySend();
+    messageConent->setFont(platform::Font::systemFont(messageCellChatFont()));
+    messageConent->setFrame(Rect(0, 0, 200, 20));
+    messageConent->setUserInteractionEnabled(true);
+    messageConent->setTextColor(mine ? ownTextColor() : receivedTextColor());
+    messageConent->setText(msg->content.value_or(""));
+
+    const double w = std::trunc(messageConent->frame().width());
+    const double h = messageConent->frame().height();
+    const double bubbleWidth = w + kBubbleExtraWidth;
+    messageConent->setFrame(Rect(mine ? kOwnTextLeft : kReceivedTextLeft, 10, w + 5, h));
+    bubbleBg->setFrame(Rect(bubbleOrigin(bubbleWidth), platform::Size{bubbleWidth, h + kBubbleExtraHeight}));
+    sendReadDel();
+}
+
+void QV_ZPMessage_QVCell::setBackgroundImage() { QV_ZPBaseChat_QVCell::setBackgroundImage(); }
+
+double QV_ZPMessage_QVCell::getChatCellHeight(Msg& m) {
+    return cachedChatCellHeight(m, [&m] {
+        auto label = makeTextLabel();
+        label->setText(m.content.value_or(""));
+        double height = label->frame().height() + 30;
+        if (m.isShowTime) height += kTimeLineBand;
+        height += m.getIsGroup() && !m.getIsMySend() ? 20 : 10;
+        height = std::max(height, m.isShowTime ? kMinHeightWithTimeLine : kMinHeight);
+        if (isDelAfterReadingOffered() && isBurnMessage(m)) height += kBurnExtra;
+        return height;
+    });
+}
+
+void QV_ZPMessage_QVCell::myCopy() {
+    if (!msg) return;
+    if (isBanned) {
+        AppDelegateHooks::shared().toast(bannedRemind);
+        return;
+    }
+    platform::Pasteboard::general().setString(msg->content.value_or(""));
+}
+
+void QV_ZPMessage_QVCell::sendReadDel() {
+    if (!msg || !isBurnMessage(*msg)) return;
+    const bool mine = msg->getIsMySend();
+    if (!mine && messageCellNotOpened(*msg)) {
+        msg->QV_sendAlreadyRead_QVMsg();
+        msg->chatMsgHeight = "0";
+        msg->updateChatMsgHeight();
+    }
+    if (!isDelAfterReadingOffered()) return;
+    if ((mine && msg->isSend.value_or(0) == 1) || (!mine && msg->isRead.value_or(0) == 1)) restartCountdown();
+}
+
+void QV_ZPMessage_QVCell::restartCountdown() {
+    std::weak_ptr<QV_ZPMessage_QVCell> weak = std::static_pointer_cast<QV_ZPMessage_QVCell>(shared_from_this());
+    startTimeer([weak](const MsgRef& message) {
+        if (auto cell = weak.lock()) cell->deleteMsg(message);
+    });
+}
+
+void QV_ZPMessage_QVCell::drawIsRead() {
+    QV_ZPBaseChat_QVCell::drawIsRead();
+    if (!msg || msg->getIsMySend() || !isBurnMessage(*msg) || !isDelAfterReadingOffered()) return;
+    if (msg->isRead.value_or(0) != 1) return;
+    msg->readTime = platform::wallNow();
+    restartCountdown();
+}
+
+void QV_ZPMessage_QVCell::drawIsSend() {
+    QV_ZPBaseChat_QVCell::drawIsSend();
+    if (!msg || !msg->getIsMySend() || !isBurnMessage(*msg) || !isDelAfterReadingOffered()) return;
+    if (msg->isSend.value_or(0) != 1) return;
+    msg->setTimeSend(platform::wallNow());
+    restartCountdown();
+}
+
+void QV_ZPMessage_QVCell::deleteMsg(const MsgRef& message) {
+    // Every burned text leaves the list, an opened one (its first-show time
+    // in fileName) as well; the countdown has announced the burn already.
+    if (!message || !isBurnMessage(*message)) return;
+    fadeOutBurnedMessage(message, {bubbleBg, readImage, burnImage});
+}

@@ -1,0 +1,59 @@
+#include "ZPChatCellTable.h"
+
+#include "QV_ZPBaseChat_QVCell.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPMessage_QVCell.h"
+#include "ZPChatCellHeights.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class Cell>
+ZPChatCellTable::Entry zpChatCellEntry(std::vector<int> types, const char* className) {
+    return {std::move(types), className,
+            [](const std::string& id) -> std::shared_ptr<QV_ZPBaseChat_QVCell> {
+                return QV_ZPBaseChat_QVCell::make<Cell>(id);
+            },
+            [](QV_ZPMessageObject& msg) { return Cell::getChatCellHeight(msg); }};
+}
+
+} // namespace
+
+const std::vector<ZPChatCellTable::Entry>& ZPChatCellTable::entries() {
+    static const std::vector<Entry> table = {
+        zpChatCellEntry<QV_ZPMessage_QVCell>({QV_ZPMessageObject::kTypeText}, "QV_ZPMessage_QVCell"),
+    };
+    return table;
+}
+
+const ZPChatCellTable::Entry* ZPChatCellTable::entryForType(int type) {
+    for (const auto& entry : entries())
+        if (std::find(entry.types.begin(), entry.types.end(), type) != entry.types.end()) return &entry;
+    return nullptr;
+}
+
+std::string ZPChatCellTable::reuseIdentifier(const QV_ZPMessageObject& msg, long row) {
+    const Entry* entry = entryForType(msg.typeValue());
+    std::string id = entry ? entry->className : kBaseClassName;
+    if (msg.typeValue() == QV_ZPMessageObject::kTypeText && QV_ZPBaseChat_QVCell::isBurnMessage(msg))
+        id += "_" + std::to_string(row);
+    return id;
+}
+
+std::shared_ptr<QV_ZPBaseChat_QVCell> ZPChatCellTable::makeCell(int type, const std::string& reuseIdentifier) {
+    if (const Entry* entry = entryForType(type)) return entry->make(reuseIdentifier);
+    return QV_ZPBaseChat_QVCell::make<QV_ZPBaseChat_QVCell>(reuseIdentifier);
+}
+
+double ZPChatCellTable::cellHeight(QV_ZPMessageObject& msg) {
+    if (const Entry* entry = entryForType(msg.typeValue())) return entry->height(msg);
+    return QV_ZPBaseChat_QVCell::getChatCellHeight(msg);
+}
+
+void ZPChatCellTable::registerHeights() {
+    auto& heights = ZPChatCellHeights::shared();
+    for (const auto& entry : entries())
+        for (const int type : entry.types) heights.registerHeight(type, entry.height);
+    heights.registerDefaultHeight(&QV_ZPBaseChat_QVCell::getChatCellHeight);
+}
