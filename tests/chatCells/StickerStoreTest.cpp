@@ -6,6 +6,7 @@
 #include "HZStickerScreensTestSupport.h"
 
 #include "Button.h"
+#include "AppDelegate.h"
 #include "HZAddEmoticonCell.h"
 #include "HZAddEmoticonViewController.h"
 #include "HZEmoticonDetailViewController.h"
@@ -17,6 +18,7 @@
 #include "NotificationCenter.h"
 #include "UIFactory.h"
 #include "ZPEmoticonNotifications.h"
+#include "emojiViewController.h"
 
 namespace {
 
@@ -62,6 +64,12 @@ private:
 };
 
 TEST_F(StickerStoreTest, AddingAPackReloadsTheFirstPageAndAnnouncesIt) {
+    // The app's emoticon panel, which listens for the announcement.
+    auto panel = emojiViewController::initWithFrame(emojiViewController::standardFrame());
+    AppDelegate::shared().faceView = panel;
+    ASSERT_TRUE(runUntil([&] { return servedCount("user/emojiUserList/page") >= 1; }));
+    settle();
+    EXPECT_TRUE(panel->ZuGifEmotDataArray.empty());
     auto store = openStore();
     EXPECT_EQ(store->title(), "表情商店");
     EXPECT_EQ(servedCount("user/emojiUserStoreList/page"), 1u);
@@ -89,6 +97,12 @@ TEST_F(StickerStoreTest, AddingAPackReloadsTheFirstPageAndAnnouncesIt) {
     EXPECT_FALSE(row->aleadyAddBtn->isHidden());
     EXPECT_FALSE(rowOf<HZAddEmoticonCell>(*store, 1)->addBtn->isHidden());
     EXPECT_EQ(removed, 0);
+    // The panel asked for the user's packs again and gained the pack's tab.
+    ASSERT_TRUE(runUntil([&] { return panel->ZuGifEmotDataArray.size() == 1; }));
+    EXPECT_EQ(panel->ZuGifEmotDataArray[0]["emoPackId"], packs[0]["emoPackId"]);
+    EXPECT_EQ(panel->bottomBarToolBtnArray.size(), 3u);
+    EXPECT_EQ(panel->ScrollViewArray.size(), 3u);
+    AppDelegate::shared().faceView.reset();
 }
 
 TEST_F(StickerStoreTest, RemovingInMyPacksAnnouncesItAndTheStoreReloads) {
