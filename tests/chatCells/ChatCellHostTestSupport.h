@@ -298,6 +298,22 @@ protected:
         EXPECT_TRUE(m->insert()) << id;
         return m;
     }
+    // A group text in the room's table, mine or from the member "Bob".
+    MsgRef storeGroupText(const std::string& id, const std::string& roomId, const std::string& content, bool mine) {
+        auto m = std::make_shared<Msg>();
+        m->messageId = id;
+        m->type = Msg::kTypeText;
+        m->content = content;
+        m->fromUserId = mine ? kMe : kMember;
+        m->fromUserName = mine ? "Me" : "Bob";
+        m->toUserId = roomId;
+        m->isGroup = true;
+        m->isSend = 1;
+        m->timeSend = clock->wallNow() - 30;
+        m->isTimeSendCorrected = true;
+        EXPECT_TRUE(m->insert(roomId)) << id;
+        return m;
+    }
     // A stored column of a message of the friend's table.
     platform::SqlValue column(const std::string& msgId, const std::string& name, const std::string& peer = kFriend) {
         auto rs = db()->executeQuery("SELECT " + platform::Database::quoteIdentifier(name) + " FROM " +

@@ -48,21 +48,6 @@ protected:
         const platform::Rect label = cell.messageConent->frameInWindow();
         return platform::Rect(label.x(), label.y(), 23, std::min(label.height(), 30.0));
     }
-    MsgRef storeGroupText(const std::string& id, const std::string& content, bool mine) {
-        auto m = std::make_shared<Msg>();
-        m->messageId = id;
-        m->type = Msg::kTypeText;
-        m->content = content;
-        m->fromUserId = mine ? kMe : kMember;
-        m->fromUserName = mine ? "Me" : "Bob";
-        m->toUserId = kSnapshotRoom;
-        m->isGroup = true;
-        m->isSend = 1;
-        m->timeSend = clock->wallNow() - 30;
-        m->isTimeSendCorrected = true;
-        EXPECT_TRUE(m->insert(kSnapshotRoom));
-        return m;
-    }
 };
 
 TEST_F(ChatCellSnapshotTest, OneToOneTextsShowFacesALinkAndAFailedMark) {
@@ -105,8 +90,8 @@ TEST_F(ChatCellSnapshotTest, GroupTextsShowTheSendersNameAboveTheReceivedBubble)
     member.userNickName = "Bob";
     member.role = 3;
     ASSERT_TRUE(member.insert());
-    auto received = storeGroupText("g1", "[grinning face] hello all, www.example.org", false);
-    auto mine = storeGroupText("g2", "[嘿嘿] hi Bob", true);
+    auto received = storeGroupText("g1", kSnapshotRoom, "[grinning face] hello all, www.example.org", false);
+    auto mine = storeGroupText("g2", kSnapshotRoom, "[嘿嘿] hi Bob", true);
     show({received, mine});
     EXPECT_FALSE(driver->writeSnapshot("group").empty());
     const PixelProbe probe(window->snapshot());

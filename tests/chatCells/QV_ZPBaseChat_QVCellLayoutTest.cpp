@@ -59,19 +59,7 @@ protected:
         return text ? std::strtod(text->c_str(), nullptr) : -1;
     }
     MsgRef storeGroupText(const std::string& id, bool mine, const std::string& roomId = kLayoutRoom) {
-        auto m = std::make_shared<Msg>();
-        m->messageId = id;
-        m->type = Msg::kTypeText;
-        m->content = "hi there";
-        m->fromUserId = mine ? kMe : kMember;
-        m->fromUserName = mine ? "Me" : "Bob";
-        m->toUserId = roomId;
-        m->isGroup = true;
-        m->isSend = 1;
-        m->timeSend = clock->wallNow() - 30;
-        m->isTimeSendCorrected = true;
-        EXPECT_TRUE(m->insert(roomId));
-        return m;
+        return ChatCellHostTest::storeGroupText(id, roomId, "hi there", mine);
     }
 };
 
