@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,6 +135,8 @@ void CellsBare(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // No avatar loader runs here: its warning once per cell is noise.
+    ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
     const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
         {"Cells/raw", CellsBare},
         {"Cells/configured", CellsConfigured},
