@@ -258,10 +258,11 @@ void QV_ZPBaseChat_QVCell::setCellData() {
     cerImgView->setHidden(msg->getIsGroup() && member->role != 1 && member->role != 2);
 
     if (member->vip != 0) {
-        if (!gradeImgView) {
-            gradeImgView = std::make_shared<platform::ImageView>(
-                Rect(headImage->frame().width() - 8, headImage->frame().y() - 8, 16, 16));
-        }
+        // Placed for the avatar's top without the time line (10): the
+        // avatar clips to its corners, and 40 points lower the badge
+        // would lie wholly outside it.
+        if (!gradeImgView) gradeImgView = std::make_shared<platform::ImageView>();
+        gradeImgView->setFrame(Rect(kAvatarSide - 8, kMargin - 8, 16, 16));
         if (gradeImgView->superview().get() != headImage.get()) headImage->addSubview(gradeImgView);
         char name[32];
         if (member->vip == 10) std::snprintf(name, sizeof name, "grade_%lld", static_cast<long long>(member->vip));

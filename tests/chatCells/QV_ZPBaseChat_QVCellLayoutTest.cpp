@@ -163,7 +163,9 @@ TEST_F(BaseChatCellLayoutTest, TheSharedFramesFollowSideGroupTimeLineAndSelectio
             ASSERT_NE(cell->gradeImgView, nullptr);
             EXPECT_FALSE(cell->gradeImgView->isHidden());
             EXPECT_EQ(cell->gradeImgView->superview().get(), cell->headImage.get());
-            EXPECT_EQ(cell->gradeImgView->frame(), Rect(36 - 8, c.avatarY - 8, 16, 16));
+            // Where the avatar shows it, with or without the time line.
+            EXPECT_EQ(cell->gradeImgView->frame(), Rect(36 - 8, 2, 16, 16));
+            EXPECT_FALSE(cell->headImage->bounds().intersection(cell->gradeImgView->frame()).isEmpty());
             const std::string name = c.level == 10 ? "grade_10" : "grade_03";
             EXPECT_TRUE(layoutSameImage(cell->gradeImgView->image(), QV_SkinManage::imageNamed(name))) << name;
         } else if (cell->gradeImgView) {
