@@ -76,7 +76,21 @@ std::shared_ptr<const Image> Image::fromFile(const std::string& path, double sca
         ZPLOG_WARN("Image: cannot open {}", path);
         return nullptr;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one go: a byte-by-byte iterator made each app picture cost
+    // more to read than to decode.
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    } else if (size < 0) {
+        // Not seekable: read it as it comes.
+        in.clear();
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad()) {
         ZPLOG_WARN("Image: cannot read {}", path);
         return nullptr;
