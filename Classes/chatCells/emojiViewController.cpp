@@ -128,6 +128,24 @@ void emojiViewController::startObserving() {
 
 // ---- building ------------------------------------------------------------------
 
+void emojiViewController::placeEmojiGroup() {
+    const double w = bounds().width();
+    if (emojiGroup_ && emojiDots_ && emojiGroup_->frame().width() == w) {
+        emojiGroup_->removeFromSuperview();
+        emojiGroup_->setContentOffset(platform::Point{0, 0});
+        mainScrollView->addSubview(emojiGroup_);
+        ScrollViewArray.push_back(emojiGroup_);
+        emojiDots_->removeFromSuperview();
+        emojiDots_->setCurrentPage(0);
+        mainScrollView->addSubview(emojiDots_);
+        pageControlArray.push_back(emojiDots_);
+        return;
+    }
+    emojiGroup_ = makePageGroup(0);
+    fillEmojiGroup(*emojiGroup_);
+    emojiDots_ = pageControlArray.empty() ? nullptr : pageControlArray.front();
+}
+
 std::shared_ptr<platform::ScrollView> emojiViewController::makePageGroup(size_t tab) {
     const double w = bounds().width();
     auto group = std::make_shared<platform::ScrollView>(
@@ -157,8 +175,8 @@ void emojiViewController::createSubViews() {
     mainScrollView->setContentSize(platform::Size{w * 2, kPagesHeight});
     mainScrollView->setDelegate(self);
     addSubview(mainScrollView);
-    for (size_t tab = 0; tab < 2; ++tab) makePageGroup(tab);
-    fillEmojiGroup(*ScrollViewArray[0]);
+    placeEmojiGroup();
+    makePageGroup(1);
 
     bottomToolBar = std::make_shared<platform::View>(platform::Rect(0, kPagesHeight, screenWidth, h - kPagesHeight));
     bottomToolBar->setBackgroundColor(platform::Color::whiteColor());

@@ -155,4 +155,11 @@ private:
     void selectTab(const std::shared_ptr<platform::Button>& button);
     void handleCollectedList(const nlohmann::json& array);
     void handlePackList(const nlohmann::json& array);
+    // The emoji tab's pages and dots, made once per panel and width: a
+    // rebuild (at sign-in, and each time a chat screen asks for the
+    // stickers again) puts them back at their first page instead of
+    // making the 1,849 keys again.
+    void placeEmojiGroup();
+    std::shared_ptr<platform::ScrollView> emojiGroup_;
+    std::shared_ptr<platform::PageControl> emojiDots_;
 };

@@ -339,9 +339,17 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
     // A sticker collected: the list and then the packs again.
     replyCollected(json::array({{{"url", base + "/b.gif"}, {"emojiId", "21"}}}));
     replyPacks(json::array({{{"imEmojiStore", json::array({pack("one", 1, base), pack("two", 2, base)})}}}));
+    // The emoji tab left on its third page, as a swipe leaves it.
+    const auto emojiGroup = panel->ScrollViewArray[0];
+    emojiGroup->setContentOffset(platform::Point{375 * 2, 0});
+    panel->pageControlArray[0]->setCurrentPage(2);
     showTab(2);
     center.post(zpemoticon::kFavoritesRefreshNotification);
     ASSERT_TRUE(waitForLists(2));
+    // Back on the first emoji page, with its dots.
+    EXPECT_DOUBLE_EQ(panel->ScrollViewArray[0]->contentOffset().x, 0);
+    EXPECT_EQ(panel->pageControlArray[0]->currentPage(), 0);
+    EXPECT_EQ(panel->ScrollViewArray[0]->superview().get(), panel->mainScrollView.get());
     EXPECT_EQ(panel->MyEmotIconDataArray.size(), 2u);
     EXPECT_EQ(tabCount(), 4u);
     EXPECT_EQ(panel->selIndex, 0);
