@@ -150,14 +150,20 @@ TEST_F(AvatarLoaderTest, AThumbnailThatFailsStillLetsTheRoomPictureComplete) {
     ASSERT_TRUE(waitFor([&] { return !announced.empty(); }));
     const auto composed = announced[0]->groupHeadImage;
     ASSERT_TRUE(composed);
-    const auto standIn = QV_SkinManage::imageNamed("userhead");
-    ASSERT_TRUE(standIn);
-    const Color standInCentre = standIn->pixel(standIn->pixelWidth() / 2, standIn->pixelHeight() / 2);
+    ASSERT_TRUE(QV_SkinManage::imageNamed("userhead"));
+    // The stand-in is the grey silhouette: which cell it takes depends on
+    // which load ends first, and the top cell shows another part of it
+    // than the bottom ones, so only its neutral grey is checked (not the
+    // composition's own background).
+    const auto isStandIn = [](Color c) {
+        return std::abs(c.red - c.green) < 0.02 && std::abs(c.green - c.blue) < 0.02 && c.red > 0.5 &&
+               !near(c, Color::fromRgb(0xDDDEE0), 0.01);
+    };
     int red = 0, blue = 0, stood = 0;
     for (const auto& colour : cellCentres(composed)) {
         red += near(colour, Color::fromRgb(0xFF0000));
         blue += near(colour, Color::fromRgb(0x0000FF));
-        stood += near(colour, standInCentre, 0.01);
+        stood += isStandIn(colour);
     }
     EXPECT_EQ(red, 1);
     EXPECT_EQ(blue, 1);
