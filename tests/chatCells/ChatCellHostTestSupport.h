@@ -35,6 +35,7 @@
 #include "ZPChatCellTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -297,6 +298,19 @@ protected:
         m->isTimeSendCorrected = true;
         EXPECT_TRUE(m->insert()) << id;
         return m;
+    }
+    // A group chat in the room, whose member "Bob" (a plain member) is
+    // stored with that level.
+    void useRoomWithMember(const std::string& roomId, int64_t vip = 0) {
+        host->room = std::make_shared<QV_RoomData>();
+        host->room->roomId = roomId;
+        memberData member;
+        member.roomId = roomId;
+        member.userId = std::atoll(kMember);
+        member.userNickName = "Bob";
+        member.role = 3;
+        member.vip = vip;
+        ASSERT_TRUE(member.insert());
     }
     // A group text in the room's table, mine or from the member "Bob".
     MsgRef storeGroupText(const std::string& id, const std::string& roomId, const std::string& content, bool mine) {

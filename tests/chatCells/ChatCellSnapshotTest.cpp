@@ -7,9 +7,6 @@
 #include "AppDelegate.h"
 #include "QV_ZPEmoji.h"
 #include "emojiViewController.h"
-#include "memberData.h"
-
-#include <cstdlib>
 
 namespace {
 
@@ -82,14 +79,7 @@ TEST_F(ChatCellSnapshotTest, OneToOneTextsShowFacesALinkAndAFailedMark) {
 }
 
 TEST_F(ChatCellSnapshotTest, GroupTextsShowTheSendersNameAboveTheReceivedBubble) {
-    host->room = std::make_shared<QV_RoomData>();
-    host->room->roomId = kSnapshotRoom;
-    memberData member;
-    member.roomId = kSnapshotRoom;
-    member.userId = std::atoll(kMember);
-    member.userNickName = "Bob";
-    member.role = 3;
-    ASSERT_TRUE(member.insert());
+    ASSERT_NO_FATAL_FAILURE(useRoomWithMember(kSnapshotRoom));
     auto received = storeGroupText("g1", kSnapshotRoom, "[grinning face] hello all, www.example.org", false);
     auto mine = storeGroupText("g2", kSnapshotRoom, "[嘿嘿] hi Bob", true);
     show({received, mine});

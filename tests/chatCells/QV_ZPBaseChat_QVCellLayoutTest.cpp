@@ -41,18 +41,6 @@ protected:
         platform::Screen::setProfile(layoutProfileOfWidth(width));
         makeWindowAndHost();
     }
-    // The group of the layout cases, with the member of that level.
-    void useRoomWithMemberLevel(int64_t vip, const std::string& roomId = kLayoutRoom) {
-        host->room = std::make_shared<QV_RoomData>();
-        host->room->roomId = roomId;
-        memberData member;
-        member.roomId = roomId;
-        member.userId = std::atoll(kMember);
-        member.userNickName = "Bob";
-        member.role = 3;
-        member.vip = vip;
-        ASSERT_TRUE(member.insert());
-    }
     double storedHeight(const std::string& id) {
         const platform::SqlValue v = column(id, "chatMsgHeight");
         const auto* text = std::get_if<std::string>(&v);
@@ -102,7 +90,7 @@ TEST_F(BaseChatCellLayoutTest, TheSharedFramesFollowSideGroupTimeLineAndSelectio
         const std::string id = "layout" + std::to_string(n++);
         if (c.group) {
             const std::string roomId = std::string(kLayoutRoom) + std::to_string(n);
-            useRoomWithMemberLevel(c.level, roomId);
+            ASSERT_NO_FATAL_FAILURE(useRoomWithMember(roomId, c.level));
             m = storeGroupText(id, c.mine, roomId);
         } else {
             m = storeText(id, "hi there", c.mine);
@@ -178,7 +166,7 @@ TEST_F(BaseChatCellLayoutTest, TheSharedFramesFollowSideGroupTimeLineAndSelectio
 }
 
 TEST_F(BaseChatCellLayoutTest, AReusedCellShowingAMemberWithoutALevelShowsNoBadge) {
-    useRoomWithMemberLevel(3);
+    ASSERT_NO_FATAL_FAILURE(useRoomWithMember(kLayoutRoom, 3));
     auto ranked = storeGroupText("ranked", false);
     show({ranked});
     auto cell = host->cellAt(0);
@@ -309,7 +297,7 @@ TEST_F(BaseChatCellLayoutTest, AStorePageCarriesTheCellHeightsAndAllAreMeasuredA
 
 TEST_F(BaseChatCellLayoutTest, TheSendersNameInAGroupFollowsWhoIAmInTheRoom) {
     const std::string roomId = "nameroom0123456789abcdef";
-    useRoomWithMemberLevel(0, roomId);
+    ASSERT_NO_FATAL_FAILURE(useRoomWithMember(roomId, 0));
     // Bob is also my friend, with my remark for him.
     auto bob = std::make_shared<QV_ZPUserObject>();
     bob->userId = kMember;
