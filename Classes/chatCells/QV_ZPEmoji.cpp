@@ -32,8 +32,6 @@ struct ZPEmojiCodeStore {
     QV_ZPEmoji::CodeLists lists;
     std::unordered_map<std::string, size_t> chinese;
     std::unordered_map<std::string, size_t> english;
-    // The pictures by row, decoded on first use.
-    std::vector<platform::ImageRef> images;
 };
 
 ZPEmojiCodeStore& zpEmojiCodeStore() {
@@ -54,7 +52,6 @@ void zpEmojiFetchCodeLists() {
     store.lists.fetched = true;
     store.chinese.clear();
     store.english.clear();
-    store.images.assign(store.lists.imageArray.size(), nullptr);
     for (size_t i = 0; i < store.lists.shortNameArrayC.size(); ++i) store.chinese.emplace(store.lists.shortNameArrayC[i], i);
     for (size_t i = 0; i < store.lists.shortNameArrayE.size(); ++i) store.english.emplace(store.lists.shortNameArrayE[i], i);
 }
@@ -195,9 +192,8 @@ std::shared_ptr<QV_EmojiTextAttachment> QV_ZPEmoji::attachmentForCode(const std:
     if (auto it = store.chinese.find(run); it != store.chinese.end()) index = it->second;
     else if (auto e = store.english.find(run); e != store.english.end()) index = e->second;
     if (!index || *index >= store.lists.imageArray.size()) return nullptr;
-    platform::ImageRef& image = store.images[*index];
-    if (!image) image = QV_SkinManage::imageNamed(store.lists.imageArray[*index]);
-    return QV_EmojiTextAttachment::make(run, image, platform::Rect(0, 0, faceWidth_, faceHeight_));
+    // The app's pictures are decoded once and shared (QV_SkinManage).
+    return QV_EmojiTextAttachment::make(run, QV_SkinManage::imageNamed(store.lists.imageArray[*index]), platform::Rect(0, 0, faceWidth_, faceHeight_));
 }
 
 void QV_ZPEmoji::setText(std::string text) {
