@@ -17,4 +17,42 @@ inline constexpr const char* kShowReadPersonsNotification = "kCellShowReadPerson
 // object: std::shared_ptr<QV_ZPMessageObject> (the received message whose media download ended); user info: none.
 inline constexpr const char* kMsgDrawIsReceiveNotification = "kMsgDrawIsReceiveNotifaction";
 
+// Taps and ends the bubble cells report to the chat screen.
+// object: int (the row of the tapped picture); user info: none.
+inline constexpr const char* kImageNotification = "kCellImageNotifaction";
+// object: std::shared_ptr<QV_ZPAudio_QVCell> (the cell whose voice has played to its end); user info: none.
+inline constexpr const char* kVoiceStartNotification = "kCellVoiceStartNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped file message); user info: none.
+inline constexpr const char* kSystemFileNotification = "kCellSystemFileNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped location message); user info: none.
+inline constexpr const char* kLocationNotification = "kCellLocationNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped merged record); user info: none.
+inline constexpr const char* kSystemMergeRelayNotification = "kCellSystemMergeRelayNotifaction";
+// object: int (the row of the reply whose quote was tapped); user info: none.
+inline constexpr const char* kReplyNotification = "kCellReplyNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped card); user info: none.
+inline constexpr const char* kShowCardNotification = "kCellShowCardNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped red packet); user info: none.
+inline constexpr const char* kRedPacketDidTouchNotification = "kcellRedPacketDidTouchNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped transfer); user info: none.
+inline constexpr const char* kTransferDidTouchNotification = "kcellTransferDidTouchNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped notice); user info: none.
+inline constexpr const char* kRemindNotification = "kCellRemindNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped call record); user info: none.
+inline constexpr const char* kSystemAVCallNotification = "kCellSystemAVCallNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped nudge); user info: none.
+inline constexpr const char* kSystemShakeNotification = "kCellSystemShakeNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped single article); user info: none.
+inline constexpr const char* kSystemImage1DidTouchNotification = "kCellSystemImage1DidTouchNotifaction";
+// object: nlohmann::json (the tapped article's dictionary); user info: none.
+inline constexpr const char* kSystemImage2DidTouchNotification = "kCellSystemImage2DidTouchNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped link); user info: none.
+inline constexpr const char* kSystemLinkNotification = "kCellSystemLinkNotifaction";
+// object: std::shared_ptr<QV_ZPMessageObject> (the tapped share); user info: none.
+inline constexpr const char* kShareNotification = "kCellShareNotification";
+
+// Posted by the full-screen image browser when it closes.
+// object: std::shared_ptr<QV_ZPMessageObject> (the message it showed); user info: none.
+inline constexpr const char* kImageDidTouchEndNotification = "kImageDidTouchEndNotification";
+
 } // namespace zpchatcells
