@@ -3,8 +3,13 @@
 //
 //   zpchat_chat_cell_base_images <output folder>
 //
-// writes <name>@2x.png and <name>@3x.png for "chat_burn_mark", 15 x 15: an
-// orange flame with a lighter core, shown beside my read-once messages.
+// writes <name>@2x.png and <name>@3x.png for
+// - "chat_burn_mark", 15 x 15: an orange flame with a lighter core, shown
+//   beside my read-once messages;
+// - "Default_Gray", 200 x 125: the picture cells' placeholder while a
+//   picture loads (and when it cannot), a flat light grey with a darker
+//   picture glyph in the middle;
+// - "white", 10 x 10: plain white, the card cells' background.
 #include "Canvas.h"
 #include "Color.h"
 #include "PictureGenerator.h"
@@ -37,8 +42,36 @@ void chatBurnMark(Canvas& c) {
     c.fillEllipse(platform::Rect(5.2, 8.2, 4.6, 5), Color::fromRgb(0xFFC24A));
 }
 
+constexpr Size kDefaultGraySize{200, 125};
+constexpr Size kWhiteSize{10, 10};
+
+void defaultGray(Canvas& c) {
+    const double w = kDefaultGraySize.width, h = kDefaultGraySize.height;
+    c.fillRect(platform::Rect(0, 0, w, h), Color::fromRgb(0xE4E6EA));
+    // A framed landscape: a sun over two hills.
+    const platform::Rect frame(w / 2 - 22, h / 2 - 16, 44, 32);
+    const Color glyph = Color::fromRgb(0xB8BCC4);
+    c.strokeRect(frame, glyph, 2);
+    c.fillEllipse(platform::Rect(frame.x() + 8, frame.y() + 6, 7, 7), glyph);
+    c.beginPath();
+    c.moveTo(Point{frame.x() + 3, frame.y() + frame.height() - 3});
+    c.lineTo(Point{frame.x() + 16, frame.y() + 14});
+    c.lineTo(Point{frame.x() + 24, frame.y() + 22});
+    c.lineTo(Point{frame.x() + 31, frame.y() + 16});
+    c.lineTo(Point{frame.x() + frame.width() - 3, frame.y() + frame.height() - 3});
+    c.closePath();
+    c.setFillColor(glyph);
+    c.fillPath();
+}
+
+void plainWhite(Canvas& c) {
+    c.fillRect(platform::Rect(0, 0, kWhiteSize.width, kWhiteSize.height), Color::fromRgb(0xFFFFFF));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv, {{"chat_burn_mark", chatBurnMark, kChatBurnMarkSize}});
+    return pictures::writePictures(argc, argv, {{"chat_burn_mark", chatBurnMark, kChatBurnMarkSize},
+                                              {"Default_Gray", defaultGray, kDefaultGraySize},
+                                              {"white", plainWhite, kWhiteSize}});
 }

@@ -52,6 +52,8 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         {"biaoqing_btnbg_sel", {44, 44}},  {"biaoqing_btnbg2", {55, 44}},
         {"icon_emoji_deleteBtn", {32, 32}}, {"icon_emot_jian", {60, 60}},
         {"message_placeholder", {60, 60}}, {"biaoqing_setting", {22, 22}},
+        {"chat_burn_mark", {15, 15}},      {"Default_Gray", {200, 125}},
+        {"white", {10, 10}},
     };
     // The role rings: the owner's and the administrator's names with "_1".
     for (const char* role : {"icon_certification_owner", "icon_certification"}) {
