@@ -38,7 +38,7 @@ void chatVoiceWaves(Canvas& c, int arcs, Color colour) {
     const double half = std::numbers::pi / 4;
     for (int i = 1; i <= arcs; ++i) {
         c.beginPath();
-        c.arc(centre, 5.5 * i, -half, half, false);
+        c.arc(centre, 5.5 * i, -half, half, true);
         c.strokePath();
     }
 }
