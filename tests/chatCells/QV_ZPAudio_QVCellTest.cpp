@@ -160,6 +160,40 @@ TEST_F(AudioCellTest, AReceivedVoiceNamingALocalFileDoesNotPlay) {
     EXPECT_FALSE(cell->readImage->isHidden());
 }
 
+TEST_F(AudioCellTest, InAGroupOpeningAReceivedVoiceStoresItRead) {
+    const std::string room = "voiceroom";
+    useRoomWithMember(room);
+    host->showRead = true;
+    http.reply("GET", "/g.wav", TestReply::text(fileBytes(writeTone("g.wav", audioCellTone(0.2)))));
+    auto m = std::make_shared<Msg>();
+    m->messageId = "g1";
+    m->type = Msg::kTypeVoice;
+    m->content = http.url("/g.wav");
+    m->fromUserId = kMember;
+    m->fromUserName = "Bob";
+    m->toUserId = room;
+    m->isGroup = true;
+    m->isSend = 1;
+    m->isRead = 0;
+    m->timeLen = 1;
+    m->timeSend = clock->wallNow() - 30;
+    m->isTimeSendCorrected = true;
+    ASSERT_TRUE(m->insert(room));
+    show({m});
+    // Shown is not read: the host sends no receipt for a voice.
+    EXPECT_TRUE(ZPXMPP::sharedInstance().poolSendRead.empty());
+    EXPECT_EQ(column("g1", "isRead", room), platform::SqlValue(int64_t{0}));
+
+    tapVoice(0);
+    auto cell = voiceCell(0);
+    ASSERT_TRUE(waitReal([&] { return cell->audioPlayer->qv_isPlaying(); }));
+    step(0);
+    EXPECT_EQ(column("g1", "isRead", room), platform::SqlValue(int64_t{1}));
+    ASSERT_EQ(ZPXMPP::sharedInstance().poolSendRead.size(), 1u);
+    EXPECT_EQ(ZPXMPP::sharedInstance().poolSendRead[0]->content, "g1");
+    EXPECT_EQ(ZPXMPP::sharedInstance().poolSendRead[0]->toUserId, room);
+}
+
 // ---- read-once -------------------------------------------------------------------------------------
 
 TEST_F(AudioCellTest, AReceivedReadOnceVoiceCountsDownFromItsEndAndAReplayKeepsTheCountdown) {

@@ -6,6 +6,7 @@
 // WAV, frames as AMR-NB) and voice messages stored in the friend's table.
 
 #include "ChatCellHostTestSupport.h"
+#include "Platform/media/MediaAudioTestSupport.h"
 
 #include "AudioDecoder.h"
 #include "AudioOutput.h"
@@ -21,10 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <numbers>
 #include <random>
 #include <string>
 #include <thread>
@@ -33,16 +30,8 @@
 // A tone at the output's own rate and channels (so it plays sample for
 // sample): 441 Hz, half of full scale, none of its samples zero.
 inline platform::PcmAudio audioCellTone(double seconds) {
-    platform::PcmAudio tone;
-    tone.sampleRate = platform::AudioOutput::kSampleRate;
-    tone.channels = platform::AudioOutput::kChannels;
-    const auto frames = static_cast<size_t>(std::llround(seconds * tone.sampleRate));
-    for (size_t i = 0; i < frames; ++i) {
-        const double t = static_cast<double>(i) / tone.sampleRate;
-        const auto v = static_cast<int16_t>(std::lround(16383.0 * std::sin(2 * std::numbers::pi * 441 * t + std::numbers::pi / 4)));
-        for (int c = 0; c < tone.channels; ++c) tone.samples.push_back(v);
-    }
-    return tone;
+    return makeTone(platform::AudioOutput::kSampleRate, platform::AudioOutput::kChannels, seconds, 441.0,
+                    [](double) { return 0.5; });
 }
 
 // An AMR-NB file as the phone records it ("#!AMR\n" and 20 ms frames),
@@ -127,26 +116,13 @@ protected:
         return platform::RunLoop::main().runUntil(done, seconds);
     }
 
-    // The samples the disk device has written so far, silent frames left out.
-    std::vector<int16_t> soundedSamples() const {
-        const std::string bytes = fileBytes(folder.pathOf("device.raw"));
-        std::vector<int16_t> sounded;
-        const size_t frameBytes = sizeof(int16_t) * platform::AudioOutput::kChannels;
-        for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-            int16_t frame[platform::AudioOutput::kChannels];
-            std::memcpy(frame, bytes.data() + at, frameBytes);
-            if (std::any_of(std::begin(frame), std::end(frame), [](int16_t v) { return v != 0; }))
-                sounded.insert(sounded.end(), std::begin(frame), std::end(frame));
-        }
-        return sounded;
-    }
     // Waits (real time: the device writes at its own pace) until the device
     // has written at least `count` sounded samples.
     std::vector<int16_t> waitForSounded(size_t count) {
         std::vector<int16_t> sounded;
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatienceSeconds);
         while (std::chrono::steady_clock::now() < until) {
-            sounded = soundedSamples();
+            sounded = soundedSamplesIn(folder.pathOf("device.raw"));
             if (sounded.size() >= count) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
