@@ -8,6 +8,7 @@
 #include "ChatCellHostTestSupport.h"
 #include "Platform/media/MediaAudioTestSupport.h"
 
+#include "AppPaths.h"
 #include "AudioDecoder.h"
 #include "AudioOutput.h"
 #include "AudioSession.h"
@@ -53,6 +54,9 @@ protected:
         setenv("SDL_DISKAUDIOFILE", folder.pathOf("device.raw").c_str(), 1);
         resetMedia();
         ChatCellHostTest::SetUp();
+        // Downloaded voices of earlier runs (a reused port names the same
+        // address) are not this test's.
+        platform::FileSystem::removeItem(platform::AppPaths::caches() + "/voice");
     }
     void TearDown() override {
         ChatCellHostTest::TearDown();
