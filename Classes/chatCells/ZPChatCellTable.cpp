@@ -1,5 +1,6 @@
 #include "ZPChatCellTable.h"
 
+#include "QV_ZPAudio_QVCell.h"
 #include "QV_ZPBaseChat_QVCell.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMessage_QVCell.h"
@@ -23,6 +24,7 @@ ZPChatCellTable::Entry zpChatCellEntry(std::vector<int> types, const char* class
 const std::vector<ZPChatCellTable::Entry>& ZPChatCellTable::entries() {
     static const std::vector<Entry> table = {
         zpChatCellEntry<QV_ZPMessage_QVCell>({QV_ZPMessageObject::kTypeText}, "QV_ZPMessage_QVCell"),
+        zpChatCellEntry<QV_ZPAudio_QVCell>({QV_ZPMessageObject::kTypeVoice}, "QV_ZPAudio_QVCell"),
     };
     return table;
 }

@@ -43,6 +43,22 @@ inline platform::PcmAudio makeTone(int sampleRate, int channels, double seconds,
     return tone;
 }
 
+// The samples SDL's disk driver has written to the file so far (the
+// output's format), silent frames left out.
+inline std::vector<int16_t> soundedSamplesIn(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> sounded;
+    const size_t frameBytes = sizeof(int16_t) * platform::AudioOutput::kChannels;
+    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        int16_t frame[platform::AudioOutput::kChannels];
+        std::memcpy(frame, bytes.data() + at, frameBytes);
+        if (std::any_of(std::begin(frame), std::end(frame), [](int16_t v) { return v != 0; }))
+            sounded.insert(sounded.end(), std::begin(frame), std::end(frame));
+    }
+    return sounded;
+}
+
 // A test on the manual clock with the media layer's shared objects fresh
 // and its sound written to a file of its own by SDL's disk driver.
 class MediaAudioTest : public ManualClockTest {
@@ -72,19 +88,7 @@ protected:
     }
 
     // The samples the device has written so far, silent frames left out.
-    std::vector<int16_t> soundedSamples() const {
-        std::ifstream in(folder.pathOf("device.raw"), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<int16_t> sounded;
-        const size_t frameBytes = sizeof(int16_t) * platform::AudioOutput::kChannels;
-        for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
-            int16_t frame[platform::AudioOutput::kChannels];
-            std::memcpy(frame, bytes.data() + at, frameBytes);
-            if (std::any_of(std::begin(frame), std::end(frame), [](int16_t v) { return v != 0; }))
-                sounded.insert(sounded.end(), std::begin(frame), std::end(frame));
-        }
-        return sounded;
-    }
+    std::vector<int16_t> soundedSamples() const { return soundedSamplesIn(folder.pathOf("device.raw")); }
 
     zpchat::testing::ScratchFolder folder{"media-audio"};
 };
