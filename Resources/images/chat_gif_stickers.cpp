@@ -1,0 +1,179 @@
+// Build-time generator of the app's own animated stickers (the "gif"
+// resource bundle that sticker messages name), drawn frame by frame with
+// Cairo and written as looping GIF89a files with giflib:
+//
+//   zpchat_chat_gif_stickers <output folder>
+//
+// writes into <output folder>: gif_01.gif (a bouncing red ball),
+// gif_02.gif (a blinking yellow face), gif_03.gif (a beating heart) and
+// gif_04.gif (a spinning blue star), each 120 x 120 pixels, 8 frames.
+#include <cairo.h>
+#include <gif_lib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kGifStickerSide = 120;
+constexpr int kGifStickerFrames = 8;
+constexpr int kGifStickerDelay = 12; // centiseconds
+
+using GifStickerDraw = std::function<void(cairo_t*, double t)>;
+
+void gifStickerColour(cairo_t* cr, unsigned rgb) {
+    cairo_set_source_rgb(cr, (rgb >> 16 & 0xff) / 255.0, (rgb >> 8 & 0xff) / 255.0, (rgb & 0xff) / 255.0);
+}
+
+void gifStickerBall(cairo_t* cr, double t) {
+    const double lift = std::fabs(std::sin(M_PI * t)) * 40;
+    gifStickerColour(cr, 0x999999);
+    cairo_save(cr);
+    cairo_translate(cr, 60, 106);
+    cairo_scale(cr, 1.0 - lift / 120.0, 0.25);
+    cairo_arc(cr, 0, 0, 24, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_fill(cr);
+    gifStickerColour(cr, 0xff3333);
+    cairo_arc(cr, 60, 82 - lift, 22, 0, 2 * M_PI);
+    cairo_fill(cr);
+    gifStickerColour(cr, 0xffffff);
+    cairo_arc(cr, 52, 74 - lift, 6, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+void gifStickerFace(cairo_t* cr, double t) {
+    gifStickerColour(cr, 0xffcc00);
+    cairo_arc(cr, 60, 60, 48, 0, 2 * M_PI);
+    cairo_fill(cr);
+    gifStickerColour(cr, 0x663300);
+    const double open = t > 0.6 && t < 0.9 ? 0.15 : 1.0;
+    for (double x : {42.0, 78.0}) {
+        cairo_save(cr);
+        cairo_translate(cr, x, 48);
+        cairo_scale(cr, 1, open);
+        cairo_arc(cr, 0, 0, 6, 0, 2 * M_PI);
+        cairo_restore(cr);
+        cairo_fill(cr);
+    }
+    cairo_set_line_width(cr, 5);
+    cairo_arc(cr, 60, 64, 24, 0.15 * M_PI, 0.85 * M_PI);
+    cairo_stroke(cr);
+}
+
+void gifStickerHeart(cairo_t* cr, double t) {
+    const double s = 1.0 + 0.15 * std::sin(2 * M_PI * t);
+    cairo_save(cr);
+    cairo_translate(cr, 60, 62);
+    cairo_scale(cr, s, s);
+    cairo_move_to(cr, 0, 36);
+    cairo_curve_to(cr, -60, -4, -30, -50, 0, -18);
+    cairo_curve_to(cr, 30, -50, 60, -4, 0, 36);
+    cairo_restore(cr);
+    gifStickerColour(cr, 0xff3366);
+    cairo_fill(cr);
+}
+
+void gifStickerStar(cairo_t* cr, double t) {
+    cairo_save(cr);
+    cairo_translate(cr, 60, 60);
+    cairo_rotate(cr, 2 * M_PI * t / 5);
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 50 : 20;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        if (i == 0) cairo_move_to(cr, r * std::cos(a), r * std::sin(a));
+        else cairo_line_to(cr, r * std::cos(a), r * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_restore(cr);
+    gifStickerColour(cr, 0x3399ff);
+    cairo_fill(cr);
+}
+
+// The 6 x 6 x 6 colour cube every sticker is drawn in.
+unsigned char gifStickerPaletteIndex(unsigned red, unsigned green, unsigned blue) {
+    const auto level = [](unsigned v) { return (v * 5 + 127) / 255; };
+    return static_cast<unsigned char>(level(red) * 36 + level(green) * 6 + level(blue));
+}
+
+std::vector<GifByteType> gifStickerFrame(const GifStickerDraw& draw, double t) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kGifStickerSide, kGifStickerSide);
+    cairo_t* cr = cairo_create(surface);
+    gifStickerColour(cr, 0xffffff);
+    cairo_paint(cr);
+    draw(cr, t);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<GifByteType> pixels(static_cast<size_t>(kGifStickerSide) * kGifStickerSide);
+    for (int y = 0; y < kGifStickerSide; ++y) {
+        for (int x = 0; x < kGifStickerSide; ++x) {
+            const auto* p = data + y * stride + x * 4; // B, G, R, X in memory
+            pixels[static_cast<size_t>(y) * kGifStickerSide + x] = gifStickerPaletteIndex(p[2], p[1], p[0]);
+        }
+    }
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+bool gifStickerWrite(const std::string& path, const GifStickerDraw& draw) {
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    if (!gif) return false;
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* palette = GifMakeMapObject(256, nullptr);
+    for (int i = 0; i < 256; ++i) {
+        const int c = i < 216 ? i : 215;
+        palette->Colors[i] = {static_cast<GifByteType>(c / 36 * 51), static_cast<GifByteType>(c / 6 % 6 * 51),
+                              static_cast<GifByteType>(c % 6 * 51)};
+    }
+    bool ok = EGifPutScreenDesc(gif, kGifStickerSide, kGifStickerSide, 8, 215, palette) == GIF_OK;
+    GifFreeMapObject(palette);
+    unsigned char loop[3] = {1, 0, 0};
+    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
+         EGifPutExtensionTrailer(gif) == GIF_OK;
+    for (int f = 0; ok && f < kGifStickerFrames; ++f) {
+        auto frame = gifStickerFrame(draw, static_cast<double>(f) / kGifStickerFrames);
+        GraphicsControlBlock control{};
+        control.DisposalMode = DISPOSE_BACKGROUND;
+        control.DelayTime = kGifStickerDelay;
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
+             EGifPutImageDesc(gif, 0, 0, kGifStickerSide, kGifStickerSide, false, nullptr) == GIF_OK;
+        for (int y = 0; ok && y < kGifStickerSide; ++y)
+            ok = EGifPutLine(gif, frame.data() + static_cast<size_t>(y) * kGifStickerSide, kGifStickerSide) == GIF_OK;
+    }
+    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const std::vector<std::pair<const char*, GifStickerDraw>> stickers = {
+        {"gif_01.gif", gifStickerBall},
+        {"gif_02.gif", gifStickerFace},
+        {"gif_03.gif", gifStickerHeart},
+        {"gif_04.gif", gifStickerStar},
+    };
+    for (const auto& [name, draw] : stickers) {
+        const std::string path = folder + "/" + name;
+        if (!gifStickerWrite(path, draw)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
