@@ -6,7 +6,8 @@
 //
 // writes into <output folder>: gif_01.gif (a bouncing red ball),
 // gif_02.gif (a blinking yellow face), gif_03.gif (a beating heart) and
-// gif_04.gif (a spinning blue star), each 120 x 120 pixels, 8 frames.
+// gif_04.gif (a spinning blue star), each 120 x 120 pixels, 8 frames, on a
+// transparent ground.
 #include <cairo.h>
 #include <gif_lib.h>
 
@@ -93,6 +94,9 @@ void gifStickerStar(cairo_t* cr, double t) {
     cairo_fill(cr);
 }
 
+// The palette entry left clear: what the drawing does not cover.
+constexpr int kGifStickerClear = 216;
+
 // The 6 x 6 x 6 colour cube every sticker is drawn in.
 unsigned char gifStickerPaletteIndex(unsigned red, unsigned green, unsigned blue) {
     const auto level = [](unsigned v) { return (v * 5 + 127) / 255; };
@@ -100,10 +104,8 @@ unsigned char gifStickerPaletteIndex(unsigned red, unsigned green, unsigned blue
 }
 
 std::vector<GifByteType> gifStickerFrame(const GifStickerDraw& draw, double t) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kGifStickerSide, kGifStickerSide);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kGifStickerSide, kGifStickerSide);
     cairo_t* cr = cairo_create(surface);
-    gifStickerColour(cr, 0xffffff);
-    cairo_paint(cr);
     draw(cr, t);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
@@ -112,8 +114,12 @@ std::vector<GifByteType> gifStickerFrame(const GifStickerDraw& draw, double t) {
     std::vector<GifByteType> pixels(static_cast<size_t>(kGifStickerSide) * kGifStickerSide);
     for (int y = 0; y < kGifStickerSide; ++y) {
         for (int x = 0; x < kGifStickerSide; ++x) {
-            const auto* p = data + y * stride + x * 4; // B, G, R, X in memory
-            pixels[static_cast<size_t>(y) * kGifStickerSide + x] = gifStickerPaletteIndex(p[2], p[1], p[0]);
+            const auto* p = data + y * stride + x * 4; // premultiplied B, G, R, A in memory
+            const unsigned alpha = p[3];
+            const auto plain = [alpha](unsigned v) { return alpha ? v * 255 / alpha : 0; };
+            pixels[static_cast<size_t>(y) * kGifStickerSide + x] =
+                alpha < 128 ? static_cast<GifByteType>(kGifStickerClear)
+                            : gifStickerPaletteIndex(plain(p[2]), plain(p[1]), plain(p[0]));
         }
     }
     cairo_surface_destroy(surface);
@@ -127,11 +133,11 @@ bool gifStickerWrite(const std::string& path, const GifStickerDraw& draw) {
     EGifSetGifVersion(gif, true);
     ColorMapObject* palette = GifMakeMapObject(256, nullptr);
     for (int i = 0; i < 256; ++i) {
-        const int c = i < 216 ? i : 215;
+        const int c = i < kGifStickerClear ? i : 215;
         palette->Colors[i] = {static_cast<GifByteType>(c / 36 * 51), static_cast<GifByteType>(c / 6 % 6 * 51),
                               static_cast<GifByteType>(c % 6 * 51)};
     }
-    bool ok = EGifPutScreenDesc(gif, kGifStickerSide, kGifStickerSide, 8, 215, palette) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, kGifStickerSide, kGifStickerSide, 8, kGifStickerClear, palette) == GIF_OK;
     GifFreeMapObject(palette);
     unsigned char loop[3] = {1, 0, 0};
     ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
@@ -142,7 +148,7 @@ bool gifStickerWrite(const std::string& path, const GifStickerDraw& draw) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSE_BACKGROUND;
         control.DelayTime = kGifStickerDelay;
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        control.TransparentColor = kGifStickerClear;
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
