@@ -8,8 +8,9 @@
 // gif_02.gif (a blinking yellow face), gif_03.gif (a beating heart) and
 // gif_04.gif (a spinning blue star), each 120 x 120 pixels, 8 frames, on a
 // transparent ground.
+#include "GifCubeWriter.h"
+
 #include <cairo.h>
-#include <gif_lib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -94,15 +95,6 @@ void gifStickerStar(cairo_t* cr, double t) {
     cairo_fill(cr);
 }
 
-// The palette entry left clear: what the drawing does not cover.
-constexpr int kGifStickerClear = 216;
-
-// The 6 x 6 x 6 colour cube every sticker is drawn in.
-unsigned char gifStickerPaletteIndex(unsigned red, unsigned green, unsigned blue) {
-    const auto level = [](unsigned v) { return (v * 5 + 127) / 255; };
-    return static_cast<unsigned char>(level(red) * 36 + level(green) * 6 + level(blue));
-}
-
 std::vector<GifByteType> gifStickerFrame(const GifStickerDraw& draw, double t) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kGifStickerSide, kGifStickerSide);
     cairo_t* cr = cairo_create(surface);
@@ -118,8 +110,8 @@ std::vector<GifByteType> gifStickerFrame(const GifStickerDraw& draw, double t) {
             const unsigned alpha = p[3];
             const auto plain = [alpha](unsigned v) { return alpha ? v * 255 / alpha : 0; };
             pixels[static_cast<size_t>(y) * kGifStickerSide + x] =
-                alpha < 128 ? static_cast<GifByteType>(kGifStickerClear)
-                            : gifStickerPaletteIndex(plain(p[2]), plain(p[1]), plain(p[0]));
+                alpha < 128 ? static_cast<GifByteType>(platform::gifcube::kClearIndex)
+                            : platform::gifcube::index(plain(p[2]), plain(p[1]), plain(p[0]));
         }
     }
     cairo_surface_destroy(surface);
@@ -127,37 +119,16 @@ std::vector<GifByteType> gifStickerFrame(const GifStickerDraw& draw, double t) {
 }
 
 bool gifStickerWrite(const std::string& path, const GifStickerDraw& draw) {
-    int error = 0;
-    GifFileType* gif = EGifOpenFileName(path.c_str(), false, &error);
+    std::vector<std::vector<GifByteType>> frames;
+    for (int f = 0; f < kGifStickerFrames; ++f)
+        frames.push_back(gifStickerFrame(draw, static_cast<double>(f) / kGifStickerFrames));
+    const auto gif = platform::gifcube::encode(kGifStickerSide, kGifStickerSide, frames, kGifStickerDelay,
+                                               platform::gifcube::kClearIndex);
     if (!gif) return false;
-    EGifSetGifVersion(gif, true);
-    ColorMapObject* palette = GifMakeMapObject(256, nullptr);
-    for (int i = 0; i < 256; ++i) {
-        const int c = i < kGifStickerClear ? i : 215;
-        palette->Colors[i] = {static_cast<GifByteType>(c / 36 * 51), static_cast<GifByteType>(c / 6 % 6 * 51),
-                              static_cast<GifByteType>(c % 6 * 51)};
-    }
-    bool ok = EGifPutScreenDesc(gif, kGifStickerSide, kGifStickerSide, 8, kGifStickerClear, palette) == GIF_OK;
-    GifFreeMapObject(palette);
-    unsigned char loop[3] = {1, 0, 0};
-    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
-         EGifPutExtensionTrailer(gif) == GIF_OK;
-    for (int f = 0; ok && f < kGifStickerFrames; ++f) {
-        auto frame = gifStickerFrame(draw, static_cast<double>(f) / kGifStickerFrames);
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSE_BACKGROUND;
-        control.DelayTime = kGifStickerDelay;
-        control.TransparentColor = kGifStickerClear;
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, 0, 0, kGifStickerSide, kGifStickerSide, false, nullptr) == GIF_OK;
-        for (int y = 0; ok && y < kGifStickerSide; ++y)
-            ok = EGifPutLine(gif, frame.data() + static_cast<size_t>(y) * kGifStickerSide, kGifStickerSide) == GIF_OK;
-    }
-    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    return ok;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(gif->data(), 1, gif->size(), file) == gif->size();
+    return std::fclose(file) == 0 && written;
 }
 
 } // namespace
