@@ -4,7 +4,7 @@
 //
 //   zpchat_chat_gif_stickers <output folder>
 //
-// writes into <output folder>: gif_01.gif (a bouncing red ball),
+// writes into <output folder>: gif_01.gif (a rolling red ball),
 // gif_02.gif (a blinking yellow face), gif_03.gif (a beating heart) and
 // gif_04.gif (a spinning blue star), each 120 x 120 pixels, 8 frames, on a
 // transparent ground.
@@ -30,20 +30,18 @@ void gifStickerColour(cairo_t* cr, unsigned rgb) {
     cairo_set_source_rgb(cr, (rgb >> 16 & 0xff) / 255.0, (rgb >> 8 & 0xff) / 255.0, (rgb & 0xff) / 255.0);
 }
 
+// A red ball rolling from side to side, its shine turning with it.
 void gifStickerBall(cairo_t* cr, double t) {
-    const double lift = std::fabs(std::sin(M_PI * t)) * 40;
-    gifStickerColour(cr, 0x999999);
-    cairo_save(cr);
-    cairo_translate(cr, 60, 106);
-    cairo_scale(cr, 1.0 - lift / 120.0, 0.25);
-    cairo_arc(cr, 0, 0, 24, 0, 2 * M_PI);
-    cairo_restore(cr);
+    const double x = 60 + 30 * std::sin(2 * M_PI * t);
+    const double turn = 2 * M_PI * t;
+    gifStickerColour(cr, 0xcccccc);
+    cairo_rectangle(cr, 10, 96, 100, 4);
     cairo_fill(cr);
     gifStickerColour(cr, 0xff3333);
-    cairo_arc(cr, 60, 82 - lift, 22, 0, 2 * M_PI);
+    cairo_arc(cr, x, 74, 22, 0, 2 * M_PI);
     cairo_fill(cr);
     gifStickerColour(cr, 0xffffff);
-    cairo_arc(cr, 52, 74 - lift, 6, 0, 2 * M_PI);
+    cairo_arc(cr, x + 12 * std::cos(turn), 74 + 12 * std::sin(turn), 5, 0, 2 * M_PI);
     cairo_fill(cr);
 }
 
