@@ -111,6 +111,33 @@ TEST_F(ImageCellTest, RowHeightsOfPicturesAndTheirCache) {
     EXPECT_DOUBLE_EQ(QV_ZPImage_QVCell::getChatCellHeight(off), 165);
 }
 
+TEST_F(ImageCellTest, TheTableListsThePictureStickerAndVideoClasses) {
+    struct Case {
+        int type;
+        const char* className;
+    };
+    for (const Case& c : {Case{Msg::kTypeImage, "QV_ZPImage_QVCell"}, Case{Msg::kTypeGif, "QV_ZPGif_QVCell"},
+                          Case{Msg::kTypeVideo, "QV_ZPVideo_QVCell"}, Case{Msg::kTypeAudio, "QV_ZPVideo_QVCell"}}) {
+        SCOPED_TRACE(c.type);
+        const auto* entry = ZPChatCellTable::entryForType(c.type);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->className, c.className);
+        EXPECT_EQ(ZPChatCellTable::makeCell(c.type, c.className)->className(), c.className);
+        Msg m;
+        m.type = c.type;
+        m.isReadDel = 3; // only a read-once text gets a row of its own
+        EXPECT_EQ(ZPChatCellTable::reuseIdentifier(m, 7), c.className);
+        // The store's dispatch answers the class's height, not the core's
+        // fixed default.
+        m.isNotUpdateHeight = true;
+        m.isReadDel = 0;
+        const double registered = ZPChatCellHeights::shared().getChatCellHeight(m);
+        m.chatMsgHeight = "0";
+        EXPECT_DOUBLE_EQ(registered, ZPChatCellTable::cellHeight(m));
+        EXPECT_NE(registered, ZPChatCellHeights::imageCellHeight(m));
+    }
+}
+
 TEST_F(ImageCellTest, APageReadByTheStoreCarriesThePictureStickerAndVideoHeights) {
     storeMedia("pg1", Msg::kTypeImage, true, "http://127.0.0.1:9/a.png", "", 1000, 750);
     storeMedia("pg2", Msg::kTypeImage, false, "http://127.0.0.1:9/b.png", "", 750, 1000);
