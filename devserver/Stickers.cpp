@@ -9,6 +9,7 @@
 #include "ApiCall.h"
 #include "Database.h"
 #include "FileSystem.h"
+#include "GifCubeWriter.h"
 #include "Model.h"
 #include "Service.h"
 #include "TextUtf8.h"
@@ -76,54 +77,11 @@ constexpr int kStickerDelay = 12; // centiseconds
 
 // ---- the pictures -------------------------------------------------------------
 
-// The 6 × 6 × 6 colour cube every sticker is drawn in.
-unsigned char stickerPaletteIndex(unsigned red, unsigned green, unsigned blue) {
-    const auto level = [](unsigned v) { return (v * 5 + 127) / 255; };
-    return static_cast<unsigned char>(level(red) * 36 + level(green) * 6 + level(blue));
-}
-
-int stickerGifWrite(GifFileType* gif, const GifByteType* data, int length) {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
-    return length;
-}
-
-// An animated GIF of the frames (palette indices, row by row), looping.
+// An animated GIF of the frames (cube indices, row by row), looping.
 std::string stickerGif(int width, int height, std::vector<std::vector<GifByteType>> frames) {
-    std::string out;
-    int error = 0;
-    GifFileType* gif = EGifOpen(&out, stickerGifWrite, &error);
-    if (!gif) throw std::runtime_error("cannot start a GIF");
-    // GIF89a, for the frame delays and the loop: set before the header goes out.
-    EGifSetGifVersion(gif, true);
-    ColorMapObject* palette = GifMakeMapObject(256, nullptr);
-    for (int i = 0; i < 256; ++i) {
-        const int c = i < 216 ? i : 215;
-        palette->Colors[i] = {static_cast<GifByteType>(c / 36 * 51), static_cast<GifByteType>(c / 6 % 6 * 51),
-                              static_cast<GifByteType>(c % 6 * 51)};
-    }
-    bool ok = EGifPutScreenDesc(gif, width, height, 8, 215, palette) == GIF_OK;
-    GifFreeMapObject(palette);
-    if (frames.size() > 1) {
-        unsigned char loop[3] = {1, 0, 0};
-        ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
-             EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK && EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
-             EGifPutExtensionTrailer(gif) == GIF_OK;
-    }
-    for (auto& frame : frames) {
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSE_BACKGROUND;
-        control.DelayTime = kStickerDelay;
-        control.TransparentColor = NO_TRANSPARENT_COLOR;
-        GifByteType extension[4];
-        EGifGCBToExtension(&control, extension);
-        ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK &&
-             EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
-        for (int y = 0; ok && y < height; ++y)
-            ok = EGifPutLine(gif, frame.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
-    }
-    if (EGifCloseFile(gif, &error) != GIF_OK) ok = false;
-    if (!ok) throw std::runtime_error("cannot write a GIF");
-    return out;
+    auto gif = platform::gifcube::encode(width, height, frames, kStickerDelay);
+    if (!gif) throw std::runtime_error("cannot write a GIF");
+    return std::move(*gif);
 }
 
 void stickerColour(cairo_t* cr, unsigned rgb) {
@@ -244,7 +202,7 @@ std::vector<GifByteType> stickerFrame(const StickerPackDesign& pack, int sticker
             uint32_t px;
             std::memcpy(&px, data + y * stride + x * 4, 4);
             indices[static_cast<std::size_t>(y) * kStickerSide + x] =
-                stickerPaletteIndex(px >> 16 & 0xff, px >> 8 & 0xff, px & 0xff);
+                platform::gifcube::index(px >> 16 & 0xff, px >> 8 & 0xff, px & 0xff);
         }
     cairo_surface_destroy(surface);
     return indices;

@@ -4,6 +4,9 @@
 #include "QV_ZPBaseChat_QVCell.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMessage_QVCell.h"
+#include "QV_ZPImage_QVCell.h"
+#include "QV_ZPGif_QVCell.h"
+#include "QV_ZPVideo_QVCell.h"
 #include "ZPChatCellHeights.h"
 
 #include <algorithm>
@@ -25,6 +28,10 @@ const std::vector<ZPChatCellTable::Entry>& ZPChatCellTable::entries() {
     static const std::vector<Entry> table = {
         zpChatCellEntry<QV_ZPMessage_QVCell>({QV_ZPMessageObject::kTypeText}, "QV_ZPMessage_QVCell"),
         zpChatCellEntry<QV_ZPAudio_QVCell>({QV_ZPMessageObject::kTypeVoice}, "QV_ZPAudio_QVCell"),
+        zpChatCellEntry<QV_ZPImage_QVCell>({QV_ZPMessageObject::kTypeImage}, "QV_ZPImage_QVCell"),
+        zpChatCellEntry<QV_ZPGif_QVCell>({QV_ZPMessageObject::kTypeGif}, "QV_ZPGif_QVCell"),
+        zpChatCellEntry<QV_ZPVideo_QVCell>({QV_ZPMessageObject::kTypeVideo, QV_ZPMessageObject::kTypeAudio},
+                                           "QV_ZPVideo_QVCell"),
     };
     return table;
 }

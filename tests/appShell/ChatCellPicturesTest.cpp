@@ -57,6 +57,7 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         {"chat_voice_left_1", {20, 20}},   {"chat_voice_left_2", {20, 20}},
         {"chat_voice_left_3", {20, 20}},   {"chat_voice_right_1", {20, 20}},
         {"chat_voice_right_2", {20, 20}},  {"chat_voice_right_3", {20, 20}},
+        {"playvideo", {35, 35}},
     };
     // The role rings: the owner's and the administrator's names with "_1".
     for (const char* role : {"icon_certification_owner", "icon_certification"}) {
