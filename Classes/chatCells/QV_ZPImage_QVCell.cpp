@@ -5,6 +5,7 @@
 #include "Font.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
 #include "Screen.h"
 #include "UIImageView+ZIDadaCache.h"
