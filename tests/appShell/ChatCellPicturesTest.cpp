@@ -54,6 +54,8 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         {"message_placeholder", {60, 60}}, {"biaoqing_setting", {22, 22}},
         {"chat_burn_mark", {15, 15}},      {"Default_Gray", {200, 125}},
         {"white", {10, 10}},
+        {"QV_hongbao_background", {40, 60}}, {"QV_hongbao_top", {35, 41}},
+        {"ic_transfer_money", {36, 36}},
     };
     // The role rings: the owner's and the administrator's names with "_1".
     for (const char* role : {"icon_certification_owner", "icon_certification"}) {
