@@ -54,16 +54,7 @@ void QV_ZPLink_QVCell::setCellData() {
     if (!msg) return;
     const double W = platform::Screen::width();
     const double h = std::trunc(W / 3);
-    const double band = msg->isShowTime ? kTimeLineBand : 0;
-    double x, y;
-    if (msg->getIsMySend()) {
-        x = 72;
-        y = kMargin;
-    } else {
-        x = headImage->frame().maxX() - 2;
-        y = msg->getIsGroup() ? kGroupBubbleTop : kMargin;
-    }
-    bubbleBg->setFrame(Rect(x, y + band, W - 116, h + 6));
+    bubbleBg->setFrame(Rect(zpchatcard::bubbleOrigin(*this, 72, -2), platform::Size{W - 116, h + 6}));
     imageBackground->setFrame(bubbleBg->bounds());
     setMaskLayer(*imageBackground);
 

@@ -47,17 +47,21 @@ double QV_ZPRedPacket_QVCell::packetRowHeight(Msg& m) {
     });
 }
 
-void QV_ZPRedPacket_QVCell::creatUI() {
-    UIControl_QV_Custom::setCustom_acceptEventInterval(*bubbleBg, kTapInterval);
-    bubbleBg->setClipsToBounds(false);
+std::shared_ptr<QV_ZPImageView> QV_ZPRedPacket_QVCell::makePacketCard(platform::Button& bubble) {
+    UIControl_QV_Custom::setCustom_acceptEventInterval(bubble, kTapInterval);
+    bubble.setClipsToBounds(false);
+    auto card = std::make_shared<QV_ZPImageView>();
+    card->setBackgroundColor(Color::clearColor());
+    card->setCornerRadius(6);
+    card->setClipsToBounds(true);
+    card->setImage(packetBackground());
+    card->setUserInteractionEnabled(false);
+    bubble.addSubview(card);
+    return card;
+}
 
-    imageBackground = std::make_shared<QV_ZPImageView>();
-    imageBackground->setBackgroundColor(Color::clearColor());
-    imageBackground->setCornerRadius(6);
-    imageBackground->setClipsToBounds(true);
-    imageBackground->setImage(packetBackground());
-    imageBackground->setUserInteractionEnabled(false);
-    bubbleBg->addSubview(imageBackground);
+void QV_ZPRedPacket_QVCell::creatUI() {
+    imageBackground = makePacketCard(*bubbleBg);
 
     headImageView = std::make_shared<platform::ImageView>(Rect(12, 11, 35, 41));
     headImageView->setImage(QV_SkinManage::imageNamed(kIconImage));

@@ -45,6 +45,10 @@ public:
     // The packet's stretchable background (caps of 10 at the left and top),
     // shared with the transfer bubble.
     static platform::ImageRef packetBackground();
+    // The bubble of a red packet or transfer: taps kTapInterval apart, its
+    // subviews unclipped, and the packet card in it (radius 6, clipped,
+    // taking no touches) returned.
+    static std::shared_ptr<QV_ZPImageView> makePacketCard(platform::Button& bubble);
     // Red packets and transfers are shown: the configuration's
     // "displayRedPacket" has the integer value 1.
     static bool isShowRedPacket();

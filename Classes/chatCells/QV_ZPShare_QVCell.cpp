@@ -70,10 +70,7 @@ void QV_ZPShare_QVCell::setCellData() {
 
     const bool mine = msg->getIsMySend();
     const double cw = W - 116;
-    const double band = msg->isShowTime ? kTimeLineBand : 0;
-    const double x = mine ? 60 : headImage->frame().maxX() + 10;
-    const double y = mine || !msg->getIsGroup() ? kMargin : kGroupBubbleTop;
-    bubbleBg->setFrame(Rect(x, y + band, cw, kCardHeight));
+    bubbleBg->setFrame(Rect(zpchatcard::bubbleOrigin(*this, 60, 10), platform::Size{cw, kCardHeight}));
     imageBackground->setFrame(bubbleBg->bounds());
 
     const double m = (W - 136) / (mine ? 32.25 : 17.2);

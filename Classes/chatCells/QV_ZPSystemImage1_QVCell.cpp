@@ -83,16 +83,7 @@ void QV_ZPSystemImage1_QVCell::setCellData() {
     setSubViewFrame();
 
     const double width = W - 66;
-    const double band = msg->isShowTime ? kTimeLineBand : 0;
-    double x, y;
-    if (msg->getIsMySend()) {
-        x = 22;
-        y = kMargin;
-    } else {
-        x = headImage->frame().maxX() - 2;
-        y = msg->getIsGroup() ? kGroupBubbleTop : kMargin;
-    }
-    bubbleBg->setFrame(Rect(x, y + band, width, t + s + 260.5));
+    bubbleBg->setFrame(Rect(zpchatcard::bubbleOrigin(*this, 22, -2), platform::Size{width, t + s + 260.5}));
     imageBackground->setFrame(bubbleBg->bounds());
     setMaskLayer(*imageBackground);
 }

@@ -83,16 +83,8 @@ void QV_ZPSystemImage2_QVCell::setCellData() {
     title->setFrame(Rect(t.x(), imageV->frame().height() - m - 10, t.width(), m + 10));
     creatSubViews(articles_);
 
-    const double band = msg->isShowTime ? kTimeLineBand : 0;
-    double x, y;
-    if (msg->getIsMySend()) {
-        x = 22;
-        y = kMargin;
-    } else {
-        x = headImage->frame().maxX() - 2;
-        y = msg->getIsGroup() ? kGroupBubbleTop : kMargin;
-    }
-    bubbleBg->setFrame(Rect(x, y + band, W - 66, subViews->frame().height() + 180));
+    bubbleBg->setFrame(
+        Rect(zpchatcard::bubbleOrigin(*this, 22, -2), platform::Size{W - 66, subViews->frame().height() + 180}));
     imageBackground->setFrame(bubbleBg->bounds());
     setMaskLayer(*imageBackground);
 }

@@ -7,7 +7,6 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRedPacket_QVCell.h"
 #include "QV_ZPUserObject.h"
-#include "UIControl+QV_Custom.h"
 #include "ZPChatCellNotifications.h"
 
 using platform::Color;
@@ -25,16 +24,7 @@ QV_ZPTransfer_QVCell::QV_ZPTransfer_QVCell(std::string reuseIdentifier)
 QV_ZPTransfer_QVCell::~QV_ZPTransfer_QVCell() = default;
 
 void QV_ZPTransfer_QVCell::creatUI() {
-    UIControl_QV_Custom::setCustom_acceptEventInterval(*bubbleBg, QV_ZPRedPacket_QVCell::kTapInterval);
-    bubbleBg->setClipsToBounds(false);
-
-    imageBackground = std::make_shared<QV_ZPImageView>();
-    imageBackground->setBackgroundColor(Color::clearColor());
-    imageBackground->setCornerRadius(6);
-    imageBackground->setClipsToBounds(true);
-    imageBackground->setImage(QV_ZPRedPacket_QVCell::packetBackground());
-    imageBackground->setUserInteractionEnabled(false);
-    bubbleBg->addSubview(imageBackground);
+    imageBackground = QV_ZPRedPacket_QVCell::makePacketCard(*bubbleBg);
 
     headImageView = std::make_shared<platform::ImageView>(Rect(12, 11, 36, 36));
     headImageView->setImage(QV_SkinManage::imageNamed(kIconImage));

@@ -1,6 +1,8 @@
 #include "ZPChatCardContent.h"
 
 #include "ImageView.h"
+#include "QV_ZPBaseChat_QVCell.h"
+#include "QV_ZPMessageObject.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
 #include "UIImageView+ZIDadaCache.h"
@@ -55,6 +57,14 @@ void loadPicture(const std::shared_ptr<platform::ImageView>& view, const std::st
         return;
     }
     UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImage(view, url, HBImageLayoutNormal, placeholder);
+}
+
+platform::Point bubbleOrigin(const QV_ZPBaseChat_QVCell& cell, double ownX, double receivedGap) {
+    const auto& m = cell.msg;
+    const double band = m && m->isShowTime ? QV_ZPBaseChat_QVCell::kTimeLineBand : 0;
+    if (m && m->getIsMySend()) return {ownX, QV_ZPBaseChat_QVCell::kMargin + band};
+    const double y = m && m->getIsGroup() ? QV_ZPBaseChat_QVCell::kGroupBubbleTop : QV_ZPBaseChat_QVCell::kMargin;
+    return {cell.headImage->frame().maxX() + receivedGap, y + band};
 }
 
 } // namespace zpchatcard

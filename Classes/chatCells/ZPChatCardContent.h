@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "Geometry.h"
+
+class QV_ZPBaseChat_QVCell;
+
 namespace platform {
 class ImageView;
 class View;
@@ -32,5 +36,9 @@ std::shared_ptr<platform::ImageView> makeWhiteCard();
 // the placeholder and forgets any load the view waited for.
 void loadPicture(const std::shared_ptr<platform::ImageView>& view, const std::string& url,
                  const std::string& placeholderName);
+// Where these cards' bubble starts: at `ownX` for my message; for a
+// received one `receivedGap` right of the avatar's edge, below the name in
+// a group; lower by the time line's band when it shows.
+platform::Point bubbleOrigin(const QV_ZPBaseChat_QVCell& cell, double ownX, double receivedGap);
 
 } // namespace zpchatcard
