@@ -28,14 +28,9 @@ TEST_F(CardCellTest, RowHeightsBySideGroupAndTimeLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mine " << c.mine << " group " << c.group << " time " << c.time);
-        Msg m;
-        m.type = Msg::kTypeCard;
-        m.fromUserId = c.mine ? kMe : kFriend;
-        m.isGroup = c.group;
-        m.isShowTime = c.time;
-        m.isNotUpdateHeight = true;
-        EXPECT_DOUBLE_EQ(ZPChatCellTable::cellHeight(m), c.height);
-        EXPECT_EQ(m.chatMsgHeight, std::to_string(c.height));
+        std::string cached;
+        EXPECT_DOUBLE_EQ(rowHeight(Msg::kTypeCard, c.mine, c.group, c.time, &cached), c.height);
+        EXPECT_EQ(cached, std::to_string(c.height));
     }
 }
 

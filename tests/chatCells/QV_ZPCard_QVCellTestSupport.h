@@ -58,6 +58,20 @@ protected:
         else EXPECT_TRUE(m->insert()) << id;
         return m;
     }
+    // The row height of a message of that type, side, group and time line,
+    // measured (not stored) by the cell table; the text it cached in
+    // `cached` when given.
+    static double rowHeight(int type, bool mine, bool group, bool time, std::string* cached = nullptr) {
+        Msg m;
+        m.type = type;
+        m.fromUserId = mine ? kMe : (group ? kMember : kFriend);
+        m.isGroup = group;
+        m.isShowTime = time;
+        m.isNotUpdateHeight = true;
+        const double h = ZPChatCellTable::cellHeight(m);
+        if (cached) *cached = m.chatMsgHeight.value_or("");
+        return h;
+    }
     // The friend's messages as the chat screen pages them from the store.
     std::vector<MsgRef> readPage(const std::string& peer = kFriend) {
         auto page = Msg::sharedInstance()->fetchMessageListWithUser(peer, 0, 50, 0);

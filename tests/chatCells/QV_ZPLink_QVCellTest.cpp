@@ -36,13 +36,8 @@ TEST_F(LinkCellTest, SizesAndHeightsAt375) {
     EXPECT_EQ(received->nameLabel->text(), "[" + localized("ZPLink") + "] A page");
     EXPECT_DOUBLE_EQ(std::stod(*theirs->chatMsgHeight), 165);
     EXPECT_DOUBLE_EQ(std::stod(*mine->chatMsgHeight), 185);
-    Msg group;
-    group.type = Msg::kTypeLink;
-    group.fromUserId = kMember;
-    group.isGroup = true;
-    group.isShowTime = true;
-    group.isNotUpdateHeight = true;
-    EXPECT_DOUBLE_EQ(ZPChatCellTable::cellHeight(group), 205);
+    EXPECT_DOUBLE_EQ(rowHeight(Msg::kTypeLink, false, true, true), 205);
+    EXPECT_DOUBLE_EQ(rowHeight(Msg::kTypeLink, true, true, false), 165);
 }
 
 TEST_F(LinkCellTest, AReusedCellWithAnEmptyOrMissingTitleShowsABlankCaption) {

@@ -101,21 +101,12 @@ TEST_F(RedPacketCellTest, HeightsAreAThirdOfTheScreenOrNothingWhileRedPacketsAre
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << shown.dump() << " type " << c.type << " mine " << c.mine << " group "
                                             << c.group << " time " << c.time);
-            Msg m;
-            m.type = c.type;
-            m.fromUserId = c.mine ? kMe : kFriend;
-            m.isGroup = c.group;
-            m.isShowTime = c.time;
-            m.isNotUpdateHeight = true;
-            EXPECT_DOUBLE_EQ(ZPChatCellTable::cellHeight(m), on ? c.height : 0);
-            EXPECT_EQ(m.chatMsgHeight, on ? std::to_string(c.height) : "0.000000");
+            std::string cached;
+            EXPECT_DOUBLE_EQ(rowHeight(c.type, c.mine, c.group, c.time, &cached), on ? c.height : 0);
+            EXPECT_EQ(cached, on ? std::to_string(c.height) : "0.000000");
         }
         // Card rows keep their height.
-        Msg card;
-        card.type = Msg::kTypeCard;
-        card.fromUserId = kMe;
-        card.isNotUpdateHeight = true;
-        EXPECT_DOUBLE_EQ(ZPChatCellTable::cellHeight(card), 165);
+        EXPECT_DOUBLE_EQ(rowHeight(Msg::kTypeCard, true, false, false), 165);
     }
 }
 

@@ -44,13 +44,7 @@ TEST_F(ShareCellTest, RowHeightsBySideGroupAndTimeLine) {
                           {false, true, false, 165}, {false, true, true, 205},   {false, false, true, 185}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mine " << c.mine << " group " << c.group << " time " << c.time);
-        Msg m;
-        m.type = Msg::kTypeShareLink;
-        m.fromUserId = c.mine ? kMe : kMember;
-        m.isGroup = c.group;
-        m.isShowTime = c.time;
-        m.isNotUpdateHeight = true;
-        EXPECT_DOUBLE_EQ(ZPChatCellTable::cellHeight(m), c.height);
+        EXPECT_DOUBLE_EQ(rowHeight(Msg::kTypeShareLink, c.mine, c.group, c.time), c.height);
     }
 }
 
