@@ -7,6 +7,13 @@
 #include "QV_ZPImage_QVCell.h"
 #include "QV_ZPGif_QVCell.h"
 #include "QV_ZPVideo_QVCell.h"
+#include "QV_ZPCard_QVCell.h"
+#include "QV_ZPRedPacket_QVCell.h"
+#include "QV_ZPTransfer_QVCell.h"
+#include "QV_ZPSystemImage1_QVCell.h"
+#include "QV_ZPSystemImage2_QVCell.h"
+#include "QV_ZPLink_QVCell.h"
+#include "QV_ZPShare_QVCell.h"
 #include "ZPChatCellHeights.h"
 
 #include <algorithm>
@@ -32,6 +39,14 @@ const std::vector<ZPChatCellTable::Entry>& ZPChatCellTable::entries() {
         zpChatCellEntry<QV_ZPGif_QVCell>({QV_ZPMessageObject::kTypeGif}, "QV_ZPGif_QVCell"),
         zpChatCellEntry<QV_ZPVideo_QVCell>({QV_ZPMessageObject::kTypeVideo, QV_ZPMessageObject::kTypeAudio},
                                            "QV_ZPVideo_QVCell"),
+        zpChatCellEntry<QV_ZPCard_QVCell>({QV_ZPMessageObject::kTypeCard}, "QV_ZPCard_QVCell"),
+        zpChatCellEntry<QV_ZPRedPacket_QVCell>(
+            {QV_ZPMessageObject::kTypeExclusiveRedPacket, QV_ZPMessageObject::kTypeRedPacket}, "QV_ZPRedPacket_QVCell"),
+        zpChatCellEntry<QV_ZPTransfer_QVCell>({QV_ZPMessageObject::kTypeTransfer}, "QV_ZPTransfer_QVCell"),
+        zpChatCellEntry<QV_ZPSystemImage1_QVCell>({QV_ZPMessageObject::kTypeGraphic}, "QV_ZPSystemImage1_QVCell"),
+        zpChatCellEntry<QV_ZPSystemImage2_QVCell>({QV_ZPMessageObject::kTypeGraphic2}, "QV_ZPSystemImage2_QVCell"),
+        zpChatCellEntry<QV_ZPLink_QVCell>({QV_ZPMessageObject::kTypeLink}, "QV_ZPLink_QVCell"),
+        zpChatCellEntry<QV_ZPShare_QVCell>({QV_ZPMessageObject::kTypeShareLink}, "QV_ZPShare_QVCell"),
     };
     return table;
 }

@@ -58,6 +58,8 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         {"chat_voice_left_3", {20, 20}},   {"chat_voice_right_1", {20, 20}},
         {"chat_voice_right_2", {20, 20}},  {"chat_voice_right_3", {20, 20}},
         {"playvideo", {35, 35}},
+        {"QV_hongbao_background", {40, 60}}, {"QV_hongbao_top", {35, 41}},
+        {"ic_transfer_money", {36, 36}},
     };
     // The role rings: the owner's and the administrator's names with "_1".
     for (const char* role : {"icon_certification_owner", "icon_certification"}) {
@@ -179,6 +181,7 @@ TEST(ChatCellPicturesTest, MarksAndIconsInTheirColours) {
     const Hue isGreyTick = [](Color c) { return c.alpha > 0.5 && std::abs(c.red - c.blue) < 0.1 && c.red < 0.75; };
     const Hue isGold = [](Color c) { return c.red > 0.9 && c.green > 0.5 && c.green < 0.75 && c.blue < 0.2; };
     const Hue isGreen = [](Color c) { return c.green > 0.6 && c.red < 0.35 && c.blue < 0.5; };
+    const Hue isOrange = [](Color c) { return c.red > 0.95 && c.green > 0.55 && c.green < 0.7 && c.blue < 0.3; };
     const Hue isGrey = [](Color c) { return c.alpha > 0.5 && std::abs(c.red - c.blue) < 0.1 && c.red < 0.7; };
     const Probe probes[] = {
         {"im_send_fail_nor", 6, 13, isRed, "the disc"},
@@ -194,6 +197,11 @@ TEST(ChatCellPicturesTest, MarksAndIconsInTheirColours) {
         {"grade_03", 3, 8, isGreen, "the badge"},
         {"icon_emoji_deleteBtn", 18, 16, isGrey, "the cross"},
         {"icon_emoji_deleteBtn", 24, 16, isClear, "inside the key"},
+        {"QV_hongbao_background", 20, 20, isOrange, "the packet's body"},
+        {"QV_hongbao_background", 20, 50, isWhite, "the caption band"},
+        {"QV_hongbao_top", 17, 34, isRed, "the envelope"},
+        {"ic_transfer_money", 1.5, 18, isWhite, "the ring"},
+        {"ic_transfer_money", 18, 18, isClear, "inside the ring"},
     };
     for (const Probe& p : probes) {
         for (int scale : {2, 3}) {

@@ -191,7 +191,8 @@ TEST_F(BaseChatCellLayoutTest, AReusedCellShowingAMemberWithoutALevelShowsNoBadg
 TEST_F(BaseChatCellLayoutTest, ATypeWithoutACellOfItsOwnGetsABareBaseCellOfHeightZero) {
     auto card = std::make_shared<Msg>();
     card->messageId = "card";
-    card->type = Msg::kTypeCard;
+    // A number no kind has.
+    card->type = 77;
     card->fromUserId = kFriend;
     card->toUserId = kMe;
     show({card});

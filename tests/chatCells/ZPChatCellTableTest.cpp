@@ -7,6 +7,7 @@
 #include "QV_ZPMessage_QVCell.h"
 #include "ZPChatCellHeights.h"
 #include "ZPChatCellTable.h"
+#include "QV_ZPCard_QVCell.h"
 
 class ChatCellTableLaunchTest : public ShellHttpTest {};
 
@@ -32,9 +33,13 @@ TEST_F(ChatCellTableLaunchTest, TheLaunchRegistersTheCellHeightsOverTheCoreDefau
     text.chatMsgHeight = "0";
     EXPECT_EQ(registered, QV_ZPMessage_QVCell::getChatCellHeight(text));
     EXPECT_NE(registered, ZPChatCellHeights::textCellHeight(text));
-    // Kinds without a cell yet keep the core's default; unknown types get
-    // the base cell's 0.
-    EXPECT_EQ(ZPChatCellHeights::shared().getChatCellHeight(card), coreCard);
+    // A kind with a cell of its own answers its cell's height over the
+    // core's default; unknown types get the base cell's 0.
+    card.chatMsgHeight = "0";
+    const double cardHeight = ZPChatCellHeights::shared().getChatCellHeight(card);
+    card.chatMsgHeight = "0";
+    EXPECT_EQ(cardHeight, QV_ZPCard_QVCell::getChatCellHeight(card));
+    EXPECT_NE(cardHeight, coreCard);
     EXPECT_EQ(ZPChatCellHeights::shared().getChatCellHeight(unknown), 0);
 }
 
@@ -42,9 +47,9 @@ TEST(ChatCellTable, TypesClassesAndReuseIdentifiers) {
     const auto* text = ZPChatCellTable::entryForType(QV_ZPMessageObject::kTypeText);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->className, "QV_ZPMessage_QVCell");
-    EXPECT_EQ(ZPChatCellTable::entryForType(QV_ZPMessageObject::kTypeCard), nullptr);
+    EXPECT_EQ(ZPChatCellTable::entryForType(77), nullptr);
     EXPECT_EQ(ZPChatCellTable::makeCell(QV_ZPMessageObject::kTypeText, "a")->className(), "QV_ZPMessage_QVCell");
-    EXPECT_EQ(ZPChatCellTable::makeCell(QV_ZPMessageObject::kTypeCard, "b")->className(), "QV_ZPBaseChat_QVCell");
+    EXPECT_EQ(ZPChatCellTable::makeCell(77, "b")->className(), "QV_ZPBaseChat_QVCell");
 
     QV_ZPMessageObject m;
     m.type = QV_ZPMessageObject::kTypeText;
@@ -53,6 +58,6 @@ TEST(ChatCellTable, TypesClassesAndReuseIdentifiers) {
     EXPECT_EQ(ZPChatCellTable::reuseIdentifier(m, 4), "QV_ZPMessage_QVCell_4");
     m.isReadDel = 12; // no such duration: an ordinary text
     EXPECT_EQ(ZPChatCellTable::reuseIdentifier(m, 4), "QV_ZPMessage_QVCell");
-    m.type = QV_ZPMessageObject::kTypeCard;
+    m.type = 77;
     EXPECT_EQ(ZPChatCellTable::reuseIdentifier(m, 4), "QV_ZPBaseChat_QVCell");
 }
