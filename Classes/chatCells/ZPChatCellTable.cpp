@@ -3,6 +3,10 @@
 #include "QV_ZPBaseChat_QVCell.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMessage_QVCell.h"
+#include "QV_ZPFile_QVCell.h"
+#include "QV_ZPLocation_QVCell.h"
+#include "QV_ZPMergeRelay_QVCell.h"
+#include "QV_ZPReply_QVCell.h"
 #include "ZPChatCellHeights.h"
 
 #include <algorithm>
@@ -23,6 +27,10 @@ ZPChatCellTable::Entry zpChatCellEntry(std::vector<int> types, const char* class
 const std::vector<ZPChatCellTable::Entry>& ZPChatCellTable::entries() {
     static const std::vector<Entry> table = {
         zpChatCellEntry<QV_ZPMessage_QVCell>({QV_ZPMessageObject::kTypeText}, "QV_ZPMessage_QVCell"),
+        zpChatCellEntry<QV_ZPFile_QVCell>({QV_ZPMessageObject::kTypeFile}, "QV_ZPFile_QVCell"),
+        zpChatCellEntry<QV_ZPLocation_QVCell>({QV_ZPMessageObject::kTypeLocation}, "QV_ZPLocation_QVCell"),
+        zpChatCellEntry<QV_ZPMergeRelay_QVCell>({QV_ZPMessageObject::kTypeChatRecord}, "QV_ZPMergeRelay_QVCell"),
+        zpChatCellEntry<QV_ZPReply_QVCell>({QV_ZPMessageObject::kTypeReply}, "QV_ZPReply_QVCell"),
     };
     return table;
 }

@@ -54,6 +54,7 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         {"message_placeholder", {60, 60}}, {"biaoqing_setting", {22, 22}},
         {"chat_burn_mark", {15, 15}},      {"Default_Gray", {200, 125}},
         {"white", {10, 10}},
+        {"QV_file_dir", {40, 40}},         {"发送位置", {260, 100}},
     };
     // The role rings: the owner's and the administrator's names with "_1".
     for (const char* role : {"icon_certification_owner", "icon_certification"}) {
