@@ -20,46 +20,33 @@ protected:
 
 TEST_F(FileCellTest, TheCardSitsBySideAndTheRowIsAThirdOfTheScreen) {
     ASSERT_EQ(platform::Screen::width(), 375);
-    ASSERT_NO_FATAL_FAILURE(useRoomWithMember(kCardRoom));
-    struct Case {
-        const char* name;
-        bool mine, group, timeLine;
-        double x, y, rowHeight;
-    };
-    const Case cases[] = {
-        {"mine", true, false, false, 82, 10, 165},
-        {"received", false, false, false, 58, 10, 165},
-        {"mine, time line", true, false, true, 82, 50, 185},
-        {"received in a group", false, true, false, 58, 20, 185},
-        {"received in a group, time line", false, true, true, 58, 60, 205},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string id = "fl" + std::to_string(n++);
-        auto m = storeFile(id, c.mine, "/tmp/some/where/report " + id + ".pdf", c.group ? kCardRoom : "");
-        m->isShowTime = c.timeLine;
-        auto room = host->room;
-        if (!c.group) host->room.reset();
-        show({m});
-        auto cell = cellAs<QV_ZPFile_QVCell>(0);
-        host->room = room;
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->bubbleBg->frame(), platform::Rect(c.x, c.y, 235, 82));
-        EXPECT_EQ(cell->imageBackground->frame(), platform::Rect(0, 0, 235, 82));
-        EXPECT_EQ(cell->progressView->frame(), platform::Rect(2, 52, 233, 0.5));
-        EXPECT_EQ(cell->fileTile->frame(), platform::Rect(12, 12, 60, 60));
-        EXPECT_EQ(cell->fileImage->frame(), platform::Rect(10, 10, 40, 40));
-        EXPECT_EQ(cell->fileNameLabel->frame(), platform::Rect(84, 12, 130, 21));
-        EXPECT_EQ(cell->title->frame(), platform::Rect(84, 37, 130, 19));
-        EXPECT_EQ(cell->fileNameLabel->text(), "report " + id + ".pdf");
-        EXPECT_EQ(cell->title->text(), localized("ZP_File"));
-        EXPECT_NE(cell->fileImage->image(), nullptr);
-        // The row's height, cached in the record and its row.
-        EXPECT_DOUBLE_EQ(host->table->rectForRow({0, 0}).height(), c.rowHeight);
-        EXPECT_EQ(m->chatMsgHeight, std::to_string(c.rowHeight));
-        EXPECT_EQ(column(id, "chatMsgHeight", c.group ? kCardRoom : kFriend), platform::SqlValue(std::to_string(c.rowHeight)));
-    }
+    checkPlaces<QV_ZPFile_QVCell>(
+        {
+            {"mine", true, false, false, 82, 10, 165},
+            {"received", false, false, false, 58, 10, 165},
+            {"mine, time line", true, false, true, 82, 50, 185},
+            {"received in a group", false, true, false, 58, 20, 185},
+            {"received in a group, time line", false, true, true, 58, 60, 205},
+        },
+        [&](const std::string& id, const PlaceCase& c) {
+            return storeFile(id, c.mine, "/tmp/some/where/report " + id + ".pdf", c.group ? kCardRoom : "");
+        },
+        [&](QV_ZPFile_QVCell& cell, const std::string& id, const PlaceCase& c) {
+            EXPECT_EQ(cell.bubbleBg->frame().size, (platform::Size{235, 82}));
+            EXPECT_EQ(cell.imageBackground->frame(), platform::Rect(0, 0, 235, 82));
+            EXPECT_EQ(cell.progressView->frame(), platform::Rect(2, 52, 233, 0.5));
+            EXPECT_EQ(cell.fileTile->frame(), platform::Rect(12, 12, 60, 60));
+            EXPECT_EQ(cell.fileImage->frame(), platform::Rect(10, 10, 40, 40));
+            EXPECT_EQ(cell.fileNameLabel->frame(), platform::Rect(84, 12, 130, 21));
+            EXPECT_EQ(cell.title->frame(), platform::Rect(84, 37, 130, 19));
+            EXPECT_EQ(cell.fileNameLabel->text(), "report " + id + ".pdf");
+            EXPECT_EQ(cell.title->text(), localized("ZP_File"));
+            EXPECT_NE(cell.fileImage->image(), nullptr);
+            // Cached in the record and its row.
+            EXPECT_EQ(cell.msg->chatMsgHeight, std::to_string(c.rowHeight));
+            EXPECT_EQ(column(id, "chatMsgHeight", c.group ? kCardRoom : kFriend),
+                      platform::SqlValue(std::to_string(c.rowHeight)));
+        });
 }
 
 TEST_F(FileCellTest, TheUploadBarFollowsThisMessageAndHidesWhenSent) {

@@ -103,6 +103,40 @@ protected:
         }, room);
     }
 
+    // One case of a bubble's place: the side, the chat and the time line,
+    // with the bubble's origin and the row's height expected.
+    struct PlaceCase {
+        const char* name;
+        bool mine, group, timeLine;
+        double x, y, rowHeight;
+    };
+    // Shows each case's message alone (`make` stores it, in kCardRoom for
+    // a group case), checks the bubble's origin and the row's height, and
+    // hands the cell and the message's id to `check`.
+    template <class Cell>
+    void checkPlaces(const std::vector<PlaceCase>& cases,
+                     const std::function<MsgRef(const std::string& id, const PlaceCase&)>& make,
+                     const std::function<void(Cell&, const std::string& id, const PlaceCase&)>& check) {
+        ASSERT_NO_FATAL_FAILURE(useRoomWithMember(kCardRoom));
+        const auto room = host->room;
+        int n = 0;
+        for (const PlaceCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            const std::string id = "place" + std::to_string(n++);
+            auto m = make(id, c);
+            m->isShowTime = c.timeLine;
+            host->room = c.group ? room : nullptr;
+            show({m});
+            auto cell = cellAs<Cell>(0);
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->bubbleBg->frame().x(), c.x);
+            EXPECT_EQ(cell->bubbleBg->frame().y(), c.y);
+            EXPECT_DOUBLE_EQ(host->table->rectForRow({0, 0}).height(), c.rowHeight);
+            check(*cell, id, c);
+        }
+        host->room = room;
+    }
+
     template <class Cell>
     std::shared_ptr<Cell> cellAs(int row) {
         return std::dynamic_pointer_cast<Cell>(host->cellAt(row));

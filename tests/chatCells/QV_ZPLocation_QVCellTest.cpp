@@ -46,40 +46,26 @@ protected:
 
 TEST_F(LocationCellTest, TheBubbleIsACardWideMapWithTheAddressAtItsFoot) {
     ASSERT_EQ(platform::Screen::width(), 375);
-    ASSERT_NO_FATAL_FAILURE(useRoomWithMember(kCardRoom));
-    struct Case {
-        const char* name;
-        bool mine, group, timeLine;
-        double x, y, rowHeight;
-    };
-    const Case cases[] = {
-        {"mine", true, false, false, 72, 10, 165},
-        {"received", false, false, false, 44, 10, 165},
-        {"received, time line", false, false, true, 44, 50, 185},
-        {"received in a group", false, true, false, 44, 20, 185},
-        {"received in a group, time line", false, true, true, 44, 60, 205},
-    };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string id = "lc" + std::to_string(n++);
-        auto m = storeLocation(id, c.mine, "1 Harbour Road " + id, {}, c.group ? kCardRoom : "");
-        m->isShowTime = c.timeLine;
-        auto room = host->room;
-        if (!c.group) host->room.reset();
-        show({m});
-        host->room = room;
-        auto cell = cellAs<QV_ZPLocation_QVCell>(0);
-        ASSERT_NE(cell, nullptr);
-        EXPECT_EQ(cell->bubbleBg->frame(), platform::Rect(c.x, c.y, 259, 131));
-        // 44 points from the right edge for mine.
-        if (c.mine) EXPECT_EQ(cell->bubbleBg->frame().maxX(), 375 - 44);
-        EXPECT_EQ(cell->imageBackground->frame(), platform::Rect(0, 0, 259, 131));
-        EXPECT_EQ(cell->mapImageView->frame(), platform::Rect(0, 0, 259, 100));
-        EXPECT_EQ(cell->addressLabel->frame(), platform::Rect(5, 100, 249, 25));
-        EXPECT_EQ(cell->addressLabel->text(), "1 Harbour Road " + id);
-        EXPECT_DOUBLE_EQ(host->table->rectForRow({0, 0}).height(), c.rowHeight);
-    }
+    checkPlaces<QV_ZPLocation_QVCell>(
+        {
+            {"mine", true, false, false, 72, 10, 165},
+            {"received", false, false, false, 44, 10, 165},
+            {"received, time line", false, false, true, 44, 50, 185},
+            {"received in a group", false, true, false, 44, 20, 185},
+            {"received in a group, time line", false, true, true, 44, 60, 205},
+        },
+        [&](const std::string& id, const PlaceCase& c) {
+            return storeLocation(id, c.mine, "1 Harbour Road " + id, {}, c.group ? kCardRoom : "");
+        },
+        [&](QV_ZPLocation_QVCell& cell, const std::string& id, const PlaceCase& c) {
+            EXPECT_EQ(cell.bubbleBg->frame().size, (platform::Size{259, 131}));
+            // Mine ends 44 points from the right edge.
+            if (c.mine) EXPECT_EQ(cell.bubbleBg->frame().maxX(), 375 - 44);
+            EXPECT_EQ(cell.imageBackground->frame(), platform::Rect(0, 0, 259, 131));
+            EXPECT_EQ(cell.mapImageView->frame(), platform::Rect(0, 0, 259, 100));
+            EXPECT_EQ(cell.addressLabel->frame(), platform::Rect(5, 100, 249, 25));
+            EXPECT_EQ(cell.addressLabel->text(), "1 Harbour Road " + id);
+        });
 }
 
 TEST_F(LocationCellTest, TheSnapshotLoadsOverTheNetworkOverThePlaceholder) {
