@@ -14,6 +14,10 @@
 #include "QV_ZPSystemImage2_QVCell.h"
 #include "QV_ZPLink_QVCell.h"
 #include "QV_ZPShare_QVCell.h"
+#include "QV_ZPFile_QVCell.h"
+#include "QV_ZPLocation_QVCell.h"
+#include "QV_ZPMergeRelay_QVCell.h"
+#include "QV_ZPReply_QVCell.h"
 #include "ZPChatCellHeights.h"
 
 #include <algorithm>
@@ -47,6 +51,10 @@ const std::vector<ZPChatCellTable::Entry>& ZPChatCellTable::entries() {
         zpChatCellEntry<QV_ZPSystemImage2_QVCell>({QV_ZPMessageObject::kTypeGraphic2}, "QV_ZPSystemImage2_QVCell"),
         zpChatCellEntry<QV_ZPLink_QVCell>({QV_ZPMessageObject::kTypeLink}, "QV_ZPLink_QVCell"),
         zpChatCellEntry<QV_ZPShare_QVCell>({QV_ZPMessageObject::kTypeShareLink}, "QV_ZPShare_QVCell"),
+        zpChatCellEntry<QV_ZPFile_QVCell>({QV_ZPMessageObject::kTypeFile}, "QV_ZPFile_QVCell"),
+        zpChatCellEntry<QV_ZPLocation_QVCell>({QV_ZPMessageObject::kTypeLocation}, "QV_ZPLocation_QVCell"),
+        zpChatCellEntry<QV_ZPMergeRelay_QVCell>({QV_ZPMessageObject::kTypeChatRecord}, "QV_ZPMergeRelay_QVCell"),
+        zpChatCellEntry<QV_ZPReply_QVCell>({QV_ZPMessageObject::kTypeReply}, "QV_ZPReply_QVCell"),
     };
     return table;
 }

@@ -60,6 +60,7 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         {"playvideo", {35, 35}},
         {"QV_hongbao_background", {40, 60}}, {"QV_hongbao_top", {35, 41}},
         {"ic_transfer_money", {36, 36}},
+        {"QV_file_dir", {40, 40}},         {"发送位置", {260, 100}},
     };
     // The role rings: the owner's and the administrator's names with "_1".
     for (const char* role : {"icon_certification_owner", "icon_certification"}) {
