@@ -6,16 +6,8 @@
 
 #include "QV_ZPConstant.h"
 
-class ReadDelTimeCellTest : public RemindCellsHostTest {
+class ReadDelTimeCellTest : public RemindCellsChineseTextTest {
 protected:
-    void SetUp() override {
-        RemindCellsHostTest::SetUp();
-        useTextLanguage("zh");
-    }
-    void TearDown() override {
-        useTextLanguage(nullptr);
-        RemindCellsHostTest::TearDown();
-    }
     MsgRef setting(const std::string& id, int isReadDel, bool mine) {
         return storeKind(id, Msg::kTypeReadDelSetting, "", mine, [isReadDel](Msg& m) { m.isReadDel = isReadDel; }, {},
                          false);

@@ -25,18 +25,7 @@ bool remindCellTestIsRed(const platform::AttributedString& text, size_t location
 
 } // namespace
 
-class RemindCellTest : public RemindCellsHostTest {
-protected:
-    void SetUp() override {
-        RemindCellsHostTest::SetUp();
-        // The texts in Chinese, as the constants database ships them.
-        useTextLanguage("zh");
-    }
-    void TearDown() override {
-        useTextLanguage(nullptr);
-        RemindCellsHostTest::TearDown();
-    }
-};
+class RemindCellTest : public RemindCellsChineseTextTest {};
 
 TEST_F(RemindCellTest, TheKeywordsComeFromTheConstantsDatabaseAndTheStoresJoinNoticeCarriesOne) {
     EXPECT_EQ(localized("ZP_ToConfirm"), "待确认");

@@ -121,3 +121,17 @@ protected:
 
     std::shared_ptr<RemindCellsTestHost> remindHost;
 };
+
+// The same with the interface texts in Chinese, as the constants database
+// ships them.
+class RemindCellsChineseTextTest : public RemindCellsHostTest {
+protected:
+    void SetUp() override {
+        RemindCellsHostTest::SetUp();
+        useTextLanguage("zh");
+    }
+    void TearDown() override {
+        useTextLanguage(nullptr);
+        RemindCellsHostTest::TearDown();
+    }
+};
