@@ -169,8 +169,10 @@ std::optional<int64_t> createUser(const Options& options, const NewUser& user, c
 std::vector<nlohmann::json> sampleMessageBodies(int64_t fromUserId, const std::string& fromName, int64_t toUserId,
                                                 const std::string& toName, double now, const std::string& stickerUrl);
 // Logs in to the XMPP server of `options` as samples.fromUserId with
-// `password` and sends the sample messages to samples.toUserId; false with
-// the reason in *error.
+// `password` and sends the sample messages to samples.toUserId, those of
+// sampleMessageBodies() and then sampleMediaBodies() (SampleMedia.h), whose
+// media it makes first in the upload folder; false with the reason in
+// *error.
 bool sendSampleMessages(const Options& options, const SampleMessages& samples, const std::string& password,
                         std::string* error);
 

@@ -1,10 +1,13 @@
 // `zpchat-devserver send-samples`: chat messages from one user of the stack
 // to another, sent through the XMPP server as that user (logged in with the
-// password the client would use), in the message body the app itself sends.
+// password the client would use), in the message body the app itself sends:
+// texts and a sticker, then one message of every other kind, whose media
+// (SampleMedia.cpp) are made in the upload folder first.
 
 #include "DevServer.h"
 
 #include "Model.h"
+#include "SampleMedia.h"
 #include "RunLoop.h"
 #include "Service.h"
 #include "XmlElement.h"
@@ -24,6 +27,25 @@ constexpr double kSamplePatience = 30.0;
 // The message types the samples use.
 constexpr int kSampleText = 1;
 constexpr int kSampleImage = 2;
+constexpr int kSampleVoice = 3;
+constexpr int kSampleLocation = 4;
+constexpr int kSampleGif = 5;
+constexpr int kSampleVideo = 6;
+constexpr int kSampleCard = 8;
+constexpr int kSampleFile = 9;
+constexpr int kSampleTip = 10;
+constexpr int kSampleRedPacket = 28;
+constexpr int kSampleTransfer = 29;
+constexpr int kSampleArticle = 80;
+constexpr int kSampleLink = 82;
+constexpr int kSampleShake = 84;
+constexpr int kSampleMergedRecord = 85;
+constexpr int kSampleReply = 94;
+constexpr int kSampleVideoCallCancelled = 113;
+constexpr int kSampleReadDelSetting = 365;
+
+// The bundle sticker the GIF sample names.
+constexpr const char* kSampleGifSticker = "gif_1.gif";
 
 double sampleNow(const Options& options) {
     if (options.clock) return options.clock();
@@ -65,9 +87,108 @@ std::vector<nlohmann::json> sampleMessageBodies(int64_t fromUserId, const std::s
     return bodies;
 }
 
+std::vector<nlohmann::json> sampleMediaBodies(int64_t fromUserId, const std::string& fromName, int64_t toUserId,
+                                              const std::string& toName, double now, const SampleMediaFiles& media,
+                                              const std::string& gifSticker) {
+    std::vector<nlohmann::json> bodies;
+    const std::string from = std::to_string(fromUserId);
+    const std::string to = std::to_string(toUserId);
+    const auto body = [&](int type, const std::string& content) -> nlohmann::json& {
+        const double at = now + 0.001 * static_cast<double>(bodies.size());
+        bodies.push_back({{"messageId", model::randomHex(16)},
+                          {"fromUserName", fromName},
+                          {"toUserName", toName},
+                          {"timeSend", at},
+                          {"deleteTime", 0},
+                          {"type", type},
+                          {"fromUserId", from},
+                          {"toUserId", to},
+                          {"content", content}});
+        return bodies.back();
+    };
+    // A text between the two, as a forwarded or quoted message carries it.
+    const auto textOf = [&](const std::string& text, bool fromSender, double at) {
+        return nlohmann::json{{"messageId", model::randomHex(16)},
+                              {"fromUserName", fromSender ? fromName : toName},
+                              {"toUserName", fromSender ? toName : fromName},
+                              {"fromUserId", fromSender ? from : to},
+                              {"toUserId", fromSender ? to : from},
+                              {"timeSend", at},
+                              {"deleteTime", 0},
+                              {"type", kSampleText},
+                              {"content", text}};
+    };
+
+    auto& picture = body(kSampleImage, media.picture.url);
+    picture["location_x"] = media.picture.width;
+    picture["location_y"] = media.picture.height;
+    picture["fileSize"] = media.picture.size;
+
+    body(kSampleGif, gifSticker);
+
+    auto& voice = body(kSampleVoice, media.voice.url);
+    voice["timeLen"] = media.voice.seconds;
+    voice["fileSize"] = media.voice.size;
+
+    auto& video = body(kSampleVideo, media.video.url);
+    video["location_x"] = media.video.width;
+    video["location_y"] = media.video.height;
+    video["timeLen"] = media.video.seconds;
+    video["fileSize"] = media.video.size;
+
+    auto& file = body(kSampleFile, media.document.url);
+    file["fileName"] = media.document.fileName;
+    file["fileSize"] = media.document.size;
+
+    auto& location = body(kSampleLocation, media.map.url);
+    location["location_x"] = 22.5431;
+    location["location_y"] = 114.0579;
+    location["objectId"] = "深圳市福田区市民中心 (Civic Centre, Futian, Shenzhen)";
+
+    nlohmann::json merged = nlohmann::json::array();
+    const char* lines[] = {"Are we still on for lunch?", "Yes, 12:30 at the usual place [哈哈]",
+                           "Shall I book a table?", "Please do, for three", "Done, see you there"};
+    for (int i = 0; i < 5; ++i) merged.push_back(textOf(lines[i], i % 2 == 0, now - 3600 + 60 * i).dump());
+    body(kSampleMergedRecord, merged.dump())["objectId"] = fromName + "和" + toName + "的聊天记录";
+
+    body(kSampleReply, "Replying to this: sounds good!")["objectId"] =
+        textOf("Shall we meet at the station?", false, now - 600).dump();
+
+    body(kSampleCard, fromName)["objectId"] = from;
+
+    auto& packet = body(kSampleRedPacket, "恭喜发财，大吉大利");
+    packet["objectId"] = model::randomHex(12);
+    packet["fileName"] = "1";
+    packet["fileSize"] = 1;
+
+    auto& transfer = body(kSampleTransfer, "88.88");
+    transfer["objectId"] = model::randomHex(12);
+    transfer["fileName"] = "Lunch money";
+
+    body(kSampleTip, fromName + "申请加入群聊，待确认 (" + fromName + " asked to join the group, waiting for approval)");
+
+    body(kSampleReadDelSetting, "")["isReadDel"] = 7;
+
+    body(kSampleVideoCallCancelled, "")["timeLen"] = 0;
+
+    body(kSampleShake, "");
+
+    body(kSampleArticle, nlohmann::json{{"title", "The local stack's weekly news"},
+                                        {"sub", "What changed on the development server this week"},
+                                        {"img", media.picture.url},
+                                        {"url", "https://www.example.com/news/weekly"}}
+                             .dump());
+
+    body(kSampleLink, nlohmann::json{{"title", "An example page to open"},
+                                     {"img", media.map.url},
+                                     {"url", "https://www.example.com/"}}
+                          .dump());
+    return bodies;
+}
+
 bool sendSampleMessages(const Options& options, const SampleMessages& samples, const std::string& password,
                         std::string* error) {
-    std::string salt, fromName, toName;
+    std::string salt, fromName, toName, uploadFolder;
     {
         Service service(options);
         try {
@@ -95,8 +216,14 @@ bool sendSampleMessages(const Options& options, const SampleMessages& samples, c
             return false;
         }
         toName = model::nicknameOf(db, samples.toUserId);
+        uploadFolder = service.uploadFolder();
         service.close();
     }
+
+    // The media first: the messages carry their addresses.
+    const std::string base = "http://" + options.host + ":" + std::to_string(options.port) + "/";
+    SampleMediaFiles media;
+    if (!makeSampleMedia(uploadFolder, base, &media, error)) return false;
 
     platform::XmppStream::Config c;
     c.host = options.xmppHost;
@@ -125,11 +252,13 @@ bool sendSampleMessages(const Options& options, const SampleMessages& samples, c
         return false;
     }
     const std::string to = std::to_string(samples.toUserId) + "@" + options.xmppDomain;
-    const std::string sticker = "http://" + options.host + ":" + std::to_string(options.port) +
-                                "/files/stickers/1/1.gif";
-    for (const auto& body : sampleMessageBodies(samples.fromUserId, fromName, samples.toUserId, toName,
-                                                sampleNow(options),
-                                                sticker)) {
+    const std::string sticker = base + "files/stickers/1/1.gif";
+    const double now = sampleNow(options);
+    auto bodies = sampleMessageBodies(samples.fromUserId, fromName, samples.toUserId, toName, now, sticker);
+    for (auto& body : sampleMediaBodies(samples.fromUserId, fromName, samples.toUserId, toName,
+                                        now + 0.001 * static_cast<double>(bodies.size()), media, kSampleGifSticker))
+        bodies.push_back(std::move(body));
+    for (const auto& body : bodies) {
         auto stanza = platform::XmlElement::message("chat", to, body.value("messageId", std::string()));
         stanza.addChild("request", "urn:xmpp:receipts");
         stanza.setBody(body.dump());

@@ -19,6 +19,10 @@
 #include "QV_ZPMergeRelay_QVCell.h"
 #include "QV_ZPReply_QVCell.h"
 #include "ZPChatCellHeights.h"
+#include "QV_ReadDelTimeCell.h"
+#include "QV_ZPAVCall_QVCell.h"
+#include "QV_ZPRemind_QVCell.h"
+#include "QV_ZPShake_QVCell.h"
 
 #include <algorithm>
 
@@ -55,6 +59,16 @@ const std::vector<ZPChatCellTable::Entry>& ZPChatCellTable::entries() {
         zpChatCellEntry<QV_ZPLocation_QVCell>({QV_ZPMessageObject::kTypeLocation}, "QV_ZPLocation_QVCell"),
         zpChatCellEntry<QV_ZPMergeRelay_QVCell>({QV_ZPMessageObject::kTypeChatRecord}, "QV_ZPMergeRelay_QVCell"),
         zpChatCellEntry<QV_ZPReply_QVCell>({QV_ZPMessageObject::kTypeReply}, "QV_ZPReply_QVCell"),
+        zpChatCellEntry<QV_ZPRemind_QVCell>({QV_ZPMessageObject::kTypeTip}, "QV_ZPRemind_QVCell"),
+        // A plain cell the chat screen builds itself (no bubble cell to make).
+        {{QV_ZPMessageObject::kTypeReadDelSetting}, "QV_ReadDelTimeCell", nullptr,
+         [](QV_ZPMessageObject&) { return QV_ReadDelTimeCell::kRowHeight; }},
+        zpChatCellEntry<QV_ZPAVCall_QVCell>(
+            {QV_ZPMessageObject::kTypeAudioCallCancelled, QV_ZPMessageObject::kTypeAudioCallEnded,
+             QV_ZPMessageObject::kTypeVideoCallCancelled, QV_ZPMessageObject::kTypeVideoCallEnded,
+             QV_ZPMessageObject::kTypeVideoMeetingInvite, QV_ZPMessageObject::kTypeAudioMeetingInvite},
+            "QV_ZPAVCall_QVCell"),
+        zpChatCellEntry<QV_ZPShake_QVCell>({QV_ZPMessageObject::kTypeShake}, "QV_ZPShake_QVCell"),
     };
     return table;
 }
@@ -74,7 +88,7 @@ std::string ZPChatCellTable::reuseIdentifier(const QV_ZPMessageObject& msg, long
 }
 
 std::shared_ptr<QV_ZPBaseChat_QVCell> ZPChatCellTable::makeCell(int type, const std::string& reuseIdentifier) {
-    if (const Entry* entry = entryForType(type)) return entry->make(reuseIdentifier);
+    if (const Entry* entry = entryForType(type); entry && entry->make) return entry->make(reuseIdentifier);
     return QV_ZPBaseChat_QVCell::make<QV_ZPBaseChat_QVCell>(reuseIdentifier);
 }
 

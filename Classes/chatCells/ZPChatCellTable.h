@@ -13,7 +13,10 @@ class QV_ZPMessageObject;
 // (ZPChatCellHeights, registered at start-up) all read. Each entry names
 // its class (also its reuse identifier), makes a cell and answers the
 // class's row height (which caches what it measures in the record). A type
-// without an entry gets a bare base cell of height 0. Main thread only.
+// without an entry gets a bare base cell of height 0. An entry whose class
+// is no bubble cell (the read-once setting row) has no maker: its host
+// builds that cell itself, and makeCell() gives a bare base cell for it.
+// Main thread only.
 class ZPChatCellTable {
 public:
     using Factory = std::function<std::shared_ptr<QV_ZPBaseChat_QVCell>(const std::string& reuseIdentifier)>;

@@ -67,6 +67,13 @@ std::vector<NamedPicture> chatCellNamedPictures() {
         named.push_back({std::string(role) + "_1", {39, 39}});
     }
     for (int level = 1; level <= 10; ++level) named.push_back({chatCellBadgeName(level), {16, 16}});
+    // The read-once setting row's clock, the call-record icons and the
+    // nudge's frames on both sides ("%@%d").
+    named.push_back({"闹钟", {14, 14}});
+    for (const char* icon : {"QV_phone_myself", "QV_phone_other", "QV_video_myself", "QV_video_other"})
+        named.push_back({icon, {20, 20}});
+    for (const char* side : {"pj_right_", "pj_left_"})
+        for (int frame = 1; frame <= 6; ++frame) named.push_back({side + std::to_string(frame), {105, 105}});
     return named;
 }
 
