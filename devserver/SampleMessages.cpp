@@ -45,7 +45,7 @@ constexpr int kSampleVideoCallCancelled = 113;
 constexpr int kSampleReadDelSetting = 365;
 
 // The bundle sticker the GIF sample names.
-constexpr const char* kSampleGifSticker = "gif_1.gif";
+constexpr const char* kSampleGifSticker = "gif_01.gif";
 
 double sampleNow(const Options& options) {
     if (options.clock) return options.clock();

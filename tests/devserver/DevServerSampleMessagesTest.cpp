@@ -112,7 +112,7 @@ TEST_F(DevServerSampleMessagesTest, TheReceiverGetsTheSamplesFromTheSender) {
     EXPECT_EQ(byType[9].value("fileName", std::string()), "sample-document.pdf");
     EXPECT_FALSE(byType[4].value("objectId", std::string()).empty());
     EXPECT_NE(byType[4].value("location_x", 0.0), 0.0);
-    EXPECT_EQ(byType[5].value("content", std::string()), "gif_1.gif");
+    EXPECT_EQ(byType[5].value("content", std::string()), "gif_01.gif");
     // The merged record: five message bodies as JSON texts, and a title.
     const auto merged = nlohmann::json::parse(byType[85].value("content", std::string()), nullptr, false);
     ASSERT_TRUE(merged.is_array());
