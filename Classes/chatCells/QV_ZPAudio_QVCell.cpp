@@ -1,4 +1,5 @@
 #include "QV_ZPAudio_QVCell.h"
+#include "ZPChatCellOpening.h"
 
 #include "Clock.h"
 #include "FileSystem.h"
@@ -123,16 +124,7 @@ void QV_ZPAudio_QVCell::drawIsSend() {
 
 void QV_ZPAudio_QVCell::drawIsRead() {
     QV_ZPBaseChat_QVCell::drawIsRead();
-    if (!msg || msg->getIsMySend()) return;
-    if (msg->isRead.value_or(0) != 0) {
-        if (readImage) readImage->setHidden(true);
-        return;
-    }
-    auto dot = ensureReadImage();
-    dot->setImage(QV_SkinManage::imageNamed("new_tips"));
-    const Rect bubble = bubbleBg->frame();
-    dot->setFrame(Rect(bubble.maxX() + 2, bubble.midY() - kUnreadDotSide / 2, kUnreadDotSide, kUnreadDotSide));
-    dot->setHidden(false);
+    ZPChatCellOpening::drawUnreadDot(*this);
 }
 
 // ---- the player's events -------------------------------------------------------------------------

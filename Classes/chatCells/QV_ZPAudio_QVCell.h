@@ -25,7 +25,6 @@ public:
     static constexpr double kHeight = 55;
     static constexpr double kReceivedGroupHeight = 65;
     static constexpr double kBurnExtra = 30;
-    static constexpr double kUnreadDotSide = 8;
 
     explicit QV_ZPAudio_QVCell(std::string reuseIdentifier);
     ~QV_ZPAudio_QVCell() override;

@@ -1,4 +1,5 @@
 #include "QV_ZPCard_QVCell.h"
+#include "ZPChatCellOpening.h"
 
 #include "Font.h"
 #include "QV_SkinManage.h"
@@ -75,33 +76,11 @@ void QV_ZPCard_QVCell::setCellData() {
     if (!msg->getIsMySend()) drawIsRead();
 }
 
-void QV_ZPCard_QVCell::drawIsRead() { drawCardIsRead(*this); }
-
-void QV_ZPCard_QVCell::drawCardIsRead(QV_ZPBaseChat_QVCell& cell) {
-    if (!cell.msg || cell.msg->getIsMySend()) return;
-    if (cell.msg->isRead.value_or(0) != 0) {
-        if (cell.readImage) cell.readImage->setHidden(true);
-        return;
-    }
-    if (!cell.readImage) {
-        cell.readImage = std::make_shared<QV_ZPImageView>();
-        cell.contentView()->addSubview(cell.readImage);
-    }
-    cell.readImage->setImage(QV_SkinManage::imageNamed("new_tips"));
-    const Rect bubble = cell.bubbleBg->frame();
-    cell.readImage->setFrame(Rect(bubble.maxX() + kDotGap, bubble.y() + 13, kDotSide, kDotSide));
-    cell.readImage->setCenter({cell.readImage->center().x, bubble.midY()});
-    cell.readImage->setHidden(false);
-}
+void QV_ZPCard_QVCell::drawIsRead() { ZPChatCellOpening::drawUnreadDot(*this); }
 
 void QV_ZPCard_QVCell::markCardRead(QV_ZPBaseChat_QVCell& cell) {
-    if (!cell.msg) return;
-    cell.msg->QV_sendAlreadyRead_QVMsg();
-    if (cell.msg->getIsGroup()) {
-        cell.msg->isRead = 1;
-        cell.msg->updateIsRead(std::nullopt, cell.msg->messageId.value_or(""));
-    }
-    if (!cell.msg->getIsMySend()) drawCardIsRead(cell);
+    ZPChatCellOpening::sendOpenedReceipt(cell);
+    ZPChatCellOpening::drawUnreadDot(cell);
 }
 
 void QV_ZPCard_QVCell::didTouch(platform::Button&) {

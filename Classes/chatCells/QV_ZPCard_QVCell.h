@@ -11,15 +11,12 @@
 // A tap sends the read receipt and posts kShowCardNotification with the
 // message. Main thread only.
 //
-// The unread dot and the tap's read handling are shared with the link and
-// share cards (drawCardIsRead(), markCardRead()).
+// The tap's read handling is shared with the link and share cards
+// (markCardRead()); the dot is ZPChatCellOpening's.
 class QV_ZPCard_QVCell : public QV_ZPBaseChat_QVCell {
 public:
     static constexpr double kCardWidth = 235;
     static constexpr double kCardHeight = 94;
-    // The unread dot beside a card bubble.
-    static constexpr double kDotSide = 8;
-    static constexpr double kDotGap = 2;
 
     explicit QV_ZPCard_QVCell(std::string reuseIdentifier);
     ~QV_ZPCard_QVCell() override;
@@ -37,10 +34,6 @@ public:
     void didTouch(platform::Button&) override;
     static double getChatCellHeight(Msg& msg);
 
-    // The dot of a received unread card-like bubble: "new_tips", kDotSide,
-    // kDotGap right of the bubble and centred on it; hidden once read;
-    // nothing for my own message.
-    static void drawCardIsRead(QV_ZPBaseChat_QVCell& cell);
     // A tap on a card-like bubble, before its notification: the read
     // receipt, in a group the stored read mark, and the dot redrawn.
     static void markCardRead(QV_ZPBaseChat_QVCell& cell);

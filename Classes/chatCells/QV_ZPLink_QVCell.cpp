@@ -1,4 +1,5 @@
 #include "QV_ZPLink_QVCell.h"
+#include "ZPChatCellOpening.h"
 
 #include "Font.h"
 #include "ImageResize.h"
@@ -85,7 +86,7 @@ void QV_ZPLink_QVCell::setCellData() {
     if (!msg->getIsMySend()) drawIsRead();
 }
 
-void QV_ZPLink_QVCell::drawIsRead() { QV_ZPCard_QVCell::drawCardIsRead(*this); }
+void QV_ZPLink_QVCell::drawIsRead() { ZPChatCellOpening::drawUnreadDot(*this); }
 
 void QV_ZPLink_QVCell::didTouch(platform::Button&) {
     if (!msg) return;

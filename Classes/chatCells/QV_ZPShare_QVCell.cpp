@@ -1,4 +1,5 @@
 #include "QV_ZPShare_QVCell.h"
+#include "ZPChatCellOpening.h"
 
 #include "Font.h"
 #include "QV_SkinManage.h"
@@ -84,7 +85,7 @@ void QV_ZPShare_QVCell::setCellData() {
     if (!mine) drawIsRead();
 }
 
-void QV_ZPShare_QVCell::drawIsRead() { QV_ZPCard_QVCell::drawCardIsRead(*this); }
+void QV_ZPShare_QVCell::drawIsRead() { ZPChatCellOpening::drawUnreadDot(*this); }
 
 void QV_ZPShare_QVCell::didTouch(platform::Button&) {
     if (!msg) return;

@@ -1,4 +1,5 @@
 #include "QV_ZPVideo_QVCell.h"
+#include "ZPChatCellOpening.h"
 
 #include "Clock.h"
 #include "FileInfo.h"
@@ -140,17 +141,7 @@ void QV_ZPVideo_QVCell::drawIsSend() {
 
 void QV_ZPVideo_QVCell::drawIsRead() {
     QV_ZPBaseChat_QVCell::drawIsRead();
-    if (!msg || msg->getIsMySend()) return;
-    if (msg->isRead.value_or(0) != 0) {
-        if (readImage) readImage->setHidden(true);
-        return;
-    }
-    auto dot = ensureReadImage();
-    dot->setImage(QV_SkinManage::imageNamed(kUnreadDotImage));
-    const Rect bubble = bubbleBg->frame();
-    dot->setFrame(Rect(bubble.maxX() + 2, bubble.y() + 13, 8, 8));
-    dot->setCenter(platform::Point{dot->frame().midX(), bubble.midY()});
-    dot->setHidden(false);
+    ZPChatCellOpening::drawUnreadDot(*this);
 }
 
 void QV_ZPVideo_QVCell::showTheVideo() {

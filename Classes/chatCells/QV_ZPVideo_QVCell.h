@@ -27,7 +27,6 @@ class QV_ZPVideo_QVCell : public QV_ZPBaseChat_QVCell {
 public:
     static constexpr const char* kPlayImage = "playvideo";
     static constexpr const char* kPlaceholderImage = "Default_Gray";
-    static constexpr const char* kUnreadDotImage = "new_tips";
     static constexpr double kPlaySide = 35;
     static constexpr double kBurnAlpha = 0.1;
     static constexpr double kBurnExtra = 30;

@@ -3,8 +3,9 @@
 class QV_ZPBaseChat_QVCell;
 
 // What the bubbles that keep an unread dot until they are opened share
-// (the file, location and merged-record cells): the dot beside a received
-// unread bubble, and the receipt a tap sends. Main thread only.
+// (the file, location, merged-record, card, link, share, voice and video
+// cells): the dot beside a received unread bubble, and the receipt a tap
+// sends. Main thread only.
 class ZPChatCellOpening {
 public:
     static constexpr double kDotSide = 8;
