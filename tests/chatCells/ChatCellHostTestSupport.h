@@ -25,7 +25,10 @@
 #include "QV_ZPImageView.h"
 #include "ZPLabel.h"
 #include "memberData.h"
+#include "AppDelegate.h"
 #include "QV_ZPBaseChat_QVCell.h"
+#include "QV_ZPEmoji.h"
+#include "emojiViewController.h"
 #include "QV_ZPMessage_QVCell.h"
 #include "Screen.h"
 #include "TGBaseViewController.h"
@@ -354,3 +357,22 @@ protected:
     std::unique_ptr<UiTestDriver> driver;
     std::shared_ptr<ChatCellTestHost> host;
 };
+
+// The host with the app's emoticon panel in place, whose code lists the
+// emoji labels (text, reply and merged-record bubbles) read; the window and
+// host are made.
+class ChatCellEmojiHostTest : public ChatCellHostTest {
+protected:
+    void SetUp() override {
+        ChatCellHostTest::SetUp();
+        QV_ZPEmoji::resetCodeListsForTesting();
+        AppDelegate::shared().faceView = emojiViewController::initWithFrame(emojiViewController::standardFrame());
+        makeWindowAndHost();
+    }
+    void TearDown() override {
+        AppDelegate::shared().faceView.reset();
+        QV_ZPEmoji::resetCodeListsForTesting();
+        ChatCellHostTest::TearDown();
+    }
+};
+

@@ -22,20 +22,8 @@ bool chatSnapshotIsFailureInk(platform::Color c) { return c.alpha > 0.5 && c.red
 
 } // namespace
 
-class ChatCellSnapshotTest : public ChatCellHostTest {
+class ChatCellSnapshotTest : public ChatCellEmojiHostTest {
 protected:
-    void SetUp() override {
-        ChatCellHostTest::SetUp();
-        // The labels read the emoji codes from the app's panel.
-        QV_ZPEmoji::resetCodeListsForTesting();
-        AppDelegate::shared().faceView = emojiViewController::initWithFrame(emojiViewController::standardFrame());
-        makeWindowAndHost();
-    }
-    void TearDown() override {
-        AppDelegate::shared().faceView.reset();
-        QV_ZPEmoji::resetCodeListsForTesting();
-        ChatCellHostTest::TearDown();
-    }
 
     std::shared_ptr<QV_ZPMessage_QVCell> textCell(int row) {
         return std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(host->cellAt(row));

@@ -21,22 +21,10 @@
 #include <functional>
 #include <string>
 
-class FileReplyCellTest : public ChatCellHostTest {
+class FileReplyCellTest : public ChatCellEmojiHostTest {
 protected:
     static constexpr const char* kCardRoom = "cardroom0123456789abcdef012";
 
-    void SetUp() override {
-        ChatCellHostTest::SetUp();
-        // The emoji labels read the codes from the app's panel.
-        QV_ZPEmoji::resetCodeListsForTesting();
-        AppDelegate::shared().faceView = emojiViewController::initWithFrame(emojiViewController::standardFrame());
-        makeWindowAndHost();
-    }
-    void TearDown() override {
-        AppDelegate::shared().faceView.reset();
-        QV_ZPEmoji::resetCodeListsForTesting();
-        ChatCellHostTest::TearDown();
-    }
 
     // A message of that type, mine or the friend's (the member Bob's in a
     // room), sent a minute ago, with `fill` setting its own fields; stored
