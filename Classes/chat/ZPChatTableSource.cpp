@@ -157,7 +157,12 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
     }
     // 13. Call invitations have an empty row.
     if (type == ZPChatTableMsg::kTypeAudioCallInvite || type == ZPChatTableMsg::kTypeVideoCallInvite) {
-        if (auto content = cell->contentView()) content->removeFromSuperview();
+        // The platform's cell puts its content view back whenever it is
+        // added to a table, so it is hidden as well as taken out.
+        if (auto content = cell->contentView()) {
+            content->removeFromSuperview();
+            content->setHidden(true);
+        }
     }
     return cell;
 }
