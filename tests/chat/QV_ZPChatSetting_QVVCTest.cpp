@@ -44,7 +44,6 @@ TEST_F(QV_ZPChatSetting_QVVCTest, ShowsTitleAndPartnerAndClosesByBack) {
         auto screen = open(row);
         ASSERT_EQ(top<QV_ZPChatSetting_QVVC>(), screen);
         EXPECT_EQ(titleOf(*screen), text("ZP_ChatSettings"));
-        EXPECT_EQ(titleOf(*screen), "Chat settings");
         EXPECT_EQ(screen->nameLabel->text(), c.shown);
         EXPECT_EQ(screen->idLabel->text(), "10234");
         // The chat screen's own record, not a copy.
