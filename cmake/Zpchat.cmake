@@ -8,7 +8,19 @@ set(ZPCHAT_PCH_HEADERS
 # and false maybe-uninitialized ones inside nlohmann-json iterators,
 # from inlined std::string code at -O2 and above (GCC bugs 105329, 105651):
 # in optimised builds those stay warnings rather than errors.
+#
+# Every such target also compiles against Platform/templates/include, which
+# wraps <nlohmann/json.hpp> and <fmt/format.h> to declare the template
+# instances every user of them would compile (the JSON value, its parser and
+# serializer, fmt's formatting engine) as compiled once, in
+# zpchat_template_instances, which these targets link. An
+# instrumented object is then a third to a half smaller and compiles in
+# about two thirds of the time.
 function(zpchat_own_flags target)
+  target_include_directories(${target} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/Platform/templates/include)
+  if(NOT target STREQUAL "zpchat_template_instances")
+    target_link_libraries(${target} PRIVATE zpchat_template_instances)
+  endif()
   # -pthread everywhere: every program here is threaded, and the shared
   # precompiled headers need the same _REENTRANT in every target. In a
   # batched build GCC takes every source after a batch's first for a header
@@ -18,6 +30,12 @@ function(zpchat_own_flags target)
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<BOOL:${ZPCHAT_UNITY_BUILD}>>:-Wno-subobject-linkage>
     $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds -Wno-error=stringop-overflow -Wno-error=restrict -Wno-error=maybe-uninitialized>)
 endfunction()
+
+# The one copy of the template instances that Platform/templates/include
+# declares extern (zpchat_own_flags above).
+add_library(zpchat_template_instances STATIC ${PROJECT_SOURCE_DIR}/Platform/templates/TemplateInstances.cpp)
+target_link_libraries(zpchat_template_instances PRIVATE nlohmann_json::nlohmann_json fmt::fmt)
+zpchat_own_flags(zpchat_template_instances)
 
 # A link feature, $<LINK_LIBRARY:ZPCHAT_AS_NEEDED,libs...>: a program gets
 # the libraries as dependencies only when it uses them (--as-needed, which

@@ -86,6 +86,7 @@ std::string usageText() {
     return "usage: zpchat-devserver --data DIR [options]\n"
            "       zpchat-devserver --data DIR [options] create-user (--phone N | --account NAME)\n"
            "                        [--area-code C] [--nickname NAME] [--password-file F]\n"
+           "                        [--friend-of ID]\n"
            "       zpchat-devserver --data DIR [options] send-samples --from ID --to ID\n"
            "                        [--password-file F] [--xmpp-ca-file F]\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
@@ -117,6 +118,11 @@ std::string usageText() {
            "  --questions-open 0|1  security questions at account-name registration (default 0)\n"
            "  --regedit-phone-or-name 0|1|2\n"
            "                        registration by phone, by account name or both (default 2)\n"
+           "  --object-storage 0|1  a stand-in of the object storage at <base>cos (default 0):\n"
+           "                        the configuration turns object storage on; set the client's\n"
+           "                        \"objectStorageEndpoint\" to that address\n"
+           "  --object-storage-fails 0|1\n"
+           "                        the object storage refuses every object (default 0)\n"
            "  --quiet               no line per request\n"
            "  --write-prosody-config\n"
            "                        write the stack's Prosody configuration to the\n"
@@ -135,6 +141,8 @@ std::string usageText() {
            "  --area-code C         its dialling code (default 86)\n"
            "  --account NAME        a named account instead\n"
            "  --nickname NAME       the shown name (default: the number or the name)\n"
+           "  --friend-of ID        make the new account and user ID friends (both ways), so\n"
+           "                        the two can chat at once\n"
            "send-samples logs in to the XMPP server (--xmpp-host, --xmpp-port, --xmpp-domain)\n"
            "as user --from, with the password read as for create-user, and sends user --to\n"
            "sample chat messages: texts with emoji, a link, a mobile number, a burning text\n"
@@ -238,6 +246,11 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
             (arg == "--from" ? samples.fromUserId : samples.toUserId) = static_cast<int64_t>(number);
         } else if (arg == "--xmpp-ca-file") samples.xmppCaFile = value;
+        else if (arg == "--friend-of") {
+            if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
+            userOptions = true;
+            newUser.friendOf = static_cast<int64_t>(number);
+        }
         else if (arg == "--phone" || arg == "--area-code" || arg == "--account" || arg == "--nickname" ||
                  arg == "--password-file") {
             userOptions = true;
@@ -257,6 +270,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             else if (arg == "--questions-open") options.signUp.questionsOpen = choice;
             else if (arg == "--register-invite-code") options.signUp.registerInviteCode = choice;
             else options.signUp.regeditPhoneOrName = choice;
+        } else if (arg == "--object-storage" || arg == "--object-storage-fails") {
+            if (!readNumber(value, 0, 1, &number) || number != static_cast<int>(number)) return bad();
+            (arg == "--object-storage" ? options.objectStorage : options.objectStorageFails) = number == 1;
         } else if (arg == "--invite-codes") {
             options.signUp.inviteCodes.clear();
             std::size_t start = 0;
@@ -282,7 +298,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     if (sending) {
         if (creating || writeProsodyConfig || samples.fromUserId == 0 || samples.toUserId == 0 ||
             !newUser.phone.empty() || !newUser.account.empty() ||
-            !newUser.nickname.empty() || newUser.areaCode != NewUser().areaCode) {
+            !newUser.nickname.empty() || newUser.friendOf != 0 || newUser.areaCode != NewUser().areaCode) {
             *error = "send-samples needs --from ID and --to ID (and takes --password-file, --xmpp-ca-file)";
             return std::nullopt;
         }
@@ -293,7 +309,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     if (userOptions && !creating) {
-        *error = "--phone, --area-code, --account, --nickname and --password-file belong to create-user";
+        *error = "--phone, --area-code, --account, --nickname, --password-file and --friend-of belong to create-user";
         return std::nullopt;
     }
     if (creating && newUser.phone.empty() == newUser.account.empty()) {

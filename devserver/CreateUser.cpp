@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace devserver {
 
@@ -38,6 +39,14 @@ std::optional<int64_t> createUser(const Options& options, const NewUser& user, c
         *error = e.what();
         return std::nullopt;
     }
+    if (user.friendOf != 0) {
+        auto rs = model::query(service.db(), "SELECT 1 FROM users WHERE userId = ?", user.friendOf);
+        if (!rs.next()) {
+            *error = "there is no user " + std::to_string(user.friendOf) + " to make friends with";
+            service.close();
+            return std::nullopt;
+        }
+    }
     // Signed as the client signs a request made before signing in.
     const std::string time = std::to_string(static_cast<int64_t>(std::floor(service.now())));
     ApiCall::Fields fields = {{"time", time},
@@ -48,12 +57,25 @@ std::optional<int64_t> createUser(const Options& options, const NewUser& user, c
     if (!user.phone.empty()) fields.emplace_back("areaCode", user.areaCode);
     if (!user.nickname.empty()) fields.emplace_back("nickname", user.nickname);
     const nlohmann::json reply = service.handle("user/register", std::move(fields), {});
-    service.close();
     if (reply.value("resultCode", int64_t{0}) != code::kSuccess) {
+        service.close();
         *error = reply.value("resultMsg", std::string("the registration failed"));
         return std::nullopt;
     }
-    return reply["data"].value("userId", int64_t{0});
+    const int64_t userId = reply["data"].value("userId", int64_t{0});
+    if (user.friendOf != 0) {
+        // Both sides of the relation, as an accepted request writes them;
+        // the contact lists of both users read these rows.
+        const auto now = static_cast<int64_t>(std::floor(service.now()));
+        for (const auto& [from, to] : {std::pair{userId, user.friendOf}, std::pair{user.friendOf, userId}})
+            model::exec(service.db(),
+                        "INSERT INTO friends (userId, toUserId, status, fromAddType, createTime, modifyTime) "
+                        "VALUES (?, ?, 2, 0, ?, ?) ON CONFLICT (userId, toUserId) DO UPDATE SET "
+                        "status = 2, modifyTime = excluded.modifyTime",
+                        from, to, now, now);
+    }
+    service.close();
+    return userId;
 }
 
 } // namespace devserver

@@ -13,6 +13,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
@@ -36,6 +37,7 @@ struct DevServer::Impl {
     std::thread thread;
     // Set by the listening thread once its accept loop has ended.
     std::atomic<bool> listenerDone{false};
+    std::atomic<bool> objectStorageFailing{false};
     int port = 0;
 
     void waitForAcceptLoop() const {
@@ -70,8 +72,55 @@ struct DevServer::Impl {
         reply(res, service->handle(path, std::move(fields), std::move(files)));
     }
 
+    // The object's file under the upload folder, or nullopt for a key that
+    // is not a plain path of names.
+    std::optional<std::string> objectFileFor(const std::string& key) const {
+        if (key.empty() || key.size() > 512) return std::nullopt;
+        std::size_t start = 0;
+        while (start <= key.size()) {
+            const std::size_t end = std::min(key.find('/', start), key.size());
+            const std::string_view name(key.data() + start, end - start);
+            if (name.empty() || name[0] == '.' ||
+                std::any_of(name.begin(), name.end(), [](unsigned char c) { return c == '\\' || c < 0x20 || c == 0x7f; }))
+                return std::nullopt;
+            start = end + 1;
+        }
+        return platform::FileSystem::resolveInside(service->uploadFolder(), "objects/" + key);
+    }
+
+    void serveObjectPut(const httplib::Request& req, httplib::Response& res) {
+        const std::string path = pathOf(req);
+        auto refuse = [&](int status, const std::string& message) {
+            res.status = status;
+            res.set_content(message + "\n", "text/plain; charset=utf-8");
+        };
+        if (!options.objectStorage || path.rfind(kObjectStoragePath, 0) != 0) return refuse(404, "No such bucket");
+        if (req.get_header_value("Authorization").empty()) return refuse(403, "The request is not signed");
+        if (objectStorageFailing) return refuse(503, "The object storage is out of service");
+        const auto file = objectFileFor(path.substr(std::string_view(kObjectStoragePath).size()));
+        if (!file) return refuse(400, "The object key is not allowed");
+        const auto slash = file->find_last_of('/');
+        if (!platform::FileSystem::createDirectories(file->substr(0, slash)) ||
+            !platform::FileSystem::writeAtomically(*file, req.body))
+            return refuse(500, "The object cannot be stored");
+        if (options.logRequests) ZPLOG_INFO("devserver PUT {}: {} bytes stored", path, req.body.size());
+        res.status = 200;
+    }
+
     void serveGet(const httplib::Request& req, httplib::Response& res) {
         const std::string path = pathOf(req);
+        if (options.objectStorage && path.rfind(kObjectStoragePath, 0) == 0) {
+            const auto file = objectFileFor(path.substr(std::string_view(kObjectStoragePath).size()));
+            const auto bytes = file && !platform::FileSystem::isDirectory(*file) ? platform::FileSystem::readFile(*file)
+                                                                                  : std::nullopt;
+            if (!bytes) {
+                res.status = 404;
+                res.set_content("No such object\n", "text/plain; charset=utf-8");
+                return;
+            }
+            res.set_content(*bytes, contentTypeFor(*file).c_str());
+            return;
+        }
         if (path.rfind("files/", 0) == 0 || path.rfind("avatar/", 0) == 0) {
             const auto file = storedFileFor(service->uploadFolder(), path);
             const auto bytes = file ? platform::FileSystem::readFile(*file) : std::nullopt;
@@ -232,6 +281,7 @@ void DevServer::start() {
     http->Post(".*", [&d](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
         d.servePost(req, res, read);
     });
+    http->Put(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.serveObjectPut(req, res); });
     Service* s = service.get();
     const std::size_t limit = d.options.maxBodyBytes;
     http->set_error_handler(httplib::Server::HandlerWithResponse(
@@ -254,6 +304,7 @@ void DevServer::start() {
     if (port <= 0)
         throw std::runtime_error("cannot listen on " + d.options.host + ":" + std::to_string(d.options.port));
     d.port = port;
+    d.objectStorageFailing = d.options.objectStorageFails;
     d.pushes = std::make_unique<PushGateway>(*service);
     service->setBaseUrl("http://" + d.options.host + ":" + std::to_string(port) + "/");
     d.service = std::move(service);
@@ -295,6 +346,8 @@ std::string DevServer::baseUrl() const {
     return "http://" + impl_->options.host + ":" + std::to_string(impl_->port) + "/";
 }
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
+std::string DevServer::objectStorageUrl() const { return baseUrl() + "cos"; }
+void DevServer::setObjectStorageFailing(bool failing) { impl_->objectStorageFailing = failing; }
 std::string DevServer::archiveFeedUrl() const { return devserver::archiveFeedUrl(impl_->options.host, impl_->port); }
 const Options& DevServer::options() const { return impl_->options; }
 

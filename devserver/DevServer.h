@@ -14,6 +14,11 @@
 
 namespace devserver {
 
+inline constexpr const char* kObjectStorageBucket = "zpchat-local";
+inline constexpr const char* kObjectStorageRegion = "local";
+// Where the stand-in of the object storage takes and serves objects.
+inline constexpr const char* kObjectStoragePath = "cos/";
+
 // Sign-up and sign-in switches, as the configuration reply names them.
 struct SignUpSwitches {
     // SMS codes required for a phone registration ("isOpenSMSCode").
@@ -90,6 +95,17 @@ struct Options {
 
     // Sign-up and sign-in switches of the configuration reply.
     SignUpSwitches signUp;
+    // A stand-in of the object storage: the configuration reply turns
+    // object storage on (bucket kObjectStorageBucket, region
+    // kObjectStorageRegion), and a PUT to "cos/<key>" that carries a
+    // signature ("Authorization") is kept in the upload folder and served
+    // back by GET at the same address, which the client's
+    // "objectStorageEndpoint" names (<base>cos). The signature itself is not
+    // checked: the stack hands out no storage keys.
+    bool objectStorage = false;
+    // The stand-in refuses every object (HTTP 503) from the start
+    // (DevServer::setObjectStorageFailing changes it while running).
+    bool objectStorageFails = false;
     // The stand-in SMS gateway prints each sent code on standard output,
     // for the person running the stack ("SMS to +86 138...: 123456"); the
     // codes are kept in the table sms_outbox either way.
@@ -106,6 +122,9 @@ struct NewUser {
     std::string nickname; // empty: the number or the name
     // Where the password is read from (its first line); empty: standard input.
     std::string passwordFile;
+    // An existing user the new one is made friends with, both ways, as an
+    // accepted friend request leaves them; 0: none.
+    int64_t friendOf = 0;
 };
 
 // Sample chat messages from one user to another (`send-samples`), sent
@@ -230,6 +249,13 @@ public:
 
     // The address the XMPP server's archive feed posts to.
     std::string archiveFeedUrl() const;
+
+    // The object storage's address ("<base>cos"), for the client's
+    // "objectStorageEndpoint".
+    std::string objectStorageUrl() const;
+    // Makes the object storage refuse every object (HTTP 503), or take
+    // them again.
+    void setObjectStorageFailing(bool failing);
 
     // Gives the user a pay password (as typed; the client sends its MD5),
     // as the wallet's pay-password screens would. False when the server

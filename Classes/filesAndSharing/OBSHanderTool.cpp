@@ -1,18 +1,29 @@
 #include "OBSHanderTool.h"
 
+#include "AppPaths.h"
 #include "BuildSettings.h"
 #include "CosServices.h"
+#include "FileSystem.h"
+#include "HttpHandlers.h"
 #include "HttpClient.h"
 #include "HttpRequest.h"
 #include "HttpResponse.h"
 #include "Log.h"
+#include "NotificationCenter.h"
+#include "PercentEncoding.h"
+#include "QV_ZPConnection.h"
 #include "QV_VersionManageTool.h"
+#include "QV_ZPUserObject.h"
 #include "RunLoop.h"
+#include "Uuid.h"
+#include "WorkerPool.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
+#include "ZPServerNotifications.h"
 
 #include <nlohmann/json.hpp>
 
+#include <any>
 #include <cstdlib>
 #include <set>
 
@@ -38,14 +49,14 @@ public:
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& c, const nlohmann::json& dict) override {
         auto keep = release();
         if (auto target = target_.lock()) return target->QV_didServerResult_QVFailed(c, dict);
-        ZPLOG_WARN("avatar upload: refused by the server after its screen closed");
+        ZPLOG_WARN("upload: refused by the server after its screen closed");
         return 0;
     }
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& c,
                                     const ZPConnectionError& error) override {
         auto keep = release();
         if (auto target = target_.lock()) return target->QV_didServerConnect_QVError(c, error);
-        ZPLOG_WARN("avatar upload: no connection after its screen closed");
+        ZPLOG_WARN("upload: no connection after its screen closed");
         return 0;
     }
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& c) override {
@@ -68,6 +79,65 @@ private:
 void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef& image,
                             const std::weak_ptr<ZPServerResult>& toView) {
     ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, OBSHanderToolRelay::make(toView));
+}
+
+
+// Puts one object into the configured storage: signs the request, then
+// PUTs the bytes; `stored` or `storageError` (with the reason) runs on the
+// main loop. A non-empty `progressKey` reports the sending as upload
+// progress under that key.
+void obsHanderToolPut(const std::string& key, std::string bytes, const std::string& contentType,
+                      const std::string& progressKey, std::function<void()> stored,
+                      std::function<void(const std::string&)> storageError) {
+    const auto& config = ZPServer::sharedServer().config;
+    const std::string bucket = QV_VersionManageTool::textOf(config->bucketName);
+    platform::CosSignatureFields fields{QV_VersionManageTool::textOf(config->osAppId), bucket, key};
+    platform::CosRequest request{"PutObject", bucket, QV_VersionManageTool::textOf(config->location)};
+    platform::CosUrlRequest urlRequest;
+    urlRequest.method = "PUT";
+    urlRequest.path = "/" + key;
+    urlRequest.headers = {{"Content-Type", contentType}};
+    auto body = std::make_shared<std::string>(std::move(bytes));
+    platform::CosServices::shared().requestSignature(
+        fields, request, urlRequest,
+        [key, body, contentType, progressKey, stored, storageError](
+            const std::optional<platform::CosSignature>& signature, const std::optional<platform::CosError>& error) {
+            // The signer may answer on another thread: the upload starts on
+            // the main loop.
+            platform::RunLoop::main().post([key, body, contentType, progressKey, stored, storageError, signature,
+                                            error] {
+                if (!signature) {
+                    storageError(error ? error->message : std::string("no signature"));
+                    return;
+                }
+                auto put = platform::HttpRequest::postRaw(OBSHanderTool::objectUrl(key), *body, contentType);
+                put.method = "PUT";
+                put.headers.set("Authorization", signature->authorization);
+                platform::HttpHandlers handlers;
+                handlers.onComplete = [stored, storageError](const platform::HttpResponse& r) {
+                    if (!r.isSuccess()) {
+                        storageError(r.error != platform::HttpError::None ? r.errorMessage
+                                                                           : "status " + std::to_string(r.status));
+                        return;
+                    }
+                    stored();
+                };
+                if (!progressKey.empty()) {
+                    // The same report the API client gives of its uploads.
+                    handlers.onUploadProgress = [progressKey](int64_t sent, int64_t total) {
+                        nlohmann::json progress = {
+                            {"completedUnitCount", sent},
+                            {"totalUnitCount", total},
+                            {"fractionCompleted",
+                             total > 0 ? static_cast<double>(sent) / static_cast<double>(total) : 0.0}};
+                        platform::NotificationCenter::defaultCenter().post(
+                            zpserver::kUploadFileProgressNotification,
+                            std::any(nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}}));
+                    };
+                }
+                platform::HttpClient::shared().start(std::move(put), std::move(handlers));
+            });
+        });
 }
 
 } // namespace
@@ -114,38 +184,57 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
         if (failed) failed();
         obsHanderToolApiUpload(userId, image, toView);
     };
-    const auto& config = ZPServer::sharedServer().config;
-    const std::string key = avatarObjectKey(userId);
-    const std::string bucket = QV_VersionManageTool::textOf(config->bucketName);
-    platform::CosSignatureFields fields{QV_VersionManageTool::textOf(config->osAppId), bucket, key};
-    platform::CosRequest request{"PutObject", bucket, QV_VersionManageTool::textOf(config->location)};
-    platform::CosUrlRequest urlRequest;
-    urlRequest.method = "PUT";
-    urlRequest.path = "/" + key;
-    urlRequest.headers = {{"Content-Type", "image/jpeg"}};
-    std::string jpeg = image->jpegData(kAvatarJpegQuality);
-    platform::CosServices::shared().requestSignature(
-        fields, request, urlRequest,
-        [key, jpeg = std::move(jpeg), success, fallBack](const std::optional<platform::CosSignature>& signature,
-                                                         const std::optional<platform::CosError>& error) {
-            // The signer may answer on another thread: the upload starts on
-            // the main loop.
-            platform::RunLoop::main().post([key, jpeg, success, fallBack, signature, error] {
-                if (!signature) {
-                    fallBack(error ? error->message : std::string("no signature"));
-                    return;
-                }
-                auto put = platform::HttpRequest::postRaw(objectUrl(key), jpeg, "image/jpeg");
-                put.method = "PUT";
-                put.headers.set("Authorization", signature->authorization);
-                platform::HttpClient::shared().start(std::move(put), [success, fallBack](const platform::HttpResponse& r) {
-                    if (!r.isSuccess()) {
-                        fallBack(r.error != platform::HttpError::None ? r.errorMessage
-                                                                       : "status " + std::to_string(r.status));
-                        return;
-                    }
-                    if (success) success(1);
-                });
-            });
+    obsHanderToolPut(avatarObjectKey(userId), image->jpegData(kAvatarJpegQuality), "image/jpeg", std::string(),
+                     [success] {
+                         if (success) success(1);
+                     },
+                     fallBack);
+}
+
+std::string OBSHanderTool::chatFileObjectKey(const std::string& userId, const std::string& fileName) {
+    return "chat/" + platform::PercentEncoding::encodePathComponent(userId) + "/" +
+           platform::Uuid::randomLowercase().substr(0, 16) + "/" + platform::PercentEncoding::encodePathComponent(fileName);
+}
+
+void OBSHanderTool::handleUploadFile(const std::string& path, const std::optional<std::string>& validTime,
+                                     const std::string& key, const std::weak_ptr<ZPServerResult>& toView,
+                                     FileSuccess success, FileFailed failed) {
+    const bool usable = !path.empty() && platform::FileSystem::exists(path) && !platform::FileSystem::isDirectory(path) &&
+                        platform::FileSystem::isPathInside(platform::AppPaths::home(), path);
+    const auto slash = path.find_last_of('/');
+    const std::string fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!usable || fileName.empty()) {
+        ZPLOG_WARN("file upload: no such file inside the app's folders; nothing uploaded");
+        if (failed) failed(FileFailure::MissingFile, key);
+        return;
+    }
+    auto apiUpload = [path, validTime, key, toView] {
+        ZPServer::sharedServer().uploadFileValidTimeMessageIdToView(path, validTime, key,
+                                                                    OBSHanderToolRelay::make(toView));
+    };
+    if (!isObjectStorageConfigured()) {
+        apiUpload();
+        return;
+    }
+    auto fallBack = [key, failed, apiUpload](const std::string& why) {
+        ZPLOG_WARN("file upload: object storage failed ({}); using the API upload", why);
+        if (failed) failed(FileFailure::ObjectStorage, key);
+        apiUpload();
+    };
+    const auto& myself = ZPServer::sharedServer().myself;
+    const std::string objectKey = chatFileObjectKey(myself ? myself->userId : std::string("0"), fileName);
+    // Large files are read off the main loop.
+    platform::WorkerPool::shared().submit<std::optional<std::string>>(
+        [path] { return platform::FileSystem::readFile(path); },
+        [objectKey, fileName, key, success, fallBack](std::optional<std::string> bytes) {
+            if (!bytes) {
+                fallBack("the file cannot be read");
+                return;
+            }
+            obsHanderToolPut(objectKey, std::move(*bytes), QV_ZPConnection::getUploadDataMimeType(fileName), key,
+                             [objectKey, fileName, key, success] {
+                                 if (success) success(1, OBSHanderTool::objectUrl(objectKey), fileName, key);
+                             },
+                             fallBack);
         });
 }

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-// Uploads of avatars: to the configured object storage, falling back to the
-// API's avatar upload ("upload/UploadAvatarServlet").
+// Uploads of avatars and chat files: to the configured object storage,
+// falling back to the API's own upload ("upload/UploadAvatarServlet",
+// "upload/UploadServlet").
 //
 // Object storage counts as configured when the server configuration turns
 // it on (`isOpenOSStatus`), names a bucket, and the storage service is
@@ -32,6 +34,36 @@ public:
     static void QV_handleUploadOBSHeadImage(const std::string& userId, const platform::ImageRef& image,
                                             const std::weak_ptr<ZPServerResult>& toView, Success success,
                                             Failed failed);
+
+    // ---- chat files ------------------------------------------------------
+    // Why a file upload reported a failure. MissingFile ends the upload;
+    // after ObjectStorage the API upload follows.
+    enum class FileFailure { MissingFile, ObjectStorage };
+    // status 1, the stored file's URL, the uploaded file name (the last
+    // component of the path) and the caller's key.
+    using FileSuccess =
+        std::function<void(int status, const std::string& url, const std::string& fileName, const std::string& key)>;
+    using FileFailed = std::function<void(FileFailure why, const std::string& key)>;
+
+    // Uploads the file at `path` (inside the app's folders) for a chat
+    // message. `key` names the upload to its caller: it comes back to both
+    // handlers and, when not empty, rides on every
+    // "kUploadFileProgressNotifaction" as its "file" (a message id, or a key
+    // of the caller's own for a file made before its message). With object
+    // storage the file is put under "chat/<user id>/<random>/<file name>"
+    // with progress, and `success` hears status 1, its URL and the name; a
+    // storage error calls `failed` (ObjectStorage) and sends the file to the
+    // API's upload instead, with `validTime` (days, -1 when absent) and the
+    // key as the request's message id, whose result reaches `toView` (the
+    // request carries the file name as user data and the key as message
+    // id). Without object storage the API upload runs directly. A missing
+    // file, a folder or a file outside the app's folders uploads nothing and
+    // calls `failed` (MissingFile) before this returns.
+    static void handleUploadFile(const std::string& path, const std::optional<std::string>& validTime,
+                                 const std::string& key, const std::weak_ptr<ZPServerResult>& toView,
+                                 FileSuccess success, FileFailed failed);
+    // The key of a new chat file: "chat/<user id>/<16 random hex>/<name>".
+    static std::string chatFileObjectKey(const std::string& userId, const std::string& fileName);
 
     static bool isObjectStorageConfigured();
     // "avatar/o/<id mod 10000>/<id>.jpg", as the avatars are read.

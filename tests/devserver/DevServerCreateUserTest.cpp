@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -82,6 +83,41 @@ TEST_F(DevServerCreateUserTest, AskedOfAServerThatWantsSignUpCodesItStillMakesTh
     EXPECT_TRUE(devserver::createUser(options, named, "pw", &error)) << error;
 }
 
+TEST_F(DevServerCreateUserTest, FriendOfMakesBothUsersFriendsForTheFriendSync) {
+    std::string error;
+    const auto first = devserver::createUser(serverOptions(), phoneUser("13800000011"), "pass one", &error);
+    ASSERT_TRUE(first) << error;
+    auto second = phoneUser("13800000012");
+    second.friendOf = *first;
+    const auto secondId = devserver::createUser(serverOptions(), second, "pass two", &error);
+    ASSERT_TRUE(secondId) << error;
+
+    // Each sees the other as a friend (status 2) in the list the client's
+    // friend sync asks for.
+    const auto friendsOf = [&](const std::string& phone, const std::string& password) {
+        const auto r = login(phone, password);
+        EXPECT_EQ(r.kind, "success") << r.dict.dump();
+        signIn(r);
+        auto caller = makeCaller();
+        server().QV_listAttentionWithPage(0, server().myself->userId, caller);
+        const auto list = waitFor(caller);
+        EXPECT_EQ(list.kind, "success");
+        std::map<int64_t, int64_t> statusById;
+        for (const auto& item : list.array)
+            statusById[item.value("toUserId", int64_t{0})] = item.value("status", int64_t{0});
+        return statusById;
+    };
+    EXPECT_EQ(friendsOf("13800000011", "pass one"), (std::map<int64_t, int64_t>{{*secondId, 2}}));
+    EXPECT_EQ(friendsOf("13800000012", "pass two"), (std::map<int64_t, int64_t>{{*first, 2}}));
+
+    // A friend who does not exist: refused before any account is made.
+    auto orphan = phoneUser("13800000013");
+    orphan.friendOf = 999999;
+    EXPECT_FALSE(devserver::createUser(serverOptions(), orphan, "pw", &error));
+    EXPECT_NE(error.find("no user 999999"), std::string::npos) << error;
+    EXPECT_NE(login("13800000013", "pw").kind, "success");
+}
+
 TEST(DevServerCreateUserCommandLineTest, TakesNoPasswordFromTheCommandLine) {
     const auto parse = [](std::vector<std::string> args, std::string* error) {
         args.insert(args.begin(), {"zpchat-devserver", "--data", "/tmp/none", "--api-key", "k"});
@@ -96,6 +132,10 @@ TEST(DevServerCreateUserCommandLineTest, TakesNoPasswordFromTheCommandLine) {
     EXPECT_EQ(ok->createUser->phone, "13800000009");
     EXPECT_EQ(ok->createUser->areaCode, "1");
     EXPECT_EQ(ok->createUser->passwordFile, "/p");
+    EXPECT_EQ(ok->createUser->friendOf, 0);
+    const auto befriended = parse({"create-user", "--account", "b", "--friend-of", "10001"}, &error);
+    ASSERT_TRUE(befriended && befriended->createUser) << error;
+    EXPECT_EQ(befriended->createUser->friendOf, 10001);
     const auto serve = parse({}, &error);
     ASSERT_TRUE(serve);
     EXPECT_FALSE(serve->createUser);
@@ -103,6 +143,8 @@ TEST(DevServerCreateUserCommandLineTest, TakesNoPasswordFromTheCommandLine) {
     for (const auto& [args, reason] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"create-user", "--phone", "13800000009", "--password", "x"}, "never taken from the command line"},
              {{"--phone", "13800000009"}, "belong to create-user"},
+             {{"--friend-of", "10001"}, "belong to create-user"},
+             {{"create-user", "--account", "b", "--friend-of", "x"}, "bad value for --friend-of"},
              {{"create-user"}, "either --phone N or --account NAME"},
              {{"create-user", "--phone", "1", "--account", "a"}, "either --phone N or --account NAME"}}) {
         SCOPED_TRACE(reason);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 namespace {
 
 class DevServerUploadsTest : public DevServerTest {
@@ -88,3 +91,42 @@ TEST_F(DevServerUploadsTest, AvatarsAreServedWhereTheClientLooksForThem) {
 }
 
 } // namespace
+
+TEST_F(DevServerUploadsTest, TheObjectStorageStandInTakesOnlySignedPlainKeysAndCanBeMadeToFail) {
+    const auto put = [&](const std::string& path, bool signed_) {
+        auto c = rawClient();
+        httplib::Headers headers;
+        if (signed_) headers.emplace("Authorization", "q-sign-algorithm=sha1");
+        auto r = c.Put(path.c_str(), headers, "object bytes", "application/octet-stream");
+        return r ? r->status : 0;
+    };
+    // Off unless the server is started with it.
+    EXPECT_EQ(put("/cos/chat/1/a.bin", true), 404);
+    auto options = serverOptions();
+    options.objectStorage = true;
+    startServer(options);
+    const auto config = send("config", {});
+    EXPECT_EQ(config.dict.value("isOpenOSStatus", 0), 1);
+    EXPECT_EQ(config.dict.value("bucketName", std::string()), devserver::kObjectStorageBucket);
+
+    for (const auto& [path, signed_, status] : std::vector<std::tuple<std::string, bool, int>>{
+             {"/cos/chat/1/a.bin", false, 403},
+             {"/cos/chat/1/.hidden", true, 400},
+             {"/cos/chat//a.bin", true, 400},
+             {"/cos/chat/%2E%2E/a.bin", true, 400},
+             {"/cos/chat/1/a.bin", true, 200}}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(put(path, signed_), status);
+    }
+    auto c = rawClient();
+    auto got = c.Get("/cos/chat/1/a.bin");
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, "object bytes");
+    EXPECT_EQ(c.Get("/cos/chat/1/none.bin")->status, 404);
+
+    dev->setObjectStorageFailing(true);
+    EXPECT_EQ(put("/cos/chat/1/b.bin", true), 503);
+    dev->setObjectStorageFailing(false);
+    EXPECT_EQ(put("/cos/chat/1/b.bin", true), 200);
+}

@@ -29,12 +29,12 @@ namespace {
 using Msg = QV_ZPMessageObject;
 using Json = nlohmann::json;
 
-constexpr const char* kDomain = "localhost";
-constexpr const char* kPeer = "10060";
+constexpr const char* kDispatchDictDomain = "localhost";
+constexpr const char* kDispatchDictPeer = "10060";
 constexpr const char* kRoom = "feedroom";
 
 std::string jid(const std::string& user, const std::string& resource = "peer") {
-    return user + "@" + kDomain + (resource.empty() ? "" : "/" + resource);
+    return user + "@" + kDispatchDictDomain + (resource.empty() ? "" : "/" + resource);
 }
 
 Json textBodyJson(const std::string& from, const std::string& to, const std::string& text = "hi") {
@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         FriendStoreTest::SetUp();
         ZPMultipleLogin::resetForTesting();
-        ZPServer::sharedServer().config->XMPPDomain = kDomain;
+        ZPServer::sharedServer().config->XMPPDomain = kDispatchDictDomain;
         ZPServer::sharedServer().config->apiUrl = http.url("/config");
         http.reply("POST", "/vornel/emptyMyMsg", TestReply::json(R"({"resultCode":1})"));
         newMessages = platform::NotificationCenter::defaultCenter().addObserver(
@@ -114,35 +114,35 @@ TEST_F(SessionDispatchDictionaryTest, TheSameAdmissionAsAStanzaWithTheReceiverCh
     const std::string toMe = jid(me, "tolmar");
 
     const DictionaryCase cases[] = {
-        {"quoted body", [&] { return record("chat", "d1", jid(kPeer), toMe, textBodyJson(kPeer, me, "same text")); },
-         std::string(kPeer), true},
-        {"plain body", [&] { return record("chat", "d2", jid(kPeer), toMe, textBodyJson(kPeer, me, "same text"), false); },
-         std::string(kPeer), true},
+        {"quoted body", [&] { return record("chat", "d1", jid(kDispatchDictPeer), toMe, textBodyJson(kDispatchDictPeer, me, "same text")); },
+         std::string(kDispatchDictPeer), true},
+        {"plain body", [&] { return record("chat", "d2", jid(kDispatchDictPeer), toMe, textBodyJson(kDispatchDictPeer, me, "same text"), false); },
+         std::string(kDispatchDictPeer), true},
         {"addressed to someone else",
-         [&] { return record("chat", "d3", jid(kPeer), jid("10070"), textBodyJson(kPeer, "10070")); }, std::nullopt, false},
+         [&] { return record("chat", "d3", jid(kDispatchDictPeer), jid("10070"), textBodyJson(kDispatchDictPeer, "10070")); }, std::nullopt, false},
         {"a black-listed sender", [&] { return record("chat", "d4", jid("10080"), toMe, textBodyJson("10080", me)); },
          std::nullopt, true},
-        {"neither chat nor group chat", [&] { return record("normal", "d5", jid(kPeer), toMe, textBodyJson(kPeer, me)); },
+        {"neither chat nor group chat", [&] { return record("normal", "d5", jid(kDispatchDictPeer), toMe, textBodyJson(kDispatchDictPeer, me)); },
          std::nullopt, false},
         {"expired on the way", [&] {
-             auto b = textBodyJson(kPeer, me);
+             auto b = textBodyJson(kDispatchDictPeer, me);
              b["deleteTime"] = 1600000000;
-             return record("chat", "d6", jid(kPeer), toMe, b);
+             return record("chat", "d6", jid(kDispatchDictPeer), toMe, b);
          }, std::nullopt, true},
         {"a peer naming a third user as sender",
-         [&] { return record("chat", "d7", jid(kPeer), toMe, textBodyJson("10070", me)); }, std::nullopt, true},
+         [&] { return record("chat", "d7", jid(kDispatchDictPeer), toMe, textBodyJson("10070", me)); }, std::nullopt, true},
         {"no body child", [&] {
-             auto d = record("chat", "d8", jid(kPeer), toMe, textBodyJson(kPeer, me));
+             auto d = record("chat", "d8", jid(kDispatchDictPeer), toMe, textBodyJson(kDispatchDictPeer, me));
              d["children"] = Json::array({{{"name", "subject"}, {"cData", "x"}}});
              return d;
          }, std::nullopt, true},
         {"the last body child counts", [&] {
-             auto d = record("chat", "d9", jid(kPeer), toMe, textBodyJson(kPeer, me, "the last"));
+             auto d = record("chat", "d9", jid(kDispatchDictPeer), toMe, textBodyJson(kDispatchDictPeer, me, "the last"));
              d["children"].insert(d["children"].begin(), Json{{"name", "body"}, {"cData", "not a record"}});
              return d;
-         }, std::string(kPeer), true},
+         }, std::string(kDispatchDictPeer), true},
         {"a user's own group-chat message, not a room's",
-         [&] { return record("groupchat", "d11", jid(kPeer, "10000"), toMe, textBodyJson(kPeer, kPeer)); },
+         [&] { return record("groupchat", "d11", jid(kDispatchDictPeer, "10000"), toMe, textBodyJson(kDispatchDictPeer, kDispatchDictPeer)); },
          std::nullopt, true},
         {"my other client writing to me", [&] { return record("chat", "d10", jid(me, "pc"), toMe, textBodyJson(me, me)); },
          me + "_pc", true},
@@ -152,7 +152,7 @@ TEST_F(SessionDispatchDictionaryTest, TheSameAdmissionAsAStanzaWithTheReceiverCh
         const Json dict = c.dict();
         const std::string id = dict["attributes"]["id"];
         deal(dict);
-        for (const std::string& conversation : {std::string(kPeer), std::string("10070"), std::string("10080"),
+        for (const std::string& conversation : {std::string(kDispatchDictPeer), std::string("10070"), std::string("10080"),
                                                 me, me + "_pc", std::string("10000")})
             EXPECT_EQ(stored(conversation, id) != nullptr, c.storedIn && *c.storedIn == conversation)
                 << "in " << conversation;
@@ -164,9 +164,9 @@ TEST_F(SessionDispatchDictionaryTest, TheSameAdmissionAsAStanzaWithTheReceiverCh
             EXPECT_TRUE(m->isDelay);
         }
     }
-    EXPECT_EQ(stored(kPeer, "d1")->content, "same text");
-    EXPECT_EQ(stored(kPeer, "d2")->content, "same text");
-    EXPECT_EQ(stored(kPeer, "d9")->content, "the last");
+    EXPECT_EQ(stored(kDispatchDictPeer, "d1")->content, "same text");
+    EXPECT_EQ(stored(kDispatchDictPeer, "d2")->content, "same text");
+    EXPECT_EQ(stored(kDispatchDictPeer, "d9")->content, "the last");
     // No receipts and no ping bookkeeping on this way in.
     EXPECT_EQ(session().pingTimeoutCount, 1);
     // Garbage is dropped.
@@ -197,22 +197,22 @@ TEST_F(SessionDispatchDictionaryTest, ARecallLeavesTheNoticeInTheRowAndTheSummar
     int withdrawn = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         zpsession::kWithdrawNotification, [&](const platform::Notification&) { ++withdrawn; });
-    deal(record("chat", "r1", jid(kPeer), jid(kMe, "tolmar"), textBodyJson(kPeer, kMe, "regretted")));
-    ASSERT_TRUE(stored(kPeer, "r1"));
+    deal(record("chat", "r1", jid(kDispatchDictPeer), jid(kMe, "tolmar"), textBodyJson(kDispatchDictPeer, kMe, "regretted")));
+    ASSERT_TRUE(stored(kDispatchDictPeer, "r1"));
 
-    auto recall = textBodyJson(kPeer, kMe, "r1");
+    auto recall = textBodyJson(kDispatchDictPeer, kMe, "r1");
     recall["type"] = Msg::kTypeRecall;
-    deal(record("chat", "r2", jid(kPeer), jid(kMe, "tolmar"), recall));
+    deal(record("chat", "r2", jid(kDispatchDictPeer), jid(kMe, "tolmar"), recall));
     EXPECT_EQ(withdrawn, 1);
-    auto notice = stored(kPeer, "r1");
+    auto notice = stored(kDispatchDictPeer, "r1");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->typeValue(), Msg::kTypeTip);
     EXPECT_EQ(notice->content, "Bea" + text("ZP_RecalledAMessage"));
-    EXPECT_EQ(me()->getUserById(kPeer)->content, notice->content);
+    EXPECT_EQ(me()->getUserById(kDispatchDictPeer)->content, notice->content);
     EXPECT_TRUE(acknowledged("r2"));
 
     // Again: nothing more.
-    deal(record("chat", "r3", jid(kPeer), jid(kMe, "tolmar"), recall));
+    deal(record("chat", "r3", jid(kDispatchDictPeer), jid(kMe, "tolmar"), recall));
     EXPECT_EQ(withdrawn, 1);
 }
 
@@ -225,8 +225,8 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
     int cleared = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         zpsession::kReadDelRefreshNotification, [&](const platform::Notification&) { ++cleared; });
-    const std::string roomJid = std::string(kRoom) + "@muc." + kDomain;
-    deal(record("groupchat", "g1", roomJid + "/" + kPeer, jid(kMe, "tolmar"), textBodyJson(kPeer, kRoom, "in the room")));
+    const std::string roomJid = std::string(kRoom) + "@muc." + kDispatchDictDomain;
+    deal(record("groupchat", "g1", roomJid + "/" + kDispatchDictPeer, jid(kMe, "tolmar"), textBodyJson(kDispatchDictPeer, kRoom, "in the room")));
     ASSERT_TRUE(stored(kRoom, "g1"));
 
     // One-to-one, even from the system account: an ordinary message.
@@ -240,7 +240,7 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
     EXPECT_TRUE(acknowledged("g2"));
 
     // From the room itself.
-    clear["fromUserId"] = kPeer;
+    clear["fromUserId"] = kDispatchDictPeer;
     clear["toUserId"] = kRoom;
     deal(record("groupchat", "g3", roomJid, jid(kMe, "tolmar"), clear));
     EXPECT_EQ(cleared, 1);

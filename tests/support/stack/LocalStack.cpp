@@ -86,6 +86,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.logRequests = options_.logRequests;
     o.archiveFeedSecret = secret_;
     o.signUp = options_.signUp;
+    o.objectStorage = options_.objectStorage;
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;

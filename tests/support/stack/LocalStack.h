@@ -57,6 +57,10 @@ public:
         // The partner apps of the open authorisation (app id, secret, name,
         // callback address, certified).
         std::vector<devserver::OpenApp> openApps;
+        // The object storage stand-in (devserver::Options::objectStorage):
+        // api().objectStorageUrl() is its address, and
+        // api().setObjectStorageFailing() makes it refuse objects.
+        bool objectStorage = false;
         bool startNow = true;
     };
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TGBaseViewController.h"
+#include "ZPServerResult.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Label;
+}
+class QV_ZPUserObject;
+
+// A person's profile page, so far in its least form: the header bar with
+// its title and back button, the person's name and id. It shows the record
+// it is given (`qv_user`) or the id (`qv_userId`) at once, and asks the
+// server for the profile ("user/get") and shows the name the reply gives.
+//
+// Create it with std::make_shared, set `qv_userId` or `qv_user` and the
+// other entries, call init(), then push it. Main thread only.
+class QV_ZPUserInfo_QVVC : public TGBaseViewController, public ZPServerResult {
+public:
+    QV_ZPUserInfo_QVVC();
+    ~QV_ZPUserInfo_QVVC() override;
+
+    std::string qv_userId;
+    std::shared_ptr<QV_ZPUserObject> qv_user;
+    // View only: no actions offered.
+    bool qv_isJustShow = false;
+    int isAddFriend = 0;
+    // How the person was found: 1 a scanned code, 2 a card message, 3 a
+    // group, 6 the conversation list or the chat settings.
+    int qv_fromAddType = 0;
+
+    void init();
+    // The id shown and asked for: qv_userId, else qv_user's.
+    std::string shownUserId() const;
+
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
+                                     const nlohmann::json& array) override;
+
+    std::shared_ptr<platform::Label> nameLabel;
+    std::shared_ptr<platform::Label> idLabel;
+
+private:
+    void showUser();
+};
