@@ -8,6 +8,7 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
+#include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "ZPChatComposer.h"
@@ -240,10 +241,12 @@ void QV_ZPChat_QVViewController::cardCellClick(const Notification& n) {
     const auto* msg = std::any_cast<MsgRef>(&n.object);
     if (!msg || !*msg) return;
     firstGetUser = true;
-    // The profile page (QV_ZPUserInfo_QVVC: qv_userId the card's user id,
-    // qv_isJustShow in course mode, qv_fromAddType 2) opens here once the
-    // profile screens are part of the app.
-    logNotBuilt("cardCellClick: the profile page");
+    auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
+    profile->qv_userId = (*msg)->objectId.value_or("");
+    profile->qv_isJustShow = mode() == ZPChatMode::Course;
+    profile->qv_fromAddType = 2;
+    profile->init();
+    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
 }
 
 void QV_ZPChat_QVViewController::locationCellClick(const Notification&) {

@@ -6,6 +6,7 @@
 
 #include "Button.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPUserInfo_QVVC.h"
 #include "ZPLabel.h"
 
 #include <gtest/gtest.h>
@@ -166,6 +167,23 @@ TEST_F(QV_ZPChat_QVViewControllerTest, TheStrongReminderOpensAStoredGroupAndNoth
     EXPECT_EQ(chat->chatPerson()->userId, kRoomJid);
     EXPECT_EQ(chat->mode(), ZPChatMode::Group);
     EXPECT_EQ(ZPOpenChat::openChatUserId(), kRoomJid);
+}
+
+TEST_F(QV_ZPChat_QVViewControllerTest, ACardTapOpensThePersonsProfile) {
+    auto row = friendRow();
+    auto chat = openChat(row);
+    auto card = std::make_shared<Msg>();
+    card->messageId = "card1";
+    card->type = Msg::kTypeCard;
+    card->objectId = "10077";
+    platform::NotificationCenter::defaultCenter().post("kCellShowCardNotifaction", card);
+    settle();
+    auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->subViews().back());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->qv_userId, "10077");
+    EXPECT_FALSE(profile->qv_isJustShow);
+    EXPECT_EQ(profile->qv_fromAddType, 2);
+    EXPECT_TRUE(chat->firstGetUser);
 }
 
 } // namespace
