@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "QV_StrongReminderView.h"
+#include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPProgressIndicator.h"
@@ -57,15 +58,13 @@ void installDesktopAppDelegateHooks() {
     };
     hooks.applicationIconBadgeNumber = [] { return platform::Application::shared().applicationIconBadgeNumber(); };
     hooks.showStrongReminder = [](const std::string& name, const std::string& avatarUrl, const nlohmann::json& notice,
-                                  const std::string& /*roomJid*/) {
+                                  const std::string& roomJid) {
         auto reminder = std::make_shared<QV_StrongReminderView>(platform::Screen::bounds());
         reminder->qv_name = name;
         reminder->qv_headUrl = avatarUrl;
         reminder->qv_notice = notice;
-        // The chat screen is not built yet: entering the group shows the
-        // messages tab, where its conversation is.
-        reminder->entryGroupCallback = [](QV_StrongReminderView&) {
-            if (auto& main = AppDelegate::shared().mainVc) main->doSelected(0);
+        reminder->entryGroupCallback = [roomJid](QV_StrongReminderView&) {
+            QV_ZPChat_QVViewController::gotoChatViewController(roomJid);
         };
         reminder->setupUI();
         reminder->qv_show();

@@ -1,30 +1,347 @@
 #include "QV_ZPChat_QVViewController.h"
 
+#include "AppDelegate.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_RoomData.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomObject.h"
+#include "QV_ZPRoomPool.h"
+#include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
-#include "ZPOpenChat.h"
+#include "RunLoop.h"
+#include "ZPChatComposer.h"
+#include "ZPChatEventHandler.h"
+#include "ZPChatHistoryPager.h"
+#include "ZPChatOpenOrder.h"
+#include "ZPChatSendPipeline.h"
+#include "ZPChatTableSource.h"
+#include "ZPChatTitle.h"
+#include "ZPDevice.h"
+#include "ZPJsonRead.h"
+#include "ZPMultipleLogin.h"
+#include "ZPNavigation.h"
+#include "QV_VersionManageTool.h"
+#include "ZPServer.h"
+#include "ZPSynTask.h"
+#include "ZPXMPP.h"
 
-QV_ZPChat_QVViewController::~QV_ZPChat_QVViewController() { closeConversation(); }
+QV_ZPChat_QVViewController::QV_ZPChat_QVViewController()
+    : pager_(std::make_unique<ZPChatHistoryPager>(*this)),
+      tableSource_(std::make_unique<ZPChatTableSource>(*this)),
+      sendPipeline_(std::make_unique<ZPChatSendPipeline>(*this)),
+      events_(std::make_unique<ZPChatEventHandler>(*this)),
+      composer_(std::make_unique<ZPChatComposer>(*this)),
+      title_(std::make_unique<ZPChatTitle>(*this)) {}
+
+QV_ZPChat_QVViewController::~QV_ZPChat_QVViewController() {
+    closeConversation();
+    if (title_) title_->stopTimers();
+    array.clear();
+    chatPerson_.reset();
+}
+
+std::shared_ptr<QV_ZPChat_QVViewController> QV_ZPChat_QVViewController::sharedSelf() {
+    return std::static_pointer_cast<QV_ZPChat_QVViewController>(shared_from_this());
+}
+
+std::weak_ptr<ZPServerResult> QV_ZPChat_QVViewController::asReceiver() {
+    return std::static_pointer_cast<ZPServerResult>(sharedSelf());
+}
+
+void QV_ZPChat_QVViewController::logNotBuilt(const char* what) const {
+    ZPLOG_DEBUG("chat screen: {} has no behaviour yet", what);
+}
+
+// ---- entry
+
+std::shared_ptr<QV_ZPChat_QVViewController> QV_ZPChat_QVViewController::gotoChatViewController(
+    const std::string& roomJid) {
+    auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(roomJid);
+    if (!row) {
+        ZPLOG_INFO("chat: no stored group for the reminder's room; nothing opened");
+        return nullptr;
+    }
+    auto chat = std::make_shared<QV_ZPChat_QVViewController>();
+    chat->title = row->userNickname;
+    chat->roomJid = row->userId;
+    chat->roomId = row->roomId;
+    chat->chatRoom = ZPXMPP::sharedInstance().roomPool().joinRoom(row->userId, row->userNickname, true);
+    chat->groupStatus = row->groupStatus;
+    chat->room = std::make_shared<QV_RoomData>();
+    chat->room->QV_getDataFromDict(row->toDictionary());
+    chat->setChatPerson(row);
+    chat->init();
+    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+    return chat;
+}
 
 void QV_ZPChat_QVViewController::init() {
-    setTitle(title);
+    if (!room) room = std::make_shared<QV_RoomData>();
+    qv_heightHeader = standardHeaderHeight();
+    qv_heightFooter = kFooterHeight;
     qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    createHeadAndFoot();
+    isGotoLast = true;
+    orderRedPacketArray.clear();
+    atMemberArray.clear();
+    selectMoreArr.clear();
+    array.clear();
+    if (isGroup()) {
+        taskList = ZPSynTask::sharedInstance().getTaskWithUserId(*roomJid);
+    }
+    if (newMsgCount > kMaxNewMsgCount) newMsgCount = kMaxNewMsgCount;
+    groupMessagesIndex = 0;
+    talkTime = 0;
+    myReadDel = chatPerson_ ? ZPInteger(chatPerson_->isOpenReadDel) : 0;
+    setTitle(title);
+    registerFirstObservers();
 }
 
 void QV_ZPChat_QVViewController::setChatPerson(std::shared_ptr<QV_ZPUserObject> person) {
     chatPerson_ = std::move(person);
-    if (chatPerson_)
-        ZPOpenChat::setOpenChatUserId(chatPerson_->userId);
-    else
-        ZPOpenChat::clearOpenChatUserId();
+    ZPChatOpenOrder::setConversation(this, chatPerson_ ? chatPerson_->userId : std::string());
+}
+
+void QV_ZPChat_QVViewController::closeConversation() { ZPChatOpenOrder::remove(this); }
+
+// ---- lifecycle
+
+void QV_ZPChat_QVViewController::viewDidLoad() {
+    QV_ZPTableViewController::viewDidLoad();
+    platform::NotificationCenter::defaultCenter().post("kFavoritesRefresh_QVNotification");
+    view()->setBackgroundColor(platform::Color::fromRgb(0xD0D0D0));
+    friendStatus = chatPerson_ ? ZPInteger32(chatPerson_->status) : 0;
+    customView();
+    if (chatRoom && !chatRoom->roomJid.empty()) setupNotice();
+    if (mode() == ZPChatMode::Course) {
+        buildCourseSendButton();
+    } else {
+        createFooterSubViews();
+    }
+    placeScreenShotView();
+
+    auto& server = ZPServer::sharedServer();
+    switch (mode()) {
+    case ZPChatMode::Group:
+        server.QV_roomGetRoom(roomId.value_or(""), asReceiver());
+        break;
+    case ZPChatMode::OwnDevice: {
+        friendStatus = 10;
+        if (server.multipleLogin) {
+            for (const auto& device : server.multipleLogin->deviceArr().value_or(ZPDevice::DeviceList::value_type{})) {
+                if (!device || device->userId != chatPerson_->userId) continue;
+                onlinestate = ZPInteger(device->isOnLine) != 0;
+                const bool hasRemark = device->remarkName && !device->remarkName->empty();
+                setTitle(hasRemark ? *device->remarkName : device->userNickname);
+                break;
+            }
+        }
+        break;
+    }
+    case ZPChatMode::MassSend:
+        setTitle(localized("ZP_GroupHair"));
+        break;
+    case ZPChatMode::OneToOne:
+        if (chatPerson_) server.getUser(chatPerson_->userId, asReceiver());
+        break;
+    case ZPChatMode::Course:
+        break;
+    }
+    messageSync();
+    if (chatPerson_ && chatPerson_->lastInput && !chatPerson_->lastInput->empty()) {
+        std::weak_ptr<platform::ViewController> weak = weak_from_this();
+        platform::RunLoop::main().postAfter(kDraftRestoreDelay, [weak] {
+            if (auto self = weak.lock()) static_cast<QV_ZPChat_QVViewController&>(*self).composer().restoreDraft();
+        });
+    }
+}
+
+void QV_ZPChat_QVViewController::viewWillAppear(bool animated) {
+    QV_ZPTableViewController::viewWillAppear(animated);
+    startNoticeTimer();
+}
+
+void QV_ZPChat_QVViewController::viewDidAppear(bool animated) {
+    QV_ZPTableViewController::viewDidAppear(animated);
+    auto& config = ZPServer::sharedServer().config;
+    if (!config || config->isDelAfterReading != "0" || !chatPerson_) return;
+    const int64_t readDel = ZPInteger(chatPerson_->isOpenReadDel);
+    if (readDel == 0) return;
+    if (readDel != myReadDel) {
+        myReadDel = readDel;
+        sendReadDelMsg(readDel);
+    }
+}
+
+void QV_ZPChat_QVViewController::viewWillDisappear(bool animated) {
+    QV_ZPTableViewController::viewWillDisappear(animated);
+    if (player) platform::NotificationCenter::defaultCenter().post("CancleVideoPlay_Notification");
+}
+
+void QV_ZPChat_QVViewController::viewDidDisappear(bool animated) {
+    QV_ZPTableViewController::viewDidDisappear(animated);
+    stopNoticeTimer();
+}
+
+void QV_ZPChat_QVViewController::viewDidLayoutSubviews() {
+    QV_ZPTableViewController::viewDidLayoutSubviews();
+    tableSource_->viewDidLayoutSubviews();
 }
 
 void QV_ZPChat_QVViewController::actionQuit() {
+    composer_->saveDraft();
+    title_->stopTimers();
+    stopNoticeTimer();
     closeConversation();
-    TGBaseViewController::actionQuit();
+    QV_ZPTableViewController::actionQuit();
 }
 
-void QV_ZPChat_QVViewController::closeConversation() {
-    if (chatPerson_ && ZPOpenChat::isOpen(chatPerson_->userId)) ZPOpenChat::clearOpenChatUserId();
+// ---- handlers of entry and lifecycle
+
+void QV_ZPChat_QVViewController::onLoginChanged(const Notification&) {
+    if (ZPXMPP::sharedInstance().isLogined != 1 || !isGroup() || ZPInteger(groupStatus) != 0 || !chatPerson_) return;
+    auto& pool = ZPXMPP::sharedInstance().roomPool();
+    pool.delRoom(chatPerson_->userId);
+    chatRoom = pool.joinRoom(chatPerson_->userId, chatPerson_->userNickname, false);
 }
+
+void QV_ZPChat_QVViewController::transferOwner() {
+    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), asReceiver());
+    createFooterSubViews();
+}
+
+void QV_ZPChat_QVViewController::refreshGroupSign() {
+    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), asReceiver());
+}
+
+void QV_ZPChat_QVViewController::updateReceivedYourTransfer() {
+    if (tableView) tableView->reloadData();
+}
+
+void QV_ZPChat_QVViewController::refreshChatLogNotif(const Notification&) {
+    isGetServerMsg = false;
+    array.clear();
+    refresh(nullptr, true);
+    if (tableView) tableView->reloadData();
+}
+
+void QV_ZPChat_QVViewController::chatVCMessageSync(const Notification& n) {
+    const auto* seconds = std::any_cast<nlohmann::json>(&n.object);
+    if (!seconds || !seconds->is_number() || !chatPerson_) {
+        ZPLOG_WARN("chat: a message-sync notice without a time; ignored");
+        return;
+    }
+    chatPerson_->timeSend = seconds->get<double>();
+    messageSync();
+}
+
+void QV_ZPChat_QVViewController::cardCellClick(const Notification& n) {
+    if (getRecording()) return;
+    const auto* msg = std::any_cast<MsgRef>(&n.object);
+    if (!msg || !*msg) return;
+    firstGetUser = true;
+    auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
+    profile->qv_userId = (*msg)->objectId.value_or("");
+    profile->qv_isJustShow = mode() == ZPChatMode::Course;
+    profile->qv_fromAddType = 2;
+    profile->init();
+    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+}
+
+void QV_ZPChat_QVViewController::locationCellClick(const Notification&) {
+    if (getRecording()) return;
+    // The map screens come with the location subsystem.
+    logNotBuilt("locationCellClick");
+}
+
+// ---- paging
+
+void QV_ZPChat_QVViewController::refresh(const MsgRef& msg, bool loadHistory) { pager_->refresh(msg, loadHistory); }
+void QV_ZPChat_QVViewController::messageSync() { pager_->messageSync(); }
+void QV_ZPChat_QVViewController::jumpNewMsgBtnAction() { pager_->jumpNewMsgBtnAction(); }
+void QV_ZPChat_QVViewController::QV_getServerData() { pager_->pageUp(); }
+void QV_ZPChat_QVViewController::QV_scrollToPageUp() { pager_->pageUp(); }
+
+// ---- the table
+
+int QV_ZPChat_QVViewController::numberOfRows(platform::TableView&, int) { return tableSource_->numberOfRows(); }
+
+double QV_ZPChat_QVViewController::heightForRow(platform::TableView&, const platform::IndexPath& path) {
+    return tableSource_->heightForRow(path.row);
+}
+
+std::shared_ptr<platform::TableViewCell> QV_ZPChat_QVViewController::cellForRow(platform::TableView& table,
+                                                                                const platform::IndexPath& path) {
+    return tableSource_->cellForRow(table, path.row);
+}
+
+void QV_ZPChat_QVViewController::didSelectRow(platform::TableView& table, const platform::IndexPath& path) {
+    QV_ZPTableViewController::didSelectRow(table, path);
+    tableSource_->didSelectRow(path.row);
+}
+
+void QV_ZPChat_QVViewController::scrollViewDidScroll(platform::ScrollView& scroll) {
+    tableSource_->scrollViewDidScroll(scroll.contentOffset().y);
+}
+
+void QV_ZPChat_QVViewController::scrollViewWillBeginDragging(platform::ScrollView&) { hideKeyboard(true); }
+
+void QV_ZPChat_QVViewController::touchesEnded(ZPTableView&, const std::vector<platform::Touch>&) {
+    hideKeyboard(true);
+}
+
+void QV_ZPChat_QVViewController::QV_show_QVOneMsg(const MsgRef& msg) { tableSource_->QV_show_QVOneMsg(msg); }
+void QV_ZPChat_QVViewController::needVerify(const MsgRef& msg) { tableSource_->QV_show_QVOneMsg(msg); }
+void QV_ZPChat_QVViewController::setIsShowTime() { tableSource_->setIsShowTime(); }
+void QV_ZPChat_QVViewController::setNickName(const std::string& nickName) { tableSource_->setNickName(nickName); }
+
+void QV_ZPChat_QVViewController::QV_showVideoPlayerWithTag(int64_t row) {
+    hideKeyboard(true);
+    indexNum = static_cast<int32_t>(row);
+    // The full-screen player comes with the media screens.
+    logNotBuilt("QV_showVideoPlayerWithTag");
+}
+
+void QV_ZPChat_QVViewController::readDeleWithUser(const MsgRef& msg) {
+    // Burnt messages leave the list with the event handler's burn rules.
+    (void)msg;
+    logNotBuilt("readDeleWithUser");
+}
+
+// ---- sending, events, typing and input: the parts
+
+bool QV_ZPChat_QVViewController::sendMsgCheck() { return sendPipeline_->sendMsgCheck(); }
+void QV_ZPChat_QVViewController::sendText(const Notification& n) { sendPipeline_->sendText(n); }
+void QV_ZPChat_QVViewController::showMsg(const Notification& n) { sendPipeline_->showMsg(n); }
+void QV_ZPChat_QVViewController::QV_onSendTimeout(const Notification& n) { sendPipeline_->QV_onSendTimeout(n); }
+void QV_ZPChat_QVViewController::sendReadDelMsg(int64_t readDel) { sendPipeline_->sendReadDelMsg(readDel); }
+void QV_ZPChat_QVViewController::sendCourseAction() { sendPipeline_->sendCourseAction(); }
+
+void QV_ZPChat_QVViewController::audioPlayEnd(const Notification& n) { events_->audioPlayEnd(n); }
+void QV_ZPChat_QVViewController::resendMsgNotif(const Notification& n) { events_->resendMsgNotif(n); }
+void QV_ZPChat_QVViewController::deleteMsgNotif(const Notification& n) { events_->deleteMsgNotif(n); }
+void QV_ZPChat_QVViewController::showReadPersons(const Notification& n) { events_->showReadPersons(n); }
+void QV_ZPChat_QVViewController::readTypeMsgCome(const Notification& n) { events_->readTypeMsgCome(n); }
+void QV_ZPChat_QVViewController::readTypeMsgReceipt(const Notification& n) { events_->readTypeMsgReceipt(n); }
+void QV_ZPChat_QVViewController::newMsgCome(const Notification& n) { events_->newMsgCome(n); }
+void QV_ZPChat_QVViewController::newReceipt(const Notification& n) { events_->newReceipt(n); }
+void QV_ZPChat_QVViewController::withdrawNotifi(const Notification& n) { events_->withdrawNotifi(n); }
+
+void QV_ZPChat_QVViewController::changeKeyBoard(const Notification& n) { title_->changeKeyBoard(n); }
+void QV_ZPChat_QVViewController::enteringNotifi(const Notification& n) { title_->enteringNotifi(n); }
+void QV_ZPChat_QVViewController::actionQuitChatVC(const Notification& n) { title_->actionQuitChatVC(n); }
+void QV_ZPChat_QVViewController::delFriend(const Notification& n) { title_->delFriend(n); }
+void QV_ZPChat_QVViewController::delRoom(const Notification& n) { title_->delRoom(n); }
+void QV_ZPChat_QVViewController::sendCourseMsg(const Notification& n) { title_->sendCourseMsg(n); }
+void QV_ZPChat_QVViewController::friendRemarkNotifi(const Notification& n) { title_->friendRemarkNotifi(n); }
+void QV_ZPChat_QVViewController::roomMembersRefreshNotifi(const Notification& n) {
+    title_->roomMembersRefreshNotifi(n);
+}
+void QV_ZPChat_QVViewController::setBackGroundImageViewNotifi(const Notification& n) {
+    title_->setBackGroundImageViewNotifi(n);
+}
+
+void QV_ZPChat_QVViewController::createFooterSubViews() { composer_->createFooterSubViews(); }
+void QV_ZPChat_QVViewController::hideKeyboard(bool hideFace) { composer_->hideKeyboard(hideFace); }
+void QV_ZPChat_QVViewController::recordSwitch() { composer_->recordSwitch(); }

@@ -1,51 +1,263 @@
 #pragma once
 
-#include "TGBaseViewController.h"
+#include "QV_ZPTableViewController.h"
+#include "QV_ZPVideo_QVCell.h"
+#include "ZPChatCellDelegate.h"
+#include "ZPChatState.h"
+#include "ZPSelector.h"
+#include "ZPServerResult.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
-class QV_RoomData;
-class QV_ZPMessageObject;
-class QV_ZPRoomObject;
-class QV_ZPUserObject;
+namespace platform {
+struct Notification;
+}
+class ZPChatComposer;
+class ZPChatEventHandler;
+class ZPChatHistoryPager;
+class ZPChatSendPipeline;
+class ZPChatTableSource;
+class ZPChatTitle;
 
-// The chat screen of one conversation, in its least form: the header with
-// the conversation's title and the conversation it was opened for. The
-// message list and the input come with the chat screens themselves.
+// The chat screen: one conversation with a friend, one of my own devices, a
+// group, a mass send to many friends, or a course replayed. The screen is
+// its state (ZPChatState) and hands the work to its parts, each in files
+// of its own: the history pager (loading pages from the store and the
+// archive), the table source (the rows and their bubble cells), the send
+// pipeline, the event handler (what the session posts about this chat),
+// the composer (the input bar, the more panel, the footer) and the title
+// (typing notices and the screen-wide notifications). All the screen's
+// observers are registered in one place (+Observers.cpp).
 //
-// Set the fields (a group's roomJid, roomId, groupStatus, chatRoom and
-// room; newMsgCount, lastMsg, chatPerson), then init() and push. While the
-// screen lives, its partner is the open conversation (ZPOpenChat).
-// Main thread only.
-class QV_ZPChat_QVViewController : public TGBaseViewController {
+// Opening: make it, set the entry fields (roomJid, room, newMsgCount and
+// setChatPerson() before init()), init(), push it on the navigation stack.
+// While it lives its partner counts as the open conversation (the newest
+// chat screen's, ZPChatOpenOrder).
+//
+// Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
+// views round the table), +Observers.cpp, +Room.cpp (group state and the
+// server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
+// more panel's actions, voice, notices). Main thread only.
+class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
+                                   public ZPChatState,
+                                   public ZPServerResult,
+                                   public ZPChatCellDelegate,
+                                   public QV_ZPVideo_QVCellDelegate,
+                                   public ZPSelectorTarget {
 public:
+    using Notification = platform::Notification;
+    // The opener's title (the header shows it), over the screen's own.
+    using ZPChatState::title;
+
+    // Sizes of the layout.
+    static constexpr int32_t kFooterHeight = 48;
+    static constexpr double kHeaderButtonSide = 28;
+    static constexpr double kMoreButtonSide = 36;
+    static constexpr double kHeaderButtonTopTall = 52;
+    static constexpr double kHeaderButtonTop = 28;
+    static constexpr double kMorePanelHeightTall = 253;
+    static constexpr double kMorePanelHeight = 218;
+    static constexpr double kDeferredPanelsDelay = 0.3;
+    static constexpr double kDraftRestoreDelay = 0.5;
+    // Unread counts above this show the new-messages button.
+    static constexpr int32_t kNewMsgButtonThreshold = 20;
+    static constexpr const char* kMembersImage = "im_003_more_button_normal";
+    static constexpr const char* kNewMsgArrowImage = "doubleArrow_up";
+
+    QV_ZPChat_QVViewController();
     ~QV_ZPChat_QVViewController() override;
+
+    // Opens the stored group of that room JID (the strong reminder's way
+    // in): its row, a fresh join, init and push. Nothing without a row.
+    static std::shared_ptr<QV_ZPChat_QVViewController> gotoChatViewController(const std::string& roomJid);
 
     void init();
 
-    // Records the partner's id as the open conversation.
+    // The conversation row; also names it as the open conversation (none
+    // when null).
     void setChatPerson(std::shared_ptr<QV_ZPUserObject> person);
-    const std::shared_ptr<QV_ZPUserObject>& chatPerson() const { return chatPerson_; }
 
+    // ---- the parts
+    ZPChatHistoryPager& pager() { return *pager_; }
+    ZPChatTableSource& tableSource() { return *tableSource_; }
+    ZPChatSendPipeline& sendPipeline() { return *sendPipeline_; }
+    ZPChatEventHandler& events() { return *events_; }
+    ZPChatComposer& composer() { return *composer_; }
+    ZPChatTitle& titleBar() { return *title_; }
+
+    // ---- lifecycle
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
+    // Saves the draft, stops players and timers, the conversation closes,
+    // then the base screen's way out.
     void actionQuit() override;
 
-    std::string title;
-    std::optional<std::string> roomJid;
-    std::optional<std::string> roomId;
-    nlohmann::json groupStatus;
-    // The joined room; null for a one-to-one chat and a group I left.
-    std::shared_ptr<QV_ZPRoomObject> chatRoom;
-    std::shared_ptr<QV_RoomData> room;
-    int64_t newMsgCount = 0;
-    std::shared_ptr<QV_ZPMessageObject> lastMsg;
+    // ---- layout (+Layout.cpp)
+    void customView();
+    void buildDeferredPanels();
+    void buildCourseSendButton();
+    void placeScreenShotView();
+
+    // ---- paging (the pager)
+    void refresh(const MsgRef& msg, bool loadHistory);
+    void messageSync();
+    void jumpNewMsgBtnAction();
+    void QV_getServerData() override;
+    void QV_scrollToPageUp() override;
+
+    // ---- the table (the table source)
+    int numberOfRows(platform::TableView&, int section) override;
+    double heightForRow(platform::TableView&, const platform::IndexPath&) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView&, const platform::IndexPath&) override;
+    void didSelectRow(platform::TableView&, const platform::IndexPath&) override;
+    void scrollViewDidScroll(platform::ScrollView&) override;
+    void scrollViewWillBeginDragging(platform::ScrollView&) override;
+    void touchesEnded(ZPTableView&, const std::vector<platform::Touch>&) override;
+    void QV_show_QVOneMsg(const MsgRef& msg);
+    void needVerify(const MsgRef& msg);
+    void setIsShowTime();
+    void setNickName(const std::string& nickName);
+    void QV_showVideoPlayerWithTag(int64_t row) override;
+    void QV_didVideoPlayEnd() {}
+    // A burned message leaves the list.
+    void readDeleWithUser(const MsgRef& msg);
+
+    // ---- handlers of this screen (entry and lifecycle)
+    void onLoginChanged(const Notification&);
+    void transferOwner();
+    void refreshGroupSign();
+    void updateReceivedYourTransfer();
+    void refreshChatLogNotif(const Notification&);
+    void chatVCMessageSync(const Notification&);
+    void cardCellClick(const Notification&);
+    void locationCellClick(const Notification&);
+
+    // ---- observers (+Observers.cpp), in the order they are registered
+    void registerFirstObservers();
+    // The second group, with the layout.
+    void initAudio();
+
+    // ---- later parts of the screen, in their least forms: each logs that
+    // it is not built yet and answers the least honest value.
+    // Sending (the send pipeline).
+    bool sendMsgCheck();
+    void sendText(const Notification&);
+    void showMsg(const Notification&);
+    void QV_onSendTimeout(const Notification&);
+    void sendReadDelMsg(int64_t readDel);
+    void sendCourseAction();
+    // Incoming events (the event handler).
+    void audioPlayEnd(const Notification&);
+    void resendMsgNotif(const Notification&);
+    void deleteMsgNotif(const Notification&);
+    void showReadPersons(const Notification&);
+    void readTypeMsgCome(const Notification&);
+    void readTypeMsgReceipt(const Notification&);
+    void newMsgCome(const Notification&);
+    void newReceipt(const Notification&);
+    void withdrawNotifi(const Notification&);
+    // Typing, keyboard and screen notifications (the title).
+    void changeKeyBoard(const Notification&);
+    void enteringNotifi(const Notification&);
+    void actionQuitChatVC(const Notification&);
+    void delFriend(const Notification&);
+    void delRoom(const Notification&);
+    void sendCourseMsg(const Notification&);
+    void friendRemarkNotifi(const Notification&);
+    void roomMembersRefreshNotifi(const Notification&);
+    void setBackGroundImageViewNotifi(const Notification&);
+    // The input (the composer).
+    void createFooterSubViews();
+    void hideKeyboard(bool hideFace);
+    void recordSwitch();
+    // Room state and group control (+Room.cpp).
+    bool showDisableSay();
+    void onMember();
+    void createRoom();
+    void onQuitRoom(const Notification&);
+    void onReceiveRoomRemind(const Notification&);
+    // The group notice and screenshots (+Panels.cpp).
+    void setupNotice();
+    void setupNoticeWithContentTime(const std::string& content, const nlohmann::json& time);
+    void startNoticeTimer();
+    void stopNoticeTimer();
+    void userDidTakeScreenshot(const Notification&);
+    void screenShotViewAction();
+    // The more panel's actions (+Panels.cpp).
+    void pickPhoto();
+    void sendGiftToRoom();
+    void sendGift();
+    void twoWayWithdrawalMethod();
+    void onTransfer();
+    void onChatSip();
+    void pickVideo();
+    void onCard();
+    void onFile();
+    void onLocation();
+    void onCamera();
+    void QV_onShake();
+    void onCollection();
+    void onAddressBook();
+    void sendMapMsgWithDict(const nlohmann::json& dict);
+    // Taps on bubbles (+Taps.cpp).
+    void QV_onDidImage(const Notification&);
+    void QV_onDidRedPacket(const Notification&);
+    void QV_onDidTransfer(const Notification&);
+    void QV_onDidHeadImage(const Notification&);
+    void QV_longGesHeadImageNotification(const Notification&);
+    void QV_onDidSystemImage1(const Notification&);
+    void QV_onDidSystemImage2(const Notification&);
+    void QV_onDidAVCall(const Notification&);
+    void QV_onDidFile(const Notification&);
+    void QV_onDidLink(const Notification&);
+    void QV_onDidShake(const Notification&);
+    void QV_onDidMergeRelay(const Notification&);
+    void onDidShare(const Notification&);
+    void onDidRemind(const Notification&);
+    void onDidReply(const Notification&);
+
+    // ---- server results (+Room.cpp: one dispatcher by the request's path)
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
+                                     const nlohmann::json& array) override;
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+
+    // ---- what the bubbles ask (+Taps.cpp)
+    void chatCellReplyIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    void chatCellDeleteIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    void chatCellRelayIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    void chatCellFavoritIndexNumType(QV_ZPBaseChat_QVCell&, int32_t indexNum, uint64_t type) override;
+    void chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    void chatCellSelectMoreIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    void chatCellCheckBoxSelectIndexNumIsSelect(QV_ZPBaseChat_QVCell&, int32_t indexNum, bool isSelect) override;
+    void chatCellStartRecordIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    void chatCellStopRecordIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    void chatCellResendIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    bool getRecording() override { return false; }
+    int64_t getRecordStarNum() override { return 0; }
+
+    // The screen as a request receiver.
+    std::weak_ptr<ZPServerResult> asReceiver();
+    std::shared_ptr<QV_ZPChat_QVViewController> sharedSelf();
 
 private:
+    // The conversation is no longer this screen's (quit or end).
     void closeConversation();
+    void logNotBuilt(const char* what) const;
 
-    std::shared_ptr<QV_ZPUserObject> chatPerson_;
+    std::unique_ptr<ZPChatHistoryPager> pager_;
+    std::unique_ptr<ZPChatTableSource> tableSource_;
+    std::unique_ptr<ZPChatSendPipeline> sendPipeline_;
+    std::unique_ptr<ZPChatEventHandler> events_;
+    std::unique_ptr<ZPChatComposer> composer_;
+    std::unique_ptr<ZPChatTitle> title_;
+    bool observersRegistered_ = false;
+    bool secondObserversRegistered_ = false;
 };

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
 #include "Screen.h"
 #include "UIFactory.h"

@@ -1,0 +1,87 @@
+// Every notification the chat screen observes, registered here and nowhere
+// else: the first group when the screen is made (init), the second when
+// its layout is built. Both stay until the screen quits or goes away.
+
+#include "QV_ZPChat_QVViewController.h"
+
+#include "Window.h"
+#include "ZPSessionNotifications.h"
+
+namespace {
+
+// The platform names no screenshot notice of its own yet; this is the name
+// a screenshot is announced by.
+constexpr const char* kZPChatScreenshotNotification = "UIApplicationUserDidTakeScreenshotNotification";
+
+} // namespace
+
+void QV_ZPChat_QVViewController::registerFirstObservers() {
+    if (observersRegistered_) return;
+    observersRegistered_ = true;
+    using Self = QV_ZPChat_QVViewController;
+    // A handler of the screen's own, called while the screen lives.
+    auto on = [this](const char* name, void (Self::*handler)(const Notification&)) {
+        qv_addObserver(name, [this, handler](const Notification& n) { (this->*handler)(n); });
+    };
+    auto onBare = [this](const char* name, void (Self::*handler)()) {
+        qv_addObserver(name, [this, handler](const Notification&) { (this->*handler)(); });
+    };
+    on("kCellVoiceStartNotifaction", &Self::audioPlayEnd);
+    on("kCellShowCardNotifaction", &Self::cardCellClick);
+    on("kCellLocationNotifaction", &Self::locationCellClick);
+    on("kCellImageNotifaction", &Self::QV_onDidImage);
+    on("kcellRedPacketDidTouchNotifaction", &Self::QV_onDidRedPacket);
+    on("kcellTransferDidTouchNotifaction", &Self::QV_onDidTransfer);
+    on("kCellHeadImageNotification", &Self::QV_onDidHeadImage);
+    on("kCellLongGesHeadImageNotification", &Self::QV_longGesHeadImageNotification);
+    on("kCellResendMsgNotifaction", &Self::resendMsgNotif);
+    on("kCellDeleteMsgNotifaction", &Self::deleteMsgNotif);
+    on("kCellShowReadPersonsNotifaction", &Self::showReadPersons);
+    on("kCellSystemImage1DidTouchNotifaction", &Self::QV_onDidSystemImage1);
+    on("kCellSystemImage2DidTouchNotifaction", &Self::QV_onDidSystemImage2);
+    on("kCellSystemAVCallNotifaction", &Self::QV_onDidAVCall);
+    on("kCellSystemFileNotifaction", &Self::QV_onDidFile);
+    on("kCellSystemLinkNotifaction", &Self::QV_onDidLink);
+    on("kCellSystemShakeNotifaction", &Self::QV_onDidShake);
+    on("kCellSystemMergeRelayNotifaction", &Self::QV_onDidMergeRelay);
+    on("kCellShareNotification", &Self::onDidShare);
+    on("kCellRemindNotifaction", &Self::onDidRemind);
+    on("kCellReplyNotifaction", &Self::onDidReply);
+    on("kRefreshChatLogNotif", &Self::refreshChatLogNotif);
+    on(zpsession::kLoginStateNotification, &Self::onLoginChanged);
+    on(kZPChatScreenshotNotification, &Self::userDidTakeScreenshot);
+    onBare("GroupSignInState", &Self::refreshGroupSign);
+    on("kChatVCMessageSync", &Self::chatVCMessageSync);
+    onBare("UpdateReceivedYourTransferState", &Self::updateReceivedYourTransfer);
+    onBare("kTransferOwner_QVNotifaction", &Self::transferOwner);
+}
+
+void QV_ZPChat_QVViewController::initAudio() {
+    if (secondObserversRegistered_) return;
+    secondObserversRegistered_ = true;
+    using Self = QV_ZPChat_QVViewController;
+    auto on = [this](const char* name, void (Self::*handler)(const Notification&)) {
+        qv_addObserver(name, [this, handler](const Notification& n) { (this->*handler)(n); });
+    };
+    on("MessageReadTypeNotification", &Self::readTypeMsgCome);
+    on("MessageReadTypeReceiptNotification", &Self::readTypeMsgReceipt);
+    on("kSendInput_QVNotifaction", &Self::sendText);
+    on("xmppNewMsgNotifaction", &Self::newMsgCome);
+    on("xmppShowMsgNotifaction", &Self::showMsg);
+    on("xmppReceiptNotifaction", &Self::newReceipt);
+    on("xmppSendTimeOutNotifaction", &Self::QV_onSendTimeout);
+    on("kQuitRoom_QVNotifaction", &Self::onQuitRoom);
+    on(platform::kKeyboardWillShowNotification, &Self::changeKeyBoard);
+    on("xmppRoomNotifaction", &Self::onReceiveRoomRemind);
+    on("kXMPPMessageEntering_QVNotification", &Self::enteringNotifi);
+    on("kXMPPMessageWithdraw_QVNotification", &Self::withdrawNotifi);
+    on("kActionRelayQuitVC_QVNotification", &Self::actionQuitChatVC);
+    on("kDeleteUser_QVNotifaction", &Self::delFriend);
+    on("kDeleteRoom_QVNotifaction", &Self::delRoom);
+    on("kSendCourseMsg_QVNotification", &Self::sendCourseMsg);
+    on("kFriendRemark", &Self::friendRemarkNotifi);
+    on("kRoomMembersRefresh_QVNotification", &Self::roomMembersRefreshNotifi);
+    on("kSetBackGroundImageView_QVNotification", &Self::setBackGroundImageViewNotifi);
+    // The footer's frame is followed by the composer once it moves the
+    // footer (the home-indicator lift).
+}

@@ -1,0 +1,38 @@
+// The group's state in the chat (mute, members, room events) and the
+// screen's server results, one dispatcher by the request's path.
+
+#include "QV_ZPChat_QVViewController.h"
+
+#include "Log.h"
+#include "QV_ZPConnection.h"
+
+bool QV_ZPChat_QVViewController::showDisableSay() {
+    // The personal and mute-all checks come with the room state; until
+    // then nobody counts as muted.
+    return false;
+}
+
+void QV_ZPChat_QVViewController::onMember() { logNotBuilt("onMember: the group information page"); }
+
+void QV_ZPChat_QVViewController::createRoom() { logNotBuilt("createRoom: the chat settings"); }
+
+void QV_ZPChat_QVViewController::onQuitRoom(const Notification&) { logNotBuilt("onQuitRoom"); }
+
+void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification&) { logNotBuilt("onReceiveRoomRemind"); }
+
+void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                             const nlohmann::json&, const nlohmann::json&) {
+    ZPLOG_DEBUG("chat screen: reply of {} not handled yet", aDownload ? aDownload->action : std::string());
+}
+
+int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                            const nlohmann::json&) {
+    ZPLOG_INFO("chat screen: {} failed", aDownload ? aDownload->action : std::string());
+    return 0;
+}
+
+int QV_ZPChat_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                            const ZPConnectionError&) {
+    ZPLOG_INFO("chat screen: {} did not reach the server", aDownload ? aDownload->action : std::string());
+    return 0;
+}
