@@ -5,6 +5,12 @@
 
 #include "Log.h"
 #include "QV_ZPConnection.h"
+#include "ZPChatSendPipeline.h"
+
+namespace {
+// The API's file upload (the object store's fallback).
+constexpr const char* kZPChatRoomUploadPath = "upload/UploadServlet";
+} // namespace
 
 bool QV_ZPChat_QVViewController::showDisableSay() {
     // The personal and mute-all checks come with the room state; until
@@ -21,18 +27,30 @@ void QV_ZPChat_QVViewController::onQuitRoom(const Notification&) { logNotBuilt("
 void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification&) { logNotBuilt("onReceiveRoomRemind"); }
 
 void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                             const nlohmann::json&, const nlohmann::json&) {
+                                                             const nlohmann::json& dict, const nlohmann::json&) {
+    if (aDownload && aDownload->action == kZPChatRoomUploadPath) {
+        sendPipeline().uploadServletResult(aDownload, dict);
+        return;
+    }
     ZPLOG_DEBUG("chat screen: reply of {} not handled yet", aDownload ? aDownload->action : std::string());
 }
 
 int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const nlohmann::json&) {
+    if (aDownload && aDownload->action == kZPChatRoomUploadPath) {
+        sendPipeline().QV_doUploadError(aDownload);
+        return 0;
+    }
     ZPLOG_INFO("chat screen: {} failed", aDownload ? aDownload->action : std::string());
     return 0;
 }
 
 int QV_ZPChat_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const ZPConnectionError&) {
+    if (aDownload && aDownload->action == kZPChatRoomUploadPath) {
+        sendPipeline().QV_doUploadError(aDownload);
+        return 0;
+    }
     ZPLOG_INFO("chat screen: {} did not reach the server", aDownload ? aDownload->action : std::string());
     return 0;
 }
