@@ -18,6 +18,7 @@
 #include "XMPPMessage+XEP_0184.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPXMPP.h"
+#include "memberData.h"
 
 #include <gtest/gtest.h>
 
@@ -337,6 +338,82 @@ TEST_F(ZPChatSendPipelineTest, LeavingTheChatCancelsARunningUploadAndFailsItsMes
     settle();
     EXPECT_EQ(image->content, "slow");
     EXPECT_EQ(storedRow(kFriend, idOf(image))->isSend, -2);
+    EXPECT_TRUE(stanzasWithId(idOf(image)).empty());
+}
+
+TEST_F(ZPChatSendPipelineTest, TheTextRecordCarriesMentionsOrTheQuoteAndRefusalsBuildNothing) {
+    auto chat = openOnline();
+    auto& pipeline = chat->sendPipeline();
+    auto member = [](int64_t id, std::optional<std::string> idStr = std::nullopt) {
+        auto m = std::make_shared<memberData>();
+        m->userId = id;
+        m->idStr = std::move(idStr);
+        return m;
+    };
+
+    // Only spaces: refused; a newline is content.
+    EXPECT_EQ(pipeline.sendIt("   "), Outcome::Blank);
+    EXPECT_TRUE(chat->array.empty());
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZP_CannotSendBlankMessage")});
+    EXPECT_EQ(pipeline.sendIt("\n"), Outcome::Sent);
+    EXPECT_EQ(chat->array.back()->content, "\n");
+
+    // Mentions: the ids (or idStr) joined by single spaces; then cleared.
+    chat->atMemberArray = {member(10011), member(10012), member(10013, std::string("m13"))};
+    ASSERT_EQ(pipeline.sendIt("@a @b @c"), Outcome::Sent);
+    EXPECT_EQ(chat->array.back()->type, Msg::kTypeText);
+    EXPECT_EQ(chat->array.back()->objectId, "10011 10012 m13");
+    EXPECT_TRUE(chat->atMemberArray.empty());
+
+    // A reply carries the quoted message instead of the mentions.
+    chat->atMemberArray = {member(10011)};
+    chat->objToMsg = R"({"content":"quoted"})";
+    ASSERT_EQ(pipeline.sendIt("answer"), Outcome::Sent);
+    EXPECT_EQ(chat->array.back()->type, Msg::kTypeReply);
+    EXPECT_EQ(chat->array.back()->objectId, R"({"content":"quoted"})");
+    EXPECT_TRUE(chat->objToMsg.empty());
+    const auto sent = chat->array.size();
+
+    // Blocked by the partner: a system account never is, anyone else is.
+    chat->isBeenBlack = 1;
+    EXPECT_EQ(pipeline.sendIt("to the system account range"), Outcome::Sent);
+    auto other = friendRow("10101", "Eve");
+    chat->setChatPerson(other);
+    shell.toasts.clear();
+    EXPECT_EQ(pipeline.sendIt("blocked"), Outcome::Blocked);
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("TO_BLACKLIST")});
+    EXPECT_EQ(chat->array.size(), sent + 1);
+
+    // Out of the group: a caption and nothing built.
+    chat->isBeenBlack = 0;
+    chat->roomJid = kRoomJid;
+    chat->groupStatus = 1;
+    EXPECT_EQ(pipeline.sendIt("hello group"), Outcome::Blocked);
+    ASSERT_FALSE(shell.overlays.empty());
+    EXPECT_EQ(shell.overlays.back(), localized("ZP_OutOfTheGroup1"));
+    EXPECT_EQ(chat->array.size(), sent + 1);
+    chat->roomJid.reset();
+}
+
+TEST_F(ZPChatSendPipelineTest, AnUploadEntryThatIsNoSuccessFailsItsMessageAndAnUnknownKeyIsDropped) {
+    auto chat = openOnline();
+    startUploads(false);
+    signer->hold = true;
+    chat->sendPipeline().sendImage(chatFile("held.jpg"), 8, 8);
+    auto image = chat->array.back();
+    ASSERT_TRUE(chat->sendPipeline().isUploadPending(idOf(image)));
+
+    chat->sendPipeline().QV_doSendAfterUpload({{"oUrl", "http://x/y.jpg"}, {"oFileName", "held.jpg"}, {"status", "1"}},
+                                              "no-such-key");
+    EXPECT_EQ(image->isSend, 0);
+    EXPECT_EQ(image->content, "held");
+
+    chat->sendPipeline().QV_doSendAfterUpload({{"oUrl", ""}, {"oFileName", "held.jpg"}, {"status", "0"}},
+                                              idOf(image));
+    EXPECT_EQ(image->isSend, -2);
+    EXPECT_EQ(storedRow(kFriend, idOf(image))->isSend, -2);
+    EXPECT_EQ(image->content, "held");
+    settle();
     EXPECT_TRUE(stanzasWithId(idOf(image)).empty());
 }
 
