@@ -410,6 +410,17 @@ void ZPChatSendPipeline::showMsg(const platform::Notification& n) {
 
 // ---- read-once notices (stored and shown, never sent)
 
+void ZPChatSendPipeline::storeAndShowReadDelNotice(const MsgRef& msg, std::optional<int> readDel) {
+    msg->isGroup = false;
+    msg->type = ZPChatSendMsg::kTypeReadDelSetting;
+    msg->content = std::string();
+    msg->isSend = 1;
+    msg->isRead = 1;
+    msg->isReadDel = readDel;
+    msg->insert(state.roomJid);
+    screen.QV_show_QVOneMsg(msg);
+}
+
 void ZPChatSendPipeline::sendReadDelMsg(int64_t readDel) {
     const auto& person = state.chatPerson();
     if (!person) return;
@@ -419,14 +430,7 @@ void ZPChatSendPipeline::sendReadDelMsg(int64_t readDel) {
     msg->fromUserId = myself ? myself->userId : std::string();
     msg->fromUserName = state.userNickName;
     msg->toUserId = person->userId;
-    msg->isGroup = false;
-    msg->type = ZPChatSendMsg::kTypeReadDelSetting;
-    msg->content = std::string();
-    msg->isSend = 1;
-    msg->isRead = 1;
-    msg->isReadDel = static_cast<int>(readDel);
-    msg->insert(state.roomJid);
-    screen.QV_show_QVOneMsg(msg);
+    storeAndShowReadDelNotice(msg, static_cast<int>(readDel));
 }
 
 void ZPChatSendPipeline::readReadDelMsg(const MsgRef& incoming) {
@@ -436,14 +440,7 @@ void ZPChatSendPipeline::readReadDelMsg(const MsgRef& incoming) {
     msg->fromUserId = incoming->fromUserId;
     msg->fromUserName = incoming->fromUserName;
     msg->toUserId = incoming->toUserId;
-    msg->isGroup = false;
-    msg->type = ZPChatSendMsg::kTypeReadDelSetting;
-    msg->content = std::string();
-    msg->isSend = 1;
-    msg->isRead = 1;
-    msg->isReadDel = incoming->isReadDel;
-    msg->insert(state.roomJid);
-    screen.QV_show_QVOneMsg(msg);
+    storeAndShowReadDelNotice(msg, incoming->isReadDel);
 }
 
 void ZPChatSendPipeline::sendCourseAction() { notBuilt("send", "sendCourseAction"); }

@@ -105,6 +105,8 @@ private:
     void markFailed(const MsgRef& msg);
     void redrawSendState(const MsgRef& msg);
     void countMassSendUpload();
+    // A read-once setting notice (type 365): stored and shown, never sent.
+    void storeAndShowReadDelNotice(const MsgRef& msg, std::optional<int> readDel);
     void openPasswordRedPacket(const std::string& text);
 
     std::map<std::string, Pending> pending_;

@@ -6,6 +6,7 @@
 // are cancelled when the chat closes.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
+#include "OBSHanderToolTestSupport.h"
 
 #include "AppPaths.h"
 #include "BuildSettings.h"
@@ -96,19 +97,8 @@ protected:
             "INSERT INTO tokens (tokenDigest, userId, createTime, expireTime) VALUES (?, ?, 0, 4e12)",
             {platform::md5Hex(kToken), std::stoll(kMe)}));
         BuildSettings::shared().set("apiKey", "devserver-test-key");
-        auto& config = *server().config;
-        config.uploadUrl = dev->baseUrl();
-        config.isOpenOSStatus = 1;
-        config.osType = "2";
-        config.bucketName = devserver::kObjectStorageBucket;
-        config.location = devserver::kObjectStorageRegion;
-        BuildSettings::shared().set("objectStorageEndpoint", dev->objectStorageUrl());
-        platform::CosServiceConfiguration storage;
-        storage.appId = "local";
-        storage.endpoint.regionName = devserver::kObjectStorageRegion;
-        storage.signatureProvider = signer;
-        platform::CosServices::shared().registerDefaultService(storage);
-        ASSERT_TRUE(OBSHanderTool::isObjectStorageConfigured());
+        server().config->uploadUrl = dev->baseUrl();
+        obsHanderToolUseLocalObjectStorage(*dev, signer);
     }
 
     std::string chatFile(const std::string& name, const std::string& bytes = "image bytes") {
