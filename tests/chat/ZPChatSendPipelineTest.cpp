@@ -17,6 +17,7 @@
 #include "FileSystem.h"
 #include "OBSHanderTool.h"
 #include "XMPPMessage+XEP_0184.h"
+#include "QV_ZPRoomObject.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -381,6 +382,18 @@ TEST_F(ZPChatSendPipelineTest, TheTextRecordCarriesMentionsOrTheQuoteAndRefusals
     EXPECT_EQ(pipeline.sendIt("hello group"), Outcome::Blocked);
     ASSERT_FALSE(shell.overlays.empty());
     EXPECT_EQ(shell.overlays.back(), localized("ZP_OutOfTheGroup1"));
+    // A room that is not joined: joined again, this attempt refused.
+    chat->groupStatus = 0;
+    chat->chatRoom.reset();
+    chat->setChatPerson(friendRow(kRoomJid, "Team"));
+    EXPECT_EQ(pipeline.sendIt("hello group"), Outcome::Blocked);
+    EXPECT_EQ(shell.overlays.back(), localized("ZP_GroupConnectionFailed"));
+    ASSERT_TRUE(chat->chatRoom);
+    EXPECT_EQ(chat->chatRoom->roomJid, kRoomJid);
+    // A disabled room says so over any other reason.
+    chat->isDisable = true;
+    EXPECT_EQ(pipeline.sendIt("hello group"), Outcome::Blocked);
+    EXPECT_EQ(shell.overlays.back(), localized("ZP_GroupNotUse"));
     EXPECT_EQ(chat->array.size(), sent + 1);
     chat->roomJid.reset();
 }
