@@ -259,7 +259,9 @@ void ZPChatSendPipeline::uploadThenSend(const MsgRef& msg, const std::string& pa
     if (person && person->chatRecordTimeOut && !person->chatRecordTimeOut->empty()) validTime = person->chatRecordTimeOut;
     pending_[key] = Pending{msg, nullptr};
     std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
-    bool missing = false;
+    // Set before handleUploadFile returns when the file is missing; a
+    // storage failure comes later and is followed by the API's upload.
+    auto missing = std::make_shared<bool>(false);
     auto upload = OBSHanderTool::handleUploadFile(
         path, validTime, key, screen.asReceiver(),
         [weak](int status, const std::string& url, const std::string& fileName, const std::string& k) {
@@ -276,12 +278,10 @@ void ZPChatSendPipeline::uploadThenSend(const MsgRef& msg, const std::string& pa
                 chat.sendPipeline().QV_doSendAfterUpload(entry, k);
             });
         },
-        [&missing](OBSHanderTool::FileFailure why, const std::string&) {
-            // A storage error is followed by the API's upload; a missing
-            // file ends here.
-            if (why == OBSHanderTool::FileFailure::MissingFile) missing = true;
+        [missing](OBSHanderTool::FileFailure why, const std::string&) {
+            if (why == OBSHanderTool::FileFailure::MissingFile) *missing = true;
         });
-    if (missing) {
+    if (*missing) {
         ZPLOG_WARN("chat send: the media file is missing; the message fails");
         pending_.erase(key);
         markFailed(msg);
