@@ -5,6 +5,15 @@
 
 #include "Log.h"
 #include "QV_ZPConnection.h"
+#include "ZPChatHistoryPager.h"
+
+namespace {
+
+bool zpChatRoomIsHistoryAction(const std::shared_ptr<QV_ZPConnection>& request) {
+    return request && (request->action == "vornel/zin_msgs" || request->action == "vornel/zin_muc_msgs");
+}
+
+} // namespace
 
 bool QV_ZPChat_QVViewController::showDisableSay() {
     // The personal and mute-all checks come with the room state; until
@@ -21,18 +30,21 @@ void QV_ZPChat_QVViewController::onQuitRoom(const Notification&) { logNotBuilt("
 void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification&) { logNotBuilt("onReceiveRoomRemind"); }
 
 void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                             const nlohmann::json&, const nlohmann::json&) {
+                                                             const nlohmann::json&, const nlohmann::json& array) {
+    if (zpChatRoomIsHistoryAction(aDownload)) return pager().archiveReply(aDownload, array);
     ZPLOG_DEBUG("chat screen: reply of {} not handled yet", aDownload ? aDownload->action : std::string());
 }
 
 int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const nlohmann::json&) {
     ZPLOG_INFO("chat screen: {} failed", aDownload ? aDownload->action : std::string());
+    if (zpChatRoomIsHistoryAction(aDownload)) pager().archiveFailed(aDownload);
     return 0;
 }
 
 int QV_ZPChat_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const ZPConnectionError&) {
     ZPLOG_INFO("chat screen: {} did not reach the server", aDownload ? aDownload->action : std::string());
+    if (zpChatRoomIsHistoryAction(aDownload)) pager().archiveFailed(aDownload);
     return 0;
 }
