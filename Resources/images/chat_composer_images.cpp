@@ -61,10 +61,10 @@ void chatComposerPlus(Canvas& c) {
 void chatComposerWave(Canvas& c) {
     c.fillEllipse(Rect(9, 14, 4, 4), kChatComposerGrey);
     c.beginPath();
-    c.arc(Point{11, 16}, 6, -0.8, 0.8, false);
+    c.arc(Point{11, 16}, 6, -0.8, 0.8, true);
     c.strokePath();
     c.beginPath();
-    c.arc(Point{11, 16}, 10, -0.7, 0.7, false);
+    c.arc(Point{11, 16}, 10, -0.7, 0.7, true);
     c.strokePath();
 }
 
@@ -80,7 +80,7 @@ void chatComposerSmile(Canvas& c) {
     c.fillEllipse(Rect(11, 11, 3, 3), kChatComposerGrey);
     c.fillEllipse(Rect(18, 11, 3, 3), kChatComposerGrey);
     c.beginPath();
-    c.arc(Point{16, 16}, 6, 0.5, M_PI - 0.5, false);
+    c.arc(Point{16, 16}, 6, 0.5, M_PI - 0.5, true);
     c.strokePath();
 }
 
@@ -149,7 +149,7 @@ void chatComposerPin(Canvas& c) {
     c.beginPath();
     c.moveTo(Point{25, 38});
     c.curveTo(Point{19, 30}, Point{16, 25}, Point{16, 21});
-    c.arc(Point{25, 21}, 9, M_PI, 0, false);
+    c.arc(Point{25, 21}, 9, M_PI, 0, true);
     c.curveTo(Point{34, 25}, Point{31, 30}, Point{25, 38});
     c.closePath();
     c.fillPath();
@@ -204,7 +204,7 @@ void chatComposerStar(Canvas& c) {
 
 void chatComposerRecall(Canvas& c) {
     c.beginPath();
-    c.arc(Point{25, 25}, 11, -M_PI / 2, M_PI, false);
+    c.arc(Point{25, 25}, 11, -M_PI / 2, M_PI, true);
     c.strokePath();
     chatComposerLine(c, Point{25, 14}, Point{20, 10});
     chatComposerLine(c, Point{25, 14}, Point{20, 18});
@@ -229,7 +229,7 @@ void chatComposerAddressBook(Canvas& c) {
     c.strokeRoundedRect(Rect(14, 11, 22, 28), 2, kChatComposerGrey, 1.8);
     c.fillEllipse(Rect(21, 16, 8, 8), kChatComposerGrey);
     c.beginPath();
-    c.arc(Point{25, 33}, 6, M_PI, 0, false);
+    c.arc(Point{25, 33}, 6, M_PI, 0, true);
     c.closePath();
     c.fillPath();
 }
