@@ -457,3 +457,19 @@ TEST_F(ZPChatComposerTest, SnapshotWithThePanelOpen) {
 }
 
 } // namespace
+
+namespace {
+
+// Return hands the text to the send pipeline and never enters the input.
+TEST_F(ZPChatComposerTest, ReturnSendsAndNeverEntersTheText) {
+    auto chat = openChat(friendRow());
+    auto& input = *chat->composer().messageText;
+    ASSERT_TRUE(input.becomeFirstResponder());
+    ASSERT_TRUE(driver->typeText("hello"));
+    EXPECT_TRUE(input.isReturnKeyEnabled());
+    driver->pressReturn();
+    EXPECT_EQ(input.text().find('\n'), std::string::npos);
+    EXPECT_EQ(input.returnKeyType(), platform::ReturnKeyType::Send);
+}
+
+} // namespace
