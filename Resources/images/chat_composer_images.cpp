@@ -11,7 +11,10 @@
 // - the more panel's items, 50 x 50, a white rounded tile with a grey
 //   border round a grey glyph: photo, video (and its pressed form, on a
 //   light grey tile), camera, call, map pin, gift, transfer, shake, card,
-//   favourite star, two-way recall, file and address book.
+//   favourite star, two-way recall, file and address book;
+// - the chat header's buttons: "im_003_more_button_normal", 28 x 28, three
+//   dark dots, and "clock", 14 x 14, a blue clock face over the read-once
+//   countdown.
 #include "Canvas.h"
 #include "Color.h"
 #include "PictureGenerator.h"
@@ -234,6 +237,21 @@ void chatComposerAddressBook(Canvas& c) {
     c.fillPath();
 }
 
+void chatComposerMoreDots(Canvas& c) {
+    for (double x : {5.0, 12.0, 19.0}) c.fillEllipse(Rect(x, 12, 4, 4), Color::rgba(51 / 255.0, 51 / 255.0, 51 / 255.0));
+}
+
+void chatComposerClock(Canvas& c) {
+    const Color blue = Color::rgba(0, 147 / 255.0, 1);
+    c.setStrokeColor(blue);
+    c.setLineWidth(1.3);
+    c.beginPath();
+    c.addEllipse(Rect(1, 1, 12, 12));
+    c.strokePath();
+    chatComposerLine(c, Point{7, 3.5}, Point{7, 7});
+    chatComposerLine(c, Point{7, 7}, Point{9.5, 8.5});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -264,6 +282,8 @@ int main(int argc, char** argv) {
         {"QV_TwoWayWithdrawal", item(chatComposerRecall), kChatComposerItemSize},
         {"QV_file_button_normal", item(chatComposerFile), kChatComposerItemSize},
         {"QV_ab_button_normal", item(chatComposerAddressBook), kChatComposerItemSize},
+        {"im_003_more_button_normal", chatComposerMoreDots, Size{28, 28}},
+        {"clock", chatComposerClock, Size{14, 14}},
     };
     return pictures::writePictures(argc, argv, table);
 }

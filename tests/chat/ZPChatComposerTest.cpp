@@ -8,6 +8,7 @@
 #include "AppDelegateHooks.h"
 #include "AudioSession.h"
 #include "Button.h"
+#include "ChatMoreButton.h"
 #include "Image.h"
 #include "Label.h"
 #include "PhotoLibrary.h"
@@ -470,6 +471,31 @@ TEST_F(ZPChatComposerTest, ReturnSendsAndNeverEntersTheText) {
     driver->pressReturn();
     EXPECT_EQ(input.text().find('\n'), std::string::npos);
     EXPECT_EQ(input.returnKeyType(), platform::ReturnKeyType::Send);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZPChatComposerTest, TheHeaderButtonShowsMoreOrTheCountdown) {
+    ChatMoreButton button(platform::Rect(0, 0, 36, 36));
+    // A fresh button takes the clock look with its first countdown.
+    button.setClockTitleWithIndex(1);
+    EXPECT_FALSE(button.isMoreStyle);
+    EXPECT_EQ(button.title(), localized("ZPChatComposer_Burn5s"));
+    EXPECT_TRUE(button.image());
+    button.setClockTitleWithIndex(11);
+    EXPECT_EQ(button.title(), localized("ZPChatComposer_Burn1w"));
+    // Outside 1 to 11 nothing changes.
+    button.setClockTitleWithIndex(12);
+    button.setClockTitleWithIndex(0);
+    EXPECT_EQ(button.title(), localized("ZPChatComposer_Burn1w"));
+    button.setMoreStyle();
+    EXPECT_TRUE(button.isMoreStyle);
+    EXPECT_EQ(button.title(), "");
+    button.setClockTitleWithIndex(4);
+    EXPECT_FALSE(button.isMoreStyle);
+    EXPECT_EQ(button.title(), localized("ZPChatComposer_Burn1m"));
 }
 
 } // namespace
