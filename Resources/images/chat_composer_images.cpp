@@ -133,19 +133,15 @@ void chatComposerCamera(Canvas& c) {
     c.strokePath();
 }
 
+// A handset: a thick curved grip between two rounded ear and mouth pads.
 void chatComposerCall(Canvas& c) {
+    c.setLineWidth(4);
     c.beginPath();
-    c.moveTo(Point{15, 14});
-    c.curveTo(Point{15, 12}, Point{17, 11}, Point{19, 11.5});
-    c.lineTo(Point{21.5, 17.5});
-    c.lineTo(Point{19, 20});
-    c.curveTo(Point{21, 24}, Point{25, 28}, Point{29, 30});
-    c.lineTo(Point{31.5, 27.5});
-    c.lineTo(Point{37.5, 30});
-    c.curveTo(Point{38, 32}, Point{37, 34}, Point{35, 34});
-    c.curveTo(Point{24, 34}, Point{15, 25}, Point{15, 14});
-    c.closePath();
-    c.fillPath();
+    c.arc(Point{35, 15}, 19, M_PI / 2, M_PI, true);
+    c.strokePath();
+    c.fillEllipse(Rect(11.5, 11, 10, 8), kChatComposerGrey);
+    c.fillEllipse(Rect(31, 28.5, 8, 10), kChatComposerGrey);
+    c.setLineWidth(1.8);
 }
 
 void chatComposerPin(Canvas& c) {
