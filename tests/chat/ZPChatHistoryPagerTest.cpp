@@ -88,6 +88,14 @@ protected:
     bool waitForRequests(const char* path, size_t count) {
         return runUntil([&] { return http.requestsTo(path).size() >= count; }, 10);
     }
+    // The sync's requests of that path, without archive pages (which start
+    // at the archive's earliest time).
+    std::vector<RecordedRequest> syncRequestsTo(const char* path) {
+        std::vector<RecordedRequest> sync;
+        for (const auto& r : http.requestsTo(path))
+            if (r.formValue("startTime") != std::to_string(ZPChatHistoryPager::kEarliestArchiveMs)) sync.push_back(r);
+        return sync;
+    }
     static std::optional<double> storedDownloadTime(const std::string& id) {
         auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(id);
         return row ? row->downloadTime : std::nullopt;
@@ -423,10 +431,10 @@ TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {
         // A newer message of this chat reported by the recent-chat merge.
         http.reply("POST", kPeerPath, TestReply::json(page(nlohmann::json::array({peerItem(peer + "-x", newest + 5)}))));
         platform::NotificationCenter::defaultCenter().post("kChatVCMessageSync", std::any(nlohmann::json(newest + 5)));
-        ASSERT_TRUE(waitForRequests(kPeerPath, 2));
+        ASSERT_TRUE(runUntil([&] { return syncRequestsTo(kPeerPath).size() >= 2; }, 10));
         ASSERT_TRUE(runUntil([&] { return storedDownloadTime(peer) == newest + 5; }, 10));
         settle();
-        const auto asked = http.requestsTo(kPeerPath);
+        const auto asked = syncRequestsTo(kPeerPath);
         EXPECT_EQ(asked[1].formValue("startTime"), asked[0].formValue("startTime"));
         EXPECT_EQ(field(asked[1], "startTime"), ms(newest - 5 * 86400));
         EXPECT_EQ(field(asked[1], "pageIndex"), 0);
