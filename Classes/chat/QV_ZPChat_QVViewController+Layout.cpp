@@ -20,6 +20,7 @@
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
+#include "ZPChatComposer.h"
 #include "ZPServer.h"
 #include "memberData.h"
 
@@ -215,12 +216,10 @@ void QV_ZPChat_QVViewController::customView() {
 }
 
 void QV_ZPChat_QVViewController::buildDeferredPanels() {
-    // The more panel (QV_ZPSelectImageView, with the actions pickPhoto,
-    // sendGift / sendGiftToRoom, onTransfer / twoWayWithdrawalMethod,
-    // onChatSip, pickVideo, onCard, onFile, onLocation, onCamera,
-    // QV_onShake, onCollection, onAddressBook) and the recording overlay
-    // come with the composer and the voice recorder.
-    logNotBuilt("buildDeferredPanels");
+    // The more panel (its actions are this screen's); the recording
+    // overlay comes with the voice recorder.
+    composer().buildMorePanel();
+    logNotBuilt("buildDeferredPanels: the recording overlay");
 }
 
 void QV_ZPChat_QVViewController::buildCourseSendButton() {

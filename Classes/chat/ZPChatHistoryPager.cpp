@@ -2,20 +2,55 @@
 
 #include "Log.h"
 #include "QV_ZPChat_QVViewController.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
+#include "ZPJsonRead.h"
+#include "ZPServer.h"
 #include "ZPSynTask.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 namespace {
 
+constexpr double kZPChatPagerSecondsPerDay = 24 * 3600;
+
 double zpChatPagerStoredHeight(const QV_ZPMessageObject& msg) {
     if (!msg.chatMsgHeight || msg.chatMsgHeight->empty()) return 0;
     const double h = std::strtod(msg.chatMsgHeight->c_str(), nullptr);
     return std::isfinite(h) ? h : 0;
+}
+
+// Seconds since 1970 as the archive's whole milliseconds.
+int64_t zpChatPagerMillis(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0) return 0;
+    return static_cast<int64_t>(std::floor(seconds * 1000));
+}
+
+// A history item's send time in seconds. Items carry seconds; a figure
+// past the year 5000 can only be milliseconds and is read as such.
+std::optional<double> zpChatPagerItemSeconds(const nlohmann::json& item) {
+    if (!item.is_object()) return std::nullopt;
+    auto t = ZPDate(ZPEntry(item, "timeSend"));
+    if (!t || !std::isfinite(*t) || *t <= 0) return std::nullopt;
+    if (*t > 1e11) *t /= 1000;
+    return t;
+}
+
+// The user's days of history to sync; 0 (no limit) when unset or unreadable.
+double zpChatPagerSyncDays() {
+    const auto& me = ZPServer::sharedServer().myself;
+    if (!me) return 0;
+    const auto& v = me->chatSyncTimeLen;
+    if (v.is_number()) return v.get<double>();
+    if (v.is_string()) return ZPNumberOfText(v.get<std::string>()).value_or(0);
+    return 0;
 }
 
 } // namespace
@@ -25,9 +60,107 @@ int64_t ZPChatHistoryPager::pageSizeFor(int32_t newMsgCount) {
 }
 
 void ZPChatHistoryPager::messageSync() {
-    // The archive sync of what arrived while the app was not receiving
-    // comes with the history sync; the first page is the store's.
+    const auto& person = state.chatPerson();
+    const double downloaded = person && person->downloadTime ? *person->downloadTime : 0;
+    const bool due = person && person->timeSend && downloaded < *person->timeSend && state.taskList.empty();
+    const double days = state.isGroup() ? 0 : zpChatPagerSyncDays();
+    const std::string chatId = state.chatId();
+    if (due && days != kNeverSyncDays && !chatId.empty()) {
+        const double newest = *person->timeSend;
+        double start = downloaded;
+        if (days > 0 && newest - downloaded > days * kZPChatPagerSecondsPerDay)
+            start = newest - days * kZPChatPagerSecondsPerDay;
+        if (sync_ && sync_->request) oldSyncRequests_.push_back(sync_->request);
+        sync_.emplace();
+        sync_->chatId = chatId;
+        sync_->group = state.isGroup();
+        sync_->startMs = zpChatPagerMillis(start);
+        sync_->endMs = zpChatPagerMillis(platform::wallNow());
+        requestSyncPage();
+    }
     state.isSyncMsg = true;
+    refresh(nullptr, true);
+}
+
+void ZPChatHistoryPager::requestSyncPage() {
+    auto& server = ZPServer::sharedServer();
+    auto& run = *sync_;
+    run.request = run.group ? server.QV_vornelMucMsgsWithRoomId(run.chatId, run.startMs, run.endMs, run.pageIndex,
+                                                                kGroupArchivePage, screen.asReceiver())
+                            : server.QV_vornelMsgsWithReceiver(run.chatId, run.startMs, run.endMs, run.pageIndex,
+                                                               screen.asReceiver());
+    if (!run.request) sync_.reset();
+}
+
+bool ZPChatHistoryPager::isSyncRequest(const std::shared_ptr<QV_ZPConnection>& request) const {
+    if (!request) return false;
+    if (sync_ && sync_->request == request) return true;
+    return std::any_of(oldSyncRequests_.begin(), oldSyncRequests_.end(),
+                       [&](const std::weak_ptr<QV_ZPConnection>& old) { return old.lock() == request; });
+}
+
+void ZPChatHistoryPager::archiveReply(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& items) {
+    std::erase_if(oldSyncRequests_, [](const std::weak_ptr<QV_ZPConnection>& old) { return old.expired(); });
+    if (sync_ && request && sync_->request == request) {
+        syncPageReply(items);
+        return;
+    }
+    if (isSyncRequest(request)) {
+        ZPLOG_DEBUG("chat: a page of an earlier sync came back; dropped");
+        return;
+    }
+    archivePageReply(items);
+}
+
+void ZPChatHistoryPager::archiveFailed(const std::shared_ptr<QV_ZPConnection>& request) {
+    if (sync_ && request && sync_->request == request) {
+        // The row's downloadTime stays, so the next sync asks this range again.
+        ZPLOG_INFO("chat: the history sync stopped at page {}; it runs again next time", sync_->pageIndex);
+        sync_.reset();
+        return;
+    }
+    if (isSyncRequest(request)) return;
+    // The list stays and isGetServerMsg stays set: the next pull-down asks again.
+    QV_ZPProgressIndicator::sharedInstance()->stop();
+}
+
+void ZPChatHistoryPager::syncPageReply(const nlohmann::json& items) {
+    auto& run = *sync_;
+    if (!items.is_array()) {
+        ZPLOG_WARN("chat: a history sync page without a list; the sync runs again next time");
+        sync_.reset();
+        return;
+    }
+    size_t fresh = 0;
+    for (const auto& item : items) {
+        const auto id = item.is_object() ? ZPText(ZPEntry(item, "messageId")) : std::nullopt;
+        if (id && !id->empty() && run.ids.insert(*id).second) ++fresh;
+    }
+    if (!items.empty()) {
+        QV_ZPMessageObject::sharedInstance()->getHistory(items, run.chatId);
+        run.storedAny = true;
+    }
+    const size_t pageSize = run.group ? kGroupArchivePage : kPeerArchivePage;
+    if (items.size() >= pageSize && fresh > 0 && run.pageIndex + 1 < kSyncPageCap) {
+        ++run.pageIndex;
+        requestSyncPage();
+        return;
+    }
+    finishSync();
+}
+
+void ZPChatHistoryPager::finishSync() {
+    const bool storedAny = sync_->storedAny;
+    sync_.reset();
+    if (const auto& person = state.chatPerson()) {
+        person->downloadTime = person->timeSend;
+        person->updateDownloadTime();
+    }
+    if (!storedAny) return;
+    state.array.clear();
+    screen._page = 0;
+    state.isGetServerMsg = false;
+    state.scrollLine = 1;
     refresh(nullptr, true);
 }
 
@@ -153,9 +286,71 @@ void ZPChatHistoryPager::refreshLastMessage() {
 }
 
 void ZPChatHistoryPager::requestArchivePage() {
-    // The archive page (one-to-one "vornel/zin_msgs", group
-    // "vornel/zin_muc_msgs") comes with the history sync.
-    notBuilt("pager", "requestArchivePage");
+    const std::string chatId = state.chatId();
+    if (chatId.empty()) return;
+    QV_ZPProgressIndicator::sharedInstance()->start();
+    int64_t startMs = kEarliestArchiveMs;
+    int64_t endMs = 0;
+    const auto& task = state.taskList.empty() ? nullptr : state.taskList.front();
+    if (state.isGroup() && task) {
+        startMs = zpChatPagerMillis(task->startTime.value_or(0));
+        endMs = zpChatPagerMillis(task->endTime.value_or(0));
+    } else {
+        const auto& oldest = state.array.empty() ? nullptr : state.array.front();
+        endMs = zpChatPagerMillis(oldest && oldest->timeSend ? *oldest->timeSend : platform::wallNow());
+    }
+    auto& server = ZPServer::sharedServer();
+    if (state.isGroup())
+        server.QV_vornelMucMsgsWithRoomId(chatId, startMs, endMs, 0, kGroupArchivePage, screen.asReceiver());
+    else
+        server.QV_vornelMsgsWithReceiver(chatId, startMs, endMs, 0, screen.asReceiver());
+}
+
+void ZPChatHistoryPager::archivePageReply(const nlohmann::json& items) {
+    QV_ZPProgressIndicator::sharedInstance()->stop();
+    if (!items.is_array()) {
+        // Nothing is known of what the archive holds: the next pull-down asks again.
+        ZPLOG_WARN("chat: an archive page without a list; dropped");
+        return;
+    }
+    const std::string chatId = state.chatId();
+    const auto task = state.isGroup() && !state.taskList.empty() ? state.taskList.front() : nullptr;
+    auto dropTask = [&] {
+        task->deleteRow();
+        state.taskList.erase(state.taskList.begin());
+    };
+    if (items.empty()) {
+        if (!task) {
+            screen.setQv_isShowHeaderPull(false);
+            return;
+        }
+        dropTask();
+        state.isGetServerMsg = false;
+        state.scrollLine = 0;
+        refresh(nullptr, true);
+        return;
+    }
+    QV_ZPMessageObject::sharedInstance()->getHistory(items, chatId);
+    if (task) {
+        if (items.size() > kGapTaskNarrowAbove) {
+            // A full page: the gap shrinks to what precedes it and stays.
+            if (const auto end = zpChatPagerItemSeconds(items.back())) {
+                task->endTime = *end;
+                task->updateEndTime();
+            } else {
+                ZPLOG_WARN("chat: the archive page's last item has no time; the gap stays as it was");
+            }
+        } else {
+            dropTask();
+        }
+    } else {
+        screen.setQv_isShowHeaderPull(items.size() > kHeaderPullAbove);
+        state.array.clear();
+        screen._page = 0;
+    }
+    state.isGetServerMsg = false;
+    state.scrollLine = 1;
+    refresh(nullptr, true);
 }
 
 void ZPChatHistoryPager::jumpNewMsgBtnAction() {

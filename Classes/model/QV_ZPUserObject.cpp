@@ -370,6 +370,7 @@ bool QV_ZPUserObject::updateOfflineNoPushMsg() {
 bool QV_ZPUserObject::updateIsAtMe() { return updateColumns({{"isAtMe", ZPSqlValue(isAtMe)}}); }
 bool QV_ZPUserObject::updateUserType() { return updateColumns({{"userType", ZPSqlValue(userType)}}); }
 bool QV_ZPUserObject::updateCreateUser() { return updateColumns({{"createUserId", createUserId}}); }
+bool QV_ZPUserObject::updateDownloadTime() { return updateColumns({{"downloadTime", downloadTime}}); }
 
 bool QV_ZPUserObject::QV_updateGroupSetting() {
     return updateColumns({{"showRead", ZPSqlValue(showRead)},

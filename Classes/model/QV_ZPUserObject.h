@@ -133,6 +133,8 @@ public:
     bool QV_updateNewMsgNum();
     bool updateIsOnLine();
     bool updateJoinTime();
+    // The time up to which the conversation's archive was fetched.
+    bool updateDownloadTime();
     // Every row's unread count to 0.
     static bool QV_updateNewMsgsTo0();
 

@@ -16,28 +16,31 @@ void ZPServer::QV_getLastChatListWithStartTime(const std::optional<double>& star
          {{"startTime", startTime ? finiteValue(*startTime) : json()}, {"access_token", token()}}, toView);
 }
 
-void ZPServer::QV_vornelMsgsWithReceiver(const std::string& receiver, int64_t startTime, int64_t endTime,
-                                         int pageIndex, const ToView& toView) {
-    call("vornel/zin_msgs",
-         {{"pageIndex", pageIndex},
-          {"pageSize", kPeerHistoryPage},
-          {"startTime", startTime},
-          {"endTime", endTime},
-          {"receiver", receiver},
-          {"access_token", token()}},
-         toView);
+std::shared_ptr<QV_ZPConnection> ZPServer::QV_vornelMsgsWithReceiver(const std::string& receiver, int64_t startTime,
+                                                                     int64_t endTime, int pageIndex,
+                                                                     const ToView& toView) {
+    return call("vornel/zin_msgs",
+                {{"pageIndex", pageIndex},
+                 {"pageSize", kPeerHistoryPage},
+                 {"startTime", startTime},
+                 {"endTime", endTime},
+                 {"receiver", receiver},
+                 {"access_token", token()}},
+                toView);
 }
 
-void ZPServer::QV_vornelMucMsgsWithRoomId(const std::string& roomJid, int64_t startTime, int64_t endTime,
-                                          int pageIndex, int pageSize, const ToView& toView) {
-    call("vornel/zin_muc_msgs",
-         {{"pageIndex", pageIndex},
-          {"pageSize", pageSize},
-          {"startTime", startTime},
-          {"endTime", endTime},
-          {"roomId", roomJid},
-          {"access_token", token()}},
-         toView);
+std::shared_ptr<QV_ZPConnection> ZPServer::QV_vornelMucMsgsWithRoomId(const std::string& roomJid,
+                                                                      int64_t startTime, int64_t endTime,
+                                                                      int pageIndex, int pageSize,
+                                                                      const ToView& toView) {
+    return call("vornel/zin_muc_msgs",
+                {{"pageIndex", pageIndex},
+                 {"pageSize", pageSize},
+                 {"startTime", startTime},
+                 {"endTime", endTime},
+                 {"roomId", roomJid},
+                 {"access_token", token()}},
+                toView);
 }
 
 void ZPServer::QV_vornelDeleteMsgWithMsgId(const std::string& messageId, int type, int deleteType,

@@ -412,10 +412,12 @@ public:
 
     // ---- chat history (ZPServer+History.cpp) ------------------------------------
     void QV_getLastChatListWithStartTime(const std::optional<double>& startTime, const ToView& toView);
-    void QV_vornelMsgsWithReceiver(const std::string& receiver, int64_t startTime, int64_t endTime,
-                                   int pageIndex, const ToView& toView);
-    void QV_vornelMucMsgsWithRoomId(const std::string& roomJid, int64_t startTime, int64_t endTime,
-                                    int pageIndex, int pageSize, const ToView& toView);
+    // Both return the request, so a caller can tell its replies apart.
+    std::shared_ptr<QV_ZPConnection> QV_vornelMsgsWithReceiver(const std::string& receiver, int64_t startTime,
+                                                               int64_t endTime, int pageIndex, const ToView& toView);
+    std::shared_ptr<QV_ZPConnection> QV_vornelMucMsgsWithRoomId(const std::string& roomJid, int64_t startTime,
+                                                                int64_t endTime, int pageIndex, int pageSize,
+                                                                const ToView& toView);
     void QV_vornelDeleteMsgWithMsgId(const std::string& messageId, int type, int deleteType,
                                      const std::optional<std::string>& roomJid, const ToView& toView);
     void QV_emptyMsgWithTouserId(const std::optional<std::string>& toUserId, int type, const ToView& toView);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <gif_lib.h>
@@ -94,15 +95,28 @@ std::string encodePng(const Image& image) {
         ZPLOG_WARN("PNG: cannot encode an empty picture");
         return {};
     }
+    // Straight RGBA rows from the premultiplied ARGB32 ones, read in place
+    // (a picture is most of a snapshot's cost); opaque pixels need no division.
     std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    const uint8_t* rows = image.data();
+    const size_t stride = static_cast<size_t>(image.stride());
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint32_t p = image.rawPixel(x, y);
-            uint8_t a = p >> 24;
-            uint8_t* o = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-            o[0] = unpremultiply((p >> 16) & 0xFF, a);
-            o[1] = unpremultiply((p >> 8) & 0xFF, a);
-            o[2] = unpremultiply(p & 0xFF, a);
+        const uint8_t* in = rows + static_cast<size_t>(y) * stride;
+        uint8_t* o = &rgba[static_cast<size_t>(y) * w * 4];
+        for (int x = 0; x < w; ++x, in += 4, o += 4) {
+            uint32_t p;
+            std::memcpy(&p, in, 4);
+            const uint8_t a = p >> 24;
+            const uint8_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a == 255) {
+                o[0] = r;
+                o[1] = g;
+                o[2] = b;
+            } else {
+                o[0] = unpremultiply(r, a);
+                o[1] = unpremultiply(g, a);
+                o[2] = unpremultiply(b, a);
+            }
             o[3] = a;
         }
     }
@@ -112,21 +126,18 @@ std::string encodePng(const Image& image) {
     png.width = static_cast<png_uint_32>(w);
     png.height = static_cast<png_uint_32>(h);
     png.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
-        ZPLOG_WARN("PNG: cannot encode: {}", png.message);
-        png_image_free(&png);
-        return {};
-    }
-    std::string out(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, rgba.data(), 0, nullptr)) {
+    // One compression into a buffer of the largest possible size (asking for
+    // the size first would compress the whole picture twice).
+    // The buffer is left uninitialised: only what the encoder writes is read.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+    std::unique_ptr<char[]> buffer(new char[size]);
+    if (!png_image_write_to_memory(&png, buffer.get(), &size, 0, rgba.data(), 0, nullptr)) {
         ZPLOG_WARN("PNG: cannot encode: {}", png.message);
         png_image_free(&png);
         return {};
     }
     png_image_free(&png);
-    out.resize(size);
-    return out;
+    return std::string(buffer.get(), size);
 }
 
 // ---------------------------------------------------------------- JPEG

@@ -41,8 +41,9 @@ TEST_F(QV_ZPChat_QVViewControllerTest, EachModeGetsItsTitleHeaderButtonAndReques
         bool headerPull;
     };
     const std::vector<Case> cases = {
+        // The stored row was never synced: the archive is asked too.
         {"one-to-one", [&](Chat& c) { c.title = "Ann"; c.setChatPerson(row); }, ZPChatMode::OneToOne, "Ann",
-         Button::More, {"/user/get"}, true},
+         Button::More, {"/user/get", "/vornel/zin_msgs"}, true},
         {"own device", [&](Chat& c) { c.title = "PC"; c.setChatPerson(device); }, ZPChatMode::OwnDevice, "PC",
          Button::More, {}, true},
         {"lookalike id", [&](Chat& c) { c.title = "Nine"; c.setChatPerson(lookalike); }, ZPChatMode::OneToOne,
