@@ -8,6 +8,7 @@
 #include "QV_VersionManageTool.h"
 #include "QV_ZPBaseChat_QVCell.h"
 #include "QV_ZPChat_QVViewController.h"
+#include "QV_EmojiTextAttachment.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
@@ -16,6 +17,8 @@
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
+#include "TextView.h"
+#include "ZPChatComposer.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPServer.h"
@@ -141,7 +144,7 @@ ZPChatSendPipeline::TextOutcome ZPChatSendPipeline::sendIt(const std::string& te
     }
     if (!state.objToMsg.empty()) mentions = state.objToMsg;
     if (zpChatSendOnlySpaces(text)) {
-        screen.hideKeyboard(false);
+        screen.composer().doEndEdit();
         AppDelegate::shared().showAlert(localized("ZP_CannotSendBlankMessage"));
         return TextOutcome::Blank;
     }
@@ -196,8 +199,15 @@ void ZPChatSendPipeline::openPasswordRedPacket(const std::string& text) {
 }
 
 void ZPChatSendPipeline::sendText(const platform::Notification&) {
-    // The text comes from the input bar, which hands it to sendIt().
-    notBuilt("send", "sendText: the input bar's text");
+    auto input = screen.composer().messageText;
+    if (!input || input->text().empty()) return;
+    const TextOutcome outcome = sendIt(getPlainString(input->attributedText()));
+    if (outcome == TextOutcome::Blocked) return;
+    // Emptied: the mention marks and the quote go with the text.
+    input->setAttributedText(platform::AttributedString());
+    input->setText(std::string());
+    if (outcome == TextOutcome::Sent) screen.composer().onBackForRecordBtnLeft();
+    if (outcome != TextOutcome::MassSent) screen.composer().setTableFooterFrame(*input);
 }
 
 // ---- images and media files

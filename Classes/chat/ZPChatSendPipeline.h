@@ -52,7 +52,8 @@ public:
     // The typed text (plain: emoji as their codes). The caller empties its
     // input for Blank, Sent and MassSent.
     TextOutcome sendIt(const std::string& text);
-    // "kSendInput_QVNotifaction": the emoji panel's send key.
+    // "kSendInput_QVNotifaction" and the input's send key: the input's
+    // text goes out and the input empties.
     void sendText(const platform::Notification& n);
     // An image file of `width` x `height` pixels; `userId` names the
     // receiver in a mass send.

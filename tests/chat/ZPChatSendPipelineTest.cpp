@@ -17,7 +17,10 @@
 #include "FileSystem.h"
 #include "OBSHanderTool.h"
 #include "XMPPMessage+XEP_0184.h"
+#include "NotificationCenter.h"
 #include "QV_ZPRoomObject.h"
+#include "TextView.h"
+#include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -161,6 +164,21 @@ TEST_F(ZPChatSendPipelineTest, ATextGoesOutShownAsSendingAndTurnsSentOnThePeersR
     peer->send(generateReceiptResponse(stanza));
     ASSERT_TRUE(runUntil([&] { return m->isSend == 1; }));
     EXPECT_EQ(storedRow(kFriend, idOf(m))->isSend, 1);
+}
+
+TEST_F(ZPChatSendPipelineTest, TheInputsTextGoesOutOnTheSendKeyAndTheInputEmpties) {
+    auto chat = openOnline();
+    auto input = chat->composer().messageText;
+    ASSERT_TRUE(input);
+    input->setText("typed here");
+    platform::NotificationCenter::defaultCenter().post("kSendInput_QVNotifaction");
+    ASSERT_EQ(chat->array.size(), 1u);
+    EXPECT_EQ(chat->array.back()->content, "typed here");
+    EXPECT_EQ(input->text(), "");
+    ASSERT_TRUE(waitForStanzas(idOf(chat->array.back()), 1));
+    // An empty input sends nothing.
+    platform::NotificationCenter::defaultCenter().post("kSendInput_QVNotifaction");
+    EXPECT_EQ(chat->array.size(), 1u);
 }
 
 TEST_F(ZPChatSendPipelineTest, WithThePeerSilentTheResendsRunToFailed) {
