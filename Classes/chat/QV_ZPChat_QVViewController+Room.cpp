@@ -6,12 +6,16 @@
 #include "Log.h"
 #include "QV_ZPConnection.h"
 #include "ZPChatHistoryPager.h"
+#include "ZPChatSendPipeline.h"
 
 namespace {
 
 bool zpChatRoomIsHistoryAction(const std::shared_ptr<QV_ZPConnection>& request) {
     return request && (request->action == "vornel/zin_msgs" || request->action == "vornel/zin_muc_msgs");
 }
+
+// The API's file upload (the object store's fallback).
+constexpr const char* kZPChatRoomUploadPath = "upload/UploadServlet";
 
 } // namespace
 
@@ -30,13 +34,21 @@ void QV_ZPChat_QVViewController::onQuitRoom(const Notification&) { logNotBuilt("
 void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification&) { logNotBuilt("onReceiveRoomRemind"); }
 
 void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                             const nlohmann::json&, const nlohmann::json& array) {
+                                                             const nlohmann::json& dict, const nlohmann::json& array) {
     if (zpChatRoomIsHistoryAction(aDownload)) return pager().archiveReply(aDownload, array);
+    if (aDownload && aDownload->action == kZPChatRoomUploadPath) {
+        sendPipeline().uploadServletResult(aDownload, dict);
+        return;
+    }
     ZPLOG_DEBUG("chat screen: reply of {} not handled yet", aDownload ? aDownload->action : std::string());
 }
 
 int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const nlohmann::json&) {
+    if (aDownload && aDownload->action == kZPChatRoomUploadPath) {
+        sendPipeline().QV_doUploadError(aDownload);
+        return 0;
+    }
     ZPLOG_INFO("chat screen: {} failed", aDownload ? aDownload->action : std::string());
     if (zpChatRoomIsHistoryAction(aDownload)) pager().archiveFailed(aDownload);
     return 0;
@@ -44,6 +56,10 @@ int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_pt
 
 int QV_ZPChat_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const ZPConnectionError&) {
+    if (aDownload && aDownload->action == kZPChatRoomUploadPath) {
+        sendPipeline().QV_doUploadError(aDownload);
+        return 0;
+    }
     ZPLOG_INFO("chat screen: {} did not reach the server", aDownload ? aDownload->action : std::string());
     if (zpChatRoomIsHistoryAction(aDownload)) pager().archiveFailed(aDownload);
     return 0;

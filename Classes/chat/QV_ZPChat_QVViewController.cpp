@@ -191,6 +191,7 @@ void QV_ZPChat_QVViewController::viewDidLayoutSubviews() {
 
 void QV_ZPChat_QVViewController::actionQuit() {
     composer_->saveDraft();
+    sendPipeline_->cancelUploads();
     title_->stopTimers();
     stopNoticeTimer();
     closeConversation();

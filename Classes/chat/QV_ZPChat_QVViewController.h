@@ -144,7 +144,8 @@ public:
 
     // ---- later parts of the screen, in their least forms: each logs that
     // it is not built yet and answers the least honest value.
-    // Sending (the send pipeline).
+    // Sending (the send pipeline). sendMsgCheck: true when sending must
+    // not go on.
     bool sendMsgCheck();
     void sendText(const Notification&);
     void showMsg(const Notification&);

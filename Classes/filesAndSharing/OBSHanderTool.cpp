@@ -35,35 +35,42 @@ namespace {
 // cancelled when it leaves the stack).
 class OBSHanderToolRelay : public ZPServerResult, public std::enable_shared_from_this<OBSHanderToolRelay> {
 public:
-    static std::shared_ptr<OBSHanderToolRelay> make(std::weak_ptr<ZPServerResult> target) {
+    static std::shared_ptr<OBSHanderToolRelay> make(std::weak_ptr<ZPServerResult> target,
+                                                    std::shared_ptr<OBSHanderToolUpload> upload = nullptr) {
         auto relay = std::make_shared<OBSHanderToolRelay>();
         relay->target_ = std::move(target);
+        relay->upload_ = std::move(upload);
         live().insert(relay);
         return relay;
     }
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& c, const nlohmann::json& dict,
                                      const nlohmann::json& array) override {
         auto keep = release();
-        if (auto target = target_.lock()) target->QV_didServerResult_QVSucces(c, dict, array);
+        if (auto target = liveTarget()) target->QV_didServerResult_QVSucces(c, dict, array);
     }
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& c, const nlohmann::json& dict) override {
         auto keep = release();
-        if (auto target = target_.lock()) return target->QV_didServerResult_QVFailed(c, dict);
+        if (auto target = liveTarget()) return target->QV_didServerResult_QVFailed(c, dict);
         ZPLOG_WARN("upload: refused by the server after its screen closed");
         return 0;
     }
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& c,
                                     const ZPConnectionError& error) override {
         auto keep = release();
-        if (auto target = target_.lock()) return target->QV_didServerConnect_QVError(c, error);
+        if (auto target = liveTarget()) return target->QV_didServerConnect_QVError(c, error);
         ZPLOG_WARN("upload: no connection after its screen closed");
         return 0;
     }
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& c) override {
-        if (auto target = target_.lock()) target->QV_didServerConnect_QVStart(c);
+        if (auto target = liveTarget()) target->QV_didServerConnect_QVStart(c);
     }
 
 private:
+    // The caller while it lives and its upload was not cancelled.
+    std::shared_ptr<ZPServerResult> liveTarget() const {
+        if (upload_ && upload_->isCancelled()) return nullptr;
+        return target_.lock();
+    }
     static std::set<std::shared_ptr<OBSHanderToolRelay>>& live() {
         static std::set<std::shared_ptr<OBSHanderToolRelay>> relays;
         return relays;
@@ -74,6 +81,7 @@ private:
         return self;
     }
     std::weak_ptr<ZPServerResult> target_;
+    std::shared_ptr<OBSHanderToolUpload> upload_;
 };
 
 void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef& image,
@@ -88,7 +96,8 @@ void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef&
 // progress under that key.
 void obsHanderToolPut(const std::string& key, std::string bytes, const std::string& contentType,
                       const std::string& progressKey, std::function<void()> stored,
-                      std::function<void(const std::string&)> storageError) {
+                      std::function<void(const std::string&)> storageError,
+                      std::shared_ptr<OBSHanderToolUpload> upload = nullptr) {
     const auto& config = ZPServer::sharedServer().config;
     const std::string bucket = QV_VersionManageTool::textOf(config->bucketName);
     platform::CosSignatureFields fields{QV_VersionManageTool::textOf(config->osAppId), bucket, key};
@@ -100,12 +109,13 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
     auto body = std::make_shared<std::string>(std::move(bytes));
     platform::CosServices::shared().requestSignature(
         fields, request, urlRequest,
-        [key, body, contentType, progressKey, stored, storageError](
+        [key, body, contentType, progressKey, stored, storageError, upload](
             const std::optional<platform::CosSignature>& signature, const std::optional<platform::CosError>& error) {
             // The signer may answer on another thread: the upload starts on
             // the main loop.
             platform::RunLoop::main().post([key, body, contentType, progressKey, stored, storageError, signature,
-                                            error] {
+                                            error, upload] {
+                if (upload && upload->isCancelled()) return;
                 if (!signature) {
                     storageError(error ? error->message : std::string("no signature"));
                     return;
@@ -114,7 +124,8 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
                 put.method = "PUT";
                 put.headers.set("Authorization", signature->authorization);
                 platform::HttpHandlers handlers;
-                handlers.onComplete = [stored, storageError](const platform::HttpResponse& r) {
+                handlers.onComplete = [stored, storageError, upload](const platform::HttpResponse& r) {
+                    if (upload) upload->storageRequest = 0;
                     if (!r.isSuccess()) {
                         storageError(r.error != platform::HttpError::None ? r.errorMessage
                                                                            : "status " + std::to_string(r.status));
@@ -135,12 +146,19 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
                             std::any(nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}}));
                     };
                 }
-                platform::HttpClient::shared().start(std::move(put), std::move(handlers));
+                const auto id = platform::HttpClient::shared().start(std::move(put), std::move(handlers));
+                if (upload) upload->storageRequest = id;
             });
         });
 }
 
 } // namespace
+
+void OBSHanderToolUpload::cancel() {
+    cancelled_ = true;
+    if (storageRequest != 0) platform::HttpClient::shared().cancel(storageRequest);
+    storageRequest = 0;
+}
 
 bool OBSHanderTool::isObjectStorageConfigured() {
     const auto& config = ZPServer::sharedServer().config;
@@ -196,9 +214,10 @@ std::string OBSHanderTool::chatFileObjectKey(const std::string& userId, const st
            platform::Uuid::randomLowercase().substr(0, 16) + "/" + platform::PercentEncoding::encodePathComponent(fileName);
 }
 
-void OBSHanderTool::handleUploadFile(const std::string& path, const std::optional<std::string>& validTime,
-                                     const std::string& key, const std::weak_ptr<ZPServerResult>& toView,
-                                     FileSuccess success, FileFailed failed) {
+std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::handleUploadFile(
+    const std::string& path, const std::optional<std::string>& validTime, const std::string& key,
+    const std::weak_ptr<ZPServerResult>& toView, FileSuccess success, FileFailed failed) {
+    auto upload = std::make_shared<OBSHanderToolUpload>();
     const bool usable = !path.empty() && platform::FileSystem::exists(path) && !platform::FileSystem::isDirectory(path) &&
                         platform::FileSystem::isPathInside(platform::AppPaths::home(), path);
     const auto slash = path.find_last_of('/');
@@ -206,17 +225,18 @@ void OBSHanderTool::handleUploadFile(const std::string& path, const std::optiona
     if (!usable || fileName.empty()) {
         ZPLOG_WARN("file upload: no such file inside the app's folders; nothing uploaded");
         if (failed) failed(FileFailure::MissingFile, key);
-        return;
+        return upload;
     }
-    auto apiUpload = [path, validTime, key, toView] {
+    auto apiUpload = [path, validTime, key, toView, upload] {
         ZPServer::sharedServer().uploadFileValidTimeMessageIdToView(path, validTime, key,
-                                                                    OBSHanderToolRelay::make(toView));
+                                                                    OBSHanderToolRelay::make(toView, upload));
     };
     if (!isObjectStorageConfigured()) {
         apiUpload();
-        return;
+        return upload;
     }
-    auto fallBack = [key, failed, apiUpload](const std::string& why) {
+    auto fallBack = [key, failed, apiUpload, upload](const std::string& why) {
+        if (upload->isCancelled()) return;
         ZPLOG_WARN("file upload: object storage failed ({}); using the API upload", why);
         if (failed) failed(FileFailure::ObjectStorage, key);
         apiUpload();
@@ -226,15 +246,18 @@ void OBSHanderTool::handleUploadFile(const std::string& path, const std::optiona
     // Large files are read off the main loop.
     platform::WorkerPool::shared().submit<std::optional<std::string>>(
         [path] { return platform::FileSystem::readFile(path); },
-        [objectKey, fileName, key, success, fallBack](std::optional<std::string> bytes) {
+        [objectKey, fileName, key, success, fallBack, upload](std::optional<std::string> bytes) {
+            if (upload->isCancelled()) return;
             if (!bytes) {
                 fallBack("the file cannot be read");
                 return;
             }
             obsHanderToolPut(objectKey, std::move(*bytes), QV_ZPConnection::getUploadDataMimeType(fileName), key,
-                             [objectKey, fileName, key, success] {
+                             [objectKey, fileName, key, success, upload] {
+                                 if (upload->isCancelled()) return;
                                  if (success) success(1, OBSHanderTool::objectUrl(objectKey), fileName, key);
                              },
-                             fallBack);
+                             fallBack, upload);
         });
+    return upload;
 }

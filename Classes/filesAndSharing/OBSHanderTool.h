@@ -3,10 +3,25 @@
 #include "Image.h"
 #include "ZPServerResult.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+// A chat file's upload in flight: cancel() ends it (the object store's
+// request is stopped, the API fallback's answer dropped) and no handler of
+// it runs afterwards.
+class OBSHanderToolUpload {
+public:
+    void cancel();
+    bool isCancelled() const { return cancelled_; }
+    // The object store's request now running (0: none).
+    uint64_t storageRequest = 0;
+
+private:
+    bool cancelled_ = false;
+};
 
 // Uploads of avatars and chat files: to the configured object storage,
 // falling back to the API's own upload ("upload/UploadAvatarServlet",
@@ -58,8 +73,9 @@ public:
     // request carries the file name as user data and the key as message
     // id). Without object storage the API upload runs directly. A missing
     // file, a folder or a file outside the app's folders uploads nothing and
-    // calls `failed` (MissingFile) before this returns.
-    static void handleUploadFile(const std::string& path, const std::optional<std::string>& validTime,
+    // calls `failed` (MissingFile) before this returns. The handle cancels
+    // the upload.
+    static std::shared_ptr<OBSHanderToolUpload> handleUploadFile(const std::string& path, const std::optional<std::string>& validTime,
                                  const std::string& key, const std::weak_ptr<ZPServerResult>& toView,
                                  FileSuccess success, FileFailed failed);
     // The key of a new chat file: "chat/<user id>/<16 random hex>/<name>".

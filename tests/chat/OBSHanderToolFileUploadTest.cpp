@@ -5,6 +5,7 @@
 // back with the result on either road.
 
 #include "devserver/DevServerTestSupport.h"
+#include "OBSHanderToolTestSupport.h"
 
 #include "AppPaths.h"
 #include "BuildSettings.h"
@@ -67,20 +68,7 @@ protected:
 
     // Object storage as a configuration that turns it on leaves it, with the
     // stand-in's address as the storage endpoint.
-    void useObjectStorage() {
-        auto& config = *server().config;
-        config.isOpenOSStatus = 1;
-        config.osType = "2";
-        config.bucketName = devserver::kObjectStorageBucket;
-        config.location = devserver::kObjectStorageRegion;
-        BuildSettings::shared().set("objectStorageEndpoint", dev->objectStorageUrl());
-        platform::CosServiceConfiguration storage;
-        storage.appId = "local";
-        storage.endpoint.regionName = devserver::kObjectStorageRegion;
-        storage.signatureProvider = signer;
-        platform::CosServices::shared().registerDefaultService(storage);
-        ASSERT_TRUE(OBSHanderTool::isObjectStorageConfigured());
-    }
+    void useObjectStorage() { obsHanderToolUseLocalObjectStorage(*dev, signer); }
 
     std::string chatFile(const std::string& name, const std::string& bytes) {
         const std::string folder = platform::AppPaths::home() + "/tmp/" + std::to_string(account.userId);
