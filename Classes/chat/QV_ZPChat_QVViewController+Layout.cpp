@@ -5,6 +5,7 @@
 #include "QV_ZPChat_QVViewController.h"
 
 #include "Button.h"
+#include "ChatMoreButton.h"
 #include "Font.h"
 #include "Image.h"
 #include "ImageView.h"
@@ -132,13 +133,14 @@ void QV_ZPChat_QVViewController::customView() {
         auto mine = room ? room->getMember(me) : nullptr;
         isAdmin = mine && (mine->role == 1 || mine->role == 2);
     } else {
-        rightNaviBtn = std::make_shared<platform::Button>(
+        rightNaviBtn = std::make_shared<ChatMoreButton>(
             platform::Rect(width - kHeaderButtonSide - edge, buttonTop, kMoreButtonSide, kMoreButtonSide));
         rightNaviBtn->setBackgroundColor(platform::Color::clearColor());
         UIControl_QV_Custom::setCustom_acceptEventInterval(*rightNaviBtn, 1);
         rightNaviBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
             if (auto self = weak.lock()) static_cast<QV_ZPChat_QVViewController&>(*self).createRoom();
         });
+        rightNaviBtn->setMoreStyle();
         if (qv_tableHeader) qv_tableHeader->addSubview(rightNaviBtn);
     }
 

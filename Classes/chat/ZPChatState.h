@@ -16,6 +16,7 @@ class ImageView;
 class Label;
 class View;
 } // namespace platform
+class ChatMoreButton;
 class QV_RoomData;
 class QV_ZPBaseChat_QVCell;
 class QV_ZPMessageObject;
@@ -140,7 +141,7 @@ public:
 
     // ---- views of the layout (built by the screen)
     std::shared_ptr<platform::ImageView> backGroundImageView;
-    std::shared_ptr<platform::Button> rightNaviBtn;
+    std::shared_ptr<ChatMoreButton> rightNaviBtn;
     std::shared_ptr<platform::Button> memberBtn;
     std::shared_ptr<platform::View> groupMessagesHeader;
     std::shared_ptr<platform::View> screenShotView;
