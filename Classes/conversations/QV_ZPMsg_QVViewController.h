@@ -1,30 +1,43 @@
 #pragma once
 
-#include "TGBaseViewController.h"
+#include "QV_ZPTableViewController.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class Label;
 }
+class QV_ZPMsgAndUserObject;
 
 // The messages tab (the main screen's msgVc): the header, the bar that says
 // the network is gone, and the unread total the tab badge shows. When the
 // chat connection comes online it asks the main screen to resync the
 // rooms (zpconversations::kSyncRoomsNotification) and, when that sync has
 // ended (kSyncRoomsCompleteNotification), has the room pool join every
-// stored room. The rows of
-// conversations come with the conversation list itself. Create, then
-// init(). Main thread only.
-class QV_ZPMsg_QVViewController : public TGBaseViewController {
+// stored room.
+//
+// The rows, so far in their least form: the stored conversations
+// (fetchRecentChat: pinned first, newest first), each a 93-point
+// QV_ZP_QV2Cell with the name (remark, else nickname), the preview, the
+// time and the unread badge, read again when the screen appears and when
+// a burst of messages has been stored (kAllMsgNotification). A tap opens
+// the chat (a group whose groupStatus is not 0 is not opened) and sets the
+// row's unread count to 0. Create, then init(). Main thread only.
+class QV_ZPMsg_QVViewController : public QV_ZPTableViewController {
 public:
     QV_ZPMsg_QVViewController();
     ~QV_ZPMsg_QVViewController() override;
 
+    static constexpr double kRowHeight = 93;
+
     void init();
+    void viewWillAppear(bool animated) override;
+    // Reads the rows from the store and reloads the table.
+    void QV_getServerData() override;
     // Each time the list comes on screen while the app shell holds a
     // partner's sign-in request from before the sign-in, the consent
     // screen (QV_AuthViewController, which takes the request) is pushed.
@@ -49,6 +62,14 @@ public:
     // Room syncs the main screen finished since the screen was made.
     int roomSyncsCompleted = 0;
     std::shared_ptr<platform::Label> topPromptView;
+    // The rows in display order.
+    std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> qv_array;
+
+    int numberOfRows(platform::TableView& table, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table,
+                                                        const platform::IndexPath& indexPath) override;
+    double heightForRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 private:
     void observeConnection();
