@@ -1,9 +1,14 @@
 #include "QV_Addressbook_QVController.h"
 
+#include "AppDelegate.h"
+#include "Button.h"
 #include "Label.h"
+#include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPUserObject.h"
 #include "ScrollView.h"
 #include "View.h"
+#include "ZPNavigation.h"
 
 QV_Addressbook_QVController::QV_Addressbook_QVController() = default;
 
@@ -23,6 +28,43 @@ void QV_Addressbook_QVController::init() {
     newFriendDot->setCornerRadius(4);
     newFriendDot->setHidden(true);
     row->addSubview(newFriendDot);
+    reloadFriends();
+}
+
+void QV_Addressbook_QVController::viewWillAppear(bool animated) {
+    TGBaseViewController::viewWillAppear(animated);
+    reloadFriends();
+}
+
+void QV_Addressbook_QVController::reloadFriends() {
+    if (!qv_tableBody) return;
+    for (auto& button : friendRows) button->removeFromSuperview();
+    friendRows.clear();
+    const double width = qv_tableBody->bounds().width();
+    double y = kRowHeight + 10;
+    const auto friends = QV_ZPUserObject::sharedUserInstance()->QV_fetchFriendsFromLocalWhereLike("");
+    for (const auto& person : friends.value_or(QV_ZPUserObject::UserList::value_type{})) {
+        if (!person || person->userId.empty()) continue;
+        auto button = std::make_shared<platform::Button>(platform::Rect(0, y, width, kRowHeight - 1));
+        button->setBackgroundColor(platform::Color::whiteColor());
+        button->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Left);
+        button->setContentEdgeInsets(platform::EdgeInsets{0, 15, 0, 15});
+        button->setTitleColor(platform::Color::blackColor());
+        button->setTitle(person->remarkName && !person->remarkName->empty() ? *person->remarkName
+                                                                             : person->userNickname);
+        button->addTarget(platform::ControlEvent::TouchUpInside, [person](platform::Control&) {
+            auto chat = std::make_shared<QV_ZPChat_QVViewController>();
+            chat->title = person->remarkName && !person->remarkName->empty() ? *person->remarkName
+                                                                             : person->userNickname;
+            chat->setChatPerson(person);
+            chat->init();
+            if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+        });
+        qv_tableBody->addSubview(button);
+        friendRows.push_back(button);
+        y += kRowHeight;
+    }
+    qv_tableBody->setContentSize(platform::Size(width, y));
 }
 
 void QV_Addressbook_QVController::showNewMsgCount(int64_t count) {
