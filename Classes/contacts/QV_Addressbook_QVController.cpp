@@ -44,7 +44,8 @@ void QV_Addressbook_QVController::reloadFriends() {
     double y = kRowHeight + 10;
     const auto friends = QV_ZPUserObject::sharedUserInstance()->QV_fetchFriendsFromLocalWhereLike("");
     for (const auto& person : friends.value_or(QV_ZPUserObject::UserList::value_type{})) {
-        if (!person || person->userId.empty()) continue;
+        // The new-friends entry is the row above; the payment notices are no chat.
+        if (!person || person->userId.empty() || person->userId == "10001" || person->userId == "1100") continue;
         auto button = std::make_shared<platform::Button>(platform::Rect(0, y, width, kRowHeight - 1));
         button->setBackgroundColor(platform::Color::whiteColor());
         button->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Left);

@@ -13,7 +13,8 @@ class View;
 
 // The contacts tab (the main screen's addressbookVC): the header and the
 // new-friends entry with its red dot, and, so far in their least form, the
-// stored friends (remark, else nickname), one row each, read again each
+// stored friends (remark, else nickname; not the new-friends entry
+// "10001" nor the payment notices "1100"), one row each, read again each
 // time the tab appears; a tap opens the chat with that friend. The
 // searchable contact list comes with the contacts screens. Create, then
 // init().

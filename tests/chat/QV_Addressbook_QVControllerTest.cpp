@@ -27,6 +27,9 @@ TEST_F(QV_Addressbook_QVControllerTest, EveryStoredFriendIsARowThatOpensItsChat)
     stranger->userNickname = "Stranger";
     stranger->status = 0;
     ASSERT_TRUE(stranger->insert());
+    // Nor do the new-friends entry and the payment notices.
+    friendRow("10001", "New friends");
+    friendRow("1100", "Payment notices");
 
     auto contacts = std::make_shared<QV_Addressbook_QVController>();
     contacts->init();
