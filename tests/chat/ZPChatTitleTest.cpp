@@ -53,17 +53,7 @@ protected:
         return row;
     }
     std::shared_ptr<Chat> openGroup(std::shared_ptr<QV_ZPUserObject> row = nullptr) {
-        if (!row) row = roomRow();
-        auto chat = std::make_shared<Chat>();
-        chat->title = row->userNickname;
-        chat->roomJid = row->userId;
-        chat->roomId = row->roomId;
-        chat->room = std::make_shared<QV_RoomData>();
-        chat->room->roomId = row->roomId;
-        chat->setChatPerson(row);
-        chat->init();
-        push(chat);
-        return chat;
+        return openGroupChat(row ? row : roomRow());
     }
     static std::string titleOf(Chat& chat) { return chat.qv_headerTitle ? chat.qv_headerTitle->text() : ""; }
     bool isOpen(const std::shared_ptr<Chat>& chat) const { return navigation->topViewController() == chat; }
