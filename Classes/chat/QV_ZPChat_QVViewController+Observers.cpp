@@ -5,6 +5,7 @@
 #include "QV_ZPChat_QVViewController.h"
 
 #include "Window.h"
+#include "ZPChatComposer.h"
 #include "ZPSessionNotifications.h"
 
 namespace {
@@ -82,6 +83,13 @@ void QV_ZPChat_QVViewController::initAudio() {
     on("kFriendRemark", &Self::friendRemarkNotifi);
     on("kRoomMembersRefresh_QVNotification", &Self::roomMembersRefreshNotifi);
     on("kSetBackGroundImageView_QVNotification", &Self::setBackGroundImageViewNotifi);
-    // The footer's frame is followed by the composer once it moves the
-    // footer (the home-indicator lift).
+    // Wherever the footer is put, a footer at the very bottom keeps clear
+    // of the home indicator.
+    if (qv_tableFooter) {
+        std::weak_ptr<platform::ViewController> weak = weak_from_this();
+        qv_tableFooter->onFrameChange = [weak](platform::View&) {
+            if (auto self = weak.lock())
+                static_cast<QV_ZPChat_QVViewController&>(*self).composer().keepFooterAboveHomeIndicator();
+        };
+    }
 }

@@ -38,6 +38,7 @@ QV_ZPChat_QVViewController::QV_ZPChat_QVViewController()
 QV_ZPChat_QVViewController::~QV_ZPChat_QVViewController() {
     closeConversation();
     if (title_) title_->stopTimers();
+    if (qv_tableFooter) qv_tableFooter->onFrameChange = nullptr;
     array.clear();
     chatPerson_.reset();
 }

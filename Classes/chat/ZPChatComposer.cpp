@@ -22,6 +22,7 @@
 #include "UserDefaults.h"
 #include "View.h"
 #include "ZPChatSendPipeline.h"
+#include "ZPChatTitle.h"
 #include "ZPJsonRead.h"
 #include "memberData.h"
 
@@ -382,6 +383,7 @@ void ZPChatComposer::textViewDidChange(platform::TextView& v) {
         getTextViewWatermark();
     }
     setTableFooterFrame(v);
+    screen.titleBar().sendEnteringIfDue();
 }
 
 void ZPChatComposer::recordSwitch() { notBuilt("composer", "recordSwitch"); }

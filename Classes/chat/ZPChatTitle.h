@@ -6,13 +6,40 @@ namespace platform {
 struct Notification;
 }
 
-// The header title's typing notice ("ZP_Entering" while the partner types,
-// back after 10 s) and the notifications of the screen as a whole:
-// keyboard, closing after a forward, deleted friends and rooms, remarks,
-// member counts, the background. Least forms for now: each logs.
+// The header title's typing notice and the notifications of the screen as a
+// whole.
+//
+// Typing: while I type in a one-to-one chat (and my isTyping setting is on)
+// one type-201 notice goes to the partner at most every kEnteringPeriod
+// seconds; the partner's notice shows "ZP_Entering" as the title until
+// kEnteringPeriod seconds after the last one. The keyboard: while this
+// chat is on top and its input is edited, the footer rides on the keyboard
+// and the list shrinks above it (the keyboard going away is the composer's
+// doEndEdit). The rest: closing after a forward, a deleted partner or room,
+// a new remark, a new member count, the background, replayed course
+// messages. Timers run on the main run loop. Main thread only.
 class ZPChatTitle : public ZPChatPart {
 public:
+    static constexpr double kEnteringPeriod = 10;
+    static constexpr double kKeyboardAnimation = 0.4;
+    static constexpr double kListAnimation = 0.1;
+    // Ids of the system accounts, whose title is always their nickname.
+    static constexpr long long kFirstSystemId = 10000;
+    static constexpr long long kLastSystemId = 10099;
+    // The list's background grey without a picture.
+    static constexpr double kListGrey = 208 / 255.0;
+
     using ZPChatPart::ZPChatPart;
+
+    // From the input's change: a typing notice unless one went out in the
+    // last kEnteringPeriod seconds (one-to-one chats with isTyping on).
+    void sendEnteringIfDue();
+    // One typing notice to the partner (never stored).
+    void sendEntering();
+    // The period after a notice is over.
+    void enteringTimerAction();
+    // The partner's typing is over: the title comes back.
+    void noEnteringTimerAction();
 
     void changeKeyBoard(const platform::Notification& n);
     void enteringNotifi(const platform::Notification& n);
@@ -25,4 +52,8 @@ public:
     void setBackGroundImageViewNotifi(const platform::Notification& n);
     // The typing timers stop (the chat closes).
     void stopTimers();
+
+private:
+    // The deleted row names this chat's partner or room: the chat closes.
+    void closeIfThisChat(const platform::Notification& n, const char* what);
 };

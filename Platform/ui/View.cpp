@@ -206,6 +206,11 @@ void View::setFrameInternal(const Rect& frame, bool markSuperview) {
     center_ = frame.center();
     bounds_.size = frame.size;
     geometryDidChange(oldFrame, oldBounds.size, oldBounds, markSuperview);
+    if (onFrameChange && this->frame() != oldFrame) {
+        // A copy: the hook may replace itself.
+        auto hook = onFrameChange;
+        hook(*this);
+    }
 }
 
 void View::setBounds(const Rect& bounds) {

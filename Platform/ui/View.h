@@ -83,6 +83,11 @@ public:
     // bounds size. Marks the superview as needing layout when the frame
     // changes, so that views pinned to this one follow.
     void setFrame(const Rect& frame);
+    // Runs after setFrame (or the superview's autoresizing) gave the view a
+    // different frame, with the view; not for changes through the centre,
+    // the bounds or the transform alone. A hook that sets the frame again
+    // runs again for that change.
+    std::function<void(View&)> onFrameChange;
     // Own coordinate space: origin is the scroll offset, size the view's.
     Rect bounds() const { return bounds_; }
     void setBounds(const Rect& bounds);

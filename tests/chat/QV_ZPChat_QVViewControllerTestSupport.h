@@ -141,6 +141,19 @@ protected:
         push(chat);
         return chat;
     }
+    // Opens a group chat with the room row as a group list does.
+    std::shared_ptr<Chat> openGroupChat(const std::shared_ptr<QV_ZPUserObject>& row) {
+        auto chat = std::make_shared<Chat>();
+        chat->title = row->userNickname;
+        chat->roomJid = row->userId;
+        chat->roomId = row->roomId;
+        chat->room = std::make_shared<QV_RoomData>();
+        chat->room->roomId = row->roomId;
+        chat->setChatPerson(row);
+        chat->init();
+        push(chat);
+        return chat;
+    }
     void push(const std::shared_ptr<Chat>& chat) {
         navigation->pushViewController(chat, false);
         (void)chat->view();

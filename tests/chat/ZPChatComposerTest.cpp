@@ -65,18 +65,7 @@ protected:
         m.role = role;
         EXPECT_TRUE(m.insert());
     }
-    std::shared_ptr<Chat> openGroup(const std::shared_ptr<QV_ZPUserObject>& row) {
-        auto chat = std::make_shared<Chat>();
-        chat->title = "Team";
-        chat->roomJid = row->userId;
-        chat->roomId = row->roomId;
-        chat->room = std::make_shared<QV_RoomData>();
-        chat->room->roomId = row->roomId;
-        chat->setChatPerson(row);
-        chat->init();
-        push(chat);
-        return chat;
-    }
+    std::shared_ptr<Chat> openGroup(const std::shared_ptr<QV_ZPUserObject>& row) { return openGroupChat(row); }
     static std::vector<std::string> titles(const QV_ZPSelectImageView& panel) {
         std::vector<std::string> t;
         for (const auto& item : panel.items()) t.push_back(item.title);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <vector>
 
 using namespace platform;
 
@@ -226,4 +227,40 @@ TEST(ViewGeometry, ViewsOutsideAWindowConvertThroughTheirTopView) {
     auto otherChild = makeView(Rect(5, 5, 10, 10), 4);
     other->addSubview(otherChild);
     expectPointNear(child->convertPointTo({0, 0}, otherChild.get()), {5, 15});
+}
+
+// The frame hook runs once per real change of the frame, set directly or by
+// the superview's autoresizing, and again when it moves the view itself.
+TEST(ViewGeometry, TheFrameHookRunsForEachNewFrame) {
+    auto parent = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto v = std::make_shared<View>(Rect(0, 80, 100, 20));
+    parent->addSubview(v);
+    std::vector<Rect> seen;
+    v->onFrameChange = [&](View& view) { seen.push_back(view.frame()); };
+
+    v->setFrame(Rect(0, 80, 100, 20));
+    EXPECT_TRUE(seen.empty()) << "the same frame is no change";
+    v->setFrame(Rect(0, 70, 100, 20));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], Rect(0, 70, 100, 20));
+    v->setCenter({50, 50});
+    EXPECT_EQ(seen.size(), 1u) << "the centre alone is not the frame";
+
+    v->setFrame(Rect(0, 80, 100, 20));
+    v->setAutoresizingMask(kFlexibleTopMargin);
+    seen.clear();
+    parent->setFrame(Rect(0, 0, 100, 200));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], Rect(0, 180, 100, 20));
+
+    // A hook that moves the view (keeps it off the bottom edge) sees that
+    // move too, and stops once the frame no longer changes.
+    seen.clear();
+    v->onFrameChange = [&](View& view) {
+        seen.push_back(view.frame());
+        if (view.frame().maxY() > 190) view.setFrame(Rect(0, 170, 100, 20));
+    };
+    v->setFrame(Rect(0, 185, 100, 20));
+    EXPECT_EQ(seen, (std::vector<Rect>{Rect(0, 185, 100, 20), Rect(0, 170, 100, 20)}));
+    EXPECT_EQ(v->frame(), Rect(0, 170, 100, 20));
 }
