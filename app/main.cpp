@@ -3,6 +3,7 @@
 #include "DesktopWindow.h"
 #include "Image.h"
 #include "RunLoop.h"
+#include "Screen.h"
 #include "Window.h"
 #include "ZPImageLoader.h"
 #include "ZPSensitiveLogFields.h"
@@ -75,6 +76,11 @@ int main(int argc, char** argv) {
     }
 
     registerSensitiveLogFields();
+    // The desktop types on a hardware keyboard: no system keyboard comes up
+    // over the window (the app's own input panels still do).
+    platform::ScreenProfile profile = platform::Screen::current();
+    profile.keyboardHeight = 0;
+    platform::Screen::setProfile(profile);
     auto& loop = platform::RunLoop::main();
     installDesktopImageLoader();
     AppDelegate& app = AppDelegate::shared();

@@ -14,7 +14,9 @@ struct ScreenProfile {
     double scale = 2;        // pixels per point
     double statusBarHeight = 20;
     EdgeInsets safeAreaInsets; // includes the status bar at the top
-    double keyboardHeight = 216; // the system keyboard's height in points
+    // The system keyboard's height in points; 0 for a hardware keyboard (the
+    // desktop's): no system keyboard comes up, custom input views still do.
+    double keyboardHeight = 216;
 
     static ScreenProfile phone47();  // 375 x 667, status bar 20, scale 2
     static ScreenProfile phone58();  // 375 x 812, status bar 44, safe area 44/34, scale 3

@@ -44,9 +44,11 @@ void takeDown(Window& window, const ViewRef& inputView) {
 Rect putUp(Window& window, View& responder) {
     ViewRef inputView = responder.inputView();
     if (inputView && inputView->frame().height() <= 0) {
-        // An input view nobody sized takes the system keyboard's place.
+        // An input view nobody sized takes the system keyboard's place (a
+        // phone keyboard's under a hardware keyboard).
         const ScreenProfile& screen = Screen::current();
-        inputView->setFrame(Rect(0, 0, window.bounds().width(), screen.keyboardHeight + screen.safeAreaInsets.bottom));
+        const double keyboard = screen.keyboardHeight > 0 ? screen.keyboardHeight : ScreenProfile{}.keyboardHeight;
+        inputView->setFrame(Rect(0, 0, window.bounds().width(), keyboard + screen.safeAreaInsets.bottom));
     }
     Rect frame = window.keyboardFrameFor(responder);
     if (inputView) {

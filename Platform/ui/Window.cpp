@@ -80,7 +80,8 @@ Rect Window::keyboardFrameFor(const View& responder) const {
         height = input->frame().height();
     } else {
         const ScreenProfile& screen = Screen::current();
-        height = screen.keyboardHeight + screen.safeAreaInsets.bottom;
+        // A hardware keyboard leaves the whole window to the app.
+        height = screen.keyboardHeight > 0 ? screen.keyboardHeight + screen.safeAreaInsets.bottom : 0;
     }
     return Rect(0, size.height - height, size.width, height);
 }

@@ -188,6 +188,9 @@ TEST_F(WindowScreen, KeyboardSitsAtTheBottomOfTheWindow) {
         {"system keyboard without a safe area", profile(667, 216, 0), false, Rect(0, 667 - 216, 375, 216)},
         {"custom input view: its own height, the window's width", profile(812, 291, 34), true,
          Rect(0, 812 - 260, 375, 260)},
+        {"hardware keyboard: nothing on screen", profile(812, 0, 34), false, Rect(0, 812, 375, 0)},
+        {"hardware keyboard, custom input view: its own height", profile(812, 0, 34), true,
+         Rect(0, 812 - 260, 375, 260)},
     };
     for (const Case& k : cases) {
         Screen::setProfile(k.profile);
