@@ -80,13 +80,6 @@ protected:
     static void post(const char* name, std::any object) {
         platform::NotificationCenter::defaultCenter().post(name, std::move(object));
     }
-    static MsgRef storedRow(const std::string& peerId, const std::string& id) {
-        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(peerId);
-        if (!list) return nullptr;
-        for (const auto& m : *list)
-            if (m->messageId == id) return m;
-        return nullptr;
-    }
     static std::string cellClass(const std::shared_ptr<QV_ZPBaseChat_QVCell>& cell) {
         return cell ? cell->className() : std::string("none");
     }
@@ -230,6 +223,7 @@ TEST_F(ZPChatEventHandlerTest, IncomingEventsKeepTheOpenListInStep) {
              EXPECT_EQ(chat.array[0]->content, storedRow(kFriend, "pr1")->content);
              EXPECT_NE(chat.array[0]->content.value_or(""), "take back");
              EXPECT_EQ(cellClass(cellAt(chat, 0)), "QV_ZPRemind_QVCell");
+             EXPECT_FALSE(driver->writeSnapshot("events-partner-recall").empty());
              // Still there when the chat opens again.
              auto again = openChat(row);
              ASSERT_EQ(shownIds(*again), (std::vector<std::string>{"pr1", "pr2"}));
