@@ -305,11 +305,7 @@ void QV_ZPChat_QVViewController::QV_showVideoPlayerWithTag(int64_t row) {
     logNotBuilt("QV_showVideoPlayerWithTag");
 }
 
-void QV_ZPChat_QVViewController::readDeleWithUser(const MsgRef& msg) {
-    // Burnt messages leave the list with the event handler's burn rules.
-    (void)msg;
-    logNotBuilt("readDeleWithUser");
-}
+void QV_ZPChat_QVViewController::readDeleWithUser(const MsgRef& msg) { events_->readDeleWithUser(msg); }
 
 // ---- sending, events, typing and input: the parts
 

@@ -116,7 +116,10 @@ public:
     int64_t withdrawIndex = 0;
     int32_t indexNum = 0;
     std::shared_ptr<QV_ZPBaseChat_QVCell> selCell;
+    // Burnt messages since the last batched reload.
     int32_t readDelNum = 0;
+    // The row continuous voice playback has reached.
+    int64_t lastIndex = 0;
     int32_t isBeenBlack = 0;
     bool isDisable = false;
     std::string groupNum;

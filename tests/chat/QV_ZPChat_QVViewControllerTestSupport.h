@@ -177,6 +177,14 @@ protected:
         for (const auto& m : chat.array) ids.push_back(m && m->messageId ? *m->messageId : "");
         return ids;
     }
+    // The stored row of that message in the peer's table.
+    static MsgRef storedRow(const std::string& peerId, const std::string& id) {
+        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(peerId);
+        if (!list) return nullptr;
+        for (const auto& m : *list)
+            if (m->messageId == id) return m;
+        return nullptr;
+    }
 
     std::shared_ptr<platform::Window> window;
     std::unique_ptr<UiTestDriver> driver;

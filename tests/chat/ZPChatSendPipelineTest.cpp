@@ -125,14 +125,6 @@ protected:
         m->fromBodyText(stanza.body());
         return m;
     }
-    // The stored row of that message in the peer's table.
-    static MsgRef storedRow(const std::string& peerId, const std::string& id) {
-        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(peerId);
-        if (!list) return nullptr;
-        for (const auto& m : *list)
-            if (m->messageId == id) return m;
-        return nullptr;
-    }
     static std::string idOf(const MsgRef& m) { return m && m->messageId ? *m->messageId : std::string(); }
 
     bool waitForStanzas(const std::string& id, std::size_t n) {
