@@ -314,11 +314,12 @@ void Bare(benchmark::State& state, std::int64_t count) {
 int main(int argc, char** argv) {
     // No avatar loader and no server run here: their warnings are noise.
     ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
-    benchmark::RegisterBenchmark("Open", Open)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
+    // One time unit for all: the ratios are taken of the reported times.
+    benchmark::RegisterBenchmark("Open", Open)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Append", Append)
         ->Iterations(1)
         ->ComputeStatistics("min", bench::minimum)
-        ->Unit(benchmark::kMillisecond);
+        ->Unit(benchmark::kMicrosecond);
     for (const auto& [name, count] : {std::pair{"Bare/first_page", kFirstPage}, std::pair{"Bare/page_of_1000",
                                                                                        std::int64_t{kIncoming}}})
         benchmark::RegisterBenchmark(name, Bare, count)
