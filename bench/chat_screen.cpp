@@ -277,9 +277,8 @@ void Append(benchmark::State& state) {
         auto messages = w.incoming();
         state.ResumeTiming();
         for (const auto& m : messages) {
-            // The event handler's answer to "xmppNewMsgNotifaction" is not
-            // built yet: the table source's append, which it calls, stands in.
-            chat->QV_show_QVOneMsg(m);
+            // As the session announces a stored message to the open chat.
+            m->notifyNewMsg();
             w.clock->advance(0.1);
             ChatScreenBenchWorld::drain();
             w.window->layoutIfNeeded();
