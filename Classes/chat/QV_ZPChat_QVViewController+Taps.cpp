@@ -3,6 +3,11 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
+#include "NotificationCenter.h"
+#include "QV_ZPConstant.h"
+
+#include <any>
+
 void QV_ZPChat_QVViewController::QV_onDidImage(const Notification&) { logNotBuilt("QV_onDidImage"); }
 void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification&) { logNotBuilt("QV_onDidRedPacket"); }
 void QV_ZPChat_QVViewController::QV_onDidTransfer(const Notification&) { logNotBuilt("QV_onDidTransfer"); }
@@ -48,6 +53,23 @@ void QV_ZPChat_QVViewController::chatCellStartRecordIndexNum(QV_ZPBaseChat_QVCel
 void QV_ZPChat_QVViewController::chatCellStopRecordIndexNum(QV_ZPBaseChat_QVCell&, int32_t) {
     logNotBuilt("chatCellStopRecordIndexNum");
 }
-void QV_ZPChat_QVViewController::chatCellResendIndexNum(QV_ZPBaseChat_QVCell&, int32_t) {
-    logNotBuilt("chatCellResendIndexNum");
+void QV_ZPChat_QVViewController::chatCellResendIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
+    if (showDisableSay()) return;
+    if (index < 0 || static_cast<size_t>(index) >= array.size()) return;
+    indexNum = index;
+    actionSheetVC = QV_ZPActionSheet_QVVC::initWithImages(
+        {}, {localized("ZP_Delete"), localized("QV_ZPBaseChat_QVCell_SendAngin")});
+    actionSheetVC->qv_tag = kResendSheetTag;
+    actionSheetVC->delegate = std::static_pointer_cast<QV_ZPActionSheet_QVVCDelegate>(sharedSelf());
+    presentViewController(actionSheetVC, false);
+}
+
+void QV_ZPChat_QVViewController::actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) {
+    if (sheet.qv_tag != kResendSheetTag) {
+        logNotBuilt("actionSheet");
+        return;
+    }
+    auto& center = platform::NotificationCenter::defaultCenter();
+    if (index == 1) center.post("kCellResendMsgNotifaction", std::any(static_cast<int64_t>(indexNum)));
+    else if (index == 0) center.post("kCellDeleteMsgNotifaction", std::any(static_cast<int64_t>(indexNum)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPTableViewController.h"
 #include "QV_ZPVideo_QVCell.h"
 #include "ZPChatCellDelegate.h"
@@ -43,6 +44,7 @@ class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
                                    public ZPServerResult,
                                    public ZPChatCellDelegate,
+                                   public QV_ZPActionSheet_QVVCDelegate,
                                    public QV_ZPVideo_QVCellDelegate,
                                    public ZPSelectorTarget {
 public:
@@ -240,7 +242,15 @@ public:
     void chatCellCheckBoxSelectIndexNumIsSelect(QV_ZPBaseChat_QVCell&, int32_t indexNum, bool isSelect) override;
     void chatCellStartRecordIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
     void chatCellStopRecordIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    // A failed message: the sheet with delete and resend (tag
+    // kResendSheetTag) for the message at that index.
     void chatCellResendIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
+    static constexpr int64_t kResendSheetTag = 1111;
+    // The choice of a sheet the screen opened: for the failed-message
+    // sheet, row 0 asks to delete and row 1 to resend the message at
+    // indexNum ("kCellDeleteMsgNotifaction", "kCellResendMsgNotifaction").
+    void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
+    std::shared_ptr<QV_ZPActionSheet_QVVC> actionSheetVC;
     bool getRecording() override { return false; }
     int64_t getRecordStarNum() override { return 0; }
 

@@ -8,6 +8,9 @@
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "QV_ZPActionSheet_QVVC.h"
+#include "QV_ZPImageView.h"
+
 #include "ChatMoreButton.h"
 #include "NotificationCenter.h"
 #include "QV_AudioPlayerTool.h"
@@ -433,6 +436,31 @@ TEST_F(ZPChatEventHandlerTest, DeleteAndResendRequestsActOnTheirRowAndIgnoreRows
     auto list = std::dynamic_pointer_cast<QV_ZPReadList_QVVC>(navigation->topViewController());
     ASSERT_TRUE(list);
     EXPECT_EQ(list->msg, chat->array[1]);
+}
+
+// A tap on the failed mark offers delete and resend; resend sends it again.
+TEST_F(ZPChatEventHandlerTest, TheFailedMarkOffersDeleteAndResendAndResendSendsAgain) {
+    goOnline();
+    auto failed = storeText("f1", "did not go", true, 60);
+    failed->updateIsSend(-2);
+    auto chat = openChat(friendRow());
+    auto cell = cellAt(*chat, 0);
+    ASSERT_TRUE(cell);
+    ASSERT_FALSE(cell->sendFailed->isHidden());
+    ASSERT_TRUE(driver->tap(cell->sendFailed));
+    ChatScreenTest::settle();
+    auto sheet = std::dynamic_pointer_cast<QV_ZPActionSheet_QVVC>(navigation->presentedViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->names(), (std::vector<std::string>{localized("ZP_Delete"),
+                                                        localized("QV_ZPBaseChat_QVCell_SendAngin")}));
+    ASSERT_TRUE(sheet->qv_baseView);
+    ASSERT_TRUE(driver->tap(sheet->qv_baseView->viewWithTag(1)));
+    ChatScreenTest::settle(1.2);
+    EXPECT_EQ(storedRow(kFriend, "f1")->isSend, 0);
+    ASSERT_TRUE(runUntil([&] {
+        return std::any_of(peer->messages.begin(), peer->messages.end(),
+                           [](const platform::XmlElement& s) { return s.id() == "f1" && !hasReceiptResponse(s); });
+    }));
 }
 
 // ---- continuous voice playback -----------------------------------------------------------------
