@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "Button.h"
 #include "Label.h"
+#include "NotificationCenter.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
@@ -28,6 +29,8 @@ void QV_Addressbook_QVController::init() {
     newFriendDot->setCornerRadius(4);
     newFriendDot->setHidden(true);
     row->addSubview(newFriendDot);
+    // The friend sync and accepted requests announce a changed list.
+    qv_addObserver(QV_ZPUserObject::kNewFriendNotification, [this](const platform::Notification&) { reloadFriends(); });
     reloadFriends();
 }
 

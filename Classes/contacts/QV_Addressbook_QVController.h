@@ -15,9 +15,10 @@ class View;
 // new-friends entry with its red dot, and, so far in their least form, the
 // stored friends (remark, else nickname; not the new-friends entry
 // "10001" nor the payment notices "1100"), one row each, read again each
-// time the tab appears; a tap opens the chat with that friend. The
-// searchable contact list comes with the contacts screens. Create, then
-// init().
+// time the tab appears and when the list changed
+// (QV_ZPUserObject::kNewFriendNotification); a tap opens the chat with
+// that friend. The searchable contact list comes with the contacts
+// screens. Create, then init().
 class QV_Addressbook_QVController : public TGBaseViewController {
 public:
     static constexpr double kRowHeight = 56;

@@ -4,6 +4,7 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "Button.h"
+#include "NotificationCenter.h"
 #include "QV_Addressbook_QVController.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,15 @@ TEST_F(QV_Addressbook_QVControllerTest, EveryStoredFriendIsARowThatOpensItsChat)
     for (const auto& row : contacts->friendRows) names.push_back(row->title());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{kFriendName, "Bobby"}));
 
-    const auto bobRow = names[0] == "Bobby" ? contacts->friendRows[0] : contacts->friendRows[1];
+    // A friend the sync stores later is a row once the list is announced.
+    friendRow("10063", "Cleo");
+    platform::NotificationCenter::defaultCenter().post(QV_ZPUserObject::kNewFriendNotification);
+    ASSERT_EQ(contacts->friendRows.size(), 3u);
+
+    std::shared_ptr<platform::Button> bobRow;
+    for (const auto& row : contacts->friendRows)
+        if (row->title() == "Bobby") bobRow = row;
+    ASSERT_TRUE(bobRow);
     ASSERT_TRUE(driver->tap(bobRow));
     settle();
     auto chat = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
