@@ -112,16 +112,33 @@ endfunction()
 # One precompiled header for every library of ours and one (with
 # GoogleTest) for every test program, built once instead of once per
 # target. The headers in it are third-party only, so the targets' own
-# definitions do not bear on it (GCC checks that with -Winvalid-pch).
-# GCC only: with clang it saves about a sixth of a compile, but the way
-# CMake hands clang its precompiled header (an absolute path behind
-# -Xclang, which ccache cannot make relative) would keep the compiler cache
-# from serving one checkout's objects to another, which saves far more.
+# definitions do not bear on it (GCC checks that with -Winvalid-pch, clang
+# always). With clang it cuts a cold build's compile time by about a fifth.
+# Two things keep the compiler cache serving one checkout's objects to
+# another (scripts/build-env): the objects are handed the header by its
+# precompiled file alone (-include-pch, a path the cache makes relative to
+# the checkout; CMake would also name the header's text by an absolute path
+# behind -Xclang, which it cannot), and clang's precompiled file, which
+# holds the checkout's absolute paths, is hashed by the cache through a
+# fingerprint beside it that leaves them out (cmake/pch-compile, the
+# compiler launcher of the two targets that build the headers, with
+# CCACHE_PCH_EXTSUM). The precompiled files themselves are built without
+# the cache.
+set(ZPCHAT_SHARED_PCH ON)
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  set(ZPCHAT_SHARED_PCH OFF)
-else()
-  set(ZPCHAT_SHARED_PCH ON)
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -Xclang -include-pch -Xclang <PCH_FILE>)
 endif()
+
+# The target that builds a shared precompiled header (clang: without
+# timestamps, its fingerprint written beside it).
+function(zpchat_pch_builder target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set_target_properties(${target} PROPERTIES
+      CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/pch-compile;${PROJECT_SOURCE_DIR};${CMAKE_BINARY_DIR}")
+    target_compile_options(${target} PRIVATE -Xclang -fno-pch-timestamp)
+  endif()
+endfunction()
 
 function(zpchat_use_shared_pch target)
   if(NOT ZPCHAT_SHARED_PCH)
@@ -140,6 +157,7 @@ if(ZPCHAT_SHARED_PCH)
   add_library(zpchat_pch_lib STATIC ${CMAKE_BINARY_DIR}/zpchat_pch_lib.cpp)
   target_link_libraries(zpchat_pch_lib PRIVATE nlohmann_json::nlohmann_json spdlog::spdlog)
   target_precompile_headers(zpchat_pch_lib PRIVATE ${ZPCHAT_PCH_HEADERS})
+  zpchat_pch_builder(zpchat_pch_lib)
   zpchat_own_flags(zpchat_pch_lib)
 endif()
 if(ZPCHAT_SHARED_PCH AND ZPCHAT_BUILD_TESTS)
@@ -147,6 +165,7 @@ if(ZPCHAT_SHARED_PCH AND ZPCHAT_BUILD_TESTS)
   add_executable(zpchat_pch_test ${CMAKE_BINARY_DIR}/zpchat_pch_test.cpp)
   target_link_libraries(zpchat_pch_test PRIVATE GTest::gtest nlohmann_json::nlohmann_json spdlog::spdlog)
   target_precompile_headers(zpchat_pch_test PRIVATE ${ZPCHAT_PCH_HEADERS} <gtest/gtest.h>)
+  zpchat_pch_builder(zpchat_pch_test)
   zpchat_own_flags(zpchat_pch_test)
   zpchat_uninstrumented(zpchat_pch_test)
 endif()
