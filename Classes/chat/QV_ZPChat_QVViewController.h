@@ -149,6 +149,7 @@ public:
     // Sending (the send pipeline). sendMsgCheck: true when sending must
     // not go on.
     bool sendMsgCheck();
+    bool checkCameraLimits();
     void sendText(const Notification&);
     void showMsg(const Notification&);
     void QV_onSendTimeout(const Notification&);

@@ -1,6 +1,9 @@
 #include "ZPChatSendPipeline.h"
 
+#include "AlertController.h"
 #include "AppDelegate.h"
+#include "Application.h"
+#include "CaptureDevices.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -74,6 +77,27 @@ ZPChatSendPipeline::ZPChatSendPipeline(QV_ZPChat_QVViewController& owner) : ZPCh
 ZPChatSendPipeline::~ZPChatSendPipeline() { cancelUploads(); }
 
 // ---- the pre-send check
+
+bool ZPChatSendPipeline::checkCameraLimits() {
+    auto& devices = platform::CaptureDevices::shared();
+    if (devices.cameraCount() == 0) {
+        AppDelegate::shared().showAlert(localized("ZP_CameraBad"));
+        return false;
+    }
+    const auto status = devices.authorizationStatus(platform::CaptureMediaType::Video);
+    if (status == platform::CaptureAuthorization::Restricted || status == platform::CaptureAuthorization::Denied) {
+        auto alert = platform::AlertController::make(localized("ZP_CameraNotTake"), "");
+        alert->addAction({localized("Quvo_ZPSetting_QuvoVC_Set"), platform::AlertActionStyle::Default, [] {
+                              auto& app = platform::Application::shared();
+                              if (app.canOpenURL(platform::Application::kOpenSettingsURL))
+                                  app.openURL(platform::Application::kOpenSettingsURL);
+                          }});
+        alert->addAction({localized("ZP_Cencal"), platform::AlertActionStyle::Cancel, {}});
+        screen.presentViewController(alert, true);
+        return false;
+    }
+    return true;
+}
 
 bool ZPChatSendPipeline::sendMsgCheck() {
     auto& session = ZPXMPP::sharedInstance();

@@ -49,6 +49,10 @@ public:
     // True when sending must not go on (the reason is shown). Starts a new
     // login when the last one ended.
     bool sendMsgCheck();
+    // Whether the camera may be used: without a camera a toast says so;
+    // with its use refused or restricted an alert offers the settings.
+    // Not asked yet counts as yes (the camera asks).
+    bool checkCameraLimits();
     // The typed text (plain: emoji as their codes). The caller empties its
     // input for Blank, Sent and MassSent.
     TextOutcome sendIt(const std::string& text);

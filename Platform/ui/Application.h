@@ -59,6 +59,9 @@ public:
     void registerUrlHandler(const std::string& scheme, UrlHandler handler);
     void unregisterUrlHandler(const std::string& scheme);
     // Whether a handler is registered for the URL's scheme.
+    // The app's own page of the system settings, opened like any URL (a
+    // handler for its scheme decides whether there is such a page).
+    static constexpr const char* kOpenSettingsURL = "app-settings:";
     bool canOpenURL(const std::string& url) const;
     // Records the URL, hands it to its scheme's handler, and calls the
     // completion on the main run loop (as a posted task) with whether it
