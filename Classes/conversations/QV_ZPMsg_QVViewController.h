@@ -71,6 +71,15 @@ public:
     double heightForRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
+    // ---- rows, order, refresh, incoming messages, alerts, unread total
+    //      (QV_ZPMsg_QVViewController.cpp, +Rows.cpp)
+
+    // ---- login state, last-chat sync, history gaps, group-control notices
+    //      (+Sync.cpp, +RoomEvents.cpp)
+
+    // ---- row actions, search, plus menu, no-network bar and help page,
+    //      joining from a shared link (+Actions.cpp, +Search.cpp, +Link.cpp)
+
 private:
     void observeConnection();
 
