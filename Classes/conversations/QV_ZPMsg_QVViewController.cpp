@@ -151,18 +151,6 @@ void QV_ZPMsg_QVViewController::viewDidAppear(bool animated) {
     app.navigation->pushViewController(consent, true);
 }
 
-void QV_ZPMsg_QVViewController::observeConnection() {
-    qv_addObserver(ZPXMPP::kLoginStateNotification, [](const platform::Notification&) {
-        if (ZPXMPP::sharedInstance().isLogined == 1)
-            platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsNotification);
-    });
-    qv_addObserver(zpconversations::kSyncRoomsCompleteNotification,
-                   [this](const platform::Notification&) {
-                       ++roomSyncsCompleted;
-                       ZPXMPP::sharedInstance().roomPool().createAll();
-                   });
-}
-
 void QV_ZPMsg_QVViewController::setQv_isShowTopPromptV(bool show) {
     showTopPrompt_ = show;
     if (topPromptView) topPromptView->setHidden(!show);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "QV_ZPTableViewController.h"
+#include "RunLoop.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,15 @@ namespace platform {
 class Label;
 }
 class QV_ZPMsgAndUserObject;
+class QV_ZPMessageObject;
+class QV_ZPRoomObject;
+class QV_ZPRoomRemind;
+class QV_ZPUserObject;
+class ZPServerResult;
+class QV_ZPRoomObjectDelegate;
+namespace platform {
+class ActivityIndicatorView;
+}
 
 // The messages tab (the main screen's msgVc): the header, the bar that says
 // the network is gone, and the unread total the tab badge shows. When the
@@ -77,11 +90,68 @@ public:
     // ---- login state, last-chat sync, history gaps, group-control notices
     //      (+Sync.cpp, +RoomEvents.cpp)
 
+    // The chat connection's login state in the title: offline (with the
+    // password error in brackets when the session reports one), online, or
+    // connecting with the spinner right of the title. Online also asks the
+    // main screen for the room resync (kSyncRoomsNotification).
+    void onLoginChanged();
+    // Once the room resync ended: "vornel/getLastChatList" from the last
+    // offline time (after this user's first sync on this device) or from
+    // chatSyncTimeLen days ago (0 and -1 everything; -2 no request, the rooms
+    // are joined at once), less 3000 seconds, never below 0.
+    void getLastChatList();
+    // The reply: the items merged into the rows, a full reload when there
+    // were any, the gap list rebuilt once, every stored room joined.
+    void lastChatListDidLoad(const nlohmann::json& items);
+    // A refused reply joins the rooms at once; a connection error asks
+    // again on the clock, at most kLastChatRetryCap times, then joins them.
+    void lastChatListDidFail();
+    void lastChatListDidNotConnect();
+    static constexpr int kLastChatRetryCap = 3;
+    static constexpr double kLastChatRetrySeconds = 5;
+
+    // The gap of one room between its newest stored message and what the
+    // server sends when the room is joined again.
+    struct HistoryGap {
+        std::string userId; // the room JID
+        std::optional<double> lastTime;
+        std::optional<double> startTime;
+        std::optional<std::string> startMsgId;
+        std::optional<std::string> roomId;
+        std::optional<double> endTime;
+        std::optional<std::string> endMsgId;
+    };
+    std::vector<HistoryGap> taskArray;
+    // A delayed group message of the conversation `row`: at or before the
+    // gap's start the gap is gone; after it, the first such message ends the
+    // gap and stores one ZPSynTask.
+    void checkHistoryGap(const QV_ZPMessageObject& msg, const QV_ZPUserObject& row);
+    // After a password change ("PasswordHasModifyed"): the account notice to
+    // my other devices, and the flag cleared. Run when the list appears.
+    void checkPasswordChangedNotice();
+    // The account notice (type 2000) to each of my online devices.
+    void updateUserInfoSentToServer();
+    std::shared_ptr<platform::ActivityIndicatorView> loginSpinner;
+    int lastChatRetries = 0;
+
+    // A group-control notice ("xmppRoomNotifaction"): the stored room row,
+    // its members and the listed row follow it; rooms are left or joined.
+    // Who may send each kind was settled by the session's dispatch.
+    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    // The join of a room I added myself to (907) has completed: the room
+    // row is stored from roomRemind unless it exists.
+    void xmppRoomDidJoin(QV_ZPRoomObject& room);
+    std::shared_ptr<QV_ZPRoomRemind> roomRemind;
+
     // ---- row actions, search, plus menu, no-network bar and help page,
     //      joining from a shared link (+Actions.cpp, +Search.cpp, +Link.cpp)
 
 private:
     void observeConnection();
+    void observeRoomEvents();
+    std::shared_ptr<ZPServerResult> syncReceiver_;
+    std::shared_ptr<QV_ZPRoomObjectDelegate> roomJoinDelegate_;
+    platform::TimerRef lastChatRetryTimer_;
 
     bool showTopPrompt_ = false;
     int64_t msgTotal_ = 0;

@@ -380,6 +380,27 @@ bool QV_ZPUserObject::QV_updateGroupSetting() {
                           {"talkTime", ZPSqlValue(talkTime)}});
 }
 
+bool QV_ZPUserObject::updateShowRead() { return updateColumns({{"showRead", ZPSqlValue(showRead)}}); }
+bool QV_ZPUserObject::updateShowMember() { return updateColumns({{"showMember", ZPSqlValue(showMember)}}); }
+bool QV_ZPUserObject::updateAllowSendCard() {
+    return updateColumns({{"allowSendCard", ZPSqlValue(allowSendCard)}});
+}
+bool QV_ZPUserObject::updateAllowInviteFriend() {
+    return updateColumns({{"allowInviteFriend", ZPSqlValue(allowInviteFriend)}});
+}
+bool QV_ZPUserObject::updateAllowUploadFile() {
+    return updateColumns({{"allowUploadFile", ZPSqlValue(allowUploadFile)}});
+}
+bool QV_ZPUserObject::updateAllowConference() {
+    return updateColumns({{"allowConference", ZPSqlValue(allowConference)}});
+}
+bool QV_ZPUserObject::updateAllowSpeakCourse() {
+    return updateColumns({{"allowSpeakCourse", ZPSqlValue(allowSpeakCourse)}});
+}
+bool QV_ZPUserObject::updateIsGroupSignIn() {
+    return updateColumns({{"isGroupSignIn", ZPSqlValue(isGroupSignIn)}});
+}
+
 bool QV_ZPUserObject::QV_updateStatus() { return updateColumns({{"status", ZPSqlValue(status)}}); }
 bool QV_ZPUserObject::QV_updateNewMsgNum() { return updateColumns({{"newMsgs", ZPSqlValue(msgsNew)}}); }
 bool QV_ZPUserObject::updateIsOnLine() { return updateColumns({{"isOnLine", ZPSqlValue(isOnLine)}}); }

@@ -137,6 +137,15 @@ public:
     bool updateDownloadTime();
     // Every row's unread count to 0.
     static bool QV_updateNewMsgsTo0();
+    // The room switches, one column each.
+    bool updateShowRead();
+    bool updateShowMember();
+    bool updateAllowSendCard();
+    bool updateAllowInviteFriend();
+    bool updateAllowUploadFile();
+    bool updateAllowConference();
+    bool updateAllowSpeakCourse();
+    bool updateIsGroupSignIn();
 
     // ---- deletes and sweeps that reach the message tables -------------------------
     // Posts notifyDelFriend for the id, deletes its row (fixed rows stay:

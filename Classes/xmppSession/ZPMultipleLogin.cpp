@@ -184,11 +184,16 @@ void ZPMultipleLogin::relaySendMessage(const platform::XmlElement* stanza,
             return;
         }
     }
+    sendToMyOnlineDevices(msg);
+}
+
+void ZPMultipleLogin::sendToMyOnlineDevices(const std::shared_ptr<QV_ZPMessageObject>& msg) {
+    if (!msg) return;
     const auto& devices = deviceArr();
     if (!devices) return;
     // Copied first: relaying may not change the list under the loop.
     const auto targets = *devices;
     for (const auto& device : targets)
-        if (isOnLineValue(device->isOnLine))
+        if (device && isOnLineValue(device->isOnLine))
             ZPXMPP::sharedInstance().relaySendMessage(msg, device->userId, std::nullopt);
 }

@@ -69,6 +69,10 @@ public:
     // marked online (ZPXMPP::relaySendMessage). Group messages and
     // announcements are never relayed.
     void relaySendMessage(const platform::XmlElement* stanza, const std::shared_ptr<QV_ZPMessageObject>& msg);
+    // A message of mine for my other clients only (no receiver of its own,
+    // such as the account-changed notice): one copy to each device marked
+    // online, through ZPXMPP::relaySendMessage. Nothing when none is online.
+    void sendToMyOnlineDevices(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // One tick of a device's silence timer.
     void deviceTimerAction(const platform::TimerRef& timer);
 
