@@ -3,7 +3,7 @@
 // the room's switches, administrators and the owner, the group mute and
 // the message lifetime; values the store changed meanwhile are kept.
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
+#include "QV_ZPMsgSyncTestSupport.h"
 
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPMsg_QVViewController.h"
@@ -16,13 +16,13 @@
 
 namespace {
 
-class MsgRoomEventsTest : public ChatScreenTest {
+class MsgRoomEventsTest : public MsgSyncListTest {
 protected:
     static constexpr const char* kOtherRoom = "b7b7b7b7b7b7b7b7b7b7b7b7b7b7b7b7";
     static constexpr const char* kLookalike = "100501"; // contains my id 10050
 
     void SetUp() override {
-        ChatScreenTest::SetUp();
+        MsgSyncListTest::SetUp();
         if (HasFatalFailure()) return;
         for (const char* path : {"/vornel/getLastChatList", "/user/logout"})
             http.reply("POST", path, TestReply::json(R"({"resultCode":1})"));
@@ -31,22 +31,8 @@ protected:
     // A stored room with a message, so the list shows it, and its members.
     std::shared_ptr<QV_ZPUserObject> listedRoom(const std::string& jid = kRoomJid,
                                                 const std::string& roomId = kRoomId) {
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = jid;
-        row->roomId = roomId;
-        row->userNickname = "Friends";
-        row->groupStatus = 0;
-        EXPECT_TRUE(row->insertRoom());
-        auto m = std::make_shared<Msg>();
-        m->messageId = "g-" + jid;
-        m->type = Msg::kTypeText;
-        m->content = "hello all";
-        m->fromUserId = kFriend;
-        m->toUserId = jid;
-        m->isGroup = true;
-        m->timeSend = clock->wallNow() - 30;
-        m->isTimeSendCorrected = true;
-        EXPECT_TRUE(m->insert());
+        auto row = storeRoom(jid, roomId);
+        auto m = storeGroupMessage(jid, "g-" + jid, Msg::kTypeText, 30);
         m->updateLastSend(1);
         for (const auto& [id, role] : std::vector<std::pair<int64_t, int>>{
                  {10050, 3}, {10060, 1}, {10070, 3}, {100501, 3}}) {
@@ -60,22 +46,7 @@ protected:
         return row;
     }
     // A stored room the list does not show (no message).
-    std::shared_ptr<QV_ZPUserObject> unlistedRoom() {
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = kOtherRoom;
-        row->roomId = "room-9";
-        row->userNickname = "Quiet";
-        row->groupStatus = 0;
-        EXPECT_TRUE(row->insertRoom());
-        return row;
-    }
-    std::shared_ptr<QV_ZPMsg_QVViewController> openList() {
-        auto list = std::make_shared<QV_ZPMsg_QVViewController>();
-        list->init();
-        navigation->pushViewController(list, false);
-        ChatScreenTest::settle();
-        return list;
-    }
+    std::shared_ptr<QV_ZPUserObject> unlistedRoom() { return storeRoom(kOtherRoom, "room-9", "Quiet"); }
     // Posts the notice as the dispatch does after admitting the message.
     void notice(int type, const std::string& room, const std::string& content, const std::string& from,
                 const std::string& to = {}, const std::string& roomId = kRoomId) {

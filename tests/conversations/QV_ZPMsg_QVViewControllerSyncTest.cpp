@@ -3,7 +3,7 @@
 // joins, the retries of a request that found no server, the history gaps,
 // and the account notice that goes to my other devices only.
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
+#include "QV_ZPMsgSyncTestSupport.h"
 
 #include "QV_ZPMsg_QVViewController.h"
 #include "QV_ZPRoomObject.h"
@@ -24,29 +24,12 @@ namespace {
 
 constexpr const char* kMsgSyncPath = "/vornel/getLastChatList";
 
-class MsgSyncTest : public ChatScreenTest {
+class MsgSyncTest : public MsgSyncListTest {
 protected:
     void SetUp() override {
-        ChatScreenTest::SetUp();
+        MsgSyncListTest::SetUp();
         if (HasFatalFailure()) return;
         http.reply("POST", kMsgSyncPath, TestReply::json(R"({"resultCode":1,"data":[]})"));
-    }
-    std::shared_ptr<QV_ZPMsg_QVViewController> openList() {
-        auto list = std::make_shared<QV_ZPMsg_QVViewController>();
-        list->init();
-        navigation->pushViewController(list, false);
-        ChatScreenTest::settle();
-        return list;
-    }
-    // A stored room whose status lets the pool join it.
-    std::shared_ptr<QV_ZPUserObject> roomRow(const std::string& jid = kRoomJid, const std::string& id = kRoomId) {
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = jid;
-        row->roomId = id;
-        row->userNickname = "Friends";
-        row->groupStatus = 0;
-        EXPECT_TRUE(row->insertRoom());
-        return row;
     }
     // The session says it is online, as its login does.
     void sayLoginState(int state) {
@@ -94,7 +77,7 @@ TEST_F(MsgSyncTest, TheTitleFollowsTheLoginStateAndOnlineAsksForTheRoomResync) {
 
 TEST_F(MsgSyncTest, TheFirstSyncStartsFromTheDaysToSyncAndLaterOnesFromTheLastOfflineTime) {
     auto list = openList();
-    roomRow();
+    storeRoom();
     struct Case {
         int days;
         bool requested;
@@ -138,7 +121,7 @@ TEST_F(MsgSyncTest, TheFirstSyncStartsFromTheDaysToSyncAndLaterOnesFromTheLastOf
 
 TEST_F(MsgSyncTest, ARequestThatFindsNoServerIsAskedAgainAndTheRoomsAreJoinedAfterTheCap) {
     auto list = openList();
-    roomRow();
+    storeRoom();
     platform::UserDefaults::standard().set(firstSyncKey(), true);
     http.reply("POST", kMsgSyncPath, TestReply::dropConnection());
     roomSyncEnded();
@@ -167,26 +150,13 @@ TEST_F(MsgSyncTest, ARequestThatFindsNoServerIsAskedAgainAndTheRoomsAreJoinedAft
 
 TEST_F(MsgSyncTest, AReplayedHistoryNewerThanTheNotedMessageStoresOneGapAndAnOlderOneNone) {
     auto list = openList();
-    auto room = roomRow();
-    auto other = roomRow("7a7a7a7a7a7a", "room-8");
+    auto room = storeRoom();
+    auto other = storeRoom("7a7a7a7a7a7a", "room-8");
     platform::UserDefaults::standard().set(firstSyncKey(), true);
     // Each room's newest page: a notice first, then the message the gap starts at.
-    const auto storeIn = [&](const std::string& jid, const std::string& id, int type, double ago) {
-        auto m = std::make_shared<Msg>();
-        m->messageId = id;
-        m->type = type;
-        m->content = id;
-        m->fromUserId = kFriend;
-        m->toUserId = jid;
-        m->isGroup = true;
-        m->timeSend = clock->wallNow() - ago;
-        m->isTimeSendCorrected = true;
-        EXPECT_TRUE(m->insert());
-        return m;
-    };
-    storeIn(kRoomJid, "n1", Msg::kTypeTip, 300);
-    auto start = storeIn(kRoomJid, "g1", Msg::kTypeText, 200);
-    storeIn("7a7a7a7a7a7a", "h1", Msg::kTypeText, 250);
+    storeGroupMessage(kRoomJid, "n1", Msg::kTypeTip, 300);
+    auto start = storeGroupMessage(kRoomJid, "g1", Msg::kTypeText, 200);
+    storeGroupMessage("7a7a7a7a7a7a", "h1", Msg::kTypeText, 250);
     const nlohmann::json items = {
         {{"isRoom", 1}, {"jid", kRoomJid}, {"timeSend", clock->wallNow() - 10}, {"type", 1}, {"content", "new"},
          {"messageId", "g9"}},
@@ -237,7 +207,7 @@ protected:
 
 TEST_F(MsgSyncServerTest, OnlineResyncsThenFetchesTheMissedConversationsAndJoinsTheRoomsOnTheServer) {
     http.reply("POST", "/user/logout", TestReply::json(R"({"resultCode":1})"));
-    roomRow();
+    storeRoom();
     auto list = openList();
     platform::UserDefaults::standard().set(firstSyncKey(), true);
     // The main screen's part: the resync ends, whatever its outcome.
