@@ -72,6 +72,9 @@ void QV_ZPMsg_QVViewController::observeConnection() {
     qv_addObserver(ZPXMPP::kLoginStateNotification, [this](const platform::Notification&) { onLoginChanged(); });
     qv_addObserver(zpconversations::kSyncRoomsCompleteNotification, [this](const platform::Notification&) {
         ++roomSyncsCompleted;
+        // A new round: a retry still pending from an earlier one is dropped.
+        lastChatRetries = 0;
+        lastChatRetryTimer_.reset();
         getLastChatList();
     });
     observeRoomEvents();
@@ -88,9 +91,6 @@ void QV_ZPMsg_QVViewController::onLoginChanged() {
     if (session.isLogined == 1) {
         setTitle(localized("Quvo_ZPMsg_QuvoViewController_OnLine"));
         loginSpinner->stopAnimating();
-        // A new login starts a new round of asking.
-        lastChatRetries = 0;
-        lastChatRetryTimer_.reset();
         platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsNotification);
         return;
     }
@@ -178,10 +178,7 @@ void QV_ZPMsg_QVViewController::lastChatListDidNotConnect() {
         return;
     }
     ++lastChatRetries;
-    lastChatRetryTimer_ = platform::RunLoop::main().postAfter(kLastChatRetrySeconds, [this] {
-        lastChatRetryTimer_.reset();
-        getLastChatList();
-    });
+    lastChatRetryTimer_ = platform::RunLoop::main().postAfter(kLastChatRetrySeconds, [this] { getLastChatList(); });
 }
 
 void QV_ZPMsg_QVViewController::checkHistoryGap(const QV_ZPMessageObject& msg, const QV_ZPUserObject& row) {

@@ -151,7 +151,8 @@ private:
     void observeRoomEvents();
     std::shared_ptr<ZPServerResult> syncReceiver_;
     std::shared_ptr<QV_ZPRoomObjectDelegate> roomJoinDelegate_;
-    platform::TimerRef lastChatRetryTimer_;
+    // A pending retry of the last-chat request; goes with the list.
+    platform::TimerToken lastChatRetryTimer_;
 
     bool showTopPrompt_ = false;
     int64_t msgTotal_ = 0;
