@@ -5,6 +5,7 @@
 
 #include "CaptureDevices.h"
 #include "NetworkReachability.h"
+#include "PixelProbe.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPMsgActionScreens.h"
 #include "QV_ZPMsgAndUserObject.h"
@@ -253,6 +254,13 @@ TEST_F(QV_ZPMsgActionsTest, TheBarFollowsTheFlagAndTheHeaderIsBuiltOnlyOnChange)
     ASSERT_TRUE(list->topPrompV);
     EXPECT_EQ(list->tableHeadView->frame().height(), 100);
     EXPECT_TRUE(list->seekTextField->text().empty());
+    // The pink bar below the search field, in the window.
+    window->layoutIfNeeded();
+    EXPECT_FALSE(driver->writeSnapshot("msg-no-network-bar").empty());
+    const platform::Point inBar = list->topPrompV->convertPointTo({list->topPrompV->bounds().width() / 2, 3}, window.get());
+    const PixelProbe probe(window->snapshot());
+    EXPECT_TRUE(PixelProbe::near(probe.at(inBar), QV_TopPrompt_QVView::backgroundTint()))
+        << PixelProbe::describe(probe.at(inBar));
     list->setQv_isShowTopPromptV(true);
     EXPECT_EQ(list->headerBuildCount, built + 1);
     list->clickTopPromptV();
