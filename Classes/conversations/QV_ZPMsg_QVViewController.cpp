@@ -34,21 +34,11 @@ void QV_ZPMsg_QVViewController::init() {
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);
     tableView->setBackgroundColor(platform::Color::clearColor());
-    topPromptView = std::make_shared<platform::Label>(
-        platform::Rect(0, qv_heightHeader, view()->bounds().width(), 36));
-    topPromptView->setText(localized("ZP_NetWorkError"));
-    topPromptView->setFont(platform::Font::systemFont(13));
-    topPromptView->setTextAlignment(platform::TextAlignment::Center);
-    topPromptView->setBackgroundColor(platform::Color::fromRgb(0xFFE4E1));
-    topPromptView->setTextColor(platform::Color::fromRgb(0xEF3C34));
-    topPromptView->setHidden(!showTopPrompt_);
-    view()->addSubview(topPromptView);
+    QV_createTableHeadView();
     observeConnection();
     qv_addObserver(QV_ZPMessageObject::kAllMsgNotification,
                    [this](const platform::Notification&) { QV_getServerData(); });
     QV_getServerData();
-    // The app delegate's network handler starts with the list.
-    AppDelegate::shared().networkStatusChange();
 }
 
 void QV_ZPMsg_QVViewController::viewWillAppear(bool animated) {
@@ -144,6 +134,7 @@ void QV_ZPMsg_QVViewController::didSelectRow(platform::TableView& table, const p
 
 void QV_ZPMsg_QVViewController::viewDidAppear(bool animated) {
     TGBaseViewController::viewDidAppear(animated);
+    checkPasswordChangedNotice();
     AppDelegate& app = AppDelegate::shared();
     if (!app.hasPendingAuthRequest() || !app.navigation) return;
     auto consent = std::make_shared<QV_AuthViewController>();
@@ -151,20 +142,9 @@ void QV_ZPMsg_QVViewController::viewDidAppear(bool animated) {
     app.navigation->pushViewController(consent, true);
 }
 
-void QV_ZPMsg_QVViewController::setQv_isShowTopPromptV(bool show) {
-    showTopPrompt_ = show;
-    if (topPromptView) topPromptView->setHidden(!show);
-}
-
 void QV_ZPMsg_QVViewController::setQv_msgTotal(int64_t total) {
     msgTotal_ = total < 0 ? 0 : total;
     if (onMsgTotal) onMsgTotal(msgTotal_);
-}
-
-void QV_ZPMsg_QVViewController::QV_cancelBtnAction() {
-    const bool hadText = !searchText.empty();
-    searchText.clear();
-    if (hadText) ++reloadCount;
 }
 
 int64_t QV_ZPMsg_QVViewController::getTotalNewMsgCount() {

@@ -13,8 +13,11 @@
 #include <vector>
 
 namespace platform {
+class Button;
 class Label;
-}
+class TextField;
+class View;
+} // namespace platform
 class QV_ZPMsgAndUserObject;
 class QV_ZPMessageObject;
 class QV_ZPRoomObject;
@@ -25,6 +28,9 @@ class QV_ZPRoomObjectDelegate;
 namespace platform {
 class ActivityIndicatorView;
 }
+class QV_ZP_SelectMenuView;
+class QV_TopPrompt_QVView;
+
 
 // The messages tab (the main screen's msgVc): the header, the bar that says
 // the network is gone, and the unread total the tab badge shows. When the
@@ -56,7 +62,8 @@ public:
     // screen (QV_AuthViewController, which takes the request) is pushed.
     void viewDidAppear(bool animated) override;
 
-    // Shows or hides the no-network bar under the header.
+    // Shows or hides the no-network bar under the search field; the header
+    // is built again only when the value changes.
     void setQv_isShowTopPromptV(bool show);
     bool qv_isShowTopPromptV() const { return showTopPrompt_; }
     // The unread total; a negative one is 0. Each change goes to onMsgTotal.
@@ -74,7 +81,6 @@ public:
     int reloadCount = 0;
     // Room syncs the main screen finished since the screen was made.
     int roomSyncsCompleted = 0;
-    std::shared_ptr<platform::Label> topPromptView;
     // The rows in display order.
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> qv_array;
 
@@ -146,6 +152,60 @@ public:
     // ---- row actions, search, plus menu, no-network bar and help page,
     //      joining from a shared link (+Actions.cpp, +Search.cpp, +Link.cpp)
 
+    // The number of pinned rows at the head of qv_array, which is also where
+    // a new unpinned row goes.
+    int32_t topNum = 0;
+    // A row swipes outside search mode only, and never for 10001 or 10002.
+    bool canEditRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    // Delete, mark read or unread, pin or unpin, for the row of qv_array.
+    std::vector<platform::TableViewRowAction> editActionsForRow(platform::TableView& table,
+                                                                const platform::IndexPath& indexPath) override;
+    // The swipe actions on the row of qv_array at `index`.
+    void deleteChatRow(size_t index);
+    void markChatRowReadOrUnread(size_t index);
+    void topOrUntopChatRow(size_t index);
+    // A tap on a row's avatar (`index` in the array being shown).
+    void QV_on_QVHeadImage(int index);
+    // The badge dragged out of its cell: it hides, the counts stay.
+    void onDrag(platform::View& badge);
+
+    // The search: while the field holds text the table shows searchArray,
+    // one row per matching text message, in the list's order.
+    std::shared_ptr<platform::TextField> seekTextField;
+    std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> searchArray;
+    bool isSearchMode() const;
+    // The search field's edits.
+    void textFieldDidChange();
+    // A tap on the title: the reconnect question while offline.
+    void QV_actionTitle(ZPLabel& title) override;
+    // The header's plus button and the table's header view (the search
+    // field, and the no-network bar while it shows); built again on each
+    // change of the bar.
+    void QV_createTableHeadView();
+    std::shared_ptr<platform::View> moreContainer;
+    std::shared_ptr<platform::Button> moreBtn;
+    std::shared_ptr<platform::View> tableHeadView;
+    int headerBuildCount = 0;
+    // The plus menu of the present switches: titles, icons and actions.
+    struct PlusMenuEntries {
+        std::vector<std::string> titles, images, sels;
+    };
+    static PlusMenuEntries plusMenuEntries();
+    void onMore();
+    void didMenuView(QV_ZP_SelectMenuView& menu, int index);
+    std::shared_ptr<QV_ZP_SelectMenuView> menuView;
+    void onNewRoom();
+    void onSearch();
+    void showScanViewController();
+    void onNear();
+    void onReceiving();
+    void searchPublicNumber();
+
+    // The no-network bar while it shows, and its tap (the help page).
+    std::shared_ptr<QV_TopPrompt_QVView> topPrompV;
+    void clickTopPromptV();
+
+
 private:
     void observeConnection();
     void observeRoomEvents();
@@ -153,6 +213,11 @@ private:
     std::shared_ptr<QV_ZPRoomObjectDelegate> roomJoinDelegate_;
     // A pending retry of the last-chat request; goes with the list.
     platform::TimerToken lastChatRetryTimer_;
+    class ActionsReceiver;
+    class ActionsMenuDelegate;
+    std::shared_ptr<ActionsReceiver> actionsReceiver_;
+    std::shared_ptr<ActionsMenuDelegate> actionsMenuDelegate_;
+    std::weak_ptr<class ZPServerResult> actionsToView();
 
     bool showTopPrompt_ = false;
     int64_t msgTotal_ = 0;

@@ -156,18 +156,16 @@ TEST_F(LifecycleTest, OneBackgroundTaskPerTripEndedByReturnOrExpiry) {
 TEST_F(LifecycleTest, LosingTheNetworkSignsOutAndShowsTheBarRegainingItSignsIn) {
     auto& main = launchToMainScreen();
     ASSERT_TRUE(loginAndWait()) << prosody().logText();
-    auto bar = main.msgVc->topPromptView;
-    ASSERT_TRUE(bar);
-    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(main.msgVc->topPrompV);
 
     platform::NetworkReachability::setStateForTesting(0);
     EXPECT_NE(session().isLogined, 1);
     EXPECT_FALSE(session().reconnectTimer);
-    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(main.msgVc->topPrompV);
     EXPECT_TRUE(main.msgVc->qv_isShowTopPromptV());
 
     platform::NetworkReachability::setStateForTesting(platform::NetworkReachability::kReachable);
-    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(main.msgVc->topPrompV);
     EXPECT_TRUE(runUntil([&] { return session().isLogined == 1; })) << prosody().logText();
 
     // A call takes the changes for itself while it runs; then they are the
@@ -177,12 +175,12 @@ TEST_F(LifecycleTest, LosingTheNetworkSignsOutAndShowsTheBarRegainingItSignsIn) 
     platform::NetworkReachability::setStateForTesting(0);
     EXPECT_EQ(callSaw, (std::vector<int>{ZPNetworkMonitor::kNotReachable}));
     EXPECT_EQ(session().isLogined, 1);
-    EXPECT_TRUE(bar->isHidden());
+    EXPECT_FALSE(main.msgVc->topPrompV);
     call.reset();
     platform::NetworkReachability::setStateForTesting(platform::NetworkReachability::kReachable);
     platform::NetworkReachability::setStateForTesting(0);
     EXPECT_NE(session().isLogined, 1);
-    EXPECT_FALSE(bar->isHidden());
+    EXPECT_TRUE(main.msgVc->topPrompV);
     platform::NetworkReachability::setStateForTesting(platform::NetworkReachability::kReachable);
     EXPECT_TRUE(runUntil([&] { return session().isLogined == 1; })) << prosody().logText();
 }
