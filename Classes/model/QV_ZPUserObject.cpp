@@ -382,6 +382,15 @@ bool QV_ZPUserObject::QV_updateGroupSetting() {
 
 bool QV_ZPUserObject::QV_updateStatus() { return updateColumns({{"status", ZPSqlValue(status)}}); }
 bool QV_ZPUserObject::QV_updateNewMsgNum() { return updateColumns({{"newMsgs", ZPSqlValue(msgsNew)}}); }
+bool QV_ZPUserObject::updateTimeSend() { return updateColumns({{"timeSend", timeSend}}); }
+bool QV_ZPUserObject::updateShowMember() { return updateColumns({{"showMember", ZPSqlValue(showMember)}}); }
+bool QV_ZPUserObject::updateAllowInviteFriend() {
+    return updateColumns({{"allowInviteFriend", ZPSqlValue(allowInviteFriend)}});
+}
+bool QV_ZPUserObject::updateAllowUploadFile() {
+    return updateColumns({{"allowUploadFile", ZPSqlValue(allowUploadFile)}});
+}
+bool QV_ZPUserObject::updateIsGroupSignIn() { return updateColumns({{"isGroupSignIn", ZPSqlValue(isGroupSignIn)}}); }
 bool QV_ZPUserObject::updateIsOnLine() { return updateColumns({{"isOnLine", ZPSqlValue(isOnLine)}}); }
 bool QV_ZPUserObject::updateJoinTime() { return updateColumns({{"joinTime", joinTime}}); }
 

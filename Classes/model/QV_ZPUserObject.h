@@ -131,6 +131,12 @@ public:
     bool QV_updateGroupSetting();
     bool QV_updateStatus();
     bool QV_updateNewMsgNum();
+    bool updateTimeSend();
+    // The room switches one at a time, as the room's owner changes them.
+    bool updateShowMember();
+    bool updateAllowInviteFriend();
+    bool updateAllowUploadFile();
+    bool updateIsGroupSignIn();
     bool updateIsOnLine();
     bool updateJoinTime();
     // The time up to which the conversation's archive was fetched.
