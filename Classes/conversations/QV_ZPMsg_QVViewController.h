@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 class Label;
 }
+class QV_ZPMessageObject;
 class QV_ZPMsgAndUserObject;
 
 // The messages tab (the main screen's msgVc): the header, the bar that says
@@ -53,8 +55,8 @@ public:
     std::function<void(int64_t total)> onMsgTotal;
     // Clears the search text; reloads when there was one.
     void QV_cancelBtnAction();
-    // Sums the unread counts of the stored conversations (the assistant
-    // "10001" aside), sets the total, the icon badge, and reports it.
+    // Sums the rows' unread counts: the total, the icon badge, and, unless
+    // the chat connection is connecting, "user/changeMsgNum".
     int64_t getTotalNewMsgCount();
 
     std::string searchText;
@@ -74,6 +76,29 @@ public:
     // ---- rows, order, refresh, incoming messages, alerts, unread total
     //      (QV_ZPMsg_QVViewController.cpp, +Rows.cpp)
 
+    // The pinned rows at the head of qv_array; a new unpinned row goes here.
+    int32_t topNum = 0;
+    // While set, the group conversation rJid stays out of the rows (its
+    // history was cleared for everyone) until a message to it arrives.
+    uint8_t isTwoWithdrawal = 0;
+    std::string rJid;
+    // The single-row refresh after message m (null: only the total and the
+    // table): its conversation's row moves to the head of its block (a
+    // pinned one gets the current pin time), a conversation not listed but
+    // stored comes in at topNum. With `showNumber` a message from someone
+    // else raises the unread count, a recall notice of an unread message
+    // lowers it. Only the columns it changes are written.
+    void QV_doRefresh(const std::shared_ptr<QV_ZPMessageObject>& m, bool showNumber);
+    // A received message: the alert (at most one a second; none for my own
+    // devices, the open chat, a muted chat, or while a voice plays; the
+    // vibration with the profile's isVibration) and the @-me mark.
+    void QV_newMsgCome(const std::shared_ptr<QV_ZPMessageObject>& m);
+    // The sound and vibration of the last alert (monotonic clock), or none.
+    static std::optional<double> lastAlertTime();
+    // The alert's registered system sound, once one played.
+    static std::optional<uint32_t> alertSound();
+    static void resetAlertForTesting();
+
     // ---- login state, last-chat sync, history gaps, group-control notices
     //      (+Sync.cpp, +RoomEvents.cpp)
 
@@ -82,6 +107,8 @@ public:
 
 private:
     void observeConnection();
+    void observeRows();
+    void msgRowsRemoveWhere(const std::string& id, bool fromEnd);
 
     bool showTopPrompt_ = false;
     int64_t msgTotal_ = 0;
