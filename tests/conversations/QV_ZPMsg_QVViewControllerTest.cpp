@@ -6,6 +6,7 @@
 #include "QV_ZPMsgRowsTestSupport.h"
 
 #include "AudioSession.h"
+#include "UIFactory.h"
 #include "NotificationCenter.h"
 #include "QV_AudioPlayerTool.h"
 #include "ZPSessionNotifications.h"
@@ -257,6 +258,66 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, TheUnreadTotalReachesTheTabTheIconAndTheSe
     runFor(0.3);
     EXPECT_EQ(reportCount(), reports);
     ZPXMPP::sharedInstance().isLogined = -1;
+}
+
+} // namespace
+
+namespace {
+
+class QV_ZPMsgRowsSnapshotTest : public MsgRowsTest {};
+
+TEST_F(QV_ZPMsgRowsSnapshotTest, TheTabWithPinnedMutedDraftAndMentionRows) {
+    auto setUnread = [](const std::shared_ptr<QV_ZPUserObject>& row, int n) {
+        row->msgsNew = n;
+        row->QV_updateNewMsgNum();
+    };
+    setUnread(conversation("10071", "Pinned Pat", "see you at six", 30, 300), 1);
+    auto muted = conversation("10072", "Muted Max", "lots of news", 40);
+    muted->offlineNoPushMsg = 1;
+    muted->updateOfflineNoPushMsg();
+    setUnread(muted, 42);
+    auto drafted = conversation("10073", "Draft Dora", "what time?", 50);
+    drafted->lastInput = "I will be";
+    drafted->updateLastInput();
+    auto room = roomConversation(0);
+    room->isAtMe = 1;
+    room->updateIsAtMe();
+    setUnread(room, 120);
+    for (int i = 0; i < 4; ++i)
+        conversation("1008" + std::to_string(i), "Friend " + std::to_string(i), "hello " + std::to_string(i),
+                     100 + i * 60);
+    auto list = openList();
+    ASSERT_EQ(list->qv_array.size(), 8u);
+    ASSERT_EQ(list->qv_array[0]->user->userId, "10071");
+    const auto path = driver->writeSnapshot("messages-tab");
+    EXPECT_FALSE(path.empty());
+
+    auto rowOf = [&](const std::string& id) {
+        for (size_t i = 0; i < list->qv_array.size(); ++i)
+            if (list->qv_array[i]->user->userId == id) return static_cast<int>(i);
+        return -1;
+    };
+    const PixelProbe probe(window->snapshot());
+    auto inkIn = [&](const std::shared_ptr<platform::View>& view, platform::Color colour) {
+        return probe.count(view->frameInWindow(), [&](platform::Color c) { return PixelProbe::near(c, colour, 0.08); });
+    };
+    const auto red = UIFactory::sharedUIFactory().badgeBgColor;
+    auto pinned = cellAtRow(*list, rowOf("10071"));
+    auto mutedCell = cellAtRow(*list, rowOf("10072"));
+    auto roomCell = cellAtRow(*list, rowOf(kRoomJid));
+    auto drafted_cell = cellAtRow(*list, rowOf("10073"));
+    EXPECT_GT(inkIn(pinned->bageNumber, red), 20) << "red badge of 1";
+    EXPECT_GT(inkIn(roomCell->bageNumber, red), 20) << "red badge of 99+";
+    EXPECT_EQ(roomCell->bageNumber->qv_lb->text(), "99+");
+    EXPECT_GT(inkIn(mutedCell->bageNumber, QV_ZP_QV2Cell::mutedBadgeColor()), 20) << "grey badge of 42";
+    EXPECT_EQ(inkIn(mutedCell->bageNumber, red), 0);
+    EXPECT_FALSE(mutedCell->notPushImageView->isHidden());
+    // The pin mark: ink in its corner on the pinned row only.
+    auto notWhite = [](platform::Color c) { return !PixelProbe::near(c, platform::Color::white(248 / 255.0), 0.05); };
+    EXPECT_GT(probe.count(pinned->stickView->frameInWindow(), notWhite), 5);
+    EXPECT_TRUE(cellAtRow(*list, rowOf("10080"))->stickView->isHidden());
+    EXPECT_EQ(drafted_cell->subtitle().value_or(""), localized("ZP_Draft") + "I will be");
+    EXPECT_EQ(roomCell->subtitle().value_or(""), localized("ZP_Someone@Me") + "hi all");
 }
 
 } // namespace
