@@ -22,13 +22,15 @@ class QV_ZPMsgAndUserObject;
 // ended (kSyncRoomsCompleteNotification), has the room pool join every
 // stored room.
 //
-// The rows, so far in their least form: the stored conversations
-// (fetchRecentChat: pinned first, newest first), each a 93-point
-// QV_ZP_QV2Cell with the name (remark, else nickname), the preview, the
-// time and the unread badge, read again when the screen appears and when
-// a burst of messages has been stored (kAllMsgNotification). A tap opens
-// the chat (a group whose groupStatus is not 0 is not opened) and sets the
-// row's unread count to 0. Create, then init(). Main thread only.
+// The rows: the stored conversations (fetchRecentChat: pinned first, each
+// block newest first, never "10001"), each a 93-point QV_ZP_QV2Cell with the
+// name (remark, else nickname), the preview (with the draft or the @-me
+// mark), the time, the unread badge, the mute and pin marks. They are read
+// again when a burst of received messages has paused (kAllMsgNotification)
+// and on the contact, room and logout events; my sends and recall notices
+// refresh their one row. A tap opens the chat (a group whose groupStatus is
+// not 0 shows its toast instead) and sets the row's unread count to 0.
+// Received messages sound the alert. Create, then init(). Main thread only.
 class QV_ZPMsg_QVViewController : public QV_ZPTableViewController {
 public:
     QV_ZPMsg_QVViewController();
