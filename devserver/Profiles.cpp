@@ -158,6 +158,17 @@ nlohmann::json updateResume(ApiCall& call) {
     return {{"resumeId", resumeId}};
 }
 
+// "user/changeMsgNum": the unread total the client's icon badge shows,
+// kept per user (the push gateway's badge would start from it).
+nlohmann::json changeMsgNum(ApiCall& call) {
+    const int64_t num = call.integer("num", 0, 1000000000);
+    model::exec(call.db(),
+                "INSERT INTO msg_badges (userId, num, updateTime) VALUES (?, ?, ?) "
+                "ON CONFLICT(userId) DO UPDATE SET num = excluded.num, updateTime = excluded.updateTime",
+                call.userId, num, call.nowSeconds());
+    return nullptr;
+}
+
 } // namespace
 
 void addProfileEndpoints(EndpointTable& table) {
@@ -166,6 +177,7 @@ void addProfileEndpoints(EndpointTable& table) {
     table["user/settings"] = {Access::Token, getSettings};
     table["user/settings/update"] = {Access::Token, updateSettings};
     table["resume/update"] = {Access::Token, updateResume};
+    table["user/changeMsgNum"] = {Access::Token, changeMsgNum};
 }
 
 } // namespace devserver

@@ -293,6 +293,11 @@ CREATE TABLE IF NOT EXISTS push_kept (
   payload TEXT NOT NULL,
   createTime INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS msg_badges (
+  userId INTEGER PRIMARY KEY,
+  num INTEGER NOT NULL,
+  updateTime INTEGER NOT NULL
+);
 )sql";
 
 // What may be echoed back in a message about an unknown path.

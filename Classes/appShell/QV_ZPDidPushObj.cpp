@@ -170,7 +170,8 @@ void QV_ZPDidPushObj::openConversation(QV_ZPMain_QVViewController& main, const s
     } else {
         openChat(main, row, message);
     }
-    if (main.msgVc) main.msgVc->getTotalNewMsgCount();
+    // The list reads its rows again (their counts changed here) and sums them.
+    if (main.msgVc) main.msgVc->QV_getServerData();
 }
 
 void QV_ZPDidPushObj::openChat(QV_ZPMain_QVViewController& main, const std::shared_ptr<QV_ZPUserObject>& row,

@@ -39,13 +39,15 @@ class QV_TopPrompt_QVView;
 // ended (kSyncRoomsCompleteNotification), has the room pool join every
 // stored room.
 //
-// The rows, so far in their least form: the stored conversations
-// (fetchRecentChat: pinned first, newest first), each a 93-point
-// QV_ZP_QV2Cell with the name (remark, else nickname), the preview, the
-// time and the unread badge, read again when the screen appears and when
-// a burst of messages has been stored (kAllMsgNotification). A tap opens
-// the chat (a group whose groupStatus is not 0 is not opened) and sets the
-// row's unread count to 0. Create, then init(). Main thread only.
+// The rows: the stored conversations (fetchRecentChat: pinned first, each
+// block newest first, never "10001"), each a 93-point QV_ZP_QV2Cell with the
+// name (remark, else nickname), the preview (with the draft or the @-me
+// mark), the time, the unread badge, the mute and pin marks. They are read
+// again when a burst of received messages has paused (kAllMsgNotification)
+// and on the contact, room and logout events; my sends and recall notices
+// refresh their one row. A tap opens the chat (a group whose groupStatus is
+// not 0 shows its toast instead) and sets the row's unread count to 0.
+// Received messages sound the alert. Create, then init(). Main thread only.
 class QV_ZPMsg_QVViewController : public QV_ZPTableViewController {
 public:
     QV_ZPMsg_QVViewController();
@@ -73,8 +75,8 @@ public:
     std::function<void(int64_t total)> onMsgTotal;
     // Clears the search text; reloads when there was one.
     void QV_cancelBtnAction();
-    // Sums the unread counts of the stored conversations (the assistant
-    // "10001" aside), sets the total, the icon badge, and reports it.
+    // Sums the rows' unread counts: the total, the icon badge, and, unless
+    // the chat connection is connecting, "user/changeMsgNum".
     int64_t getTotalNewMsgCount();
 
     std::string searchText;
@@ -84,6 +86,8 @@ public:
     // The rows in display order.
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> qv_array;
 
+    // The rows the table shows: searchArray while searching, else qv_array.
+    const std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>>& shownRows() const;
     int numberOfRows(platform::TableView& table, int section) override;
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table,
                                                         const platform::IndexPath& indexPath) override;
@@ -92,6 +96,29 @@ public:
 
     // ---- rows, order, refresh, incoming messages, alerts, unread total
     //      (QV_ZPMsg_QVViewController.cpp, +Rows.cpp)
+
+    // The pinned rows at the head of qv_array; a new unpinned row goes here.
+    int32_t topNum = 0;
+    // While set, the group conversation rJid stays out of the rows (its
+    // history was cleared for everyone) until a message to it arrives.
+    uint8_t isTwoWithdrawal = 0;
+    std::string rJid;
+    // The single-row refresh after message m (null: only the total and the
+    // table): its conversation's row moves to the head of its block (a
+    // pinned one gets the current pin time), a conversation not listed but
+    // stored comes in at topNum. With `showNumber` a message from someone
+    // else raises the unread count, a recall notice of an unread message
+    // lowers it. Only the columns it changes are written.
+    void QV_doRefresh(const std::shared_ptr<QV_ZPMessageObject>& m, bool showNumber);
+    // A received message: the alert (at most one a second; none for my own
+    // devices, the open chat, a muted chat, or while a voice plays; the
+    // vibration with the profile's isVibration) and the @-me mark.
+    void QV_newMsgCome(const std::shared_ptr<QV_ZPMessageObject>& m);
+    // The sound and vibration of the last alert (monotonic clock), or none.
+    static std::optional<double> lastAlertTime();
+    // The alert's registered system sound, once one played.
+    static std::optional<uint32_t> alertSound();
+    static void resetAlertForTesting();
 
     // ---- login state, last-chat sync, history gaps, group-control notices
     //      (+Sync.cpp, +RoomEvents.cpp)
@@ -152,9 +179,6 @@ public:
     // ---- row actions, search, plus menu, no-network bar and help page,
     //      joining from a shared link (+Actions.cpp, +Search.cpp, +Link.cpp)
 
-    // The number of pinned rows at the head of qv_array, which is also where
-    // a new unpinned row goes.
-    int32_t topNum = 0;
     // A row swipes outside search mode only, and never for 10001 or 10002.
     bool canEditRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
     // Delete, mark read or unread, pin or unpin, for the row of qv_array.
@@ -218,6 +242,8 @@ private:
     std::shared_ptr<ActionsReceiver> actionsReceiver_;
     std::shared_ptr<ActionsMenuDelegate> actionsMenuDelegate_;
     std::weak_ptr<class ZPServerResult> actionsToView();
+    void observeRows();
+    void msgRowsRemoveWhere(const std::string& id, bool fromEnd);
 
     bool showTopPrompt_ = false;
     int64_t msgTotal_ = 0;

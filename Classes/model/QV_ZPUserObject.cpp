@@ -403,6 +403,7 @@ bool QV_ZPUserObject::updateIsGroupSignIn() {
 
 bool QV_ZPUserObject::QV_updateStatus() { return updateColumns({{"status", ZPSqlValue(status)}}); }
 bool QV_ZPUserObject::QV_updateNewMsgNum() { return updateColumns({{"newMsgs", ZPSqlValue(msgsNew)}}); }
+bool QV_ZPUserObject::updateTimeSend() { return updateColumns({{"timeSend", timeSend}}); }
 bool QV_ZPUserObject::updateIsOnLine() { return updateColumns({{"isOnLine", ZPSqlValue(isOnLine)}}); }
 bool QV_ZPUserObject::updateJoinTime() { return updateColumns({{"joinTime", joinTime}}); }
 

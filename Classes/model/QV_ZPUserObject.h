@@ -131,6 +131,7 @@ public:
     bool QV_updateGroupSetting();
     bool QV_updateStatus();
     bool QV_updateNewMsgNum();
+    bool updateTimeSend();
     bool updateIsOnLine();
     bool updateJoinTime();
     // The time up to which the conversation's archive was fetched.

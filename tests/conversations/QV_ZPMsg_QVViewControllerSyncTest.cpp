@@ -134,9 +134,13 @@ TEST_F(MsgSyncTest, ARequestThatFindsNoServerIsAskedAgainAndTheRoomsAreJoinedAft
     }
     ASSERT_TRUE(waitForSyncRequests(QV_ZPMsg_QVViewController::kLastChatRetryCap + 1));
     EXPECT_NE(pool.getRoom(kRoomJid), nullptr) << "joined once the retries ran out";
+    // No further round once the rooms are joined. (The HTTP client itself
+    // may send a request again when a kept-alive connection dies before any
+    // answer, so the server can count more requests than the list asked.)
+    const size_t asked = http.requestsTo(kMsgSyncPath).size();
     advance(QV_ZPMsg_QVViewController::kLastChatRetrySeconds * 2);
     SessionTest::settle(0.3);
-    EXPECT_EQ(http.requestsTo(kMsgSyncPath).size(), QV_ZPMsg_QVViewController::kLastChatRetryCap + 1u);
+    EXPECT_EQ(http.requestsTo(kMsgSyncPath).size(), asked);
 
     // A refused reply joins at once, without asking again.
     pool.deleteAll();

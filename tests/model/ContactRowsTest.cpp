@@ -158,6 +158,14 @@ TEST_F(ContactRowsTest, SingleColumnUpdatesWriteOnlyTheirColumns) {
         {"unread", [](auto& r) { r.msgsNew = 9; return r.QV_updateNewMsgNum(); }, {{"newMsgs", 9}}},
         {"online", [](auto& r) { r.isOnLine = 1; return r.updateIsOnLine(); }, {{"isOnLine", 1}}},
         {"joined", [](auto& r) { r.joinTime = 99.5; return r.updateJoinTime(); }, {{"joinTime", 99.5}}},
+        {"last time", [](auto& r) { r.timeSend = 1700000123.5; return r.updateTimeSend(); },
+         {{"timeSend", 1700000123.5}}},
+        {"member list shown", [](auto& r) { r.showMember = 0; return r.updateShowMember(); }, {{"showMember", 0}}},
+        {"invites", [](auto& r) { r.allowInviteFriend = 1; return r.updateAllowInviteFriend(); },
+         {{"allowInviteFriend", 1}}},
+        {"uploads", [](auto& r) { r.allowUploadFile = 0; return r.updateAllowUploadFile(); },
+         {{"allowUploadFile", 0}}},
+        {"sign-in", [](auto& r) { r.isGroupSignIn = 1; return r.updateIsGroupSignIn(); }, {{"isGroupSignIn", 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

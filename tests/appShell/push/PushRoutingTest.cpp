@@ -131,6 +131,8 @@ TEST_F(PushRoutingTest, ConversationPayloadsOpenTheirScreenAndClearWhatTheyOpen)
         setUnread("room2", 4);
         setUnread("1100", 5);
         setUnread("10001", 6);
+        // The list reads the rows again (as after a burst) and sums them.
+        main.msgVc->QV_getServerData();
         const int64_t totalBefore = main.msgVc->getTotalNewMsgCount();
         ASSERT_GE(totalBefore, 2);
         platform::Application::shared().setApplicationIconBadgeNumber(20);
