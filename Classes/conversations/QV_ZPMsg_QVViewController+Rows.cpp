@@ -336,6 +336,8 @@ void QV_ZPMsg_QVViewController::QV_newMsgCome(const std::shared_ptr<QV_ZPMessage
     if (!msgRowsCounts(*m)) return;
     const std::string conversation = msgRowsConversation(*m);
     auto user = QV_ZPUserObject::sharedUserInstance()->getUserById(conversation);
+    // A room's replayed history may close a gap noted at the last sync.
+    if (m->isDelay && m->getIsGroup() && user) checkHistoryGap(*m, *user);
     if (m->isRepeat) return;
 
     const bool mine = m->getIsMySend();

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
+
 #include <cmath>
 
 namespace {
@@ -175,14 +177,20 @@ TEST_F(MsgSyncTest, AReplayedHistoryNewerThanTheNotedMessageStoresOneGapAndAnOld
     EXPECT_EQ(list->taskArray[0].startMsgId.value_or(""), "g1");
     EXPECT_EQ(list->taskArray[0].roomId.value_or(""), kRoomId);
 
-    // Newer than the noted message: one task, however many follow.
+    // Newer than the noted message: one task, however many follow. Each
+    // comes as the session announces a room's replayed history.
     auto replay = [&](const std::string& jid, const std::string& id, double ago) {
-        Msg m;
-        m.messageId = id;
-        m.timeSend = clock->wallNow() - ago;
-        QV_ZPUserObject row;
-        row.userId = jid;
-        list->checkHistoryGap(m, row);
+        auto m = std::make_shared<Msg>();
+        m->messageId = id;
+        m->type = Msg::kTypeText;
+        m->content = "replayed";
+        m->fromUserId = "10077";
+        m->toUserId = jid;
+        m->isGroup = true;
+        m->isDelay = true;
+        m->timeSend = clock->wallNow() - ago;
+        m->isTimeSendCorrected = true;
+        platform::NotificationCenter::defaultCenter().post(Msg::kNewMsgNotification, std::any(m));
     };
     replay(kRoomJid, "g5", 100);
     replay(kRoomJid, "g6", 90);
