@@ -12,6 +12,7 @@
 #include "QV_AudioPlayerTool.h"
 #include "QV_ZPAudio_QVCell.h"
 #include "QV_ZPBaseChat_QVCell.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPMessageObject.h"
