@@ -11,6 +11,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "Pasteboard.h"
+#include "NotificationCenter.h"
 #include "PercentEncoding.h"
 #include "QQLoginComponent.h"
 #include "QV_AuthViewController.h"
@@ -24,6 +25,7 @@
 #include "VendorServices.h"
 #include "WXApiManager.h"
 #include "WeChatComponent.h"
+#include "ZPConversationNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -46,6 +48,7 @@ public:
         auto& defaults = platform::UserDefaults::standard();
         defaults.set(kShareInfoKey, info_);
         defaults.synchronize();
+        platform::NotificationCenter::defaultCenter().post(zpconversations::kShareLinkKeptNotification);
     }
 
 private:

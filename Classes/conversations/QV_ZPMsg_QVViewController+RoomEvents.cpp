@@ -25,6 +25,8 @@ class QV_ZPMsgRoomJoinDelegate : public QV_ZPRoomObjectDelegate {
 public:
     explicit QV_ZPMsgRoomJoinDelegate(QV_ZPMsg_QVViewController& list) : list_(list) {}
     void roomDidJoin(QV_ZPRoomObject& room) override { list_.xmppRoomDidJoin(room); }
+    // A room that did not exist yet is made by our join: we are in it.
+    void roomDidCreate(QV_ZPRoomObject& room) override { list_.xmppRoomDidJoin(room); }
 
 private:
     QV_ZPMsg_QVViewController& list_;
@@ -42,10 +44,19 @@ nlohmann::json msgRoomSwitches(const std::optional<std::string>& other) {
     return parsed;
 }
 
-// A new room row named `name` for `roomJid`, its switches from `other`.
-std::shared_ptr<QV_ZPUserObject> msgRoomRowFromSwitches(const std::string& roomJid, const std::string& name,
-                                                        const std::optional<std::string>& roomId,
-                                                        const nlohmann::json& other) {
+// A member record of the room's table.
+memberData msgRoomMember(const std::optional<std::string>& userId, const std::optional<std::string>& roomId) {
+    memberData member;
+    member.userId = userId ? ZPIntegerOfText(*userId) : 0;
+    member.roomId = roomId;
+    return member;
+}
+
+} // namespace
+
+std::shared_ptr<QV_ZPUserObject> QV_ZPMsg_QVViewController::roomRowWithSwitches(
+    const std::string& roomJid, const std::string& name, const std::optional<std::string>& roomId,
+    const nlohmann::json& other) {
     auto row = std::make_shared<QV_ZPUserObject>();
     row->userId = roomJid;
     row->userNickname = name;
@@ -68,16 +79,6 @@ std::shared_ptr<QV_ZPUserObject> msgRoomRowFromSwitches(const std::string& roomJ
     }
     return row;
 }
-
-// A member record of the room's table.
-memberData msgRoomMember(const std::optional<std::string>& userId, const std::optional<std::string>& roomId) {
-    memberData member;
-    member.userId = userId ? ZPIntegerOfText(*userId) : 0;
-    member.roomId = roomId;
-    return member;
-}
-
-} // namespace
 
 void QV_ZPMsg_QVViewController::observeRoomEvents() {
     roomJoinDelegate_ = std::make_shared<QV_ZPMsgRoomJoinDelegate>(*this);
@@ -147,7 +148,7 @@ void QV_ZPMsg_QVViewController::onReceiveRoomRemind(const std::shared_ptr<QV_ZPR
     case 907: { // a member added
         const nlohmann::json switches = msgRoomSwitches(remind->other);
         if (toMe && !pool.getRoom(roomJid)) {
-            auto row = msgRoomRowFromSwitches(roomJid, content, remind->roomId, switches);
+            auto row = roomRowWithSwitches(roomJid, content, remind->roomId, switches);
             row->userDescription = content;
             row->insertRoom();
             pool.joinRoom(roomJid, content, false);
@@ -248,9 +249,12 @@ void QV_ZPMsg_QVViewController::onReceiveRoomRemind(const std::shared_ptr<QV_ZPR
 }
 
 void QV_ZPMsg_QVViewController::xmppRoomDidJoin(QV_ZPRoomObject& room) {
-    (void)room;
+    if (isWeChatJoinGroup && chatRoom.get() == &room) {
+        shareLinkRoomDidJoin(room);
+        return;
+    }
     if (!roomRemind || !roomRemind->objectId) return;
-    auto row = msgRoomRowFromSwitches(*roomRemind->objectId, roomRemind->content.value_or(std::string()),
+    auto row = roomRowWithSwitches(*roomRemind->objectId, roomRemind->content.value_or(std::string()),
                                       roomRemind->roomId, msgRoomSwitches(roomRemind->other));
     if (!row->haveTheUser()) row->insertRoom();
 }

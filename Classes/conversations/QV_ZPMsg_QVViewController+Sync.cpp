@@ -78,6 +78,7 @@ void QV_ZPMsg_QVViewController::observeConnection() {
         getLastChatList();
     });
     observeRoomEvents();
+    observeShareLink();
 }
 
 void QV_ZPMsg_QVViewController::onLoginChanged() {
@@ -92,6 +93,7 @@ void QV_ZPMsg_QVViewController::onLoginChanged() {
         setTitle(localized("Quvo_ZPMsg_QuvoViewController_OnLine"));
         loginSpinner->stopAnimating();
         platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsNotification);
+        startShareLinkJoin();
         return;
     }
     if (session.isLogined == 0) {

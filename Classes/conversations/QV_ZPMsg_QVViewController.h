@@ -171,10 +171,18 @@ public:
     // its members and the listed row follow it; rooms are left or joined.
     // Who may send each kind was settled by the session's dispatch.
     void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
-    // The join of a room I added myself to (907) has completed: the room
-    // row is stored from roomRemind unless it exists.
+    // A join has completed: the shared link's group (chatRoom while a link
+    // join is under way) goes on with its membership; the room I added
+    // myself to (907) gets its row from roomRemind unless it exists.
     void xmppRoomDidJoin(QV_ZPRoomObject& room);
     std::shared_ptr<QV_ZPRoomRemind> roomRemind;
+    // A new room row named `name` for `roomJid`, its switches (showRead,
+    // showMember, allowSendCard, talkTime, allowInviteFriend,
+    // allowUploadFile, allowConference, allowSpeakCourse, chatRecordTimeOut)
+    // from the object `switches` (a notice's "other", a group's reply).
+    static std::shared_ptr<QV_ZPUserObject> roomRowWithSwitches(const std::string& roomJid, const std::string& name,
+                                                                const std::optional<std::string>& roomId,
+                                                                const nlohmann::json& switches);
 
     // ---- row actions, search, plus menu, no-network bar and help page,
     //      joining from a shared link (+Actions.cpp, +Search.cpp, +Link.cpp)
@@ -229,6 +237,43 @@ public:
     std::shared_ptr<QV_TopPrompt_QVView> topPrompV;
     void clickTopPromptV();
 
+    // Joining a group from a shared link (+Link.cpp). The app shell keeps
+    // the link's query under "shareInfo" once the person agreed; each time
+    // the chat connection comes online (and when a link is kept while it
+    // is), the group is fetched ("room/get") and joined: a group I belong
+    // to opens at once, an open group is entered on the chat server, then
+    // I am made a member ("room/member/update") and its chat opens, and a
+    // group whose owner verifies joins gets my request (916) with the
+    // reason I type. "shareInfo" goes once the join succeeded, the request
+    // went out, the server refused, or I cancelled; a link that met no
+    // server, or a connection that was down, is tried again at the next
+    // login.
+    void startShareLinkJoin();
+    // The replies of the link's requests.
+    void shareLinkRoomDidLoad(const nlohmann::json& dict);
+    void shareLinkMemberDidUpdate();
+    // A refusal (definite: the link goes, with the server's message) or a
+    // connection error (the link stays for the next login).
+    void shareLinkRequestDidFail(const std::string& path, bool definite);
+    // The verification dialog, and my request to the owner with `reason`.
+    void showShareLinkVerify();
+    // The group entered: its row stored unless it exists, then my
+    // membership asked for.
+    void shareLinkRoomDidJoin(QV_ZPRoomObject& room);
+    void sendShareLinkJoinRequest(const std::string& reason);
+    // The group's chat, from dataDict and chatRoom.
+    void showChatView();
+    // A join is under way.
+    bool isWeChatJoinGroup = false;
+    // The group as "room/get" returned it.
+    nlohmann::json dataDict;
+    std::shared_ptr<QV_ZPRoomObject> chatRoom;
+    // For the join request: the group's JID, its owner's id and nickname.
+    std::string roomJid, roomUserId, roomUserName;
+    std::shared_ptr<class QV_ContentModification_QVView> verifyView;
+    // The wait for the chat server to report the join.
+    static constexpr double kShareLinkJoinWaitSeconds = 30;
+
 
 private:
     void observeConnection();
@@ -240,6 +285,11 @@ private:
     class ActionsReceiver;
     class ActionsMenuDelegate;
     std::shared_ptr<ActionsReceiver> actionsReceiver_;
+    class LinkReceiver;
+    std::shared_ptr<LinkReceiver> linkReceiver_;
+    platform::TimerToken linkJoinTimer_;
+    void observeShareLink();
+    void endShareLinkJoin(bool dropLink);
     std::shared_ptr<ActionsMenuDelegate> actionsMenuDelegate_;
     std::weak_ptr<class ZPServerResult> actionsToView();
     void observeRows();

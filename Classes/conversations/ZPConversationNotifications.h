@@ -11,5 +11,9 @@ inline constexpr const char* kSyncRoomsNotification = "kJinQianTaiTongBuQuanZu_Q
 // The main screen's room fetch ended (stored, failed or unreachable).
 // object: none; user info: none.
 inline constexpr const char* kSyncRoomsCompleteNotification = "kJinQianTaiTongBuQuanZuComplete_QVNotifaction";
+// The person agreed to a shared group link and the app shell kept it
+// ("shareInfo"): the list joins the group now when the chat connection is
+// online. object: none; user info: none.
+inline constexpr const char* kShareLinkKeptNotification = "kShareLinkKept_QVNotifaction";
 
 } // namespace zpconversations
