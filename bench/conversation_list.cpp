@@ -1,0 +1,259 @@
+// The messages tab on 1,000 stored one-to-one conversations (each a friend
+// row with its last received text; 5 of them pinned, every eighth with an
+// unread message), beside the store's own read of the same rows:
+//
+// - Reload: with the list open and shown, a burst of 30 received texts
+//   stored across 10 of the conversations (3 each, unread, each row's
+//   preview, time and unread count updated), as the session stores a
+//   message before the list hears of it (not timed). Timed: the
+//   burst-end notice the list observes (kAllMsgNotification, posted as the
+//   session posts it once a burst has paused) and the full reload it runs,
+//   the rows read again and the table reloaded, then the window laid out
+//   and drawn once offscreen. The per-message notices (the alert and the
+//   single-row refresh) are not posted. Reported per row.
+// - Bare: fetchRecentChat of the same 1,000 rows, per row.
+//
+// The printed ratio: reload per row over the bare read per row.
+//
+// No server is started and the session stays disconnected: the list
+// reports no unread total to the server, and the screens' requests go to a
+// closed loopback port and fail at once. The run loop runs on the manual
+// clock. The store lives in a temporary app home ($TMPDIR, else /dev/shm
+// when there is one).
+
+#include "AppDelegate.h"
+#include "BenchRatios.h"
+#include "Database.h"
+#include "NotificationCenter.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPMsg_QVViewController.h"
+#include "QV_ZPUserObject.h"
+#include "RunLoop.h"
+#include "Screen.h"
+#include "TGBaseViewController.h"
+#include "TestPaths.h"
+#include "UserDefaults.h"
+#include "Window.h"
+#include "ZPNavigation.h"
+#include "ZPServer.h"
+#include "ZPSessionNotifications.h"
+#include "ZPXMPP.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kMe = "10050";
+constexpr int kRows = 1000;
+constexpr int kPinnedEvery = 200;
+constexpr int kUnreadEvery = 8;
+constexpr int kBurstRows = 10;
+constexpr int kBurstPerRow = 3;
+// A loopback port nothing listens on: the screens' requests fail at once.
+constexpr const char* kClosedApiUrl = "http://127.0.0.1:9/config";
+
+using ConversationList = QV_ZPMsg_QVViewController;
+
+std::string conversationListBenchPeer(int row) { return std::to_string(20000 + row); }
+
+// A text from `peer` to me, stored in the peer's table and written into its
+// row: as the last message, and counted unread when `unread`.
+void conversationListBenchReceive(const std::string& id, const std::string& peer, const std::string& text,
+                                  double timeSend, bool unread) {
+    auto m = std::make_shared<QV_ZPMessageObject>();
+    m->messageId = id;
+    m->type = QV_ZPMessageObject::kTypeText;
+    m->content = text;
+    m->fromUserId = peer;
+    m->toUserId = kMe;
+    m->isSend = 1;
+    m->isRead = unread ? 0 : 1;
+    m->timeSend = timeSend;
+    m->isTimeSendCorrected = true;
+    if (!m->insert()) std::abort();
+    m->updateLastSend(unread ? 1 : 0);
+}
+
+// The process's signed-in user, its store with the conversations (written
+// once, in one transaction), and a window holding the app's navigation
+// stack with the list open over a plain home screen.
+struct ConversationListBenchWorld {
+    zpchat::testing::ScratchFolder folder{"zpchat-conversation-list",
+                                          zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir};
+    std::shared_ptr<platform::ManualClock> clock;
+    std::shared_ptr<platform::Database> db;
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<ZPNavigation> navigation;
+    std::shared_ptr<TGBaseViewController> home;
+    std::shared_ptr<ConversationList> list;
+    int batch = 0;
+
+    ConversationListBenchWorld() {
+        ::setenv("ZPCHAT_HOME", folder.path().c_str(), 1);
+        clock = platform::RunLoop::main().useManualClock();
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.set("kLocalLanguage", "en");
+        defaults.set("myUserId", kMe);
+        QV_ZPConstant::sharedConstant().resetlocalized();
+        platform::Screen::setProfile(platform::ScreenProfile::phone58());
+
+        auto& server = ZPServer::sharedServer();
+        server.myself = QV_ZPUserObject::sharedUserInstance();
+        server.myself->userId = kMe;
+        server.myself->userNickname = "Me";
+        server.access_token = "tok-bench";
+        server.isLogin = true;
+        server.config->apiUrl = kClosedApiUrl;
+        server.config->isDelAfterReading = "0";
+
+        db = ZPXMPP::sharedInstance().openUserDb(kMe);
+        if (!db || !db->executeStatements("PRAGMA cache_size=-65536")) std::abort();
+        static const char* const previews[] = {"好的，明天见", "meeting moved to 3pm 👍", "could you send the file?",
+                                               "文件已经发送了", "thanks a lot [嘿嘿]", "周末愉快"};
+        const double first = clock->wallNow() - kRows - 1000;
+        {
+            auto tx = db->beginTransaction();
+            for (int i = 0; i < kRows; ++i) {
+                auto row = std::make_shared<QV_ZPUserObject>();
+                row->userId = conversationListBenchPeer(i);
+                row->userNickname = (i % 2 ? "Friend " : "朋友 ") + std::to_string(i);
+                row->status = 2;
+                if (!row->insert()) std::abort();
+                conversationListBenchReceive(row->userId + "-last", row->userId, previews[i % 6], first + i,
+                                             i % kUnreadEvery == 3);
+                if (i % kPinnedEvery == 0) {
+                    row->topTime = first + i;
+                    if (!row->QV_updateTopTime()) std::abort();
+                }
+            }
+            if (!tx.commit()) std::abort();
+        }
+
+        window = std::make_shared<platform::Window>(platform::Screen::bounds());
+        window->makeKeyAndVisible();
+        navigation = std::make_shared<ZPNavigation>();
+        window->setRootViewController(navigation);
+        AppDelegate::shared().navigation = navigation;
+        home = std::make_shared<TGBaseViewController>();
+        home->createHeadAndFoot();
+        navigation->pushViewController(home, false);
+        list = std::make_shared<ConversationList>();
+        list->init();
+        navigation->pushViewController(list, false);
+        (void)list->view();
+        settle(1.5);
+    }
+
+    // The screens go before the shared objects they use.
+    ~ConversationListBenchWorld() {
+        window->setRootViewController(nullptr);
+        AppDelegate::shared().navigation.reset();
+        list.reset();
+        navigation.reset();
+        home.reset();
+        window.reset();
+        drain();
+    }
+
+    // Runs what is queued now, the clock standing.
+    static void drain() {
+        for (int i = 0; i < 1000 && platform::RunLoop::main().runOnce(0); ++i) {
+        }
+    }
+    // Moves the clock on in 50 ms steps, running what falls due.
+    void settle(double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            clock->advance(0.05);
+            drain();
+        }
+        window->layoutIfNeeded();
+    }
+
+    // The next burst, stored as the session stores it: 3 unread texts for
+    // each of 10 conversations spread over the list (another 10 each time).
+    void storeBurst() {
+        settle(1);
+        const std::string prefix = "in" + std::to_string(batch) + "-";
+        auto tx = db->beginTransaction();
+        for (int r = 0; r < kBurstRows; ++r) {
+            const std::string peer = conversationListBenchPeer((r * (kRows / kBurstRows) + batch) % kRows);
+            for (int n = 0; n < kBurstPerRow; ++n)
+                conversationListBenchReceive(prefix + std::to_string(r * kBurstPerRow + n), peer, "new message",
+                                             clock->wallNow() - 0.5 + 0.01 * (r * kBurstPerRow + n), true);
+        }
+        if (!tx.commit()) std::abort();
+        ++batch;
+    }
+};
+
+std::unique_ptr<ConversationListBenchWorld>& worldSlot() {
+    static std::unique_ptr<ConversationListBenchWorld> w;
+    return w;
+}
+
+ConversationListBenchWorld& world() {
+    auto& w = worldSlot();
+    if (!w) w = std::make_unique<ConversationListBenchWorld>();
+    return *w;
+}
+
+void perRow(benchmark::State& state) {
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["per_row"] = benchmark::Counter(
+        kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void Reload(benchmark::State& state) {
+    auto& w = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.storeBurst();
+        const int reloads = w.list->reloadCount;
+        state.ResumeTiming();
+        platform::NotificationCenter::defaultCenter().post(zpsession::kAllMsgNotification);
+        w.window->layoutIfNeeded();
+        auto frame = w.window->snapshot();
+        benchmark::DoNotOptimize(frame);
+        state.PauseTiming();
+        if (w.list->reloadCount != reloads + 1 || w.list->qv_array.size() != static_cast<size_t>(kRows) ||
+            w.list->tableView->visibleCells().empty())
+            state.SkipWithError("the rows were not reloaded and shown");
+        state.ResumeTiming();
+    }
+    perRow(state);
+}
+
+// The store alone: the rows the list reads.
+void Bare(benchmark::State& state) {
+    world();
+    for (auto _ : state) {
+        auto rows = QV_ZPMessageObject().fetchRecentChat();
+        if (!rows || rows->size() != static_cast<size_t>(kRows)) state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows);
+    }
+    perRow(state);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // No avatar loader and no server run here: their warnings are noise.
+    ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
+    // One time unit for both: the ratio is taken of the reported times.
+    benchmark::RegisterBenchmark("Reload", Reload)
+        ->ComputeStatistics("min", bench::minimum)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Bare", Bare)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMicrosecond);
+
+    bench::RatioReporter reporter("conversation list / bare store read", "",
+                                  {{"reload per row / read per row", "Reload", "Bare"}});
+    const int status = bench::runRepeated(argc, argv, reporter);
+    worldSlot().reset();
+    return status;
+}
