@@ -113,7 +113,16 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, ARecallLowersTheUnreadCountOnlyForAnUnread
 TEST_F(QV_ZPMsg_QVViewControllerTest, ThePlaceholderShowsForAnEmptyListAndGoesWithTheFirstConversation) {
     auto list = openList();
     EXPECT_TRUE(list->qv_array.empty());
-    EXPECT_NE(list->tableView->qv_emptyView(), nullptr);
+    auto placeholder = list->tableView->qv_emptyView();
+    ASSERT_NE(placeholder, nullptr);
+    window->layoutIfNeeded();
+    EXPECT_FALSE(driver->writeSnapshot("messages-tab-empty").empty());
+    // The placeholder's picture and text are drawn inside its frame.
+    const PixelProbe probe(window->snapshot());
+    const platform::Rect area = placeholder->frameInWindow();
+    const auto background = probe.at(platform::Point(area.minX() + 2, area.minY() + 2));
+    EXPECT_GT(probe.count(area, [&](platform::Color c) { return !PixelProbe::near(c, background, 0.05); }),
+              200);
     conversation("10061", "Bob", "b", 5);
     storeText("r1", "hello", false, 1, "10061")->notifyNewMsg();
     settle(1.0);
@@ -283,11 +292,11 @@ TEST_F(QV_ZPMsgRowsSnapshotTest, TheTabWithPinnedMutedDraftAndMentionRows) {
     room->isAtMe = 1;
     room->updateIsAtMe();
     setUnread(room, 120);
-    for (int i = 0; i < 4; ++i)
-        conversation("1008" + std::to_string(i), "Friend " + std::to_string(i), "hello " + std::to_string(i),
+    for (int i = 0; i < 16; ++i)
+        conversation(std::to_string(10080 + i), "Friend " + std::to_string(i), "hello " + std::to_string(i),
                      100 + i * 60);
     auto list = openList();
-    ASSERT_EQ(list->qv_array.size(), 8u);
+    ASSERT_EQ(list->qv_array.size(), 20u);
     ASSERT_EQ(list->qv_array[0]->user->userId, "10071");
     const auto path = driver->writeSnapshot("messages-tab");
     EXPECT_FALSE(path.empty());
