@@ -14,6 +14,11 @@ bool zpChatRoomIsHistoryAction(const std::shared_ptr<QV_ZPConnection>& request) 
     return request && (request->action == "vornel/zin_msgs" || request->action == "vornel/zin_muc_msgs");
 }
 
+// The group's history withdrawn for everybody (asked with a leading "/").
+bool zpChatRoomIsWithdrawal(const std::shared_ptr<QV_ZPConnection>& request) {
+    return request && (request->action == "/vornel/delectRoomMsg" || request->action == "vornel/delectRoomMsg");
+}
+
 // The API's file upload (the object store's fallback).
 constexpr const char* kZPChatRoomUploadPath = "upload/UploadServlet";
 
@@ -40,6 +45,7 @@ void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
         sendPipeline().uploadServletResult(aDownload, dict);
         return;
     }
+    if (zpChatRoomIsWithdrawal(aDownload)) return twoWayWithdrawalDidSucceed();
     ZPLOG_DEBUG("chat screen: reply of {} not handled yet", aDownload ? aDownload->action : std::string());
 }
 
@@ -51,7 +57,8 @@ int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_pt
     }
     ZPLOG_INFO("chat screen: {} failed", aDownload ? aDownload->action : std::string());
     if (zpChatRoomIsHistoryAction(aDownload)) pager().archiveFailed(aDownload);
-    return 0;
+    // A refused withdrawal: the server says why; the history stays.
+    return zpChatRoomIsWithdrawal(aDownload) ? 1 : 0;
 }
 
 int QV_ZPChat_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,

@@ -196,7 +196,12 @@ public:
     void pickPhoto();
     void sendGiftToRoom();
     void sendGift();
+    // The owner withdraws the group's whole history for everybody: after
+    // the confirmation sheet, "vornel/delectRoomMsg"; its success
+    // (twoWayWithdrawalDidSucceed) empties the room here.
     void twoWayWithdrawalMethod();
+    void twoWayWithdrawalDidSucceed();
+    std::shared_ptr<class QV_CustomActionSheetView> withdrawalSheet;
     void onTransfer();
     void onChatSip();
     void pickVideo();
