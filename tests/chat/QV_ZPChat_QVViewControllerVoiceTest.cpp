@@ -80,7 +80,9 @@ protected:
     // The talk button on show (the input bar's switch tapped).
     platform::Button& talkButton(Chat& chat) {
         auto& bar = chat.composer();
-        if (bar.recordBtn->isHidden()) EXPECT_TRUE(driver->tap(bar.recordBtnLeft));
+        if (bar.recordBtn->isHidden()) {
+            EXPECT_TRUE(driver->tap(bar.recordBtnLeft));
+        }
         window->layoutIfNeeded();
         return *bar.recordBtn;
     }
@@ -364,6 +366,42 @@ TEST_F(ChatVoiceTest, AMassSendGivesEachReceiverItsOwnVoiceAndUploadAndCountsFai
     }));
     EXPECT_TRUE(runUntil([&] { return tips() == 1; }));
     EXPECT_EQ(chat->groupMessagesIndex, 0);
+}
+
+// The record's receiver and sender by kind of chat, and the chat's
+// read-once setting.
+TEST_F(ChatVoiceTest, AVoiceRecordNamesTheRoomOrThePartner) {
+    const std::string amr = platform::AppPaths::home() + "/tmp/" + kMe + "/held.amr";
+    auto row = friendRow();
+    row->isOpenReadDel = 3;
+    auto chat = openChat(row);
+    chat->timeLen = 4.7;
+    auto voice = chat->sendVoice(amr);
+    EXPECT_EQ(voice->toUserId, kFriend);
+    EXPECT_EQ(voice->isGroup, false);
+    EXPECT_EQ(voice->isReadDel, 3);
+    EXPECT_EQ(voice->timeLen, 4);
+    EXPECT_EQ(voice->content, "held");
+    EXPECT_EQ(voice->fileName(), amr);
+    EXPECT_EQ(voice->isSend, 0);
+    ASSERT_TRUE(storedRow(kFriend, idOf(voice)));
+    EXPECT_EQ(chat->array.back(), voice);
+
+    auto room = std::make_shared<QV_ZPUserObject>();
+    room->userId = kRoomJid;
+    room->roomId = kRoomId;
+    room->userNickname = "Team";
+    room->roomFlag = 1;
+    ASSERT_TRUE(room->insertRoom());
+    auto group = openGroupChat(room);
+    group->userNickName = "Me in the room";
+    group->timeLen = 0.3;
+    auto roomVoice = group->sendVoice(amr);
+    EXPECT_EQ(roomVoice->toUserId, kRoomJid);
+    EXPECT_EQ(roomVoice->isGroup, true);
+    EXPECT_EQ(roomVoice->fromUserName, "Me in the room");
+    EXPECT_EQ(roomVoice->timeLen, 1);
+    ASSERT_TRUE(storedRow(kRoomJid, idOf(roomVoice)));
 }
 
 TEST_F(ChatVoiceTest, TheOverlayShowsTheLevelOverTheChat) {
