@@ -12,8 +12,11 @@
 #include <string>
 
 namespace platform {
+class AudioRecorder;
+class AudioRecorderDelegate;
 struct Notification;
-}
+} // namespace platform
+class QV_VolumeView;
 class ZPChatComposer;
 class ZPChatEventHandler;
 class ZPChatHistoryPager;
@@ -39,7 +42,8 @@ class ZPChatTitle;
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
 // views round the table), +Observers.cpp, +Room.cpp (group state and the
 // server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
-// more panel's actions, voice, notices). Main thread only.
+// more panel's actions, notices), +Voice.cpp (voice messages). Main thread
+// only.
 class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
                                    public ZPServerResult,
@@ -178,7 +182,39 @@ public:
     // The input (the composer).
     void createFooterSubViews();
     void hideKeyboard(bool hideFace);
+
+    // ---- voice messages (+Voice.cpp): hold the talk button to record,
+    // lift the finger on it to send, anywhere else to throw it away.
+    // The keyboard/talk switch of the input bar, and back to the text.
     void recordSwitch();
+    void offRecordBtns();
+    // The talk button's touch down, up inside and up outside.
+    void recordStart();
+    void recordStop();
+    void recordCancel();
+    // The level meter's tick; stops the recording at kMaxRecordSeconds.
+    void updatePeak();
+    // The recorder's end, however it came.
+    void audioRecorderDidFinishRecording(platform::AudioRecorder& recorder, bool successfully);
+    // Stores and shows a voice message of the AMR file (to `userId` in a
+    // mass send); the upload's end sends it.
+    MsgRef sendVoice(const std::string& amrPath, const std::string& userId = {});
+    // Whether the microphone may be used now: false when refused, and
+    // while its question waits for the answer.
+    bool canRecord();
+    static constexpr double kMaxRecordSeconds = 60;
+    static constexpr double kPeakInterval = 0.01;
+    bool recording = false;
+    std::shared_ptr<platform::AudioRecorder> audioRecorder;
+    std::shared_ptr<platform::AudioRecorderDelegate> audioRecorderDelegate;
+    // The WAV file being written.
+    std::string pathURL;
+    platform::TimerToken peakTimer;
+    double lowPassResults = 0;
+    // Seconds recorded.
+    double timeLen = 0;
+    std::shared_ptr<QV_VolumeView> voice;
+
     // Room state and group control (+Room.cpp).
     bool showDisableSay();
     void onMember();

@@ -159,6 +159,17 @@ void ZPChatComposer::createFooterSubViews() {
     recordBtn->setTitleColor(kZPChatComposerHint);
     recordBtn->titleLabel()->setFont(platform::Font::systemFont(16));
     recordBtn->setHidden(true);
+    // Held: recording; lifted on it: sent; lifted elsewhere (or the touch
+    // taken away): thrown away.
+    auto talk = [weak](void (QV_ZPChat_QVViewController::*step)()) {
+        return [weak, step](platform::Control&) {
+            if (auto self = weak.lock()) (static_cast<QV_ZPChat_QVViewController&>(*self).*step)();
+        };
+    };
+    recordBtn->addTarget(platform::ControlEvent::TouchDown, talk(&QV_ZPChat_QVViewController::recordStart));
+    recordBtn->addTarget(platform::ControlEvent::TouchUpInside, talk(&QV_ZPChat_QVViewController::recordStop));
+    recordBtn->addTarget(platform::ControlEvent::TouchUpOutside | platform::ControlEvent::TouchCancel,
+                         talk(&QV_ZPChat_QVViewController::recordCancel));
     inputBar->addSubview(recordBtn);
 }
 
@@ -386,7 +397,7 @@ void ZPChatComposer::textViewDidChange(platform::TextView& v) {
     screen.titleBar().sendEnteringIfDue();
 }
 
-void ZPChatComposer::recordSwitch() { notBuilt("composer", "recordSwitch"); }
+void ZPChatComposer::recordSwitch() { screen.recordSwitch(); }
 
 void ZPChatComposer::canRecord(std::function<void(bool)> answer) {
     // The first question waits for the person's answer: a recording only
