@@ -8,7 +8,9 @@
 // A sub-item's path is called with the login token in its query only when
 // it goes to our own API server: a bare path, or a full address whose
 // scheme, host and port are those of the configured API address. An
-// address on any other host is called as it stands, without the token.
+// address on any other host is called as it stands, without the token; a
+// path that would leave the API server, or text that is no address, is not
+// called.
 
 #include "QV_ZPChat_QVViewController.h"
 
@@ -88,20 +90,21 @@ std::optional<PublicMenuOrigin> publicMenuOriginOf(const std::string& text) {
 }
 
 // What a sub-item's menuId becomes: the address to call, or nothing when
-// it is no address at all.
+// it is no address at all, or a path that would not stay on the API server
+// (`base` is what the API client puts before a path).
 std::optional<std::string> publicMenuCallAddress(const std::string& menuId, const std::string& apiUrl,
-                                                 const std::optional<std::string>& token) {
+                                                 const std::string& base, const std::optional<std::string>& token) {
     // The API client treats any text holding a scheme as a full address.
     const bool fullAddress =
         menuId.find("http://") != std::string::npos || menuId.find("https://") != std::string::npos;
-    bool ours = !fullAddress;
-    if (fullAddress) {
-        const auto target = publicMenuOriginOf(menuId);
-        if (!target) return std::nullopt;
-        const auto api = publicMenuOriginOf(apiUrl);
-        ours = api && *api == *target;
+    const auto api = publicMenuOriginOf(apiUrl);
+    const auto target = publicMenuOriginOf(fullAddress ? menuId : base + menuId);
+    if (!target) return std::nullopt;
+    const bool ours = api && *api == *target;
+    if (!ours) {
+        if (fullAddress) return menuId;
+        return std::nullopt;
     }
-    if (!ours) return menuId;
     const char* joint = menuId.find('?') == std::string::npos ? "?" : "&";
     return menuId + joint + "access_token=" + token.value_or(std::string());
 }
@@ -240,8 +243,8 @@ void QV_ZPChat_QVViewController::showPublicMenuContent(int64_t index) {
         return;
     }
     auto& server = ZPServer::sharedServer();
-    const auto address =
-        publicMenuCallAddress(menuId, server.config ? server.config->apiUrl : std::string(), server.access_token);
+    const auto address = publicMenuCallAddress(menuId, server.config ? server.config->apiUrl : std::string(),
+                                               server.baseUrlForPath(menuId), server.access_token);
     if (!address) {
         ZPLOG_INFO("chat screen: a public menu item names no usable address; not called");
         return;

@@ -186,6 +186,17 @@ TEST_F(ChatPublicMenuTest, SubItemsCallTheirPathWithTheTokenOnlyOnTheApiServer) 
         EXPECT_FALSE(chat->publicMenuPage) << "a called item opens no page";
     }
     EXPECT_EQ(other.requestsTo("/collect").size(), otherCalls);
+
+    // An API address without its trailing "/config": a path that would
+    // name another host after it is not called at all.
+    server().config->apiUrl = http.baseUrl();
+    chat->menuList[0]["menuList"][0]["menuId"] = "@" + other.baseUrl().substr(7) + "/collect";
+    chooseSubItem(*chat, 0, 0);
+    // The next call, to the other host as it stands, arrives alone.
+    chooseSubItem(*chat, 0, 2);
+    ASSERT_TRUE(runUntil([&] { return other.requestsTo("/collect").size() > otherCalls; }));
+    settle(0.5);
+    EXPECT_EQ(other.requestsTo("/collect").size(), otherCalls + 1);
     for (const auto& r : other.requests()) EXPECT_EQ(r.target.find(kToken), std::string::npos) << r.target;
     EXPECT_TRUE(driver->alerts().empty()) << "the replies show nothing";
 }
