@@ -41,6 +41,7 @@ void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification&) { logN
 void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                              const nlohmann::json& dict, const nlohmann::json& array) {
     if (zpChatRoomIsHistoryAction(aDownload)) return pager().archiveReply(aDownload, array);
+    if (aDownload && aDownload->action == "public/menu/list") return publicMenuListDidLoad(array);
     if (aDownload && aDownload->action == kZPChatRoomUploadPath) {
         sendPipeline().uploadServletResult(aDownload, dict);
         return;

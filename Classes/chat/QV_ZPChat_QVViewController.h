@@ -14,9 +14,12 @@
 namespace platform {
 class AudioRecorder;
 class AudioRecorderDelegate;
+class Button;
 struct Notification;
+class View;
 } // namespace platform
 class QV_VolumeView;
+class QV_webpage_QVVC;
 class ZPChatComposer;
 class ZPChatEventHandler;
 class ZPChatHistoryPager;
@@ -265,6 +268,28 @@ public:
     void onDidShare(const Notification&);
     void onDidRemind(const Notification&);
     void onDidReply(const Notification&);
+
+    // ---- the public account's menu (+PublicMenu.cpp)
+    // The reply of "public/menu/list": kept in menuList; a non-empty one
+    // rebuilds the footer, whose input bar then has the key to the menu bar.
+    void publicMenuListDidLoad(const nlohmann::json& array);
+    // Fills publicMenuBar: the key back to the input, one button per entry.
+    void createPublicMenu(const nlohmann::json& menu);
+    void inputBarSwitch();
+    void publicMenuSwitch();
+    // A menu button (its tag is its entry's index): its drop-down list of
+    // sub-items, or its page.
+    void publicMenuBtnAction(platform::Button& button);
+    // Sub-item `index` of the entry last tapped: its path called, or its page.
+    void showPublicMenuContent(int64_t index);
+    // A page over the screen (the web page screen in the stack's container).
+    void openPublicMenuPage(const std::string& name, const std::string& url);
+    // The entries of the account's menu ("name", "url", "menuList").
+    nlohmann::json menuList = nlohmann::json::array();
+    int64_t selMenuIndex = 0;
+    std::shared_ptr<platform::View> publicMenuBar;
+    // The last page a menu item opened over the screen.
+    std::shared_ptr<QV_webpage_QVVC> publicMenuPage;
 
     // ---- server results (+Room.cpp: one dispatcher by the request's path)
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
