@@ -6,6 +6,7 @@
 #include "ChatInputTestSupport.h"
 
 #include "Button.h"
+#include "HZAddEmoticonViewController.h"
 #include "HZEmoticonManagerViewController.h"
 #include "NotificationCenter.h"
 #include "Pasteboard.h"
@@ -162,7 +163,7 @@ TEST_F(ChatEmojiInputTest, ADraftWithCodesComesBackAsPictures) {
     EXPECT_EQ(plain(*chat), "see [smile] soon");
 }
 
-TEST_F(ChatEmojiInputTest, TheCollectedTabsFirstItemOpensTheManager) {
+TEST_F(ChatEmojiInputTest, TheCollectedTabsFirstItemOpensTheManagerAndTheAddKeyTheStore) {
     auto chat = openChat(friendRow());
     panel().MyEmotIconDataArray = {nlohmann::json{{"url", emojiViewController::kManageEntryUrl}},
                                    nlohmann::json{{"url", "http://127.0.0.1:1/s/a.png"}, {"emojiId", "e1"}}};
@@ -172,6 +173,11 @@ TEST_F(ChatEmojiInputTest, TheCollectedTabsFirstItemOpensTheManager) {
     ASSERT_TRUE(manager);
     EXPECT_EQ(manager->dataArray, nlohmann::json(panel().MyEmotIconDataArray));
     EXPECT_TRUE(chat->array.empty());
+    navigation->popViewController(false);
+    settle(0.4);
+    chat->emojiFaceViewDidClickAddEmoticonButton(panel(), panel().addButton);
+    settle(0.4);
+    EXPECT_TRUE(std::dynamic_pointer_cast<HZAddEmoticonViewController>(navigation->topViewController()));
 }
 
 // ---- sending, over Prosody
