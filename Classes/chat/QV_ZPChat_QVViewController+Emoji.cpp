@@ -163,7 +163,7 @@ void QV_ZPChat_QVViewController::emojiFaceViewDidClickOnGifViewWithZuIndexIndexD
 
 void QV_ZPChat_QVViewController::selectFavoritWithString(const std::string& url) {
     if (url.empty()) return;
-    if (sendMsgCheck() || showDisableSay()) return;
+    if (showDisableSay() || sendMsgCheck()) return;
     // The size as the image cache holds it; no download.
     int64_t width = 0, height = 0;
     if (const auto& loader = ZPServer::sharedServer().imageLoader; loader && loader->isImageCached(url)) {
