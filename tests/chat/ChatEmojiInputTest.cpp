@@ -10,7 +10,10 @@
 #include "HZEmoticonManagerViewController.h"
 #include "NotificationCenter.h"
 #include "Pasteboard.h"
+#include "Image.h"
 #include "ZPChatSendPipeline.h"
+#include "ZPImageLoader.h"
+#include "ZPServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -257,6 +260,33 @@ TEST_F(ChatEmojiSendTest, AStickerGoesOutAsARemoteImageWithoutUpload) {
     EXPECT_TRUE(http.requestsTo("/upload/UploadServlet").empty());
     EXPECT_TRUE(http.requestsTo("/stickers/cat.png").empty());
     EXPECT_EQ(input(*chat).text(), "stays");
+}
+
+TEST_F(ChatEmojiSendTest, ACachedStickerCarriesItsSizeAndIsNotFetchedAgain) {
+    installDesktopImageLoader();
+    // The loader goes with the test, however it ends.
+    struct DropLoader {
+        ~DropLoader() { ZPServer::sharedServer().imageLoader.reset(); }
+    } dropLoader;
+    const platform::Image picture(40, 30);
+    TestReply png;
+    png.body = picture.pngData();
+    png.contentType = "image/png";
+    http.reply("GET", "/stickers/big.png", png);
+    const std::string url = http.url("/stickers/big.png");
+    bool loaded = false;
+    ZPServer::sharedServer().imageLoader->loadImageWithUrl(url, 0, [&](platform::ImageRef image, bool failed) {
+        loaded = image && !failed;
+    });
+    ASSERT_TRUE(runUntil([&] { return loaded; }));
+    const size_t fetched = http.requestsTo("/stickers/big.png").size();
+
+    auto chat = openOnline();
+    chat->selectFavoritWithString(url);
+    ASSERT_EQ(chat->array.size(), 1u);
+    EXPECT_EQ(chat->array.back()->location_x, 40);
+    EXPECT_EQ(chat->array.back()->location_y, 30);
+    EXPECT_EQ(http.requestsTo("/stickers/big.png").size(), fetched);
 }
 
 TEST_F(ChatEmojiSendTest, AStickerRunsTheSendChecksAndGoesToEachReceiverOfAMassSend) {
