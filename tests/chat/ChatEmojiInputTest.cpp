@@ -97,6 +97,11 @@ TEST_F(ChatEmojiInputTest, TheFaceKeySwapsTheKeyboardForThePanelAndBack) {
     // A tall status bar: the footer sits on the 253-point panel.
     EXPECT_EQ(chat->deltaHeight, -253);
     EXPECT_EQ(chat->qv_tableFooter->frame().maxY(), 812 - 253);
+    EXPECT_FALSE(driver->writeSnapshot("chat_emoji_panel").empty());
+    // The panel's grey backdrop under the footer's bottom edge.
+    const PixelProbe probe(window->snapshot());
+    EXPECT_TRUE(PixelProbe::near(probe.at({2, 812 - 253 + 2}), platform::Color::fromRgb(0xEBEBEB)))
+        << PixelProbe::describe(probe.at({2, 812 - 253 + 2}));
 
     // An emoji key of the panel puts its picture at the cursor; the
     // panel's delete key takes the whole picture.
