@@ -11,10 +11,6 @@
 void QV_ZPChat_QVViewController::QV_onDidImage(const Notification&) { logNotBuilt("QV_onDidImage"); }
 void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification&) { logNotBuilt("QV_onDidRedPacket"); }
 void QV_ZPChat_QVViewController::QV_onDidTransfer(const Notification&) { logNotBuilt("QV_onDidTransfer"); }
-void QV_ZPChat_QVViewController::QV_onDidHeadImage(const Notification&) { logNotBuilt("QV_onDidHeadImage"); }
-void QV_ZPChat_QVViewController::QV_longGesHeadImageNotification(const Notification&) {
-    logNotBuilt("QV_longGesHeadImageNotification");
-}
 void QV_ZPChat_QVViewController::QV_onDidSystemImage1(const Notification&) { logNotBuilt("QV_onDidSystemImage1"); }
 void QV_ZPChat_QVViewController::QV_onDidSystemImage2(const Notification&) { logNotBuilt("QV_onDidSystemImage2"); }
 void QV_ZPChat_QVViewController::QV_onDidAVCall(const Notification&) { logNotBuilt("QV_onDidAVCall"); }

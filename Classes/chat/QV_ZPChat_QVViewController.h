@@ -1,25 +1,31 @@
 #pragma once
 
+#include "Color.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPTableViewController.h"
 #include "QV_ZPVideo_QVCell.h"
 #include "ZPChatCellDelegate.h"
 #include "ZPChatState.h"
 #include "ZPSelector.h"
+#include "Utf16.h"
 #include "ZPServerResult.h"
+#include "emojiViewController.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class AudioRecorder;
 class AudioRecorderDelegate;
 class Button;
 struct Notification;
+class TextView;
 class View;
 } // namespace platform
 class QV_VolumeView;
 class QV_webpage_QVVC;
+class memberData;
 class ZPChatComposer;
 class ZPChatEventHandler;
 class ZPChatHistoryPager;
@@ -45,14 +51,17 @@ class ZPChatTitle;
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
 // views round the table), +Observers.cpp, +Room.cpp (group state and the
 // server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
-// more panel's actions, notices), +Voice.cpp (voice messages). Main thread
-// only.
+// more panel's actions, notices), +Voice.cpp (voice messages), +Emoji.cpp
+// (the emoji panel, stickers and the input's paste and return rules),
+// +Mention.cpp (@-mentions and the head images' gestures), +PublicMenu.cpp
+// (a public account's menu). Main thread only.
 class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
                                    public ZPServerResult,
                                    public ZPChatCellDelegate,
                                    public QV_ZPActionSheet_QVVCDelegate,
                                    public QV_ZPVideo_QVCellDelegate,
+                                   public emojiViewControllerDelegate,
                                    public ZPSelectorTarget {
 public:
     using Notification = platform::Notification;
@@ -256,8 +265,6 @@ public:
     void QV_onDidImage(const Notification&);
     void QV_onDidRedPacket(const Notification&);
     void QV_onDidTransfer(const Notification&);
-    void QV_onDidHeadImage(const Notification&);
-    void QV_longGesHeadImageNotification(const Notification&);
     void QV_onDidSystemImage1(const Notification&);
     void QV_onDidSystemImage2(const Notification&);
     void QV_onDidAVCall(const Notification&);
@@ -290,6 +297,50 @@ public:
     std::shared_ptr<platform::View> publicMenuBar;
     // The last page a menu item opened over the screen.
     std::shared_ptr<QV_webpage_QVVC> publicMenuPage;
+    // ---- emoji and stickers (+Emoji.cpp)
+    // The app's emoji panel once this screen has shown it (the screen is
+    // its delegate while it shows).
+    std::shared_ptr<emojiViewController> faceView;
+    // The face key: the emoji panel in the keyboard's place, or back.
+    void actionFace();
+    // One emoji at the cursor (from the panel, or a pasted code).
+    void selectImageNameString(const std::string& imageName, const std::string& shortName,
+                               bool isSelectImage) override;
+    void faceViewDeleteAction() override;
+    void emojiFaceViewDidClickAddEmoticonButton(emojiViewController& panel,
+                                                const std::shared_ptr<platform::Button>& button) override;
+    void emojiFaceViewDidClickOnGifViewWithZuIndexIndexDataDic(emojiViewController& panel, int64_t zuIndex,
+                                                               int64_t index, const nlohmann::json& dataDic) override;
+    // Sends the sticker at that remote address (no upload).
+    void selectFavoritWithString(const std::string& url) override;
+    void deleteFavoritWithString(const std::string& url) override;
+    // The text in pieces: bracketed names, "@" and the text between them.
+    static void getImageRange(const std::string& text, std::vector<std::string>& array);
+    // Appends a text with emoji codes to the input as pictures and text in
+    // `textColor`; false (nothing done) when the text is one piece.
+    bool changeEmjoyText(const std::string& text, platform::Color textColor);
+    // The input's delegate: paste, return and the mention rules.
+    bool textViewShouldChangeTextInRange(platform::TextView& textView, platform::TextRange range,
+                                         const std::string& text);
+    void textViewDidChangeSelection(platform::TextView& textView);
+
+    // ---- @-mentions and head images (+Mention.cpp)
+    static constexpr double kAtPickerDelay = 0.35;
+    static constexpr double kAtDebounce = 0.4;
+    static constexpr double kAtFocusDelay = 0.7;
+    // The room's member picker for a mention.
+    void QV_showAtSelectMemberView();
+    // A member to mention (the picker's answer, or a long-pressed head).
+    void atSelectMemberDelegate(const std::shared_ptr<memberData>& member);
+    // Whether that decimal user id is mentioned.
+    bool hasMember(const std::string& userId) const;
+    // Takes that member's mention text out of the input.
+    void removeAtTextString(const memberData& member);
+    void removeAllAt();
+    // The mentions in the input's text, in text order.
+    std::vector<platform::TextRange> findAllAt() const;
+    void QV_onDidHeadImage(const Notification&);
+    void QV_longGesHeadImageNotification(const Notification&);
 
     // ---- server results (+Room.cpp: one dispatcher by the request's path)
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
@@ -326,6 +377,14 @@ public:
     std::shared_ptr<QV_ZPChat_QVViewController> sharedSelf();
 
 private:
+    // The emoji panel this screen uses: its own, else the app's.
+    std::shared_ptr<emojiViewController> emojiPanel() const;
+    // The input's mention rules: a typed "@" (may open the picker), and a
+    // deletion into a mention (true: the whole mention went, the change
+    // is refused).
+    void atTyped(platform::TextRange range);
+    bool atDeletionTakesMention(platform::TextRange range);
+
     // The conversation is no longer this screen's (quit or end).
     void closeConversation();
     void logNotBuilt(const char* what) const;

@@ -24,6 +24,7 @@
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTitle.h"
 #include "ZPJsonRead.h"
+#include "emojiViewController.h"
 #include "memberData.h"
 
 #include <cmath>
@@ -102,7 +103,8 @@ void ZPChatComposer::createFooterSubViews() {
     inputBar->addSubview(recordBtnLeft);
     btnFace = zpChatComposerKey("im_input_expression_normal", "im_input_keyboard_normal", width - 82,
                                 [weak](platform::Control&) {
-                                    if (weak.lock()) ZPLOG_INFO("chat: the emoji key is not built yet");
+                                    if (auto self = weak.lock())
+                                        static_cast<QV_ZPChat_QVViewController&>(*self).actionFace();
                                 });
     inputBar->addSubview(btnFace);
 
@@ -130,18 +132,17 @@ void ZPChatComposer::createFooterSubViews() {
         doEndEdit();
         return true;
     };
-    hooks.shouldChangeTextInRange = [this](platform::TextView& v, platform::TextRange, const std::string& text) {
-        if (text != "\n") return true;
-        sendTyped();
-        setTableFooterFrame(v);
-        return false;
+    // Paste, return and mentions: the screen's rules.
+    hooks.shouldChangeTextInRange = [this](platform::TextView& v, platform::TextRange range, const std::string& text) {
+        return screen.textViewShouldChangeTextInRange(v, range, text);
     };
+    hooks.didChangeSelection = [this](platform::TextView& v) { screen.textViewDidChangeSelection(v); };
     hooks.didChange = [this](platform::TextView& v) { textViewDidChange(v); };
     inputBar->addSubview(messageText);
     const auto& person = screen.chatPerson();
     if (person && person->lastInput && !person->lastInput->empty()) {
         messageText->setTextColor(kZPChatComposerText);
-        messageText->setText(*person->lastInput);
+        if (!screen.changeEmjoyText(*person->lastInput, kZPChatComposerText)) messageText->setText(*person->lastInput);
     }
     setTableFooterFrame(*messageText);
 
@@ -308,12 +309,6 @@ void ZPChatComposer::selfMenu() {
     textViewDidChange(*messageText);
 }
 
-void ZPChatComposer::sendTyped() {
-    platform::Notification typed;
-    typed.name = "kSendInput_QVNotifaction";
-    screen.sendPipeline().sendText(typed);
-}
-
 bool ZPChatComposer::hideKeyboard(bool scroll) {
     if (scroll && screen.tableView) screen.tableView->QV_gotoLastRow(false);
     if (btnFace) btnFace->setSelected(false);
@@ -346,13 +341,7 @@ void ZPChatComposer::doEndEdit() {
     endingEdit_ = true;
     if (textViewBtn) textViewBtn->setHidden(true);
     if (messageText && messageText->isFirstResponder()) {
-        const double screenHeight = platform::Screen::height(), width = platform::Screen::width();
-        const double header = screen.qv_heightHeader, footer = screen.qv_heightFooter, notice = state.noticeHeight;
-        if (screen.tableView)
-            screen.tableView->setFrame(platform::Rect(0, header + notice, screen.view()->frame().width(),
-                                                      screenHeight - header - footer - notice));
-        if (screen.qv_tableFooter)
-            screen.qv_tableFooter->setFrame(platform::Rect(0, screenHeight - footer, width, footer));
+        layOutResting();
         if (btnFace) btnFace->setSelected(false);
         messageText->resignFirstResponder();
         messageText->setInputView(nullptr);
@@ -361,7 +350,27 @@ void ZPChatComposer::doEndEdit() {
         if (screen.tableView) screen.tableView->QV_gotoLastRow(false);
         keepFooterAboveHomeIndicator();
     }
+    // The emoji panel goes too, and the footer comes down.
+    auto& panel = screen.faceView;
+    if (panel && !panel->isHidden() && panel->superview() == screen.view()) {
+        layOutResting();
+        panel->setHidden(true);
+        panel->removeFromSuperview();
+        if (btnFace) btnFace->setSelected(false);
+        state.deltaHeight = 0;
+        if (screen.tableView) screen.tableView->QV_gotoLastRow(false);
+        keepFooterAboveHomeIndicator();
+    }
     endingEdit_ = false;
+}
+
+void ZPChatComposer::layOutResting() {
+    const double screenHeight = platform::Screen::height(), width = platform::Screen::width();
+    const double header = screen.qv_heightHeader, footer = screen.qv_heightFooter, notice = state.noticeHeight;
+    if (screen.tableView)
+        screen.tableView->setFrame(platform::Rect(0, header + notice, screen.view()->frame().width(),
+                                                  screenHeight - header - footer - notice));
+    if (screen.qv_tableFooter) screen.qv_tableFooter->setFrame(platform::Rect(0, screenHeight - footer, width, footer));
 }
 
 void ZPChatComposer::setTableFooterFrame(platform::TextView& v) {
@@ -416,7 +425,7 @@ void ZPChatComposer::keepFooterAboveHomeIndicator() {
 
 void ZPChatComposer::textViewDidChange(platform::TextView& v) {
     if (v.text().empty()) {
-        state.atMemberArray.clear();
+        screen.removeAllAt();
         getTextViewWatermark();
     }
     setTableFooterFrame(v);
@@ -437,16 +446,26 @@ void ZPChatComposer::canRecord(std::function<void(bool)> answer) {
 void ZPChatComposer::getTextViewWatermark() {
     if (state.hisReplyMsg.empty() || !messageText) return;
     messageText->becomeFirstResponder();
-    platform::TextAttributes grey;
-    grey.font = platform::Font::systemFont(18);
-    grey.foregroundColor = platform::Color::lightGrayColor();
-    auto text = messageText->attributedText();
-    text.replaceCharacters(messageText->selectedRange(), platform::AttributedString(state.hisReplyMsg, grey));
-    messageText->setAttributedText(text);
+    if (!screen.changeEmjoyText(state.hisReplyMsg, platform::Color::lightGrayColor())) {
+        platform::TextAttributes grey;
+        grey.font = platform::Font::systemFont(18);
+        grey.foregroundColor = platform::Color::lightGrayColor();
+        auto text = messageText->attributedText();
+        text.replaceCharacters(messageText->selectedRange(), platform::AttributedString(state.hisReplyMsg, grey));
+        messageText->setAttributedText(text);
+    }
     messageText->setTextColor(platform::Color::lightGrayColor());
     showingQuote_ = true;
     messageText->setSelectedRange(platform::TextRange{0, 0});
     setTableFooterFrame(*messageText);
+}
+
+void ZPChatComposer::clearQuote() {
+    showingQuote_ = false;
+    if (!messageText) return;
+    messageText->setAttributedText(platform::AttributedString());
+    messageText->setText(std::string());
+    messageText->setTextColor(platform::Color::blackColor());
 }
 
 void ZPChatComposer::onBackForRecordBtnLeft() {

@@ -70,6 +70,9 @@ public:
     void saveDraft();
     // Whether the input shows the reply quote (its grey text colour).
     bool isShowingQuote() const { return showingQuote_; }
+    // Typing over the quote: the input empties and takes black text; the
+    // reply itself stays pending.
+    void clearQuote();
 
     std::shared_ptr<platform::View> inputBar;
     std::shared_ptr<platform::Button> shareMoreBtn;
@@ -85,7 +88,8 @@ public:
 
 private:
     void applySpeakingRights();
-    void sendTyped();
+    // The table and the footer as they rest when nothing is edited.
+    void layOutResting();
     void offerRecentPhoto();
     bool showingQuote_ = false;
     // doEndEdit is running (resigning the input asks it again).

@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Application.h"
 #include "CaptureDevices.h"
+#include "FileInfo.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -21,6 +22,7 @@
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "TextView.h"
+#include "Url.h"
 #include "ZPChatComposer.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
@@ -272,6 +274,35 @@ void ZPChatSendPipeline::sendMedia(const std::string& path, bool isVideo, const 
     msg->location_y = 100;
     msg->isUpload = 0;
     storeShowAndUpload(msg, path);
+}
+
+void ZPChatSendPipeline::sendRemoteImage(const std::string& url, int64_t width, int64_t height) {
+    if (url.empty()) return;
+    // A file name of the address's kind; nothing is written there.
+    std::string extension;
+    if (auto parsed = platform::Url::parse(url)) {
+        const std::string last = parsed->lastPathComponent();
+        const auto dot = last.find_last_of('.');
+        if (dot != std::string::npos && dot + 1 < last.size()) extension = last.substr(dot + 1);
+    }
+    auto build = [&](const std::string& receiver) {
+        auto msg = buildMessage(receiver);
+        msg->type = ZPChatSendMsg::kTypeImage;
+        msg->content = url;
+        msg->setFileName(FileInfo::getUUIDFileName(extension));
+        msg->location_x = static_cast<double>(width);
+        msg->location_y = static_cast<double>(height);
+        msg->insert(state.roomJid);
+        handToSession(msg);
+        return msg;
+    };
+    if (state.isGroupMessages) {
+        for (const auto& receiver : state.userIds) build(receiver);
+        state.groupMessagesIndex = 0;
+        AppDelegate::shared().showAlert(localized("ZP_SendComplete"));
+        return;
+    }
+    screen.QV_show_QVOneMsg(build(receiverFor({})));
 }
 
 void ZPChatSendPipeline::storeShowAndUpload(const MsgRef& msg, const std::string& path) {

@@ -69,6 +69,11 @@ public:
     void sendImage(const std::string& path, int64_t width, int64_t height, const std::string& userId = {});
     // A video (`isVideo`) or audio file.
     void sendMedia(const std::string& path, bool isVideo, const std::string& userId = {});
+    // An image that is already on a server (a sticker: `url`, `width` x
+    // `height` points, 0 when unknown): stored, sent and shown with no
+    // upload; in a mass send one record per receiver, none shown, then
+    // "ZP_SendComplete". The caller runs the send checks.
+    void sendRemoteImage(const std::string& url, int64_t width, int64_t height);
     // The file's size in MiB; 0 when there is none.
     static double fileSizeAtPath(const std::string& path);
     // A new record of mine for this chat (to the room, the mass-send

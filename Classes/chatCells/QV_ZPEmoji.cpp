@@ -156,9 +156,15 @@ void QV_ZPEmoji::resetCodeListsForTesting() { zpEmojiCodeStore() = {}; }
 // ---- runs
 
 void QV_ZPEmoji::getImageRange(const std::string& s, std::vector<std::string>& array) {
+    // Each step would set contentEmoji from its rest, so only the last rest
+    // decides it.
+    splitRuns(s, array);
+    contentEmoji = isContainsEmoji(array.back());
+}
+
+void QV_ZPEmoji::splitRuns(std::string_view s, std::vector<std::string>& array) {
     // Walked as a loop over the rest, not by recursion: a peer's text may
-    // hold any number of brackets. Each step would set contentEmoji from its
-    // rest, so only the last rest decides it.
+    // hold any number of brackets.
     std::string_view rest = s;
     for (;;) {
         const size_t open = rest.find('[');
@@ -169,7 +175,6 @@ void QV_ZPEmoji::getImageRange(const std::string& s, std::vector<std::string>& a
         // after it.
         const bool closeAfterOpen = open != std::string_view::npos && (close == std::string_view::npos || close > open);
         if (!((bothBrackets || at != std::string_view::npos) && closeAfterOpen)) {
-            contentEmoji = isContainsEmoji(std::string(rest));
             array.emplace_back(rest);
             return;
         }

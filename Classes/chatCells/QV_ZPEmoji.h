@@ -76,6 +76,9 @@ public:
     // Splits `s` into runs at bracket pairs and "@", appending them to
     // `array`, and goes on with the rest after each split.
     void getImageRange(const std::string& s, std::vector<std::string>& array);
+    // The split alone (the chat input splits its pastes the same way): the
+    // last run appended is the rest no rule split further.
+    static void splitRuns(std::string_view s, std::vector<std::string>& array);
     // Colours and records the matches of `regulaStr` in the last run of
     // `attributedText` (`text`, appended just before): every match becomes
     // a link attribute and a result of `type`.

@@ -432,6 +432,11 @@ void emojiViewController::bottomToolBtnAction(platform::Button& button) {
         if (candidate.get() == &button) return selectTab(candidate);
 }
 
+void emojiViewController::selectType(int64_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= bottomBarToolBtnArray.size()) return;
+    selectTab(bottomBarToolBtnArray[static_cast<size_t>(index)]);
+}
+
 void emojiViewController::scrollViewDidEndDecelerating(platform::ScrollView& scrollView) {
     const double w = bounds().width();
     if (w <= 0 || !mainScrollView) return;

@@ -130,6 +130,9 @@ public:
     void dealWithPageControlWithIndexCountPage(size_t index, size_t count, size_t pages);
 
     void bottomToolBtnAction(platform::Button& button);
+    // Switches to tab `index` (0 emoji, 1 collected, 2 + k the k-th pack);
+    // an index without a tab changes nothing.
+    void selectType(int64_t index);
     void viewOnTap(const platform::View& view);
     void actionSelect(const platform::Button& button);
     void actionDelete();

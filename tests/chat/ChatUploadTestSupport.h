@@ -71,11 +71,7 @@ protected:
 
     // Signed in, the peer online, the friend's chat open.
     std::shared_ptr<Chat> openOnline() {
-        EXPECT_TRUE(loginAndWait());
-        // Online with available presence: messages to the bare JID reach it.
-        peer = connectPeer(kFriend, "phone");
-        peer->send(platform::XmlElement::presence());
-        EXPECT_TRUE(peer->sync());
+        peer = signInWithFriendOnline();
         return openChat(friendRow());
     }
 

@@ -154,6 +154,15 @@ protected:
         push(chat);
         return chat;
     }
+    // Signs in (the server runs) and brings the friend's raw client
+    // online with available presence, so messages to its bare JID reach it.
+    std::unique_ptr<SessionPeer> signInWithFriendOnline() {
+        EXPECT_TRUE(loginAndWait());
+        auto peer = connectPeer(kFriend, "phone");
+        peer->send(platform::XmlElement::presence());
+        EXPECT_TRUE(peer->sync());
+        return peer;
+    }
     void push(const std::shared_ptr<Chat>& chat) {
         navigation->pushViewController(chat, false);
         (void)chat->view();
