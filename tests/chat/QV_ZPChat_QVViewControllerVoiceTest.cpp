@@ -16,6 +16,7 @@
 #include "Microphone.h"
 #include "NotificationCenter.h"
 #include "QV_VolumeView.h"
+#include "QV_ZPImageView.h"
 #include "TextView.h"
 #include "WavFile.h"
 #include "ZPChatComposer.h"
