@@ -40,6 +40,7 @@ void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
         sendPipeline().uploadServletResult(aDownload, dict);
         return;
     }
+    if (aDownload && aDownload->action == "upload/copyFile") return copyFileResult(dict);
     ZPLOG_DEBUG("chat screen: reply of {} not handled yet", aDownload ? aDownload->action : std::string());
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "QV_Collect_QVViewController.h"
 #include "QV_ZPActionSheet_QVVC.h"
+#include "QV_ZPCamera_QVVC.h"
+#include "QV_ZPPhotoPicker.h"
+#include "QV_ZPSelectAddressBook_QVVC.h"
 #include "QV_ZPTableViewController.h"
 #include "QV_ZPVideo_QVCell.h"
 #include "ZPChatCellDelegate.h"
@@ -8,8 +12,10 @@
 #include "ZPSelector.h"
 #include "ZPServerResult.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 struct Notification;
@@ -20,6 +26,10 @@ class ZPChatHistoryPager;
 class ZPChatSendPipeline;
 class ZPChatTableSource;
 class ZPChatTitle;
+class QV_ZPSelectFriends_QVVC;
+class WeiboData;
+class ZPLocationVC;
+struct ZPMapData;
 
 // The chat screen: one conversation with a friend, one of my own devices, a
 // group, a mass send to many friends, or a course replayed. The screen is
@@ -39,14 +49,20 @@ class ZPChatTitle;
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
 // views round the table), +Observers.cpp, +Room.cpp (group state and the
 // server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
-// more panel's actions, voice, notices). Main thread only.
+// more panel's actions, voice, notices), +Picks.cpp (photos, camera, shake,
+// favourites, phone contacts) and +Location.cpp (location, card and file
+// messages). Main thread only.
 class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
                                    public ZPServerResult,
                                    public ZPChatCellDelegate,
                                    public QV_ZPActionSheet_QVVCDelegate,
                                    public QV_ZPVideo_QVCellDelegate,
-                                   public ZPSelectorTarget {
+                                   public ZPSelectorTarget,
+                                   public QV_ZPPhotoPickerDelegate,
+                                   public QV_ZPCamera_QVVCDelegate,
+                                   public QV_Collect_QVViewControllerDelegate,
+                                   public QV_ZPSelectAddressBook_QVVCDelegate {
 public:
     using Notification = platform::Notification;
     // The opener's title (the header shows it), over the screen's own.
@@ -192,7 +208,8 @@ public:
     void stopNoticeTimer();
     void userDidTakeScreenshot(const Notification&);
     void screenShotViewAction();
-    // The more panel's actions (+Panels.cpp).
+    // The more panel's actions (+Panels.cpp; the picks that become
+    // messages in +Picks.cpp, location, card and file in +Location.cpp).
     void pickPhoto();
     void sendGiftToRoom();
     void sendGift();
@@ -224,6 +241,38 @@ public:
     void onDidShare(const Notification&);
     void onDidRemind(const Notification&);
     void onDidReply(const Notification&);
+
+    // ---- picks that become messages (+Picks.cpp)
+    static constexpr int kPickMaxCount = 9;
+    static constexpr double kPickThumbnailSide = 320;
+    void photosViewController(QV_ZPPhotoPicker& picker, const std::vector<QV_ZPPhotoPickerData>& datas) override;
+    void photosViewController(QV_ZPPhotoPicker& picker, const std::shared_ptr<QV_ZPMediaObject>& media) override;
+    void cameraVC(QV_ZPCamera_QVVC& camera, const platform::ImageRef& image) override;
+    void cameraVCDidFinishWithVideoPath(QV_ZPCamera_QVVC& camera, const std::string& videoPath,
+                                        int64_t timeLen) override;
+    void saveVideo(const std::string& path);
+    void collectVC(QV_Collect_QVViewController& list, const std::shared_ptr<WeiboData>& data) override;
+    void selectAddressBookVC(QV_ZPSelectAddressBook_QVVC& picker,
+                             const std::vector<std::shared_ptr<ZPAddressBook>>& contacts) override;
+    // A favourite's stored (or server-copied) file goes out as its kind.
+    void QV_collectionFileMsgSend(const std::string& url);
+    // "upload/copyFile": the copy's "url" goes out.
+    void copyFileResult(const nlohmann::json& dict);
+    // Runs `send` for each mass-send receiver in order (groupMessagesIndex
+    // at its position), then says the send is complete; once with no
+    // receiver outside a mass send.
+    void eachReceiver(const std::function<void(const std::string& receiver)>& send);
+    // The favourite being sent.
+    std::shared_ptr<WeiboData> collectionData;
+    std::shared_ptr<QV_ZPPhotoPicker> photoPicker;
+    // ---- location, card and file messages (+Location.cpp)
+    void onSelLocation(const ZPMapData& place);
+    void onAfterAddMember(QV_ZPSelectFriends_QVVC& picker);
+    void onSelFile(const std::string& path);
+    void sendFile(const std::string& path, const std::string& userId);
+    // The place chosen last, and the map screen that gave it.
+    std::shared_ptr<ZPMapData> mapData;
+    std::shared_ptr<ZPLocationVC> locVC;
 
     // ---- server results (+Room.cpp: one dispatcher by the request's path)
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
