@@ -6,6 +6,7 @@
 
 #include "ZPChatUploadTestSupport.h"
 
+#include "Image.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPMyFile.h"
 #include "QV_ZPRoomObject.h"
@@ -62,11 +63,27 @@ TEST_F(ChatLocationTest, APlaceIsUploadedWithItsPictureAndThePeerGetsItsPosition
     EXPECT_DOUBLE_EQ(server().latitude, 22.6);
     EXPECT_DOUBLE_EQ(server().longitude, 114.04);
     EXPECT_EQ(map->place.latitude, "22.600000");
+    // The send button is drawn green where it stands.
+    ASSERT_TRUE(map->sendButton);
+    const platform::Rect button = map->sendButton->frameInWindow();
+    const PixelProbe probe(window->snapshot());
+    EXPECT_TRUE(PixelProbe::near(probe.at({button.x() + 6, button.y() + 6}), platform::Color::fromRgb(0x1AAD19)))
+        << PixelProbe::describe(probe.at({button.x() + 6, button.y() + 6}));
     ASSERT_TRUE(map->sendButton && driver->tap(*map->sendButton));
     settle();
     EXPECT_EQ(navigation->topViewController(), chat);
     ASSERT_TRUE(chat->mapData);
-    EXPECT_FALSE(chat->mapData->imageUrl.empty());
+    // The map's picture: the ground at its corner, the red pin in the middle.
+    auto picture = platform::Image::fromFile(chat->mapData->imageUrl);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 2 * ZPLocationVC::kSnapshotWidth);
+    EXPECT_EQ(picture->pixelHeight(), 2 * ZPLocationVC::kSnapshotHeight);
+    const platform::Color ground = picture->pixel(10, 10);
+    EXPECT_NEAR(ground.red, 0xEA / 255.0, 0.03);
+    EXPECT_NEAR(ground.blue, 0xDF / 255.0, 0.03);
+    const platform::Color pin = picture->pixel(300, 140);
+    EXPECT_GT(pin.red, 0.8);
+    EXPECT_LT(pin.green, 0.4);
 
     ASSERT_TRUE(runUntil([&] { return chat->array.size() == 1; }));
     const auto m = chat->array.back();

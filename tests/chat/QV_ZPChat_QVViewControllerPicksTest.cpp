@@ -177,6 +177,27 @@ TEST_F(ChatPicksTest, AMassSendGivesEachReceiverItsOwnFileAndAFailedUploadShifts
     EXPECT_EQ(chat->groupMessagesIndex, 0);
 }
 
+TEST_F(ChatPicksTest, ACameraVideoInAMassSendGoesToEachReceiverAndOnceToTheAlbum) {
+    auto chat = openMassSend({"10061", "10062", "10063"});
+    auto camera = std::make_shared<QV_ZPCamera_QVVC>();
+    // A recording whose file is gone sends nothing.
+    chat->cameraVCDidFinishWithVideoPath(*camera, scratch("gone.mp4"), 2);
+    EXPECT_TRUE(chat->array.empty());
+
+    const std::string recorded = scratch("recorded.mp4");
+    ASSERT_TRUE(mediatest::writeVideoClip(recorded, {}));
+    chat->cameraVCDidFinishWithVideoPath(*camera, recorded, 2);
+    ASSERT_EQ(chat->array.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(chat->array[i]->type, Msg::kTypeVideo);
+        EXPECT_EQ(chat->array[i]->toUserId, chat->userIds[i]);
+        EXPECT_EQ(fileOf(chat->array[i]), recorded);
+    }
+    ASSERT_TRUE(runUntil([&] { return !platform::PhotoLibrary::assets(platform::PhotoLibrary::Filter::Videos).empty(); }));
+    settle();
+    EXPECT_EQ(platform::PhotoLibrary::assets(platform::PhotoLibrary::Filter::Videos).size(), 1u);
+}
+
 TEST_F(ChatPicksTest, AShakeInAGroupOnlyTipsAndAMassShakeReachesEveryReceiverOnce) {
     ASSERT_TRUE(loginAndWait());
     auto room = friendRow(kRoomJid, "Team");
