@@ -5,6 +5,7 @@
 #include "FileInfo.h"
 #include "FileSystem.h"
 #include "Geocoder.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
@@ -77,8 +78,13 @@ void ZPLocationVC::init() {
     place.latitude = fmt::format("{:.6f}", server.latitude);
     place.longitude = fmt::format("{:.6f}", server.longitude);
     addressLabel->setText(place.latitude + ", " + place.longitude);
+    // The map around the place, as the picture sent with it shows it.
+    const double mapHeight = (width - 30) * kSnapshotHeight / kSnapshotWidth;
+    mapView = std::make_shared<platform::ImageView>(platform::Rect(15, 84, width - 30, mapHeight));
+    mapView->setImage(platform::Image::decode(locationVCSnapshot(), 2));
+    qv_tableBody->addSubview(mapView);
     if (isSend) {
-        sendButton = std::make_shared<platform::Button>(platform::Rect(15, 84, width - 30, 44));
+        sendButton = std::make_shared<platform::Button>(platform::Rect(15, 96 + mapHeight, width - 30, 44));
         sendButton->setBackgroundColor(platform::Color::fromRgb(0x1AAD19));
         sendButton->setTitleColor(platform::Color::whiteColor());
         sendButton->setTitle(localized("ZP_Send"));

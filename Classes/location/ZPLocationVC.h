@@ -11,6 +11,7 @@
 namespace platform {
 class Button;
 class Geocoder;
+class ImageView;
 class Label;
 } // namespace platform
 
@@ -45,6 +46,7 @@ public:
     void sendLocation();
 
     std::shared_ptr<platform::Label> addressLabel;
+    std::shared_ptr<platform::ImageView> mapView;
     std::shared_ptr<platform::Button> sendButton;
 
 protected:

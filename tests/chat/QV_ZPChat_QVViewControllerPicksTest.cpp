@@ -256,15 +256,35 @@ TEST_F(ChatPicksTest, AFavouriteFileIsCopiedByTheServerFirstAndFavouritePictures
     ASSERT_TRUE(waitForStanzas(idOf(m), 1));
     EXPECT_EQ(bodyOf(stanzasWithId(idOf(m))[0])->content, copy);
 
+    // A voice and a video favourite are copied too, and keep their kind.
+    const std::string voiceStored = "files/0123456789abcdef/memo.amr";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(devFolder + "/uploads/" + voiceStored, "#!AMR\n"));
+    auto voice = std::make_shared<WeiboData>();
+    voice->type = WeiboData::kTypeVoice;
+    voice->audios = {{dev->baseUrl() + voiceStored, 7, ""}};
+    chat->collectVC(*list, voice);
+    ASSERT_TRUE(runUntil([&] { return chat->array.size() == 2; }));
+    EXPECT_EQ(chat->array[1]->type, Msg::kTypeVoice);
+    EXPECT_EQ(chat->array[1]->timeLen, 7);
+    EXPECT_NE(chat->array[1]->content, dev->baseUrl() + voiceStored);
+    auto video = std::make_shared<WeiboData>();
+    video->type = WeiboData::kTypeVideo;
+    video->videos = {{dev->baseUrl() + voiceStored, 0, ""}};
+    chat->collectVC(*list, video);
+    ASSERT_TRUE(runUntil([&] { return chat->array.size() == 3; }));
+    EXPECT_EQ(chat->array[2]->type, Msg::kTypeVideo);
+    EXPECT_EQ(chat->array[2]->fileName(), dev->baseUrl() + voiceStored);
+    EXPECT_EQ(http.requestsTo("/upload/copyFile").size(), 0u) << "the copies are the server's";
+
     // Four pictures go out as they are stored: no copy.
     auto pictures = std::make_shared<WeiboData>();
     pictures->type = WeiboData::kTypeImages;
     for (int i = 0; i < 4; ++i) pictures->larges.push_back({"http://files.test/p" + std::to_string(i) + ".jpg", 0, ""});
     chat->collectVC(*list, pictures);
-    ASSERT_EQ(chat->array.size(), 5u);
+    ASSERT_EQ(chat->array.size(), 7u);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(chat->array[1 + i]->type, Msg::kTypeImage);
-        EXPECT_EQ(chat->array[1 + i]->content, "http://files.test/p" + std::to_string(i) + ".jpg");
+        EXPECT_EQ(chat->array[3 + i]->type, Msg::kTypeImage);
+        EXPECT_EQ(chat->array[3 + i]->content, "http://files.test/p" + std::to_string(i) + ".jpg");
     }
 }
 
