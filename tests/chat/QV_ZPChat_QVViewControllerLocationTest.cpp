@@ -226,6 +226,8 @@ TEST_F(ChatLocationTest, CardsAndFilesAreRefusedByTheRoomsSwitchesUnlessTheUserI
 }
 
 TEST_F(ChatLocationTest, ChosenCardsAndAFileOfExactlyTheLimitAreSentAndOneByteMoreIsRefused) {
+    // Signed in: the send checks start no login of their own.
+    ASSERT_TRUE(loginAndWait());
     auto chat = openChat(friendRow());
     friendRow("200071", "Bo");
     friendRow("200072", "Cy");

@@ -103,6 +103,8 @@ protected:
 };
 
 TEST_F(ChatPicksTest, NinePicksWithTwoVideosAndAGifGiveSixJpegsAGifAndTwoVideosInOrder) {
+    // Signed in: the send checks start no login of their own.
+    ASSERT_TRUE(loginAndWait());
     auto chat = openChat(friendRow());
     // Picked in this order: two photos, a video, the GIF, two photos, a video, two photos.
     const std::vector<std::string> picks = {libraryPhoto(40, 30), libraryPhoto(41, 30), libraryVideo("v1"),
@@ -289,6 +291,7 @@ TEST_F(ChatPicksTest, AFavouriteFileIsCopiedByTheServerFirstAndFavouritePictures
 }
 
 TEST_F(ChatPicksTest, AContactBecomesItsNameANewlineAndItsNumberAfterTheSendChecks) {
+    ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::library()));
     ASSERT_TRUE(platform::FileSystem::writeAtomically(platform::PhoneContacts::filePath(),
                                                       "13800000001\tLi Lei\n13800000002\tHan Meimei\n"));
