@@ -180,6 +180,29 @@ TEST_F(ChatLocationTest, AMassSentPlaceWhosePictureFailsForOneReceiverStillReach
     EXPECT_EQ(chat->groupMessagesIndex, 0);
 }
 
+TEST_F(ChatLocationTest, InAGroupThePlaceGoesToTheRoomUnderMyNicknameThere) {
+    ASSERT_TRUE(loginAndWait());
+    startUploads(false);
+    auto chat = openJoinedGroup(true, true);
+    chat->userNickName = "Captain";
+    chat->onSelLocation(place());
+    ASSERT_TRUE(runUntil([&] { return chat->array.size() == 1; }));
+    const auto m = chat->array.back();
+    EXPECT_EQ(m->type, Msg::kTypeLocation);
+    EXPECT_TRUE(m->isGroup);
+    EXPECT_EQ(m->toUserId, kRoomJid);
+    EXPECT_EQ(m->fromUserName, "Captain");
+    EXPECT_EQ(m->objectId, "Futian, Shenzhen");
+    EXPECT_DOUBLE_EQ(*m->location_x, 22.543096);
+    EXPECT_DOUBLE_EQ(*m->location_y, 114.057865);
+    auto row = storedRow(kRoomJid, idOf(m));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->content, m->content);
+    EXPECT_EQ(row->isReadDel, 0);
+    chat->actionQuit();
+    settle();
+}
+
 TEST_F(ChatLocationTest, CardsAndFilesAreRefusedByTheRoomsSwitchesUnlessTheUserIsAnAdmin) {
     ASSERT_TRUE(loginAndWait());
     struct Case {
