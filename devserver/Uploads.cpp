@@ -176,6 +176,31 @@ nlohmann::json uploadRoomAvatar(ApiCall& call) {
     return {{"oUrl", call.service.baseUrl() + relative + "/" + jid + ".jpg"}};
 }
 
+// "upload/copyFile": a copy of a file this server stores ("paths": its
+// address, or its path "files/<id>/<name>"), under a new address that
+// the user's new message names, so the favourite keeps its own.
+nlohmann::json copyFile(ApiCall& call) {
+    std::string path = call.text("paths", 2048);
+    const std::string& base = call.service.baseUrl();
+    if (path.rfind(base, 0) == 0) path.erase(0, base.size());
+    if (const auto validTime = call.optionalNumber("validTime"); validTime && *validTime < 0 && *validTime != -1)
+        failBadField("validTime", "must be -1 or a number of days");
+    const auto decoded = platform::PercentEncoding::decode(path);
+    if (!decoded || decoded->rfind("files/", 0) != 0) fail(code::kNotFound, "No such file on this server");
+    const auto source = storedFileFor(call.service.uploadFolder(), *decoded);
+    if (!source) fail(code::kNotFound, "No such file on this server");
+    const auto bytes = platform::FileSystem::readFile(*source);
+    if (!bytes) fail(code::kInternal, "The file cannot be read");
+    const std::string name = source->substr(source->find_last_of('/') + 1);
+    const std::string id = model::randomHex(16);
+    const std::string folder = call.service.uploadFolder() + "/files/" + id;
+    WrittenFiles written;
+    written.trackFolder(folder);
+    written.write(folder, folder + "/" + name, *bytes);
+    written.keep();
+    return {{"url", base + "files/" + id + "/" + platform::PercentEncoding::encodePathComponent(name)}};
+}
+
 } // namespace
 
 int32_t roomHash(std::string_view jid) {
@@ -207,6 +232,7 @@ void addUploadEndpoints(EndpointTable& table) {
     table["upload/UploadServlet"] = {Access::Open, uploadFiles};
     table["upload/UploadAvatarServlet"] = {Access::Open, uploadAvatar};
     table["upload/GroupAvatarServlet"] = {Access::Token, uploadRoomAvatar};
+    table["upload/copyFile"] = {Access::Token, copyFile};
 }
 
 } // namespace devserver

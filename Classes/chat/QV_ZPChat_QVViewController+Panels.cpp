@@ -25,7 +25,6 @@ void QV_ZPChat_QVViewController::stopNoticeTimer() {}
 void QV_ZPChat_QVViewController::userDidTakeScreenshot(const Notification&) { logNotBuilt("userDidTakeScreenshot"); }
 void QV_ZPChat_QVViewController::screenShotViewAction() { logNotBuilt("screenShotViewAction"); }
 
-void QV_ZPChat_QVViewController::pickPhoto() { logNotBuilt("pickPhoto"); }
 void QV_ZPChat_QVViewController::sendGiftToRoom() { logNotBuilt("sendGiftToRoom"); }
 void QV_ZPChat_QVViewController::sendGift() { logNotBuilt("sendGift"); }
 void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
@@ -82,12 +81,3 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalDidSucceed() {
 }
 void QV_ZPChat_QVViewController::onTransfer() { logNotBuilt("onTransfer"); }
 void QV_ZPChat_QVViewController::onChatSip() { logNotBuilt("onChatSip"); }
-void QV_ZPChat_QVViewController::pickVideo() { logNotBuilt("pickVideo"); }
-void QV_ZPChat_QVViewController::onCard() { logNotBuilt("onCard"); }
-void QV_ZPChat_QVViewController::onFile() { logNotBuilt("onFile"); }
-void QV_ZPChat_QVViewController::onLocation() { logNotBuilt("onLocation"); }
-void QV_ZPChat_QVViewController::onCamera() { logNotBuilt("onCamera"); }
-void QV_ZPChat_QVViewController::QV_onShake() { logNotBuilt("QV_onShake"); }
-void QV_ZPChat_QVViewController::onCollection() { logNotBuilt("onCollection"); }
-void QV_ZPChat_QVViewController::onAddressBook() { logNotBuilt("onAddressBook"); }
-void QV_ZPChat_QVViewController::sendMapMsgWithDict(const nlohmann::json&) { logNotBuilt("sendMapMsgWithDict"); }

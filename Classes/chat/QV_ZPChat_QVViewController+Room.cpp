@@ -47,6 +47,7 @@ void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
         return;
     }
     if (zpChatRoomIsWithdrawal(aDownload)) return twoWayWithdrawalDidSucceed();
+    if (aDownload && aDownload->action == "upload/copyFile") return copyFileResult(dict);
     ZPLOG_DEBUG("chat screen: reply of {} not handled yet", aDownload ? aDownload->action : std::string());
 }
 

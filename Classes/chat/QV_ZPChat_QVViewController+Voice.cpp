@@ -217,7 +217,7 @@ void QV_ZPChat_QVViewController::audioRecorderDidFinishRecording(platform::Audio
 
 QV_ZPChat_QVViewController::MsgRef QV_ZPChat_QVViewController::sendVoice(const std::string& amrPath,
                                                                          const std::string& userId) {
-    auto msg = sendPipeline().buildMessageTo(userId);
+    auto msg = sendPipeline().messageTo(userId);
     msg->type = Msg::kTypeVoice;
     msg->setFileName(amrPath);
     msg->content = std::filesystem::path(amrPath).stem().string();

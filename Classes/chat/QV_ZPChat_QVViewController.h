@@ -1,7 +1,11 @@
 #pragma once
 
 #include "Color.h"
+#include "QV_Collect_QVViewController.h"
 #include "QV_ZPActionSheet_QVVC.h"
+#include "QV_ZPCamera_QVVC.h"
+#include "QV_ZPPhotoPicker.h"
+#include "QV_ZPSelectAddressBook_QVVC.h"
 #include "QV_ZPTableViewController.h"
 #include "QV_ZPVideo_QVCell.h"
 #include "ZPChatCellDelegate.h"
@@ -11,6 +15,7 @@
 #include "ZPServerResult.h"
 #include "emojiViewController.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +37,10 @@ class ZPChatHistoryPager;
 class ZPChatSendPipeline;
 class ZPChatTableSource;
 class ZPChatTitle;
+class QV_ZPSelectFriends_QVVC;
+class WeiboData;
+class ZPLocationVC;
+struct ZPMapData;
 
 // The chat screen: one conversation with a friend, one of my own devices, a
 // group, a mass send to many friends, or a course replayed. The screen is
@@ -54,7 +63,9 @@ class ZPChatTitle;
 // more panel's actions, notices), +Voice.cpp (voice messages), +Emoji.cpp
 // (the emoji panel, stickers and the input's paste and return rules),
 // +Mention.cpp (@-mentions and the head images' gestures), +PublicMenu.cpp
-// (a public account's menu). Main thread only.
+// (a public account's menu), +Picks.cpp (photos, camera, shake,
+// favourites, phone contacts) and +Location.cpp (location, card and file
+// messages). Main thread only.
 class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
                                    public ZPServerResult,
@@ -62,7 +73,11 @@ class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public QV_ZPActionSheet_QVVCDelegate,
                                    public QV_ZPVideo_QVCellDelegate,
                                    public emojiViewControllerDelegate,
-                                   public ZPSelectorTarget {
+                                   public ZPSelectorTarget,
+                                   public QV_ZPPhotoPickerDelegate,
+                                   public QV_ZPCamera_QVVCDelegate,
+                                   public QV_Collect_QVViewControllerDelegate,
+                                   public QV_ZPSelectAddressBook_QVVCDelegate {
 public:
     using Notification = platform::Notification;
     // The opener's title (the header shows it), over the screen's own.
@@ -240,7 +255,8 @@ public:
     void stopNoticeTimer();
     void userDidTakeScreenshot(const Notification&);
     void screenShotViewAction();
-    // The more panel's actions (+Panels.cpp).
+    // The more panel's actions (+Panels.cpp; the picks that become
+    // messages in +Picks.cpp, location, card and file in +Location.cpp).
     void pickPhoto();
     void sendGiftToRoom();
     void sendGift();
@@ -276,71 +292,37 @@ public:
     void onDidRemind(const Notification&);
     void onDidReply(const Notification&);
 
-    // ---- the public account's menu (+PublicMenu.cpp)
-    // The reply of "public/menu/list": kept in menuList; a non-empty one
-    // rebuilds the footer, whose input bar then has the key to the menu bar.
-    void publicMenuListDidLoad(const nlohmann::json& array);
-    // Fills publicMenuBar: the key back to the input, one button per entry.
-    void createPublicMenu(const nlohmann::json& menu);
-    void inputBarSwitch();
-    void publicMenuSwitch();
-    // A menu button (its tag is its entry's index): its drop-down list of
-    // sub-items, or its page.
-    void publicMenuBtnAction(platform::Button& button);
-    // Sub-item `index` of the entry last tapped: its path called, or its page.
-    void showPublicMenuContent(int64_t index);
-    // A page over the screen (the web page screen in the stack's container).
-    void openPublicMenuPage(const std::string& name, const std::string& url);
-    // The entries of the account's menu ("name", "url", "menuList").
-    nlohmann::json menuList = nlohmann::json::array();
-    int64_t selMenuIndex = 0;
-    std::shared_ptr<platform::View> publicMenuBar;
-    // The last page a menu item opened over the screen.
-    std::shared_ptr<QV_webpage_QVVC> publicMenuPage;
-    // ---- emoji and stickers (+Emoji.cpp)
-    // The app's emoji panel once this screen has shown it (the screen is
-    // its delegate while it shows).
-    std::shared_ptr<emojiViewController> faceView;
-    // The face key: the emoji panel in the keyboard's place, or back.
-    void actionFace();
-    // One emoji at the cursor (from the panel, or a pasted code).
-    void selectImageNameString(const std::string& imageName, const std::string& shortName,
-                               bool isSelectImage) override;
-    void faceViewDeleteAction() override;
-    void emojiFaceViewDidClickAddEmoticonButton(emojiViewController& panel,
-                                                const std::shared_ptr<platform::Button>& button) override;
-    void emojiFaceViewDidClickOnGifViewWithZuIndexIndexDataDic(emojiViewController& panel, int64_t zuIndex,
-                                                               int64_t index, const nlohmann::json& dataDic) override;
-    // Sends the sticker at that remote address (no upload).
-    void selectFavoritWithString(const std::string& url) override;
-    void deleteFavoritWithString(const std::string& url) override;
-    // The text in pieces: bracketed names, "@" and the text between them.
-    static void getImageRange(const std::string& text, std::vector<std::string>& array);
-    // Appends a text with emoji codes to the input as pictures and text in
-    // `textColor`; false (nothing done) when the text is one piece.
-    bool changeEmjoyText(const std::string& text, platform::Color textColor);
-    // The input's delegate: paste, return and the mention rules.
-    bool textViewShouldChangeTextInRange(platform::TextView& textView, platform::TextRange range,
-                                         const std::string& text);
-    void textViewDidChangeSelection(platform::TextView& textView);
-
-    // ---- @-mentions and head images (+Mention.cpp)
-    static constexpr double kAtPickerDelay = 0.35;
-    static constexpr double kAtDebounce = 0.4;
-    static constexpr double kAtFocusDelay = 0.7;
-    // The room's member picker for a mention.
-    void QV_showAtSelectMemberView();
-    // A member to mention (the picker's answer, or a long-pressed head).
-    void atSelectMemberDelegate(const std::shared_ptr<memberData>& member);
-    // Whether that decimal user id is mentioned.
-    bool hasMember(const std::string& userId) const;
-    // Takes that member's mention text out of the input.
-    void removeAtTextString(const memberData& member);
-    void removeAllAt();
-    // The mentions in the input's text, in text order.
-    std::vector<platform::TextRange> findAllAt() const;
-    void QV_onDidHeadImage(const Notification&);
-    void QV_longGesHeadImageNotification(const Notification&);
+    // ---- picks that become messages (+Picks.cpp)
+    static constexpr int kPickMaxCount = 9;
+    static constexpr double kPickThumbnailSide = 320;
+    void photosViewController(QV_ZPPhotoPicker& picker, const std::vector<QV_ZPPhotoPickerData>& datas) override;
+    void photosViewController(QV_ZPPhotoPicker& picker, const std::shared_ptr<QV_ZPMediaObject>& media) override;
+    void cameraVC(QV_ZPCamera_QVVC& camera, const platform::ImageRef& image) override;
+    void cameraVCDidFinishWithVideoPath(QV_ZPCamera_QVVC& camera, const std::string& videoPath,
+                                        int64_t timeLen) override;
+    void saveVideo(const std::string& path);
+    void collectVC(QV_Collect_QVViewController& list, const std::shared_ptr<WeiboData>& data) override;
+    void selectAddressBookVC(QV_ZPSelectAddressBook_QVVC& picker,
+                             const std::vector<std::shared_ptr<ZPAddressBook>>& contacts) override;
+    // A favourite's stored (or server-copied) file goes out as its kind.
+    void QV_collectionFileMsgSend(const std::string& url);
+    // "upload/copyFile": the copy's "url" goes out.
+    void copyFileResult(const nlohmann::json& dict);
+    // Runs `send` for each mass-send receiver in order (groupMessagesIndex
+    // at its position), then says the send is complete; once with no
+    // receiver outside a mass send.
+    void eachReceiver(const std::function<void(const std::string& receiver)>& send);
+    // The favourite being sent.
+    std::shared_ptr<WeiboData> collectionData;
+    std::shared_ptr<QV_ZPPhotoPicker> photoPicker;
+    // ---- location, card and file messages (+Location.cpp)
+    void onSelLocation(const ZPMapData& place);
+    void onAfterAddMember(QV_ZPSelectFriends_QVVC& picker);
+    void onSelFile(const std::string& path);
+    void sendFile(const std::string& path, const std::string& userId);
+    // The place chosen last, and the map screen that gave it.
+    std::shared_ptr<ZPMapData> mapData;
+    std::shared_ptr<ZPLocationVC> locVC;
 
     // ---- server results (+Room.cpp: one dispatcher by the request's path)
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,

@@ -23,6 +23,7 @@
 #include "RunLoop.h"
 #include "TextView.h"
 #include "Url.h"
+#include "Uuid.h"
 #include "ZPChatComposer.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
@@ -255,16 +256,19 @@ void ZPChatSendPipeline::sendImage(const std::string& path, int64_t width, int64
     storeShowAndUpload(msg, path);
 }
 
-void ZPChatSendPipeline::sendMedia(const std::string& path, bool isVideo, const std::string& userId) {
+bool ZPChatSendPipeline::checkFileSizeLimit(const std::string& path) {
     const auto& config = ZPServer::sharedServer().config;
     const int32_t limit = config ? config->uploadMaxSize : 0;
-    if (limit > 0 && fileSizeAtPath(path) > limit) {
-        std::string text = localized("文件超出%dM限制!");
-        const auto mark = text.find("%d");
-        if (mark != std::string::npos) text.replace(mark, 2, std::to_string(limit));
-        AppDelegate::shared().showAlert(text);
-        return;
-    }
+    if (limit <= 0 || fileSizeAtPath(path) <= limit) return true;
+    std::string text = localized("文件超出%dM限制!");
+    const auto mark = text.find("%d");
+    if (mark != std::string::npos) text.replace(mark, 2, std::to_string(limit));
+    AppDelegate::shared().showAlert(text);
+    return false;
+}
+
+void ZPChatSendPipeline::sendMedia(const std::string& path, bool isVideo, const std::string& userId) {
+    if (!checkFileSizeLimit(path)) return;
     if (path.empty()) return;
     auto msg = buildMessage(receiverFor(userId));
     msg->type = isVideo ? ZPChatSendMsg::kTypeVideo : ZPChatSendMsg::kTypeAudio;
@@ -303,6 +307,16 @@ void ZPChatSendPipeline::sendRemoteImage(const std::string& url, int64_t width, 
         return;
     }
     screen.QV_show_QVOneMsg(build(receiverFor({})));
+void ZPChatSendPipeline::sendFile(const std::string& path, const std::string& userId) {
+    if (!checkFileSizeLimit(path)) return;
+    if (path.empty()) return;
+    auto msg = buildMessage(receiverFor(userId));
+    msg->type = ZPChatSendMsg::kTypeFile;
+    msg->content = path;
+    msg->setFileName(path);
+    msg->isUpload = 0;
+    msg->isReadDel = 0;
+    storeShowAndUpload(msg, path);
 }
 
 void ZPChatSendPipeline::storeShowAndUpload(const MsgRef& msg, const std::string& path) {
@@ -311,19 +325,62 @@ void ZPChatSendPipeline::storeShowAndUpload(const MsgRef& msg, const std::string
     uploadThenSend(msg, path);
 }
 
+ZPChatSendPipeline::MsgRef ZPChatSendPipeline::messageTo(const std::string& massSendUserId) const {
+    return buildMessage(receiverFor(massSendUserId));
+}
+
+void ZPChatSendPipeline::storeAndSend(const MsgRef& msg) {
+    msg->insert(state.roomJid);
+    handToSession(msg);
+}
+
+// ---- mass-send runs
+
+ZPChatSendPipeline::MassSendScope::MassSendScope(ZPChatSendPipeline& pipeline) : pipeline_(pipeline) {
+    if (pipeline_.scopeDepth_++ == 0) pipeline_.scopeRun_ = std::make_shared<MassSendRun>();
+}
+
+ZPChatSendPipeline::MassSendScope::~MassSendScope() {
+    if (--pipeline_.scopeDepth_ > 0) return;
+    auto run = std::move(pipeline_.scopeRun_);
+    pipeline_.scopeRun_.reset();
+    run->closed = true;
+    pipeline_.endRunIfDone(run);
+}
+
+std::shared_ptr<ZPChatSendPipeline::MassSendRun> ZPChatSendPipeline::joinRun() {
+    if (!state.isGroupMessages) return nullptr;
+    std::shared_ptr<MassSendRun> run = scopeRun_;
+    if (!run) {
+        // One upload per receiver, as the senders are called once each.
+        if (!looseRun_ || looseRun_->closed) looseRun_ = std::make_shared<MassSendRun>();
+        run = looseRun_;
+    }
+    ++run->started;
+    if (run == looseRun_ && run->started >= state.userIds.size()) run->closed = true;
+    return run;
+}
+
+void ZPChatSendPipeline::uploadEnded(const std::shared_ptr<MassSendRun>& run) {
+    if (!run) return;
+    ++run->ended;
+    endRunIfDone(run);
+}
+
+void ZPChatSendPipeline::endRunIfDone(const std::shared_ptr<MassSendRun>& run) {
+    if (!run || !run->closed || run->started == 0 || run->ended < run->started) return;
+    // Said once: a finished run takes no further count.
+    run->started = 0;
+    state.groupMessagesIndex = 0;
+    ZPMyTools::showTipView(localized("ZP_SendComplete"));
+}
+
 // ---- uploads
 
-void ZPChatSendPipeline::uploadThenSend(const MsgRef& msg, const std::string& path) {
-    if (!msg || !msg->messageId || msg->messageId->empty()) {
-        ZPLOG_WARN("chat send: an upload for a message without an id; not started");
-        return;
-    }
-    const std::string key = *msg->messageId;
+bool ZPChatSendPipeline::startUpload(const std::string& key, const std::string& path) {
     const auto& person = state.chatPerson();
     std::optional<std::string> validTime;
     if (person && person->chatRecordTimeOut && !person->chatRecordTimeOut->empty()) validTime = person->chatRecordTimeOut;
-    auto run = joinMassSendRun();
-    pending_[key] = Pending{msg, nullptr, run};
     std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
     // Set before handleUploadFile returns when the file is missing; a
     // storage failure comes later and is followed by the API's upload.
@@ -336,26 +393,60 @@ void ZPChatSendPipeline::uploadThenSend(const MsgRef& msg, const std::string& pa
                 auto self = weak.lock();
                 if (!self || status != 1) return;
                 auto& chat = static_cast<QV_ZPChat_QVViewController&>(*self);
-                nlohmann::json entry = {{"oUrl", url}, {"oFileName", fileName}, {"status", "1"}};
-                if (chat.isMapMsg && !chat.sendPipeline().isUploadPending(k)) {
-                    chat.sendMapMsgWithDict(entry);
-                    return;
-                }
-                chat.sendPipeline().QV_doSendAfterUpload(entry, k);
+                chat.sendPipeline().QV_doSendAfterUpload(
+                    nlohmann::json{{"oUrl", url}, {"oFileName", fileName}, {"status", "1"}}, k);
             });
         },
         [missing](OBSHanderTool::FileFailure why, const std::string&) {
             if (why == OBSHanderTool::FileFailure::MissingFile) *missing = true;
         });
-    if (*missing) {
-        ZPLOG_WARN("chat send: the media file is missing; the message fails");
-        pending_.erase(key);
-        markFailed(msg);
-        countMassSendUpload(run);
-        return;
-    }
+    if (*missing) return false;
     auto it = pending_.find(key);
     if (it != pending_.end()) it->second.upload = std::move(upload);
+    return true;
+}
+
+void ZPChatSendPipeline::uploadThenSend(const MsgRef& msg, const std::string& path) {
+    if (!msg || !msg->messageId || msg->messageId->empty()) {
+        ZPLOG_WARN("chat send: an upload for a message without an id; not started");
+        return;
+    }
+    const std::string key = *msg->messageId;
+    Pending pending;
+    pending.msg = msg;
+    pending.run = joinRun();
+    pending_[key] = std::move(pending);
+    if (startUpload(key, path)) return;
+    ZPLOG_WARN("chat send: the media file is missing; the message fails");
+    auto it = pending_.find(key);
+    if (it == pending_.end()) return;
+    Pending failed = std::move(it->second);
+    pending_.erase(it);
+    uploadFailed(std::move(failed));
+}
+
+std::string ZPChatSendPipeline::uploadFile(const std::string& path, std::function<void(const nlohmann::json&)> stored,
+                                           std::function<void()> failed) {
+    const std::string key = "upload-" + platform::Uuid::randomLowercase();
+    Pending pending;
+    pending.stored = std::move(stored);
+    pending.failed = std::move(failed);
+    pending_[key] = std::move(pending);
+    if (startUpload(key, path)) return key;
+    ZPLOG_WARN("chat send: the file to upload is missing");
+    auto it = pending_.find(key);
+    if (it != pending_.end()) {
+        Pending gone = std::move(it->second);
+        pending_.erase(it);
+        uploadFailed(std::move(gone));
+    }
+    return {};
+}
+
+void ZPChatSendPipeline::uploadFailed(Pending pending) {
+    if (pending.msg) markFailed(pending.msg);
+    if (pending.failed) pending.failed();
+    uploadEnded(pending.run);
 }
 
 void ZPChatSendPipeline::QV_doSendAfterUpload(const nlohmann::json& entry, const std::string& key) {
@@ -364,43 +455,19 @@ void ZPChatSendPipeline::QV_doSendAfterUpload(const nlohmann::json& entry, const
         ZPLOG_INFO("chat send: an upload result for no waiting message; dropped");
         return;
     }
-    MsgRef msg = it->second.msg;
-    auto run = it->second.run;
+    Pending pending = std::move(it->second);
     pending_.erase(it);
-    if (msg) {
-        const bool stored = entry.is_object() && ZPInteger(entry.value("status", nlohmann::json())) == 1 &&
-                            entry.contains("oUrl") && entry["oUrl"].is_string() &&
-                            !entry["oUrl"].get<std::string>().empty();
-        if (!stored) {
-            markFailed(msg);
-            countMassSendUpload(run);
-            return;
-        }
-        msg->content = entry["oUrl"].get<std::string>();
-        msg->updateIsUpload(true);
-        handToSession(msg);
+    const bool stored = entry.is_object() && ZPInteger(entry.value("status", nlohmann::json())) == 1 &&
+                        entry.contains("oUrl") && entry["oUrl"].is_string() &&
+                        !entry["oUrl"].get<std::string>().empty();
+    if (!stored) return uploadFailed(std::move(pending));
+    if (pending.msg) {
+        pending.msg->content = entry["oUrl"].get<std::string>();
+        pending.msg->updateIsUpload(true);
+        handToSession(pending.msg);
     }
-    countMassSendUpload(run);
-}
-
-std::shared_ptr<ZPChatSendPipeline::MassSendRun> ZPChatSendPipeline::joinMassSendRun() {
-    if (!state.isGroupMessages || state.userIds.empty()) return nullptr;
-    if (!openRun_ || openRun_->started >= openRun_->size) {
-        openRun_ = std::make_shared<MassSendRun>();
-        openRun_->size = state.userIds.size();
-    }
-    ++openRun_->started;
-    return openRun_;
-}
-
-void ZPChatSendPipeline::countMassSendUpload(const std::shared_ptr<MassSendRun>& run) {
-    if (!run) return;
-    ++run->ended;
-    state.groupMessagesIndex = static_cast<int32_t>(run->ended);
-    if (run->ended >= run->size) {
-        state.groupMessagesIndex = 0;
-        ZPMyTools::showTipView(localized("ZP_SendComplete"));
-    }
+    if (pending.stored) pending.stored(entry);
+    uploadEnded(pending.run);
 }
 
 void ZPChatSendPipeline::uploadServletResult(const std::shared_ptr<QV_ZPConnection>& request,
@@ -421,10 +488,6 @@ void ZPChatSendPipeline::uploadServletResult(const std::shared_ptr<QV_ZPConnecti
         QV_doUploadError(request);
         return;
     }
-    if (state.isMapMsg && !isUploadPending(request->messageId)) {
-        screen.sendMapMsgWithDict(entry);
-        return;
-    }
     QV_doSendAfterUpload(entry, request->messageId);
 }
 
@@ -435,11 +498,9 @@ void ZPChatSendPipeline::QV_doUploadError(const std::shared_ptr<QV_ZPConnection>
         ZPLOG_INFO("chat send: an upload failure for no waiting message");
         return;
     }
-    MsgRef msg = it->second.msg;
-    auto run = it->second.run;
+    Pending pending = std::move(it->second);
     pending_.erase(it);
-    if (msg) markFailed(msg);
-    countMassSendUpload(run);
+    uploadFailed(std::move(pending));
 }
 
 void ZPChatSendPipeline::cancelUploads() {

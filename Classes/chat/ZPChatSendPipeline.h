@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,17 +26,17 @@ class QV_ZPMessageObject;
 // The send time is set on this device's clock; the store's insert (or the
 // session's first send) adds the server clock offset once.
 //
-// Each upload is pending under a key (the message id, or a key of the
-// caller's own for a file made before its message) until its result:
-// object storage, the API's "upload/UploadServlet" fallback (whose request
-// carries the key as its message id) and its failure all find the waiting
-// message by that key. Leaving the screen cancels what is still pending and
-// fails its messages.
+// Each upload is pending under a key (the message id, or a key of its own
+// for a file uploaded before its message exists, such as a location's map
+// snapshot) until its result: object storage, the API's
+// "upload/UploadServlet" fallback (whose request carries the key as its
+// message id) and its failure all find the waiting message, or the
+// caller's completion, by that key and by nothing else. Leaving the screen
+// cancels what is still pending and fails its messages.
 //
-// In a mass send the uploads are counted per run: a run is as many uploads
-// as there are receivers, joined in the order they start; each counts once
-// when it ends, stored or failed, and the run's last shows
-// "ZP_SendComplete". Main thread only.
+// In a mass send every message uploaded for one pick belongs to one run;
+// the run ends when each of its uploads has ended, sent or failed, and only
+// then says the send is complete. Main thread only.
 class ZPChatSendPipeline : public ZPChatPart {
 public:
     using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
@@ -74,12 +75,44 @@ public:
     // upload; in a mass send one record per receiver, none shown, then
     // "ZP_SendComplete". The caller runs the send checks.
     void sendRemoteImage(const std::string& url, int64_t width, int64_t height);
+    // A file message (type 9) of a local file: refused with a toast above
+    // the configuration's size limit; stored, shown and uploaded.
+    void sendFile(const std::string& path, const std::string& userId = {});
     // The file's size in MiB; 0 when there is none.
     static double fileSizeAtPath(const std::string& path);
-    // A new record of mine for this chat (to the room, the mass-send
-    // receiver `massSendUserId` or the partner), sending, unread, with the
-    // chat's read-once setting: what each sender fills in further.
-    MsgRef buildMessageTo(const std::string& massSendUserId) const { return buildMessage(receiverFor(massSendUserId)); }
+    // Whether a file of that size may be sent; when not, the toast says the
+    // limit.
+    static bool checkFileSizeLimit(const std::string& path);
+
+    // A new record of mine to the current receiver (the room, the mass-send
+    // receiver `massSendUserId`, or the partner), sending, unread, with the
+    // chat's read-once setting.
+    MsgRef messageTo(const std::string& massSendUserId) const;
+    // Stores the record (with the room) and hands it to the session.
+    void storeAndSend(const MsgRef& msg);
+    void handToSession(const MsgRef& msg);
+
+    // The uploads started while a scope lives, in a mass send, are one run:
+    // "ZP_SendComplete" once the last of them has ended. Outside a scope
+    // every receiver's upload joins a run of one upload per receiver.
+    class MassSendScope {
+    public:
+        explicit MassSendScope(ZPChatSendPipeline& pipeline);
+        ~MassSendScope();
+        MassSendScope(const MassSendScope&) = delete;
+        MassSendScope& operator=(const MassSendScope&) = delete;
+
+    private:
+        ZPChatSendPipeline& pipeline_;
+    };
+
+    // Uploads a file no message waits for yet, under a key of its own:
+    // `stored` gets the entry {"oUrl", "oFileName", "status"} once the file
+    // is stored, `failed` runs when it is not (also at once for a missing
+    // file). Neither runs once the screen has gone. Returns the key (empty
+    // for a missing file).
+    std::string uploadFile(const std::string& path, std::function<void(const nlohmann::json&)> stored,
+                           std::function<void()> failed);
 
     // Uploads `path` for the message (its id is the key) and sends it when
     // the file is stored; a missing file fails it at once.
@@ -108,37 +141,44 @@ public:
     void sendCourseAction();
 
 private:
-    // The uploads of one mass send: one per receiver.
+    // One mass send's uploads: how many were started and how many ended.
     struct MassSendRun {
-        size_t size = 0;
-        size_t started = 0;
-        size_t ended = 0;
+        std::size_t started = 0;
+        std::size_t ended = 0;
+        // No further upload joins it.
+        bool closed = false;
     };
     struct Pending {
-        MsgRef msg; // null for a file made before its message
+        MsgRef msg; // null for a file uploaded before its message
         std::shared_ptr<OBSHanderToolUpload> upload;
-        std::shared_ptr<MassSendRun> run; // null outside a mass send
+        std::shared_ptr<MassSendRun> run;
+        std::function<void(const nlohmann::json&)> stored;
+        std::function<void()> failed;
     };
 
-    // A new record of mine to `receiver` (the room, a mass-send receiver or
-    // the partner), sending, unread, with the chat's read-once setting.
     MsgRef buildMessage(const std::string& receiver) const;
     std::string receiverFor(const std::string& massSendUserId) const;
     // Stores, shows and uploads a media record.
     void storeShowAndUpload(const MsgRef& msg, const std::string& path);
-    void handToSession(const MsgRef& msg);
+    // Starts the upload of `path` under `key` (pending_ holds its entry).
+    // False when the file is missing (the entry is gone again).
+    bool startUpload(const std::string& key, const std::string& path);
+    // The run a mass-send upload joins now.
+    std::shared_ptr<MassSendRun> joinRun();
+    void uploadEnded(const std::shared_ptr<MassSendRun>& run);
+    void endRunIfDone(const std::shared_ptr<MassSendRun>& run);
+    // A pending upload failed: its message is marked, its caller told.
+    void uploadFailed(Pending pending);
     // Marks the message failed (stored) and redraws its cell.
     void markFailed(const MsgRef& msg);
     void redrawSendState(const MsgRef& msg);
-    // The run a new upload joins (a new one when the last has all its
-    // uploads); null outside a mass send.
-    std::shared_ptr<MassSendRun> joinMassSendRun();
-    // One upload of the run ended, however.
-    void countMassSendUpload(const std::shared_ptr<MassSendRun>& run);
     // A read-once setting notice (type 365): stored and shown, never sent.
     void storeAndShowReadDelNotice(const MsgRef& msg, std::optional<int> readDel);
     void openPasswordRedPacket(const std::string& text);
 
     std::map<std::string, Pending> pending_;
-    std::shared_ptr<MassSendRun> openRun_;
+    // The run of the open scope, or of uploads outside one.
+    std::shared_ptr<MassSendRun> scopeRun_;
+    std::shared_ptr<MassSendRun> looseRun_;
+    int scopeDepth_ = 0;
 };

@@ -125,7 +125,6 @@ public:
     std::string groupNum;
     std::string bannedRemind;
     nlohmann::json dataDict;
-    bool isMapMsg = false;
     std::string objToMsg;
     std::string hisReplyMsg;
     std::string meetingNo;

@@ -15,4 +15,6 @@ public:
     // One phone contact as the lists show it: the name stored in the phone
     // (the pinyin sort files the contact by it).
     std::string addressBookName;
+    // The contact's phone number as stored in the phone.
+    std::string toTelephone;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QV_ZPSelectFriends_QVVC.h"
 #include "TGBaseViewController.h"
 #include "View.h"
 
@@ -21,15 +22,6 @@ class QV_ZPUserObject;
 // entry properties their callers set. Their bodies come with the groups,
 // contacts, location and wallet screens. Create, set the entry
 // properties, init(), push. Main thread only.
-
-// The friend picker for a new or existing group.
-class QV_ZPSelectFriends_QVVC : public TGBaseViewController {
-public:
-    void init();
-    std::shared_ptr<QV_RoomData> room;
-    bool isNewRoom = false;
-    std::shared_ptr<QV_ZPUserObject> forRoomUser;
-};
 
 // Adding friends (search by number, phone, code).
 class QV_AddFriend_QVController : public TGBaseViewController {

@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "TGBaseViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -13,11 +14,16 @@ class ImageView;
 } // namespace platform
 class QV_ZPCamera_QVVC;
 
-// Told the photo the camera screen took.
+// Told the photo the camera screen took, or the video it recorded (the
+// file and its length in whole seconds; this camera records none yet).
 class QV_ZPCamera_QVVCDelegate {
 public:
     virtual ~QV_ZPCamera_QVVCDelegate() = default;
     virtual void cameraVC(QV_ZPCamera_QVVC& camera, const platform::ImageRef& image) = 0;
+    virtual void cameraVCDidFinishWithVideoPath(QV_ZPCamera_QVVC& camera, const std::string& videoPath,
+                                                int64_t timeLen) {
+        (void)camera, (void)videoPath, (void)timeLen;
+    }
 };
 
 // The camera screen: the running camera's picture filling the body, the

@@ -5,7 +5,7 @@
 // time corrected once by the server's clock, mass sends, and uploads that
 // are cancelled when the chat closes.
 
-#include "ChatUploadTestSupport.h"
+#include "ZPChatUploadTestSupport.h"
 
 #include "AppPaths.h"
 #include "BuildSettings.h"
@@ -33,45 +33,10 @@
 
 namespace {
 
-// A signer that signs at once, or holds every request until the test lets
-// it go (an upload that is still running).
-struct ZPChatSendPipelineTestSigner : platform::CosSignatureProvider {
-    bool hold = false;
-    std::vector<platform::CosSignatureCompletion> held;
-    void signatureWithFields(const platform::CosSignatureFields&, const platform::CosRequest&,
-                             const platform::CosUrlRequest&, const platform::CosSignatureCompletion& done) override {
-        if (hold) {
-            held.push_back(done);
-            return;
-        }
-        platform::CosSignature signature;
-        signature.authorization = "q-sign-algorithm=sha1&q-ak=local";
-        done(signature, std::nullopt);
-    }
-};
-
-class ZPChatSendPipelineTest : public ChatOnlineTest {
+class ZPChatSendPipelineTest : public ChatUploadTest {
 protected:
     using Outcome = ZPChatSendPipeline::TextOutcome;
     static constexpr double kWait = 20;
-
-    // The development server's uploads; its object store refuses objects
-    // when `storeFails`.
-    void startUploads(bool storeFails) { dev = startChatUploadServer(kMe, kToken, signer, storeFails); }
-
-    std::string chatFile(const std::string& name, const std::string& bytes = "image bytes") {
-        const std::string folder = platform::AppPaths::home() + "/tmp/" + kMe;
-        EXPECT_TRUE(platform::FileSystem::createDirectories(folder));
-        const std::string path = folder + "/" + name;
-        EXPECT_TRUE(platform::FileSystem::writeAtomically(path, bytes));
-        return path;
-    }
-
-    bool waitForStanzas(const std::string& id, std::size_t n) {
-        return runUntil([&] { return stanzasWithId(id).size() >= n; });
-    }
-
-    std::shared_ptr<ZPChatSendPipelineTestSigner> signer = std::make_shared<ZPChatSendPipelineTestSigner>();
 };
 
 TEST_F(ZPChatSendPipelineTest, ATextGoesOutShownAsSendingAndTurnsSentOnThePeersReceipt) {

@@ -1,0 +1,220 @@
+// The more panel's location, business-card and file messages: a place with
+// its map picture, friends' cards, and local files.
+
+#include "QV_ZPChat_QVViewController.h"
+
+#include "AppDelegate.h"
+#include "Log.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPMyFile.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPUserObject.h"
+#include "TextField.h"
+#include "ZPChatSendPipeline.h"
+#include "ZPJsonRead.h"
+#include "ZPLocationVC.h"
+#include "ZPMapData.h"
+#include "ZPNavigation.h"
+#include "ZPServer.h"
+
+namespace {
+
+using ZPChatLocationMsg = QV_ZPMessageObject;
+
+// Where the map starts when the user's position was never found.
+constexpr double kZPChatLocationDefaultLatitude = 22.6;
+constexpr double kZPChatLocationDefaultLongitude = 114.04;
+// A card picker's entries: section x 1000 + row.
+constexpr int64_t kZPChatLocationPickerSection = 1000;
+
+// One place sent: to each receiver in turn, its map picture uploaded for
+// each of them.
+struct ZPChatLocationRun {
+    ZPMapData place;
+    std::vector<std::string> receivers;
+    std::size_t next = 0;
+    bool massSend = false;
+};
+
+void zpChatLocationPush(const std::shared_ptr<platform::ViewController>& screen) {
+    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+}
+
+// The location message of `place` with the stored picture of the upload
+// entry, to the receiver: sent, then stored, then shown.
+void zpChatLocationSend(QV_ZPChat_QVViewController& chat, const ZPMapData& place, const nlohmann::json& entry,
+                        const std::string& receiver) {
+    const std::string url = entry.is_object() ? ZPTextOrEmpty(ZPEntry(entry, "oUrl")) : std::string();
+    if (url.empty()) {
+        ZPLOG_WARN("chat location: the picture's upload names no address; nothing sent");
+        return;
+    }
+    auto msg = chat.sendPipeline().messageTo(receiver);
+    msg->type = ZPChatLocationMsg::kTypeLocation;
+    msg->content = url;
+    msg->setFileName(url);
+    msg->location_x = ZPNumberOfText(place.latitude).value_or(0);
+    msg->location_y = ZPNumberOfText(place.longitude).value_or(0);
+    msg->objectId = place.subtitle;
+    if (!chat.isGroup()) {
+        const auto& myself = ZPServer::sharedServer().myself;
+        msg->fromUserName = myself ? myself->userNickname : std::string();
+    }
+    msg->isReadDel = 0;
+    chat.sendPipeline().handToSession(msg);
+    msg->insert(chat.roomJid);
+    chat.QV_show_QVOneMsg(msg);
+}
+
+void zpChatLocationUploadNext(const std::weak_ptr<QV_ZPChat_QVViewController>& weak,
+                              const std::shared_ptr<ZPChatLocationRun>& run) {
+    auto chat = weak.lock();
+    if (!chat) return;
+    if (run->next >= run->receivers.size()) {
+        if (!run->massSend) return;
+        chat->groupMessagesIndex = 0;
+        AppDelegate::shared().showAlert(localized("ZP_SendComplete"));
+        return;
+    }
+    // The picture's own upload: nothing else waits on it, and it on nothing else.
+    chat->sendPipeline().uploadFile(
+        run->place.imageUrl,
+        [weak, run](const nlohmann::json& entry) {
+            auto self = weak.lock();
+            if (!self) return;
+            zpChatLocationSend(*self, run->place, entry, run->receivers[run->next]);
+            ++run->next;
+            zpChatLocationUploadNext(weak, run);
+        },
+        [weak, run] {
+            // Not sent to this receiver; the next one still gets its own.
+            ZPLOG_INFO("chat location: the map picture's upload failed; not sent to this receiver");
+            ++run->next;
+            zpChatLocationUploadNext(weak, run);
+        });
+}
+
+} // namespace
+
+// ---- location
+
+void QV_ZPChat_QVViewController::onLocation() {
+    hideKeyboard(true);
+    if (showDisableSay() || sendMsgCheck()) return;
+    auto& server = ZPServer::sharedServer();
+    if (server.latitude <= 0 && server.longitude <= 0) {
+        server.latitude = kZPChatLocationDefaultLatitude;
+        server.longitude = kZPChatLocationDefaultLongitude;
+    }
+    const bool google = server.myself && ZPInteger(server.myself->isUseGoogleMap) >= 1;
+    std::shared_ptr<ZPLocationVC> map =
+        google ? std::make_shared<ZPGoogleMapVC>() : std::make_shared<ZPLocationVC>();
+    map->isSend = true;
+    map->locationType = ZPLocationVC::kLocationTypePick;
+    std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
+    map->didSelect = [weak](const ZPMapData& place) {
+        if (auto self = weak.lock()) self->onSelLocation(place);
+    };
+    map->init();
+    locVC = map;
+    zpChatLocationPush(map);
+}
+
+void QV_ZPChat_QVViewController::onSelLocation(const ZPMapData& place) {
+    if (place.imageUrl.empty()) {
+        ZPLOG_INFO("chat location: a place without its map picture; nothing sent");
+        return;
+    }
+    mapData = std::make_shared<ZPMapData>(place);
+    auto run = std::make_shared<ZPChatLocationRun>();
+    run->place = place;
+    run->massSend = isGroupMessages;
+    run->receivers = isGroupMessages ? userIds : std::vector<std::string>{std::string()};
+    zpChatLocationUploadNext(sharedSelf(), run);
+}
+
+void QV_ZPChat_QVViewController::sendMapMsgWithDict(const nlohmann::json& dict) {
+    if (!mapData) return;
+    std::string receiver;
+    if (isGroupMessages && groupMessagesIndex >= 0 && static_cast<std::size_t>(groupMessagesIndex) < userIds.size())
+        receiver = userIds[static_cast<std::size_t>(groupMessagesIndex)];
+    zpChatLocationSend(*this, *mapData, dict, receiver);
+}
+
+// ---- business cards
+
+void QV_ZPChat_QVViewController::onCard() {
+    hideKeyboard(true);
+    if (isGroup() && !isAdmin && !(chatPerson() && ZPTruth(&chatPerson()->allowSendCard))) {
+        AppDelegate::shared().showAlert(localized("ZP_GroupDisableSendCard"));
+        return;
+    }
+    if (showDisableSay() || sendMsgCheck()) return;
+    auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+    picker->isNewRoom = false;
+    picker->isShowMySelf = true;
+    std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
+    picker->didSelect = [weak](QV_ZPSelectFriends_QVVC& chosen) {
+        if (auto self = weak.lock()) self->onAfterAddMember(chosen);
+    };
+    picker->init();
+    zpChatLocationPush(picker);
+}
+
+void QV_ZPChat_QVViewController::onAfterAddMember(QV_ZPSelectFriends_QVVC& picker) {
+    const bool searching = picker.seekTextField && !picker.seekTextField->text().empty();
+    std::vector<std::shared_ptr<QV_ZPUserObject>> people;
+    for (int64_t entry : picker.set) {
+        if (entry < 0) continue;
+        const auto row = static_cast<std::size_t>(entry % kZPChatLocationPickerSection);
+        const auto section = static_cast<std::size_t>(entry / kZPChatLocationPickerSection);
+        std::shared_ptr<QV_ZPUserObject> person;
+        if (searching) {
+            if (row < picker.searchArray.size()) person = picker.searchArray[row];
+        } else if (section < picker.letterResultArr.size() && row < picker.letterResultArr[section].size()) {
+            person = picker.letterResultArr[section][row];
+        }
+        if (person) people.push_back(person);
+        else ZPLOG_WARN("chat card: a chosen entry the picker does not hold; left out");
+    }
+    eachReceiver([this, &people](const std::string& receiver) {
+        for (const auto& person : people) {
+            auto msg = sendPipeline().messageTo(receiver);
+            msg->type = ZPChatLocationMsg::kTypeCard;
+            msg->content = person->userNickname;
+            msg->objectId = person->userId;
+            msg->isReadDel = 0;
+            sendPipeline().storeAndSend(msg);
+            QV_show_QVOneMsg(msg);
+        }
+    });
+}
+
+// ---- files
+
+void QV_ZPChat_QVViewController::onFile() {
+    hideKeyboard(true);
+    if (showDisableSay() || sendMsgCheck()) return;
+    if (isGroup() && !isAdmin && !(chatPerson() && ZPTruth(&chatPerson()->allowUploadFile))) {
+        AppDelegate::shared().showAlert(localized("ZP_NotUploadSharedFiles"));
+        return;
+    }
+    auto picker = std::make_shared<QV_ZPMyFile>();
+    std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
+    picker->didSelect = [weak](const std::string& path) {
+        if (auto self = weak.lock()) self->onSelFile(path);
+    };
+    picker->init();
+    zpChatLocationPush(picker);
+}
+
+void QV_ZPChat_QVViewController::onSelFile(const std::string& path) {
+    ZPChatSendPipeline::MassSendScope run(sendPipeline());
+    if (!isGroupMessages) return sendFile(path, {});
+    for (const auto& receiver : std::vector<std::string>(userIds)) sendFile(path, receiver);
+}
+
+void QV_ZPChat_QVViewController::sendFile(const std::string& path, const std::string& userId) {
+    sendPipeline().sendFile(path, userId);
+}
