@@ -292,6 +292,72 @@ public:
     void onDidRemind(const Notification&);
     void onDidReply(const Notification&);
 
+    // ---- the public account's menu (+PublicMenu.cpp)
+    // The reply of "public/menu/list": kept in menuList; a non-empty one
+    // rebuilds the footer, whose input bar then has the key to the menu bar.
+    void publicMenuListDidLoad(const nlohmann::json& array);
+    // Fills publicMenuBar: the key back to the input, one button per entry.
+    void createPublicMenu(const nlohmann::json& menu);
+    void inputBarSwitch();
+    void publicMenuSwitch();
+    // A menu button (its tag is its entry's index): its drop-down list of
+    // sub-items, or its page.
+    void publicMenuBtnAction(platform::Button& button);
+    // Sub-item `index` of the entry last tapped: its path called, or its page.
+    void showPublicMenuContent(int64_t index);
+    // A page over the screen (the web page screen in the stack's container).
+    void openPublicMenuPage(const std::string& name, const std::string& url);
+    // The entries of the account's menu ("name", "url", "menuList").
+    nlohmann::json menuList = nlohmann::json::array();
+    int64_t selMenuIndex = 0;
+    std::shared_ptr<platform::View> publicMenuBar;
+    // The last page a menu item opened over the screen.
+    std::shared_ptr<QV_webpage_QVVC> publicMenuPage;
+    // ---- emoji and stickers (+Emoji.cpp)
+    // The app's emoji panel once this screen has shown it (the screen is
+    // its delegate while it shows).
+    std::shared_ptr<emojiViewController> faceView;
+    // The face key: the emoji panel in the keyboard's place, or back.
+    void actionFace();
+    // One emoji at the cursor (from the panel, or a pasted code).
+    void selectImageNameString(const std::string& imageName, const std::string& shortName,
+                               bool isSelectImage) override;
+    void faceViewDeleteAction() override;
+    void emojiFaceViewDidClickAddEmoticonButton(emojiViewController& panel,
+                                                const std::shared_ptr<platform::Button>& button) override;
+    void emojiFaceViewDidClickOnGifViewWithZuIndexIndexDataDic(emojiViewController& panel, int64_t zuIndex,
+                                                               int64_t index, const nlohmann::json& dataDic) override;
+    // Sends the sticker at that remote address (no upload).
+    void selectFavoritWithString(const std::string& url) override;
+    void deleteFavoritWithString(const std::string& url) override;
+    // The text in pieces: bracketed names, "@" and the text between them.
+    static void getImageRange(const std::string& text, std::vector<std::string>& array);
+    // Appends a text with emoji codes to the input as pictures and text in
+    // `textColor`; false (nothing done) when the text is one piece.
+    bool changeEmjoyText(const std::string& text, platform::Color textColor);
+    // The input's delegate: paste, return and the mention rules.
+    bool textViewShouldChangeTextInRange(platform::TextView& textView, platform::TextRange range,
+                                         const std::string& text);
+    void textViewDidChangeSelection(platform::TextView& textView);
+
+    // ---- @-mentions and head images (+Mention.cpp)
+    static constexpr double kAtPickerDelay = 0.35;
+    static constexpr double kAtDebounce = 0.4;
+    static constexpr double kAtFocusDelay = 0.7;
+    // The room's member picker for a mention.
+    void QV_showAtSelectMemberView();
+    // A member to mention (the picker's answer, or a long-pressed head).
+    void atSelectMemberDelegate(const std::shared_ptr<memberData>& member);
+    // Whether that decimal user id is mentioned.
+    bool hasMember(const std::string& userId) const;
+    // Takes that member's mention text out of the input.
+    void removeAtTextString(const memberData& member);
+    void removeAllAt();
+    // The mentions in the input's text, in text order.
+    std::vector<platform::TextRange> findAllAt() const;
+    void QV_onDidHeadImage(const Notification&);
+    void QV_longGesHeadImageNotification(const Notification&);
+
     // ---- picks that become messages (+Picks.cpp)
     static constexpr int kPickMaxCount = 9;
     static constexpr double kPickThumbnailSide = 320;

@@ -307,6 +307,8 @@ void ZPChatSendPipeline::sendRemoteImage(const std::string& url, int64_t width, 
         return;
     }
     screen.QV_show_QVOneMsg(build(receiverFor({})));
+}
+
 void ZPChatSendPipeline::sendFile(const std::string& path, const std::string& userId) {
     if (!checkFileSizeLimit(path)) return;
     if (path.empty()) return;

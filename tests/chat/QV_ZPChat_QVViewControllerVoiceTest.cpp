@@ -10,6 +10,7 @@
 
 #include "AmrFiles.h"
 #include "AppPaths.h"
+#include "FileSystem.h"
 #include "AudioSession.h"
 #include "Button.h"
 #include "Label.h"
@@ -205,12 +206,21 @@ TEST_F(ChatVoiceTest, AHeldTalkButtonSendsAnAmrVoiceThatThePeerGetsAfterItsUploa
     EXPECT_EQ(stored->timeLen, 2);
 }
 
-// The upload is the voice's (by its key), whatever the screen's location
-// flag says.
+// The upload is the voice's (by its key), even while a location's map
+// picture is still being uploaded.
 TEST_F(ChatVoiceTest, AVoiceSentWhileALocationIsPendingStillGoesOutAsVoice) {
     auto chat = openOnline();
     startUploads();
-    chat->isMapMsg = true;
+    const std::string folder = platform::AppPaths::home() + "/tmp/" + kMe;
+    ASSERT_TRUE(platform::FileSystem::createDirectories(folder));
+    const std::string picture = folder + "/map.jpg";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(picture, "map picture"));
+    std::vector<std::string> pictureUrls;
+    ASSERT_FALSE(chat->sendPipeline()
+                     .uploadFile(
+                         picture, [&](const nlohmann::json& e) { pictureUrls.push_back(e.value("oUrl", "")); },
+                         [] {})
+                     .empty());
     hold(*chat, 1.5);
     ASSERT_EQ(chat->array.size(), 1u);
     auto voice = chat->array.back();
@@ -219,6 +229,10 @@ TEST_F(ChatVoiceTest, AVoiceSentWhileALocationIsPendingStillGoesOutAsVoice) {
     EXPECT_EQ(wire->type, Msg::kTypeVoice);
     EXPECT_EQ(wire->content.value_or("").rfind(dev->baseUrl(), 0), 0u);
     EXPECT_EQ(wire->timeLen, 1);
+    // The picture's upload ended on its own completion, with its own file.
+    ASSERT_TRUE(runUntil([&] { return pictureUrls.size() == 1u; }));
+    EXPECT_NE(pictureUrls[0], wire->content.value_or(""));
+    EXPECT_NE(pictureUrls[0].find("map"), std::string::npos) << pictureUrls[0];
 }
 
 TEST_F(ChatVoiceTest, ShortPressesTheSixtySecondStopAndACancel) {
