@@ -17,6 +17,7 @@ struct Notification;
 class ZPChatComposer;
 class ZPChatEventHandler;
 class ZPChatHistoryPager;
+class ZPChatRoomState;
 class ZPChatSendPipeline;
 class ZPChatTableSource;
 class ZPChatTitle;
@@ -37,9 +38,10 @@ class ZPChatTitle;
 // chat screen's, ZPChatOpenOrder).
 //
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
-// views round the table), +Observers.cpp, +Room.cpp (group state and the
-// server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
-// more panel's actions, voice, notices). Main thread only.
+// views round the table), +Observers.cpp, +Room.cpp (group state, with
+// ZPChatRoomState), +Results.cpp (the server results), +Taps.cpp (what
+// the bubbles report), +Panels.cpp (the more panel's actions, voice,
+// notices). Main thread only.
 class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
                                    public ZPServerResult,
@@ -87,6 +89,7 @@ public:
     ZPChatEventHandler& events() { return *events_; }
     ZPChatComposer& composer() { return *composer_; }
     ZPChatTitle& titleBar() { return *title_; }
+    ZPChatRoomState& roomState() { return *roomState_; }
 
     // ---- lifecycle
     void viewDidLoad() override;
@@ -225,13 +228,26 @@ public:
     void onDidRemind(const Notification&);
     void onDidReply(const Notification&);
 
-    // ---- server results (+Room.cpp: one dispatcher by the request's path)
+    // ---- server results (+Results.cpp: one dispatcher by the request's
+    // path; the room's replies go to the room state)
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
                                      const nlohmann::json& array) override;
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const nlohmann::json& dict) override;
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const ZPConnectionError& error) override;
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+    // The replies, one per path.
+    void profileDidLoad(const nlohmann::json& dict);
+    void redPacketDidLoad(const nlohmann::json& dict);
+    void recallDidAnswer();
+    void stickerDidAdd(const nlohmann::json& dict);
+    void meetingDidOpen(const nlohmann::json& dict);
+    // "public/menu/list": the public account's menu.
+    void publicMenuListDidLoad(const nlohmann::json& array);
+    // A message waiting to be forwarded into a group, as the forward
+    // sends it: red packets, transfers and calls become bracketed texts.
+    static void convertForRelay(QV_ZPMessageObject& msg);
 
     // ---- what the bubbles ask (+Taps.cpp)
     void chatCellReplyIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
@@ -270,6 +286,7 @@ private:
     std::unique_ptr<ZPChatEventHandler> events_;
     std::unique_ptr<ZPChatComposer> composer_;
     std::unique_ptr<ZPChatTitle> title_;
+    std::unique_ptr<ZPChatRoomState> roomState_;
     bool observersRegistered_ = false;
     bool secondObserversRegistered_ = false;
 };
