@@ -390,3 +390,39 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
 }
 
 } // namespace
+
+namespace {
+
+// ---- the locked input, as a person sees it ------------------------------------------------
+
+TEST_F(ZPChatResultsTest, AGroupUnderTheMuteAllShowsItsLockTextOverTheInput) {
+    http.reply("POST", "/room/getRoom",
+               ok({{"userSize", 1}, {"jid", kRoomJid}, {"s", 1}, {"talkTime", std::stoll(later())},
+                   {"member", {{"role", 3}, {"userId", 10050}}}}));
+    auto chat = openRoom(3);
+    ASSERT_TRUE(answered("/room/getRoom"));
+    settle();
+    auto& label = *chat->composer().talkTimeLabel;
+    ASSERT_FALSE(label.isHidden());
+    const std::string path = driver->writeSnapshot("mute_all");
+    ASSERT_FALSE(path.empty());
+    std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    const auto frame = driver->visibleFrame(label);
+    ASSERT_GT(frame.width(), 100);
+    // The label covers the input: white, with the light grey text in its middle.
+    const auto ink = probe.inkBounds(frame, platform::Color::whiteColor(), 0.1);
+    EXPECT_GT(ink.width(), 30);
+    EXPECT_NEAR(ink.midX(), frame.midX(), 12);
+    EXPECT_NEAR(ink.midY(), frame.midY(), 6);
+    const auto grey = probe.at({ink.midX(), ink.midY()});
+    EXPECT_GT(probe.count(ink, [](platform::Color c) {
+        return c.red > 0.45 && c.red < 0.9 && std::abs(c.red - c.blue) < 0.08 && std::abs(c.red - c.green) < 0.08;
+    }), 20) << PixelProbe::describe(grey);
+    EXPECT_TRUE(PixelProbe::near(probe.at({frame.x() + 3, frame.midY()}), platform::Color::whiteColor()));
+    // The keys are dimmed and the input takes no text.
+    EXPECT_FALSE(chat->composer().shareMoreBtn->isEnabled());
+    EXPECT_FALSE(chat->composer().messageText->isEditable());
+}
+
+} // namespace
