@@ -8,7 +8,10 @@
 #include "Button.h"
 #include "Label.h"
 #include "NotificationCenter.h"
+#include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPConnection.h"
+#include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPRoomObject.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextView.h"
 #include "UserDefaults.h"
@@ -423,6 +426,53 @@ TEST_F(ZPChatResultsTest, AGroupUnderTheMuteAllShowsItsLockTextOverTheInput) {
     // The keys are dimmed and the input takes no text.
     EXPECT_FALSE(chat->composer().shareMoreBtn->isEnabled());
     EXPECT_FALSE(chat->composer().messageText->isEditable());
+}
+
+} // namespace
+
+namespace {
+
+// ---- the title bar's group page and settings, and leaving the room ------------------------------
+
+TEST_F(ZPChatResultsTest, TheGroupPageOpensUnlessIAmOutAndTheChatClosesWhenItsRoomIsLeft) {
+    auto chat = openRoom(3);
+    chat->chatRoom = std::make_shared<QV_ZPRoomObject>();
+    chat->onMember();
+    settle();
+    auto info = std::dynamic_pointer_cast<QV_ZPRoomMember_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->qv_roomId, kRoomId);
+    EXPECT_EQ(info->qv_room, chat->room);
+    EXPECT_EQ(info->qv_room->roomJid.value_or(""), kRoomJid);
+    navigation->popViewController(false);
+    settle();
+
+    chat->createRoom();
+    settle();
+    auto settings = std::dynamic_pointer_cast<QV_ZPChatSetting_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->user, chat->chatPerson());
+    navigation->popViewController(false);
+    settle();
+
+    for (const auto& [status, text] : {std::pair{1, "ZP_OutOfTheGroup1"}, std::pair{2, "ZP_DissolutionGroup1"}}) {
+        SCOPED_TRACE(text);
+        chat->groupStatus = status;
+        shell.overlays.clear();
+        chat->onMember();
+        settle();
+        EXPECT_EQ(navigation->topViewController(), chat);
+        ASSERT_FALSE(shell.overlays.empty());
+        EXPECT_EQ(shell.overlays.back(), localized(text));
+    }
+
+    // Another room left: the chat stays; its own: it closes.
+    platform::NotificationCenter::defaultCenter().post("kQuitRoom_QVNotifaction", std::make_shared<QV_ZPRoomObject>());
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+    platform::NotificationCenter::defaultCenter().post("kQuitRoom_QVNotifaction", chat->chatRoom);
+    settle();
+    EXPECT_NE(navigation->topViewController(), chat);
 }
 
 } // namespace
