@@ -208,6 +208,25 @@ bool ZPChatRoomState::showDisableSay() {
     return true;
 }
 
+bool ZPChatRoomState::isNoAllowedOpearitionOnJinYanStatus() const {
+    const auto& person = screen.chatPerson();
+    if (!state.isGroup() || !person || !ZPGroupMuteAll::isInForce(person->talkTime)) return false;
+    auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*state.roomJid);
+    const std::string me = ZPXMPP::myUserId();
+    int role = 0;
+    if (row && row->roomId) {
+        for (const auto& member : memberData::fetchAllMembers(*row->roomId).value_or(memberData::MemberList{}))
+            if (member && std::to_string(member->userId) == me) role = member->role;
+    }
+    return role != kRoleOwner && role != kRoleAdmin;
+}
+
+bool ZPChatRoomState::refuseUnderMuteAll() {
+    if (!isNoAllowedOpearitionOnJinYanStatus()) return false;
+    AppDelegate::shared().showAlert(localized("禁言状态下不能进行此操作！"));
+    return true;
+}
+
 // ---- room events ---------------------------------------------------------------------------
 
 void ZPChatRoomState::countMembersAndRefetch() {

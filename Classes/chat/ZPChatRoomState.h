@@ -55,6 +55,11 @@ public:
     bool showDisableSay();
     // The same answer without a word (the cells' banned mark).
     bool isMutedNow() const;
+    // The message actions' check: true while the group's mute-all holds
+    // me, by my stored role in the room (no stored row holds me too).
+    bool isNoAllowedOpearitionOnJinYanStatus() const;
+    // That check, with its toast when it refuses.
+    bool refuseUnderMuteAll();
 
     // ---- the input bar
     // Locks the input with that label text; the hold-to-talk button too

@@ -476,3 +476,36 @@ TEST_F(ZPChatResultsTest, TheGroupPageOpensUnlessIAmOutAndTheChatClosesWhenItsRo
 }
 
 } // namespace
+
+namespace {
+
+// ---- the message actions' mute-all check ----------------------------------------------------
+
+TEST_F(ZPChatResultsTest, MessageActionsAreRefusedToPlainMembersWhileTheMuteAllHolds) {
+    struct Case {
+        const char* name;
+        int role;
+        bool ahead; // the mute's end lies ahead, else it passed
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a member, mute in force", 3, true, true},
+        {"an invisible member, mute in force", 4, true, true},
+        {"an administrator", 2, true, false},
+        {"the owner", 1, true, false},
+        {"a member, the mute ended", 3, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.toasts.clear();
+        const int64_t end = static_cast<int64_t>(clock->wallNow()) + (c.ahead ? 600 : -600);
+        auto chat = openRoom(c.role, end);
+        EXPECT_EQ(chat->roomState().isNoAllowedOpearitionOnJinYanStatus(), c.refused);
+        EXPECT_EQ(chat->roomState().refuseUnderMuteAll(), c.refused);
+        EXPECT_EQ(shell.toasts.size(), c.refused ? 1u : 0u);
+        chat->actionQuit();
+        settle();
+    }
+}
+
+} // namespace
