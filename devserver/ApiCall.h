@@ -177,5 +177,6 @@ void addPasswordEndpoints(EndpointTable& table);
 void addOpenAuthEndpoints(EndpointTable& table);
 void addQrLoginEndpoints(EndpointTable& table);
 void addStickerEndpoints(EndpointTable& table);
+void addPublicAccountEndpoints(EndpointTable& table);
 
 } // namespace devserver

@@ -89,6 +89,8 @@ std::string usageText() {
            "                        [--friend-of ID]\n"
            "       zpchat-devserver --data DIR [options] send-samples --from ID --to ID\n"
            "                        [--password-file F] [--xmpp-ca-file F]\n"
+           "       zpchat-devserver --data DIR [options] send-samples --from ID --room JID [--to ID]\n"
+           "                        [--room-commands LIST] [--password-file F] [--xmpp-ca-file F]\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -147,7 +149,12 @@ std::string usageText() {
            "as user --from, with the password read as for create-user, and sends user --to\n"
            "sample chat messages: texts with emoji, a link, a mobile number, a burning text\n"
            "and a sticker of this server (--host, --port).\n"
-           "  --xmpp-ca-file F      the XMPP server's certificate authority (default: the system's)\n";
+           "  --xmpp-ca-file F      the XMPP server's certificate authority (default: the system's)\n"
+           "  --room JID            send room commands instead, as the room itself (user --from\n"
+           "                        must be its owner or an administrator); --to names the member\n"
+           "  --room-commands LIST  which, joined by \",\" (default: all, in this order):\n"
+           "                        mute-all, mute, admin, no-admin, unmute, unmute-all, notice\n"
+           "                        (mute, admin, no-admin and unmute need --to)\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -246,6 +253,20 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
             (arg == "--from" ? samples.fromUserId : samples.toUserId) = static_cast<int64_t>(number);
         } else if (arg == "--xmpp-ca-file") samples.xmppCaFile = value;
+        else if (arg == "--room") {
+            if (value.empty() || value.size() > 64) return bad();
+            samples.roomJid = value;
+        } else if (arg == "--room-commands") {
+            samples.roomCommands.clear();
+            for (std::size_t start = 0; start <= value.size();) {
+                const std::size_t end = std::min(value.find(',', start), value.size());
+                const std::string name = value.substr(start, end - start);
+                const auto& known = roomSampleCommandNames();
+                if (std::find(known.begin(), known.end(), name) == known.end()) return bad();
+                samples.roomCommands.push_back(name);
+                start = end + 1;
+            }
+        }
         else if (arg == "--friend-of") {
             if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
             userOptions = true;
@@ -296,16 +317,30 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     if (sending) {
-        if (creating || writeProsodyConfig || samples.fromUserId == 0 || samples.toUserId == 0 ||
+        if (samples.roomCommands.empty() && !samples.roomJid.empty()) samples.roomCommands = roomSampleCommandNames();
+        const bool forMember = std::any_of(samples.roomCommands.begin(), samples.roomCommands.end(),
+                                           roomSampleCommandNamesMember);
+        if (!samples.roomCommands.empty() && samples.roomJid.empty()) {
+            *error = "--room-commands goes with --room JID";
+            return std::nullopt;
+        }
+        if (!samples.roomJid.empty() && forMember && samples.toUserId == 0) {
+            *error = "the member commands (mute, admin, no-admin, unmute) need --to ID";
+            return std::nullopt;
+        }
+        if (creating || writeProsodyConfig || samples.fromUserId == 0 ||
+            (samples.toUserId == 0 && samples.roomJid.empty()) ||
             !newUser.phone.empty() || !newUser.account.empty() ||
             !newUser.nickname.empty() || newUser.friendOf != 0 || newUser.areaCode != NewUser().areaCode) {
-            *error = "send-samples needs --from ID and --to ID (and takes --password-file, --xmpp-ca-file)";
+            *error = "send-samples needs --from ID and --to ID or --room JID (and takes --password-file, "
+                     "--xmpp-ca-file)";
             return std::nullopt;
         }
         userOptions = false;
         samples.passwordFile = newUser.passwordFile;
-    } else if (samples.fromUserId != 0 || samples.toUserId != 0 || !samples.xmppCaFile.empty()) {
-        *error = "--from, --to and --xmpp-ca-file belong to send-samples";
+    } else if (samples.fromUserId != 0 || samples.toUserId != 0 || !samples.xmppCaFile.empty() ||
+               !samples.roomJid.empty() || !samples.roomCommands.empty()) {
+        *error = "--from, --to, --room, --room-commands and --xmpp-ca-file belong to send-samples";
         return std::nullopt;
     }
     if (userOptions && !creating) {
@@ -352,6 +387,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         config.serverCertificate = prosodyCertificates + "/server.pem";
         config.stack = ProsodyConfig::Stack{archiveFeedUrl(options.host, options.port), feedSecretFile,
                                             offlinePushUrl(options.host, options.port)};
+        config.roomControl = true;
     }
     return commandLine;
 }

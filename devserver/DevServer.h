@@ -131,12 +131,19 @@ struct NewUser {
 // through the XMPP server as the sender.
 struct SampleMessages {
     int64_t fromUserId = 0;
+    // The receiver; with roomJid the member the member commands name
+    // (optional when none of them is asked for).
     int64_t toUserId = 0;
     // Where the sender's password is read from (its first line); empty:
     // standard input.
     std::string passwordFile;
     // The XMPP server's certificate authority; empty: the system's.
     std::string xmppCaFile;
+    // Non-empty: room commands instead, sent by the room itself through
+    // the XMPP server's room control (only its owner or an administrator
+    // may ask): roomCommands, by name, in order (roomSampleCommandNames()).
+    std::string roomJid;
+    std::vector<std::string> roomCommands;
 };
 
 // What the command line of zpchat-devserver asks for: the server started
@@ -190,10 +197,36 @@ std::vector<nlohmann::json> sampleMessageBodies(int64_t fromUserId, const std::s
 // Logs in to the XMPP server of `options` as samples.fromUserId with
 // `password` and sends the sample messages to samples.toUserId, those of
 // sampleMessageBodies() and then sampleMediaBodies() (SampleMedia.h), whose
-// media it makes first in the upload folder; false with the reason in
-// *error.
+// media it makes first in the upload folder; with samples.roomJid the room
+// commands instead (roomSampleCommandBody), once the server's data shows
+// the sender is the room's owner or an administrator; false with the
+// reason in *error.
 bool sendSampleMessages(const Options& options, const SampleMessages& samples, const std::string& password,
                         std::string* error);
+
+// The room commands send-samples --room knows, in their default order:
+// "mute-all" (920, all members muted for 10 minutes), "mute" (906, the
+// member muted for 5 minutes), "admin" and "no-admin" (913, the member made
+// an administrator and back), "unmute" (906 with 0), "unmute-all" (920
+// with 0) and "notice" (10, a room notice of "noticeType" 1, the strong
+// reminder).
+const std::vector<std::string>& roomSampleCommandNames();
+// Whether that command names the member (--to).
+bool roomSampleCommandNamesMember(const std::string& name);
+// The body of one room command, as the room sends it: "objectId" the room
+// JID, "fileName" the room id, "fromUserId" the acting manager and
+// "toUserId" the member (empty for the room-wide ones); nullopt for a name
+// roomSampleCommandNames() does not hold.
+struct RoomSampleParties {
+    std::string roomJid;
+    std::string roomId;
+    int64_t fromUserId = 0;
+    std::string fromName;
+    int64_t toUserId = 0;
+    std::string toName;
+};
+std::optional<nlohmann::json> roomSampleCommandBody(const std::string& name, const RoomSampleParties& parties,
+                                                    double now);
 
 // What a login QR code logs in; the app's scanner tells the kinds apart by
 // the code's text.

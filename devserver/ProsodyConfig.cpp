@@ -50,6 +50,7 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
     addModules(modules, {"roster", "saslauth", "tls", "disco", "ping", "posix", "zin_ack"});
     std::vector<std::string> mucModules;
     if (config.roomIdentity) addModules(mucModules, {"zin_room_identity"});
+    if (config.roomControl) addModules(mucModules, {"zin_room_control"});
     if (config.stack) {
         addModules(modules, {"mam", "zin_receipts", "zin_redeliver", "zin_archive_feed"});
         addModules(mucModules, {"muc_mam", "zin_receipts", "zin_archive_feed"});
@@ -97,6 +98,7 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
       << "\nComponent " << luaText("muc." + config.domain) << " \"muc\"\n"
       << "  restrict_room_creation = false\n"
       << "  modules_enabled = " << luaTextList(mucModules) << "\n";
+    if (config.roomControl) c << "  zin_room_control_managers_only = true\n";
     return c.str();
 }
 

@@ -53,6 +53,10 @@ struct ProsodyConfig {
     // the members' own user ids, rooms show real JIDs, and the room names
     // each stored message's real sender. Off for a plain Prosody.
     bool roomIdentity = true;
+    // mod_zin_room_control on the multi-user-chat component for the rooms'
+    // owners and administrators only: what they hand it, the room itself
+    // sends (the stack's send-samples --room).
+    bool roomControl = false;
 
     // What the whole stack runs besides: every message archived and kept
     // for ever (mod_mam, mod_muc_mam, archiving on by default), the server's

@@ -2,10 +2,14 @@
 // to another, sent through the XMPP server as that user (logged in with the
 // password the client would use), in the message body the app itself sends:
 // texts and a sticker, then one message of every other kind, whose media
-// (SampleMedia.cpp) are made in the upload folder first.
+// (SampleMedia.cpp) are made in the upload folder first. With --room, room
+// commands and a strong notice instead, which the room itself sends: the
+// user hands them to the XMPP server's room control, which lets only the
+// room's owner or an administrator do so.
 
 #include "DevServer.h"
 
+#include "Database.h"
 #include "Model.h"
 #include "SampleMedia.h"
 #include "RunLoop.h"
@@ -17,6 +21,10 @@
 
 #include <chrono>
 #include <exception>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace devserver {
 
@@ -43,6 +51,16 @@ constexpr int kSampleMergedRecord = 85;
 constexpr int kSampleReply = 94;
 constexpr int kSampleVideoCallCancelled = 113;
 constexpr int kSampleReadDelSetting = 365;
+// The room commands.
+constexpr int kSampleRoomMemberMute = 906;
+constexpr int kSampleRoomAdmin = 913;
+constexpr int kSampleRoomMuteAll = 920;
+constexpr double kSampleMuteAllSeconds = 600;
+constexpr double kSampleMemberMuteSeconds = 300;
+constexpr int64_t kSampleRoleOwner = 1;
+constexpr int64_t kSampleRoleAdmin = 2;
+// The XMPP server's room control (prosody-modules/mod_zin_room_control.lua).
+constexpr const char* kSampleRoomControlNs = "urn:zin:test:room-control";
 
 // The bundle sticker the GIF sample names.
 constexpr const char* kSampleGifSticker = "gif_01.gif";
@@ -186,9 +204,131 @@ std::vector<nlohmann::json> sampleMediaBodies(int64_t fromUserId, const std::str
     return bodies;
 }
 
+const std::vector<std::string>& roomSampleCommandNames() {
+    static const std::vector<std::string> names = {"mute-all", "mute",       "admin", "no-admin",
+                                                   "unmute",   "unmute-all", "notice"};
+    return names;
+}
+
+bool roomSampleCommandNamesMember(const std::string& name) {
+    return name == "mute" || name == "admin" || name == "no-admin" || name == "unmute";
+}
+
+std::optional<nlohmann::json> roomSampleCommandBody(const std::string& name, const RoomSampleParties& parties,
+                                                    double now) {
+    const auto endIn = [now](double seconds) { return std::to_string(static_cast<int64_t>(now + seconds)); };
+    int type = 0;
+    std::string content;
+    if (name == "mute-all") type = kSampleRoomMuteAll, content = endIn(kSampleMuteAllSeconds);
+    else if (name == "unmute-all") type = kSampleRoomMuteAll, content = "0";
+    else if (name == "mute") type = kSampleRoomMemberMute, content = endIn(kSampleMemberMuteSeconds);
+    else if (name == "unmute") type = kSampleRoomMemberMute, content = "0";
+    else if (name == "admin") type = kSampleRoomAdmin, content = "1";
+    else if (name == "no-admin") type = kSampleRoomAdmin, content = "0";
+    else if (name == "notice") {
+        type = kSampleTip;
+        content = nlohmann::json{{"noticeType", 1},
+                                 {"text", "A notice of the local stack's room: everybody please read it."},
+                                 {"time", static_cast<int64_t>(now)},
+                                 {"nickname", parties.fromName},
+                                 {"userId", std::to_string(parties.fromUserId)}}
+                      .dump();
+    } else {
+        return std::nullopt;
+    }
+    const bool member = roomSampleCommandNamesMember(name);
+    return nlohmann::json{{"messageId", model::randomHex(16)},
+                          {"type", type},
+                          {"fromUserId", std::to_string(parties.fromUserId)},
+                          {"fromUserName", parties.fromName},
+                          {"toUserId", member ? std::to_string(parties.toUserId) : std::string()},
+                          {"toUserName", member ? parties.toName : std::string()},
+                          {"objectId", parties.roomJid},
+                          {"fileName", parties.roomId},
+                          {"content", content},
+                          {"timeSend", now},
+                          {"deleteTime", 0}};
+}
+
+namespace {
+
+// The room, the sender's right to command it and the member named, from
+// the server's data; false with the reason.
+bool sampleRoomParties(platform::Database& db, const SampleMessages& samples, RoomSampleParties* parties,
+                       std::string* error) {
+    parties->roomJid = samples.roomJid;
+    auto rs = db.executeQuery("SELECT id FROM rooms WHERE jid = ?", samples.roomJid);
+    if (!rs || !rs.next()) {
+        *error = "no room " + samples.roomJid;
+        return false;
+    }
+    parties->roomId = rs.stringForColumn(0);
+    rs.close();
+    const auto roleOf = [&](int64_t userId) -> std::optional<int64_t> {
+        auto r = db.executeQuery("SELECT role, nickname FROM room_members WHERE roomId = ? AND userId = ?",
+                                 parties->roomId, userId);
+        if (!r || !r.next()) return std::nullopt;
+        if (userId == samples.toUserId) parties->toName = r.stringForColumn(1);
+        return r.int64ForColumn(0);
+    };
+    const auto role = roleOf(samples.fromUserId);
+    if (!role || (*role != kSampleRoleOwner && *role != kSampleRoleAdmin)) {
+        *error = "user " + std::to_string(samples.fromUserId) + " is not an owner or administrator of room " +
+                 samples.roomJid;
+        return false;
+    }
+    if (samples.toUserId != 0 && !roleOf(samples.toUserId)) {
+        *error = "user " + std::to_string(samples.toUserId) + " is not a member of room " + samples.roomJid;
+        return false;
+    }
+    parties->toUserId = samples.toUserId;
+    return true;
+}
+
+// Hands each body to the XMPP server's room control and waits until it
+// said each is on its way; false with the reason (a refusal too).
+bool sendAsRoom(platform::XmppStream& stream, const std::string& mucDomain, const std::string& roomJid,
+                const std::vector<nlohmann::json>& bodies, std::string* error) {
+    std::set<std::string> waiting;
+    std::string refused;
+    stream.onMessage = [&](const platform::XmlElement& m) {
+        if (auto sent = m.child("sent", kSampleRoomControlNs)) waiting.erase(sent->attribute("id"));
+        else if (m.type() == "error" && waiting.count(m.id())) refused = m.id();
+    };
+    for (const auto& body : bodies) {
+        const std::string id = body.value("messageId", std::string());
+        auto command = platform::XmlElement::message("normal", mucDomain, id);
+        auto send = command.addChild("send", kSampleRoomControlNs);
+        send.setAttribute("room", roomJid);
+        send.setAttribute("id", id);
+        send.setText(body.dump());
+        waiting.insert(id);
+        if (!stream.send(command)) {
+            *error = "the XMPP connection was lost while sending";
+            return false;
+        }
+    }
+    platform::RunLoop::main().runUntil([&] { return waiting.empty() || !refused.empty(); }, kSamplePatience);
+    stream.onMessage = nullptr;
+    if (!refused.empty()) {
+        *error = "the XMPP server refused to let room " + roomJid +
+                 " speak (only its owner or an administrator on the XMPP server may)";
+        return false;
+    }
+    if (!waiting.empty()) {
+        *error = "the XMPP server did not confirm the room commands";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool sendSampleMessages(const Options& options, const SampleMessages& samples, const std::string& password,
                         std::string* error) {
+    const bool asRoom = !samples.roomJid.empty();
     std::string salt, fromName, toName, uploadFolder;
+    RoomSampleParties parties;
     {
         Service service(options);
         try {
@@ -211,11 +351,17 @@ bool sendSampleMessages(const Options& options, const SampleMessages& samples, c
             *error = "no user " + std::to_string(samples.fromUserId) + " with that password";
             return false;
         }
-        if (!model::userExists(db, samples.toUserId) || samples.toUserId == samples.fromUserId) {
-            *error = "no other user " + std::to_string(samples.toUserId) + " to send to";
-            return false;
+        if (asRoom) {
+            parties.fromUserId = samples.fromUserId;
+            parties.fromName = fromName;
+            if (!sampleRoomParties(db, samples, &parties, error)) return false;
+        } else {
+            if (!model::userExists(db, samples.toUserId) || samples.toUserId == samples.fromUserId) {
+                *error = "no other user " + std::to_string(samples.toUserId) + " to send to";
+                return false;
+            }
+            toName = model::nicknameOf(db, samples.toUserId);
         }
-        toName = model::nicknameOf(db, samples.toUserId);
         uploadFolder = service.uploadFolder();
         service.close();
     }
@@ -223,8 +369,7 @@ bool sendSampleMessages(const Options& options, const SampleMessages& samples, c
     // The media first: the messages carry their addresses.
     const std::string base = "http://" + options.host + ":" + std::to_string(options.port) + "/";
     SampleMediaFiles media;
-    if (!makeSampleMedia(uploadFolder, base, &media, error)) return false;
-
+    if (!asRoom && !makeSampleMedia(uploadFolder, base, &media, error)) return false;
     platform::XmppStream::Config c;
     c.host = options.xmppHost;
     c.port = options.xmppPort;
@@ -250,6 +395,16 @@ bool sendSampleMessages(const Options& options, const SampleMessages& samples, c
                  (lostWhy.empty() ? "" : " (" + lostWhy + ")");
         stream.disconnect();
         return false;
+    }
+    if (asRoom) {
+        std::vector<nlohmann::json> commands;
+        const double now = sampleNow(options);
+        for (const auto& name : samples.roomCommands)
+            if (auto body = roomSampleCommandBody(name, parties, now + 0.001 * static_cast<double>(commands.size())))
+                commands.push_back(std::move(*body));
+        const bool sent = sendAsRoom(stream, "muc." + options.xmppDomain, samples.roomJid, commands, error);
+        stream.disconnect();
+        return sent;
     }
     const std::string to = std::to_string(samples.toUserId) + "@" + options.xmppDomain;
     const std::string sticker = base + "files/stickers/1/1.gif";

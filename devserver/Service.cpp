@@ -5,6 +5,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "Model.h"
+#include "PublicAccounts.h"
 #include "Stickers.h"
 #include "Vendors.h"
 #include "XmppAccounts.h"
@@ -336,6 +337,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addOpenAuthEndpoints(endpoints_);
     addQrLoginEndpoints(endpoints_);
     addStickerEndpoints(endpoints_);
+    addPublicAccountEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -362,6 +364,7 @@ void Service::open() {
     if (!db->executeStatements(kSchema) || !db->setUserVersion(kSchemaVersion))
         throw std::runtime_error("cannot create the tables: " + db->lastErrorMessage());
     openStickerStore(*db, uploadFolder_);
+    openPublicAccounts(*db, uploadFolder_);
     db_ = std::move(db);
 }
 

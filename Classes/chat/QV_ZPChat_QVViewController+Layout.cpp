@@ -12,6 +12,7 @@
 #include "Label.h"
 #include "QV_RoomData.h"
 #include "QV_SkinManage.h"
+#include "QV_VolumeView.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
@@ -218,10 +219,11 @@ void QV_ZPChat_QVViewController::customView() {
 }
 
 void QV_ZPChat_QVViewController::buildDeferredPanels() {
-    // The more panel (its actions are this screen's); the recording
-    // overlay comes with the voice recorder.
+    // The more panel (its actions are this screen's) and the recording
+    // overlay, shown while the talk button is held.
     composer().buildMorePanel();
-    logNotBuilt("buildDeferredPanels: the recording overlay");
+    voice = std::make_shared<QV_VolumeView>(platform::Rect(0, 0, QV_VolumeView::kWidth, QV_VolumeView::kHeight));
+    voiceView = voice;
 }
 
 void QV_ZPChat_QVViewController::buildCourseSendButton() {

@@ -49,7 +49,9 @@ constexpr const char* kZPChatResultRedPacket = "redPacket/getRedPacket";
 constexpr const char* kZPChatResultMoney = "user/getUserMoeny";
 constexpr const char* kZPChatResultPublicMenu = "public/menu/list";
 constexpr const char* kZPChatResultRecall = "vornel/deleteMsg";
+// The group's history withdrawn for everybody (asked with a leading "/").
 constexpr const char* kZPChatResultTwoWayClear = "/vornel/delectRoomMsg";
+constexpr const char* kZPChatResultTwoWayClearBare = "vornel/delectRoomMsg";
 constexpr const char* kZPChatResultSticker = "user/emoji/add";
 constexpr const char* kZPChatResultCourse = "user/course/update";
 constexpr const char* kZPChatResultMeeting = "user/openMeet";
@@ -99,7 +101,12 @@ const ZPChatResultRoute kZPChatResultRoutes[] = {
          c.publicMenuListDidLoad(a);
      }},
     {kZPChatResultRecall, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) { c.recallDidAnswer(); }},
-    // kZPChatResultTwoWayClear: the two-way clearing of the group's history.
+    {kZPChatResultTwoWayClear, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
+         c.twoWayWithdrawalDidSucceed();
+     }},
+    {kZPChatResultTwoWayClearBare, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
+         c.twoWayWithdrawalDidSucceed();
+     }},
     {kZPChatResultSticker, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.stickerDidAdd(d); }},
     {kZPChatResultCourse, [](ZPChatResultChat&, const auto&, const auto&, const auto&) {
          ZPMyTools::showTipView(localized("ZPAlert_DeleteOK"));
@@ -150,7 +157,9 @@ int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_pt
         roomState().roomStateDidFail(dict);
         return 0;
     }
-    if (zpChatResultIs(aDownload, kZPChatResultSticker) || zpChatResultIs(aDownload, kZPChatResultTwoWayClear))
+    // A refused sticker or withdrawal: the server says why.
+    if (zpChatResultIs(aDownload, kZPChatResultSticker) || zpChatResultIs(aDownload, kZPChatResultTwoWayClear) ||
+        zpChatResultIs(aDownload, kZPChatResultTwoWayClearBare))
         return 1;
     return 0;
 }
@@ -263,10 +272,6 @@ void QV_ZPChat_QVViewController::meetingDidOpen(const nlohmann::json& dict) {
     meetUrl = ZPTextOrEmpty(ZPEntry(dict, "meetUrl"));
     // The calls come with the meeting screens.
     logNotBuilt(isAudioMeeting ? "onChatAudio" : "onChatVideo");
-}
-
-void QV_ZPChat_QVViewController::publicMenuListDidLoad(const nlohmann::json&) {
-    logNotBuilt("publicMenuListDidLoad: the public account's menu");
 }
 
 void QV_ZPChat_QVViewController::convertForRelay(QV_ZPMessageObject& msg) {

@@ -241,7 +241,7 @@ void QV_ZPChat_QVViewController::chatVCMessageSync(const Notification& n) {
 }
 
 void QV_ZPChat_QVViewController::cardCellClick(const Notification& n) {
-    if (getRecording()) return;
+    if (recording) return;
     const auto* msg = std::any_cast<MsgRef>(&n.object);
     if (!msg || !*msg) return;
     firstGetUser = true;
@@ -254,7 +254,7 @@ void QV_ZPChat_QVViewController::cardCellClick(const Notification& n) {
 }
 
 void QV_ZPChat_QVViewController::locationCellClick(const Notification&) {
-    if (getRecording()) return;
+    if (recording) return;
     // The map screens come with the location subsystem.
     logNotBuilt("locationCellClick");
 }
@@ -345,4 +345,3 @@ void QV_ZPChat_QVViewController::setBackGroundImageViewNotifi(const Notification
 
 void QV_ZPChat_QVViewController::createFooterSubViews() { composer_->createFooterSubViews(); }
 void QV_ZPChat_QVViewController::hideKeyboard(bool hideFace) { composer_->hideKeyboard(hideFace); }
-void QV_ZPChat_QVViewController::recordSwitch() { composer_->recordSwitch(); }

@@ -12,8 +12,14 @@
 #include <string>
 
 namespace platform {
+class AudioRecorder;
+class AudioRecorderDelegate;
+class Button;
 struct Notification;
-}
+class View;
+} // namespace platform
+class QV_VolumeView;
+class QV_webpage_QVVC;
 class ZPChatComposer;
 class ZPChatEventHandler;
 class ZPChatHistoryPager;
@@ -40,8 +46,8 @@ class ZPChatTitle;
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
 // views round the table), +Observers.cpp, +Room.cpp (group state, with
 // ZPChatRoomState), +Results.cpp (the server results), +Taps.cpp (what
-// the bubbles report), +Panels.cpp (the more panel's actions, voice,
-// notices). Main thread only.
+// the bubbles report), +Panels.cpp (the more panel's actions, notices),
+// +Voice.cpp (voice messages), +PublicMenu.cpp. Main thread only.
 class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
                                    public ZPServerResult,
@@ -181,7 +187,39 @@ public:
     // The input (the composer).
     void createFooterSubViews();
     void hideKeyboard(bool hideFace);
+
+    // ---- voice messages (+Voice.cpp): hold the talk button to record,
+    // lift the finger on it to send, anywhere else to throw it away.
+    // The keyboard/talk switch of the input bar, and back to the text.
     void recordSwitch();
+    void offRecordBtns();
+    // The talk button's touch down, up inside and up outside.
+    void recordStart();
+    void recordStop();
+    void recordCancel();
+    // The level meter's tick; stops the recording at kMaxRecordSeconds.
+    void updatePeak();
+    // The recorder's end, however it came.
+    void audioRecorderDidFinishRecording(platform::AudioRecorder& recorder, bool successfully);
+    // Stores and shows a voice message of the AMR file (to `userId` in a
+    // mass send); the upload's end sends it.
+    MsgRef sendVoice(const std::string& amrPath, const std::string& userId = {});
+    // Whether the microphone may be used now: false when refused, and
+    // while its question waits for the answer.
+    bool canRecord();
+    static constexpr double kMaxRecordSeconds = 60;
+    static constexpr double kPeakInterval = 0.01;
+    bool recording = false;
+    std::shared_ptr<platform::AudioRecorder> audioRecorder;
+    std::shared_ptr<platform::AudioRecorderDelegate> audioRecorderDelegate;
+    // The WAV file being written.
+    std::string pathURL;
+    platform::TimerToken peakTimer;
+    double lowPassResults = 0;
+    // Seconds recorded.
+    double timeLen = 0;
+    std::shared_ptr<QV_VolumeView> voice;
+
     // Room state and group control (+Room.cpp).
     bool showDisableSay();
     void onMember();
@@ -199,7 +237,12 @@ public:
     void pickPhoto();
     void sendGiftToRoom();
     void sendGift();
+    // The owner withdraws the group's whole history for everybody: after
+    // the confirmation sheet, "vornel/delectRoomMsg"; its success
+    // (twoWayWithdrawalDidSucceed) empties the room here.
     void twoWayWithdrawalMethod();
+    void twoWayWithdrawalDidSucceed();
+    std::shared_ptr<class QV_CustomActionSheetView> withdrawalSheet;
     void onTransfer();
     void onChatSip();
     void pickVideo();
@@ -228,6 +271,28 @@ public:
     void onDidRemind(const Notification&);
     void onDidReply(const Notification&);
 
+    // ---- the public account's menu (+PublicMenu.cpp)
+    // The reply of "public/menu/list": kept in menuList; a non-empty one
+    // rebuilds the footer, whose input bar then has the key to the menu bar.
+    void publicMenuListDidLoad(const nlohmann::json& array);
+    // Fills publicMenuBar: the key back to the input, one button per entry.
+    void createPublicMenu(const nlohmann::json& menu);
+    void inputBarSwitch();
+    void publicMenuSwitch();
+    // A menu button (its tag is its entry's index): its drop-down list of
+    // sub-items, or its page.
+    void publicMenuBtnAction(platform::Button& button);
+    // Sub-item `index` of the entry last tapped: its path called, or its page.
+    void showPublicMenuContent(int64_t index);
+    // A page over the screen (the web page screen in the stack's container).
+    void openPublicMenuPage(const std::string& name, const std::string& url);
+    // The entries of the account's menu ("name", "url", "menuList").
+    nlohmann::json menuList = nlohmann::json::array();
+    int64_t selMenuIndex = 0;
+    std::shared_ptr<platform::View> publicMenuBar;
+    // The last page a menu item opened over the screen.
+    std::shared_ptr<QV_webpage_QVVC> publicMenuPage;
+
     // ---- server results (+Results.cpp: one dispatcher by the request's
     // path; the room's replies go to the room state)
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
@@ -243,8 +308,6 @@ public:
     void recallDidAnswer();
     void stickerDidAdd(const nlohmann::json& dict);
     void meetingDidOpen(const nlohmann::json& dict);
-    // "public/menu/list": the public account's menu.
-    void publicMenuListDidLoad(const nlohmann::json& array);
     // A message waiting to be forwarded into a group, as the forward
     // sends it: red packets, transfers and calls become bracketed texts.
     static void convertForRelay(QV_ZPMessageObject& msg);

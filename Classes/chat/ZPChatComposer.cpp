@@ -51,6 +51,7 @@ std::shared_ptr<platform::Button> zpChatComposerKey(const char* normal, const ch
 
 void ZPChatComposer::createFooterSubViews() {
     if (inputBar) inputBar->removeFromSuperview();
+    if (screen.publicMenuBar) screen.publicMenuBar->removeFromSuperview();
     if (!screen.qv_tableFooter) return;
     const double width = platform::Screen::width();
     auto root = screen.view();
@@ -87,7 +88,19 @@ void ZPChatComposer::createFooterSubViews() {
                                      act(&ZPChatComposer::shareMore));
     shareMoreBtn->setImage(QV_SkinManage::imageNamed("QV_input_more_normal"), platform::ControlState::Highlighted);
     inputBar->addSubview(shareMoreBtn);
-    recordBtnLeft = zpChatComposerKey("QV_input_ptt_normal", "QV_new_keyboard", 10, act(&ZPChatComposer::recordSwitch));
+    // With the public account's menu, its key and a line come first.
+    const bool withMenu = !screen.menuList.empty();
+    if (withMenu) {
+        auto menuKey = zpChatComposerKey("lashang", "lashang", 10, [weak](platform::Control&) {
+            if (auto self = weak.lock()) static_cast<QV_ZPChat_QVViewController&>(*self).inputBarSwitch();
+        });
+        inputBar->addSubview(menuKey);
+        auto menuLine = std::make_shared<platform::View>(platform::Rect(47, 0, 0.5, footer.height()));
+        menuLine->setBackgroundColor(platform::Color::white(220 / 255.0));
+        inputBar->addSubview(menuLine);
+    }
+    recordBtnLeft = zpChatComposerKey("QV_input_ptt_normal", "QV_new_keyboard", withMenu ? 52 : 10,
+                                      act(&ZPChatComposer::recordSwitch));
     inputBar->addSubview(recordBtnLeft);
     btnFace = zpChatComposerKey("im_input_expression_normal", "im_input_keyboard_normal", width - 82,
                                 [weak](platform::Control&) {
@@ -161,7 +174,31 @@ void ZPChatComposer::createFooterSubViews() {
     recordBtn->setTitleColor(kZPChatComposerHint);
     recordBtn->titleLabel()->setFont(platform::Font::systemFont(16));
     recordBtn->setHidden(true);
+    // Held: recording; lifted on it: sent; lifted elsewhere (or the touch
+    // taken away): thrown away.
+    auto talk = [weak](void (QV_ZPChat_QVViewController::*step)()) {
+        return [weak, step](platform::Control&) {
+            if (auto self = weak.lock()) (static_cast<QV_ZPChat_QVViewController&>(*self).*step)();
+        };
+    };
+    recordBtn->addTarget(platform::ControlEvent::TouchDown, talk(&QV_ZPChat_QVViewController::recordStart));
+    recordBtn->addTarget(platform::ControlEvent::TouchUpInside, talk(&QV_ZPChat_QVViewController::recordStop));
+    recordBtn->addTarget(platform::ControlEvent::TouchUpOutside | platform::ControlEvent::TouchCancel,
+                         talk(&QV_ZPChat_QVViewController::recordCancel));
     inputBar->addSubview(recordBtn);
+
+    // The menu bar waits below the input bar until its key is tapped.
+    if (withMenu) {
+        const double footerHeight = screen.qv_tableFooter->frame().height();
+        screen.publicMenuBar = std::make_shared<platform::View>(
+            platform::Rect(0, footerHeight, width, QV_ZPChat_QVViewController::kFooterHeight));
+        screen.publicMenuBar->setBackgroundColor(platform::Color::whiteColor());
+        screen.publicMenuBar->setBorderWidth(0.5);
+        screen.publicMenuBar->setBorderColor(platform::Color::white(220 / 255.0));
+        screen.publicMenuBar->setHidden(true);
+        screen.qv_tableFooter->addSubview(screen.publicMenuBar);
+        screen.createPublicMenu(screen.menuList);
+    }
 }
 
 void ZPChatComposer::applySpeakingRights() {
@@ -390,7 +427,7 @@ void ZPChatComposer::textViewDidChange(platform::TextView& v) {
     screen.titleBar().sendEnteringIfDue();
 }
 
-void ZPChatComposer::recordSwitch() { notBuilt("composer", "recordSwitch"); }
+void ZPChatComposer::recordSwitch() { screen.recordSwitch(); }
 
 void ZPChatComposer::canRecord(std::function<void(bool)> answer) {
     // The first question waits for the person's answer: a recording only

@@ -284,7 +284,7 @@ void ZPChatEventHandler::resendMsgNotif(const platform::Notification& n) {
 }
 
 void ZPChatEventHandler::showReadPersons(const platform::Notification& n) {
-    if (screen.getRecording()) return;
+    if (screen.recording) return;
     const auto row = listIndexOf(n);
     if (!row) return;
     auto list = std::make_shared<QV_ZPReadList_QVVC>();

@@ -291,7 +291,8 @@ void ZPChatSendPipeline::uploadThenSend(const MsgRef& msg, const std::string& pa
     const auto& person = state.chatPerson();
     std::optional<std::string> validTime;
     if (person && person->chatRecordTimeOut && !person->chatRecordTimeOut->empty()) validTime = person->chatRecordTimeOut;
-    pending_[key] = Pending{msg, nullptr};
+    auto run = joinMassSendRun();
+    pending_[key] = Pending{msg, nullptr, run};
     std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
     // Set before handleUploadFile returns when the file is missing; a
     // storage failure comes later and is followed by the API's upload.
@@ -319,6 +320,7 @@ void ZPChatSendPipeline::uploadThenSend(const MsgRef& msg, const std::string& pa
         ZPLOG_WARN("chat send: the media file is missing; the message fails");
         pending_.erase(key);
         markFailed(msg);
+        countMassSendUpload(run);
         return;
     }
     auto it = pending_.find(key);
@@ -332,6 +334,7 @@ void ZPChatSendPipeline::QV_doSendAfterUpload(const nlohmann::json& entry, const
         return;
     }
     MsgRef msg = it->second.msg;
+    auto run = it->second.run;
     pending_.erase(it);
     if (msg) {
         const bool stored = entry.is_object() && ZPInteger(entry.value("status", nlohmann::json())) == 1 &&
@@ -339,19 +342,31 @@ void ZPChatSendPipeline::QV_doSendAfterUpload(const nlohmann::json& entry, const
                             !entry["oUrl"].get<std::string>().empty();
         if (!stored) {
             markFailed(msg);
+            countMassSendUpload(run);
             return;
         }
         msg->content = entry["oUrl"].get<std::string>();
         msg->updateIsUpload(true);
         handToSession(msg);
     }
-    countMassSendUpload();
+    countMassSendUpload(run);
 }
 
-void ZPChatSendPipeline::countMassSendUpload() {
-    if (!state.isGroupMessages) return;
-    ++state.groupMessagesIndex;
-    if (!state.userIds.empty() && state.groupMessagesIndex >= static_cast<int32_t>(state.userIds.size())) {
+std::shared_ptr<ZPChatSendPipeline::MassSendRun> ZPChatSendPipeline::joinMassSendRun() {
+    if (!state.isGroupMessages || state.userIds.empty()) return nullptr;
+    if (!openRun_ || openRun_->started >= openRun_->size) {
+        openRun_ = std::make_shared<MassSendRun>();
+        openRun_->size = state.userIds.size();
+    }
+    ++openRun_->started;
+    return openRun_;
+}
+
+void ZPChatSendPipeline::countMassSendUpload(const std::shared_ptr<MassSendRun>& run) {
+    if (!run) return;
+    ++run->ended;
+    state.groupMessagesIndex = static_cast<int32_t>(run->ended);
+    if (run->ended >= run->size) {
         state.groupMessagesIndex = 0;
         ZPMyTools::showTipView(localized("ZP_SendComplete"));
     }
@@ -392,8 +407,10 @@ void ZPChatSendPipeline::QV_doUploadError(const std::shared_ptr<QV_ZPConnection>
         return;
     }
     MsgRef msg = it->second.msg;
+    auto run = it->second.run;
     pending_.erase(it);
     if (msg) markFailed(msg);
+    countMassSendUpload(run);
 }
 
 void ZPChatSendPipeline::cancelUploads() {

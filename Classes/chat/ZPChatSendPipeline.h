@@ -30,7 +30,12 @@ class QV_ZPMessageObject;
 // object storage, the API's "upload/UploadServlet" fallback (whose request
 // carries the key as its message id) and its failure all find the waiting
 // message by that key. Leaving the screen cancels what is still pending and
-// fails its messages. Main thread only.
+// fails its messages.
+//
+// In a mass send the uploads are counted per run: a run is as many uploads
+// as there are receivers, joined in the order they start; each counts once
+// when it ends, stored or failed, and the run's last shows
+// "ZP_SendComplete". Main thread only.
 class ZPChatSendPipeline : public ZPChatPart {
 public:
     using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
@@ -66,6 +71,10 @@ public:
     void sendMedia(const std::string& path, bool isVideo, const std::string& userId = {});
     // The file's size in MiB; 0 when there is none.
     static double fileSizeAtPath(const std::string& path);
+    // A new record of mine for this chat (to the room, the mass-send
+    // receiver `massSendUserId` or the partner), sending, unread, with the
+    // chat's read-once setting: what each sender fills in further.
+    MsgRef buildMessageTo(const std::string& massSendUserId) const { return buildMessage(receiverFor(massSendUserId)); }
 
     // Uploads `path` for the message (its id is the key) and sends it when
     // the file is stored; a missing file fails it at once.
@@ -94,9 +103,16 @@ public:
     void sendCourseAction();
 
 private:
+    // The uploads of one mass send: one per receiver.
+    struct MassSendRun {
+        size_t size = 0;
+        size_t started = 0;
+        size_t ended = 0;
+    };
     struct Pending {
         MsgRef msg; // null for a file made before its message
         std::shared_ptr<OBSHanderToolUpload> upload;
+        std::shared_ptr<MassSendRun> run; // null outside a mass send
     };
 
     // A new record of mine to `receiver` (the room, a mass-send receiver or
@@ -109,10 +125,15 @@ private:
     // Marks the message failed (stored) and redraws its cell.
     void markFailed(const MsgRef& msg);
     void redrawSendState(const MsgRef& msg);
-    void countMassSendUpload();
+    // The run a new upload joins (a new one when the last has all its
+    // uploads); null outside a mass send.
+    std::shared_ptr<MassSendRun> joinMassSendRun();
+    // One upload of the run ended, however.
+    void countMassSendUpload(const std::shared_ptr<MassSendRun>& run);
     // A read-once setting notice (type 365): stored and shown, never sent.
     void storeAndShowReadDelNotice(const MsgRef& msg, std::optional<int> readDel);
     void openPasswordRedPacket(const std::string& text);
 
     std::map<std::string, Pending> pending_;
+    std::shared_ptr<MassSendRun> openRun_;
 };

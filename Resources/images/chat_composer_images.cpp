@@ -7,14 +7,18 @@
 // - the input bar's keys, 32 x 32, a grey ring round a glyph:
 //   "QV_input_more_normal" (a plus), "QV_input_ptt_normal" (a sound wave),
 //   "QV_new_keyboard" (a keyboard), "im_input_expression_normal" (a smile),
-//   "im_input_keyboard_normal" (a keyboard), "lashang" (three menu lines);
+//   "im_input_keyboard_normal" (a keyboard), "lashang" (three menu lines),
+//   and the public account menu bar's key back to the input, "jiangp" (a
+//   keyboard);
 // - the more panel's items, 50 x 50, a white rounded tile with a grey
 //   border round a grey glyph: photo, video (and its pressed form, on a
 //   light grey tile), camera, call, map pin, gift, transfer, shake, card,
 //   favourite star, two-way recall, file and address book;
 // - the chat header's buttons: "im_003_more_button_normal", 28 x 28, three
 //   dark dots, and "clock", 14 x 14, a blue clock face over the read-once
-//   countdown.
+//   countdown;
+// - "public_menu", 15 x 15, the mark left of a public account menu
+//   button's title: three short grey lines.
 #include "Canvas.h"
 #include "Color.h"
 #include "PictureGenerator.h"
@@ -89,6 +93,12 @@ void chatComposerSmile(Canvas& c) {
 
 void chatComposerMenuLines(Canvas& c) {
     for (double y : {11.0, 16.0, 21.0}) chatComposerLine(c, Point{10, y}, Point{22, y});
+}
+
+void chatComposerMenuMark(Canvas& c) {
+    c.setStrokeColor(kChatComposerGrey);
+    c.setLineWidth(1.5);
+    for (double y : {3.5, 7.5, 11.5}) chatComposerLine(c, Point{2, y}, Point{13, y});
 }
 
 // An item: a rounded tile with the glyph in grey.
@@ -264,6 +274,8 @@ int main(int argc, char** argv) {
         {"im_input_expression_normal", key(chatComposerSmile), kChatComposerKeySize},
         {"im_input_keyboard_normal", key(chatComposerKeyboard), kChatComposerKeySize},
         {"lashang", key(chatComposerMenuLines), kChatComposerKeySize},
+        {"jiangp", key(chatComposerKeyboard), kChatComposerKeySize},
+        {"public_menu", chatComposerMenuMark, Size{15, 15}},
         {"QV_photo_button_normal", item(chatComposerPhoto), kChatComposerItemSize},
         {"im_video_button_normal", item(chatComposerVideo), kChatComposerItemSize},
         {"im_video_button_press", item(chatComposerVideo, true), kChatComposerItemSize},

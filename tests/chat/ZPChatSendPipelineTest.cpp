@@ -5,8 +5,7 @@
 // time corrected once by the server's clock, mass sends, and uploads that
 // are cancelled when the chat closes.
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
-#include "OBSHanderToolTestSupport.h"
+#include "ChatUploadTestSupport.h"
 
 #include "AppPaths.h"
 #include "BuildSettings.h"
@@ -51,59 +50,14 @@ struct ZPChatSendPipelineTestSigner : platform::CosSignatureProvider {
     }
 };
 
-class ZPChatSendPipelineTest : public ChatScreenTest {
+class ZPChatSendPipelineTest : public ChatOnlineTest {
 protected:
     using Outcome = ZPChatSendPipeline::TextOutcome;
     static constexpr double kWait = 20;
 
-    bool startServerInSetUp() const override { return true; }
-
-    void TearDown() override {
-        peer.reset();
-        dev.reset();
-        platform::CosServices::shared().resetForTesting();
-        ChatScreenTest::TearDown();
-    }
-
-    // Signed in, the peer online, the friend's chat open.
-    std::shared_ptr<Chat> openOnline() {
-        EXPECT_TRUE(loginAndWait());
-        // Online with available presence: messages to the bare JID reach it.
-        peer = connectPeer(kFriend, "phone");
-        peer->send(platform::XmlElement::presence());
-        EXPECT_TRUE(peer->sync());
-        return openChat(friendRow());
-    }
-
     // The development server's uploads; its object store refuses objects
     // when `storeFails`.
-    void startUploads(bool storeFails) {
-        devFolder = platform::AppPaths::home() + "/devserver";
-        std::filesystem::create_directories(devFolder);
-        devserver::Options o;
-        o.dataFolder = devFolder;
-        o.port = 0;
-        o.apiKey = "devserver-test-key";
-        o.logRequests = false;
-        o.printSmsCodes = false;
-        o.objectStorage = true;
-        o.objectStorageFails = storeFails;
-        dev = std::make_unique<devserver::DevServer>(o);
-        dev->start();
-        // The signed-in user as the development server knows it.
-        auto opened = platform::Database::open(devFolder + "/devserver.sqlite");
-        ASSERT_TRUE(opened) << opened.error;
-        ASSERT_TRUE(opened.database->executeUpdate(
-            "INSERT INTO users (userId, registerType, telephone, passwordCheck, salt, nickname, createTime, "
-            "modifyTime) VALUES (?, 0, '8613700000342', '-', '-', 'Me', 0, 0)",
-            {std::stoll(kMe)}));
-        ASSERT_TRUE(opened.database->executeUpdate(
-            "INSERT INTO tokens (tokenDigest, userId, createTime, expireTime) VALUES (?, ?, 0, 4e12)",
-            {platform::md5Hex(kToken), std::stoll(kMe)}));
-        BuildSettings::shared().set("apiKey", "devserver-test-key");
-        server().config->uploadUrl = dev->baseUrl();
-        obsHanderToolUseLocalObjectStorage(*dev, signer);
-    }
+    void startUploads(bool storeFails) { dev = startChatUploadServer(kMe, kToken, signer, storeFails); }
 
     std::string chatFile(const std::string& name, const std::string& bytes = "image bytes") {
         const std::string folder = platform::AppPaths::home() + "/tmp/" + kMe;
@@ -113,27 +67,10 @@ protected:
         return path;
     }
 
-    // The peer's message stanzas with that id (receipts aside).
-    std::vector<platform::XmlElement> stanzasWithId(const std::string& id) const {
-        std::vector<platform::XmlElement> found;
-        for (const auto& s : peer->messages)
-            if (s.id() == id && !hasReceiptResponse(s)) found.push_back(s);
-        return found;
-    }
-    static MsgRef bodyOf(const platform::XmlElement& stanza) {
-        auto m = std::make_shared<Msg>();
-        m->fromBodyText(stanza.body());
-        return m;
-    }
-    static std::string idOf(const MsgRef& m) { return m && m->messageId ? *m->messageId : std::string(); }
-
     bool waitForStanzas(const std::string& id, std::size_t n) {
         return runUntil([&] { return stanzasWithId(id).size() >= n; });
     }
 
-    std::unique_ptr<SessionPeer> peer;
-    std::unique_ptr<devserver::DevServer> dev;
-    std::string devFolder;
     std::shared_ptr<ZPChatSendPipelineTestSigner> signer = std::make_shared<ZPChatSendPipelineTestSigner>();
 };
 

@@ -30,11 +30,9 @@ inline std::string xmppPasswordOf(const std::string& password, const std::string
     return md5(md5(salt + md5(p + salt)));
 }
 
-// Whether an XMPP login of the user with that password gets through;
-// nullopt when it neither connects nor fails in time.
-inline std::optional<bool> xmppLogsIn(const ProsodyServer& prosody, int64_t userId, const std::string& xmppPassword) {
-    // The XMPP stream ticks on the run loop's clock: back to real time.
-    platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
+// A client stream of the user to `prosody` (resource "test").
+inline platform::XmppStream::Config xmppClientConfig(const ProsodyServer& prosody, int64_t userId,
+                                                     const std::string& xmppPassword) {
     platform::XmppStream::Config c;
     c.host = prosody.host();
     c.port = prosody.port();
@@ -43,7 +41,15 @@ inline std::optional<bool> xmppLogsIn(const ProsodyServer& prosody, int64_t user
     c.caFile = prosody.caFile();
     c.connectTimeout = kPatienceSeconds;
     c.password = xmppPassword;
-    platform::XmppStream stream(c);
+    return c;
+}
+
+// Whether an XMPP login of the user with that password gets through;
+// nullopt when it neither connects nor fails in time.
+inline std::optional<bool> xmppLogsIn(const ProsodyServer& prosody, int64_t userId, const std::string& xmppPassword) {
+    // The XMPP stream ticks on the run loop's clock: back to real time.
+    platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
+    platform::XmppStream stream(xmppClientConfig(prosody, userId, xmppPassword));
     bool connected = false;
     std::optional<platform::XmppStream::DisconnectReason> lost;
     stream.onConnected = [&] { connected = true; };

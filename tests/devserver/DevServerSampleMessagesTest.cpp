@@ -43,7 +43,7 @@ TEST_F(DevServerSampleMessagesTest, TheReceiverGetsTheSamplesFromTheSender) {
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return connected; }, kPatienceSeconds));
     stream.send(platform::XmlElement::presence());
 
-    devserver::SampleMessages samples{alice.userId, bob.userId, "", prosody.caFile()};
+    devserver::SampleMessages samples{alice.userId, bob.userId, "", prosody.caFile(), "", {}};
     std::string error;
     EXPECT_FALSE(devserver::sendSampleMessages(dev->options(), samples, "wrong", &error));
     EXPECT_NE(error.find("password"), std::string::npos) << error;

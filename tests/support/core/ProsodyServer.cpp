@@ -206,6 +206,7 @@ void ProsodyServer::writeConfig() const {
     config.serverKey = certificate_.serverKey;
     config.serverCertificate = certificate_.serverCertificate;
     config.roomIdentity = options_.roomIdentity;
+    config.roomControl = options_.roomControl;
     config.stack = options_.stack;
     config.modules = options_.modules;
     config.mucModules = options_.mucModules;

@@ -51,6 +51,9 @@ public:
         // are the members' own user ids, rooms show real JIDs, and the room
         // names each stored message's real sender. Off for a plain Prosody.
         bool roomIdentity = true;
+        // mod_zin_room_control for the rooms' managers only, as the stack
+        // has it (devserver::ProsodyConfig::roomControl).
+        bool roomControl = false;
         // The whole stack's archiving, receipts, redelivery and archive
         // feed (LocalStack).
         std::optional<devserver::ProsodyConfig::Stack> stack;

@@ -3,8 +3,9 @@
 -- cleared: a group-chat message whose "from" is the room's bare JID, with no
 -- occupant nickname, and a JSON message record as its body).
 --
--- Loaded on the multi-user-chat component. A test client sends to the
--- component host:
+-- Loaded on the multi-user-chat component: by the tests' servers, and by
+-- the local stack for its sample command (zpchat-devserver send-samples
+-- --room). A client sends to the component host:
 --   <message to="MUC-HOST">
 --     <send xmlns="urn:zin:test:room-control" room="ROOM" id="ID" [to="JID"]>BODY</send>
 --   </message>
@@ -19,6 +20,11 @@
 -- xmlns="urn:zin:test:room-control" id="ID"/></message> once the message is
 -- on its way, or an error reply (item-not-found) when the room does not
 -- exist and no "to" was given.
+--
+-- With zin_room_control_managers_only = true (the stack's configuration)
+-- only an owner or administrator of the named room (its affiliation here)
+-- may make it speak: the room must exist, with "to" as well, and anyone
+-- else gets a "forbidden" error reply and nothing is sent.
 
 local st = require "util.stanza";
 local jid_bare = require "util.jid".bare;
@@ -29,6 +35,7 @@ local xmlns_control = "urn:zin:test:room-control";
 
 local mod_muc = module:depends("muc");
 local get_room_from_jid = rawget(mod_muc, "get_room_from_jid");
+local managers_only = module:get_option_boolean("zin_room_control_managers_only", false);
 
 local function room_jid_of(name)
 	if name:find("@", 1, true) then return jid_bare(name); end
@@ -47,6 +54,15 @@ local function on_command(event)
 	local room_jid = room_jid_of(name);
 	local id = command.attr.id;
 	if not id or id == "" then id = new_id(); end
+	if managers_only then
+		local room = get_room_from_jid and get_room_from_jid(room_jid);
+		local affiliation = room and room:get_affiliation(stanza.attr.from);
+		if affiliation ~= "owner" and affiliation ~= "admin" then
+			module:log("info", "Control message for %s refused: not sent by one of its managers", room_jid);
+			origin.send(st.error_reply(stanza, "auth", "forbidden", "Only the room's owners and administrators may"));
+			return true;
+		end
+	end
 	local message = st.message({ from = room_jid, type = "groupchat", id = id })
 		:tag("body"):text(command:get_text() or ""):up();
 

@@ -1,0 +1,15 @@
+#pragma once
+
+// The notifications that keep one medium sounding at a time: whoever is
+// about to play or record posts them, and the voice and video players
+// pause on them unless they posted them themselves. Observers match the
+// texts exactly, spelling included.
+namespace zpmedia {
+
+// object: who is about to sound (the chat screen starting a recording, a
+// player starting to play); user info: none.
+inline constexpr const char* kAllAudioPlayerPause = "kAllAudioPlayerPauseNotifaction";
+// object: as for kAllAudioPlayerPause; user info: none.
+inline constexpr const char* kAllVideoPlayerPause = "kAllVideoPlayerPauseNotifaction";
+
+} // namespace zpmedia

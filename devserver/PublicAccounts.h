@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class Database;
+}
+
+namespace devserver {
+
+// The stack's public (service) account, made when the server opens its
+// data: a user of "userType" 2 that nobody signs in as, whose chat shows
+// its menu ("public/menu/list"). Make it a contact of an account with
+// `create-user --friend-of 10100`.
+inline constexpr int64_t kPublicAccountId = 10100;
+inline constexpr const char* kPublicAccountName = "zpchat Service";
+// The sub-item path its menu lets the client call (with the login token).
+inline constexpr const char* kPublicCheckInPath = "public/menu/checkIn";
+
+// Its row, its check-in table and its pages under
+// <uploadFolder>/files/public/<id>/ (served like uploads), each added once.
+// Throws std::runtime_error.
+void openPublicAccounts(platform::Database& db, const std::string& uploadFolder);
+
+} // namespace devserver
