@@ -5,6 +5,7 @@
 
 #include "NotificationCenter.h"
 #include "QV_ZPConstant.h"
+#include "ZPChatRoomState.h"
 
 #include <any>
 
@@ -50,7 +51,7 @@ void QV_ZPChat_QVViewController::chatCellStopRecordIndexNum(QV_ZPBaseChat_QVCell
     logNotBuilt("chatCellStopRecordIndexNum");
 }
 void QV_ZPChat_QVViewController::chatCellResendIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
-    if (showDisableSay()) return;
+    if (roomState().refuseUnderMuteAll() || showDisableSay()) return;
     if (index < 0 || static_cast<size_t>(index) >= array.size()) return;
     indexNum = index;
     actionSheetVC = QV_ZPActionSheet_QVVC::initWithImages(

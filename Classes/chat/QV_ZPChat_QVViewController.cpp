@@ -15,6 +15,7 @@
 #include "ZPChatEventHandler.h"
 #include "ZPChatHistoryPager.h"
 #include "ZPChatOpenOrder.h"
+#include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTableSource.h"
 #include "ZPChatTitle.h"
@@ -33,7 +34,8 @@ QV_ZPChat_QVViewController::QV_ZPChat_QVViewController()
       sendPipeline_(std::make_unique<ZPChatSendPipeline>(*this)),
       events_(std::make_unique<ZPChatEventHandler>(*this)),
       composer_(std::make_unique<ZPChatComposer>(*this)),
-      title_(std::make_unique<ZPChatTitle>(*this)) {}
+      title_(std::make_unique<ZPChatTitle>(*this)),
+      roomState_(std::make_unique<ZPChatRoomState>(*this)) {}
 
 QV_ZPChat_QVViewController::~QV_ZPChat_QVViewController() {
     closeConversation();

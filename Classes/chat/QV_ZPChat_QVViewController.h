@@ -34,6 +34,7 @@ class memberData;
 class ZPChatComposer;
 class ZPChatEventHandler;
 class ZPChatHistoryPager;
+class ZPChatRoomState;
 class ZPChatSendPipeline;
 class ZPChatTableSource;
 class ZPChatTitle;
@@ -58,8 +59,8 @@ struct ZPMapData;
 // chat screen's, ZPChatOpenOrder).
 //
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
-// views round the table), +Observers.cpp, +Room.cpp (group state and the
-// server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
+// views round the table), +Observers.cpp, +Room.cpp (group state, with
+// ZPChatRoomState), +Results.cpp (the server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
 // more panel's actions, notices), +Voice.cpp (voice messages), +Emoji.cpp
 // (the emoji panel, stickers and the input's paste and return rules),
 // +Mention.cpp (@-mentions and the head images' gestures), +PublicMenu.cpp
@@ -118,6 +119,7 @@ public:
     ZPChatEventHandler& events() { return *events_; }
     ZPChatComposer& composer() { return *composer_; }
     ZPChatTitle& titleBar() { return *title_; }
+    ZPChatRoomState& roomState() { return *roomState_; }
 
     // ---- lifecycle
     void viewDidLoad() override;
@@ -390,13 +392,24 @@ public:
     std::shared_ptr<ZPMapData> mapData;
     std::shared_ptr<ZPLocationVC> locVC;
 
-    // ---- server results (+Room.cpp: one dispatcher by the request's path)
+    // ---- server results (+Results.cpp: one dispatcher by the request's
+    // path; the room's replies go to the room state)
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
                                      const nlohmann::json& array) override;
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const nlohmann::json& dict) override;
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const ZPConnectionError& error) override;
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+    // The replies, one per path.
+    void profileDidLoad(const nlohmann::json& dict);
+    void redPacketDidLoad(const nlohmann::json& dict);
+    void recallDidAnswer();
+    void stickerDidAdd(const nlohmann::json& dict);
+    void meetingDidOpen(const nlohmann::json& dict);
+    // A message waiting to be forwarded into a group, as the forward
+    // sends it: red packets, transfers and calls become bracketed texts.
+    static void convertForRelay(QV_ZPMessageObject& msg);
 
     // ---- what the bubbles ask (+Taps.cpp)
     void chatCellReplyIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
@@ -443,6 +456,7 @@ private:
     std::unique_ptr<ZPChatEventHandler> events_;
     std::unique_ptr<ZPChatComposer> composer_;
     std::unique_ptr<ZPChatTitle> title_;
+    std::unique_ptr<ZPChatRoomState> roomState_;
     bool observersRegistered_ = false;
     bool secondObserversRegistered_ = false;
 };

@@ -21,8 +21,10 @@
 #include "UIFactory.h"
 #include "UserDefaults.h"
 #include "View.h"
+#include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTitle.h"
+#include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
 #include "emojiViewController.h"
 #include "memberData.h"
@@ -208,11 +210,13 @@ void ZPChatComposer::applySpeakingRights() {
         if (auto mine = query.getCardNameById(QV_ZPMessageObject::myUserId())) role = mine->role;
     }
     const auto& person = screen.chatPerson();
-    const bool muteAll = state.isGroup() && person && ZPInteger(person->talkTime) >= 1;
+    const bool muteAll = state.isGroup() && person && ZPGroupMuteAll::isInForce(person->talkTime);
     const bool mayTalk = (!muteAll || state.isAdmin) && role != 4;
     if (!mayTalk) {
         if (role == 4) talkTimeLabel->setText(localized("ZP_ProhibitToSpeak"));
         messageText->setText("");
+        // Its end lifts the lock.
+        if (role != 4) screen.roomState().watchMuteAllEnd();
     } else {
         talkTimeLabel->setHidden(true);
     }

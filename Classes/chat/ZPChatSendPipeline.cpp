@@ -475,9 +475,11 @@ void ZPChatSendPipeline::QV_doSendAfterUpload(const nlohmann::json& entry, const
 void ZPChatSendPipeline::uploadServletResult(const std::shared_ptr<QV_ZPConnection>& request,
                                              const nlohmann::json& dict) {
     if (!request) return;
+    // The last non-empty of audios, images and videos wins; "others" only
+    // when none of them has an entry.
     nlohmann::json entry;
     if (dict.is_object()) {
-        for (const char* list : {"images", "videos", "audios", "others"}) {
+        for (const char* list : {"videos", "images", "audios", "others"}) {
             auto found = dict.find(list);
             if (found != dict.end() && found->is_array() && !found->empty()) {
                 entry = found->front();

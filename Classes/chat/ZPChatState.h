@@ -133,6 +133,12 @@ public:
     bool isDidRedPacketRemind = false;
     nlohmann::json redPacketDict;
 
+    // ---- the group's room state (ZPChatRoomState)
+    // Muted in person in this room until then (seconds since 1970).
+    double personalBannedTime = 0;
+    std::string audioMeetingNo;
+    std::string videoMeetingNo;
+
     // ---- the table
     // A shake message that has not shaken the screen yet.
     MsgRef shakeMsg;

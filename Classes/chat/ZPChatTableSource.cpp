@@ -12,6 +12,7 @@
 #include "QV_ZPVideo_QVCell.h"
 #include "RunLoop.h"
 #include "ZPChatCellTable.h"
+#include "ZPChatRoomState.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
@@ -113,7 +114,7 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
     cell->room = state.room;
     cell->chatPerson = person;
     cell->isShowRecordCourse = person && !ZPChatState::isOwnDeviceId(person->userId);
-    cell->isBanned = screen.showDisableSay() ? 1 : 0;
+    cell->isBanned = screen.roomState().isMutedNow() ? 1 : 0;
     cell->bannedRemind = state.bannedRemind;
     cell->msg = msg;
     cell->isCourse = !state.courseId.empty();

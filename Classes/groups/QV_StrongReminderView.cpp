@@ -46,7 +46,7 @@ void QV_StrongReminderView::setupUI() {
     headView = std::make_shared<platform::ImageView>(platform::Rect((cardWidth - 60) / 2, 24, 60, 60));
     headView->setCornerRadius(30);
     headView->setClipsToBounds(true);
-    headView->setImage(QV_SkinManage::imageNamed("chat_head_default"));
+    headView->setImage(QV_SkinManage::imageNamed("avatar_normal"));
     if (auto loader = ZPServer::sharedServer().imageLoader; loader && !qv_headUrl.empty())
         loader->setImageWithUrl(headView, qv_headUrl, headView->image(), ZPImageLoader::None, {});
     card->addSubview(headView);

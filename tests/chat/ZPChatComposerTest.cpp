@@ -198,11 +198,14 @@ TEST_F(ZPChatComposerTest, SpeakingRightsUnderMuteAll) {
         bool mayTalk;
         std::string label;
     };
+    // The mute-all's talkTime is its end: in force while ahead of the clock.
+    const int64_t later = static_cast<int64_t>(clock->wallNow()) + 3600;
     const std::vector<Case> cases = {
-        {"member, mute-all", 3, 1, false, "ZP_TotalSilence"},
+        {"member, mute-all", 3, later, false, "ZP_TotalSilence"},
+        {"member, mute-all ended", 3, 1, true, "ZP_TotalSilence"},
         {"member, no mute", 3, 0, true, "ZP_TotalSilence"},
-        {"admin, mute-all", 2, 1, true, "ZP_TotalSilence"},
-        {"owner, mute-all", 1, 1, true, "ZP_TotalSilence"},
+        {"admin, mute-all", 2, later, true, "ZP_TotalSilence"},
+        {"owner, mute-all", 1, later, true, "ZP_TotalSilence"},
         {"invisible, no mute", 4, 0, false, "ZP_ProhibitToSpeak"},
     };
     for (const auto& c : cases) {

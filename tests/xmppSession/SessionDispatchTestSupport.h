@@ -145,20 +145,9 @@ protected:
     // module; the owner's client gives the command). True once the server
     // confirmed it.
     bool roomSends(const Room& room, const Json& body, const std::string& id) {
-        auto command = platform::XmlElement::message("normal", prosody().mucDomain(), platform::xmppstanza::newId());
-        auto send = command.addChild("send", kRoomControlNs);
-        send.setAttribute("room", room.name);
-        send.setAttribute("id", id);
-        send.setText(body.dump());
         const std::size_t before = peer_->messages.size();
-        peer_->send(command);
-        return peer_->waitFor([&] {
-            for (std::size_t i = before; i < peer_->messages.size(); ++i) {
-                auto sent = peer_->messages[i].child("sent", kRoomControlNs);
-                if (sent && sent->attribute("id") == id) return true;
-            }
-            return false;
-        });
+        peer_->send(roomControlOrder(prosody().mucDomain(), room.name, id, body.dump()));
+        return peer_->waitFor([&] { return roomControlConfirmed(peer_->messages, before, id); });
     }
 
     // ---- rooms -----------------------------------------------------------------------------

@@ -77,6 +77,28 @@ private:
     std::unique_ptr<platform::XmppStream> stream_;
 };
 
+// The order that has the test module mod_zin_room_control make `room`
+// send `body` as the room itself (message id `id`), and whether `client`
+// has the module's confirmation of it among its messages from `from` on.
+inline constexpr const char* kRoomControlNamespace = "urn:zin:test:room-control";
+inline platform::XmlElement roomControlOrder(const std::string& mucDomain, const std::string& room,
+                                             const std::string& id, const std::string& body) {
+    auto order = platform::XmlElement::message("normal", mucDomain, platform::xmppstanza::newId());
+    auto send = order.addChild("send", kRoomControlNamespace);
+    send.setAttribute("room", room);
+    send.setAttribute("id", id);
+    send.setText(body);
+    return order;
+}
+inline bool roomControlConfirmed(const std::vector<platform::XmlElement>& messages, std::size_t from,
+                                 const std::string& id) {
+    for (std::size_t i = from; i < messages.size(); ++i) {
+        auto sent = messages[i].child("sent", kRoomControlNamespace);
+        if (sent && sent->attribute("id") == id) return true;
+    }
+    return false;
+}
+
 // Records the login state at every login-state notification.
 class LoginStateRecorder {
 public:
