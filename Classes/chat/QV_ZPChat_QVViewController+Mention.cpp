@@ -11,6 +11,8 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
+#include "ZPGroupMuteAll.h"
+
 #include "AppDelegate.h"
 #include "Font.h"
 #include "Log.h"
@@ -245,7 +247,7 @@ void QV_ZPChat_QVViewController::QV_longGesHeadImageNotification(const Notificat
     if (!isGroup()) return;
     const auto* msg = std::any_cast<MsgRef>(&n.object);
     if (!msg || !*msg) return;
-    if (chatPerson_ && ZPInteger(chatPerson_->talkTime) >= 1) {
+    if (chatPerson_ && ZPGroupMuteAll::isInForce(chatPerson_->talkTime)) {
         AppDelegate::shared().showAlert(localized(kZPChatMentionMutedKey));
         return;
     }

@@ -238,7 +238,8 @@ TEST_F(ChatMentionTest, ALongPressedHeadIsMentionedUnlessTheGroupIsMuted) {
     navigation->popToRootViewController(false);
     settle(0.5);
 
-    auto muted = openGroupWith(kZPMentionTeam, 3, 1);
+    // The group's mute-all ends in an hour.
+    auto muted = openGroupWith(kZPMentionTeam, 3, static_cast<int64_t>(clock->wallNow()) + 3600);
     center.post("kCellLongGesHeadImageNotification", std::any(message("10011")));
     EXPECT_EQ(input(*muted).text(), "");
     EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("禁言状态下不能@群成员！")});
