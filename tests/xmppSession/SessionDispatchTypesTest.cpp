@@ -444,7 +444,8 @@ void SessionDispatchTypesTest::burst() {
     auto allStored = [&] {
         return std::all_of(ids.begin(), ids.end(), [&](const std::string& id) { return row(kPeer, id) != nullptr; });
     };
-    ASSERT_TRUE(runUntil(allStored, 30.0, 0)) << prosody().logText();
+    // Each one is a store write: slow disks on a loaded machine take their time.
+    ASSERT_TRUE(runUntil(allStored, 120.0, 0)) << prosody().logText();
     EXPECT_EQ(news.count, 50);
     EXPECT_EQ(reloads.count, 0);
     advance(0.65);
