@@ -153,6 +153,8 @@ nlohmann::json roomObject(platform::Database& db, const std::string& roomId, int
         {"chatRecordTimeOut", rs.stringForColumn("chatRecordTimeOut")},
         {"createTime", rs.int64ForColumn("createTime")},
         {"updateTime", rs.int64ForColumn("updateTime")},
+        // The room's state: 1 is in use (the stack disables no room).
+        {"s", 1},
     };
     rs.close();
     room["nickname"] = model::nicknameOf(db, owner);

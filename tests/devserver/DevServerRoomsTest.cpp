@@ -72,6 +72,7 @@ TEST_F(DevServerRoomsTest, RolesDecideWhoMayChangeTheRoom) {
     EXPECT_EQ(room.dict["notice"].value("text", std::string()), "Meeting at ten");
     EXPECT_EQ(room.dict.value("userSize", 0), 2);
     EXPECT_FALSE(room.dict.contains("members"));
+    EXPECT_EQ(room.dict.value("s", 0), 1) << "a room in use, as the chat's lock reads it";
 
     actAs(alice);
     EXPECT_EQ(removeMember(alice), 1040302) << "the owner hands the room over before leaving";
