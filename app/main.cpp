@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "BuildSettings.h"
+#include "DesktopPermissionPrompts.h"
 #include "DesktopWindow.h"
 #include "Image.h"
 #include "RunLoop.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     installDesktopImageLoader();
     AppDelegate& app = AppDelegate::shared();
     app.didFinishLaunchingWithOptions(nlohmann::json::object());
+    // The microphone's and the camera's questions are asked in the window.
+    installDesktopPermissionPrompts();
     const std::shared_ptr<platform::Window> window = app.window;
     const double scale = configuredScale(scaleOption);
 
