@@ -2,6 +2,7 @@
 #include "BuildSettings.h"
 #include "DesktopPermissionPrompts.h"
 #include "DesktopWindow.h"
+#include "ZPDesktopPhotoPicker.h"
 #include "Image.h"
 #include "RunLoop.h"
 #include "Screen.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     app.didFinishLaunchingWithOptions(nlohmann::json::object());
     // The microphone's and the camera's questions are asked in the window.
     installDesktopPermissionPrompts();
+    // So is the photo library's picker.
+    ZPDesktopPhotoPicker::install();
     const std::shared_ptr<platform::Window> window = app.window;
     const double scale = configuredScale(scaleOption);
 

@@ -1,0 +1,57 @@
+#include "ZPDesktopPhotoPicker.h"
+
+#include "AppDelegate.h"
+#include "Log.h"
+#include "QV_ZPConstant.h"
+#include "ZPMyTools.h"
+#include "ZPNavigation.h"
+
+void ZPDesktopPhotoPicker::install() {
+    platform::MultiPhotoPicker::setPresenter([](const std::shared_ptr<platform::MultiPhotoPicker>& picker) {
+        auto& navigation = AppDelegate::shared().navigation;
+        if (!picker) return;
+        if (!navigation) {
+            ZPLOG_WARN("photo picker: no navigation to show it on; cancelled");
+            picker->cancel();
+            return;
+        }
+        auto screen = std::make_shared<ZPDesktopPhotoPicker>();
+        screen->init(picker);
+        navigation->pushViewController(screen, true);
+    });
+}
+
+void ZPDesktopPhotoPicker::init(const std::shared_ptr<platform::MultiPhotoPicker>& picker) {
+    picker_ = picker;
+    const std::string title =
+        picker && !picker->options().title.empty() ? picker->options().title : localized("ZPDesktop_PhotoPickerTitle");
+    buildPicker(title, true);
+    assets = picker ? picker->assets() : std::vector<platform::PhotoLibrary::Asset>{};
+    std::vector<std::string> titles;
+    titles.reserve(assets.size());
+    for (const auto& asset : assets)
+        titles.push_back((asset.isVideo() ? localized("ZPDesktop_PhotoPickerVideo") + " " : std::string()) +
+                         asset.identifier);
+    setRows(titles);
+}
+
+void ZPDesktopPhotoPicker::didConfirm() {
+    if (!picker_) return;
+    std::vector<std::string> ids;
+    for (std::size_t row : chosen)
+        if (row < assets.size()) ids.push_back(assets[row].identifier);
+    const int most = picker_->options().maxCount;
+    if (ids.empty() || (most > 0 && static_cast<int>(ids.size()) > most)) {
+        ZPMyTools::showTipView(localized("ZPDesktop_PhotoPickerChoose"));
+        return;
+    }
+    if (!picker_->choose(ids)) return;
+    picker_.reset();
+    ZPPickerScreen::actionQuit();
+}
+
+void ZPDesktopPhotoPicker::actionQuit() {
+    // Back without a choice: the picker's own cancel.
+    if (auto picker = std::exchange(picker_, nullptr)) picker->cancel();
+    ZPPickerScreen::actionQuit();
+}
