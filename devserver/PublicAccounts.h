@@ -12,8 +12,10 @@ namespace devserver {
 // The stack's public (service) account, made when the server opens its
 // data: a user of "userType" 2 that nobody signs in as, whose chat shows
 // its menu ("public/menu/list"). Make it a contact of an account with
-// `create-user --friend-of 10100`.
-inline constexpr int64_t kPublicAccountId = 10100;
+// `create-user --friend-of 100100`. Six digits: the client's friend list
+// leaves out ids of five or fewer (the system accounts), and it stays
+// below the first registered user id.
+inline constexpr int64_t kPublicAccountId = 100100;
 inline constexpr const char* kPublicAccountName = "zpchat Service";
 // The sub-item path its menu lets the client call (with the login token).
 inline constexpr const char* kPublicCheckInPath = "public/menu/checkIn";
