@@ -128,6 +128,13 @@ void ZPChatComposer::createFooterSubViews() {
     auto& hooks = messageText->delegate();
     hooks.shouldBeginEditing = [this](platform::TextView&) {
         if (btnFace) btnFace->setSelected(false);
+        // The keyboard takes the emoji panel's place: the panel goes, so it
+        // never covers the footer (the desktop has no keyboard to cover it).
+        auto& panel = screen.faceView;
+        if (panel && !panel->isHidden() && panel->superview() == screen.view()) {
+            panel->setHidden(true);
+            panel->removeFromSuperview();
+        }
         return true;
     };
     hooks.shouldEndEditing = [this](platform::TextView&) {

@@ -119,7 +119,20 @@ TEST_F(ChatEmojiInputTest, TheFaceKeySwapsTheKeyboardForThePanelAndBack) {
     EXPECT_EQ(chat->faceView->superview(), nullptr);
     EXPECT_TRUE(input(*chat).isFirstResponder());
 
+    // A click into the input while the panel shows: the keyboard's turn,
+    // and the panel no longer covers the footer.
+    chat->hideKeyboard(true);
+    ASSERT_TRUE(driver->tap(key));
+    settle(0.4);
+    ASSERT_FALSE(chat->faceView->isHidden());
+    ASSERT_TRUE(input(*chat).becomeFirstResponder());
+    settle(0.4);
+    EXPECT_TRUE(chat->faceView->isHidden());
+    EXPECT_EQ(chat->faceView->superview(), nullptr);
+    EXPECT_FALSE(key->isSelected());
+
     // Ending the editing closes a panel that shows.
+    chat->hideKeyboard(true);
     ASSERT_TRUE(driver->tap(key));
     chat->hideKeyboard(true);
     EXPECT_EQ(chat->faceView->superview(), nullptr);
