@@ -51,7 +51,6 @@ constexpr const char* kZPChatResultPublicMenu = "public/menu/list";
 constexpr const char* kZPChatResultRecall = "vornel/deleteMsg";
 // The group's history withdrawn for everybody (asked with a leading "/").
 constexpr const char* kZPChatResultTwoWayClear = "/vornel/delectRoomMsg";
-constexpr const char* kZPChatResultTwoWayClearBare = "vornel/delectRoomMsg";
 constexpr const char* kZPChatResultSticker = "user/emoji/add";
 constexpr const char* kZPChatResultCourse = "user/course/update";
 constexpr const char* kZPChatResultMeeting = "user/openMeet";
@@ -102,9 +101,6 @@ const ZPChatResultRoute kZPChatResultRoutes[] = {
      }},
     {kZPChatResultRecall, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) { c.recallDidAnswer(); }},
     {kZPChatResultTwoWayClear, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
-         c.twoWayWithdrawalDidSucceed();
-     }},
-    {kZPChatResultTwoWayClearBare, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
          c.twoWayWithdrawalDidSucceed();
      }},
     {kZPChatResultSticker, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.stickerDidAdd(d); }},
@@ -159,8 +155,7 @@ int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_pt
         return 0;
     }
     // A refused sticker or withdrawal: the server says why.
-    if (zpChatResultIs(aDownload, kZPChatResultSticker) || zpChatResultIs(aDownload, kZPChatResultTwoWayClear) ||
-        zpChatResultIs(aDownload, kZPChatResultTwoWayClearBare))
+    if (zpChatResultIs(aDownload, kZPChatResultSticker) || zpChatResultIs(aDownload, kZPChatResultTwoWayClear))
         return 1;
     return 0;
 }
