@@ -26,6 +26,7 @@
 
 #include "AppDelegate.h"
 #include "BenchRatios.h"
+#include "ScreenBenchWorld.h"
 #include "Database.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPChat_QVViewController.h"
@@ -60,8 +61,6 @@ constexpr const char* kPartnerName = "Ann";
 constexpr std::int64_t kStored = 100000;
 constexpr int kIncoming = 1000;
 constexpr std::int64_t kFirstPage = 20;
-// A loopback port nothing listens on: the screen's requests fail at once.
-constexpr const char* kClosedApiUrl = "http://127.0.0.1:9/config";
 
 using ChatScreen = QV_ZPChat_QVViewController;
 using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
@@ -101,40 +100,14 @@ MsgRef chatScreenBenchMessage(const std::string& id, const std::string& text, bo
     return m;
 }
 
-// The process's signed-in user, its store with the conversation (written
-// once, in one transaction), its conversation row, and a window holding the
-// app's navigation stack over a plain home screen.
-struct ChatScreenBenchWorld {
-    zpchat::testing::ScratchFolder folder{"zpchat-chat-screen", zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir};
-    std::shared_ptr<platform::ManualClock> clock;
-    std::shared_ptr<platform::Database> db;
+// The signed-in user's store with the conversation (written once, in one
+// transaction) and its conversation row, over the home screen.
+struct ChatScreenBenchWorld : ScreenBenchWorld {
     std::shared_ptr<QV_ZPUserObject> partner;
-    std::shared_ptr<platform::Window> window;
-    std::shared_ptr<ZPNavigation> navigation;
-    std::shared_ptr<TGBaseViewController> home;
     std::uint32_t seed = 4242;
     int batch = 0;
 
-    ChatScreenBenchWorld() {
-        ::setenv("ZPCHAT_HOME", folder.path().c_str(), 1);
-        clock = platform::RunLoop::main().useManualClock();
-        auto& defaults = platform::UserDefaults::standard();
-        defaults.set("kLocalLanguage", "en");
-        defaults.set("myUserId", kMe);
-        QV_ZPConstant::sharedConstant().resetlocalized();
-        platform::Screen::setProfile(platform::ScreenProfile::phone58());
-
-        auto& server = ZPServer::sharedServer();
-        server.myself = QV_ZPUserObject::sharedUserInstance();
-        server.myself->userId = kMe;
-        server.myself->userNickname = "Me";
-        server.access_token = "tok-bench";
-        server.isLogin = true;
-        server.config->apiUrl = kClosedApiUrl;
-        server.config->isDelAfterReading = "0";
-
-        db = ZPXMPP::sharedInstance().openUserDb(kMe);
-        if (!db || !db->executeStatements("PRAGMA cache_size=-65536")) std::abort();
+    ChatScreenBenchWorld() : ScreenBenchWorld("zpchat-chat-screen", kMe) {
         const double first = clock->wallNow() - static_cast<double>(kStored) - 1000;
         {
             auto tx = db->beginTransaction();
@@ -155,28 +128,7 @@ struct ChatScreenBenchWorld {
         if (!partner->insert()) std::abort();
 
         ZPChatCellTable::registerHeights();
-        window = std::make_shared<platform::Window>(platform::Screen::bounds());
-        window->makeKeyAndVisible();
-        navigation = std::make_shared<ZPNavigation>();
-        window->setRootViewController(navigation);
-        AppDelegate::shared().navigation = navigation;
-        home = std::make_shared<TGBaseViewController>();
-        home->createHeadAndFoot();
-        navigation->pushViewController(home, false);
-        window->layoutIfNeeded();
-    }
-
-    // Runs what is queued now, the clock standing.
-    static void drain() {
-        for (int i = 0; i < 1000 && platform::RunLoop::main().runOnce(0); ++i) {
-        }
-    }
-    // Moves the clock on in 50 ms steps, running what falls due.
-    void settle(double seconds) {
-        for (double t = 0; t < seconds; t += 0.05) {
-            clock->advance(0.05);
-            drain();
-        }
+        showHome();
         window->layoutIfNeeded();
     }
 
@@ -195,16 +147,6 @@ struct ChatScreenBenchWorld {
         auto frame = window->snapshot();
         benchmark::DoNotOptimize(frame);
         return chat;
-    }
-
-    // The screens go before the shared objects they use.
-    ~ChatScreenBenchWorld() {
-        window->setRootViewController(nullptr);
-        AppDelegate::shared().navigation.reset();
-        navigation.reset();
-        home.reset();
-        window.reset();
-        drain();
     }
 
     void close(const std::shared_ptr<ChatScreen>& chat) {

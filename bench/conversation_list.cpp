@@ -23,6 +23,7 @@
 
 #include "AppDelegate.h"
 #include "BenchRatios.h"
+#include "ScreenBenchWorld.h"
 #include "Database.h"
 #include "NotificationCenter.h"
 #include "QV_VersionManageTool.h"
@@ -55,8 +56,6 @@ constexpr int kPinnedEvery = 200;
 constexpr int kUnreadEvery = 8;
 constexpr int kBurstRows = 10;
 constexpr int kBurstPerRow = 3;
-// A loopback port nothing listens on: the screens' requests fail at once.
-constexpr const char* kClosedApiUrl = "http://127.0.0.1:9/config";
 
 using ConversationList = QV_ZPMsg_QVViewController;
 
@@ -80,40 +79,13 @@ void conversationListBenchReceive(const std::string& id, const std::string& peer
     m->updateLastSend(unread ? 1 : 0);
 }
 
-// The process's signed-in user, its store with the conversations (written
-// once, in one transaction), and a window holding the app's navigation
-// stack with the list open over a plain home screen.
-struct ConversationListBenchWorld {
-    zpchat::testing::ScratchFolder folder{"zpchat-conversation-list",
-                                          zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir};
-    std::shared_ptr<platform::ManualClock> clock;
-    std::shared_ptr<platform::Database> db;
-    std::shared_ptr<platform::Window> window;
-    std::shared_ptr<ZPNavigation> navigation;
-    std::shared_ptr<TGBaseViewController> home;
+// The signed-in user's store with the conversations (written once, in one
+// transaction), and the list open over the home screen.
+struct ConversationListBenchWorld : ScreenBenchWorld {
     std::shared_ptr<ConversationList> list;
     int batch = 0;
 
-    ConversationListBenchWorld() {
-        ::setenv("ZPCHAT_HOME", folder.path().c_str(), 1);
-        clock = platform::RunLoop::main().useManualClock();
-        auto& defaults = platform::UserDefaults::standard();
-        defaults.set("kLocalLanguage", "en");
-        defaults.set("myUserId", kMe);
-        QV_ZPConstant::sharedConstant().resetlocalized();
-        platform::Screen::setProfile(platform::ScreenProfile::phone58());
-
-        auto& server = ZPServer::sharedServer();
-        server.myself = QV_ZPUserObject::sharedUserInstance();
-        server.myself->userId = kMe;
-        server.myself->userNickname = "Me";
-        server.access_token = "tok-bench";
-        server.isLogin = true;
-        server.config->apiUrl = kClosedApiUrl;
-        server.config->isDelAfterReading = "0";
-
-        db = ZPXMPP::sharedInstance().openUserDb(kMe);
-        if (!db || !db->executeStatements("PRAGMA cache_size=-65536")) std::abort();
+    ConversationListBenchWorld() : ScreenBenchWorld("zpchat-conversation-list", kMe) {
         static const char* const previews[] = {"好的，明天见", "meeting moved to 3pm 👍", "could you send the file?",
                                                "文件已经发送了", "thanks a lot [嘿嘿]", "周末愉快"};
         const double first = clock->wallNow() - kRows - 1000;
@@ -135,14 +107,7 @@ struct ConversationListBenchWorld {
             if (!tx.commit()) std::abort();
         }
 
-        window = std::make_shared<platform::Window>(platform::Screen::bounds());
-        window->makeKeyAndVisible();
-        navigation = std::make_shared<ZPNavigation>();
-        window->setRootViewController(navigation);
-        AppDelegate::shared().navigation = navigation;
-        home = std::make_shared<TGBaseViewController>();
-        home->createHeadAndFoot();
-        navigation->pushViewController(home, false);
+        showHome();
         list = std::make_shared<ConversationList>();
         list->init();
         navigation->pushViewController(list, false);
@@ -150,29 +115,10 @@ struct ConversationListBenchWorld {
         settle(1.5);
     }
 
-    // The screens go before the shared objects they use.
+    // The list goes before the shared objects it uses.
     ~ConversationListBenchWorld() {
         window->setRootViewController(nullptr);
-        AppDelegate::shared().navigation.reset();
         list.reset();
-        navigation.reset();
-        home.reset();
-        window.reset();
-        drain();
-    }
-
-    // Runs what is queued now, the clock standing.
-    static void drain() {
-        for (int i = 0; i < 1000 && platform::RunLoop::main().runOnce(0); ++i) {
-        }
-    }
-    // Moves the clock on in 50 ms steps, running what falls due.
-    void settle(double seconds) {
-        for (double t = 0; t < seconds; t += 0.05) {
-            clock->advance(0.05);
-            drain();
-        }
-        window->layoutIfNeeded();
     }
 
     // The next burst, stored as the session stores it: 3 unread texts for
