@@ -93,12 +93,7 @@ protected:
     // ({userId, nickname, role}); the signed-in user is a member with
     // `myRole`.
     std::shared_ptr<Chat> openGroupWith(const std::vector<Member>& members, int myRole = 3, int64_t talkTime = 0) {
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = kRoomJid;
-        row->roomId = kRoomId;
-        row->userNickname = "Team";
-        row->roomFlag = 1;
-        row->talkTime = talkTime;
+        auto row = teamRow(talkTime);
         // Stored by the first call of a test; later calls reuse the row.
         (void)row->insertRoom();
         auto chat = openGroupChat(row);

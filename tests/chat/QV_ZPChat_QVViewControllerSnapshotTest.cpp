@@ -101,11 +101,7 @@ TEST_P(QV_ZPChat_QVViewControllerSnapshotTest, AOneToOneChatWithATimeLineAFailed
 }
 
 TEST_P(QV_ZPChat_QVViewControllerSnapshotTest, AGroupChatNamesItsSenders) {
-    auto room = std::make_shared<QV_ZPUserObject>();
-    room->userId = kRoomJid;
-    room->roomId = kRoomId;
-    room->userNickname = "Team";
-    room->roomFlag = 1;
+    auto room = teamRow();
     ASSERT_TRUE(room->insertRoom());
     storeRoomText("g1", "Who brings the slides?", "10061", "Bob", 300);
     storeRoomText("g2", "I will", "10062", "Cleo", 200);

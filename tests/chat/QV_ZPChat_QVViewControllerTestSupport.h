@@ -141,6 +141,17 @@ protected:
         push(chat);
         return chat;
     }
+    // The group "Team"'s conversation row (not stored): the room's JID and
+    // id, and the group-wide mute's end.
+    static std::shared_ptr<QV_ZPUserObject> teamRow(int64_t talkTime = 0) {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = kRoomJid;
+        row->roomId = kRoomId;
+        row->userNickname = "Team";
+        row->roomFlag = 1;
+        row->talkTime = talkTime;
+        return row;
+    }
     // Opens a group chat with the room row as a group list does.
     std::shared_ptr<Chat> openGroupChat(const std::shared_ptr<QV_ZPUserObject>& row) {
         auto chat = std::make_shared<Chat>();

@@ -402,11 +402,7 @@ TEST_F(ChatVoiceTest, AVoiceRecordNamesTheRoomOrThePartner) {
     ASSERT_TRUE(storedRow(kFriend, idOf(voice)));
     EXPECT_EQ(chat->array.back(), voice);
 
-    auto room = std::make_shared<QV_ZPUserObject>();
-    room->userId = kRoomJid;
-    room->roomId = kRoomId;
-    room->userNickname = "Team";
-    room->roomFlag = 1;
+    auto room = teamRow();
     ASSERT_TRUE(room->insertRoom());
     auto group = openGroupChat(room);
     group->userNickName = "Me in the room";

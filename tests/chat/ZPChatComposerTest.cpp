@@ -48,12 +48,9 @@ protected:
 
     std::shared_ptr<QV_ZPUserObject> roomRow(int64_t talkTime = 0, const std::string& jid = kRoomJid,
                                              const std::string& roomId = kRoomId) {
-        auto row = std::make_shared<QV_ZPUserObject>();
+        auto row = teamRow(talkTime);
         row->userId = jid;
         row->roomId = roomId;
-        row->userNickname = "Team";
-        row->roomFlag = 1;
-        row->talkTime = talkTime;
         EXPECT_TRUE(row->insertRoom());
         return row;
     }

@@ -47,12 +47,7 @@ protected:
 
     // The room's row (my role stored) and its chat, opened as a group list does.
     std::shared_ptr<Chat> openRoom(int myRole, int64_t talkTime = 0) {
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = kRoomJid;
-        row->roomId = kRoomId;
-        row->userNickname = "Team";
-        row->roomFlag = 1;
-        row->talkTime = talkTime;
+        auto row = teamRow(talkTime);
         EXPECT_TRUE(row->insertRoom());
         auto member = std::make_shared<memberData>();
         member->roomId = std::string(kRoomId);

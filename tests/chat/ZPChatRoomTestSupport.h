@@ -62,19 +62,10 @@ protected:
         roomRow->userNickname = kRoomName;
         roomRow->roomId = kRoomId;
         ASSERT_TRUE(roomRow->insertRoom());
-        memberData::MemberList members;
-        for (const auto& [user, role] : std::vector<std::pair<std::string, int>>{
-                 {kFriend, ZPChatRoomState::kRoleOwner}, {kMe, myRole}, {kThird, ZPChatRoomState::kRoleMember}}) {
-            auto m = std::make_shared<memberData>();
-            m->roomId = kRoomId;
-            m->userId = memberData::userIdFromText(user).value_or(0);
-            m->userNickName = "N" + user;
-            m->userName = "N" + user;
-            m->cardName = "N" + user;
-            m->role = role;
-            members.push_back(m);
-        }
-        ASSERT_TRUE(memberData::storeRoomMembers(kRoomId, members));
+        ASSERT_TRUE(memberData::storeRoomMembers(
+            kRoomId, namedRoomMembers(kRoomId, {{kFriend, ZPChatRoomState::kRoleOwner},
+                                                {kMe, myRole},
+                                                {kThird, ZPChatRoomState::kRoleMember}})));
     }
 
     // The group's chat, opened as a group list opens it.

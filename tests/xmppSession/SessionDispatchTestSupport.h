@@ -181,18 +181,7 @@ protected:
         row->userNickname = "Room " + room.name;
         row->roomId = room.roomId;
         EXPECT_TRUE(row->insertRoom()) << "room row " << room.name;
-        memberData::MemberList members;
-        for (const auto& [user, role] : roles) {
-            auto m = std::make_shared<memberData>();
-            m->roomId = room.roomId;
-            m->userId = memberData::userIdFromText(user).value_or(0);
-            m->userNickName = "N" + user;
-            m->userName = "N" + user;
-            m->cardName = "N" + user;
-            m->role = role;
-            members.push_back(m);
-        }
-        EXPECT_TRUE(memberData::storeRoomMembers(room.roomId, members)) << "members of " << room.name;
+        EXPECT_TRUE(memberData::storeRoomMembers(room.roomId, namedRoomMembers(room.roomId, roles))) << "members of " << room.name;
     }
 
     // A raw client enters the room as `nick` with no history; true once in.

@@ -20,6 +20,7 @@
 #include "XmppStanza.h"
 #include "XmppStream.h"
 #include "ZPMultipleLogin.h"
+#include "memberData.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,24 @@ inline bool roomControlConfirmed(const std::vector<platform::XmlElement>& messag
         if (sent && sent->attribute("id") == id) return true;
     }
     return false;
+}
+
+// A room's members as the tests store them: each user with its role, every
+// name "N<userId>".
+inline memberData::MemberList namedRoomMembers(const std::string& roomId,
+                                               const std::vector<std::pair<std::string, int>>& roles) {
+    memberData::MemberList members;
+    for (const auto& [user, role] : roles) {
+        auto m = std::make_shared<memberData>();
+        m->roomId = roomId;
+        m->userId = memberData::userIdFromText(user).value_or(0);
+        m->userNickName = "N" + user;
+        m->userName = "N" + user;
+        m->cardName = "N" + user;
+        m->role = role;
+        members.push_back(m);
+    }
+    return members;
 }
 
 // Records the login state at every login-state notification.
