@@ -313,8 +313,11 @@ TEST_F(AudioCellSessionTest, PlayingAReceivedVoiceStoresAndSendsOneReceiptThatTh
     EXPECT_FALSE(cell->readImage->isHidden());
     NotificationRecorder ends(zpchatcells::kVoiceStartNotification);
 
-    tapVoice(0);
+    // Asked for at the tap (the loop not run yet: on loopback the file can
+    // arrive within one turn of it).
+    ASSERT_TRUE(driver->tap(cell->audioPlayer->qv_tapView));
     EXPECT_TRUE(cell->audioPlayer->isDownloading());
+    step(0);
     ASSERT_TRUE(waitReal([&] { return cell->audioPlayer->qv_isPlaying(); }));
     step(0);
     // Playing hides the dot at once; the AMR file is cached and plays its
