@@ -25,8 +25,6 @@ void QV_ZPChat_QVViewController::stopNoticeTimer() {}
 void QV_ZPChat_QVViewController::userDidTakeScreenshot(const Notification&) { logNotBuilt("userDidTakeScreenshot"); }
 void QV_ZPChat_QVViewController::screenShotViewAction() { logNotBuilt("screenShotViewAction"); }
 
-void QV_ZPChat_QVViewController::sendGiftToRoom() { logNotBuilt("sendGiftToRoom"); }
-void QV_ZPChat_QVViewController::sendGift() { logNotBuilt("sendGift"); }
 void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
     const std::string me = ZPXMPP::myUserId();
     const auto member = room ? room->getMember(me) : nullptr;
@@ -79,5 +77,3 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalDidSucceed() {
     if (roomId && !roomId->empty()) ZPSynTask::sharedInstance().deleteTaskWithRoomId(*roomId);
     AppDelegateHooks::shared().showAlert(localized("双向撤回消息成功!"));
 }
-void QV_ZPChat_QVViewController::onTransfer() { logNotBuilt("onTransfer"); }
-void QV_ZPChat_QVViewController::onChatSip() { logNotBuilt("onChatSip"); }

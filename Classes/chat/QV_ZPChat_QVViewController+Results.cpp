@@ -215,38 +215,6 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
     if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
 }
 
-void QV_ZPChat_QVViewController::redPacketDidLoad(const nlohmann::json& dict) {
-    redPacketDict = dict;
-    if (isGroup()) isDidRedPacketRemind = false;
-    else zpChatResultStopWait();
-    // The red-packet details and the open-packet view come with the wallet.
-    logNotBuilt("the red packet's details");
-}
-
-void QV_ZPChat_QVViewController::recallDidAnswer() {
-    if (withdrawIndex < 0 || withdrawIndex >= static_cast<int64_t>(array.size())) return;
-    const auto& recalled = array[static_cast<size_t>(withdrawIndex)];
-    if (!recalled) return;
-    QV_ZPProgressIndicator::sharedInstance()->start();
-    auto msg = std::make_shared<ZPChatResultMsg>();
-    msg->setTimeSend(platform::wallNow());
-    msg->fromUserId = ZPXMPP::myUserId();
-    if (isGroup()) {
-        msg->isGroup = true;
-        msg->fromUserName = userNickName;
-        msg->toUserId = *roomJid;
-    } else {
-        const auto& me = ZPServer::sharedServer().myself;
-        msg->fromUserName = me ? me->userNickname : std::string();
-        msg->toUserId = chatPerson_ ? chatPerson_->userId : std::string();
-    }
-    msg->content = recalled->messageId;
-    msg->type = ZPChatResultMsg::kTypeRecall;
-    msg->isSend = 0;
-    // Neither stored nor shown: its receipt finishes the recall.
-    ZPXMPP::sharedInstance().sendMessage(msg, roomJid);
-}
-
 void QV_ZPChat_QVViewController::stickerDidAdd(const nlohmann::json& dict) {
     if (ZPInteger(ZPValueIn(dict, "type")) == kZPChatResultStickerType) {
         if (const auto& me = ZPServer::sharedServer().myself) {
@@ -264,27 +232,3 @@ void QV_ZPChat_QVViewController::stickerDidAdd(const nlohmann::json& dict) {
     }
 }
 
-void QV_ZPChat_QVViewController::meetingDidOpen(const nlohmann::json& dict) {
-    meetUrl = ZPTextOrEmpty(ZPEntry(dict, "meetUrl"));
-    // The calls come with the meeting screens.
-    logNotBuilt(isAudioMeeting ? "onChatAudio" : "onChatVideo");
-}
-
-void QV_ZPChat_QVViewController::convertForRelay(QV_ZPMessageObject& msg) {
-    auto bracketed = [](const std::string& text) { return "[" + text + "]"; };
-    switch (msg.typeValue()) {
-    case ZPChatResultMsg::kTypeRedPacket: msg.content = bracketed(localized("ZPredPacket")); break;
-    case ZPChatResultMsg::kTypeExclusiveRedPacket: msg.content = std::string("[专属红包]"); break;
-    case ZPChatResultMsg::kTypeTransfer:
-        msg.content = bracketed(localized("ZP_Transfer") + localized("Quvo_ZPMain_QuvoViewController_Message"));
-        break;
-    case ZPChatResultMsg::kTypeAudioMeetingInvite:
-    case ZPChatResultMsg::kTypeVideoMeetingInvite:
-    case ZPChatResultMsg::kTypeAudioCallCancelled:
-    case ZPChatResultMsg::kTypeAudioCallEnded:
-    case ZPChatResultMsg::kTypeVideoCallCancelled:
-    case ZPChatResultMsg::kTypeVideoCallEnded: msg.content = bracketed(localized("ZP_AudioAndVideoCalls")); break;
-    default: return;
-    }
-    msg.type = ZPChatResultMsg::kTypeText;
-}

@@ -316,7 +316,6 @@ void QV_ZPChat_QVViewController::sendText(const Notification& n) { sendPipeline_
 void QV_ZPChat_QVViewController::showMsg(const Notification& n) { sendPipeline_->showMsg(n); }
 void QV_ZPChat_QVViewController::QV_onSendTimeout(const Notification& n) { sendPipeline_->QV_onSendTimeout(n); }
 void QV_ZPChat_QVViewController::sendReadDelMsg(int64_t readDel) { sendPipeline_->sendReadDelMsg(readDel); }
-void QV_ZPChat_QVViewController::sendCourseAction() { sendPipeline_->sendCourseAction(); }
 bool QV_ZPChat_QVViewController::checkCameraLimits() { return sendPipeline_->checkCameraLimits(); }
 
 void QV_ZPChat_QVViewController::audioPlayEnd(const Notification& n) { events_->audioPlayEnd(n); }

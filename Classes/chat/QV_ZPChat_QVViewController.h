@@ -60,7 +60,10 @@ struct ZPMapData;
 //
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
 // views round the table), +Observers.cpp, +Room.cpp (group state, with
-// ZPChatRoomState), +Results.cpp (the server results), +Taps.cpp (what the bubbles report), +Panels.cpp (the
+// ZPChatRoomState), +Results.cpp (the server results), +Taps.cpp (taps on bubbles),
+// +Actions.cpp (the long-press menu, multi-select and the choice sheets),
+// +Relay.cpp (forwarding), +Calls.cpp (calls and meetings), +Money.cpp (red
+// packets and transfers), +Course.cpp (course sending), +Panels.cpp (the
 // more panel's actions, notices), +Voice.cpp (voice messages), +Emoji.cpp
 // (the emoji panel, stickers and the input's paste and return rules),
 // +Mention.cpp (@-mentions and the head images' gestures), +PublicMenu.cpp
@@ -260,16 +263,12 @@ public:
     // The more panel's actions (+Panels.cpp; the picks that become
     // messages in +Picks.cpp, location, card and file in +Location.cpp).
     void pickPhoto();
-    void sendGiftToRoom();
-    void sendGift();
     // The owner withdraws the group's whole history for everybody: after
     // the confirmation sheet, "vornel/delectRoomMsg"; its success
     // (twoWayWithdrawalDidSucceed) empties the room here.
     void twoWayWithdrawalMethod();
     void twoWayWithdrawalDidSucceed();
     std::shared_ptr<class QV_CustomActionSheetView> withdrawalSheet;
-    void onTransfer();
-    void onChatSip();
     void pickVideo();
     void onCard();
     void onFile();
@@ -281,11 +280,8 @@ public:
     void sendMapMsgWithDict(const nlohmann::json& dict);
     // Taps on bubbles (+Taps.cpp).
     void QV_onDidImage(const Notification&);
-    void QV_onDidRedPacket(const Notification&);
-    void QV_onDidTransfer(const Notification&);
     void QV_onDidSystemImage1(const Notification&);
     void QV_onDidSystemImage2(const Notification&);
-    void QV_onDidAVCall(const Notification&);
     void QV_onDidFile(const Notification&);
     void QV_onDidLink(const Notification&);
     void QV_onDidShake(const Notification&);
@@ -403,15 +399,9 @@ public:
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
     // The replies, one per path.
     void profileDidLoad(const nlohmann::json& dict);
-    void redPacketDidLoad(const nlohmann::json& dict);
-    void recallDidAnswer();
     void stickerDidAdd(const nlohmann::json& dict);
-    void meetingDidOpen(const nlohmann::json& dict);
-    // A message waiting to be forwarded into a group, as the forward
-    // sends it: red packets, transfers and calls become bracketed texts.
-    static void convertForRelay(QV_ZPMessageObject& msg);
 
-    // ---- what the bubbles ask (+Taps.cpp)
+    // ---- message actions, multi-select and the choice sheets (+Actions.cpp)
     void chatCellReplyIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
     void chatCellDeleteIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
     void chatCellRelayIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
@@ -425,11 +415,47 @@ public:
     // kResendSheetTag) for the message at that index.
     void chatCellResendIndexNum(QV_ZPBaseChat_QVCell&, int32_t indexNum) override;
     static constexpr int64_t kResendSheetTag = 1111;
-    // The choice of a sheet the screen opened: for the failed-message
-    // sheet, row 0 asks to delete and row 1 to resend the message at
-    // indexNum ("kCellDeleteMsgNotifaction", "kCellResendMsgNotifaction").
+    static constexpr int64_t kForwardSheetTag = 2457;
+    static constexpr int64_t kSaveSheetTag = 2458;
+    // The choice of a sheet the screen opened, told apart by its tag: the
+    // multi-select bar's forward and save sheets, the failed-message sheet
+    // (row 0 asks to delete and row 1 to resend the message at indexNum:
+    // "kCellDeleteMsgNotifaction", "kCellResendMsgNotifaction"), and the
+    // call sheet (no tag).
     void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
+    void forwardSheetChoice(int index);
+    void saveSheetChoice(int index);
+    // The answer to "vornel/deleteMsg" (a delete or a recall).
+    void recallDidAnswer();
     std::shared_ptr<QV_ZPActionSheet_QVVC> actionSheetVC;
+    // ---- end of message actions
+
+    // ---- forwarding into this chat (+Relay.cpp)
+    // A message waiting to be forwarded into a group, as the forward
+    // sends it: red packets, transfers and calls become bracketed texts.
+    static void convertForRelay(QV_ZPMessageObject& msg);
+    // ---- end of forwarding
+
+    // ---- calls and meetings (+Calls.cpp)
+    void onChatSip();
+    // The call sheet's row (0 audio, 1 video).
+    void callSheetChoice(int index);
+    void QV_onDidAVCall(const Notification&);
+    void meetingDidOpen(const nlohmann::json& dict);
+    // ---- end of calls and meetings
+
+    // ---- red packets and transfers (+Money.cpp)
+    void sendGiftToRoom();
+    void sendGift();
+    void onTransfer();
+    void QV_onDidRedPacket(const Notification&);
+    void QV_onDidTransfer(const Notification&);
+    void redPacketDidLoad(const nlohmann::json& dict);
+    // ---- end of red packets and transfers
+
+    // ---- courses (+Course.cpp)
+    // ---- end of courses
+
     bool getRecording() override { return false; }
     int64_t getRecordStarNum() override { return 0; }
 

@@ -12,6 +12,19 @@ class Label;
 class ScrollView;
 }
 class QV_ZPMessageObject;
+class QV_ZPMsgAndUserObject;
+class QV_ZPRelay_QVVC;
+
+// Told the conversation picked for a course (isCourse); the picker closes
+// itself right after.
+class QV_ZPRelay_QVVCDelegate {
+public:
+    virtual ~QV_ZPRelay_QVVCDelegate() = default;
+    virtual void relayMsgAndUserObject(QV_ZPRelay_QVVC& picker, const std::shared_ptr<QV_ZPMsgAndUserObject>& target) {
+        (void)picker;
+        (void)target;
+    }
+};
 
 // The forward picker, presented modally: what is to be forwarded (the
 // first record's text or file name) over the list of recent conversations
@@ -29,6 +42,9 @@ public:
     // The URL it came in by.
     std::string shareUrl;
     std::vector<std::shared_ptr<QV_ZPMessageObject>> relayMsgArray;
+    // The pick is for a course: the choice goes to relayDelegate.
+    bool isCourse = false;
+    std::weak_ptr<QV_ZPRelay_QVVCDelegate> relayDelegate;
 
     // What the preview shows for a record.
     static std::string previewText(const QV_ZPMessageObject& message);
