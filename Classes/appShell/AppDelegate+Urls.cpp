@@ -30,6 +30,7 @@
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "ZPShareManage.h"
+#include "ZPSharedInContent.h"
 #include "ZP_QQ_manager.h"
 
 #include <filesystem>
@@ -93,41 +94,11 @@ nlohmann::json productLinkQuery(const std::string& urlText) {
     return info;
 }
 
-// Whether a path a partner app handed over names a file this app may read:
-// an absolute path inside the app's own folders or the shared container.
-bool sharedPathIsAllowed(const std::string& path) {
-    if (path.empty() || path.front() != '/') return false;
-    for (const std::string& folder : {platform::AppPaths::home(), platform::SharedContainer::folder()})
-        if (platform::FileSystem::isPathInside(folder, path)) return true;
-    return false;
-}
-
-// The shared content of a picture, sound, video or file: a web address as
-// it is, a file path (or file URL) only where the app may read it.
-std::optional<std::string> acceptedSharedLocation(const std::string& content) {
-    if (const auto parsed = platform::Url::parse(content)) {
-        const std::string scheme = parsed->scheme();
-        if (scheme == "http" || scheme == "https") return content;
-        if (scheme != "file") {
-            ZPLOG_WARN("share-in: content of scheme {} refused", scheme);
-            return std::nullopt;
-        }
-        const auto path = parsed->decodedPath();
-        if (path && sharedPathIsAllowed(*path)) return *path;
-    } else if (sharedPathIsAllowed(content)) {
-        return content;
-    }
-    ZPLOG_WARN("share-in: a file outside the app's folders refused");
-    return std::nullopt;
-}
-
-std::string sharedContentText(const nlohmann::json& infoDic) { return ZPTextOrJson(ZPValueIn(infoDic, "content")); }
-
 // A record of `type` for a picture, sound, video or file: the accepted
 // location as its file name, and as its content the name without folder
 // and extension (pictures keep the location as content too).
 std::shared_ptr<QV_ZPMessageObject> sharedFileRecord(const nlohmann::json& infoDic, int type, bool contentIsLocation) {
-    const auto location = acceptedSharedLocation(sharedContentText(infoDic));
+    const auto location = zpsharein::acceptedSharedLocation(zpsharein::contentText(infoDic));
     if (!location) return nullptr;
     auto message = std::make_shared<QV_ZPMessageObject>();
     message->type = type;
@@ -137,7 +108,7 @@ std::shared_ptr<QV_ZPMessageObject> sharedFileRecord(const nlohmann::json& infoD
 }
 
 std::shared_ptr<QV_ZPMessageObject> sharedTextRecord(const nlohmann::json& infoDic, int type) {
-    const std::string content = sharedContentText(infoDic);
+    const std::string content = zpsharein::contentText(infoDic);
     if (content.empty()) {
         ZPLOG_INFO("share-in: no content; nothing to forward");
         return nullptr;
@@ -222,14 +193,7 @@ bool AppDelegate::applicationOpenURLOptions(const std::string& url, const nlohma
 // ---- content shared in ----------------------------------------------------------------------------
 
 void AppDelegate::handleRVLShareWithUrl(const std::string& url) {
-    const auto plain = urlTextWithoutEscapes(url);
-    if (!plain) return;
-    const std::string marker = std::string(kShareInMarker) + "/";
-    const size_t at = plain->find(marker);
-    if (at == std::string::npos) return;
-    const auto body = urlTextWithoutEscapes(plain->substr(at + marker.size()));
-    nlohmann::json infoDic = body ? nlohmann::json::parse(*body, nullptr, false) : nlohmann::json();
-    if (!infoDic.is_object()) infoDic = nlohmann::json::object();
+    const nlohmann::json infoDic = zpsharein::shareDictionary(url).value_or(nlohmann::json::object());
     const int type = ZPInteger32(ZPValueIn(infoDic, "type"));
     if (type == 1) {
         handleLoginWithInfoDic(infoDic, url);

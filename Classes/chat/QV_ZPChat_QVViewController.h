@@ -431,9 +431,39 @@ public:
     // ---- end of message actions
 
     // ---- forwarding into this chat (+Relay.cpp)
-    // A message waiting to be forwarded into a group, as the forward
-    // sends it: red packets, transfers and calls become bracketed texts.
-    static void convertForRelay(QV_ZPMessageObject& msg);
+    // The forward picker hands over what this chat is to send as mine. In a
+    // one-to-one chat it goes out at once; in a group once the room's reply
+    // on my membership is in (relayWaitingMessages). Each message is sent
+    // as a new copy; the records handed over are never changed.
+    static constexpr double kSharePromptDelay = 1;
+    // The red packet's text in each path.
+    static constexpr const char* kRelayRedPacketKey = "ZP_RED";
+    static constexpr const char* kRelayRedPacketKeyInGroup = "ZPredPacket";
+    // A copy of the message as a forward sends it: red packets, transfers
+    // and calls become bracketed texts (the red packet's named by that key);
+    // anything else as it is.
+    static MsgRef convertForRelay(const MsgRef& msg, const char* redPacketKey);
+    // Keeps the list; in a one-to-one chat sends each message.
+    void setRelayMsgArray(std::vector<MsgRef> messages);
+    // The forwards waiting for the room go out, once.
+    void relayWaitingMessages();
+    // Sends a copy of the message into this chat as a new one of mine
+    // (nothing under a mute or a refused send check; nothing for an empty
+    // content); the input empties; with shared-in content the prompt back
+    // to the sharing app follows.
+    void relay(const MsgRef& msg);
+    // The prompt back to the sharing app (one at a time), on the key window.
+    void showSharePrompt();
+    // The address that returns to the sharing app, escaped; empty when the
+    // share named no usable way back.
+    static std::string shareBackUrl(const std::string& schemes, const std::string& url);
+    void shareBackBtnAction();
+    void shareKeepBtnAction();
+    std::shared_ptr<platform::View> shareView;
+    // The way back that arrived with this share, taken when the prompt shows.
+    std::string shareViewSchemes;
+    std::string shareViewUrl;
+    platform::TimerToken sharePromptTimer;
     // ---- end of forwarding
 
     // ---- calls and meetings (+Calls.cpp)

@@ -542,8 +542,6 @@ void ZPChatRoomState::membershipDidLoad(const nlohmann::json& dict) {
     state.videoMeetingNo = ZPTextOrEmpty(ZPEntry(dict, "videoMeetingNo"));
     state.userNickName = ZPTextOrEmpty(ZPEntry(dict, "nickname"));
     if (screen.tableView) screen.tableView->reloadData();
-    // Forwards waiting for the room go out as the forward sends them.
-    for (const auto& waiting : state.relayMsgArray)
-        if (waiting) QV_ZPChat_QVViewController::convertForRelay(*waiting);
-    if (!state.relayMsgArray.empty()) ZPLOG_INFO("chat: forwarding into the group comes with the forward picker");
+    // Forwards waiting for the room go out now that my name here is known.
+    screen.relayWaitingMessages();
 }

@@ -22,6 +22,9 @@ bool isSegmentChar(unsigned char c) {
     }
 }
 
+// What a URL's query may hold unencoded: a segment's characters, "/" and "?".
+bool isQueryChar(unsigned char c) { return isSegmentChar(c) || c == '/' || c == '?'; }
+
 template <class Keep>
 std::string encodeWith(std::string_view text, Keep keep, bool spaceAsPlus) {
     std::string out;
@@ -81,6 +84,10 @@ std::string PercentEncoding::encodeFormComponent(std::string_view text) {
 
 std::string PercentEncoding::encodePathComponent(std::string_view text) {
     return encodeWith(text, isSegmentChar, false);
+}
+
+std::string PercentEncoding::encodeQueryAllowed(std::string_view text) {
+    return encodeWith(text, isQueryChar, false);
 }
 
 std::string PercentEncoding::encodeForm(const Pairs& fields) {

@@ -28,6 +28,12 @@ public:
     // non-ASCII byte.
     static std::string encodePathComponent(std::string_view text);
 
+    // A whole address to hand to the system: keeps what a URL's query may
+    // hold unencoded (a segment's characters, "/" and "?"), so "://" and
+    // "=" stay; encodes "%", spaces, quotes, brackets, braces and every
+    // non-ASCII byte.
+    static std::string encodeQueryAllowed(std::string_view text);
+
     // "name=value&name=value" with both sides form-encoded, in the given order.
     static std::string encodeForm(const Pairs& fields);
 

@@ -124,22 +124,25 @@ TEST(Url, ResolvesReferences) {
 
 TEST(PercentEncoding, EncodesInEachStyle) {
     struct Case {
-        std::string text, component, form, path;
+        std::string text, component, form, path, query;
     };
     const Case cases[] = {
-        {"a b", "a%20b", "a+b", "a%20b"},
-        {"&=+", "%26%3D%2B", "%26%3D%2B", "&=+"},
-        {"中", "%E4%B8%AD", "%E4%B8%AD", "%E4%B8%AD"},
-        {"AZaz09-._~", "AZaz09-._~", "AZaz09-._~", "AZaz09-._~"},
-        {"a/b?c#d%", "a%2Fb%3Fc%23d%25", "a%2Fb%3Fc%23d%25", "a%2Fb%3Fc%23d%25"},
-        {"@:!*'()", "%40%3A%21%2A%27%28%29", "%40%3A%21%2A%27%28%29", "@:!*'()"},
-        {std::string("\0\n", 2), "%00%0A", "%00%0A", "%00%0A"},
-        {"", "", "", ""},
+        {"a b", "a%20b", "a+b", "a%20b", "a%20b"},
+        {"&=+", "%26%3D%2B", "%26%3D%2B", "&=+", "&=+"},
+        {"中", "%E4%B8%AD", "%E4%B8%AD", "%E4%B8%AD", "%E4%B8%AD"},
+        {"AZaz09-._~", "AZaz09-._~", "AZaz09-._~", "AZaz09-._~", "AZaz09-._~"},
+        {"a/b?c#d%", "a%2Fb%3Fc%23d%25", "a%2Fb%3Fc%23d%25", "a%2Fb%3Fc%23d%25", "a/b?c%23d%25"},
+        {"@:!*'()", "%40%3A%21%2A%27%28%29", "%40%3A%21%2A%27%28%29", "@:!*'()", "@:!*'()"},
+        {R"({"a":[1]})", "%7B%22a%22%3A%5B1%5D%7D", "%7B%22a%22%3A%5B1%5D%7D", "%7B%22a%22:%5B1%5D%7D",
+         "%7B%22a%22:%5B1%5D%7D"},
+        {std::string("\0\n", 2), "%00%0A", "%00%0A", "%00%0A", "%00%0A"},
+        {"", "", "", "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PercentEncoding::encode(c.text), c.component) << c.text;
         EXPECT_EQ(PercentEncoding::encodeFormComponent(c.text), c.form) << c.text;
         EXPECT_EQ(PercentEncoding::encodePathComponent(c.text), c.path) << c.text;
+        EXPECT_EQ(PercentEncoding::encodeQueryAllowed(c.text), c.query) << c.text;
         EXPECT_EQ(PercentEncoding::decode(c.component), c.text);
         EXPECT_EQ(PercentEncoding::decodeFormComponent(c.form), c.text);
         EXPECT_EQ(PercentEncoding::decode(c.path), c.text);

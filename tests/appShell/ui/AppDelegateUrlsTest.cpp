@@ -205,8 +205,8 @@ TEST_F(UrlRoutingTest, SharedContentBecomesTheForwardPickersRecord) {
         EXPECT_EQ(record.typeValue(), c.type);
         EXPECT_EQ(record.content, c.content);
         EXPECT_EQ(record.fileName(), c.fileName);
-        EXPECT_TRUE(driver->findByText(QV_ZPRelay_QVVC::previewText(record)));
-        picker->cancel();
+        EXPECT_TRUE(driver->findByText(localized("ZPRelay_CreateNewChat")));
+        picker->actionQuit();
         clock->advance(0.5);
         EXPECT_FALSE(presentedPicker());
     }
