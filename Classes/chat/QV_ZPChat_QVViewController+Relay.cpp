@@ -127,6 +127,9 @@ void QV_ZPChat_QVViewController::relay(const MsgRef& msg) {
         composer().setTableFooterFrame(*input);
     }
     if (isShare && (!shareSchemes.empty() || !shareUrl.empty()) && !shareView && !sharePromptTimer) {
+        // The way back is the one this share brought, fixed now.
+        shareViewSchemes = shareSchemes;
+        shareViewUrl = shareUrl;
         std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
         sharePromptTimer = platform::RunLoop::main().postAfter(kSharePromptDelay, [weak] {
             if (auto self = weak.lock()) self->showSharePrompt();
@@ -141,9 +144,6 @@ void QV_ZPChat_QVViewController::showSharePrompt() {
     if (shareView) return;
     auto* window = platform::Window::keyWindow();
     if (!window) return;
-    // The way back is the one this share brought, fixed now.
-    shareViewSchemes = shareSchemes;
-    shareViewUrl = shareUrl;
     const double width = platform::Screen::width();
     const double height = platform::Screen::height();
     shareView = std::make_shared<platform::View>(platform::Rect(0, 0, width, height));

@@ -460,7 +460,8 @@ public:
     void shareBackBtnAction();
     void shareKeepBtnAction();
     std::shared_ptr<platform::View> shareView;
-    // The way back that arrived with this share, taken when the prompt shows.
+    // The way back that arrived with this share, taken as its first
+    // message went out.
     std::string shareViewSchemes;
     std::string shareViewUrl;
     platform::TimerToken sharePromptTimer;
