@@ -112,13 +112,13 @@ protected:
         return row;
     }
 
-    // A text of mine to `peer`, or from `peer` to me, `sentAgo` seconds
-    // before now, stored in the peer's table.
+    // A text (or a message of `type`) of mine to `peer`, or from `peer` to
+    // me, `sentAgo` seconds before now, stored in the peer's table.
     MsgRef storeText(const std::string& id, const std::string& content, bool mine, double sentAgo = 60,
-                     const std::string& peer = kFriend) {
+                     const std::string& peer = kFriend, int type = Msg::kTypeText) {
         auto m = std::make_shared<Msg>();
         m->messageId = id;
-        m->type = Msg::kTypeText;
+        m->type = type;
         m->content = content;
         m->fromUserId = mine ? kMe : peer;
         m->fromUserName = mine ? "Me" : kFriendName;

@@ -205,6 +205,7 @@ TEST_F(UrlRoutingTest, SharedContentBecomesTheForwardPickersRecord) {
         EXPECT_EQ(record.typeValue(), c.type);
         EXPECT_EQ(record.content, c.content);
         EXPECT_EQ(record.fileName(), c.fileName);
+        driver->layout();
         EXPECT_TRUE(driver->findByText(localized("ZPRelay_CreateNewChat")));
         picker->actionQuit();
         clock->advance(0.5);
