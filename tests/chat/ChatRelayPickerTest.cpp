@@ -20,6 +20,8 @@
 #include "WorkerPool.h"
 #include "ZPImageLoader.h"
 #include "ZPServer.h"
+#include "TextView.h"
+#include "ZPChatComposer.h"
 #include "addMsgVC.h"
 #include "memberData.h"
 
@@ -364,7 +366,14 @@ TEST_F(ChatRelayPickerTest, TheWayBackOpensOnlyTheSchemeThatCameWithTheShare) {
         chat->init();
         push(chat);
         const size_t onWindow = window->subviews().size();
-        chat->setRelayMsgArray({record(Msg::kTypeText, "one"), record(Msg::kTypeText, "two")});
+        chat->composer().messageText->setText("a draft");
+        const size_t shown = chat->array.size();
+        // An empty message is not sent; the input empties all the same.
+        chat->setRelayMsgArray({record(Msg::kTypeText, "one"), record(Msg::kTypeText, ""),
+                                record(Msg::kTypeText, "two")});
+        ASSERT_EQ(chat->array.size(), shown + 2);
+        EXPECT_EQ(chat->array.back()->content.value_or(""), "two");
+        EXPECT_TRUE(chat->composer().messageText->text().empty());
         EXPECT_FALSE(chat->shareView) << "the prompt waits a second";
         // A scheme a chat message names later changes nothing.
         chat->shareSchemes = "evil";
@@ -372,6 +381,7 @@ TEST_F(ChatRelayPickerTest, TheWayBackOpensOnlyTheSchemeThatCameWithTheShare) {
         settle(1.1);
         ASSERT_TRUE(chat->shareView);
         EXPECT_EQ(window->subviews().size(), onWindow + 1) << "one prompt for the whole share";
+        if (c.opened == "partner://type=Share") ASSERT_FALSE(driver->writeSnapshot("share_prompt").empty());
         ASSERT_TRUE(driver->tap(driver->findByText(localized("ZP_Return"))));
         settle();
         EXPECT_FALSE(chat->shareView);
