@@ -118,6 +118,9 @@ public:
     // laid over a page (isUrl), else leaves the stack.
     void actionQuit() override;
 
+    // The pull-up has nothing further to load: it ends at once.
+    void QV_getServerData() override { QV_stopLoading(); }
+
     // ---- the table
     int numberOfSections(platform::TableView&) override;
     int numberOfRows(platform::TableView&, int section) override;

@@ -180,6 +180,11 @@ TEST_F(ChatRelayPickerTest, RecentConversationsNewestFirstThenFriendsThenTheServ
     ASSERT_TRUE(many->footer);
     EXPECT_FALSE(many->footer->isHidden());
     EXPECT_EQ(many->msgArray.size(), 20u);
+    const size_t requests = http.requests().size();
+    many->QV_scrollToPageDown();
+    settle();
+    EXPECT_FALSE(many->footer->isRefreshing());
+    EXPECT_EQ(http.requests().size(), requests) << "nothing further is asked for";
 }
 
 TEST_F(ChatRelayPickerTest, AGroupRefusesOnlyWhatItsSwitchesForbidAndNothingChangesBeforeTheChecksPass) {
