@@ -15,10 +15,11 @@ void AskCallViewController::init() {
 void AskCallViewController::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    auto hangUp = [weak] {
+        if (auto self = weak.lock()) static_cast<AskCallViewController&>(*self).hangUp();
+    };
     views = ZPCallScreenViews::build(*view(), toUserName, localized(isVideo() ? "ZP_VideoChat" : "ZP_VoiceChat"),
-                                     [weak] {
-                                         if (auto self = weak.lock()) static_cast<AskCallViewController&>(*self).hangUp();
-                                     });
+                                     hangUp);
 }
 
 void AskCallViewController::hangUp() { actionQuit(); }

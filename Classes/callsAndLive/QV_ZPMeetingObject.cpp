@@ -1,5 +1,6 @@
 #include "QV_ZPMeetingObject.h"
 
+#include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ZPMessageObject.h"
@@ -58,7 +59,12 @@ std::shared_ptr<QV_ZPMessageObject> QV_ZPMeetingObject::sendMeetingInvite(const 
     msg->isSend = 0;
     msg->isRead = 0;
     msg->changeVideoChatContent();
-    if (!msg->insert()) ZPLOG_WARN("meeting: the invitation to {} could not be stored", userId);
+    msg->setMsgId();
+    // The store's own insert keeps no signalling record; the sender's copy
+    // of an invitation stays in the member's chat, on the server's clock.
+    msg->applyServerTimeDifference();
+    if (!msg->doInsertMsg(ZPXMPP::myUserId(), userId))
+        ZPLOG_WARN("meeting: the invitation to {} could not be stored", userId);
     ZPXMPP::sharedInstance().sendMessage(msg, std::nullopt);
     platform::NotificationCenter::defaultCenter().post(kShowMsgNotification, std::any(msg));
     return msg;

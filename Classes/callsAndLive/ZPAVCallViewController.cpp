@@ -21,10 +21,11 @@ void ZPAVCallViewController::loadView() { setView(std::make_shared<platform::Vie
 
 void ZPAVCallViewController::viewDidLoad() {
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    auto hangUp = [weak] {
+        if (auto self = weak.lock()) static_cast<ZPAVCallViewController&>(*self).hangUp();
+    };
     views = ZPCallScreenViews::build(*view(), toUserName,
-                                     localized(isAudio ? "ZP_Meeting" : "Quvo_ZPSetting_QuvoVC_VideoMeeting"), [weak] {
-                                         if (auto self = weak.lock()) static_cast<ZPAVCallViewController&>(*self).hangUp();
-                                     });
+                                     localized(isAudio ? "ZP_Meeting" : "Quvo_ZPSetting_QuvoVC_VideoMeeting"), hangUp);
 }
 
 void ZPAVCallViewController::show() {

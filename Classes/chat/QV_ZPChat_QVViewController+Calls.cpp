@@ -79,7 +79,8 @@ void zpChatCallsJoinInvited(const ZPChatCallsMsg& invitation, bool isAudio) {
 // invitation's meeting.
 void zpChatCallsGroupMeeting(QV_ZPChat_QVViewController& chat, const std::shared_ptr<ZPChatCallsMsg>& msg,
                              bool audio) {
-    chat.meetingNo = msg ? msg->fileName().value_or(std::string()) : (audio ? chat.audioMeetingNo : chat.videoMeetingNo);
+    const std::string& standing = audio ? chat.audioMeetingNo : chat.videoMeetingNo;
+    chat.meetingNo = msg ? msg->fileName().value_or(std::string()) : standing;
     chat.isAudioMeeting = audio;
     if (!chat.isGroup() && zpChatCallsIsInvitation(msg)) return zpChatCallsJoinInvited(*msg, audio);
     chat.onInvite();
