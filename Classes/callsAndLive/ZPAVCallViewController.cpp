@@ -30,8 +30,12 @@ void ZPAVCallViewController::viewDidLoad() {
 
 void ZPAVCallViewController::show() {
     view()->setFrame(platform::Screen::bounds());
-    if (platform::Window* key = platform::Window::keyWindow()) key->addSubview(view());
-    else ZPLOG_WARN("meeting screen: no key window to show it on");
+    platform::Window* key = platform::Window::keyWindow();
+    if (!key) {
+        ZPLOG_WARN("meeting screen: no key window to show it on");
+        return;
+    }
+    key->addSubview(view());
     auto self = std::static_pointer_cast<ZPAVCallViewController>(shared_from_this());
     if (auto& meeting = AppDelegate::shared().meetingObject) meeting->meetingDidStart(self);
     const std::string address = conferenceAddress();

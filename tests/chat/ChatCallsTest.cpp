@@ -116,6 +116,21 @@ TEST_F(ChatCallsTest, OfflineShowsTheSessionsOfflineAlertAndStartsNothing) {
 // row, or the search result while the search field holds text.
 TEST_F(ChatCallsTest, PickerNumbersNameSectionAndRowOrTheSearchResult) {
     auto chat = openGroupChat(teamRow());
+    // No members to offer without the room's id.
+    chat->room->roomId.reset();
+    chat->onInvite();
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+    chat->room->roomId = std::string(kRoomId);
+    chat->onInvite();
+    settle();
+    auto offered = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->type, QV_ZPSelectFriends_QVVC::kTypeRoomMembers);
+    EXPECT_FALSE(offered->isShowMySelf);
+    offered->actionQuit();
+    settle();
+
     chat->meetingNo = "vm-1";
     chat->isAudioMeeting = false;
     QV_ZPSelectFriends_QVVC picker;
@@ -316,6 +331,10 @@ TEST_F(ChatCallsOnlineTest, OneToOneCallsWaitForTheClusterAndCallRecordsCallBack
     ASSERT_TRUE(driver->tap(first->views.hangUpButton));
     EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
     EXPECT_EQ(window->subviews().size(), windowViews);
+    // A room that is no room name (it would go into the conference address)
+    // is not joined.
+    tapRecord(callRecord(QV_ZPMessageObject::kTypeAudioMeetingInvite, "../r?x=1", "am-9"));
+    EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
 
     // With clustering too an invitation joins its meeting, without asking
     // the cluster; a call record of audio asks it.
