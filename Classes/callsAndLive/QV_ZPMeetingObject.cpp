@@ -1,7 +1,18 @@
 #include "QV_ZPMeetingObject.h"
 
+#include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPUserObject.h"
+#include "RunLoop.h"
+#include "ZPAVCallViewController.h"
+#include "ZPServer.h"
+#include "ZPXMPP.h"
+
+#include <any>
+#include <optional>
+#include <utility>
 
 QV_ZPMeetingObject::QV_ZPMeetingObject() = default;
 
@@ -21,4 +32,48 @@ void QV_ZPMeetingObject::QV_meetingWillEnterForeground(platform::Application& /*
 void QV_ZPMeetingObject::QV_doTerminate() {
     platform::NotificationCenter::defaultCenter().removeObserver(shared_from_this());
     started_ = false;
+}
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMeetingObject::sendMeetingInvite(const std::string& userId,
+                                                                          const std::string& userName,
+                                                                          const std::string& roomJid,
+                                                                          const std::string& callId, int type) {
+    if (type != kVideoMeetingInvite && type != kAudioMeetingInvite) {
+        ZPLOG_WARN("meeting: an invitation of type {} is no meeting invitation; not sent", type);
+        return nullptr;
+    }
+    if (userId.empty() || roomJid.empty()) {
+        ZPLOG_WARN("meeting: an invitation without its member or room; not sent");
+        return nullptr;
+    }
+    const auto& myself = ZPServer::sharedServer().myself;
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->type = type;
+    msg->fromUserId = myself ? myself->userId : ZPXMPP::myUserId();
+    if (myself) msg->fromUserName = myself->userNickname;
+    msg->toUserId = userId;
+    msg->toUserName = userName;
+    msg->objectId = roomJid;
+    msg->setFileName(callId);
+    msg->setTimeSend(platform::wallNow());
+    msg->isSend = 0;
+    msg->isRead = 0;
+    msg->changeVideoChatContent();
+    msg->setMsgId();
+    // The store's own insert keeps no signalling record; the sender's copy
+    // of an invitation stays in the member's chat, on the server's clock.
+    msg->applyServerTimeDifference();
+    if (!msg->doInsertMsg(ZPXMPP::myUserId(), userId))
+        ZPLOG_WARN("meeting: the invitation to {} could not be stored", userId);
+    ZPXMPP::sharedInstance().sendMessage(msg, std::nullopt);
+    platform::NotificationCenter::defaultCenter().post(kShowMsgNotification, std::any(msg));
+    return msg;
+}
+
+void QV_ZPMeetingObject::meetingDidStart(std::shared_ptr<ZPAVCallViewController> screen) {
+    meetingScreen_ = std::move(screen);
+}
+
+void QV_ZPMeetingObject::meetingDidEnd(const ZPAVCallViewController& screen) {
+    if (meetingScreen_.get() == &screen) meetingScreen_.reset();
 }

@@ -1,17 +1,26 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace platform {
 class Application;
 }
+class QV_ZPMessageObject;
+class ZPAVCallViewController;
 
 // The call and meeting service the app delegate keeps for the whole process:
 // prepared once per sign-in, stopped at the system-wide sign-out, told when
-// the app changes state. The signalling itself comes with the call screens;
-// this object holds the state they start from. Main thread only.
+// the app changes state. It sends the meeting invitations and knows the
+// meeting screen that runs. The call signalling (ringing, answers, ends)
+// comes with the call screens. Main thread only.
 class QV_ZPMeetingObject : public std::enable_shared_from_this<QV_ZPMeetingObject> {
 public:
+    static constexpr int kVideoMeetingInvite = 115;
+    static constexpr int kAudioMeetingInvite = 120;
+    // Posted with the sent record after a call or meeting message went out.
+    static constexpr const char* kShowMsgNotification = "xmppShowMsgNotifaction";
+
     QV_ZPMeetingObject();
     ~QV_ZPMeetingObject();
 
@@ -31,7 +40,24 @@ public:
     // Set on entering the background, cleared on the way back.
     bool isPending() const { return pending_; }
 
+    // One meeting invitation to that member: a record of `type` (115 video,
+    // 120 audio) from me with the room in objectId and the call id in
+    // fileName, stored in the member's chat, handed to the session, then
+    // kShowMsgNotification with it. Null (nothing sent) for another type,
+    // no member or no room.
+    std::shared_ptr<QV_ZPMessageObject> sendMeetingInvite(const std::string& userId, const std::string& userName,
+                                                          const std::string& roomJid, const std::string& callId,
+                                                          int type);
+
+    // Whether a meeting screen runs.
+    bool isMeeting() const { return meetingScreen_ != nullptr; }
+    const std::shared_ptr<ZPAVCallViewController>& meetingScreen() const { return meetingScreen_; }
+    // The meeting screen shows (kept here while it runs) and ends.
+    void meetingDidStart(std::shared_ptr<ZPAVCallViewController> screen);
+    void meetingDidEnd(const ZPAVCallViewController& screen);
+
 private:
     bool started_ = false;
     bool pending_ = false;
+    std::shared_ptr<ZPAVCallViewController> meetingScreen_;
 };

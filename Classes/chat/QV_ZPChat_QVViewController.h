@@ -468,11 +468,34 @@ public:
     // ---- end of forwarding
 
     // ---- calls and meetings (+Calls.cpp)
+    // The call button: after the checks, the sheet of an audio and a video
+    // call (a group: meeting), the video row asking for the camera.
     void onChatSip();
-    // The call sheet's row (0 audio, 1 video).
+    // The call sheet's row (0 audio, 1 video). A one-to-one chat with
+    // clustering asks "user/openMeet" first; its reply (meetingDidOpen)
+    // keeps the address and starts the call.
     void callSheetChoice(int index);
+    // A tapped call record or meeting invitation calls back (an invitation
+    // joins its meeting).
     void QV_onDidAVCall(const Notification&);
     void meetingDidOpen(const nlohmann::json& dict);
+    // An audio (video) call of the partner, a group meeting, or, with a
+    // meeting invitation (its objectId the room), that meeting: in a group
+    // chat by inviting members, in a one-to-one chat by opening it.
+    void onChatAudio(const MsgRef& msg);
+    void onChatVideo(const MsgRef& msg);
+    // The call id (the invitation's fileName, else the room's standing
+    // number), then the member picker.
+    void onGroupAudioMeeting(const MsgRef& msg);
+    void onGroupVideoMeeting(const MsgRef& msg);
+    // The room's members to invite (nothing without the room's id).
+    void onInvite();
+    // One invitation per chosen member, then, kMeetingScreenDelay later and
+    // unless a meeting runs, the meeting screen over the key window.
+    void meetingAddMember(QV_ZPSelectFriends_QVVC& picker);
+    static constexpr double kMeetingScreenDelay = 0.5;
+    static constexpr const char* kCallSheetAudioImage = "meeting_tel";
+    static constexpr const char* kCallSheetVideoImage = "meeting_video";
     // ---- end of calls and meetings
 
     // ---- red packets and transfers (+Money.cpp)

@@ -1,10 +1,12 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 
+#include "QV_RoomData.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPServer.h"
+#include "memberData.h"
 
 namespace {
 
@@ -19,17 +21,38 @@ std::string selectFriendsName(const QV_ZPUserObject& person) {
     return person.remarkName && !person.remarkName->empty() ? *person.remarkName : person.userNickname;
 }
 
+// A room member as a row: its user id, its own name, its card as the
+// shown name.
+std::shared_ptr<QV_ZPUserObject> selectFriendsMemberRow(const memberData& member) {
+    auto row = std::make_shared<QV_ZPUserObject>();
+    row->userId = std::to_string(member.userId);
+    row->userNickname = member.userName.value_or(member.userNickName.value_or(row->userId));
+    if (member.cardName && !member.cardName->empty()) row->remarkName = member.cardName;
+    return row;
+}
+
 } // namespace
 
 void QV_ZPSelectFriends_QVVC::init() {
-    buildPicker(localized(isNewRoom ? "ZP_LaunchGroupChat" : "ZP_Card"), true);
+    const bool members = type == kTypeRoomMembers;
+    buildPicker(localized(members ? "ZPCalls_InviteMembers" : (isNewRoom ? "ZP_LaunchGroupChat" : "ZP_Card")), true);
     std::vector<std::shared_ptr<QV_ZPUserObject>> friends;
     const auto& myself = ZPServer::sharedServer().myself;
-    if (isShowMySelf && myself) friends.push_back(myself);
-    const auto stored = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal();
-    for (const auto& person : stored.value_or(QV_ZPUserObject::UserList::value_type{}))
-        if (person && selectFriendsIsListed(*person) && !(myself && person->userId == myself->userId))
-            friends.push_back(person);
+    const std::string myId = myself ? myself->userId : std::string();
+    if (isShowMySelf && myself && !existSet.count(myId)) friends.push_back(myself);
+    const auto offered = [&](const std::string& id) { return !existSet.count(id) && !(myself && id == myId); };
+    if (members) {
+        memberData::MemberList list = room ? room->members : memberData::MemberList{};
+        if (list.empty() && room && room->roomId)
+            list = memberData::fetchAllMembers(*room->roomId).value_or(memberData::MemberList{});
+        for (const auto& member : list)
+            if (member && member->userId != 0 && offered(std::to_string(member->userId)))
+                friends.push_back(selectFriendsMemberRow(*member));
+    } else {
+        const auto stored = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal();
+        for (const auto& person : stored.value_or(QV_ZPUserObject::UserList::value_type{}))
+            if (person && selectFriendsIsListed(*person) && offered(person->userId)) friends.push_back(person);
+    }
     letterResultArr = {friends};
     if (qv_tableBody) {
         seekTextField = std::make_shared<platform::TextField>(
@@ -58,6 +81,15 @@ void QV_ZPSelectFriends_QVVC::searchFriends() {
     }
     set.clear();
     setRows(titles, kSearchHeight);
+}
+
+std::shared_ptr<QV_ZPUserObject> QV_ZPSelectFriends_QVVC::chosenEntry(int64_t index) const {
+    if (index < 0) return nullptr;
+    const auto row = static_cast<std::size_t>(index % kSectionStride);
+    const auto section = static_cast<std::size_t>(index / kSectionStride);
+    if (seekTextField && !seekTextField->text().empty()) return row < searchArray.size() ? searchArray[row] : nullptr;
+    if (section >= letterResultArr.size() || row >= letterResultArr[section].size()) return nullptr;
+    return letterResultArr[section][row];
 }
 
 void QV_ZPSelectFriends_QVVC::didTapRow(std::size_t) {

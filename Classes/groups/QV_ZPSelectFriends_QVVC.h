@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@ class QV_ZPRoomObject;
 class QV_ZPUserObject;
 
 // The friend picker: the stored friends (and me first, with isShowMySelf)
-// in one section, a search field above them, several to choose. The
-// confirm button hands the picker to didSelect with the choice in `set`
-// and closes it. Create, set the entry fields, init(), push.
+// in one section, a search field above them, several to choose; with type
+// kTypeRoomMembers the members of `room` instead (its loaded members, else
+// the stored ones; me only with isShowMySelf). Ids in existSet are not
+// offered. The confirm button hands the picker to didSelect with the
+// choice in `set` and closes it. Create, set the entry fields, init(), push.
 class QV_ZPSelectFriends_QVVC : public ZPPickerScreen {
 public:
     void init();
@@ -31,6 +34,11 @@ public:
     std::shared_ptr<QV_ZPRoomObject> chatRoom;
     std::weak_ptr<void> delegate;
     std::function<void(QV_ZPSelectFriends_QVVC& picker)> didSelect;
+    // kTypeFriends or kTypeRoomMembers.
+    int type = kTypeFriends;
+    std::set<std::string> existSet;
+    static constexpr int kTypeFriends = 0;
+    static constexpr int kTypeRoomMembers = 3;
 
     // ---- read back by didSelect
     // The chosen entries as section x 1000 + row: of searchArray (section
@@ -39,6 +47,11 @@ public:
     std::shared_ptr<platform::TextField> seekTextField;
     std::vector<std::shared_ptr<QV_ZPUserObject>> searchArray;
     std::vector<std::vector<std::shared_ptr<QV_ZPUserObject>>> letterResultArr;
+    // The entry a number of `set` names: searchArray at index % 1000 while
+    // the search field holds text, else letterResultArr at section
+    // index / 1000, row index % 1000; null outside them.
+    std::shared_ptr<QV_ZPUserObject> chosenEntry(int64_t index) const;
+    static constexpr int64_t kSectionStride = 1000;
 
     // Lists the friends whose name holds the search field's text (all of
     // them for an empty field); the choice starts again.

@@ -1,0 +1,502 @@
+// Calls and meetings from the chat: the call sheet and its checks, the
+// one-to-one call (through the cluster's "user/openMeet" when clustering is
+// on), call records tapped to call back, meeting invitations joined, and a
+// group meeting inviting members over a real Prosody to real peers.
+
+#include "ZPChatRoomTestSupport.h"
+
+#include "AlertController.h"
+#include "AppDelegateHooks.h"
+#include "AskCallViewController.h"
+#include "CaptureDevices.h"
+#include "NotificationCenter.h"
+#include "QV_ZPActionSheet_QVVC.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPMeetingObject.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "TextField.h"
+#include "ZPAVCallViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::json;
+
+// What the call tests share over a chat fixture: a meeting object as the
+// app delegate keeps one, toasts recorded, the camera as on a fresh device,
+// clustering off.
+template <class Base>
+class ChatCallsFixture : public Base {
+protected:
+    using Chat = QV_ZPChat_QVViewController;
+    using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
+
+    void SetUp() override {
+        Base::SetUp();
+        platform::CaptureDevices::resetForTesting();
+        AppDelegate::shared().meetingObject = std::make_shared<QV_ZPMeetingObject>();
+        AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
+        this->server().config->isOpenCluster = 0;
+    }
+    void TearDown() override {
+        if (auto& meeting = AppDelegate::shared().meetingObject; meeting && meeting->meetingScreen())
+            meeting->meetingScreen()->hangUp();
+        AppDelegate::shared().meetingObject.reset();
+        AppDelegateHooks::shared().toast = nullptr;
+        platform::CaptureDevices::resetForTesting();
+        Base::TearDown();
+    }
+
+    std::shared_ptr<QV_ZPActionSheet_QVVC> callSheet() {
+        return std::dynamic_pointer_cast<QV_ZPActionSheet_QVVC>(this->navigation->presentedViewController());
+    }
+    // Taps the sheet's row of that text once it has slid in; the sheet
+    // reports it half a second later, and what it starts is shown once the
+    // sheet has gone.
+    void choose(const std::string& row) {
+        ASSERT_TRUE(callSheet()) << "no call sheet";
+        this->settle();
+        ASSERT_TRUE(this->driver->tap(this->driver->findByText(row))) << row;
+        this->settle(1.0);
+    }
+    std::shared_ptr<AskCallViewController> callScreen() {
+        return std::dynamic_pointer_cast<AskCallViewController>(this->navigation->topViewController());
+    }
+    static const std::shared_ptr<ZPAVCallViewController>& meetingScreen() {
+        return AppDelegate::shared().meetingObject->meetingScreen();
+    }
+    // A bubble's tap on a call record or invitation.
+    void tapRecord(const MsgRef& msg) {
+        platform::NotificationCenter::defaultCenter().post("kCellSystemAVCallNotifaction", std::any(msg));
+        this->settle();
+    }
+    static MsgRef callRecord(int type, const std::string& room = {}, const std::string& callId = {}) {
+        auto m = std::make_shared<QV_ZPMessageObject>();
+        m->type = type;
+        m->fromUserId = ChatScreenTest::kFriend;
+        m->fromUserName = ChatScreenTest::kFriendName;
+        m->toUserId = SessionTest::kMe;
+        if (!room.empty()) m->objectId = room;
+        if (!callId.empty()) m->setFileName(callId);
+        return m;
+    }
+    static TestReply ok(const Json& data) { return TestReply::json(Json{{"resultCode", 1}, {"data", data}}.dump()); }
+
+    std::vector<std::string> toasts;
+};
+
+class ChatCallsTest : public ChatCallsFixture<ChatScreenTest> {};
+
+TEST_F(ChatCallsTest, OfflineShowsTheSessionsOfflineAlertAndStartsNothing) {
+    auto chat = openChat(friendRow());
+    chat->onChatSip();
+    auto sheet = callSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->qv_tag, 0);
+    EXPECT_TRUE(driver->findByText(localized("ZP_VideoChat")));
+    choose(localized("ZP_VoiceChat"));
+    ASSERT_EQ(shell.alerts.size(), 1u);
+    EXPECT_EQ(shell.alerts[0]->tag, ZPXMPP::kReconnectAlertTag);
+    EXPECT_EQ(shell.alerts[0]->message, localized("ZP_Reconnect"));
+    EXPECT_EQ(navigation->topViewController(), chat);
+    EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
+}
+
+// The invitees are read back from the picker by number: section x 1000 +
+// row, or the search result while the search field holds text.
+TEST_F(ChatCallsTest, PickerNumbersNameSectionAndRowOrTheSearchResult) {
+    auto chat = openGroupChat(teamRow());
+    // No members to offer without the room's id.
+    chat->room->roomId.reset();
+    chat->onInvite();
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+    chat->room->roomId = std::string(kRoomId);
+    chat->onInvite();
+    settle();
+    auto offered = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(offered->type, QV_ZPSelectFriends_QVVC::kTypeRoomMembers);
+    EXPECT_FALSE(offered->isShowMySelf);
+    offered->actionQuit();
+    settle();
+
+    chat->meetingNo = "vm-1";
+    chat->isAudioMeeting = false;
+    QV_ZPSelectFriends_QVVC picker;
+    auto entry = [](const std::string& id) {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = id;
+        row->userNickname = "N" + id;
+        return row;
+    };
+    for (int section = 0; section < 3; ++section) {
+        picker.letterResultArr.emplace_back();
+        for (int row = 0; row < 4; ++row)
+            picker.letterResultArr.back().push_back(entry(std::to_string(11000 + section * 10 + row)));
+    }
+    for (int i = 0; i < 4; ++i) picker.searchArray.push_back(entry(std::to_string(12000 + i)));
+    picker.seekTextField = std::make_shared<platform::TextField>();
+
+    struct Case {
+        const char* search;
+        std::vector<int64_t> set;
+        std::vector<std::string> invited;
+    } cases[] = {
+        {"", {2003}, {"11023"}},
+        {"N12", {2003}, {"12003"}},
+        {"", {0, 1002}, {"11000", "11012"}},
+        // Outside the lists: left out.
+        {"", {3000, 2004, -1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("search \"") + c.search + "\"");
+        picker.seekTextField->setText(c.search);
+        picker.set = c.set;
+        NotificationRecorder shown("xmppShowMsgNotifaction");
+        chat->meetingAddMember(picker);
+        std::vector<std::string> invited;
+        for (const auto& object : shown.objects) {
+            const auto msg = std::any_cast<MsgRef>(object);
+            invited.push_back(msg->toUserId.value_or(""));
+            EXPECT_EQ(msg->typeValue(), QV_ZPMeetingObject::kVideoMeetingInvite);
+            EXPECT_EQ(msg->objectId, std::string(kRoomJid));
+            EXPECT_EQ(msg->fileName(), std::string("vm-1"));
+            // Stored in that member's chat.
+            EXPECT_TRUE(storedRow(*msg->toUserId, *msg->messageId));
+        }
+        EXPECT_EQ(invited, c.invited);
+    }
+}
+
+// What a person sees: the call sheet's two rows with their icons, the
+// outgoing call and the meeting screen with the red hang-up button.
+TEST_F(ChatCallsTest, TheCallSheetAndTheCallScreensAsSeen) {
+    auto chat = openChat(friendRow());
+    chat->onChatSip();
+    settle();
+    auto sheet = callSheet();
+    ASSERT_TRUE(sheet);
+    ASSERT_FALSE(driver->writeSnapshot("chat_call_sheet").empty());
+    const auto blue = [](platform::Color c) { return PixelProbe::near(c, platform::Color::fromRgb(0x4776C6), 0.12); };
+    {
+        const PixelProbe probe(window->snapshot());
+        for (const char* key : {"ZP_VoiceChat", "ZP_VideoChat"}) {
+            SCOPED_TRACE(key);
+            auto row = driver->findByText(localized(key));
+            ASSERT_TRUE(row);
+            EXPECT_GT(probe.count(driver->visibleFrame(*row), blue), 100) << "no icon in the row";
+        }
+    }
+    choose(localized("ZP_Cencal"));
+
+    const auto red = [](platform::Color c) { return c.red > 0.8 && c.green < 0.4 && c.blue < 0.4; };
+    auto call = std::make_shared<AskCallViewController>();
+    call->toUserId = kFriend;
+    call->toUserName = kFriendName;
+    call->type = AskCallViewController::kVideoCall;
+    call->init();
+    navigation->pushViewController(call, false);
+    settle();
+    ASSERT_FALSE(driver->writeSnapshot("chat_call_outgoing").empty());
+    {
+        const PixelProbe probe(window->snapshot());
+        const auto button = driver->visibleFrame(*call->views.hangUpButton);
+        EXPECT_GT(probe.count(button, red), static_cast<int>(button.width() * button.height() / 2));
+        EXPECT_GT(probe.count(driver->visibleFrame(*call->views.nameLabel),
+                              [](platform::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; }),
+                  20)
+            << "no name";
+        EXPECT_EQ(call->views.statusLabel->text(), localized("ZP_VideoChat"));
+    }
+    call->hangUp();
+    settle();
+
+    auto meeting = std::make_shared<ZPAVCallViewController>();
+    meeting->roomNum = kRoomJid;
+    meeting->isGroup = true;
+    meeting->toUserName = "Team";
+    meeting->show();
+    settle();
+    ASSERT_FALSE(driver->writeSnapshot("chat_meeting_screen").empty());
+    const PixelProbe probe(window->snapshot());
+    const auto button = driver->visibleFrame(*meeting->views.hangUpButton);
+    EXPECT_GT(probe.count(button, red), static_cast<int>(button.width() * button.height() / 2));
+    EXPECT_EQ(meeting->views.statusLabel->text(), localized("Quvo_ZPSetting_QuvoVC_VideoMeeting"));
+}
+
+class ChatCallsOnlineTest : public ChatCallsFixture<ChatScreenTest> {
+protected:
+    bool startServerInSetUp() const override { return true; }
+};
+
+TEST_F(ChatCallsOnlineTest, OneToOneCallsWaitForTheClusterAndCallRecordsCallBack) {
+    ASSERT_TRUE(loginAndWait());
+    auto chat = openChat(friendRow());
+    server().config->isOpenCluster = 1;
+
+    // A refused "user/openMeet" (unscripted: 404) starts nothing.
+    chat->onChatSip();
+    choose(localized("ZP_VoiceChat"));
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/user/openMeet").size() == 1; }));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+
+    // The call screen waits for the cluster's reply and takes its address.
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    std::atomic<bool> arrived{false};
+    http.on("POST", "/user/openMeet", [&, released](const RecordedRequest&, TestReply& reply) {
+        arrived = true;
+        released.wait_for(std::chrono::seconds(10));
+        reply = ok({{"meetUrl", "https://meet.example/r/7"}});
+    });
+    chat->onChatSip();
+    choose(localized("ZP_VoiceChat"));
+    ASSERT_TRUE(runUntil([&] { return arrived.load(); }));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+    release.set_value();
+    ASSERT_TRUE(runUntil([&] { return callScreen() != nullptr; }));
+    EXPECT_EQ(http.requestsTo("/user/openMeet").back().formValue("toUserId"), kFriend);
+    auto call = callScreen();
+    EXPECT_EQ(call->type, AskCallViewController::kAudioCall);
+    EXPECT_EQ(call->toUserId, kFriend);
+    EXPECT_EQ(call->toUserName, kFriendName);
+    EXPECT_EQ(call->meetUrl, "https://meet.example/r/7");
+    EXPECT_TRUE(driver->findByText(kFriendName));
+    ASSERT_TRUE(driver->tap(call->views.hangUpButton));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+
+    // With the camera refused the sheet still comes: video asks for the
+    // camera and goes no further, audio calls.
+    http.reply("POST", "/user/openMeet", ok({{"meetUrl", "https://meet.example/r/8"}}));
+    platform::CaptureDevices::shared().setAuthorizationStatus(platform::CaptureMediaType::Video,
+                                                              platform::CaptureAuthorization::Denied);
+    const std::size_t asked = http.requestsTo("/user/openMeet").size();
+    chat->onChatSip();
+    choose(localized("ZP_VideoChat"));
+    auto alert = std::dynamic_pointer_cast<platform::AlertController>(navigation->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), localized("ZP_CameraNotTake"));
+    EXPECT_TRUE(alert->answer(1));
+    settle();
+    EXPECT_EQ(http.requestsTo("/user/openMeet").size(), asked);
+    chat->onChatSip();
+    choose(localized("ZP_VoiceChat"));
+    ASSERT_TRUE(runUntil([&] { return callScreen() != nullptr; }));
+    EXPECT_EQ(callScreen()->type, AskCallViewController::kAudioCall);
+    EXPECT_EQ(callScreen()->meetUrl, "https://meet.example/r/8");
+    callScreen()->hangUp();
+    settle();
+    platform::CaptureDevices::resetForTesting();
+
+    // Without clustering a call record calls back at once, by its kind.
+    server().config->isOpenCluster = 0;
+    tapRecord(callRecord(QV_ZPMessageObject::kTypeVideoCallCancelled));
+    ASSERT_TRUE(callScreen());
+    EXPECT_EQ(callScreen()->type, AskCallViewController::kVideoCall);
+    EXPECT_FALSE(chat->isAudioMeeting);
+    callScreen()->hangUp();
+    settle();
+
+    // A meeting invitation tapped here joins its room's meeting, once.
+    const std::size_t windowViews = window->subviews().size();
+    tapRecord(callRecord(QV_ZPMessageObject::kTypeAudioMeetingInvite, kRoomJid, "am-9"));
+    EXPECT_EQ(navigation->topViewController(), chat);
+    ASSERT_TRUE(meetingScreen());
+    EXPECT_TRUE(chat->isAudioMeeting);
+    EXPECT_EQ(chat->meetingNo, "am-9");
+    EXPECT_EQ(meetingScreen()->roomNum, kRoomJid);
+    EXPECT_TRUE(meetingScreen()->isAudio);
+    EXPECT_TRUE(meetingScreen()->isGroup);
+    EXPECT_EQ(meetingScreen()->toUserName, kFriendName);
+    EXPECT_EQ(meetingScreen()->view()->superview().get(), window.get());
+    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    const auto first = meetingScreen();
+    tapRecord(callRecord(QV_ZPMessageObject::kTypeAudioMeetingInvite, kRoomJid, "am-9"));
+    EXPECT_EQ(meetingScreen(), first);
+    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    ASSERT_TRUE(driver->tap(first->views.hangUpButton));
+    EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
+    EXPECT_EQ(window->subviews().size(), windowViews);
+    // A room that is no room name (it would go into the conference address)
+    // is not joined.
+    tapRecord(callRecord(QV_ZPMessageObject::kTypeAudioMeetingInvite, "../r?x=1", "am-9"));
+    EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
+
+    // With clustering too an invitation joins its meeting, without asking
+    // the cluster; a call record of audio asks it.
+    server().config->isOpenCluster = 1;
+    const std::size_t before = http.requestsTo("/user/openMeet").size();
+    tapRecord(callRecord(QV_ZPMessageObject::kTypeVideoMeetingInvite, kRoomJid, "vm-3"));
+    ASSERT_TRUE(meetingScreen());
+    EXPECT_FALSE(meetingScreen()->isAudio);
+    EXPECT_EQ(http.requestsTo("/user/openMeet").size(), before);
+    meetingScreen()->hangUp();
+    tapRecord(callRecord(QV_ZPMessageObject::kTypeAudioCallEnded));
+    ASSERT_TRUE(runUntil([&] { return callScreen() != nullptr; }));
+    EXPECT_EQ(callScreen()->type, AskCallViewController::kAudioCall);
+    EXPECT_EQ(http.requestsTo("/user/openMeet").size(), before + 1);
+}
+
+// A group of four: the session (kMe), the owner, the member and a fourth
+// member, each a raw client on a real Prosody.
+class ChatCallsRoomTest : public ChatCallsFixture<ZPChatRoomTest> {
+protected:
+    static constexpr const char* kFourth = "10080";
+
+    void configureServer(ProsodyServer::Options& options) override {
+        ZPChatRoomTest::configureServer(options);
+        options.users.push_back({kFourth, std::string(kFourth) + "-secret"});
+    }
+    void TearDown() override {
+        fourth.reset();
+        ChatCallsFixture<ZPChatRoomTest>::TearDown();
+    }
+    void allowConference(bool on) {
+        roomRow->allowConference = on ? 1 : 0;
+        ASSERT_TRUE(roomRow->updateAllowConference());
+    }
+    void storeMyRole(int role) {
+        ASSERT_TRUE(memberData::storeRoomMembers(kRoomId, namedRoomMembers(kRoomId, {{kMe, role}})));
+    }
+    // The meeting invitations a client received: their wire records.
+    static std::vector<Json> invitations(const SessionPeer& client) {
+        std::vector<Json> found;
+        for (const auto& message : client.messages) {
+            const Json body = Json::parse(message.body(), nullptr, false);
+            if (body.is_object() && body.value("type", 0) == QV_ZPMeetingObject::kVideoMeetingInvite)
+                found.push_back(body);
+        }
+        return found;
+    }
+
+    std::unique_ptr<SessionPeer> fourth;
+};
+
+// One room for both (a server start is the cost of a case here).
+TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenThenOpensOneScreen) {
+    ASSERT_NO_FATAL_FAILURE(enterRoom(ZPChatRoomState::kRoleMember));
+
+    // Meetings off in the group: only its managers may start one.
+    allowConference(false);
+    struct Case {
+        const char* what;
+        int role;
+        bool sheet;
+    } cases[] = {
+        {"member", ZPChatRoomState::kRoleMember, false},
+        {"administrator", ZPChatRoomState::kRoleAdmin, true},
+        {"owner", ZPChatRoomState::kRoleOwner, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        toasts.clear();
+        storeMyRole(c.role);
+        auto chat = openRoomChat();
+        chat->onChatSip();
+        settle();
+        EXPECT_EQ(callSheet() != nullptr, c.sheet);
+        const std::vector<std::string> refused{localized("ZP_DisabledAudioAndVideo")};
+        EXPECT_EQ(toasts, c.sheet ? std::vector<std::string>{} : refused);
+        if (auto sheet = callSheet()) {
+            EXPECT_TRUE(driver->findByText(localized("ZP_Meeting")));
+            EXPECT_TRUE(driver->findByText(localized("Quvo_ZPSetting_QuvoVC_VideoMeeting")));
+            choose(localized("ZP_Cencal"));
+        }
+        chat->actionQuit();
+        settle();
+    }
+
+    // Meetings on: a plain member invites.
+    storeMyRole(ZPChatRoomState::kRoleMember);
+    ASSERT_TRUE(
+        memberData::storeRoomMembers(kRoomId, namedRoomMembers(kRoomId, {{kFourth, ZPChatRoomState::kRoleMember}})));
+    allowConference(true);
+    fourth = connectPeer(kFourth, "phone");
+    for (SessionPeer* peer : {owner.get(), member.get(), fourth.get()}) {
+        peer->send(platform::XmlElement::presence());
+        ASSERT_TRUE(peer->sync());
+    }
+    auto chat = openRoomChat();
+    // The room's standing video meeting number (the membership reply's).
+    chat->videoMeetingNo = "vm-42";
+
+    NotificationRecorder shown("xmppShowMsgNotifaction");
+    // By taps; under a running meeting's screen (which covers the window)
+    // by the sheet's and the picker's own calls.
+    auto inviteFromPicker = [&](std::size_t rows, bool byTaps) {
+        chat->onChatSip();
+        if (byTaps) {
+            choose(localized("Quvo_ZPSetting_QuvoVC_VideoMeeting"));
+        } else {
+            auto sheet = callSheet();
+            ASSERT_TRUE(sheet);
+            settle();
+            auto row = std::dynamic_pointer_cast<platform::Button>(sheet->view()->viewWithTag(1));
+            ASSERT_TRUE(row);
+            sheet->QV_didButton(*row);
+            settle(1.0);
+        }
+        settle();
+        auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+        ASSERT_TRUE(picker) << "no member picker";
+        // The others of the room; not me.
+        std::set<std::string> offered;
+        for (const auto& row : picker->letterResultArr.at(0)) offered.insert(row->userId);
+        EXPECT_EQ(offered, (std::set<std::string>{kFriend, kThird, kFourth}));
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (byTaps) ASSERT_TRUE(driver->tap(picker->rows.at(i)));
+            else picker->tapRow(i);
+        }
+        if (byTaps) ASSERT_TRUE(driver->tap(picker->confirmButton));
+        else picker->confirm();
+    };
+    const std::size_t windowViews = window->subviews().size();
+    ASSERT_NO_FATAL_FAILURE(inviteFromPicker(3, true));
+    EXPECT_EQ(shown.count, 3);
+    EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
+
+    // The meeting screen comes half a second later, over the key window.
+    clock->advance(0.45);
+    EXPECT_FALSE(meetingScreen());
+    clock->advance(0.06);
+    ASSERT_TRUE(meetingScreen());
+    EXPECT_EQ(meetingScreen()->roomNum, kRoomJid);
+    EXPECT_FALSE(meetingScreen()->isAudio);
+    EXPECT_TRUE(meetingScreen()->isGroup);
+    EXPECT_EQ(meetingScreen()->toUserName, kRoomName);
+    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+
+    // Each member got one invitation of the same call id to this room.
+    for (SessionPeer* peer : {owner.get(), member.get(), fourth.get()}) {
+        ASSERT_TRUE(peer->waitFor([&] { return !invitations(*peer).empty(); })) << peer->jid();
+        const auto got = invitations(*peer);
+        ASSERT_EQ(got.size(), 1u) << peer->jid();
+        EXPECT_EQ(got[0].value("fileName", ""), "vm-42");
+        EXPECT_EQ(got[0].value("objectId", ""), kRoomJid);
+        EXPECT_EQ(got[0].value("fromUserId", ""), kMe);
+    }
+
+    // While that meeting runs, more invitations go out but no second screen.
+    const auto first = meetingScreen();
+    ASSERT_NO_FATAL_FAILURE(inviteFromPicker(1, false));
+    EXPECT_EQ(shown.count, 4);
+    settle(0.8);
+    EXPECT_EQ(meetingScreen(), first);
+    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+}
+
+} // namespace
