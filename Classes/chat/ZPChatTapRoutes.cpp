@@ -10,6 +10,7 @@
 #include "QV_ZPChatLog_QVVC.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPFileDetail_QVViewController.h"
+#include "QV_ZPImage_QVCell.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPShareFileObject.h"
 #include "QV_ZPUserObject.h"
@@ -22,23 +23,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace {
 
 // The "userType" of a public account's row.
 constexpr int64_t kZPTapPublicAccountType = 2;
-
-bool zpTapQueryAllowed(unsigned char c) {
-    if (std::isalnum(c)) return true;
-    switch (c) {
-    case '-': case '.': case '_': case '~': case '!': case '$': case '&': case '\'': case '(': case ')':
-    case '*': case '+': case ',': case ';': case '=': case ':': case '@': case '/': case '?':
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool zpTapBeginsWith(const std::string& text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -167,32 +156,14 @@ bool ZPChatTapRoutes::isArticleSender(const std::string& userId) {
 bool ZPChatTapRoutes::isBurn(const QV_ZPMessageObject& msg) { return msg.isReadDel.value_or(0) > 0; }
 
 bool ZPChatTapRoutes::isGif(const QV_ZPMessageObject& msg) {
-    return msg.content && msg.content->find(".gif") != std::string::npos;
-}
-
-std::string ZPChatTapRoutes::encodeForQuery(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const bool escape = c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-                            std::isxdigit(static_cast<unsigned char>(text[i + 2]));
-        if (zpTapQueryAllowed(c) || escape) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            char hex[4];
-            std::snprintf(hex, sizeof hex, "%%%02X", c);
-            out += hex;
-        }
-    }
-    return out;
+    return msg.content && QV_ZPImage_QVCell::isAnimatedAddress(*msg.content);
 }
 
 std::string ZPChatTapRoutes::browserAddress(const QV_ZPMessageObject& msg) {
     const auto& file = msg.fileName();
     if (msg.getIsMySend() && file && !file->empty() && platform::FileSystem::exists(*file))
-        return encodeForQuery(*file);
-    return encodeForQuery(msg.content.value_or(""));
+        return QV_ZPImage_QVCell::encodeForQuery(*file);
+    return QV_ZPImage_QVCell::encodeForQuery(msg.content.value_or(""));
 }
 
 void ZPChatTapRoutes::openImageBrowser(const std::shared_ptr<platform::ViewController>& presenting,

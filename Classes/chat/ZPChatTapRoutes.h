@@ -64,8 +64,6 @@ public:
     // A picture's address for the browser: my own file when it is still
     // on this device, else the content; encoded for a URL query.
     static std::string browserAddress(const QV_ZPMessageObject& msg);
-    // Percent-encodes what a URL query may not hold (an escape stays).
-    static std::string encodeForQuery(const std::string& text);
     // The browser (modal) over `presenting` with the pictures of `shown`,
     // at the first one with the tapped message's id.
     static void openImageBrowser(const std::shared_ptr<platform::ViewController>& presenting,
