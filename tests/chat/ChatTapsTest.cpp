@@ -2,10 +2,18 @@
 // each one opens, on the real window and navigation stack, a real per-user
 // database and loopback HTTP.
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
+#include "ChatUploadTestSupport.h"
 
 #include "AppDelegateHooks.h"
 #include "BuildSettings.h"
+#include "FileSystem.h"
+#include "HBImageScroller.h"
+#include "HBImageViewList.h"
+#include "Image.h"
+#include "ImageView.h"
+#include "QV_ZPImage_QVCell.h"
+#include "LayerAnimation.h"
+#include "ZPChatTableSource.h"
 #include "NotificationCenter.h"
 #include "QV_ImageBrowser_QVViewController.h"
 #include "QV_ZPChatLog_QVVC.h"
@@ -26,6 +34,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -189,13 +198,34 @@ TEST_F(ChatTapsTest, AQrCodeOpensWhatItNamesAndAnythingElseIsIgnored) {
     }
 }
 
-TEST_F(ChatTapsTest, AGroupCodeAsksForTheRoomAndItsReplyOpensTheGroup) {
-    http.on("POST", "/room/get", [](const RecordedRequest& request, TestReply& reply) {
-        const std::string id = request.formValue("roomId");
-        const Json data = id == "room-member" ? Json{{"jid", "b0b0"}, {"id", id}, {"name", "Mine"}, {"s", 1}}
-                                              : Json{{"jid", "c0c0"}, {"id", id}, {"name", "Strangers"}, {"s", 1}};
-        reply = TestReply::json(Json{{"resultCode", 1}, {"data", data}}.dump());
-    });
+// The development server answers "room/get" for the code's group.
+class ChatTapsGroupCodeTest : public ChatTapsTest {
+protected:
+    void SetUp() override {
+        ChatTapsTest::SetUp();
+        dev = startChatUploadServer(kMe, kToken, nullptr);
+        server().config->apiUrl = dev->baseUrl();
+        auto opened = platform::Database::open(platform::AppPaths::home() + "/devserver/devserver.sqlite");
+        ASSERT_TRUE(opened) << opened.error;
+        auto& db = *opened.database;
+        for (const auto& [id, jid, name] : {std::tuple{"room-member", "b0b0", "Mine"},
+                                            std::tuple{"room-other", "c0c0", "Strangers"}})
+            ASSERT_TRUE(db.executeUpdate("INSERT INTO rooms (id, jid, name, userId, createTime, updateTime) "
+                                         "VALUES (?, ?, ?, 10061, 0, 0)",
+                                         {id, jid, name}));
+        ASSERT_TRUE(db.executeUpdate("INSERT INTO room_members (roomId, userId, nickname, role, createTime) "
+                                     "VALUES ('room-member', ?, 'Me', 3, 0)",
+                                     {std::stoll(kMe)}));
+    }
+    void TearDown() override {
+        dev.reset();
+        platform::CosServices::shared().resetForTesting();
+        ChatTapsTest::TearDown();
+    }
+    std::unique_ptr<devserver::DevServer> dev;
+};
+
+TEST_F(ChatTapsGroupCodeTest, AGroupCodeAsksForTheRoomAndItsReplyOpensOrJoinsTheGroup) {
     auto mine = std::make_shared<QV_ZPUserObject>();
     mine->userId = "b0b0";
     mine->roomId = "room-member";
@@ -203,33 +233,23 @@ TEST_F(ChatTapsTest, AGroupCodeAsksForTheRoomAndItsReplyOpensTheGroup) {
     mine->roomFlag = 1;
     ASSERT_TRUE(mine->insertRoom());
     auto chat = openChat(friendRow());
-    // Waits until the room was asked for and its answer is in.
-    auto answered = [&](const std::string& roomId) {
-        const bool got = runUntil([&] {
-            for (const auto& r : http.requestsTo("/room/get"))
-                if (r.formValue("roomId") == roomId) return true;
-            return false;
-        });
-        SessionTest::settle(0.3);
-        settle();
-        return got;
-    };
 
     // A group I am in opens; this chat stays a one-to-one chat.
     chat->QV_imageBrowserVCQRCodeAction("zpchat://qr?action=group&zinId=room-member");
-    ASSERT_TRUE(answered("room-member"));
+    ASSERT_TRUE(runUntil([&] { return top<Chat>() != chat; }));
+    settle();
     auto group = top<Chat>();
     ASSERT_TRUE(group);
-    EXPECT_NE(group, chat);
     EXPECT_EQ(group->roomJid.value_or(""), "b0b0");
     EXPECT_FALSE(chat->isGroup());
+    EXPECT_FALSE(chat->room && chat->room->name);
+    group->actionQuit();
     backTo(chat);
 
     // One I am not in is joined as a shared link is.
     NotificationRecorder kept(zpconversations::kShareLinkKeptNotification);
     chat->QV_imageBrowserVCQRCodeAction("zpchat://qr?action=group&zinId=room-other");
-    ASSERT_TRUE(answered("room-other"));
-    EXPECT_EQ(kept.count, 1);
+    ASSERT_TRUE(runUntil([&] { return kept.count > 0; }));
     EXPECT_EQ(ZPTextOrEmpty(ZPEntry(platform::UserDefaults::standard().object("shareInfo"), "roomId")), "room-other");
     EXPECT_EQ(navigation->topViewController(), chat);
     EXPECT_FALSE(chat->room && chat->room->name);
@@ -311,6 +331,80 @@ TEST_F(ChatTapsTest, APictureOpensTheBrowserOverTheChatsPicturesAtTheTappedOne) 
     // Nothing opens for a row outside the list.
     post(cells::kImageNotification, static_cast<int>(chat->array.size()));
     EXPECT_FALSE(browser());
+}
+
+// What the browser tells its delegate.
+class ChatTapsBrowserDelegate : public ImageBrowserVCDelegate {
+public:
+    void QV_imageBrowserVCQRCodeAction(const std::string& text) override { codes.push_back(text); }
+    void QV_dismissImageBrowserVC() override { ++dismissed; }
+    std::vector<std::string> codes;
+    int dismissed = 0;
+};
+
+TEST_F(ChatTapsTest, TheBrowserOpensOnlyAtAPictureItHasAndTellsItsDelegate) {
+    auto chat = openChat(friendRow());
+    auto delegate = std::make_shared<ChatTapsBrowserDelegate>();
+    auto a = std::make_shared<Msg>();
+    a->messageId = "a";
+    auto b = std::make_shared<Msg>();
+    b->messageId = "b";
+    // A picture on this device shows at once.
+    const std::string path = platform::AppPaths::home() + "/tmp/local picture.png";
+    ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::home() + "/tmp"));
+    auto image = platform::Image::solidColor(platform::Color::redColor(), {4, 4});
+    ASSERT_TRUE(image && platform::FileSystem::writeAtomically(path, image->pngData()));
+    const std::vector<std::string> addresses = {http.url("/remote.jpg"), QV_ZPImage_QVCell::encodeForQuery(path)};
+    using Browser = QV_ImageBrowser_QVViewController;
+    auto list = [&](std::vector<std::string> urls) { return [urls] { return urls; }; };
+    EXPECT_FALSE(Browser::show(chat, delegate, Browser::kTypeModal, {a, b}, 0, list({})));
+    EXPECT_FALSE(Browser::show(chat, delegate, Browser::kTypeModal, {a, b}, -1, list(addresses)));
+    EXPECT_FALSE(Browser::show(chat, delegate, Browser::kTypeModal, {a, b}, 2, list(addresses)));
+    EXPECT_FALSE(browser());
+
+    NotificationRecorder ended(cells::kImageDidTouchEndNotification);
+    auto shown = Browser::show(chat, delegate, Browser::kTypeModal, {a, b}, 1, list(addresses));
+    settle();
+    ASSERT_EQ(browser(), shown);
+    ASSERT_EQ(shown->imageList->qv_imageViews().size(), 2u);
+    EXPECT_EQ(shown->currentIndex(), 1);
+    EXPECT_TRUE(shown->imageList->qv_imageViews()[1]->qv_imageView()->image());
+    shown->QV_qrCodeRead("https://example.com/code");
+    EXPECT_EQ(delegate->codes, std::vector<std::string>{"https://example.com/code"});
+    shown->close();
+    settle();
+    EXPECT_FALSE(browser());
+    EXPECT_EQ(delegate->dismissed, 1);
+    ASSERT_EQ(ended.count, 1);
+    auto* last = std::any_cast<MsgRef>(&ended.objects.back());
+    ASSERT_TRUE(last && *last);
+    EXPECT_EQ((*last)->messageId.value_or(""), "b");
+
+    // Pushed, it comes off the stack again.
+    auto pushed = Browser::show(chat, delegate, Browser::kTypePush, {a}, 0, list({addresses[0]}));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), pushed);
+    pushed->close();
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+}
+
+TEST_F(ChatTapsTest, AShakeTapShakesTheScreenAfresh) {
+    auto chat = openChat(friendRow());
+    auto root = chat->view();
+    auto other = platform::LayerAnimation::basic("opacity");
+    other.toValue = 0.5;
+    other.duration = 5;
+    root->addAnimation(other, "fade");
+    auto shake = storeMsg("s", Msg::kTypeShake, "", kMe, 1);
+    platform::NotificationCenter::defaultCenter().post(cells::kSystemShakeNotification, shake);
+    EXPECT_FALSE(root->animationForKey("fade"));
+    const auto* moving = root->animationForKey("transform.translation.x");
+    ASSERT_TRUE(moving);
+    ASSERT_TRUE(moving->toValue);
+    EXPECT_EQ(std::get<double>(*moving->toValue), -ZPChatTableSource::kShakeOffset);
+    ASSERT_TRUE(chat->shakeBgView);
+    EXPECT_FALSE(chat->shakeBgView->isHidden());
 }
 
 // ---- articles, links, shared cards ----------------------------------------------------------
@@ -444,7 +538,7 @@ TEST_F(ChatTapsTest, AFileOpensItsDetails) {
     EXPECT_EQ(detail->sizeLabel->text(), "1.5 KB");
 }
 
-TEST_F(ChatTapsTest, FileSizesReadAsPeopleReadThem) {
+TEST(ChatTapsFileSizeTest, FileSizesReadAsPeopleReadThem) {
     const std::pair<const char*, const char*> cases[] = {
         {"0", "0 B"}, {"1023", "1023 B"}, {"1024", "1.0 KB"}, {"5242880", "5.0 MB"},
         {"3221225472", "3.0 GB"}, {"", ""}, {"12a", "12a"}, {"-4", "-4"},
