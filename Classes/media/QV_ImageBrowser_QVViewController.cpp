@@ -1,5 +1,6 @@
 #include "QV_ImageBrowser_QVViewController.h"
 
+#include "HBImageScroller.h"
 #include "HBImageViewList.h"
 #include "Image.h"
 #include "ImageView.h"
@@ -74,6 +75,13 @@ void QV_ImageBrowser_QVViewController::viewDidLoad() {
     imageList->QV_setIndex(static_cast<int32_t>(index));
     auto self = std::static_pointer_cast<QV_ImageBrowser_QVViewController>(shared_from_this());
     imageList->QV_addTarget({self, &QV_ImageBrowser_QVViewController::tappedOnce});
+    // A page's long-press sheet reads a QR code in its picture for us.
+    std::weak_ptr<QV_ImageBrowser_QVViewController> weak = self;
+    for (const auto& page : imageList->qv_imageViews()) {
+        page->qrCodeAction = [weak](const std::string& text) {
+            if (auto browser = weak.lock()) browser->QV_qrCodeRead(text);
+        };
+    }
 }
 
 int64_t QV_ImageBrowser_QVViewController::currentIndex() const { return imageList ? imageList->prePage() : index; }

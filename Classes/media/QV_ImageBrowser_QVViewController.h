@@ -26,11 +26,10 @@ public:
 
 // The full-screen image browser of the chat's pictures, so far in its least
 // form: the widgets' pager (HBImageViewList, one zooming page per picture
-// address) opened at one picture; a single tap closes it. The long-press
-// sheet of a page is the pager's own (save to the album). Reading a QR
-// code out of a picture needs a code reader, which the app does not have
-// yet: whoever reads one hands its text to QV_qrCodeRead(), which passes it
-// to the delegate. Main thread only.
+// address) opened at one picture; a single tap closes it. A page's
+// long-press sheet saves the picture and, when the platform's reader finds
+// a QR code in it (platform::QrCodeReader), offers to read it: its text goes
+// to the delegate (QV_qrCodeRead). Main thread only.
 class QV_ImageBrowser_QVViewController : public platform::ViewController {
 public:
     using MsgRef = std::shared_ptr<QV_ZPMessageObject>;

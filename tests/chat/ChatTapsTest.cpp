@@ -11,7 +11,9 @@
 #include "HBImageViewList.h"
 #include "Image.h"
 #include "ImageView.h"
+#include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPImage_QVCell.h"
+#include "QrCodeReader.h"
 #include "LayerAnimation.h"
 #include "ZPChatTableSource.h"
 #include "NotificationCenter.h"
@@ -57,6 +59,7 @@ protected:
     }
     void TearDown() override {
         BuildSettings::shared().set("systemAccounts", savedSystemAccounts);
+        platform::QrCodeReader::resetForTesting();
         ZPChatTapRoutes::resetForTesting();
         ChatScreenTest::TearDown();
     }
@@ -387,6 +390,38 @@ TEST_F(ChatTapsTest, TheBrowserOpensOnlyAtAPictureItHasAndTellsItsDelegate) {
     pushed->close();
     settle();
     EXPECT_EQ(navigation->topViewController(), chat);
+}
+
+TEST_F(ChatTapsTest, AQrCodeInABrowsedPictureIsReadFromItsSheetAndRouted) {
+    friendRow();
+    const std::string folder = platform::AppPaths::home() + "/tmp/" + kMe;
+    ASSERT_TRUE(platform::FileSystem::createDirectories(folder));
+    const std::string path = folder + "/code.png";
+    auto image = platform::Image::solidColor(platform::Color::blackColor(), {40, 40});
+    ASSERT_TRUE(image && platform::FileSystem::writeAtomically(path, image->pngData()));
+    storeMsg("code", Msg::kTypeImage, http.url("/code.png"), kMe, 5, [&](Msg& m) { m.setFileName(path); });
+    // The phone's detector, as it would read this picture.
+    platform::QrCodeReader::setDetector(
+        [](const platform::Image&) { return std::optional<std::string>("https://example.com/from-code"); });
+    auto chat = openChat(QV_ZPUserObject::sharedUserInstance()->getUserById(kFriend));
+    post(cells::kImageNotification, rowOf(*chat, "code"));
+    auto shown = browser();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(driver->longPress(platform::Point{187.5, 406}));
+    auto page = shown->imageList->qv_imageViews().at(0);
+    ASSERT_TRUE(page->actionVC);
+    const std::string read = localized(HBImageScroller::kQRCodeKey);
+    EXPECT_EQ(page->actionVC->names(), (std::vector<std::string>{localized(HBImageScroller::kSaveKey), read}));
+    settle(QV_ZPActionSheet_QVVC::kSlideDuration);
+    ASSERT_TRUE(driver->tap(driver->findByText(read)));
+    settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1);
+    EXPECT_EQ(pageUrl(), "https://example.com/from-code");
+
+    // A picture without a code offers no such row.
+    platform::QrCodeReader::setDetector([](const platform::Image&) { return std::optional<std::string>(); });
+    ASSERT_TRUE(driver->longPress(platform::Point{187.5, 406}));
+    ASSERT_TRUE(page->actionVC);
+    EXPECT_EQ(page->actionVC->names(), std::vector<std::string>{localized(HBImageScroller::kSaveKey)});
 }
 
 TEST_F(ChatTapsTest, AShakeTapShakesTheScreenAfresh) {
