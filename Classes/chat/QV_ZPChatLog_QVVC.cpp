@@ -19,19 +19,6 @@ namespace {
 
 using ZPLogMsg = QV_ZPMessageObject;
 
-// The bubble class of a message type in the log, by name: the kinds it
-// draws, and the bare base cell for every other.
-const char* zpLogCellClass(int type) {
-    switch (type) {
-    case ZPLogMsg::kTypeText: return "QV_ZPMessage_QVCell";
-    case ZPLogMsg::kTypeImage: return "QV_ZPImage_QVCell";
-    case ZPLogMsg::kTypeLocation: return "QV_ZPLocation_QVCell";
-    case ZPLogMsg::kTypeGif: return "QV_ZPGif_QVCell";
-    case ZPLogMsg::kTypeVideo: return "QV_ZPVideo_QVCell";
-    default: return nullptr;
-    }
-}
-
 template <class Cell>
 std::shared_ptr<QV_ZPBaseChat_QVCell> zpLogDequeue(platform::TableView& table, const char* identifier) {
     auto cell = std::dynamic_pointer_cast<Cell>(table.dequeueReusableCell(identifier));
@@ -80,15 +67,30 @@ double QV_ZPChatLog_QVVC::heightForRow(platform::TableView&, const platform::Ind
     }
 }
 
+std::shared_ptr<QV_ZPBaseChat_QVCell> QV_ZPChatLog_QVVC::QV_creat_QVMessageCell(platform::TableView& table) {
+    return zpLogDequeue<QV_ZPMessage_QVCell>(table, "QV_ZPMessage_QVCell");
+}
+std::shared_ptr<QV_ZPBaseChat_QVCell> QV_ZPChatLog_QVVC::QV_creat_QVImageCell(platform::TableView& table) {
+    return zpLogDequeue<QV_ZPImage_QVCell>(table, "QV_ZPImage_QVCell");
+}
+std::shared_ptr<QV_ZPBaseChat_QVCell> QV_ZPChatLog_QVVC::QV_creat_QVVideoCell(platform::TableView& table) {
+    return zpLogDequeue<QV_ZPVideo_QVCell>(table, "QV_ZPVideo_QVCell");
+}
+std::shared_ptr<QV_ZPBaseChat_QVCell> QV_ZPChatLog_QVVC::QV_creat_QVLocationCell(platform::TableView& table) {
+    return zpLogDequeue<QV_ZPLocation_QVCell>(table, "QV_ZPLocation_QVCell");
+}
+std::shared_ptr<QV_ZPBaseChat_QVCell> QV_ZPChatLog_QVVC::QV_creat_QVGifCell(platform::TableView& table) {
+    return zpLogDequeue<QV_ZPGif_QVCell>(table, "QV_ZPGif_QVCell");
+}
+
 std::shared_ptr<QV_ZPBaseChat_QVCell> QV_ZPChatLog_QVVC::getCell(platform::TableView& table, const MsgRef& msg) {
-    const int type = msg ? msg->typeValue() : 0;
-    const char* identifier = zpLogCellClass(type);
-    switch (type) {
-    case ZPLogMsg::kTypeText: return zpLogDequeue<QV_ZPMessage_QVCell>(table, identifier);
-    case ZPLogMsg::kTypeImage: return zpLogDequeue<QV_ZPImage_QVCell>(table, identifier);
-    case ZPLogMsg::kTypeLocation: return zpLogDequeue<QV_ZPLocation_QVCell>(table, identifier);
-    case ZPLogMsg::kTypeGif: return zpLogDequeue<QV_ZPGif_QVCell>(table, identifier);
-    case ZPLogMsg::kTypeVideo: return zpLogDequeue<QV_ZPVideo_QVCell>(table, identifier);
+    switch (msg ? msg->typeValue() : 0) {
+    case ZPLogMsg::kTypeText: return QV_creat_QVMessageCell(table);
+    case ZPLogMsg::kTypeImage: return QV_creat_QVImageCell(table);
+    case ZPLogMsg::kTypeLocation: return QV_creat_QVLocationCell(table);
+    case ZPLogMsg::kTypeGif: return QV_creat_QVGifCell(table);
+    case ZPLogMsg::kTypeVideo: return QV_creat_QVVideoCell(table);
+    // Voice and every other kind: a bare bubble cell.
     default: return QV_ZPBaseChat_QVCell::make<QV_ZPBaseChat_QVCell>(std::string());
     }
 }

@@ -42,6 +42,12 @@ public:
 
     // The bubble cell of a message by its type, dequeued or made.
     std::shared_ptr<QV_ZPBaseChat_QVCell> getCell(platform::TableView& table, const MsgRef& msg);
+    // A cell of that class, dequeued under the class's name or made.
+    std::shared_ptr<QV_ZPBaseChat_QVCell> QV_creat_QVMessageCell(platform::TableView& table);
+    std::shared_ptr<QV_ZPBaseChat_QVCell> QV_creat_QVImageCell(platform::TableView& table);
+    std::shared_ptr<QV_ZPBaseChat_QVCell> QV_creat_QVVideoCell(platform::TableView& table);
+    std::shared_ptr<QV_ZPBaseChat_QVCell> QV_creat_QVLocationCell(platform::TableView& table);
+    std::shared_ptr<QV_ZPBaseChat_QVCell> QV_creat_QVGifCell(platform::TableView& table);
     // A tap on a picture bubble (its row in this list).
     void QV_onDidImage(const platform::Notification& n);
 };
