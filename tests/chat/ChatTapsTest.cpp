@@ -8,6 +8,7 @@
 #include "BuildSettings.h"
 #include "FileSystem.h"
 #include "HBImageScroller.h"
+#include "HttpClient.h"
 #include "HBImageViewList.h"
 #include "Image.h"
 #include "ImageView.h"
@@ -221,6 +222,8 @@ protected:
                                      {std::stoll(kMe)}));
     }
     void TearDown() override {
+        // The client's kept-alive connections go first, so the server stops at once.
+        platform::HttpClient::shared().resetForTesting();
         dev.reset();
         platform::CosServices::shared().resetForTesting();
         ChatTapsTest::TearDown();
