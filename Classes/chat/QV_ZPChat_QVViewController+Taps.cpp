@@ -1,21 +1,246 @@
-// Taps on bubbles: each kind reported by its notification.
+// Taps on bubbles: each kind reported by its notification, and the QR codes
+// read in the pictures the browser shows.
 
 #include "QV_ZPChat_QVViewController.h"
 
+#include "AppDelegate.h"
+#include "Log.h"
 #include "NotificationCenter.h"
+#include "QV_ImageBrowser_QVViewController.h"
+#include "QV_ZPChatLog_QVVC.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPInputMoney_QVVC.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPUserInfo_QVVC.h"
+#include "QV_ZPUserObject.h"
+#include "QV_ZPVerifyDetail_QVVC.h"
+#include "TableView.h"
+#include "TextView.h"
+#include "View.h"
+#include "ZPChatComposer.h"
 #include "ZPChatRoomState.h"
+#include "ZPChatTableSource.h"
+#include "ZPChatTapRoutes.h"
+#include "ZPJsonRead.h"
+#include "ZPServer.h"
 
+#include <algorithm>
 #include <any>
 
-void QV_ZPChat_QVViewController::QV_onDidImage(const Notification&) { logNotBuilt("QV_onDidImage"); }
-void QV_ZPChat_QVViewController::QV_onDidSystemImage1(const Notification&) { logNotBuilt("QV_onDidSystemImage1"); }
-void QV_ZPChat_QVViewController::QV_onDidSystemImage2(const Notification&) { logNotBuilt("QV_onDidSystemImage2"); }
-void QV_ZPChat_QVViewController::QV_onDidFile(const Notification&) { logNotBuilt("QV_onDidFile"); }
-void QV_ZPChat_QVViewController::QV_onDidLink(const Notification&) { logNotBuilt("QV_onDidLink"); }
-void QV_ZPChat_QVViewController::QV_onDidShake(const Notification&) { logNotBuilt("QV_onDidShake"); }
-void QV_ZPChat_QVViewController::QV_onDidMergeRelay(const Notification&) { logNotBuilt("QV_onDidMergeRelay"); }
-void QV_ZPChat_QVViewController::onDidShare(const Notification&) { logNotBuilt("onDidShare"); }
-void QV_ZPChat_QVViewController::onDidRemind(const Notification&) { logNotBuilt("onDidRemind"); }
-void QV_ZPChat_QVViewController::onDidReply(const Notification&) { logNotBuilt("onDidReply"); }
+namespace {
 
+using ZPTapMsg = QV_ZPMessageObject;
+using ZPTapRoutes = ZPChatTapRoutes;
+
+// What a notice line says it is.
+constexpr int64_t kZPTapRemindJoinRequest = 916;
+constexpr int64_t kZPTapRemindRedPacket = 83;
+// A payment code is this many digits.
+constexpr size_t kZPTapPaymentCodeLength = 20;
+// The app's own links in a QR code: "zinId" and one character, then the value.
+constexpr std::string_view kZPTapAppLinkMark = "zinId";
+
+bool zpTapContains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+// The app's own link in a QR code: a profile, a group or a page.
+void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text) {
+    const size_t mark = text.find(kZPTapAppLinkMark);
+    const size_t start = mark + kZPTapAppLinkMark.size() + 1;
+    const std::string value = start <= text.size() ? text.substr(start) : std::string();
+    if (zpTapContains(text, "=user")) {
+        auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
+        profile->qv_userId = value;
+        profile->qv_fromAddType = 1;
+        profile->init();
+        ZPTapRoutes::push(profile);
+    } else if (zpTapContains(text, "=group")) {
+        // The reply names the group: the room state opens or joins it.
+        ZPServer::sharedServer().getRoom(value, chat.asReceiver());
+    } else if (zpTapContains(text, "=open")) {
+        if (ZPTapRoutes::isWebAddress(value))
+            ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, value, std::string());
+        else
+            AppDelegate::shared().showAlert(localized("ZP_TheUrlNotOpen"));
+    } else {
+        ZPLOG_INFO("chat: a QR code of the app's own of no known kind; ignored");
+    }
+}
+
+// A receiving code: {"userId", "userName", "money"?, "description"?}.
+void zpTapOpenReceivingCode(const std::string& text) {
+    const auto code = nlohmann::json::parse(text, nullptr, false);
+    if (!code.is_object()) {
+        ZPLOG_INFO("chat: a QR code naming a payee is no JSON object; ignored");
+        return;
+    }
+    auto pay = std::make_shared<QV_ZPInputMoney_QVVC>();
+    pay->type = QV_ZPInputMoney_QVVC::kTypeReceivingCode;
+    pay->qv_userId = ZPTapRoutes::textOf(code, "userId");
+    pay->qv_userName = ZPTapRoutes::textOf(code, "userName");
+    if (ZPEntry(code, "money")) pay->qv_money = ZPTapRoutes::textOf(code, "money");
+    if (ZPEntry(code, "description")) pay->qv_desStr = ZPTapRoutes::textOf(code, "description");
+    pay->init();
+    ZPTapRoutes::push(pay);
+}
+
+// The listed multi-article message (81) that holds this article.
+std::shared_ptr<ZPTapMsg> zpTapArticleMessage(const std::vector<std::shared_ptr<ZPTapMsg>>& list,
+                                              const nlohmann::json& article) {
+    for (const auto& msg : list) {
+        if (!msg || msg->typeValue() != ZPTapMsg::kTypeGraphic2) continue;
+        const auto articles = nlohmann::json::parse(msg->content.value_or(""), nullptr, false);
+        if (!articles.is_array()) continue;
+        if (std::find(articles.begin(), articles.end(), article) != articles.end()) return msg;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool QV_ZPChat_QVViewController::isNumber(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void QV_ZPChat_QVViewController::QV_onDidImage(const Notification& n) {
+    if (recording || !ZPTapRoutes::isOnTop(*this)) return;
+    const auto row = ZPTapRoutes::rowOf(n);
+    if (!row || *row < 0 || *row >= static_cast<int64_t>(array.size())) return;
+    indexNum = static_cast<int32_t>(*row);
+    hideKeyboard(true);
+    const MsgRef tapped = array[static_cast<size_t>(*row)];
+    if (!tapped) return;
+    std::vector<MsgRef> shown;
+    std::vector<std::string> addresses;
+    if (!ZPTapRoutes::isBurn(*tapped) && !ZPTapRoutes::isGif(*tapped)) {
+        auto stored = QV_ZPMessageObject::sharedInstance()->fetchImageMessageListWithUser(chatId());
+        allChatImageArr = stored ? std::move(*stored) : std::vector<MsgRef>();
+        for (const auto& msg : allChatImageArr) {
+            if (!msg || ZPTapRoutes::isBurn(*msg) || ZPTapRoutes::isGif(*msg) || msg->content.value_or("").empty())
+                continue;
+            shown.push_back(msg);
+            addresses.push_back(ZPTapRoutes::browserAddress(*msg));
+        }
+    } else if (!tapped->content.value_or("").empty()) {
+        shown.push_back(tapped);
+        addresses.push_back(*tapped->content);
+    }
+    if (!courseId.empty()) {
+        shown.push_back(tapped);
+        addresses.push_back(ZPTapRoutes::browserAddress(*tapped));
+    }
+    ZPTapRoutes::openImageBrowser(sharedSelf(), std::static_pointer_cast<ImageBrowserVCDelegate>(sharedSelf()), shown,
+                                  addresses, *tapped);
+}
+
+void QV_ZPChat_QVViewController::QV_imageBrowserVCQRCodeAction(const std::string& text) {
+    if (zpTapContains(text, kZPTapAppLinkMark)) {
+        zpTapOpenAppLink(*this, text);
+    } else if (ZPTapRoutes::isWebAddress(text)) {
+        ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, text, std::string());
+    } else if (text.size() == kZPTapPaymentCodeLength && isNumber(text)) {
+        auto charge = std::make_shared<QV_ZPInputMoney_QVVC>();
+        charge->type = QV_ZPInputMoney_QVVC::kTypePaymentCode;
+        charge->qv_paymentCode = text;
+        charge->init();
+        ZPTapRoutes::push(charge);
+    } else if (zpTapContains(text, "userId") && zpTapContains(text, "userName")) {
+        zpTapOpenReceivingCode(text);
+    } else {
+        ZPLOG_INFO("chat: a QR code of no known kind; ignored");
+    }
+}
+
+void QV_ZPChat_QVViewController::QV_onDidSystemImage1(const Notification& n) {
+    if (recording || !ZPTapRoutes::isOnTop(*this)) return;
+    const MsgRef msg = ZPTapRoutes::messageOf(n);
+    if (!msg) return;
+    if (!ZPTapRoutes::isArticleSender(msg->fromUserId.value_or(""))) {
+        ZPLOG_INFO("chat: an article from an ordinary user; not opened");
+        return;
+    }
+    const nlohmann::json article = ZPTapRoutes::objectOfText(msg->content);
+    ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Article, ZPTapRoutes::textOf(article, "url"),
+                             ZPTapRoutes::textOf(article, "title"));
+}
+
+void QV_ZPChat_QVViewController::QV_onDidSystemImage2(const Notification& n) {
+    if (recording || !ZPTapRoutes::isOnTop(*this)) return;
+    const auto* tappedObject = n.objectAs<nlohmann::json>();
+    if (!tappedObject) return;
+    const nlohmann::json article = ZPTapRoutes::objectOf(*tappedObject);
+    const MsgRef msg = zpTapArticleMessage(array, article);
+    if (!msg || !ZPTapRoutes::isArticleSender(msg->fromUserId.value_or(""))) {
+        ZPLOG_INFO("chat: an article not from a public or system account; not opened");
+        return;
+    }
+    ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Article, ZPTapRoutes::textOf(article, "url"),
+                             ZPTapRoutes::textOf(article, "title"));
+}
+
+void QV_ZPChat_QVViewController::QV_onDidFile(const Notification& n) {
+    if (recording || !ZPTapRoutes::isOnTop(*this)) return;
+    if (const MsgRef msg = ZPTapRoutes::messageOf(n)) ZPTapRoutes::openFileDetail(*msg);
+}
+
+void QV_ZPChat_QVViewController::QV_onDidLink(const Notification& n) {
+    if (recording || !ZPTapRoutes::isOnTop(*this)) return;
+    const MsgRef msg = ZPTapRoutes::messageOf(n);
+    if (!msg) return;
+    if (composer_ && composer().messageText) composer().messageText->resignFirstResponder();
+    const nlohmann::json link = ZPTapRoutes::objectOfText(msg->content);
+    ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, ZPTapRoutes::textOf(link, "url"),
+                             ZPTapRoutes::textOf(link, "title"));
+}
+
+void QV_ZPChat_QVViewController::QV_onDidShake(const Notification& n) {
+    if (!ZPTapRoutes::isOnTop(*this)) return;
+    const MsgRef msg = ZPTapRoutes::messageOf(n);
+    if (!msg) return;
+    if (auto root = view()) root->removeAllAnimations();
+    tableSource().shakeScreen(*msg);
+}
+
+void QV_ZPChat_QVViewController::QV_onDidMergeRelay(const Notification& n) {
+    if (!ZPTapRoutes::isOnTop(*this)) return;
+    if (const MsgRef msg = ZPTapRoutes::messageOf(n))
+        ZPTapRoutes::openMergedRecord(*msg, std::static_pointer_cast<ImageBrowserVCDelegate>(sharedSelf()));
+}
+
+void QV_ZPChat_QVViewController::onDidShare(const Notification& n) {
+    if (recording || !ZPTapRoutes::isOnTop(*this)) return;
+    if (const MsgRef msg = ZPTapRoutes::messageOf(n)) ZPTapRoutes::openShareCard(*msg);
+}
+
+void QV_ZPChat_QVViewController::onDidRemind(const Notification& n) {
+    if (!ZPTapRoutes::isOnTop(*this)) return;
+    const MsgRef msg = ZPTapRoutes::messageOf(n);
+    if (!msg) return;
+    const int64_t kind = msg->remindType.value_or(0);
+    if (kind == kZPTapRemindJoinRequest) {
+        auto request = std::make_shared<QV_ZPVerifyDetail_QVVC>();
+        request->chatVC = sharedSelf();
+        request->msg = msg;
+        request->room = room;
+        request->init();
+        ZPTapRoutes::push(request);
+    } else if (kind == kZPTapRemindRedPacket) {
+        isDidRedPacketRemind = true;
+        ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+    }
+}
+
+void QV_ZPChat_QVViewController::onDidReply(const Notification& n) {
+    if (!ZPTapRoutes::isOnTop(*this)) return;
+    const auto row = ZPTapRoutes::rowOf(n);
+    if (!row || *row < 0 || *row >= static_cast<int64_t>(array.size()) || !array[static_cast<size_t>(*row)]) return;
+    const nlohmann::json body = ZPTapRoutes::objectOfText(array[static_cast<size_t>(*row)]->objectId);
+    ZPTapMsg quoted;
+    if (!body.is_object() || !quoted.fromDictionary(body) || !quoted.messageId) {
+        ZPLOG_INFO("chat: a reply whose quote is no message; nothing to scroll to");
+        return;
+    }
+    for (size_t i = 0; i < array.size(); ++i) {
+        if (!array[i] || array[i]->messageId != quoted.messageId || !tableView) continue;
+        tableView->scrollToRow({0, static_cast<int>(i)}, platform::TableViewScrollPosition::Top, true);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "QV_Collect_QVViewController.h"
+#include "QV_ImageBrowser_QVViewController.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPPhotoPicker.h"
@@ -81,7 +82,8 @@ class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public QV_ZPPhotoPickerDelegate,
                                    public QV_ZPCamera_QVVCDelegate,
                                    public QV_Collect_QVViewControllerDelegate,
-                                   public QV_ZPSelectAddressBook_QVVCDelegate {
+                                   public QV_ZPSelectAddressBook_QVVCDelegate,
+                                   public ImageBrowserVCDelegate {
 public:
     using Notification = platform::Notification;
     // The opener's title (the header shows it), over the screen's own.
@@ -278,17 +280,37 @@ public:
     void onCollection();
     void onAddressBook();
     void sendMapMsgWithDict(const nlohmann::json& dict);
-    // Taps on bubbles (+Taps.cpp).
+    // ---- taps on bubbles (+Taps.cpp). A screen pushed over this one (the
+    // read-only log) handles the taps of its own bubbles: these act only
+    // while this screen is on top. During a recording the taps that open
+    // something (pictures, articles, links, files, shared cards) do nothing.
+    // A picture: the browser over the chat's pictures at the tapped one (a
+    // read-once picture or a GIF alone; a course adds the tapped one).
     void QV_onDidImage(const Notification&);
+    // Articles (80, 81): a page, only when a public or system account sent them.
     void QV_onDidSystemImage1(const Notification&);
     void QV_onDidSystemImage2(const Notification&);
     void QV_onDidFile(const Notification&);
     void QV_onDidLink(const Notification&);
     void QV_onDidShake(const Notification&);
+    // A merged record (85): the read-only log of its messages.
     void QV_onDidMergeRelay(const Notification&);
+    // A shared card (87): its web page, or its app link once confirmed.
     void onDidShare(const Notification&);
+    // A notice line: 916 the join request, 83 the red packet's details.
     void onDidRemind(const Notification&);
+    // A reply's quote: the quoted message scrolled to the top when listed.
     void onDidReply(const Notification&);
+    // The text of a QR code read in a browsed picture: the app's own links
+    // (a profile, a group asked with "room/get", a page), web addresses, a
+    // 20-digit payment code, a receiving code; anything else is ignored.
+    void QV_imageBrowserVCQRCodeAction(const std::string& text) override;
+    void QV_dismissImageBrowserVC() override {}
+    // A non-empty text of the digits 0 to 9 only.
+    static bool isNumber(const std::string& text);
+    // The picture messages fetched for the browser last.
+    std::vector<MsgRef> allChatImageArr;
+    // ---- end of taps on bubbles
 
     // ---- the public account's menu (+PublicMenu.cpp)
     // The reply of "public/menu/list": kept in menuList; a non-empty one

@@ -398,7 +398,8 @@ void ZPChatRoomState::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>
 // ---- the room's replies --------------------------------------------------------------------
 
 bool ZPChatRoomState::isAnotherRoom(const nlohmann::json& dict) const {
-    if (!state.isGroup()) return false;
+    // A one-to-one chat asks for a room only for a group code read in it.
+    if (!state.isGroup()) return true;
     const std::string jid = zpChatRoomText(dict, "jid");
     if (!jid.empty()) return jid != *state.roomJid;
     const std::string id = zpChatRoomText(dict, "id");

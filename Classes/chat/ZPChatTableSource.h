@@ -52,12 +52,14 @@ public:
     void setNickName(const std::string& nickName);
     // The text of a group notice: a JSON object's "text", else the text.
     static std::string getContentMsg(const nlohmann::json& value);
+    // Shakes the screen for a shake message (to the left for mine) and
+    // shows the shake backdrop meanwhile.
+    void shakeScreen(const QV_ZPMessageObject& msg);
 
 private:
     // Sets the message's time-line flag; a change is stored with its
     // height cleared, so the row is measured again.
     static void applyShowTime(QV_ZPMessageObject& msg, bool show);
     std::shared_ptr<platform::TableViewCell> readDelSettingCell(platform::TableView& table, const MsgRef& msg);
-    void shakeScreen(const QV_ZPMessageObject& msg);
     bool containsMessageId(const std::string& messageId) const;
 };

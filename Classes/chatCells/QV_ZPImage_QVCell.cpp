@@ -89,6 +89,8 @@ void QV_ZPImage_QVCell::setCellData() {
     setUIFrame();
 }
 
+std::string QV_ZPImage_QVCell::encodeForQuery(const std::string& text) { return imageCellEncodeForQuery(text); }
+
 bool QV_ZPImage_QVCell::isAnimatedAddress(const std::string& url) { return url.find(kAnimatedMark) != std::string::npos; }
 
 std::string QV_ZPImage_QVCell::pictureSource() const {

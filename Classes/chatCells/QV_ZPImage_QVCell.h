@@ -57,6 +57,9 @@ public:
     // URL, else the content, percent-encoded where a query may not hold
     // the character.
     std::string pictureSource() const;
+    // Percent-encodes what a URL query may not hold (an escape stays): the
+    // form picture addresses are shown and browsed in.
+    static std::string encodeForQuery(const std::string& text);
     // Whether the address takes the animated path.
     static bool isAnimatedAddress(const std::string& url);
 

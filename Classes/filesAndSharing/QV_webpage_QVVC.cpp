@@ -28,6 +28,7 @@ QV_webpage_QVVC::QV_webpage_QVVC() = default;
 QV_webpage_QVVC::~QV_webpage_QVVC() = default;
 
 void QV_webpage_QVVC::init() {
+    if (title().empty() && !titleString.empty()) setTitle(titleString);
     createHeadAndFoot();
     webView = makePageView(qv_tableBody->bounds(), url);
     qv_tableBody->addSubview(webView);

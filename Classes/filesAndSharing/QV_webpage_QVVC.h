@@ -20,6 +20,10 @@ public:
     bool isSend = false;
     bool isFormSuspension = false;
     std::string url;
+    // The back button steps back through the page's history first.
+    bool isGoBack = false;
+    // The header's title when the screen was given none.
+    std::string titleString;
 
     void init();
     // Also slides the floating page away when this screen is it.

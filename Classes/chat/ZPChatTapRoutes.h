@@ -1,0 +1,98 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+struct Notification;
+class ViewController;
+} // namespace platform
+class ImageBrowserVCDelegate;
+class QV_ZPChatLog_QVVC;
+class QV_ZPMessageObject;
+class QV_webpage_QVVC;
+
+// What a tapped bubble opens, for every screen that shows bubbles (the chat
+// screen and the read-only log): web pages over the navigation stack, the
+// image browser, file details, a merged record's log and shared cards.
+// Main thread only.
+class ZPChatTapRoutes {
+public:
+    using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
+
+    // The web page's settings by what it shows.
+    enum class PageKind {
+        Article,   // a public account's article: back button and the title as screen title
+        Link,      // a shared link: isGoBack and the title as screen title
+        ShareCard, // a shared card: isGoBack and the title as titleString
+    };
+    // The web page at `url` over the screens of the app's navigation stack
+    // (its view added to the stack's container, not pushed), with sending
+    // into a chat offered; null when there is no stack.
+    static std::shared_ptr<QV_webpage_QVVC> openWebPage(PageKind kind, const std::string& url,
+                                                        const std::string& title);
+    // The page opened last (kept while it may be shown).
+    static std::shared_ptr<QV_webpage_QVVC> shownPage();
+    static void resetForTesting();
+
+    // The row number a cell posted; nullopt when the object is none.
+    static std::optional<int64_t> rowOf(const platform::Notification& n);
+    // The message a cell posted; null when the object is none.
+    static MsgRef messageOf(const platform::Notification& n);
+
+    // A JSON object, or the object a text holds; null when it holds none.
+    static nlohmann::json objectOf(const nlohmann::json& value);
+    static nlohmann::json objectOfText(const std::optional<std::string>& text);
+    // A field as text (a number as its digits); empty when missing.
+    static std::string textOf(const nlohmann::json& object, const char* key);
+    // Begins with "http://" or "https://" (the scheme in any case).
+    static bool isWebAddress(const std::string& text);
+
+    // Whether an article from that sender may open: a system account
+    // (ZPXMPP::isSystemAccount) or a public account (its stored row's
+    // "userType" is 2).
+    static bool isArticleSender(const std::string& userId);
+
+    // ---- pictures
+    static bool isBurn(const QV_ZPMessageObject& msg);
+    static bool isGif(const QV_ZPMessageObject& msg);
+    // A picture's address for the browser: my own file when it is still
+    // on this device, else the content; encoded for a URL query.
+    static std::string browserAddress(const QV_ZPMessageObject& msg);
+    // The browser (modal) over `presenting` with the pictures of `shown`,
+    // at the first one with the tapped message's id.
+    static void openImageBrowser(const std::shared_ptr<platform::ViewController>& presenting,
+                                 std::weak_ptr<ImageBrowserVCDelegate> delegate, const std::vector<MsgRef>& shown,
+                                 const std::vector<std::string>& addresses, const QV_ZPMessageObject& tapped);
+
+    // ---- other screens, pushed
+    static void openFileDetail(const QV_ZPMessageObject& msg);
+    // The messages of a merged record (its content: a JSON list of texts,
+    // each one message's JSON), in order; what does not parse is left out.
+    static std::vector<MsgRef> mergedMessages(const QV_ZPMessageObject& msg);
+    // The log of a merged record, titled by its objectId; a QR code read
+    // in its pictures goes to `codeDelegate`.
+    static std::shared_ptr<QV_ZPChatLog_QVVC> openMergedRecord(const QV_ZPMessageObject& msg,
+                                                               std::weak_ptr<ImageBrowserVCDelegate> codeDelegate);
+
+    // A shared card (its objectId: "url", "downloadUrl", "title"): a web
+    // address opens as a page. Any other address is an app link: when the
+    // system has no app for it, the page at "downloadUrl" opens (a web
+    // address only); otherwise, after the person confirms, the system is
+    // asked to open it, and the download page opens when it could not.
+    static void openShareCard(const QV_ZPMessageObject& msg);
+    // The alert tag of that confirmation.
+    static constexpr long kAppLinkAlertTag = 8701;
+
+    // Pushes a screen on the app's navigation stack, animated.
+    static void push(const std::shared_ptr<platform::ViewController>& screen);
+    // Whether `screen` is what the person sees now: the top of its
+    // navigation stack (or on none). Taps of bubbles shown by a screen
+    // above it are not its own.
+    static bool isOnTop(const platform::ViewController& screen);
+};
