@@ -315,8 +315,9 @@ void QV_ZPChat_QVViewController::redPacketCardDidFinish(const nlohmann::json& re
         notice->type = ZPChatMoneyMsg::kTypeTip;
         notice->content = redPacketTakenText(packet, ZPXMPP::myUserId());
         notice->objectId = id;
-        notice->isSend = 0;
-        notice->isRead = 0;
+        // A local line that never goes out: nothing to wait for.
+        notice->isSend = 1;
+        notice->isRead = 1;
         notice->isReadDel = 0;
         notice->insert(roomJid);
         QV_show_QVOneMsg(notice);

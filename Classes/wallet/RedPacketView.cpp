@@ -79,7 +79,7 @@ void RedPacketView::buildCard() {
         platform::Rect((kCardWidth - kOpenSide) / 2, kCardHeight - kOpenSide - 80, kOpenSide, kOpenSide));
     openButton->setTitle(localized("ZP_OpenRedPacket"));
     openButton->setTitleColor(platform::Color::fromRgb(0x333333));
-    openButton->titleLabel()->setFont(platform::Font::systemFont(32));
+    openButton->titleLabel()->setFont(platform::Font::systemFont(22));
     openButton->setBackgroundColor(kRedPacketGold);
     openButton->setCornerRadius(kOpenSide / 2);
     openButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {

@@ -7,6 +7,7 @@
 
 #include "Button.h"
 #include "NotificationCenter.h"
+#include "PixelProbe.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPSendRedPacket_QVViewController.h"
 #include "QV_ZPredPacketDetail_QVVC.h"
@@ -224,6 +225,7 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
         EXPECT_EQ(last->type, Msg::kTypeTip);
         EXPECT_EQ(last->content, c.notice);
         EXPECT_EQ(last->objectId, packetId);
+        EXPECT_EQ(last->isSend, 1);
         ASSERT_TRUE(last->messageId);
         EXPECT_EQ(storedRow(kRoomJid, *last->messageId)->content, c.notice);
         EXPECT_TRUE(runUntil([&] {
@@ -279,6 +281,51 @@ TEST_F(ChatMoneyTest, TheRoomsRedPacketScreenGetsTheRoomAndItsMemberCount) {
     chat->chatPerson()->talkTime = static_cast<int64_t>(clock->wallNow()) + 600;
     chat->sendGiftToRoom();
     EXPECT_EQ(topScreen<Chat>(), chat);
+}
+
+TEST_F(ChatMoneyTest, SnapshotsOfTheOpeningCardAndOfTheTakenNotice) {
+    // Red packets offered: their bubbles show.
+    AppDelegateHooks::shared().isShowRedPacket = 1;
+    auto chat = openRoom();
+    auto msg = storePacket("m1", "rp1", "hi", "10070", "1", 1, kRoomJid, 10);
+    chat->QV_show_QVOneMsg(msg);
+    const Json reply = packetReply("rp1", "10070", "Cy", 2);
+    http.reply("POST", "/redPacket/getRedPacket", ok(reply));
+    http.reply("POST", "/redPacket/openRedPacket", ok(reply));
+    tap(msg);
+    ASSERT_TRUE(runUntil([&] { return shownCard() != nullptr; }));
+    settle(0.3);
+    driver->writeSnapshot("red_packet_card");
+    {
+        const PixelProbe probe(window->snapshot());
+        auto card = shownCard();
+        const auto frame = card->card->frame();
+        // The red card, its gold open button, the dimmed chat round it.
+        EXPECT_TRUE(PixelProbe::near(probe.at({frame.x() + 30, frame.y() + 200}), platform::Color::fromRgb(0xE64340)))
+            << PixelProbe::describe(probe.at({frame.x() + 30, frame.y() + 200}));
+        const auto open = card->openButton->frame();
+        EXPECT_TRUE(PixelProbe::near(probe.at({frame.x() + open.x() + open.width() / 2, frame.y() + open.y() + 10}),
+                                     platform::Color::fromRgb(0xF5D08A)));
+        const auto outside = probe.at({5, frame.y() + 200});
+        EXPECT_LT(outside.red, 0.6) << PixelProbe::describe(outside);
+    }
+    driver->tap(shownCard()->openButton);
+    ASSERT_TRUE(runUntil([&] { return chat->array.back()->type == Msg::kTypeTip; }));
+    settle(0.3);
+    driver->writeSnapshot("red_packet_taken_notice");
+
+    auto noticeCell = cellAt(*chat, static_cast<int>(chat->array.size()) - 1);
+    ASSERT_TRUE(noticeCell);
+    const auto line = noticeCell->convertRectTo(noticeCell->bounds(), nullptr);
+    const PixelProbe probe(window->snapshot());
+    const platform::Color background = probe.at({line.x() + 2, line.y() + 2});
+    const auto ink = [&](const platform::Rect& r) {
+        return probe.count(r, [&](platform::Color c) { return !PixelProbe::near(c, background, 0.1); });
+    };
+    EXPECT_GT(ink(platform::Rect(line.x() + line.width() / 3, line.y(), line.width() / 3, line.height())), 50)
+        << "the notice's text";
+    // A local line: no sending mark beside it.
+    EXPECT_EQ(ink(platform::Rect(line.x(), line.y(), 40, line.height())), 0);
 }
 
 TEST_F(ChatMoneyTest, TheMoneyScreensDoNotOpenWhenSendingIsRefused) {
