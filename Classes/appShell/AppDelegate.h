@@ -86,6 +86,9 @@ public:
     void showWebPage(const std::string& url, const std::string& title);
     // The floating container, made on first use.
     std::shared_ptr<platform::View> subWindow();
+    // Drops the floating container (its holder took it off the window); the
+    // next subWindow() makes a new one.
+    void setSubWindow(std::shared_ptr<platform::View> view) { subWindow_ = std::move(view); }
     void hideSubTopWindow();
 
     // ---- alerts ----------------------------------------------------------------

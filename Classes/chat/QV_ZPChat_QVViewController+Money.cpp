@@ -3,18 +3,324 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
+#include "AppDelegate.h"
+#include "Clock.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_RoomData.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
+#include "QV_ZPSendRedPacket_QVViewController.h"
+#include "QV_ZPTransferDeatil_QVVC.h"
+#include "QV_ZPTransfer_QVViewController.h"
+#include "QV_ZPUserObject.h"
+#include "QV_ZPredPacketDetail_QVVC.h"
+#include "RedPacketView.h"
+#include "TextView.h"
+#include "ZPChatComposer.h"
+#include "ZPChatEventHandler.h"
+#include "ZPChatSendPipeline.h"
+#include "ZPJsonRead.h"
+#include "ZPNavigation.h"
+#include "ZPServer.h"
+#include "ZPXMPP.h"
+#include "memberData.h"
 
-void QV_ZPChat_QVViewController::sendGiftToRoom() { logNotBuilt("sendGiftToRoom"); }
-void QV_ZPChat_QVViewController::sendGift() { logNotBuilt("sendGift"); }
-void QV_ZPChat_QVViewController::onTransfer() { logNotBuilt("onTransfer"); }
-void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification&) { logNotBuilt("QV_onDidRedPacket"); }
-void QV_ZPChat_QVViewController::QV_onDidTransfer(const Notification&) { logNotBuilt("QV_onDidTransfer"); }
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using ZPChatMoneyMsg = QV_ZPMessageObject;
+
+// A red packet's fileSize once it has been taken.
+constexpr int64_t kZPChatMoneyTaken = 2;
+// fileName of a password packet.
+constexpr const char* kZPChatMoneyPasswordKind = "3";
+// What is left of a packet below this counts as nothing.
+constexpr double kZPChatMoneyNothingLeft = 0.01;
+
+void zpChatMoneyPush(const std::shared_ptr<platform::ViewController>& screen) {
+    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+}
+
+void zpChatMoneyRefreshBalance(QV_ZPChat_QVViewController& chat) {
+    ZPServer::sharedServer().QV_getUserMoenyToView(chat.asReceiver());
+}
+
+// The text with its first "%@" replaced.
+std::string zpChatMoneyFormat(std::string format, const std::string& value) {
+    const auto mark = format.find("%@");
+    if (mark != std::string::npos) format.replace(mark, 2, value);
+    return format;
+}
+
+} // namespace
+
+// ---- the wallet screens ----------------------------------------------------------------------
+
+namespace {
+
+// The red-packet screen for this chat, once the send checks let it open.
+std::shared_ptr<QV_ZPSendRedPacket_QVViewController> zpChatMoneyPacketScreen(QV_ZPChat_QVViewController& chat) {
+    chat.hideKeyboard(true);
+    if (chat.showDisableSay() || chat.sendMsgCheck()) return nullptr;
+    auto screen = std::make_shared<QV_ZPSendRedPacket_QVViewController>();
+    screen->delegate = std::static_pointer_cast<QV_ZPSendRedPacket_QVViewControllerDelegate>(chat.sharedSelf());
+    return screen;
+}
+
+} // namespace
+
+void QV_ZPChat_QVViewController::sendGift() {
+    auto screen = zpChatMoneyPacketScreen(*this);
+    if (!screen) return;
+    screen->isRoom = false;
+    screen->qv_toUserId = chatPerson() ? chatPerson()->userId : std::string();
+    screen->init();
+    zpChatMoneyPush(screen);
+}
+
+void QV_ZPChat_QVViewController::sendGiftToRoom() {
+    auto screen = zpChatMoneyPacketScreen(*this);
+    if (!screen) return;
+    screen->isRoom = true;
+    screen->qv_roomJid = roomJid.value_or("");
+    screen->qv_roomId = roomId.value_or("");
+    screen->room = room;
+    const auto members = memberData::fetchAllMembers(roomId.value_or("")).value_or(memberData::MemberList{});
+    screen->memberCount = std::to_string(members.size());
+    screen->init();
+    zpChatMoneyPush(screen);
+}
+
+void QV_ZPChat_QVViewController::onTransfer() {
+    hideKeyboard(true);
+    // A transfer is a send like any other: muted, removed or blocked, none.
+    if (showDisableSay() || sendMsgCheck()) return;
+    auto screen = std::make_shared<QV_ZPTransfer_QVViewController>();
+    screen->qv_user = chatPerson();
+    screen->delegate = std::static_pointer_cast<QV_ZPTransfer_QVViewControllerDelegate>(sharedSelf());
+    screen->init();
+    zpChatMoneyPush(screen);
+}
+
+// ---- what the wallet screens made ---------------------------------------------------------------
+
+namespace {
+
+void zpChatMoneySendPacket(QV_ZPChat_QVViewController& chat, const nlohmann::json& dict, int type) {
+    chat.hideKeyboard(false);
+    const std::string id = ZPTextOrEmpty(ZPEntry(dict, "id"));
+    if (!id.empty()) {
+        auto msg = chat.sendPipeline().messageTo({});
+        msg->type = type;
+        msg->isReadDel = 0;
+        msg->content = ZPTextOrEmpty(ZPEntry(dict, "greet"));
+        msg->setFileName(ZPTextOrEmpty(ZPEntry(dict, "type")));
+        msg->objectId = id;
+        msg->insert(chat.roomJid);
+        chat.sendPipeline().handToSession(msg);
+        chat.QV_show_QVOneMsg(msg);
+        // Showing it lists it among the packets a typed password may open;
+        // outside the list (a mass send) it is listed here, once.
+        auto& packets = chat.orderRedPacketArray;
+        if (std::find(packets.begin(), packets.end(), msg) == packets.end()) packets.push_back(msg);
+    } else {
+        ZPLOG_WARN("chat: a red-packet reply without an id; no message");
+    }
+    zpChatMoneyRefreshBalance(chat);
+}
+
+} // namespace
+
+void QV_ZPChat_QVViewController::sendRedPacketDelegate(const nlohmann::json& dict) {
+    zpChatMoneySendPacket(*this, dict, ZPChatMoneyMsg::kTypeRedPacket);
+}
+
+void QV_ZPChat_QVViewController::sendReceiveRedPacketDelegate(const nlohmann::json& dict) {
+    zpChatMoneySendPacket(*this, dict, ZPChatMoneyMsg::kTypeExclusiveRedPacket);
+}
+
+void QV_ZPChat_QVViewController::transferToUser(const nlohmann::json& dict) {
+    hideKeyboard(false);
+    const std::string id = ZPTextOrEmpty(ZPEntry(dict, "id"));
+    const auto& person = chatPerson();
+    if (!id.empty() && person) {
+        auto msg = std::make_shared<ZPChatMoneyMsg>();
+        msg->setTimeSend(platform::wallNow());
+        msg->fromUserId = ZPXMPP::myUserId();
+        msg->toUserId = person->userId;
+        msg->isGroup = false;
+        msg->type = ZPChatMoneyMsg::kTypeTransfer;
+        msg->content = ZPTextOrEmpty(ZPEntry(dict, "money"));
+        msg->setFileName(ZPTextOrEmpty(ZPEntry(dict, "remark")));
+        msg->objectId = id;
+        msg->isSend = 0;
+        msg->isRead = 0;
+        msg->isReadDel = 0;
+        msg->insert(std::nullopt);
+        ZPXMPP::sharedInstance().sendMessage(msg, std::nullopt);
+        QV_show_QVOneMsg(msg);
+    } else {
+        ZPLOG_WARN("chat: a transfer reply without an id; no message");
+    }
+    zpChatMoneyRefreshBalance(*this);
+}
+
+// ---- taps on the bubbles -------------------------------------------------------------------------
+
+void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification& n) {
+    const auto* ref = n.objectAs<MsgRef>();
+    if (!ref || !*ref) {
+        ZPLOG_WARN("chat: a red-packet tap without its message; ignored");
+        return;
+    }
+    if (recording) return;
+    const MsgRef& msg = *ref;
+    hideKeyboard(false);
+    const bool password = msg->fileName().value_or("") == kZPChatMoneyPasswordKind;
+    const bool taken = msg->fileSize.value_or(0) == kZPChatMoneyTaken;
+    if (password && !taken && msg->fromUserId.value_or("") != ZPXMPP::myUserId()) {
+        // The phrase goes into the input for the user to send.
+        if (auto& input = composer().messageText) {
+            input->setText(msg->content.value_or(""));
+            composer().setTableFooterFrame(*input);
+        }
+        return;
+    }
+    QV_ZPProgressIndicator::sharedInstance()->start();
+    ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+}
+
+void QV_ZPChat_QVViewController::QV_onDidTransfer(const Notification& n) {
+    const auto* ref = n.objectAs<MsgRef>();
+    if (!ref || !*ref) {
+        ZPLOG_WARN("chat: a transfer tap without its message; ignored");
+        return;
+    }
+    if (recording) return;
+    hideKeyboard(false);
+    auto detail = std::make_shared<QV_ZPTransferDeatil_QVVC>();
+    detail->qv_msg = *ref;
+    detail->onResend = &QV_ZPChat_QVViewController::QV_onResend;
+    detail->delegate = std::static_pointer_cast<ZPSelectorTarget>(sharedSelf());
+    detail->init();
+    zpChatMoneyPush(detail);
+}
+
+void QV_ZPChat_QVViewController::QV_onResend(const MsgRef& msg) {
+    if (!msg || !chatPerson()) return;
+    if (showDisableSay() || sendMsgCheck()) return;
+    // A copy of its own: the transfer's record stays, the store gives the
+    // copy a new id.
+    auto reminder = msg->copy();
+    reminder->messageId.reset();
+    reminder->setTimeSend(platform::wallNow());
+    reminder->fromId.reset();
+    reminder->fromUserId = ZPXMPP::myUserId();
+    reminder->toUserId = chatPerson()->userId;
+    reminder->isGroup = false;
+    reminder->isSend = 0;
+    reminder->isRead = 0;
+    reminder->isReadDel = 0;
+    reminder->insert(std::nullopt);
+    ZPXMPP::sharedInstance().sendMessage(reminder, std::nullopt);
+    QV_show_QVOneMsg(reminder);
+}
+
+// ---- the packet's reply and its card -----------------------------------------------------------
+
+void QV_ZPChat_QVViewController::openRedPacketDetail(const nlohmann::json& dict) {
+    auto detail = std::make_shared<QV_ZPredPacketDetail_QVVC>();
+    detail->qv_dataDict = dict;
+    detail->isGroup = room && room->roomId && !room->roomId->empty();
+    detail->init();
+    zpChatMoneyPush(detail);
+}
 
 void QV_ZPChat_QVViewController::redPacketDidLoad(const nlohmann::json& dict) {
     redPacketDict = dict;
-    if (isGroup()) isDidRedPacketRemind = false;
-    else QV_ZPProgressIndicator::sharedInstance()->stop();
-    // The red-packet details and the open-packet view come with the wallet.
-    logNotBuilt("the red packet's details");
+    const std::string sender = ZPTextOrEmpty(ZPEntry(dict, "packet", "userId"));
+    if (isGroup()) {
+        if (isDidRedPacketRemind) {
+            isDidRedPacketRemind = false;
+            QV_ZPProgressIndicator::sharedInstance()->stop();
+            openRedPacketDetail(dict);
+        } else {
+            QV_showRedPacket(dict);
+        }
+        return;
+    }
+    QV_ZPProgressIndicator::sharedInstance()->stop();
+    if (sender == ZPXMPP::myUserId()) openRedPacketDetail(dict);
+    else QV_showRedPacket(dict);
+}
+
+void QV_ZPChat_QVViewController::redPacketDidFail(const nlohmann::json& dict) {
+    isDidRedPacketRemind = false;
+    QV_ZPProgressIndicator::sharedInstance()->stop();
+    openRedPacketDetail(dict);
+}
+
+void QV_ZPChat_QVViewController::QV_showRedPacket(const nlohmann::json& dict) {
+    QV_ZPProgressIndicator::sharedInstance()->stop();
+    auto card = RedPacketView::initWithRedPacketInfo(dict);
+    card->isGroup = room && room->roomId && !room->roomId->empty();
+    std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
+    card->redPocketBlock = [weak](const nlohmann::json& reply, bool opened) {
+        if (auto self = weak.lock()) self->redPacketCardDidFinish(reply, opened);
+    };
+    card->showRedPacket();
+}
+
+std::string QV_ZPChat_QVViewController::redPacketTakenText(const nlohmann::json& packet, const std::string& myUserId) {
+    std::string name;
+    std::string suffix;
+    if (ZPTextOrEmpty(ZPEntry(packet, "userId")) == myUserId) {
+        name = localized("ZP_RedPacketOneself");
+        char over[64];
+        std::snprintf(over, sizeof over, "%.2f", ZPReal(ZPEntry(packet, "over")));
+        if (std::strtod(over, nullptr) < kZPChatMoneyNothingLeft) suffix = localized("ZP_RedPacketOver");
+    } else {
+        name = ZPTextOrEmpty(ZPEntry(packet, "userName"));
+    }
+    return zpChatMoneyFormat(localized("ZP_GetRedPacketFromFriend"), name) + suffix;
+}
+
+void QV_ZPChat_QVViewController::redPacketCardDidFinish(const nlohmann::json& reply, bool opened) {
+    redPacketDict = reply;
+    if (!opened) {
+        openRedPacketDetail(reply);
+        return;
+    }
+    const nlohmann::json& packet = ZPValueIn(reply, "packet");
+    const std::string id = ZPTextOrEmpty(ZPEntry(packet, "id"));
+    if (id.empty()) {
+        ZPLOG_WARN("chat: an opened red packet's reply names no packet; nothing marked");
+    } else {
+        events().changeMessageRedPacketStatus(id);
+        events().changeMessageArrFileSize(id);
+    }
+    composer().doEndEdit();
+    if (isGroup()) {
+        auto notice = std::make_shared<ZPChatMoneyMsg>();
+        notice->setTimeSend(platform::wallNow());
+        notice->fromUserId = ZPXMPP::myUserId();
+        auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*roomJid);
+        notice->toUserId = row ? row->userId : *roomJid;
+        notice->isGroup = true;
+        notice->type = ZPChatMoneyMsg::kTypeTip;
+        notice->content = redPacketTakenText(packet, ZPXMPP::myUserId());
+        notice->objectId = id;
+        // A local line that never goes out: nothing to wait for.
+        notice->isSend = 1;
+        notice->isRead = 1;
+        notice->isReadDel = 0;
+        notice->insert(roomJid);
+        QV_show_QVOneMsg(notice);
+    }
+    zpChatMoneyRefreshBalance(*this);
 }

@@ -147,7 +147,7 @@ int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_pt
         pager().archiveFailed(aDownload);
     if (zpChatResultIs(aDownload, kZPChatResultRedPacket)) {
         // The details show the server's state of the packet.
-        redPacketDidLoad(dict);
+        redPacketDidFail(dict);
         return 0;
     }
     if (zpChatResultIs(aDownload, kZPChatResultRoomState)) {

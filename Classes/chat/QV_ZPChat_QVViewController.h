@@ -6,7 +6,10 @@
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPPhotoPicker.h"
+#include "QV_ZPRelay_QVVC.h"
 #include "QV_ZPSelectAddressBook_QVVC.h"
+#include "QV_ZPSendRedPacket_QVViewController.h"
+#include "QV_ZPTransfer_QVViewController.h"
 #include "QV_ZPTableViewController.h"
 #include "QV_ZPVideo_QVCell.h"
 #include "ZPChatCellDelegate.h"
@@ -30,6 +33,7 @@ class TextView;
 class View;
 } // namespace platform
 class QV_VolumeView;
+class QV_ZPCommonService;
 class QV_webpage_QVVC;
 class memberData;
 class ZPChatComposer;
@@ -83,7 +87,12 @@ class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public QV_ZPCamera_QVVCDelegate,
                                    public QV_Collect_QVViewControllerDelegate,
                                    public QV_ZPSelectAddressBook_QVVCDelegate,
-                                   public ImageBrowserVCDelegate {
+                                   public ImageBrowserVCDelegate,
+                                   // red packets and transfers
+                                   public QV_ZPSendRedPacket_QVViewControllerDelegate,
+                                   public QV_ZPTransfer_QVViewControllerDelegate,
+                                   // courses
+                                   public QV_ZPRelay_QVVCDelegate {
 public:
     using Notification = platform::Notification;
     // The opener's title (the header shows it), over the screen's own.
@@ -526,10 +535,35 @@ public:
     void onTransfer();
     void QV_onDidRedPacket(const Notification&);
     void QV_onDidTransfer(const Notification&);
+    // "redPacket/getRedPacket": the details or the opening card; its
+    // failure opens the details with the failure reply.
     void redPacketDidLoad(const nlohmann::json& dict);
+    void redPacketDidFail(const nlohmann::json& dict);
+    // The wallet screens' results: a red packet (28, or 27 for chosen
+    // members) or a transfer (29) goes out; the balance is asked again.
+    void sendRedPacketDelegate(const nlohmann::json& dict) override;
+    void sendReceiveRedPacketDelegate(const nlohmann::json& dict) override;
+    void transferToUser(const nlohmann::json& dict) override;
+    // The opening card for the "redPacket/getRedPacket" reply.
+    void QV_showRedPacket(const nlohmann::json& dict);
+    // The card's end: opened (the packet is marked taken here, in the store
+    // and in the lists; a group gets the local notice) or not (the details).
+    void redPacketCardDidFinish(const nlohmann::json& reply, bool opened);
+    // The transfer details' reminder: a new copy of the transfer message.
+    void QV_onResend(const MsgRef& msg);
+    // The red packet's details for that reply.
+    void openRedPacketDetail(const nlohmann::json& dict);
+    // The local notice of a taken packet's reply, in a group.
+    static std::string redPacketTakenText(const nlohmann::json& packet, const std::string& myUserId);
     // ---- end of red packets and transfers
 
     // ---- courses (+Course.cpp)
+    // The course sender of this screen (made on first use); it outlives
+    // the screen while a course is being sent.
+    std::shared_ptr<QV_ZPCommonService> courseService();
+    // The forward picker's pick in course mode: the course goes there.
+    void relayMsgAndUserObject(QV_ZPRelay_QVVC& picker, const std::shared_ptr<QV_ZPMsgAndUserObject>& target) override;
+    std::shared_ptr<QV_ZPCommonService> commonService;
     // ---- end of courses
 
     bool getRecording() override { return false; }

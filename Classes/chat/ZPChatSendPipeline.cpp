@@ -590,4 +590,3 @@ void ZPChatSendPipeline::readReadDelMsg(const MsgRef& incoming) {
     storeAndShowReadDelNotice(msg, incoming->isReadDel);
 }
 
-void ZPChatSendPipeline::sendCourseAction() { notBuilt("send", "sendCourseAction"); }

@@ -137,8 +137,6 @@ public:
     void sendReadDelMsg(int64_t readDel);
     // The local notice of the partner's read-once setting `incoming`.
     void readReadDelMsg(const MsgRef& incoming);
-    // The course's send button.
-    void sendCourseAction();
 
 private:
     // One mass send's uploads: how many were started and how many ended.
