@@ -7,6 +7,7 @@
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
+#include "ZPChatEventHandler.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 #include "ZPSynTask.h"
@@ -223,7 +224,9 @@ void ZPChatHistoryPager::refresh(const MsgRef& msg, bool loadHistory) {
             }
             state.isGetServerMsg = read.empty();
         }
-        // 7. The page goes before what is shown.
+        // 7. The page goes before what is shown; the chat's stored password
+        // packets join those a typed password may open.
+        collectPasswordPackets();
         loaded = !read.empty();
         for (const auto& m : read)
             if (m) heightSum += zpChatPagerStoredHeight(*m);
@@ -365,4 +368,19 @@ void ZPChatHistoryPager::jumpNewMsgBtnAction() {
         }
     }
     if (state.jumpNewMsgBtn) state.jumpNewMsgBtn->setHidden(true);
+}
+
+void ZPChatHistoryPager::collectPasswordPackets() {
+    auto& packets = state.orderRedPacketArray;
+    for (const auto& stored : screen.events().fetchRedPacketListWithType(kPasswordPacketKind)) {
+        if (!stored) continue;
+        const bool known = std::any_of(packets.begin(), packets.end(), [&](const MsgRef& m) {
+            return m && m->messageId == stored->messageId;
+        });
+        if (!known) packets.push_back(stored);
+    }
+    // Oldest first, as the shown ones: a typed password opens the newest.
+    std::stable_sort(packets.begin(), packets.end(), [](const MsgRef& a, const MsgRef& b) {
+        return (a && a->timeSend ? *a->timeSend : 0) < (b && b->timeSend ? *b->timeSend : 0);
+    });
 }

@@ -89,6 +89,10 @@ public:
 private:
     // Asks the archive for what precedes the oldest shown message.
     void requestArchivePage();
+    // Adds the chat's stored password red packets to orderRedPacketArray
+    // (each once, in time order).
+    void collectPasswordPackets();
+    static constexpr int64_t kPasswordPacketKind = 3;
     void archivePageReply(const nlohmann::json& items);
     void requestSyncPage();
     void syncPageReply(const nlohmann::json& items);

@@ -139,6 +139,30 @@ TEST_F(ChatMoneyTest, ATypedPasswordOpensTheNewestUntakenPacketItMaySkippingTake
     }
 }
 
+TEST_F(ChatMoneyTest, PasswordPacketsStoredBeforeTheChatOpenedAreFoundOnceAndInTimeOrder) {
+    // Stored while the chat was closed: two of the partner's password
+    // packets, the older untaken, the newer taken.
+    storePacket("s1", "p-stored", "happy", kFriend, "3", 1, kFriend, 40);
+    storePacket("s2", "p-stored-taken", "happy", kFriend, "3", 2, kFriend, 30);
+    auto chat = openChat(friendRow());
+    // The first page and a second load find the same packets: each is kept once.
+    chat->refresh(nullptr, true);
+    ASSERT_EQ(chat->orderRedPacketArray.size(), 2u);
+    // One that arrives now is the newest.
+    chat->QV_show_QVOneMsg(storePacket("s3", "p-live", "sad", kFriend, "3", 1, kFriend, 5));
+    ASSERT_EQ(chat->orderRedPacketArray.size(), 3u);
+    EXPECT_EQ(chat->orderRedPacketArray.back()->objectId, std::optional<std::string>("p-live"));
+    session().isLogined = 0;
+
+    EXPECT_EQ(chat->sendPipeline().sendIt("happy"), ZPChatSendPipeline::TextOutcome::Sent);
+    ASSERT_TRUE(answered("/redPacket/getRedPacket"));
+    const auto asked = http.requestsTo("/redPacket/getRedPacket");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].formValue("id"), "p-stored");
+    chat->actionQuit();
+    settle();
+}
+
 TEST_F(ChatMoneyTest, ATapFillsTheInputWithAnotherOnesPasswordFetchesTheRestAndDoesNothingWhileRecording) {
     auto theirs = storePacket("m1", "p1", "open sesame", kFriend, "3", 1);
     auto mine = storePacket("m2", "p2", "my phrase", kMe, "3", 1);
