@@ -19,6 +19,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "ZPAVCallViewController.h"
+#include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -153,7 +154,8 @@ void QV_ZPChat_QVViewController::callSheetChoice(int index) {
 }
 
 void QV_ZPChat_QVViewController::QV_onDidAVCall(const Notification& n) {
-    if (recording) return;
+    // Only the chat on top answers: a screen over it shows bubbles of its own.
+    if (recording || !ZPChatTapRoutes::isOnTop(*this)) return;
     const auto* found = std::any_cast<MsgRef>(&n.object);
     if (!found || !*found) {
         ZPLOG_WARN("chat calls: a call record tap without its record; ignored");
