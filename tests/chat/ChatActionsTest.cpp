@@ -77,20 +77,12 @@ protected:
         return m;
     }
     // A message of that type in the friend's chat, `shape` applied before
-    // it is stored.
+    // it is stored (again: storeText wrote the text first).
     MsgRef storeKind(const std::string& id, int type, const std::string& content, bool mine, double ago,
                      const std::function<void(Msg&)>& shape = {}) {
-        auto m = std::make_shared<Msg>();
-        m->messageId = id;
+        auto m = storeText(id, content, mine, ago);
+        EXPECT_TRUE(m->deleteRow());
         m->type = type;
-        m->content = content;
-        m->fromUserId = mine ? kMe : kFriend;
-        m->fromUserName = mine ? "Me" : kFriendName;
-        m->toUserId = mine ? kFriend : kMe;
-        m->isSend = 1;
-        m->isRead = 1;
-        m->timeSend = clock->wallNow() - ago;
-        m->isTimeSendCorrected = true;
         if (shape) shape(*m);
         EXPECT_TRUE(m->insert()) << id;
         return m;
@@ -210,7 +202,8 @@ TEST_F(ChatActionsTest, AReplyQuotesTheMessageAndTheNextTextGoesOutAsType94) {
 TEST_F(ChatActionsTest, AFavouriteGoesToEmojiAddAndAStickerAlreadyMineOnlyShowsTheTip) {
     auto row = friendRow();
     storeText("t1", "keep this", false, 90);
-    storeKind("i1", Msg::kTypeImage, "https://cdn.example/p/cat.png", false, 60);
+    const std::string cat = http.url("/p/cat.png");
+    storeKind("i1", Msg::kTypeImage, cat, false, 60);
     auto chat = openChat(row);
     ASSERT_EQ(chat->array.size(), 2u);
 
@@ -223,7 +216,7 @@ TEST_F(ChatActionsTest, AFavouriteGoesToEmojiAddAndAStickerAlreadyMineOnlyShowsT
     // Added to my stickers once: the second time only the tip.
     auto& me = ZPServer::sharedServer().myself;
     ASSERT_TRUE(me);
-    me->favorites = Json::array({{{"url", "https://cdn.example/p/cat.png"}, {"emojiId", "e1"}}});
+    me->favorites = Json::array({{{"url", cat}, {"emojiId", "e1"}}});
     chat->chatCellFavoritIndexNumType(cell(*chat, 1), 1, 6);
     SessionTest::settle(0.3);
     EXPECT_TRUE(driver->findByText(localized("ZP_ExpressionAdded")));
@@ -233,8 +226,7 @@ TEST_F(ChatActionsTest, AFavouriteGoesToEmojiAddAndAStickerAlreadyMineOnlyShowsT
     chat->chatCellFavoritIndexNumType(cell(*chat, 1), 1, 6);
     ASSERT_TRUE(answered("/user/emoji/add", 2));
     const Json sticker = Json::parse(http.requestsTo("/user/emoji/add")[1].formValue("emoji"));
-    EXPECT_EQ(sticker, (Json::array({{{"msg", "https://cdn.example/p/cat.png"}, {"type", "6"}, {"collectType", 0},
-                                     {"url", "https://cdn.example/p/cat.png"}}})));
+    EXPECT_EQ(sticker, (Json::array({{{"msg", cat}, {"type", "6"}, {"collectType", 0}, {"url", cat}}})));
 }
 
 TEST_F(ChatActionsTest, ABurnMessageCannotBeTicked) {
