@@ -8,6 +8,8 @@
 #include "AppPaths.h"
 #include "Button.h"
 #include "Clock.h"
+#include "Font.h"
+#include "ZPLabel.h"
 #include "HttpClient.h"
 #include "HttpRequest.h"
 #include "HttpResponse.h"
@@ -37,6 +39,7 @@
 
 #include <algorithm>
 #include <any>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -239,6 +242,13 @@ void QV_ZPChat_QVViewController::chatCellSelectMoreIndexNum(QV_ZPBaseChat_QVCell
     if (qv_gotoBackBtn) {
         qv_gotoBackBtn->setImage(nullptr);
         qv_gotoBackBtn->setTitle(localized("ZP_Cencal"));
+        if (qv_headerTitle) qv_gotoBackBtn->setTitleColor(qv_headerTitle->textColor());
+        qv_gotoBackBtn->titleLabel()->setFont(platform::Font::systemFont(kBackTitleFontSize));
+        // Wide enough for its title; the image's width back when it leaves.
+        auto frame = qv_gotoBackBtn->frame();
+        backButtonWidth_ = frame.width();
+        frame.size.width = std::max(frame.width(), std::ceil(qv_gotoBackBtn->sizeThatFits({200, frame.height()}).width) + 8);
+        qv_gotoBackBtn->setFrame(frame);
     }
     if (tableView) tableView->reloadData();
 }
@@ -249,6 +259,11 @@ void QV_ZPChat_QVViewController::leaveSelectMore() {
     if (qv_gotoBackBtn) {
         qv_gotoBackBtn->setTitle(std::string());
         qv_gotoBackBtn->setImage(QV_SkinManage::imageNamed(TGBaseViewController::kBackImage));
+        if (backButtonWidth_ > 0) {
+            auto frame = qv_gotoBackBtn->frame();
+            frame.size.width = backButtonWidth_;
+            qv_gotoBackBtn->setFrame(frame);
+        }
     }
     selectMoreArr.clear();
     if (tableView) tableView->reloadData();

@@ -461,6 +461,7 @@ public:
     // Leaves multi-select mode (the back action's first use); the screen stays.
     void leaveSelectMore();
     std::shared_ptr<platform::View> selectMoreView;
+    static constexpr double kBackTitleFontSize = 16;
     // The chat-record message (type 85) of these messages, as the merged
     // forward sends it: each a copy, kinds other than text, image,
     // location, animated image and video flattened to a bracketed text.
@@ -526,5 +527,7 @@ private:
     std::unique_ptr<ZPChatTitle> title_;
     std::unique_ptr<ZPChatRoomState> roomState_;
     bool observersRegistered_ = false;
+    // The back button's width before multi-select mode gave it a title.
+    double backButtonWidth_ = 0;
     bool secondObserversRegistered_ = false;
 };
