@@ -347,7 +347,8 @@ void QV_ZPChat_QVViewController::createSelectMoreView() {
     selectMoreView.reset();
     if (!qv_tableFooter) return;
     selectMoreView = std::make_shared<platform::View>(qv_tableFooter->bounds());
-    selectMoreView->setHidden(true);
+    // Shown while multi-select mode lasts (also when the footer is rebuilt in it).
+    selectMoreView->setHidden(!isSelectMore);
     selectMoreView->setBackgroundColor(platform::Color::whiteColor());
     qv_tableFooter->addSubview(selectMoreView);
     constexpr int count = static_cast<int>(std::size(kSelectMoreKeyImages));
