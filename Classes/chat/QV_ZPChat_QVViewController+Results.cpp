@@ -99,7 +99,7 @@ const ZPChatResultRoute kZPChatResultRoutes[] = {
     {kZPChatResultPublicMenu, [](ZPChatResultChat& c, const auto&, const auto&, const auto& a) {
          c.publicMenuListDidLoad(a);
      }},
-    {kZPChatResultRecall, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) { c.recallDidAnswer(); }},
+    {kZPChatResultRecall, [](ZPChatResultChat& c, const auto& r, const auto&, const auto&) { c.recallDidAnswer(r); }},
     {kZPChatResultTwoWayClear, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
          c.twoWayWithdrawalDidSucceed();
      }},
@@ -224,11 +224,7 @@ void QV_ZPChat_QVViewController::stickerDidAdd(const nlohmann::json& dict) {
         platform::NotificationCenter::defaultCenter().post(zpemoticon::kFavoritesRefreshNotification);
     }
     ZPMyTools::showTipView(localized("ZP_CollectionSuccess"));
-    if (isSelectMore) {
-        // Multi-select mode ends; the chat stays.
-        isSelectMore = false;
-        selectMoreArr.clear();
-        if (tableView) tableView->reloadData();
-    }
+    // Multi-select mode ends; the chat stays.
+    if (isSelectMore) leaveSelectMore();
 }
 

@@ -48,7 +48,10 @@ void QV_ZPChat_QVViewController::createRoom() {
 
 void QV_ZPChat_QVViewController::onQuitRoom(const Notification& n) {
     const auto* room = n.objectAs<std::shared_ptr<QV_ZPRoomObject>>();
-    if (room && *room && *room == chatRoom) actionQuit();
+    if (!room || !*room || *room != chatRoom) return;
+    // The chat closes, also from multi-select mode.
+    isSelectMore = false;
+    actionQuit();
 }
 
 void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification& n) {

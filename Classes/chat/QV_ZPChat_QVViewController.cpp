@@ -193,6 +193,11 @@ void QV_ZPChat_QVViewController::viewDidLayoutSubviews() {
 }
 
 void QV_ZPChat_QVViewController::actionQuit() {
+    // In multi-select mode the back action leaves the mode; the next closes.
+    if (isSelectMore) {
+        leaveSelectMore();
+        return;
+    }
     composer_->saveDraft();
     sendPipeline_->cancelUploads();
     title_->stopTimers();

@@ -12,6 +12,7 @@
 #include "QV_ZPTransfer_QVViewController.h"
 #include "QV_ZPTableViewController.h"
 #include "QV_ZPVideo_QVCell.h"
+#include "AppDelegateHooks.h"
 #include "ZPChatCellDelegate.h"
 #include "ZPChatState.h"
 #include "ZPSelector.h"
@@ -88,6 +89,8 @@ class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public QV_Collect_QVViewControllerDelegate,
                                    public QV_ZPSelectAddressBook_QVVCDelegate,
                                    public ImageBrowserVCDelegate,
+                                   // the multi-select bar's alerts
+                                   public AppAlertDelegate,
                                    // red packets and transfers
                                    public QV_ZPSendRedPacket_QVViewControllerDelegate,
                                    public QV_ZPTransfer_QVViewControllerDelegate,
@@ -456,9 +459,50 @@ public:
     void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
     void forwardSheetChoice(int index);
     void saveSheetChoice(int index);
-    // The answer to "vornel/deleteMsg" (a delete or a recall).
-    void recallDidAnswer();
+    // The answer to "vornel/deleteMsg": for a recall (delete type 2) the
+    // recall message naming the id the request named goes out; a plain
+    // delete's answer does nothing more.
+    void recallDidAnswer(const std::shared_ptr<QV_ZPConnection>& request);
     std::shared_ptr<QV_ZPActionSheet_QVVC> actionSheetVC;
+    // The "delete" field of "vornel/deleteMsg": mine only, or recalled for both.
+    static constexpr int kDeleteForMe = 1;
+    static constexpr int kDeleteRecall = 2;
+    // The guard every message action asks first: true while the group's
+    // mute-all holds me (owners and administrators pass); the action then
+    // shows "禁言状态下不能进行此操作！" and stops.
+    bool isNoAllowedOpearitionOnJinYanStatus();
+    // The confirmations of the multi-select bar (tags 2457 favourites,
+    // 2458 save); the screen acts on button 1.
+    static constexpr long kFavoriteAlertTag = 2457;
+    static constexpr long kSaveAlertTag = 2458;
+    void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
+    std::shared_ptr<AppAlert> actionAlert;
+    // Saving to the album: a picture, the album's answer (a tip either
+    // way), and a video at an http(s) address downloaded into a file of its
+    // own and saved only when the download succeeded.
+    void saveImageToPhotos(const platform::ImageRef& image);
+    void imageDidFinishSaving(bool saved);
+    void playerDownload(const std::string& url);
+    // The multi-select bar: four keys (forward, favourites, delete, save)
+    // in the footer, hidden outside multi-select mode.
+    static constexpr double kSelectMoreKeySide = 40;
+    static constexpr double kSelectMoreKeyTop = 5;
+    static constexpr const char* kSelectMoreKeyImages[] = {"msf", "msc", "msd", "mse"};
+    void createSelectMoreView();
+    void selectMoreViewBtnAction(platform::Button& key);
+    // Leaves multi-select mode (the back action's first use); the screen stays.
+    void leaveSelectMore();
+    std::shared_ptr<platform::View> selectMoreView;
+    static constexpr double kBackTitleFontSize = 16;
+    // The chat-record message (type 85) of these messages, as the merged
+    // forward sends it: each a copy, kinds other than text, image,
+    // location, animated image and video flattened to a bracketed text.
+    MsgRef mergedRecordOf(const std::vector<MsgRef>& messages) const;
+    // The favourite entry of a message (with "url" for a single one).
+    nlohmann::json favoriteEntry(const QV_ZPMessageObject& msg, uint64_t collectType, bool withUrl) const;
+    // Takes the messages off the list, the store and the table, oldest
+    // first, the conversation's summary following; their ids, comma-joined.
+    std::string removeMessages(const std::vector<MsgRef>& messages);
     // ---- end of message actions
 
     // ---- forwarding into this chat (+Relay.cpp)
@@ -594,5 +638,7 @@ private:
     std::unique_ptr<ZPChatTitle> title_;
     std::unique_ptr<ZPChatRoomState> roomState_;
     bool observersRegistered_ = false;
+    // The back button's width before multi-select mode gave it a title.
+    double backButtonWidth_ = 0;
     bool secondObserversRegistered_ = false;
 };

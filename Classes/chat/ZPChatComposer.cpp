@@ -207,6 +207,10 @@ void ZPChatComposer::createFooterSubViews() {
         screen.qv_tableFooter->addSubview(screen.publicMenuBar);
         screen.createPublicMenu(screen.menuList);
     }
+    // The multi-select bar a second later, over the new input bar.
+    platform::RunLoop::main().postAfter(kSelectMoreBarDelay, [weak] {
+        if (auto self = weak.lock()) static_cast<QV_ZPChat_QVViewController&>(*self).createSelectMoreView();
+    });
 }
 
 void ZPChatComposer::applySpeakingRights() {

@@ -32,6 +32,8 @@ public:
     static constexpr double kInputMargins = 16;
     static constexpr double kHomeIndicatorLift = 35;
     static constexpr double kRecentPhotoShown = 5;
+    // From the footer's build to the multi-select bar's.
+    static constexpr double kSelectMoreBarDelay = 1;
 
     using ZPChatPart::ZPChatPart;
 

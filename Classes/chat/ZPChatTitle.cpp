@@ -198,6 +198,8 @@ void ZPChatTitle::closeIfThisChat(const platform::Notification& n, const char* w
         return;
     }
     if (!person || row->userId != person->userId) return;
+    // The chat closes, also from multi-select mode.
+    state.isSelectMore = false;
     screen.actionQuit();
 }
 

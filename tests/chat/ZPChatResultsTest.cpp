@@ -354,7 +354,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     // A recall of a shown message: the 202 goes out, the indicator waits for its receipt.
     chat->array.push_back(storeText("m2", "oops", true));
     chat->withdrawIndex = 0;
-    api.QV_vornelDeleteMsgWithMsgId("m2", 1, 1, std::nullopt, chat->asReceiver());
+    api.QV_vornelDeleteMsgWithMsgId("m2", 1, 2, std::nullopt, chat->asReceiver());
     ASSERT_TRUE(answered("/vornel/deleteMsg", 2));
     EXPECT_TRUE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
     QV_ZPProgressIndicator::sharedInstance()->stop();

@@ -309,6 +309,10 @@ TEST_F(ZPChatTitleTest, ClosingAfterAForwardAndOnADeletedRow) {
             EXPECT_FALSE(chat->isSelectMore && c.rowId.empty());
             EXPECT_EQ(ZPOpenChat::openChatUserId(), "");
         } else {
+            // The first back action leaves multi-select mode, the second closes.
+            chat->actionQuit();
+            EXPECT_FALSE(chat->isSelectMore);
+            EXPECT_TRUE(isOpen(chat));
             chat->actionQuit();
             settle();
         }
