@@ -613,6 +613,18 @@ public:
     bool getRecording() override { return false; }
     int64_t getRecordStarNum() override { return 0; }
 
+    // ---- chat settings, background and font
+    // ---- end of chat settings, background and font
+
+    // ---- mass-send receivers
+    // ---- end of mass-send receivers
+
+    // ---- history search and histories
+    // ---- end of history search and histories
+
+    // ---- the notice ticker, screenshot notice, read-only log and read list
+    // ---- end of the notice ticker, screenshot notice, read-only log and read list
+
     // The screen as a request receiver.
     std::weak_ptr<ZPServerResult> asReceiver();
     std::shared_ptr<QV_ZPChat_QVViewController> sharedSelf();
