@@ -63,7 +63,12 @@ void EditMenu::showInView(const View& view, Rect targetRect) {
     panel->setCornerRadius(8);
     panel->setClipsToBounds(true);
     const double kHeight = itemHeight_;
+    // Items that do not fit across the window go on to further rows, so
+    // every command stays reachable on a narrow window.
+    const double maxWidth = std::max(1.0, bounds.width() - 16);
     double x = 0;
+    double widest = 0;
+    int row = 0;
     for (size_t i = 0; i < items_.size(); ++i) {
         auto button = std::make_shared<Button>();
         button->setTitle(items_[i].title);
@@ -72,26 +77,37 @@ void EditMenu::showInView(const View& view, Rect targetRect) {
         button->setContentEdgeInsets({0, 12, 0, 12});
         if (highlightColor_)
             button->setBackgroundImage(Image::solidColor(*highlightColor_, {1, 1}), ControlState::Highlighted);
-        const double width = std::ceil(button->sizeThatFits({bounds.width(), kHeight}).width) + 4;
-        button->setFrame(Rect(x, 0, width, kHeight));
+        const double width =
+            std::min(maxWidth, std::ceil(button->sizeThatFits({bounds.width(), kHeight}).width) + 4);
+        if (x > 0 && x + width > maxWidth) {
+            ++row;
+            x = 0;
+            auto rule = std::make_shared<View>(Rect(0, row * kHeight, maxWidth, 0.5));
+            rule->setBackgroundColor(Color::white(1, 0.3));
+            panel->addSubview(rule);
+        }
+        const double y = row * kHeight;
+        button->setFrame(Rect(x, y, width, kHeight));
         button->addTarget(ControlEvent::TouchUpInside, [weak, i](Control&) {
             if (auto menu = weak.lock()) menu->answer(i);
         });
-        if (i > 0) {
-            auto line = std::make_shared<View>(Rect(x, 6, 0.5, kHeight - 12));
+        if (x > 0) {
+            auto line = std::make_shared<View>(Rect(x, y + 6, 0.5, kHeight - 12));
             line->setBackgroundColor(Color::white(1, 0.3));
             panel->addSubview(line);
         }
         panel->addSubview(button);
         x += width;
+        widest = std::max(widest, x);
     }
-    const double width = std::min(x, bounds.width() - 16);
+    const double width = std::min(widest, maxWidth);
+    const double height = (row + 1) * kHeight;
     double left = target_.x() + target_.width() / 2 - width / 2;
     left = std::clamp(left, 8.0, std::max(8.0, bounds.width() - 8 - width));
-    double top = target_.y() - kHeight - 8;
+    double top = target_.y() - height - 8;
     if (top < Screen::current().safeAreaInsets.top) top = target_.y() + target_.height() + 8;
-    top = std::clamp(top, 0.0, std::max(0.0, bounds.height() - kHeight));
-    panel->setFrame(Rect(left, top, width, kHeight));
+    top = std::clamp(top, 0.0, std::max(0.0, bounds.height() - height));
+    panel->setFrame(Rect(left, top, width, height));
     panelFrame_ = panel->frame();
     backdrop->addSubview(panel);
 

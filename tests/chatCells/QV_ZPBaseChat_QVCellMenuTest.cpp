@@ -7,6 +7,8 @@
 #include "ZPChatCellNotifications.h"
 #include "ZPServerNotifications.h"
 
+#include <cmath>
+
 namespace {
 
 std::string menuTitle(const std::string& key) { return "   " + localized(key) + "   "; }
@@ -47,7 +49,11 @@ protected:
         const platform::Rect target = menu->targetRectInWindow();
         EXPECT_DOUBLE_EQ(target.y(), bubble.y());
         EXPECT_DOUBLE_EQ(target.height(), QV_ZPBaseChat_QVCell::kMenuHeight);
-        EXPECT_DOUBLE_EQ(menu->menuFrameInWindow().height(), QV_ZPBaseChat_QVCell::kMenuHeight);
+        // Rows of the cell's menu height: what does not fit across wraps.
+        const double rows = menu->menuFrameInWindow().height() / QV_ZPBaseChat_QVCell::kMenuHeight;
+        EXPECT_GE(rows, 1);
+        EXPECT_DOUBLE_EQ(rows, std::round(rows));
+        EXPECT_LE(menu->menuFrameInWindow().maxX(), window->bounds().maxX());
         if (mine) EXPECT_DOUBLE_EQ(target.midX(), bubble.midX());
         else EXPECT_DOUBLE_EQ(target.width(), bubble.width() + 120);
         // The menu sits just above the bubble, not a status bar away.

@@ -203,6 +203,36 @@ TEST_F(AlertTest, EditMenuShowsOverItsTargetAndRunsTheChosenItem) {
     EXPECT_EQ(ran.size(), 1u);
 }
 
+TEST_F(AlertTest, AnEditMenuTooWideForTheWindowWrapsAndEveryItemCanBeTapped) {
+    auto bubble = add(std::make_shared<View>(Rect(100, 400, 150, 60)));
+    const std::vector<std::string> titles{"Copy",   "Reply",  "Add to stickers", "Favorite",
+                                          "Delete", "Forward", "Recall",          "Multi-select"};
+    std::vector<std::string> ran;
+    std::vector<EditMenuItem> items;
+    for (const auto& t : titles) items.push_back({t, [&ran, t] { ran.push_back(t); }});
+    auto menu = EditMenu::make(items);
+    menu->showInView(*bubble, bubble->bounds());
+    driver->layout();
+    const Rect window = driver->window().bounds();
+    const Rect panel = menu->menuFrameInWindow();
+    EXPECT_GT(panel.height(), EditMenu::kHeight) << "the items take more than one row";
+    EXPECT_LE(panel.maxY(), bubble->frameInWindow().y()) << "still above its target";
+    for (const auto& t : titles) {
+        SCOPED_TRACE(t);
+        menu->showInView(*bubble, bubble->bounds());
+        driver->layout();
+        auto item = driver->findByText(t);
+        ASSERT_NE(item, nullptr);
+        const Rect frame = item->frameInWindow();
+        EXPECT_GE(frame.x(), window.x());
+        EXPECT_LE(frame.maxX(), window.maxX());
+        driver->tapAt(frame.center());
+        EXPECT_FALSE(menu->isVisible());
+        ASSERT_FALSE(ran.empty());
+        EXPECT_EQ(ran.back(), t);
+    }
+}
+
 TEST_F(AlertTest, ListKeepsShowOrderAcrossKinds) {
     auto first = AlertView::make("first", "", {}, "OK", {});
     first->show();
