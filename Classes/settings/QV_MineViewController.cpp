@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "Button.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_forgetPwd_QVVC.h"
 #include "QV_ZPUserObject.h"
@@ -34,7 +35,8 @@ void QV_MineViewController::init() {
                               &QV_MineViewController::openSecuritySettings);
     changePasswordRow = row(80, "ZP_UpdatePassWord", kChangePasswordRowTag,
                             &QV_MineViewController::openChangePassword);
-    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 160, width - 40, 44));
+    groupMessagesRow = row(140, "ZP_GroupHair", kGroupMessagesRowTag, &QV_MineViewController::groupMessages);
+    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 220, width - 40, 44));
     logOutButton->setTitle(localized("ZPShell_LogOut"));
     logOutButton->setTitleColor(platform::Color::whiteColor());
     logOutButton->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
@@ -54,6 +56,12 @@ void QV_MineViewController::openSecuritySettings() {
 void QV_MineViewController::openChangePassword() {
     auto screen = std::make_shared<QV_forgetPwd_QVVC>();
     screen->qv_isModify = true;
+    screen->init();
+    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+}
+
+void QV_MineViewController::groupMessages() {
+    auto screen = std::make_shared<QV_ZPGroupMessagesSelectFriend_QVVC>();
     screen->init();
     if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
 }

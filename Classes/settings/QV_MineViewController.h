@@ -8,8 +8,8 @@ namespace platform {
 class Button;
 }
 
-// The me tab of the main screen: for now the rows to the security settings
-// and to the password change, and the sign-out button, which signs out of
+// The me tab of the main screen: for now the rows to the security settings,
+// to the password change and to the mass send, and the sign-out button, which signs out of
 // the server and the chat connection and returns to the sign-in screen.
 // Create, then init().
 class QV_MineViewController : public TGBaseViewController {
@@ -17,12 +17,16 @@ public:
     static constexpr int kLogOutButtonTag = 301;
     static constexpr int kSecuritySettingsRowTag = 302;
     static constexpr int kChangePasswordRowTag = 303;
+    static constexpr int kGroupMessagesRowTag = 304;
     void init();
     void logOut();
     // Push the security settings, and the password change.
     void openSecuritySettings();
     void openChangePassword();
+    // Push the mass-send receiver picker.
+    void groupMessages();
     std::shared_ptr<platform::Button> securitySettingsRow;
     std::shared_ptr<platform::Button> changePasswordRow;
+    std::shared_ptr<platform::Button> groupMessagesRow;
     std::shared_ptr<platform::Button> logOutButton;
 };
