@@ -36,6 +36,8 @@
 // ---- the group notice bar
 
 void QV_ZPChat_QVViewController::setupNotice() {
+    // Loading the view may build the bar itself.
+    const auto root = view();
     if (noticeView) return;
     const double width = platform::Screen::width();
     const double bar = kNoticeBarHeight;
@@ -48,7 +50,7 @@ void QV_ZPChat_QVViewController::setupNotice() {
         if (auto self = weak.lock()) self->hideNoticeView();
     });
     noticeView->addGestureRecognizer(tap);
-    view()->addSubview(noticeView);
+    root->addSubview(noticeView);
 
     noticeImgV = std::make_shared<platform::ImageView>(platform::Rect(15, 10, 16, 16));
     noticeImgV->setImage(QV_SkinManage::imageNamed(kNoticeImage));
@@ -95,14 +97,14 @@ void QV_ZPChat_QVViewController::setupNoticeWithContentTime(const std::string& c
     const bool wasShown = noticeHeight > 0;
     noticeView->setHidden(!shown);
     noticeHeight = shown ? static_cast<int32_t>(bar) : 0;
-    if (shown || wasShown) {
+    if ((shown || wasShown) && tableView) {
         const double header = standardHeaderHeight();
         tableView->setFrame(platform::Rect(0, header + noticeHeight, platform::Screen::width(),
                                            platform::Screen::height() - header - standardFooterHeight() -
                                                noticeHeight));
     }
     if (shown) {
-        tableView->QV_gotoLastRow(false);
+        if (tableView) tableView->QV_gotoLastRow(false);
         // Only a shown bar runs its ticker.
         if (runs) startNoticeTimer();
     }
