@@ -182,8 +182,13 @@ TEST_F(ChatTickerTest, TheTickerBarDrawsItsTextInTheWindowUnderTheHeader) {
     EXPECT_GT(probe.count(chat->noticeImgV->frameInWindow(), orange), 10);
 }
 
-TEST_F(ChatTickerTest, AScreenshotInAGroupOrWithoutReadOnceMessagesSendsNothing) {
+TEST_F(ChatTickerTest, AScreenshotInAGroupOrOfAChatNotOnScreenSendsNothing) {
+    // A one-to-one chat with a read-once message, under the group chat.
+    auto below = openChat(friendRow());
+    storeBurning("b-burn", kFriend);
     auto chat = openTeam();
+    ASSERT_EQ(navigation->topViewController(), chat);
+    ASSERT_NE(navigation->topViewController(), below);
     storeBurning("g-burn", kRoomJid, true);
     auto stored = Msg::sharedInstance()->fetchDelMessageWithUserId(kRoomJid);
     ASSERT_TRUE(stored && stored->size() == 1) << "a read-once message the room's table holds";
@@ -191,6 +196,7 @@ TEST_F(ChatTickerTest, AScreenshotInAGroupOrWithoutReadOnceMessagesSendsNothing)
     settle();
     EXPECT_EQ(storedOfType(kRoomJid, Msg::kTypeScreenshot), 0u);
     EXPECT_EQ(storedOfType(kRoomJid, Msg::kTypeText), 1u);
+    EXPECT_EQ(storedOfType(kFriend, Msg::kTypeScreenshot), 0u) << "the chat under the group is not on screen";
 }
 
 class ChatTickerOnlineTest : public ChatTickerTest {
