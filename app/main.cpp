@@ -4,6 +4,8 @@
 #include "DesktopWindow.h"
 #include "ZPDesktopPhotoPicker.h"
 #include "Image.h"
+#include "Log.h"
+#include "PhotoLibrary.h"
 #include "RunLoop.h"
 #include "Screen.h"
 #include "Window.h"
@@ -125,6 +127,13 @@ int main(int argc, char** argv) {
     }
     if (desktop.isHeadless()) std::fprintf(stderr, "zpchat: no display, running headless\n");
     desktop.onQuit = [&loop] { loop.stop(); };
+    // The capture key: the app's windows as on screen go into the photo
+    // library, as a phone keeps its screenshots.
+    desktop.onCapture = [&app] {
+        platform::PhotoLibrary::saveImageData(app.imageDataScreenShot(), [](const platform::PhotoLibrary::SaveResult& r) {
+            if (r.error != platform::PhotoLibrary::SaveError::None) ZPLOG_INFO("capture: the screenshot was not kept");
+        });
+    };
     desktop.start();
     loop.run();
     app.applicationWillTerminate();

@@ -104,6 +104,11 @@ std::shared_ptr<platform::TableViewCell> QV_ZPChatLog_QVVC::cellForRow(platform:
     cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
     // Drawn on the incoming side, whoever sent it.
     msg->changeMySend = 1;
+    // A copy to look at: it counts as read and never burns, so the log sends
+    // no receipts for it and takes nothing out of the store (a record's
+    // entries keep the ids of the messages they were copied from).
+    msg->isRead = 1;
+    msg->isReadDel = 0;
     cell->msg = msg;
     cell->indexNum = indexPath.row;
     cell->delegate = std::static_pointer_cast<ZPSelectorTarget>(

@@ -13,11 +13,13 @@ class QV_ZPMessageObject;
 
 // A fixed list of chat messages shown as bubbles, read-only: no input, no
 // paging, no pull controls, no actions on a row (the records of a merged
-// forward). Every message is drawn on the incoming side. Texts, pictures,
+// forward). Every message is drawn on the incoming side, as read and never
+// burning: the log sends no receipts and deletes nothing. Texts, pictures,
 // locations, GIFs and videos get their bubbles; every other kind a bare
 // bubble cell. A tap on a picture opens the image browser over the log's
 // own pictures: the log handles the taps of its bubbles, the screens
-// under it do not.
+// under it do not (the chat screen acts on its cells' taps only while it
+// is on top).
 //
 // Create it with std::make_shared, set `array` and the title (and the
 // delegate QR codes read in its pictures go to), push it. Main thread only.

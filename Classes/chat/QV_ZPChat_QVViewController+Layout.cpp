@@ -4,6 +4,8 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
+#include "TapGestureRecognizer.h"
+
 #include "Button.h"
 #include "ChatMoreButton.h"
 #include "Font.h"
@@ -19,6 +21,7 @@
 #include "RunLoop.h"
 #include "Screen.h"
 #include "ScrollView.h"
+#include "TapGestureRecognizer.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
@@ -186,6 +189,11 @@ void QV_ZPChat_QVViewController::customView() {
     screenShotView->setCornerRadius(5);
     screenShotView->setClipsToBounds(true);
     screenShotView->setHidden(true);
+    auto offerTap = std::make_shared<platform::TapGestureRecognizer>();
+    offerTap->addTarget([weak](platform::GestureRecognizer&) {
+        if (auto self = weak.lock()) static_cast<QV_ZPChat_QVViewController&>(*self).screenShotViewAction();
+    });
+    screenShotView->addGestureRecognizer(offerTap);
     root->addSubview(screenShotView);
     auto offer = std::make_shared<platform::Label>(platform::Rect(5, 0, 70, 40));
     offer->setFont(platform::Font::systemFont(11));

@@ -4,17 +4,11 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
+#include "Application.h"
 #include "Window.h"
 #include "ZPChatComposer.h"
+#include "ZPChatTapRoutes.h"
 #include "ZPSessionNotifications.h"
-
-namespace {
-
-// The platform names no screenshot notice of its own yet; this is the name
-// a screenshot is announced by.
-constexpr const char* kZPChatScreenshotNotification = "UIApplicationUserDidTakeScreenshotNotification";
-
-} // namespace
 
 void QV_ZPChat_QVViewController::registerFirstObservers() {
     if (observersRegistered_) return;
@@ -24,20 +18,27 @@ void QV_ZPChat_QVViewController::registerFirstObservers() {
     auto on = [this](const char* name, void (Self::*handler)(const Notification&)) {
         qv_addObserver(name, [this, handler](const Notification& n) { (this->*handler)(n); });
     };
+    // Taps of bubble cells: only this screen's own, so only while it is on
+    // top (a screen over it, such as the read-only log, shows cells too).
+    auto onTap = [this](const char* name, void (Self::*handler)(const Notification&)) {
+        qv_addObserver(name, [this, handler](const Notification& n) {
+            if (ZPChatTapRoutes::isOnTop(*this)) (this->*handler)(n);
+        });
+    };
     auto onBare = [this](const char* name, void (Self::*handler)()) {
         qv_addObserver(name, [this, handler](const Notification&) { (this->*handler)(); });
     };
     on("kCellVoiceStartNotifaction", &Self::audioPlayEnd);
-    on("kCellShowCardNotifaction", &Self::cardCellClick);
-    on("kCellLocationNotifaction", &Self::locationCellClick);
+    onTap("kCellShowCardNotifaction", &Self::cardCellClick);
+    onTap("kCellLocationNotifaction", &Self::locationCellClick);
     on("kCellImageNotifaction", &Self::QV_onDidImage);
     on("kcellRedPacketDidTouchNotifaction", &Self::QV_onDidRedPacket);
     on("kcellTransferDidTouchNotifaction", &Self::QV_onDidTransfer);
-    on("kCellHeadImageNotification", &Self::QV_onDidHeadImage);
-    on("kCellLongGesHeadImageNotification", &Self::QV_longGesHeadImageNotification);
+    onTap("kCellHeadImageNotification", &Self::QV_onDidHeadImage);
+    onTap("kCellLongGesHeadImageNotification", &Self::QV_longGesHeadImageNotification);
     on("kCellResendMsgNotifaction", &Self::resendMsgNotif);
     on("kCellDeleteMsgNotifaction", &Self::deleteMsgNotif);
-    on("kCellShowReadPersonsNotifaction", &Self::showReadPersons);
+    onTap("kCellShowReadPersonsNotifaction", &Self::showReadPersons);
     on("kCellSystemImage1DidTouchNotifaction", &Self::QV_onDidSystemImage1);
     on("kCellSystemImage2DidTouchNotifaction", &Self::QV_onDidSystemImage2);
     on("kCellSystemAVCallNotifaction", &Self::QV_onDidAVCall);
@@ -50,7 +51,7 @@ void QV_ZPChat_QVViewController::registerFirstObservers() {
     on("kCellReplyNotifaction", &Self::onDidReply);
     on("kRefreshChatLogNotif", &Self::refreshChatLogNotif);
     on(zpsession::kLoginStateNotification, &Self::onLoginChanged);
-    on(kZPChatScreenshotNotification, &Self::userDidTakeScreenshot);
+    on(platform::kApplicationUserDidTakeScreenshotNotification, &Self::userDidTakeScreenshot);
     onBare("GroupSignInState", &Self::refreshGroupSign);
     on("kChatVCMessageSync", &Self::chatVCMessageSync);
     onBare("UpdateReceivedYourTransferState", &Self::updateReceivedYourTransfer);

@@ -3,6 +3,7 @@
 #include "Color.h"
 #include "QV_Collect_QVViewController.h"
 #include "QV_ImageBrowser_QVViewController.h"
+#include "QV_KKImageEditor_QVViewController.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPPhotoPicker.h"
@@ -95,7 +96,9 @@ class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public QV_ZPSendRedPacket_QVViewControllerDelegate,
                                    public QV_ZPTransfer_QVViewControllerDelegate,
                                    // courses
-                                   public QV_ZPRelay_QVVCDelegate {
+                                   public QV_ZPRelay_QVVCDelegate,
+                                   // the recent photo's editor
+                                   public QV_KKImageEditor_QVViewControllerDelegate {
 public:
     using Notification = platform::Notification;
     // The opener's title (the header shows it), over the screen's own.
@@ -623,6 +626,41 @@ public:
     // ---- end of history search and histories
 
     // ---- the notice ticker, screenshot notice, read-only log and read list
+    // (+Panels.cpp). A group shows its latest announcement in a bar under
+    // the header; a text wider than the bar's window runs as a ticker, two
+    // copies kNoticeGap apart moving kNoticeStep every kNoticeInterval, and
+    // only while the screen is visible. A tap on the bar opens the group's
+    // announcements. An announcement kNoticeMaxAge old or more, or empty,
+    // hides the bar.
+    static constexpr double kNoticeBarHeight = 36;
+    static constexpr double kNoticeInterval = 0.04;
+    static constexpr double kNoticeStep = 1;
+    static constexpr double kNoticeGap = 120;
+    static constexpr double kNoticeFontSize = 13;
+    static constexpr double kNoticeMaxAge = 604800;
+    static constexpr uint32_t kNoticeTextRgb = 0x323232;
+    static constexpr const char* kNoticeImage = "chat_notice";
+    // The ticker's step: both copies one step to the left; a copy that has
+    // run out of the window goes in behind the other.
+    void updateNoticeTimer();
+    // The bar's tap: the group's announcements.
+    void hideNoticeView();
+    // The recent photo, edited: sent once per receiver (one in a mass send
+    // per receiver), the offer hidden.
+    void imageDidFinishEdittingWithImage(const platform::ImageRef& image) override;
+    std::shared_ptr<platform::View> noticeView;
+    std::shared_ptr<platform::ImageView> noticeImgV;
+    std::shared_ptr<platform::Label> noticeLabel;
+    std::shared_ptr<platform::View> showNoticeView;
+    std::shared_ptr<platform::Label> leftLabel;
+    std::shared_ptr<platform::Label> rightLabel;
+    double noticeStrW = 0;
+    double leftW = 0;
+    double rightW = 0;
+    // The ticker; paused (none running, the copies where they stood) while
+    // the screen is away.
+    platform::TimerToken noticeTimer;
+    bool noticeTimerPaused = false;
     // ---- end of the notice ticker, screenshot notice, read-only log and read list
 
     // The screen as a request receiver.

@@ -40,6 +40,10 @@ void Application::setState(ApplicationState target) {
     }
 }
 
+void Application::userDidTakeScreenshot() {
+    NotificationCenter::defaultCenter().post(kApplicationUserDidTakeScreenshotNotification);
+}
+
 std::string Application::schemeOf(const std::string& url) {
     const size_t colon = url.find(':');
     if (colon == std::string::npos || colon == 0) return {};

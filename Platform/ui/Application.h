@@ -18,6 +18,10 @@ inline constexpr const char* kApplicationDidEnterBackgroundNotification = "Appli
 inline constexpr const char* kApplicationWillEnterForegroundNotification =
     "ApplicationWillEnterForegroundNotification";
 inline constexpr const char* kApplicationDidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+// Posted (no object) after the person captured the screen (on the desktop:
+// the window, with the capture key).
+inline constexpr const char* kApplicationUserDidTakeScreenshotNotification =
+    "ApplicationUserDidTakeScreenshotNotification";
 
 enum class ApplicationState { Active, Inactive, Background };
 enum class StatusBarStyle { Default, LightContent };
@@ -37,6 +41,11 @@ public:
     // Active during WillResignActive and Background during
     // WillEnterForeground.
     void setState(ApplicationState state);
+
+    // ---- screenshots
+    // The person has just captured the screen: posts
+    // kApplicationUserDidTakeScreenshotNotification.
+    void userDidTakeScreenshot();
 
     // ---- background tasks
     // Work the app may finish after it went to the background. The system

@@ -469,6 +469,11 @@ void DesktopWindow::keyPressed(int keycode, unsigned modifiers) {
         enterBackground();
         return;
     }
+    if (keycode == SDLK_PRINTSCREEN || (control && shift && keycode == SDLK_s)) {
+        if (onCapture) onCapture();
+        Application::shared().userDidTakeScreenshot();
+        return;
+    }
     auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
     // While the input method composes, the keys are its own.
     if (!input || !input->markedText().empty()) return;
@@ -721,8 +726,9 @@ void DesktopWindow::injectKey(Key key, unsigned modifiers) {
         {SDLK_END, SDL_SCANCODE_END},             {SDLK_a, SDL_SCANCODE_A},
         {SDLK_c, SDL_SCANCODE_C},                 {SDLK_v, SDL_SCANCODE_V},
         {SDLK_x, SDL_SCANCODE_X},                 {SDLK_h, SDL_SCANCODE_H},
+        {SDLK_s, SDL_SCANCODE_S},                 {SDLK_PRINTSCREEN, SDL_SCANCODE_PRINTSCREEN},
     };
-    static_assert(std::size(kKeys) == static_cast<size_t>(Key::H) + 1, "one entry per key, in order");
+    static_assert(std::size(kKeys) == static_cast<size_t>(Key::PrintScreen) + 1, "one entry per key, in order");
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.windowID = windowId(sdl_->window);

@@ -45,6 +45,11 @@ class Window;
 // click into a window the desktop could not minimise, brings it back.
 // enterBackground() and enterForeground() do the same from code.
 //
+// Print Screen (or Ctrl+Shift+S, where the desktop keeps Print Screen for
+// itself) is the person capturing the screen: `onCapture` runs (the app
+// keeps the picture), then the application announces the screenshot
+// (Application::userDidTakeScreenshot).
+//
 // Without a display (no DISPLAY or WAYLAND_DISPLAY, or when the system's
 // video driver does not start) it runs headless on SDL's offscreen driver:
 // events still flow and frames are still drawn, just not shown anywhere.
@@ -66,7 +71,7 @@ public:
     };
 
     // Buttons and keys the injection helpers know.
-    enum class Key { Backspace, Delete, Return, Escape, Tab, Left, Right, Up, Down, Home, End, A, C, V, X, H };
+    enum class Key { Backspace, Delete, Return, Escape, Tab, Left, Right, Up, Down, Home, End, A, C, V, X, H, S, PrintScreen };
     // Modifier keys held with a key, as bit flags.
     enum Modifiers : unsigned { kNoModifiers = 0, kShift = 1u << 0, kControl = 1u << 1 };
 
@@ -132,6 +137,9 @@ public:
     // Runs when the window is closed (by its close button or a quit event);
     // the default stops the main run loop.
     std::function<void()> onQuit;
+    // Runs when the person presses the capture key, before the screenshot
+    // is announced; none by default.
+    std::function<void()> onCapture;
 
     // Puts synthetic events into SDL's queue, as the system would, for
     // tests and scripted sessions. Positions are window pixels.

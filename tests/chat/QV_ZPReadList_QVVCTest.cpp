@@ -1,9 +1,13 @@
-// The group read list in its least form: it opens with its title and one
-// row per stored read receipt of the message it was given (the reader's
-// name, else the room member's names, and the reading time), and closes
-// by its back button.
+// The group read list: it opens with its title and one row per stored read
+// receipt of the message it was given (the reader's name, else the room
+// member's names, the reader's id and the reading time as month-day and a
+// 24-hour time in the device's zone), and closes by its back button.
 
 #include "QV_ZPChatSideScreensTestSupport.h"
+
+#include "DateFormatter.h"
+#include "Label.h"
+#include "TableView.h"
 
 #include "QV_RoomData.h"
 #include "QV_ZPMessageObject.h"
@@ -17,6 +21,21 @@ constexpr const char* kReadListRoom = "5f3c2a@muc.localhost";
 
 class QV_ZPReadList_QVVCTest : public QV_ZPChatSideScreensTest {
 protected:
+    void SetUp() override {
+        QV_ZPChatSideScreensTest::SetUp();
+        platform::DateFormatter::setDefaultTimeZone("Asia/Shanghai");
+    }
+    void TearDown() override {
+        platform::DateFormatter::setDefaultTimeZone("");
+        QV_ZPChatSideScreensTest::TearDown();
+    }
+    static std::vector<std::shared_ptr<QV_ZPReadList_QVCell>> rowsOf(QV_ZPReadList_QVVC& screen) {
+        std::vector<std::shared_ptr<QV_ZPReadList_QVCell>> rows;
+        for (int i = 0; i < screen.tableView->numberOfRows(0); ++i)
+            rows.push_back(std::dynamic_pointer_cast<QV_ZPReadList_QVCell>(
+                screen.tableView->cellForRowAtIndexPath({0, i})));
+        return rows;
+    }
     std::shared_ptr<QV_ZPMessageObject> myRoomMessage(const std::string& id) {
         auto m = std::make_shared<QV_ZPMessageObject>();
         m->messageId = id;
@@ -72,16 +91,23 @@ TEST_F(QV_ZPReadList_QVVCTest, ListsTheStoredReadersWithTheirNamesAndTimesAndClo
     ASSERT_EQ(top<QV_ZPReadList_QVVC>(), screen);
     EXPECT_EQ(titleOf(*screen), text("ZP_ReadList"));
 
-    std::vector<std::string> names;
-    for (const auto& label : screen->nameLabels) names.push_back(label->text());
+    const auto rows = rowsOf(*screen);
+    std::vector<std::string> names, ids, times;
+    for (const auto& row : rows) {
+        ASSERT_TRUE(row);
+        names.push_back(row->nameLable->text());
+        ids.push_back(row->subLabel->text());
+        times.push_back(row->timeLabel->text());
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Boss Bo", "Cy", ""}));
-    ASSERT_EQ(screen->timeLabels.size(), 4u);
-    EXPECT_EQ(screen->timeLabels[0]->text(),
-              text("ZP_ReadingTime") + "\xEF\xBC\x9A" + TimeUtil::formatDate(t0 + 60, "MM-dd HH:mm"));
-    // Month, day and a 24-hour time, no year.
-    EXPECT_EQ(TimeUtil::formatDate(t0 + 60, "MM-dd HH:mm").size(), 11u);
-    EXPECT_DOUBLE_EQ(screen->nameLabels[1]->frame().y() - screen->nameLabels[0]->frame().y(),
+    EXPECT_EQ(ids, (std::vector<std::string>{"20001", "20002", "20003", "20004"}));
+    // 2023-11-14 22:14:20 UTC is 06:14 the next morning in Shanghai.
+    const std::string colon = "\xEF\xBC\x9A";
+    EXPECT_EQ(times[0], text("ZP_ReadingTime") + colon + "11-15 06:14");
+    EXPECT_EQ(times[3], text("ZP_ReadingTime") + colon + "11-15 06:17");
+    EXPECT_DOUBLE_EQ(screen->tableView->rectForRow({0, 1}).y() - screen->tableView->rectForRow({0, 0}).y(),
                      QV_ZPReadList_QVVC::kRowHeight);
+    EXPECT_EQ(rows[0]->reuseIdentifier(), "readListCell");
 
     EXPECT_TRUE(backToHome(*screen));
 }
@@ -93,7 +119,7 @@ TEST_F(QV_ZPReadList_QVVCTest, AMessageNobodyReadGivesAnEmptyList) {
     screen->init();
     pushAndSettle(screen);
     EXPECT_TRUE(screen->array.empty());
-    EXPECT_TRUE(screen->nameLabels.empty());
+    EXPECT_EQ(screen->tableView->numberOfRows(0), 0);
     EXPECT_EQ(titleOf(*screen), text("ZP_ReadList"));
     EXPECT_TRUE(backToHome(*screen));
 }

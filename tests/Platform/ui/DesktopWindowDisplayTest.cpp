@@ -112,6 +112,24 @@ TEST_F(DesktopWindowDisplayTest, HidingIsTheBackgroundAndShowingTheForeground) {
     }
 }
 
+TEST_F(DesktopWindowDisplayTest, TheCaptureKeyKeepsThePictureThenAnnouncesTheScreenshot) {
+    DesktopWindow::Options options;
+    options.headless = true;
+    DesktopWindow desktop(window, options);
+    ASSERT_TRUE(desktop.open());
+    std::vector<std::string> order;
+    desktop.onCapture = [&order] { order.push_back("capture"); };
+    auto observer = NotificationCenter::defaultCenter().addObserver(
+        kApplicationUserDidTakeScreenshotNotification, [&order](const Notification&) { order.push_back("posted"); });
+    desktop.injectKey(DesktopWindow::Key::PrintScreen);
+    desktop.injectKey(DesktopWindow::Key::S, DesktopWindow::kControl | DesktopWindow::kShift);
+    // Ctrl+S alone and a plain S are no capture.
+    desktop.injectKey(DesktopWindow::Key::S, DesktopWindow::kControl);
+    desktop.injectKey(DesktopWindow::Key::S);
+    desktop.processEvents();
+    EXPECT_EQ(order, (std::vector<std::string>{"capture", "posted", "capture", "posted"}));
+}
+
 // On a real X server (the tests' own Xvfb): the window opens on the x11
 // driver, and a process that showed it and closed it ends with status 0 and
 // without a leak report (the leak checker runs as the child exits).
