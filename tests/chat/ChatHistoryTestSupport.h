@@ -9,6 +9,7 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "AppDelegateHooks.h"
+#include "ZPLabel.h"
 #include "ZPChatTapRoutes.h"
 
 #include <functional>
@@ -33,21 +34,8 @@ protected:
     // A stored message of that type between me and `peer`, `sentAgo`
     // seconds before now; `more` sets further fields before the insert.
     MsgRef storeMsg(const std::string& id, int type, const std::string& content, bool mine, double sentAgo,
-                    const std::function<void(Msg&)>& more = {}, const std::string& peer = kFriend) {
-        auto m = std::make_shared<Msg>();
-        m->messageId = id;
-        m->type = type;
-        m->content = content;
-        m->fromUserId = mine ? kMe : peer;
-        m->fromUserName = mine ? "Me" : kFriendName;
-        m->toUserId = mine ? peer : kMe;
-        m->isSend = 1;
-        m->isRead = 1;
-        m->timeSend = clock->wallNow() - sentAgo;
-        m->isTimeSendCorrected = true;
-        if (more) more(*m);
-        EXPECT_TRUE(m->insert()) << id;
-        return m;
+                    const std::function<void(Msg&)>& more = {}) {
+        return storeText(id, content, mine, sentAgo, kFriend, type, more);
     }
 
     // Pushes a screen as its opener does and lets it load.
