@@ -1,7 +1,6 @@
 #include "QV_ZPSearchFileLog_QVVC.h"
 
 #include "AppDelegate.h"
-#include "HBImageFit.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"

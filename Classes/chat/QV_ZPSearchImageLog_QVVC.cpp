@@ -5,7 +5,6 @@
 #include "Button.h"
 #include "FileInfo.h"
 #include "FileSystem.h"
-#include "HBImageFit.h"
 #include "ImageView.h"
 #include "Log.h"
 #include "NSString+QV_ContainStr.h"
@@ -244,7 +243,7 @@ void QV_ZPSearchImageLog_QVVC::onDidImageWithMsg(const MsgRef& message) {
     }
     int64_t index = -1;
     for (size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i]->messageId && kept[i]->messageId == message->messageId) {
+        if (kept[i] == message || (kept[i]->messageId && kept[i]->messageId == message->messageId)) {
             index = static_cast<int64_t>(i);
             break;
         }

@@ -211,6 +211,19 @@ TEST_F(ChatHistoryFilesTest, TradesShowPacketsAndTransfersAndOpenTheirDetails) {
     EXPECT_EQ(money->fileName->text(), "\xEF\xBF\xA5 12.50");
     EXPECT_EQ(money->tip->text(), "rent");
     EXPECT_TRUE(shows(*money->fileImageView, Row::kTransferImage));
+    {
+        // As seen: the red packet's envelope, the transfer's orange tile.
+        const std::string path = driver->writeSnapshot("chat_history_trades");
+        ASSERT_FALSE(path.empty());
+        std::printf("trades snapshot: %s\n", path.c_str());
+        const PixelProbe probe(window->snapshot());
+        const auto packetIcon = driver->visibleFrame(*row(*list, 0)->fileImageView);
+        const auto transferIcon = driver->visibleFrame(*money->fileImageView);
+        EXPECT_GT(probe.count(packetIcon, [](platform::Color c) { return c.red > 0.8 && c.green < 0.4 && c.blue < 0.4; }),
+                  static_cast<int>(packetIcon.width() * packetIcon.height() / 3));
+        EXPECT_GT(probe.count(transferIcon, [](platform::Color c) { return c.red > 0.9 && c.green > 0.5 && c.green < 0.75 && c.blue < 0.35; }),
+                  static_cast<int>(transferIcon.width() * transferIcon.height() / 3));
+    }
 
     // A packet that cannot be had: its details with the server's reply, no toast.
     const Json refused = {{"resultCode", 0}, {"resultMsg", "the packet has expired"}};
@@ -225,6 +238,16 @@ TEST_F(ChatHistoryFilesTest, TradesShowPacketsAndTransfersAndOpenTheirDetails) {
     EXPECT_EQ(ZPTextOrEmpty(ZPEntry(detail->qv_dataDict, "resultMsg")), "the packet has expired");
     EXPECT_TRUE(detail->isGroup);
     EXPECT_TRUE(toasts.empty());
+    navigation->popViewController(false);
+    settle();
+    // A packet that can be had: its details too (it is opened in its chat).
+    const Json packet = {{"id", "p-2"}, {"userId", kFriend}, {"userName", kFriendName}, {"over", 3.5}};
+    http.reply("POST", "/redPacket/getRedPacket", TestReply::json(Json{{"resultCode", 1}, {"data", {{"packet", packet}}}}.dump()));
+    list->openItem(list->array[0]);
+    ASSERT_TRUE(runUntil([&] { return top<QV_ZPredPacketDetail_QVVC>() != nullptr; }));
+    settle();
+    EXPECT_EQ(http.requestsTo("/redPacket/getRedPacket").back().formValue("id"), "p-2");
+    EXPECT_EQ(ZPTextOrEmpty(ZPEntry(top<QV_ZPredPacketDetail_QVVC>()->qv_dataDict, "packet", "id")), "p-2");
     navigation->popViewController(false);
     settle();
 
