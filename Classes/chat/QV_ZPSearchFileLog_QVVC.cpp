@@ -303,16 +303,7 @@ void QV_ZPSearchFileLog_QVVC::QV_onResend(const MsgRef& message) {
         ZPLOG_WARN("file history: a transfer reminder in a group is not sent");
         return;
     }
-    auto reminder = message->copy();
-    reminder->messageId.reset();
-    reminder->fromId.reset();
-    reminder->fromUserId = ZPXMPP::myUserId();
-    reminder->toUserId = user->userId;
-    reminder->setTimeSend(platform::wallNow());
-    reminder->isGroup = false;
-    reminder->isSend = 0;
-    reminder->isRead = 0;
-    reminder->isReadDel = 0;
+    auto reminder = QV_ZPTransferDeatil_QVVC::reminderOf(*message, user->userId);
     reminder->insert(std::nullopt);
     ZPXMPP::sharedInstance().sendMessage(reminder, std::nullopt);
 }
