@@ -216,16 +216,7 @@ void QV_ZPChat_QVViewController::QV_onResend(const MsgRef& msg) {
     if (showDisableSay() || sendMsgCheck()) return;
     // A copy of its own: the transfer's record stays, the store gives the
     // copy a new id.
-    auto reminder = msg->copy();
-    reminder->messageId.reset();
-    reminder->setTimeSend(platform::wallNow());
-    reminder->fromId.reset();
-    reminder->fromUserId = ZPXMPP::myUserId();
-    reminder->toUserId = chatPerson()->userId;
-    reminder->isGroup = false;
-    reminder->isSend = 0;
-    reminder->isRead = 0;
-    reminder->isReadDel = 0;
+    auto reminder = QV_ZPTransferDeatil_QVVC::reminderOf(*msg, chatPerson()->userId);
     reminder->insert(std::nullopt);
     ZPXMPP::sharedInstance().sendMessage(reminder, std::nullopt);
     QV_show_QVOneMsg(reminder);

@@ -43,6 +43,7 @@ public:
     std::string url;
     std::string downloadUrl;
     std::string title;
+    ZPChatTapRoutes::PageKind kind = ZPChatTapRoutes::PageKind::ShareCard;
     void alertView(const std::shared_ptr<AppAlert>&, long buttonIndex) override;
 };
 
@@ -56,20 +57,20 @@ std::shared_ptr<QV_webpage_QVVC>& zpTapShownPage() {
     return page;
 }
 
-void zpTapOpenDownloadPage(const std::string& downloadUrl, const std::string& title) {
+void zpTapOpenDownloadPage(const std::string& downloadUrl, const std::string& title, ZPChatTapRoutes::PageKind kind) {
     if (!ZPChatTapRoutes::isWebAddress(downloadUrl)) {
         ZPLOG_INFO("chat: a shared card's app link has no app and no web download page");
         return;
     }
-    ZPChatTapRoutes::openWebPage(ZPChatTapRoutes::PageKind::ShareCard, downloadUrl, title);
+    ZPChatTapRoutes::openWebPage(kind, downloadUrl, title);
 }
 
 void ZPTapAppLinkConsent::alertView(const std::shared_ptr<AppAlert>&, long buttonIndex) {
     auto keep = zpTapPendingConsent();
     if (keep.get() == this) zpTapPendingConsent().reset();
     if (buttonIndex != 1) return;
-    platform::Application::shared().openURL(url, [downloadUrl = downloadUrl, title = title](bool opened) {
-        if (!opened) zpTapOpenDownloadPage(downloadUrl, title);
+    platform::Application::shared().openURL(url, [downloadUrl = downloadUrl, title = title, kind = kind](bool opened) {
+        if (!opened) zpTapOpenDownloadPage(downloadUrl, title, kind);
     });
 }
 
@@ -96,6 +97,10 @@ std::shared_ptr<QV_webpage_QVVC> ZPChatTapRoutes::openWebPage(PageKind kind, con
         break;
     case PageKind::ShareCard:
         page->isGoBack = true;
+        page->titleString = title;
+        break;
+    case PageKind::History:
+        page->qv_isGotoBack = true;
         page->titleString = title;
         break;
     }
@@ -225,23 +230,24 @@ std::shared_ptr<QV_ZPChatLog_QVVC> ZPChatTapRoutes::openMergedRecord(const QV_ZP
     return log;
 }
 
-void ZPChatTapRoutes::openShareCard(const QV_ZPMessageObject& msg) {
+void ZPChatTapRoutes::openShareCard(const QV_ZPMessageObject& msg, PageKind kind) {
     const nlohmann::json card = objectOfText(msg.objectId);
     const std::string url = textOf(card, "url");
     const std::string downloadUrl = textOf(card, "downloadUrl");
     const std::string title = textOf(card, "title");
     if (isWebAddress(url)) {
-        openWebPage(PageKind::ShareCard, url, title);
+        openWebPage(kind, url, title);
         return;
     }
     if (url.empty() || !platform::Application::shared().canOpenURL(url)) {
-        zpTapOpenDownloadPage(downloadUrl, title);
+        zpTapOpenDownloadPage(downloadUrl, title, kind);
         return;
     }
     auto consent = std::make_shared<ZPTapAppLinkConsent>();
     consent->url = url;
     consent->downloadUrl = downloadUrl;
     consent->title = title;
+    consent->kind = kind;
     zpTapPendingConsent() = consent;
     AppDelegate::shared().showAlertDelegateTagOnlyConfirm(localized("ZPChatTaps_OpenAppLink"), consent,
                                                           kAppLinkAlertTag, false);

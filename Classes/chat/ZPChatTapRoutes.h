@@ -30,6 +30,7 @@ public:
         Article,   // a public account's article: back button and the title as screen title
         Link,      // a shared link: isGoBack and the title as screen title
         ShareCard, // a shared card: isGoBack and the title as titleString
+        History,   // from a conversation's history lists: back button and the title as titleString
     };
     // The web page at `url` over the screens of the app's navigation stack
     // (its view added to the stack's container, not pushed), with sending
@@ -85,7 +86,8 @@ public:
     // system has no app for it, the page at "downloadUrl" opens (a web
     // address only); otherwise, after the person confirms, the system is
     // asked to open it, and the download page opens when it could not.
-    static void openShareCard(const QV_ZPMessageObject& msg);
+    // The pages are of the given kind.
+    static void openShareCard(const QV_ZPMessageObject& msg, PageKind kind = PageKind::ShareCard);
     // The alert tag of that confirmation.
     static constexpr long kAppLinkAlertTag = 8701;
 

@@ -87,25 +87,8 @@ void QV_ZPMsg_QVViewController::QV_createTableHeadView() {
     strip->setBackgroundColor(platform::Color::whiteColor());
     tableHeadView->addSubview(strip);
 
-    seekTextField = std::make_shared<platform::TextField>(platform::Rect(10, 8, width - 20, 30));
-    seekTextField->setPlaceholder(localized("ZP_SearchChatLog"));
-    seekTextField->setPlaceholderColor(ui.inputDefaultTextColor);
-    seekTextField->setBackgroundColor(platform::Color::fromRgb(0xFAFBFC));
-    seekTextField->setFont(ui.inputDefaultTextFont());
-    seekTextField->setTextColor(platform::Color::white(0.2));
-    seekTextField->setBorderWidth(0.5);
-    seekTextField->setBorderColor(ui.inputBorderColor);
-    seekTextField->setCornerRadius(15);
-    auto left = std::make_shared<platform::View>(platform::Rect(0, 0, 30, 30));
-    auto glass = std::make_shared<platform::ImageView>(QV_SkinManage::imageNamed("icon_search"));
-    const platform::Size g = glass->image() ? glass->image()->size() : platform::Size(14, 14);
-    glass->setFrame(platform::Rect((30 - g.width) / 2, (30 - g.height) / 2, g.width, g.height));
-    left->addSubview(glass);
-    seekTextField->setLeftView(left);
-    seekTextField->setLeftViewMode(platform::TextFieldViewMode::Always);
-    seekTextField->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    seekTextField->setBorderStyle(platform::TextBorderStyle::None);
-    seekTextField->setReturnKeyType(platform::ReturnKeyType::Google);
+    seekTextField = UIFactory::QV_create_QVSearchField(platform::Rect(10, 8, width - 20, 30),
+                                                       localized("ZP_SearchChatLog"));
     seekTextField->addTarget(platform::ControlEvent::EditingChanged,
                              [this](platform::Control&) { textFieldDidChange(); });
     tableHeadView->addSubview(seekTextField);

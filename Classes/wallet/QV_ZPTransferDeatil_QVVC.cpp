@@ -68,3 +68,18 @@ void QV_ZPTransferDeatil_QVVC::remindAction() {
     onResend.performOnMainThread(delegate, qv_msg);
     actionQuit();
 }
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPTransferDeatil_QVVC::reminderOf(const QV_ZPMessageObject& transfer,
+                                                                        const std::string& toUserId) {
+    auto reminder = transfer.copy();
+    reminder->messageId.reset();
+    reminder->fromId.reset();
+    reminder->setTimeSend(platform::wallNow());
+    reminder->fromUserId = ZPXMPP::myUserId();
+    reminder->toUserId = toUserId;
+    reminder->isGroup = false;
+    reminder->isSend = 0;
+    reminder->isRead = 0;
+    reminder->isReadDel = 0;
+    return reminder;
+}

@@ -6,6 +6,7 @@
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace platform {
 class Button;
@@ -57,6 +58,11 @@ public:
     void remindAction();
     // Whole minutes until a reminder may go (rounded up); 0 when it may.
     int minutesUntilRemind() const;
+    // The reminder's record: a copy of my transfer to `toUserId`, sent
+    // now, without an id (storing it gives a new one), one-to-one, still to
+    // be sent, unread, not read-once.
+    static std::shared_ptr<QV_ZPMessageObject> reminderOf(const QV_ZPMessageObject& transfer,
+                                                          const std::string& toUserId);
 
     std::shared_ptr<platform::Label> moneyLabel;
     std::shared_ptr<platform::Label> remarkLabel;

@@ -4,6 +4,7 @@
 #include "Button.h"
 #include "DateFormatter.h"
 #include "DeviceInfo.h"
+#include "ImageView.h"
 #include "Label.h"
 #include "PropertyList.h"
 #include "QV_AlertView.h"
@@ -251,6 +252,31 @@ std::shared_ptr<TextField> UIFactory::QV_create_QVTextFieldWith(
     field->setEnablesReturnKeyAutomatically(true);
     field->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
     // The desktop keyboard neither capitalises nor corrects.
+    return field;
+}
+
+std::shared_ptr<TextField> UIFactory::QV_create_QVSearchField(const platform::Rect& frame,
+                                                            const std::string& placeholder) {
+    UIFactory& ui = sharedUIFactory();
+    auto field = std::make_shared<TextField>(frame);
+    field->setPlaceholder(placeholder);
+    field->setPlaceholderColor(ui.inputDefaultTextColor);
+    field->setBackgroundColor(ui.inputBackgroundColor);
+    field->setFont(ui.inputDefaultTextFont());
+    field->setTextColor(platform::Color::white(0.2));
+    field->setBorderWidth(0.5);
+    field->setBorderColor(ui.inputBorderColor);
+    field->setCornerRadius(15);
+    auto left = std::make_shared<platform::View>(platform::Rect(0, 0, 30, 30));
+    auto glass = std::make_shared<platform::ImageView>(QV_SkinManage::imageNamed("icon_search"));
+    const platform::Size g = glass->image() ? glass->image()->size() : platform::Size(14, 14);
+    glass->setFrame(platform::Rect((30 - g.width) / 2, (30 - g.height) / 2, g.width, g.height));
+    left->addSubview(glass);
+    field->setLeftView(left);
+    field->setLeftViewMode(platform::TextFieldViewMode::Always);
+    field->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
+    field->setBorderStyle(platform::TextBorderStyle::None);
+    field->setReturnKeyType(platform::ReturnKeyType::Google);
     return field;
 }
 

@@ -130,6 +130,13 @@ public:
         const platform::Rect& frame, platform::KeyboardType keyboardType, bool secure,
         const std::string& placeholder, std::optional<platform::Font> font, std::optional<platform::Color> color,
         std::optional<platform::TextFieldDelegate> delegate);
+    // The lists' search field: the placeholder in the input placeholder
+    // colour, the input font, text 51/51/51 on the input background, a
+    // 0.5-point input border rounded by 15, the magnifier "icon_search"
+    // centred in a 30-point left view always shown, the clear button while
+    // editing, no border style, the return key Google.
+    static std::shared_ptr<platform::TextField> QV_create_QVSearchField(const platform::Rect& frame,
+                                                                      const std::string& placeholder);
 
     // ---- buttons (no frame unless one is passed) ------------------------------------------
     // The standard action button: white system 15 title on the skin-tinted

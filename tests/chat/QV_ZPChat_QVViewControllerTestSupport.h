@@ -34,6 +34,7 @@
 #include "ZPNavigation.h"
 #include "ZPOpenChat.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,9 +114,11 @@ protected:
     }
 
     // A text (or a message of `type`) of mine to `peer`, or from `peer` to
-    // me, `sentAgo` seconds before now, stored in the peer's table.
+    // me, `sentAgo` seconds before now, stored in the peer's table; `more`
+    // sets further fields before it is stored.
     MsgRef storeText(const std::string& id, const std::string& content, bool mine, double sentAgo = 60,
-                     const std::string& peer = kFriend, int type = Msg::kTypeText) {
+                     const std::string& peer = kFriend, int type = Msg::kTypeText,
+                     const std::function<void(Msg&)>& more = {}) {
         auto m = std::make_shared<Msg>();
         m->messageId = id;
         m->type = type;
@@ -127,6 +130,7 @@ protected:
         m->isRead = 1;
         m->timeSend = clock->wallNow() - sentAgo;
         m->isTimeSendCorrected = true;
+        if (more) more(*m);
         EXPECT_TRUE(m->insert()) << id;
         return m;
     }
