@@ -226,6 +226,9 @@ void ZPChatTableSource::QV_show_QVOneMsg(const MsgRef& msg) {
     const double offsetY = table ? table->contentOffset().y : 0;
     const double frameHeight = table ? table->frame().height() : 0;
     const double contentHeight = table ? table->contentSize().height : 0;
+    // The table has drawn the list as it stands (a page read but not yet
+    // shown leaves it behind): only then can one row be inserted.
+    const bool tableInStep = table && table->numberOfRows(0) == static_cast<int>(state.array.size());
     // 4. Appended, waiting for its receipt.
     msg->isShowWait = true;
     state.array.push_back(msg);
@@ -235,7 +238,8 @@ void ZPChatTableSource::QV_show_QVOneMsg(const MsgRef& msg) {
     if (type == ZPChatTableMsg::kTypeExclusiveRedPacket || type == ZPChatTableMsg::kTypeRedPacket)
         state.orderRedPacketArray.push_back(msg);
     if (!table) return;
-    table->QV_insertRow(numberOfRows() - 1, 0);
+    if (tableInStep) table->QV_insertRow(numberOfRows() - 1, 0);
+    else table->reloadData();
     const bool atBottom = std::abs(offsetY + frameHeight - contentHeight) < lastHeight;
     if (atBottom || msg->getIsMySend()) {
         std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();

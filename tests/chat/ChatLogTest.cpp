@@ -13,7 +13,9 @@
 #include "QV_ZPMessage_QVCell.h"
 #include "QV_ZPReadList_QVVC.h"
 #include "TableView.h"
+#include "TextView.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPChatComposer.h"
 #include "ZPChatTapRoutes.h"
 
 #include <gtest/gtest.h>
