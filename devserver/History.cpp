@@ -123,6 +123,11 @@ std::set<std::string> roomJidsOf(platform::Database& db, int64_t userId) {
     return jids;
 }
 
+// Read receipts (26) and typing notices (201) travel as chat messages and
+// are archived, but no client shows them: they never stand as a
+// conversation's last message.
+bool makesAPreview(int64_t type) { return type != 26 && type != 201; }
+
 nlohmann::json lastChatList(ApiCall& call) {
     auto& db = call.db();
     const int64_t me = call.userId;
@@ -140,7 +145,7 @@ nlohmann::json lastChatList(ApiCall& call) {
          readRows(model::query(db, "SELECT * FROM history WHERE timeSend >= ? ORDER BY timeSend, rowid", start))) {
         const bool mine = row.roomJid.empty() ? (row.fromUserId == me || row.toUserId == me)
                                               : rooms.count(row.roomJid) > 0;
-        if (!mine) continue;
+        if (!mine || !makesAPreview(row.type)) continue;
         const std::string peer = row.peerFor(me);
         if (visibility.sees(row, peer)) latest[peer] = row;
     }

@@ -57,6 +57,17 @@ TEST_F(DevServerHistoryTest, ArchiveAnswersTheRecentListAndHistoryPages) {
     EXPECT_FALSE(dev->recordChatMessage({"m4", alice.userId, 0, "", "{}", ""})) << "no receiver";
     EXPECT_FALSE(dev->recordChatMessage({"m5", alice.userId, bob.userId, "", "not json", ""}));
 
+    // Bob's read receipt for it comes last, and is no conversation's preview.
+    devserver::ChatRecord receipt;
+    receipt.messageId = "r1";
+    receipt.fromUserId = bob.userId;
+    receipt.toUserId = alice.userId;
+    receipt.body = nlohmann::json{{"type", 26}, {"content", "m3"}, {"fromUserId", std::to_string(bob.userId)},
+                                  {"toUserId", std::to_string(alice.userId)}, {"timeSend", kStartTime - 5},
+                                  {"messageId", "r1"}}
+                       .dump();
+    ASSERT_TRUE(dev->recordChatMessage(receipt));
+
     auto recent = send("vornel/getLastChatList", {{"startTime", 0}, {"access_token", tokenField()}});
     ASSERT_EQ(recent.kind, "success");
     ASSERT_EQ(recent.array.size(), 1u);
@@ -64,7 +75,7 @@ TEST_F(DevServerHistoryTest, ArchiveAnswersTheRecentListAndHistoryPages) {
     EXPECT_EQ(recent.array[0].value("content", std::string()), "bye");
     EXPECT_EQ(recent.array[0].value("messageId", std::string()), "m3");
 
-    EXPECT_EQ(history(bob), (std::vector<std::string>{"m1", "m2", "m3"}));
+    EXPECT_EQ(history(bob), (std::vector<std::string>{"m1", "m2", "m3", "r1"})) << "the archive keeps receipts";
     EXPECT_EQ(history(bob, kStartTime - 25, kStartTime - 15), (std::vector<std::string>{"m2"}));
     auto page = send("vornel/zin_msgs", {{"receiver", std::to_string(bob.userId)}, {"access_token", tokenField()}});
     ASSERT_FALSE(page.array.empty());
