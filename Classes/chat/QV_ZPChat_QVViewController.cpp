@@ -19,6 +19,7 @@
 #include "ZPChatSendPipeline.h"
 #include "ZPChatTableSource.h"
 #include "ZPChatTitle.h"
+#include "ZPContactsNotifications.h"
 #include "ZPDevice.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
@@ -203,6 +204,9 @@ void QV_ZPChat_QVViewController::actionQuit() {
     title_->stopTimers();
     stopNoticeTimer();
     closeConversation();
+    // The messages tab reads its rows again: what was sent here shows there,
+    // whoever opened this chat (a forward opens it from no row).
+    platform::NotificationCenter::defaultCenter().post(zpcontacts::kChatViewDisappearNotification);
     QV_ZPTableViewController::actionQuit();
 }
 

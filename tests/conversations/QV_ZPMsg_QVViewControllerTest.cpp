@@ -173,6 +173,23 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, ATapOpensTheChatAndClearsTheCount) {
     EXPECT_EQ(list->qv_msgTotal(), 0);
 }
 
+TEST_F(QV_ZPMsg_QVViewControllerTest, LeavingAChatOpenedFromNoRowReadsTheRowsAgain) {
+    conversation("10061", "Bob", "b", 50);
+    receive("r1", "one", "10061");
+    receive("r2", "two", "10061");
+    auto list = openList();
+    ASSERT_EQ(cellAtRow(*list, 0)->bage().value_or(""), "2");
+    // A forward opens the chat on its own, clearing the stored count.
+    auto row = me()->getUserById("10061");
+    row->msgsNew = 0;
+    row->update();
+    auto chat = openChat(row);
+    chat->actionQuit();
+    settle();
+    EXPECT_EQ(ZPInteger(list->qv_array[0]->user->msgsNew), 0);
+    EXPECT_EQ(cellAtRow(*list, 0)->bage().value_or("0"), "0") << "no count left on the row";
+}
+
 TEST_F(QV_ZPMsg_QVViewControllerTest, ABurstGivesOneReloadAboutAfterItsLastMessageAndOneAlert) {
     conversation("10061", "Bob", "b", 50);
     auto list = openList();
