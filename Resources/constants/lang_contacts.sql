@@ -12,3 +12,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFriend_searchTitle', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_SendFilad', '发送失败，请稍后重试', '發送失敗，請稍後重試', 'Gagal dihantar, sila cuba lagi nanti', 'ส่งไม่สำเร็จ โปรดลองอีกครั้งภายหลัง', 'Sending failed, please try again later');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPProgress_QuvoVC_SnyFriend', '正在同步好友', '正在同步好友', 'Menyegerakkan rakan', 'กำลังซิงค์เพื่อน', 'Syncing friends');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPProgress_QuvoVC_SFriendCount', '好友总数：', '好友總數：', 'Jumlah rakan: ', 'จำนวนเพื่อนทั้งหมด: ', 'Friends in all: ');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPContacts_All', '全部', '全部', 'Semua', 'ทั้งหมด', 'All');
