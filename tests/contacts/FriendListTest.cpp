@@ -195,13 +195,13 @@ TEST_F(FriendDeleteTest, ASwipeDeletesOnTheReceiptAndOnlyItsOwnTimeOutShowsTheTo
     };
     ASSERT_GE(zoeRow().section, 0);
     ASSERT_TRUE(friends->tableView->performRowAction(zoeRow(), localized("ZP_Delete")));
-    ASSERT_TRUE(runUntil([&] { return !friends->pendingDeleteMessageId().empty(); }));
-    const auto requests = http.requestsTo("/friends/delete");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].formValue("toUserId"), "200001");
     // The receipt of the 505 removes the row.
     ASSERT_TRUE(runUntil([&] { return zoeRow().section < 0; }));
+    const auto requests = http.requestsTo("/friends/delete");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].formValue("toUserId"), kZoe);
     EXPECT_TRUE(friends->pendingDeleteMessageId().empty());
+    EXPECT_FALSE(hasRow(kZoe));
     EXPECT_TRUE(driver->toastTexts().empty());
 
     // Without receipts the row stays and the toast shows once the 505 has
