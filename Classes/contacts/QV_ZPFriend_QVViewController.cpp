@@ -262,10 +262,6 @@ void QV_ZPFriend_QVViewController::stopWaiting() {
     QV_stopLoading();
 }
 
-void QV_ZPFriend_QVViewController::QV_scrollToPageUp() {
-    QV_ZPTableViewController::QV_scrollToPageUp();
-}
-
 // ---- counts -----------------------------------------------------------------------------------
 
 void QV_ZPFriend_QVViewController::showNewMsgCount(int64_t count) {

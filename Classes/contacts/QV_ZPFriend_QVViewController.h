@@ -121,8 +121,8 @@ public:
                                                                 const platform::IndexPath&) override;
     void LetterIndexNavigationView(::LetterIndexNavigationView& bar, int64_t index) override;
 
+    // The pull-down's load: the friend list from the server.
     void QV_getServerData() override { getFriend(); }
-    void QV_scrollToPageUp() override;
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
                                      const nlohmann::json& array) override;

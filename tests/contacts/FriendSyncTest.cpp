@@ -130,20 +130,20 @@ TEST_F(FriendSyncTest, OnlyAKnownCompleteListRemovesMissingFriendsAndOnlyOneToOn
     }
 }
 
-TEST_F(FriendSyncTest, ARefreshWhileAFetchRunsAsksOnce) {
-    serveFriendList(friendList(5));
+TEST_F(FriendSyncTest, APullDownStoresAWholeListOfTwelveHundredAndAsksOnceWhileItRuns) {
+    serveFriendList(friendList(1200), true);
     auto tab = openTab();
     auto friends = tab->friendVC();
     http.clearRequests();
-    friends->getFriend();
+    friends->QV_scrollToPageUp();
     friends->getFriend();
     ASSERT_TRUE(runUntil([&] { return friends->progressVC && friends->progressVC->isDone(); }));
     EXPECT_EQ(http.requestsTo("/friends/attention/list").size(), 1u);
-    EXPECT_EQ(storedFrom(300000, 5), 5);
+    EXPECT_EQ(storedFrom(300000, 1200), 1200);
     // The stored list shows, grouped.
-    settle();
+    ASSERT_TRUE(runUntil([&] { return friends->sortsShown() == friends->sortsStarted(); }));
     ASSERT_EQ(friends->indexArray, std::vector<std::string>{"F"});
-    EXPECT_EQ(friends->letterResultArr.front().size(), 5u);
+    EXPECT_EQ(friends->letterResultArr.front().size(), 1200u);
 }
 
 } // namespace
