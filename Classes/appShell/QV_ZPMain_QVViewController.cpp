@@ -21,6 +21,7 @@
 #include "ZPAppShellNotifications.h"
 #include "ZPBlogRemind.h"
 #include "ZPConversationNotifications.h"
+#include "ZPFriendListPager.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -220,11 +221,8 @@ void QV_ZPMain_QVViewController::loginSynchronizeFriends() {
         xmppLoginTimer_ = platform::RunLoop::main().postAfter(kXmppLoginDelay, [weak] {
             if (weak.lock()) ZPXMPP::sharedInstance().login();
         });
-    } else if (!friendSyncRunning_) {
-        friendSyncRunning_ = true;
-        friendList_ = nlohmann::json::array();
-        friendIds_.clear();
-        requestFriendPage(0);
+    } else {
+        startFriendSync();
     }
     if (!blackSyncRunning_) {
         blackSyncRunning_ = true;
@@ -233,39 +231,27 @@ void QV_ZPMain_QVViewController::loginSynchronizeFriends() {
     }
 }
 
-void QV_ZPMain_QVViewController::requestFriendPage(int page) {
-    friendPage_ = page;
-    auto& server = ZPServer::sharedServer();
-    server.QV_listAttentionWithPage(page, server.myself ? server.myself->userId : std::string(), asResult());
-}
-
 void QV_ZPMain_QVViewController::requestBlackPage(int page) {
     blackPage_ = page;
     ZPServer::sharedServer().QV_listBlacklistWithPage(page, asResult());
 }
 
-void QV_ZPMain_QVViewController::friendPageArrived(const nlohmann::json& list) {
-    size_t fresh = 0;
-    for (const auto& entry : list) {
-        // The friend's id; "userId" is the person's own.
-        const std::string id = ZPTextOrJson(ZPValueIn(entry, "toUserId"));
-        if (id.empty() || !friendIds_.insert(id).second) continue;
-        friendList_.push_back(entry);
-        ++fresh;
-    }
-    if (list.size() >= kFriendPageSize && fresh > 0 && friendPage_ + 1 < kMaxListPages)
-        requestFriendPage(friendPage_ + 1);
-    else
-        friendListComplete();
+void QV_ZPMain_QVViewController::startFriendSync() {
+    if (!friendPager_) friendPager_ = ZPFriendListPager::create();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    friendPager_->start([weak](const nlohmann::json& list, bool complete) {
+        if (auto self = weak.lock()) static_cast<QV_ZPMain_QVViewController&>(*self).friendListComplete(list, complete);
+    });
 }
 
-void QV_ZPMain_QVViewController::friendListComplete() {
-    friendSyncRunning_ = false;
+void QV_ZPMain_QVViewController::friendListComplete(const nlohmann::json& list, bool complete) {
     progressVC = std::make_shared<QV_ZPProgress_QVVC>();
     progressVC->dbFriends = static_cast<int64_t>(friendArray.size());
-    progressVC->dataArray = friendList_;
+    progressVC->dataArray = list;
+    progressVC->listIsComplete = complete;
     progressVC->init();
-    if (friendList_.size() > kProgressScreenThreshold) ZPNavigation::sharedInstance()->pushViewController(progressVC, true);
+    if (list.size() > kProgressScreenThreshold && !progressVC->isDone())
+        ZPNavigation::sharedInstance()->pushViewController(progressVC, true);
 }
 
 void QV_ZPMain_QVViewController::blackPageArrived(const nlohmann::json& list) {
@@ -354,12 +340,7 @@ void QV_ZPMain_QVViewController::alertView(const std::shared_ptr<AppAlert>& aler
         platform::RunLoop::main().postAfter(kShowLoginDelay, [] { ZPServer::sharedServer().showLogin(); });
         return;
     }
-    if (buttonIndex == 1) {
-        friendSyncRunning_ = true;
-        friendList_ = nlohmann::json::array();
-        friendIds_.clear();
-        requestFriendPage(0);
-    }
+    if (buttonIndex == 1) startFriendSync();
 }
 
 // ---- results ------------------------------------------------------------------------------------
@@ -374,8 +355,6 @@ void QV_ZPMain_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
         user->QV_getDataFromDict(dict);
         if (auto& me = ZPServer::sharedServer().myself) me->QV_getDataFromDict(dict);
         QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->isAddFirend));
-    } else if (action == "friends/attention/list") {
-        friendPageArrived(mainScreenListOf(dict, array));
     } else if (action == "friends/blacklist") {
         blackPageArrived(mainScreenListOf(dict, array));
     } else if (action == "friendGroup/list") {
@@ -391,10 +370,6 @@ int QV_ZPMain_QVViewController::QV_didServerResult_QVFailed(const std::shared_pt
     if (!aDownload) return 0;
     const std::string& action = aDownload->action;
     if (action == "room/list/his") postRoomSyncComplete();
-    // A later page that fails ends the list with what came before it.
-    if (action == "friends/attention/list") {
-        if (friendPage_ > 0) friendListComplete(); else friendSyncRunning_ = false;
-    }
     if (action == "friends/blacklist") blackSyncRunning_ = false;
     return 0;
 }

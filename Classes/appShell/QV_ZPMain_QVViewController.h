@@ -26,6 +26,7 @@ class QV_ZPMsg_QVViewController;
 class QV_ZPProgress_QVVC;
 class QV_ZPTabMenuView;
 class QV_ZPUserObject;
+class ZPFriendListPager;
 class ZPTabButton;
 
 // The screen the person lives in after signing in: the bottom tab bar over
@@ -38,9 +39,10 @@ class ZPTabButton;
 //
 // Friend and black lists come in pages of kFriendPageSize: a further page
 // is asked while a page comes back full and brings ids not seen yet, up to
-// kMaxListPages pages. The friends are stored by the progress screen once
-// the last page is in (shown above kProgressScreenThreshold friends), which
-// then starts the chat login.
+// kMaxListPages pages (the friend list through ZPFriendListPager, which the
+// friend list screen uses too). The friends are stored by the progress
+// screen once the last page is in (shown above kProgressScreenThreshold
+// friends), which then starts the chat login.
 //
 // Create, then init() (it loads the view, which runs the sync first).
 // Main thread only.
@@ -118,20 +120,16 @@ private:
     std::weak_ptr<ZPServerResult> asResult();
     template <class Handler>
     void observe(const char* name, Handler handler);
-    void requestFriendPage(int page);
+    void startFriendSync();
     void requestBlackPage(int page);
-    void friendPageArrived(const nlohmann::json& list);
     void blackPageArrived(const nlohmann::json& list);
-    void friendListComplete();
+    void friendListComplete(const nlohmann::json& list, bool complete);
     void storeLabels(const nlohmann::json& list);
     void storeRooms(const nlohmann::json& list);
     void postRoomSyncComplete();
 
     bool initialised_ = false;
-    bool friendSyncRunning_ = false;
-    int friendPage_ = 0;
-    nlohmann::json friendList_ = nlohmann::json::array();
-    std::set<std::string> friendIds_;
+    std::shared_ptr<ZPFriendListPager> friendPager_;
     int blackPage_ = 0;
     std::set<std::string> blackIds_;
     bool blackSyncRunning_ = false;

@@ -9,4 +9,16 @@ namespace zpcontacts {
 // show of their partner. object: none; user info: none.
 inline constexpr const char* kChatViewDisappearNotification = "kChatViewDisappear_QVNotification";
 
+// Read the friend list again from the store (no server fetch). object:
+// none; user info: none.
+inline constexpr const char* kFriendListReloadNotification = "kFriendListRefresh_QVNotification";
+
+// A friend's remark changed. object: std::shared_ptr<QV_ZPUserObject> (the
+// friend with the new remark); user info: none.
+inline constexpr const char* kFriendRemarkNotification = "kFriendRemark";
+
+// The phone address book's rows changed (new registered contacts). object:
+// none; user info: none.
+inline constexpr const char* kRefreshAddressBookNotification = "kRefreshAddressBookNotif";
+
 } // namespace zpcontacts

@@ -22,7 +22,16 @@ std::recursive_mutex& sharedMutex() {
 
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
-std::string likeText(const std::string& text) { return "%" + text + "%"; }
+// The typed text as a LIKE pattern that finds it literally: "%", "_" and
+// the escape character itself match only themselves (with ESCAPE '\').
+std::string literalLikeText(const std::string& text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}
 
 } // namespace
 
@@ -260,9 +269,10 @@ QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchSystemUser() {
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchFriendsFromLocalWhereLike(const std::string& text) {
-    const std::string like = likeText(text);
+    const std::string like = literalLikeText(text);
     return doFetch("SELECT * FROM friend WHERE (status=8 OR status=2) AND companyId=0 AND roomFlag=0 "
-                   "AND (userNickname LIKE ? OR remarkName LIKE ?) ORDER BY status DESC, timeCreate DESC",
+                   "AND (userNickname LIKE ? ESCAPE '\\' OR remarkName LIKE ? ESCAPE '\\') "
+                   "ORDER BY status DESC, timeCreate DESC",
                    {like, like});
 }
 
@@ -301,9 +311,9 @@ QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal(const std::
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchBlackFromLocalWhereLike(const std::string& text) {
-    return doFetch("SELECT * FROM friend WHERE status<0 AND userNickname LIKE ? "
+    return doFetch("SELECT * FROM friend WHERE status<0 AND userNickname LIKE ? ESCAPE '\\' "
                    "ORDER BY status DESC, timeCreate DESC",
-                   {likeText(text)});
+                   {literalLikeText(text)});
 }
 
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::getUserById(const std::string& id) {
@@ -356,6 +366,8 @@ bool QV_ZPUserObject::QV_updateUserNickname() {
     const SqlValue name = remarkName && !remarkName->empty() ? SqlValue(*remarkName) : textValue(userNickname);
     return updateColumns({{"userNickname", name}});
 }
+
+bool QV_ZPUserObject::updateRemarkName() { return updateColumns({{"remarkName", remarkName}}); }
 
 bool QV_ZPUserObject::QV_updateUserChatRecordTimeOut() {
     return updateColumns({{"chatRecordTimeOut", chatRecordTimeOut}});

@@ -93,6 +93,9 @@ public:
     // ---- lists of "friend" (status descending, then newest first) -----------------
     UserList QV_fetchAllFriendsFromLocal();
     UserList QV_fetchSystemUser();
+    // Contacts whose nickname or remark name contains the text; "%" and "_"
+    // in it are literal characters, not wildcards (likewise the black-list
+    // search below).
     UserList QV_fetchFriendsFromLocalWhereLike(const std::string& text);
     UserList QV_fetchAllFriendsOrNotFromLocal();
     UserList QV_fetchAllRoomsFromLocal();
@@ -120,6 +123,9 @@ public:
     bool QV_updateGroupInvalid();
     // The remark name when it is not empty, else the nickname.
     bool QV_updateUserNickname();
+    // The remark name alone (none clears it); the nickname stays as the
+    // friend set it.
+    bool updateRemarkName();
     bool QV_updateUserChatRecordTimeOut();
     bool QV_updateGroupTalkTime();
     bool QV_updateIsOpenReadDel();

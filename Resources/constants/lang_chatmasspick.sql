@@ -6,5 +6,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SelectReceiver', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CheckAll', '全选', '全選', 'Pilih semua', 'เลือกทั้งหมด', 'Select all');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_EnterKeyword', '请输入关键字', '請輸入關鍵字', 'Masukkan kata kunci', 'ป้อนคำค้นหา', 'Enter a keyword');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SelectTagGroup', '从标签中选择', '從標籤中選擇', 'Pilih daripada label', 'เลือกจากป้ายกำกับ', 'Choose from labels');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFriend_searchTitle', '搜索结果', '搜尋結果', 'Hasil carian', 'ผลการค้นหา', 'Search results');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SelectGroupUsers', '请选择接收人', '請選擇接收人', 'Sila pilih penerima', 'กรุณาเลือกผู้รับ', 'Please select receivers');

@@ -69,7 +69,7 @@ TEST_F(ContactRowsTest, EachListSelectsItsRowsInOrderAndIsNullWhenEmpty) {
     EXPECT_EQ(m.QV_fetchRoomsFromLocalWithCategory(7), std::nullopt);
 }
 
-TEST_F(ContactRowsTest, SearchTextsAreDataAndLikeWildcardsStillApply) {
+TEST_F(ContactRowsTest, SearchTextsAreDataAndFoundLiterally) {
     seed("20001", "O'Brien", nullptr, 2, 0, 0, 0, 0, 0, 1);
     seed("20002", "50% off", nullptr, 2, 0, 0, 0, 0, 0, 2);
     seed("20003", "a_b", "Robert", 2, 0, 0, 0, 0, 0, 3);
@@ -82,8 +82,9 @@ TEST_F(ContactRowsTest, SearchTextsAreDataAndLikeWildcardsStillApply) {
         {"'", {"20001"}},
         {"O'B", {"20001"}},
         {"Rob", {"20003"}},
-        {"%", {"20004", "20003", "20002", "20001"}},     // a wildcard: every name
-        {"a_b", {"20004", "20003"}},                     // "_" matches the x too
+        {"%", {"20002"}},                                // a literal, not a wildcard
+        {"a_b", {"20003"}},                              // "_" does not match the x
+        {"\\", {}},
         {"'); DROP TABLE friend; --", {}},
         {"\"", {}},
     };
@@ -107,6 +108,19 @@ TEST_F(ContactRowsTest, LookupsById) {
     QV_ZPUserObject requests;
     requests.tableName = "newFriend";
     EXPECT_EQ(requests.getUserById("20001"), nullptr);
+}
+
+TEST_F(ContactRowsTest, ARemarkIsWrittenBesideTheNicknameNotOverIt) {
+    seed("20001", "Ann", nullptr, 2, 0, 0, 0, 0, 0, 1);
+    auto row = me()->getFriendWithUserId("20001");
+    row->remarkName = "Annie (work)";
+    ASSERT_TRUE(row->updateRemarkName());
+    auto stored = me()->getFriendWithUserId("20001");
+    EXPECT_EQ(stored->userNickname, "Ann");
+    EXPECT_EQ(stored->remarkName, "Annie (work)");
+    row->remarkName.reset();
+    ASSERT_TRUE(row->updateRemarkName());
+    EXPECT_EQ(me()->getFriendWithUserId("20001")->remarkName, std::nullopt);
 }
 
 TEST_F(ContactRowsTest, SingleColumnUpdatesWriteOnlyTheirColumns) {

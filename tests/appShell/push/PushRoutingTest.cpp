@@ -247,7 +247,7 @@ TEST_F(PushRoutingTest, AFriendRequestOpensTheRequestsAndZeroesEveryRequest) {
     ASSERT_TRUE(requests);
     ASSERT_EQ(requests->size(), 3u);
     for (const auto& r : *requests) EXPECT_EQ(ZPInteger(r->msgsNew), 0) << r->userId;
-    EXPECT_TRUE(main.addressbookVC->newFriendDot->isHidden());
+    EXPECT_FALSE(main.addressbookVC->isNewFriendDotShown());
 }
 
 } // namespace

@@ -83,7 +83,8 @@ TEST_F(MainScreenSyncTest, EveryFriendIsStoredWhetherTheServerPagesOrNot) {
         advance(1);
         EXPECT_EQ(main.progressVC->wasShown(), c.progressShown);
         const size_t pages = http.requestsTo("/friends/attention/list").size();
-        EXPECT_EQ(pages, c.paged ? static_cast<size_t>(c.total / 12 + 1) : 2u);
+        // A first page longer than the page size is the whole list.
+        EXPECT_EQ(pages, c.paged ? static_cast<size_t>(c.total / 12 + 1) : 1u);
         // A shown progress screen has closed itself.
         EXPECT_EQ(AppDelegate::shared().navigation->subViews().size(), 1u);
     }

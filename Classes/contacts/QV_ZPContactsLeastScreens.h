@@ -1,0 +1,24 @@
+#pragma once
+
+#include "TGBaseViewController.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Label;
+}
+
+// A screen the contacts tab opens that is not here yet: its title, a back
+// button and a line saying it is coming. Set the title, then init().
+class QV_ZPContactsComingScreen : public TGBaseViewController {
+public:
+    void init();
+    std::shared_ptr<platform::Label> noticeLabel;
+};
+
+// The friend labels list, in that form until it comes.
+class QV_ZPLabel_QVVC : public QV_ZPContactsComingScreen {};
+
+// The colleagues directory, in that form until it comes.
+class NoVek_CompanyListController : public QV_ZPContactsComingScreen {};

@@ -1,0 +1,92 @@
+#include "ZPFriendListPager.h"
+
+#include "Log.h"
+#include "QV_ZPConnection.h"
+#include "QV_ZPUserObject.h"
+#include "ZPJsonRead.h"
+#include "ZPServer.h"
+
+#include <utility>
+
+std::shared_ptr<ZPFriendListPager> ZPFriendListPager::create() {
+    return std::shared_ptr<ZPFriendListPager>(new ZPFriendListPager());
+}
+
+bool ZPFriendListPager::start(Done done, Failed failed) {
+    if (running_) return false;
+    running_ = true;
+    list_ = nlohmann::json::array();
+    ids_.clear();
+    done_ = std::move(done);
+    failed_ = std::move(failed);
+    request(0);
+    return true;
+}
+
+void ZPFriendListPager::cancel() {
+    if (!running_) return;
+    running_ = false;
+    done_ = nullptr;
+    failed_ = nullptr;
+    ZPServer::sharedServer().stopConnection(this);
+}
+
+void ZPFriendListPager::request(int page) {
+    page_ = page;
+    auto& server = ZPServer::sharedServer();
+    const std::string me = server.myself ? server.myself->userId : QV_ZPUserObject::sharedUserInstance()->userId;
+    server.QV_listAttentionWithPage(page, me, weak_from_this());
+}
+
+void ZPFriendListPager::finish(bool complete) {
+    running_ = false;
+    auto done = std::move(done_);
+    done_ = nullptr;
+    failed_ = nullptr;
+    if (done) done(list_, complete);
+}
+
+void ZPFriendListPager::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                    const nlohmann::json& dict, const nlohmann::json& array) {
+    if (!running_ || !aDownload || aDownload->action != "friends/attention/list") return;
+    static const nlohmann::json kNone = nlohmann::json::array();
+    const nlohmann::json& page = array.is_array() ? array : dict.is_array() ? dict : kNone;
+    size_t fresh = 0;
+    for (const auto& entry : page) {
+        // The friend's id; "userId" is the person's own.
+        const std::string id = ZPTextOrJson(ZPValueIn(entry, "toUserId"));
+        if (id.empty() || !ids_.insert(id).second) continue;
+        list_.push_back(entry);
+        ++fresh;
+    }
+    const bool full = page.size() >= kPageSize;
+    if (!full || (page_ == 0 && page.size() > kPageSize)) {
+        finish(true);
+    } else if (fresh > 0 && page_ + 1 < kMaxPages) {
+        request(page_ + 1);
+    } else {
+        ZPLOG_INFO("friend list: stopped after {} pages ({} friends), not known to be complete", page_ + 1,
+                   list_.size());
+        finish(false);
+    }
+}
+
+int ZPFriendListPager::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                   const nlohmann::json&) {
+    if (!running_ || !aDownload) return 0;
+    // A later page that fails ends the list with what came before it.
+    if (page_ > 0) {
+        finish(false);
+        return 0;
+    }
+    running_ = false;
+    auto failed = std::move(failed_);
+    done_ = nullptr;
+    failed_ = nullptr;
+    return failed ? failed() : 0;
+}
+
+int ZPFriendListPager::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                   const ZPConnectionError&) {
+    return QV_didServerResult_QVFailed(aDownload, nullptr);
+}

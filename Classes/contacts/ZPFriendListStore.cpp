@@ -1,0 +1,153 @@
+#include "ZPFriendListStore.h"
+
+#include "Database.h"
+#include "Log.h"
+#include "QV_ZPUserBaseObj.h"
+#include "QV_ZPUserObject.h"
+#include "RunLoop.h"
+#include "ZPJsonRead.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The store under way, and whether the open transaction is the stores' own
+// (begun by a store, not by a caller's work it joined).
+std::shared_ptr<ZPFriendListStore>& friendStoreCurrent() {
+    static auto* current = new std::shared_ptr<ZPFriendListStore>();
+    return *current;
+}
+bool& friendStoreOwnsTransaction() {
+    static bool owns = false;
+    return owns;
+}
+
+} // namespace
+
+ZPFriendListStore::~ZPFriendListStore() = default;
+
+std::shared_ptr<ZPFriendListStore> ZPFriendListStore::current() { return friendStoreCurrent(); }
+
+void ZPFriendListStore::resetForTesting() {
+    if (auto& current = friendStoreCurrent()) {
+        if (friendStoreOwnsTransaction() && current->db_ && current->db_->inTransaction())
+            current->db_->executeUpdate("ROLLBACK");
+        current->finished_ = true;
+        current.reset();
+    }
+    friendStoreOwnsTransaction() = false;
+}
+
+std::shared_ptr<ZPFriendListStore> ZPFriendListStore::start(nlohmann::json list, bool complete, Progress progress,
+                                                            Done done, Done superseded) {
+    auto store = std::shared_ptr<ZPFriendListStore>(new ZPFriendListStore());
+    store->list_ = list.is_array() ? std::move(list) : nlohmann::json::array();
+    store->complete_ = complete;
+    store->progress_ = std::move(progress);
+    store->done_ = std::move(done);
+    store->superseded_cb_ = std::move(superseded);
+    store->db_ = QV_ZPUserBaseObj::friendTableDatabase();
+    auto previous = std::exchange(friendStoreCurrent(), store);
+    if (previous && previous->db_ != store->db_) {
+        // The older store wrote another user's database: it ends there.
+        if (friendStoreOwnsTransaction() && previous->db_ && previous->db_->inTransaction())
+            previous->db_->executeUpdate("ROLLBACK");
+        friendStoreOwnsTransaction() = false;
+    }
+    if (previous) previous->supersede();
+    if (store->db_ && !store->db_->inTransaction()) {
+        friendStoreOwnsTransaction() = store->db_->executeUpdate("BEGIN");
+        if (!friendStoreOwnsTransaction())
+            ZPLOG_WARN("friend list: could not begin a store transaction; each row commits alone");
+    }
+    store->runBatch();
+    return store;
+}
+
+void ZPFriendListStore::supersede() {
+    if (finished_) return;
+    finished_ = true;
+    superseded_ = true;
+    ZPLOG_INFO("friend list: a newer list replaces one stored up to {} of {}", next_, list_.size());
+    done_ = nullptr;
+    if (auto told = std::move(superseded_cb_)) told();
+}
+
+void ZPFriendListStore::runBatch() {
+    if (finished_) return;
+    if (friendStoreCurrent().get() != this) return;
+    if (!db_ || QV_ZPUserBaseObj::friendTableDatabase() != db_) {
+        ZPLOG_WARN("friend list: the user's database changed; the store stops");
+        if (friendStoreOwnsTransaction() && db_ && db_->inTransaction()) db_->executeUpdate("ROLLBACK");
+        friendStoreOwnsTransaction() = false;
+        finished_ = true;
+        friendStoreCurrent().reset();
+        return;
+    }
+    ++turns_;
+    const size_t total = list_.size();
+    const size_t last = std::min(total, next_ + kBatchSize);
+    for (; next_ < last; ++next_) {
+        const nlohmann::json& entry = list_[next_];
+        if (!entry.is_object()) {
+            ++skipped_;
+            continue;
+        }
+        auto user = std::make_shared<QV_ZPUserObject>();
+        user->QV_getDataFromDictSmall(entry);
+        if (user->userId.size() < kMinIdLength) {
+            ++skipped_;
+            continue;
+        }
+        if (user->insertFriend()) ++stored_;
+    }
+    if (progress_) progress_(next_, total);
+    if (next_ < total) {
+        std::weak_ptr<ZPFriendListStore> weak = weak_from_this();
+        platform::RunLoop::main().post([weak] {
+            if (auto self = weak.lock()) self->runBatch();
+        });
+        return;
+    }
+    if (complete_) removeMissing();
+    end();
+}
+
+void ZPFriendListStore::removeMissing() {
+    std::set<std::string> listed;
+    for (const auto& entry : list_) {
+        const std::string id = ZPTextOrJson(ZPValueIn(entry, "toUserId"));
+        if (!id.empty()) listed.insert(id);
+    }
+    std::vector<std::string> gone;
+    {
+        auto rs = db_->executeQuery("SELECT userId FROM friend WHERE status=2 AND roomFlag=0 AND companyId=0 "
+                                    "AND isDevice=0 AND (userType IS NULL OR userType<>2) AND length(userId)>=? "
+                                    "AND userId<>?",
+                                    {static_cast<int64_t>(kMinIdLength), QV_ZPUserBaseObj::myUserId()});
+        while (rs.next()) {
+            std::string id = rs.stringForColumn(0);
+            if (!listed.contains(id)) gone.push_back(std::move(id));
+        }
+    }
+    for (const auto& id : gone)
+        if (db_->executeUpdate("DELETE FROM friend WHERE userId=? AND status=2 AND roomFlag=0", {id})) ++removed_;
+    if (!gone.empty()) ZPLOG_INFO("friend list: {} friends no longer on the server removed", removed_);
+}
+
+void ZPFriendListStore::end() {
+    if (friendStoreOwnsTransaction() && db_ && db_->inTransaction() && !db_->executeUpdate("COMMIT")) {
+        ZPLOG_WARN("friend list: the store could not commit; the list is not stored");
+        db_->executeUpdate("ROLLBACK");
+        stored_ = 0;
+        removed_ = 0;
+    }
+    friendStoreOwnsTransaction() = false;
+    finished_ = true;
+    friendStoreCurrent().reset();
+    ZPLOG_INFO("friend list: {} stored, {} skipped, {} removed in {} turns", stored_, skipped_, removed_, turns_);
+    if (auto done = std::move(done_)) done();
+}
