@@ -225,7 +225,7 @@ void QV_ZPChatSetting_QVVC::buildChatOptions(double top) {
         // The server does not offer read-once: the chat's is switched off.
         user->isOpenReadDel = 0;
         user->QV_updateIsOpenReadDel();
-        platform::NotificationCenter::defaultCenter().post("kOpenReadDelNotif", user->isOpenReadDel);
+        platform::NotificationCenter::defaultCenter().post("kOpenReadDelNotif", std::int64_t{ZPInteger(user->isOpenReadDel)});
     }
 }
 
@@ -358,7 +358,7 @@ void QV_ZPChatSetting_QVVC::readDelAction(platform::Switch& sender) {
         if (slider) slider->setValue(std::max(1, selectedIndex));
         if (sliderTitle) sliderTitle->setText(countdownTitle(selectedIndex));
     }
-    platform::NotificationCenter::defaultCenter().post("kOpenReadDelNotif", user->isOpenReadDel);
+    platform::NotificationCenter::defaultCenter().post("kOpenReadDelNotif", std::int64_t{ZPInteger(user->isOpenReadDel)});
 }
 
 void QV_ZPChatSetting_QVVC::sliderValurChangedForEvent(platform::Slider& sender, SliderPhase phase) {

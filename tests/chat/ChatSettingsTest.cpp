@@ -58,6 +58,9 @@ protected:
         screen->init();
         navigation->pushViewController(screen, false);
         settle();
+        // The profile request on opening holds the progress indicator over
+        // the screen until its reply.
+        EXPECT_TRUE(runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); }));
         return screen;
     }
     // Taps the row of that key and confirms its alert.
@@ -201,7 +204,7 @@ TEST_F(ChatSettingsTest, ReadOnceCountdownPinAndTheirNotices) {
     ASSERT_TRUE(tapSwitch(screen->readDelSwitch));
     EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), 1);
     ASSERT_EQ(readDel.count, 1);
-    EXPECT_EQ(ZPInteger(std::any_cast<nlohmann::json>(readDel.objects[0])), 1);
+    EXPECT_EQ(std::any_cast<std::int64_t>(readDel.objects[0]), 1);
     EXPECT_FALSE(screen->insertView->isHidden());
     EXPECT_EQ(UIView_Frame::height(*screen->insertView), QV_ZPChatSetting_QVVC::kInsertHeight);
     EXPECT_EQ(UIView_Frame::top(*screen->backgroundCard), backgroundTop + QV_ZPChatSetting_QVVC::kInsertHeight);
@@ -223,6 +226,17 @@ TEST_F(ChatSettingsTest, ReadOnceCountdownPinAndTheirNotices) {
         EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), c.step);
         EXPECT_EQ(screen->selectedIndex, c.step);
     }
+    // A finger dragging the thumb to 4.6 and lifting there stores step 4.
+    auto& s = *screen->slider;
+    double x = 0;
+    while (x < s.bounds().width() && s.valueForX(x) < 4.6) x += 0.25;
+    const auto frame = s.frameInWindow();
+    const auto thumb = s.thumbRect();
+    driver->drag({frame.x() + thumb.midX(), frame.y() + thumb.midY()}, {frame.x() + x, frame.y() + thumb.midY()});
+    settle(0.1);
+    EXPECT_NEAR(s.value(), 4.6, 0.05);
+    EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), 4);
+    EXPECT_EQ(screen->sliderTitle->text(), "消息在 1分钟 后消失");
     EXPECT_EQ(readDel.count, 1);
 
     // Off again, then on: back at the first step.
@@ -255,7 +269,7 @@ TEST_F(ChatSettingsTest, ReadOnceTheServerDoesNotOfferIsSwitchedOffOnOpening) {
     EXPECT_FALSE(screen->rows.count("ZP_ReadDelete"));
     EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), 0);
     ASSERT_EQ(readDel.count, 1);
-    EXPECT_EQ(ZPInteger(std::any_cast<nlohmann::json>(readDel.objects[0])), 0);
+    EXPECT_EQ(std::any_cast<std::int64_t>(readDel.objects[0]), 0);
     // Pin and mute follow the delete row directly.
     EXPECT_EQ(UIView_Frame::top(*screen->topRow), QV_ZPChatSetting_QVVC::kRowHeight);
 }
