@@ -33,6 +33,7 @@
 #include "ZPXMPP.h"
 #include "memberData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -406,11 +407,17 @@ void QV_ZPChatSetting_QVVC::createRoom() {
         return;
     }
     auto& server = ZPServer::sharedServer();
-    auto me = std::make_shared<memberData>();
-    me->userId = memberData::userIdFromText(zpChatSettingMyId()).value_or(0);
-    me->userNickName = server.myself ? server.myself->userNickname : std::string();
-    me->role = 1;
-    room->members.push_back(me);
+    const int64_t myId = memberData::userIdFromText(zpChatSettingMyId()).value_or(0);
+    // Me as the owner, once however often the button is tapped.
+    const bool listed = std::any_of(room->members.begin(), room->members.end(),
+                                    [&](const std::shared_ptr<memberData>& m) { return m && m->userId == myId; });
+    if (!listed) {
+        auto me = std::make_shared<memberData>();
+        me->userId = myId;
+        me->userNickName = server.myself ? server.myself->userNickname : std::string();
+        me->role = 1;
+        room->members.push_back(me);
+    }
     auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
     picker->room = room;
     picker->isNewRoom = true;

@@ -125,6 +125,8 @@ void QV_ZPSetChatTextFont_QVVC::viewDidLoad() {
     auto standard = UIView_Frame::createLab(platform::Rect(trackLeft + trackWidth / 6, 25, 40, 20),
                                             platform::Font::systemFont(15), platform::Color::fromRgb(0xB1B2B1),
                                             localized("ZP_Standard"));
+    // At least 40 wide, wider where the language's word needs it.
+    UIView_Frame::setWidth(*standard, std::max(40.0, standard->sizeThatFits(platform::Size(width, 20)).width));
     sliderPanel->addSubview(standard);
     slider->addTarget(platform::ControlEvent::ValueChanged, [weak](platform::Control& control) {
         auto self = weak.lock();

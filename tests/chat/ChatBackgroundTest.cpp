@@ -11,6 +11,8 @@
 #include "Canvas.h"
 #include "FileSystem.h"
 #include "ImageView.h"
+#include "MultiPhotoPicker.h"
+#include "PhotoLibrary.h"
 #include "NotificationCenter.h"
 #include "PixelProbe.h"
 #include "PropertyList.h"
@@ -127,6 +129,36 @@ TEST_F(ChatBackgroundTest, AnOpenChatTakesTheNewPictureAtOnce) {
     EXPECT_FALSE(chat->backGroundImageView->image());
 }
 
+TEST_F(ChatBackgroundTest, APhotoPickedFromTheAlbumBecomesTheConversationsBackground) {
+    platform::PhotoLibrary::resetForTesting();
+    std::shared_ptr<platform::MultiPhotoPicker> shown;
+    platform::MultiPhotoPicker::setPresenter([&](const std::shared_ptr<platform::MultiPhotoPicker>& p) { shown = p; });
+    platform::Canvas canvas(platform::Size(40, 40), 1);
+    canvas.clear(kOwnColour);
+    const std::string file = platform::AppPaths::home() + "/album.png";
+    ASSERT_TRUE(canvas.writePng(file));
+    std::optional<platform::PhotoLibrary::SaveResult> saved;
+    platform::PhotoLibrary::saveImageData(platform::FileSystem::readFile(file).value_or(""),
+                                          [&](const platform::PhotoLibrary::SaveResult& r) { saved = r; });
+    ASSERT_TRUE(runUntil([&] { return saved.has_value(); }));
+    ASSERT_TRUE(saved->asset);
+
+    auto screen = openBackground(kFriend);
+    ASSERT_TRUE(driver->tap(*screen->pickRow));
+    settle(0.1);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->options().maxCount, 1);
+    EXPECT_FALSE(shown->options().allowsVideo);
+    ASSERT_TRUE(shown->choose({saved->asset->identifier}));
+    const std::string key = std::string(kMe) + "_" + kFriend;
+    ASSERT_TRUE(runUntil([&] { return QV_ZPConstant::sharedConstant().userBackGroundImage().contains(key); }));
+    EXPECT_EQ(toasts.back(), text("ZP_SetUpSuccess"));
+    navigation->popToRootViewController(false);
+    auto chat = openChat(friendRow());
+    EXPECT_TRUE(PixelProbe::near(shownColour(*chat), kOwnColour)) << PixelProbe::describe(shownColour(*chat));
+    platform::MultiPhotoPicker::setPresenter(nullptr);
+}
+
 TEST_F(ChatBackgroundTest, TheFontSliderRoundsHalvesToEven) {
     struct Case {
         double value;
@@ -137,6 +169,13 @@ TEST_F(ChatBackgroundTest, TheFontSliderRoundsHalvesToEven) {
 
     auto screen = openFont();
     EXPECT_EQ(screen->slider->value(), 3);
+    // The white slider panel at the bottom, under the preview bubbles.
+    const std::string path = driver->writeSnapshot("chat-font");
+    EXPECT_FALSE(path.empty());
+    const PixelProbe probe(window->snapshot());
+    const auto panel = screen->sliderPanel->frameInWindow();
+    EXPECT_TRUE(PixelProbe::near(probe.at({panel.x() + 5, panel.maxY() - 5}), platform::Color::whiteColor()));
+    EXPECT_EQ(panel.maxY(), window->bounds().maxY());
     struct Move {
         double value;
         double size;

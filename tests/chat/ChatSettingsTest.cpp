@@ -14,6 +14,8 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPLabelObject.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "memberData.h"
 #include "ScrollView.h"
 #include "Slider.h"
 #include "Switch.h"
@@ -332,6 +334,34 @@ TEST_F(ChatSettingsTest, ANewRemarkIsSentShownAndAnnounced) {
     EXPECT_EQ(screen->remarkLabel->text(), "from school");
     ASSERT_TRUE(runUntil([&] { return remark.count == 2; }));
     EXPECT_EQ(http.requestsTo("/friends/remark")[1].formValue("describe"), "from school");
+}
+
+TEST_F(ChatSettingsTest, TheAddButtonStartsAGroupWithThePartnerUnlessTheServerForbidsIt) {
+    auto row = friendRow();
+    auto screen = openSettings(row);
+    server().config->isCommonCreateGroup = 1;
+    ASSERT_TRUE(driver->tap(*screen->addButton));
+    settle(0.1);
+    EXPECT_EQ(toasts, (std::vector<std::string>{text("ZP_NotCreateNewRoom")}));
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_TRUE(screen->room->members.empty());
+
+    server().config->isCommonCreateGroup = 0;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(driver->tap(*screen->addButton)) << round;
+        settle(0.1);
+        auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+        ASSERT_TRUE(picker);
+        EXPECT_TRUE(picker->isNewRoom);
+        EXPECT_EQ(picker->forRoomUser, row);
+        EXPECT_EQ(picker->room, screen->room);
+        navigation->popViewController(true);
+        settle();
+    }
+    // Me, as the owner, once.
+    ASSERT_EQ(screen->room->members.size(), 1u);
+    EXPECT_EQ(screen->room->members[0]->userId, ZPIntegerOfText(kMe));
+    EXPECT_EQ(screen->room->members[0]->role, 1);
 }
 
 TEST_F(ChatSettingsTest, Snapshot) {
