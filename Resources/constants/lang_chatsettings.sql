@@ -2,7 +2,6 @@
 -- and the chat font size screen. Same form as lang.sql: one INSERT per key,
 -- all five texts, a key only once across every script.
 
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SetNotesAndLabels', '设置备注和标签', '設定備註和標籤', 'Tetapkan nota dan label', 'ตั้งค่าบันทึกและป้ายกำกับ', 'Set remark and labels');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_LookupChatRecords', '查找聊天记录', '查找聊天記錄', 'Cari rekod sembang', 'ค้นหาประวัติแชท', 'Search chat history');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DelMsgTwoSides', '双向删除聊天记录', '雙向刪除聊天記錄', 'Padam sembang untuk kedua-dua pihak', 'ลบประวัติแชททั้งสองฝ่าย', 'Delete chat history for both sides');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ConfirmDelMsgTwoSides?', '确定双向删除聊天记录吗？对方的聊天记录也会被删除', '確定雙向刪除聊天記錄嗎？對方的聊天記錄也會被刪除', 'Padam sembang untuk kedua-dua pihak? Salinan rakan anda juga akan dipadam', 'ลบประวัติแชททั้งสองฝ่ายหรือไม่? ประวัติของอีกฝ่ายจะถูกลบด้วย', 'Delete the chat history for both sides? Your friend''s copy is deleted too');

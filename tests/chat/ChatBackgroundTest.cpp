@@ -191,8 +191,9 @@ TEST_F(ChatBackgroundTest, TheFontSliderRoundsHalvesToEven) {
     screen->tapAction(UIView_Frame::width(*screen->slider) + 30);
     EXPECT_EQ(QV_ZPConstant::sharedConstant().chatFont(), 19);
     // Back discards it.
-    screen->actionQuit();
-    settle(0.1);
+    ASSERT_TRUE(screen->qv_gotoBackBtn && driver->tap(*screen->qv_gotoBackBtn));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), home);
     EXPECT_EQ(QV_ZPConstant::sharedConstant().chatFont(), 16);
     EXPECT_EQ(platform::UserDefaults::standard().doubleValue("kChatFont"), 16);
 }
@@ -216,8 +217,9 @@ TEST_F(ChatBackgroundTest, FinishMeasuresEveryStoredBubbleAgainAtTheNewSize) {
     screen->valueChanged(*screen->slider);
     // The preview measures at the size shown.
     const double preview = screen->heightForRow(*screen->tableView, {0, 1});
-    screen->done();
-    settle(0.1);
+    ASSERT_TRUE(driver->tap(*screen->finishButton));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), home);
     EXPECT_EQ(QV_ZPConstant::sharedConstant().chatFont(), 19);
     EXPECT_EQ(platform::UserDefaults::standard().doubleValue("kChatFont"), 19);
     EXPECT_EQ(storedRow(kFriend, "f1")->chatMsgHeight.value_or(""), "0");
