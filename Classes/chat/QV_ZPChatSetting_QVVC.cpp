@@ -532,8 +532,13 @@ void QV_ZPChatSetting_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV
         platform::NotificationCenter::defaultCenter().post("kFriendRemark", stored);
         stored->update();
     } else if (path == "friends/update/OfflineNoPushMsg") {
-        if (!messageFreeSwitch) return;
-        user->offlineNoPushMsg = messageFreeSwitch->isOn() ? 1 : 0;
+        // What the server accepted: the state this request carried.
+        std::optional<std::int64_t> accepted;
+        for (const auto& [name, value] : aDownload->params)
+            if (name == "offlineNoPushMsg") accepted = ZPInteger(value);
+        if (!accepted && messageFreeSwitch) accepted = messageFreeSwitch->isOn() ? 1 : 0;
+        if (!accepted) return;
+        user->offlineNoPushMsg = *accepted == 1 ? 1 : 0;
         user->updateOfflineNoPushMsg();
     } else if (path == "vornel/emptyMyMsg") {
         AppDelegate::shared().showAlert(localized("ZPAlert_DeleteOK"));
