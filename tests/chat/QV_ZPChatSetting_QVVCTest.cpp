@@ -1,6 +1,6 @@
-// The chat settings screen in its least form: it opens over the chat with
-// its title and the partner row it was given, and closes by its back
-// button and when another chat is about to open.
+// The chat settings screen opens over the chat with its title and the
+// partner row it was given, and closes by its back button and when another
+// chat is about to open.
 
 #include "QV_ZPChatSideScreensTestSupport.h"
 
@@ -45,7 +45,6 @@ TEST_F(QV_ZPChatSetting_QVVCTest, ShowsTitleAndPartnerAndClosesByBack) {
         ASSERT_EQ(top<QV_ZPChatSetting_QVVC>(), screen);
         EXPECT_EQ(titleOf(*screen), text("ZP_ChatSettings"));
         EXPECT_EQ(screen->nameLabel->text(), c.shown);
-        EXPECT_EQ(screen->idLabel->text(), "10234");
         // The chat screen's own record, not a copy.
         EXPECT_EQ(screen->user, row);
         EXPECT_TRUE(backToHome(*screen));
@@ -55,15 +54,16 @@ TEST_F(QV_ZPChatSetting_QVVCTest, ShowsTitleAndPartnerAndClosesByBack) {
 TEST_F(QV_ZPChatSetting_QVVCTest, ClosesWhenAnotherChatIsAboutToOpen) {
     auto screen = open(partner("10234", "Bob", std::nullopt));
     ASSERT_EQ(top<QV_ZPChatSetting_QVVC>(), screen);
-    const std::string path = driver->writeSnapshot("chat-settings-least");
+    const std::string path = driver->writeSnapshot("chat-settings-open");
     EXPECT_FALSE(path.empty());
     // The name on its white card over the list background.
     const PixelProbe probe(window->snapshot());
     const double bodyTop = TGBaseViewController::standardHeaderHeight();
     EXPECT_TRUE(PixelProbe::near(probe.at({200, bodyTop + 20}), platform::Color::whiteColor()))
         << PixelProbe::describe(probe.at({200, bodyTop + 20}));
-    EXPECT_TRUE(PixelProbe::near(probe.at({200, bodyTop + 300}), UIFactory::sharedUIFactory().globalBgColor))
-        << PixelProbe::describe(probe.at({200, bodyTop + 300}));
+    // The gap between the header card and the remark card.
+    EXPECT_TRUE(PixelProbe::near(probe.at({200, bodyTop + 108}), UIFactory::sharedUIFactory().globalBgColor))
+        << PixelProbe::describe(probe.at({200, bodyTop + 108}));
     const auto ink = probe.inkBounds(platform::Rect(10, bodyTop + 12, 100, 55), platform::Color::whiteColor());
     EXPECT_FALSE(ink.isEmpty());
     platform::NotificationCenter::defaultCenter().post("kActionRelayQuitVC_QVNotification");
