@@ -314,9 +314,11 @@ TEST_F(OpenAuthTest, FailuresStopTheFlowWithTheirToasts) {
         ASSERT_TRUE(page);
         ASSERT_TRUE(waitFor([&] { return toasted(c.toast); })) << "no toast " << c.toast;
         settleReplies();
-        // A dropped connection may be tried once more by the HTTP client.
+        // A dropped connection may be tried again by the HTTP client: once on
+        // a fresh connection, and once more when the first try went out on a
+        // kept-alive connection the server had just closed. Never a loop.
         EXPECT_GE(http.requestsTo("/open/authInterface").size(), c.checks);
-        EXPECT_LE(http.requestsTo("/open/authInterface").size(), 2 * c.checks);
+        EXPECT_LE(http.requestsTo("/open/authInterface").size(), 3 * c.checks);
         EXPECT_EQ(http.requestsTo("/open/codeAuthorCheck").size(), c.codes);
         EXPECT_EQ(http.requestsTo("/open/code/oauth").size(), c.oauths);
         // Agreeing without the profile: the caption, and the page stays.
