@@ -7,17 +7,23 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/frame.h>
+#include <libavutil/mem.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace platform::mediaframes {
 
 namespace {
 // The largest picture side converted (ffmpeg itself allows more).
 constexpr int kLargestPictureSide = 16384;
+// The scaler's output rows: aligned for its vector code, with room for the
+// block it writes past a row's last pixel.
+constexpr int kScalerAlignment = 64;
+constexpr int kScalerPadding = 64;
 } // namespace
 
 Orientation orientationOf(const AVStream* stream) {
@@ -90,9 +96,25 @@ std::shared_ptr<Image> FrameConverter::convert(const AVFrame& frame, int width, 
         ZPLOG_WARN("video: cannot convert the frame's pixels");
         return nullptr;
     }
-    uint8_t* planes[4] = {image->mutableData(), nullptr, nullptr, nullptr};
-    int strides[4] = {image->stride(), 0, 0, 0};
+    // The scaler's vector code writes whole blocks of pixels, past the end
+    // of a row whose width is no multiple of the block: it writes into a
+    // buffer of its own, rows aligned and padded, and only the picture's
+    // pixels are copied out.
+    const int rowBytes = width * 4;
+    const int paddedStride = (rowBytes + kScalerPadding + kScalerAlignment - 1) / kScalerAlignment * kScalerAlignment;
+    const size_t bufferSize = static_cast<size_t>(paddedStride) * static_cast<size_t>(height + 1) + kScalerPadding;
+    std::unique_ptr<uint8_t, void (*)(void*)> buffer(static_cast<uint8_t*>(av_malloc(bufferSize)), av_free);
+    if (!buffer) {
+        ZPLOG_WARN("video: no memory to convert a frame of {}x{}", width, height);
+        return nullptr;
+    }
+    uint8_t* planes[4] = {buffer.get(), nullptr, nullptr, nullptr};
+    int strides[4] = {paddedStride, 0, 0, 0};
     sws_scale(scaler_, frame.data, frame.linesize, 0, h, planes, strides);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(image->mutableData() + static_cast<size_t>(y) * static_cast<size_t>(image->stride()),
+                    buffer.get() + static_cast<size_t>(y) * static_cast<size_t>(paddedStride),
+                    static_cast<size_t>(rowBytes));
     return image;
 }
 
