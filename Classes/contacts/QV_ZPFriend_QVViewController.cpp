@@ -383,7 +383,11 @@ void QV_ZPFriend_QVViewController::setBackViewHeight(double height) {
     frame.size.height = height;
     backView->setFrame(frame);
     if (menuView) menuView->setHidden(height < kBackViewHeight);
+    // Putting the header back takes its views out of the window for a
+    // moment: the search field being typed in keeps the keyboard.
+    const bool typing = seekTextField && seekTextField->isFirstResponder();
     tableView->setTableHeaderView(backView);
+    if (typing) seekTextField->becomeFirstResponder();
 }
 
 void QV_ZPFriend_QVViewController::deleteFriend(const UserRef& user) {

@@ -145,6 +145,21 @@ TEST_F(FriendListTest, SearchFindsTheTypedTextLiterallyAndRowsOpenTheirScreens) 
     EXPECT_EQ(chat->chatPerson()->userId, friends->letterResultArr[0][0]->userId);
 }
 
+TEST_F(FriendListTest, TypingASearchLetterByLetterKeepsTheFieldsKeyboard) {
+    storeRow("200001", "Carol");
+    storeRow("200002", "Dave");
+    auto friends = openFriends();
+    ASSERT_TRUE(driver->tap(*friends->seekTextField));
+    settle();
+    ASSERT_TRUE(friends->seekTextField->isFirstResponder());
+    // The first letter hides the header rows, which puts the header back.
+    ASSERT_TRUE(driver->typeText("car"));
+    settle();
+    EXPECT_TRUE(friends->seekTextField->isFirstResponder());
+    EXPECT_EQ(friends->seekTextField->text(), "car");
+    EXPECT_EQ(idsOf(friends->searchArray), std::vector<std::string>{"200001"});
+}
+
 TEST_F(FriendListTest, TheCoverShowsOnceFadesWhileTypingAndCancelKeepsTheText) {
     storeRow("200001", "Ann");
     auto friends = openFriends();
