@@ -140,9 +140,3 @@ void QV_Addressbook_QVController::segmentTapped(int64_t index) {
     }
 }
 
-void QV_ZPNewFriend_QVViewController::init() {
-    setTitle(localized("ZPShell_NewFriends"));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    createHeadAndFoot();
-}

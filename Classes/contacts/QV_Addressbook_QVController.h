@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QV_ZPNewFriend_QVViewController.h"
 #include "TGBaseViewController.h"
 
 #include <cstdint>
@@ -50,11 +51,4 @@ public:
 private:
     void segmentTapped(int64_t index);
     bool newFriendDotShown_ = false;
-};
-
-// The list of friend requests: page 2 of the contacts tab and the screen
-// its new-friends row opens. Created with init().
-class QV_ZPNewFriend_QVViewController : public TGBaseViewController {
-public:
-    void init();
 };
