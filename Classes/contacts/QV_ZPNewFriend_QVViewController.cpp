@@ -37,11 +37,13 @@ namespace {
 using NewFriendMsg = QV_ZPMessageObject;
 using NewFriendAction = QV_ZPFriend_QVCell::Action;
 
-// The pending marks of the signed-in session, by partner id.
+// The pending marks of this run, by signed-in user and partner.
 std::map<std::string, int>& newFriendMarks() {
     static std::map<std::string, int> marks;
     return marks;
 }
+
+std::string newFriendMarkKey(const std::string& userId) { return QV_ZPUserBaseObj::myUserId() + "/" + userId; }
 
 std::shared_ptr<NewFriendMsg> newFriendMessageOf(const platform::Notification& notification) {
     const auto* message = std::any_cast<std::shared_ptr<NewFriendMsg>>(&notification.object);
@@ -157,15 +159,15 @@ QV_ZPNewFriend_QVViewController::~QV_ZPNewFriend_QVViewController() = default;
 
 int QV_ZPNewFriend_QVViewController::pendingMark(const std::string& userId) {
     const auto& marks = newFriendMarks();
-    const auto it = marks.find(userId);
+    const auto it = marks.find(newFriendMarkKey(userId));
     return it == marks.end() ? QV_ZPFriend_QVCell::kMarkNone : it->second;
 }
 
 void QV_ZPNewFriend_QVViewController::setPendingMark(const std::string& userId, int mark) {
     if (mark == QV_ZPFriend_QVCell::kMarkNone)
-        newFriendMarks().erase(userId);
+        newFriendMarks().erase(newFriendMarkKey(userId));
     else
-        newFriendMarks()[userId] = mark;
+        newFriendMarks()[newFriendMarkKey(userId)] = mark;
 }
 
 void QV_ZPNewFriend_QVViewController::resetForTesting() { newFriendMarks().clear(); }

@@ -136,6 +136,24 @@ TEST_F(NewFriendTest, TheButtonFollowsTheLastEventAndThePendingMarksAndThePictur
     EXPECT_EQ(probe.count(label, [](platform::Color c) { return PixelProbe::near(c, RequestRow::buttonColor()); }), 0);
     EXPECT_GT(probe.count(label, [](platform::Color c) { return PixelProbe::near(c, platform::Color::fromRgb(0x666666), 0.2); }),
               4);
+
+    // The filter keeps names containing the text as typed; while it has
+    // text no row can be swiped. A swipe deletes the stored row.
+    auto type = [&](const std::string& text) {
+        screen->seekTextField->setText(text);
+        screen->textFieldDidChange(*screen->seekTextField);
+        settle();
+    };
+    type("Ann");
+    EXPECT_EQ(screen->tableView->numberOfRows(0), 1);
+    EXPECT_TRUE(screen->tableView->actionsForRow({0, 0}).empty());
+    type("ann");
+    EXPECT_EQ(screen->tableView->numberOfRows(0), 0);
+    type("");
+    ASSERT_EQ(screen->tableView->numberOfRows(0), static_cast<int>(cases.size()));
+    ASSERT_TRUE(screen->tableView->performRowAction({0, static_cast<int>(cases.size()) - 1}, localized("ZP_Delete")));
+    EXPECT_EQ(screen->array.size(), cases.size() - 1);
+    EXPECT_EQ(count("SELECT count(*) FROM newFriend WHERE userId='200019'"), 0);
 }
 
 TEST_F(NewFriendTest, GreetThenPassSends501OnlyWhenThisPassSaysFriends) {
@@ -145,10 +163,13 @@ TEST_F(NewFriendTest, GreetThenPassSends501OnlyWhenThisPassSaysFriends) {
     ASSERT_TRUE(zoe->sync());
     serveFriendList(nlohmann::json::array({item(kZoe, "Zoe")}));
     auto tab = openTab();
+    // The tab's hidden request page does not hold the requests' conversation open.
+    EXPECT_FALSE(ZPOpenChat::isOpen("10001"));
 
     // My follow was sent: the row greets, and the greeting goes out as a 500.
     storeRequest(kZoe, "Zoe", 503, true, 0);
     auto screen = openRequests();
+    EXPECT_TRUE(ZPOpenChat::isOpen("10001"));
     ASSERT_EQ(buttonOf(*screen, kZoe), localized("ZP_SayHi"));
     ASSERT_TRUE(driver->tap(rowOf(*screen, kZoe)->actionButton));
     settle();
@@ -206,6 +227,9 @@ TEST_F(NewFriendTest, GreetThenPassSends501OnlyWhenThisPassSaysFriends) {
     ASSERT_TRUE(zoe->sync(session().myJid()));
     EXPECT_EQ(receivedBy(*zoe, 501).size(), 1u);
     EXPECT_TRUE(screen->poolCell.empty());
+    screen->actionQuit();
+    settle();
+    EXPECT_FALSE(ZPOpenChat::isOpen("10001"));
     (void)tab;
 }
 
