@@ -161,7 +161,7 @@ TEST_F(NewFriendTest, GreetThenPassSends501OnlyWhenThisPassSaysFriends) {
     auto zoe = connectPeer(kZoe, "phone");
     zoe->send(platform::XmlElement::presence());
     ASSERT_TRUE(zoe->sync());
-    serveFriendList(nlohmann::json::array({item(kZoe, "Zoe")}));
+    serveFriendList(nlohmann::json::array({item("200009", "Yan")}));
     auto tab = openTab();
     // The tab's hidden request page does not hold the requests' conversation open.
     EXPECT_FALSE(ZPOpenChat::isOpen("10001"));
@@ -197,12 +197,17 @@ TEST_F(NewFriendTest, GreetThenPassSends501OnlyWhenThisPassSaysFriends) {
         const auto* m = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&n.object);
         if (m && *m && (*m)->typeValue() == QV_ZPMessageObject::kTypeFriendAccepted) order.push_back("receipt");
     });
+    EXPECT_FALSE(me()->getFriendWithUserId(kZoe) && ZPInteger(me()->getFriendWithUserId(kZoe)->status) == 2);
+    serveFriendList(nlohmann::json::array({item("200009", "Yan"), item(kZoe, "Zoe")}));
     const size_t listFetches = http.requestsTo("/friends/attention/list").size();
     http.reply("POST", "/friends/attention/add", TestReply::json(R"({"resultCode":1,"data":{"type":2}})"));
-    ASSERT_TRUE(driver->tap(rowOf(*screen, kZoe)->actionButton));
+    // The friend list's own refresh may still have its wait indicator over
+    // the window for a moment.
+    ASSERT_TRUE(runUntil([&] { return driver->tap(rowOf(*screen, kZoe)->actionButton); }));
     ASSERT_TRUE(runUntil([&] {
         auto f = me()->getFriendWithUserId(kZoe);
-        return f && ZPInteger(f->status) == 2 && screen->poolCell.empty();
+        return f && ZPInteger(f->status) == 2 && screen->poolCell.empty() &&
+               http.requestsTo("/friends/attention/add").size() == 1;
     })) << prosody().logText();
     const auto adds = http.requestsTo("/friends/attention/add");
     ASSERT_EQ(adds.size(), 1u);
