@@ -251,6 +251,14 @@ bool ProsodyServer::clientPortTaken(std::size_t offset) const {
     return log.size() > offset && log.find("Activated service 'c2s' on no ports", offset) != std::string::npos;
 }
 
+// Another process may hold the port (it was only free when it was picked),
+// so a connect alone does not say that this Prosody listens: its log must.
+bool ProsodyServer::clientPortBound(std::size_t offset) const {
+    const std::string log = readFile(logFile());
+    const std::string line = "Activated service 'c2s' on [127.0.0.1]:" + std::to_string(port_);
+    return log.size() > offset && log.find(line, offset) != std::string::npos;
+}
+
 void ProsodyServer::start() {
     if (running()) return;
     const std::size_t logOffset = readFile(logFile()).size();
@@ -260,7 +268,7 @@ void ProsodyServer::start() {
 
     const auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
     for (;;) {
-        if (portAccepts()) return;
+        if (clientPortBound(logOffset) && portAccepts()) return;
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             pid_ = -1;

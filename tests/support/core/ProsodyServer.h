@@ -125,6 +125,7 @@ private:
     // True when the log written since `offset` says the client port could
     // not be bound (another process took the free port in between).
     bool clientPortTaken(std::size_t offset) const;
+    bool clientPortBound(std::size_t offset) const;
     bool waitForExit(double seconds);
     void signalGroup(int sig) const;
     std::string logTail(std::size_t lines = 40) const;
