@@ -14,7 +14,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ImageCodeFailed', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ImageCodeError', '图形验证码错误', '圖形驗證碼錯誤', 'Kod imej salah', 'รหัสภาพไม่ถูกต้อง', 'Wrong picture code');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ImageCodeErrorGetAgain', '图形验证码已更改，请重新获取短信验证码', '圖形驗證碼已更改，請重新獲取簡訊驗證碼', 'Kod imej telah berubah. Sila dapatkan kod SMS semula', 'รหัสภาพเปลี่ยนไปแล้ว โปรดขอรหัส SMS ใหม่', 'The picture code has changed. Please get a new SMS code');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_No.Changed,Again', '手机号已更改，请重新获取短信验证码', '手機號碼已更改，請重新獲取簡訊驗證碼', 'Nombor telefon telah berubah. Sila dapatkan kod SMS semula', 'หมายเลขโทรศัพท์เปลี่ยนไปแล้ว โปรดขอรหัส SMS ใหม่', 'The phone number has changed. Please get a new SMS code');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_SendOK', '验证码已发送', '驗證碼已發送', 'Kod telah dihantar', 'ส่งรหัสแล้ว', 'The code has been sent');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_SendOK', '发送成功', '發送成功', 'Berjaya dihantar', 'ส่งสำเร็จ', 'Sent successfully');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Logining', '正在登录', '正在登入', 'Log masuk', 'กำลังเข้าสู่ระบบ', 'Signing in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Register', '注册', '註冊', 'Daftar', 'ลงทะเบียน', 'Register');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('REGISTERS', '注册', '註冊', 'Daftar', 'ลงทะเบียน', 'Register');
