@@ -6,6 +6,7 @@
 
 #include "ApiCall.h"
 #include "Model.h"
+#include "PublicAccounts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,7 @@ int addAttention(ApiCall& call, int64_t to, int64_t fromAddType) {
     model::requireUser(db, to);
     if (model::blacklisted(db, to, me)) fail(code::kNotPermitted, "This user does not accept requests from you");
     if (model::blacklisted(db, me, to)) fail(code::kConflict, "Remove this user from the black list first");
+    if (isPublicAccount(db, to)) return followPublicAccount(call, to, fromAddType);
     const auto mine = statusOf(db, me, to);
     const auto theirs = statusOf(db, to, me);
     if (mine == 2) return kFriendsNow;
