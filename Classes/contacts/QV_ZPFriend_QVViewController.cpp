@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 #include "AppDelegateHooks.h"
-#include "BMChineseSort.h"
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
@@ -74,10 +73,6 @@ QV_ZPFriend_QVViewController::QV_ZPFriend_QVViewController() = default;
 QV_ZPFriend_QVViewController::~QV_ZPFriend_QVViewController() {
     if (pager_) pager_->cancel();
     array.clear();
-}
-
-std::string QV_ZPFriend_QVViewController::displayName(const QV_ZPUserObject& user) {
-    return user.remarkName && !user.remarkName->empty() ? *user.remarkName : user.userNickname;
 }
 
 void QV_ZPFriend_QVViewController::init() {
@@ -196,37 +191,17 @@ void QV_ZPFriend_QVViewController::refresh() {
 
 void QV_ZPFriend_QVViewController::getArrayData() {
     array = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal().value_or(std::vector<UserRef>{});
-    BMChineseSortSetting::share().sortMode = 2;
-    BMChineseSort::Elements elements;
-    elements.reserve(array.size());
-    for (const auto& user : array)
-        if (user && !displayName(*user).empty()) elements.emplace_back(user);
-    const int64_t generation = ++sortGeneration_;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    BMChineseSort::sortAndGroup(
-        std::move(elements), std::string("userNickname"),
-        [weak, generation](bool success, std::optional<BMChineseSort::Elements>,
-                           std::optional<std::vector<std::string>> titles,
-                           std::optional<std::vector<BMChineseSort::Elements>> sections) {
-            auto self = std::static_pointer_cast<QV_ZPFriend_QVViewController>(weak.lock());
-            // A newer grouping replaces this one.
-            if (!self || generation != self->sortGeneration_) return;
-            self->shownGeneration_ = generation;
-            self->indexArray.clear();
-            self->letterResultArr.clear();
-            if (success && titles && sections) {
-                self->indexArray = std::move(*titles);
-                for (const auto& section : *sections) {
-                    std::vector<UserRef> rows;
-                    for (const auto& element : section)
-                        if (const auto* user = std::get_if<UserRef>(&element)) rows.push_back(*user);
-                    self->letterResultArr.push_back(std::move(rows));
-                }
-            }
-            if (self->letterIndexView) self->letterIndexView->setKeys(self->isSearching() ? std::vector<std::string>{}
-                                                                                          : self->indexArray);
-            if (self->tableView) self->tableView->reloadData();
-        });
+    sortGeneration_ = groupRows(array, [weak](std::vector<std::string> titles, Sections sections) {
+        auto self = std::static_pointer_cast<QV_ZPFriend_QVViewController>(weak.lock());
+        if (!self) return;
+        self->shownGeneration_ = self->sortGeneration_;
+        self->indexArray = std::move(titles);
+        self->letterResultArr = std::move(sections);
+        if (self->letterIndexView)
+            self->letterIndexView->setKeys(self->isSearching() ? std::vector<std::string>{} : self->indexArray);
+        if (self->tableView) self->tableView->reloadData();
+    });
 }
 
 void QV_ZPFriend_QVViewController::getFriend() {
@@ -495,12 +470,7 @@ void QV_ZPFriend_QVViewController::friendRemarkNotif(const platform::Notificatio
 // ---- the table --------------------------------------------------------------------------------
 
 QV_ZPFriend_QVViewController::UserRef QV_ZPFriend_QVViewController::rowAt(const platform::IndexPath& indexPath) const {
-    if (indexPath.row < 0) return nullptr;
-    const auto row = static_cast<size_t>(indexPath.row);
-    if (isSearching()) return row < searchArray.size() ? searchArray[row] : nullptr;
-    if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= letterResultArr.size()) return nullptr;
-    const auto& section = letterResultArr[static_cast<size_t>(indexPath.section)];
-    return row < section.size() ? section[row] : nullptr;
+    return sectionedRowAt(letterResultArr, indexPath.section, indexPath.row);
 }
 
 int QV_ZPFriend_QVViewController::numberOfSections(platform::TableView&) {
@@ -508,9 +478,7 @@ int QV_ZPFriend_QVViewController::numberOfSections(platform::TableView&) {
 }
 
 int QV_ZPFriend_QVViewController::numberOfRows(platform::TableView&, int section) {
-    if (isSearching()) return static_cast<int>(searchArray.size());
-    if (section < 0 || static_cast<size_t>(section) >= letterResultArr.size()) return 0;
-    return static_cast<int>(letterResultArr[static_cast<size_t>(section)].size());
+    return sectionedRowCount(letterResultArr, section);
 }
 
 std::shared_ptr<platform::TableViewCell> QV_ZPFriend_QVViewController::cellForRow(platform::TableView& table,
@@ -523,24 +491,9 @@ std::shared_ptr<platform::TableViewCell> QV_ZPFriend_QVViewController::cellForRo
     }
     auto user = rowAt(indexPath);
     if (!user) return cell;
-    const std::string name = displayName(*user);
-    cell->setTitle(name);
-    if (isSearching() && cell->lbTitle)
-        cell->lbTitle->setAttributedText(highlightedTitle(name, searchText(), cell->lbTitle->font()));
-    cell->setIndex(indexPath.row);
+    fillContactCell(*cell, user, indexPath);
     cell->delegate = std::static_pointer_cast<QV_ZPFriend_QVViewController>(shared_from_this());
     cell->didTouch = &QV_ZPFriend_QVViewController::QV_on_QVHeadImage;
-    if (cell->timeLabel) {
-        cell->timeLabel->setFrame(platform::Rect(platform::Screen::width() - 140, 9, 115, 20));
-        cell->timeLabel->setText("");
-    }
-    cell->userId = user->userId;
-    cell->user = user;
-    cell->setBackgroundColor(platform::Color::whiteColor());
-    cell->dataObj = user;
-    cell->setIsSmall(true);
-    cell->setLineDisplayOrHidden(indexPath);
-    cell->QV_headImageViewImageWithUserId(user->userId, std::nullopt);
     return cell;
 }
 

@@ -44,7 +44,6 @@ class QV_ZPFriend_QVViewController : public QV_AddressbookSuper_QVController,
                                      public ZPServerResult,
                                      public LetterIndexNavigationViewDelegate {
 public:
-    using UserRef = std::shared_ptr<QV_ZPUserObject>;
     static constexpr const char* kNewFriendsId = "10001";
     static constexpr const char* kSystemId = "10000";
     static constexpr double kMenuTop = 46;
@@ -83,8 +82,6 @@ public:
     // Groupings started and the last one shown.
     int64_t sortsStarted() const { return sortGeneration_; }
     int64_t sortsShown() const { return shownGeneration_; }
-    // The display name of a row.
-    static std::string displayName(const QV_ZPUserObject& user);
 
     // ---- counts
     void showNewMsgCount(int64_t count);
