@@ -7,6 +7,8 @@
 
 #include "ContactsTestSupport.h"
 
+#include "AppDelegateHooks.h"
+#include "NotificationCenter.h"
 #include "PixelProbe.h"
 #include "QV_BlackList_QVController.h"
 #include "QV_MineViewController.h"
@@ -14,10 +16,12 @@
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPStoreNotifications.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <any>
 #include <memory>
 #include <string>
 #include <vector>
@@ -142,6 +146,40 @@ TEST_F(BlackListTest, LettersSearchWithThoseWhoBlockedMeAndNoSwipeWhileSearching
     EXPECT_EQ(profile->qv_userId, kZoe);
     EXPECT_EQ(profile->qv_fromAddType, 6);
     EXPECT_EQ(list->currentUser->userId, kZoe);
+}
+
+TEST_F(BlackListTest, OnlyAFriendReceiptAboutTheChosenRowActsAndA505ToastsTheDelete) {
+    storeRow(kZoe, "Zoe", -1);
+    storeRow(kYan, "Yan", -1);
+    auto list = openBlackList();
+    ASSERT_TRUE(list);
+    std::any zoe = list->letterResultArr[1][0];
+    ASSERT_EQ(list->letterResultArr[1][0]->userId, kZoe);
+    list->QV_on_QVHeadImage(zoe);
+    settle();
+    navigation->popViewController(false);
+    settle();
+    auto toasts = std::make_shared<std::vector<std::string>>();
+    AppDelegateHooks::shared().toast = [toasts](const std::string& text) { toasts->push_back(text); };
+    auto receipt = [&](int type, const std::string& to) {
+        auto m = std::make_shared<QV_ZPMessageObject>();
+        m->type = type;
+        m->fromUserId = std::string(kMe);
+        m->toUserId = to;
+        platform::NotificationCenter::defaultCenter().post(zpstore::kReceiptNotification, m);
+    };
+    // The store already says the friendship is gone when the receipt comes.
+    ASSERT_TRUE(db()->executeUpdate("DELETE FROM friend WHERE userId=?", {std::string(kZoe)}));
+    receipt(QV_ZPMessageObject::kTypeText, kZoe);
+    receipt(QV_ZPMessageObject::kTypeFriendDelete, kYan);
+    EXPECT_TRUE(toasts->empty());
+    EXPECT_EQ(list->currentUser->userId, kZoe);
+    receipt(QV_ZPMessageObject::kTypeFriendDelete, kZoe);
+    AppDelegateHooks::shared().toast = nullptr;
+    EXPECT_EQ(*toasts, std::vector<std::string>{localized("ZPAlert_DeleteFirend")});
+    ASSERT_TRUE(runUntil([&] { return list->sortsShown() == list->sortsStarted(); }));
+    EXPECT_FALSE(list->currentUser);
+    EXPECT_EQ(list->indexArray, std::vector<std::string>{"Y"});
 }
 
 TEST_F(BlackListTest, TheMeTabOpensThePrivacySettings) {
