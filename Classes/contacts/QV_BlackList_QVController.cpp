@@ -86,10 +86,10 @@ void QV_BlackList_QVController::getArrayData() {
     array.clear();
     array = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllBlackFromLocal().value_or(std::vector<UserRef>{});
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    sortGeneration_ = groupRows(array, [weak](std::vector<std::string> titles, Sections sections) {
+    groupRows(array, [weak](std::vector<std::string> titles, Sections sections) {
         auto self = std::static_pointer_cast<QV_BlackList_QVController>(weak.lock());
         if (!self) return;
-        self->shownGeneration_ = self->sortGeneration_;
+        self->shownGeneration_ = self->groupingsStarted();
         self->indexArray = std::move(titles);
         self->letterResultArr = std::move(sections);
         if (self->tableView) self->tableView->reloadData();

@@ -49,7 +49,7 @@ public:
 
     void getArrayData();
     // Groupings started and the last one shown.
-    int64_t sortsStarted() const { return sortGeneration_; }
+    int64_t sortsStarted() const { return groupingsStarted(); }
     int64_t sortsShown() const { return shownGeneration_; }
     void textFieldDidChange(platform::TextField& field) override;
     void QV_on_QVHeadImage(std::any& record);
@@ -89,7 +89,6 @@ private:
     void stopWaiting();
     void dropFromArray(const std::string& userId);
 
-    int64_t sortGeneration_ = 0;
     int64_t shownGeneration_ = 0;
     bool initialised_ = false;
 };

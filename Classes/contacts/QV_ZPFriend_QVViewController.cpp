@@ -192,10 +192,10 @@ void QV_ZPFriend_QVViewController::refresh() {
 void QV_ZPFriend_QVViewController::getArrayData() {
     array = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal().value_or(std::vector<UserRef>{});
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    sortGeneration_ = groupRows(array, [weak](std::vector<std::string> titles, Sections sections) {
+    groupRows(array, [weak](std::vector<std::string> titles, Sections sections) {
         auto self = std::static_pointer_cast<QV_ZPFriend_QVViewController>(weak.lock());
         if (!self) return;
-        self->shownGeneration_ = self->sortGeneration_;
+        self->shownGeneration_ = self->groupingsStarted();
         self->indexArray = std::move(titles);
         self->letterResultArr = std::move(sections);
         if (self->letterIndexView)

@@ -80,7 +80,7 @@ public:
     void getArrayData();
     void getFriend();
     // Groupings started and the last one shown.
-    int64_t sortsStarted() const { return sortGeneration_; }
+    int64_t sortsStarted() const { return groupingsStarted(); }
     int64_t sortsShown() const { return shownGeneration_; }
 
     // ---- counts
@@ -142,7 +142,6 @@ private:
     void push(const std::shared_ptr<platform::ViewController>& screen);
 
     std::shared_ptr<ZPFriendListPager> pager_;
-    int64_t sortGeneration_ = 0;
     int64_t shownGeneration_ = 0;
     std::string pendingDeleteMessageId_;
     bool initialised_ = false;

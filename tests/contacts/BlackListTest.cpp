@@ -182,6 +182,15 @@ TEST_F(BlackListTest, OnlyAFriendReceiptAboutTheChosenRowActsAndA505ToastsTheDel
     EXPECT_EQ(list->indexArray, std::vector<std::string>{"Y"});
 }
 
+TEST_F(BlackListTest, NothingBlockedGivesAnEmptyList) {
+    storeRow("200001", "Ann", 2);
+    auto list = openBlackList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->sortsShown(), list->sortsStarted());
+    EXPECT_TRUE(list->indexArray.empty());
+    EXPECT_EQ(list->tableView->numberOfSections(), 0);
+}
+
 TEST_F(BlackListTest, TheMeTabOpensThePrivacySettings) {
     auto mine = std::make_shared<QV_MineViewController>();
     mine->init();
