@@ -182,9 +182,8 @@ void ZPAddressBook::upLoadAddressBook() {
     }
     auto book = getMyAddressBook();
     addressBookDic = book.value_or(PhoneDictionary{});
-    if (addressBookDic.empty()) return;
     const std::string me = myUserId();
-    if (me.empty()) return;
+    if (!book || me.empty()) return;
 
     // Numbers that left the phone book leave the list: back again, they
     // count as new.
@@ -193,6 +192,7 @@ void ZPAddressBook::upLoadAddressBook() {
     for (const auto& number : stored)
         if (addressBookDic.count(number)) locPhoneNums.push_back(number);
     if (locPhoneNums.size() != stored.size()) writeUploadedNumbers(me, locPhoneNums);
+    if (addressBookDic.empty()) return;
 
     auto& server = ZPServer::sharedServer();
     if (locPhoneNums.empty()) server.QV_getUserAllAddressBook(weak_from_this());

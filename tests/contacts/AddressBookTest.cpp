@@ -98,9 +98,11 @@ protected:
             for (const auto& n : *list) numbers.insert(n.get<std::string>());
         return numbers;
     }
-    // Until every request sent has its reply handled.
+    // The passes asked for have run, and every request they sent has its
+    // reply handled.
     void settleRequests() {
-        runUntil([] { return ZPServer::sharedServer().arrayConnections.empty(); });
+        settle(0.2);
+        ASSERT_TRUE(runUntil([] { return ZPServer::sharedServer().arrayConnections.empty(); }));
         settle(0.2);
     }
 
@@ -246,6 +248,16 @@ TEST_F(AddressBookTest, AFailedUploadIsSentAgainAndANumberBackInTheBookIsNewAgai
     EXPECT_EQ(uploads()[2], (std::set<std::string>{kCidNumber}));
     settleRequests();
     EXPECT_EQ(getAlls(), 2u);
+
+    // The same when the phone book was empty for a while.
+    writeBook("");
+    ASSERT_TRUE(runUntil([&] { return keptNumbers().empty(); }));
+    settleRequests();
+    EXPECT_EQ(uploads().size(), 3u);
+    EXPECT_EQ(getAlls(), 2u) << "an empty phone book asks for nothing";
+    writeBook("13900000001\tBob\n");
+    ASSERT_TRUE(runUntil([&] { return uploads().size() == 4; }));
+    EXPECT_EQ(uploads()[3], (std::set<std::string>{kBobNumber}));
 }
 
 TEST_F(AddressBookTest, PassesAtOnceUploadEachNumberOnce) {
