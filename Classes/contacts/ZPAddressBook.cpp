@@ -194,9 +194,6 @@ void ZPAddressBook::upLoadAddressBook() {
     if (locPhoneNums.size() != stored.size()) writeUploadedNumbers(me, locPhoneNums);
     if (addressBookDic.empty()) return;
 
-    auto& server = ZPServer::sharedServer();
-    if (locPhoneNums.empty()) server.QV_getUserAllAddressBook(weak_from_this());
-
     const std::set<std::string> uploaded(locPhoneNums.begin(), locPhoneNums.end());
     auto items = nlohmann::json::array();
     std::set<std::string> sent;
@@ -209,13 +206,37 @@ void ZPAddressBook::upLoadAddressBook() {
     uploading_ = true;
     uploadUser_ = me;
     uploadNumbers_ = std::move(sent);
-    server.QV_uploadAddressBookWithUploadStr(ZPServer::jsonText(items), weak_from_this());
+    uploadText_ = ZPServer::jsonText(items);
+    // Nothing uploaded yet: the server's whole list first, so that the
+    // contacts it knows already come seen and only this upload's are new.
+    if (locPhoneNums.empty()) {
+        ZPServer::sharedServer().QV_getUserAllAddressBook(weak_from_this());
+        return;
+    }
+    sendUpload();
+}
+
+void ZPAddressBook::sendUpload() {
+    const std::string text = std::move(uploadText_);
+    uploadText_.clear();
+    ZPServer::sharedServer().QV_uploadAddressBookWithUploadStr(text, weak_from_this());
+}
+
+void ZPAddressBook::listFetched() {
+    if (!uploading_ || uploadText_.empty()) return;
+    if (uploadUser_ != myUserId()) {
+        ZPLOG_INFO("address book: the list came for another sign-in; its upload is dropped");
+        uploadEnded();
+        return;
+    }
+    sendUpload();
 }
 
 void ZPAddressBook::uploadEnded() {
     uploading_ = false;
     uploadUser_.clear();
     uploadNumbers_.clear();
+    uploadText_.clear();
     if (passAfterUpload_) {
         passAfterUpload_ = false;
         schedulePass();
@@ -227,7 +248,8 @@ void ZPAddressBook::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConne
     if (!aDownload) return;
     const std::string& action = aDownload->action;
     if (action == kGetAllAction) {
-        storeReplyRows(array, false);
+        if (uploadUser_ == myUserId()) storeReplyRows(array, false);
+        listFetched();
         return;
     }
     if (action != kUploadAction) return;
@@ -256,6 +278,8 @@ int ZPAddressBook::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnec
     if (aDownload && aDownload->action == kUploadAction) {
         ZPLOG_WARN("address book: the server refused the upload; sent again at the next pass");
         uploadEnded();
+    } else if (aDownload && aDownload->action == kGetAllAction) {
+        listFetched();
     }
     return 0;
 }
@@ -265,6 +289,8 @@ int ZPAddressBook::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnec
     if (aDownload && aDownload->action == kUploadAction) {
         ZPLOG_WARN("address book: the upload did not get through; sent again at the next pass");
         uploadEnded();
+    } else if (aDownload && aDownload->action == kGetAllAction) {
+        listFetched();
     }
     return 0;
 }

@@ -30,6 +30,8 @@ class ResultSet;
 //
 // Passes run on the main loop, one at a time: a pass asked for while an
 // upload is on its way runs after its reply, so each number goes up once.
+// The first upload for a user waits for the server's whole list, so the
+// contacts the server knew already are stored as seen.
 // The numbers the server accepted are kept, per user, in
 // Documents/phoneNum_<user id>.plist (readable by the owner only); numbers
 // that leave the phone book leave that list, so a number added again is
@@ -114,6 +116,9 @@ public:
 
 private:
     void schedulePass();
+    void sendUpload();
+    // The server's list came (or did not): the upload waiting for it goes.
+    void listFetched();
     void storeReplyRows(const nlohmann::json& items, bool fromUpload);
     void uploadEnded();
 
@@ -125,4 +130,6 @@ private:
     // Whose numbers the upload on its way carries, and which.
     std::string uploadUser_;
     std::set<std::string> uploadNumbers_;
+    // The upload waiting for the server's list.
+    std::string uploadText_;
 };

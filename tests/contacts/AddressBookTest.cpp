@@ -7,6 +7,7 @@
 #include "TestRun.h"
 #include "ContactsTestSupport.h"
 
+#include "AddressBookFriendModel.h"
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "NotificationCenter.h"
@@ -151,6 +152,15 @@ TEST_F(AddressBookTest, NumbersAreNormalisedAndNamesFollowTheInterfaceLanguage) 
     EXPECT_EQ(book()->getMyAddressBook(), (ZPAddressBook::PhoneDictionary{{"8613900000001", "Second "}}));
     Contacts::setAuthorizationStatus(Contacts::AuthorizationStatus::Denied);
     EXPECT_FALSE(book()->getMyAddressBook());
+
+    // A friend as the publisher search lists it shows its remark, else its
+    // nickname.
+    const auto remarked = AddressBookFriendModel::fromFriendListItem(
+        json{{"remarkName", "Boss"}, {"toNickname", "Ann"}, {"toUserId", 200001}});
+    EXPECT_EQ(remarked.userNickname, "Boss");
+    EXPECT_EQ(remarked.toUserId, "200001");
+    const auto plain = AddressBookFriendModel::fromFriendListItem(json{{"remarkName", ""}, {"toNickname", "Ann"}});
+    EXPECT_EQ(plain.userNickname, "Ann");
 }
 
 TEST_F(AddressBookTest, SignInUploadsNewNumbersOnceAndStoresWhatTheServerAnswers) {
@@ -258,6 +268,35 @@ TEST_F(AddressBookTest, AFailedUploadIsSentAgainAndANumberBackInTheBookIsNewAgai
     writeBook("13900000001\tBob\n");
     ASSERT_TRUE(runUntil([&] { return uploads().size() == 4; }));
     EXPECT_EQ(uploads()[3], (std::set<std::string>{kBobNumber}));
+}
+
+TEST_F(AddressBookTest, TheFirstUploadWaitsForTheServersListSoKnownContactsComeSeen) {
+    // Cid was uploaded from another device before.
+    http.reply("POST", "/addressBook/getAll",
+               TestReply::json(json{{"resultCode", 1}, {"data", {registered(kCid, kCidNumber, "Cid")}}}.dump()));
+    writeBook("13900000001\tBob\n13900000003\tCid\n");
+    NotificationRecorder refreshed(zpcontacts::kRefreshAddressBookNotification);
+    book()->uploadAddressBookContacts();
+    ASSERT_TRUE(runUntil([&] { return refreshed.count == 1; }));
+    std::vector<std::string> order;
+    for (const auto& r : http.requests())
+        if (r.path.rfind("/addressBook/", 0) == 0) order.push_back(r.path);
+    EXPECT_EQ(order, (std::vector<std::string>{"/addressBook/getAll", "/addressBook/upload"}));
+    const auto rows = book()->fetchAllAddressBook();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->toUserId, kCid);
+    EXPECT_TRUE(rows[0]->isRead) << "in both replies, it is the list's";
+    EXPECT_TRUE(book()->doFetchUnread().empty());
+
+    // When the list does not come, the upload still goes.
+    book()->uploadAddressBookContacts();
+    settleRequests();
+    http.reply("POST", "/addressBook/getAll", TestReply::json(R"({"resultCode":0})"));
+    ASSERT_TRUE(platform::FileSystem::removeItem(numbersFile()));
+    book()->uploadAddressBookContacts();
+    ASSERT_TRUE(runUntil([&] { return refreshed.count == 2; }));
+    EXPECT_EQ(getAlls(), 2u);
+    EXPECT_EQ(uploads().size(), 2u);
 }
 
 TEST_F(AddressBookTest, PassesAtOnceUploadEachNumberOnce) {
