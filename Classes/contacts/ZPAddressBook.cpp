@@ -330,8 +330,9 @@ std::shared_ptr<ZPAddressBook> ZPAddressBook::fromRegisteredContact(const nlohma
     row->toTelephone = textOf(item, "toTelephone");
     row->telephone = textOf(item, "telephone");
     row->registerEd = ZPScalar(ZPEntry(item, "registerEd"));
-    if (const auto seconds = ZPWholeNumber(ZPValueIn(item, "registerTime")))
-        row->registerTime = static_cast<double>(*seconds);
+    // Whole seconds.
+    if (const auto* seconds = ZPEntry(item, "registerTime"); seconds && (seconds->is_number() || seconds->is_string()))
+        row->registerTime = static_cast<double>(ZPInteger(*seconds));
     row->isRead = read;
     return row;
 }

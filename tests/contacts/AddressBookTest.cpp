@@ -152,7 +152,9 @@ TEST_F(AddressBookTest, NumbersAreNormalisedAndNamesFollowTheInterfaceLanguage) 
     EXPECT_EQ(book()->getMyAddressBook(), (ZPAddressBook::PhoneDictionary{{"8613900000001", "Second "}}));
     Contacts::setAuthorizationStatus(Contacts::AuthorizationStatus::Denied);
     EXPECT_FALSE(book()->getMyAddressBook());
+}
 
+TEST_F(AddressBookTest, RecordsReadWhatTheServerSendsAndDropWhatIsNoContact) {
     // A friend as the publisher search lists it shows its remark, else its
     // nickname.
     const auto remarked = AddressBookFriendModel::fromFriendListItem(
@@ -161,6 +163,19 @@ TEST_F(AddressBookTest, NumbersAreNormalisedAndNamesFollowTheInterfaceLanguage) 
     EXPECT_EQ(remarked.toUserId, "200001");
     const auto plain = AddressBookFriendModel::fromFriendListItem(json{{"remarkName", ""}, {"toNickname", "Ann"}});
     EXPECT_EQ(plain.userNickname, "Ann");
+
+    // A registered contact as the server describes one; the time in whole
+    // seconds, anything but a dictionary none.
+    const auto contact = ZPAddressBook::fromRegisteredContact(
+        json{{"toUserId", "200001"}, {"toUserName", "Ann"}, {"registerTime", 1700000000.9}, {"registerEd", "1"}}, true);
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(contact->toUserId, "200001");
+    EXPECT_EQ(contact->registerTime, 1700000000.0);
+    EXPECT_EQ(contact->registerEd, "1");
+    EXPECT_TRUE(contact->isRead);
+    EXPECT_FALSE(ZPAddressBook::fromRegisteredContact(json::array(), false));
+    EXPECT_TRUE(ZPAddressBook::registeredContactIn(std::string("[1]")).is_null());
+    EXPECT_TRUE(ZPAddressBook::registeredContactIn(std::string(100, '[')).is_null());
 }
 
 TEST_F(AddressBookTest, SignInUploadsNewNumbersOnceAndStoresWhatTheServerAnswers) {
