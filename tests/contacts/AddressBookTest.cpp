@@ -178,6 +178,29 @@ TEST_F(AddressBookTest, RecordsReadWhatTheServerSendsAndDropWhatIsNoContact) {
     EXPECT_TRUE(ZPAddressBook::registeredContactIn(std::string(100, '[')).is_null());
 }
 
+TEST_F(AddressBookTest, ATableMadeWithAnIntegerKeyKeepsItAndStillTakesRows) {
+    ASSERT_TRUE(db()->executeUpdate(
+        "CREATE TABLE addressBook ('toUserId' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL UNIQUE, 'toUserName' VARCHAR, "
+        "'addressBookName' VARCHAR, 'registerEd' INTEGER, 'registerTime' DATETIME, 'toTelephone' VARCHAR, "
+        "'telephone' VARCHAR, 'isRead' INTEGER)"));
+    auto row = ZPAddressBook::fromRegisteredContact(registered(kBob, kBobNumber, "Bob"), false);
+    ASSERT_TRUE(row->insert());
+    EXPECT_FALSE(row->insert()) << "one row a user";
+    row->toUserName = "Other";
+    EXPECT_FALSE(row->insert());
+    const auto rows = book()->fetchAllAddressBook();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]->toUserId, kBob);
+    EXPECT_EQ(rows[0]->toUserName, "Bob");
+    EXPECT_EQ(rows[0]->registerTime, 1700000000.0);
+    EXPECT_EQ(count("SELECT count(*) FROM pragma_table_info('addressBook') WHERE name='toUserId' AND type='INTEGER'"), 1);
+    // A new table keys by text.
+    ASSERT_TRUE(db()->executeUpdate("DROP TABLE addressBook"));
+    ASSERT_TRUE(row->insert());
+    EXPECT_EQ(count("SELECT count(*) FROM pragma_table_info('addressBook') WHERE name='toUserId' AND type='VARCHAR'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM addressBook WHERE typeof(toUserId)='text'"), 1);
+}
+
 TEST_F(AddressBookTest, SignInUploadsNewNumbersOnceAndStoresWhatTheServerAnswers) {
     writeBook("(0755)-8888-1234\tAnn\tLee\n+86 139 0000 0001\tBob\n12\tTwo digits\n5\tOne digit\n"
               "139-0000-0002\tZoe\tZ\n");
