@@ -1,5 +1,6 @@
 #include "Service.h"
 
+#include "AddressBook.h"
 #include "AppReleases.h"
 #include "Database.h"
 #include "FileSystem.h"
@@ -326,6 +327,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addAccountEndpoints(endpoints_);
     addProfileEndpoints(endpoints_);
     addFriendEndpoints(endpoints_);
+    addAddressBookEndpoints(endpoints_);
     addRoomEndpoints(endpoints_);
     addHistoryEndpoints(endpoints_);
     addUploadEndpoints(endpoints_);
@@ -365,6 +367,7 @@ void Service::open() {
         throw std::runtime_error("cannot create the tables: " + db->lastErrorMessage());
     openStickerStore(*db, uploadFolder_);
     openPublicAccounts(*db, uploadFolder_);
+    openAddressBooks(*db);
     db_ = std::move(db);
 }
 

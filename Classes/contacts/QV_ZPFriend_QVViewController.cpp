@@ -27,6 +27,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPAddressBook.h"
 #include "ZPContactsNotifications.h"
 #include "ZPFriendListPager.h"
 #include "ZPJsonRead.h"
@@ -245,9 +246,8 @@ void QV_ZPFriend_QVViewController::showNewMsgCount(int64_t count) {
         friendNewNumberButton->setHidden(count < 1);
     }
     if (onNewMsgCount) onNewMsgCount(count);
-    // Phone contacts newly registered and not yet seen join the count once
-    // the address book keeps them; none so far.
-    const int64_t unseenPhoneContacts = 0;
+    // Phone contacts newly registered and not yet seen join the tab's count.
+    const auto unseenPhoneContacts = static_cast<int64_t>(ZPAddressBook::sharedInstance()->doFetchUnread().size());
     const int64_t total = count + unseenPhoneContacts;
     auto& main = AppDelegate::shared().mainVc;
     if (main && main->tb) main->tb->qv_setBadge(1, total >= 1 ? std::to_string(total) : "0");
@@ -281,9 +281,18 @@ void QV_ZPFriend_QVViewController::refreshABNewMsgCount() {
     showNewMsgCount(row ? ZPInteger(row->msgsNew) : 0);
 }
 
-void QV_ZPFriend_QVViewController::contactRegisterNotif(const platform::Notification&) {
-    // The registered phone contact is kept by the phone address book; the
-    // counts follow it.
+void QV_ZPFriend_QVViewController::contactRegisterNotif(const platform::Notification& notification) {
+    // The session posts only what its sender may announce; the content
+    // describes the contact as the server does.
+    auto message = friendListMessageOf(notification);
+    if (!message) return;
+    auto row = ZPAddressBook::fromRegisteredContact(ZPAddressBook::registeredContactIn(message->content), false);
+    if (!row || row->toUserId.empty()) {
+        ZPLOG_WARN("friend list: a contact registration without a contact; ignored");
+        return;
+    }
+    // A contact stored already keeps its row.
+    row->insert();
     refreshABNewMsgCount();
 }
 
