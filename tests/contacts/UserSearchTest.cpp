@@ -17,6 +17,7 @@
 #include "QV_QRCode_QVViewController.h"
 #include "QV_SearchData.h"
 #include "QV_SearchFriendResult_QVController.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPAddressBook_QVVC.h"
 #include "QV_ZPCollectionView.h"
 #include "QV_ZPInviteAddressBook_QVVC.h"
@@ -120,6 +121,46 @@ TEST_F(UserSearchTest, TheSearchRowsPlaceholderFollowsHowAccountsAreNamed) {
         EXPECT_EQ(items[0][0]["title"], c.placeholder);
         EXPECT_EQ(items[0][0]["type"], QV_AddFriend_QVCell::kSearchRow);
     }
+}
+
+TEST_F(UserSearchTest, TheFormRowLaysOutEachTypeAndLeavesTheCurrentOneAlone) {
+    auto cell = QV_AddFriend_QVCell::initWithStyle(platform::TableViewCellStyle::Default, "row");
+    cell->setFrame(platform::Rect(0, 0, 375, 56));
+    cell->iconImageView->setImage(QV_SkinManage::imageNamed("icon_search"));
+    struct Case {
+        uint64_t type;
+        bool title, detail, field, arrow;
+        double titleHeight, detailHeight;
+    };
+    const double room = 56 - 2 * QV_AddFriend_QVCell::kDefaultVerticalEdge;
+    for (const Case& c : {Case{QV_AddFriend_QVCell::kLinkRow, true, true, false, true, room / 2, room / 2},
+                          Case{QV_AddFriend_QVCell::kTitleRow, true, false, false, true, room, 0},
+                          Case{QV_AddFriend_QVCell::kSearchRow, false, false, true, false, room, 0}}) {
+        SCOPED_TRACE(c.type);
+        cell->setType(c.type);
+        cell->layoutIfNeeded();
+        EXPECT_EQ(!cell->titleLabel->isHidden(), c.title);
+        EXPECT_EQ(!cell->contentLabel->isHidden(), c.detail);
+        EXPECT_EQ(!cell->textField->isHidden(), c.field);
+        EXPECT_EQ(!cell->accessoryImageView->isHidden(), c.arrow);
+        EXPECT_DOUBLE_EQ(cell->titleLabel->frame().height(), c.titleHeight);
+        EXPECT_DOUBLE_EQ(cell->contentLabel->frame().height(), c.detailHeight);
+        // The text field spans the row where title and detail would be.
+        EXPECT_DOUBLE_EQ(cell->textField->frame().height(), 56);
+        EXPECT_DOUBLE_EQ(cell->textField->frame().x(), cell->titleLabel->frame().x());
+        EXPECT_DOUBLE_EQ(cell->iconImageView->frame().x(), QV_AddFriend_QVCell::kFormIconInset);
+        EXPECT_DOUBLE_EQ(cell->iconImageView->frame().midY(), 28);
+    }
+    // The same type again changes nothing: the owner's arrow stays shown.
+    cell->accessoryImageView->setHidden(false);
+    cell->setType(QV_AddFriend_QVCell::kSearchRow);
+    EXPECT_FALSE(cell->accessoryImageView->isHidden());
+    // The return key reaches the callback with the field, and goes through.
+    std::string typed;
+    cell->onTextFieldReturnKeyPress = [&](QV_AddFriend_QVCell&, platform::TextField& field) { typed = field.text(); };
+    cell->textField->setText("ann");
+    EXPECT_TRUE(cell->textField->delegate().shouldReturn(*cell->textField));
+    EXPECT_EQ(typed, "ann");
 }
 
 TEST_F(UserSearchTest, TheTabsAddButtonOpensThePageWithItsRowsAccountAndPicture) {
