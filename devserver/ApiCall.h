@@ -179,5 +179,6 @@ void addOpenAuthEndpoints(EndpointTable& table);
 void addQrLoginEndpoints(EndpointTable& table);
 void addStickerEndpoints(EndpointTable& table);
 void addPublicAccountEndpoints(EndpointTable& table);
+void addUserSearchEndpoints(EndpointTable& table);
 
 } // namespace devserver

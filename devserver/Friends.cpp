@@ -1,4 +1,5 @@
-// Friends and friend requests, the black list, labels, and the user search.
+// Friends and friend requests, the black list and labels (the user search
+// is in UserSearch.cpp).
 //
 // A row of "friends" is one user's side of a relation: status 1 follows the
 // other user (a friend request while the other side has none), 2 friends
@@ -328,26 +329,6 @@ nlohmann::json labelSetForFriend(ApiCall& call) {
     return nullptr;
 }
 
-// ---- search ----------------------------------------------------------------------
-
-nlohmann::json searchUsers(ApiCall& call) {
-    if (call.optionalNumber("latitude") || call.optionalNumber("longitude"))
-        fail(code::kNotServed, "Searching by position is not served by the development server");
-    const std::string name = call.optionalText("nickname", 64).value_or("");
-    const auto sex = call.optionalInteger("sex", -1, 2);
-    const int64_t size = call.pageSize(12, 100);
-    auto rs = model::query(call.db(),
-                           "SELECT userId FROM users WHERE userId <> ? AND instr(nickname, ?) > 0 "
-                           "AND (? < 0 OR sex = ?) ORDER BY userId LIMIT ? OFFSET ?",
-                           call.userId, name, sex.value_or(-1), sex.value_or(-1), size,
-                           call.pageIndex() * size);
-    std::vector<int64_t> ids;
-    while (rs.next()) ids.push_back(rs.int64ForColumn(0));
-    nlohmann::json list = nlohmann::json::array();
-    for (int64_t id : ids) list.push_back(model::userObject(call.db(), id, call.userId));
-    return list;
-}
-
 } // namespace
 
 void addFriendEndpoints(EndpointTable& table) {
@@ -368,7 +349,6 @@ void addFriendEndpoints(EndpointTable& table) {
     table["friendGroup/delete"] = {Access::Token, labelDelete};
     table["friendGroup/updateGroupUserList"] = {Access::Token, labelSetMembers};
     table["friendGroup/updateFriend"] = {Access::Token, labelSetForFriend};
-    table["nearby/user"] = {Access::Token, searchUsers};
 }
 
 } // namespace devserver

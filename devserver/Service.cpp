@@ -340,6 +340,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addQrLoginEndpoints(endpoints_);
     addStickerEndpoints(endpoints_);
     addPublicAccountEndpoints(endpoints_);
+    addUserSearchEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -413,7 +414,8 @@ nlohmann::json Service::configData() const {
         {"registerInviteCode", options_.signUp.registerInviteCode},
         {"isCommonFindFriends", 0},
         {"isCommonCreateGroup", 0},
-        {"hideSearchByFriends", 0},
+        // 1 with "isCommonFindFriends" 0: the contacts tab offers the user search.
+        {"hideSearchByFriends", 1},
         {"nicknameSearchUser", 1},
         // 0 is on: the client locates itself.
         {"isOpenPositionService", options_.signUp.locating ? 0 : 1},
