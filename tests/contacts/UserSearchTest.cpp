@@ -28,6 +28,8 @@
 #include "RefreshControl.h"
 #include "LoadMoreControl.h"
 #include "TextField.h"
+#include "QV_ZP_QVCell.h"
+#include "UIFactory.h"
 #include "ZPStoreNotifications.h"
 
 #include <algorithm>
