@@ -219,6 +219,34 @@ TEST_F(ZPServerDispatchTest, InvalidTokenWithoutAnAlertIsAnOrdinaryFailure) {
     EXPECT_FALSE(platform::SecureStore::app().contains("myToken"));
 }
 
+TEST_F(ZPServerDispatchTest, ARefusalOfAnEarlierSignInsTokenLeavesTheNewSignInAlone) {
+    // A request still on its way when the user signs in again comes back
+    // refused for its old token: the new sign-in stays.
+    server().isLogin = true;
+    server().access_token = "tok-old";
+    http.reply("POST", "/user/changeMsgNum", TestReply::json(R"({"resultCode":1030101})"));
+    auto caller = makeCaller();
+    server().call("user/changeMsgNum", {{"access_token", "tok-old"}}, caller);
+    server().access_token = "tok-new";
+    platform::SecureStore::app().set("myToken", "tok-new");
+    ASSERT_TRUE(caller->waitForResults(1));
+    clock->advance(1);
+    EXPECT_EQ(caller->results().front().kind, "failed");
+    EXPECT_TRUE(shell.alerts.empty());
+    EXPECT_EQ(server().access_token, std::optional<std::string>("tok-new"));
+    EXPECT_TRUE(server().isLogin);
+    EXPECT_TRUE(platform::SecureStore::app().contains("myToken"));
+
+    // The same refusal for the current token still signs out.
+    http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":1030101})"));
+    server().getUser(std::string("7"), caller);
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); },
+                                                   kPatienceSeconds));
+    clock->advance(0.5);
+    EXPECT_EQ(shell.alerts.size(), 1u);
+    EXPECT_FALSE(server().isLogin);
+}
+
 TEST_F(ZPServerDispatchTest, RequestsOfAGoneCallerAreNotDelivered) {
     http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":1})"));
     auto caller = makeCaller();
