@@ -125,7 +125,8 @@ TEST_F(UserSearchStackTest, ThePageFindsAStackUserByNicknameOrPhoneAndTheProfile
         ASSERT_EQ(results->array.size(), 1u) << results->array.dump();
         EXPECT_EQ(results->array[0].value("nickname", ""), "Bethany");
         bethId = std::to_string(results->array[0].value("userId", int64_t{0}));
-        driver->settle();
+        // The reply can come back before the animated push is over.
+        client->settle(0.5);
         ASSERT_TRUE(driver->tap(results->tableView->cellForRowAtIndexPath({0, 0})));
         client->settle(0.5);
         auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->topViewController());
