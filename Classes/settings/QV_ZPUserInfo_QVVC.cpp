@@ -7,6 +7,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "UIView+Frame.h"
+#include "ZPFriendRemarkSave.h"
 #include "ZPServer.h"
 
 QV_ZPUserInfo_QVVC::QV_ZPUserInfo_QVVC() = default;
@@ -32,6 +33,7 @@ void QV_ZPUserInfo_QVVC::init() {
                                       platform::Color::lightGrayColor(), std::string());
     qv_tableBody->addSubview(idLabel);
     showUser();
+    addRemarkEntry();
     const std::string id = shownUserId();
     if (!id.empty())
         ZPServer::sharedServer().getUser(id, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
