@@ -53,6 +53,9 @@ std::shared_ptr<ZPLabel> QV_ZPSetNoteAndLabel_QVVC::makeConfirmLabel() {
     confirm->setTextColor(Color::whiteColor());
     confirm->setBackgroundColor(kNoteConfirmColor);
     confirm->setFont(Font::systemFont(14));
+    // Longer words than the two characters it is made for get smaller.
+    confirm->setAdjustsFontSizeToFitWidth(true);
+    confirm->setMinimumScaleFactor(0.6);
     confirm->setTextAlignment(platform::TextAlignment::Center);
     confirm->setCornerRadius(14);
     confirm->setClipsToBounds(true);
@@ -136,7 +139,7 @@ void QV_ZPSetNoteAndLabel_QVVC::init() {
     labContLab->setUserInteractionEnabled(false);
     labelButton->addSubview(labContLab);
     auto arrow = std::make_shared<platform::ImageView>(
-        Rect(fieldFrame.width() - 19 - 7, (kNoteFieldHeight - 12) / 2, 7, 12));
+        Rect(fieldFrame.width() - 19, (kNoteFieldHeight - 12) / 2, 7, 12));
     arrow->setImage(QV_SkinManage::imageNamed("QV_Back"));
     arrow->setUserInteractionEnabled(false);
     labelButton->addSubview(arrow);
