@@ -152,18 +152,17 @@ void QV_ZPLabel_QVVC::QV_scrollToPageUp() {
 }
 
 void QV_ZPLabel_QVVC::mergeServerLabels(const nlohmann::json& labels) {
-    std::set<std::string> listed;
-    if (labels.is_array()) {
-        for (const auto& entry : labels) {
-            auto label = QV_ZPLabelObject::labelFromServerDictionary(entry);
-            if (!label) continue;
-            listed.insert(label->groupId);
-            label->insert();
-        }
-    } else if (!labels.is_null()) {
-        // Not a list: nothing to bring in line with.
-        ZPLOG_WARN("label list: the server's reply is not a list; the stored labels are kept");
+    if (!labels.is_array()) {
+        // No list: nothing to bring the store in line with.
+        ZPLOG_WARN("label list: the server's reply holds no list; the stored labels are kept");
         return;
+    }
+    std::set<std::string> listed;
+    for (const auto& entry : labels) {
+        auto label = QV_ZPLabelObject::labelFromServerDictionary(entry);
+        if (!label) continue;
+        listed.insert(label->groupId);
+        label->insert();
     }
     for (const auto& stored : QV_ZPLabelObject::sharedInstance()->fetchAllLabelsFromLocal())
         if (stored && !listed.count(stored->groupId)) stored->delete_();
@@ -233,7 +232,7 @@ void QV_ZPLabel_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPCon
     if (wait) wait->stop();
     if (!aDownload) return;
     if (aDownload->action == "friendGroup/list") {
-        mergeServerLabels(list.is_null() ? nlohmann::json::array() : list);
+        mergeServerLabels(list);
     } else if (aDownload->action == "friendGroup/delete") {
         const nlohmann::json asked = aDownload->postValue("groupId");
         const std::string groupId = asked.is_string() ? asked.get<std::string>() : std::string();

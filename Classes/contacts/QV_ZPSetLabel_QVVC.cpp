@@ -103,6 +103,8 @@ void QV_ZPSetLabel_QVVC::init() {
     qv_heightHeader = standardHeaderHeight();
     qv_heightFooter = 0;
     createHeadAndFoot();
+    qv_tableBody->setDelegate(std::static_pointer_cast<platform::ScrollViewDelegate>(
+        std::static_pointer_cast<QV_ZPSetLabel_QVVC>(shared_from_this())));
     qv_tableBody->setBackgroundColor(kEditorBackground);
     auto self = std::static_pointer_cast<QV_ZPSetLabel_QVVC>(shared_from_this());
     std::weak_ptr<QV_ZPSetLabel_QVVC> weak = self;
@@ -335,4 +337,8 @@ void QV_ZPSetLabel_QVVC::onSave() {
     });
     handBack();
     actionQuit();
+}
+
+void QV_ZPSetLabel_QVVC::scrollViewDidScroll(platform::ScrollView& scrollView) {
+    if (&scrollView == qv_tableBody.get()) endEditingInKeyWindow();
 }

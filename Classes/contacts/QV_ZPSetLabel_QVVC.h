@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScrollView.h"
 #include "TGBaseViewController.h"
 
 #include <functional>
@@ -34,7 +35,7 @@ class ZPLabelSaveChain;
 //
 // Create, set the title, delegate, didSelect, array, allArray, user,
 // saveChain and shareListsWith, init(), push. Main thread only.
-class QV_ZPSetLabel_QVVC : public TGBaseViewController {
+class QV_ZPSetLabel_QVVC : public TGBaseViewController, public platform::ScrollViewDelegate {
 public:
     using LabelRef = std::shared_ptr<QV_ZPLabelObject>;
     using Labels = std::vector<LabelRef>;
@@ -70,6 +71,8 @@ public:
     std::shared_ptr<platform::EditMenu> menu;
 
     // ---- actions
+    // Scrolling the body ends editing.
+    void scrollViewDidScroll(platform::ScrollView& scrollView) override;
     void labelBtnAction(platform::Button& chip);
     void allLabelAction(platform::Button& chip);
     void deleteAction();

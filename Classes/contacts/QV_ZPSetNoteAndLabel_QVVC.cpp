@@ -98,6 +98,8 @@ void QV_ZPSetNoteAndLabel_QVVC::init() {
     if (!saveChain) saveChain = ZPLabelSaveChain::make();
     auto self = std::static_pointer_cast<QV_ZPSetNoteAndLabel_QVVC>(shared_from_this());
     auto& factory = UIFactory::sharedUIFactory();
+    qv_tableBody->setDelegate(std::static_pointer_cast<platform::ScrollViewDelegate>(
+        std::static_pointer_cast<QV_ZPSetNoteAndLabel_QVVC>(shared_from_this())));
     qv_tableBody->setBackgroundColor(factory.globalBgColor);
 
     confirmLabel = makeConfirmLabel();
@@ -312,4 +314,8 @@ void QV_ZPSetNoteAndLabel_QVVC::labelsSaved() {
         });
     }
     actionQuit();
+}
+
+void QV_ZPSetNoteAndLabel_QVVC::scrollViewDidScroll(platform::ScrollView& scrollView) {
+    if (&scrollView == qv_tableBody.get()) endEditingInKeyWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ScrollView.h"
 #include "TGBaseViewController.h"
 
 #include <functional>
@@ -32,7 +33,7 @@ class ZPLabelSaveChain;
 //
 // Create, set the title, delegate, didSelect and user, init(), push.
 // Main thread only.
-class QV_ZPSetNoteAndLabel_QVVC : public TGBaseViewController {
+class QV_ZPSetNoteAndLabel_QVVC : public TGBaseViewController, public platform::ScrollViewDelegate {
 public:
     using LabelRef = std::shared_ptr<QV_ZPLabelObject>;
     using Labels = std::vector<LabelRef>;
@@ -77,6 +78,8 @@ public:
     std::shared_ptr<platform::Label> watermarkLab;
 
     // ---- actions
+    // Scrolling the body ends editing.
+    void scrollViewDidScroll(platform::ScrollView& scrollView) override;
     void onSave();
     void onLabel();
     // The label editor's hand-back: its lists (copied; the labels shared).

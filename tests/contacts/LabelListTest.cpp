@@ -89,6 +89,14 @@ TEST_F(LabelListTest, AMergeStoresTheServersLabelsAndDeletesThoseItLacks) {
     EXPECT_EQ(storedMembers(), (std::map<std::string, std::string>{{"g-1", ""}, {"g-3", "200010,200011"}}));
     EXPECT_EQ(namesOf(list->array), (Strings{"Office", "New"}));
 
+    // A reply without a list keeps the store as it is.
+    http.reply("POST", "/friendGroup/list", ok());
+    list->refreshNotif();
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/friendGroup/list").size() == 2; }));
+    settle();
+    EXPECT_EQ(list->array.size(), 2u);
+    serveLabels();
+
     // An empty reply deletes them all; the empty view was never placed.
     {
         std::lock_guard<std::mutex> hold(labels->lock);
