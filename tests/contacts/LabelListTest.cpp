@@ -310,4 +310,28 @@ TEST_F(LabelListTest, SnapshotOfTheLabelList) {
     EXPECT_TRUE(PixelProbe::near(probe.at({cell.x() + 3, cell.midY()}), platform::Color::fromRgb(0xF5F7FA), 0.03));
 }
 
+TEST_F(LabelListTest, SnapshotOfTheLabelForm) {
+    storeRow(kBob, "Bob");
+    storeLabel("g-1", "Work", std::string(kBob) + ",200099");
+    auto list = openList();
+    list->openForm(list->array[0]);
+    settle();
+    auto form = top<Form>();
+    ASSERT_TRUE(form);
+    window->layoutIfNeeded();
+    const std::string path = driver->writeSnapshot("label-form");
+    ASSERT_FALSE(path.empty());
+    std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    const platform::Rect done = driver->frameInWindow(*form->doneButton);
+    EXPECT_TRUE(PixelProbe::near(probe.at({done.midX(), done.y() + 2}), platform::Color::fromRgb(0xEF3C34)));
+    // The field's text inside the card (clear of the card's border lines).
+    const platform::Rect field = driver->frameInWindow(*form->labelName);
+    const platform::Rect name(field.x(), field.y() + 6, field.width(), field.height() - 12);
+    const platform::Rect ink = probe.inkBounds(name, platform::Color::whiteColor());
+    EXPECT_GT(ink.width(), 20);
+    EXPECT_GT(ink.x(), name.midX()) << "the name sits on the right";
+    ASSERT_EQ(form->tableView->numberOfRows(0), 2);
+}
+
 } // namespace
