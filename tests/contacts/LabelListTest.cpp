@@ -16,6 +16,7 @@
 #include "QV_ZPNewLabel_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPSelectLabels_QVVC.h"
+#include "QV_ZPUserInfo_QVVC.h"
 #include "TextField.h"
 
 #include <string>
@@ -285,6 +286,29 @@ TEST_F(LabelListTest, ThePickerTicksByIdAndHandsBackInTickingOrderAfterTheEarlie
     EXPECT_FALSE(screenOnTop(picker));
 }
 
+TEST_F(LabelListTest, SnapshotOfThePickerWithATickedBox) {
+    storeRow(kBob, "Bob");
+    storeLabel("g-1", "Work", kBob);
+    storeLabel("g-2", "Gym", "");
+    auto picker = std::make_shared<QV_ZPSelectLabels_QVVC>();
+    picker->init();
+    navigation->pushViewController(picker, false);
+    settle();
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->tap(picker->boxOfRow(0)));
+    window->layoutIfNeeded();
+    const std::string path = driver->writeSnapshot("label-picker");
+    ASSERT_FALSE(path.empty());
+    std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    const platform::Rect ticked = driver->frameInWindow(*picker->boxOfRow(0));
+    const platform::Rect empty = driver->frameInWindow(*picker->boxOfRow(1));
+    const auto inked = [&](const platform::Rect& r) { return probe.count(r, [](platform::Color c) { return !PixelProbe::near(c, platform::Color::whiteColor(), 0.1); }); };
+    EXPECT_GT(inked(ticked), inked(empty)) << "the ticked box is filled";
+    const platform::Rect confirm = driver->frameInWindow(*picker->confirmButton);
+    EXPECT_GT(probe.count(confirm, [](platform::Color c) { return PixelProbe::near(c, platform::Color::fromRgb(0xEF3C34), 0.15); }), 10);
+}
+
 TEST_F(LabelListTest, SnapshotOfTheLabelList) {
     storeRow(kBob, "Bob");
     storeRow(kCat, "Cat");
@@ -308,6 +332,28 @@ TEST_F(LabelListTest, SnapshotOfTheLabelList) {
     EXPECT_GT(probe.inkBounds(title, platform::Color::whiteColor()).width(), 40);
     const platform::Rect cell = driver->frameInWindow(*work);
     EXPECT_TRUE(PixelProbe::near(probe.at({cell.x() + 3, cell.midY()}), platform::Color::fromRgb(0xF5F7FA), 0.03));
+}
+
+TEST_F(LabelListTest, AMembersAvatarOpensTheProfileButNotForTheFixedAccounts) {
+    storeLabel("g-1", "Work", "10000,10001,200010");
+    auto list = openList();
+    list->openForm(list->array[0]);
+    settle();
+    auto form = top<Form>();
+    ASSERT_TRUE(form);
+    for (int i = 0; i < 2; ++i) {
+        std::any member = form->array[static_cast<std::size_t>(i)];
+        form->QV_on_QVHeadImage(member);
+        settle();
+        EXPECT_TRUE(screenOnTop(form)) << form->array[static_cast<std::size_t>(i)]->userId;
+    }
+    std::any member = form->array[2];
+    form->QV_on_QVHeadImage(member);
+    settle();
+    auto profile = top<QV_ZPUserInfo_QVVC>();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->qv_userId, "200010");
+    EXPECT_EQ(profile->qv_fromAddType, 6);
 }
 
 TEST_F(LabelListTest, SnapshotOfTheLabelForm) {
