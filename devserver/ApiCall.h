@@ -167,6 +167,7 @@ using EndpointTable = std::map<std::string, Endpoint, std::less<>>;
 void addAccountEndpoints(EndpointTable& table);
 void addProfileEndpoints(EndpointTable& table);
 void addFriendEndpoints(EndpointTable& table);
+void addAddressBookEndpoints(EndpointTable& table);
 void addRoomEndpoints(EndpointTable& table);
 void addHistoryEndpoints(EndpointTable& table);
 void addUploadEndpoints(EndpointTable& table);
@@ -178,5 +179,6 @@ void addOpenAuthEndpoints(EndpointTable& table);
 void addQrLoginEndpoints(EndpointTable& table);
 void addStickerEndpoints(EndpointTable& table);
 void addPublicAccountEndpoints(EndpointTable& table);
+void addUserSearchEndpoints(EndpointTable& table);
 
 } // namespace devserver

@@ -1,4 +1,5 @@
-// Friends and friend requests, the black list, labels, and the user search.
+// Friends and friend requests, the black list and labels (the user search
+// is in UserSearch.cpp).
 //
 // A row of "friends" is one user's side of a relation: status 1 follows the
 // other user (a friend request while the other side has none), 2 friends
@@ -6,6 +7,7 @@
 
 #include "ApiCall.h"
 #include "Model.h"
+#include "PublicAccounts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +47,7 @@ int addAttention(ApiCall& call, int64_t to, int64_t fromAddType) {
     model::requireUser(db, to);
     if (model::blacklisted(db, to, me)) fail(code::kNotPermitted, "This user does not accept requests from you");
     if (model::blacklisted(db, me, to)) fail(code::kConflict, "Remove this user from the black list first");
+    if (isPublicAccount(db, to)) return followPublicAccount(call, to, fromAddType);
     const auto mine = statusOf(db, me, to);
     const auto theirs = statusOf(db, to, me);
     if (mine == 2) return kFriendsNow;
@@ -331,26 +334,6 @@ nlohmann::json labelSetForFriend(ApiCall& call) {
     return nullptr;
 }
 
-// ---- search ----------------------------------------------------------------------
-
-nlohmann::json searchUsers(ApiCall& call) {
-    if (call.optionalNumber("latitude") || call.optionalNumber("longitude"))
-        fail(code::kNotServed, "Searching by position is not served by the development server");
-    const std::string name = call.optionalText("nickname", 64).value_or("");
-    const auto sex = call.optionalInteger("sex", -1, 2);
-    const int64_t size = call.pageSize(12, 100);
-    auto rs = model::query(call.db(),
-                           "SELECT userId FROM users WHERE userId <> ? AND instr(nickname, ?) > 0 "
-                           "AND (? < 0 OR sex = ?) ORDER BY userId LIMIT ? OFFSET ?",
-                           call.userId, name, sex.value_or(-1), sex.value_or(-1), size,
-                           call.pageIndex() * size);
-    std::vector<int64_t> ids;
-    while (rs.next()) ids.push_back(rs.int64ForColumn(0));
-    nlohmann::json list = nlohmann::json::array();
-    for (int64_t id : ids) list.push_back(model::userObject(call.db(), id, call.userId));
-    return list;
-}
-
 } // namespace
 
 void addFriendEndpoints(EndpointTable& table) {
@@ -371,7 +354,6 @@ void addFriendEndpoints(EndpointTable& table) {
     table["friendGroup/delete"] = {Access::Token, labelDelete};
     table["friendGroup/updateGroupUserList"] = {Access::Token, labelSetMembers};
     table["friendGroup/updateFriend"] = {Access::Token, labelSetForFriend};
-    table["nearby/user"] = {Access::Token, searchUsers};
 }
 
 } // namespace devserver

@@ -2,7 +2,9 @@
 // menu of the public account it names (an empty list for any other user),
 // whose entries open pages the stack serves and whose "Check in" item is a
 // path of this server that the client calls with the login token
-// ("public/menu/checkIn", which counts the caller's check-ins).
+// ("public/menu/checkIn", which counts the caller's check-ins). Users follow
+// a public account at once, with no request to accept; the follow is one
+// row, the follower's.
 
 #include "PublicAccounts.h"
 
@@ -44,10 +46,7 @@ std::string publicAccountPage(const ApiCall& call, const char* file) {
 
 nlohmann::json publicMenuList(ApiCall& call) {
     const int64_t account = call.id("userId");
-    auto rs = model::query(call.db(), "SELECT userType FROM users WHERE userId = ?", account);
-    const bool isPublic = rs.next() && rs.int64ForColumn(0) == 2;
-    rs.close();
-    if (!isPublic || account != kPublicAccountId) return nlohmann::json::array();
+    if (!isPublicAccount(call.db(), account) || account != kPublicAccountId) return nlohmann::json::array();
     return nlohmann::json::array(
         {{{"name", "Welcome"}, {"url", publicAccountPage(call, "welcome.txt")}},
          {{"name", "Services"},
@@ -84,6 +83,22 @@ void openPublicAccounts(platform::Database& db, const std::string& uploadFolder)
         if (!platform::FileSystem::exists(path) && !platform::FileSystem::writeAtomically(path, text))
             throw std::runtime_error("cannot write the page " + path);
     }
+}
+
+bool isPublicAccount(platform::Database& db, int64_t userId) {
+    auto rs = model::query(db, "SELECT userType FROM users WHERE userId = ?", userId);
+    const bool isPublic = rs.next() && rs.int64ForColumn(0) == 2;
+    rs.close();
+    return isPublic;
+}
+
+int followPublicAccount(ApiCall& call, int64_t account, int64_t fromAddType) {
+    model::exec(call.db(),
+                "INSERT INTO friends (userId, toUserId, status, fromAddType, createTime, modifyTime) "
+                "VALUES (?, ?, 2, ?, ?, ?) ON CONFLICT (userId, toUserId) DO UPDATE SET "
+                "status = 2, modifyTime = excluded.modifyTime",
+                call.userId, account, fromAddType, call.nowSeconds(), call.nowSeconds());
+    return 2;
 }
 
 void addPublicAccountEndpoints(EndpointTable& table) {

@@ -9,6 +9,8 @@ class Database;
 
 namespace devserver {
 
+class ApiCall;
+
 // The stack's public (service) account, made when the server opens its
 // data: a user of "userType" 2 that nobody signs in as, whose chat shows
 // its menu ("public/menu/list"). Make it a contact of an account with
@@ -24,5 +26,14 @@ inline constexpr const char* kPublicCheckInPath = "public/menu/checkIn";
 // <uploadFolder>/files/public/<id>/ (served like uploads), each added once.
 // Throws std::runtime_error.
 void openPublicAccounts(platform::Database& db, const std::string& uploadFolder);
+
+// Whether the user is a public account ("userType" 2).
+bool isPublicAccount(platform::Database& db, int64_t userId);
+
+// A public account is followed without a request: the follower's row says
+// 2 at once, and the account keeps no row for the follower (it follows
+// nobody back). "friends/attention/list" then lists it with "toUserType" 2,
+// and "friends/attention/delete" ends the follow. Answers the reply type 2.
+int followPublicAccount(ApiCall& call, int64_t account, int64_t fromAddType);
 
 } // namespace devserver

@@ -1,5 +1,6 @@
 #include "Service.h"
 
+#include "AddressBook.h"
 #include "AppReleases.h"
 #include "Database.h"
 #include "FileSystem.h"
@@ -326,6 +327,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addAccountEndpoints(endpoints_);
     addProfileEndpoints(endpoints_);
     addFriendEndpoints(endpoints_);
+    addAddressBookEndpoints(endpoints_);
     addRoomEndpoints(endpoints_);
     addHistoryEndpoints(endpoints_);
     addUploadEndpoints(endpoints_);
@@ -338,6 +340,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addQrLoginEndpoints(endpoints_);
     addStickerEndpoints(endpoints_);
     addPublicAccountEndpoints(endpoints_);
+    addUserSearchEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }
@@ -365,6 +368,7 @@ void Service::open() {
         throw std::runtime_error("cannot create the tables: " + db->lastErrorMessage());
     openStickerStore(*db, uploadFolder_);
     openPublicAccounts(*db, uploadFolder_);
+    openAddressBooks(*db);
     db_ = std::move(db);
 }
 
@@ -410,7 +414,8 @@ nlohmann::json Service::configData() const {
         {"registerInviteCode", options_.signUp.registerInviteCode},
         {"isCommonFindFriends", 0},
         {"isCommonCreateGroup", 0},
-        {"hideSearchByFriends", 0},
+        // 1 with "isCommonFindFriends" 0: the contacts tab offers the user search.
+        {"hideSearchByFriends", 1},
         {"nicknameSearchUser", 1},
         // 0 is on: the client locates itself.
         {"isOpenPositionService", options_.signUp.locating ? 0 : 1},

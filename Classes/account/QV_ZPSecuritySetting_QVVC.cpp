@@ -13,6 +13,7 @@
 #include "QV_ZPUserObject.h"
 #include "UIFactory.h"
 #include "ZPAccountNotifications.h"
+#include "ZPCardRows.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -110,22 +111,12 @@ void QV_ZPSecuritySetting_QVVC::refreshPwsSecureQues() {
 // ---- table -----------------------------------------------------------------------------------
 
 const nlohmann::json* QV_ZPSecuritySetting_QVVC::rowAt(const platform::IndexPath& indexPath) const {
-    if (!items.is_array() || indexPath.section < 0 || indexPath.row < 0) return nullptr;
-    const auto section = static_cast<size_t>(indexPath.section);
-    const auto row = static_cast<size_t>(indexPath.row);
-    if (section >= items.size() || !items[section].is_array() || row >= items[section].size()) return nullptr;
-    return &items[section][row];
+    return ZPCardRowAt(items, indexPath);
 }
 
-int QV_ZPSecuritySetting_QVVC::numberOfSections(platform::TableView&) {
-    return items.is_array() ? static_cast<int>(items.size()) : 0;
-}
+int QV_ZPSecuritySetting_QVVC::numberOfSections(platform::TableView&) { return ZPCardSectionCount(items); }
 
-int QV_ZPSecuritySetting_QVVC::numberOfRows(platform::TableView&, int section) {
-    if (!items.is_array() || section < 0 || static_cast<size_t>(section) >= items.size()) return 0;
-    const auto& rows = items[static_cast<size_t>(section)];
-    return rows.is_array() ? static_cast<int>(rows.size()) : 0;
-}
+int QV_ZPSecuritySetting_QVVC::numberOfRows(platform::TableView&, int section) { return ZPCardRowCount(items, section); }
 
 std::shared_ptr<platform::TableViewCell> QV_ZPSecuritySetting_QVVC::cellForRow(platform::TableView& table,
                                                                               const platform::IndexPath& indexPath) {

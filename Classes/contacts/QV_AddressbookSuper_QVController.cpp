@@ -1,11 +1,14 @@
 #include "QV_AddressbookSuper_QVController.h"
 
+#include "BMChineseSort.h"
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPUserObject.h"
+#include "QV_ZP_QVCell.h"
 #include "Screen.h"
 #include "TapGestureRecognizer.h"
 #include "TextField.h"
@@ -151,6 +154,80 @@ void QV_AddressbookSuper_QVController::tapCoverView() { dismissCoverWithIsResign
 
 std::string QV_AddressbookSuper_QVController::searchText() const {
     return seekTextField ? seekTextField->text() : std::string();
+}
+
+std::string QV_AddressbookSuper_QVController::displayName(const QV_ZPUserObject& user) {
+    return user.remarkName && !user.remarkName->empty() ? *user.remarkName : user.userNickname;
+}
+
+int64_t QV_AddressbookSuper_QVController::groupRows(
+    const std::vector<UserRef>& rows, std::function<void(std::vector<std::string>, Sections)> done) {
+    BMChineseSortSetting::share().sortMode = 2;
+    BMChineseSort::Elements elements;
+    elements.reserve(rows.size());
+    for (const auto& user : rows)
+        if (user && !displayName(*user).empty()) elements.emplace_back(user);
+    const int64_t generation = ++groupingGeneration_;
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    BMChineseSort::sortAndGroup(
+        std::move(elements), std::string("userNickname"),
+        [weak, generation, done = std::move(done)](bool success, std::optional<BMChineseSort::Elements>,
+                                                   std::optional<std::vector<std::string>> titles,
+                                                   std::optional<std::vector<BMChineseSort::Elements>> sections) {
+            auto self = std::static_pointer_cast<QV_AddressbookSuper_QVController>(weak.lock());
+            // A newer grouping replaces this one.
+            if (!self || generation != self->groupingGeneration_) return;
+            std::vector<std::string> names;
+            Sections grouped;
+            if (success && titles && sections) {
+                names = std::move(*titles);
+                for (const auto& section : *sections) {
+                    std::vector<UserRef> users;
+                    for (const auto& element : section)
+                        if (const auto* user = std::get_if<UserRef>(&element)) users.push_back(*user);
+                    grouped.push_back(std::move(users));
+                }
+            }
+            done(std::move(names), std::move(grouped));
+        });
+    return generation;
+}
+
+QV_AddressbookSuper_QVController::UserRef QV_AddressbookSuper_QVController::sectionedRowAt(const Sections& sections,
+                                                                                         int section, int row) const {
+    if (row < 0) return nullptr;
+    const auto at = static_cast<size_t>(row);
+    if (isSearching()) return at < searchArray.size() ? searchArray[at] : nullptr;
+    if (section < 0 || static_cast<size_t>(section) >= sections.size()) return nullptr;
+    const auto& rows = sections[static_cast<size_t>(section)];
+    return at < rows.size() ? rows[at] : nullptr;
+}
+
+int QV_AddressbookSuper_QVController::sectionedRowCount(const Sections& sections, int section) const {
+    if (isSearching()) return static_cast<int>(searchArray.size());
+    if (section < 0 || static_cast<size_t>(section) >= sections.size()) return 0;
+    return static_cast<int>(sections[static_cast<size_t>(section)].size());
+}
+
+void QV_AddressbookSuper_QVController::fillContactCell(QV_ZP_QVCell& cell, const UserRef& user,
+                                                       const platform::IndexPath& indexPath) const {
+    if (!user) return;
+    const std::string name = displayName(*user);
+    cell.setTitle(name);
+    if (isSearching() && cell.lbTitle)
+        cell.lbTitle->setAttributedText(highlightedTitle(name, searchText(), cell.lbTitle->font()));
+    cell.setIndex(indexPath.row);
+    if (cell.timeLabel) {
+        cell.timeLabel->setFrame(platform::Rect(platform::Screen::width() - 140, 9, 115, 20));
+        cell.timeLabel->setText("");
+    }
+    cell.userId = user->userId;
+    cell.user = user;
+    cell.setBackgroundColor(platform::Color::whiteColor());
+    cell.dataObj = user;
+    cell.setIsSmall(true);
+    cell.setLineDisplayOrHidden(indexPath);
+    cell.QV_headImageViewImageWithUserId(user->userId, std::nullopt);
 }
 
 std::shared_ptr<platform::View> QV_AddressbookSuper_QVController::sectionHeaderView(const std::string& title) const {

@@ -4,6 +4,8 @@
 
 #include "AttributedString.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@ class TextField;
 class View;
 }
 class QV_ZPUserObject;
+class QV_ZP_QVCell;
 
 // The base of the searchable contact lists: a list screen with a
 // capsule-shaped search field, a cancel button that slides in while the
@@ -68,6 +71,29 @@ public:
     std::string searchText() const;
     bool isSearching() const { return !searchText().empty(); }
 
+    // ---- the sections the contact lists share
+    using UserRef = std::shared_ptr<QV_ZPUserObject>;
+    using Sections = std::vector<std::vector<UserRef>>;
+    // The display name of a row: its remark name when not empty, else its
+    // nickname.
+    static std::string displayName(const QV_ZPUserObject& user);
+    // Groups `rows` under the capital initials of their display names
+    // (pinyin for Chinese, A to Z, then "#"; rows without a name left out)
+    // on the worker pool; `done` gets the titles and the sections on the
+    // main loop while this screen lives, unless a newer grouping of this
+    // screen started meanwhile. Returns the grouping's number.
+    int64_t groupRows(const std::vector<UserRef>& rows,
+                      std::function<void(std::vector<std::string> titles, Sections sections)> done);
+    int64_t groupingsStarted() const { return groupingGeneration_; }
+    // The row of the table: of searchArray while searching, else of
+    // `sections`; null outside them.
+    UserRef sectionedRowAt(const Sections& sections, int section, int row) const;
+    int sectionedRowCount(const Sections& sections, int section) const;
+    // A contact row in the small style: the display name (marked by the
+    // search text while searching), the record as the row's data, the
+    // section's top line and the avatar; no time.
+    void fillContactCell(QV_ZP_QVCell& cell, const UserRef& user, const platform::IndexPath& indexPath) const;
+
     // ---- the row looks the contact lists share
     // A 31-point header with the title 10 points in.
     std::shared_ptr<platform::View> sectionHeaderView(const std::string& title) const;
@@ -83,4 +109,5 @@ protected:
 private:
     double fieldWidth(bool narrow) const;
     std::shared_ptr<platform::View> searchContainer_;
+    int64_t groupingGeneration_ = 0;
 };

@@ -11,7 +11,7 @@
 #include "QV_ZPGroup_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMessageObject.h"
-#include "QV_ZPMsgActionScreens.h"
+#include "QV_AddFriend_QVController.h"
 #include "QV_ZPTabMenuView.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"

@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 #include "AppDelegateHooks.h"
-#include "BMChineseSort.h"
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
@@ -29,6 +28,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPAddressBook.h"
 #include "ZPContactsNotifications.h"
 #include "ZPFriendListPager.h"
 #include "ZPJsonRead.h"
@@ -75,10 +75,6 @@ QV_ZPFriend_QVViewController::QV_ZPFriend_QVViewController() = default;
 QV_ZPFriend_QVViewController::~QV_ZPFriend_QVViewController() {
     if (pager_) pager_->cancel();
     array.clear();
-}
-
-std::string QV_ZPFriend_QVViewController::displayName(const QV_ZPUserObject& user) {
-    return user.remarkName && !user.remarkName->empty() ? *user.remarkName : user.userNickname;
 }
 
 void QV_ZPFriend_QVViewController::init() {
@@ -197,37 +193,17 @@ void QV_ZPFriend_QVViewController::refresh() {
 
 void QV_ZPFriend_QVViewController::getArrayData() {
     array = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal().value_or(std::vector<UserRef>{});
-    BMChineseSortSetting::share().sortMode = 2;
-    BMChineseSort::Elements elements;
-    elements.reserve(array.size());
-    for (const auto& user : array)
-        if (user && !displayName(*user).empty()) elements.emplace_back(user);
-    const int64_t generation = ++sortGeneration_;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    BMChineseSort::sortAndGroup(
-        std::move(elements), std::string("userNickname"),
-        [weak, generation](bool success, std::optional<BMChineseSort::Elements>,
-                           std::optional<std::vector<std::string>> titles,
-                           std::optional<std::vector<BMChineseSort::Elements>> sections) {
-            auto self = std::static_pointer_cast<QV_ZPFriend_QVViewController>(weak.lock());
-            // A newer grouping replaces this one.
-            if (!self || generation != self->sortGeneration_) return;
-            self->shownGeneration_ = generation;
-            self->indexArray.clear();
-            self->letterResultArr.clear();
-            if (success && titles && sections) {
-                self->indexArray = std::move(*titles);
-                for (const auto& section : *sections) {
-                    std::vector<UserRef> rows;
-                    for (const auto& element : section)
-                        if (const auto* user = std::get_if<UserRef>(&element)) rows.push_back(*user);
-                    self->letterResultArr.push_back(std::move(rows));
-                }
-            }
-            if (self->letterIndexView) self->letterIndexView->setKeys(self->isSearching() ? std::vector<std::string>{}
-                                                                                          : self->indexArray);
-            if (self->tableView) self->tableView->reloadData();
-        });
+    groupRows(array, [weak](std::vector<std::string> titles, Sections sections) {
+        auto self = std::static_pointer_cast<QV_ZPFriend_QVViewController>(weak.lock());
+        if (!self) return;
+        self->shownGeneration_ = self->groupingsStarted();
+        self->indexArray = std::move(titles);
+        self->letterResultArr = std::move(sections);
+        if (self->letterIndexView)
+            self->letterIndexView->setKeys(self->isSearching() ? std::vector<std::string>{} : self->indexArray);
+        if (self->tableView) self->tableView->reloadData();
+    });
 }
 
 void QV_ZPFriend_QVViewController::getFriend() {
@@ -271,9 +247,8 @@ void QV_ZPFriend_QVViewController::showNewMsgCount(int64_t count) {
         friendNewNumberButton->setHidden(count < 1);
     }
     if (onNewMsgCount) onNewMsgCount(count);
-    // Phone contacts newly registered and not yet seen join the count once
-    // the address book keeps them; none so far.
-    const int64_t unseenPhoneContacts = 0;
+    // Phone contacts newly registered and not yet seen join the tab's count.
+    const auto unseenPhoneContacts = static_cast<int64_t>(ZPAddressBook::sharedInstance()->doFetchUnread().size());
     const int64_t total = count + unseenPhoneContacts;
     auto& main = AppDelegate::shared().mainVc;
     if (main && main->tb) main->tb->qv_setBadge(1, total >= 1 ? std::to_string(total) : "0");
@@ -307,9 +282,18 @@ void QV_ZPFriend_QVViewController::refreshABNewMsgCount() {
     showNewMsgCount(row ? ZPInteger(row->msgsNew) : 0);
 }
 
-void QV_ZPFriend_QVViewController::contactRegisterNotif(const platform::Notification&) {
-    // The registered phone contact is kept by the phone address book; the
-    // counts follow it.
+void QV_ZPFriend_QVViewController::contactRegisterNotif(const platform::Notification& notification) {
+    // The session posts only what its sender may announce; the content
+    // describes the contact as the server does.
+    auto message = friendListMessageOf(notification);
+    if (!message) return;
+    auto row = ZPAddressBook::fromRegisteredContact(ZPAddressBook::registeredContactIn(message->content), false);
+    if (!row || row->toUserId.empty()) {
+        ZPLOG_WARN("friend list: a contact registration without a contact; ignored");
+        return;
+    }
+    // A contact stored already keeps its row.
+    row->insert();
     refreshABNewMsgCount();
 }
 
@@ -495,12 +479,7 @@ void QV_ZPFriend_QVViewController::friendRemarkNotif(const platform::Notificatio
 // ---- the table --------------------------------------------------------------------------------
 
 QV_ZPFriend_QVViewController::UserRef QV_ZPFriend_QVViewController::rowAt(const platform::IndexPath& indexPath) const {
-    if (indexPath.row < 0) return nullptr;
-    const auto row = static_cast<size_t>(indexPath.row);
-    if (isSearching()) return row < searchArray.size() ? searchArray[row] : nullptr;
-    if (indexPath.section < 0 || static_cast<size_t>(indexPath.section) >= letterResultArr.size()) return nullptr;
-    const auto& section = letterResultArr[static_cast<size_t>(indexPath.section)];
-    return row < section.size() ? section[row] : nullptr;
+    return sectionedRowAt(letterResultArr, indexPath.section, indexPath.row);
 }
 
 int QV_ZPFriend_QVViewController::numberOfSections(platform::TableView&) {
@@ -508,9 +487,7 @@ int QV_ZPFriend_QVViewController::numberOfSections(platform::TableView&) {
 }
 
 int QV_ZPFriend_QVViewController::numberOfRows(platform::TableView&, int section) {
-    if (isSearching()) return static_cast<int>(searchArray.size());
-    if (section < 0 || static_cast<size_t>(section) >= letterResultArr.size()) return 0;
-    return static_cast<int>(letterResultArr[static_cast<size_t>(section)].size());
+    return sectionedRowCount(letterResultArr, section);
 }
 
 std::shared_ptr<platform::TableViewCell> QV_ZPFriend_QVViewController::cellForRow(platform::TableView& table,
@@ -523,24 +500,9 @@ std::shared_ptr<platform::TableViewCell> QV_ZPFriend_QVViewController::cellForRo
     }
     auto user = rowAt(indexPath);
     if (!user) return cell;
-    const std::string name = displayName(*user);
-    cell->setTitle(name);
-    if (isSearching() && cell->lbTitle)
-        cell->lbTitle->setAttributedText(highlightedTitle(name, searchText(), cell->lbTitle->font()));
-    cell->setIndex(indexPath.row);
+    fillContactCell(*cell, user, indexPath);
     cell->delegate = std::static_pointer_cast<QV_ZPFriend_QVViewController>(shared_from_this());
     cell->didTouch = &QV_ZPFriend_QVViewController::QV_on_QVHeadImage;
-    if (cell->timeLabel) {
-        cell->timeLabel->setFrame(platform::Rect(platform::Screen::width() - 140, 9, 115, 20));
-        cell->timeLabel->setText("");
-    }
-    cell->userId = user->userId;
-    cell->user = user;
-    cell->setBackgroundColor(platform::Color::whiteColor());
-    cell->dataObj = user;
-    cell->setIsSmall(true);
-    cell->setLineDisplayOrHidden(indexPath);
-    cell->QV_headImageViewImageWithUserId(user->userId, std::nullopt);
     return cell;
 }
 

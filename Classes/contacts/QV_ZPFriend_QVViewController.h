@@ -44,7 +44,6 @@ class QV_ZPFriend_QVViewController : public QV_AddressbookSuper_QVController,
                                      public ZPServerResult,
                                      public LetterIndexNavigationViewDelegate {
 public:
-    using UserRef = std::shared_ptr<QV_ZPUserObject>;
     static constexpr const char* kNewFriendsId = "10001";
     static constexpr const char* kSystemId = "10000";
     static constexpr double kMenuTop = 46;
@@ -81,10 +80,8 @@ public:
     void getArrayData();
     void getFriend();
     // Groupings started and the last one shown.
-    int64_t sortsStarted() const { return sortGeneration_; }
+    int64_t sortsStarted() const { return groupingsStarted(); }
     int64_t sortsShown() const { return shownGeneration_; }
-    // The display name of a row.
-    static std::string displayName(const QV_ZPUserObject& user);
 
     // ---- counts
     void showNewMsgCount(int64_t count);
@@ -145,7 +142,6 @@ private:
     void push(const std::shared_ptr<platform::ViewController>& screen);
 
     std::shared_ptr<ZPFriendListPager> pager_;
-    int64_t sortGeneration_ = 0;
     int64_t shownGeneration_ = 0;
     std::string pendingDeleteMessageId_;
     bool initialised_ = false;

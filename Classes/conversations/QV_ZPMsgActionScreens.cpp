@@ -22,12 +22,8 @@ void msgActionScreenHeader(TGBaseViewController& screen, const std::string& titl
 
 } // namespace
 
-void QV_AddFriend_QVController::init() { msgActionScreenHeader(*this, localized("ZP_AddFriends")); }
 void QV_ZPNear_QVVC::init() { msgActionScreenHeader(*this, localized("Quvo_ZPNear_QuvoVC_NearPer")); }
 void QV_ZPCollectMoney_QVVC::init() { msgActionScreenHeader(*this, localized("ZP_Receiving")); }
-void QV_ZPSearchUser_QVVC::init() {
-    msgActionScreenHeader(*this, localized(type == 1 ? "ZP_SearchPublicNumber" : "ZP_AddFriends"));
-}
 void QV_ZPRoomMember_QVVC::init() { msgActionScreenHeader(*this, localized("ZPMsgActions_GroupInfo")); }
 
 void QV_NoInternet_QVController::init() {

@@ -18,16 +18,12 @@ class QV_ZPRoomObject;
 class QV_ZPUserObject;
 
 // The screens the messages tab's plus menu, row avatars and shared links
-// open, in their least form: the header with the screen's title and the
+// open (the add-friend page and the public-account search are the
+// contacts tab's, QV_AddFriend_QVController.h, QV_ZPSearchUser_QVVC.h), in
+// their least form: the header with the screen's title and the
 // entry properties their callers set. Their bodies come with the groups,
 // contacts, location and wallet screens. Create, set the entry
 // properties, init(), push. Main thread only.
-
-// Adding friends (search by number, phone, code).
-class QV_AddFriend_QVController : public TGBaseViewController {
-public:
-    void init();
-};
 
 // People nearby.
 class QV_ZPNear_QVVC : public TGBaseViewController {
@@ -39,13 +35,6 @@ public:
 class QV_ZPCollectMoney_QVVC : public TGBaseViewController {
 public:
     void init();
-};
-
-// The user search; type 1 looks for public accounts.
-class QV_ZPSearchUser_QVVC : public TGBaseViewController {
-public:
-    void init();
-    int type = 0;
 };
 
 // A group's information and members.

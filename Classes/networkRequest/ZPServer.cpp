@@ -11,6 +11,7 @@
 #include "QV_ZPUserObject.h"
 #include "SecureStore.h"
 #include "UserDefaults.h"
+#include "ZPAddressBook.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
 
@@ -94,7 +95,10 @@ ZPServer& ZPServer::sharedServer() {
     return *slot;
 }
 
-void ZPServer::resetForTesting() { platform::sharedSlot<ZPServer>().reset(); }
+void ZPServer::resetForTesting() {
+    platform::sharedSlot<ZPServer>().reset();
+    ZPAddressBook::resetForTesting();
+}
 
 // ---- the pipeline -----------------------------------------------------------------------
 

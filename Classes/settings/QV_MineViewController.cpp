@@ -5,6 +5,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
+#include "QV_ZPSettings_QVViewController.h"
 #include "QV_forgetPwd_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "ScrollView.h"
@@ -36,7 +37,9 @@ void QV_MineViewController::init() {
     changePasswordRow = row(80, "ZP_UpdatePassWord", kChangePasswordRowTag,
                             &QV_MineViewController::openChangePassword);
     groupMessagesRow = row(140, "ZP_GroupHair", kGroupMessagesRowTag, &QV_MineViewController::groupMessages);
-    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 220, width - 40, 44));
+    privacySettingsRow = row(200, "ZP_PrivacySettings", kPrivacySettingsRowTag,
+                             &QV_MineViewController::openPrivacySettings);
+    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 280, width - 40, 44));
     logOutButton->setTitle(localized("ZPShell_LogOut"));
     logOutButton->setTitleColor(platform::Color::whiteColor());
     logOutButton->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
@@ -62,6 +65,12 @@ void QV_MineViewController::openChangePassword() {
 
 void QV_MineViewController::groupMessages() {
     auto screen = std::make_shared<QV_ZPGroupMessagesSelectFriend_QVVC>();
+    screen->init();
+    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+}
+
+void QV_MineViewController::openPrivacySettings() {
+    auto screen = std::make_shared<QV_ZPSettings_QVViewController>();
     screen->init();
     if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
 }

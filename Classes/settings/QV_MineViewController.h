@@ -9,7 +9,8 @@ class Button;
 }
 
 // The me tab of the main screen: for now the rows to the security settings,
-// to the password change and to the mass send, and the sign-out button, which signs out of
+// to the password change, to the mass send and to the privacy settings, and
+// the sign-out button, which signs out of
 // the server and the chat connection and returns to the sign-in screen.
 // Create, then init().
 class QV_MineViewController : public TGBaseViewController {
@@ -18,6 +19,7 @@ public:
     static constexpr int kSecuritySettingsRowTag = 302;
     static constexpr int kChangePasswordRowTag = 303;
     static constexpr int kGroupMessagesRowTag = 304;
+    static constexpr int kPrivacySettingsRowTag = 305;
     void init();
     void logOut();
     // Push the security settings, and the password change.
@@ -25,8 +27,11 @@ public:
     void openChangePassword();
     // Push the mass-send receiver picker.
     void groupMessages();
+    // Push the privacy settings.
+    void openPrivacySettings();
     std::shared_ptr<platform::Button> securitySettingsRow;
     std::shared_ptr<platform::Button> changePasswordRow;
     std::shared_ptr<platform::Button> groupMessagesRow;
+    std::shared_ptr<platform::Button> privacySettingsRow;
     std::shared_ptr<platform::Button> logOutButton;
 };

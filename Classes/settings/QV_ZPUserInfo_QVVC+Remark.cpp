@@ -19,7 +19,7 @@ void QV_ZPUserInfo_QVVC::addRemarkEntry() {
     auto stored = id.empty() ? nullptr : QV_ZPUserObject::sharedUserInstance()->getUserById(id);
     if (!stored || ZPInteger(stored->status) != 2 || qv_isJustShow) return;
     const double width = platform::Screen::width();
-    remarkButton = std::make_shared<platform::Button>(platform::Rect(10, 84, width - 20, 50));
+    remarkButton = std::make_shared<platform::Button>(platform::Rect(10, 144, width - 20, 50));
     UIFactory::sharedUIFactory().setViewCardStyle(*remarkButton);
     remarkButton->setBackgroundColor(platform::Color::whiteColor());
     remarkButton->setTitle(localized("ZP_SetNotesAndLabels"));

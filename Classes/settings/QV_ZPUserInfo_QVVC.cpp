@@ -1,6 +1,11 @@
 #include "QV_ZPUserInfo_QVVC.h"
 
+#include "AppDelegate.h"
+#include "Button.h"
 #include "Label.h"
+#include "NotificationCenter.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
@@ -8,7 +13,22 @@
 #include "ScrollView.h"
 #include "UIView+Frame.h"
 #include "ZPFriendRemarkSave.h"
+#include "ZPJsonRead.h"
 #include "ZPServer.h"
+#include "ZPStoreNotifications.h"
+#include "ZPXMPP.h"
+
+#include <any>
+
+namespace {
+
+// The replies of "friends/attention/add" that make the two friends.
+bool userInfoMadeFriends(const nlohmann::json& dict) {
+    const int64_t type = ZPInteger(ZPValueIn(dict, "type"));
+    return type == 2 || type == 4;
+}
+
+} // namespace
 
 QV_ZPUserInfo_QVVC::QV_ZPUserInfo_QVVC() = default;
 
@@ -32,11 +52,66 @@ void QV_ZPUserInfo_QVVC::init() {
     idLabel = UIView_Frame::createLab(platform::Rect(20, 48, width - 40, 20), platform::Font::systemFont(13),
                                       platform::Color::lightGrayColor(), std::string());
     qv_tableBody->addSubview(idLabel);
+    addFriendButton = std::make_shared<platform::Button>(platform::Rect(20, 90, width - 40, 44));
+    addFriendButton->setTitle(localized("ZP_AddFriend"), platform::ControlState::Normal);
+    addFriendButton->setTitleColor(platform::Color::whiteColor(), platform::ControlState::Normal);
+    addFriendButton->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
+    addFriendButton->setCornerRadius(5);
+    addFriendButton->addTarget(platform::ControlEvent::TouchUpInside,
+                               [this](platform::Control&) { QV_actionWithAddFriendAction(); });
+    qv_tableBody->addSubview(addFriendButton);
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    qv_addObserver(zpstore::kReceiptNotification, [weak](const platform::Notification& n) {
+        if (auto self = std::static_pointer_cast<QV_ZPUserInfo_QVVC>(weak.lock())) self->newReceipt(n);
+    });
+    if (qv_user) friendStatus = static_cast<int>(ZPInteger(qv_user->status));
     showUser();
     addRemarkEntry();
     const std::string id = shownUserId();
     if (!id.empty())
         ZPServer::sharedServer().getUser(id, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+}
+
+void QV_ZPUserInfo_QVVC::showAddFriend() {
+    const std::string id = shownUserId();
+    const bool someoneElse = !id.empty() && id != QV_ZPUserBaseObj::myUserId();
+    addFriendButton->setHidden(qv_isJustShow || !someoneElse || (friendStatus != 0 && friendStatus != 1));
+}
+
+void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
+    if (ZPXMPP::sharedInstance().isLogined != 1) {
+        ZPXMPP::sharedInstance().showXmppOfflineAlert();
+        return;
+    }
+    if (qv_user && ZPInteger(qv_user->isBeenBlack) == 1) {
+        AppDelegate::shared().showAlert(localized("TO_BLACKLIST"));
+        return;
+    }
+    if (friendStatus != 0 && friendStatus != 1) return;
+    if (wait) wait->start();
+    ZPServer::sharedServer().QV_addAttentionWithUserId(shownUserId(), qv_fromAddType,
+                                                       std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+}
+
+void QV_ZPUserInfo_QVVC::newReceipt(const platform::Notification& notification) {
+    const auto* message = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&notification.object);
+    if (!message || !*message || !(*message)->isAddFriendMsg()) return;
+    if ((*message)->toUserId.value_or("") != shownUserId()) return;
+    if (wait) wait->stop();
+    if ((*message)->typeValue() == QV_ZPMessageObject::kTypeFriendRequest && (*message)->messageId == xmppMsgId_) {
+        xmppMsgId_.clear();
+        AppDelegate::shared().showAlert(localized("ZPAlert_SayHiOK"));
+    }
+}
+
+int QV_ZPUserInfo_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
+    if (wait) wait->stop();
+    return 1;
+}
+
+int QV_ZPUserInfo_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) {
+    if (wait) wait->stop();
+    return 1;
 }
 
 void QV_ZPUserInfo_QVVC::showUser() {
@@ -46,10 +121,29 @@ void QV_ZPUserInfo_QVVC::showUser() {
     }
     nameLabel->setText(name);
     idLabel->setText(shownUserId());
+    showAddFriend();
 }
 
 void QV_ZPUserInfo_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                      const nlohmann::json& dict, const nlohmann::json&) {
+    if (aDownload && aDownload->action == "friends/attention/add") {
+        if (!qv_user) {
+            qv_user = std::make_shared<QV_ZPUserObject>();
+            qv_user->userId = shownUserId();
+        }
+        if (userInfoMadeFriends(dict)) {
+            if (wait) wait->stop();
+            friendStatus = 2;
+            qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendAddedDirectly, "");
+            QV_ZPMessageObject::msgWithFriendStatus(qv_user->userId, 2);
+        } else {
+            // The wait goes on until the greeting's receipt.
+            xmppMsgId_ = qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendRequest,
+                                            localized("Quvo_ZPUserInfo_QuvoVC_Hello"));
+        }
+        showAddFriend();
+        return;
+    }
     if (!aDownload || aDownload->action != "user/get" || !dict.is_object()) return;
     auto user = std::make_shared<QV_ZPUserObject>();
     user->QV_getDataFromDict(dict);
@@ -58,5 +152,6 @@ void QV_ZPUserInfo_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
     if (user->userId.empty() || user->userId != shownUserId()) return;
     if (qv_user && qv_user->remarkName && !user->remarkName) user->remarkName = qv_user->remarkName;
     qv_user = user;
+    friendStatus = static_cast<int>(ZPInteger(user->status));
     showUser();
 }

@@ -9,6 +9,7 @@
 namespace platform {
 class Button;
 class Label;
+struct Notification;
 } // namespace platform
 class QV_ZPUserObject;
 class ZPFriendRemarkSave;
@@ -17,6 +18,11 @@ class ZPFriendRemarkSave;
 // its title and back button, the person's name and id. It shows the record
 // it is given (`qv_user`) or the id (`qv_userId`) at once, and asks the
 // server for the profile ("user/get") and shows the name the reply gives.
+// While the reply says the two are not friends (status 0 or 1) and the
+// person is someone else, the add button asks "friends/attention/add" with
+// `qv_fromAddType`; when the server makes them friends it sends 508 and
+// stores the now-friends notice, else it sends the greeting 500, whose
+// receipt shows "ZPAlert_SayHiOK".
 //
 // Create it with std::make_shared, set `qv_userId` or `qv_user` and the
 // other entries, call init(), then push it. Main thread only.
@@ -31,18 +37,30 @@ public:
     bool qv_isJustShow = false;
     int isAddFriend = 0;
     // How the person was found: 1 a scanned code, 2 a card message, 3 a
-    // group, 6 the conversation list or the chat settings.
+    // group, 4 or 5 a search (5: by the nickname), 6 the conversation list
+    // or the chat settings.
     int qv_fromAddType = 0;
+    // The relation as the profile reply gave it (2 friends, 1 following,
+    // 0 none, -1 blacklisted by me, -2 blacklisting me).
+    int friendStatus = 0;
 
     void init();
     // The id shown and asked for: qv_userId, else qv_user's.
     std::string shownUserId() const;
 
+    // The add button.
+    void QV_actionWithAddFriendAction();
+
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
                                      const nlohmann::json& array) override;
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
 
     std::shared_ptr<platform::Label> nameLabel;
     std::shared_ptr<platform::Label> idLabel;
+    std::shared_ptr<platform::Button> addFriendButton;
 
     // ---- the remark and labels of a friend (QV_ZPUserInfo_QVVC+Remark.cpp)
     // Shown for a stored friend: opens the remark-and-labels screen.
@@ -56,4 +74,8 @@ public:
 private:
     void showUser();
     void addRemarkEntry();
+    void showAddFriend();
+    void newReceipt(const platform::Notification& notification);
+    // The id of the greeting sent, until its receipt.
+    std::string xmppMsgId_;
 };

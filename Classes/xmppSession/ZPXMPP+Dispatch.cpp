@@ -439,7 +439,11 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
         roomRecordCleared(in);
         return Outcome::NotKept;
     case Handler::ContactRegistered:
-        center().post(zpsession::kContactRegisteredNotification, m);
+        if (zpdispatch::mayAnnounceContactRegistered(in))
+            center().post(zpsession::kContactRegisteredNotification, m);
+        else
+            ZPLOG_WARN("incoming message: a contact registration not from the server, a system account or the "
+                       "contact in my phone book; ignored");
         return Outcome::NotKept;
     default:
         break;

@@ -77,6 +77,10 @@ bool mayClearRoomRecord(const Incoming& in, const std::string& roomJid);
 bool maySignOut(const Incoming& in);
 // The wallet notifications of a payment or bank notice (Handler::Payment).
 bool mayPostPaymentNotice(const Incoming& in);
+// The notice that a phone contact registered (kTypeFriendContactRegistered):
+// from the server or a system account, or from that contact itself when
+// its number is in the phone book.
+bool mayAnnounceContactRegistered(const Incoming& in);
 // A room command (isRoomControlMsg()) other than those with rules of their
 // own, by the sender rule of its row; `why` gets the reason of a refusal.
 bool mayControlRoom(const Incoming& in, std::string& why);

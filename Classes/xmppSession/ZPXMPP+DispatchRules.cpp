@@ -11,6 +11,7 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
 #include "TextUtf8.h"
+#include "ZPAddressBook.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPXMPP.h"
@@ -184,6 +185,22 @@ bool zpdispatch::mayPostPaymentNotice(const Incoming& in) {
     const Msg& m = *in.msg;
     return m.typeValue() == Msg::kTypeTransferReceived && in.oneToOne && !in.fromMyAccount &&
            sameId(m.fromUserId, verifiedOf(in));
+}
+
+bool zpdispatch::mayAnnounceContactRegistered(const Incoming& in) {
+    if (senderIsSystem(in)) return true;
+    // Otherwise only the contact itself, about itself, and only to someone
+    // whose phone book holds its number.
+    const Msg& m = *in.msg;
+    const auto content = ZPAddressBook::registeredContactIn(m.content);
+    if (!content.is_object()) return false;
+    const auto registered = ZPIdText(ZPEntry(content, "toUserId"));
+    if (!registered || !sameId(registered, verifiedOf(in))) return false;
+    const std::string number =
+        ZPAddressBook::normalizedNumber(ZPTextOrEmpty(ZPEntry(content, "toTelephone")), ZPAddressBook::myAreaCode());
+    if (number.empty()) return false;
+    const auto book = ZPAddressBook::sharedInstance()->getMyAddressBook();
+    return book && book->count(number) > 0;
 }
 
 bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {

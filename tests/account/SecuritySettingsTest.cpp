@@ -302,7 +302,7 @@ TEST_F(SecuritySettingsTest, TheFormRowPlacesItsPiecesByLayoutType) {
         bool icon, arrow;
     };
     for (const Case& c : {Case{QV_AddFriend_QVCell::kTitleAndDetail, false, false},
-                          Case{QV_AddFriend_QVCell::kTitleDetailAndArrow, false, true}, Case{1, true, true}}) {
+                          Case{QV_AddFriend_QVCell::kTitleDetailAndArrow, false, true}, Case{0, true, true}}) {
         SCOPED_TRACE(c.type);
         cell->setType(c.type);
         cell->layoutIfNeeded();

@@ -24,11 +24,13 @@
 #include "FileSystem.h"
 #include "Hex.h"
 #include "NotificationTestServer.h"
+#include "PhoneContacts.h"
 #include "PushTestSupport.h"
 #include "QV_RoomData.h"
 #include "QV_ZPMessageObject.h"
 #include "SecureStore.h"
 #include "UserDefaults.h"
+#include "ZPAddressBook.h"
 #include "ZPDevice.h"
 #include "XmlElement.h"
 #include "XmppStanza.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 // The whole local stack, two client processes.
 ZPCHAT_TEST_TIME_LIMIT("StackEndToEndTest", 240);
@@ -529,5 +532,47 @@ TEST_F(StackEndToEndTest, AMessageToAUserOffXmppIsPushedToTheDeviceTheSignInBoun
     EXPECT_EQ(stored("SELECT count(*) FROM push_kept WHERE token = ?", token), "0");
 }
 
-} // namespace
+// The phone book's numbers go up at sign-in and when the phone book
+// changes; those of users of the stack come back as unseen contacts.
+TEST_F(StackEndToEndTest, NumbersOfStackUsersInThePhoneBookComeBackAsUnseenContacts) {
+    const auto writeBook = [](const std::string& text) {
+        ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::library()));
+        ASSERT_TRUE(platform::FileSystem::writeAtomically(platform::PhoneContacts::filePath(), text));
+    };
+    const auto unseen = [] {
+        std::set<std::string> names;
+        for (const auto& row : ZPAddressBook::sharedInstance()->doFetchUnread())
+            names.insert(row->toUserName + "/" + row->addressBookName);
+        return names;
+    };
+    // The numbers the stack keeps for a user.
+    const auto storedNumbers = [&](const std::string& userId) {
+        std::set<std::string> numbers;
+        auto opened =
+            platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return numbers;
+        auto rs = opened.database->executeQuery("SELECT toTelephone FROM address_books WHERE userId = ?", userId);
+        while (rs.next()) numbers.insert(rs.stringForColumn(0));
+        return numbers;
+    };
+    ASSERT_TRUE(alice->fetchConfig(stack->configUrl()).ok());
+    ASSERT_TRUE(alice->signUp("13900000082", "bob-pw", "Bob").ok());
+    ASSERT_TRUE(alice->signUp("13900000083", "carol-pw", "Carol").ok());
+    const auto up = alice->signUp("13900000081", "alice-pw", "Alice");
+    ASSERT_TRUE(up.ok()) << up.dict.dump();
+    const std::string aliceId = std::to_string(up.dict.value("userId", int64_t{0}));
 
+    writeBook("139 0000 0082\tBob\n13800000000\tStranger\n");
+    ASSERT_TRUE(alice->signIn("13900000081", "alice-pw").ok());
+    ASSERT_TRUE(alice->runUntil([&] { return unseen() == std::set<std::string>{"Bob/Bob "}; }))
+        << "unseen: " << unseen().size();
+    EXPECT_EQ(storedNumbers(aliceId), (std::set<std::string>{"8613900000082", "8613800000000"}));
+
+    // Carol joins the phone book: she is uploaded and comes back too.
+    writeBook("139 0000 0082\tBob\n13800000000\tStranger\n+86 139 0000 0083\tCarol\n");
+    ASSERT_TRUE(alice->runUntil([&] { return unseen().size() == 2; })) << "unseen: " << unseen().size();
+    EXPECT_TRUE(unseen().count("Carol/Carol "));
+    EXPECT_EQ(storedNumbers(aliceId), (std::set<std::string>{"8613900000082", "8613800000000", "8613900000083"}));
+}
+
+} // namespace

@@ -177,6 +177,7 @@ TEST_F(SignInTest, FullSignIn) {
     auto& defaults = platform::UserDefaults::standard();
     defaults.set("voipToken", "voip-aa11");
     defaults.set("apnsToken", "apns-bb22");
+    defaults.set("kLocalLanguage", "en");
     http.reply("POST", "/user/apns/setToken", TestReply::json(R"({"resultCode":1})"));
     http.reply("POST", "/user/channelId/set", TestReply::json(R"({"resultCode":1})"));
     http.reply("POST", "/addressBook/upload", TestReply::json(R"({"resultCode":1})"));
@@ -245,9 +246,11 @@ TEST_F(SignInTest, FullSignIn) {
                                                    kPatienceSeconds));
     const RecordedRequest upload = http.requestsTo("/addressBook/upload").front();
     const std::map<std::string, std::string> uploaded(upload.form.begin(), upload.form.end());
+    // Keyed by the number with the area code in front; a name without a
+    // last name ends in its space.
     EXPECT_EQ(json::parse(uploaded.at("uploadJsonStr")),
-              json::parse(R"([{"toTelephone":"13900000001","toRemarkName":"Bob"},
-                              {"toTelephone":"13900000002","toRemarkName":""}])"));
+              json::parse(R"([{"toTelephone":"8613900000001","toRemarkName":"Bob "},
+                              {"toTelephone":"8613900000002","toRemarkName":" "}])"));
 
     clock->advance(1.9);
     EXPECT_TRUE(http.requestsTo("/user/channelId/set").empty());

@@ -11,6 +11,8 @@
 #include "SessionDispatchTestSupport.h"
 
 #include "AppPaths.h"
+#include "FileSystem.h"
+#include "PhoneContacts.h"
 #include "QV_ZPRoomRemind.h"
 #include "SecureStore.h"
 #include "ZPSessionNotifications.h"
@@ -94,6 +96,7 @@ protected:
     void roomControl();
     void oneToOneRoomCommands();
     void refusedFriendMessages();
+    void contactRegistered();
     void forcedSignOut();
 
     std::unique_ptr<SessionPeer> myPc;
@@ -466,6 +469,41 @@ void SessionDispatchForgedTest::refusedFriendMessages() {
     }
 }
 
+// 511 (a phone contact registered) is announced from a system account, or
+// from that contact itself when its number is in my phone book.
+void SessionDispatchForgedTest::contactRegistered() {
+    ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::library()));
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(platform::PhoneContacts::filePath(), "+86 139 0000 0070\tThird\n"));
+    NotificationRecorder announced(zpsession::kContactRegisteredNotification);
+    auto about = [](const std::string& from, const std::string& contact, const std::string& number) {
+        const Json content = {{"toUserId", contact}, {"toUserName", "N" + contact}, {"toTelephone", number},
+                              {"telephone", number.substr(2)}, {"registerEd", 1}, {"registerTime", 1700000000}};
+        return record(Msg::kTypeFriendContactRegistered, from, kMe, content.dump());
+    };
+    struct Case {
+        const char* what;
+        SessionPeer* from;
+        std::string fromId;
+        Json body;
+        bool announced;
+    };
+    const std::vector<Case> cases = {
+        {"a user about another", &peer(), kPeer, about(kPeer, kThird, "8613900000070"), false},
+        {"the contact under a number not in the book", &member(), kThird, about(kThird, kThird, "8613911111111"),
+         false},
+        {"the contact in the book", &member(), kThird, about(kThird, kThird, "8613900000070"), true},
+        {"the system account", &system(), kSystem, about(kSystem, "200077", "8613977777777"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = announced.count;
+        sendChat(*c.from, c.body);
+        ASSERT_TRUE(chatMarker(*c.from, c.fromId));
+        EXPECT_EQ(announced.count, before + (c.announced ? 1 : 0));
+    }
+    platform::FileSystem::removeItem(platform::PhoneContacts::filePath());
+}
+
 // 516 signs the user out only from a system account or the server's domain.
 void SessionDispatchForgedTest::forcedSignOut() {
     NotificationRecorder signedOut(ZPXMPP::kSystemLogoutNotification);
@@ -499,6 +537,7 @@ TEST_F(SessionDispatchForgedTest, PrivilegedMessagesTakeEffectOnlyFromTheirRight
         {"room control", [this] { roomControl(); }},
         {"room commands one-to-one", [this] { oneToOneRoomCommands(); }},
         {"refused friend-protocol messages", [this] { refusedFriendMessages(); }},
+        {"phone contact registered (511)", [this] { contactRegistered(); }},
         // Last: the session is gone after it.
         {"forced sign-out (516)", [this] { forcedSignOut(); }},
     };

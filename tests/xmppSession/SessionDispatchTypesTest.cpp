@@ -283,10 +283,14 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
         sendChat(peer(), record(Msg::kTypeAudioCallInvite, kPeer, kMe)),
         sendChat(peer(), record(Msg::kTypeUserProfileChanged, kPeer, kMe)),
         sendChat(peer(), record(Msg::kTypeRoomFaceToFace, kPeer, kMe)),
-        sendChat(peer(), record(Msg::kTypeFriendContactRegistered, kPeer, kMe)),
+        // (Announced by the system account: see the sender rules.)
+        sendChat(system(), record(Msg::kTypeFriendContactRegistered, kSystem, kMe,
+                                  Json{{"toUserId", kThird}, {"toTelephone", "8613900000070"}}.dump())),
     };
     ASSERT_TRUE(chatMarker(peer(), kPeer));
+    ASSERT_TRUE(chatMarker(system(), kSystem));
     for (const auto& id : ids) EXPECT_EQ(row(kPeer, id), nullptr);
+    EXPECT_EQ(row(kSystem, ids.back()), nullptr);
     EXPECT_EQ(typing.count, 1);
     EXPECT_EQ(profile.count, 1);
     EXPECT_EQ(face.count, 1);

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "CollectionView.h"
+#include "RunLoop.h"
+#include "TGBaseViewController.h"
+#include "ZPServerResult.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class LoadMoreControl;
+class RefreshControl;
+} // namespace platform
+class QV_SearchData;
+class QV_ZPCollectionView;
+
+// The public accounts the search form found, two to a row: pages of 20
+// from "public/search/list", a pull-down loads page 0 again, a pull-up the
+// next page; an empty list says so in a toast. A tap opens the account's
+// profile (with the fromAddType of the search). Create, init(), set
+// `isUserSearch`, `keyWorld` and `search`, push. Main thread only.
+class QV_ZPSearchUserList_QVVC : public TGBaseViewController,
+                                 public platform::CollectionViewDataSource,
+                                 public platform::CollectionViewDelegate,
+                                 public ZPServerResult {
+public:
+    static constexpr const char* kCellIdentifier = "QV_ZPNear_QVCell";
+    // Posted by the profile page once it has dialled the person.
+    static constexpr const char* kNearRefreshCallPhoneNotification = "kNearRefreshCallPhone";
+    static constexpr int kPageLimit = 20;
+    static constexpr double kInset = 10;
+    // The pull controls close this long after a pull-down.
+    static constexpr double kPullDownEndDelay = 1.0;
+
+    QV_ZPSearchUserList_QVVC();
+    ~QV_ZPSearchUserList_QVVC() override;
+
+    std::shared_ptr<QV_ZPCollectionView> collectionView;
+    std::shared_ptr<platform::RefreshControl> refreshHeader;
+    std::shared_ptr<platform::LoadMoreControl> refreshFooter;
+    // NO (public accounts) from the search form.
+    bool isUserSearch = false;
+    int page = 0;
+    std::shared_ptr<QV_SearchData> search;
+    std::string keyWorld;
+    nlohmann::json array = nlohmann::json::array();
+    // The item tapped last.
+    int selectNum = 0;
+
+    void init();
+    void QV_getServerData();
+    void QV_scrollToPageUp();
+    void QV_scrollToPageDown();
+    // Redraws the item tapped last, when it is there.
+    void refreshCallPhone();
+
+    // The size of every item for a screen of that width.
+    static platform::Size itemSizeForWidth(double width);
+
+    // ---- grid
+    int numberOfItems(platform::CollectionView&, int) override;
+    std::shared_ptr<platform::CollectionViewCell> cellForItem(platform::CollectionView& grid,
+                                                              const platform::IndexPath& indexPath) override;
+    void didSelectItem(platform::CollectionView&, const platform::IndexPath& indexPath) override;
+    std::optional<platform::Size> sizeForItem(platform::CollectionView& grid, const platform::IndexPath&) override;
+    std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView&, int) override;
+
+    // ---- server results
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
+                                     const nlohmann::json& array) override;
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override;
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError& error) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    void endPulls();
+    platform::TimerToken pullEnd_;
+};

@@ -1,0 +1,116 @@
+// The followed public accounts against the whole local server stack: the
+// stack's public account followed at once, stored by the friend sync's
+// store from the real followed list, unfollowed from the screen (the
+// server's follow ends, then the row leaves the list and the store), and an
+// unfollow the server refuses (nothing is followed any more) that keeps
+// the row.
+
+#include "ContactsTestSupport.h"
+
+#include "LocalStack.h"
+#include "PublicAccounts.h"
+#include "QV_FindViewController.h"
+#include "QV_ZPPublicNumber_QVVC.h"
+#include "StackClient.h"
+#include "TestRun.h"
+#include "ZPFriendListStore.h"
+#include "ZPMultipleLogin.h"
+
+#include <gtest/gtest.h>
+
+ZPCHAT_TEST_TIME_LIMIT("PublicNumberStackTest", 120);
+
+namespace {
+
+constexpr const char* kPublicNumberStackKey = "public-number-key";
+
+class PublicNumberStackTest : public ContactsTest {
+protected:
+    void SetUp() override {
+        ContactsTest::SetUp();
+        LocalStack::Options options;
+        options.apiKey = kPublicNumberStackKey;
+        stack = std::make_unique<LocalStack>(options);
+        auto& settings = BuildSettings::shared();
+        settings.set("apiKey", kPublicNumberStackKey);
+        settings.set("xmppCaFile", stack->caFile());
+        settings.set("reachabilityProbeHost", "127.0.0.1");
+        client = std::make_unique<StackClient>(clock);
+        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+    }
+    void TearDown() override {
+        ZPXMPP::resetForTesting();
+        ZPMultipleLogin::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
+        stack.reset();
+        client.reset();
+        ContactsTest::TearDown();
+    }
+    // The followed list as the server has it now.
+    nlohmann::json followed() {
+        const auto list = client->request([](ZPServer& s, const auto& to) {
+            s.QV_listAttentionWithPage(0, StackClient::myUserId(), to);
+        });
+        EXPECT_TRUE(list.ok()) << list.dict.dump();
+        return list.array.is_array() ? list.array : nlohmann::json::array();
+    }
+    // Stores a followed list as the friend sync does.
+    void storeAsTheSyncDoes(const nlohmann::json& list) {
+        auto store = ZPFriendListStore::start(list, true, nullptr, nullptr);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(client->runUntil([&] { return store->isFinished(); }));
+    }
+    static bool stored(const std::string& id) {
+        return QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(id) != nullptr;
+    }
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<StackClient> client;
+};
+
+TEST_F(PublicNumberStackTest, FollowedStoredUnfollowedFromTheScreenAndARefusalKeepsTheRow) {
+    const std::string account = std::to_string(devserver::kPublicAccountId);
+    ASSERT_TRUE(client->signUp("13900000461", "mia-pw", "Mia").ok());
+    ASSERT_TRUE(client->signIn("13900000461", "mia-pw").ok());
+    const auto follow = client->addFriend(account, 4);
+    ASSERT_TRUE(follow.ok()) << follow.dict.dump();
+    EXPECT_EQ(follow.dict.value("type", 0), 2);
+    const auto list = followed();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].value("toUserType", 0), 2);
+    storeAsTheSyncDoes(list);
+    ASSERT_TRUE(stored(account));
+
+    auto find = std::make_shared<QV_FindViewController>();
+    find->init();
+    navigation->pushViewController(find, false);
+    settle();
+    find->buttonClick(QV_FindViewController::kPublicNumberTag);
+    settle();
+    auto screen = std::dynamic_pointer_cast<QV_ZPPublicNumber_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(screen);
+    auto rowOf = [&](const std::string& id) {
+        for (size_t i = 0; i < screen->array.size(); ++i)
+            if (screen->array[i]->userId == id) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(rowOf(account), 0);
+
+    ASSERT_TRUE(screen->tableView->performRowAction({0, rowOf(account)}, localized("ZP_Delete")));
+    ASSERT_TRUE(client->runUntil([&] { return screen->pendingUnfollows().empty(); }));
+    EXPECT_EQ(rowOf(account), -1);
+    EXPECT_FALSE(stored(account));
+    EXPECT_TRUE(followed().empty()) << "the server's follow ended";
+
+    // A stale row (the server follows nothing): the refusal keeps it.
+    storeAsTheSyncDoes(list);
+    screen->QV_getServerData();
+    ASSERT_GE(rowOf(account), 0);
+    ASSERT_TRUE(screen->tableView->performRowAction({0, rowOf(account)}, localized("ZP_Delete")));
+    ASSERT_TRUE(client->runUntil([&] { return screen->pendingUnfollows().empty(); }));
+    settle();
+    EXPECT_GE(rowOf(account), 0);
+    EXPECT_TRUE(stored(account));
+}
+
+} // namespace

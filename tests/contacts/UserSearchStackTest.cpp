@@ -1,0 +1,156 @@
+// The user search against the whole local server stack: a user made on the
+// stack is found on the add-friend page by nickname and by phone number
+// over the development API server's "nearby/user", and the profile opened
+// from the results asks "friends/attention/add" with how the person was
+// found and greets them through the stack's Prosody.
+
+#include "ContactsTestSupport.h"
+
+#include "AppDelegateHooks.h"
+#include "Button.h"
+#include "DevServer.h"
+#include "LocalStack.h"
+#include "QV_AddFriend_QVCell.h"
+#include "QV_AddFriend_QVController.h"
+#include "QV_SearchFriendResult_QVController.h"
+#include "QV_ZPUserInfo_QVVC.h"
+#include "StackClient.h"
+#include "TestRun.h"
+#include "TextField.h"
+#include "XmppStanza.h"
+#include "XmppStream.h"
+#include "ZPMultipleLogin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+ZPCHAT_TEST_TIME_LIMIT("UserSearchStackTest", 120);
+
+namespace {
+
+constexpr const char* kUserSearchStackKey = "user-search-key";
+
+class UserSearchStackTest : public ChatScreenTest {
+protected:
+    void SetUp() override {
+        ChatScreenTest::SetUp();
+        AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
+        LocalStack::Options options;
+        options.apiKey = kUserSearchStackKey;
+        options.xmppLogLevel = "info";
+        stack = std::make_unique<LocalStack>(options);
+        auto& settings = BuildSettings::shared();
+        settings.set("apiKey", kUserSearchStackKey);
+        settings.set("xmppCaFile", stack->caFile());
+        settings.set("reachabilityProbeHost", "127.0.0.1");
+        client = std::make_unique<StackClient>(clock);
+        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+    }
+    void TearDown() override {
+        if (beth) beth->disconnect();
+        beth.reset();
+        ZPXMPP::resetForTesting();
+        ZPMultipleLogin::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
+        stack.reset();
+        client.reset();
+        ChatScreenTest::TearDown();
+    }
+
+    // The fromAddType of my request to `to` as the server stored it; -1
+    // when there is none.
+    int64_t storedFromAddType(const std::string& me, const std::string& to) {
+        auto opened = platform::Database::open(stack->api().options().dataFolder + "/devserver.sqlite",
+                                               platform::OpenMode::ReadOnly);
+        if (!opened) return -1;
+        auto rs = opened.database->executeQuery("SELECT fromAddType FROM friends WHERE userId = ? AND toUserId = ?",
+                                                std::stoll(me), std::stoll(to));
+        return rs.next() ? rs.int64ForColumn(0) : -1;
+    }
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<StackClient> client;
+    std::vector<std::string> toasts;
+    std::unique_ptr<platform::XmppStream> beth;
+    std::vector<platform::XmlElement> bethGot;
+};
+
+TEST_F(UserSearchStackTest, ThePageFindsAStackUserByNicknameOrPhoneAndTheProfileSendsTheRequest) {
+    // Bethany signs up here and is online on a raw client of her own.
+    const auto up = client->signUp("13900000471", "beth-pw", "Bethany");
+    ASSERT_TRUE(up.ok()) << up.dict.dump();
+    const std::string bethUser = std::to_string(up.dict.value("userId", int64_t{0}));
+    platform::XmppStream::Config c;
+    c.host = stack->xmpp().host();
+    c.port = stack->xmpp().port();
+    c.domain = stack->xmpp().domain();
+    c.jid = stack->xmpp().jid(bethUser) + "/phone";
+    c.password = ZPXMPP::getXMPPLoginPwsWith(ZPServer::QV_getMD5StringWithStr(std::string("beth-pw")),
+                                             up.dict.value("salt", ""));
+    c.caFile = stack->caFile();
+    c.connectTimeout = 20.0;
+    c.reconnectDelays = {};
+    beth = std::make_unique<platform::XmppStream>(std::move(c));
+    beth->onMessage = [this](const platform::XmlElement& e) { bethGot.push_back(e); };
+    beth->connect();
+    ASSERT_TRUE(client->runUntil([&] { return beth->isConnected(); }));
+    beth->send(platform::XmlElement::presence());
+    ASSERT_TRUE(client->signUp("13900000472", "ann-pw", "Ann").ok());
+    ASSERT_TRUE(client->signIn("13900000472", "ann-pw").ok());
+    ASSERT_TRUE(client->loginXmpp());
+    const std::string me = StackClient::myUserId();
+
+    // The stack's configuration offers the search behind the tab's button.
+    auto tab = std::make_shared<QV_Addressbook_QVController>();
+    tab->init();
+    navigation->pushViewController(tab, false);
+    client->settle(0.5);
+    ASSERT_TRUE(driver->tap(tab->addButton));
+    client->settle(0.5);
+    auto page = std::dynamic_pointer_cast<QV_AddFriend_QVController>(navigation->topViewController());
+    ASSERT_TRUE(page);
+
+    struct Case {
+        std::string keyword;
+        int fromAddType;
+    };
+    std::string bethId;
+    for (const Case& c : {Case{"Beth", 5}, Case{"13900000471", 4}}) {
+        SCOPED_TRACE(c.keyword);
+        page->searchFriend(c.keyword);
+        auto results = std::dynamic_pointer_cast<QV_SearchFriendResult_QVController>(navigation->topViewController());
+        ASSERT_TRUE(results);
+        ASSERT_TRUE(client->runUntil([&] { return !results->array.empty() || results->emptyView; }));
+        ASSERT_EQ(results->array.size(), 1u) << results->array.dump();
+        EXPECT_EQ(results->array[0].value("nickname", ""), "Bethany");
+        bethId = std::to_string(results->array[0].value("userId", int64_t{0}));
+        driver->settle();
+        ASSERT_TRUE(driver->tap(results->tableView->cellForRowAtIndexPath({0, 0})));
+        client->settle(0.5);
+        auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->topViewController());
+        ASSERT_TRUE(profile);
+        EXPECT_EQ(profile->qv_fromAddType, c.fromAddType);
+        if (c.fromAddType == 4) {
+            // Found by the number: this one asks.
+            ASSERT_TRUE(client->runUntil([&] { return profile->nameLabel->text() == "Bethany"; }));
+            ASSERT_FALSE(profile->addFriendButton->isHidden());
+            ASSERT_TRUE(driver->tap(profile->addFriendButton));
+            ASSERT_TRUE(client->runUntil([&] {
+                return std::find(toasts.begin(), toasts.end(), localized("ZPAlert_SayHiOK")) != toasts.end();
+            })) << ::testing::PrintToString(toasts) << " stored " << storedFromAddType(me, bethId);
+        }
+        navigation->popViewController(false);
+        navigation->popViewController(false);
+        client->settle(0.3);
+    }
+    EXPECT_EQ(bethId, bethUser);
+    EXPECT_EQ(storedFromAddType(me, bethId), 4);
+    // Bethany got the greeting.
+    EXPECT_TRUE(std::any_of(bethGot.begin(), bethGot.end(), [](const platform::XmlElement& e) {
+        auto body = nlohmann::json::parse(e.body(), nullptr, false);
+        return body.is_object() && body.value("type", 0) == 500;
+    }));
+}
+
+} // namespace
