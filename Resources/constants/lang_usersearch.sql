@@ -5,7 +5,6 @@
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPNear_QuvoVC_AddFriends', '添加好友', '添加好友', 'Tambah Rakan', 'เพิ่มเพื่อน', 'Add Friends');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_UserName_Quvo', '用户名/昵称', '用戶名/暱稱', 'Nama pengguna/nama samaran', 'ชื่อผู้ใช้/ชื่อเล่น', 'User name or nickname');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PublicNumber', '公众号', '公眾號', 'Akaun awam', 'บัญชีสาธารณะ', 'Public account');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PleaseEnterThe', '请输入', '請輸入', 'Masukkan ', 'กรุณากรอก', 'Enter the ');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Seach', '搜索', '搜索', 'Cari', 'ค้นหา', 'Search');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PleaseEnterTheServerNo.', '请输入公众号', '請輸入公眾號', 'Sila masukkan akaun awam', 'กรุณากรอกบัญชีสาธารณะ', 'Please enter a public account');
