@@ -28,6 +28,7 @@
 #include "RefreshControl.h"
 #include "LoadMoreControl.h"
 #include "TextField.h"
+#include "UIFactory.h"
 #include "ZPStoreNotifications.h"
 
 #include <algorithm>
