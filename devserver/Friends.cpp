@@ -253,9 +253,11 @@ std::string ownLabel(ApiCall& call) {
     return groupId;
 }
 
-void requireFreeLabelName(ApiCall& call, const std::string& name) {
-    auto rs = model::query(call.db(), "SELECT 1 FROM labels WHERE userId = ? AND groupName = ?", call.userId,
-                           name);
+// No other label of the user has that name (`self`, a label being
+// renamed, may keep its own).
+void requireFreeLabelName(ApiCall& call, const std::string& name, const std::string& self = std::string()) {
+    auto rs = model::query(call.db(), "SELECT 1 FROM labels WHERE userId = ? AND groupName = ? AND groupId <> ?",
+                           call.userId, name, self);
     if (rs.next()) fail(code::kConflict, "A label of that name exists");
 }
 
@@ -281,7 +283,7 @@ nlohmann::json labelAdd(ApiCall& call) {
 nlohmann::json labelUpdate(ApiCall& call) {
     const std::string groupId = ownLabel(call);
     const std::string name = call.text("groupName", 64);
-    requireFreeLabelName(call, name);
+    requireFreeLabelName(call, name, groupId);
     model::exec(call.db(), "UPDATE labels SET groupName = ? WHERE groupId = ?", name, groupId);
     return labelObject(call.db(), groupId);
 }
@@ -310,7 +312,10 @@ nlohmann::json labelSetForFriend(ApiCall& call) {
     model::requireUser(db, to);
     std::vector<std::string> groupIds;
     if (const auto list = call.field("groupIdStr"); list && !list->empty()) {
-        const std::string text = call.text("groupIdStr", 16 * 1024);
+        std::string text = call.text("groupIdStr", 16 * 1024);
+        // The client sends the ids bare, or inside square brackets after it
+        // created labels on the way.
+        if (text.size() >= 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
         std::size_t start = 0;
         while (start <= text.size()) {
             std::size_t end = text.find(',', start);

@@ -17,8 +17,5 @@ public:
     std::shared_ptr<platform::Label> noticeLabel;
 };
 
-// The friend labels list, in that form until it comes.
-class QV_ZPLabel_QVVC : public QV_ZPContactsComingScreen {};
-
 // The colleagues directory, in that form until it comes.
 class NoVek_CompanyListController : public QV_ZPContactsComingScreen {};

@@ -14,6 +14,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPContactsLeastScreens.h"
+#include "QV_ZPLabel_QVVC.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPGroup_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
@@ -315,7 +316,6 @@ void QV_ZPFriend_QVViewController::clickFuncButton(int tag) {
     }
     case kLabelTag: {
         auto screen = std::make_shared<QV_ZPLabel_QVVC>();
-        screen->setTitle(localized("ZPContacts_Labels"));
         screen->init();
         push(screen);
         break;

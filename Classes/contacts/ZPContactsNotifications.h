@@ -21,4 +21,9 @@ inline constexpr const char* kFriendRemarkNotification = "kFriendRemark";
 // none; user info: none.
 inline constexpr const char* kRefreshAddressBookNotification = "kRefreshAddressBookNotif";
 
+// A label was saved by the label form (its name and members accepted by
+// the server): label lists fetch the labels again, a friend picker left
+// open beneath the form closes. object: none; user info: none.
+inline constexpr const char* kLabelVCRefreshNotification = "kLabelVCRefreshNotif";
+
 } // namespace zpcontacts

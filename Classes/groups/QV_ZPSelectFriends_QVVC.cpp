@@ -34,6 +34,7 @@ std::shared_ptr<QV_ZPUserObject> selectFriendsMemberRow(const memberData& member
 } // namespace
 
 void QV_ZPSelectFriends_QVVC::init() {
+    if (type == kTypeLabelMembers) return initLabelMembers();
     const bool members = type == kTypeRoomMembers;
     buildPicker(localized(members ? "ZPCalls_InviteMembers" : (isNewRoom ? "ZP_LaunchGroupChat" : "ZP_Card")), true);
     std::vector<std::shared_ptr<QV_ZPUserObject>> friends;
@@ -69,6 +70,7 @@ void QV_ZPSelectFriends_QVVC::init() {
 }
 
 void QV_ZPSelectFriends_QVVC::searchFriends() {
+    if (type == kTypeLabelMembers) return searchLabelMembers();
     const std::string text = seekTextField ? seekTextField->text() : std::string();
     const auto& all = letterResultArr.empty() ? searchArray : letterResultArr.front();
     std::vector<std::string> titles;
@@ -92,12 +94,14 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPSelectFriends_QVVC::chosenEntry(int64_t in
     return letterResultArr[section][row];
 }
 
-void QV_ZPSelectFriends_QVVC::didTapRow(std::size_t) {
+void QV_ZPSelectFriends_QVVC::didTapRow(std::size_t index) {
+    if (type == kTypeLabelMembers) return tapLabelMember(index);
     set.clear();
     for (auto row : chosen) set.push_back(static_cast<int64_t>(row));
 }
 
 void QV_ZPSelectFriends_QVVC::didConfirm() {
+    if (type == kTypeLabelMembers) return confirmLabelMembers();
     if (set.empty()) return;
     auto keep = shared_from_this();
     if (didSelect) didSelect(*this);

@@ -21,7 +21,12 @@ class QV_ZPUserObject;
 // kTypeRoomMembers the members of `room` instead (its loaded members, else
 // the stored ones; me only with isShowMySelf). Ids in existSet are not
 // offered. The confirm button hands the picker to didSelect with the
-// choice in `set` and closes it. Create, set the entry fields, init(), push.
+// choice in `set` and closes it. With type kTypeLabelMembers (the label
+// form's member picker) the friends come in the order of their names'
+// initials, existSet's ids are offered ticked, the choice is read from
+// userIds and userNames, Confirm hands it over also when nothing is ticked,
+// and a saved label ("kLabelVCRefreshNotif") closes the picker. Create, set
+// the entry fields, init(), push.
 class QV_ZPSelectFriends_QVVC : public ZPPickerScreen {
 public:
     void init();
@@ -39,6 +44,7 @@ public:
     std::set<std::string> existSet;
     static constexpr int kTypeFriends = 0;
     static constexpr int kTypeRoomMembers = 3;
+    static constexpr int kTypeLabelMembers = 4;
 
     // ---- read back by didSelect
     // The chosen entries as section x 1000 + row: of searchArray (section
@@ -59,7 +65,24 @@ public:
 
     static constexpr double kSearchHeight = 44;
 
+    // ---- kTypeLabelMembers
+    // The ticked friends' ids and nicknames, in step: existSet's first,
+    // then the others in ticking order; each id once.
+    std::vector<std::string> userIds;
+    std::vector<std::string> userNames;
+    // The friends listed now (all, or those the search matches), in row
+    // order.
+    std::vector<std::shared_ptr<QV_ZPUserObject>> labelRows;
+
 protected:
     void didTapRow(std::size_t index) override;
     void didConfirm() override;
+
+private:
+    // The kTypeLabelMembers forms (QV_ZPSelectFriends_QVVC+Label.cpp).
+    void initLabelMembers();
+    void searchLabelMembers();
+    void tapLabelMember(std::size_t index);
+    void confirmLabelMembers();
+    bool markingRows_ = false;
 };

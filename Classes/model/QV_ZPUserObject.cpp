@@ -368,6 +368,7 @@ bool QV_ZPUserObject::QV_updateUserNickname() {
 }
 
 bool QV_ZPUserObject::updateRemarkName() { return updateColumns({{"remarkName", remarkName}}); }
+bool QV_ZPUserObject::updateDescribe() { return updateColumns({{"describe", describe}}); }
 
 bool QV_ZPUserObject::QV_updateUserChatRecordTimeOut() {
     return updateColumns({{"chatRecordTimeOut", chatRecordTimeOut}});

@@ -126,6 +126,8 @@ public:
     // The remark name alone (none clears it); the nickname stays as the
     // friend set it.
     bool updateRemarkName();
+    // The description alone (none clears it).
+    bool updateDescribe();
     bool QV_updateUserChatRecordTimeOut();
     bool QV_updateGroupTalkTime();
     bool QV_updateIsOpenReadDel();

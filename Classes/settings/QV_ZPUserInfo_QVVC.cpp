@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "UIView+Frame.h"
+#include "ZPFriendRemarkSave.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 #include "ZPStoreNotifications.h"
@@ -65,6 +66,7 @@ void QV_ZPUserInfo_QVVC::init() {
     });
     if (qv_user) friendStatus = static_cast<int>(ZPInteger(qv_user->status));
     showUser();
+    addRemarkEntry();
     const std::string id = shownUserId();
     if (!id.empty())
         ZPServer::sharedServer().getUser(id, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));

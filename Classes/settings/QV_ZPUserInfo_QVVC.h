@@ -12,6 +12,7 @@ class Label;
 struct Notification;
 } // namespace platform
 class QV_ZPUserObject;
+class ZPFriendRemarkSave;
 
 // A person's profile page, so far in its least form: the header bar with
 // its title and back button, the person's name and id. It shows the record
@@ -61,8 +62,18 @@ public:
     std::shared_ptr<platform::Label> idLabel;
     std::shared_ptr<platform::Button> addFriendButton;
 
+    // ---- the remark and labels of a friend (QV_ZPUserInfo_QVVC+Remark.cpp)
+    // Shown for a stored friend: opens the remark-and-labels screen.
+    std::shared_ptr<platform::Button> remarkButton;
+    void onRemark();
+    // That screen's hand-back: the edited record's remark and description
+    // become the page's, and are sent.
+    void QV_refreshLabel(const std::shared_ptr<QV_ZPUserObject>& edited);
+    std::shared_ptr<ZPFriendRemarkSave> remarkSave;
+
 private:
     void showUser();
+    void addRemarkEntry();
     void showAddFriend();
     void newReceipt(const platform::Notification& notification);
     // The id of the greeting sent, until its receipt.

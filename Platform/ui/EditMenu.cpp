@@ -121,6 +121,7 @@ bool EditMenu::answer(size_t index) {
     auto action = items_[index].action;
     leaveList();
     if (action) action();
+    if (onHidden) onHidden();
     return true;
 }
 
@@ -128,6 +129,7 @@ void EditMenu::dismiss() {
     if (!isShown()) return;
     auto keep = shared_from_this();
     leaveList();
+    if (onHidden) onHidden();
 }
 
 } // namespace platform

@@ -42,6 +42,9 @@ public:
     // The menu's panel in window coordinates while shown.
     Rect menuFrameInWindow() const { return panelFrame_; }
     void setMenuItems(std::vector<EditMenuItem> items) { items_ = std::move(items); }
+    // Runs each time the shown menu goes away: after the chosen item's
+    // action, or when it is dismissed without a choice.
+    std::function<void()> onHidden;
 
     // `targetRect` is in the view's coordinates.
     void showInView(const View& view, Rect targetRect);

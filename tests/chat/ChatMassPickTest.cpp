@@ -285,21 +285,28 @@ TEST_F(ChatMassPickTest, LabelsAloneChosenInTheLabelPickerOpenTheMassSendChat) {
     settle();
     auto labels = std::dynamic_pointer_cast<QV_ZPSelectLabels_QVVC>(navigation->subViews().back());
     ASSERT_TRUE(labels);
-    ASSERT_EQ(labels->rows.size(), 3u);
-    EXPECT_EQ(labels->rows[0]->currentTitle(), "Family (2)");
-    ASSERT_TRUE(driver->tap(labels->rows[2]));
-    ASSERT_TRUE(driver->tap(labels->rows[0]));
+    ASSERT_EQ(labels->array.size(), 3u);
+    window->layoutIfNeeded();
+    auto row = [&](int at) { return labels->tableView->cellForRowAtIndexPath({0, at}); };
+    ASSERT_TRUE(row(0));
+    EXPECT_EQ(row(0)->textLabel()->text(), "Family (2)");
+    ASSERT_TRUE(driver->tap(labels->boxOfRow(2)));
+    ASSERT_TRUE(driver->tap(row(0)));
     ASSERT_TRUE(driver->tap(labels->confirmButton));
     settle();
     EXPECT_EQ(navigation->subViews().back(), picker);
-    EXPECT_EQ(picker->selectLabels->text(), "[\"Family,Club\"]") << "the labels in the list's order";
+    EXPECT_EQ(picker->selectLabels->text(), "[\"Club,Family\"]") << "the labels in ticking order";
 
-    // Opened again, the chosen labels are marked.
+    // Opened again, the chosen labels are ticked.
     ASSERT_TRUE(driver->tap(picker->labelRow));
     settle();
     labels = std::dynamic_pointer_cast<QV_ZPSelectLabels_QVVC>(navigation->subViews().back());
     ASSERT_TRUE(labels);
-    EXPECT_EQ(labels->chosen, (std::vector<std::size_t>{0, 2}));
+    window->layoutIfNeeded();
+    ASSERT_TRUE(labels->boxOfRow(0) && labels->boxOfRow(1) && labels->boxOfRow(2));
+    EXPECT_TRUE(labels->boxOfRow(0)->checked());
+    EXPECT_FALSE(labels->boxOfRow(1)->checked());
+    EXPECT_TRUE(labels->boxOfRow(2)->checked());
     ASSERT_TRUE(driver->tap(labels->qv_gotoBackBtn));
     settle();
 
@@ -309,8 +316,9 @@ TEST_F(ChatMassPickTest, LabelsAloneChosenInTheLabelPickerOpenTheMassSendChat) {
     auto chat = topChat();
     ASSERT_TRUE(chat);
     EXPECT_TRUE(chat->isGroupMessages);
-    EXPECT_EQ(chat->userIds, (Ids{"10062", "10064", "10065"}));
-    EXPECT_EQ(chat->userNames, (Ids{"张三", "李四", "3D"}));
+    // The members of the labels in their picking order: Club, then Family.
+    EXPECT_EQ(chat->userIds, (Ids{"10065", "10062", "10064"}));
+    EXPECT_EQ(chat->userNames, (Ids{"3D", "张三", "李四"}));
     EXPECT_EQ(chat->qv_headerTitle->text(), localized("ZP_GroupHair"));
 }
 

@@ -12,6 +12,7 @@
 #include "PixelProbe.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPNewFriend_QVViewController.h"
+#include "TextField.h"
 #include "ZPStoreNotifications.h"
 
 #include <algorithm>

@@ -113,4 +113,48 @@ TEST_F(DevServerFriendsTest, LabelsHoldContacts) {
     EXPECT_TRUE(send("friendGroup/list", {{"access_token", tokenField()}}).array.empty());
 }
 
+TEST_F(DevServerFriendsTest, AFriendsLabelSetComesBareOrInBracketsAndARenameMayKeepTheName) {
+    const std::string bobId = std::to_string(bob.userId);
+    std::vector<std::string> ids;
+    for (const char* name : {"Gym", "Choir"}) {
+        auto created = send("friendGroup/add", {{"groupName", name}, {"access_token", tokenField()}});
+        ASSERT_EQ(created.kind, "success");
+        ids.push_back(created.dict.value("groupId", std::string()));
+    }
+    const auto membersOf = [&](std::size_t at) {
+        for (const auto& label : send("friendGroup/list", {{"access_token", tokenField()}}).array)
+            if (label.value("groupId", std::string()) == ids[at]) return label["userIdList"];
+        return nlohmann::json();
+    };
+    struct Case {
+        std::string groupIdStr;
+        bool inGym, inChoir;
+    };
+    for (const Case& c : {Case{"[" + ids[0] + "," + ids[1] + "]", true, true}, Case{ids[1], false, true},
+                          Case{"[" + ids[0] + "]", true, false}, Case{"", false, false}}) {
+        ASSERT_EQ(send("friendGroup/updateFriend",
+                       {{"toUserId", bobId}, {"groupIdStr", c.groupIdStr}, {"access_token", tokenField()}})
+                      .kind,
+                  "success")
+            << c.groupIdStr;
+        const auto bobOnly = nlohmann::json::array({bob.userId});
+        EXPECT_EQ(membersOf(0), c.inGym ? bobOnly : nlohmann::json::array()) << c.groupIdStr;
+        EXPECT_EQ(membersOf(1), c.inChoir ? bobOnly : nlohmann::json::array()) << c.groupIdStr;
+    }
+    EXPECT_EQ(resultCode(send("friendGroup/updateFriend",
+                              {{"toUserId", bobId}, {"groupIdStr", "[" + ids[0]}, {"access_token", tokenField()}})
+                         .dict),
+              1010101)
+        << "half a bracket names no label";
+
+    EXPECT_EQ(send("friendGroup/update", {{"groupId", ids[0]}, {"groupName", "Gym"}, {"access_token", tokenField()}}).kind,
+              "success")
+        << "a label saved under its own name";
+    EXPECT_EQ(resultCode(send("friendGroup/update",
+                              {{"groupId", ids[0]}, {"groupName", "Choir"}, {"access_token", tokenField()}})
+                         .dict),
+              1040302)
+        << "another label's name is taken";
+}
+
 } // namespace

@@ -203,6 +203,26 @@ TEST_F(AlertTest, EditMenuShowsOverItsTargetAndRunsTheChosenItem) {
     EXPECT_EQ(ran.size(), 1u);
 }
 
+TEST_F(AlertTest, AnEditMenuTellsWhenItHasGoneAfterTheChosenItemsAction) {
+    auto bubble = add(std::make_shared<View>(Rect(100, 300, 150, 60)));
+    std::vector<std::string> events;
+    auto menu = EditMenu::make({{"Delete", [&] { events.push_back("action"); }}});
+    menu->onHidden = [&] { events.push_back(menu->isVisible() ? "hidden while shown" : "hidden"); };
+    menu->showInView(*bubble, bubble->bounds());
+    EXPECT_TRUE(driver->answerAlert("Delete"));
+    EXPECT_EQ(events, (std::vector<std::string>{"action", "hidden"}));
+
+    events.clear();
+    menu->showInView(*bubble, bubble->bounds());
+    driver->tapAt({10, 700});
+    EXPECT_EQ(events, (std::vector<std::string>{"hidden"})) << "dismissed by a touch elsewhere";
+
+    events.clear();
+    menu->showInView(*bubble, bubble->bounds());
+    EditMenu::make({{"Copy", {}}})->showInView(*bubble, bubble->bounds());
+    EXPECT_EQ(events, (std::vector<std::string>{"hidden"})) << "replaced by another menu";
+}
+
 TEST_F(AlertTest, AnEditMenuTooWideForTheWindowWrapsAndEveryItemCanBeTapped) {
     auto bubble = add(std::make_shared<View>(Rect(100, 400, 150, 60)));
     const std::vector<std::string> titles{"Copy",   "Reply",  "Add to stickers", "Favorite",
