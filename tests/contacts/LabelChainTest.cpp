@@ -56,7 +56,10 @@ TEST_F(LabelChainTest, TwoNewLabelsAndAnExistingOneGetTheirIdsInReplyOrderAndOne
     remark->onSave();
     ASSERT_TRUE(closed(remark));
 
-    EXPECT_EQ(sent("friendGroup/add", "groupName"), (Strings{"Gym", "Choir"}));
+    // Both creations go out at once, in either order on the wire.
+    Strings added = sent("friendGroup/add", "groupName");
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (Strings{"Choir", "Gym"}));
     const std::string gym = remark->array[0]->groupId;
     const std::string choir = remark->array[2]->groupId;
     ASSERT_FALSE(gym.empty());
@@ -67,7 +70,15 @@ TEST_F(LabelChainTest, TwoNewLabelsAndAnExistingOneGetTheirIdsInReplyOrderAndOne
     EXPECT_EQ(sent("friendGroup/updateGroupUserList", "userIdListStr"), (Strings{kBob, kBob}));
     EXPECT_EQ(sent("friendGroup/updateFriend", "groupIdStr"), (Strings{"[" + gym + ",g-0," + choir + "]"}));
     EXPECT_EQ(sent("friendGroup/updateFriend", "toUserId"), (Strings{kBob}));
-    EXPECT_EQ(labelPaths().back(), "friendGroup/updateFriend");
+    // The set goes out after both creations were answered: behind Choir's
+    // member update, and beside Gym's, which it may overtake on the wire.
+    const Strings paths = labelPaths();
+    ASSERT_EQ(paths.size(), 5u) << ::testing::PrintToString(paths);
+    EXPECT_EQ(Strings(paths.begin(), paths.begin() + 3),
+              (Strings{"friendGroup/add", "friendGroup/add", "friendGroup/updateGroupUserList"}));
+    EXPECT_TRUE(std::is_permutation(paths.begin() + 3, paths.end(),
+                                    Strings{"friendGroup/updateGroupUserList", "friendGroup/updateFriend"}.begin()))
+        << ::testing::PrintToString(paths);
 
     const auto members = storedMembers();
     EXPECT_EQ(members.at(gym), kBob);
