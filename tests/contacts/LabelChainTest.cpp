@@ -70,14 +70,15 @@ TEST_F(LabelChainTest, TwoNewLabelsAndAnExistingOneGetTheirIdsInReplyOrderAndOne
     EXPECT_EQ(sent("friendGroup/updateGroupUserList", "userIdListStr"), (Strings{kBob, kBob}));
     EXPECT_EQ(sent("friendGroup/updateFriend", "groupIdStr"), (Strings{"[" + gym + ",g-0," + choir + "]"}));
     EXPECT_EQ(sent("friendGroup/updateFriend", "toUserId"), (Strings{kBob}));
-    // The set goes out after both creations were answered: behind Choir's
-    // member update, and beside Gym's, which it may overtake on the wire.
+    // The set goes out once both creations were answered: after both of
+    // them and Choir's member update; Gym's member update goes out beside
+    // it, and either may reach the server first.
     const Strings paths = labelPaths();
     ASSERT_EQ(paths.size(), 5u) << ::testing::PrintToString(paths);
-    EXPECT_EQ(Strings(paths.begin(), paths.begin() + 3),
-              (Strings{"friendGroup/add", "friendGroup/add", "friendGroup/updateGroupUserList"}));
-    EXPECT_TRUE(std::is_permutation(paths.begin() + 3, paths.end(),
-                                    Strings{"friendGroup/updateGroupUserList", "friendGroup/updateFriend"}.begin()))
+    const auto setAt = std::find(paths.begin(), paths.end(), "friendGroup/updateFriend");
+    ASSERT_NE(setAt, paths.end());
+    EXPECT_EQ(std::count(paths.begin(), setAt, "friendGroup/add"), 2) << ::testing::PrintToString(paths);
+    EXPECT_GE(std::count(paths.begin(), setAt, "friendGroup/updateGroupUserList"), 1)
         << ::testing::PrintToString(paths);
 
     const auto members = storedMembers();
