@@ -55,6 +55,9 @@ TEST_F(LabelChainTest, TwoNewLabelsAndAnExistingOneGetTheirIdsInReplyOrderAndOne
     remark->name->setText("Bobby");
     remark->onSave();
     ASSERT_TRUE(closed(remark));
+    // Gym's member update may still be on its way when the set's reply
+    // closed the screen.
+    ASSERT_TRUE(runUntil([&] { return labelPaths().size() >= 5; })) << ::testing::PrintToString(labelPaths());
 
     // Both creations go out at once, in either order on the wire.
     Strings added = sent("friendGroup/add", "groupName");
