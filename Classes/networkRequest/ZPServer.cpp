@@ -290,10 +290,12 @@ void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
     const std::string& path = connection->action;
     const int32_t code = dict.is_object() ? resultCodeOf(dict) : 0;
     if (path != "user/logout" && path != "user/outtime" && (code == 1030101 || code == 1030102)) {
-        // A request sent with a token that a newer sign-in has replaced
-        // speaks for that old sign-in only: the new one stays.
+        // A request sent with a token that a newer sign-in has replaced, or
+        // with none while signed out, speaks for that time only: the
+        // sign-in made since stays.
         const nlohmann::json sentToken = connection->postValue("access_token");
-        if (sentToken.is_string() && access_token && sentToken.get<std::string>() != *access_token) {
+        const bool sentWithCurrentToken = sentToken.is_string() && access_token && sentToken.get<std::string>() == *access_token;
+        if (access_token && !sentWithCurrentToken) {
             ZPLOG_INFO("api {}: refused with a token of an earlier sign-in; ignored", path);
             if (auto caller = connection->toView.lock())
                 caller->QV_didServerResult_QVFailed(connection, dict.is_object() ? dict : nullptr);

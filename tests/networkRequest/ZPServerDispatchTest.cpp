@@ -210,7 +210,7 @@ TEST_F(ZPServerDispatchTest, InvalidTokenWithoutAnAlertIsAnOrdinaryFailure) {
     platform::SecureStore::app().set("myToken", "tok");
     auto autoCaller = makeCaller();
     http.reply("POST", "/user/login/auto", TestReply::json(R"({"resultCode":1030102})"));
-    server().call("user/login/auto", {}, autoCaller);
+    server().call("user/login/auto", {{"access_token", "tok"}}, autoCaller);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); },
                                                    kPatienceSeconds));
     clock->advance(0.5);
@@ -236,6 +236,15 @@ TEST_F(ZPServerDispatchTest, ARefusalOfAnEarlierSignInsTokenLeavesTheNewSignInAl
     EXPECT_EQ(server().access_token, std::optional<std::string>("tok-new"));
     EXPECT_TRUE(server().isLogin);
     EXPECT_TRUE(platform::SecureStore::app().contains("myToken"));
+
+    // So does one of a request sent while signed out, with no token.
+    http.reply("POST", "/user/changeMsgNum", TestReply::json(R"({"resultCode":1030101})"));
+    server().call("user/changeMsgNum", {{"access_token", nullptr}}, caller);
+    ASSERT_TRUE(caller->waitForResults(2));
+    clock->advance(1);
+    EXPECT_EQ(caller->results().back().kind, "failed");
+    EXPECT_TRUE(shell.alerts.empty());
+    EXPECT_TRUE(server().isLogin);
 
     // The same refusal for the current token still signs out.
     http.reply("POST", "/user/get", TestReply::json(R"({"resultCode":1030101})"));
