@@ -6,7 +6,7 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "LocalStack.h"
-#include "StackClient.h"
+#include "StackClientSetup.h"
 #include "TestRun.h"
 #include "XMPPMessage+XEP_0184.h"
 #include "XmppStanza.h"
@@ -29,12 +29,8 @@ protected:
         options.apiKey = kChatActionsStackKey;
         options.xmppLogLevel = "info";
         stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kChatActionsStackKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
     }
     void TearDown() override {
         if (partner) partner->disconnect();

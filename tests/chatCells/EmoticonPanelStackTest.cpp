@@ -8,7 +8,7 @@
 
 #include "ApiTestSupport.h"
 #include "LocalStack.h"
-#include "StackClient.h"
+#include "StackClientSetup.h"
 #include "model/StoreTestSupport.h"
 
 #include "ImageView.h"
@@ -47,12 +47,8 @@ protected:
         options.apiKey = kEmoticonStackApiKey;
         options.xmppLogLevel = "info";
         stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kEmoticonStackApiKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
         devserver::NewUser person;
         person.phone = "13900000381";
         person.nickname = "Dora";

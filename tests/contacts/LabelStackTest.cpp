@@ -5,12 +5,11 @@
 
 #include "LabelsTestSupport.h"
 
-#include "BuildSettings.h"
 #include "HttpClient.h"
 #include "LocalStack.h"
 #include "QV_ZPLabel_QVVC.h"
 #include "QV_ZPNewLabel_QVVC.h"
-#include "StackClient.h"
+#include "StackClientSetup.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "ZPMultipleLogin.h"
@@ -33,12 +32,8 @@ protected:
         options.apiKey = kLabelStackKey;
         options.xmppLogLevel = "info";
         stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kLabelStackKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
     }
     void TearDown() override {
         ZPXMPP::resetForTesting();

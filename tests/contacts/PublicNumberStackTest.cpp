@@ -11,7 +11,7 @@
 #include "PublicAccounts.h"
 #include "QV_FindViewController.h"
 #include "QV_ZPPublicNumber_QVVC.h"
-#include "StackClient.h"
+#include "StackClientSetup.h"
 #include "TestRun.h"
 #include "ZPFriendListStore.h"
 #include "ZPMultipleLogin.h"
@@ -31,12 +31,8 @@ protected:
         LocalStack::Options options;
         options.apiKey = kPublicNumberStackKey;
         stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kPublicNumberStackKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
     }
     void TearDown() override {
         ZPXMPP::resetForTesting();

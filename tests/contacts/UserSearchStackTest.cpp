@@ -14,7 +14,7 @@
 #include "QV_AddFriend_QVController.h"
 #include "QV_SearchFriendResult_QVController.h"
 #include "QV_ZPUserInfo_QVVC.h"
-#include "StackClient.h"
+#include "StackClientSetup.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "XmppStanza.h"
@@ -40,12 +40,8 @@ protected:
         options.apiKey = kUserSearchStackKey;
         options.xmppLogLevel = "info";
         stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kUserSearchStackKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
     }
     void TearDown() override {
         if (beth) beth->disconnect();
