@@ -1,5 +1,7 @@
 #include "QV_ZPChatSetting_QVVC.h"
 
+#include "QV_ZPSetNoteAndLabel_QVVC.h"
+
 #include "AppDelegate.h"
 #include "Button.h"
 #include "Clock.h"
@@ -18,6 +20,7 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPSearchChatLog_QVVC.h"
 #include "QV_ZPSetChatBackground_QVVC.h"
+#include "QV_ZPSetNoteAndLabel_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
@@ -428,9 +431,15 @@ void QV_ZPChatSetting_QVVC::createRoom() {
 }
 
 void QV_ZPChatSetting_QVVC::setLabel() {
-    // The remark and labels screen belongs to the contacts screens; until
-    // it is there the card only shows the values.
-    ZPLOG_INFO("chat settings: the remark and labels screen is not available");
+    if (!user) return;
+    std::weak_ptr<QV_ZPChatSetting_QVVC> weak =
+        std::static_pointer_cast<QV_ZPChatSetting_QVVC>(shared_from_this());
+    QV_ZPSetNoteAndLabel_QVVC::open(
+        user, weak,
+        [weak](const std::shared_ptr<QV_ZPUserObject>& edited) {
+            if (auto self = weak.lock()) self->NoVek_refreshLabel(edited);
+        },
+        "ZP_SetNotesAndLabels");
 }
 
 void QV_ZPChatSetting_QVVC::searchChatLog() { QV_ZPSearchChatLog_QVVC::open(user, false); }

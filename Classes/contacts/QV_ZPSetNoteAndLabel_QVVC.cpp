@@ -63,9 +63,10 @@ std::shared_ptr<ZPLabel> QV_ZPSetNoteAndLabel_QVVC::makeConfirmLabel() {
 }
 
 void QV_ZPSetNoteAndLabel_QVVC::open(const std::shared_ptr<QV_ZPUserObject>& user, std::weak_ptr<void> delegate,
-                                     std::function<void(const std::shared_ptr<QV_ZPUserObject>&)> didSelect) {
+                                     std::function<void(const std::shared_ptr<QV_ZPUserObject>&)> didSelect,
+                                     const std::string& titleKey) {
     auto screen = std::make_shared<QV_ZPSetNoteAndLabel_QVVC>();
-    screen->setTitle(localized("ZPLabels_SetRemarkAndLabel"));
+    screen->setTitle(localized(titleKey));
     screen->delegate = std::move(delegate);
     screen->didSelect = std::move(didSelect);
     screen->user = user;

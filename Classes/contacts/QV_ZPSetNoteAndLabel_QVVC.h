@@ -54,10 +54,11 @@ public:
 
     void init();
 
-    // Opens the screen for a friend as the profile pages do (their title),
-    // pushed animated.
+    // Opens the screen for a friend, pushed animated, under the opener's
+    // title key (the profile pages' one when none is given).
     static void open(const std::shared_ptr<QV_ZPUserObject>& user, std::weak_ptr<void> delegate,
-                     std::function<void(const std::shared_ptr<QV_ZPUserObject>&)> didSelect);
+                     std::function<void(const std::shared_ptr<QV_ZPUserObject>&)> didSelect,
+                     const std::string& titleKey = "ZPLabels_SetRemarkAndLabel");
     // The header's Confirm: white on red, rounded, at the header's right.
     static std::shared_ptr<ZPLabel> makeConfirmLabel();
 

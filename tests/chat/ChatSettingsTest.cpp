@@ -16,6 +16,7 @@
 #include "QV_ZPSearchChatLog_QVVC.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPSetNoteAndLabel_QVVC.h"
 #include "memberData.h"
 #include "ScrollView.h"
 #include "Slider.h"
@@ -310,6 +311,18 @@ TEST_F(ChatSettingsTest, ANewRemarkIsSentShownAndAnnounced) {
     EXPECT_EQ(screen->describe->text(), text("ZP_MemoName"));
     EXPECT_EQ(screen->labelLabel->text(), "Work");
     EXPECT_EQ(screen->nameLabel->text(), kFriendName);
+
+    // Either row of the card opens the remark screen on the partner's record.
+    for (const auto& value : {screen->remarkLabel, screen->labelLabel}) {
+        driver->tap(value);
+        settle(0.5);
+        auto remarkScreen = std::dynamic_pointer_cast<QV_ZPSetNoteAndLabel_QVVC>(navigation->topViewController());
+        ASSERT_TRUE(remarkScreen);
+        EXPECT_EQ(remarkScreen->title(), text("ZP_SetNotesAndLabels"));
+        EXPECT_EQ(remarkScreen->user, screen->user);
+        navigation->popViewController(false);
+        settle(0.1);
+    }
 
     NotificationRecorder remark("kFriendRemark");
     auto edited = std::make_shared<QV_ZPUserObject>(*row);
