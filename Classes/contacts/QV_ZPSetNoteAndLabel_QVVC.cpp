@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <regex>
 
 using platform::Color;
@@ -86,6 +87,14 @@ std::shared_ptr<platform::View> QV_ZPSetNoteAndLabel_QVVC::createCommonViewWithO
     title->setTextColor(kNoteTitleColor);
     title->setFont(noteFont());
     title->setText(localized(key));
+    // 60 points hold the short titles; a longer word of another language
+    // gets the room it needs rather than being cut.
+    const double fitted = title->sizeThatFits(platform::Size(card->bounds().width(), title->frame().height())).width;
+    if (fitted > 60) {
+        Rect frame = title->frame();
+        frame.size.width = std::min(std::ceil(fitted), card->bounds().width() - 40);
+        title->setFrame(frame);
+    }
     card->addSubview(title);
     qv_tableBody->addSubview(card);
     return card;

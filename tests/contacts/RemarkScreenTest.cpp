@@ -131,6 +131,11 @@ TEST_F(RemarkScreenTest, SnapshotOfTheRemarkScreenWithItsLabels) {
     EXPECT_GT(probe.count(driver->frameInWindow(*remark->detail),
                           [](platform::Color c) { return PixelProbe::near(c, platform::Color::redColor(), 0.2); }),
               20);
+    // "Description" is drawn whole, wider than the 60 points a title starts with.
+    auto describeTitle = std::dynamic_pointer_cast<platform::Label>(remark->describeView->subviews().front());
+    ASSERT_TRUE(describeTitle);
+    EXPECT_EQ(describeTitle->text(), "Description");
+    EXPECT_GT(probe.inkBounds(driver->frameInWindow(*describeTitle), platform::Color::whiteColor()).width(), 70);
 }
 
 TEST_F(RemarkScreenTest, TheProfilesHandBackSendsTheRemarkAndKeepsTheNickname) {
