@@ -156,6 +156,8 @@ void QV_ZPSetLabel_QVVC::styleLower(platform::Button& chip, bool selected) {
 void QV_ZPSetLabel_QVVC::createLabels() {
     for (const auto& chip : labelsArray) chip->removeFromSuperview();
     labelsArray.clear();
+    // Typing goes on in the field after a label was added or taken away.
+    const bool typing = textField->isFirstResponder();
     textField->removeFromSuperview();
     std::vector<std::string> names;
     for (const auto& label : array) names.push_back(label ? label->groupName : std::string());
@@ -183,6 +185,7 @@ void QV_ZPSetLabel_QVVC::createLabels() {
     field.size.width = width - kChipGap - field.x();
     textField->setFrame(field);
     scrollView->addSubview(textField);
+    if (typing) textField->becomeFirstResponder();
     const double content = field.maxY() + kChipGap;
     const double height = std::min(content, kUpperMaxHeight);
     scrollView->setFrame(Rect(0, 0, width, height));

@@ -94,6 +94,17 @@ TEST_F(LabelEditorTest, ReturnChoosesAnExistingNameClearsAChosenOneAndTypesANewO
     EXPECT_EQ(editor->allArray[1]->userIdList, kBob);
 }
 
+TEST_F(LabelEditorTest, LabelsTypedOneAfterAnotherAtTheKeyboardEachBecomeAChip) {
+    auto editor = open(bob());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(driver->tap(editor->textField));
+    for (const char* name : {"Work", "Gym", "Choir"}) {
+        ASSERT_TRUE(driver->typeText(name)) << "the field lost the keyboard before " << name;
+        ASSERT_TRUE(driver->pressReturn());
+    }
+    EXPECT_EQ(titles(editor->labelsArray), (Strings{"Work", "Gym", "Choir"}));
+}
+
 TEST_F(LabelEditorTest, TwoDeletesInTheEmptyFieldMarkThenRemoveTheLastChip) {
     storeLabel("g-1", "Work", kBob);
     storeLabel("g-2", "Family", kBob);
