@@ -5,6 +5,7 @@
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "LetterIndexNavigationView.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
@@ -15,6 +16,7 @@
 #include "UIFactory.h"
 #include "Utf16.h"
 #include "View.h"
+#include "ZPTableView.h"
 
 #include <algorithm>
 #include <cctype>
@@ -228,6 +230,23 @@ void QV_AddressbookSuper_QVController::fillContactCell(QV_ZP_QVCell& cell, const
     cell.setIsSmall(true);
     cell.setLineDisplayOrHidden(indexPath);
     cell.QV_headImageViewImageWithUserId(user->userId, std::nullopt);
+}
+
+std::shared_ptr<::LetterIndexNavigationView> QV_AddressbookSuper_QVController::addLetterIndex(
+    double top, double height, const std::shared_ptr<LetterIndexNavigationViewDelegate>& delegate) {
+    auto index = ::LetterIndexNavigationView::initWithFrame(
+        platform::Rect(view()->bounds().width() - kIndexBarWidth, top, kIndexBarWidth, std::max(0.0, height)));
+    index->setAutoresizingMask(platform::kFlexibleLeftMargin | platform::kFlexibleHeight);
+    index->setIsNeedSearchIcon(false);
+    index->delegate = delegate;
+    view()->addSubview(index);
+    return index;
+}
+
+void QV_AddressbookSuper_QVController::scrollToLetter(const std::vector<std::string>& titles, int64_t index) {
+    if (!tableView || isSearching() || index < 0 || static_cast<size_t>(index) >= titles.size()) return;
+    tableView->scrollToRow(platform::IndexPath{static_cast<int>(index), 0}, platform::TableViewScrollPosition::Top,
+                           false);
 }
 
 std::shared_ptr<platform::View> QV_AddressbookSuper_QVController::sectionHeaderView(const std::string& title) const {

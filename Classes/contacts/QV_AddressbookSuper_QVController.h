@@ -17,6 +17,8 @@ class View;
 }
 class QV_ZPUserObject;
 class QV_ZP_QVCell;
+class LetterIndexNavigationView;
+class LetterIndexNavigationViewDelegate;
 
 // The base of the searchable contact lists: a list screen with a
 // capsule-shaped search field, a cancel button that slides in while the
@@ -93,6 +95,17 @@ public:
     // search text while searching), the record as the row's data, the
     // section's top line and the avatar; no time.
     void fillContactCell(QV_ZP_QVCell& cell, const UserRef& user, const platform::IndexPath& indexPath) const;
+
+    // ---- the letter index of the sectioned lists
+    // The bar of section letters at the view's right edge, `height` high
+    // from `top` (growing with the view), answering `delegate`; added to
+    // the view.
+    std::shared_ptr<::LetterIndexNavigationView> addLetterIndex(
+        double top, double height, const std::shared_ptr<LetterIndexNavigationViewDelegate>& delegate);
+    // Scrolls the table to the section of the touched letter (its position
+    // in `titles`); nothing while searching.
+    void scrollToLetter(const std::vector<std::string>& titles, int64_t index);
+    static constexpr double kIndexBarWidth = 20;
 
     // ---- the row looks the contact lists share
     // A 31-point header with the title 10 points in.

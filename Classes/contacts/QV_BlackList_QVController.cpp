@@ -78,6 +78,9 @@ void QV_BlackList_QVController::customView() {
         view()->bringSubviewToFront(coverView);
     }
     if (seekTextField) seekTextField->setPlaceholder(localized("ZP_EnterKeyword"));
+    const double top = qv_heightHeader + kSearchAreaHeight;
+    letterIndexView = addLetterIndex(top, view()->bounds().height() - top,
+                                     std::static_pointer_cast<QV_BlackList_QVController>(shared_from_this()));
 }
 
 // ---- the list ---------------------------------------------------------------------------------
@@ -92,6 +95,8 @@ void QV_BlackList_QVController::getArrayData() {
         self->shownGeneration_ = self->groupingsStarted();
         self->indexArray = std::move(titles);
         self->letterResultArr = std::move(sections);
+        if (self->letterIndexView)
+            self->letterIndexView->setKeys(self->isSearching() ? std::vector<std::string>{} : self->indexArray);
         if (self->tableView) self->tableView->reloadData();
     });
 }
@@ -104,6 +109,7 @@ void QV_BlackList_QVController::textFieldDidChange(platform::TextField& field) {
         // Also users who black-listed me (status -2); the text is literal.
         searchArray =
             QV_ZPUserObject::sharedUserInstance()->QV_fetchBlackFromLocalWhereLike(text).value_or(std::vector<UserRef>{});
+        if (letterIndexView) letterIndexView->setKeys({});
     } else {
         getArrayData();
     }
@@ -202,6 +208,10 @@ void QV_BlackList_QVController::newReceipt(const platform::Notification& notific
 }
 
 // ---- the table --------------------------------------------------------------------------------
+
+void QV_BlackList_QVController::LetterIndexNavigationView(::LetterIndexNavigationView&, int64_t index) {
+    scrollToLetter(indexArray, index);
+}
 
 QV_BlackList_QVController::UserRef QV_BlackList_QVController::rowAt(const platform::IndexPath& indexPath) const {
     return sectionedRowAt(letterResultArr, indexPath.section, indexPath.row);

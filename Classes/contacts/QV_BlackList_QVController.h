@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LetterIndexNavigationView.h"
 #include "QV_AddressbookSuper_QVController.h"
 
 #include "ZPSelector.h"
@@ -30,7 +31,8 @@ class QV_ZPUserObject;
 // Create, init(), push. Main thread only.
 class QV_BlackList_QVController : public QV_AddressbookSuper_QVController,
                                   public ZPSelectorTarget,
-                                  public ZPServerResult {
+                                  public ZPServerResult,
+                                  public LetterIndexNavigationViewDelegate {
 public:
     using UserRef = std::shared_ptr<QV_ZPUserObject>;
     static constexpr const char* kCellIdentifier = "QV_ZP_QVCell";
@@ -46,6 +48,7 @@ public:
     std::vector<std::vector<UserRef>> letterResultArr;
     UserRef currentUser;
     std::shared_ptr<platform::View> searchArea;
+    std::shared_ptr<::LetterIndexNavigationView> letterIndexView;
 
     void getArrayData();
     // Groupings started and the last one shown.
@@ -56,6 +59,9 @@ public:
     void newReceipt(const platform::Notification& notification);
     // The swipe's remove of that row of the grouped list.
     void removeFromBlackList(const UserRef& user);
+
+    // A touched index letter scrolls to its section.
+    void LetterIndexNavigationView(::LetterIndexNavigationView& bar, int64_t index) override;
 
     // ---- the table
     int numberOfSections(platform::TableView&) override;

@@ -107,14 +107,9 @@ void QV_ZPFriend_QVViewController::customView() {
     tableView->setTableHeaderView(backView);
     if (coverView) view()->bringSubviewToFront(coverView);
 
-    const platform::Rect bounds = view()->bounds();
-    letterIndexView = ::LetterIndexNavigationView::initWithFrame(
-        platform::Rect(bounds.width() - kIndexBarWidth, kBackViewHeight / 2, kIndexBarWidth,
-                       std::max(0.0, bounds.height() - kBackViewHeight)));
-    letterIndexView->setAutoresizingMask(platform::kFlexibleLeftMargin | platform::kFlexibleHeight);
-    letterIndexView->setIsNeedSearchIcon(false);
-    letterIndexView->delegate = std::static_pointer_cast<QV_ZPFriend_QVViewController>(shared_from_this());
-    view()->addSubview(letterIndexView);
+    // The index starts halfway down the header rows, as on the phone.
+    letterIndexView = addLetterIndex(kBackViewHeight / 2, view()->bounds().height() - kBackViewHeight,
+                                     std::static_pointer_cast<QV_ZPFriend_QVViewController>(shared_from_this()));
 }
 
 void QV_ZPFriend_QVViewController::buildMenu() {
@@ -523,9 +518,7 @@ std::vector<std::string> QV_ZPFriend_QVViewController::sectionIndexTitles(platfo
 }
 
 void QV_ZPFriend_QVViewController::LetterIndexNavigationView(::LetterIndexNavigationView&, int64_t index) {
-    if (!tableView || isSearching() || index < 0 || static_cast<size_t>(index) >= indexArray.size()) return;
-    tableView->scrollToRow(platform::IndexPath{static_cast<int>(index), 0}, platform::TableViewScrollPosition::Top,
-                           false);
+    scrollToLetter(indexArray, index);
 }
 
 void QV_ZPFriend_QVViewController::didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) {

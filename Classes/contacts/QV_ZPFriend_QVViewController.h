@@ -51,7 +51,6 @@ public:
     static constexpr double kMenuRowStep = 55.5;
     static constexpr double kBackViewHeight = 286;
     static constexpr double kSearchBackViewHeight = 44;
-    static constexpr double kIndexBarWidth = 20;
     enum HeaderRowTag { kNewFriendTag = 10, kGroupTag = 11, kLabelTag = 12, kColleagueTag = 13 };
     static platform::Color badgeColor() { return platform::Color::fromRgb(0xED6350); } // 237, 99, 80
 

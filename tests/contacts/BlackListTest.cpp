@@ -113,6 +113,7 @@ TEST_F(BlackListTest, LettersSearchWithThoseWhoBlockedMeAndNoSwipeWhileSearching
     EXPECT_EQ(namesIn(list->letterResultArr[3]), std::vector<std::string>{"Zoe"});
     EXPECT_EQ(list->tableView->numberOfSections(), 5);
     EXPECT_EQ(list->tableView->sectionIndexTitles(), list->indexArray);
+    EXPECT_EQ(list->letterIndexView->keys(), list->indexArray);
     // A blocked user can be swiped; the one action is the removal.
     const auto actions = list->tableView->actionsForRow(pathOf(*list, kZoe));
     ASSERT_EQ(actions.size(), 1u);
@@ -123,6 +124,7 @@ TEST_F(BlackListTest, LettersSearchWithThoseWhoBlockedMeAndNoSwipeWhileSearching
     EXPECT_EQ(idsOf(list->searchArray), std::vector<std::string>{kYan});
     EXPECT_EQ(list->tableView->numberOfSections(), 1);
     EXPECT_TRUE(list->tableView->sectionIndexTitles().empty());
+    EXPECT_TRUE(list->letterIndexView->keys().empty());
     EXPECT_TRUE(list->tableView->actionsForRow({0, 0}).empty()) << "no swipe while searching";
     type(*list, "%");
     EXPECT_EQ(idsOf(list->searchArray), std::vector<std::string>{"200005"});
@@ -138,6 +140,7 @@ TEST_F(BlackListTest, LettersSearchWithThoseWhoBlockedMeAndNoSwipeWhileSearching
     type(*list, "");
     ASSERT_TRUE(runUntil([&] { return list->sortsShown() == list->sortsStarted(); }));
     EXPECT_EQ(list->tableView->numberOfSections(), 5);
+    EXPECT_EQ(list->letterIndexView->keys(), list->indexArray);
     settle(1.2);
     list->didSelectRow(*list->tableView, pathOf(*list, kZoe));
     settle();
@@ -225,6 +228,11 @@ TEST_F(BlackListTest, ThePicture) {
     // The search area is white between the field and the right edge.
     const platform::Rect field = list->seekTextField->convertRectTo(list->seekTextField->bounds(), window.get());
     EXPECT_TRUE(PixelProbe::near(probe.at({field.x() + field.width() + 4, field.y() + 2}), platform::Color::whiteColor()));
+    // The index letters are drawn at the right edge, below the search area.
+    const platform::Rect index = driver->frameInWindow(*list->letterIndexView);
+    EXPECT_GE(index.y(), list->qv_heightHeader + BlackList::kSearchAreaHeight - 1);
+    EXPECT_NEAR(index.maxX(), window->bounds().width(), 1);
+    EXPECT_GT(probe.inkBounds(index, UIFactory::sharedUIFactory().globalBgColor).height(), 20);
 }
 
 // The removal goes over the chat server.
