@@ -5,8 +5,8 @@
 -- five texts, a key only once across every script.
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MobilePhoneContacts', '手机联系人', '手機聯絡人', 'Kenalan telefon', 'รายชื่อในโทรศัพท์', 'Phone contacts');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BatchAddition', '批量添加', '批量添加', 'Tambah pukal', 'เพิ่มหลายคน', 'Add several');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BatchInvite', '批量邀请', '批量邀請', 'Jemput pukal', 'เชิญหลายคน', 'Invite several');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BatchAddition', '批量添加', '批量添加', 'Pukal', 'หลายคน', 'Batch');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_BatchInvite', '批量邀请', '批量邀請', 'Pukal', 'หลายคน', 'Batch');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Add', '添加', '添加', 'Tambah', 'เพิ่ม', 'Add');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AlreadyAdded', '已添加', '已添加', 'Ditambah', 'เพิ่มแล้ว', 'Added');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TheInvitation', '邀请', '邀請', 'Jemput', 'เชิญ', 'Invite');
