@@ -199,4 +199,32 @@ TEST_F(InviteContactsTest, ThePickScreenHandsThePicksOverInPickingOrder) {
     EXPECT_EQ(navigation->topViewController(), home);
 }
 
+// With the chat server running, for the chat screen.
+class InviteIntoChatTest : public InviteContactsTest {
+protected:
+    bool startServerInSetUp() const override { return true; }
+};
+
+TEST_F(InviteIntoChatTest, TheChatScreenSendsThePicksCAndAAndBInThatOrder) {
+    ASSERT_TRUE(loginAndWait());
+    writeBook("13900000091\tAmy\n13900000092\tBo\n13900000093\tCat\n");
+    auto chat = openChat(friendRow());
+    chat->onAddressBook();
+    settle();
+    auto picker = std::dynamic_pointer_cast<Select>(navigation->topViewController());
+    ASSERT_TRUE(picker);
+    waitGrouped(*picker);
+    for (const char* number : {"13900000093", "13900000091", "13900000092"}) {
+        auto cell = cellOf(*picker, key(number));
+        ASSERT_TRUE(cell && driver->tap(cell->checkBox)) << number;
+    }
+    ASSERT_TRUE(driver->tap(picker->selectBtn));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), chat);
+    std::vector<std::string> sent;
+    for (const auto& m : chat->array) sent.push_back(m->content.value_or(""));
+    EXPECT_EQ(sent, (std::vector<std::string>{"Cat \n" + key("13900000093"), "Amy \n" + key("13900000091"),
+                                              "Bo \n" + key("13900000092")}));
+}
+
 } // namespace
