@@ -52,6 +52,7 @@ void phoneBookPush(platform::ViewControllerRef screen) {
 } // namespace
 
 QV_ZPAddressBook_QVVC::QV_ZPAddressBook_QVVC() = default;
+QV_ZPAddressBook_QVVC::~QV_ZPAddressBook_QVVC() = default;
 
 void QV_ZPAddressBook_QVVC::nameFromPhoneBook(ZPAddressBook& contact) const {
     // A contact announced by the server carries no name of the phone
@@ -60,7 +61,6 @@ void QV_ZPAddressBook_QVVC::nameFromPhoneBook(ZPAddressBook& contact) const {
     const auto number = phoneNumDict.find(contact.toTelephone);
     if (number != phoneNumDict.end()) contact.addressBookName = number->second;
 }
-QV_ZPAddressBook_QVVC::~QV_ZPAddressBook_QVVC() = default;
 
 void QV_ZPAddressBook_QVVC::init() {
     if (initialised_) return;

@@ -63,7 +63,7 @@ public:
     std::vector<Record> allAbArr;
     // The user's own phone-contact group, when one exists.
     std::shared_ptr<QV_ZPUserObject> addressBookUser;
-    // `array` holds the list rows: allAbArr without the latest contacts.
+    // (`array` holds the list rows: allAbArr without the latest contacts.)
     // The latest contacts, set by the opener.
     std::vector<Record> abUreadArr;
     // The group offer shown at opening, if any.

@@ -7,6 +7,7 @@
 
 #include "BuildSettings.h"
 #include "HttpClient.h"
+#include "ContactsStackSupport.h"
 #include "LocalStack.h"
 #include "QV_ZPLabel_QVVC.h"
 #include "QV_ZPNewLabel_QVVC.h"
@@ -29,27 +30,17 @@ class LabelStackTest : public LabelsTest {
 protected:
     void SetUp() override {
         LabelsTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kLabelStackKey;
-        options.xmppLogLevel = "info";
-        stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kLabelStackKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        ASSERT_TRUE(stacked.start(kLabelStackKey, clock, "info"));
+        stack = stacked.stack.get();
+        client = stacked.client.get();
     }
     void TearDown() override {
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
+        stacked.stop();
         LabelsTest::TearDown();
     }
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
+    ContactsStack stacked;
+    LocalStack* stack = nullptr;
+    StackClient* client = nullptr;
 };
 
 TEST_F(LabelStackTest, TheFormAndTheRemarkScreenSaveLabelsTheServerKeeps) {

@@ -10,6 +10,7 @@
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "DevServer.h"
+#include "ContactsStackSupport.h"
 #include "LocalStack.h"
 #include "QV_AddFriend_QVController.h"
 #include "QV_ZPAddressBook_QVVC.h"
@@ -30,22 +31,12 @@ class PhoneContactsStackTest : public PhoneContactsTest {
 protected:
     void SetUp() override {
         PhoneContactsTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kPhoneStackKey;
-        stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kPhoneStackKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        ASSERT_TRUE(stacked.start(kPhoneStackKey, clock));
+        stack = stacked.stack.get();
+        client = stacked.client.get();
     }
     void TearDown() override {
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
+        stacked.stop();
         PhoneContactsTest::TearDown();
     }
     // The stack's relation row of `from` to `to` (-99: none).
@@ -58,8 +49,9 @@ protected:
         return rs.next() ? rs.int64ForColumn(0) : -99;
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
+    ContactsStack stacked;
+    LocalStack* stack = nullptr;
+    StackClient* client = nullptr;
 };
 
 TEST_F(PhoneContactsStackTest, StackUsersInThePhoneBookAreListedAndOneIsAdded) {

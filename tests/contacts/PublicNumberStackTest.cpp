@@ -7,6 +7,7 @@
 
 #include "ContactsTestSupport.h"
 
+#include "ContactsStackSupport.h"
 #include "LocalStack.h"
 #include "PublicAccounts.h"
 #include "QV_FindViewController.h"
@@ -28,22 +29,12 @@ class PublicNumberStackTest : public ContactsTest {
 protected:
     void SetUp() override {
         ContactsTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kPublicNumberStackKey;
-        stack = std::make_unique<LocalStack>(options);
-        auto& settings = BuildSettings::shared();
-        settings.set("apiKey", kPublicNumberStackKey);
-        settings.set("xmppCaFile", stack->caFile());
-        settings.set("reachabilityProbeHost", "127.0.0.1");
-        client = std::make_unique<StackClient>(clock);
-        ASSERT_TRUE(client->fetchConfig(stack->configUrl()).ok());
+        ASSERT_TRUE(stacked.start(kPublicNumberStackKey, clock));
+        stack = stacked.stack.get();
+        client = stacked.client.get();
     }
     void TearDown() override {
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
+        stacked.stop();
         ContactsTest::TearDown();
     }
     // The followed list as the server has it now.
@@ -64,8 +55,9 @@ protected:
         return QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(id) != nullptr;
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
+    ContactsStack stacked;
+    LocalStack* stack = nullptr;
+    StackClient* client = nullptr;
 };
 
 TEST_F(PublicNumberStackTest, FollowedStoredUnfollowedFromTheScreenAndARefusalKeepsTheRow) {
