@@ -36,7 +36,10 @@ protected:
     void SetUp() override {
         PhoneContactsTest::SetUp();
         http.on("POST", "/friends/attention/batchAdd", [this](const RecordedRequest&, TestReply& reply) {
-            reply = TestReply::json(agree ? R"({"resultCode":1,"data":[]})" : R"({"resultCode":0,"resultMsg":"busy"})");
+            if (dropAdds)
+                reply = TestReply::dropConnection();
+            else
+                reply = TestReply::json(agree ? R"({"resultCode":1,"data":[]})" : R"({"resultCode":0,"resultMsg":"busy"})");
         });
     }
     // The ids each add asked for, in order.
@@ -67,6 +70,7 @@ protected:
     }
 
     std::atomic<bool> agree{true};
+    std::atomic<bool> dropAdds{false};
 };
 
 TEST_F(PhoneContactsScreenTest, ASingleAddStoresTheFriendAndItsLineOnlyWhenTheServerAgrees) {
@@ -224,20 +228,32 @@ TEST_F(PhoneContactsScreenTest, ABatchAddStoresEveryPickInPickingOrderOnlyAfterT
     ASSERT_TRUE(ada && driver->tap(ada->checkBox));
     EXPECT_EQ(idsOf(screen->selectABs), (std::vector<std::string>{"200033", "200031"}));
 
-    // Refused: nothing stored, select mode and the picks stay.
-    agree = false;
-    ASSERT_TRUE(driver->tap(screen->doneButton));
-    waitAdds(1);
-    EXPECT_FALSE(friendRowOf("200033"));
-    EXPECT_FALSE(friendRowOf("200031"));
-    EXPECT_TRUE(screen->isShowSelect);
-    EXPECT_EQ(screen->selectABs.size(), 2u);
-    EXPECT_EQ(reloads.count, 0);
+    // Refused, or the connection dropped: nothing stored, select mode and
+    // the picks stay.
+    struct Fault {
+        const char* name;
+        bool drop;
+    };
+    size_t sent = 0;
+    for (const Fault& f : {Fault{"refused", false}, Fault{"dropped", true}}) {
+        SCOPED_TRACE(f.name);
+        agree = false;
+        dropAdds = f.drop;
+        ASSERT_TRUE(driver->tap(screen->doneButton));
+        waitAdds(++sent);
+        EXPECT_FALSE(friendRowOf("200033"));
+        EXPECT_FALSE(friendRowOf("200031"));
+        EXPECT_TRUE(screen->isShowSelect);
+        EXPECT_EQ(screen->selectABs.size(), 2u);
+        EXPECT_EQ(reloads.count, 0);
+    }
 
     agree = true;
+    dropAdds = false;
+    sent = adds().size(); // the API client may try a dropped request again
     ASSERT_TRUE(driver->tap(screen->doneButton));
-    waitAdds(2);
-    EXPECT_EQ(adds(), (std::vector<std::string>{"200033,200031", "200033,200031"}));
+    waitAdds(sent + 1);
+    EXPECT_EQ(adds(), std::vector<std::string>(sent + 1, "200033,200031"));
     for (const char* id : {"200033", "200031"}) {
         auto row = friendRowOf(id);
         ASSERT_TRUE(row) << id;
