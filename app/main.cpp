@@ -2,6 +2,7 @@
 #include "BuildSettings.h"
 #include "DesktopPermissionPrompts.h"
 #include "DesktopWindow.h"
+#include "ZPDesktopMessageComposer.h"
 #include "ZPDesktopPhotoPicker.h"
 #include "Image.h"
 #include "Log.h"
@@ -93,6 +94,8 @@ int main(int argc, char** argv) {
     installDesktopPermissionPrompts();
     // So is the photo library's picker.
     ZPDesktopPhotoPicker::install();
+    // And the text-message composer.
+    ZPDesktopMessageComposer::install();
     const std::shared_ptr<platform::Window> window = app.window;
     const double scale = configuredScale(scaleOption);
 

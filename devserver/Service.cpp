@@ -392,6 +392,8 @@ nlohmann::json Service::configData() const {
         {"uploadUrl", base},
         {"downloadUrl", base},
         {"downloadAvatarUrl", base},
+        // Where an invitation sends people to get the app.
+        {"website", base + "download"},
         {"XMPPDomain", options_.xmppDomain},
         {"XMPPHost", options_.xmppHost},
         // The client takes the XMPP port only from the node list.

@@ -3,6 +3,8 @@
 #include "AppDelegate.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "Log.h"
+#include "NotificationCenter.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_QRCode_QVViewController.h"
 #include "QV_SearchData.h"
@@ -17,7 +19,9 @@
 #include "TapGestureRecognizer.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPAddressBook.h"
 #include "ZPCardRows.h"
+#include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -121,9 +125,14 @@ void QV_AddFriend_QVController::searchFriend(const std::string& keyword) {
 }
 
 void QV_AddFriend_QVController::addressBookAction() {
+    auto book = ZPAddressBook::sharedInstance();
     auto screen = std::make_shared<QV_ZPAddressBook_QVVC>();
+    screen->abUreadArr = book->doFetchUnread();
     screen->init();
     addFriendPush(screen);
+    // Seen as soon as the screen opens: the red dots clear.
+    if (!book->updateUnread()) ZPLOG_WARN("add friend: the phone contacts stay unread");
+    platform::NotificationCenter::defaultCenter().post(zpcontacts::kRefreshAddressBookNotification);
 }
 
 void QV_AddFriend_QVController::inviteFriend() {

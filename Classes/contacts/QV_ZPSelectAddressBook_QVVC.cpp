@@ -1,35 +1,68 @@
 #include "QV_ZPSelectAddressBook_QVVC.h"
 
 #include "AppDelegate.h"
-#include "PhoneContacts.h"
+#include "Button.h"
+#include "Font.h"
 #include "QV_ZPConstant.h"
-#include "ZPAddressBook.h"
+#include "Screen.h"
+#include "ZPTableView.h"
 
-#include <string>
+using platform::Rect;
+
+QV_ZPSelectAddressBook_QVVC::QV_ZPSelectAddressBook_QVVC() = default;
+QV_ZPSelectAddressBook_QVVC::~QV_ZPSelectAddressBook_QVVC() = default;
 
 void QV_ZPSelectAddressBook_QVVC::init() {
-    buildPicker(localized("ZP_SelectImageContact"), true);
-    contacts.clear();
-    std::vector<std::string> titles;
-    for (const auto& entry : platform::PhoneContacts::all()) {
-        auto contact = std::make_shared<ZPAddressBook>();
-        contact->addressBookName = entry.name.empty() ? entry.number : entry.name;
-        contact->toTelephone = entry.number;
-        titles.push_back(contact->addressBookName + "  " + contact->toTelephone);
-        contacts.push_back(std::move(contact));
-    }
-    setRows(titles);
+    if (initialised_) return;
+    initialised_ = true;
+    listsInvites = true;
+    // The check boxes always show.
+    isShowSelect = true;
+    buildList(localized("SELECT_CONTANTS"));
+    const bool tall = standardHeaderHeight() == kHeaderHeightTall;
+    selectBtn = headerButton(Rect(platform::Screen::width() - 10 - 43, tall ? 52 : 28, 43, 28), localized("ZP_Confirm"),
+                             [](ZPPhoneContactListScreen& screen) {
+                                 static_cast<QV_ZPSelectAddressBook_QVVC&>(screen).QV_select_QVBtnAction();
+                             });
+    selectBtn->setTitleColor(platform::Color::whiteColor());
+    selectBtn->setBackgroundColor(platform::Color::rgba(0.937, 0.235, 0.204));
+    selectBtn->titleLabel()->setFont(platform::Font::systemFont(14));
+    selectBtn->setCornerRadius(14);
+    QV_getServerData();
 }
 
-void QV_ZPSelectAddressBook_QVVC::doneAction() {
-    if (chosen.empty()) {
+void QV_ZPSelectAddressBook_QVVC::QV_getServerData() {
+    array = ZPPhoneContactSections::unregistered(phoneNumDict);
+    groupRows();
+}
+
+void QV_ZPSelectAddressBook_QVVC::configureCell(QV_ZPAddressBook_QVCell& cell, const platform::IndexPath&) {
+    cell.topLine->setHidden(true);
+}
+
+std::string QV_ZPSelectAddressBook_QVVC::titleForHeader(platform::TableView&, int section) {
+    if (section < 0 || static_cast<size_t>(section) >= indexArray.size()) return {};
+    return indexArray[static_cast<size_t>(section)];
+}
+
+std::vector<std::string> QV_ZPSelectAddressBook_QVVC::sectionIndexTitles(platform::TableView&) { return indexArray; }
+
+int QV_ZPSelectAddressBook_QVVC::sectionForSectionIndexTitle(platform::TableView&, const std::string&, int index) {
+    return index;
+}
+
+void QV_ZPSelectAddressBook_QVVC::didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) {
+    QV_ZPTableViewController::didSelectRow(table, indexPath);
+    flipRow(table, indexPath);
+}
+
+void QV_ZPSelectAddressBook_QVVC::QV_select_QVBtnAction() {
+    if (selectABs.empty()) {
         AppDelegate::shared().showAlert(localized("ZP_PleaseSelectContactPerson"));
         return;
     }
-    std::vector<std::shared_ptr<ZPAddressBook>> picked;
-    for (auto index : chosen)
-        if (index < contacts.size()) picked.push_back(contacts[index]);
     auto keep = shared_from_this();
+    const auto picked = selectABs;
     if (auto listener = delegate.lock()) listener->selectAddressBookVC(*this, picked);
     actionQuit();
 }

@@ -35,6 +35,7 @@ std::shared_ptr<QV_ZPUserObject> selectFriendsMemberRow(const memberData& member
 
 void QV_ZPSelectFriends_QVVC::init() {
     if (type == kTypeLabelMembers) return initLabelMembers();
+    if (!addressBookArr.empty()) return initAddressBookMembers();
     const bool members = type == kTypeRoomMembers;
     buildPicker(localized(members ? "ZPCalls_InviteMembers" : (isNewRoom ? "ZP_LaunchGroupChat" : "ZP_Card")), true);
     std::vector<std::shared_ptr<QV_ZPUserObject>> friends;
@@ -103,6 +104,7 @@ void QV_ZPSelectFriends_QVVC::didTapRow(std::size_t index) {
 void QV_ZPSelectFriends_QVVC::didConfirm() {
     if (type == kTypeLabelMembers) return confirmLabelMembers();
     if (set.empty()) return;
+    if (!addressBookArr.empty()) return inviteAddressBookMembers();
     auto keep = shared_from_this();
     if (didSelect) didSelect(*this);
     actionQuit();

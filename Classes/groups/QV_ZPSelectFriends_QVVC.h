@@ -15,6 +15,7 @@ class TextField;
 class QV_RoomData;
 class QV_ZPRoomObject;
 class QV_ZPUserObject;
+class ZPServerResult;
 
 // The friend picker: the stored friends (and me first, with isShowMySelf)
 // in one section, a search field above them, several to choose; with type
@@ -25,7 +26,11 @@ class QV_ZPUserObject;
 // form's member picker) the friends come in the order of their names'
 // initials, existSet's ids are offered ticked, the choice is read from
 // userIds and userNames, Confirm hands it over also when nothing is ticked,
-// and a saved label ("kLabelVCRefreshNotif") closes the picker. Create, set
+// and a saved label ("kLabelVCRefreshNotif") closes the picker. With
+// addressBookArr (the phone contacts screen's picker for its phone-contact
+// group) those records are offered instead, all ticked at start; Confirm
+// invites the ticked ones into `room` ("room/member/update") and, once the
+// server agrees, hands the picker to didSelect and closes it. Create, set
 // the entry fields, init(), push.
 class QV_ZPSelectFriends_QVVC : public ZPPickerScreen {
 public:
@@ -42,6 +47,8 @@ public:
     // kTypeFriends or kTypeRoomMembers.
     int type = kTypeFriends;
     std::set<std::string> existSet;
+    // People offered instead of the stored friends (see above).
+    std::vector<std::shared_ptr<QV_ZPUserObject>> addressBookArr;
     static constexpr int kTypeFriends = 0;
     static constexpr int kTypeRoomMembers = 3;
     static constexpr int kTypeLabelMembers = 4;
@@ -84,5 +91,9 @@ private:
     void searchLabelMembers();
     void tapLabelMember(std::size_t index);
     void confirmLabelMembers();
+    // The addressBookArr form (QV_ZPSelectFriends_QVVC+AddressBook.cpp).
+    void initAddressBookMembers();
+    void inviteAddressBookMembers();
+    std::shared_ptr<ZPServerResult> inviteReceiver_;
     bool markingRows_ = false;
 };

@@ -15,6 +15,7 @@
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPSelectAddressBook_QVVC.h"
+#include "ZPAddressBook.h"
 #include "QV_ZPTipBlackView.h"
 #include "VideoClips.h"
 #include "WeiboData.h"
@@ -294,7 +295,7 @@ TEST_F(ChatPicksTest, AContactBecomesItsNameANewlineAndItsNumberAfterTheSendChec
     ASSERT_TRUE(loginAndWait());
     ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::library()));
     ASSERT_TRUE(platform::FileSystem::writeAtomically(platform::PhoneContacts::filePath(),
-                                                      "13800000001\tLi Lei\n13800000002\tHan Meimei\n"));
+                                                      "13800000001\tLi\tLei\n13800000002\tHan\tMeimei\n"));
     // A partner who blocked me: the picker does not open.
     auto blocked = friendRow("10101", "Eve");
     auto refused = openChat(blocked);
@@ -310,18 +311,23 @@ TEST_F(ChatPicksTest, AContactBecomesItsNameANewlineAndItsNumberAfterTheSendChec
     settle();
     auto picker = std::dynamic_pointer_cast<QV_ZPSelectAddressBook_QVVC>(navigation->topViewController());
     ASSERT_TRUE(picker);
-    ASSERT_EQ(picker->rows.size(), 2u);
-    shell.toasts.clear();
-    picker->confirm();
-    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZP_PleaseSelectContactPerson")});
-    ASSERT_TRUE(driver->tap(*picker->rows[1]));
-    ASSERT_TRUE(picker->confirmButton && driver->tap(*picker->confirmButton));
+    // The names are sorted off the main loop.
+    ASSERT_TRUE(runUntil([&] { return picker->isGrouped(); }));
     settle();
+    // Two sections, H and L, one contact each.
+    ASSERT_EQ(picker->indexArray, (std::vector<std::string>{"H", "L"}));
+    shell.toasts.clear();
+    picker->QV_select_QVBtnAction();
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZP_PleaseSelectContactPerson")});
+    ASSERT_TRUE(driver->tap(picker->tableView->cellForRowAtIndexPath({0, 0})));
+    ASSERT_TRUE(picker->selectBtn && driver->tap(*picker->selectBtn));
+    settle();
+    const std::string number = ZPAddressBook::normalizedNumber("13800000002", ZPAddressBook::myAreaCode());
     EXPECT_EQ(navigation->topViewController(), chat);
     ASSERT_EQ(chat->array.size(), 1u);
     EXPECT_EQ(chat->array[0]->type, Msg::kTypeText);
-    EXPECT_EQ(chat->array[0]->content, "Han Meimei\n13800000002");
-    EXPECT_EQ(storedRow(kFriend, idOf(chat->array[0]))->content, "Han Meimei\n13800000002");
+    EXPECT_EQ(chat->array[0]->content, "Han Meimei\n" + number);
+    EXPECT_EQ(storedRow(kFriend, idOf(chat->array[0]))->content, "Han Meimei\n" + number);
 }
 
 } // namespace

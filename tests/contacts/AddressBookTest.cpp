@@ -410,16 +410,6 @@ protected:
         // The server has passed it on once it answers a ping.
         ASSERT_TRUE(from.sync());
     }
-    // The main screen's tab bar, whose tab 1 is the contacts tab.
-    void installTabBar() {
-        auto main = std::make_shared<QV_ZPMain_QVViewController>();
-        main->tb = std::make_shared<QV_ZPTabMenuView>();
-        main->tb->qv_items = {"Chats", "Contacts", "Discover", "Me"};
-        main->tb->qv_imagesNormal = main->tb->qv_imagesSelect = {"", "", "", ""};
-        main->tb->initWithFrame({0, 0, platform::Screen::width(), 49});
-        AppDelegate::shared().mainVc = main;
-    }
-    std::string tabBadge() { return AppDelegate::shared().mainVc->tb->arrayBtns[1]->qv_bage(); }
 };
 
 TEST_F(ContactRegisteredTest, OnlyTheServerOrTheContactItselfAddsTheRowAndTheTabCountsIt) {

@@ -12,6 +12,9 @@
 #include "Database.h"
 #include "QV_Addressbook_QVController.h"
 #include "QV_ZPFriend_QVViewController.h"
+#include "QV_ZPMain_QVViewController.h"
+#include "QV_ZPTabMenuView.h"
+#include "ZPTabButton.h"
 #include "ZPFriendListStore.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +115,17 @@ protected:
         settle();
         return tab;
     }
+    // The main screen's tab bar, whose tab 1 is the contacts tab, and the
+    // badge it shows there.
+    static void installTabBar() {
+        auto main = std::make_shared<QV_ZPMain_QVViewController>();
+        main->tb = std::make_shared<QV_ZPTabMenuView>();
+        main->tb->qv_items = {"Chats", "Contacts", "Discover", "Me"};
+        main->tb->qv_imagesNormal = main->tb->qv_imagesSelect = {"", "", "", ""};
+        main->tb->initWithFrame({0, 0, platform::Screen::width(), 49});
+        AppDelegate::shared().mainVc = main;
+    }
+    static std::string tabBadge() { return AppDelegate::shared().mainVc->tb->arrayBtns[1]->qv_bage(); }
     void runFor(double seconds) {
         runUntil([] { return false; }, seconds);
     }

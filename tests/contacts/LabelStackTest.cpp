@@ -5,11 +5,12 @@
 
 #include "LabelsTestSupport.h"
 
+#include "ContactsStackSupport.h"
 #include "HttpClient.h"
 #include "LocalStack.h"
 #include "QV_ZPLabel_QVVC.h"
 #include "QV_ZPNewLabel_QVVC.h"
-#include "StackClientSetup.h"
+#include "StackClient.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "ZPMultipleLogin.h"
@@ -28,23 +29,17 @@ class LabelStackTest : public LabelsTest {
 protected:
     void SetUp() override {
         LabelsTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kLabelStackKey;
-        options.xmppLogLevel = "info";
-        stack = std::make_unique<LocalStack>(options);
-        client = makeStackClient(*stack, clock);
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(stacked.start(kLabelStackKey, clock, "info"));
+        stack = stacked.stack.get();
+        client = stacked.client.get();
     }
     void TearDown() override {
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
+        stacked.stop();
         LabelsTest::TearDown();
     }
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
+    ContactsStack stacked;
+    LocalStack* stack = nullptr;
+    StackClient* client = nullptr;
 };
 
 TEST_F(LabelStackTest, TheFormAndTheRemarkScreenSaveLabelsTheServerKeeps) {

@@ -7,11 +7,12 @@
 
 #include "ContactsTestSupport.h"
 
+#include "ContactsStackSupport.h"
 #include "LocalStack.h"
 #include "PublicAccounts.h"
 #include "QV_FindViewController.h"
 #include "QV_ZPPublicNumber_QVVC.h"
-#include "StackClientSetup.h"
+#include "StackClient.h"
 #include "TestRun.h"
 #include "ZPFriendListStore.h"
 #include "ZPMultipleLogin.h"
@@ -28,18 +29,12 @@ class PublicNumberStackTest : public ContactsTest {
 protected:
     void SetUp() override {
         ContactsTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kPublicNumberStackKey;
-        stack = std::make_unique<LocalStack>(options);
-        client = makeStackClient(*stack, clock);
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(stacked.start(kPublicNumberStackKey, clock));
+        stack = stacked.stack.get();
+        client = stacked.client.get();
     }
     void TearDown() override {
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
+        stacked.stop();
         ContactsTest::TearDown();
     }
     // The followed list as the server has it now.
@@ -60,8 +55,9 @@ protected:
         return QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(id) != nullptr;
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
+    ContactsStack stacked;
+    LocalStack* stack = nullptr;
+    StackClient* client = nullptr;
 };
 
 TEST_F(PublicNumberStackTest, FollowedStoredUnfollowedFromTheScreenAndARefusalKeepsTheRow) {

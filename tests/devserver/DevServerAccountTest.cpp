@@ -166,6 +166,8 @@ TEST_F(DevServerAccountTest, ConfigurationNamesThisStack) {
     EXPECT_EQ(config.uploadUrl, dev->baseUrl());
     EXPECT_EQ(config.downloadAvatarUrl, dev->baseUrl());
     EXPECT_EQ(config.downloadUrl, dev->baseUrl());
+    // Where invitations send people to get the app.
+    EXPECT_EQ(config.website, dev->baseUrl() + "download");
     EXPECT_EQ(r.dict.value("apiUrl", std::string()), dev->configUrl());
     EXPECT_EQ(r.dict.value("isOpenOSStatus", -1), 0);
     EXPECT_EQ(server().baseUrlForPath("user/login"), dev->baseUrl());

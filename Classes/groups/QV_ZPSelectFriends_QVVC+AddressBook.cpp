@@ -1,0 +1,65 @@
+// The member picker over given people (addressBookArr): the phone contacts
+// screen's invitation into its phone-contact group. All are ticked at
+// start; Confirm asks the server to add the ticked ones to the room, and
+// only its agreement hands the picker to didSelect and closes it.
+#include "QV_ZPSelectFriends_QVVC.h"
+
+#include "QV_RoomData.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPUserObject.h"
+#include "ZPServer.h"
+#include "ZPServerResult.h"
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+class ZPSelectFriendsInviteReply : public ZPServerResult {
+public:
+    explicit ZPSelectFriendsInviteReply(std::weak_ptr<platform::ViewController> picker) : picker_(std::move(picker)) {}
+
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&,
+                                     const nlohmann::json&) override {
+        auto screen = std::static_pointer_cast<QV_ZPSelectFriends_QVVC>(picker_.lock());
+        if (!screen) return;
+        if (screen->didSelect) screen->didSelect(*screen);
+        screen->actionQuit();
+    }
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) override {
+        return 1;
+    }
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) override {
+        return 1;
+    }
+
+private:
+    std::weak_ptr<platform::ViewController> picker_;
+};
+
+std::string selectFriendsOfferedName(const QV_ZPUserObject& person) {
+    return person.remarkName && !person.remarkName->empty() ? *person.remarkName : person.userNickname;
+}
+
+} // namespace
+
+void QV_ZPSelectFriends_QVVC::initAddressBookMembers() {
+    buildPicker(localized("ZPCalls_InviteMembers"), true);
+    std::vector<std::shared_ptr<QV_ZPUserObject>> offered;
+    for (const auto& person : addressBookArr)
+        if (person && !person->userId.empty()) offered.push_back(person);
+    letterResultArr = {offered};
+    std::vector<std::string> titles;
+    for (const auto& person : offered) titles.push_back(selectFriendsOfferedName(*person));
+    setRows(titles);
+    for (std::size_t i = 0; i < offered.size(); ++i) tapRow(i);
+}
+
+void QV_ZPSelectFriends_QVVC::inviteAddressBookMembers() {
+    if (!room || !room->roomId || room->roomId->empty()) return;
+    nlohmann::json ids = nlohmann::json::array();
+    for (int64_t index : set)
+        if (auto person = chosenEntry(index)) ids.push_back(person->userId);
+    if (ids.empty()) return;
+    inviteReceiver_ = std::make_shared<ZPSelectFriendsInviteReply>(weak_from_this());
+    ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids, inviteReceiver_);
+}
