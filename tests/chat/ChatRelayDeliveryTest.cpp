@@ -151,9 +151,12 @@ TEST_F(ChatRelayDeliveryTest, ForwardsReachAFriendAtOnceAndAGroupAfterMyMembersh
     ASSERT_EQ(picker->type, QV_ZPRelay_QVVC::kTypeGroups);
     const size_t roomAsked = http.requestsTo("/room/get").size();
     tapRow(*picker, 0, 0);
-    ASSERT_TRUE(runUntil([&] { return std::dynamic_pointer_cast<Chat>(navigation->topViewController()) != toAnn; }));
-    auto toTeam = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
-    ASSERT_TRUE(toTeam);
+    // The group's chat opens once the picker's room check came back.
+    std::shared_ptr<Chat> toTeam;
+    ASSERT_TRUE(runUntil([&] {
+        toTeam = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
+        return toTeam && toTeam != toAnn;
+    }));
     EXPECT_EQ(toTeam->roomJid.value_or(""), kRoomJid);
     EXPECT_GE(http.requestsTo("/room/get").size(), roomAsked + 1) << "the picker's check";
     EXPECT_FALSE(onStack(source));
