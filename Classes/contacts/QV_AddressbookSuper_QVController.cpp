@@ -5,9 +5,11 @@
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "NotificationCenter.h"
 #include "LetterIndexNavigationView.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
 #include "QV_ZP_QVCell.h"
 #include "Screen.h"
@@ -230,6 +232,12 @@ void QV_AddressbookSuper_QVController::fillContactCell(QV_ZP_QVCell& cell, const
     cell.setIsSmall(true);
     cell.setLineDisplayOrHidden(indexPath);
     cell.QV_headImageViewImageWithUserId(user->userId, std::nullopt);
+}
+
+std::shared_ptr<QV_ZPMessageObject> QV_AddressbookSuper_QVController::messageOf(
+    const platform::Notification& notification) {
+    const auto* message = notification.objectAs<std::shared_ptr<QV_ZPMessageObject>>();
+    return message ? *message : nullptr;
 }
 
 std::shared_ptr<::LetterIndexNavigationView> QV_AddressbookSuper_QVController::addLetterIndex(

@@ -12,9 +12,11 @@
 
 namespace platform {
 class Button;
+struct Notification;
 class TextField;
 class View;
 }
+class QV_ZPMessageObject;
 class QV_ZPUserObject;
 class QV_ZP_QVCell;
 class LetterIndexNavigationView;
@@ -95,6 +97,10 @@ public:
     // search text while searching), the record as the row's data, the
     // section's top line and the avatar; no time.
     void fillContactCell(QV_ZP_QVCell& cell, const UserRef& user, const platform::IndexPath& indexPath) const;
+
+    // The message record a receipt, send time-out or dispatch notification
+    // carries; null for any other object.
+    static std::shared_ptr<QV_ZPMessageObject> messageOf(const platform::Notification& notification);
 
     // ---- the letter index of the sectioned lists
     // The bar of section letters at the view's right edge, `height` high

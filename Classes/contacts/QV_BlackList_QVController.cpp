@@ -29,11 +29,6 @@ using BlackListMsg = QV_ZPMessageObject;
 constexpr const char* kBlackListNewFriendsId = "10001";
 constexpr const char* kBlackListSystemId = "10000";
 
-std::shared_ptr<BlackListMsg> blackListMessageOf(const platform::Notification& notification) {
-    const auto* message = std::any_cast<std::shared_ptr<BlackListMsg>>(&notification.object);
-    return message ? *message : nullptr;
-}
-
 } // namespace
 
 QV_BlackList_QVController::QV_BlackList_QVController() = default;
@@ -179,10 +174,9 @@ int QV_BlackList_QVController::QV_didServerConnect_QVError(const std::shared_ptr
 // ---- receipts ---------------------------------------------------------------------------------
 
 void QV_BlackList_QVController::newReceipt(const platform::Notification& notification) {
-    auto message = blackListMessageOf(notification);
-    if (!message) return;
+    auto message = messageOf(notification);
+    if (!message || !message->isAddFriendMsg()) return;
     const int type = message->typeValue();
-    if (type < 500 || type > 599) return;
     stopWaiting();
     if (!currentUser) return;
     const std::string id = currentUser->userId;

@@ -46,15 +46,6 @@
 
 namespace {
 
-using FriendMsg = QV_ZPMessageObject;
-
-std::shared_ptr<FriendMsg> friendListMessageOf(const platform::Notification& notification) {
-    const auto* message = std::any_cast<std::shared_ptr<FriendMsg>>(&notification.object);
-    return message ? *message : nullptr;
-}
-
-bool friendListIsProtocolType(int type) { return type >= 500 && type <= 599; }
-
 struct FriendListMenuRow {
     const char* titleKey;
     const char* image;
@@ -263,10 +254,9 @@ void QV_ZPFriend_QVViewController::clearNewMsgCount() {
 }
 
 void QV_ZPFriend_QVViewController::newMsgCome(const platform::Notification& notification) {
-    auto message = friendListMessageOf(notification);
+    auto message = messageOf(notification);
     if (!message) return;
-    const int type = message->typeValue();
-    if (!friendListIsProtocolType(type) || type == QV_ZPMessageObject::kTypeFriendBanned) return;
+    if (!message->isAddFriendMsg() || message->typeValue() == QV_ZPMessageObject::kTypeFriendBanned) return;
     if (auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(kNewFriendsId))
         showNewMsgCount(ZPInteger(row->msgsNew));
 }
@@ -280,7 +270,7 @@ void QV_ZPFriend_QVViewController::refreshABNewMsgCount() {
 void QV_ZPFriend_QVViewController::contactRegisterNotif(const platform::Notification& notification) {
     // The session posts only what its sender may announce; the content
     // describes the contact as the server does.
-    auto message = friendListMessageOf(notification);
+    auto message = messageOf(notification);
     if (!message) return;
     auto row = ZPAddressBook::fromRegisteredContact(ZPAddressBook::registeredContactIn(message->content), false);
     if (!row || row->toUserId.empty()) {
@@ -408,8 +398,8 @@ int QV_ZPFriend_QVViewController::QV_didServerConnect_QVError(const std::shared_
 // ---- notifications ----------------------------------------------------------------------------
 
 void QV_ZPFriend_QVViewController::newReceipt(const platform::Notification& notification) {
-    auto message = friendListMessageOf(notification);
-    if (!message || !friendListIsProtocolType(message->typeValue())) return;
+    auto message = messageOf(notification);
+    if (!message || !message->isAddFriendMsg()) return;
     if (wait) wait->stop();
     const std::string to = message->toUserId.value_or("");
     const std::string from = message->fromUserId.value_or("");
@@ -448,7 +438,7 @@ void QV_ZPFriend_QVViewController::newReceipt(const platform::Notification& noti
 }
 
 void QV_ZPFriend_QVViewController::QV_onSendTimeout(const platform::Notification& notification) {
-    auto message = friendListMessageOf(notification);
+    auto message = messageOf(notification);
     // Only the delete this screen is waiting for; other screens' sends are
     // theirs to report.
     if (!message || pendingDeleteMessageId_.empty() || !message->messageId ||

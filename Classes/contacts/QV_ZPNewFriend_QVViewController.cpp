@@ -45,11 +45,6 @@ std::map<std::string, int>& newFriendMarks() {
 
 std::string newFriendMarkKey(const std::string& userId) { return QV_ZPUserBaseObj::myUserId() + "/" + userId; }
 
-std::shared_ptr<NewFriendMsg> newFriendMessageOf(const platform::Notification& notification) {
-    const auto* message = std::any_cast<std::shared_ptr<NewFriendMsg>>(&notification.object);
-    return message ? *message : nullptr;
-}
-
 const char* const kNewFriendPassedText = "已通过";
 
 } // namespace
@@ -357,7 +352,7 @@ void QV_ZPNewFriend_QVViewController::newRequest(const platform::Notification& n
 }
 
 void QV_ZPNewFriend_QVViewController::newReceipt(const platform::Notification& notification) {
-    auto message = newFriendMessageOf(notification);
+    auto message = messageOf(notification);
     if (!message) return;
     stopWaiting();
     if (!message->isAddFriendMsg() || !cell || !cell->user) return;
@@ -393,7 +388,7 @@ void QV_ZPNewFriend_QVViewController::newReceipt(const platform::Notification& n
 }
 
 void QV_ZPNewFriend_QVViewController::QV_onSendTimeout(const platform::Notification& notification) {
-    auto message = newFriendMessageOf(notification);
+    auto message = messageOf(notification);
     if (!message) return;
     stopWaiting();
     if (!message->messageId) return;
