@@ -8,18 +8,17 @@
 
 #include "AppDelegateHooks.h"
 #include "Button.h"
+#include "ContactsStackSupport.h"
 #include "DevServer.h"
 #include "LocalStack.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_AddFriend_QVController.h"
 #include "QV_SearchFriendResult_QVController.h"
 #include "QV_ZPUserInfo_QVVC.h"
-#include "StackClientSetup.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
-#include "ZPMultipleLogin.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +35,14 @@ protected:
     void SetUp() override {
         ChatScreenTest::SetUp();
         AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
-        LocalStack::Options options;
-        options.apiKey = kUserSearchStackKey;
-        options.xmppLogLevel = "info";
-        stack = std::make_unique<LocalStack>(options);
-        client = makeStackClient(*stack, clock);
-        ASSERT_TRUE(client);
+        ASSERT_TRUE(stacked.start(kUserSearchStackKey, clock, "info"));
+        stack = stacked.stack.get();
+        client = stacked.client.get();
     }
     void TearDown() override {
         if (beth) beth->disconnect();
         beth.reset();
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
+        stacked.stop();
         ChatScreenTest::TearDown();
     }
 
@@ -65,8 +57,9 @@ protected:
         return rs.next() ? rs.int64ForColumn(0) : -1;
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
+    ContactsStack stacked;
+    LocalStack* stack = nullptr;
+    StackClient* client = nullptr;
     std::vector<std::string> toasts;
     std::unique_ptr<platform::XmppStream> beth;
     std::vector<platform::XmlElement> bethGot;
