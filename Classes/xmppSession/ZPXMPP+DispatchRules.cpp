@@ -8,6 +8,7 @@
 #include "ZPXMPP+Dispatch.h"
 
 #include "BuildSettings.h"
+#include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPUserObject.h"
@@ -303,6 +304,27 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
     why = who == Who::Owner ? "the sender is not the owner of the room"
                             : "the sender is not an owner or administrator of the room";
     return false;
+}
+
+std::string zpdispatch::occupantOf(const Incoming& in) {
+    if (in.oneToOne || in.fromRoomItself) return {};
+    return in.actor.empty() ? in.msg->fromUserId.value_or(std::string()) : in.actor;
+}
+
+std::string zpdispatch::memberOnlyRoomId(const Incoming& in) {
+    const std::string occupant = occupantOf(in);
+    if (occupant.empty() || sameId(std::optional<std::string>(occupant), ZPXMPP::myUserId())) return {};
+    if (QV_ZPLiveJid_QVManager::containsJid(in.sender)) return {};
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(in.sender);
+    if (!row || ZPInteger(row->roomFlag) == 0 || !row->roomId) return {};
+    return *row->roomId;
+}
+
+bool zpdispatch::isMemberOf(const std::string& roomId, const std::string& userId) {
+    if (roomId.empty() || userId.empty()) return false;
+    memberData finder;
+    finder.roomId = roomId;
+    return finder.getCardNameById(userId) != nullptr;
 }
 
 bool zpdispatch::sameId(const std::optional<std::string>& a, const std::string& b) {
