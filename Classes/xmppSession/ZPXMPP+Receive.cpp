@@ -381,12 +381,15 @@ bool ZPXMPP::awaitRoomMember(const std::string& roomId, const std::string& occup
     return true;
 }
 
-void ZPXMPP::didFetchRoomMember(const std::string& roomId, const std::string& userId, const nlohmann::json* member) {
+void ZPXMPP::didFetchRoomMember(const std::string& roomId, const std::string& userId, const nlohmann::json* member,
+                                bool answered) {
     if (!receiving_) return;
-    const auto it = receiving_->waiting.find({roomId, userId});
+    const Receiving::Occupant key{roomId, userId};
+    const auto it = receiving_->waiting.find(key);
     if (it == receiving_->waiting.end()) return;
     auto waiting = std::move(it->second);
     receiving_->waiting.erase(it);
+    if (!answered) receiving_->asked.erase(key);
     if (member && member->is_object()) {
         memberData row;
         row.QV_getDataFromDict(*member);

@@ -161,12 +161,12 @@ public:
     }
     // Failures are the session's own business: nothing is shown.
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json&) override {
-        noMember(request);
+        noMember(request, true);
         return 0;
     }
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& request,
                                     const ZPConnectionError&) override {
-        noMember(request);
+        noMember(request, false);
         return 0;
     }
 
@@ -180,10 +180,11 @@ private:
             if (key == name) return ZPTextOrJson(value);
         return {};
     }
-    // A member fetch that found none: its waiting messages are dropped.
-    void noMember(const std::shared_ptr<QV_ZPConnection>& request) {
+    // A member fetch that found none (`answered`: the server said so, else
+    // it could not be reached): its waiting messages are dropped.
+    void noMember(const std::shared_ptr<QV_ZPConnection>& request, bool answered) {
         if (request && request->action == kRoomMemberPath)
-            session_.didFetchRoomMember(paramOf(request, "roomId"), paramOf(request, "userId"), nullptr);
+            session_.didFetchRoomMember(paramOf(request, "roomId"), paramOf(request, "userId"), nullptr, answered);
     }
 
     ZPXMPP& session_;

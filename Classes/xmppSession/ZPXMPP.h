@@ -286,9 +286,12 @@ public:
     bool awaitRoomMember(const std::string& roomId, const std::string& occupant, const zpdispatch::Incoming& in,
                          const std::string& ackId);
     // The reply to that fetch: the server's member object, null when the
-    // server knows no such member. A member is stored and its waiting
-    // messages go on to the dispatch; otherwise they are dropped.
-    void didFetchRoomMember(const std::string& roomId, const std::string& userId, const nlohmann::json* member);
+    // server knows no such member or (`answered` false) could not be
+    // reached. A member is stored and its waiting messages go on to the
+    // dispatch; otherwise they are dropped, and an unanswered occupant is
+    // asked for again by its next message.
+    void didFetchRoomMember(const std::string& roomId, const std::string& userId, const nlohmann::json* member,
+                            bool answered = true);
 
     // ===== The store work of received messages (ZPXMPP+StoreWork.cpp) ======
 

@@ -9,6 +9,7 @@
 
 #include "QV_ZPLiveJid_QVManager.h"
 
+#include <atomic>
 #include <string>
 
 // Rooms on Prosody, a few member fetches on loopback.
@@ -31,8 +32,11 @@ protected:
         SessionDispatchTest::SetUp();
         if (HasFatalFailure()) return;
         // The server knows the newcomer as a plain member of every room.
-        http.on("POST", "/room/member/get", [](const RecordedRequest& request, TestReply& reply) {
-            if (request.formValue("userId") == kNewcomer)
+        http.on("POST", "/room/member/get", [this](const RecordedRequest& request, TestReply& reply) {
+            if (unreachable_) {
+                unreachable_ = false;
+                reply = TestReply::dropConnection();
+            } else if (request.formValue("userId") == kNewcomer)
                 reply = TestReply::json(
                     Json{{"resultCode", 1}, {"data", {{"userId", 10080}, {"nickname", "Newcomer"}, {"role", kPlain}}}}
                         .dump());
@@ -64,6 +68,8 @@ protected:
 
     std::unique_ptr<SessionPeer> newcomer_;
     std::unique_ptr<SessionPeer> stranger_;
+    // The next member fetch finds the server's connection dropped.
+    std::atomic<bool> unreachable_{false};
 };
 
 TEST_F(SessionRoomMembersTest, AnOccupantNoStoredOrFetchedMemberPostsNothing) {
@@ -106,4 +112,19 @@ TEST_F(SessionRoomMembersTest, ALiveRoomsViewerIsShownWithoutAFetch) {
     const std::string viewer = sendGroupchat(*stranger_, room, text(kStranger, room.name, "nice stream"));
     ASSERT_TRUE(waitForRow(room.name, viewer)) << prosody().logText();
     EXPECT_EQ(fetchesOf(kStranger), 0u);
+}
+
+// A fetch the server never answered decides nothing for good: the message
+// that waited for it is dropped, and the occupant's next one asks again.
+TEST_F(SessionRoomMembersTest, AFetchTheServerDidNotAnswerIsAskedAgain) {
+    const Room room = makeRoom("flaky");
+    ASSERT_TRUE(enter(*newcomer_, room, kNewcomer));
+    unreachable_ = true;
+    const std::string lost = sendGroupchat(*newcomer_, room, text(kNewcomer, room.name, "lost"));
+    ASSERT_TRUE(runUntil([&] { return fetchesOf(kNewcomer) == 1 && !unreachable_; })) << prosody().logText();
+    settle(0.5);
+    const std::string kept = sendGroupchat(*newcomer_, room, text(kNewcomer, room.name, "kept"));
+    ASSERT_TRUE(waitForRow(room.name, kept)) << prosody().logText();
+    EXPECT_EQ(fetchesOf(kNewcomer), 2u);
+    EXPECT_FALSE(row(room.name, lost));
 }
