@@ -78,6 +78,7 @@ TEST_F(MsgRoomScopeTest, ARoomsCommandActsOnlyOnThatRoom) {
         {"another room dissolved", control(Msg::kTypeRoomDissolved, dissolved.name, dissolved.roomId, kPeer, "")},
         {"my removal from another room", control(Msg::kTypeRoomMemberLeft, left.name, left.roomId, kPeer, kMe)},
         {"another room's removal under no room id", control(Msg::kTypeRoomMemberLeft, left.name, "", kPeer, kMe)},
+        {"my leaving another room", control(Msg::kTypeRoomMemberLeft, left.name, left.roomId, kMe, kMe)},
         {"itself dissolved under another room's id",
          control(Msg::kTypeRoomDissolved, strangers.name, dissolved.roomId, kPeer, "")},
         {"a member added to itself under another room's id",
