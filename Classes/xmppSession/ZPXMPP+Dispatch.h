@@ -84,5 +84,15 @@ bool mayAnnounceContactRegistered(const Incoming& in);
 // A room command (isRoomControlMsg()) other than those with rules of their
 // own, by the sender rule of its row; `why` gets the reason of a refusal.
 bool mayControlRoom(const Incoming& in, std::string& why);
+// Who posts a group message: the occupant the room vouches for, else the
+// nickname it took; empty when the room itself spoke.
+std::string occupantOf(const Incoming& in);
+// The id of the room a group message came through when only the room's
+// stored members post there: a stored room with an id, not a live room
+// (whose viewers are no members), the room itself and myself excepted;
+// empty when anyone in it may.
+std::string memberOnlyRoomId(const Incoming& in);
+// Whether the stored members of the room with that id hold the user.
+bool isMemberOf(const std::string& roomId, const std::string& userId);
 
 } // namespace zpdispatch

@@ -8,7 +8,9 @@
 #include "ZPXMPP+Dispatch.h"
 
 #include "BuildSettings.h"
+#include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomObject.h"
 #include "QV_ZPUserObject.h"
 #include "TextUtf8.h"
 #include "ZPAddressBook.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using Msg = QV_ZPMessageObject;
@@ -61,6 +64,65 @@ std::string commandRoom(const Msg& m) {
     return m.objectId.value_or(std::string());
 }
 
+// Whether a text holds a control character: C0, DEL or (as UTF-8) C1.
+bool hasControlCharacter(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && i + 1 < text.size()) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9f) return true;
+        }
+    }
+    return false;
+}
+
+// The server's id of the room a command is about, as its "fileName"
+// carries it (a join request's marks it confirmed instead); empty when none.
+std::string commandRoomId(const Msg& m) {
+    if (m.typeValue() == Msg::kTypeRoomJoinVerify) return {};
+    return m.fileName().value_or(std::string());
+}
+
+// The room's JID and room id can name its tables: a JID whose name part
+// RFC 7622 allows, without a control character, and a room id without one.
+bool namesUsableRoom(const Msg& m, const std::string& room, std::string& why) {
+    if (!room.empty() && (!QV_ZPRoomObject::isUsableRoomJid(room) || hasControlCharacter(room))) {
+        why = "the room it names is no room JID";
+        return false;
+    }
+    if (hasControlCharacter(commandRoomId(m))) {
+        why = "its room id holds a control character";
+        return false;
+    }
+    return true;
+}
+
+// A room id the command carries is the one of the room it names: the
+// stored room's id, or (a room I do not have, or one stored without an id)
+// the id of no other stored room.
+bool carriesIdOfRoom(const Msg& m, const std::string& room, std::string& why) {
+    const std::string id = commandRoomId(m);
+    if (id.empty() || room.empty()) return true;
+    auto users = QV_ZPUserObject::sharedUserInstance();
+    const auto named = users->getUserById(room);
+    if (named && ZPInteger(named->roomFlag) != 0 && named->roomId && !named->roomId->empty()) {
+        if (*named->roomId == id) return true;
+        why = "its room id is not the one of the room it names";
+        return false;
+    }
+    const auto rooms = users->QV_fetchAllRoomsFromLocal();
+    if (!rooms) return true;
+    for (const auto& other : *rooms) {
+        if (other && other->roomId && *other->roomId == id &&
+            !sameId(std::optional<std::string>(other->userId), room)) {
+            why = "its room id is the one of another room";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The stored rooms a command that came one-to-one names: the room it is
 // about, and the one its body's "roomJid" names (where the keep time of a
 // room's messages files its notice).
@@ -95,9 +157,15 @@ bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::str
 // strangers send one-to-one.
 bool mayCommandOneToOne(const Incoming& in, Who who, const std::string& verified, std::string& why) {
     const Msg& m = *in.msg;
+    const int type = m.typeValue();
+    // Being added to a room I do not have joins it: only that room itself
+    // or a system account says so.
+    if (type == Msg::kTypeRoomMemberJoined && !zpdispatch::isStoredRoom(commandRoom(m))) {
+        why = "a member added to a room I do not have, not from that room or a system account";
+        return false;
+    }
     const auto rooms = storedRoomsNamed(in);
     if (rooms.empty()) return true; // no room of mine to change or file into
-    const int type = m.typeValue();
     if (type == Msg::kTypeRoomJoinVerify && who == Who::Anyone) {
         for (const auto& room : rooms) {
             if (zpdispatch::roleInRoom(room, ZPXMPP::myUserId()) != kRoleOwner) {
@@ -204,11 +272,22 @@ bool zpdispatch::mayAnnounceContactRegistered(const Incoming& in) {
 }
 
 bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
+    const Msg& m = *in.msg;
+    const Who who = whoMay(m);
+    const std::string room = commandRoom(m);
+    if (!namesUsableRoom(m, room, why)) return false;
+    // Whatever its kind and sender, a command sent in a room is about that
+    // room: the room acts on itself only, and a member may not write into
+    // another room's history.
+    if (!in.oneToOne && (who != Who::Anyone || !room.empty()) &&
+        !sameId(std::optional<std::string>(room), in.sender)) {
+        why = "it names another room than the one it came through";
+        return false;
+    }
+    if (!carriesIdOfRoom(m, room, why)) return false;
     if (!in.oneToOne && in.fromRoomItself) return true;
     if (senderIsSystem(in)) return true;
-    const Msg& m = *in.msg;
     const std::string verified = verifiedOf(in);
-    const Who who = whoMay(m);
     // The acting user the body names must be the one who sent it: always
     // one-to-one, in a room for changes of roles, locks and membership.
     if ((in.oneToOne || who != Who::Anyone) && !sameId(m.fromUserId, verified)) {
@@ -216,13 +295,6 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
         return false;
     }
     if (in.oneToOne) return mayCommandOneToOne(in, who, verified, why);
-    // Whatever its kind, a command sent in a room is filed under the room it
-    // names: a member may not write into another room's history.
-    const std::string room = commandRoom(m);
-    if ((who != Who::Anyone || !room.empty()) && !sameId(std::optional<std::string>(room), in.sender)) {
-        why = "it names another room than the one it came through";
-        return false;
-    }
     if (who == Who::Anyone) return true;
     if (who == Who::Server) {
         why = "only the room itself or a system account may send it";
@@ -232,6 +304,27 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
     why = who == Who::Owner ? "the sender is not the owner of the room"
                             : "the sender is not an owner or administrator of the room";
     return false;
+}
+
+std::string zpdispatch::occupantOf(const Incoming& in) {
+    if (in.oneToOne || in.fromRoomItself) return {};
+    return in.actor.empty() ? in.msg->fromUserId.value_or(std::string()) : in.actor;
+}
+
+std::string zpdispatch::memberOnlyRoomId(const Incoming& in) {
+    const std::string occupant = occupantOf(in);
+    if (occupant.empty() || sameId(std::optional<std::string>(occupant), ZPXMPP::myUserId())) return {};
+    if (QV_ZPLiveJid_QVManager::containsJid(in.sender)) return {};
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(in.sender);
+    if (!row || ZPInteger(row->roomFlag) == 0 || !row->roomId) return {};
+    return *row->roomId;
+}
+
+bool zpdispatch::isMemberOf(const std::string& roomId, const std::string& userId) {
+    if (roomId.empty() || userId.empty()) return false;
+    memberData finder;
+    finder.roomId = roomId;
+    return finder.getCardNameById(userId) != nullptr;
 }
 
 bool zpdispatch::sameId(const std::optional<std::string>& a, const std::string& b) {

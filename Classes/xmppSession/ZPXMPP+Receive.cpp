@@ -22,15 +22,21 @@
 #include "XmppStanza.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
+#include "ZPServer.h"
 #include "ZPXMPP+Dispatch.h"
+#include "memberData.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 using Msg = QV_ZPMessageObject;
 using zpdispatch::Outcome;
@@ -309,6 +315,18 @@ void admit(ZPXMPP& session, const Arrival& a) {
         return;
     }
     otherDeviceHandOver(session, a, taken.in);
+    // Only a room's members post in it.
+    const std::string memberRoom = zpdispatch::memberOnlyRoomId(taken.in);
+    const std::string occupant = zpdispatch::occupantOf(taken.in);
+    if (!memberRoom.empty() && !zpdispatch::isMemberOf(memberRoom, occupant)) {
+        if (session.awaitRoomMember(memberRoom, occupant, taken.in, taken.ackId)) {
+            session.endMessageWork(true, {});
+            return;
+        }
+        ZPLOG_WARN("room {}: a message from \"{}\", who is no member of the room; dropped", taken.in.sender, occupant);
+        session.endMessageWork(true, taken.ackId);
+        return;
+    }
     // The dispatch by type (ZPXMPP+Dispatch.cpp) does the message's own
     // writes: its row, its conversation, its side effects.
     session.endMessageWork(zpdispatch::dispatchByType(session, taken.in) != Outcome::Failed, taken.ackId);
@@ -335,7 +353,63 @@ std::string unquoted(std::string text) {
 
 struct ZPXMPP::Receiving {
     platform::ObserverToken readDeleteObserver;
+    // Group messages waiting for the member fetch of their occupant, by
+    // room id and occupant, with the id each acknowledges.
+    using Occupant = std::pair<std::string, std::string>;
+    struct Waiting {
+        zpdispatch::Incoming in;
+        std::string ackId;
+    };
+    std::map<Occupant, std::vector<Waiting>> waiting;
+    // The occupants asked for once this session.
+    std::set<Occupant> asked;
 };
+
+bool ZPXMPP::awaitRoomMember(const std::string& roomId, const std::string& occupant, const zpdispatch::Incoming& in,
+                             const std::string& ackId) {
+    if (!receiving_) return false;
+    const auto userId = memberData::userIdFromText(occupant);
+    if (!userId) return false;
+    const Receiving::Occupant key{roomId, occupant};
+    if (auto it = receiving_->waiting.find(key); it != receiving_->waiting.end()) {
+        it->second.push_back({in, ackId});
+        return true;
+    }
+    if (!receiving_->asked.insert(key).second) return false;
+    receiving_->waiting[key].push_back({in, ackId});
+    ZPServer::sharedServer().QV_getRoomMemberWithRoomId(roomId, *userId, apiResultReceiver());
+    return true;
+}
+
+void ZPXMPP::didFetchRoomMember(const std::string& roomId, const std::string& userId, const nlohmann::json* member,
+                                bool answered) {
+    if (!receiving_) return;
+    const Receiving::Occupant key{roomId, userId};
+    const auto it = receiving_->waiting.find(key);
+    if (it == receiving_->waiting.end()) return;
+    auto waiting = std::move(it->second);
+    receiving_->waiting.erase(it);
+    if (!answered) receiving_->asked.erase(key);
+    if (member && member->is_object()) {
+        memberData row;
+        row.QV_getDataFromDict(*member);
+        row.userId = memberData::userIdFromText(userId).value_or(0);
+        row.roomId = roomId;
+        StoreWorkScope work(*this);
+        if (!row.insert() && !zpdispatch::isMemberOf(roomId, userId))
+            ZPLOG_WARN("room member fetch: the member could not be stored");
+    }
+    const bool isMember = zpdispatch::isMemberOf(roomId, userId);
+    for (auto& w : waiting) {
+        beginMessageWork();
+        if (!isMember) {
+            ZPLOG_WARN("room {}: a message from \"{}\", who is no member of the room; dropped", w.in.sender, userId);
+            endMessageWork(true, w.ackId);
+            continue;
+        }
+        endMessageWork(zpdispatch::dispatchByType(*this, w.in) != Outcome::Failed, w.ackId);
+    }
+}
 
 void ZPXMPP::setUpReceiving() {
     receiving_ = std::make_shared<Receiving>();

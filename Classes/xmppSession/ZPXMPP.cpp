@@ -21,6 +21,7 @@
 #include "ZPSessionNotifications.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConnection.h"
+#include "ZPJsonRead.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPUserObject.h"
@@ -141,6 +142,10 @@ public:
             session_.didReceiveSyncReply(array);
             return;
         }
+        if (path == kRoomMemberPath) {
+            session_.didFetchRoomMember(paramOf(request, "roomId"), paramOf(request, "userId"), &dict);
+            return;
+        }
         // Only a profile asked for with fetchUser() becomes a contact row.
         if (path != "user/get") return;
         if (!dict.is_object() || dict.empty()) {
@@ -155,14 +160,33 @@ public:
         if (!user->insert()) ZPLOG_WARN("user/get: the contact row could not be stored");
     }
     // Failures are the session's own business: nothing is shown.
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) override {
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json&) override {
+        noMember(request, true);
         return 0;
     }
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) override {
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& request,
+                                    const ZPConnectionError&) override {
+        noMember(request, false);
         return 0;
     }
 
 private:
+    // The member fetch of an occupant whose group messages wait for it.
+    static constexpr const char* kRoomMemberPath = "room/member/get";
+
+    static std::string paramOf(const std::shared_ptr<QV_ZPConnection>& request, const std::string& name) {
+        if (!request) return {};
+        for (const auto& [key, value] : request->params)
+            if (key == name) return ZPTextOrJson(value);
+        return {};
+    }
+    // A member fetch that found none (`answered`: the server said so, else
+    // it could not be reached): its waiting messages are dropped.
+    void noMember(const std::shared_ptr<QV_ZPConnection>& request, bool answered) {
+        if (request && request->action == kRoomMemberPath)
+            session_.didFetchRoomMember(paramOf(request, "roomId"), paramOf(request, "userId"), nullptr, answered);
+    }
+
     ZPXMPP& session_;
 };
 

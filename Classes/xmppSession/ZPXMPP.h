@@ -17,6 +17,10 @@ class QV_ZPRoomPool;
 class QVL_EventSource;
 class ZPServerResult;
 
+namespace zpdispatch {
+struct Incoming;
+}
+
 namespace platform {
 class Database;
 class XmlElement;
@@ -274,6 +278,20 @@ public:
     // cleared (932) only by a group record; a recall's summary row takes
     // the recall notice.
     void dealEventSourceMessageWithDict(const nlohmann::json& dict);
+    // A group message from an occupant the stored members of its room
+    // (`roomId`) do not hold waits for one member fetch of that occupant
+    // ("room/member/get"): true when it waits (handled, and `ackId`
+    // acknowledged, once the reply comes), false when the occupant was
+    // asked for already or has no user id (the message is then dropped).
+    bool awaitRoomMember(const std::string& roomId, const std::string& occupant, const zpdispatch::Incoming& in,
+                         const std::string& ackId);
+    // The reply to that fetch: the server's member object, null when the
+    // server knows no such member or (`answered` false) could not be
+    // reached. A member is stored and its waiting messages go on to the
+    // dispatch; otherwise they are dropped, and an unanswered occupant is
+    // asked for again by its next message.
+    void didFetchRoomMember(const std::string& roomId, const std::string& userId, const nlohmann::json* member,
+                            bool answered = true);
 
     // ===== The store work of received messages (ZPXMPP+StoreWork.cpp) ======
 

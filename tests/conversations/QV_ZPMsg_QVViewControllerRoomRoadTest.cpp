@@ -102,7 +102,8 @@ TEST_F(MsgRoomRoadTest, BeingAddedToANewRoomJoinsItOnTheServer) {
     ASSERT_TRUE(enter(peer(), onServer, kPeer));
     Json added = control(907, room, kPeer, kMe, "Hill walkers");
     added["other"] = Json{{"showMember", 1}, {"chatRecordTimeOut", "30"}}.dump();
-    sendChat(peer(), added);
+    // From a system account: a room I do not have adds me only through it.
+    sendChat(system(), added);
     ASSERT_TRUE(runUntil([&] { return storedRoom(room) != nullptr; }));
     EXPECT_EQ(storedRoom(room)->userNickname, "Hill walkers");
     EXPECT_EQ(ZPInteger(storedRoom(room)->showMember), 1);

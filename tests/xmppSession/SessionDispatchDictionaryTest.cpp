@@ -15,6 +15,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPSessionNotifications.h"
+#include "memberData.h"
 
 #include <nlohmann/json.hpp>
 
@@ -222,6 +223,12 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
     room->userNickname = "Feed room";
     room->roomId = "rid-feed";
     ASSERT_TRUE(room->insertRoom());
+    // The peer posts in it as a member.
+    memberData peer;
+    peer.roomId = "rid-feed";
+    peer.userId = memberData::userIdFromText(kDispatchDictPeer).value_or(0);
+    peer.role = 3;
+    ASSERT_TRUE(peer.insert());
     int cleared = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
         zpsession::kReadDelRefreshNotification, [&](const platform::Notification&) { ++cleared; });

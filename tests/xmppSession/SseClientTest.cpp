@@ -4,6 +4,7 @@
 #include "HttpTestServer.h"
 #include "Log.h"
 #include "RunLoop.h"
+#include "SseTestSupport.h"
 #include "TestPatience.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,6 @@ struct Calls {
     }
     bool has(const std::string& call) const { return std::find(list.begin(), list.end(), call) != list.end(); }
 };
-
-TestReply eventStream(std::vector<std::string> chunks, int status = 200, bool holdOpen = false) {
-    TestReply reply = TestReply::chunked(std::move(chunks), 0.01, holdOpen);
-    reply.status = status;
-    reply.contentType = "text/event-stream";
-    return reply;
-}
 
 class SseClient : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "HttpTestServer.h"
 #include "Log.h"
 #include "ManualClockTest.h"
+#include "SseTestSupport.h"
 #include "TestPatience.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,6 @@ namespace {
 constexpr const char* kToken = "tok-7f3a9c21e4b8d605";
 constexpr const char* kFeed = "/messages/feed";
 constexpr const char* kSwitchOff = "/messages/feed/off";
-
-TestReply eventStream(std::vector<std::string> chunks, int status = 200, bool holdOpen = false) {
-    TestReply reply = TestReply::chunked(std::move(chunks), 0.01, holdOpen);
-    reply.status = status;
-    reply.contentType = "text/event-stream";
-    return reply;
-}
 
 // The feed against the loopback server, with the reconnect timers on the
 // manual clock (the HTTP client itself runs on real time).
