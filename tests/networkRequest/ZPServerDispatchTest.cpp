@@ -5,6 +5,7 @@
 #include "HttpTestServer.h"
 #include "AppInfo.h"
 #include "FileSystem.h"
+#include "JsonNesting.h"
 #include "Log.h"
 #include "SecureStore.h"
 #include "UserDefaults.h"
@@ -120,6 +121,26 @@ TEST_F(ZPServerDispatchTest, FailuresShowTheRightMessage) {
     sendAndWait("user/outtime", TestReply::json(R"({"resultCode":0,"resultMsg":"x"})"));
     sendAndWait("user/get", TestReply::json(R"({"resultCode":0,"resultMsg":"授权认证失败"})"));
     EXPECT_TRUE(shell.toasts.empty());
+}
+
+TEST_F(ZPServerDispatchTest, RepliesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
+    ASSERT_EQ(platform::kMaxJsonNesting, 64u);
+    struct Case {
+        std::size_t depth;
+        const char* kind;
+    };
+    for (const Case c : {Case{64, "success"}, Case{65, "failed"}, Case{100000, "failed"}}) {
+        SCOPED_TRACE(c.depth);
+        shell.toasts.clear();
+        // The reply object, its data list, then lists nested the rest.
+        const std::string body = R"({"resultCode":1,"data":)" + std::string(c.depth - 1, '[') +
+                                 std::string(c.depth - 1, ']') + "}";
+        const auto e = sendAndWait("user/get", TestReply::json(body));
+        EXPECT_EQ(e.kind, c.kind);
+        if (std::string(c.kind) == "failed") EXPECT_EQ(shell.toasts, std::vector<std::string>{textOf("ZPServer_ErrorReturn")});
+    }
+    // The next reply is served as usual.
+    EXPECT_EQ(sendAndWait("user/get", TestReply::json(R"({"resultCode":1,"data":{"a":1}})")).dict, json({{"a", 1}}));
 }
 
 TEST_F(ZPServerDispatchTest, H5PaymentSucceedsOnlyWithItsOwnCode) {
