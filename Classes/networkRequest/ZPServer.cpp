@@ -283,6 +283,12 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
                 array = *d;
         }
     }
+    if (signsIn(path) && !isUsableSignIn(dict)) {
+        ZPLOG_WARN("api {}: the sign-in reply has no numeric user id or no token; refused", path);
+        doError(connection, reply, replyText, localized("ZPServer_ErrorReturn"));
+        removeConnection(connection);
+        return;
+    }
     if (caller) caller->QV_didServerResult_QVSucces(connection, dict, array);
     removeConnection(connection);
 }
