@@ -137,7 +137,10 @@ TEST_F(ZPServerDispatchTest, RepliesNestedPastTheLimitAreRefusedBeforeTheyArePar
                                  std::string(c.depth - 1, ']') + "}";
         const auto e = sendAndWait("user/get", TestReply::json(body));
         EXPECT_EQ(e.kind, c.kind);
-        if (std::string(c.kind) == "failed") EXPECT_EQ(shell.toasts, std::vector<std::string>{textOf("ZPServer_ErrorReturn")});
+        const std::vector<std::string> toasts =
+            std::string(c.kind) == "failed" ? std::vector<std::string>{textOf("ZPServer_ErrorReturn")}
+                                            : std::vector<std::string>{};
+        EXPECT_EQ(shell.toasts, toasts);
     }
     // The next reply is served as usual.
     EXPECT_EQ(sendAndWait("user/get", TestReply::json(R"({"resultCode":1,"data":{"a":1}})")).dict, json({{"a", 1}}));
