@@ -48,7 +48,7 @@ struct Entry {
 };
 
 std::vector<Entry> uploadedEntries(const ApiCall& call) {
-    const auto parsed = nlohmann::json::parse(call.text("uploadJsonStr", kMaxUploadBytes), nullptr, false);
+    const auto parsed = call.jsonField("uploadJsonStr", kMaxUploadBytes);
     if (!parsed.is_array()) failBadField("uploadJsonStr", "must be a JSON list of phone-book entries");
     if (parsed.size() > kMaxEntries) failBadField("uploadJsonStr", "holds too many entries");
     std::vector<Entry> entries;

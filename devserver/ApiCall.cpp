@@ -1,5 +1,7 @@
 #include "ApiCall.h"
 
+#include "JsonNesting.h"
+#include "Log.h"
 #include "Service.h"
 #include "TextUtf8.h"
 
@@ -110,8 +112,20 @@ std::vector<int64_t> ApiCall::idList(std::string_view name) const {
     return ids;
 }
 
+nlohmann::json parseOutsideJson(std::string_view text, std::string_view what) {
+    if (!platform::jsonTextWithinNesting(text)) {
+        ZPLOG_WARN("devserver: {} nests deeper than {} levels; refused", what, platform::kMaxJsonNesting);
+        return nlohmann::json::value_t::discarded;
+    }
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+nlohmann::json ApiCall::jsonField(std::string_view name, std::size_t maxLength) const {
+    return parseOutsideJson(text(name, maxLength), "the field \"" + std::string(name) + "\" of " + path);
+}
+
 std::vector<int64_t> ApiCall::jsonIdList(std::string_view name) const {
-    const auto parsed = nlohmann::json::parse(text(name, 64 * 1024), nullptr, false);
+    const auto parsed = jsonField(name, 64 * 1024);
     if (!parsed.is_array() || parsed.empty()) failBadField(name, "must be a JSON list of user ids");
     std::vector<int64_t> ids;
     for (const auto& item : parsed) {

@@ -58,6 +58,13 @@ struct ApiFailure {
 [[noreturn]] void fail(int64_t code, std::string message);
 [[noreturn]] void failBadField(std::string_view name, std::string_view problem);
 
+// JSON text from outside (a request's field, the XMPP server's archive feed,
+// a message body) parsed with the client's nesting limit
+// (platform::kMaxJsonNesting): a discarded value when it is no JSON or nests
+// deeper, the latter logged with `what` it was. Nothing deeper ever reaches
+// the code that walks or writes a value, which recurses once per level.
+nlohmann::json parseOutsideJson(std::string_view text, std::string_view what);
+
 // One uploaded file part.
 struct UploadedFile {
     std::string name;     // the form field name
@@ -114,6 +121,8 @@ public:
     std::vector<int64_t> idList(std::string_view name) const;
     // Positive whole numbers given as a JSON array of numbers or texts.
     std::vector<int64_t> jsonIdList(std::string_view name) const;
+    // A required text field (as text()) parsed by parseOutsideJson.
+    nlohmann::json jsonField(std::string_view name, std::size_t maxLength) const;
 
     const std::vector<UploadedFile>& files() const { return files_; }
 

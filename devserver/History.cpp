@@ -352,7 +352,7 @@ bool alreadyStored(platform::Database& db, const std::string& messageId) {
 } // namespace
 
 nlohmann::json Service::recordFeed(const std::string& batch) {
-    const auto entries = nlohmann::json::parse(batch, nullptr, false);
+    const auto entries = parseOutsideJson(batch, "an archive batch");
     if (!entries.is_array()) return reply(code::kBadRequest, "The archive batch is not a JSON array", nullptr);
     std::lock_guard<std::mutex> lock(mutex);
     if (!db_) return reply(code::kInternal, "The server is not running", nullptr);
@@ -373,7 +373,7 @@ nlohmann::json Service::recordFeed(const std::string& batch) {
             record.body = model::textIn(entry, "body");
             record.stanza = model::textIn(entry, "stanza");
             if (record.messageId.empty())
-                if (const auto body = nlohmann::json::parse(record.body, nullptr, false); body.is_object())
+                if (const auto body = parseOutsideJson(record.body, "an archived message's body"); body.is_object())
                     record.messageId = model::textIn(body, "messageId");
         }
         // A message already stored (a resend, a retried batch) counts as stored.
@@ -392,7 +392,7 @@ bool Service::storeChatRecord(const ChatRecord& record) {
     if (!db_ || !isMessageId(record.messageId) || record.fromUserId <= 0) return false;
     const bool room = !record.roomJid.empty();
     if (room == (record.toUserId > 0)) return false;
-    const auto body = nlohmann::json::parse(record.body, nullptr, false);
+    const auto body = parseOutsideJson(record.body, "an archived message's body");
     if (!body.is_object()) return false;
 
     auto textOf = [&](const char* key) {

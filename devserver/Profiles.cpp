@@ -143,7 +143,7 @@ nlohmann::json updateResume(ApiCall& call) {
     const std::string nodeName = call.text("nodeName", 32);
     if (!std::all_of(nodeName.begin(), nodeName.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; }))
         failBadField("nodeName", "must be letters, digits or \"_\"");
-    const auto value = nlohmann::json::parse(call.text("text", 16 * 1024), nullptr, false);
+    const auto value = call.jsonField("text", 16 * 1024);
     if (value.is_discarded()) failBadField("text", "must be JSON text");
     auto& db = call.db();
     auto rs = model::query(db, "SELECT nodes FROM resumes WHERE resumeId = ? AND userId = ?", resumeId, call.userId);

@@ -223,13 +223,13 @@ void PushGateway::keep(const std::string& token, const std::string& payload) {
 }
 
 nlohmann::json PushGateway::pushOfflineMessage(const std::string& text) {
-    const auto message = nlohmann::json::parse(text, nullptr, false);
+    const auto message = parseOutsideJson(text, "an offline message");
     if (!message.is_object()) return service_.reply(code::kBadRequest, "Send the message as a JSON object", nullptr);
     std::lock_guard<std::mutex> lock(service_.mutex);
     const std::string& domain = service_.options().xmppDomain;
     const int64_t from = model::userOfJid(model::textIn(message, "from"), domain);
     const int64_t to = model::userOfJid(model::textIn(message, "to"), domain);
-    const auto body = nlohmann::json::parse(model::textIn(message, "body"), nullptr, false);
+    const auto body = parseOutsideJson(model::textIn(message, "body"), "an offline message's body");
     const auto shown = body.is_object() ? pushedTextOf(body) : std::nullopt;
     if (from == 0 || to == 0 || from == to || !shown)
         return service_.reply(code::kSuccess, "", {{"pushed", 0}});

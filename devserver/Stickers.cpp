@@ -311,7 +311,7 @@ bool stickerWebAddress(const std::string& url) { return url.rfind("http://", 0) 
 // 6) needs a web address in "url" (or "msg"); the user's sticker of the
 // same address is kept once. Answers the record of the last entry.
 nlohmann::json stickerAddFavourites(ApiCall& call) {
-    const auto entries = nlohmann::json::parse(call.text("emoji", 1024 * 1024), nullptr, false);
+    const auto entries = call.jsonField("emoji", 1024 * 1024);
     if (!entries.is_array() || entries.empty() || entries.size() > kMaxFavouriteEntries)
         failBadField("emoji", "must be a JSON list of 1 to 100 entries");
     int64_t last = 0;

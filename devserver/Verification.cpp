@@ -339,7 +339,7 @@ std::vector<verification::Answer> verification::answersIn(const ApiCall& call, s
         failBadField(field, "must be a JSON list of three {\"q\": question id, \"a\": answer} to different "
                             "questions of \"question/list\"");
     };
-    const auto parsed = nlohmann::json::parse(call.text(field, 4096), nullptr, false);
+    const auto parsed = call.jsonField(field, 4096);
     if (!parsed.is_array() || parsed.size() != 3) problem();
     std::vector<Answer> answers;
     std::set<std::string> ids;

@@ -46,21 +46,13 @@ constexpr const char* kVoipTokenKey = "voipToken";
 // The bundle the VoIP pushes are issued for unless the build says otherwise.
 constexpr const char* kProductBundleFallback = "com.zpchat.app";
 
-// The payload as it is kept: every null value an empty text.
-nlohmann::json keptPushPayload(const nlohmann::json& payload) {
-    nlohmann::json kept = nlohmann::json::object();
-    for (auto it = payload.begin(); it != payload.end(); ++it)
-        kept[it.key()] = it.value().is_null() ? nlohmann::json("") : it.value();
-    return kept;
-}
-
 bool storePushPayload(const nlohmann::json& payload) {
     if (!payload.is_object()) {
         ZPLOG_WARN("push: a payload that is no dictionary is dropped");
         return false;
     }
     auto& defaults = platform::UserDefaults::standard();
-    defaults.set(QV_ZPDidPushObj::kStoredPayloadKey, keptPushPayload(payload));
+    defaults.set(QV_ZPDidPushObj::kStoredPayloadKey, QV_ZPDidPushObj::keptPayload(payload));
     defaults.synchronize();
     return true;
 }

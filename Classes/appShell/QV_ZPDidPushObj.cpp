@@ -62,6 +62,22 @@ void lowerIconBadge(int64_t by) {
 
 } // namespace
 
+nlohmann::json QV_ZPDidPushObj::keptPayload(const nlohmann::json& payload) {
+    nlohmann::json kept = nlohmann::json::object();
+    if (!payload.is_object()) return kept;
+    for (const char* key : {"messageType", "roomJid", "from"}) {
+        const auto it = payload.find(key);
+        if (it == payload.end()) continue;
+        if (it->is_null())
+            kept[key] = "";
+        else if (it->is_number_integer() || (it->is_string() && it->get_ref<const std::string&>().size() <= kMaxKeptText))
+            kept[key] = *it;
+        else
+            ZPLOG_WARN("push: the payload's \"{}\" is no short text or whole number; not kept", key);
+    }
+    return kept;
+}
+
 std::shared_ptr<QV_ZPDidPushObj> QV_ZPDidPushObj::sharedInstance() {
     auto& slot = didPushObjSlot();
     if (!slot) {

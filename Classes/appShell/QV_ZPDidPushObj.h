@@ -4,6 +4,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,6 +32,15 @@ public:
     // The conversation ids with screens of their own.
     static constexpr const char* kNewFriendsId = "10001";
     static constexpr int64_t kPaymentNoticeId = 1100;
+
+    // The longest text kept of a payload value (ids and JIDs are far shorter).
+    static constexpr std::size_t kMaxKeptText = 1024;
+
+    // The payload as it is kept under kStoredPayloadKey: only the keys read
+    // above, a null as the empty text, a text of at most kMaxKeptText bytes
+    // and a whole number as they came; any other value (a longer text, a
+    // fraction, a list or dictionary) is left out, logged.
+    static nlohmann::json keptPayload(const nlohmann::json& payload);
 
     static std::shared_ptr<QV_ZPDidPushObj> sharedInstance();
     static void resetForTesting();

@@ -2,6 +2,8 @@
 
 // What the message model's files share and no caller needs.
 
+#include "JsonNesting.h"
+
 #include <array>
 #include <cstddef>
 #include <memory>
@@ -16,7 +18,7 @@ namespace msgshared {
 // Times beyond this (about three million years) are not times.
 inline constexpr double kMaxAbsTime = 1e14;
 // Bodies, notice objects and JSON values inside them nest no deeper than this.
-inline constexpr std::size_t kMaxNesting = 64;
+inline constexpr std::size_t kMaxNesting = platform::kMaxJsonNesting;
 
 // The signed-in user's store (the messages' own idea of who that is); null
 // when nobody is signed in.

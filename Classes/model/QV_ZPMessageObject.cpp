@@ -2,6 +2,7 @@
 
 #include "ZPJsonRead.h"
 #include "Base64.h"
+#include "Clock.h"
 #include "Log.h"
 #include "QV_DESUtil.h"
 #include "ResultSet.h"
@@ -119,6 +120,20 @@ double readSeconds(const json* v, Source source, const char* key, bool whole) {
     const auto d = readDouble(v, source, key, -msgshared::kMaxAbsTime, msgshared::kMaxAbsTime);
     if (!d) return 0;
     return whole ? std::trunc(*d) : *d;
+}
+
+// How far a send time may lie ahead of the corrected clock (the device's
+// clock with the server's offset, ZPServer::timeDifference): clocks differ,
+// but not by a day.
+constexpr double kMaxSendTimeAhead = 24 * 3600.0;
+
+// The send time of a body, in seconds. One that cannot be a send time (not
+// a finite number, before 1970, or more than a day past the corrected
+// clock) reads as a missing one does: 0 (1 January 1970), logged.
+double readSendTime(const json* v, Source source, const char* key) {
+    const double offsetMs = ZPServer::sharedServer().timeDifference;
+    const double correctedNow = platform::wallNow() + (std::isfinite(offsetMs) ? offsetMs / 1000 : 0);
+    return readDouble(v, source, key, 0, correctedNow + kMaxSendTimeAhead).value_or(0);
 }
 
 bool withinNesting(const json& v, std::size_t max) {
@@ -580,7 +595,7 @@ bool QV_ZPMessageObject::fromDictionary(const json& b) {
 
     // 4-6: flags and times.
     isReadDel = readInteger<int>(member(b, "isReadDel"), src, "isReadDel", kIntMin, kIntMax, true).value_or(0);
-    timeSend = readSeconds(member(b, "timeSend"), src, "timeSend", false);
+    timeSend = readSendTime(member(b, "timeSend"), src, "timeSend");
     isTimeSendCorrected = true; // the sender's time, already corrected there
     deleteTime = readSeconds(member(b, "deleteTime"), src, "deleteTime", false);
     isEncrypt = readInteger<int>(member(b, "isEncrypt"), src, "isEncrypt", kIntMin, kIntMax, true).value_or(0);

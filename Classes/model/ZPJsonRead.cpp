@@ -1,5 +1,7 @@
 #include "ZPJsonRead.h"
 
+#include "JsonNesting.h"
+
 #include <fmt/format.h>
 
 #include <charconv>
@@ -261,21 +263,5 @@ bool ZPStrictTruth(const nlohmann::json& value) {
 // ---- JSON texts -----------------------------------------------------------------------------
 
 bool ZPTextWithinNesting(std::string_view text, std::size_t max) {
-    std::size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > max) return false;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
+    return platform::jsonTextWithinNesting(text, max);
 }

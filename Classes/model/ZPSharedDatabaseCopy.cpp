@@ -78,11 +78,11 @@ ZPSharedDatabaseCopy::~ZPSharedDatabaseCopy() {
 }
 
 std::optional<std::string> ZPSharedDatabaseCopy::databaseFileName(const std::string& userId) {
-    const std::string upper = upperCased(userId);
-    if (upper.empty() || upper == "." || upper == ".." || upper.find('/') != std::string::npos ||
-        upper.find('\0') != std::string::npos)
+    // User ids are numbers: anything else (a server's placeholder, a path)
+    // names no file.
+    if (userId.empty() || !std::all_of(userId.begin(), userId.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
-    return upper + ".db";
+    return upperCased(userId) + ".db";
 }
 
 void ZPSharedDatabaseCopy::requestCopy(const std::string& userId) {

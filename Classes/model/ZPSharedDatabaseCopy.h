@@ -39,7 +39,9 @@ public:
     // Copies made (successfully) since start or the last reset.
     std::size_t copiesMade() const { return copiesMade_; }
 
-    // "<ID>.db" for a user id; nullopt for an id that cannot name a file.
+    // "<ID>.db" for a user id; nullopt for an id that cannot name a file:
+    // the empty id and any id that is not decimal digits only. The user's
+    // own database in the documents folder is named the same way.
     static std::optional<std::string> databaseFileName(const std::string& userId);
 
     ZPSharedDatabaseCopy(const ZPSharedDatabaseCopy&) = delete;

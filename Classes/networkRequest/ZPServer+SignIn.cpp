@@ -26,7 +26,9 @@
 #include "ZPAddressBook.h"
 #include "ZPMultipleLogin.h"
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 using json = nlohmann::json;
 
@@ -164,6 +166,32 @@ void ZPServer::outTime(const ToView& toView) {
 }
 
 // ---- a successful login ---------------------------------------------------------------------
+
+bool ZPServer::signsIn(const std::string& path) {
+    static const std::set<std::string> paths = {"user/login",         "user/login/auto",
+                                                "user/register",      "user/registerSDK",
+                                                "user/otherLogin",    "user/otherSetInviteCode",
+                                                "user/bindingTelephone"};
+    return paths.count(path) != 0;
+}
+
+bool ZPServer::isUsableSignIn(const json& data) {
+    const json id = valueIn(data, "userId");
+    bool numericId = false;
+    if (id.is_number_unsigned()) {
+        numericId = id.get<uint64_t>() > 0;
+    } else if (id.is_number_integer()) {
+        numericId = id.get<int64_t>() > 0;
+    } else if (id.is_string()) {
+        const auto& text = id.get_ref<const std::string&>();
+        numericId = !text.empty() && text.size() <= 19 &&
+                    std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                    text.find_first_not_of('0') != std::string::npos;
+    }
+    const json token = valueIn(data, "access_token");
+    const bool hasToken = token.is_string() && !token.get_ref<const std::string&>().empty() && !ZPIsMissing(token);
+    return numericId && hasToken;
+}
 
 void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject>& user) {
     isLogin = true;

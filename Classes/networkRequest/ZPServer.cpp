@@ -3,6 +3,7 @@
 #include "BuildSettings.h"
 #include "Clock.h"
 #include "DeviceInfo.h"
+#include "JsonNesting.h"
 #include "Log.h"
 #include "Md5.h"
 #include "QV_VersionManageTool.h"
@@ -223,7 +224,9 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
 
     nlohmann::json reply;
     if (connection->responseData) {
-        reply = nlohmann::json::parse(*connection->responseData, nullptr, false);
+        // A reply nested deeper than any the server makes is refused before
+        // it is parsed, like one that is no JSON.
+        reply = platform::parseJsonWithinNesting(*connection->responseData);
         if (reply.is_discarded() || (!reply.is_object() && !reply.is_array())) reply = nullptr;
     }
     const std::string replyText = connection->responseData.value_or(std::string());
@@ -279,6 +282,12 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
             else if (d->is_array())
                 array = *d;
         }
+    }
+    if (signsIn(path) && !isUsableSignIn(dict)) {
+        ZPLOG_WARN("api {}: the sign-in reply has no numeric user id or no token; refused", path);
+        doError(connection, reply, replyText, localized("ZPServer_ErrorReturn"));
+        removeConnection(connection);
+        return;
     }
     if (caller) caller->QV_didServerResult_QVSucces(connection, dict, array);
     removeConnection(connection);

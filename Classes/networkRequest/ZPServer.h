@@ -720,6 +720,17 @@ public:
     void logout(const std::string& areaCode, const ToView& toView);
     // "user/outtime" (the offline report), then records the offline time.
     void outTime(const ToView& toView);
+    // Whether a successful reply to `path` signs a user in: its data's user
+    // id and token become the signed-in user's (the password, SMS-code and
+    // automatic logins, both registrations, the external logins and their
+    // invitation code and phone binding).
+    static bool signsIn(const std::string& path);
+    // Whether such a reply's data can sign in: a user id that is a positive
+    // number or the text of one (decimal digits only) and a token that is a
+    // non-empty text. The API client hands any other sign-in reply to the
+    // caller as a failure ("ZPServer_ErrorReturn"): no screen signs in, no
+    // store or folder is made from it.
+    static bool isUsableSignIn(const nlohmann::json& data);
     // Completes a successful login with the reply's data dictionary (null
     // or empty: none) and the record logged in with (null after an
     // automatic login).

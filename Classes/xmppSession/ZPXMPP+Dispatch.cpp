@@ -12,6 +12,7 @@
 
 #include "AppDelegateHooks.h"
 #include "Clock.h"
+#include "JsonNesting.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "ZPSessionNotifications.h"
@@ -44,7 +45,7 @@ using zpdispatch::sameId;
 namespace {
 
 // Nesting allowed in a body read again here (as in the record's own reader).
-constexpr std::size_t kMaxBodyNesting = 64;
+constexpr std::size_t kMaxBodyNesting = platform::kMaxJsonNesting;
 
 platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
 

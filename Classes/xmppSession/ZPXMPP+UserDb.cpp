@@ -5,25 +5,26 @@
 
 #include "AppPaths.h"
 #include "Database.h"
-#include "FileSystem.h"
 #include "Log.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
+#include "ZPSharedDatabaseCopy.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-// Whether an (upper-cased) user id can name the database file inside the
-// documents folder: no path separator, no "..", no NUL and no control
-// character. The empty id names the nameless scratch file ".db", which is
-// nobody's: while someone is signed in it is refused, so that no user's data
-// lands there.
+// Whether a user id can name the database file inside the documents
+// folder: a number (decimal digits only; ZPSharedDatabaseCopy names its
+// copies the same way), so nothing that could lead out of the folder or
+// that is no user's id. The empty id names the nameless scratch file ".db",
+// which is nobody's: while someone is signed in it is refused, so that no
+// user's data lands there.
 bool namesDatabaseFile(const std::string& id) {
     if (id.empty())
         return ZPXMPP::myUserId().empty() && QV_ZPMessageObject::myUserId().empty();
-    return platform::FileSystem::isPlainFileName(id);
+    return ZPSharedDatabaseCopy::databaseFileName(id).has_value();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "LoginScreenTestSupport.h"
 
+#include "AppPaths.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -12,6 +13,8 @@
 #include "QV_ZPUserObject.h"
 #include "UIFactory.h"
 #include "ZPImageLoader.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -86,6 +89,59 @@ TEST_F(LoginFormTest, ThePhoneLoginSendsItsFieldsStoresTheLoginAndShowsTheMainSc
     EXPECT_EQ(platform::SecureStore::app().get("myToken"), "tok-form");
     EXPECT_EQ(platform::SecureStore::app().get("myUserPassword"), platform::md5Hex("secret-1"));
     EXPECT_EQ(server().myself->password, platform::md5Hex("secret-1"));
+}
+
+TEST_F(LoginFormTest, ASignInReplyWithoutANumericUserIdOrATokenSignsNobodyInAndSaysSo) {
+    struct Case {
+        const char* what;
+        nlohmann::json data;
+    };
+    const std::vector<Case> cases{
+        {"no user id", {{"access_token", "tok-form"}}},
+        {"an empty user id", {{"userId", ""}, {"access_token", "tok-form"}}},
+        {"a word for a user id", {{"userId", "NOTANUMBER"}, {"access_token", "tok-form"}}},
+        {"user id 0", {{"userId", 0}, {"access_token", "tok-form"}}},
+        {"no token", {{"userId", "10050"}}},
+    };
+    // Every file under the documents folder (where user databases live).
+    const auto documents = [] {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(platform::AppPaths::documents(), ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            names.push_back(it->path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Nobody was signed in on this device before.
+        server().myself->userId.clear();
+        platform::UserDefaults::standard().remove("myUserId");
+        servePhoneConfig();
+        http.reply("POST", "/user/login", ok(c.data));
+        http.reply("POST", "/user/get", ok({{"userId", "10050"}, {"nickname", "Carol"}}));
+        http.clearRequests();
+        launchToForm();
+        typePhoneAndPassword(kPhone, "secret-1");
+        const auto before = documents();
+        shell.toasts.clear();
+        ASSERT_TRUE(tapRow("ZP_LoginNow"));
+        ASSERT_TRUE(waitFor([&] { return countToast("ZPServer_ErrorReturn") || mainScreenShown(); }));
+        settle(0.2, 0.0);
+
+        EXPECT_FALSE(mainScreenShown());
+        EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZPServer_ErrorReturn")});
+        EXPECT_EQ(documents(), before) << "a database was made";
+        EXPECT_FALSE(server().isLogin);
+        EXPECT_FALSE(platform::SecureStore::app().contains("myToken"));
+        EXPECT_TRUE(server().myself->userId.empty());
+        // The form is still there and can send again.
+        EXPECT_FALSE(login->isLoginPending());
+        driver.reset();
+        login.reset();
+        resetShellObjects();
+    }
 }
 
 TEST_F(LoginFormTest, TheInputChecksComeInTheirOrderAndEachSendsNothing) {

@@ -6,12 +6,15 @@
 #include "QV_ZPMessageObject.h"
 
 #include "StoreTestSupport.h"
+#include "Clock.h"
 #include "Log.h"
+#include "ZPServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -234,6 +237,44 @@ TEST_F(MessageInputTest, ValuesOfTheWrongKindLeaveTheirFieldUnset) {
     EXPECT_FALSE(m.content);
     EXPECT_EQ(m.type, 1);
     EXPECT_NE(platform::capturedLog().find("\"objectId\""), std::string::npos);
+}
+
+TEST_F(MessageInputTest, ASendTimeThatCannotBeOneReadsAsAMissingOne) {
+    // The corrected clock: the device's with the server's offset.
+    ZPServer::sharedServer().timeDifference = 90 * 60 * 1000.0;
+    const double correctedNow = platform::wallNow() + 90 * 60;
+    const double day = 24 * 3600;
+    struct Case {
+        const char* what;
+        json timeSend; // null: no "timeSend" in the body
+        double read;
+        bool logged;
+    };
+    const std::vector<Case> cases = {
+        {"missing", nullptr, 0, false},
+        {"far too large", 1e300, 0, true},
+        {"before 1970", -1e10, 0, true},
+        {"a second before 1970", -1, 0, true},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), 0, true},
+        {"infinite", std::numeric_limits<double>::infinity(), 0, true},
+        {"a text too large for a number", "1e400", 0, true},
+        {"two days past the corrected clock", correctedNow + 2 * day, 0, true},
+        // Kept: 1970 itself, a time of the past, now, and a clock a little ahead.
+        {"1970", 0, 0, false},
+        {"a past time", 1700000000.5, 1700000000.5, false},
+        {"the corrected now", correctedNow, correctedNow, false},
+        {"an hour ahead", correctedNow + 3600, correctedNow + 3600, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        json body = {{"type", 1}, {"content", "hi"}};
+        if (!c.timeSend.is_null()) body["timeSend"] = c.timeSend;
+        platform::clearCapturedLog();
+        Msg m;
+        ASSERT_TRUE(m.fromDictionary(body));
+        EXPECT_EQ(m.timeSend, c.read);
+        EXPECT_EQ(platform::capturedLog().find("timeSend") != std::string::npos, c.logged);
+    }
 }
 
 TEST_F(MessageInputTest, LogLinesNameKeysNotContents) {

@@ -92,7 +92,7 @@ TEST_F(SharedDatabaseCopyTest, ACopyThatCannotBeMadeLeavesThePreviousOne) {
 
     auto& copies = ZPSharedDatabaseCopy::shared();
     // Ids that cannot name a file, and a user without a database.
-    for (const std::string& id : std::vector<std::string>{"", "../10050", "a/b", std::string("10050\0x", 7), ".."}) {
+    for (const std::string& id : std::vector<std::string>{"", "../10050", "a/b", std::string("10050\0x", 7), "..", "NOTANUMBER"}) {
         EXPECT_FALSE(copies.copyNow(id)) << id;
         copies.requestCopy(id);
     }

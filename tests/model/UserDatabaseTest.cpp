@@ -10,11 +10,10 @@ class UserDatabaseTest : public FriendStoreTest {};
 
 TEST_F(UserDatabaseTest, TheSameUserReusesTheConnectionAnotherOpensItsOwnFile) {
     auto& xmpp = ZPXMPP::sharedInstance();
-    auto lower = xmpp.openUserDb("abc");
-    auto upper = xmpp.openUserDb("ABC");
-    ASSERT_TRUE(lower);
-    EXPECT_EQ(lower, upper);
-    EXPECT_TRUE(platform::FileSystem::exists(platform::AppPaths::documents() + "/ABC.db"));
+    auto opened = xmpp.openUserDb("10070");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(xmpp.openUserDb("10070"), opened);
+    EXPECT_TRUE(platform::FileSystem::exists(platform::AppPaths::documents() + "/10070.db"));
 
     // The signed-in user's black list, and another user's.
     ASSERT_TRUE(contact("20001", "Blocked", -1)->insert());

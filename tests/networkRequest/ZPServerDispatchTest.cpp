@@ -5,6 +5,7 @@
 #include "HttpTestServer.h"
 #include "AppInfo.h"
 #include "FileSystem.h"
+#include "JsonNesting.h"
 #include "Log.h"
 #include "SecureStore.h"
 #include "UserDefaults.h"
@@ -120,6 +121,74 @@ TEST_F(ZPServerDispatchTest, FailuresShowTheRightMessage) {
     sendAndWait("user/outtime", TestReply::json(R"({"resultCode":0,"resultMsg":"x"})"));
     sendAndWait("user/get", TestReply::json(R"({"resultCode":0,"resultMsg":"授权认证失败"})"));
     EXPECT_TRUE(shell.toasts.empty());
+}
+
+TEST_F(ZPServerDispatchTest, RepliesNestedPastTheLimitAreRefusedBeforeTheyAreParsed) {
+    ASSERT_EQ(platform::kMaxJsonNesting, 64u);
+    struct Case {
+        std::size_t depth;
+        const char* kind;
+    };
+    for (const Case c : {Case{64, "success"}, Case{65, "failed"}, Case{100000, "failed"}}) {
+        SCOPED_TRACE(c.depth);
+        shell.toasts.clear();
+        // The reply object, its data list, then lists nested the rest.
+        const std::string body = R"({"resultCode":1,"data":)" + std::string(c.depth - 1, '[') +
+                                 std::string(c.depth - 1, ']') + "}";
+        const auto e = sendAndWait("user/get", TestReply::json(body));
+        EXPECT_EQ(e.kind, c.kind);
+        const std::vector<std::string> toasts =
+            std::string(c.kind) == "failed" ? std::vector<std::string>{textOf("ZPServer_ErrorReturn")}
+                                            : std::vector<std::string>{};
+        EXPECT_EQ(shell.toasts, toasts);
+    }
+    // The next reply is served as usual.
+    EXPECT_EQ(sendAndWait("user/get", TestReply::json(R"({"resultCode":1,"data":{"a":1}})")).dict, json({{"a", 1}}));
+}
+
+TEST_F(ZPServerDispatchTest, ASignInReplyNeedsANumericUserIdAndAToken) {
+    struct Case {
+        const char* what;
+        json data; // null: the reply has no data
+        bool signsIn;
+    };
+    const json token = "tok-1";
+    const std::vector<Case> cases = {
+        {"no data", nullptr, false},
+        {"no user id", {{"access_token", token}}, false},
+        {"an empty user id", {{"userId", ""}, {"access_token", token}}, false},
+        {"a word for a user id", {{"userId", "NOTANUMBER"}, {"access_token", token}}, false},
+        {"a nil text for a user id", {{"userId", "(null)"}, {"access_token", token}}, false},
+        {"user id 0", {{"userId", 0}, {"access_token", token}}, false},
+        {"user id \"0\"", {{"userId", "0"}, {"access_token", token}}, false},
+        {"a negative user id", {{"userId", -5}, {"access_token", token}}, false},
+        {"a fraction for a user id", {{"userId", 10050.5}, {"access_token", token}}, false},
+        {"a signed text for a user id", {{"userId", "+10050"}, {"access_token", token}}, false},
+        {"a path for a user id", {{"userId", "../10050"}, {"access_token", token}}, false},
+        {"no token", {{"userId", 10050}}, false},
+        {"an empty token", {{"userId", 10050}, {"access_token", ""}}, false},
+        {"a number for a token", {{"userId", 10050}, {"access_token", 7}}, false},
+        {"a numeric text and a token", {{"userId", "10050"}, {"access_token", token}}, true},
+        {"a number and a token", {{"userId", 10050}, {"access_token", token}}, true},
+    };
+    // Every case for the password login; for the other roads that sign in,
+    // a word for a user id and the usable reply.
+    const std::vector<Case> others = {cases[3], cases.back()};
+    for (const char* path : {"user/login", "user/login/auto", "user/register", "user/registerSDK", "user/otherLogin",
+                             "user/otherSetInviteCode", "user/bindingTelephone"}) {
+        for (const auto& c : std::string(path) == "user/login" ? cases : others) {
+            SCOPED_TRACE(std::string(path) + ": " + c.what);
+            shell.toasts.clear();
+            json reply = {{"resultCode", 1}};
+            if (!c.data.is_null()) reply["data"] = c.data;
+            const auto e = sendAndWait(path, TestReply::json(reply.dump()));
+            EXPECT_EQ(e.kind, c.signsIn ? "success" : "failed");
+            EXPECT_EQ(shell.toasts,
+                      c.signsIn ? std::vector<std::string>{} : std::vector<std::string>{textOf("ZPServer_ErrorReturn")});
+        }
+    }
+    // Any other reply's data is the caller's to judge.
+    EXPECT_EQ(sendAndWait("user/get", TestReply::json(R"({"resultCode":1,"data":{"userId":"x"}})")).kind, "success");
 }
 
 TEST_F(ZPServerDispatchTest, H5PaymentSucceedsOnlyWithItsOwnCode) {

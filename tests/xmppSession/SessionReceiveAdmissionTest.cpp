@@ -133,7 +133,7 @@ TEST_F(SessionReceiveAdmissionTest, AdmissionAndTheVerifiedSender) {
     BuildSettings::shared().set("systemAccounts", nlohmann::json::array({"10000", 1100}));
     ZPServer::sharedServer().config->XMPPDomain = kDomain;
     ASSERT_TRUE(contact("10080", "Blocked", -1)->insert());
-    ZPXMPP::sharedInstance().openUserDb("other");
+    ZPXMPP::sharedInstance().openUserDb("10061");
     ZPXMPP::sharedInstance().openUserDb(kMe); // the black list again, now with 10080
     ASSERT_EQ(session().blackList, std::vector<std::string>{"10080"});
 

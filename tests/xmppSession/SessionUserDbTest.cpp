@@ -37,13 +37,12 @@ std::size_t filesIn(const std::string& folder) {
 
 class SessionUserDbTest : public FriendStoreTest {};
 
-TEST_F(SessionUserDbTest, TheSameUserInAnyCaseReusesTheConnection) {
+TEST_F(SessionUserDbTest, TheSameUserReusesTheConnection) {
     auto& xmpp = ZPXMPP::sharedInstance();
-    auto lower = xmpp.openUserDb("abc");
-    ASSERT_TRUE(lower);
-    EXPECT_EQ(xmpp.openUserDb("ABC"), lower);
-    EXPECT_EQ(xmpp.openUserDb("aBc"), lower);
-    EXPECT_EQ(lower->path(), platform::AppPaths::documents() + "/ABC.db");
+    auto opened = xmpp.openUserDb("10070");
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(xmpp.openUserDb("10070"), opened);
+    EXPECT_EQ(opened->path(), platform::AppPaths::documents() + "/10070.db");
 }
 
 TEST_F(SessionUserDbTest, AnIdThatCannotNameTheFileIsRefusedAndTouchesNoFile) {
@@ -53,7 +52,10 @@ TEST_F(SessionUserDbTest, AnIdThatCannotNameTheFileIsRefusedAndTouchesNoFile) {
     const std::size_t before = filesIn(home());
     for (const std::string& id : {std::string(), std::string("/"), std::string("../10050"), std::string(".."),
                                  std::string("a/b"), std::string("a..b"), std::string("."),
-                                 std::string("x\\y"), std::string("n\nl"), std::string("nul\0x", 5)}) {
+                                 std::string("x\\y"), std::string("n\nl"), std::string("nul\0x", 5),
+                                 // User ids are numbers: a word, a sign or an exponent names no file.
+                                 std::string("abc"), std::string("NOTANUMBER"), std::string("-1"), std::string("1e5"),
+                                 std::string(" 10050")}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(xmpp.openUserDb(id), nullptr);
     }
@@ -66,7 +68,7 @@ TEST_F(SessionUserDbTest, AnIdThatCannotNameTheFileIsRefusedAndTouchesNoFile) {
 TEST_F(SessionUserDbTest, WithNobodySignedInTheEmptyIdOpensTheScratchFileWithoutABlackList) {
     auto& xmpp = ZPXMPP::sharedInstance();
     ASSERT_TRUE(contact("20001", "Blocked", -1)->insert());
-    xmpp.openUserDb("other");
+    xmpp.openUserDb("10061");
     ASSERT_TRUE(xmpp.openUserDb(kMe));
     ASSERT_EQ(xmpp.blackList, std::vector<std::string>{"20001"});
 

@@ -81,12 +81,10 @@ TEST_F(PushDeliveryTest, TheTokenIsKeptAsHexAndAClickedNotificationOpensAtOnceWh
             if (name == "token") token = value;
         EXPECT_EQ(token, "0aff");
     }
-    // Arrived while online: kept as it came (nulls as empty texts), nothing
-    // opened.
+    // Arrived while online: kept for what the router reads, nothing opened.
     auto kept = platform::UserDefaults::standard().dictionary(QV_ZPDidPushObj::kStoredPayloadKey);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->value("messageId", json()), "");
-    EXPECT_EQ(kept->value("from", ""), kPeer);
+    EXPECT_EQ(*kept, (json{{"messageType", "1"}, {"from", kPeer}}));
     EXPECT_EQ(app.navigation->subViews().size(), 1u);
 
     notifications().click(notifications().shown().front().id);

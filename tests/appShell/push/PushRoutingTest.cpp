@@ -3,6 +3,7 @@
 // is acted on once.
 #include "ShellTestSupport.h"
 
+#include "FileSystem.h"
 #include "QV_Addressbook_QVController.h"
 #include "QV_FindViewController.h"
 #include "QV_WeiboViewControlle.h"
@@ -175,6 +176,53 @@ TEST_F(PushRoutingTest, ConversationPayloadsOpenTheirScreenAndClearWhatTheyOpen)
         EXPECT_LE(main.msgVc->qv_msgTotal(), totalBefore);
         EXPECT_EQ(badge(), main.msgVc->qv_msgTotal());
     }
+}
+
+TEST_F(PushRoutingTest, AStoredPayloadKeepsOnlyWhatTheRouterReadsAndStillOpensItsChat) {
+    launchForPushes();
+    storeRow(kPeer, 1);
+    session().logout();
+    ASSERT_TRUE(runUntil([&] { return session().isLogined != 1; }));
+    const std::string huge(200000, 'x');
+    struct Case {
+        const char* what;
+        json payload;
+        json kept;
+    };
+    const std::vector<Case> cases = {
+        {"a long text under a key nobody reads, and a long alert",
+         {{"aps", {{"alert", {{"title", "Peer"}, {"body", huge}}}}},
+          {"messageType", "1"},
+          {"from", kPeer},
+          {"messageId", nullptr},
+          {"padding", huge}},
+         {{"messageType", "1"}, {"from", kPeer}}},
+        {"a long text where an id is read",
+         {{"messageType", 1}, {"roomJid", nullptr}, {"from", huge}},
+         {{"messageType", 1}, {"roomJid", ""}}},
+        {"a list and a fraction where texts are read",
+         {{"messageType", 1.5}, {"from", json::array({kPeer})}},
+         json::object()},
+    };
+    auto& defaults = platform::UserDefaults::standard();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppDelegate::shared().didReceiveRemoteNotification(c.payload);
+        EXPECT_EQ(defaults.dictionary(QV_ZPDidPushObj::kStoredPayloadKey).value_or(json()), c.kept);
+        // The preferences file on disk holds no more than that.
+        const auto file = platform::FileSystem::readFile(defaults.filePath());
+        ASSERT_TRUE(file);
+        EXPECT_LT(file->size(), 16u * 1024);
+        EXPECT_EQ(file->find("xxxxxxxx"), std::string::npos);
+    }
+    // The first payload again: the next login opens its chat.
+    AppDelegate::shared().didReceiveRemoteNotification(cases.front().payload);
+    ASSERT_TRUE(loginAndWait()) << prosody().logText();
+    ASSERT_EQ(screenCount(), 2u);
+    auto chat = std::dynamic_pointer_cast<QV_ZPChat_QVViewController>(topScreen());
+    ASSERT_TRUE(chat);
+    EXPECT_EQ(chat->chatPerson()->userId, kPeer);
+    EXPECT_FALSE(payloadKept());
 }
 
 TEST_F(PushRoutingTest, AStoredPayloadIsActedOnAtTheNextLoginOnly) {
