@@ -9,7 +9,10 @@
 -- A message to the sender's own bare JID (an announcement to the user's
 -- other clients) is left for those clients to answer. With mod_zin_redeliver
 -- loaded, the messages it keeps never get here: it sends their receipts
--- when the recipient acknowledges them.
+-- when the recipient acknowledges them, except for a message it keeps while
+-- the recipient has no session to hand it to ("zin-redeliver/kept"), which
+-- is answered here at once, as a message to an online recipient is: the
+-- server has it, and the sender need not send it again.
 --
 -- On a multi-user-chat component: a group message with an id and a receipt
 -- request that the room accepts is answered from the room's bare JID with
@@ -66,6 +69,19 @@ local function on_chat(event)
 	origin.send(receipt(to, from, "chat", stanza.attr.id));
 end
 
+-- A message mod_zin_redeliver keeps for a recipient without a session;
+-- true when answered.
+local function on_kept(event)
+	local origin, stanza = event.origin, event.stanza;
+	if not origin or origin.type ~= "c2s" or not wants_receipt(stanza) then return; end
+	if silenced() then
+		module:log("debug", "Receipts silenced; none for %s", stanza.attr.id);
+		return;
+	end
+	origin.send(receipt(stanza.attr.to, stanza.attr.from, "chat", stanza.attr.id));
+	return true;
+end
+
 local function on_groupchat(event)
 	local origin, stanza, room = event.origin, event.stanza, event.room;
 	if not wants_receipt(stanza) or not origin or not room then return; end
@@ -84,4 +100,5 @@ else
 	-- Before the message is delivered (mod_message handles it at -1).
 	module:hook("message/bare", on_chat, 10);
 	module:hook("message/full", on_chat, 10);
+	module:hook("zin-redeliver/kept", on_kept);
 end

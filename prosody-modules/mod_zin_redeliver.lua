@@ -31,7 +31,8 @@ local xmlns_fault = "urn:zin:test:fault";
 
 -- Per user: { enabled = true, order = { id, ... } } (the ids kept, oldest first).
 local users = module:open_store("zin_redeliver");
--- Per user and id: { id, from, to, stanza (preserialized) }.
+-- Per user and id: { id, from, to, stanza (preserialized), answered (the
+-- receipt went when it was kept) }.
 local messages = module:open_store("zin_redeliver_messages");
 
 local cache = {};
@@ -83,9 +84,9 @@ local function on_message(event)
 	local record = record_of(username);
 	if not record.enabled then return; end
 
-	local ok, err = messages:set(message_key(username, id), {
-		id = id, from = from, to = to, stanza = st.preserialize(stanza),
-	});
+	local ready = ready_sessions(username);
+	local kept = { id = id, from = from, to = to, stanza = st.preserialize(stanza) };
+	local ok, err = messages:set(message_key(username, id), kept);
 	if not ok then
 		module:log("error", "Cannot keep message %s for %s: %s", id, username, err);
 	end
@@ -94,7 +95,16 @@ local function on_message(event)
 		record.order[#record.order + 1] = id;
 		save_record(username, record);
 	end
-	for _, session in ipairs(ready_sessions(username)) do
+	if #ready == 0 then
+		-- Nobody to hand it to: the server has it, and says so. (A message
+		-- it could not keep is not answered: the sender sends it again.)
+		if ok and module:fire_event("zin-redeliver/kept", { origin = event.origin, stanza = stanza }) then
+			kept.answered = true;
+			messages:set(message_key(username, id), kept);
+		end
+		return true;
+	end
+	for _, session in ipairs(ready) do
 		session.send(stanza);
 	end
 	return true;
@@ -123,16 +133,17 @@ local function on_batch(event)
 	local username = session.username;
 	if not username or not ids then return; end
 	local record = record_of(username);
-	local settled = {};
+	local settled, let_go = {}, false;
 	for id in ids:gmatch("[^,%s]+") do
 		if record.index[id] then
 			record.index[id] = nil;
+			let_go = true;
 			local kept = messages:get(message_key(username, id));
 			messages:set(message_key(username, id), nil);
-			if kept then settled[#settled + 1] = kept; end
+			if kept and not kept.answered then settled[#settled + 1] = kept; end
 		end
 	end
-	if #settled == 0 then return; end
+	if not let_go then return; end
 	local order = {};
 	for _, id in ipairs(record.order) do
 		if record.index[id] then order[#order + 1] = id; end

@@ -262,8 +262,10 @@ void QV_ZPMsg_QVViewController::QV_doRefresh(const std::shared_ptr<QV_ZPMessageO
                 preview = row->message->fromUserName.value_or(std::string()) + ":" + preview;
             user.content = preview;
         } else {
-            // The preview follows the new message, not only its time.
+            // The preview follows the new message, not only its time (a
+            // read-once one previews as its label, never as its text).
             row->message->content = s->content;
+            row->message->isReadDel = s->isReadDel;
         }
         row->message->type = s->type;
         row->message->timeSend = s->timeSend;

@@ -4,7 +4,6 @@
 
 #include "QV_ZPMessageObject.h"
 
-#include "AppDelegateHooks.h"
 #include "Clock.h"
 #include "Database.h"
 #include "Font.h"
@@ -91,31 +90,26 @@ struct Reading {
 };
 
 // The rows of a query on the peer's table as records; burnt texts are
-// deleted from the table (and the database copied for the extensions) and
-// left out.
+// burnt (msgshared::burn) and left out.
 std::vector<std::shared_ptr<Msg>> readMessages(const std::shared_ptr<platform::Database>& db,
                                                const std::string& peerId, const std::string& sql,
                                                const std::vector<SqlValue>& values, Reading how) {
     std::vector<std::shared_ptr<Msg>> out;
-    std::vector<std::int64_t> burnt;
+    std::vector<std::shared_ptr<Msg>> burnt;
     {
         auto rs = db->executeQuery(sql, values);
         while (rs.next()) {
             auto m = std::make_shared<Msg>();
             m->fromRs(rs);
             if (how.burn && burnedOut(*m)) {
-                burnt.push_back(rs.int64ForColumn("messageNo"));
+                m->messageNo = rs.int64ForColumn("messageNo");
+                burnt.push_back(std::move(m));
                 continue;
             }
             out.push_back(std::move(m));
         }
     }
-    if (!burnt.empty()) {
-        const std::string table = Msg::quotedMsgTableName(peerId);
-        for (const auto no : burnt) db->executeUpdate("DELETE FROM " + table + " WHERE messageNo=?", no);
-        const std::string me = Msg::myUserId();
-        if (!me.empty()) AppDelegateHooks::shared().copyDbWithUserId(me);
-    }
+    msgshared::burn(db, peerId, burnt);
     if (how.measure) {
         for (auto& m : out) {
             char text[64];
@@ -250,7 +244,7 @@ QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchSearchMessageWithUserId
     return readMessages(db, peerId,
                         "SELECT * FROM " + quotedMsgTableName(peerId) + " WHERE " + kTextsOnly +
                             " AND content LIKE ? AND timeSend>? ORDER BY timeSend DESC",
-                        {"%" + text + "%", cleared}, {});
+                        {"%" + text + "%", cleared}, {.burn = true});
 }
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchDelMessageWithUserId(const std::string& peerId) {

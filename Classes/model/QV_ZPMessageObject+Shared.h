@@ -7,7 +7,11 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+class QV_ZPMessageObject;
 
 namespace platform {
 class Database;
@@ -23,6 +27,14 @@ inline constexpr std::size_t kMaxNesting = platform::kMaxJsonNesting;
 // The signed-in user's store (the messages' own idea of who that is); null
 // when nobody is signed in.
 std::shared_ptr<platform::Database> myDatabase();
+
+// Read-once messages of the peer's conversation whose time is up: their
+// rows go (by messageNo when the record has one, else by id) with their
+// bytes overwritten, their ids are remembered as burnt, a preview of the
+// conversation that showed one of them is taken from the newest message
+// left (or emptied), and the extensions' copy of the database follows.
+void burn(const std::shared_ptr<platform::Database>& db, const std::string& peerId,
+          const std::vector<std::shared_ptr<QV_ZPMessageObject>>& burnt);
 
 // A condition on the type column of a message table, as SQL text made from
 // the enum's number at compile time: typeIs<QV_ZPMessageObject::kTypeText>

@@ -27,6 +27,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -555,6 +556,106 @@ bool QV_ZPMessageObject::deleteRow() {
     const bool ok = db->executeUpdate("DELETE FROM " + quotedMsgTableName(peer) + " WHERE messageId=?", messageId);
     copyDatabaseForExtensions();
     return ok;
+}
+
+// ---- read-once messages that burnt -------------------------------------------------------------
+
+namespace {
+
+// The ids of the messages that burnt here, per conversation: whatever
+// brings such a message back (the server's list of last chats) is known.
+constexpr const char* kBurntTable = "burnt_message";
+
+bool ensureBurntTable(const std::shared_ptr<platform::Database>& db) {
+    return db->executeUpdate(std::string("CREATE TABLE IF NOT EXISTS ") + kBurntTable +
+                             " (peerId TEXT NOT NULL, messageId TEXT NOT NULL, PRIMARY KEY (peerId, messageId))");
+}
+
+// A number column as a double; nullopt for anything else.
+std::optional<double> numberColumn(const platform::ResultSet& rs, int column) {
+    switch (rs.columnType(column)) {
+    case platform::ColumnType::Integer:
+    case platform::ColumnType::Real: return rs.doubleForColumn(column);
+    default: return std::nullopt;
+    }
+}
+
+// The conversation's preview, when it showed a message sent at `burntAt` or
+// later (so one that burnt): from the newest message left, or emptied. The
+// archive's download time stays.
+void previewWithoutBurnt(const std::shared_ptr<platform::Database>& db, const std::string& peerId, double burntAt) {
+    if (!db->tableExists("friend")) return;
+    std::optional<double> shownAt;
+    bool group = false;
+    {
+        auto rs = db->executeQuery("SELECT timeSend, roomFlag FROM friend WHERE userId=?", peerId);
+        if (!rs.next()) return;
+        shownAt = numberColumn(rs, 0);
+        group = numberColumn(rs, 1).value_or(0) == 1;
+    }
+    if (shownAt && *shownAt > burntAt) return;
+    const auto latest = Msg::sharedInstance()->fetchLatestMessageWithUser(peerId);
+    if (latest && !latest->empty() && latest->front()) {
+        const auto& newest = latest->front();
+        newest->isGroup = group;
+        db->executeUpdate("UPDATE friend SET content=?, type=?, timeSend=? WHERE userId=?",
+                          {newest->getLastContent(), newest->type, finiteOrNull(newest->timeSend), peerId});
+        return;
+    }
+    db->executeUpdate("UPDATE friend SET content='' WHERE userId=?", peerId);
+}
+
+} // namespace
+
+void msgshared::burn(const std::shared_ptr<platform::Database>& db, const std::string& peerId,
+                     const std::vector<std::shared_ptr<Msg>>& burnt) {
+    const std::string table = Msg::quotedMsgTableName(peerId);
+    if (!db || burnt.empty() || table.empty()) return;
+    const bool remember = ensureBurntTable(db);
+    // Overwritten, not only unlinked: neither the file nor a copy of it
+    // keeps the text. (The connection's setting otherwise stays as it was.)
+    bool wasSecure = false;
+    {
+        auto rs = db->executeQuery("PRAGMA secure_delete");
+        wasSecure = rs.next() && rs.int64ForColumn(0) != 0;
+    }
+    if (!wasSecure) db->executeStatements("PRAGMA secure_delete=ON");
+    double burntAt = -std::numeric_limits<double>::infinity();
+    for (const auto& m : burnt) {
+        if (!m) continue;
+        if (m->messageNo)
+            db->executeUpdate("DELETE FROM " + table + " WHERE messageNo=?", *m->messageNo);
+        else if (m->messageId)
+            db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", m->messageId);
+        else
+            continue;
+        if (remember && m->messageId)
+            db->executeUpdate(std::string("INSERT OR IGNORE INTO ") + kBurntTable + " (peerId, messageId) VALUES (?, ?)",
+                              peerId, m->messageId);
+        if (m->timeSend && std::isfinite(*m->timeSend)) burntAt = std::max(burntAt, *m->timeSend);
+    }
+    if (!wasSecure) db->executeStatements("PRAGMA secure_delete=OFF");
+    previewWithoutBurnt(db, peerId, burntAt);
+    copyDatabaseForExtensions();
+}
+
+bool QV_ZPMessageObject::deleteBurnt() {
+    if (!messageId) return false;
+    const std::string peer = getTableName();
+    auto db = tableDatabase(peer, false);
+    if (!db) return false;
+    // By its id: the record may come from a list that never read its row.
+    auto record = copy();
+    record->messageNo.reset();
+    msgshared::burn(db, peer, {record});
+    return true;
+}
+
+bool QV_ZPMessageObject::wasBurnt(const std::string& peerId, const std::string& messageId) {
+    auto db = msgshared::myDatabase();
+    if (!db || !db->tableExists(kBurntTable)) return false;
+    return hasRow(db, std::string("SELECT 1 FROM ") + kBurntTable + " WHERE peerId=? AND messageId=? LIMIT 1",
+                  {peerId, messageId});
 }
 
 bool QV_ZPMessageObject::deleteAll() {

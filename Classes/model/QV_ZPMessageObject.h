@@ -446,6 +446,12 @@ public:
     // Deletes this message's row; then the database is copied for the
     // extensions. (`delete` is a keyword.)
     bool deleteRow();
+    // Deletes this read-once message's row because its time is up (or it
+    // was read on another client): nothing of it stays readable; see
+    // msgshared::burn. False without an id or a table.
+    bool deleteBurnt();
+    // Whether the message with that id burnt in the peer's conversation.
+    static bool wasBurnt(const std::string& peerId, const std::string& messageId);
     // Deletes every row of this message's table; the table stays.
     bool deleteAll();
     // Deletes from the peer's table every row whose deleteTime is above 0

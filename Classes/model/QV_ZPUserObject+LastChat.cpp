@@ -134,6 +134,11 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
         const auto& blocked = ZPXMPP::sharedInstance().blackList;
         if (std::find(blocked.begin(), blocked.end(), *jid) != blocked.end()) continue;
 
+        // A message that burnt here is not shown again, not even as a preview.
+        if (const auto id = ZPIdText(ZPEntry(item, "messageId"));
+            id && !id->empty() && QV_ZPMessageObject::wasBurnt(*jid, *id))
+            continue;
+
         auto row = getUserById(*jid);
         const auto wholeSeconds = static_cast<std::int64_t>(std::trunc(*sent));
         if (row && ZPOpenChat::isOpen(row->userId))

@@ -153,7 +153,7 @@ void burnAfterReading(Msg& receipt) {
         return;
     }
     stored->isGroup = receipt.isGroup;
-    stored->deleteRow();
+    stored->deleteBurnt();
 }
 
 Outcome readReceipt(Incoming& in) {

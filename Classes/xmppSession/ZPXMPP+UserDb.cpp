@@ -97,7 +97,13 @@ void ZPXMPP::readDelete(const std::shared_ptr<QV_ZPMessageObject>& msg) {
         ZPLOG_WARN("session: a read-and-burn notice without a message record; ignored");
         return;
     }
-    msg->deleteRow();
+    // My message that the friend has seen stands as the notice that says
+    // so (the read receipt put it in its place): that notice stays.
+    if (msg->messageId) {
+        const auto stored = msg->getMsgWithMsgId(*msg->messageId);
+        if (!stored || stored->typeValue() == QV_ZPMessageObject::kTypeTip) return;
+    }
+    msg->deleteBurnt();
 }
 
 namespace {

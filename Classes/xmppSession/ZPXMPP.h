@@ -360,7 +360,8 @@ public:
     void saveFromUser(const std::shared_ptr<QV_ZPMessageObject>& msg);
     void saveToUser(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // Deletes a read-and-burn message that has run out (the session observes
-    // zpsession::kReadDelNotification with it from creation on).
+    // zpsession::kReadDelNotification with it from creation on); the notice
+    // that stands for my message the friend has seen stays.
     void readDelete(const std::shared_ptr<QV_ZPMessageObject>& msg);
     // True when the row was deleted.
     bool deleteMessageWithUserId(const std::string& conversationId, const std::string& messageId);

@@ -1,6 +1,7 @@
 #include "XmppContext.h"
 
 #include "Log.h"
+#include "XmppStanza.h"
 
 #include <strophe.h>
 
@@ -10,7 +11,9 @@ namespace {
 
 void forwardLog(void*, xmpp_log_level_t level, const char* area, const char* msg) {
     const char* a = area ? area : "strophe";
-    const char* m = msg ? msg : "";
+    if (level < XMPP_LEVEL_WARN && !logger().should_log(spdlog::level::debug)) return;
+    // What people wrote stays out of the log.
+    const std::string m = xmppstanza::withBodiesHidden(msg ? msg : "");
     if (level >= XMPP_LEVEL_WARN) {
         ZPLOG_WARN("libstrophe {}: {}", a, m);
     } else {

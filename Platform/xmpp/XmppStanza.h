@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -47,6 +48,12 @@ struct Delay {
     std::string text;  // the element's own text, often empty
 };
 std::optional<Delay> delay(const XmlElement& stanza);
+
+// A line of libstrophe's log with the text of every <body> element (what
+// people wrote, read-once texts among them) shown as its length only:
+// "<body>[142 bytes]</body>". A body cut off at the end of the line is
+// hidden to the end.
+std::string withBodiesHidden(std::string_view line);
 
 } // namespace xmppstanza
 

@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "RunLoop.h"
 #include "XmppStreamCertificate.h"
+#include "XmppStanza.h"
 
 #include <strophe.h>
 #include <sys/socket.h>
@@ -151,10 +152,13 @@ struct XmppStream::Impl {
         if (text.find("<auth") != std::string_view::npos ||
             text.find("<response") != std::string_view::npos)
             return;
+        if (level < XMPP_LEVEL_WARN && !platform::logger().should_log(spdlog::level::debug)) return;
+        // What people wrote stays out of the log.
+        const std::string shown = xmppstanza::withBodiesHidden(text);
         if (level >= XMPP_LEVEL_WARN)
-            ZPLOG_WARN("libstrophe {}: {}", area ? area : "", text);
+            ZPLOG_WARN("libstrophe {}: {}", area ? area : "", shown);
         else
-            ZPLOG_DEBUG("libstrophe {}: {}", area ? area : "", text);
+            ZPLOG_DEBUG("libstrophe {}: {}", area ? area : "", shown);
     }
 
     // libstrophe 0.12 reports some failures only in its log: a refused TCP

@@ -222,6 +222,25 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, ABurstGivesOneReloadAboutAfterItsLastMessa
     EXPECT_EQ(platform::SystemSound::vibrations().size(), 1u);
 }
 
+TEST_F(QV_ZPMsg_QVViewControllerTest, AReadOnceTextPreviewsAsItsLabelNeverAsItsText) {
+    conversation("10061", "Bob", "b", 50);
+    auto list = openList();
+    // Mine, sent: the row's own refresh.
+    auto once = storeText("once", "for your eyes only", true, 1, "10061");
+    once->isReadDel = 1;
+    once->updateLastSend(0);
+    once->notifyMyLastSend();
+    settle(0.1);
+    EXPECT_EQ(cellAtRow(*list, 0)->subtitle().value_or(""), once->getLastContent());
+    EXPECT_NE(once->getLastContent(), "for your eyes only");
+    // An ordinary text after it previews as itself again.
+    auto plain = storeText("plain", "and this you may read", true, 0.5, "10061");
+    plain->updateLastSend(0);
+    plain->notifyMyLastSend();
+    settle(0.1);
+    EXPECT_EQ(cellAtRow(*list, 0)->subtitle().value_or(""), "and this you may read");
+}
+
 TEST_F(QV_ZPMsg_QVViewControllerTest, NoAlertForTheOpenChatAMutedChatMyOtherDeviceOrWhileVoicePlays) {
     me()->isVibration = 1;
     conversation("10061", "Bob", "b", 50);

@@ -1,10 +1,12 @@
 // Reading the message tables: chat pages and counts under a clear time, the
-// latest message, the searches, the read-and-burn purge on the manual clock,
+// latest message, the searches, the read-and-burn purge on the manual clock
+// and what a burnt text leaves (nothing but my seen notice),
 // the bubble heights, the recent conversations with the expiry sweep, and
 // the new-message notices of a burst.
 
 #include "StoreTestSupport.h"
 
+#include "AppPaths.h"
 #include "Database.h"
 #include "Font.h"
 #include "NotificationCenter.h"
@@ -18,9 +20,12 @@
 #include "ZPSharedDatabaseCopy.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -241,6 +246,27 @@ protected:
         return false;
     }
     bool stored(const std::string& id) { return store()->getMsgWithMsgIdToUserId(id, kAnn) != nullptr; }
+
+    // The conversation list's preview of a conversation, as it reads it.
+    static std::string preview(const std::string& peer) {
+        const auto rows = store()->fetchRecentChat();
+        if (rows)
+            for (const auto& row : *rows)
+                if (row->user->userId == peer) return row->message->content.value_or("<none>");
+        return "<no row>";
+    }
+    // A new process: the shared objects are made again and open the file.
+    static void restart() {
+        resetStoreObjects();
+        platform::UserDefaults::standard().set("myUserId", kMe);
+        me()->userId = kMe;
+    }
+    // The copy of my database in the container shared with the extensions.
+    static std::string sharedCopyBytes() {
+        std::ifstream in(platform::AppPaths::sharedContainer() + "/" + std::string(kMe) + ".db", std::ios::binary);
+        EXPECT_TRUE(in) << "no shared copy";
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 };
 
 TEST_F(MessageBurnTest, ATextOfThreeLinesLivesThirtySecondsAfterItWasOpened) {
@@ -283,13 +309,103 @@ TEST_F(MessageBurnTest, OnlyOpenedReceivedBurnTextsWithACountdownArePurged) {
     EXPECT_TRUE(listed("plain"));
     EXPECT_FALSE(listed("opened"));
     EXPECT_FALSE(stored("opened"));
-    // The lists without the purge do not delete.
+    // The search purges too: a burnt text is not found.
     openedBurnText("searched", "searchable burn", false, std::string("1600000000"));
-    EXPECT_EQ(ids(store()->fetchSearchMessageWithUserId(kAnn, "searchable")), (std::vector<std::string>{"searched"}));
-    EXPECT_TRUE(stored("searched"));
-    // The latest message is read with the purge: a burnt one leaves none.
-    EXPECT_FALSE(store()->fetchLatestMessageWithUser(kAnn));
+    EXPECT_TRUE(ids(store()->fetchSearchMessageWithUserId(kAnn, "searchable")).empty());
     EXPECT_FALSE(stored("searched"));
+    // The latest message is read with the purge: a burnt one leaves none.
+    openedBurnText("latest", "the latest burn", false, std::string("1600000000"));
+    EXPECT_FALSE(store()->fetchLatestMessageWithUser(kAnn));
+    EXPECT_FALSE(stored("latest"));
+}
+
+// A read-once text that burnt, by its chat cell's countdown or found out of
+// time by a query, leaves nothing to read: the conversation list's preview
+// (stored apart from the message, and read again after a restart), the
+// search, the copy of the database for the extensions, and the server's
+// list of last chats that the list merges after login.
+TEST_F(MessageBurnTest, ABurntTextLeavesNoPreviewSearchResultOrCopyAfterARestart) {
+    enum class Road { CellCountdown, Query };
+    struct Case {
+        const char* name;
+        const char* peer;
+        Road road;
+    };
+    const Case cases[] = {
+        {"the cell's countdown ended", "20001", Road::CellCountdown},
+        {"a query found its time up", "20002", Road::Query},
+    };
+    const double t = std::floor(platform::wallNow());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string secret = std::string("burnt words of ") + c.peer;
+        contact(c.peer);
+        put(c.peer, "before", t - 200, Msg::kTypeText, false, "an earlier line")->updateLastSend(0);
+        auto burn = put(c.peer, "burn", t - 100, Msg::kTypeText, false, secret);
+        burn->isReadDel = 1;
+        burn->setFileName(std::to_string(static_cast<long long>(t)));
+        ASSERT_TRUE(db()->executeUpdate("UPDATE " + Msg::quotedMsgTableName(c.peer) +
+                                            " SET isReadDel=1 WHERE messageId='burn'"));
+        ASSERT_TRUE(burn->updateFileName());
+        burn->updateLastSend(1);
+        ASSERT_EQ(preview(c.peer), burn->getLastContent());
+        // As an SQLite built without secure deletion has it (this one has it).
+        ASSERT_TRUE(db()->executeStatements("PRAGMA secure_delete=OFF"));
+
+        if (c.road == Road::CellCountdown) {
+            ZPXMPP::sharedInstance().readDelete(burn);
+        } else {
+            clock->advance(3600);
+            store()->fetchAllMessageListWithUser(c.peer);
+        }
+        ZPSharedDatabaseCopy::shared().flush();
+        restart();
+
+        EXPECT_FALSE(store()->getMsgWithMsgIdToUserId("burn", c.peer));
+        EXPECT_EQ(preview(c.peer), "an earlier line");
+        EXPECT_TRUE(store()->fetchSearchMessageWithUserId(c.peer, "burnt words")->empty());
+        EXPECT_EQ(sharedCopyBytes().find(secret), std::string::npos);
+
+        // The server still lists it as the conversation's last chat.
+        QV_ZPUserObject::sharedUserInstance()->QV_updateUserLastChatList(nlohmann::json::array(
+            {{{"jid", c.peer}, {"type", 1}, {"content", secret}, {"messageId", "burn"}, {"timeSend", t - 100},
+              {"isEncrypt", false}, {"from", c.peer}, {"to", kMe}, {"userId", kMe}}}));
+        EXPECT_EQ(preview(c.peer), "an earlier line");
+    }
+}
+
+// My own read-once text: once the friend has seen it, it stands as the notice
+// that says so, and the end of its countdown leaves that notice; unseen, it
+// goes.
+TEST_F(MessageBurnTest, TheEndOfMyTextsCountdownKeepsTheNoticeThatTheFriendSawIt) {
+    struct Case {
+        const char* id;
+        bool seen;
+    };
+    const Case cases[] = {{"seen", true}, {"unseen", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto mine = put(kAnn, c.id, platform::wallNow() - 100, Msg::kTypeText, true, "my burning words");
+        mine->isReadDel = 1;
+        ASSERT_TRUE(db()->executeUpdate("UPDATE \"msg_20001\" SET isReadDel=1 WHERE messageId=?", c.id));
+        if (c.seen) {
+            // What the friend's read receipt puts in its place.
+            auto notice = std::make_shared<Msg>();
+            notice->messageId = c.id;
+            notice->type = Msg::kTypeTip;
+            notice->content = text("ZP_OtherLookedYourReadingMsg");
+            notice->fromUserId = kAnn;
+            notice->toUserId = kMe;
+            ASSERT_TRUE(notice->update());
+        }
+        ZPXMPP::sharedInstance().readDelete(mine);
+        const auto left = store()->getMsgWithMsgIdToUserId(c.id, kAnn);
+        ASSERT_EQ(static_cast<bool>(left), c.seen);
+        if (left) {
+            EXPECT_EQ(left->typeValue(), Msg::kTypeTip);
+            EXPECT_EQ(left->content, text("ZP_OtherLookedYourReadingMsg"));
+        }
+    }
 }
 
 // ---- the recent conversations and the expiry sweep ---------------------------------------------

@@ -5,10 +5,12 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "Log.h"
 #include "QV_ZPMessageObject.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -105,4 +107,41 @@ TEST_F(SessionReceiveTest, TheSenderIsTheStanzasWithMyClientsAndSystemAccountsAs
     EXPECT_EQ(relayed->fromUserId, kThird);
     EXPECT_EQ(relayed->fromId, kMe);
     EXPECT_EQ(newMessages.count, 4);
+}
+
+// At the debug level libstrophe logs every stanza it reads and writes: what
+// people wrote, a read-once text received or sent among it, is not in those
+// lines, only its length.
+TEST_F(SessionReceiveTest, NoMessageTextReachesTheLogReadOnceOrNot) {
+    platform::setLogCapture(true);
+    platform::logger().set_level(spdlog::level::debug);
+    ASSERT_TRUE(loginAndWait()) << prosody().logText();
+    NotificationRecorder newMessages(QV_ZPMessageObject::kNewMsgNotification);
+    auto peer = connectPeer(kPeer);
+    // Available: my messages to the peer's bare JID reach it.
+    peer->send(platform::XmlElement::presence());
+    ASSERT_TRUE(peer->sync());
+    auto body = nlohmann::json::parse(textBody(kPeer, kMe, "read me once, then never"));
+    body["isReadDel"] = 1;
+    peer->sendChat(prosody().jid(kMe), body.dump(), "once1");
+    ASSERT_TRUE(runUntil([&] { return newMessages.count == 1; })) << prosody().logText();
+
+    auto mine = std::make_shared<QV_ZPMessageObject>();
+    mine->type = QV_ZPMessageObject::kTypeText;
+    mine->fromUserId = kMe;
+    mine->toUserId = kPeer;
+    mine->content = "my words for one reading";
+    mine->isReadDel = 1;
+    mine->setTimeSend(platform::wallNow());
+    session().sendMessage(mine, std::nullopt);
+    ASSERT_TRUE(peer->waitFor([&] {
+        return std::any_of(peer->messages.begin(), peer->messages.end(),
+                           [&](const platform::XmlElement& s) { return s.id() == mine->messageId; });
+    }));
+    settle(0.2);
+
+    const std::string log = platform::capturedLog();
+    EXPECT_NE(log.find("<body>["), std::string::npos) << "no stanza captured";
+    EXPECT_EQ(log.find("read me once"), std::string::npos);
+    EXPECT_EQ(log.find("my words for one reading"), std::string::npos);
 }

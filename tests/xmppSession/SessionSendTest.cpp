@@ -1,7 +1,7 @@
 // Sending through a real Prosody: the stanza, delivery receipts, resends
 // on the manual clock, the final failure, late receipts, the pool across a
 // logout, copies for the user's other devices, typing notices, read
-// receipts and delivered friend requests.
+// receipts, delivered friend requests, and sends to an offline friend.
 
 #include "TestRun.h"
 #include "SessionSendTestSupport.h"
@@ -459,4 +459,144 @@ TEST_F(SessionSendRelayTest, MyDeviceIdsNameTheirResource) {
         // The server answers for the device; that delivers the chat.
         ASSERT_TRUE(runUntil([&] { return m->isSend == 1; }));
     }
+}
+
+// Sending to a friend who is offline, with the stack's keeping of messages
+// (mod_zin_redeliver): a message the server keeps for the friend is answered
+// like one it hands over, so it is sent once and never resent; one the
+// server does not answer is still resent and fails; after a restart a failed
+// message goes again under its own id, and the friend gets it once.
+
+class SessionSendOfflineTest : public SessionSendTest {
+protected:
+    void configureServer(ProsodyServer::Options& options) override {
+        SessionSendTest::configureServer(options);
+        options.modules.push_back("zin_redeliver");
+    }
+
+    // The friend's client switches the batched acknowledgement on, as ours
+    // does after login: from then on the server keeps the friend's messages
+    // until the friend acknowledges them.
+    bool enableKeeping(SessionPeer& client) {
+        const std::string id = platform::xmppstanza::newId();
+        auto iq = XmlElement::iq("set", id, prosody().domain());
+        iq.addChild("enable", "xmpp:zin:ack").setText("enable");
+        client.send(iq);
+        return client.waitFor([&] {
+            return std::any_of(client.iqs.begin(), client.iqs.end(), [&](const XmlElement& e) { return e.id() == id; });
+        });
+    }
+
+    // The friend has used a client that acknowledges and is now offline: the
+    // client that stays connected (same resource, which ends the first
+    // session at the server) has not switched the acknowledgement on, so the
+    // server has no session to hand the friend's messages to.
+    std::unique_ptr<SessionPeer> offlineFriend() {
+        {
+            auto before = connectOnline(kPeer, "phone");
+            EXPECT_TRUE(enableKeeping(*before)) << "the server did not switch the acknowledgement on";
+        }
+        auto later = connectPeer(kPeer, "phone");
+        EXPECT_TRUE(later->sync());
+        return later;
+    }
+
+    // The friend comes online: its client asks for the acknowledgement and
+    // the server hands over what it kept.
+    void friendComesOnline(SessionPeer& client) {
+        EXPECT_TRUE(enableKeeping(client));
+        EXPECT_TRUE(client.sync());
+        settle(0.3);
+    }
+
+    // The manual clock well past several send time-outs.
+    void pastSeveralResends() {
+        for (int i = 0; i < 4; ++i) {
+            clock->advance(kWait);
+            settle(0.2);
+        }
+    }
+};
+
+TEST_F(SessionSendOfflineTest, AMessageToAnOfflineFriendIsSentByTheServersReceiptElseResentAndFailed) {
+    struct Case {
+        const char* name;
+        bool serverAnswers;
+        int sendCount;        // resends allowed
+        int sendCountAfter;   // left once the clock is past several time-outs
+        int isSend;           // stored then
+        int receipts;
+        int timeouts;
+    };
+    const Case cases[] = {
+        // The server keeps it for the friend and says so: sent, never resent.
+        {"kept and answered", true, 5, 5, 1, 1, 0},
+        // The server never answers: resent, then failed.
+        {"not answered", false, 2, 0, -2, 0, 1},
+    };
+    ASSERT_TRUE(loginAndWait());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto friendClient = offlineFriend();
+        silenceReceipts(!c.serverAnswers);
+        NotificationRecorder receipts(Msg::kReceiptNotification);
+        NotificationRecorder timeouts(Msg::kSendTimeOutNotification);
+
+        auto m = storedText(kPeer, c.name);
+        m->sendCount = c.sendCount;
+        session().sendMessage(m, std::nullopt);
+        if (c.serverAnswers) {
+            ASSERT_TRUE(runUntil([&] { return receipts.count == 1; })) << prosody().logText();
+            EXPECT_EQ(session().poolSend.count(*m->messageId), 0u);
+        }
+        pastSeveralResends();
+        EXPECT_EQ(m->sendCount, c.sendCountAfter);
+        EXPECT_EQ(stored(kPeer, *m->messageId, "isSend"), SqlValue(c.isSend));
+        EXPECT_EQ(receipts.count, c.receipts);
+        EXPECT_EQ(timeouts.count, c.timeouts);
+        EXPECT_TRUE(withId(*friendClient, *m->messageId).empty());
+
+        // Whatever the server kept of the sends reaches the friend once.
+        silenceReceipts(false);
+        friendComesOnline(*friendClient);
+        EXPECT_EQ(withId(*friendClient, *m->messageId).size(), 1u);
+    }
+}
+
+TEST_F(SessionSendOfflineTest, AfterARestartAFailedMessageGoesAgainUnderItsIdAndArrivesOnce) {
+    ASSERT_TRUE(loginAndWait());
+    auto friendClient = offlineFriend();
+    silenceReceipts(true);
+    auto m = storedText(kPeer, "failed before the restart");
+    const std::string id = *m->messageId;
+    m->sendCount = 1;
+    session().sendMessage(m, std::nullopt);
+    pastSeveralResends();
+    ASSERT_EQ(stored(kPeer, id, "isSend"), SqlValue(-2));
+
+    // The app ends and starts again; the chat shows the message from the
+    // store, failed, and the user sends it again.
+    session().setIsReconnect(false);
+    ASSERT_TRUE(logoutAndWait());
+    ZPXMPP::resetForTesting();
+    QV_ZPMessageObject::resetForTesting();
+    pointSessionAtServer();
+    silenceReceipts(false);
+    ASSERT_TRUE(loginAndWait());
+    auto again = QV_ZPMessageObject::sharedInstance()->getMsgWithMsgIdToUserId(id, kPeer);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->isSend, -2);
+    NotificationRecorder receipts(Msg::kReceiptNotification);
+    again->updateIsSend(0);
+    session().sendMessage(again, std::nullopt);
+    EXPECT_EQ(again->messageId, id);
+    ASSERT_TRUE(runUntil([&] { return receipts.count == 1; })) << prosody().logText();
+    EXPECT_EQ(stored(kPeer, id, "isSend"), SqlValue(1));
+    pastSeveralResends();
+    EXPECT_EQ(again->sendCount, 5);
+
+    friendComesOnline(*friendClient);
+    const auto copies = withId(*friendClient, id);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(bodyOf(copies[0])->content, "failed before the restart");
 }

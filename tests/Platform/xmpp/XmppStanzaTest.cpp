@@ -78,3 +78,22 @@ TEST(XmppStanzaTest, NewIdsAreDistinctUuids) {
     EXPECT_TRUE(platform::Uuid::isValid(a));
     EXPECT_NE(a, st::newId());
 }
+
+TEST(XmppStanzaTest, LogLinesShowEveryBodyAsItsLengthOnly) {
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"SENT: <message to='a@b'><body>{\"content\":\"secret\"}</body></message>",
+         "SENT: <message to='a@b'><body>[20 bytes]</body></message>"},
+        {"RECV: <body xml:lang='en'>one</body><body>two words</body>",
+         "RECV: <body xml:lang='en'>[3 bytes]</body><body>[9 bytes]</body>"},
+        {"SENT: <message><body/><bodyguard>kept</bodyguard></message>",
+         "SENT: <message><body/><bodyguard>kept</bodyguard></message>"},
+        {"SENT: <message><body>cut off at the end", "SENT: <message><body>[18 bytes]"},
+        {"SENT: <message><body", "SENT: <message><body"},
+        {"no stanza at all", "no stanza at all"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(st::withBodiesHidden(c.line), c.shown) << c.line;
+}
