@@ -15,7 +15,7 @@
 #include "QV_ZPShareFileObject.h"
 #include "QV_ZPUserObject.h"
 #include "QV_webpage_QVVC.h"
-#include "FileSystem.h"
+#include "FileInfo.h"
 #include "View.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -164,11 +164,12 @@ bool ZPChatTapRoutes::isGif(const QV_ZPMessageObject& msg) {
     return msg.content && QV_ZPImage_QVCell::isAnimatedAddress(*msg.content);
 }
 
+std::string ZPChatTapRoutes::pictureAddress(const QV_ZPMessageObject& msg) {
+    return FileInfo::messageMediaSource(msg.fileName(), msg.content, msg.getIsMySend());
+}
+
 std::string ZPChatTapRoutes::browserAddress(const QV_ZPMessageObject& msg) {
-    const auto& file = msg.fileName();
-    if (msg.getIsMySend() && file && !file->empty() && platform::FileSystem::exists(*file))
-        return QV_ZPImage_QVCell::encodeForQuery(*file);
-    return QV_ZPImage_QVCell::encodeForQuery(msg.content.value_or(""));
+    return QV_ZPImage_QVCell::encodeForQuery(pictureAddress(msg));
 }
 
 void ZPChatTapRoutes::openImageBrowser(const std::shared_ptr<platform::ViewController>& presenting,
@@ -191,7 +192,9 @@ void ZPChatTapRoutes::openFileDetail(const QV_ZPMessageObject& msg) {
     auto file = std::make_shared<QV_ZPShareFileObject>();
     const std::string path = msg.fileName().value_or("");
     const size_t slash = path.find_last_of('/');
-    file->fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Shown only: the name, never a path.
+    file->fileName = msg.getIsMySend() ? (slash == std::string::npos ? path : path.substr(slash + 1))
+                                       : FileInfo::receivedFileName(path);
     file->url = msg.content.value_or("");
     file->size = std::to_string(msg.fileSize.value_or(0));
     auto detail = std::make_shared<QV_ZPFileDetail_QVViewController>();

@@ -62,8 +62,11 @@ public:
     // ---- pictures
     static bool isBurn(const QV_ZPMessageObject& msg);
     static bool isGif(const QV_ZPMessageObject& msg);
-    // A picture's address for the browser: my own file when it is still
-    // on this device, else the content; encoded for a URL query.
+    // Where a picture is read: FileInfo::messageMediaSource (my own file
+    // inside my folders, a received one's plain name among my downloads,
+    // else a web address); "" for none.
+    static std::string pictureAddress(const QV_ZPMessageObject& msg);
+    // The same encoded for a URL query, for the browser.
     static std::string browserAddress(const QV_ZPMessageObject& msg);
     // The browser (modal) over `presenting` with the pictures of `shown`,
     // at the first one with the tapped message's id.

@@ -533,6 +533,38 @@ TEST_F(ChatTapsTest, ALinkOpensItsPageAndASharedCardsAppLinkWaitsForConsent) {
     platform::Application::shared().unregisterUrlHandler("partnerapp");
 }
 
+TEST_F(ChatTapsTest, AReceivedPictureNamingALocalFileIsNeverBrowsedFromIt) {
+    friendRow();
+    const std::string base = http.url("/pictures/");
+    // Read-once and animated pictures open alone, from their own address.
+    storeMsg("burn-file", Msg::kTypeImage, "file:///etc/passwd", kFriend, 40, [](Msg& m) {
+        m.isReadDel = 1;
+        m.isRead = 0;
+        m.setFileName(std::string("/dev/zero"));
+    });
+    storeMsg("burn-path", Msg::kTypeImage, "/dev/ptmx", kFriend, 30, [](Msg& m) {
+        m.isReadDel = 1;
+        m.isRead = 0;
+    });
+    storeMsg("plain", Msg::kTypeImage, base + "one.jpg", kFriend, 20,
+             [](Msg& m) { m.setFileName(std::string("/etc/passwd")); });
+    auto chat = openChat(QV_ZPUserObject::sharedUserInstance()->getUserById(kFriend));
+    for (const char* id : {"burn-file", "burn-path"}) {
+        SCOPED_TRACE(id);
+        post(cells::kImageNotification, rowOf(*chat, id));
+        auto shown = browser();
+        if (shown) {
+            EXPECT_TRUE(shown->images.empty());
+            shown->close();
+            settle();
+        }
+    }
+    post(cells::kImageNotification, rowOf(*chat, "plain"));
+    auto shown = browser();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->images, std::vector<std::string>{base + "one.jpg"});
+}
+
 TEST_F(ChatTapsTest, DuringARecordingTheOpeningTapsDoNothing) {
     storePublicAccount();
     friendRow();
