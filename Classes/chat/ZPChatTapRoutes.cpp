@@ -21,20 +21,10 @@
 #include "ZPNavigation.h"
 #include "ZPXMPP.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
 
 // The "userType" of a public account's row.
 constexpr int64_t kZPTapPublicAccountType = 2;
-
-bool zpTapBeginsWith(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 // Waits for the person's answer to opening an app link. The alert holds it
 // weakly; the latest one is kept here until it is answered.
@@ -78,6 +68,7 @@ void ZPTapAppLinkConsent::alertView(const std::shared_ptr<AppAlert>&, long butto
 
 std::shared_ptr<QV_webpage_QVVC> ZPChatTapRoutes::openWebPage(PageKind kind, const std::string& url,
                                                              const std::string& title) {
+    if (!acceptsWebAddress(url)) return nullptr;
     auto& navigation = AppDelegate::shared().navigation;
     if (!navigation) {
         ZPLOG_INFO("chat: no navigation stack; the page is not shown");
@@ -146,8 +137,13 @@ std::string ZPChatTapRoutes::textOf(const nlohmann::json& object, const char* ke
     return ZPTextOrEmpty(ZPEntry(object, key));
 }
 
-bool ZPChatTapRoutes::isWebAddress(const std::string& text) {
-    return zpTapBeginsWith(text, "http://") || zpTapBeginsWith(text, "https://");
+bool ZPChatTapRoutes::isWebAddress(const std::string& text) { return FileInfo::isWebAddress(text); }
+
+bool ZPChatTapRoutes::acceptsWebAddress(const std::string& url) {
+    if (isWebAddress(url)) return true;
+    ZPLOG_INFO("chat: a link that is no web address is not opened");
+    AppDelegate::shared().showAlert(localized(kNotWebAddressKey));
+    return false;
 }
 
 bool ZPChatTapRoutes::isArticleSender(const std::string& userId) {
