@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "Button.h"
 #include "Clock.h"
+#include "FileInfo.h"
 #include "Font.h"
 #include "ZPLabel.h"
 #include "HttpClient.h"
@@ -41,9 +42,7 @@
 #include <any>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 namespace {
 
@@ -60,11 +59,6 @@ bool zpActionsIsHttp(const std::string& text) {
     auto lower = text.substr(0, 8);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-}
-
-bool zpActionsIsFile(const std::string& path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
 }
 
 // The pattern with each "%@" taking the next value.
@@ -503,33 +497,33 @@ void QV_ZPChat_QVViewController::alertView(const std::shared_ptr<AppAlert>& aler
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     for (const auto& msg : selectMoreArr) {
         if (!msg) continue;
-        const std::string content = msg->content.value_or(std::string());
-        const std::string file = msg->fileName().value_or(std::string());
+        // My own file inside my folders, a received one's plain name among
+        // my downloads, else a web address.
+        const std::string source = FileInfo::messageMediaSource(msg->fileName(), msg->content, msg->getIsMySend());
+        const bool web = !source.starts_with('/');
         if (msg->typeValue() == ZPActionsMsg::kTypeImage) {
-            if (msg->getIsMySend() && zpActionsIsFile(file)) {
-                if (auto image = platform::Image::fromFile(file)) saveImageToPhotos(image);
-                continue;
-            }
-            if (!zpActionsIsHttp(content)) continue;
-            ZIDadaImageDownloader::shareDownlader().downBitmapWithURL(
-                content, nullptr,
-                [weak](const platform::ImageRef& image, const std::string&, const std::optional<ZIDadaError>& error,
-                       bool) {
-                    auto self = weak.lock();
-                    if (!self || !image || error) return;
-                    static_cast<QV_ZPChat_QVViewController&>(*self).saveImageToPhotos(image);
-                },
-                kZIDadaDefaultOptions, nullptr);
-        } else if (msg->typeValue() == ZPActionsMsg::kTypeVideo) {
-            if (zpActionsIsHttp(content)) {
-                playerDownload(content);
-            } else if (msg->getIsMySend()) {
-                // My own video not uploaded yet: its file on this device.
-                const std::string path = zpActionsIsFile(content) ? content : file;
-                if (zpActionsIsFile(path)) saveVideo(path);
+            if (source.empty()) {
+                ZPLOG_INFO("chat actions: a picture that is neither a web address nor a file of mine; not saved");
+            } else if (!web) {
+                if (auto image = platform::Image::fromFile(source)) saveImageToPhotos(image);
             } else {
-                ZPLOG_INFO("chat actions: a received video without a web address; not saved");
+                ZIDadaImageDownloader::shareDownlader().downBitmapWithURL(
+                    source, nullptr,
+                    [weak](const platform::ImageRef& image, const std::string&, const std::optional<ZIDadaError>& error,
+                           bool) {
+                        auto self = weak.lock();
+                        if (!self || !image || error) return;
+                        static_cast<QV_ZPChat_QVViewController&>(*self).saveImageToPhotos(image);
+                    },
+                    kZIDadaDefaultOptions, nullptr);
             }
+        } else if (msg->typeValue() == ZPActionsMsg::kTypeVideo) {
+            if (source.empty())
+                ZPLOG_INFO("chat actions: a video that is neither a web address nor a file of mine; not saved");
+            else if (web)
+                playerDownload(source);
+            else
+                saveVideo(source);
         }
     }
     if (isSelectMore) leaveSelectMore();

@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "Application.h"
 #include "Button.h"
+#include "FileInfo.h"
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -100,6 +101,13 @@ void QV_ZPChat_QVViewController::relay(const MsgRef& msg) {
     if (!msg || showDisableSay() || sendMsgCheck()) return;
     if (msg->content && !msg->content->empty()) {
         auto copy = msg->copy();
+        // My copy of a received message carries its file name as a name:
+        // the path the sender named would otherwise become a file of mine.
+        if (!copy->getIsMySend() && copy->fileName()) {
+            const auto size = copy->fileSize;
+            copy->setFileName(FileInfo::receivedFileName(*copy->fileName()));
+            copy->fileSize = size;
+        }
         copy->messageId.reset();
         copy->setTimeSend(platform::wallNow());
         copy->fromId.reset();

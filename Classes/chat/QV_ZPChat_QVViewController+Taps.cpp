@@ -120,9 +120,9 @@ void QV_ZPChat_QVViewController::QV_onDidImage(const Notification& n) {
             shown.push_back(msg);
             addresses.push_back(ZPTapRoutes::browserAddress(*msg));
         }
-    } else if (!tapped->content.value_or("").empty()) {
+    } else if (std::string address = ZPTapRoutes::pictureAddress(*tapped); !address.empty()) {
         shown.push_back(tapped);
-        addresses.push_back(*tapped->content);
+        addresses.push_back(std::move(address));
     }
     if (!courseId.empty()) {
         shown.push_back(tapped);

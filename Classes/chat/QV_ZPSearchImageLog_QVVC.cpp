@@ -1,13 +1,10 @@
 #include "QV_ZPSearchImageLog_QVVC.h"
 
 #include "AppDelegate.h"
-#include "AppPaths.h"
 #include "Button.h"
 #include "FileInfo.h"
-#include "FileSystem.h"
 #include "ImageView.h"
 #include "Log.h"
-#include "NSString+QV_ContainStr.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPCollectionView.h"
 #include "QV_ZPConstant.h"
@@ -19,27 +16,11 @@
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPChatTapRoutes.h"
 #include "ZPNavigation.h"
-#include "ZPXMPP.h"
 
-#include <algorithm>
 
 namespace {
 
 using ZPMediaLogMsg = QV_ZPMessageObject;
-
-// My media folders: the temporary media folder and my documents folder.
-std::vector<std::string> zpMediaLogFolders() {
-    std::vector<std::string> folders;
-    if (std::string tmp = FileInfo::temporaryMediaFolder(); !tmp.empty()) folders.push_back(std::move(tmp));
-    const std::string me = ZPXMPP::myUserId();
-    if (platform::FileSystem::isPlainFileName(me))
-        folders.push_back(platform::AppPaths::home() + "/Documents/" + me + "/");
-    return folders;
-}
-
-bool zpMediaLogFileExists(const std::optional<std::string>& path) {
-    return path && !path->empty() && platform::FileSystem::exists(*path);
-}
 
 bool zpMediaLogIsBrowsable(const ZPMediaLogMsg& m) {
     const std::string content = m.content.value_or("");
@@ -85,26 +66,11 @@ void QV_ZPSearchImageLog_QVCell::prepareForReuse() {
     }
 }
 
-bool QV_ZPSearchImageLog_QVCell::isReadableMedia(const std::string& pathOrUrl) {
-    if (pathOrUrl.empty()) return false;
-    if (ZPChatTapRoutes::isWebAddress(pathOrUrl)) return true;
-    if (pathOrUrl.front() != '/' || !platform::FileSystem::exists(pathOrUrl)) return false;
-    const auto folders = zpMediaLogFolders();
-    return std::any_of(folders.begin(), folders.end(), [&](const std::string& folder) {
-        return platform::FileSystem::isPathInside(folder, pathOrUrl);
-    });
-}
-
 std::optional<std::string> QV_ZPSearchImageLog_QVCell::firstFrameSource(const QV_ZPMessageObject& message) {
-    const std::string file = message.fileName().value_or("");
-    const std::string content = message.content.value_or("");
-    std::vector<std::string> candidates;
-    if (NSString_QV_ContainStr::isUrl(message.content) || zpMediaLogFileExists(message.fileName()))
-        candidates.push_back(file);
-    candidates.push_back(content);
-    for (const auto& candidate : candidates)
-        if (isReadableMedia(candidate)) return candidate;
-    if (!content.empty() || !file.empty()) ZPLOG_INFO("media history: a video's first frame has no readable source");
+    std::string source = FileInfo::messageMediaSource(message.fileName(), message.content, message.getIsMySend());
+    if (!source.empty()) return source;
+    if (message.content || message.fileName())
+        ZPLOG_INFO("media history: neither a web address nor a file of mine; not read");
     return std::nullopt;
 }
 
@@ -115,7 +81,8 @@ void QV_ZPSearchImageLog_QVCell::setMsg(const std::shared_ptr<QV_ZPMessageObject
     if (message->typeValue() == QV_ZPMessageObject::kTypeImage) {
         pauseBtn->setHidden(true);
         UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImage(
-            imageView, message->content.value_or(""), HBImageLayoutNormal, QV_SkinManage::imageNamed(kPlaceholderImage));
+            imageView, firstFrameSource(*message).value_or(""), HBImageLayoutNormal,
+            QV_SkinManage::imageNamed(kPlaceholderImage));
         return;
     }
     pauseBtn->setHidden(false);
@@ -203,11 +170,7 @@ void QV_ZPSearchImageLog_QVVC::openItem(const MsgRef& message) {
 }
 
 std::optional<std::string> QV_ZPSearchImageLog_QVVC::videoFileFor(const QV_ZPMessageObject& message) {
-    const bool ownFile = message.getIsMySend() && zpMediaLogFileExists(message.fileName());
-    const std::string file = ownFile ? *message.fileName() : message.content.value_or("");
-    if (QV_ZPSearchImageLog_QVCell::isReadableMedia(file)) return file;
-    ZPLOG_INFO("media history: a video that is neither a web address nor in my media folders is not played");
-    return std::nullopt;
+    return QV_ZPSearchImageLog_QVCell::firstFrameSource(message);
 }
 
 void QV_ZPSearchImageLog_QVVC::showVideoPlayerWithMsg(const MsgRef& message) {
@@ -253,7 +216,7 @@ void QV_ZPSearchImageLog_QVVC::onDidImageWithMsg(const MsgRef& message) {
         return;
     }
     std::vector<std::string> addresses;
-    for (const auto& m : kept) addresses.push_back(m->content.value_or(""));
+    for (const auto& m : kept) addresses.push_back(QV_ZPSearchImageLog_QVCell::firstFrameSource(*m).value_or(""));
     auto self = std::static_pointer_cast<QV_ZPSearchImageLog_QVVC>(shared_from_this());
     browser = QV_ImageBrowser_QVViewController::show(self, std::static_pointer_cast<ImageBrowserVCDelegate>(self),
                                                      QV_ImageBrowser_QVViewController::kTypeModal, kept, index,

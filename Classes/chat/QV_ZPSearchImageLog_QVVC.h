@@ -40,15 +40,11 @@ public:
     // frame (firstFrameSource), read off the main thread.
     void setMsg(const std::shared_ptr<QV_ZPMessageObject>& message);
 
-    // Where a video's first frame may be read: its recorded file when the
-    // content is a web address, else that file when it exists, else the
-    // content; of those, only a web address (http, https) or an existing
-    // file inside my media folders (my temporary media folder, my documents
-    // folder) counts, the next one being tried otherwise. nullopt: none.
+    // Where a message's picture or video (its first frame) may be read:
+    // FileInfo::messageMediaSource (my own file inside my folders, a
+    // received one's plain name among my downloads, or a web address).
+    // nullopt: none.
     static std::optional<std::string> firstFrameSource(const QV_ZPMessageObject& message);
-    // A video's address or file that may be read: an http(s) address, or
-    // an existing file inside my media folders.
-    static bool isReadableMedia(const std::string& pathOrUrl);
 
     void layoutSubviews() override;
     void prepareForReuse() override;
@@ -108,9 +104,8 @@ public:
     // among them.
     void onDidImageWithMsg(const MsgRef& message);
     void QV_didVideoPlayEnd() {}
-    // What the video player plays for that message: my own recorded file
-    // while it exists, else the content; nullopt when that is neither a web
-    // address nor a file inside my media folders.
+    // What the video player plays for that message: the cell's
+    // firstFrameSource.
     static std::optional<std::string> videoFileFor(const QV_ZPMessageObject& message);
 
     // ---- the grid

@@ -15,26 +15,16 @@
 #include "QV_ZPShareFileObject.h"
 #include "QV_ZPUserObject.h"
 #include "QV_webpage_QVVC.h"
-#include "FileSystem.h"
+#include "FileInfo.h"
 #include "View.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPXMPP.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
 
 // The "userType" of a public account's row.
 constexpr int64_t kZPTapPublicAccountType = 2;
-
-bool zpTapBeginsWith(const std::string& text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
 
 // Waits for the person's answer to opening an app link. The alert holds it
 // weakly; the latest one is kept here until it is answered.
@@ -78,6 +68,7 @@ void ZPTapAppLinkConsent::alertView(const std::shared_ptr<AppAlert>&, long butto
 
 std::shared_ptr<QV_webpage_QVVC> ZPChatTapRoutes::openWebPage(PageKind kind, const std::string& url,
                                                              const std::string& title) {
+    if (!acceptsWebAddress(url)) return nullptr;
     auto& navigation = AppDelegate::shared().navigation;
     if (!navigation) {
         ZPLOG_INFO("chat: no navigation stack; the page is not shown");
@@ -146,8 +137,13 @@ std::string ZPChatTapRoutes::textOf(const nlohmann::json& object, const char* ke
     return ZPTextOrEmpty(ZPEntry(object, key));
 }
 
-bool ZPChatTapRoutes::isWebAddress(const std::string& text) {
-    return zpTapBeginsWith(text, "http://") || zpTapBeginsWith(text, "https://");
+bool ZPChatTapRoutes::isWebAddress(const std::string& text) { return FileInfo::isWebAddress(text); }
+
+bool ZPChatTapRoutes::acceptsWebAddress(const std::string& url) {
+    if (isWebAddress(url)) return true;
+    ZPLOG_INFO("chat: a link that is no web address is not opened");
+    AppDelegate::shared().showAlert(localized(kNotWebAddressKey));
+    return false;
 }
 
 bool ZPChatTapRoutes::isArticleSender(const std::string& userId) {
@@ -164,11 +160,12 @@ bool ZPChatTapRoutes::isGif(const QV_ZPMessageObject& msg) {
     return msg.content && QV_ZPImage_QVCell::isAnimatedAddress(*msg.content);
 }
 
+std::string ZPChatTapRoutes::pictureAddress(const QV_ZPMessageObject& msg) {
+    return FileInfo::messageMediaSource(msg.fileName(), msg.content, msg.getIsMySend());
+}
+
 std::string ZPChatTapRoutes::browserAddress(const QV_ZPMessageObject& msg) {
-    const auto& file = msg.fileName();
-    if (msg.getIsMySend() && file && !file->empty() && platform::FileSystem::exists(*file))
-        return QV_ZPImage_QVCell::encodeForQuery(*file);
-    return QV_ZPImage_QVCell::encodeForQuery(msg.content.value_or(""));
+    return QV_ZPImage_QVCell::encodeForQuery(pictureAddress(msg));
 }
 
 void ZPChatTapRoutes::openImageBrowser(const std::shared_ptr<platform::ViewController>& presenting,
@@ -191,7 +188,9 @@ void ZPChatTapRoutes::openFileDetail(const QV_ZPMessageObject& msg) {
     auto file = std::make_shared<QV_ZPShareFileObject>();
     const std::string path = msg.fileName().value_or("");
     const size_t slash = path.find_last_of('/');
-    file->fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    // Shown only: the name, never a path.
+    file->fileName = msg.getIsMySend() ? (slash == std::string::npos ? path : path.substr(slash + 1))
+                                       : FileInfo::receivedFileName(path);
     file->url = msg.content.value_or("");
     file->size = std::to_string(msg.fileSize.value_or(0));
     auto detail = std::make_shared<QV_ZPFileDetail_QVViewController>();

@@ -34,9 +34,14 @@ public:
     };
     // The web page at `url` over the screens of the app's navigation stack
     // (its view added to the stack's container, not pushed), with sending
-    // into a chat offered; null when there is no stack.
+    // into a chat offered; null when there is no stack. Only a web address
+    // (isWebAddress) opens: anything else (javascript:, data:, file:, ftp:,
+    // text with spaces in front) shows the toast kNotWebAddressKey and
+    // leaves the screens as they are.
     static std::shared_ptr<QV_webpage_QVVC> openWebPage(PageKind kind, const std::string& url,
                                                         const std::string& title);
+    // The text key of that toast.
+    static constexpr const char* kNotWebAddressKey = "ZPMediaPaths_NotWebAddress";
     // The page opened last (kept while it may be shown).
     static std::shared_ptr<QV_webpage_QVVC> shownPage();
     static void resetForTesting();
@@ -51,8 +56,13 @@ public:
     static nlohmann::json objectOfText(const std::optional<std::string>& text);
     // A field as text (a number as its digits); empty when missing.
     static std::string textOf(const nlohmann::json& object, const char* key);
-    // Begins with "http://" or "https://" (the scheme in any case).
+    // A well-formed http or https address (FileInfo::isWebAddress: the
+    // scheme in any case, a host, no spaces).
     static bool isWebAddress(const std::string& text);
+    // Whether a link from a message may open in the in-app web page: a web
+    // address does; anything else is refused with the toast
+    // kNotWebAddressKey (and a log line).
+    static bool acceptsWebAddress(const std::string& url);
 
     // Whether an article from that sender may open: a system account
     // (ZPXMPP::isSystemAccount) or a public account (its stored row's
@@ -62,8 +72,11 @@ public:
     // ---- pictures
     static bool isBurn(const QV_ZPMessageObject& msg);
     static bool isGif(const QV_ZPMessageObject& msg);
-    // A picture's address for the browser: my own file when it is still
-    // on this device, else the content; encoded for a URL query.
+    // Where a picture is read: FileInfo::messageMediaSource (my own file
+    // inside my folders, a received one's plain name among my downloads,
+    // else a web address); "" for none.
+    static std::string pictureAddress(const QV_ZPMessageObject& msg);
+    // The same encoded for a URL query, for the browser.
     static std::string browserAddress(const QV_ZPMessageObject& msg);
     // The browser (modal) over `presenting` with the pictures of `shown`,
     // at the first one with the tapped message's id.

@@ -2,7 +2,7 @@
 #include "ZPChatCellOpening.h"
 
 #include "Clock.h"
-#include "FileSystem.h"
+#include "FileInfo.h"
 #include "Label.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
@@ -54,11 +54,7 @@ double QV_ZPAudio_QVCell::bubbleWidth(int64_t seconds, double screenWidth) {
 
 std::string QV_ZPAudio_QVCell::voiceFile() const {
     if (!msg) return {};
-    if (msg->getIsMySend()) {
-        const auto& local = msg->fileName();
-        if (local && !local->empty() && platform::FileSystem::exists(*local)) return *local;
-        return msg->content.value_or("");
-    }
+    if (msg->getIsMySend()) return FileInfo::messageMediaSource(msg->fileName(), msg->content, true);
     // A received voice comes from an address; the sender does not get to
     // name a file of this device.
     const std::string content = msg->content.value_or("");

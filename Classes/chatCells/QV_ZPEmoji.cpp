@@ -11,6 +11,7 @@
 #include "TGBaseViewController.h"
 #include "TextLayout.h"
 #include "Window.h"
+#include "ZPChatTapRoutes.h"
 #include "emojiViewController.h"
 
 #include <cmath>
@@ -363,9 +364,13 @@ void QV_ZPEmoji::actionSheet(QV_ZPActionSheet_QVVC&, int index) {
 }
 
 void QV_ZPEmoji::openLink() {
+    // A bare domain found in the text ("example.com/a") is a web address
+    // without its scheme; another scheme (ftp://) is refused.
+    const std::string address = textCopy.find("://") == std::string::npos ? "http://" + textCopy : textCopy;
+    if (!ZPChatTapRoutes::acceptsWebAddress(address)) return;
     // Pushed on the app's navigation, so that the page's back button closes
     // it and the stack keeps the page alive while it shows.
-    AppDelegate::shared().showWebPage(textCopy, "");
+    AppDelegate::shared().showWebPage(address, "");
 }
 
 // ---- the emoji attachment

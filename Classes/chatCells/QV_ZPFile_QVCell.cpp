@@ -142,14 +142,12 @@ void QV_ZPFile_QVCell::startBurnIfDue() {
 
 void QV_ZPFile_QVCell::deleteMsg(const MsgRef& message) {
     if (!message || !isBurnMessage(*message)) return;
-    // A received file's local copy is the download; only one inside my own
-    // media folder is removed (the name came with the message).
-    const std::string path = message->fileName().value_or("");
-    const std::string folder = FileInfo::temporaryMediaFolder();
-    if (!message->getIsMySend() && path.starts_with('/') && !folder.empty() &&
-        platform::FileSystem::isPathInside(folder, path) && platform::FileSystem::exists(path)) {
-        if (!platform::FileSystem::removeItem(path)) ZPLOG_WARN("file cell: cannot remove a burned file's copy");
-    }
+    // A received file's local copy is its download: the file its plain name
+    // names among my downloads, never a path the message names.
+    const std::string path =
+        message->getIsMySend() ? std::string() : FileInfo::messageMediaFile(message->fileName(), false);
+    if (!path.empty() && !platform::FileSystem::removeItem(path))
+        ZPLOG_WARN("file cell: cannot remove a burned file's copy");
     fadeOutBurnedMessage(message, {bubbleBg, readImage, burnImage});
 }
 

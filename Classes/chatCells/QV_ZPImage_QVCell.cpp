@@ -1,6 +1,7 @@
 #include "QV_ZPImage_QVCell.h"
 
 #include "Clock.h"
+#include "FileInfo.h"
 #include "FileSystem.h"
 #include "Font.h"
 #include "Log.h"
@@ -95,10 +96,11 @@ bool QV_ZPImage_QVCell::isAnimatedAddress(const std::string& url) { return url.f
 
 std::string QV_ZPImage_QVCell::pictureSource() const {
     if (!msg) return {};
-    const auto& file = msg->fileName();
-    if (msg->getIsMySend() && file && !file->empty() && platform::FileSystem::exists(*file))
-        return kImageCellFileScheme + imageCellEncodeForQuery(*file);
-    return imageCellEncodeForQuery(msg->content.value_or(""));
+    const std::string source = FileInfo::messageMediaSource(msg->fileName(), msg->content, msg->getIsMySend());
+    if (source.empty() && !msg->content.value_or("").empty())
+        ZPLOG_INFO("picture cell: the picture is neither a web address nor a file of mine; not loaded");
+    return source.starts_with('/') ? kImageCellFileScheme + imageCellEncodeForQuery(source)
+                                   : imageCellEncodeForQuery(source);
 }
 
 void QV_ZPImage_QVCell::setUIFrame() {
@@ -122,8 +124,8 @@ void QV_ZPImage_QVCell::setUIFrame() {
     const std::string source = pictureSource();
     const bool animated = isAnimatedAddress(source);
     if (source.rfind(kImageCellFileScheme, 0) == 0) {
-        // My own picture, still on this device.
-        const std::string path = *msg->fileName();
+        // A picture file of mine on this device.
+        const std::string path = FileInfo::messageMediaSource(msg->fileName(), msg->content, msg->getIsMySend());
         platform::WorkerPool::shared().submit<platform::ImageRef>(
             [path]() -> platform::ImageRef {
                 const auto bytes = platform::FileSystem::readFile(path);

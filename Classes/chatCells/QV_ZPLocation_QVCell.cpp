@@ -1,5 +1,6 @@
 #include "QV_ZPLocation_QVCell.h"
 
+#include "FileInfo.h"
 #include "FileSystem.h"
 #include "Font.h"
 #include "Image.h"
@@ -72,8 +73,8 @@ void QV_ZPLocation_QVCell::setCellData() {
 }
 
 void QV_ZPLocation_QVCell::loadSnapshot() {
-    const std::string local = msg->fileName().value_or("");
-    if (msg->getIsMySend() && !local.empty() && platform::FileSystem::fileSize(local).value_or(0) > 0) {
+    const std::string local = msg->getIsMySend() ? FileInfo::messageMediaFile(msg->fileName(), true) : std::string();
+    if (!local.empty() && platform::FileSystem::fileSize(local).value_or(0) > 0) {
         // My own snapshot, still on this device.
         UIImageView_ZIDadaCache::cancel(mapImageView);
         auto image = platform::Image::fromFile(local);

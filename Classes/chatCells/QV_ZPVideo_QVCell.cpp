@@ -3,9 +3,7 @@
 
 #include "Clock.h"
 #include "FileInfo.h"
-#include "FileSystem.h"
 #include "Font.h"
-#include "NSStrUtil.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
@@ -59,12 +57,7 @@ Rect QV_ZPVideo_QVCell::bubbleFrameForVideo(double width, double height, bool mi
 
 std::string QV_ZPVideo_QVCell::videoReference() const {
     if (!msg) return {};
-    const auto& file = msg->fileName();
-    if (file && !file->empty()) {
-        if (NSStrUtil::isUrl(*file)) return *file;
-        if (platform::FileSystem::exists(*file)) return *file;
-    }
-    return msg->content.value_or("");
+    return FileInfo::messageMediaSource(msg->fileName(), msg->content, msg->getIsMySend());
 }
 
 void QV_ZPVideo_QVCell::placeOnStill(platform::View& view) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,59 @@ std::string documentsPath() { return platform::AppPaths::home() + "/Documents/";
 std::string joined(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// ---- a message's media ----------------------------------------------------------------------
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// My own message's stored path, when it is a regular file in my folders.
+std::optional<std::string> ownMediaFile(const std::string& path) {
+    if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return std::nullopt;
+    // The home holds the shared container too.
+    if (!platform::FileSystem::isPathInside(platform::AppPaths::home(), path)) {
+        ZPLOG_INFO("message media: my own file lies outside my folders; not read");
+        return std::nullopt;
+    }
+    if (!isRegularFile(path)) return std::nullopt;
+    return path;
+}
+
+// A received message's file name, when it names a regular file among my
+// downloads.
+std::optional<std::string> receivedMediaFile(const std::string& name, const std::string& downloads) {
+    if (name.empty() || downloads.empty()) return std::nullopt;
+    if (!platform::FileSystem::isPlainFileName(name)) {
+        // The sender's own path is the usual case and worth no warning.
+        if (name.front() == '/' && name.find_first_of(std::string("\0\n\r", 3)) == std::string::npos)
+            ZPLOG_DEBUG("message media: a received file name is a path; not read");
+        else
+            ZPLOG_WARN("message media: a received file name is no plain name; not read");
+        return std::nullopt;
+    }
+    auto path = platform::FileSystem::resolveInside(downloads, name);
+    if (!path || !isRegularFile(*path)) return std::nullopt;
+    return path;
+}
+
+// An http(s) address to fetch media from: the scheme in any case, "://"
+// and something after it, no control character. Spaces may stand (the
+// loaders encode them).
+bool isWebMediaAddress(const std::string& text) {
+    const auto begins = [&](std::string_view prefix) {
+        if (text.size() <= prefix.size()) return false;
+        for (size_t i = 0; i < prefix.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+        return true;
+    };
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7f;
+    });
+    return plain && (begins("http://") || begins("https://"));
 }
 
 bool onProcessMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
@@ -128,6 +182,48 @@ void FileInfo::deleteComImg() {
 }
 
 std::string FileInfo::pathForDocument() { return platform::AppPaths::home() + "/Library/Caches/"; }
+
+// ---- a message's media on this device --------------------------------------------------------
+
+std::string FileInfo::messageMediaFile(const std::optional<std::string>& fileName, bool mine) {
+    if (!fileName || fileName->empty()) return {};
+    const auto file = mine ? ownMediaFile(*fileName) : receivedMediaFile(*fileName, temporaryMediaFolder());
+    return file.value_or(std::string());
+}
+
+std::string FileInfo::messageMediaSource(const std::optional<std::string>& fileName,
+                                         const std::optional<std::string>& content, bool mine) {
+    if (std::string file = messageMediaFile(fileName, mine); !file.empty()) return file;
+    if (fileName && isWebMediaAddress(*fileName)) return *fileName;
+    const std::string text = content.value_or(std::string());
+    if (isWebMediaAddress(text)) return text;
+    if (mine && !text.empty()) return ownMediaFile(text).value_or(std::string());
+    return {};
+}
+
+std::string FileInfo::receivedFileName(const std::string& fileName) {
+    if (isWebAddress(fileName)) return fileName;
+    const size_t slash = fileName.find_last_of('/');
+    std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    return platform::FileSystem::isPlainFileName(name) ? name : std::string();
+}
+
+bool FileInfo::isWebAddress(const std::string& text) {
+    const bool plain = std::none_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+    if (!plain) return false;
+    const auto parsed = platform::Url::parse(text);
+    if (!parsed || parsed->host().empty()) return false;
+    const std::string scheme = parsed->scheme();
+    if (scheme != "http" && scheme != "https") return false;
+    // The text itself begins with the scheme (in any case) and "://".
+    const std::string head = text.substr(0, scheme.size() + 3);
+    std::string lower(head.size(), ' ');
+    std::transform(head.begin(), head.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == scheme + "://";
+}
 
 // ---- files and folders ---------------------------------------------------------------------
 

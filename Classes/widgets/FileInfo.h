@@ -55,6 +55,37 @@ public:
     // cannot name a folder.
     static std::string temporaryMediaFolder();
 
+    // ---- a message's media on this device ---------------------------------------------
+    // A message's picture, voice, video or file is read from a local file
+    // only where that file is this user's own:
+    //  - my own message: its stored path, when it is absolute, lies inside
+    //    the app home (which holds the shared container, where shared-in
+    //    files arrive) and is a regular file;
+    //  - a received message: its file name is a name, never a path: a plain
+    //    name (FileSystem::isPlainFileName: no '/', no "..", no NUL, newline
+    //    or other control character) of a regular file in the temporary
+    //    media folder, where downloads are saved.
+    // "" when it names no such file (a refused name is logged). Regular
+    // files are told by stat(), which never opens (nor waits on) a FIFO or
+    // a device.
+    static std::string messageMediaFile(const std::optional<std::string>& fileName, bool mine);
+    // Where a message's media is read from: messageMediaFile(), else the
+    // file name or else the content when it is an http or https address
+    // (the scheme in any case, no control character; spaces may stand, the
+    // loaders encode them), else (my own message only) the content when it
+    // is my own file by the same rule; "" when none of them. A local file
+    // is an absolute path: anything else returned is a web address.
+    static std::string messageMediaSource(const std::optional<std::string>& fileName,
+                                          const std::optional<std::string>& content, bool mine);
+    // A received file name as it may travel on (forwarded, shown): a web
+    // address as it is, else its last path component when that is a plain
+    // name, else "". Never a path.
+    static std::string receivedFileName(const std::string& fileName);
+    // A well-formed http or https address: the scheme in any case followed
+    // by "://" and a host, nothing before it, no space or control character
+    // anywhere.
+    static bool isWebAddress(const std::string& text);
+
     // ---- files and folders ----------------------------------------------------------
     // Creates the folder and its missing parents when nothing is there.
     static void createDir(const std::string& path);

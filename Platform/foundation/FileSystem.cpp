@@ -198,11 +198,27 @@ int FileSystem::removeStaleTemporaryFiles(const std::string& path) {
     return removed;
 }
 
-std::optional<std::string> FileSystem::readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+int FileSystem::openRegularFile(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    // Reads of a regular file do not block anyway; the flag goes so that
+    // the descriptor behaves as an ordinary one for whoever takes it.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> FileSystem::readFile(const std::string& path) {
+    const int fd = openRegularFile(path);
+    if (fd < 0) return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
         ::close(fd);
         return std::nullopt;
     }

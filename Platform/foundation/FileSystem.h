@@ -32,8 +32,16 @@ public:
     static int removeStaleTemporaryFiles(const std::string& path);
 
     // The whole file, or nullopt when it is missing, unreadable or not a
-    // regular file.
+    // regular file (opened through openRegularFile(), so a device or a
+    // FIFO never blocks the caller).
     static std::optional<std::string> readFile(const std::string& path);
+
+    // A descriptor for reading the regular file at `path` (symbolic links
+    // followed), or -1 when there is none there. It is opened without
+    // blocking and checked with fstat() after the open, so a FIFO, a device
+    // or a folder is refused without waiting for a writer and without a
+    // read. The caller closes it.
+    static int openRegularFile(const std::string& path);
 
     static bool exists(const std::string& path);
     static bool isDirectory(const std::string& path);

@@ -1,5 +1,7 @@
 #include "AudioDecoder.h"
 
+#include "FileSystem.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -10,6 +12,8 @@ extern "C" {
 
 #include <memory>
 #include <utility>
+
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -122,12 +126,19 @@ std::optional<PcmAudio> decodeAudioFile(const std::string& path, std::optional<P
     if (format && (format->sampleRate <= 0 || format->channels <= 0))
         return fail("no such sample format");
 
-    // Local files only: a path never opens a network stream or a pipe.
+    // Local regular files only: a path never opens a network stream, and a
+    // pipe or a device is refused before anything reads from it (opened
+    // without blocking here; ffmpeg reads through the descriptor).
+    const int fd = FileSystem::openRegularFile(path);
+    if (fd < 0)
+        return fail("cannot open " + path + ": not a regular file");
+    const std::string source = "file:/proc/self/fd/" + std::to_string(fd);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* rawInput = nullptr;
-    int rc = avformat_open_input(&rawInput, path.c_str(), nullptr, &options);
+    int rc = avformat_open_input(&rawInput, source.c_str(), nullptr, &options);
     av_dict_free(&options);
+    ::close(fd);
     if (rc < 0)
         return fail("cannot open " + path + ": " + audioErrorText(rc));
     std::unique_ptr<AVFormatContext, AudioInputCloser> input(rawInput);

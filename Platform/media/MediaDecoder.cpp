@@ -1,5 +1,6 @@
 #include "MediaDecoder.h"
 
+#include "FileSystem.h"
 #include "Log.h"
 #include "MediaFrames.h"
 #include "Url.h"
@@ -10,10 +11,13 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -31,10 +35,26 @@ constexpr double kSameInstant = 1e-6;
 constexpr const char* kNetworkReadTimeout = "15000000";
 
 // What ffmpeg opens for an input text, and the protocols it may use for it.
+// A local file is opened here first (a regular file only, without
+// blocking) and ffmpeg reads it through that descriptor's /proc entry, so
+// a device or a FIFO named as a video never blocks the thread.
 struct DecoderSource {
     std::string url;
     const char* protocols;
     bool loopback = false;
+    int fd = -1;
+
+    DecoderSource(std::string u, const char* p, bool l = false, int f = -1)
+        : url(std::move(u)), protocols(p), loopback(l), fd(f) {}
+    DecoderSource(DecoderSource&& other) noexcept
+        : url(std::move(other.url)), protocols(other.protocols), loopback(other.loopback),
+          fd(std::exchange(other.fd, -1)) {}
+    DecoderSource(const DecoderSource&) = delete;
+    DecoderSource& operator=(const DecoderSource&) = delete;
+    DecoderSource& operator=(DecoderSource&&) = delete;
+    ~DecoderSource() {
+        if (fd >= 0) ::close(fd);
+    }
 };
 
 bool textHolds(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
@@ -48,6 +68,15 @@ std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
+}
+
+std::optional<DecoderSource> localSource(const std::string& path, std::string* error) {
+    const int fd = FileSystem::openRegularFile(path);
+    if (fd < 0) {
+        decoderFailure(error, "not a regular file");
+        return std::nullopt;
+    }
+    return DecoderSource{"file:/proc/self/fd/" + std::to_string(fd), "file", false, fd};
 }
 
 std::optional<DecoderSource> decoderSource(const std::string& pathOrUrl, std::string* error) {
@@ -72,10 +101,9 @@ std::optional<DecoderSource> decoderSource(const std::string& pathOrUrl, std::st
             decoderFailure(error, "not a file URL");
             return std::nullopt;
         }
-        return DecoderSource{"file:" + *path, "file"};
+        return localSource(*path, error);
     }
-    // "file:" keeps a path that looks like another protocol a path.
-    return DecoderSource{"file:" + pathOrUrl, "file"};
+    return localSource(pathOrUrl, error);
 }
 
 int interruptWhenCancelled(void* flag) {

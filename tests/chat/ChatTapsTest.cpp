@@ -533,6 +533,86 @@ TEST_F(ChatTapsTest, ALinkOpensItsPageAndASharedCardsAppLinkWaitsForConsent) {
     platform::Application::shared().unregisterUrlHandler("partnerapp");
 }
 
+TEST_F(ChatTapsTest, OnlyAWebAddressOpensTheWebPageAnyOtherLinkLeavesTheScreensAndShowsTheToast) {
+    auto chat = openChat(friendRow());
+    const size_t screens = navigation->viewControllers().size();
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://example.com/a", true},
+        {"http://example.com/b?c=1", true},
+        {"HTTPS://EXAMPLE.COM/c", true},
+        {"javascript:alert(document.cookie)", false},
+        {"JaVaScRiPt:alert(1)", false},
+        {"data:text/html,<script>alert(1)</script>", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.com/f.txt", false},
+        {"  https://example.com/spaced", false},
+        {"https://exa mple.com", false},
+        {"https://", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    int n = 0;
+    for (const auto& [url, opens] : cases) {
+        SCOPED_TRACE(url);
+        const std::string id = std::to_string(n++);
+        // A link card, and the same address as an article of the system
+        // account and a shared card's download page.
+        auto link = storeMsg("l" + id, Msg::kTypeLink, Json{{"url", url}, {"title", "T"}}.dump(), kFriend, 5);
+        auto article =
+            storeMsg("a" + id, Msg::kTypeGraphic, Json{{"url", url}, {"title", "T"}}.dump(), kSystemAccount, 5);
+        for (const auto& [name, msg] : {std::pair{cells::kSystemLinkNotification, link},
+                                        std::pair{cells::kSystemImage1DidTouchNotification, article}}) {
+            SCOPED_TRACE(name);
+            const size_t views = navigation->navigationView()->subviews().size();
+            post(name, msg);
+            EXPECT_EQ(pageUrl(), opens ? url : "(none)");
+            EXPECT_EQ(navigation->viewControllers().size(), screens);
+            EXPECT_EQ(navigation->topViewController(), chat);
+            if (opens) {
+                EXPECT_TRUE(toasts.empty());
+            } else {
+                EXPECT_EQ(navigation->navigationView()->subviews().size(), views);
+                EXPECT_EQ(toasts, std::vector<std::string>{localized(ZPChatTapRoutes::kNotWebAddressKey)});
+            }
+            backTo(chat);
+        }
+    }
+    // The toast's text is there in every language.
+    EXPECT_NE(localized(ZPChatTapRoutes::kNotWebAddressKey), ZPChatTapRoutes::kNotWebAddressKey);
+}
+
+TEST_F(ChatTapsTest, AReceivedPictureNamingALocalFileIsNeverBrowsedFromIt) {
+    friendRow();
+    const std::string base = http.url("/pictures/");
+    // Read-once and animated pictures open alone, from their own address.
+    storeMsg("burn-file", Msg::kTypeImage, "file:///etc/passwd", kFriend, 40, [](Msg& m) {
+        m.isReadDel = 1;
+        m.isRead = 0;
+        m.setFileName(std::string("/dev/zero"));
+    });
+    storeMsg("burn-path", Msg::kTypeImage, "/dev/ptmx", kFriend, 30, [](Msg& m) {
+        m.isReadDel = 1;
+        m.isRead = 0;
+    });
+    storeMsg("plain", Msg::kTypeImage, base + "one.jpg", kFriend, 20,
+             [](Msg& m) { m.setFileName(std::string("/etc/passwd")); });
+    auto chat = openChat(QV_ZPUserObject::sharedUserInstance()->getUserById(kFriend));
+    for (const char* id : {"burn-file", "burn-path"}) {
+        SCOPED_TRACE(id);
+        post(cells::kImageNotification, rowOf(*chat, id));
+        auto shown = browser();
+        if (shown) {
+            EXPECT_TRUE(shown->images.empty());
+            shown->close();
+            settle();
+        }
+    }
+    post(cells::kImageNotification, rowOf(*chat, "plain"));
+    auto shown = browser();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->images, std::vector<std::string>{base + "one.jpg"});
+}
+
 TEST_F(ChatTapsTest, DuringARecordingTheOpeningTapsDoNothing) {
     storePublicAccount();
     friendRow();

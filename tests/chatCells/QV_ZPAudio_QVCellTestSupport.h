@@ -68,8 +68,12 @@ protected:
         platform::ProximitySensor::shared().resetForTesting();
     }
 
+    // A tone as a recording of mine: in the app home, where my recordings
+    // are kept (a voice of mine is read only from my own folders).
     std::string writeTone(const std::string& name, const platform::PcmAudio& tone) const {
-        const std::string path = folder.pathOf(name);
+        const std::string voices = platform::AppPaths::home() + "/voices";
+        EXPECT_TRUE(platform::FileSystem::createDirectories(voices));
+        const std::string path = voices + "/" + name;
         EXPECT_TRUE(platform::writeWavFile(path, tone)) << path;
         return path;
     }

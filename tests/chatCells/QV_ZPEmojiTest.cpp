@@ -14,6 +14,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPEmoji.h"
 #include "QV_webpage_QVVC.h"
+#include "ZPChatTapRoutes.h"
 #include "TextLayout.h"
 #include "emojiViewController.h"
 #include "widgets/ui/WidgetScreensTest.h"
@@ -304,6 +305,18 @@ TEST_F(QV_ZPEmojiTest, TappingALinkOpensTheWebPageAndATapBesideItDoesNothing) {
     EXPECT_TRUE(page->qv_isGotoBack);
     EXPECT_EQ(shown->textCopy, "http://www.baidu.com");
     EXPECT_TRUE(shown->lastTouches.empty());
+}
+
+TEST_F(QV_ZPEmojiTest, ALinkOfAnotherSchemeInTheTextOpensNoPageAndShowsTheToast) {
+    auto shown = add(label("看 ftp://files.example.com/a 好", Rect(20, 300, 320, 20)));
+    driver->layout();
+    const size_t before = navigation->subViews().size();
+    driver->tapAt(pointOf(*shown, {6, 1}));
+    advance(platform::ViewController::kTransitionDuration);
+    EXPECT_EQ(shown->textCopy, "ftp://files.example.com/a");
+    EXPECT_EQ(navigation->subViews().size(), before);
+    EXPECT_FALSE(std::dynamic_pointer_cast<QV_webpage_QVVC>(top()));
+    EXPECT_EQ(toasts, std::vector<std::string>{localized(ZPChatTapRoutes::kNotWebAddressKey)});
 }
 
 TEST_F(QV_ZPEmojiTest, TappingANumberOffersCopyAndCall) {

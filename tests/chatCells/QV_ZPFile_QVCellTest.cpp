@@ -135,9 +135,12 @@ TEST_F(FileCellTest, AReadOnceFileCountsDownWhenOpenedAndLeavesWithItsDownload) 
     ASSERT_TRUE(platform::FileSystem::createDirectories(folder));
     const std::string download = folder + "secret.pdf";
     ASSERT_TRUE(platform::FileSystem::writeAtomically(download, "%PDF-1.4 secret"));
+    // My own file in that folder, which a received message names by its path.
+    const std::string mine = folder + "mine.pdf";
+    ASSERT_TRUE(platform::FileSystem::writeAtomically(mine, "%PDF-1.4 mine"));
     auto keep = storeFile("k1", false, "kept.pdf");
     keep->isRead = 1;
-    auto burn = storeFile("b1", false, download);
+    auto burn = storeFile("b1", false, "secret.pdf");
     burn->isReadDel = 1;
     writeReadDel("b1", 1);
     show({keep, burn});
@@ -167,6 +170,18 @@ TEST_F(FileCellTest, AReadOnceFileCountsDownWhenOpenedAndLeavesWithItsDownload) 
     EXPECT_TRUE(stored("k1"));
     step(30);
     EXPECT_EQ(burns.objects.size(), 1u);
+
+    // A read-once file naming a path leaves without touching that file.
+    auto named = storeFile("b2", false, mine);
+    named->isReadDel = 1;
+    writeReadDel("b2", 1);
+    show({named});
+    auto other = cellAs<QV_ZPFile_QVCell>(0);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(driver->tap(other->bubbleBg));
+    step(5.6);
+    EXPECT_FALSE(stored("b2"));
+    EXPECT_TRUE(platform::FileSystem::exists(mine));
 }
 
 TEST_F(FileCellTest, AReadOnceFileOfMineBurnsFromItsSendingAndKeepsMyCopy) {

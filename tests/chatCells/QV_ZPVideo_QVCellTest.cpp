@@ -10,6 +10,8 @@
 #include "QV_SkinManage.h"
 #include "ZPSessionNotifications.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 namespace {
@@ -179,6 +181,84 @@ TEST_F(VideoCellTest, TheFirstFrameOfAClipIsShownAndCachedAsJpegInTheMediaFolder
     EXPECT_EQ(cell->chatImage->image(), QV_SkinManage::imageNamed(QV_ZPVideo_QVCell::kPlaceholderImage));
 }
 
+TEST_F(VideoCellTest, AReceivedVideoNamingAPathDeviceOrFifoIsNeverOpenedAndBlocksNoWorker) {
+    // A FIFO among my downloads and one elsewhere: opened the ordinary
+    // way, each waits for a writer for ever.
+    const std::string downloads = FileInfo::temporaryMediaFolder();
+    ASSERT_TRUE(platform::FileSystem::createDirectories(downloads));
+    const std::string pipe = downloads + "pipe.mp4";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string elsewhere = platform::AppPaths::home() + "/elsewhere.mp4";
+    ASSERT_EQ(::mkfifo(elsewhere.c_str(), 0600), 0);
+    const std::string served = media.url("/v/never.mp4");
+    struct Case {
+        const char* what;
+        std::string fileName, content, reference;
+    };
+    const std::vector<Case> cases = {
+        {"pty master as file name", "/dev/ptmx", "", ""},
+        {"zero device as file name", "/dev/zero", "", ""},
+        {"another user's file", "/etc/passwd", "", ""},
+        {"parent components", "../../../../../etc/passwd", "", ""},
+        {"FIFO by its path", elsewhere, "", ""},
+        {"FIFO among my downloads by name", "pipe.mp4", "", ""},
+        {"newline in the name", "clip.mp4\nx", "", ""},
+        {"pty master as file URL", "", "file:///dev/ptmx", ""},
+        {"password file as file URL", "", "file:///etc/passwd", ""},
+        {"device as content, the address named too", "/dev/ptmx", served, served},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = storeMedia("bad" + std::to_string(n++), Msg::kTypeVideo, false, c.content, c.fileName, 64, 64);
+        show({m});
+        auto cell = videoCell(0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->videoReference(), c.reference);
+    }
+
+    // Four videos naming the pty master and the FIFOs at once (the pool's
+    // four workers), then a picture: the picture is still fetched and shown.
+    std::vector<MsgRef> list = {
+        storeMedia("p1", Msg::kTypeVideo, false, "file:///dev/ptmx", "/dev/ptmx", 64, 64),
+        storeMedia("p2", Msg::kTypeVideo, false, "", elsewhere, 64, 64),
+        storeMedia("p3", Msg::kTypeVideo, false, "file://" + pipe, "pipe.mp4", 64, 64),
+        storeMedia("p4", Msg::kTypeVideo, false, "", "/dev/ptmx", 64, 64),
+    };
+    const std::string picture =
+        serve("/i/after.png", pictureBytes({400, 300}, platform::Color::redColor(), platform::Color::redColor()));
+    list.push_back(storeMedia("pic", Msg::kTypeImage, false, picture, "", 400, 300));
+    show(list);
+    auto image = cellOf<QV_ZPImage_QVCell>(4);
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        const auto shown = image->chatImage->image();
+        return shown && shown->pixelWidth() == 400;
+    })) << "the picture after the videos was not shown";
+    EXPECT_EQ(media.requestsTo("/i/after.png").size(), 1u);
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_EQ(videoCell(row)->chatImage->image(), QV_SkinManage::imageNamed(QV_ZPVideo_QVCell::kPlaceholderImage))
+            << row;
+    }
+}
+
+TEST_F(VideoCellTest, AReceivedVideoDownloadedUnderItsPlainNameShowsItsFrameFromMyDownloads) {
+    const std::string downloads = FileInfo::temporaryMediaFolder();
+    ASSERT_TRUE(platform::FileSystem::createDirectories(downloads));
+    const std::string clip = writeVideo("blue.mp4", 64, 64, platform::Color::blueColor());
+    ASSERT_TRUE(platform::FileSystem::moveItem(clip, downloads + "blue.mp4"));
+    auto m = storeMedia("dl", Msg::kTypeVideo, false, media.url("/v/blue.mp4"), "blue.mp4", 64, 64);
+    show({m});
+    auto cell = videoCell(0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->videoReference(), downloads + "blue.mp4");
+    ASSERT_TRUE(waitForFrame(cell));
+    const auto frame = cell->chatImage->image();
+    const platform::Color middle = frame->pixel(frame->pixelWidth() / 2, frame->pixelHeight() / 2);
+    EXPECT_TRUE(middle.blue > 0.6 && middle.red < 0.3) << PixelProbe::describe(middle);
+    EXPECT_EQ(media.requestCount(), 0u);
+}
+
 TEST_F(VideoCellTest, PlayingAGroupVideoStoresItReadAtOnceAOneToOneVideoKeepsItsDot) {
     ASSERT_NO_FATAL_FAILURE(useRoomWithMember(kVideoCellRoom));
     auto group = storeGroupVideo("gv1", "");
@@ -316,9 +396,13 @@ TEST_F(VideoCellTest, AReceivedReadOnceVideoNotYetOpenedWaitsForItsRead) {
 }
 
 TEST_F(VideoCellTest, SnapshotsShowTheFirstFrameUnderThePlayButton) {
-    const std::string received = writeVideo("blue.mp4", 128, 96, platform::Color::blueColor());
+    // The received one downloaded among my downloads under its name.
+    const std::string downloads = FileInfo::temporaryMediaFolder();
+    ASSERT_TRUE(platform::FileSystem::createDirectories(downloads));
+    ASSERT_TRUE(platform::FileSystem::moveItem(writeVideo("blue.mp4", 128, 96, platform::Color::blueColor()),
+                                               downloads + "blue.mp4"));
     const std::string mine = writeVideo("red.mp4", 96, 128, platform::Color::redColor());
-    auto theirs = storeMedia("sn1", Msg::kTypeVideo, false, "", received, 1280, 720);
+    auto theirs = storeMedia("sn1", Msg::kTypeVideo, false, "", "blue.mp4", 1280, 720);
     auto own = storeMedia("sn2", Msg::kTypeVideo, true, "", mine, 720, 1280);
     show({theirs, own});
     ASSERT_TRUE(waitForFrame(videoCell(0)));

@@ -290,4 +290,93 @@ TEST_F(FileInfoTest, LengthIsCutToWholeSeconds) {
     EXPECT_EQ(FileInfo::getTimeLenFromVideo("file://" + home() + "/len/99.mp4"), 9);
 }
 
+// ---- a message's media on this device ------------------------------------------------------
+
+TEST_F(FileInfoTest, AMessagesMediaIsReadOnlyFromMyOwnFilesMyDownloadsOrTheWeb) {
+    const std::string downloads = mediaFolder();
+    ASSERT_TRUE(FileSystem::createDirectories(downloads));
+    const std::string downloaded = write(downloads + "clip.mp4");
+    const std::string mine = write(folder("Documents/10001") + "/mine.mp4");
+    const std::string outside = "/etc/passwd";
+    const std::string fifo = downloads + "pipe.mp4";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (downloads + "zero.mp4").c_str()), 0);
+    ASSERT_EQ(::symlink("/etc/passwd", (downloads + "passwd.mp4").c_str()), 0);
+    const std::string web = "https://media.example.com/v/clip.mp4";
+
+    struct Case {
+        const char* what;
+        std::optional<std::string> fileName;
+        std::optional<std::string> content;
+        bool mine;
+        std::string source;
+    };
+    const std::vector<Case> cases = {
+        // Received: a plain name among my downloads, else only the web.
+        {"received, plain name downloaded", "clip.mp4", web, false, downloaded},
+        {"received, plain name not downloaded", "other.mp4", web, false, web},
+        {"received, absolute path of mine", downloaded, web, false, web},
+        {"received, parent components", "../10001/clip.mp4", web, false, web},
+        {"received, dot-dot name", "..", std::nullopt, false, ""},
+        {"received, absolute path elsewhere", outside, std::nullopt, false, ""},
+        {"received, device", "/dev/zero", std::nullopt, false, ""},
+        {"received, pty master", "/dev/ptmx", "/dev/ptmx", false, ""},
+        {"received, FIFO among my downloads", "pipe.mp4", std::nullopt, false, ""},
+        {"received, link to a device", "zero.mp4", std::nullopt, false, ""},
+        {"received, link out of my folders", "passwd.mp4", std::nullopt, false, ""},
+        {"received, NUL in the name", std::string("clip.mp4\0x", 10), std::nullopt, false, ""},
+        {"received, newline in the name", "clip.mp4\n", std::nullopt, false, ""},
+        {"received, file URL content", std::nullopt, "file:///etc/passwd", false, ""},
+        {"received, path content", std::nullopt, downloaded, false, ""},
+        {"received, javascript content", std::nullopt, "javascript:alert(1)", false, ""},
+        {"received, web address as file name", web, std::nullopt, false, web},
+        {"received, web address with a space", std::nullopt, "HTTPS://x.example.com/a b.png", false,
+         "HTTPS://x.example.com/a b.png"},
+        {"received, web address with a newline", std::nullopt, "https://x.example.com/a\nb.png", false, ""},
+        {"received, scheme alone", std::nullopt, "https://", false, ""},
+        // Mine: my stored path inside my folders, else the web.
+        {"mine, my own file", mine, web, true, mine},
+        {"mine, my download", downloaded, std::nullopt, true, downloaded},
+        {"mine, gone", mine + ".gone", web, true, web},
+        {"mine, outside my folders", outside, std::nullopt, true, ""},
+        {"mine, device", "/dev/zero", "/dev/zero", true, ""},
+        {"mine, FIFO", fifo, std::nullopt, true, ""},
+        {"mine, file URL content", std::nullopt, "file://" + mine, true, ""},
+        {"mine, my file as content", std::nullopt, mine, true, mine},
+        {"nothing", std::nullopt, std::nullopt, false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileInfo::messageMediaSource(c.fileName, c.content, c.mine), c.source) << c.what;
+    }
+    // Forwarded or shown, a received name is a name.
+    EXPECT_EQ(FileInfo::receivedFileName("/home/friend/tmp/7/report.pdf"), "report.pdf");
+    EXPECT_EQ(FileInfo::receivedFileName("a/.."), "");
+    EXPECT_EQ(FileInfo::receivedFileName("x\ny"), "");
+    EXPECT_EQ(FileInfo::receivedFileName(web), web);
+}
+
+TEST_F(FileInfoTest, OnlyWellFormedHttpAndHttpsAreWebAddresses) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://example.com/a?b=1", true},
+        {"http://example.com", true},
+        {"HTTPS://EXAMPLE.COM/", true},
+        {"HtTp://example.com/x", true},
+        {"http://127.0.0.1:8080/p", true},
+        {"javascript:alert(1)", false},
+        {"JaVaScRiPt:alert(1)", false},
+        {"data:text/html,<b>x</b>", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.com/f", false},
+        {"  https://example.com", false},
+        {"https://example.com/a b", false},
+        {"https://", false},
+        {"http:/example.com", false},
+        {"https:example.com", false},
+        {"https://exa\nmple.com", false},
+        {"", false},
+        {"example.com", false},
+    };
+    for (const auto& [text, web] : cases) EXPECT_EQ(FileInfo::isWebAddress(text), web) << text;
+}
+
 } // namespace

@@ -141,6 +141,28 @@ TEST_F(FileSystemTest, ReadExistsSizeRemoveAndCreate) {
     EXPECT_FALSE(FileSystem::createDirectories(folder + "/plain/below"));
 }
 
+TEST_F(FileSystemTest, OnlyRegularFilesAreOpenedAndAFifoOrDeviceNeverBlocks) {
+    // Without a writer, a FIFO opened for reading the ordinary way would
+    // wait for ever; so would a read of the pty master.
+    const std::string fifo = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (folder + "/to-pipe").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/ptmx", (folder + "/to-ptmx").c_str()), 0);
+    ASSERT_TRUE(FileSystem::writeAtomically(folder + "/plain.txt", "bytes"));
+    for (const std::string& path : {fifo, folder + "/to-pipe", std::string("/dev/ptmx"), folder + "/to-ptmx",
+                                    std::string("/dev/zero"), std::string("/dev/null"), folder,
+                                    std::string("/etc/passwd\0x", 13)}) {
+        EXPECT_EQ(FileSystem::openRegularFile(path), -1) << path;
+        EXPECT_EQ(FileSystem::readFile(path), std::nullopt) << path;
+    }
+    EXPECT_EQ(FileSystem::readFile(folder + "/plain.txt"), "bytes");
+    const int fd = FileSystem::openRegularFile(folder + "/plain.txt");
+    ASSERT_GE(fd, 0);
+    char bytes[5];
+    EXPECT_EQ(::read(fd, bytes, sizeof bytes), 5);
+    ::close(fd);
+}
+
 TEST_F(FileSystemTest, NamesFromOutsideMustStayInsideTheirFolder) {
     // Links inside the folder: one leading out, one dangling out, one in.
     ASSERT_EQ(::symlink(outside.c_str(), (folder + "/out").c_str()), 0);

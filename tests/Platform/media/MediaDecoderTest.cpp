@@ -4,6 +4,8 @@
 #include "MediaDecoder.h"
 #include "MediaVideoTestSupport.h"
 
+#include <sys/stat.h>
+
 using mediatest::looksLike;
 using mediatest::solidFrameColor;
 using platform::MediaDecoder;
@@ -81,6 +83,23 @@ TEST_F(MediaDecoderTest, WhatCannotBeReadFailsWithTheReason) {
         EXPECT_FALSE(platform::videoFrameAt(input, 0, &error)) << input;
         EXPECT_NE(error, "") << input;
     }
+}
+
+TEST_F(MediaDecoderTest, AFifoOrADeviceNamedAsAVideoIsRefusedWithoutWaiting) {
+    // Each of these blocks a reader for ever when opened or read the
+    // ordinary way; the decoder refuses them at once.
+    const std::string fifo = folder.pathOf("pipe.mp4");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& input : {fifo, "file://" + fifo, std::string("/dev/ptmx"), std::string("file:///dev/ptmx"),
+                                     std::string("/dev/zero")}) {
+        std::string error;
+        EXPECT_FALSE(MediaDecoder::open(input, &error)) << input;
+        EXPECT_EQ(error, "not a regular file") << input;
+    }
+    // A clip is still read through its descriptor.
+    const std::string clip = solidClip("ok.mp4", 2);
+    EXPECT_TRUE(MediaDecoder::open(clip));
+    EXPECT_TRUE(MediaDecoder::open("file://" + clip));
 }
 
 } // namespace
