@@ -125,9 +125,9 @@ void QV_ZPImage_QVCell::setUIFrame() {
         // My own picture, still on this device.
         const std::string path = *msg->fileName();
         platform::WorkerPool::shared().submit<platform::ImageRef>(
-            [path]() -> platform::ImageRef {
+            [path, bound = platform::Screen::pixelBound()]() -> platform::ImageRef {
                 const auto bytes = platform::FileSystem::readFile(path);
-                return bytes ? platform::Image::decode(*bytes, 1.0) : nullptr;
+                return bytes ? platform::Image::decode(*bytes, 1.0, bound) : nullptr;
             },
             [weak, ticket, animated](platform::ImageRef image) {
                 auto cell = weak.lock();

@@ -133,7 +133,7 @@ bool ImageResize::writeJpeg(const ImageRef& image, const std::string& path, doub
 
 bool ImageResize::saveImageToSize(const std::string& source, const std::string& target, int32_t width,
                                   int32_t height) {
-    const ImageRef image = platform::Image::fromFile(source);
+    const ImageRef image = platform::Image::fromFile(source, 0, platform::PixelBound{width, height});
     if (!resizablePicture(image)) {
         ZPLOG_WARN("image resize: the source picture is missing or unreadable; nothing saved");
         return false;

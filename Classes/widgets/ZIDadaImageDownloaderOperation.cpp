@@ -8,6 +8,7 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ZPConstant.h"
+#include "Screen.h"
 #include "Url.h"
 #include "WorkerPool.h"
 #include "ZPWidgetNotifications.h"
@@ -146,8 +147,10 @@ void ZIDadaImageDownloaderOperation::didFinish(const platform::HttpResponse& res
     imgData_.clear();
     std::weak_ptr<ZIDadaImageDownloaderOperation> weak = weak_from_this();
     const uint64_t attempt = attempt_;
+    // Decoded no larger than the screen: a huge picture never sits in
+    // memory at its full size.
     platform::WorkerPool::shared().submit<platform::ImageRef>(
-        [bytes] { return platform::Image::decode(*bytes, 1.0); },
+        [bytes, bound = platform::Screen::pixelBound()] { return platform::Image::decode(*bytes, 1.0, bound); },
         [weak, attempt, bytes](platform::ImageRef image) {
             if (auto self = weak.lock()) self->didDecode(attempt, std::move(image), std::move(*bytes));
         });

@@ -15,15 +15,6 @@ namespace platform {
 
 class Canvas;
 
-// The largest a picture may come out of a decode, in pixels: a picture
-// larger along either side is shrunk while it is read (its aspect kept), so
-// that its full size never sits in memory. 0 for either side: no bound.
-struct PixelBound {
-    int width = 0;
-    int height = 0;
-    bool bounds() const { return width > 0 && height > 0; }
-};
-
 // What a picture viewed at its full size (the picture browser) is bounded
 // by: 4096 x 4096 pixels, 64 MB at most.
 inline constexpr PixelBound kFullViewBound{4096, 4096};

@@ -26,6 +26,8 @@ using imagecairo::kMaxDecodeSide;
 namespace {
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+// Where alpha sits in a pixel's bytes.
+constexpr int kAlphaByte = kLittleEndian ? 3 : 0;
 
 // Premultiplied ARGB32 in memory order: B G R A on little-endian machines.
 inline uint32_t packArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
@@ -58,12 +60,11 @@ void premultiplyPixels(uint8_t* d, size_t n) {
 // the pixels it samples.
 class RowShrinker {
 public:
-    static constexpr int kSamples = 4;
+    static constexpr int kSamples = 2;
 
     RowShrinker(int width, int height, Image& out, bool straightAlpha)
         : out_(out), height_(height), straight_(straightAlpha), rowSampled_(static_cast<size_t>(height), 0),
-          columnCount_(static_cast<size_t>(out.pixelWidth()), 0), sums_(static_cast<size_t>(out.pixelWidth()) * 4, 0),
-          pixel_(4) {
+          columnCount_(static_cast<size_t>(out.pixelWidth()), 0), sums_(static_cast<size_t>(out.pixelWidth()) * 4, 0) {
         for (int tx = 0; tx < out.pixelWidth(); ++tx)
             for (int x : samples(width, out.pixelWidth(), tx)) {
                 columns_.push_back({x, tx});
@@ -77,15 +78,22 @@ public:
         if (y_ >= height_) return;
         const int target = targetRow(y_);
         if (rowSampled_[y_]) {
-            for (const Column& c : columns_) {
-                const uint8_t* p = row + static_cast<size_t>(c.x) * 4;
-                if (straight_) {
-                    std::memcpy(pixel_.data(), p, 4);
-                    premultiplyPixels(pixel_.data(), 1);
-                    p = pixel_.data();
+            const Column* c = columns_.data();
+            const Column* end = c + columns_.size();
+            uint64_t* sums = sums_.data();
+            uint8_t pixel[4];
+            for (; c != end; ++c) {
+                const uint8_t* p = row + static_cast<size_t>(c->x) * 4;
+                if (straight_ && p[kAlphaByte] != 255) {
+                    std::memcpy(pixel, p, 4);
+                    premultiplyPixels(pixel, 1);
+                    p = pixel;
                 }
-                uint64_t* sum = &sums_[static_cast<size_t>(c.target) * 4];
-                for (int k = 0; k < 4; ++k) sum[k] += p[k];
+                uint64_t* sum = sums + static_cast<size_t>(c->target) * 4;
+                sum[0] += p[0];
+                sum[1] += p[1];
+                sum[2] += p[2];
+                sum[3] += p[3];
             }
             ++rows_;
         }
@@ -136,7 +144,6 @@ private:
     std::vector<Column> columns_;
     std::vector<int> columnCount_;
     std::vector<uint64_t> sums_;
-    std::vector<uint8_t> pixel_;
 };
 
 bool sameSize(PixelBound a, int64_t width, int64_t height) { return a.width == width && a.height == height; }
