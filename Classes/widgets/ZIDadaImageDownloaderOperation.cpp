@@ -13,6 +13,7 @@
 #include "WorkerPool.h"
 #include "ZPWidgetNotifications.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zidada_op {
@@ -147,13 +148,20 @@ void ZIDadaImageDownloaderOperation::didFinish(const platform::HttpResponse& res
     imgData_.clear();
     std::weak_ptr<ZIDadaImageDownloaderOperation> weak = weak_from_this();
     const uint64_t attempt = attempt_;
-    // Decoded no larger than the screen: a huge picture never sits in
-    // memory at its full size.
+    // Decoded within its bound (the screen unless asked for more): a huge
+    // picture never sits in memory at its full size.
     platform::WorkerPool::shared().submit<platform::ImageRef>(
-        [bytes, bound = platform::Screen::pixelBound()] { return platform::Image::decode(*bytes, 1.0, bound); },
+        [bytes, bound = bound_.bounds() ? bound_ : platform::Screen::pixelBound()] {
+            return platform::Image::decode(*bytes, 1.0, bound);
+        },
         [weak, attempt, bytes](platform::ImageRef image) {
             if (auto self = weak.lock()) self->didDecode(attempt, std::move(image), std::move(*bytes));
         });
+}
+
+void ZIDadaImageDownloaderOperation::widenBound(platform::PixelBound bound) {
+    if (!bound.bounds()) return;
+    bound_ = {std::max(bound_.width, bound.width), std::max(bound_.height, bound.height)};
 }
 
 void ZIDadaImageDownloaderOperation::didDecode(uint64_t attempt, platform::ImageRef image, std::string data) {

@@ -477,9 +477,8 @@ ImageRef ZIDadaRequestCache::getBitmapFromMemory(const std::string& key) {
     return state_->memoryImage(zidada_cache::signedInUser(), key);
 }
 
-ImageRef ZIDadaRequestCache::getBitmapFromDisk(const std::string& key) {
-    return state_->lookup(zidada_cache::signedInUser(), key, zidada_cache::wholeSecondsNow(),
-                          platform::Screen::pixelBound());
+ImageRef ZIDadaRequestCache::getBitmapFromDisk(const std::string& key, platform::PixelBound bound) {
+    return state_->lookup(zidada_cache::signedInUser(), key, zidada_cache::wholeSecondsNow(), bound);
 }
 
 void ZIDadaRequestCache::getBitmapFromDiskComplete(const std::string& key, std::function<void(ImageRef)> complete) {
