@@ -9,10 +9,20 @@
 #include "ImageTestSupport.h"
 #include "ImageView.h"
 #include "Screen.h"
+#include "TestRun.h"
 
 #include <fstream>
 
 namespace {
+
+// The resident peak is this process's own.
+ZPCHAT_TEST_PROCESS_PER_CASE("ChatPictureMemoryTest", "it reads the process's resident peak");
+
+// Sets the resident peak back to what is resident now (Linux's
+// /proc/self/clear_refs, "5").
+void resetResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // The resident peak of this process in bytes (VmHWM of /proc/self/status).
 int64_t residentPeakBytes() {
@@ -45,6 +55,7 @@ TEST_F(ChatPictureMemoryTest, TenHugePicturesShownInBubblesStayWithinAHundredMeg
         urls.push_back(http.url(path));
     }
 
+    resetResidentPeak();
     const int64_t before = residentPeakBytes();
     ASSERT_GT(before, 0);
     std::vector<std::shared_ptr<platform::ImageView>> bubbles;
