@@ -117,6 +117,7 @@ struct FormatCase {
     int colorType;
     int bitDepth;
     bool interlace;
+    double fileGamma = 0; // none written
 };
 
 void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
@@ -128,7 +129,7 @@ TEST_P(ImageShrunkPng, ShowsWhatTheFullSizeShows) {
     const bool alpha = c.colorType == PNG_COLOR_TYPE_RGB_ALPHA || c.colorType == PNG_COLOR_TYPE_GRAY_ALPHA ||
                        c.colorType == PNG_COLOR_TYPE_PALETTE;
     const std::string bytes = imagetest::pngBytes(kBlocksWide * kBlock, kBlocksHigh * kBlock, c.colorType, c.bitDepth,
-                                                  blockPixels(alpha), c.interlace);
+                                                  blockPixels(alpha), c.interlace, false, c.fileGamma);
     const auto full = Image::decode(bytes);
     const auto shrunk = Image::decode(bytes, 1.0, PixelBound{16, 16});
     ASSERT_TRUE(full && shrunk);
@@ -148,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"PaletteWithTransparency", PNG_COLOR_TYPE_PALETTE, 8, false},
                       FormatCase{"Rgba16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false},
                       FormatCase{"InterlacedRgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
-                      FormatCase{"InterlacedGrey16", PNG_COLOR_TYPE_GRAY, 16, true}),
+                      FormatCase{"InterlacedGrey16", PNG_COLOR_TYPE_GRAY, 16, true},
+                      FormatCase{"Rgba8LinearGamma", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, 1.0},
+                      FormatCase{"Rgb16DarkGamma", PNG_COLOR_TYPE_RGB, 16, false, 1 / 1.8}),
     [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
 TEST(ImageShrunk, InterlacedPngShrunkLessThanByHalfKeepsItsColours) {

@@ -74,9 +74,10 @@ inline void pngWrite(png_structp png, png_bytep data, png_size_t length) {
 // (with tRNS for alpha) from the distinct pixels. With `headerOnly` the
 // header is followed by a few bytes of junk instead of image data. One
 // pixel given for a larger picture fills all of it, written row by row (a
-// 16384 x 16384 picture costs one row to make).
+// 16384 x 16384 picture costs one row to make). A file gamma above 0 is
+// written in a gAMA chunk.
 inline std::string pngBytes(int width, int height, int colorType, int bitDepth, const std::vector<Rgba>& pixels,
-                            bool interlace = false, bool headerOnly = false) {
+                            bool interlace = false, bool headerOnly = false, double fileGamma = 0) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -102,6 +103,7 @@ inline std::string pngBytes(int width, int height, int colorType, int bitDepth, 
         png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
         png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
     }
+    if (fileGamma > 0) png_set_gAMA(png, info, fileGamma);
     png_write_info(png, info);
     if (headerOnly) {
         // A token image-data chunk so that readers get past the header.
