@@ -180,6 +180,7 @@ struct PngShrink {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::shared_ptr<Image> image;
+    std::shared_ptr<Image> passImage; // an interlaced picture's last pass, when it has fewer rows
     std::vector<uint8_t> row;
     std::unique_ptr<RowShrinker> shrinker;
     std::string message;
@@ -224,13 +225,22 @@ void pngShrinkBody(PngShrink& d) {
         return;
     }
     // Adam7's last pass holds every other row whole: the earlier passes are
-    // read past and the picture is made from those rows (the caller asks
-    // for this only where they are enough).
-    d.shrinker = std::make_unique<RowShrinker>(width, PNG_PASS_ROWS(height, 6), *d.image, true);
+    // read past and the picture is made from those rows, shrunk to at most
+    // their number and then stretched to the height when it is more.
+    const int rows = static_cast<int>(PNG_PASS_ROWS(height, 6));
+    if (rows < d.image->pixelHeight())
+        d.passImage = std::make_shared<Image>(d.image->pixelWidth(), rows, d.image->scale());
+    d.shrinker = std::make_unique<RowShrinker>(width, rows, d.passImage ? *d.passImage : *d.image, true);
     for (int pass = 0; pass < 7; ++pass) {
         if (PNG_PASS_COLS(width, pass) == 0) continue;
         for (png_uint_32 y = 0; y < PNG_PASS_ROWS(height, pass); ++y) readRow(pass == 6);
     }
+    if (!d.passImage) return;
+    Image& out = *d.image;
+    for (int y = 0; y < out.pixelHeight(); ++y)
+        std::memcpy(out.mutableData() + static_cast<size_t>(y) * out.stride(),
+                    d.passImage->data() + static_cast<size_t>(int64_t(y) * rows / out.pixelHeight()) * d.passImage->stride(),
+                    static_cast<size_t>(out.pixelWidth()) * 4);
 }
 
 bool pngShrinkProtected(PngShrink& d) {
@@ -248,10 +258,9 @@ std::shared_ptr<Image> shrunkImage(const Image& full, PixelBound size) {
 
 std::shared_ptr<Image> decodePngShrunk(std::string_view bytes, double scale, int64_t width, int64_t height,
                                        PixelBound size) {
-    // Adam7's last pass has too few rows for a picture shrunk less than by
-    // half; such a picture is at most four times the size it is shown at,
-    // so it is read whole and then shrunk.
-    if (int64_t(size.height) * 2 > height) {
+    // One row has no Adam7 last pass to make the picture from; it is read
+    // whole (a row of pixels) and then shrunk.
+    if (height < 2) {
         auto full = decodePng(bytes, scale);
         return full ? shrunkImage(*full, size) : nullptr;
     }

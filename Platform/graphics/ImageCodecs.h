@@ -20,9 +20,9 @@ Format sniff(std::string_view bytes);
 // Each gives nullptr (with a log line) for data it cannot read whole. A
 // picture larger than `bound` comes shrunk to fit it, its full size never
 // decoded into memory: PNG rows are averaged as they are read (an
-// interlaced file from its last pass), JPEG is decoded at the nearest
-// larger eighth and then averaged, GIF frames are composed at the smaller
-// size.
+// interlaced file's from its last pass, every other row), JPEG is decoded
+// at the nearest larger eighth and then averaged, GIF frames are composed
+// at the smaller size.
 std::shared_ptr<Image> decodePng(std::string_view bytes, double scale, PixelBound bound = {});
 std::shared_ptr<Image> decodeJpeg(std::string_view bytes, double scale, PixelBound bound = {});
 std::shared_ptr<Image> decodeGif(std::string_view bytes, double scale, PixelBound bound = {});

@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"PngStripTooTall", [] { return whitePng(1, 16385, PNG_COLOR_TYPE_GRAY, 8); }, {}},
         LimitCase{"InterlacedPng16384Square",
                   [] { return whitePng(16384, 16384, PNG_COLOR_TYPE_GRAY, 1, true); }, {256, 256}},
+        LimitCase{"InterlacedPngOneRow", [] { return whitePng(16384, 1, PNG_COLOR_TYPE_GRAY, 8, true); }, {256, 1}},
         LimitCase{"PngInsideTheBoundKeepsItsSize", [] { return whitePng(200, 100, PNG_COLOR_TYPE_RGB, 8); },
                   {200, 100}},
         // Some 50 KB that inflate to 400 M pixels: refused before any pixel
