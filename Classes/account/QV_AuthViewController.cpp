@@ -168,7 +168,7 @@ void QV_AuthViewController::shareAuthType(const std::string& type, const std::fu
         infoDic = ZPValueIn(*held, "info");
         if (const auto bytes =
                 platform::Pasteboard::general().dataForPasteboardType(AppDelegate::kShareInLoginImageType))
-            sdkImage = platform::Image::decode(*bytes);
+            sdkImage = platform::Image::decode(*bytes, 1.0, platform::Screen::pixelBound());
         const auto url = platform::Url::parse(ZPStringOrEmpty(ZPValueIn(*held, "url")));
         fromSchema = url ? url->host() : std::string();
     }

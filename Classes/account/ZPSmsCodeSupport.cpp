@@ -8,6 +8,7 @@
 #include "Md5.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
+#include "Screen.h"
 #include "TextLayout.h"
 #include "UserDefaults.h"
 #include "ZPJsonRead.h"
@@ -51,7 +52,7 @@ void loadCaptcha(const std::string& url, const void* owner, std::function<void(c
         if (r.error != platform::HttpError::None) {
             result.error = r.errorMessage.empty() ? platform::httpErrorName(r.error) : r.errorMessage;
         } else if (r.isSuccess()) {
-            result.image = platform::Image::decode(r.body);
+            result.image = platform::Image::decode(r.body, 1.0, platform::Screen::pixelBound());
         }
         if (!result.image && result.error.empty()) ZPLOG_INFO("captcha: the reply ({}) is no image", r.status);
         done(result);

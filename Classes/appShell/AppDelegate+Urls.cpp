@@ -18,6 +18,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRelay_QVVC.h"
+#include "Screen.h"
 #include "SharedContainer.h"
 #include "TextUtf8.h"
 #include "Url.h"
@@ -221,7 +222,7 @@ void AppDelegate::handleRVLShareWithUrl(const std::string& url) {
 void AppDelegate::handleLoginWithInfoDic(const nlohmann::json& infoDic, const std::string& url) {
     platform::ImageRef icon;
     if (const auto bytes = platform::Pasteboard::general().dataForPasteboardType(kShareInLoginImageType))
-        icon = platform::Image::decode(*bytes);
+        icon = platform::Image::decode(*bytes, 1.0, platform::Screen::pixelBound());
     const nlohmann::json& info = ZPValueIn(infoDic, "info");
     if (ZPServer::sharedServer().isLogin && navigation) {
         auto consent = std::make_shared<QV_AuthViewController>();

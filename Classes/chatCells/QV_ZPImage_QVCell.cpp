@@ -127,9 +127,9 @@ void QV_ZPImage_QVCell::setUIFrame() {
         // A picture file of mine on this device.
         const std::string path = FileInfo::messageMediaSource(msg->fileName(), msg->content, msg->getIsMySend());
         platform::WorkerPool::shared().submit<platform::ImageRef>(
-            [path]() -> platform::ImageRef {
+            [path, bound = platform::Screen::pixelBound()]() -> platform::ImageRef {
                 const auto bytes = platform::FileSystem::readFile(path);
-                return bytes ? platform::Image::decode(*bytes, 1.0) : nullptr;
+                return bytes ? platform::Image::decode(*bytes, 1.0, bound) : nullptr;
             },
             [weak, ticket, animated](platform::ImageRef image) {
                 auto cell = weak.lock();

@@ -8,6 +8,7 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "Md5.h"
+#include "Screen.h"
 #include "WorkerPool.h"
 
 #include <memory>
@@ -33,7 +34,7 @@ std::string ZPAnimatedImageLoader::cachePathForURL(const std::string& url) {
 
 platform::ImageRef ZPAnimatedImageLoader::decodeGif(std::string_view bytes) {
     if (!zpAnimatedImageLoaderIsGif(bytes)) return nullptr;
-    return platform::Image::decode(bytes, 1.0);
+    return platform::Image::decode(bytes, 1.0, platform::Screen::pixelBound());
 }
 
 void ZPAnimatedImageLoader::loadAnimatedImageWithURL(const std::string& url, Completion completion) {

@@ -23,7 +23,7 @@ void imageBrowserCacheLocalPicture(const std::string& address) {
     auto& cache = ZIDadaRequestCache::shareCache();
     if (cache.getBitmapFromMemory(address)) return;
     const std::string path = platform::PercentEncoding::decode(address).value_or(address);
-    if (auto image = platform::Image::fromFile(path))
+    if (auto image = platform::Image::fromFile(path, 0, platform::kFullViewBound))
         cache.storeBitmapToMemory(image, address);
     else
         ZPLOG_INFO("image browser: a picture of this device does not decode");

@@ -13,6 +13,7 @@
 #include "Label.h"
 #include "Log.h"
 #include "Md5.h"
+#include "Screen.h"
 #include "Url.h"
 #include "WorkerPool.h"
 #include "ZPServer.h"
@@ -185,7 +186,7 @@ public:
         if (auto hit = memoryImage(url)) return hit;
         CachedCopy copy = disk_->read(url);
         if (!copy.bytes) return nullptr;
-        auto image = platform::Image::decode(*copy.bytes, 1.0);
+        auto image = platform::Image::decode(*copy.bytes, 1.0, platform::Screen::pixelBound());
         if (image) remember(url, image);
         return image;
     }
@@ -330,8 +331,8 @@ private:
         auto disk = disk_;
         auto kept = std::make_shared<std::string>(std::move(bytes));
         platform::WorkerPool::shared().submit<ImageRef>(
-            [kept, disk, url, store]() -> ImageRef {
-                auto image = platform::Image::decode(*kept, 1.0);
+            [kept, disk, url, store, bound = platform::Screen::pixelBound()]() -> ImageRef {
+                auto image = platform::Image::decode(*kept, 1.0, bound);
                 if (image && store) disk->write(url, store->epoch, *kept, store->etag, store->lastModified);
                 if (!image && !store) disk->remove(url); // an unreadable cached copy
                 return image;

@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "NSStrUtil.h"
 #include "NotificationCenter.h"
+#include "Screen.h"
 #include "ZPServerNotifications.h"
 #include "PercentEncoding.h"
 #include "Photo.h"
@@ -280,7 +281,7 @@ void ZPServer::QV_getRoomHeadImageSmallWithUserId(const std::string& roomJid,
 ZPServer::AvatarImage ZPServer::roomHeadImage(const std::string& roomJid, const std::string& roomId) {
     const auto file = roomPictureFile(roomJid);
     if (file && platform::FileSystem::exists(*file)) {
-        if (auto saved = platform::Image::fromFile(*file, 1.0)) return saved;
+        if (auto saved = platform::Image::fromFile(*file, 1.0, platform::Screen::pixelBound())) return saved;
         ZPLOG_WARN("room picture: the saved picture is unreadable; composing it again");
     }
     const auto members = memberData::fetchAllMembers(roomId);
@@ -384,14 +385,15 @@ void ZPServer::doSaveImage(const std::shared_ptr<QV_ZPConnection>& connection) {
     std::string data = connection->responseData.value_or(std::string());
     std::weak_ptr<ZPServer> self = weak_from_this();
     platform::WorkerPool::shared().submit<ImageRef>(
-        [data = std::move(data), folder, file = *path]() -> ImageRef {
-            if (!platform::Image::decode(data)) {
+        [data = std::move(data), folder, file = *path, bound = platform::Screen::pixelBound()]() -> ImageRef {
+            // Whether it decodes at all, at a token size.
+            if (!platform::Image::decode(data, 1.0, platform::PixelBound{16, 16})) {
                 ZPLOG_INFO("image download: the reply is no picture; dropped");
                 return nullptr;
             }
             if (!platform::FileSystem::createDirectories(folder) || !platform::FileSystem::writeAtomically(file, data))
                 return nullptr;
-            return platform::Image::fromFile(file);
+            return platform::Image::fromFile(file, 0, bound);
         },
         [self, connection](ImageRef saved) {
             auto server = self.lock();

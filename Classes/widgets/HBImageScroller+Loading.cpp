@@ -19,9 +19,12 @@
 void HBImageScroller::QV_setImageWithURL(const std::string& url) { QV_setImageWithURLAndSmallImage(url, nullptr); }
 
 void HBImageScroller::QV_setImageWithURLAndSmallImage(const std::string& url, platform::ImageRef smallImage) {
+    // The page shows the picture at its full size within kFullViewBound:
+    // from the disk cache's bytes first (the memory cache may hold it at
+    // the size a bubble shows), then from memory, else downloaded.
     auto& cache = ZIDadaRequestCache::shareCache();
-    platform::ImageRef cached = cache.getBitmapFromMemory(url);
-    if (!cached) cached = cache.getBitmapFromDisk(url);
+    platform::ImageRef cached = cache.getBitmapFromDisk(url, platform::kFullViewBound);
+    if (!cached) cached = cache.getBitmapFromMemory(url);
     if (cached) {
         ++loadSerial_;
         removeSpinner();
@@ -55,7 +58,7 @@ void HBImageScroller::QV_setImageWithURLAndSmallImage(const std::string& url, pl
                 self->loadFailed();
             }
         },
-        ZIDadaOptionCache, nullptr);
+        ZIDadaOptionCache, nullptr, platform::kFullViewBound);
 }
 
 void HBImageScroller::showLoadedImage(const platform::ImageRef& image) {

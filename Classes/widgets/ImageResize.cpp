@@ -133,7 +133,11 @@ bool ImageResize::writeJpeg(const ImageRef& image, const std::string& path, doub
 
 bool ImageResize::saveImageToSize(const std::string& source, const std::string& target, int32_t width,
                                   int32_t height) {
-    const ImageRef image = platform::Image::fromFile(source);
+    // A huge picture is first shrunk while it is read (to the browser's
+    // bound, or the target when larger), never decoded whole.
+    const platform::PixelBound bound{std::max(width, platform::kFullViewBound.width),
+                                     std::max(height, platform::kFullViewBound.height)};
+    const ImageRef image = platform::Image::fromFile(source, 0, bound);
     if (!resizablePicture(image)) {
         ZPLOG_WARN("image resize: the source picture is missing or unreadable; nothing saved");
         return false;

@@ -176,9 +176,10 @@ struct ZIDadaImageDownloader::Impl : std::enable_shared_from_this<ZIDadaImageDow
 
     // ---- direct addresses ----------------------------------------------------------------
     void load(const std::string& url, ZIDadaProcessBlock process, ZIDadaCompleteBlock complete, int32_t option,
-              const ZIDadaValueReturnBlock& valueReturn) {
+              const ZIDadaValueReturnBlock& valueReturn, platform::PixelBound bound = platform::Screen::pixelBound()) {
         const uint64_t id = nextId++;
         if (join(downloads, url, id, process, complete, option)) {
+            downloads.at(url).op->widenBound(bound);
             hand(valueReturn, url, id, false);
             return;
         }
@@ -202,6 +203,7 @@ struct ZIDadaImageDownloader::Impl : std::enable_shared_from_this<ZIDadaImageDow
                     self->pump();
                 }
             });
+        download.op->widenBound(bound);
         download.requesters.push_back({id, std::move(process), std::move(complete)});
         downloads.emplace(url, std::move(download));
         ((option & ZIDadaOptionLowPriority) ? waitingLow : waiting).push_back(url);
@@ -305,34 +307,35 @@ struct ZIDadaImageDownloader::Impl : std::enable_shared_from_this<ZIDadaImageDow
 
     // ---- a request: the cache, then a download ---------------------------------------------
     void request(const std::string& url, ZIDadaProcessBlock process, ZIDadaCompleteBlock complete, int32_t option,
-                 ZIDadaValueReturnBlock valueReturn, bool indirect) {
+                 ZIDadaValueReturnBlock valueReturn, bool indirect, platform::PixelBound bound) {
         if (!Op::isFetchableURL(url)) {
             ZPLOG_DEBUG("image download: an address that is no http(s) URL was ignored");
             return;
         }
         if (!(option & ZIDadaOptionCache)) {
-            startLoad(url, std::move(process), std::move(complete), option, valueReturn, indirect);
+            startLoad(url, std::move(process), std::move(complete), option, valueReturn, indirect, bound);
             return;
         }
         std::weak_ptr<Impl> weak = weak_from_this();
         ZIDadaRequestCache::shareCache().getBitmap(
             url, [weak, url, process = std::move(process), complete = std::move(complete), option,
-                  valueReturn = std::move(valueReturn), indirect](platform::ImageRef image) mutable {
+                  valueReturn = std::move(valueReturn), indirect, bound](platform::ImageRef image) mutable {
                 if (image) {
                     if (complete) complete(image, {}, std::nullopt, true);
                     return;
                 }
                 if (auto self = weak.lock())
-                    self->startLoad(url, std::move(process), std::move(complete), option, valueReturn, indirect);
+                    self->startLoad(url, std::move(process), std::move(complete), option, valueReturn, indirect,
+                                    bound);
             });
     }
 
     void startLoad(const std::string& url, ZIDadaProcessBlock process, ZIDadaCompleteBlock complete, int32_t option,
-                   const ZIDadaValueReturnBlock& valueReturn, bool indirect) {
+                   const ZIDadaValueReturnBlock& valueReturn, bool indirect, platform::PixelBound bound) {
         if (indirect)
             loadIndirect(url, std::move(process), std::move(complete), option, valueReturn);
         else
-            load(url, std::move(process), std::move(complete), option, valueReturn);
+            load(url, std::move(process), std::move(complete), option, valueReturn, bound);
     }
 
     // Cancels everything (the downloader goes away).
@@ -367,14 +370,15 @@ void ZIDadaImageDownloader::resetForTesting() { platform::sharedSlot<ZIDadaImage
 
 void ZIDadaImageDownloader::downBitmapWithURL(const std::string& url, ZIDadaProcessBlock process,
                                               ZIDadaCompleteBlock complete, int32_t option,
-                                              ZIDadaValueReturnBlock valueReturn) {
-    impl_->request(url, std::move(process), std::move(complete), option, std::move(valueReturn), false);
+                                              ZIDadaValueReturnBlock valueReturn, platform::PixelBound bound) {
+    impl_->request(url, std::move(process), std::move(complete), option, std::move(valueReturn), false, bound);
 }
 
 void ZIDadaImageDownloader::downBitmapWithIndirectURL(const std::string& url, ZIDadaProcessBlock process,
                                                       ZIDadaCompleteBlock complete, int32_t option,
                                                       ZIDadaValueReturnBlock valueReturn) {
-    impl_->request(url, std::move(process), std::move(complete), option, std::move(valueReturn), true);
+    impl_->request(url, std::move(process), std::move(complete), option, std::move(valueReturn), true,
+                   platform::Screen::pixelBound());
 }
 
 bool ZIDadaImageDownloader::isDownloading(const std::string& url) const {

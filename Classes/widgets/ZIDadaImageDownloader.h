@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Screen.h"
 #include "ZIDadaOperationDelegate.h"
 
 #include <cstddef>
@@ -31,9 +32,12 @@ public:
     // Loads the image of the address. `complete` runs once with the image,
     // or with no image and the error when the download (and its one retry,
     // with ZIDadaOptionRetry) failed. An address that is no valid URL calls
-    // nothing.
+    // nothing. The picture is decoded within `bound` (the screen's pixels
+    // unless the picture browser asks for more); a requester joining a
+    // download that has not yet been decoded widens it to its own bound.
     void downBitmapWithURL(const std::string& url, ZIDadaProcessBlock process, ZIDadaCompleteBlock complete,
-                           int32_t option, ZIDadaValueReturnBlock valueReturn);
+                           int32_t option, ZIDadaValueReturnBlock valueReturn,
+                           platform::PixelBound bound = platform::Screen::pixelBound());
     // The same for an address that names an image without being its
     // download address: resolved first (ZIDadaRequest), cached under the
     // indirect address.

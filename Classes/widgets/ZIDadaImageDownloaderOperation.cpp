@@ -8,10 +8,12 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ZPConstant.h"
+#include "Screen.h"
 #include "Url.h"
 #include "WorkerPool.h"
 #include "ZPWidgetNotifications.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace zidada_op {
@@ -146,11 +148,20 @@ void ZIDadaImageDownloaderOperation::didFinish(const platform::HttpResponse& res
     imgData_.clear();
     std::weak_ptr<ZIDadaImageDownloaderOperation> weak = weak_from_this();
     const uint64_t attempt = attempt_;
+    // Decoded within its bound (the screen unless asked for more): a huge
+    // picture never sits in memory at its full size.
     platform::WorkerPool::shared().submit<platform::ImageRef>(
-        [bytes] { return platform::Image::decode(*bytes, 1.0); },
+        [bytes, bound = bound_.bounds() ? bound_ : platform::Screen::pixelBound()] {
+            return platform::Image::decode(*bytes, 1.0, bound);
+        },
         [weak, attempt, bytes](platform::ImageRef image) {
             if (auto self = weak.lock()) self->didDecode(attempt, std::move(image), std::move(*bytes));
         });
+}
+
+void ZIDadaImageDownloaderOperation::widenBound(platform::PixelBound bound) {
+    if (!bound.bounds()) return;
+    bound_ = {std::max(bound_.width, bound.width), std::max(bound_.height, bound.height)};
 }
 
 void ZIDadaImageDownloaderOperation::didDecode(uint64_t attempt, platform::ImageRef image, std::string data) {

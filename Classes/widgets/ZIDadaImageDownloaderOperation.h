@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Geometry.h"
 #include "HttpHandlers.h"
 #include "ZIDadaOperationDelegate.h"
 
@@ -70,6 +71,10 @@ public:
 
     const std::string& url() const { return url_; }
     int32_t option() const { return option_; }
+    // The picture is decoded within the largest bound asked for (none
+    // until one is).
+    void widenBound(platform::PixelBound bound);
+    platform::PixelBound bound() const { return bound_; }
     // The bytes received so far in this attempt.
     const std::string& imgData() const { return imgData_; }
     const ZIDadaProcessBlock& processBlock() const { return processBlock_; }
@@ -115,4 +120,5 @@ private:
     ZIDadaCompleteBlock completeBlock_;
     CancelBlock cancelBlock_;
     std::string imgData_;
+    platform::PixelBound bound_;
 };

@@ -14,6 +14,7 @@
 #include "Md5.h"
 #include "QV_ZPMessageObject.h"
 #include "RunLoop.h"
+#include "Screen.h"
 #include "SharedSlot.h"
 #include "TableSchema.h"
 #include "WorkerPool.h"
@@ -342,7 +343,8 @@ struct ZIDadaRequestCache::State {
     }
 
     // ---- disk: whole operations ---------------------------------------------------------
-    ImageRef lookup(const std::string& user, const std::string& key, int64_t now) {
+    // The picture is decoded within `bound` (the screen's pixels).
+    ImageRef lookup(const std::string& user, const std::string& key, int64_t now, platform::PixelBound bound) {
         std::string bytes;
         std::string path;
         {
@@ -369,7 +371,7 @@ struct ZIDadaRequestCache::State {
             bytes = std::move(*data);
             path = record->cacheData;
         }
-        if (auto image = platform::Image::decode(bytes, 1.0)) return image;
+        if (auto image = platform::Image::decode(bytes, 1.0, bound)) return image;
         ZPLOG_WARN("image cache: an unreadable image file was dropped");
         std::lock_guard lock(diskMutex);
         if (!openLocked(user)) return nullptr;
@@ -475,15 +477,15 @@ ImageRef ZIDadaRequestCache::getBitmapFromMemory(const std::string& key) {
     return state_->memoryImage(zidada_cache::signedInUser(), key);
 }
 
-ImageRef ZIDadaRequestCache::getBitmapFromDisk(const std::string& key) {
-    return state_->lookup(zidada_cache::signedInUser(), key, zidada_cache::wholeSecondsNow());
+ImageRef ZIDadaRequestCache::getBitmapFromDisk(const std::string& key, platform::PixelBound bound) {
+    return state_->lookup(zidada_cache::signedInUser(), key, zidada_cache::wholeSecondsNow(), bound);
 }
 
 void ZIDadaRequestCache::getBitmapFromDiskComplete(const std::string& key, std::function<void(ImageRef)> complete) {
     auto state = state_;
     state->queue->async([state, user = zidada_cache::signedInUser(), key, now = zidada_cache::wholeSecondsNow(),
-                         complete = std::move(complete)]() mutable {
-        ImageRef image = state->lookup(user, key, now);
+                         bound = platform::Screen::pixelBound(), complete = std::move(complete)]() mutable {
+        ImageRef image = state->lookup(user, key, now, bound);
         platform::RunLoop::main().post([complete = std::move(complete), image] {
             if (complete) complete(image);
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Image.h"
+#include "Screen.h"
 #include "ZIDadaCacheData.h"
 
 #include <cstddef>
@@ -48,7 +49,10 @@ public:
     // The image of the key's file, read now on the calling thread, or null;
     // does not fill the memory cache. A row whose file is missing or
     // unreadable is removed (and the file with it).
-    platform::ImageRef getBitmapFromDisk(const std::string& key);
+    // The picture is decoded within `bound` (the screen's pixels unless the
+    // picture browser asks for more).
+    platform::ImageRef getBitmapFromDisk(const std::string& key,
+                                         platform::PixelBound bound = platform::Screen::pixelBound());
     // The same lookup on the cache's queue; `complete` runs once, on the
     // main loop.
     void getBitmapFromDiskComplete(const std::string& key, std::function<void(platform::ImageRef)> complete);

@@ -25,6 +25,15 @@ struct Size {
     bool isEmpty() const { return width <= 0 || height <= 0; }
 };
 
+// The largest a picture may come out of a decode, in pixels: a picture
+// larger along either side is shrunk while it is read (its aspect kept), so
+// that its full size never sits in memory. 0 for either side: no bound.
+struct PixelBound {
+    int width = 0;
+    int height = 0;
+    bool bounds() const { return width > 0 && height > 0; }
+};
+
 struct EdgeInsets {
     double top = 0, left = 0, bottom = 0, right = 0;
     bool operator==(const EdgeInsets&) const = default;

@@ -58,19 +58,23 @@ Image::Image(int pixelWidth, int pixelHeight, double scale)
 
 Image::~Image() = default;
 
-std::shared_ptr<const Image> Image::decode(std::string_view bytes, double scale) {
+std::shared_ptr<const Image> Image::decode(std::string_view bytes, double scale) { return decode(bytes, scale, {}); }
+
+std::shared_ptr<const Image> Image::decode(std::string_view bytes, double scale, PixelBound bound) {
     scale = sanitizedScale(scale);
     switch (codecs::sniff(bytes)) {
-    case codecs::Format::Png: return codecs::decodePng(bytes, scale);
-    case codecs::Format::Jpeg: return codecs::decodeJpeg(bytes, scale);
-    case codecs::Format::Gif: return codecs::decodeGif(bytes, scale);
+    case codecs::Format::Png: return codecs::decodePng(bytes, scale, bound);
+    case codecs::Format::Jpeg: return codecs::decodeJpeg(bytes, scale, bound);
+    case codecs::Format::Gif: return codecs::decodeGif(bytes, scale, bound);
     case codecs::Format::Unknown: break;
     }
     ZPLOG_WARN("Image: {} bytes are not a PNG, JPEG or GIF picture", bytes.size());
     return nullptr;
 }
 
-std::shared_ptr<const Image> Image::fromFile(const std::string& path, double scale) {
+std::shared_ptr<const Image> Image::fromFile(const std::string& path, double scale) { return fromFile(path, scale, {}); }
+
+std::shared_ptr<const Image> Image::fromFile(const std::string& path, double scale, PixelBound bound) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         ZPLOG_WARN("Image: cannot open {}", path);
@@ -95,7 +99,7 @@ std::shared_ptr<const Image> Image::fromFile(const std::string& path, double sca
         ZPLOG_WARN("Image: cannot read {}", path);
         return nullptr;
     }
-    auto image = decode(bytes, scale > 0 ? scale : scaleFromFileName(path));
+    auto image = decode(bytes, scale > 0 ? scale : scaleFromFileName(path), bound);
     if (!image) ZPLOG_WARN("Image: {} is not a readable picture", path);
     return image;
 }

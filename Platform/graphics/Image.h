@@ -15,6 +15,10 @@ namespace platform {
 
 class Canvas;
 
+// What a picture viewed at its full size (the picture browser) is bounded
+// by: 4096 x 4096 pixels, 64 MB at most.
+inline constexpr PixelBound kFullViewBound{4096, 4096};
+
 // A decoded picture: premultiplied ARGB32 pixels (Cairo's layout), a scale
 // (1, 2 or 3 pixels per point), optional cap insets for stretching, and for
 // animated GIFs the frames with their delays. Immutable once made; share it
@@ -35,6 +39,10 @@ public:
     // nullptr with a log line for data that is not a readable picture.
     static std::shared_ptr<const Image> decode(std::string_view bytes, double scale = 1.0);
     static std::shared_ptr<const Image> fromFile(const std::string& path, double scale = 0);
+    // The same, shrunk to fit `bound` while decoding when larger (never
+    // enlarged). The limits on the stored size still refuse what they refuse.
+    static std::shared_ptr<const Image> decode(std::string_view bytes, double scale, PixelBound bound);
+    static std::shared_ptr<const Image> fromFile(const std::string& path, double scale, PixelBound bound);
     // Decodes on the worker pool; `done` runs on the main loop.
     static void decodeAsync(std::string bytes, double scale,
                             std::function<void(std::shared_ptr<const Image>)> done);

@@ -26,6 +26,8 @@ using imagecairo::kMaxDecodeSide;
 namespace {
 
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+// Where alpha sits in a pixel's bytes.
+constexpr int kAlphaByte = kLittleEndian ? 3 : 0;
 
 // Premultiplied ARGB32 in memory order: B G R A on little-endian machines.
 inline uint32_t packArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return (a << 24) | (r << 16) | (g << 8) | b; }
@@ -38,7 +40,123 @@ inline uint8_t unpremultiply(uint8_t c, uint8_t a) {
     return static_cast<uint8_t>(v > 255 ? 255 : v);
 }
 
+// Straight BGRA/ARGB (Cairo's byte order) to premultiplied, in place.
+void premultiplyPixels(uint8_t* d, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p;
+        std::memcpy(&p, d + i * 4, 4);
+        uint8_t a = p >> 24;
+        if (a == 255) continue;
+        p = packArgb(a, premultiply((p >> 16) & 0xFF, a), premultiply((p >> 8) & 0xFF, a), premultiply(p & 0xFF, a));
+        std::memcpy(d + i * 4, &p, 4);
+    }
+}
+
+// Shrinks a picture given as ARGB32 rows in Cairo's byte order, top to
+// bottom, into `out` (no larger on either side): each pixel of `out` is the
+// mean of up to kSamples x kSamples pixels spread evenly over those it
+// covers (all of them when they are fewer), premultiplied first when the
+// rows are straight. Holds one row of sums besides `out`, and touches only
+// the pixels it samples.
+class RowShrinker {
+public:
+    static constexpr int kSamples = 2;
+
+    RowShrinker(int width, int height, Image& out, bool straightAlpha)
+        : out_(out), height_(height), straight_(straightAlpha), rowSampled_(static_cast<size_t>(height), 0),
+          columnCount_(static_cast<size_t>(out.pixelWidth()), 0), sums_(static_cast<size_t>(out.pixelWidth()) * 4, 0) {
+        for (int tx = 0; tx < out.pixelWidth(); ++tx)
+            for (int x : samples(width, out.pixelWidth(), tx)) {
+                columns_.push_back({x, tx});
+                ++columnCount_[tx];
+            }
+        for (int ty = 0; ty < out.pixelHeight(); ++ty)
+            for (int y : samples(height, out.pixelHeight(), ty)) rowSampled_[y] = 1;
+    }
+
+    void addRow(const uint8_t* row) {
+        if (y_ >= height_) return;
+        const int target = targetRow(y_);
+        if (rowSampled_[y_]) {
+            const Column* c = columns_.data();
+            const Column* end = c + columns_.size();
+            uint64_t* sums = sums_.data();
+            uint8_t pixel[4];
+            for (; c != end; ++c) {
+                const uint8_t* p = row + static_cast<size_t>(c->x) * 4;
+                if (straight_ && p[kAlphaByte] != 255) {
+                    std::memcpy(pixel, p, 4);
+                    premultiplyPixels(pixel, 1);
+                    p = pixel;
+                }
+                uint64_t* sum = sums + static_cast<size_t>(c->target) * 4;
+                sum[0] += p[0];
+                sum[1] += p[1];
+                sum[2] += p[2];
+                sum[3] += p[3];
+            }
+            ++rows_;
+        }
+        ++y_;
+        if (y_ == height_ || targetRow(y_) != target) flush(target);
+    }
+
+private:
+    struct Column {
+        int x;      // in the source
+        int target; // in `out`
+    };
+
+    // The source positions sampled for target position t of `targets`
+    // along a side of `sources`.
+    static std::vector<int> samples(int sources, int targets, int t) {
+        const int64_t from = (int64_t(t) * sources + targets - 1) / targets;
+        const int64_t to = (int64_t(t + 1) * sources + targets - 1) / targets;
+        const int64_t n = to - from;
+        std::vector<int> out;
+        if (n <= kSamples) {
+            for (int64_t v = from; v < to; ++v) out.push_back(static_cast<int>(v));
+        } else {
+            for (int i = 0; i < kSamples; ++i) out.push_back(static_cast<int>(from + (2 * i + 1) * n / (2 * kSamples)));
+        }
+        return out;
+    }
+
+    int targetRow(int y) const { return static_cast<int>(int64_t(y) * out_.pixelHeight() / height_); }
+
+    void flush(int target) {
+        uint8_t* dst = out_.mutableData() + static_cast<size_t>(target) * out_.stride();
+        for (size_t x = 0; x < columnCount_.size(); ++x) {
+            const uint64_t n = uint64_t(columnCount_[x]) * rows_;
+            if (n == 0) continue;
+            for (int k = 0; k < 4; ++k) dst[x * 4 + k] = static_cast<uint8_t>((sums_[x * 4 + k] + n / 2) / n);
+        }
+        std::fill(sums_.begin(), sums_.end(), 0);
+        rows_ = 0;
+    }
+
+    Image& out_;
+    int height_;
+    bool straight_;
+    int y_ = 0;
+    int rows_ = 0;
+    std::vector<char> rowSampled_;
+    std::vector<Column> columns_;
+    std::vector<int> columnCount_;
+    std::vector<uint64_t> sums_;
+};
+
+bool sameSize(PixelBound a, int64_t width, int64_t height) { return a.width == width && a.height == height; }
+
 } // namespace
+
+PixelBound fittedSize(int64_t width, int64_t height, PixelBound bound) {
+    if (!bound.bounds() || (width <= bound.width && height <= bound.height))
+        return {static_cast<int>(width), static_cast<int>(height)};
+    const double f = std::min(double(bound.width) / double(width), double(bound.height) / double(height));
+    return {static_cast<int>(std::clamp<int64_t>(std::llround(double(width) * f), 1, bound.width)),
+            static_cast<int>(std::clamp<int64_t>(std::llround(double(height) * f), 1, bound.height))};
+}
 
 Format sniff(std::string_view b) {
     if (b.size() >= 8 && std::memcmp(b.data(), "\x89PNG\r\n\x1a\n", 8) == 0) return Format::Png;
@@ -51,7 +169,123 @@ Format sniff(std::string_view b) {
 
 // ---------------------------------------------------------------- PNG
 
-std::shared_ptr<Image> decodePng(std::string_view bytes, double scale) {
+namespace {
+
+// Reading a PNG row by row (libpng's own interface) to shrink it on the way:
+// the same conversions as the whole-picture reader (8-bit sRGB, alpha
+// straight, Cairo's byte order), then premultiplied and averaged.
+struct PngShrink {
+    std::string_view bytes;
+    size_t pos = 0;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::shared_ptr<Image> image;
+    std::shared_ptr<Image> passImage; // an interlaced picture's last pass, when it has fewer rows
+    std::vector<uint8_t> row;
+    std::unique_ptr<RowShrinker> shrinker;
+    std::string message;
+};
+
+void pngShrinkRead(png_structp png, png_bytep out, size_t length) {
+    auto* d = static_cast<PngShrink*>(png_get_io_ptr(png));
+    if (d->bytes.size() - d->pos < length) png_error(png, "data ends early");
+    std::memcpy(out, d->bytes.data() + d->pos, length);
+    d->pos += length;
+}
+
+[[noreturn]] void pngShrinkError(png_structp png, png_const_charp message) {
+    static_cast<PngShrink*>(png_get_error_ptr(png))->message = message ? message : "";
+    png_longjmp(png, 1);
+}
+
+void pngShrinkWarning(png_structp, png_const_charp) {}
+
+void pngShrinkBody(PngShrink& d) {
+    png_structp png = d.png;
+    png_set_read_fn(png, &d, pngShrinkRead);
+    png_read_info(png, d.info);
+    const png_uint_32 width = png_get_image_width(png, d.info), height = png_get_image_height(png, d.info);
+    png_set_expand(png);
+    png_set_gray_to_rgb(png);
+    png_set_scale_16(png);
+    png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (kLittleEndian) png_set_bgr(png);
+    else png_set_swap_alpha(png);
+    const bool interlaced = png_get_interlace_type(png, d.info) != PNG_INTERLACE_NONE;
+    png_read_update_info(png, d.info);
+    d.row.resize(static_cast<size_t>(width) * 4);
+    auto readRow = [&](bool keep) {
+        png_read_row(png, d.row.data(), nullptr);
+        if (keep) d.shrinker->addRow(d.row.data());
+    };
+    if (!interlaced) {
+        d.shrinker = std::make_unique<RowShrinker>(width, height, *d.image, true);
+        for (png_uint_32 y = 0; y < height; ++y) readRow(true);
+        return;
+    }
+    // Adam7's last pass holds every other row whole: the earlier passes are
+    // read past and the picture is made from those rows, shrunk to at most
+    // their number and then stretched to the height when it is more.
+    const int rows = static_cast<int>(PNG_PASS_ROWS(height, 6));
+    if (rows < d.image->pixelHeight())
+        d.passImage = std::make_shared<Image>(d.image->pixelWidth(), rows, d.image->scale());
+    d.shrinker = std::make_unique<RowShrinker>(width, rows, d.passImage ? *d.passImage : *d.image, true);
+    for (int pass = 0; pass < 7; ++pass) {
+        if (PNG_PASS_COLS(width, pass) == 0) continue;
+        for (png_uint_32 y = 0; y < PNG_PASS_ROWS(height, pass); ++y) readRow(pass == 6);
+    }
+    if (!d.passImage) return;
+    Image& out = *d.image;
+    for (int y = 0; y < out.pixelHeight(); ++y)
+        std::memcpy(out.mutableData() + static_cast<size_t>(y) * out.stride(),
+                    d.passImage->data() + static_cast<size_t>(int64_t(y) * rows / out.pixelHeight()) * d.passImage->stride(),
+                    static_cast<size_t>(out.pixelWidth()) * 4);
+}
+
+bool pngShrinkProtected(PngShrink& d) {
+    if (setjmp(png_jmpbuf(d.png))) return false;
+    pngShrinkBody(d);
+    return true;
+}
+
+std::shared_ptr<Image> shrunkImage(const Image& full, PixelBound size) {
+    auto out = std::make_shared<Image>(size.width, size.height, full.scale());
+    RowShrinker shrinker(full.pixelWidth(), full.pixelHeight(), *out, false);
+    for (int y = 0; y < full.pixelHeight(); ++y) shrinker.addRow(full.data() + static_cast<size_t>(y) * full.stride());
+    return out;
+}
+
+std::shared_ptr<Image> decodePngShrunk(std::string_view bytes, double scale, int64_t width, int64_t height,
+                                       PixelBound size) {
+    // One row has no Adam7 last pass to make the picture from; it is read
+    // whole (a row of pixels) and then shrunk.
+    if (height < 2) {
+        auto full = decodePng(bytes, scale);
+        return full ? shrunkImage(*full, size) : nullptr;
+    }
+    auto d = std::make_unique<PngShrink>();
+    d->bytes = bytes;
+    d->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d.get(), pngShrinkError, pngShrinkWarning);
+    if (d->png) d->info = png_create_info_struct(d->png);
+    if (!d->png || !d->info) {
+        ZPLOG_WARN("PNG: cannot start a decoder");
+        png_destroy_read_struct(&d->png, &d->info, nullptr);
+        return nullptr;
+    }
+    d->image = std::make_shared<Image>(size.width, size.height, scale);
+    const bool ok = pngShrinkProtected(*d);
+    png_destroy_read_struct(&d->png, &d->info, nullptr);
+    if (!ok) {
+        ZPLOG_WARN("PNG: cannot decode {}x{} picture: {}", width, height, d->message);
+        return nullptr;
+    }
+    return d->image;
+}
+
+} // namespace
+
+std::shared_ptr<Image> decodePng(std::string_view bytes, double scale, PixelBound bound) {
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -63,6 +297,10 @@ std::shared_ptr<Image> decodePng(std::string_view bytes, double scale) {
     if (!acceptablePixelSize(png.width, png.height, kMaxDecodeSide, "PNG")) {
         png_image_free(&png);
         return nullptr;
+    }
+    if (const PixelBound size = fittedSize(png.width, png.height, bound); !sameSize(size, png.width, png.height)) {
+        png_image_free(&png);
+        return decodePngShrunk(bytes, scale, png.width, png.height, size);
     }
     // 16-bit samples without gamma information are sRGB, as every other
     // reader takes them (libpng would assume linear light).
@@ -76,16 +314,7 @@ std::shared_ptr<Image> decodePng(std::string_view bytes, double scale) {
         return nullptr;
     }
     png_image_free(&png);
-    uint8_t* d = image->mutableData();
-    const size_t n = static_cast<size_t>(image->pixelWidth()) * image->pixelHeight();
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t p;
-        std::memcpy(&p, d + i * 4, 4);
-        uint8_t a = p >> 24;
-        if (a == 255) continue;
-        p = packArgb(a, premultiply((p >> 16) & 0xFF, a), premultiply((p >> 8) & 0xFF, a), premultiply(p & 0xFF, a));
-        std::memcpy(d + i * 4, &p, 4);
-    }
+    premultiplyPixels(image->mutableData(), static_cast<size_t>(image->pixelWidth()) * image->pixelHeight());
     return image;
 }
 
@@ -179,6 +408,19 @@ void installErrorManager(JpegError& err) {
     err.pub.output_message = jpegOutputMessage;
 }
 
+int exifOrientation(const std::string& exif) {
+    if (exif.empty()) return 1;
+    ExifData* ed = exif_data_new_from_data(reinterpret_cast<const unsigned char*>(exif.data()),
+                                           static_cast<unsigned int>(exif.size()));
+    if (!ed) return 1;
+    int orientation = 1;
+    ExifEntry* e = exif_data_get_entry(ed, EXIF_TAG_ORIENTATION);
+    if (e && e->format == EXIF_FORMAT_SHORT && e->components >= 1 && e->data && e->size >= 2)
+        orientation = exif_get_short(e->data, exif_data_get_byte_order(ed));
+    exif_data_unref(ed);
+    return (orientation >= 1 && orientation <= 8) ? orientation : 1;
+}
+
 // Everything a decode touches lives here, outside the frames that a libjpeg
 // error jumps over.
 struct JpegDecode {
@@ -186,11 +428,28 @@ struct JpegDecode {
     JpegError err;
     std::string_view bytes;
     double scale = 1;
+    PixelBound bound; // upright
     std::shared_ptr<Image> image;
     std::vector<uint8_t> row;
+    std::unique_ptr<RowShrinker> shrinker;
     std::string exif;
+    int orientation = 1;
     std::string refusal; // set when the picture is refused without an error
 };
+
+// Decoding at the smallest eighth of the stored size (libjpeg's own scaled
+// decoding) that still covers `size` on both sides.
+void chooseJpegScale(jpeg_decompress_struct& cinfo, PixelBound size) {
+    cinfo.scale_denom = 8;
+    for (unsigned n = 1; n <= 8; ++n) {
+        const uint64_t w = (uint64_t(cinfo.image_width) * n + 7) / 8, h = (uint64_t(cinfo.image_height) * n + 7) / 8;
+        if (w >= uint64_t(size.width) && h >= uint64_t(size.height)) {
+            cinfo.scale_num = n;
+            return;
+        }
+    }
+    cinfo.scale_num = 8;
+}
 
 void jpegDecodeBody(JpegDecode& d) {
     jpeg_decompress_struct& cinfo = d.cinfo;
@@ -208,15 +467,27 @@ void jpegDecodeBody(JpegDecode& d) {
             break;
         }
     }
+    d.orientation = exifOrientation(d.exif);
+    // The bound is upright; the pixels are decoded as stored.
+    PixelBound stored = d.bound;
+    if (d.orientation >= 5) std::swap(stored.width, stored.height);
+    const PixelBound size = fittedSize(cinfo.image_width, cinfo.image_height, stored);
+    const bool shrink = !sameSize(size, cinfo.image_width, cinfo.image_height);
+    if (shrink) chooseJpegScale(cinfo, size);
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : (kLittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB);
     jpeg_start_decompress(&cinfo);
     const int w = static_cast<int>(cinfo.output_width), h = static_cast<int>(cinfo.output_height);
-    d.image = std::make_shared<Image>(w, h, d.scale);
-    if (cmyk) d.row.resize(static_cast<size_t>(w) * 4);
+    if (shrink) {
+        d.image = std::make_shared<Image>(size.width, size.height, d.scale);
+        d.shrinker = std::make_unique<RowShrinker>(w, h, *d.image, false);
+    } else {
+        d.image = std::make_shared<Image>(w, h, d.scale);
+    }
+    if (cmyk || shrink) d.row.resize(static_cast<size_t>(w) * 4);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = static_cast<int>(cinfo.output_scanline);
-        uint8_t* out = d.image->mutableData() + static_cast<size_t>(y) * d.image->stride();
+        uint8_t* out = shrink ? d.row.data() : d.image->mutableData() + static_cast<size_t>(y) * d.image->stride();
         JSAMPROW rowPtr = cmyk ? d.row.data() : out;
         jpeg_read_scanlines(&cinfo, &rowPtr, 1);
         if (cmyk) {
@@ -234,6 +505,7 @@ void jpegDecodeBody(JpegDecode& d) {
                 std::memcpy(out + x * 4, &p, 4);
             }
         }
+        if (d.shrinker) d.shrinker->addRow(out);
     }
     jpeg_finish_decompress(&cinfo);
 }
@@ -242,19 +514,6 @@ bool jpegDecodeProtected(JpegDecode& d) {
     if (setjmp(d.err.jump)) return false;
     jpegDecodeBody(d);
     return true;
-}
-
-int exifOrientation(const std::string& exif) {
-    if (exif.empty()) return 1;
-    ExifData* ed = exif_data_new_from_data(reinterpret_cast<const unsigned char*>(exif.data()),
-                                           static_cast<unsigned int>(exif.size()));
-    if (!ed) return 1;
-    int orientation = 1;
-    ExifEntry* e = exif_data_get_entry(ed, EXIF_TAG_ORIENTATION);
-    if (e && e->format == EXIF_FORMAT_SHORT && e->components >= 1 && e->data && e->size >= 2)
-        orientation = exif_get_short(e->data, exif_data_get_byte_order(ed));
-    exif_data_unref(ed);
-    return (orientation >= 1 && orientation <= 8) ? orientation : 1;
 }
 
 struct JpegEncode {
@@ -311,12 +570,13 @@ bool jpegCreateDecompressProtected(JpegDecode& d) {
 
 } // namespace
 
-std::shared_ptr<Image> decodeJpeg(std::string_view bytes, double scale) {
+std::shared_ptr<Image> decodeJpeg(std::string_view bytes, double scale, PixelBound bound) {
     auto d = std::make_unique<JpegDecode>();
     installErrorManager(d->err);
     d->cinfo.err = &d->err.pub;
     d->bytes = bytes;
     d->scale = scale;
+    d->bound = bound;
     if (!jpegCreateDecompressProtected(*d)) {
         ZPLOG_WARN("JPEG: cannot start a decoder: {}", d->err.message);
         return nullptr;
@@ -328,9 +588,8 @@ std::shared_ptr<Image> decodeJpeg(std::string_view bytes, double scale) {
         return nullptr;
     }
     if (!d->refusal.empty()) return nullptr; // logged where refused
-    int orientation = exifOrientation(d->exif);
-    if (orientation == 1) return d->image;
-    return applyOrientation(*d->image, orientation);
+    if (d->orientation == 1) return d->image;
+    return applyOrientation(*d->image, d->orientation);
 }
 
 std::string encodeJpeg(const Image& image, int quality) {
@@ -414,7 +673,7 @@ struct FrameRect {
 
 } // namespace
 
-std::shared_ptr<Image> decodeGif(std::string_view bytes, double scale) {
+std::shared_ptr<Image> decodeGif(std::string_view bytes, double scale, PixelBound bound) {
     GifReader reader{bytes, 0};
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, gifRead, &error));
@@ -422,12 +681,24 @@ std::shared_ptr<Image> decodeGif(std::string_view bytes, double scale) {
         ZPLOG_WARN("GIF: unreadable header: {}", GifErrorString(error));
         return nullptr;
     }
-    int width = gif->SWidth, height = gif->SHeight;
-    if (!acceptablePixelSize(width, height, kMaxDecodeSide, "GIF")) return nullptr;
+    const int screenWidth = gif->SWidth, screenHeight = gif->SHeight;
+    if (!acceptablePixelSize(screenWidth, screenHeight, kMaxDecodeSide, "GIF")) return nullptr;
+
+    // Frames are composed at the size they come out at: each pixel takes the
+    // screen pixel under its centre (the same pixel at full size).
+    const PixelBound size = fittedSize(screenWidth, screenHeight, bound);
+    const int width = size.width, height = size.height;
+    std::vector<int> sourceX(static_cast<size_t>(width)), targetY(static_cast<size_t>(screenHeight), -1);
+    for (int x = 0; x < width; ++x) sourceX[x] = static_cast<int>((2 * int64_t(x) + 1) * screenWidth / (2 * width));
+    for (int y = 0; y < height; ++y)
+        targetY[static_cast<int>((2 * int64_t(y) + 1) * screenHeight / (2 * height))] = y;
+    std::vector<int> sourceY(static_cast<size_t>(height));
+    for (int y = 0; y < screenHeight; ++y)
+        if (targetY[y] >= 0) sourceY[targetY[y]] = y;
 
     std::vector<uint32_t> canvas(static_cast<size_t>(width) * height, 0);
     std::vector<uint32_t> saved;
-    std::vector<GifByteType> indices;
+    std::vector<GifByteType> line;
     std::vector<Image::Frame> frames;
     GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
     FrameRect lastRect;
@@ -437,6 +708,7 @@ std::shared_ptr<Image> decodeGif(std::string_view bytes, double scale) {
         ZPLOG_WARN("GIF: {} (frame {}): {}", what, frames.size() + 1, GifErrorString(gif->Error));
         return nullptr;
     };
+    auto inside = [](int v, int from, int length) { return v >= from && v < from + length; };
 
     bool done = false;
     while (!done) {
@@ -467,20 +739,6 @@ std::shared_ptr<Image> decodeGif(std::string_view bytes, double scale) {
                 ZPLOG_WARN("GIF: frame {} has no colour table", frames.size() + 1);
                 return nullptr;
             }
-            indices.resize(static_cast<size_t>(desc.Width) * desc.Height);
-            if (desc.Interlace) {
-                static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
-                for (int pass = 0; pass < 4; ++pass)
-                    for (int row = start[pass]; row < desc.Height; row += step[pass])
-                        if (DGifGetLine(gif.get(), &indices[static_cast<size_t>(row) * desc.Width], desc.Width) ==
-                            GIF_ERROR)
-                            return fail("bad frame data");
-            } else {
-                for (int row = 0; row < desc.Height; ++row)
-                    if (DGifGetLine(gif.get(), &indices[static_cast<size_t>(row) * desc.Width], desc.Width) ==
-                        GIF_ERROR)
-                        return fail("bad frame data");
-            }
             if (static_cast<int64_t>(frames.size() + 1) * width * height > kMaxAnimationPixels) {
                 ZPLOG_WARN("GIF: animation over {} pixels; keeping its first {} frames", kMaxAnimationPixels,
                            frames.size());
@@ -490,26 +748,41 @@ std::shared_ptr<Image> decodeGif(std::string_view bytes, double scale) {
 
             // What the previous frame asked to leave behind.
             if (lastDisposal == DISPOSE_BACKGROUND) {
-                for (int y = lastRect.y; y < lastRect.y + lastRect.h; ++y)
-                    std::fill_n(&canvas[static_cast<size_t>(y) * width + lastRect.x], lastRect.w, 0u);
+                for (int y = 0; y < height; ++y) {
+                    if (!inside(sourceY[y], lastRect.y, lastRect.h)) continue;
+                    for (int x = 0; x < width; ++x)
+                        if (inside(sourceX[x], lastRect.x, lastRect.w)) canvas[static_cast<size_t>(y) * width + x] = 0;
+                }
             } else if (lastDisposal == DISPOSE_PREVIOUS && !saved.empty()) {
                 canvas = saved;
             }
             if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
 
             FrameRect r;
-            r.x = std::clamp(desc.Left, 0, width);
-            r.y = std::clamp(desc.Top, 0, height);
-            r.w = std::clamp(desc.Left + desc.Width, 0, width) - r.x;
-            r.h = std::clamp(desc.Top + desc.Height, 0, height) - r.y;
-            for (int y = r.y; y < r.y + r.h; ++y) {
-                const GifByteType* src = &indices[static_cast<size_t>(y - desc.Top) * desc.Width];
-                uint32_t* dst = &canvas[static_cast<size_t>(y) * width];
-                for (int x = r.x; x < r.x + r.w; ++x) {
-                    int index = src[x - desc.Left];
+            r.x = std::clamp(desc.Left, 0, screenWidth);
+            r.y = std::clamp(desc.Top, 0, screenHeight);
+            r.w = std::clamp(desc.Left + desc.Width, 0, screenWidth) - r.x;
+            r.h = std::clamp(desc.Top + desc.Height, 0, screenHeight) - r.y;
+            // One line at a time, painted where it shows.
+            line.resize(static_cast<size_t>(desc.Width));
+            auto paintLine = [&](int row) {
+                const int y = desc.Top + row;
+                if (!inside(y, r.y, r.h) || targetY[y] < 0) return;
+                uint32_t* dst = &canvas[static_cast<size_t>(targetY[y]) * width];
+                for (int x = 0; x < width; ++x) {
+                    if (!inside(sourceX[x], r.x, r.w)) continue;
+                    int index = line[sourceX[x] - desc.Left];
                     if (index == gcb.TransparentColor || index >= colors->ColorCount) continue;
                     const GifColorType& c = colors->Colors[index];
                     dst[x] = packArgb(255, c.Red, c.Green, c.Blue);
+                }
+            };
+            static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+            const int passes = desc.Interlace ? 4 : 1;
+            for (int pass = 0; pass < passes; ++pass) {
+                for (int row = desc.Interlace ? start[pass] : 0; row < desc.Height; row += desc.Interlace ? step[pass] : 1) {
+                    if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return fail("bad frame data");
+                    paintLine(row);
                 }
             }
 

@@ -2,6 +2,7 @@
 
 #include "Log.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -79,6 +80,11 @@ void Screen::setProfile(const ScreenProfile& profile) {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.current = profile;
     s.chosen = true;
+}
+
+PixelBound Screen::pixelBound() {
+    const ScreenProfile& p = current();
+    return {static_cast<int>(std::ceil(p.size.width * p.scale)), static_cast<int>(std::ceil(p.size.height * p.scale))};
 }
 
 void Screen::resetForTesting() {

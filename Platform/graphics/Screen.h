@@ -35,6 +35,9 @@ public:
     static double scale() { return current().scale; }
     static double width() { return current().size.width; }
     static double height() { return current().size.height; }
+    // The screen in pixels: the most a picture needs wherever it is shown
+    // (the picture browser's zoom aside), the bound it is decoded within.
+    static PixelBound pixelBound();
     static double statusBarHeight() { return current().statusBarHeight; }
     static void resetForTesting();
 };

@@ -340,17 +340,6 @@ std::string gifWithoutColours() {
     return b;
 }
 
-std::string jpegClaimingSize(int w, int h) {
-    std::string b = imagetest::jpegBytes(8, 8, std::vector<Rgba>(64, kWhitePixel));
-    size_t sof = b.find("\xFF\xC0");
-    EXPECT_NE(sof, std::string::npos);
-    b[sof + 5] = static_cast<char>(h >> 8);
-    b[sof + 6] = static_cast<char>(h & 0xFF);
-    b[sof + 7] = static_cast<char>(w >> 8);
-    b[sof + 8] = static_cast<char>(w & 0xFF);
-    return b;
-}
-
 struct BadCase {
     const char* name;
     std::string (*bytes)();
@@ -382,8 +371,8 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return imagetest::pngBytes(100000, 100000, PNG_COLOR_TYPE_RGB, 8, {}, false, true); }, "over the limit"},
         BadCase{"JpegMarkerThenGarbage", [] { return std::string("\xFF\xD8\xFF", 3) + std::string(300, '\x13'); }, "JPEG:"},
         BadCase{"TruncatedJpeg", [] { std::string b = jpegPhoto(); return b.substr(0, b.size() * 6 / 10); }, "JPEG: truncated"},
-        BadCase{"HugeJpeg", [] { return jpegClaimingSize(60000, 60000); }, "over the limit"},
-        BadCase{"ZeroHeightJpeg", [] { return jpegClaimingSize(8, 0); }, "JPEG"},
+        BadCase{"HugeJpeg", [] { return imagetest::jpegClaimingSize(60000, 60000); }, "over the limit"},
+        BadCase{"ZeroHeightJpeg", [] { return imagetest::jpegClaimingSize(8, 0); }, "JPEG"},
         BadCase{"GifHeaderOnly", [] { return std::string("GIF89a"); }, "GIF: unreadable header"},
         BadCase{"TruncatedGif", [] { std::string b = gifTwoFrames(); return b.substr(0, 30); }, "GIF:"},
         BadCase{"GifWithBadFrame", gifWithBadSecondFrame, "bad frame data (frame 2)"},

@@ -72,9 +72,12 @@ inline void pngWrite(png_structp png, png_bytep data, png_size_t length) {
 // A PNG of the given colour type and bit depth holding `pixels` (row by
 // row). Grey types take the red component; palette types build the palette
 // (with tRNS for alpha) from the distinct pixels. With `headerOnly` the
-// header is followed by a few bytes of junk instead of image data.
+// header is followed by a few bytes of junk instead of image data. One
+// pixel given for a larger picture fills all of it, written row by row (a
+// 16384 x 16384 picture costs one row to make). A file gamma above 0 is
+// written in a gAMA chunk.
 inline std::string pngBytes(int width, int height, int colorType, int bitDepth, const std::vector<Rgba>& pixels,
-                            bool interlace = false, bool headerOnly = false) {
+                            bool interlace = false, bool headerOnly = false, double fileGamma = 0) {
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -100,6 +103,7 @@ inline std::string pngBytes(int width, int height, int colorType, int bitDepth, 
         png_set_PLTE(png, info, colors.data(), static_cast<int>(colors.size()));
         png_set_tRNS(png, info, alphas.data(), static_cast<int>(alphas.size()), nullptr);
     }
+    if (fileGamma > 0) png_set_gAMA(png, info, fileGamma);
     png_write_info(png, info);
     if (headerOnly) {
         // A token image-data chunk so that readers get past the header.
@@ -108,16 +112,17 @@ inline std::string pngBytes(int width, int height, int colorType, int bitDepth, 
         png_destroy_write_struct(&png, &info);
         return out;
     }
-    if (interlace) png_set_interlace_handling(png);
+    const int passes = interlace ? png_set_interlace_handling(png) : 1;
+    const bool uniform = pixels.size() == 1 && static_cast<size_t>(width) * height > 1;
     const int channels = colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_PALETTE ? 1
                          : colorType == PNG_COLOR_TYPE_GRAY_ALPHA                                  ? 2
                          : colorType == PNG_COLOR_TYPE_RGB                                         ? 3
                                                                                                    : 4;
     const size_t rowBytes = (static_cast<size_t>(width) * channels * bitDepth + 7) / 8;
-    std::vector<std::vector<png_byte>> rows(height, std::vector<png_byte>(rowBytes, 0));
-    for (int y = 0; y < height; ++y) {
+    std::vector<std::vector<png_byte>> rows(uniform ? 1 : height, std::vector<png_byte>(rowBytes, 0));
+    for (int y = 0; y < static_cast<int>(rows.size()); ++y) {
         for (int x = 0; x < width; ++x) {
-            const Rgba& p = pixels[static_cast<size_t>(y) * width + x];
+            const Rgba& p = pixels[uniform ? 0 : static_cast<size_t>(y) * width + x];
             std::vector<unsigned> values;
             switch (colorType) {
             case PNG_COLOR_TYPE_GRAY: values = {p.r}; break;
@@ -144,9 +149,8 @@ inline std::string pngBytes(int width, int height, int colorType, int bitDepth, 
             }
         }
     }
-    std::vector<png_bytep> rowPointers;
-    for (auto& r : rows) rowPointers.push_back(r.data());
-    png_write_image(png, rowPointers.data());
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < height; ++y) png_write_row(png, rows[uniform ? 0 : y].data());
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return out;
@@ -236,6 +240,18 @@ inline std::string jpegBytes(int width, int height, const std::vector<Rgba>& pix
     std::string out(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return out;
+}
+
+// A small JPEG whose frame header claims another size.
+inline std::string jpegClaimingSize(int w, int h) {
+    std::string b = jpegBytes(8, 8, std::vector<Rgba>(64, Rgba{255, 255, 255, 255}));
+    size_t sof = b.find("\xFF\xC0");
+    EXPECT_NE(sof, std::string::npos);
+    b[sof + 5] = static_cast<char>(h >> 8);
+    b[sof + 6] = static_cast<char>(h & 0xFF);
+    b[sof + 7] = static_cast<char>(w >> 8);
+    b[sof + 8] = static_cast<char>(w & 0xFF);
+    return b;
 }
 
 // A photo-like picture: smooth gradients with deterministic noise.

@@ -16,6 +16,7 @@
 #include "Screen.h"
 #include "SwipeGestureRecognizer.h"
 #include "TestPatience.h"
+#include "UIImageView+ZIDadaCache.h"
 #include "ViewController.h"
 #include "ZPServer.h"
 
@@ -386,6 +387,40 @@ TEST_F(ImageBrowserLoadingTest, ALargePictureArrivesFitsAndTakesTouches) {
     EXPECT_EQ(again->qv_imageView()->image()->size(), Size(750, 375));
     EXPECT_TRUE(again->qv_imageView()->isUserInteractionEnabled());
     EXPECT_EQ(server.requestCount(), asked);
+}
+
+TEST_F(ImageBrowserLoadingTest, APictureLargerThanTheScreenComesBoundedToABubbleAndWholeToThePage) {
+    TestReply png;
+    png.body = picture({3000, 1500}, Color::greenColor(), Color::greenColor())->pngData();
+    png.contentType = "image/png";
+    server.reply("GET", "/wide.png", png);
+    const std::string url = server.url("/wide.png");
+    const platform::PixelBound screen = platform::Screen::pixelBound();
+    ASSERT_LT(screen.width, 3000);
+
+    // A chat bubble's view: no more than the screen's pixels.
+    auto bubble = std::make_shared<platform::ImageView>();
+    bool arrived = false;
+    UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImageProcessComplete(
+        bubble, url, HBImageLayoutNormal, nullptr, nullptr,
+        [&](const platform::ImageRef&, const std::string&, const std::optional<ZIDadaError>&, bool) { arrived = true; });
+    ASSERT_TRUE(loop().runUntil([&] { return arrived; }, kPatienceSeconds));
+    ASSERT_TRUE(bubble->image());
+    EXPECT_EQ(bubble->image()->pixelWidth(), screen.width);
+    EXPECT_NEAR(bubble->image()->pixelHeight(), screen.width / 2.0, 1);
+
+    // The browser's page, once the bytes are in the disk cache: the whole
+    // picture (within 4096 x 4096), though the memory cache holds the
+    // bubble's.
+    auto& cache = ZIDadaRequestCache::shareCache();
+    ASSERT_TRUE(loop().runUntil(
+        [&] { return cache.getBitmapFromMemory(url) && cache.getBitmapFromDisk(url, {8, 8}); }, kPatienceSeconds));
+    auto page = add(HBImageScroller::initWithFrame(platform::Screen::bounds()));
+    page->QV_setImageWithURL(url);
+    ASSERT_TRUE(waitUntilLoaded(*page));
+    ASSERT_TRUE(page->qv_imageView()->image());
+    EXPECT_EQ(page->qv_imageView()->image()->pixelWidth(), 3000);
+    EXPECT_EQ(page->qv_imageView()->image()->pixelHeight(), 1500);
 }
 
 TEST_F(ImageBrowserLoadingTest, AFailedDownloadStopsTheSpinnerAndSaysSo) {
