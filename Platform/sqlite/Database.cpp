@@ -80,6 +80,7 @@ DatabaseOpenResult Database::open(const std::string& path, OpenMode mode, std::c
     }
     sqlite3_busy_timeout(handle, clampedMillis(busyTimeout));
     auto database = std::make_shared<Database>(PassKey{}, handle, path, mode, busyTimeout);
+    sqlite3_rollback_hook(handle, &Database::noteRollback, database.get());
     if (!database->configure()) {
         DatabaseOpenResult result{nullptr, database->lastErrorMessage(), database->lastErrorCode()};
         database->close();
@@ -119,6 +120,9 @@ void Database::close() {
     }
     db_ = nullptr;
     tablesSetUp_.clear();
+    if (!afterCommit_.empty())
+        ZPLOG_WARN("sqlite: {} closed with {} waiting for a commit; dropped", fileName(path_), afterCommit_.size());
+    afterCommit_.clear();
 }
 
 bool Database::goodConnection() {
@@ -236,6 +240,7 @@ bool Database::finishUpdate(PreparedStatement* statement, int bindResult) {
         }
     }
     statements_->release(statement);
+    settleAfterCommit();
     return ok;
 }
 
@@ -281,9 +286,11 @@ bool Database::executeStatements(std::string_view sql) {
         std::string error = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
         recordError(rc, std::move(error), "statements", sql);
+        settleAfterCommit();
         return false;
     }
     clearError();
+    settleAfterCommit();
     return true;
 }
 
@@ -296,6 +303,26 @@ std::int64_t Database::totalChanges() const noexcept { return db_ ? sqlite3_tota
 Transaction Database::beginTransaction(TransactionMode mode) { return Transaction(*this, mode); }
 
 bool Database::inTransaction() const noexcept { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void Database::afterCommit(std::function<void()> then) {
+    if (!then) return;
+    if (!inTransaction()) {
+        then();
+        return;
+    }
+    if (afterCommit_.empty()) rolledBack_ = false;
+    afterCommit_.push_back(std::move(then));
+}
+
+void Database::noteRollback(void* database) { static_cast<Database*>(database)->rolledBack_ = true; }
+
+void Database::settleAfterCommit() {
+    if (afterCommit_.empty() || inTransaction()) return;
+    auto waiting = std::move(afterCommit_);
+    afterCommit_.clear();
+    if (std::exchange(rolledBack_, false)) return;
+    for (auto& then : waiting) then();
+}
 
 std::string Database::quoteIdentifier(std::string_view name) {
     std::string quoted;

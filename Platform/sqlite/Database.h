@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,6 +122,13 @@ public:
 
     Transaction beginTransaction(TransactionMode mode = TransactionMode::Deferred);
     bool inTransaction() const noexcept;
+    // Runs `then` once what is written so far is committed: at once when no
+    // transaction is open, else right after the statement (through this
+    // class) that commits the open one. Dropped when that transaction rolls
+    // back instead, or the connection closes first. For what must follow a
+    // commit, such as telling a server that a message is stored.
+    void afterCommit(std::function<void()> then);
+    std::size_t pendingAfterCommitCount() const noexcept { return afterCommit_.size(); }
 
     bool tableExists(std::string_view table);
     // The tables this connection has set up (created when missing, their
@@ -187,6 +195,10 @@ private:
     void recordError(int rc, std::string message, std::string_view operation, std::string_view sql);
 
     bool configure();
+    // After a statement: once the transaction that afterCommit() waits for
+    // has ended, runs what waited (committed) or drops it (rolled back).
+    void settleAfterCommit();
+    static void noteRollback(void* database);
 
     sqlite3* db_;
     std::string path_;
@@ -198,6 +210,8 @@ private:
     int lastErrorCode_ = 0;
     int lastExtendedErrorCode_ = 0;
     std::string lastErrorMessage_;
+    std::vector<std::function<void()>> afterCommit_;
+    bool rolledBack_ = false;
 };
 
 template <typename... Args>
