@@ -10,14 +10,12 @@
 // list that was stored whole.
 
 #include "TestRun.h"
-#include "../xmppSession/SessionTestSupport.h"
+#include "RedeliveryTest.h"
 
 #include "AppPaths.h"
 #include "Database.h"
 #include "Log.h"
-#include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
-#include "XMPPMessage+XEP_0184.h"
 #include "ZPFriendListPager.h"
 #include "ZPFriendListStore.h"
 
@@ -38,47 +36,20 @@ constexpr int kFriends = 1200;
 constexpr int kFirstFriend = 300000;
 constexpr const char* kGoneFriend = "700001";
 
-std::string numberedFsText(int n) {
-    return nlohmann::json{{"type", 1}, {"fromUserId", "10060"}, {"toUserId", "10050"},
-                          {"content", "n" + std::to_string(n)}, {"timeSend", 1700000000 + n}}
-        .dump();
-}
-
 std::string textId(int n) { return "fs" + std::to_string(n); }
 
 } // namespace
 
-class FriendStoreCommitTest : public SessionTest {
+class FriendStoreCommitTest : public RedeliveryTest {
 protected:
-    using Msg = QV_ZPMessageObject;
-
-    void configureServer(ProsodyServer::Options& options) override {
-        SessionTest::configureServer(options);
-        options.modules.push_back("zin_redeliver");
-        options.logLevel = "info";
-    }
     void TearDown() override {
         if (db_) sqlite3_commit_hook(db_->handle(), nullptr, nullptr);
         db_.reset();
         ZPFriendListStore::resetForTesting();
         platform::setLogCapture(false);
-        SessionTest::TearDown();
+        RedeliveryTest::TearDown();
     }
 
-    // The server's friend list: 1,200 friends, paged by the asked size.
-    void serveFriends() {
-        nlohmann::json list = nlohmann::json::array();
-        for (int i = 0; i < kFriends; ++i)
-            list.push_back({{"userId", kMe}, {"toUserId", std::to_string(kFirstFriend + i)},
-                            {"toNickname", "Friend " + std::to_string(i)}, {"status", 2}, {"toUserType", 0}});
-        http.on("POST", "/friends/attention/list", [list](const RecordedRequest& request, TestReply& reply) {
-            const size_t page = std::stoul("0" + request.queryValue("pageIndex"));
-            const size_t size = std::stoul("0" + request.queryValue("pageSize"));
-            nlohmann::json data = nlohmann::json::array();
-            for (size_t i = page * size; i < std::min(list.size(), page * size + size); ++i) data.push_back(list[i]);
-            reply = TestReply::json(nlohmann::json{{"resultCode", 1}, {"data", data}}.dump());
-        });
-    }
     // The list as the friend sync fetches it, and whether it is complete.
     std::pair<nlohmann::json, bool> fetchFriends() {
         auto pager = ZPFriendListPager::create();
@@ -98,16 +69,6 @@ protected:
             const_cast<bool*>(&failing));
     }
 
-    bool acknowledged(const std::string& id) {
-        for (const auto& batch : prosody().ackBatches())
-            if (batch.jid == prosody().jid(kMe) && std::count(batch.ids.begin(), batch.ids.end(), id)) return true;
-        return false;
-    }
-    static bool receipted(const SessionPeer& sender, const std::string& id) {
-        return std::any_of(sender.messages.begin(), sender.messages.end(), [&](const platform::XmlElement& s) {
-            return hasReceiptResponse(s) && receiptResponseID(s) == id;
-        });
-    }
     // Rows per text id, read on a connection of the test's own (what is
     // committed only).
     std::map<std::string, int> storedTexts() {
@@ -133,12 +94,8 @@ protected:
         const auto stored = storedTexts();
         for (const auto& [id, n] : stored) EXPECT_EQ(n, 1) << id << " is stored " << n << " times";
         for (int n = 0; n < sent; ++n)
-            if (acknowledged(textId(n))) EXPECT_EQ(stored.count(textId(n)), 1u) << textId(n) << " is acknowledged but not stored";
-    }
-    void dropMyConnection(SessionPeer& via) {
-        auto m = platform::XmlElement::message("normal", prosody().domain(), platform::xmppstanza::newId());
-        m.addChild("drop", "urn:zin:test:fault").setAttribute("user", kMe);
-        via.send(m);
+            if (acknowledged(textId(n)))
+                EXPECT_EQ(stored.count(textId(n)), 1u) << textId(n) << " is acknowledged but not stored";
     }
 
     std::shared_ptr<platform::Database> db_;
@@ -150,7 +107,7 @@ protected:
 TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitOrTheirOwnFails) {
     ASSERT_TRUE(loginAndWait()) << prosody().logText();
     ASSERT_TRUE(runUntil([&] { return session().enableMsgIQ; })) << "the server did not agree";
-    serveFriends();
+    serveFriendList(kFriends, kFirstFriend);
     auto sender = connectPeer(kPeer);
     const std::string me = prosody().jid(kMe);
     {
@@ -169,7 +126,7 @@ TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitO
     platform::XmppStream* stream = session().stream();
     ASSERT_TRUE(stream);
     stream->holdDelivery(true);
-    for (int n = 0; n < kDuringStore; ++n) sender->sendChat(me, numberedFsText(n), textId(n));
+    for (int n = 0; n < kDuringStore; ++n) sender->sendChat(me, peerText("n" + std::to_string(n)), textId(n));
     ASSERT_TRUE(runUntil([&] { return stream->undeliveredCount() >= static_cast<size_t>(kDuringStore); }))
         << "the texts did not arrive";
 
@@ -201,14 +158,13 @@ TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitO
     // Texts while every commit fails: none is acknowledged or stored.
     constexpr int kWhileFailing = 5;
     const int sent = kDuringStore + kWhileFailing;
-    for (int n = kDuringStore; n < sent; ++n) sender->sendChat(me, numberedFsText(n), textId(n));
+    for (int n = kDuringStore; n < sent; ++n) sender->sendChat(me, peerText("n" + std::to_string(n)), textId(n));
     ASSERT_TRUE(runUntil([&] {
         return platform::capturedLog().find("could not commit") != std::string::npos &&
                stream->undeliveredCount() == 0;
     })) << platform::capturedLog();
     // Two rounds of the acknowledgement flush.
-    const double until = clock->monotonicNow() + 14;
-    runUntil([&] { return clock->monotonicNow() >= until; }, 30, 0.5);
+    pass(14);
     for (int n = kDuringStore; n < sent; ++n) EXPECT_FALSE(acknowledged(textId(n))) << textId(n);
     expectAcknowledgedStoredOnce(sent);
 
