@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "PreparedStatement.h"
+#include "RunLoop.h"
 #include "StatementCache.h"
 #include "TextUtf8.h"
 
@@ -10,7 +11,10 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -60,6 +64,17 @@ int openFlags(OpenMode mode) {
     return flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 }
 
+// Every Database alive, for the run-loop guard.
+struct Connections {
+    std::mutex mutex;
+    std::vector<Database*> all;
+};
+Connections& connections() {
+    static auto* registry = new Connections();
+    return *registry;
+}
+std::atomic<std::size_t> transactionsLeftOpen{0};
+
 int clampedMillis(std::chrono::milliseconds timeout) {
     auto ms = timeout.count();
     if (ms < 0) return 0;
@@ -91,9 +106,39 @@ DatabaseOpenResult Database::open(const std::string& path, OpenMode mode, std::c
 
 Database::Database(PassKey, sqlite3* handle, std::string path, OpenMode mode, std::chrono::milliseconds busyTimeout)
     : db_(handle), path_(std::move(path)), mode_(mode), busyTimeout_(busyTimeout),
-      statements_(std::make_unique<StatementCache>()) {}
+      statements_(std::make_unique<StatementCache>()) {
+    auto& registry = connections();
+    std::lock_guard lock(registry.mutex);
+    registry.all.push_back(this);
+}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+    auto& registry = connections();
+    std::lock_guard lock(registry.mutex);
+    registry.all.erase(std::remove(registry.all.begin(), registry.all.end(), this), registry.all.end());
+}
+
+void Database::guardRunLoop(RunLoop& loop) {
+    loop.setAfterEachCallback([] {
+        const auto self = std::this_thread::get_id();
+        auto& registry = connections();
+        std::lock_guard lock(registry.mutex);
+        for (Database* db : registry.all) {
+            if (db->openedOn_ != self) continue;
+            if (!db->inTransaction()) {
+                db->reportedOpen_ = false;
+                continue;
+            }
+            if (std::exchange(db->reportedOpen_, true)) continue;
+            ++transactionsLeftOpen;
+            ZPLOG_ERROR("sqlite: a transaction on {} is still open after the run loop's callback that began it",
+                        fileName(db->path_));
+        }
+    });
+}
+
+std::size_t Database::transactionsLeftOpenCount() { return transactionsLeftOpen.load(); }
 
 // Reads the schema (which fails at once on a file that is not a database)
 // and, for read-write connections, switches to WAL with synchronous=NORMAL.

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct sqlite3;
 namespace platform {
 
 class PreparedStatement;
+class RunLoop;
 class StatementCache;
 
 enum class OpenMode {
@@ -130,6 +132,16 @@ public:
     void afterCommit(std::function<void()> then);
     std::size_t pendingAfterCommitCount() const noexcept { return afterCommit_.size(); }
 
+    // A guard for debug builds and tests: after every callback `loop` runs,
+    // a connection opened on the loop's thread that still has a transaction
+    // open is logged as an error and counted, once per transaction. Work
+    // that writes commits before the loop turns: a transaction left open
+    // would take in the writes of whatever runs next, and a failed commit
+    // later would undo them too.
+    static void guardRunLoop(RunLoop& loop);
+    // Transactions the guard found open after a callback, since the start.
+    static std::size_t transactionsLeftOpenCount();
+
     bool tableExists(std::string_view table);
     // The tables this connection has set up (created when missing, their
     // columns completed: TableSchema::setUp) since it opened, by name as the
@@ -212,6 +224,10 @@ private:
     std::string lastErrorMessage_;
     std::vector<std::function<void()>> afterCommit_;
     bool rolledBack_ = false;
+    // The thread that opened the connection, and whether the guard has
+    // reported its open transaction.
+    std::thread::id openedOn_ = std::this_thread::get_id();
+    bool reportedOpen_ = false;
 };
 
 template <typename... Args>

@@ -1,5 +1,7 @@
 #include "SqliteTest.h"
 
+#include "RunLoop.h"
+
 #include <gmock/gmock.h>
 
 #include <utility>
@@ -139,4 +141,32 @@ TEST_F(SqliteTest, AfterCommitIsDroppedWhenTheConnectionClosesFirst) {
     db->afterCommit([&] { ran = true; });
     db->close();
     EXPECT_FALSE(ran);
+}
+
+// The run-loop guard: a transaction that a task begins and commits is no
+// finding; one still open after the task that began it is found once,
+// however many callbacks run before it ends.
+TEST_F(SqliteTest, TheRunLoopGuardFindsATransactionLeftOpenAfterItsCallback) {
+    auto db = openDatabase();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->executeUpdate("CREATE TABLE t (a INTEGER)"));
+    platform::RunLoop loop;
+    platform::Database::guardRunLoop(loop);
+    const std::size_t before = platform::Database::transactionsLeftOpenCount();
+
+    loop.post([&] {
+        auto tx = db->beginTransaction();
+        db->executeUpdate("INSERT INTO t VALUES (1)");
+        tx.commit();
+    });
+    loop.runOnce(0);
+    EXPECT_EQ(platform::Database::transactionsLeftOpenCount(), before) << "committed within its task";
+
+    loop.post([&] { db->executeUpdate("BEGIN"); });
+    loop.post([&] { db->executeUpdate("INSERT INTO t VALUES (2)"); });
+    loop.post([&] { db->executeUpdate("COMMIT"); });
+    loop.runOnce(0);
+    EXPECT_EQ(platform::Database::transactionsLeftOpenCount(), before + 1) << "found once";
+    EXPECT_FALSE(db->inTransaction());
+    loop.setAfterEachCallback(nullptr);
 }
