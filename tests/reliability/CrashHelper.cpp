@@ -16,7 +16,10 @@
 //     acknowledgement), "handled <id>" (the receive path is done with a
 //     message: stored and queued for acknowledgement, or left unacknowledged),
 //     "acknowledging <id>" (a batch that begins with that id went to the
-//     stream). With --friends 1 it also syncs the friend list from the API
+//     stream), "left open <n>" (before the next line: the store's run-loop
+//     guard has found n transactions still open after the callback that
+//     began them). With
+//     --friends 1 it also syncs the friend list from the API
 //     server once online, again and again (each store after the fetch
 //     before it): "friends <n>" (the store has committed n items of the
 //     list), "friends stored" (the whole list).
@@ -75,8 +78,16 @@ constexpr double kRoundWait = 0.005;
 
 pid_t parentAtStart = 0;
 
-// One line to the test, written at once (no buffering to lose on a kill).
+// Transactions the store's run-loop guard had found when last reported.
+std::size_t reportedLeftOpen = 0;
+
+// One line to the test, written at once (no buffering to lose on a kill);
+// a finding of the store's run-loop guard goes before it.
 void report(const std::string& line) {
+    if (const std::size_t found = platform::Database::transactionsLeftOpenCount(); found != reportedLeftOpen) {
+        reportedLeftOpen = found;
+        report("left open " + std::to_string(found));
+    }
     const std::string text = line + "\n";
     std::size_t done = 0;
     while (done < text.size()) {
@@ -157,6 +168,7 @@ int receive(const std::map<std::string, std::string>& o) {
         report("handled " + stanza.id());
     };
 
+    platform::Database::guardRunLoop(loop);
     FriendSync friends;
     const bool syncFriends = o.count("friends") && o.at("friends") == "1";
     bool online = false;

@@ -46,6 +46,7 @@ protected:
         if (db_) sqlite3_commit_hook(db_->handle(), nullptr, nullptr);
         db_.reset();
         ZPFriendListStore::resetForTesting();
+        platform::RunLoop::main().setAfterEachCallback(nullptr);
         platform::setLogCapture(false);
         RedeliveryTest::TearDown();
     }
@@ -130,6 +131,8 @@ TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitO
     ASSERT_TRUE(runUntil([&] { return stream->undeliveredCount() >= static_cast<size_t>(kDuringStore); }))
         << "the texts did not arrive";
 
+    platform::Database::guardRunLoop(platform::RunLoop::main());
+    const std::size_t leftOpen = platform::Database::transactionsLeftOpenCount();
     bool failing = false;
     refuseCommitsWhile(failing);
     platform::setLogCapture(true);
@@ -142,6 +145,8 @@ TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitO
     stream->holdDelivery(false);
     ASSERT_TRUE(runUntil([&] { return store->isFinished(); }));
     ASSERT_TRUE(failing);
+    EXPECT_EQ(platform::Database::transactionsLeftOpenCount(), leftOpen)
+        << "a transaction stayed open past the callback that began it";
 
     // Whatever the server was told is stored, stays stored.
     ASSERT_TRUE(runUntil([&] {

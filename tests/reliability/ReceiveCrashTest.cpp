@@ -303,6 +303,7 @@ TEST_P(FriendSyncCrashTest, AcknowledgedTextsSurviveKillsDuringTheFriendStore) {
         ASSERT_TRUE(reached) << "the helper did not reach the point (" << kind << ")\n" << helper->logTail();
         ASSERT_FALSE(helper->lifeEnded()) << helper->logTail();
         ASSERT_TRUE(helper->killLife()) << helper->logTail();
+        EXPECT_EQ(countOf(*helper, "left open "), 0u) << "a transaction stayed open past its callback";
         checkStore();
         const auto [listed, goneStays] = friendsStored();
         if (!goneStays) EXPECT_EQ(listed, kFriends) << "a friend was removed by a list not stored whole";
@@ -319,6 +320,7 @@ TEST_P(FriendSyncCrashTest, AcknowledgedTextsSurviveKillsDuringTheFriendStore) {
     }, 60);
     EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
     ASSERT_TRUE(helper->killLife());
+    EXPECT_EQ(countOf(*helper, "left open "), 0u) << "a transaction stayed open past its callback";
     const auto counts = checkStore();
     for (int n = 0; n < sent; ++n) EXPECT_EQ(counts.count(idOf(n)), 1u) << idOf(n);
     const auto [listed, goneStays] = friendsStored();
