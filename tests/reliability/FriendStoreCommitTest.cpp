@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -42,6 +43,8 @@ std::string textId(int n) { return "fs" + std::to_string(n); }
 
 class FriendStoreCommitTest : public RedeliveryTest {
 protected:
+    static void SetUpTestSuite() { answerPagesAtOnce(); }
+    static void TearDownTestSuite() { answerAtTheUsualPace(); }
     void TearDown() override {
         if (db_) sqlite3_commit_hook(db_->handle(), nullptr, nullptr);
         db_.reset();
@@ -49,15 +52,6 @@ protected:
         platform::RunLoop::main().setAfterEachCallback(nullptr);
         platform::setLogCapture(false);
         RedeliveryTest::TearDown();
-    }
-
-    // The list as the friend sync fetches it, and whether it is complete.
-    std::pair<nlohmann::json, bool> fetchFriends() {
-        auto pager = ZPFriendListPager::create();
-        std::optional<std::pair<nlohmann::json, bool>> fetched;
-        EXPECT_TRUE(pager->start([&](const nlohmann::json& list, bool complete) { fetched.emplace(list, complete); }));
-        EXPECT_TRUE(runUntil([&] { return fetched.has_value(); })) << "the friend list did not come";
-        return fetched.value_or(std::pair<nlohmann::json, bool>{});
     }
 
     // Every commit on the session's connection fails while `failing` holds,
@@ -94,9 +88,11 @@ protected:
     void expectAcknowledgedStoredOnce(int sent) {
         const auto stored = storedTexts();
         for (const auto& [id, n] : stored) EXPECT_EQ(n, 1) << id << " is stored " << n << " times";
-        for (int n = 0; n < sent; ++n)
-            if (acknowledged(textId(n)))
+        for (int n = 0; n < sent; ++n) {
+            if (acknowledged(textId(n))) {
                 EXPECT_EQ(stored.count(textId(n)), 1u) << textId(n) << " is acknowledged but not stored";
+            }
+        }
     }
 
     std::shared_ptr<platform::Database> db_;
@@ -106,9 +102,13 @@ protected:
 // later batch fails. Then texts arrive while every commit fails, and are
 // stored once commits work again and the server sends them anew.
 TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitOrTheirOwnFails) {
+    // The friend list comes page by page while the session signs in.
+    serveFriendList(kFriends, kFirstFriend);
+    auto pager = ZPFriendListPager::create();
+    std::optional<std::pair<nlohmann::json, bool>> fetched;
+    ASSERT_TRUE(pager->start([&](const nlohmann::json& list, bool complete) { fetched.emplace(list, complete); }));
     ASSERT_TRUE(loginAndWait()) << prosody().logText();
     ASSERT_TRUE(runUntil([&] { return session().enableMsgIQ; })) << "the server did not agree";
-    serveFriendList(kFriends, kFirstFriend);
     auto sender = connectPeer(kPeer);
     const std::string me = prosody().jid(kMe);
     {
@@ -118,7 +118,8 @@ TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitO
         gone->status = 2;
         ASSERT_TRUE(gone->insert());
     }
-    const auto [list, complete] = fetchFriends();
+    ASSERT_TRUE(runUntil([&] { return fetched.has_value(); })) << "the friend list did not come";
+    const auto [list, complete] = *fetched;
     ASSERT_EQ(list.size(), static_cast<size_t>(kFriends));
     ASSERT_TRUE(complete);
 
@@ -169,7 +170,7 @@ TEST_F(FriendStoreCommitTest, NoAcknowledgedTextIsLostWhenTheFriendStoresCommitO
                stream->undeliveredCount() == 0;
     })) << platform::capturedLog();
     // Two rounds of the acknowledgement flush.
-    pass(14);
+    pass(14, 1.0);
     for (int n = kDuringStore; n < sent; ++n) EXPECT_FALSE(acknowledged(textId(n))) << textId(n);
     expectAcknowledgedStoredOnce(sent);
 

@@ -85,9 +85,13 @@ protected:
         }
     };
 
-    // The loop for `seconds` of the manual clock, a quarter second a round.
-    void pass(double seconds) {
+    // The loop for `seconds` of the manual clock, `step` seconds a round.
+    void pass(double seconds, double step = 0.25) {
         const double until = clock->monotonicNow() + seconds;
-        runUntil([&] { return clock->monotonicNow() >= until; }, 30, 0.25);
+        runUntil([&] { return clock->monotonicNow() >= until; }, 30, step);
     }
+    // For suites that fetch a friend list page by page: the API server
+    // answers each page at once.
+    static void answerPagesAtOnce() { HttpTestServer::setReplyWithoutDelay(true); }
+    static void answerAtTheUsualPace() { HttpTestServer::setReplyWithoutDelay(false); }
 };
