@@ -8,11 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
-#include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <string>
