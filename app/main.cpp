@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "BuildSettings.h"
+#include "Database.h"
 #include "DesktopPermissionPrompts.h"
 #include "DesktopWindow.h"
 #include "ZPDesktopMessageComposer.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     profile.keyboardHeight = 0;
     platform::Screen::setProfile(profile);
     auto& loop = platform::RunLoop::main();
+#ifndef NDEBUG
+    // A debug build logs a store transaction left open past its callback.
+    platform::Database::guardRunLoop(loop);
+#endif
     installDesktopImageLoader();
     AppDelegate& app = AppDelegate::shared();
     app.didFinishLaunchingWithOptions(nlohmann::json::object());

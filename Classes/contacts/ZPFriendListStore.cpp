@@ -14,15 +14,10 @@
 
 namespace {
 
-// The store under way, and whether the open transaction is the stores' own
-// (begun by a store, not by a caller's work it joined).
+// The store under way.
 std::shared_ptr<ZPFriendListStore>& friendStoreCurrent() {
     static auto* current = new std::shared_ptr<ZPFriendListStore>();
     return *current;
-}
-bool& friendStoreOwnsTransaction() {
-    static bool owns = false;
-    return owns;
 }
 
 } // namespace
@@ -33,12 +28,9 @@ std::shared_ptr<ZPFriendListStore> ZPFriendListStore::current() { return friendS
 
 void ZPFriendListStore::resetForTesting() {
     if (auto& current = friendStoreCurrent()) {
-        if (friendStoreOwnsTransaction() && current->db_ && current->db_->inTransaction())
-            current->db_->executeUpdate("ROLLBACK");
         current->finished_ = true;
         current.reset();
     }
-    friendStoreOwnsTransaction() = false;
 }
 
 std::shared_ptr<ZPFriendListStore> ZPFriendListStore::start(nlohmann::json list, bool complete, Progress progress,
@@ -50,19 +42,7 @@ std::shared_ptr<ZPFriendListStore> ZPFriendListStore::start(nlohmann::json list,
     store->done_ = std::move(done);
     store->superseded_cb_ = std::move(superseded);
     store->db_ = QV_ZPUserBaseObj::friendTableDatabase();
-    auto previous = std::exchange(friendStoreCurrent(), store);
-    if (previous && previous->db_ != store->db_) {
-        // The older store wrote another user's database: it ends there.
-        if (friendStoreOwnsTransaction() && previous->db_ && previous->db_->inTransaction())
-            previous->db_->executeUpdate("ROLLBACK");
-        friendStoreOwnsTransaction() = false;
-    }
-    if (previous) previous->supersede();
-    if (store->db_ && !store->db_->inTransaction()) {
-        friendStoreOwnsTransaction() = store->db_->executeUpdate("BEGIN");
-        if (!friendStoreOwnsTransaction())
-            ZPLOG_WARN("friend list: could not begin a store transaction; each row commits alone");
-    }
+    if (auto previous = std::exchange(friendStoreCurrent(), store)) previous->supersede();
     store->runBatch();
     return store;
 }
@@ -76,20 +56,9 @@ void ZPFriendListStore::supersede() {
     if (auto told = std::move(superseded_cb_)) told();
 }
 
-void ZPFriendListStore::runBatch() {
-    if (finished_) return;
-    if (friendStoreCurrent().get() != this) return;
-    if (!db_ || QV_ZPUserBaseObj::friendTableDatabase() != db_) {
-        ZPLOG_WARN("friend list: the user's database changed; the store stops");
-        if (friendStoreOwnsTransaction() && db_ && db_->inTransaction()) db_->executeUpdate("ROLLBACK");
-        friendStoreOwnsTransaction() = false;
-        finished_ = true;
-        friendStoreCurrent().reset();
-        return;
-    }
-    ++turns_;
-    const size_t total = list_.size();
-    const size_t last = std::min(total, next_ + kBatchSize);
+size_t ZPFriendListStore::writeBatch() {
+    size_t stored = 0;
+    const size_t last = std::min(list_.size(), next_ + kBatchSize);
     for (; next_ < last; ++next_) {
         const nlohmann::json& entry = list_[next_];
         if (!entry.is_object()) {
@@ -102,17 +71,52 @@ void ZPFriendListStore::runBatch() {
             ++skipped_;
             continue;
         }
-        if (user->insertFriend()) ++stored_;
+        if (user->insertFriend()) ++stored;
     }
+    return stored;
+}
+
+void ZPFriendListStore::runBatch() {
+    if (finished_) return;
+    if (friendStoreCurrent().get() != this) return;
+    if (!db_ || QV_ZPUserBaseObj::friendTableDatabase() != db_) {
+        ZPLOG_WARN("friend list: the user's database changed; the store stops");
+        finished_ = true;
+        friendStoreCurrent().reset();
+        return;
+    }
+    ++turns_;
+    // The batch is one unit that commits before the loop turns. Started
+    // inside a caller's unit of work (the first batch, at once), it joins
+    // that one, which commits it.
+    platform::Transaction batch;
+    if (!db_->inTransaction()) {
+        batch = db_->beginTransaction();
+        if (!batch) ZPLOG_WARN("friend list: could not begin a store transaction; each row commits alone");
+    }
+    const size_t first = next_;
+    const size_t stored = writeBatch();
+    const size_t total = list_.size();
+    const bool last = next_ >= total;
+    if (last && complete_) removeMissing();
+    if (batch && !batch.commit()) {
+        ZPLOG_WARN("friend list: a batch could not be committed; the list is stored up to {} of {}",
+                   first, total);
+        batch.rollback();
+        failed_ = true;
+        removed_ = 0;
+        end();
+        return;
+    }
+    stored_ += stored;
     if (progress_) progress_(next_, total);
-    if (next_ < total) {
+    if (!last) {
         std::weak_ptr<ZPFriendListStore> weak = weak_from_this();
         platform::RunLoop::main().post([weak] {
             if (auto self = weak.lock()) self->runBatch();
         });
         return;
     }
-    if (complete_) removeMissing();
     end();
 }
 
@@ -139,13 +143,6 @@ void ZPFriendListStore::removeMissing() {
 }
 
 void ZPFriendListStore::end() {
-    if (friendStoreOwnsTransaction() && db_ && db_->inTransaction() && !db_->executeUpdate("COMMIT")) {
-        ZPLOG_WARN("friend list: the store could not commit; the list is not stored");
-        db_->executeUpdate("ROLLBACK");
-        stored_ = 0;
-        removed_ = 0;
-    }
-    friendStoreOwnsTransaction() = false;
     finished_ = true;
     friendStoreCurrent().reset();
     ZPLOG_INFO("friend list: {} stored, {} skipped, {} removed in {} turns", stored_, skipped_, removed_, turns_);

@@ -14,21 +14,25 @@ class Database;
 // into the friend table: each item whose friend id has at least kMinIdLength
 // characters through QV_ZPUserObject::insertFriend (the fixed accounts such
 // as "10000" and "10001" are skipped). When the list is known to be
-// complete, the friends stored here that it lacks are removed afterwards:
-// one-to-one rows with status 2 only (no rooms, company rows, devices,
-// public accounts, fixed accounts or my own row), their messages kept.
+// complete, the friends stored here that it lacks are removed once the
+// whole list is stored, with its last batch: one-to-one rows with status 2
+// only (no rooms, company rows, devices, public accounts, fixed accounts
+// or my own row), their messages kept. A list cut short (superseded, a
+// failed batch, the app ended) removes nothing.
 //
-// The whole list goes in one transaction, kBatchSize items per turn of the
-// main run loop: the first batch at once, each further one posted to the
-// loop, so the screen stays drawn and other work runs between batches
-// (what it writes meanwhile joins the open transaction). The commit and
-// the completion follow the last batch, once.
+// kBatchSize items per turn of the main run loop: the first batch at once,
+// each further one posted to the loop, so the screen stays drawn and other
+// work runs between batches. Each batch is a transaction of its own that
+// commits before the loop turns (the last one together with the removal
+// above), so no other writer's work ever waits inside it. A batch whose
+// commit fails is rolled back and the store stops there: the batches
+// before it stay, nothing is removed, and the completion follows. The
+// completion follows the last batch, once.
 //
 // One store at a time: a new start() supersedes a store still under way.
-// The superseded one stops where it is (its rows so far stay, in the same
-// transaction, which the new store carries on and commits) and is told so;
-// its completion never runs. A store whose user database is no longer the
-// current one (signed out meanwhile) stops and rolls back. Main thread only.
+// The superseded one stops where it is (its committed batches stay) and is
+// told so; its completion never runs. A store whose user database is no
+// longer the current one (signed out meanwhile) stops. Main thread only.
 class ZPFriendListStore : public std::enable_shared_from_this<ZPFriendListStore> {
 public:
     static constexpr size_t kBatchSize = 200;
@@ -46,7 +50,10 @@ public:
 
     bool isFinished() const { return finished_; }
     bool isSuperseded() const { return superseded_; }
-    // Rows written, items skipped (short or missing ids), rows removed.
+    // A batch could not be committed: the store stopped there.
+    bool hasFailed() const { return failed_; }
+    // Rows written (committed), items skipped (short or missing ids), rows
+    // removed.
     size_t storedCount() const { return stored_; }
     size_t skippedCount() const { return skipped_; }
     size_t removedCount() const { return removed_; }
@@ -58,6 +65,8 @@ public:
 private:
     ZPFriendListStore() = default;
     void runBatch();
+    // Writes the next batch; the rows it stored.
+    size_t writeBatch();
     void removeMissing();
     void end();
     void supersede();
@@ -75,4 +84,5 @@ private:
     size_t turns_ = 0;
     bool finished_ = false;
     bool superseded_ = false;
+    bool failed_ = false;
 };

@@ -104,6 +104,14 @@ void ZPXMPP::sendIQ() {
     // ones would never be acknowledged.
     platform::XmppStream* s = stream();
     if (!s || !s->isConnected()) return;
+    // The flush runs from the run loop, between units of work: a transaction
+    // still open here outlived the work that began it, and whatever it
+    // holds is not stored yet.
+    if (db_ && db_->inTransaction()) {
+        ZPLOG_ERROR("acknowledgement: a store transaction is open across a turn of the run loop; "
+                    "the acknowledgement waits for the next round");
+        return;
+    }
 
     const std::size_t count = std::min(poolSendIQ.size(), kAckBatchSize);
     std::string ids;

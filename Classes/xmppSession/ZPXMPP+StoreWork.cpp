@@ -140,12 +140,22 @@ void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
         }
     }
     const bool outermost = w.units.empty();
+    auto db = w.db;
     if (!inBatch && outermost) w.db.reset();
     if (!committed || ackId.empty()) return;
-    // Inside the batch's own transaction (or a unit of work around this one)
-    // the acknowledgement waits for the commit.
-    if (inBatch && w.ownTransaction && outermost)
+    // Inside the batch's own transaction the acknowledgement waits for the
+    // batch's commit; inside any other (a unit of work around this one, a
+    // caller's) for the commit of that one, whoever makes it.
+    if (inBatch && w.ownTransaction && outermost) {
         w.acks.push_back(ackId);
-    else
+    } else if (db && db->inTransaction()) {
+        // Dropped when the session's acknowledgement ends first: then the
+        // server sends the message again.
+        std::weak_ptr<Acknowledging> alive = acknowledging_;
+        db->afterCommit([this, alive, ackId] {
+            if (alive.lock()) sendXMPPIQ(ackId);
+        });
+    } else {
         sendXMPPIQ(ackId);
+    }
 }

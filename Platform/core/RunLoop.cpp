@@ -168,6 +168,7 @@ void RunLoop::fireTimer(const TimerRef& t) {
     auto fn = t->fn_;
     if (!t->repeats_) t->invalidate();
     if (fn) fn();
+    afterCallback();
 }
 
 bool RunLoop::fireDueTimers(double now) {
@@ -197,6 +198,7 @@ bool RunLoop::drainTasks() {
         if (batch.empty()) break;
         for (auto& task : batch) {
             task();
+            afterCallback();
             any = true;
         }
     }
@@ -247,6 +249,7 @@ bool RunLoop::pollFds(double maxWaitSeconds) {
         if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) ready |= kFdError;
         auto fn = w->fn_;
         if (fn) fn(ready);
+        afterCallback();
         any = true;
     }
     return any;
@@ -339,6 +342,7 @@ void RunLoop::advanceManual(ManualClock& clock, double seconds) {
 }
 
 void RunLoop::resetForTesting() {
+    afterEachCallback_ = nullptr;
     for (auto& [key, t] : timers_) {
         t->scheduled_ = false;
         t->valid_ = false;

@@ -158,6 +158,12 @@ public:
 
     size_t pendingTimerCount() const;
 
+    // Runs `check` after every task, timer and fd callback the loop runs,
+    // on its thread: for guards that something begun in a callback ends in
+    // it (see Database::guardRunLoop). One check at a time; an empty one
+    // removes it.
+    void setAfterEachCallback(std::function<void()> check) { afterEachCallback_ = std::move(check); }
+
     // Drops every task, timer and watch and goes back to the system clock.
     void resetForTesting();
 
@@ -173,6 +179,9 @@ private:
     bool pollFds(double maxWaitSeconds);
     void advanceManual(ManualClock& clock, double seconds);
     void wake();
+    void afterCallback() const {
+        if (afterEachCallback_) afterEachCallback_();
+    }
 
     std::shared_ptr<Clock> clock_;
     std::multimap<std::pair<double, uint64_t>, TimerRef> timers_;
@@ -183,6 +192,7 @@ private:
     std::deque<std::function<void()>> tasks_;
     int wakeFd_ = -1;
     bool stopRequested_ = false;
+    std::function<void()> afterEachCallback_;
 };
 
 } // namespace platform

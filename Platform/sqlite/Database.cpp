@@ -2,15 +2,19 @@
 
 #include "Log.h"
 #include "PreparedStatement.h"
+#include "RunLoop.h"
 #include "StatementCache.h"
 #include "TextUtf8.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -60,6 +64,17 @@ int openFlags(OpenMode mode) {
     return flags | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 }
 
+// Every Database alive, for the run-loop guard.
+struct Connections {
+    std::mutex mutex;
+    std::vector<Database*> all;
+};
+Connections& connections() {
+    static auto* registry = new Connections();
+    return *registry;
+}
+std::atomic<std::size_t> transactionsLeftOpen{0};
+
 int clampedMillis(std::chrono::milliseconds timeout) {
     auto ms = timeout.count();
     if (ms < 0) return 0;
@@ -80,6 +95,7 @@ DatabaseOpenResult Database::open(const std::string& path, OpenMode mode, std::c
     }
     sqlite3_busy_timeout(handle, clampedMillis(busyTimeout));
     auto database = std::make_shared<Database>(PassKey{}, handle, path, mode, busyTimeout);
+    sqlite3_rollback_hook(handle, &Database::noteRollback, database.get());
     if (!database->configure()) {
         DatabaseOpenResult result{nullptr, database->lastErrorMessage(), database->lastErrorCode()};
         database->close();
@@ -90,9 +106,39 @@ DatabaseOpenResult Database::open(const std::string& path, OpenMode mode, std::c
 
 Database::Database(PassKey, sqlite3* handle, std::string path, OpenMode mode, std::chrono::milliseconds busyTimeout)
     : db_(handle), path_(std::move(path)), mode_(mode), busyTimeout_(busyTimeout),
-      statements_(std::make_unique<StatementCache>()) {}
+      statements_(std::make_unique<StatementCache>()) {
+    auto& registry = connections();
+    std::lock_guard lock(registry.mutex);
+    registry.all.push_back(this);
+}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+    auto& registry = connections();
+    std::lock_guard lock(registry.mutex);
+    registry.all.erase(std::remove(registry.all.begin(), registry.all.end(), this), registry.all.end());
+}
+
+void Database::guardRunLoop(RunLoop& loop) {
+    loop.setAfterEachCallback([] {
+        const auto self = std::this_thread::get_id();
+        auto& registry = connections();
+        std::lock_guard lock(registry.mutex);
+        for (Database* db : registry.all) {
+            if (db->openedOn_ != self) continue;
+            if (!db->inTransaction()) {
+                db->reportedOpen_ = false;
+                continue;
+            }
+            if (std::exchange(db->reportedOpen_, true)) continue;
+            ++transactionsLeftOpen;
+            ZPLOG_ERROR("sqlite: a transaction on {} is still open after the run loop's callback that began it",
+                        fileName(db->path_));
+        }
+    });
+}
+
+std::size_t Database::transactionsLeftOpenCount() { return transactionsLeftOpen.load(); }
 
 // Reads the schema (which fails at once on a file that is not a database)
 // and, for read-write connections, switches to WAL with synchronous=NORMAL.
@@ -119,6 +165,9 @@ void Database::close() {
     }
     db_ = nullptr;
     tablesSetUp_.clear();
+    if (!afterCommit_.empty())
+        ZPLOG_WARN("sqlite: {} closed with {} waiting for a commit; dropped", fileName(path_), afterCommit_.size());
+    afterCommit_.clear();
 }
 
 bool Database::goodConnection() {
@@ -236,6 +285,7 @@ bool Database::finishUpdate(PreparedStatement* statement, int bindResult) {
         }
     }
     statements_->release(statement);
+    settleAfterCommit();
     return ok;
 }
 
@@ -281,9 +331,11 @@ bool Database::executeStatements(std::string_view sql) {
         std::string error = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
         recordError(rc, std::move(error), "statements", sql);
+        settleAfterCommit();
         return false;
     }
     clearError();
+    settleAfterCommit();
     return true;
 }
 
@@ -296,6 +348,26 @@ std::int64_t Database::totalChanges() const noexcept { return db_ ? sqlite3_tota
 Transaction Database::beginTransaction(TransactionMode mode) { return Transaction(*this, mode); }
 
 bool Database::inTransaction() const noexcept { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+void Database::afterCommit(std::function<void()> then) {
+    if (!then) return;
+    if (!inTransaction()) {
+        then();
+        return;
+    }
+    if (afterCommit_.empty()) rolledBack_ = false;
+    afterCommit_.push_back(std::move(then));
+}
+
+void Database::noteRollback(void* database) { static_cast<Database*>(database)->rolledBack_ = true; }
+
+void Database::settleAfterCommit() {
+    if (afterCommit_.empty() || inTransaction()) return;
+    auto waiting = std::move(afterCommit_);
+    afterCommit_.clear();
+    if (std::exchange(rolledBack_, false)) return;
+    for (auto& then : waiting) then();
+}
 
 std::string Database::quoteIdentifier(std::string_view name) {
     std::string quoted;

@@ -8,10 +8,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +22,7 @@ struct sqlite3;
 namespace platform {
 
 class PreparedStatement;
+class RunLoop;
 class StatementCache;
 
 enum class OpenMode {
@@ -121,6 +124,23 @@ public:
 
     Transaction beginTransaction(TransactionMode mode = TransactionMode::Deferred);
     bool inTransaction() const noexcept;
+    // Runs `then` once what is written so far is committed: at once when no
+    // transaction is open, else right after the statement (through this
+    // class) that commits the open one. Dropped when that transaction rolls
+    // back instead, or the connection closes first. For what must follow a
+    // commit, such as telling a server that a message is stored.
+    void afterCommit(std::function<void()> then);
+    std::size_t pendingAfterCommitCount() const noexcept { return afterCommit_.size(); }
+
+    // A guard for debug builds and tests: after every callback `loop` runs,
+    // a connection opened on the loop's thread that still has a transaction
+    // open is logged as an error and counted, once per transaction. Work
+    // that writes commits before the loop turns: a transaction left open
+    // would take in the writes of whatever runs next, and a failed commit
+    // later would undo them too.
+    static void guardRunLoop(RunLoop& loop);
+    // Transactions the guard found open after a callback, since the start.
+    static std::size_t transactionsLeftOpenCount();
 
     bool tableExists(std::string_view table);
     // The tables this connection has set up (created when missing, their
@@ -187,6 +207,10 @@ private:
     void recordError(int rc, std::string message, std::string_view operation, std::string_view sql);
 
     bool configure();
+    // After a statement: once the transaction that afterCommit() waits for
+    // has ended, runs what waited (committed) or drops it (rolled back).
+    void settleAfterCommit();
+    static void noteRollback(void* database);
 
     sqlite3* db_;
     std::string path_;
@@ -198,6 +222,12 @@ private:
     int lastErrorCode_ = 0;
     int lastExtendedErrorCode_ = 0;
     std::string lastErrorMessage_;
+    std::vector<std::function<void()>> afterCommit_;
+    bool rolledBack_ = false;
+    // The thread that opened the connection, and whether the guard has
+    // reported its open transaction.
+    std::thread::id openedOn_ = std::this_thread::get_id();
+    bool reportedOpen_ = false;
 };
 
 template <typename... Args>

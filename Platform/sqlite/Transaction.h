@@ -22,6 +22,8 @@ enum class TransactionMode { Deferred, Immediate, Exclusive };
 // some errors it does), destruction does nothing more.
 class Transaction {
 public:
+    // None: inactive, until one is moved in.
+    Transaction() noexcept = default;
     explicit Transaction(Database& database, TransactionMode mode = TransactionMode::Deferred);
     Transaction(Transaction&& other) noexcept;
     Transaction& operator=(Transaction&& other) noexcept;

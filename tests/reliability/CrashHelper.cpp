@@ -16,7 +16,13 @@
 //     acknowledgement), "handled <id>" (the receive path is done with a
 //     message: stored and queued for acknowledgement, or left unacknowledged),
 //     "acknowledging <id>" (a batch that begins with that id went to the
-//     stream).
+//     stream), "left open <n>" (before the next line: the store's run-loop
+//     guard has found n transactions still open after the callback that
+//     began them). With
+//     --friends 1 it also syncs the friend list from the API
+//     server once online, again and again (each store after the fetch
+//     before it): "friends <n>" (the store has committed n items of the
+//     list), "friends stored" (the whole list).
 //
 //   zpchat_crash_helper copy --user ID
 //     Adds one version after the other to that user's database and copies it
@@ -43,8 +49,12 @@
 #include "XmlElement.h"
 #include "XmppStream.h"
 #include "ZPServer.h"
+#include "ZPFriendListPager.h"
+#include "ZPFriendListStore.h"
 #include "ZPSharedDatabaseCopy.h"
 #include "ZPXMPP.h"
+
+#include <nlohmann/json.hpp>
 
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -68,8 +78,16 @@ constexpr double kRoundWait = 0.005;
 
 pid_t parentAtStart = 0;
 
-// One line to the test, written at once (no buffering to lose on a kill).
+// Transactions the store's run-loop guard had found when last reported.
+std::size_t reportedLeftOpen = 0;
+
+// One line to the test, written at once (no buffering to lose on a kill);
+// a finding of the store's run-loop guard goes before it.
 void report(const std::string& line) {
+    if (const std::size_t found = platform::Database::transactionsLeftOpenCount(); found != reportedLeftOpen) {
+        reportedLeftOpen = found;
+        report("left open " + std::to_string(found));
+    }
     const std::string text = line + "\n";
     std::size_t done = 0;
     while (done < text.size()) {
@@ -80,6 +98,23 @@ void report(const std::string& line) {
 }
 
 bool parentGone() { return ::getppid() != parentAtStart; }
+
+// The friend sync of the receive mode: fetch, store, and again.
+struct FriendSync {
+    std::shared_ptr<ZPFriendListPager> pager = ZPFriendListPager::create();
+    std::shared_ptr<ZPFriendListStore> store;
+
+    void fetch() {
+        pager->start([this](const nlohmann::json& list, bool complete) {
+            store = ZPFriendListStore::start(
+                list, complete, [](size_t handled, size_t) { report("friends " + std::to_string(handled)); },
+                [this] {
+                    report("friends stored");
+                    platform::RunLoop::main().post([this] { fetch(); });
+                });
+        });
+    }
+};
 
 std::map<std::string, std::string> options(int argc, char** argv, int first) {
     std::map<std::string, std::string> out;
@@ -133,6 +168,9 @@ int receive(const std::map<std::string, std::string>& o) {
         report("handled " + stanza.id());
     };
 
+    platform::Database::guardRunLoop(loop);
+    FriendSync friends;
+    const bool syncFriends = o.count("friends") && o.at("friends") == "1";
     bool online = false;
     bool ready = false;
     while (!parentGone()) {
@@ -149,6 +187,7 @@ int receive(const std::map<std::string, std::string>& o) {
         if (!ready && session.enableMsgIQ) {
             ready = true;
             report("ready");
+            if (syncFriends) friends.fetch();
         }
     }
     return 0;

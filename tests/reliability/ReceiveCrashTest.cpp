@@ -11,18 +11,18 @@
 // watch on the main loop) and on the sender's socket, each with a bound.
 
 #include "TestRun.h"
-#include "../xmppSession/SessionTestSupport.h"
+#include "RedeliveryTest.h"
 
 #include "CrashHelperProcess.h"
 
 #include "AppPaths.h"
 #include "Database.h"
 #include "FileSystem.h"
-#include "QV_ZPMessageObject.h"
-#include "XMPPMessage+XEP_0184.h"
+#include "QV_ZPUserObject.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -44,34 +44,22 @@ constexpr int kBurst = 20;
 
 std::string idOf(int n) { return "crash" + std::to_string(n); }
 
-std::string numberedText(int n) {
-    return nlohmann::json{{"type", 1}, {"fromUserId", "10060"}, {"toUserId", "10050"},
-                          {"content", "n" + std::to_string(n)}, {"timeSend", 1700000000 + n}}
-        .dump();
-}
+std::string numberedText(int n) { return peerText("n" + std::to_string(n), 1700000000 + n); }
 
 } // namespace
 
-class ReceiveCrashTest : public SessionTest {
+class ReceiveCrashTest : public RedeliveryTest {
 protected:
-    using Msg = QV_ZPMessageObject;
-
-    void configureServer(ProsodyServer::Options& options) override {
-        SessionTest::configureServer(options);
-        options.modules.push_back("zin_redeliver");
-        options.logLevel = "info";
-    }
-
     std::string databasePath() const { return platform::AppPaths::documents() + "/10050.db"; }
 
     // The helper whose lives sign in and receive; their lines arrive through
     // a watch on the main loop.
-    std::unique_ptr<CrashHelperProcess> startHelper() {
-        auto helper = std::make_unique<CrashHelperProcess>(
-            std::vector<std::string>{"receive", "--host", prosody().host(), "--port", std::to_string(prosody().port()),
-                                     "--domain", prosody().domain(), "--ca", prosody().caFile(), "--api",
-                                     http.url("/config")},
-            home() + "/receive-helper.log");
+    std::unique_ptr<CrashHelperProcess> startHelper(const std::vector<std::string>& more = {}) {
+        std::vector<std::string> args{"receive", "--host", prosody().host(), "--port", std::to_string(prosody().port()),
+                                      "--domain", prosody().domain(), "--ca", prosody().caFile(), "--api",
+                                      http.url("/config")};
+        args.insert(args.end(), more.begin(), more.end());
+        auto helper = std::make_unique<CrashHelperProcess>(args, home() + "/receive-helper.log");
         CrashHelperProcess* raw = helper.get();
         watch_ = platform::RunLoop::main().watchFd(raw->reportFd(), platform::kFdRead, [raw, this](unsigned) {
             if (!raw->readAvailable()) watch_.reset();
@@ -217,18 +205,12 @@ TEST_F(ReceiveCrashTest, AfterEachKillTheStoreIsSoundAndHoldsEveryAcknowledgedTe
 
     // A last life, until the server has every text acknowledged: it sends a
     // receipt for each to the sender once it has the acknowledgement.
-    std::set<std::string> receipted;
-    std::size_t seen = 0;
+    Receipts receipted;
     ASSERT_GT(helper->startLife(), 0) << helper->logTail();
     const bool all = runUntil([&] {
-        for (; seen < sender->messages.size(); ++seen) {
-            const auto& s = sender->messages[seen];
-            if (!hasReceiptResponse(s)) continue;
-            if (auto id = receiptResponseID(s)) receipted.insert(*id);
-        }
-        return receipted.size() == static_cast<std::size_t>(sent) || helper->lifeEnded();
+        return receipted.gather(*sender) == static_cast<std::size_t>(sent) || helper->lifeEnded();
     }, 60);
-    EXPECT_TRUE(all) << receipted.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
+    EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
     ASSERT_TRUE(helper->killLife());
 
     const auto counts = checkStore();
@@ -247,3 +229,106 @@ TEST_F(ReceiveCrashTest, AfterEachKillTheStoreIsSoundAndHoldsEveryAcknowledgedTe
                 kKills, points["online"], points["acknowledging"], points["handled"], storedNotAcknowledged, sent,
                 seconds);
 }
+
+// The same while each life also syncs a friend list of 1,200 from the API
+// server (fetched page by page, stored in batches on the run loop, again
+// and again), killed at a few points drawn from each seed: in the middle of
+// the friend store, among the texts, right after an acknowledgement. After
+// every kill the acknowledged texts are stored once, and the friend gone
+// from the list is still there unless the whole list is stored.
+class FriendSyncCrashTest : public ReceiveCrashTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    static void SetUpTestSuite() { answerPagesAtOnce(); }
+    static void TearDownTestSuite() { answerAtTheUsualPace(); }
+    static constexpr int kFriends = 1200;
+    static constexpr const char* kGoneFriend = "700001";
+
+    // The friend gone from the server's list, stored before the first life.
+    void storeGoneFriend() {
+        auto opened = platform::Database::open(databasePath());
+        ASSERT_TRUE(opened) << opened.error;
+        ASSERT_TRUE(QV_ZPUserObject().checkTableCreatedInDb(opened.database));
+        ASSERT_TRUE(opened.database->executeUpdate(
+            "INSERT INTO friend (userId, userNickname, status, roomFlag, companyId, isDevice, userType) "
+            "VALUES (?, 'Gone friend', 2, 0, 0, 0, 0)",
+            kGoneFriend));
+    }
+    // Friends of the list committed, and whether the gone one is still there.
+    std::pair<int64_t, bool> friendsStored() {
+        auto opened = platform::Database::open(databasePath(), platform::OpenMode::ReadOnly);
+        if (!opened) return {-1, false};
+        auto listed = opened.database->executeQuery(
+            "SELECT count(*) FROM friend WHERE CAST(userId AS INTEGER) BETWEEN 300000 AND 301199");
+        auto gone = opened.database->executeQuery("SELECT count(*) FROM friend WHERE userId=?", kGoneFriend);
+        return {listed.next() ? listed.int64ForColumn(0) : -1, gone.next() && gone.intForColumn(0) == 1};
+    }
+};
+
+// Each life starts the sync once online: a few kills a case keep it short.
+ZPCHAT_TEST_TIME_LIMIT("Seeds/FriendSyncCrashTest", 120);
+
+TEST_P(FriendSyncCrashTest, AcknowledgedTextsSurviveKillsDuringTheFriendStore) {
+    constexpr int kFriendKills = 2;
+    constexpr int kFriendBurst = 12;
+    SCOPED_TRACE("kill seed " + std::to_string(GetParam()));
+    std::mt19937 random(GetParam());
+    serveFriendList(kFriends, 300000);
+    storeGoneFriend();
+    auto sender = connectPeer(kPeer);
+    ASSERT_TRUE(sender->stream().isConnected());
+    const std::string me = prosody().jid(kMe);
+    auto helper = startHelper({"--friends", "1"});
+
+    int sent = 0;
+    for (int kill = 0; kill < kFriendKills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill + 1));
+        // After n items of the friend store committed (a batch is 200),
+        // after k of the new texts were handled, or right after an
+        // acknowledgement batch went out.
+        const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+        const auto batches = std::uniform_int_distribution<int>(1, kFriends / 200 - 1)(random);
+        const auto handled = static_cast<std::size_t>(std::uniform_int_distribution<int>(1, kFriendBurst)(random));
+        const std::string friendsLine = "friends " + std::to_string(batches * 200);
+
+        ASSERT_GT(helper->startLife(), 0) << helper->logTail();
+        ASSERT_TRUE(runUntil([&] { return countOf(*helper, "ready") > 0 || helper->lifeEnded(); }, 30))
+            << helper->logTail();
+        ASSERT_FALSE(helper->lifeEnded()) << helper->logTail();
+        const std::size_t ready = indexOf(*helper, "ready");
+        for (int i = 0; i < kFriendBurst; ++i, ++sent) sender->sendChat(me, numberedText(sent), idOf(sent));
+        const bool reached = runUntil([&] {
+            if (helper->lifeEnded()) return true;
+            if (kind <= 1) return indexOf(*helper, friendsLine) < helper->lifeLines().size();
+            if (kind == 2) return countOf(*helper, "handled ", ready) >= handled;
+            return countOf(*helper, "acknowledging ", ready) > 0;
+        }, 30);
+        ASSERT_TRUE(reached) << "the helper did not reach the point (" << kind << ")\n" << helper->logTail();
+        ASSERT_FALSE(helper->lifeEnded()) << helper->logTail();
+        ASSERT_TRUE(helper->killLife()) << helper->logTail();
+        EXPECT_EQ(countOf(*helper, "left open "), 0u) << "a transaction stayed open past its callback";
+        checkStore();
+        const auto [listed, goneStays] = friendsStored();
+        if (!goneStays) {
+            EXPECT_EQ(listed, kFriends) << "a friend was removed by a list not stored whole";
+        }
+        if (HasFailure()) return;
+    }
+
+    // A last life, until the server has every text acknowledged.
+    Receipts receipted;
+    ASSERT_GT(helper->startLife(), 0) << helper->logTail();
+    const bool all = runUntil([&] {
+        return receipted.gather(*sender) == static_cast<std::size_t>(sent) || helper->lifeEnded();
+    }, 60);
+    EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
+    ASSERT_TRUE(helper->killLife());
+    EXPECT_EQ(countOf(*helper, "left open "), 0u) << "a transaction stayed open past its callback";
+    const auto counts = checkStore();
+    for (int n = 0; n < sent; ++n) EXPECT_EQ(counts.count(idOf(n)), 1u) << idOf(n);
+    const auto [listed, goneStays] = friendsStored();
+    if (!goneStays) {
+        EXPECT_EQ(listed, kFriends) << "a friend was removed by a list not stored whole";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FriendSyncCrashTest, ::testing::Values(20261218u, 7u, 4242u));

@@ -6,16 +6,11 @@
 // stores the message once there is room again and the server sends it anew.
 
 #include "TestRun.h"
-#include "../xmppSession/SessionTestSupport.h"
+#include "RedeliveryTest.h"
 
 #include "AppPaths.h"
 #include "Database.h"
 #include "Log.h"
-#include "QV_ZPMessageObject.h"
-#include "XMPPMessage+XEP_0184.h"
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -30,48 +25,15 @@ namespace {
 // SQLite's result code for a full database or disk.
 constexpr int kSqliteFull = 13;
 
-std::string textBody(const std::string& content) {
-    return nlohmann::json{{"type", 1}, {"fromUserId", "10060"}, {"toUserId", "10050"}, {"content", content},
-                          {"timeSend", 1700000000}}
-        .dump();
-}
-
 } // namespace
 
-class StoreDiskFullTest : public SessionTest {
+class StoreDiskFullTest : public RedeliveryTest {
 protected:
-    using Msg = QV_ZPMessageObject;
-
-    void configureServer(ProsodyServer::Options& options) override {
-        SessionTest::configureServer(options);
-        options.modules.push_back("zin_redeliver");
-        options.logLevel = "info";
-    }
     void TearDown() override {
         platform::setLogCapture(false);
-        SessionTest::TearDown();
+        RedeliveryTest::TearDown();
     }
 
-    // Drops every connection of the signed-in user at the server, as a
-    // failing network would.
-    void dropMyConnection(SessionPeer& via) {
-        auto m = platform::XmlElement::message("normal", prosody().domain(), platform::xmppstanza::newId());
-        m.addChild("drop", "urn:zin:test:fault").setAttribute("user", kMe);
-        via.send(m);
-    }
-
-    // Whether the server has confirmed to the sender that the user has it
-    // (it does so once the user acknowledged it).
-    static bool receipted(const SessionPeer& sender, const std::string& id) {
-        return std::any_of(sender.messages.begin(), sender.messages.end(), [&](const platform::XmlElement& s) {
-            return hasReceiptResponse(s) && receiptResponseID(s) == id;
-        });
-    }
-    bool acknowledged(const std::string& id) {
-        for (const auto& batch : prosody().ackBatches())
-            if (batch.jid == prosody().jid(kMe) && std::count(batch.ids.begin(), batch.ids.end(), id)) return true;
-        return false;
-    }
     // Rows with that id in the conversation, read on a connection of the
     // test's own.
     int rows(const std::string& id) {
@@ -82,11 +44,6 @@ protected:
             "SELECT count(*) FROM " + Msg::quotedMsgTableName(kPeer) + " WHERE messageId=?", id);
         return rs.next() ? rs.intForColumn(0) : -1;
     }
-    // The loop for `seconds` of the manual clock, a quarter second a round.
-    void pass(double seconds) {
-        const double until = clock->monotonicNow() + seconds;
-        runUntil([&] { return clock->monotonicNow() >= until; }, 30, 0.25);
-    }
 };
 
 TEST_F(StoreDiskFullTest, AMessageThatFindsTheDatabaseFullStaysUnacknowledgedAndIsStoredOnceThereIsRoom) {
@@ -96,7 +53,7 @@ TEST_F(StoreDiskFullTest, AMessageThatFindsTheDatabaseFullStaysUnacknowledgedAnd
     const std::string me = prosody().jid(kMe);
     // The conversation's table and the summary rows exist before the
     // database is full.
-    sender->sendChat(me, textBody("room to spare"), "full0");
+    sender->sendChat(me, peerText("room to spare"), "full0");
     ASSERT_TRUE(runUntil([&] { return receipted(*sender, "full0"); }, 30, 0.25)) << prosody().logText();
 
     auto db = session().openUserDb(kMe);
@@ -111,7 +68,7 @@ TEST_F(StoreDiskFullTest, AMessageThatFindsTheDatabaseFullStaysUnacknowledgedAnd
 
     platform::setLogCapture(true);
     const std::string big(20000, 'x');
-    sender->sendChat(me, textBody(big), "full1");
+    sender->sendChat(me, peerText(big), "full1");
     ASSERT_TRUE(runUntil([&] { return platform::capturedLog().find("could not be stored") != std::string::npos; }))
         << platform::capturedLog();
     EXPECT_NE(platform::capturedLog().find("database or disk is full"), std::string::npos) << platform::capturedLog();

@@ -261,3 +261,25 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
         kPatienceSeconds));
     EXPECT_EQ(http.requestsTo("/vornel/emptyMyMsg")[0].formValue("roomId"), "rid-feed");
 }
+
+// Stored inside a transaction the receive path did not begin, a message is
+// queued for acknowledgement once that transaction commits, and never when
+// it rolls back instead (then the server sends it again).
+TEST_F(SessionDispatchDictionaryTest, InsideAnotherTransactionTheAcknowledgementFollowsItsCommit) {
+    const std::string me = kMe;
+    auto db = session().openUserDb(me);
+    ASSERT_TRUE(db);
+    for (const bool commits : {true, false}) {
+        SCOPED_TRACE(commits ? "committed" : "rolled back");
+        const std::string id = commits ? "w1" : "w2";
+        ASSERT_TRUE(db->executeUpdate("BEGIN"));
+        const Json text = record("chat", id, jid(kDispatchDictPeer), jid(me, "tolmar"),
+                                 textBodyJson(kDispatchDictPeer, me));
+        session().didReceiveSyncReply(Json::array({text.dump()}));
+        EXPECT_TRUE(stored(kDispatchDictPeer, id)) << "written inside it";
+        EXPECT_FALSE(acknowledged(id)) << "not before the commit";
+        ASSERT_TRUE(db->executeUpdate(commits ? "COMMIT" : "ROLLBACK"));
+        EXPECT_EQ(acknowledged(id), commits);
+        EXPECT_EQ(stored(kDispatchDictPeer, id) != nullptr, commits);
+    }
+}

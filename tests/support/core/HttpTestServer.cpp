@@ -166,6 +166,15 @@ TestReply TestReply::dropConnection() {
 
 // ---------------------------------------------------------------- server
 
+namespace {
+bool& replyWithoutDelay() {
+    static bool noDelay = false;
+    return noDelay;
+}
+} // namespace
+
+void HttpTestServer::setReplyWithoutDelay(bool noDelay) { replyWithoutDelay() = noDelay; }
+
 struct HttpTestServer::Impl {
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
@@ -194,6 +203,7 @@ struct HttpTestServer::Impl {
         server->set_keep_alive_timeout(1);
         server->set_read_timeout(5);
         server->set_write_timeout(5);
+        server->set_tcp_nodelay(replyWithoutDelay());
         auto plain = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res, nullptr); };
         auto withBody = [this](const httplib::Request& req, httplib::Response& res,
                                const httplib::ContentReader& reader) { handle(req, res, &reader); };

@@ -82,6 +82,12 @@ public:
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
+    // Servers made from now on send each reply at once, without waiting
+    // for the client's delayed acknowledgement of its first part (some
+    // 40 ms a request on loopback), for suites that make many requests.
+    // Off by default: other suites' timing assumes the usual pace.
+    static void setReplyWithoutDelay(bool noDelay);
+
     int port() const;
     std::string baseUrl() const; // "http://127.0.0.1:PORT"
     std::string url(const std::string& path) const;
