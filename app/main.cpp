@@ -7,6 +7,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "PhotoLibrary.h"
+#include "QuitSignals.h"
 #include "RunLoop.h"
 #include "Screen.h"
 #include "Window.h"
@@ -87,6 +88,9 @@ int main(int argc, char** argv) {
     profile.keyboardHeight = 0;
     platform::Screen::setProfile(profile);
     auto& loop = platform::RunLoop::main();
+    // SIGTERM and SIGINT stop the loop, or the process a second later when
+    // the loop does not come back (set before SDL, which keeps them).
+    const platform::FdWatchToken quitSignals = platform::QuitSignals::install(loop);
     installDesktopImageLoader();
     AppDelegate& app = AppDelegate::shared();
     app.didFinishLaunchingWithOptions(nlohmann::json::object());
