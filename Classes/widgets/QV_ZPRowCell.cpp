@@ -1,6 +1,7 @@
 #include "QV_ZPRowCell.h"
 
 #include "Font.h"
+#include "Graphemes.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
@@ -224,8 +225,10 @@ void QV_ZPRowCell::getMessageRange(const std::string& text, std::vector<std::str
 platform::AttributedString QV_ZPRowCell::setContentLabelStr(const std::optional<std::string>& text) {
     AttributedString preview;
     if (text) {
+        const std::string_view shown = platform::graphemePrefix(*text, kMaxPreviewCodePoints);
+        const std::string bounded = shown.size() < text->size() ? std::string(shown) + "\u2026" : *text;
         std::vector<std::string> pieces;
-        getMessageRange(*text, pieces);
+        getMessageRange(bounded, pieces);
         const size_t rich = std::min(pieces.size(), kMaxRichPieces);
 
         std::vector<std::string> marks = previewMarks();
