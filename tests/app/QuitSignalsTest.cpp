@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -164,8 +165,8 @@ pid_t startZpchat(const std::filesystem::path& home, int& errFd) {
     }
     env.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, const_cast<char**>(argv), const_cast<char**>(env.data())) != 0)
-        pid = -1;
+    char** arguments = const_cast<char**>(argv);
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, arguments, const_cast<char**>(env.data())) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(err[1]);
     errFd = err[0];
@@ -177,7 +178,8 @@ bool waitForText(int fd, const std::string& line) {
     std::string seen;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (seen.find(line) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        using std::chrono::milliseconds;
+        const auto left = std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
