@@ -187,3 +187,42 @@ TEST_F(LongTextTest, TheFullTextRowOpensTheWholeTextInPiecesAndBackLeavesIt) {
     settle();
     EXPECT_EQ(navigation->topViewController(), chat);
 }
+
+// The same through a real server: the friend's client sends it.
+class LongTextRoadTest : public LongTextTest {
+protected:
+    bool startServerInSetUp() const override { return true; }
+};
+
+TEST_F(LongTextRoadTest, AFriendsLongTextArrivesWithTheTabOpenAndTheTextsAfterItAreStoredAndShown) {
+    auto peer = signInWithFriendOnline();
+    friendRow();
+    auto list = openList();
+    const auto send = [&](const std::string& text) {
+        Msg m;
+        m.setMsgId();
+        m.type = Msg::kTypeText;
+        m.content = text;
+        m.fromUserId = kFriend;
+        m.fromUserName = kFriendName;
+        m.toUserId = kMe;
+        m.setTimeSend(platform::wallNow());
+        peer->sendChat(session().myJid(), m.toBodyText(), *m.messageId);
+        return *m.messageId;
+    };
+    const std::string text = longText(250000);
+    const std::string longId = send(text);
+    // Stored, and the tab's row shows its beginning.
+    const auto preview = [&] {
+        settle(0.1);
+        const auto ids = rowIds(*list);
+        auto cell = ids.empty() || ids.front() != kFriend ? nullptr : cellAtRow(*list, 0);
+        return cell ? cell->lbSubTitle->attributedText().string() : std::string();
+    };
+    ASSERT_TRUE(runUntil([&] { return storedRow(kFriend, longId) && preview() != ""; }));
+    EXPECT_EQ(storedRow(kFriend, longId)->content.value_or(""), text);
+    expectBoundedBeginning(preview(), text, QV_ZPRowCell::kMaxPreviewCodePoints);
+    // What the friend sends next is stored and shown.
+    const std::string afterId = send("and one more after it");
+    ASSERT_TRUE(runUntil([&] { return storedRow(kFriend, afterId) && preview() == "and one more after it"; }));
+}
