@@ -36,7 +36,7 @@ public:
     static constexpr const char* kCopyKey = "ZP_Copy";
     static constexpr const char* kCallKey = "ZPEmoji_CallPhone";
     // The most code points of a text the label lays out.
-    static constexpr size_t kMaxShownCodePoints = 1000;
+    static constexpr size_t kMaxShownCodePoints = 500;
 
     // The patterns runs of text are searched with (case-insensitive, "."
     // matching line breaks): web links, then mobile numbers at the end of

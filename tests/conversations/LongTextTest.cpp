@@ -89,7 +89,7 @@ TEST_F(LongTextTest, TheTabsPreviewAndTheBubbleLayOutABoundedBeginning) {
         auto rowCell = cellAtRow(*list, static_cast<int>(at - ids.begin()));
         ASSERT_NE(rowCell, nullptr);
         expectBoundedBeginning(rowCell->lbSubTitle->attributedText().string(), text,
-                               QV_ZPRowCell::kMaxPreviewCodePoints);
+                               QV_ZPRowCell::kMaxPreviewLength);
         // The preview's words are drawn in its place.
         EXPECT_FALSE(driver->writeSnapshot("long-text-row-" + std::to_string(size)).empty());
         const platform::Rect preview = rowCell->lbSubTitle->frameInWindow();
@@ -221,7 +221,7 @@ TEST_F(LongTextRoadTest, AFriendsLongTextArrivesWithTheTabOpenAndTheTextsAfterIt
     };
     ASSERT_TRUE(runUntil([&] { return storedRow(kFriend, longId) && preview() != ""; }));
     EXPECT_EQ(storedRow(kFriend, longId)->content.value_or(""), text);
-    expectBoundedBeginning(preview(), text, QV_ZPRowCell::kMaxPreviewCodePoints);
+    expectBoundedBeginning(preview(), text, QV_ZPRowCell::kMaxPreviewLength);
     // What the friend sends next is stored and shown.
     const std::string afterId = send("and one more after it");
     ASSERT_TRUE(runUntil([&] { return storedRow(kFriend, afterId) && preview() == "and one more after it"; }));
