@@ -116,7 +116,9 @@ TEST_F(LongTextTest, TheTabsPreviewAndTheBubbleLayOutABoundedBeginning) {
         EXPECT_LE(more.maxY(), bubbleFrame.maxY());
         // The row is as high for every length: only the beginning counts.
         const double height = chat->tableView->rectForRow({0, static_cast<int>(chat->array.size()) - 1}).height();
-        if (rowHeight) EXPECT_DOUBLE_EQ(height, *rowHeight);
+        if (rowHeight) {
+            EXPECT_DOUBLE_EQ(height, *rowHeight);
+        }
         rowHeight = height;
         EXPECT_LT(height, 3 * platform::Screen::height());
         chat->actionQuit();
