@@ -19,8 +19,16 @@ namespace {
 int quitPipe[2] = {-1, -1};
 sem_t quitSemaphore;
 volatile sig_atomic_t quitSignal = 0;
+pid_t quitOwner = 0;
 
 extern "C" void quitSignalHandler(int signal) {
+    // A child forked without exec shares the pipe but has no watchdog: it
+    // ends as it would without the handler.
+    if (::getpid() != quitOwner) {
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
     const int saved = errno;
     if (quitSignal == 0) quitSignal = signal;
     const char byte = 1;
@@ -51,6 +59,7 @@ bool setUpOnce() {
         return false;
     }
     sem_init(&quitSemaphore, 0, 0);
+    quitOwner = ::getpid();
     std::thread(quitWatchdog).detach();
     struct sigaction action {};
     action.sa_handler = quitSignalHandler;
