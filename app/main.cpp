@@ -8,6 +8,7 @@
 #include "Image.h"
 #include "Log.h"
 #include "PhotoLibrary.h"
+#include "QuitSignals.h"
 #include "RunLoop.h"
 #include "Screen.h"
 #include "Window.h"
@@ -92,6 +93,9 @@ int main(int argc, char** argv) {
     // A debug build logs a store transaction left open past its callback.
     platform::Database::guardRunLoop(loop);
 #endif
+    // SIGTERM and SIGINT stop the loop, or the process a second later when
+    // the loop does not come back (set before SDL, which keeps them).
+    const platform::FdWatchToken quitSignals = platform::QuitSignals::install(loop);
     installDesktopImageLoader();
     AppDelegate& app = AppDelegate::shared();
     app.didFinishLaunchingWithOptions(nlohmann::json::object());

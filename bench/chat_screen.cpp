@@ -26,6 +26,7 @@
 
 #include "AppDelegate.h"
 #include "BenchRatios.h"
+#include "ScreenBenchSteps.h"
 #include "ScreenBenchWorld.h"
 #include "Database.h"
 #include "QV_VersionManageTool.h"
@@ -65,24 +66,6 @@ constexpr std::int64_t kFirstPage = 20;
 using ChatScreen = QV_ZPChat_QVViewController;
 using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
 
-// Texts of 1 to 40 words, English and Chinese, the same every run.
-std::string chatScreenBenchText(std::uint32_t& seed) {
-    static const char* const words[] = {"好的", "明天", "见", "meeting", "moved", "to", "3pm", "👍", "哈哈",
-                                        "could", "you", "send", "the", "file", "文件", "已经", "发送", "了",
-                                        "thanks", "a", "lot", "周末", "愉快", "ok", "[嘿嘿]"};
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
-    std::string text;
-    const std::uint32_t count = 1 + next(40);
-    for (std::uint32_t w = 0; w < count; ++w) {
-        if (!text.empty()) text += ' ';
-        text += words[next(sizeof(words) / sizeof(words[0]))];
-    }
-    return text;
-}
-
 MsgRef chatScreenBenchMessage(const std::string& id, const std::string& text, bool mine, double timeSend) {
     auto m = std::make_shared<QV_ZPMessageObject>();
     m->messageId = id;
@@ -112,7 +95,7 @@ struct ChatScreenBenchWorld : ScreenBenchWorld {
         {
             auto tx = db->beginTransaction();
             for (std::int64_t i = 0; i < kStored; ++i) {
-                auto m = chatScreenBenchMessage("s" + std::to_string(i), chatScreenBenchText(seed), i % 3 == 0,
+                auto m = chatScreenBenchMessage("s" + std::to_string(i), bench::chatText(seed), i % 3 == 0,
                                                 first + static_cast<double>(i));
                 if (!m->insert()) std::abort();
             }
@@ -134,20 +117,7 @@ struct ChatScreenBenchWorld : ScreenBenchWorld {
 
     // Opens the partner's chat as the conversation list does and shows its
     // first page: one layout and one frame drawn.
-    std::shared_ptr<ChatScreen> open() {
-        auto chat = std::make_shared<ChatScreen>();
-        chat->title = partner->userNickname;
-        chat->newMsgCount = 0;
-        chat->setChatPerson(partner);
-        chat->init();
-        navigation->pushViewController(chat, false);
-        (void)chat->view();
-        drain();
-        window->layoutIfNeeded();
-        auto frame = window->snapshot();
-        benchmark::DoNotOptimize(frame);
-        return chat;
-    }
+    std::shared_ptr<ChatScreen> open() { return bench::openShownChat(*this, partner); }
 
     void close(const std::shared_ptr<ChatScreen>& chat) {
         chat->actionQuit();
@@ -161,7 +131,7 @@ struct ChatScreenBenchWorld : ScreenBenchWorld {
         const std::string prefix = "in" + std::to_string(batch++) + "-";
         auto tx = db->beginTransaction();
         for (int n = 0; n < kIncoming; ++n) {
-            auto m = chatScreenBenchMessage(prefix + std::to_string(n), chatScreenBenchText(seed), false,
+            auto m = chatScreenBenchMessage(prefix + std::to_string(n), bench::chatText(seed), false,
                                             clock->wallNow() + 0.1 * n);
             if (!m->insert()) std::abort();
             // A fresh object, as the session posts it.

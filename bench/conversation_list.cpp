@@ -23,9 +23,9 @@
 
 #include "AppDelegate.h"
 #include "BenchRatios.h"
+#include "ScreenBenchSteps.h"
 #include "ScreenBenchWorld.h"
 #include "Database.h"
-#include "NotificationCenter.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
@@ -39,7 +39,6 @@
 #include "Window.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
-#include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
 
 #include <benchmark/benchmark.h>
@@ -108,11 +107,7 @@ struct ConversationListBenchWorld : ScreenBenchWorld {
         }
 
         showHome();
-        list = std::make_shared<ConversationList>();
-        list->init();
-        navigation->pushViewController(list, false);
-        (void)list->view();
-        settle(1.5);
+        list = bench::openShownTab(*this);
     }
 
     // The list goes before the shared objects it uses.
@@ -160,17 +155,8 @@ void Reload(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         w.storeBurst();
-        const int reloads = w.list->reloadCount;
         state.ResumeTiming();
-        platform::NotificationCenter::defaultCenter().post(zpsession::kAllMsgNotification);
-        w.window->layoutIfNeeded();
-        auto frame = w.window->snapshot();
-        benchmark::DoNotOptimize(frame);
-        state.PauseTiming();
-        if (w.list->reloadCount != reloads + 1 || w.list->qv_array.size() != static_cast<size_t>(kRows) ||
-            w.list->tableView->visibleCells().empty())
-            state.SkipWithError("the rows were not reloaded and shown");
-        state.ResumeTiming();
+        bench::reloadShownTab(state, w, *w.list, kRows);
     }
     perRow(state);
 }

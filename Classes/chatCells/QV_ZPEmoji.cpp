@@ -205,6 +205,9 @@ std::shared_ptr<QV_EmojiTextAttachment> QV_ZPEmoji::attachmentForCode(const std:
 void QV_ZPEmoji::setText(std::string text) {
     matches.clear();
     data.clear();
+    const std::string_view shown = platform::graphemePrefix(text, kMaxShownCodePoints);
+    cut_ = shown.size() < text.size();
+    if (cut_) text = std::string(shown) + "\u2026";
     getImageRange(text, data);
 
     platform::TextAttributes plain;
@@ -261,11 +264,14 @@ void QV_ZPEmoji::setTextWithAttribute(const std::string& text, platform::Attribu
 }
 
 bool QV_ZPEmoji::isContainsEmoji(const std::string& text) {
+    // One walk: each character's bytes from where the one before ended.
     const std::vector<size_t> bounds = platform::graphemeBoundaries(text);
-    for (size_t i = 0; i + 1 < bounds.size(); ++i) {
-        const size_t from = platform::utf8OffsetForUtf16(text, bounds[i]);
-        const size_t to = platform::utf8OffsetForUtf16(text, bounds[i + 1]);
-        if (zpEmojiSequenceIsEmoji(std::string_view(text).substr(from, to - from))) return true;
+    const std::string_view all(text);
+    size_t from = 0;
+    for (size_t i = 0; i + 1 < bounds.size() && from < all.size(); ++i) {
+        const size_t bytes = platform::utf8OffsetForUtf16(all.substr(from), bounds[i + 1] - bounds[i]);
+        if (zpEmojiSequenceIsEmoji(all.substr(from, bytes))) return true;
+        from += bytes;
     }
     return false;
 }

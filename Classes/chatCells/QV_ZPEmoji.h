@@ -17,6 +17,9 @@
 // mobile numbers are coloured and answer a tap (a link opens in the in-app
 // web page, a number offers copy or call). setText sizes the label to its
 // text within maxWidth, keeping its origin; the caller sets the font first.
+// A text longer than kMaxShownCodePoints shows its beginning (cut where a
+// character ends) and "…" (isCut()): its runs, links, numbers and layout
+// never cost more than that beginning.
 //
 // The codes come from the app's emoji panel (AppDelegate's faceView), read
 // once per process when a label is made and kept for every label.
@@ -32,6 +35,8 @@ public:
     static constexpr int64_t kNumberSheetTag = 1;
     static constexpr const char* kCopyKey = "ZP_Copy";
     static constexpr const char* kCallKey = "ZPEmoji_CallPhone";
+    // The most code points of a text the label lays out.
+    static constexpr size_t kMaxShownCodePoints = 500;
 
     // The patterns runs of text are searched with (case-insensitive, "."
     // matching line breaks): web links, then mobile numbers at the end of
@@ -51,6 +56,8 @@ public:
     // Builds the attributed text (runs, pictures, links, numbers), sets it
     // and resizes the label. Hides Label::setText on purpose.
     void setText(std::string text);
+    // The last text was longer than the label shows.
+    bool isCut() const { return cut_; }
 
     int32_t maxWidth() const { return maxWidth_; }
     void setMaxWidth(int32_t width) { maxWidth_ = width; }
@@ -123,4 +130,5 @@ private:
     int32_t maxWidth_ = 0;
     int32_t faceWidth_ = kFaceSize;
     int32_t faceHeight_ = kFaceSize;
+    bool cut_ = false;
 };

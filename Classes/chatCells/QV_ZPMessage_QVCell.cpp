@@ -1,6 +1,8 @@
 #include "QV_ZPMessage_QVCell.h"
 
+#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
+#include "Button.h"
 #include "Clock.h"
 #include "Font.h"
 #include "Pasteboard.h"
@@ -9,6 +11,8 @@
 #include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
 #include "ZPJsonRead.h"
+#include "ZPLongTextViewController.h"
+#include "ZPNavigation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +57,17 @@ std::shared_ptr<QV_ZPEmoji> QV_ZPMessage_QVCell::makeTextLabel() {
 void QV_ZPMessage_QVCell::creatUI() {
     messageConent = makeTextLabel();
     bubbleBg->addSubview(messageConent);
+    fullTextButton = std::make_shared<platform::Button>(Rect(0, 0, 200, kFullTextRowHeight));
+    fullTextButton->setTitle(localized(kFullTextKey));
+    fullTextButton->setTitleColor(QV_ZPEmoji::linkColor());
+    fullTextButton->titleLabel()->setFont(platform::Font::systemFont(14));
+    fullTextButton->setContentHorizontalAlignment(platform::ControlContentHorizontalAlignment::Left);
+    fullTextButton->setHidden(true);
+    std::weak_ptr<QV_ZPMessage_QVCell> weak = std::static_pointer_cast<QV_ZPMessage_QVCell>(shared_from_this());
+    fullTextButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto cell = weak.lock()) cell->openFullText();
+    });
+    bubbleBg->addSubview(fullTextButton);
 }
 
 void QV_ZPMessage_QVCell::setCellData() {
@@ -68,8 +83,13 @@ void QV_ZPMessage_QVCell::setCellData() {
     const double w = std::trunc(messageConent->frame().width());
     const double h = messageConent->frame().height();
     const double bubbleWidth = w + kBubbleExtraWidth;
-    messageConent->setFrame(Rect(mine ? kOwnTextLeft : kReceivedTextLeft, 10, w + 5, h));
-    bubbleBg->setFrame(Rect(bubbleOrigin(bubbleWidth), platform::Size{bubbleWidth, h + kBubbleExtraHeight}));
+    const double left = mine ? kOwnTextLeft : kReceivedTextLeft;
+    messageConent->setFrame(Rect(left, 10, w + 5, h));
+    const bool cut = messageConent->isCut();
+    fullTextButton->setHidden(!cut);
+    fullTextButton->setFrame(Rect(left, 10 + h, w + 5, kFullTextRowHeight));
+    const double rows = h + (cut ? kFullTextRowHeight : 0);
+    bubbleBg->setFrame(Rect(bubbleOrigin(bubbleWidth), platform::Size{bubbleWidth, rows + kBubbleExtraHeight}));
     sendReadDel();
 }
 
@@ -80,6 +100,7 @@ double QV_ZPMessage_QVCell::getChatCellHeight(Msg& m) {
         auto label = makeTextLabel();
         label->setText(m.content.value_or(""));
         double height = label->frame().height() + 30;
+        if (label->isCut()) height += kFullTextRowHeight;
         if (m.isShowTime) height += kTimeLineBand;
         height += m.getIsGroup() && !m.getIsMySend() ? 20 : 10;
         height = std::max(height, m.isShowTime ? kMinHeightWithTimeLine : kMinHeight);
@@ -95,6 +116,15 @@ void QV_ZPMessage_QVCell::myCopy() {
         return;
     }
     platform::Pasteboard::general().setString(msg->content.value_or(""));
+}
+
+void QV_ZPMessage_QVCell::openFullText() {
+    const auto& navigation = AppDelegate::shared().navigation;
+    if (!msg || !navigation) return;
+    auto page = std::make_shared<ZPLongTextViewController>();
+    page->text = msg->content.value_or("");
+    page->init();
+    navigation->pushViewController(page, true);
 }
 
 void QV_ZPMessage_QVCell::sendReadDel() {

@@ -10,7 +10,9 @@ class QV_ZPEmoji;
 // The bubble of a plain text message (type 1): the text with its emoji
 // pictures, links and numbers (QV_ZPEmoji) in a bubble sized to it, the
 // copy item of the menu, and a read-once text's receipt, countdown and
-// fade-out. Main thread only.
+// fade-out. A text longer than its label shows (QV_ZPEmoji::isCut) ends
+// with "…" and a "full text" row under it that opens the whole on its own
+// page (ZPLongTextViewController). Main thread only.
 class QV_ZPMessage_QVCell : public QV_ZPBaseChat_QVCell {
 public:
     // Text colours by side.
@@ -24,12 +26,16 @@ public:
     static constexpr double kMinHeight = 55;
     static constexpr double kMinHeightWithTimeLine = 95;
     static constexpr double kBurnExtra = 30;
+    // The "full text" row under a cut text.
+    static constexpr double kFullTextRowHeight = 24;
+    static constexpr const char* kFullTextKey = "ZPLongText_ShowAll";
 
     explicit QV_ZPMessage_QVCell(std::string reuseIdentifier);
     ~QV_ZPMessage_QVCell() override;
     std::string className() const override { return "QV_ZPMessage_QVCell"; }
 
     std::shared_ptr<QV_ZPEmoji> messageConent;
+    std::shared_ptr<platform::Button> fullTextButton;
 
     void creatUI() override;
     void setCellData() override;
@@ -47,6 +53,8 @@ public:
     // The countdown's end: the bubble and its marks fade, and the host
     // drops the message.
     void deleteMsg(const MsgRef& message);
+    // Pushes the page of the whole text on the app's navigation.
+    void openFullText();
 
 private:
     // The label as the cell makes it, at the current chat font.

@@ -1,6 +1,7 @@
 #include "QV_ZPRowCell.h"
 
 #include "Font.h"
+#include "Graphemes.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
@@ -224,15 +225,32 @@ void QV_ZPRowCell::getMessageRange(const std::string& text, std::vector<std::str
 platform::AttributedString QV_ZPRowCell::setContentLabelStr(const std::optional<std::string>& text) {
     AttributedString preview;
     if (text) {
+        const std::string_view source = platform::graphemePrefix(*text, kMaxPreviewCodePoints);
+        // The text goes on after the source, or after what the preview holds.
+        bool cut = source.size() < text->size();
+        bool full = false;
         std::vector<std::string> pieces;
-        getMessageRange(*text, pieces);
+        getMessageRange(std::string(source), pieces);
         const size_t rich = std::min(pieces.size(), kMaxRichPieces);
+        // Appends what fits of a text into the preview's length; whether
+        // all of it did.
+        const auto appendFitting = [&preview](const std::string& part) {
+            const size_t left = preview.length() < kMaxPreviewLength ? kMaxPreviewLength - preview.length() : 0;
+            const std::string_view fitting = platform::graphemePrefix(part, left);
+            preview.append(std::string(fitting));
+            return fitting.size() == part.size();
+        };
 
         std::vector<std::string> marks = previewMarks();
         std::erase_if(marks, [](const std::string& mark) { return mark.empty(); });
         const double side = lbSubTitle->font().lineHeight() + 1;
-        for (size_t i = 0; i < rich; ++i) {
+        size_t i = 0;
+        for (; i < rich && !full; ++i) {
             const std::string& piece = pieces[i];
+            if (preview.length() >= kMaxPreviewLength) {
+                full = true;
+                break;
+            }
             if (rowCellIsBracketed(piece)) {
                 if (auto file = QV_ZPConstant::sharedConstant().emojiFileNamed(piece.substr(1, piece.size() - 2))) {
                     auto attachment = std::make_shared<platform::TextAttachment>();
@@ -243,13 +261,16 @@ platform::AttributedString QV_ZPRowCell::setContentLabelStr(const std::optional<
                     continue;
                 }
             }
-            preview.append(piece);
+            full = !appendFitting(piece);
             rowCellMarkFirstOccurrences(preview, marks);
         }
         // The rest of the text as it stands.
-        std::string rest;
-        for (size_t i = rich; i < pieces.size(); ++i) rest += pieces[i];
-        if (!rest.empty()) preview.append(rest);
+        if (!full) {
+            std::string rest;
+            for (; i < pieces.size(); ++i) rest += pieces[i];
+            if (!rest.empty()) full = !appendFitting(rest);
+        }
+        if (cut || full) preview.append("\u2026");
     }
     lbSubTitle->setAttributedText(preview);
     return preview;

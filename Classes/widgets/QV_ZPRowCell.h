@@ -82,7 +82,10 @@ private:
 // after each text piece the first occurrence of each mark of the cell
 // (previewMarks(): the draft mark, the mention mark, and in the flat row
 // the search text) in the preview built so far is coloured red. The text
-// after those pieces follows unstyled, with no pictures or marks.
+// after those pieces follows unstyled, with no pictures or marks. Only the
+// text's first kMaxPreviewCodePoints code points are split, and the preview
+// holds about kMaxPreviewLength characters (cut where a character ends,
+// then "…"): more never shows in its two lines.
 //
 // Delegate calls (didTouch with dataObj, didReplay with the cell) are made
 // at once, on the main thread. Cells are made by their initWithStyle(),
@@ -92,6 +95,10 @@ class QV_ZPRowCell : public platform::TableViewCell, public ZPSelectorTarget {
 public:
     // Pieces of a preview that may become pictures or marks.
     static constexpr size_t kMaxRichPieces = 15;
+    // The most code points of a text the preview is made of, and about the
+    // most characters it shows (a picture counts one).
+    static constexpr size_t kMaxPreviewCodePoints = 1000;
+    static constexpr size_t kMaxPreviewLength = 200;
     // The payment-notice account: no quick reply, its icon invisible.
     static constexpr const char* kPaymentNoticeAccount = "1100";
     // The emoji picture's box: (0, kEmojiOffsetY, h + 1, h + 1) with h the

@@ -16,6 +16,7 @@
 #include "QV_webpage_QVVC.h"
 #include "ZPChatTapRoutes.h"
 #include "TextLayout.h"
+#include "Utf16.h"
 #include "emojiViewController.h"
 #include "widgets/ui/WidgetScreensTest.h"
 
@@ -209,13 +210,27 @@ TEST_F(QV_ZPEmojiTest, AMessageWithThousandsOfBracketsIsShownAndRoundTrips) {
     std::string text;
     const std::string code = panel().shortNameArrayE.front();
     for (int i = 0; i < kPairs; ++i) text += "[x]" + code;
+    // The split walks all of them.
+    std::vector<std::string> runs;
+    QV_ZPEmoji::splitRuns(text, runs);
+    ASSERT_EQ(runs.size(), size_t(2 * kPairs + 1));
+    EXPECT_EQ(runs.front(), "[x]");
+    EXPECT_EQ(runs[1], code);
+    EXPECT_EQ(runs.back(), "");
+    // The label shows the pairs of its first kMaxShownCodePoints code
+    // points, then "…"; its codes give back that beginning.
     auto shown = label(text);
-    ASSERT_EQ(shown->data.size(), size_t(2 * kPairs + 1));
-    EXPECT_EQ(shown->data.front(), "[x]");
-    EXPECT_EQ(shown->data[1], code);
-    EXPECT_EQ(shown->data.back(), "");
-    EXPECT_EQ(attachmentCount(*shown), size_t(kPairs));
-    EXPECT_EQ(getPlainString(shown->attributedText()), text);
+    EXPECT_TRUE(shown->isCut());
+    const size_t pairLength = 3 + platform::utf16Length(code);
+    const size_t wholePairs = QV_ZPEmoji::kMaxShownCodePoints / pairLength;
+    EXPECT_GE(attachmentCount(*shown), wholePairs);
+    EXPECT_LE(attachmentCount(*shown), wholePairs + 1);
+    const std::string plain = getPlainString(shown->attributedText());
+    const std::string ellipsis = "\u2026";
+    ASSERT_GT(plain.size(), ellipsis.size());
+    EXPECT_EQ(plain.substr(plain.size() - ellipsis.size()), ellipsis);
+    EXPECT_EQ(text.compare(0, plain.size() - ellipsis.size(), plain, 0, plain.size() - ellipsis.size()), 0);
+    EXPECT_EQ(platform::utf16Length(plain), QV_ZPEmoji::kMaxShownCodePoints + 1);
 }
 
 TEST_F(QV_ZPEmojiTest, LinksAndNumbersAreFoundInTheirOwnKindAndPlace) {
