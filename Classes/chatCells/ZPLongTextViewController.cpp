@@ -42,8 +42,11 @@ std::vector<std::string> ZPLongTextViewController::pieces(const std::string& who
         // layout shows such bytes).
         if (piece.empty()) piece = rest.substr(0, 1);
         if (piece.size() < rest.size()) {
-            const size_t lineEnd = piece.rfind('\n');
-            if (lineEnd != std::string_view::npos && lineEnd >= piece.size() / 2) piece = piece.substr(0, lineEnd + 1);
+            // A row ends after a line break in its second half, else after
+            // the last space there, so that no word is split across rows.
+            size_t end = piece.rfind('\n');
+            if (end == std::string_view::npos || end < piece.size() / 2) end = piece.find_last_of(" \t");
+            if (end != std::string_view::npos && end >= piece.size() / 2) piece = piece.substr(0, end + 1);
         }
         out.emplace_back(piece);
         rest.remove_prefix(piece.size());

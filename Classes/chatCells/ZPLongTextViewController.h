@@ -10,7 +10,8 @@
 // The whole of a text too long for its bubble: the standard header with its
 // title and back button over a list of the text's pieces, each of at most
 // kPieceCodePoints code points (ending after a line break where one lies in
-// the piece's second half, else where a character ends), so that no row's
+// the piece's second half, else after the last space there, else where a
+// character ends), so that no word is split across rows and no row's
 // layout costs more than a bounded piece. Create it with std::make_shared,
 // set `text`, init(), push. Main thread only.
 class ZPLongTextViewController : public TGBaseViewController,

@@ -126,6 +126,31 @@ TEST_F(LongTextTest, TheTabsPreviewAndTheBubbleLayOutABoundedBeginning) {
     }
 }
 
+TEST(LongTextPieces, APageRowEndsAfterALineBreakOrASpaceNeverInsideAWord) {
+    // Words without line breaks, with line breaks, and one endless word.
+    std::string words;
+    while (words.size() < 5000) words += "Paragraph of a long letter, typed to see how the page shows it. ";
+    std::string lines;
+    while (lines.size() < 5000) lines += "a short line\nand a longer line of words after it\n";
+    const std::string endless(3000, 'x');
+    struct Case {
+        const std::string& text;
+        char end; // what every row but the last ends with (0: anything)
+    };
+    for (const Case& c : {Case{words, ' '}, Case{lines, '\n'}, Case{endless, 0}}) {
+        const auto pieces = ZPLongTextViewController::pieces(c.text);
+        ASSERT_GT(pieces.size(), 1u);
+        std::string joined;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            joined += pieces[i];
+            if (c.end != 0 && i + 1 < pieces.size()) {
+                EXPECT_EQ(pieces[i].back(), c.end) << "row " << i;
+            }
+        }
+        EXPECT_EQ(joined, c.text);
+    }
+}
+
 TEST_F(LongTextTest, TheFullTextRowOpensTheWholeTextInPiecesAndBackLeavesIt) {
     const std::string text = longText(250000);
     auto row = conversation(kFriend, kFriendName, text, 30);
