@@ -13,6 +13,10 @@
 -- the recipient's behalf, so a receipt always means the recipient has the
 -- message. Messages taken here never reach mod_message or mod_zin_receipts.
 --
+-- A message to a user who has never switched it on and has no session at
+-- all is kept the same way, so a friend who has not signed in yet gets it at
+-- the first sign-in.
+--
 -- A message to the sender's own bare JID (an announcement to the user's
 -- other clients) is left alone.
 --
@@ -25,6 +29,7 @@
 local st = require "util.stanza";
 local jid_bare = require "util.jid".bare;
 local jid_split = require "util.jid".split;
+local usermanager = require "core.usermanager";
 
 local xmlns_receipts = "urn:xmpp:receipts";
 local xmlns_fault = "urn:zin:test:fault";
@@ -82,7 +87,14 @@ local function on_message(event)
 	local username, host = jid_split(to);
 	if not username or host ~= module.host or jid_bare(to) == jid_bare(from) then return; end
 	local record = record_of(username);
-	if not record.enabled then return; end
+	-- A user who has not switched the acknowledgement on yet gets the usual
+	-- routing while any session of theirs is there; with none, the message
+	-- is kept all the same (nothing else keeps it) and handed over at their
+	-- first enable request.
+	if not record.enabled and (prosody.bare_sessions[username .. "@" .. module.host]
+			or not usermanager.user_exists(username, module.host)) then
+		return;
+	end
 
 	local ready = ready_sessions(username);
 	local kept = { id = id, from = from, to = to, stanza = st.preserialize(stanza) };

@@ -563,6 +563,25 @@ TEST_F(SessionSendOfflineTest, AMessageToAnOfflineFriendIsSentByTheServersReceip
     }
 }
 
+TEST_F(SessionSendOfflineTest, AMessageToAFriendWhoHasNeverSignedInIsKeptAnsweredAndHandedOverAtTheFirstSignIn) {
+    ASSERT_TRUE(loginAndWait());
+    NotificationRecorder receipts(Msg::kReceiptNotification);
+    NotificationRecorder timeouts(Msg::kSendTimeOutNotification);
+    auto m = storedText(kThird, "before your first sign-in");
+    m->sendCount = 5;
+    session().sendMessage(m, std::nullopt);
+    ASSERT_TRUE(runUntil([&] { return receipts.count == 1; })) << prosody().logText();
+    pastSeveralResends();
+    EXPECT_EQ(m->sendCount, 5);
+    EXPECT_EQ(stored(kThird, *m->messageId, "isSend"), SqlValue(1));
+    EXPECT_EQ(timeouts.count, 0);
+
+    auto friendClient = connectPeer(kThird, "phone");
+    ASSERT_TRUE(friendClient->sync());
+    friendComesOnline(*friendClient);
+    EXPECT_EQ(withId(*friendClient, *m->messageId).size(), 1u);
+}
+
 TEST_F(SessionSendOfflineTest, AfterARestartAFailedMessageGoesAgainUnderItsIdAndArrivesOnce) {
     ASSERT_TRUE(loginAndWait());
     auto friendClient = offlineFriend();
