@@ -151,11 +151,16 @@ protected:
 
     // A WeChat login from the form's bar, allowed as that WeChat account.
     void weChatLogin(const std::string& account) {
-        driver->layout();
+        // The button comes with the stack's configuration, which a busy
+        // machine may still be fetching.
         std::shared_ptr<platform::Button> button;
-        if (login->thirdLoginView)
-            for (const auto& b : login->thirdLoginView->buttons())
-                if (b->accessibilityLabel() == ThirdLoginView::kWeChatImage) button = b;
+        runUntil([&] {
+            driver->layout();
+            if (login->thirdLoginView)
+                for (const auto& b : login->thirdLoginView->buttons())
+                    if (b->accessibilityLabel() == ThirdLoginView::kWeChatImage) button = b;
+            return button != nullptr;
+        });
         ASSERT_TRUE(button) << "no WeChat button on the form";
         // The form's 3-second rule.
         clock->advance(3.5);

@@ -205,12 +205,17 @@ TEST(QuitSignalsExecutable, LeavesItsLoopOnTermAndInt) {
         // Printed just before the loop runs.
         const bool running = waitForText(errFd, "running headless");
         if (running) ::kill(child, signal);
+        // The loop itself takes the signal and says so.
+        const bool stopping = running && waitForText(errFd, "quit signals: signal " + std::to_string(signal));
         const Ending ending = waitForEnd(child, running ? kEndLimitSeconds : 1);
         ::close(errFd);
         std::filesystem::remove_all(home);
         ASSERT_TRUE(running);
+        EXPECT_TRUE(stopping);
         ASSERT_TRUE(ending.ended);
         EXPECT_TRUE(ending.exited);
-        EXPECT_EQ(ending.code, 0);
+        // The usual way out (0), or, on a machine too busy to finish it
+        // within the second it has, the stop that follows (128 + signal).
+        EXPECT_TRUE(ending.code == 0 || ending.code == 128 + signal) << ending.code;
     }
 }

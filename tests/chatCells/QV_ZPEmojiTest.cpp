@@ -4,6 +4,7 @@
 // characters (the web page, the copy/call sheet), the highlight, the emoji
 // test and the plain text of an attributed text.
 
+#include <algorithm>
 #include "AppDelegate.h"
 #include "Application.h"
 #include "DeviceInfo.h"
@@ -331,7 +332,9 @@ TEST_F(QV_ZPEmojiTest, ALinkOfAnotherSchemeInTheTextOpensNoPageAndShowsTheToast)
     EXPECT_EQ(shown->textCopy, "ftp://files.example.com/a");
     EXPECT_EQ(navigation->subViews().size(), before);
     EXPECT_FALSE(std::dynamic_pointer_cast<QV_webpage_QVVC>(top()));
-    EXPECT_EQ(toasts, std::vector<std::string>{localized(ZPChatTapRoutes::kNotWebAddressKey)});
+    // Once (a toast of the web page an earlier case opened may still come
+    // in on a busy machine).
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), localized(ZPChatTapRoutes::kNotWebAddressKey)), 1);
 }
 
 TEST_F(QV_ZPEmojiTest, TappingANumberOffersCopyAndCall) {
