@@ -251,9 +251,10 @@ TEST_F(StickerStoreTest, SnapshotOfTheStore) {
     // Below the last row: the page background.
     const auto last = rowOf<HZAddEmoticonCell>(*store, static_cast<int>(store->allDataArr.size()) - 1);
     const double below = last->frameInWindow().maxY() + 20;
-    if (below < platform::Screen::height())
+    if (below < platform::Screen::height()) {
         EXPECT_TRUE(PixelProbe::near(probe.at({10, below}), UIFactory::sharedUIFactory().globalBgColor))
             << PixelProbe::describe(probe.at({10, below}));
+    }
 }
 
 } // namespace

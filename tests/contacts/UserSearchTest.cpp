@@ -75,7 +75,9 @@ protected:
         settle();
         auto page = std::dynamic_pointer_cast<AddFriend>(navigation->topViewController());
         EXPECT_TRUE(page);
-        if (page) EXPECT_TRUE(runUntil([&] { return page->user != nullptr; }));
+        if (page) {
+            EXPECT_TRUE(runUntil([&] { return page->user != nullptr; }));
+        }
         settle();
         return page;
     }
@@ -87,7 +89,9 @@ protected:
         auto row = rowOf(page, 0, 0);
         ASSERT_TRUE(row);
         ASSERT_TRUE(driver->tap(row->textField));
-        if (!keyword.empty()) ASSERT_TRUE(driver->typeText(keyword));
+        if (!keyword.empty()) {
+            ASSERT_TRUE(driver->typeText(keyword));
+        }
         ASSERT_TRUE(driver->pressReturn());
         settle();
     }
@@ -373,11 +377,15 @@ protected:
         navigation->pushViewController(form, false);
         settle();
         EXPECT_EQ(driver->focusedInput(), form->name.get()) << "the field takes the keyboard";
-        if (!keyword.empty()) EXPECT_TRUE(driver->typeText(keyword));
+        if (!keyword.empty()) {
+            EXPECT_TRUE(driver->typeText(keyword));
+        }
         EXPECT_TRUE(driver->tap(form->searchButton));
         settle();
         auto grid = topAs<Grid>();
-        if (grid) EXPECT_TRUE(runUntil([&] { return !wait() && !http.requestsTo("/public/search/list").empty(); }));
+        if (grid) {
+            EXPECT_TRUE(runUntil([&] { return !wait() && !http.requestsTo("/public/search/list").empty(); }));
+        }
         settle();
         return grid;
     }
