@@ -445,7 +445,9 @@ TEST_F(PublicSearchTest, TheGridPagesUpAndDownAndTheFormGivesWayToIt) {
     EXPECT_TRUE(PixelProbe::near(probe.at({item.maxX() + 5, item.y() + 20}), platform::Color::fromRgb(0xE0EEEE)))
         << PixelProbe::describe(probe.at({item.maxX() + 5, item.y() + 20}));
 
-    // Up: the next page, added; past the last one: nothing added, no toast.
+    // Up: the next page, added (a second pull-up while it is on its way asks
+    // for nothing); past the last one: nothing added, no toast.
+    grid->QV_scrollToPageDown();
     grid->QV_scrollToPageDown();
     waitForReply(2);
     EXPECT_EQ(grid->page, 1);
@@ -456,9 +458,20 @@ TEST_F(PublicSearchTest, TheGridPagesUpAndDownAndTheFormGivesWayToIt) {
     EXPECT_EQ(grid->page, 2);
     EXPECT_EQ(grid->array.size(), 25u);
     EXPECT_TRUE(toasts.empty());
+    // A page that fails is the one the next pull-up asks for again.
+    http.reply("POST", "/public/search/list", TestReply::json(R"({"resultCode":0,"resultMsg":"busy"})"));
+    grid->QV_scrollToPageDown();
+    waitForReply(4);
+    EXPECT_EQ(toasts, std::vector<std::string>{"busy"});
+    toasts.clear();
+    servePublicAccounts(25);
+    grid->QV_scrollToPageDown();
+    waitForReply(5);
+    EXPECT_EQ(http.requestsTo("/public/search/list").back().formValue("page"), "3");
+    EXPECT_EQ(grid->array.size(), 25u);
     // Down: page 0 again, replacing what was there; the pulls end 1 s later.
     grid->refreshHeader->beginRefreshing();
-    waitForReply(4);
+    waitForReply(6);
     EXPECT_EQ(grid->page, 0);
     EXPECT_EQ(http.requestsTo("/public/search/list").back().formValue("page"), "0");
     EXPECT_EQ(grid->array.size(), 20u);
