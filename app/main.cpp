@@ -14,6 +14,7 @@
 #include "Window.h"
 #include "ZPImageLoader.h"
 #include "ZPSensitiveLogFields.h"
+#include "ZPServer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +35,18 @@ void usage(const char* program) {
 void settle(platform::RunLoop& loop) {
     for (int i = 0; i < 100 && loop.runOnce(0); ++i) {
     }
+}
+
+// The longest a snapshot waits for the API client's replies.
+constexpr double kSnapshotReplySeconds = 10;
+
+// What is ready, then the replies the screens asked for at once (the
+// sign-in screen's configuration: its answer or failure uncovers the form),
+// then what those set off.
+void settleForSnapshot(platform::RunLoop& loop) {
+    settle(loop);
+    loop.runUntil([] { return ZPServer::sharedServer().arrayConnections.empty(); }, kSnapshotReplySeconds);
+    settle(loop);
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {
@@ -121,7 +134,7 @@ int main(int argc, char** argv) {
             desktop.processEvents();
             desktop.redraw();
         }
-        settle(loop);
+        settleForSnapshot(loop);
         platform::ImageRef image = window->snapshot(snapshotScale);
         if (!image || !writeFile(snapshotPath, image->pngData())) {
             std::fprintf(stderr, "zpchat: could not write %s\n", snapshotPath.c_str());

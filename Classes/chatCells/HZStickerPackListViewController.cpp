@@ -32,11 +32,6 @@ void HZStickerPackListViewController::QV_scrollToPageUp() {
     QV_getServerData();
 }
 
-void HZStickerPackListViewController::QV_scrollToPageDown() {
-    ++_page;
-    QV_getServerData();
-}
-
 void HZStickerPackListViewController::openDetailOfPack(const nlohmann::json& pack) {
     auto detail = std::make_shared<HZEmoticonDetailViewController>();
     const nlohmann::json& items = ZPValueIn(pack, "imEmojiStoreListInfo");
@@ -83,14 +78,20 @@ std::weak_ptr<ZPServerResult> HZStickerPackListViewController::asResult() {
     return std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
 }
 
-int HZStickerPackListViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                                 const nlohmann::json&) {
+void HZStickerPackListViewController::requestFailed(const std::shared_ptr<QV_ZPConnection>& request) {
     endLoading();
+    const nlohmann::json asked = request ? request->postValue("pageIndex") : nlohmann::json();
+    if (!asked.is_null() && _page > 0 && ZPInteger(asked) == _page) --_page;
+}
+
+int HZStickerPackListViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                                 const nlohmann::json&) {
+    requestFailed(aDownload);
     return 1;
 }
 
-int HZStickerPackListViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
+int HZStickerPackListViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                                  const ZPConnectionError&) {
-    endLoading();
+    requestFailed(aDownload);
     return 1;
 }

@@ -10,10 +10,12 @@
 // What the sticker store and my sticker packs share: the frame (the
 // standard header with the back button, no footer, the table between in the
 // page background colour, both pull controls), paging (a pull-down asks
-// for page 0, a pull-up for the next page, each at once, also while a load
-// is under way), the first load of page 0 when the view loads, failures
-// (the wait indicator and both pull indicators end and the API client
-// shows its message; the list keeps what it showed), and a row tap opening
+// for page 0 at once, also while a load is under way; a pull-up asks for the
+// next page only once the page before has answered, and one while a page
+// is on its way does nothing), the first load of page 0 when the view
+// loads, failures (the wait indicator and both pull indicators end and the
+// API client shows its message; the list keeps what it showed, and a page
+// that failed is the one the next pull-up asks for again), and a row tap opening
 // the pack's detail grid. A subclass sends its page request from
 // QV_getServerData and fills allDataArr from its reply. Main thread only.
 class HZStickerPackListViewController : public QV_ZPTableViewController, public ZPServerResult {
@@ -27,7 +29,6 @@ public:
     void viewDidLoad() override;
 
     void QV_scrollToPageUp() override;
-    void QV_scrollToPageDown() override;
 
     // Opens the detail grid of the pack: its "imEmojiStoreListInfo" (none:
     // an empty grid) under the title "emoPackName".
@@ -50,6 +51,9 @@ protected:
     void beginPullDownRefresh();
     // The wait indicator and both pull indicators end.
     void endLoading();
+    // A request failed: loading ends, and when it was the page last asked
+    // for, the counter steps back so that the next pull-up asks for it again.
+    void requestFailed(const std::shared_ptr<QV_ZPConnection>& request);
     // A page reply: the reply to page 0 replaces the list, to later pages
     // appends; the table reloads. The page is the one the request asked
     // for (the counter may have moved on since: a pull-up while page 0

@@ -77,6 +77,7 @@ void QV_ZPSearchUserList_QVVC::viewDidLoad() {
 }
 
 void QV_ZPSearchUserList_QVVC::QV_getServerData() {
+    loading_ = true;
     if (wait) wait->start();
     auto self = std::static_pointer_cast<QV_ZPSearchUserList_QVVC>(shared_from_this());
     ZPServer::sharedServer().QV_searchPublicWithKeyWorld(keyWorld, kPageLimit, page,
@@ -93,6 +94,7 @@ void QV_ZPSearchUserList_QVVC::QV_scrollToPageUp() {
 }
 
 void QV_ZPSearchUserList_QVVC::QV_scrollToPageDown() {
+    if (loading_) return;
     ++page;
     QV_getServerData();
 }
@@ -151,6 +153,7 @@ void QV_ZPSearchUserList_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr
 void QV_ZPSearchUserList_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                            const nlohmann::json&, const nlohmann::json& reply) {
     if (!QV_isUserSearchReply(aDownload)) return;
+    loading_ = false;
     if (wait) wait->stop();
     endPulls();
     QV_mergeSearchResults(array, reply, page);
@@ -158,14 +161,22 @@ void QV_ZPSearchUserList_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr
     if (collectionView) collectionView->reloadData();
 }
 
-int QV_ZPSearchUserList_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                          const nlohmann::json&) {
+void QV_ZPSearchUserList_QVVC::searchFailed(const std::shared_ptr<QV_ZPConnection>& request) {
     if (wait) wait->stop();
+    if (!QV_isUserSearchReply(request)) return;
+    loading_ = false;
+    const nlohmann::json asked = request->postValue("page");
+    if (!asked.is_null() && page > 0 && ZPInteger(asked) == page) --page;
+}
+
+int QV_ZPSearchUserList_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                          const nlohmann::json&) {
+    searchFailed(aDownload);
     return 1;
 }
 
-int QV_ZPSearchUserList_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
+int QV_ZPSearchUserList_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                           const ZPConnectionError&) {
-    if (wait) wait->stop();
+    searchFailed(aDownload);
     return 1;
 }

@@ -19,7 +19,9 @@ class QV_ZPCollectionView;
 
 // The public accounts the search form found, two to a row: pages of 20
 // from "public/search/list", a pull-down loads page 0 again, a pull-up the
-// next page; an empty list says so in a toast. A tap opens the account's
+// next page once the page before has answered (one while a page is on its
+// way does nothing; a page that failed is asked for again by the next
+// pull-up); an empty list says so in a toast. A tap opens the account's
 // profile (with the fromAddType of the search). Create, init(), set
 // `isUserSearch`, `keyWorld` and `search`, push. Main thread only.
 class QV_ZPSearchUserList_QVVC : public TGBaseViewController,
@@ -82,5 +84,9 @@ protected:
 
 private:
     void endPulls();
+    // A search failed: loading ends, and a failed page is the next one asked.
+    void searchFailed(const std::shared_ptr<QV_ZPConnection>& request);
     platform::TimerToken pullEnd_;
+    // A page request is on its way.
+    bool loading_ = false;
 };

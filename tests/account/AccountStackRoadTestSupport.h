@@ -138,12 +138,16 @@ protected:
     // Password login through the form (another account than the stored one).
     void passwordLogin(const std::string& phone, const std::string& password) {
         driver->layout();
-        if (!login->nameField()) ASSERT_TRUE(driver->tap(row("SwitchAccount")));
+        if (!login->nameField()) {
+            ASSERT_TRUE(driver->tap(row("SwitchAccount")));
+        }
         ASSERT_TRUE(runUntil([&] {
             driver->layout();
             return login->nameField() != nullptr;
         })) << "no name field";
-        if (login->currentLoginType != 0) ASSERT_TRUE(driver->tap(row("LoginWithPhoneNo")));
+        if (login->currentLoginType != 0) {
+            ASSERT_TRUE(driver->tap(row("LoginWithPhoneNo")));
+        }
         typeInto(login->nameField(), phone);
         typeInto(login->passwordField(), password);
         ASSERT_TRUE(driver->tap(row("ZP_LoginNow")));

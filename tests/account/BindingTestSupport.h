@@ -91,7 +91,9 @@ protected:
         ASSERT_TRUE(field);
         ASSERT_TRUE(driver->tap(field));
         field->setText("");
-        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+        if (!text.empty()) {
+            ASSERT_TRUE(driver->typeText(text));
+        }
     }
     static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
     // Waits on real time without moving the manual clock.

@@ -267,7 +267,9 @@ TEST_F(DeviceLockTest, CancelLeavesCodeSwitchAndRowAsTheyWere) {
         advance(0.3);
         EXPECT_EQ(locksShown(), 0u);
         EXPECT_EQ(storedCode().has_value(), c.withCode);
-        if (c.withCode) EXPECT_EQ(storedCode(), kCode);
+        if (c.withCode) {
+            EXPECT_EQ(storedCode(), kCode);
+        }
         EXPECT_EQ(screen->setSwitch->isOn(), c.withCode);
         EXPECT_EQ(screen->setIV->isHidden(), !c.withCode);
         screen->actionQuit();

@@ -41,8 +41,12 @@ protected:
         driver->layout();
     }
     void typePhoneAndPassword(const std::string& phone, const std::string& password) {
-        if (!phone.empty()) ASSERT_TRUE(typeInto(login->nameField(), phone));
-        if (!password.empty()) ASSERT_TRUE(typeInto(login->passwordField(), password));
+        if (!phone.empty()) {
+            ASSERT_TRUE(typeInto(login->nameField(), phone));
+        }
+        if (!password.empty()) {
+            ASSERT_TRUE(typeInto(login->passwordField(), password));
+        }
     }
 };
 
@@ -169,9 +173,15 @@ TEST_F(LoginFormTest, TheInputChecksComeInTheirOrderAndEachSendsNothing) {
         http.reply("POST", "/user/login", refused(0, "wrong password"));
         http.clearRequests();
         launchToForm();
-        if (!c.name_text.empty()) ASSERT_TRUE(typeInto(login->nameField(), c.name_text));
-        if (!c.password.empty()) ASSERT_TRUE(typeInto(login->passwordField(), c.password));
-        if (c.erasePassword > 0) ASSERT_TRUE(driver->deleteBackward(c.erasePassword));
+        if (!c.name_text.empty()) {
+            ASSERT_TRUE(typeInto(login->nameField(), c.name_text));
+        }
+        if (!c.password.empty()) {
+            ASSERT_TRUE(typeInto(login->passwordField(), c.password));
+        }
+        if (c.erasePassword > 0) {
+            ASSERT_TRUE(driver->deleteBackward(c.erasePassword));
+        }
         shell.toasts.clear();
         ASSERT_TRUE(tapRow("ZP_LoginNow"));
         if (c.tip) {

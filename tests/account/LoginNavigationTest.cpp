@@ -158,7 +158,9 @@ TEST_F(LoginNavigationTest, ASwitchOfUserAnnouncesTheLoginAndAPartnersRequestOpe
         EXPECT_FALSE(mainScreenShown());
         EXPECT_EQ(clickLogin.count, c.switchUser ? 1 : 0);
         EXPECT_EQ(updated.count, c.switchUser ? 1 : 0);
-        if (c.switchUser) EXPECT_EQ(server().config->lastLoginType(), 0);
+        if (c.switchUser) {
+            EXPECT_EQ(server().config->lastLoginType(), 0);
+        }
         if (c.fromAuth) {
             auto consent = std::dynamic_pointer_cast<QV_AuthViewController>(top());
             ASSERT_TRUE(consent);

@@ -254,7 +254,9 @@ TEST_F(PasswordResetScreenTest, AResetSendsTheTwinsFieldsAfterTheReturnedCodeAnd
         EXPECT_EQ(reset.formValue("telephone"), kPwdPhone);
         EXPECT_EQ(reset.formValue("randcode"), "4821");
         EXPECT_EQ(reset.formValue("areaCode"), "86");
-        if (twin == Twin::NoVek) EXPECT_EQ(reset.formValue("registerType"), "0");
+        if (twin == Twin::NoVek) {
+            EXPECT_EQ(reset.formValue("registerType"), "0");
+        }
         EXPECT_EQ(reset.formValue("newPassword"), platform::md5Hex("new-pw1"));
 
         ASSERT_TRUE(waitFor([&] { return toasted("ZP_UpdatePassWordOK"); }));

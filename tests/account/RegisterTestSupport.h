@@ -101,7 +101,9 @@ protected:
                                  std::to_string(hit->frameInWindow().height())
                            : std::string());
         }
-        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+        if (!text.empty()) {
+            ASSERT_TRUE(driver->typeText(text));
+        }
     }
     void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
     // Closes a screen and lets its slide finish.

@@ -134,7 +134,9 @@ protected:
         driver->layout();
         ASSERT_TRUE(driver->tap(field)) << "the field is not reachable";
         field->setText("");
-        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+        if (!text.empty()) {
+            ASSERT_TRUE(driver->typeText(text));
+        }
     }
     static void endEditing() { TGBaseViewController::endEditingInKeyWindow(); }
 

@@ -31,9 +31,13 @@ protected:
     // the text is replaced and every edit runs the search.
     void search(QV_ZPSearchChatLog_QVVC& screen, const std::string& text) {
         auto& field = *screen.seekTextField;
-        if (!field.isFirstResponder()) ASSERT_TRUE(driver->tap(field));
+        if (!field.isFirstResponder()) {
+            ASSERT_TRUE(driver->tap(field));
+        }
         if (!field.text().empty()) driver->deleteBackward(static_cast<int>(field.text().size()));
-        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+        if (!text.empty()) {
+            ASSERT_TRUE(driver->typeText(text));
+        }
         settle(0.1);
     }
     static std::vector<std::string> found(const QV_ZPSearchChatLog_QVVC& screen) {

@@ -113,7 +113,9 @@ protected:
         ASSERT_TRUE(driver->tap(picker.seekTextField));
         if (!picker.seekTextField->text().empty())
             driver->deleteBackward(static_cast<int>(picker.seekTextField->text().size()));
-        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+        if (!text.empty()) {
+            ASSERT_TRUE(driver->typeText(text));
+        }
         ASSERT_TRUE(runUntil([&] { return picker.isSearching() || !picker.indexArray.empty(); }));
         settle();
     }

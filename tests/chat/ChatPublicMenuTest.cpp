@@ -181,7 +181,9 @@ TEST_F(ChatPublicMenuTest, SubItemsCallTheirPathWithTheTokenOnlyOnTheApiServer) 
         const auto request = c.server->requestsTo(c.path).back();
         EXPECT_EQ(request.queryValue("access_token"), std::string(c.withToken ? kToken : ""));
         EXPECT_EQ(request.formValue("access_token"), "");
-        if (c.row == 1) EXPECT_EQ(request.queryValue("from"), "menu");
+        if (c.row == 1) {
+            EXPECT_EQ(request.queryValue("from"), "menu");
+        }
         if (c.server == &other) ++otherCalls;
         EXPECT_FALSE(chat->publicMenuPage) << "a called item opens no page";
     }

@@ -61,7 +61,9 @@ protected:
         row->msgsNew = unread;
         if (pinned) row->topTime = clock->wallNow() - 10;
         EXPECT_TRUE(row->insert()) << id;
-        if (pinned) EXPECT_TRUE(row->QV_updateTopTime());
+        if (pinned) {
+            EXPECT_TRUE(row->QV_updateTopTime());
+        }
         return row;
     }
     // The group's stored row with a preview.
@@ -386,7 +388,9 @@ TEST_F(ChatRelayPickerTest, TheWayBackOpensOnlyTheSchemeThatCameWithTheShare) {
         settle(1.1);
         ASSERT_TRUE(chat->shareView);
         EXPECT_EQ(window->subviews().size(), onWindow + 1) << "one prompt for the whole share";
-        if (c.opened == "partner://type=Share") ASSERT_FALSE(driver->writeSnapshot("share_prompt").empty());
+        if (c.opened == "partner://type=Share") {
+            ASSERT_FALSE(driver->writeSnapshot("share_prompt").empty());
+        }
         ASSERT_TRUE(driver->tap(driver->findByText(localized("ZP_Return"))));
         settle();
         EXPECT_FALSE(chat->shareView);

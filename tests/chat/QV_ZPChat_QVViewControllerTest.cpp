@@ -96,9 +96,12 @@ TEST_F(QV_ZPChat_QVViewControllerTest, EachModeGetsItsTitleHeaderButtonAndReques
         auto expected = c.requests;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(paths, expected);
-        if (c.mode == ZPChatMode::OneToOne && !paths.empty())
+        if (c.mode == ZPChatMode::OneToOne && !paths.empty()) {
             EXPECT_EQ(http.requestsTo("/user/get").front().formValue("userId"), chat->chatPerson()->userId);
-        if (c.mode == ZPChatMode::OwnDevice) EXPECT_EQ(chat->friendStatus, 10);
+        }
+        if (c.mode == ZPChatMode::OwnDevice) {
+            EXPECT_EQ(chat->friendStatus, 10);
+        }
         if (c.mode == ZPChatMode::MassSend) {
             ASSERT_TRUE(chat->groupMessagesHeader);
             EXPECT_TRUE(driver->findByText("[\"Bo,Cy\"]"));

@@ -138,7 +138,9 @@ TEST_F(ZPChatComposerTest, ThePanelOffersTheItemsOfEachKindOfChat) {
         EXPECT_EQ(panel->qv_scrollView->contentSize().width, c.twoPages ? 2 * 375.0 : 0.0);
         EXPECT_EQ(panel->frame().height(), 253);
         // The second page starts one screen width on.
-        if (panel->items().size() > 8) EXPECT_EQ(panel->items()[8].frame.x(), 375 + panel->items()[0].frame.x());
+        if (panel->items().size() > 8) {
+            EXPECT_EQ(panel->items()[8].frame.x(), 375 + panel->items()[0].frame.x());
+        }
         chat->actionQuit();
         settle(0.6);
     }

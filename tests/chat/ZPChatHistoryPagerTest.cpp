@@ -157,7 +157,9 @@ TEST_F(ZPChatHistoryPagerTest, ADryStoreAsksTheArchiveOnceAndShowsTheStoredReply
         ASSERT_EQ(chat->array.size(), c.shown);
         EXPECT_EQ(chat->tableView->numberOfRows(0), static_cast<int>(c.shown));
         EXPECT_EQ(shownIds(*chat).back(), peer + "-s2");
-        if (c.shown < 15) EXPECT_EQ(shownIds(*chat).front(), peer + "-a0");
+        if (c.shown < 15) {
+            EXPECT_EQ(shownIds(*chat).front(), peer + "-a0");
+        }
         EXPECT_EQ(chat->qv_isShowHeaderPull(), c.headerPull);
         EXPECT_EQ(chat->scrollLine, c.shown == 15 ? 0 : 1);
         chat->actionQuit();
@@ -284,7 +286,9 @@ TEST_F(ZPChatHistoryPagerTest, TheSyncWindowFollowsTheDownloadTimeAndTheUsersDay
         const double openedAt = clock->wallNow();
 
         auto chat = openChat(row);
-        if (c.asks) ASSERT_TRUE(waitForRequests(kPeerPath, 1));
+        if (c.asks) {
+            ASSERT_TRUE(waitForRequests(kPeerPath, 1));
+        }
         settle();
         EXPECT_EQ(shownIds(*chat), std::vector<std::string>{peer + "-m"});
         const auto asked = http.requestsTo(kPeerPath);

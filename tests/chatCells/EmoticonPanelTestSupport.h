@@ -62,9 +62,10 @@ public:
         fs::create_directory_symlink(built + "/images", folder_.pathOf("images"));
         auto opened = platform::Database::open(db, platform::OpenMode::ReadWrite);
         EXPECT_TRUE(opened.database);
-        if (opened.database)
+        if (opened.database) {
             EXPECT_TRUE(opened.database->executeUpdate(
                 "DELETE FROM emoji WHERE rowid NOT IN (SELECT rowid FROM emoji ORDER BY sort LIMIT ?)", {rows}));
+        }
         ::setenv("ZPCHAT_RESOURCES", folder_.path().c_str(), 1);
     }
     ~EmoticonPanelResources() { ::unsetenv("ZPCHAT_RESOURCES"); }

@@ -106,7 +106,9 @@ TEST_F(BaseChatCellLayoutTest, TheSharedFramesFollowSideGroupTimeLineAndSelectio
         EXPECT_EQ(cell->cerImgView->frame(), Rect(c.ringX, c.ringY, 39, 39));
         EXPECT_EQ(cell->nicknameLabel->frame(), Rect(c.nameX, c.nameY, 200, 12));
         EXPECT_EQ(cell->nicknameLabel->isHidden(), !c.nameShown);
-        if (c.nameShown) EXPECT_EQ(cell->nicknameLabel->text(), "Bob");
+        if (c.nameShown) {
+            EXPECT_EQ(cell->nicknameLabel->text(), "Bob");
+        }
         // The box: shown in multi-select mode, centred on the avatar.
         EXPECT_EQ(cell->checkBox->isHidden(), !c.selectMore);
         EXPECT_EQ(cell->checkBox->frame(), Rect(10, c.avatarY + 8, 20, 20));

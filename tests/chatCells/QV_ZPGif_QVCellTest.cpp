@@ -83,7 +83,9 @@ TEST_F(GifCellTest, NamesThatWouldLeaveTheStickerFolderAreRefused) {
         SCOPED_TRACE(c.content);
         const auto path = QV_ZPGif_QVCell::stickerPath(c.content);
         EXPECT_EQ(path.has_value(), c.accepted);
-        if (path) EXPECT_EQ(*path, folder + "/gif_02.gif");
+        if (path) {
+            EXPECT_EQ(*path, folder + "/gif_02.gif");
+        }
     }
     // Refused, or not in the set: an empty square, the row keeps its height.
     auto climbing = storeMedia("r1", Msg::kTypeGif, false, "../images/playvideo@2x.png");

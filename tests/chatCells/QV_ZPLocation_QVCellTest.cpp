@@ -60,7 +60,9 @@ TEST_F(LocationCellTest, TheBubbleIsACardWideMapWithTheAddressAtItsFoot) {
         [&](QV_ZPLocation_QVCell& cell, const std::string& id, const PlaceCase& c) {
             EXPECT_EQ(cell.bubbleBg->frame().size, (platform::Size{259, 131}));
             // Mine ends 44 points from the right edge.
-            if (c.mine) EXPECT_EQ(cell.bubbleBg->frame().maxX(), 375 - 44);
+            if (c.mine) {
+                EXPECT_EQ(cell.bubbleBg->frame().maxX(), 375 - 44);
+            }
             EXPECT_EQ(cell.imageBackground->frame(), platform::Rect(0, 0, 259, 131));
             EXPECT_EQ(cell.mapImageView->frame(), platform::Rect(0, 0, 259, 100));
             EXPECT_EQ(cell.addressLabel->frame(), platform::Rect(5, 100, 249, 25));

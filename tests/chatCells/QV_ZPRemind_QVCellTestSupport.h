@@ -82,7 +82,9 @@ protected:
         m->isTimeSendCorrected = true;
         if (edit) edit(*m);
         const bool stored = roomId.empty() ? m->insert() : m->insert(roomId);
-        if (expectStored) EXPECT_TRUE(stored) << id;
+        if (expectStored) {
+            EXPECT_TRUE(stored) << id;
+        }
         return m;
     }
     template <class Cell>

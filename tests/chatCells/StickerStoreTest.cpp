@@ -189,18 +189,35 @@ TEST_F(StickerStoreTest, PagesAppendAndFailuresChangeNothing) {
     auto store = openStore();
     ASSERT_EQ(store->allDataArr.size(), 20u);
 
+    const auto pagesAsked = [&] {
+        std::vector<std::string> pages;
+        for (const auto& r : http.requestsTo("/user/emojiUserStoreList/page")) pages.push_back(r.formValue("pageIndex"));
+        return pages;
+    };
     http.reply("POST", "/user/emojiUserStoreList/page", page(20, 3));
     store->QV_scrollToPageDown();
     ASSERT_TRUE(runUntil([&] { return store->allDataArr.size() == 23; }));
+    // Two pull-ups in a row: the second comes while page 2 is on its way and
+    // asks for nothing; the next page is asked for once page 2 has answered.
     http.reply("POST", "/user/emojiUserStoreList/page", page(0, 0));
     store->QV_scrollToPageDown();
     store->QV_scrollToPageDown();
-    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/user/emojiUserStoreList/page").size() == 4; }));
+    ASSERT_TRUE(runUntil([&] { return !store->QV_isLoading(); }));
+    settle();
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"0", "1", "2"}));
+    // A page that fails is the one the next pull-up asks for again.
+    http.reply("POST", "/user/emojiUserStoreList/page", TestReply::json(R"({"resultCode":0,"resultMsg":"busy"})"));
+    store->QV_scrollToPageDown();
+    ASSERT_TRUE(runUntil([&] { return !shell.toasts.empty(); }));
+    settle();
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{"busy"});
+    shell.toasts.clear();
+    http.reply("POST", "/user/emojiUserStoreList/page", page(0, 0));
+    store->QV_scrollToPageDown();
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/user/emojiUserStoreList/page").size() == 5; }));
     settle();
     EXPECT_EQ(store->allDataArr.size(), 23u);
-    std::vector<std::string> pages;
-    for (const auto& r : http.requestsTo("/user/emojiUserStoreList/page")) pages.push_back(r.formValue("pageIndex"));
-    EXPECT_EQ(pages, (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"0", "1", "2", "3", "3"}));
 
     http.reply("POST", "/user/emojiUserList/add", TestReply::json(R"({"resultCode":0,"resultMsg":"full"})"));
     ASSERT_TRUE(driver->tap(rowOf<HZAddEmoticonCell>(*store, 0)->addBtn));
@@ -208,7 +225,7 @@ TEST_F(StickerStoreTest, PagesAppendAndFailuresChangeNothing) {
     settle();
     EXPECT_EQ(shell.toasts, std::vector<std::string>{"full"});
     EXPECT_EQ(http.requestsTo("/user/emojiUserList/add").front().formValue("customEmoId"), "0");
-    EXPECT_EQ(http.requestsTo("/user/emojiUserStoreList/page").size(), 4u);
+    EXPECT_EQ(http.requestsTo("/user/emojiUserStoreList/page").size(), 5u);
     EXPECT_EQ(added, 0);
     EXPECT_EQ(store->allDataArr.size(), 23u);
 }
@@ -251,9 +268,10 @@ TEST_F(StickerStoreTest, SnapshotOfTheStore) {
     // Below the last row: the page background.
     const auto last = rowOf<HZAddEmoticonCell>(*store, static_cast<int>(store->allDataArr.size()) - 1);
     const double below = last->frameInWindow().maxY() + 20;
-    if (below < platform::Screen::height())
+    if (below < platform::Screen::height()) {
         EXPECT_TRUE(PixelProbe::near(probe.at({10, below}), UIFactory::sharedUIFactory().globalBgColor))
             << PixelProbe::describe(probe.at({10, below}));
+    }
 }
 
 } // namespace

@@ -64,9 +64,10 @@ protected:
         row->userType = userType;
         row->companyId = companyId;
         EXPECT_TRUE(roomFlag ? row->insertRoom() : row->insert()) << id;
-        if (companyId != 0 || isDevice != 0)
+        if (companyId != 0 || isDevice != 0) {
             EXPECT_TRUE(db()->executeUpdate("UPDATE friend SET companyId=?, isDevice=? WHERE userId=?",
                                             {companyId, isDevice, id}));
+        }
     }
     static std::shared_ptr<platform::Database> db() { return ZPXMPP::sharedInstance().openUserDb(kMe); }
     static int64_t count(const std::string& sql) {

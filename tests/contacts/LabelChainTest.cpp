@@ -185,7 +185,9 @@ TEST_F(LabelChainTest, TheEditorsConfirmAndTheScreensConfirmCreateALabelOnce) {
         settle(0.1);
         ASSERT_TRUE(screenOnTop(remark));
         ASSERT_EQ(namesOf(remark->array), (Strings{name}));
-        if (delay == 0.0) ASSERT_TRUE(runUntil([&] { return !remark->array[0]->groupId.empty(); }));
+        if (delay == 0.0) {
+            ASSERT_TRUE(runUntil([&] { return !remark->array[0]->groupId.empty(); }));
+        }
         remark->onSave();
         ASSERT_TRUE(closed(remark)) << delay;
         EXPECT_EQ(sent("friendGroup/add", "groupName"), (Strings{name})) << delay;

@@ -75,7 +75,9 @@ protected:
         settle();
         auto page = std::dynamic_pointer_cast<AddFriend>(navigation->topViewController());
         EXPECT_TRUE(page);
-        if (page) EXPECT_TRUE(runUntil([&] { return page->user != nullptr; }));
+        if (page) {
+            EXPECT_TRUE(runUntil([&] { return page->user != nullptr; }));
+        }
         settle();
         return page;
     }
@@ -87,7 +89,9 @@ protected:
         auto row = rowOf(page, 0, 0);
         ASSERT_TRUE(row);
         ASSERT_TRUE(driver->tap(row->textField));
-        if (!keyword.empty()) ASSERT_TRUE(driver->typeText(keyword));
+        if (!keyword.empty()) {
+            ASSERT_TRUE(driver->typeText(keyword));
+        }
         ASSERT_TRUE(driver->pressReturn());
         settle();
     }
@@ -373,11 +377,15 @@ protected:
         navigation->pushViewController(form, false);
         settle();
         EXPECT_EQ(driver->focusedInput(), form->name.get()) << "the field takes the keyboard";
-        if (!keyword.empty()) EXPECT_TRUE(driver->typeText(keyword));
+        if (!keyword.empty()) {
+            EXPECT_TRUE(driver->typeText(keyword));
+        }
         EXPECT_TRUE(driver->tap(form->searchButton));
         settle();
         auto grid = topAs<Grid>();
-        if (grid) EXPECT_TRUE(runUntil([&] { return !wait() && !http.requestsTo("/public/search/list").empty(); }));
+        if (grid) {
+            EXPECT_TRUE(runUntil([&] { return !wait() && !http.requestsTo("/public/search/list").empty(); }));
+        }
         settle();
         return grid;
     }
@@ -437,7 +445,9 @@ TEST_F(PublicSearchTest, TheGridPagesUpAndDownAndTheFormGivesWayToIt) {
     EXPECT_TRUE(PixelProbe::near(probe.at({item.maxX() + 5, item.y() + 20}), platform::Color::fromRgb(0xE0EEEE)))
         << PixelProbe::describe(probe.at({item.maxX() + 5, item.y() + 20}));
 
-    // Up: the next page, added; past the last one: nothing added, no toast.
+    // Up: the next page, added (a second pull-up while it is on its way asks
+    // for nothing); past the last one: nothing added, no toast.
+    grid->QV_scrollToPageDown();
     grid->QV_scrollToPageDown();
     waitForReply(2);
     EXPECT_EQ(grid->page, 1);
@@ -448,9 +458,20 @@ TEST_F(PublicSearchTest, TheGridPagesUpAndDownAndTheFormGivesWayToIt) {
     EXPECT_EQ(grid->page, 2);
     EXPECT_EQ(grid->array.size(), 25u);
     EXPECT_TRUE(toasts.empty());
+    // A page that fails is the one the next pull-up asks for again.
+    http.reply("POST", "/public/search/list", TestReply::json(R"({"resultCode":0,"resultMsg":"busy"})"));
+    grid->QV_scrollToPageDown();
+    waitForReply(4);
+    EXPECT_EQ(toasts, std::vector<std::string>{"busy"});
+    toasts.clear();
+    servePublicAccounts(25);
+    grid->QV_scrollToPageDown();
+    waitForReply(5);
+    EXPECT_EQ(http.requestsTo("/public/search/list").back().formValue("page"), "3");
+    EXPECT_EQ(grid->array.size(), 25u);
     // Down: page 0 again, replacing what was there; the pulls end 1 s later.
     grid->refreshHeader->beginRefreshing();
-    waitForReply(4);
+    waitForReply(6);
     EXPECT_EQ(grid->page, 0);
     EXPECT_EQ(http.requestsTo("/public/search/list").back().formValue("page"), "0");
     EXPECT_EQ(grid->array.size(), 20u);

@@ -115,6 +115,13 @@ protected:
         SessionTest::settle(1.0);
         return list->verifyView;
     }
+    // The dialog's way out has ended: it has left the window. A wait on
+    // the clock's time alone ends early when the machine is busy (fewer
+    // rounds of the loop, less manual time), and a dialog still on its way
+    // out when the test ends is never let go.
+    bool dialogGone(const platform::View& dialog) {
+        return runUntil([&] { return dialog.superview() == nullptr; });
+    }
 
     std::vector<std::string> toasts;
 };
@@ -189,6 +196,7 @@ TEST_F(MsgLinkTest, AVerifiedGroupSendsMyReasonToTheOwnersClientAndNotesTheWait)
     EXPECT_TRUE(list->isWeChatJoinGroup);
     dialog->qv_cTextField->setText("We met on the trail");
     ASSERT_TRUE(driver->tap(dialog->button(1)));
+    ASSERT_TRUE(dialogGone(*dialog));
     ASSERT_TRUE(owner->waitFor([&] { return !joinRequests(*owner).empty(); }));
     const auto request = joinRequests(*owner).front();
     EXPECT_EQ(ZPTextOrEmpty(ZPEntry(request, "fromUserId")), kMe);
@@ -220,8 +228,7 @@ TEST_F(MsgLinkTest, ACancelledDialogSendsNothingAndEndsTheJoin) {
     auto dialog = verifiedGroupDialog(list);
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(driver->tap(dialog->button(0)));
-    // The dialog's way out has ended.
-    SessionTest::settle(1.0);
+    ASSERT_TRUE(dialogGone(*dialog));
     EXPECT_FALSE(driver->findByText(localized("扫码进群验证")));
     EXPECT_FALSE(list->isWeChatJoinGroup);
     EXPECT_EQ(list->verifyView, nullptr);

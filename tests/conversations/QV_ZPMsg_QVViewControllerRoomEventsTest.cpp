@@ -160,8 +160,9 @@ TEST_F(MsgRoomEventsTest, EachSwitchStoresItsOwnColumnListedOrNot) {
             notice(type, room, "1", kFriend);
             EXPECT_EQ(ZPInteger((*stored(room)).*field), 1) << room;
             for (const auto& [otherType, otherField] : switches)
-                if (otherField != field && otherType > type)
+                if (otherField != field && otherType > type) {
                     EXPECT_EQ(ZPInteger((*stored(room)).*otherField), 0) << room << " " << otherType;
+                }
             notice(type, room, "0", kFriend);
             EXPECT_EQ(ZPInteger((*stored(room)).*field), 0) << room;
         }

@@ -255,7 +255,9 @@ TEST_F(MsgSyncServerTest, TheAccountNoticeReachesMyOtherDeviceAndNothingLeavesWi
         return std::any_of(android->messages.begin(), android->messages.end(), isNotice);
     }));
     for (const auto& m : android->messages)
-        if (isNotice(m)) EXPECT_EQ(platform::xmppstanza::bareJid(m.from()), session().myBareJid());
+        if (isNotice(m)) {
+            EXPECT_EQ(platform::xmppstanza::bareJid(m.from()), session().myBareJid());
+        }
     ASSERT_TRUE(other->sync());
     EXPECT_TRUE(std::none_of(other->messages.begin(), other->messages.end(), isNotice));
     list->checkPasswordChangedNotice();

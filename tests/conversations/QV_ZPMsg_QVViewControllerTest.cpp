@@ -9,6 +9,7 @@
 #include "UIFactory.h"
 #include "NotificationCenter.h"
 #include "QV_AudioPlayerTool.h"
+#include "ZPServer.h"
 #include "ZPSessionNotifications.h"
 
 namespace {
@@ -291,7 +292,10 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, TheUnreadTotalReachesTheTabTheIconAndTheSe
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), 3);
     EXPECT_EQ(platform::Application::shared().applicationIconBadgeNumber(), 3);
-    EXPECT_TRUE(runUntil([&] { return lastReportedNum() == "3"; }));
+    // Every report the list sent while it opened has come in (it reports
+    // at each count, so more than one may be on its way).
+    EXPECT_TRUE(runUntil([&] { return ZPServer::sharedServer().arrayConnections.empty(); }));
+    EXPECT_EQ(lastReportedNum(), "3");
 
     // While connecting nothing goes to the server.
     ZPXMPP::sharedInstance().isLogined = 0;

@@ -75,7 +75,9 @@ TEST_F(DevServerBoundPhoneTest, AnyAccountMovesItsLoginsToTheProvedNumber) {
         EXPECT_EQ(byNumber.dict.value("phone", std::string()), c.newPhone) << c.what;
         EXPECT_EQ(byNumber.dict.value("areaCode", std::string()), "86") << c.what;
         auto byOld = login(a.phone, a.password);
-        if (c.named) EXPECT_EQ(byOld.kind, "success") << c.what << ": the name stays";
+        if (c.named) {
+            EXPECT_EQ(byOld.kind, "success") << c.what << ": the name stays";
+        }
         if (!c.named) {
             EXPECT_EQ(resultCode(byOld.dict), resultCodes::kWrongLogin) << c.what << ": the old number goes";
             EXPECT_EQ(byNumber.dict.value("telephone", std::string()), "86" + c.newPhone) << c.what;

@@ -79,7 +79,7 @@ TEST_F(DevServerOpenAuthTest, TheConsentCheckNeedsTheAppsSecretAFreshTimeAndItsS
         std::string time;
         TokenPart part = TokenPart::Separate;
         std::string token;
-        std::optional<std::string> secret; // the computed one when unset
+        std::optional<std::string> secret = std::nullopt; // the computed one when unset
         int64_t code = 1;
     };
     const std::string me = std::to_string(a.userId);
@@ -116,7 +116,9 @@ TEST_F(DevServerOpenAuthTest, TheConsentCheckNeedsTheAppsSecretAFreshTimeAndItsS
                                                    {"type", "1"},
                                                    {"access_token", c.token}});
         EXPECT_EQ(resultCode(r.reply), c.code) << c.what << ": " << r.reply.dump();
-        if (c.code == 1) EXPECT_EQ(r.reply["data"], (nlohmann::json{{"flag", 1}, {"userId", a.userId}})) << c.what;
+        if (c.code == 1) {
+            EXPECT_EQ(r.reply["data"], (nlohmann::json{{"flag", 1}, {"userId", a.userId}})) << c.what;
+        }
     }
 }
 

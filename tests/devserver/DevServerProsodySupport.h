@@ -58,7 +58,9 @@ inline std::optional<bool> xmppLogsIn(const ProsodyServer& prosody, int64_t user
     if (!platform::RunLoop::main().runUntil([&] { return connected || lost.has_value(); }, kPatienceSeconds))
         return std::nullopt;
     stream.disconnect();
-    if (!connected) EXPECT_EQ(lost, platform::XmppStream::DisconnectReason::AuthenticationFailed);
+    if (!connected) {
+        EXPECT_EQ(lost, platform::XmppStream::DisconnectReason::AuthenticationFailed);
+    }
     return connected;
 }
 

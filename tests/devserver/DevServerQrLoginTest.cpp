@@ -39,9 +39,13 @@ TEST_F(DevServerQrLoginTest, EachKindsCodeIsConfirmedOnceByTheScanningUser) {
     };
     for (const auto& c : cases) {
         const std::string code = dev->issueQrLoginToken(c.kind);
-        if (c.length) EXPECT_EQ(code.size(), c.length) << c.path;
+        if (c.length) {
+            EXPECT_EQ(code.size(), c.length) << c.path;
+        }
         EXPECT_NE(code.find(c.marker), std::string::npos) << c.path << ": " << code;
-        if (c.kind != QrLoginKind::OpenPlatform) EXPECT_EQ(code.find("pub&open&acc"), std::string::npos) << c.path;
+        if (c.kind != QrLoginKind::OpenPlatform) {
+            EXPECT_EQ(code.find("pub&open&acc"), std::string::npos) << c.path;
+        }
         EXPECT_EQ(dev->qrLoginConfirmedBy(code), 0) << c.path;
         auto done = confirm(c.kind, code);
         ASSERT_EQ(done.kind, "success") << c.path << ": " << done.dict.dump();

@@ -86,7 +86,9 @@ TEST_F(DevServerRegistrationTest, InvitationCodesAreCheckedAsTheConfigurationSay
 
         auto r = registerAccountName(name, c.code);
         EXPECT_EQ(r.kind, c.accepted ? "success" : "failed") << what << " " << r.dict.dump();
-        if (!c.accepted) EXPECT_EQ(resultCode(r.dict), kNotPermitted) << what;
+        if (!c.accepted) {
+            EXPECT_EQ(resultCode(r.dict), kNotPermitted) << what;
+        }
     }
 }
 

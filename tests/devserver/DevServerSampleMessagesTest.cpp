@@ -100,7 +100,9 @@ TEST_F(DevServerSampleMessagesTest, TheReceiverGetsTheSamplesFromTheSender) {
         const std::string bytes = served(body.value("content", std::string()));
         EXPECT_EQ(bytes.substr(m.magicAt, m.magic.size()), m.magic);
         // (A location's snapshot carries no size.)
-        if (m.type != 4) EXPECT_EQ(static_cast<int64_t>(bytes.size()), body.value("fileSize", int64_t(-1)));
+        if (m.type != 4) {
+            EXPECT_EQ(static_cast<int64_t>(bytes.size()), body.value("fileSize", int64_t(-1)));
+        }
     }
     // Sizes and lengths as the cells read them.
     EXPECT_EQ(byType[2].value("location_x", 0), 800);

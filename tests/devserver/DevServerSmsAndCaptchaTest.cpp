@@ -110,7 +110,9 @@ TEST_F(DevServerSmsAndCaptchaTest, ACodeNeedsTheNumbersFreshCaptchaOnceAndWaitsB
         auto r = sendSmsCode(phone, typed);
         EXPECT_EQ(r.kind, c.sent ? "success" : "failed") << c.what;
         EXPECT_EQ(smsSentTo("86" + phone).empty(), !c.sent) << c.what;
-        if (!c.sent) EXPECT_EQ(resultCode(r.dict), kNotPermitted) << c.what;
+        if (!c.sent) {
+            EXPECT_EQ(resultCode(r.dict), kNotPermitted) << c.what;
+        }
         // Used up either way.
         EXPECT_EQ(sendSmsCode(phone, typed).kind, "failed") << c.what << ": the captcha served once";
     }
@@ -164,8 +166,9 @@ TEST_F(DevServerSmsAndCaptchaTest, RegistrationTakesTheTypedCodeOnceWhileItIsFre
         }
         EXPECT_FALSE(r.dict.value("access_token", std::string()).empty()) << c.what;
         EXPECT_FALSE(r.dict["cv"].value("resumeId", std::string()).empty()) << c.what;
-        if (c.isSmsRegister)
+        if (c.isSmsRegister) {
             EXPECT_EQ(resultCode(smsLogin(phone, typed).dict), kWrongLogin) << c.what << ": the code was used up";
+        }
     }
 }
 

@@ -166,9 +166,9 @@ protected:
     struct Registration {
         int registerType = 0;
         bool isSmsRegister = false;
-        std::optional<std::string> smsCode;
-        std::optional<std::string> inviteCode;
-        std::optional<std::string> questions;
+        std::optional<std::string> smsCode = std::nullopt;
+        std::optional<std::string> inviteCode = std::nullopt;
+        std::optional<std::string> questions = std::nullopt;
     };
     RecordingCaller::Event registerThroughClient(const std::string& telephone) {
         return registerThroughClient(telephone, Registration());

@@ -391,7 +391,9 @@ TEST_F(DevServerVendorLoginTest, AnExternalLoginAsksForTheInvitationCodeUntilOne
         auto bogus = setCode("bogus");
         EXPECT_EQ(bogus.kind, "failed");
         EXPECT_FALSE(bogus.dict["data"].value("resultMsg", std::string()).empty()) << "the message the client shows";
-        if (c.mode == 1) EXPECT_EQ(setCode(std::nullopt).kind, "failed") << "required";
+        if (c.mode == 1) {
+            EXPECT_EQ(setCode(std::nullopt).kind, "failed") << "required";
+        }
         auto given = setCode(c.mode == 1 ? std::optional<std::string>("GOOD") : std::nullopt);
         ASSERT_EQ(given.kind, "success") << given.dict.dump();
         EXPECT_EQ(std::to_string(given.dict.value("userId", int64_t{0})), userId);

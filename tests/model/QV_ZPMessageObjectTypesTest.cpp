@@ -355,9 +355,12 @@ TEST(MessageTypeTable, OneRowPerNamedTypeAgreeingWithStoreRulesAndCells) {
         listed.insert(row.type);
         const std::string name = named.count(row.type) ? named[row.type] : std::to_string(row.type);
         EXPECT_TRUE(named.count(row.type)) << "a row for a number the enum does not name: " << name;
-        if (row.chat == Chat::Shown) EXPECT_NE(row.keep, Keep::NotKept) << name << " is shown but never stored";
-        if (row.family == Family::Room)
+        if (row.chat == Chat::Shown) {
+            EXPECT_NE(row.keep, Keep::NotKept) << name << " is shown but never stored";
+        }
+        if (row.family == Family::Room) {
             EXPECT_TRUE(row.sender != Who::NamedParty && row.sender != Who::OwnRule) << name << " needs a room role";
+        }
     }
     for (const auto& [number, name] : named) EXPECT_TRUE(listed.count(number)) << name << " has no row";
 

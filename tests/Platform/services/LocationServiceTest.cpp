@@ -84,7 +84,9 @@ TEST_F(LocationServiceTest, TheGeocoderNamesThePlaceOfAPosition) {
         });
         ASSERT_TRUE(runUntil([&] { return found.has_value(); }));
         EXPECT_EQ(failure.has_value(), c.fails);
-        if (failure) EXPECT_EQ(failure->code, platform::LocationErrorCode::Network);
+        if (failure) {
+            EXPECT_EQ(failure->code, platform::LocationErrorCode::Network);
+        }
         ASSERT_EQ(found->size(), c.locality ? 1u : 0u);
         if (!c.locality) continue;
         const auto& place = found->front();
@@ -155,7 +157,9 @@ TEST_F(LocationServiceTest, AManagerReportsThePermissionAndThePosition) {
         if (c.answer) prompts.front()->answer(*c.answer);
         while (platform::RunLoop::main().runOnce(0)) {}
         EXPECT_EQ(delegate->events, c.events);
-        if (c.answer) EXPECT_EQ(platform::LocationManager::authorizationStatus(), *c.answer);
+        if (c.answer) {
+            EXPECT_EQ(platform::LocationManager::authorizationStatus(), *c.answer);
+        }
     }
 }
 

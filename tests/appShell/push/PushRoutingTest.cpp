@@ -172,7 +172,9 @@ TEST_F(PushRoutingTest, ConversationPayloadsOpenTheirScreenAndClearWhatTheyOpen)
         EXPECT_EQ(unreadOf(c.row), c.clearsRow ? 0 : rowUnread);
         // The list's total leaves out the new-friends entry; the recount
         // puts the icon badge on the total.
-        if (c.totalDrop) EXPECT_EQ(main.msgVc->qv_msgTotal(), totalBefore - *c.totalDrop);
+        if (c.totalDrop) {
+            EXPECT_EQ(main.msgVc->qv_msgTotal(), totalBefore - *c.totalDrop);
+        }
         EXPECT_LE(main.msgVc->qv_msgTotal(), totalBefore);
         EXPECT_EQ(badge(), main.msgVc->qv_msgTotal());
     }

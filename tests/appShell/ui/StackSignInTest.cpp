@@ -127,7 +127,9 @@ protected:
             driver->layout();
             return driver->findByText(localized(key));
         };
-        if (login->currentLoginType != 0) ASSERT_TRUE(driver->tap(row("LoginWithPhoneNo")));
+        if (login->currentLoginType != 0) {
+            ASSERT_TRUE(driver->tap(row("LoginWithPhoneNo")));
+        }
         ASSERT_EQ(login->currentLoginType, 0);
         ASSERT_TRUE(driver->tap(login->nameField()));
         ASSERT_TRUE(driver->typeText(person.phone));

@@ -7,10 +7,14 @@
 
 #include <openssl/rand.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -38,6 +42,21 @@ void writePrivateFile(const std::string& path, const std::string& text) {
     if (!ok) throw std::runtime_error("local stack: cannot write " + path);
 }
 
+// Whether another socket holds the loopback port now.
+bool loopbackPortTaken(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 && errno == EADDRINUSE;
+    ::close(fd);
+    return taken;
+}
+
+constexpr int kStartAttempts = 3;
+
 } // namespace
 
 LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("zpchat-stack") {
@@ -46,7 +65,24 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
     secret_ = randomSecret();
     writePrivateFile(secretFile_, secret_ + "\n");
     apiPort_ = ProsodyServer::freeLoopbackPort();
+    makeServers();
+    for (int attempt = 1; options_.startNow; ++attempt) {
+        try {
+            start();
+            break;
+        } catch (const std::runtime_error&) {
+            if (attempt == kStartAttempts || !loopbackPortTaken(apiPort_)) throw;
+            // Nobody knows this port yet: both servers move to another.
+            stop();
+            apiPort_ = ProsodyServer::freeLoopbackPort();
+            makeServers();
+        }
+    }
+}
 
+void LocalStack::makeServers() {
+    api_.reset();
+    xmpp_.reset();
     ProsodyServer::Options x;
     x.logLevel = options_.xmppLogLevel;
     x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort_), secretFile_,
@@ -54,7 +90,6 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
     x.startNow = false;
     xmpp_ = std::make_unique<ProsodyServer>(std::move(x));
     api_ = std::make_unique<devserver::DevServer>(apiOptions());
-    if (options_.startNow) start();
 }
 
 LocalStack::~LocalStack() {

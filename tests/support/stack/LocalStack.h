@@ -28,6 +28,10 @@
 //    that hand it, with the same secret, each chat message to a user who
 //    is not online, for the API server's push service (PushGateway).
 //
+// The API server's port is picked free before Prosody is told it; when
+// another process takes it before the API server binds it, the first start
+// begins again on another port (a few times at most).
+//
 // restart() stops both and starts them again on the same ports and data,
 // the way the stack comes back after a reboot. The destructor stops both
 // and removes the data, except when the current test has failed: then it is
@@ -115,6 +119,8 @@ public:
 
 private:
     devserver::Options apiOptions() const;
+    // Prosody (told the API server's port) and the API server, not started.
+    void makeServers();
 
     Options options_;
     zpchat::testing::ScratchFolder data_;

@@ -176,7 +176,9 @@ TEST_F(CardCellTest, TheSameTypeAgainChangesNothingAndAnotherReshapesTheRow) {
         const auto borderBefore = card->lineBgView;
         card->setBgRoundType(step.type);
         EXPECT_EQ(card->lineBgView != borderBefore, step.newBorderView) << step.type;
-        if (step.newBorderView) EXPECT_FALSE(borderBefore->superview()) << step.type << ": the old border is gone";
+        if (step.newBorderView) {
+            EXPECT_FALSE(borderBefore->superview()) << step.type << ": the old border is gone";
+        }
         EXPECT_EQ(card->lineBgView->superview(), card->bgView) << step.type;
         EXPECT_FALSE(card->lineBgView->isUserInteractionEnabled());
         EXPECT_EQ(corners(snapshot(), *card), step.shown) << step.type;

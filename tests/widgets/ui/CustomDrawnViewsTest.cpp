@@ -68,9 +68,13 @@ TEST_F(CustomDrawnViewsTest, PieFillsItsShareClockwiseFromTwelve) {
             const Color seen = probe.at(p);
             EXPECT_EQ(PixelProbe::near(seen, dark), c.quadrants[q]) << "quadrant " << q << ": "
                                                                      << PixelProbe::describe(seen);
-            if (!c.quadrants[q]) EXPECT_TRUE(seen.isClear());
+            if (!c.quadrants[q]) {
+                EXPECT_TRUE(seen.isClear());
+            }
         }
-        if (c.progress == 0) EXPECT_TRUE(probe.inkBounds(pie->bounds(), Color::clearColor()).isEmpty());
+        if (c.progress == 0) {
+            EXPECT_TRUE(probe.inkBounds(pie->bounds(), Color::clearColor()).isEmpty());
+        }
         // Nothing outside the disc of radius 8.
         EXPECT_TRUE(probe.at({0.5, 0.5}).isClear());
     }

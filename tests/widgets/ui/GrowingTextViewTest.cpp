@@ -94,7 +94,9 @@ TEST_F(GrowingTextViewTest, ReturnAtTheEndSendsTheTextWithoutItsLineFeed) {
         focus();
         EXPECT_TRUE(input->qv_isEditing);
         EXPECT_EQ(input->returnKeyType(), platform::ReturnKeyType::Send);
-        if (!c.typed.empty()) ASSERT_TRUE(driver->typeText(c.typed));
+        if (!c.typed.empty()) {
+            ASSERT_TRUE(driver->typeText(c.typed));
+        }
         moveCursor(platform::TextMovement::Left, c.left);
         ASSERT_TRUE(driver->pressReturn());
         EXPECT_EQ(screen->sent, c.sent);

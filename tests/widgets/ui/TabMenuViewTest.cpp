@@ -236,7 +236,9 @@ TEST_F(BadgeViewTest, CountsSetTheSizeTextAndFontAndNoCountHidesTheBadge) {
         EXPECT_EQ(badge->isHidden(), !c.shown) << name;
         EXPECT_EQ(badge->frame(), Rect(100, 100, c.width, 17)) << name;
         EXPECT_EQ(badge->qv_lb->text(), c.label) << name;
-        if (c.shown) EXPECT_EQ(badge->qv_lb->font(), Font::systemFont(c.fontSize)) << name;
+        if (c.shown) {
+            EXPECT_EQ(badge->qv_lb->font(), Font::systemFont(c.fontSize)) << name;
+        }
 
         driver->layout();
         PixelProbe probe(window->snapshot());
