@@ -58,10 +58,6 @@ std::string requireExecutable(const std::string& name) {
     return found;
 }
 
-// Prosody started but could not bind its client port.
-struct PortTaken : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 constexpr int kStartAttempts = 3;
 
 std::string readFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,11 @@
 // of the log are printed.
 class ProsodyServer {
 public:
+    // Thrown by start() when Prosody started but another process had taken
+    // its client port.
+    struct PortTaken : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
     struct User {
         std::string name;
         std::string password;

@@ -70,9 +70,10 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
         try {
             start();
             break;
-        } catch (const std::runtime_error&) {
-            if (attempt == kStartAttempts || !loopbackPortTaken(apiPort_)) throw;
-            // Nobody knows this port yet: both servers move to another.
+        } catch (const std::runtime_error& e) {
+            const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_);
+            if (attempt == kStartAttempts || !taken) throw;
+            // Nobody knows these ports yet: both servers move to others.
             stop();
             apiPort_ = ProsodyServer::freeLoopbackPort();
             makeServers();
