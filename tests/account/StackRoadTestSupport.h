@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -113,8 +114,13 @@ protected:
             },
             seconds);
     }
+    // Lets replies come in for 0.6 s and the screens' clock move at least a
+    // second (past every transition), however few turns a busy machine
+    // gives the loop in that time.
     void settleScreens() {
-        runUntil([] { return false; }, 0.6);
+        const double movedFrom = clock->monotonicNow();
+        const auto realEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        runUntil([&] { return std::chrono::steady_clock::now() >= realEnd && clock->monotonicNow() - movedFrom >= 1.0; });
         driver->layout();
     }
 

@@ -256,9 +256,8 @@ TEST_F(MsgLinkTest, WhatTheLinkBecomesWhenTheJoinCannotGoOn) {
     http.reply("POST", "/room/get", TestReply::json(R"({"resultCode":0,"resultMsg":"No such room"})"));
     keepLink(kLinkRoomId);
     start();
-    EXPECT_EQ(calls("room/get"), 1u);
+    ASSERT_TRUE(runUntil([&] { return calls("room/get") == 1u && !list->isWeChatJoinGroup; }));
     EXPECT_FALSE(linkKept());
-    EXPECT_FALSE(list->isWeChatJoinGroup);
 
     // No server reached: kept for the next login.
     http.reply("POST", "/room/get", TestReply::dropConnection());

@@ -40,6 +40,8 @@ std::string hugeWhitePng() {
 
 class ChatPictureMemoryTest : public ZIDadaLoaderTest {};
 
+ZPCHAT_TEST_TIME_LIMIT("ChatPictureMemoryTest.TenHugePicturesShownInBubblesStayWithinAHundredMegabytes", 180);
+
 } // namespace
 
 TEST_F(ChatPictureMemoryTest, TenHugePicturesShownInBubblesStayWithinAHundredMegabytes) {
@@ -69,7 +71,10 @@ TEST_F(ChatPictureMemoryTest, TenHugePicturesShownInBubblesStayWithinAHundredMeg
             });
         bubbles.push_back(view);
     }
-    ASSERT_TRUE(waitFor([&] { return arrived == kPictures; })) << arrived << " arrived";
+    // Each decode reads 256 million pixels: slow under the sanitizers on a
+    // busy machine, hence the longer wait.
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return arrived == kPictures; }, 150))
+        << arrived << " arrived";
     const int64_t after = residentPeakBytes();
 
     const platform::PixelBound screen = platform::Screen::pixelBound();
