@@ -231,6 +231,8 @@ int run(const std::string& mode, const std::map<std::string, std::string>& o) {
 
 int serve(const std::string& mode, const std::map<std::string, std::string>& o) {
     const pid_t self = ::getpid();
+    // A write to a life that is gone fails instead of ending the helper.
+    std::signal(SIGPIPE, SIG_IGN);
     char command[64];
     while (std::fgets(command, sizeof command, stdin)) {
         if (std::strcmp(command, "start\n") != 0) continue;
@@ -252,7 +254,12 @@ int serve(const std::string& mode, const std::map<std::string, std::string>& o) 
         }
         ::close(go[0]);
         report("started " + std::to_string(pid));
-        if (::write(go[1], "g", 1) != 1) return 1;
+        // The test may kill the life as soon as it reads "started", before
+        // the byte is written: then the write fails (EPIPE), and the life is
+        // reaped and reported as any other. A life still waiting goes on the
+        // byte, or ends on the closed pipe without it.
+        if (::write(go[1], "g", 1) != 1)
+            std::fprintf(stderr, "serve: life %d was gone before it began\n", static_cast<int>(pid));
         ::close(go[1]);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -211,7 +211,7 @@ TEST_F(ReceiveCrashTest, AfterEachKillTheStoreIsSoundAndHoldsEveryAcknowledgedTe
         return receipted.gather(*sender) == static_cast<std::size_t>(sent) || helper->lifeEnded();
     }, 60);
     EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
-    ASSERT_TRUE(helper->killLife());
+    ASSERT_TRUE(helper->killLife()) << helper->logTail();
 
     const auto counts = checkStore();
     const auto acks = acknowledged();
@@ -321,7 +321,7 @@ TEST_P(FriendSyncCrashTest, AcknowledgedTextsSurviveKillsDuringTheFriendStore) {
         return receipted.gather(*sender) == static_cast<std::size_t>(sent) || helper->lifeEnded();
     }, 60);
     EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
-    ASSERT_TRUE(helper->killLife());
+    ASSERT_TRUE(helper->killLife()) << helper->logTail();
     EXPECT_EQ(countOf(*helper, "left open "), 0u) << "a transaction stayed open past its callback";
     const auto counts = checkStore();
     for (int n = 0; n < sent; ++n) EXPECT_EQ(counts.count(idOf(n)), 1u) << idOf(n);
