@@ -66,6 +66,18 @@ protected:
         });
         return helper;
     }
+    // A last life, until the server has all `sent` texts acknowledged (it
+    // sends the sender a receipt for each once it has the acknowledgement);
+    // then that life is killed too.
+    void lastLife(CrashHelperProcess& helper, const SessionPeer& sender, int sent) {
+        Receipts receipted;
+        ASSERT_GT(helper.startLife(), 0) << helper.logTail();
+        const bool all = runUntil([&] {
+            return receipted.gather(sender) == static_cast<std::size_t>(sent) || helper.lifeEnded();
+        }, 60);
+        EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper.logTail();
+        ASSERT_TRUE(helper.killLife()) << helper.logTail();
+    }
     // Lines of the life from `from` on that begin with `prefix`.
     static std::size_t countOf(const CrashHelperProcess& helper, const std::string& prefix, std::size_t from = 0) {
         std::size_t n = 0;
@@ -203,15 +215,7 @@ TEST_F(ReceiveCrashTest, AfterEachKillTheStoreIsSoundAndHoldsEveryAcknowledgedTe
         }
     }
 
-    // A last life, until the server has every text acknowledged: it sends a
-    // receipt for each to the sender once it has the acknowledgement.
-    Receipts receipted;
-    ASSERT_GT(helper->startLife(), 0) << helper->logTail();
-    const bool all = runUntil([&] {
-        return receipted.gather(*sender) == static_cast<std::size_t>(sent) || helper->lifeEnded();
-    }, 60);
-    EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
-    ASSERT_TRUE(helper->killLife()) << helper->logTail();
+    ASSERT_NO_FATAL_FAILURE(lastLife(*helper, *sender, sent));
 
     const auto counts = checkStore();
     const auto acks = acknowledged();
@@ -314,14 +318,7 @@ TEST_P(FriendSyncCrashTest, AcknowledgedTextsSurviveKillsDuringTheFriendStore) {
         if (HasFailure()) return;
     }
 
-    // A last life, until the server has every text acknowledged.
-    Receipts receipted;
-    ASSERT_GT(helper->startLife(), 0) << helper->logTail();
-    const bool all = runUntil([&] {
-        return receipted.gather(*sender) == static_cast<std::size_t>(sent) || helper->lifeEnded();
-    }, 60);
-    EXPECT_TRUE(all) << receipted.ids.size() << " of " << sent << " texts acknowledged\n" << helper->logTail();
-    ASSERT_TRUE(helper->killLife()) << helper->logTail();
+    ASSERT_NO_FATAL_FAILURE(lastLife(*helper, *sender, sent));
     EXPECT_EQ(countOf(*helper, "left open "), 0u) << "a transaction stayed open past its callback";
     const auto counts = checkStore();
     for (int n = 0; n < sent; ++n) EXPECT_EQ(counts.count(idOf(n)), 1u) << idOf(n);
