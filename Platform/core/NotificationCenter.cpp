@@ -1,4 +1,5 @@
 #include "NotificationCenter.h"
+#include "Log.h"
 
 #include <nlohmann/json.hpp>
 
@@ -109,3 +110,11 @@ void NotificationCenter::resetForTesting() {
 }
 
 } // namespace platform
+
+namespace platform::typednotification_detail {
+
+void logMismatch(const char* name) {
+    ZPLOG_WARN("notification {}: its object is not of the name's type; not delivered", name);
+}
+
+} // namespace platform::typednotification_detail
