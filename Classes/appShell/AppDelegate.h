@@ -258,3 +258,8 @@ private:
     bool launched_ = false;
     std::vector<platform::ObserverToken> observers_;
 };
+
+// Registers every entry of AppDelegateHooks with this desktop app's views and
+// its app delegate: the one place they are registered (AppDelegate+Hooks.cpp);
+// the app delegate's launch calls it.
+void installDesktopAppDelegateHooks();

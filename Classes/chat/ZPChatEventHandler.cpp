@@ -6,7 +6,6 @@
 #include "ZPChatEventHandler.h"
 
 #include "AppDelegate.h"
-#include "Database.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_AudioPlayerTool.h"
@@ -411,37 +410,12 @@ std::optional<size_t> ZPChatEventHandler::findMessage(const std::string& message
 
 // ---- red packets
 
-std::string ZPChatEventHandler::chatTable() const {
-    const std::string id = state.chatId();
-    if (id.empty() || ZPChatEventMsg::myUserId().empty()) return {};
-    // Refuses an id that cannot name a table (logged).
-    const std::string table = ZPChatEventMsg::quotedMsgTableName(id);
-    if (table.empty() || !ZPChatEventMsg::checkMsgTableCreated(id, false)) return {};
-    return table;
-}
-
 std::vector<ZPChatEventHandler::MsgRef> ZPChatEventHandler::fetchRedPacketListWithType(int64_t) const {
-    std::vector<MsgRef> packets;
-    const std::string table = chatTable();
-    if (table.empty()) return packets;
-    auto db = ZPXMPP::sharedInstance().openUserDb(ZPChatEventMsg::myUserId());
-    if (!db) return packets;
-    auto rs = db->executeQuery("SELECT * FROM " + table + " WHERE type=? AND fileName=?",
-                               {static_cast<int64_t>(ZPChatEventMsg::kTypeRedPacket), static_cast<int64_t>(3)});
-    while (rs.next()) {
-        auto m = std::make_shared<ZPChatEventMsg>();
-        m->fromRs(rs);
-        packets.push_back(std::move(m));
-    }
-    return packets;
+    return ZPChatEventMsg::fetchPasswordRedPackets(state.chatId());
 }
 
 bool ZPChatEventHandler::changeMessageRedPacketStatus(const std::string& packetId) const {
-    const std::string table = chatTable();
-    if (table.empty() || packetId.empty()) return false;
-    auto db = ZPXMPP::sharedInstance().openUserDb(ZPChatEventMsg::myUserId());
-    if (!db) return false;
-    return db->executeUpdate("UPDATE " + table + " SET fileSize=2 WHERE objectId=?", packetId);
+    return ZPChatEventMsg::markRedPacketOpened(state.chatId(), packetId);
 }
 
 void ZPChatEventHandler::changeMessageArrFileSize(const std::string& packetId) {

@@ -91,6 +91,4 @@ private:
     std::optional<size_t> listIndexOf(const platform::Notification& n) const;
     // The first entry (from the end with `fromEnd`) of that message id.
     std::optional<size_t> findMessage(const std::string& messageId, bool fromEnd = false) const;
-    // The quoted table of this chat's messages; empty when there is none.
-    std::string chatTable() const;
 };

@@ -1,6 +1,5 @@
 #include "ZPFriendListStore.h"
 
-#include "Database.h"
 #include "Log.h"
 #include "QV_ZPUserBaseObj.h"
 #include "QV_ZPUserObject.h"
@@ -86,23 +85,19 @@ void ZPFriendListStore::runBatch() {
         return;
     }
     ++turns_;
-    // The batch is one unit that commits before the loop turns. Started
-    // inside a caller's unit of work (the first batch, at once), it joins
-    // that one, which commits it.
-    platform::Transaction batch;
-    if (!db_->inTransaction()) {
-        batch = db_->beginTransaction();
-        if (!batch) ZPLOG_WARN("friend list: could not begin a store transaction; each row commits alone");
-    }
+    // The batch is one unit that commits before the loop turns.
     const size_t first = next_;
-    const size_t stored = writeBatch();
     const size_t total = list_.size();
-    const bool last = next_ >= total;
-    if (last && complete_) removeMissing();
-    if (batch && !batch.commit()) {
+    size_t stored = 0;
+    bool last = false;
+    const bool committed = QV_ZPUserObject::storeFriendListBatch(db_, [&] {
+        stored = writeBatch();
+        last = next_ >= total;
+        if (last && complete_) removeMissing();
+    });
+    if (!committed) {
         ZPLOG_WARN("friend list: a batch could not be committed; the list is stored up to {} of {}",
                    first, total);
-        batch.rollback();
         failed_ = true;
         removed_ = 0;
         end();
@@ -127,18 +122,10 @@ void ZPFriendListStore::removeMissing() {
         if (!id.empty()) listed.insert(id);
     }
     std::vector<std::string> gone;
-    {
-        auto rs = db_->executeQuery("SELECT userId FROM friend WHERE status=2 AND roomFlag=0 AND companyId=0 "
-                                    "AND isDevice=0 AND (userType IS NULL OR userType<>2) AND length(userId)>=? "
-                                    "AND userId<>?",
-                                    {static_cast<int64_t>(kMinIdLength), QV_ZPUserBaseObj::myUserId()});
-        while (rs.next()) {
-            std::string id = rs.stringForColumn(0);
-            if (!listed.contains(id)) gone.push_back(std::move(id));
-        }
-    }
+    for (auto& id : QV_ZPUserObject::friendListRowIds(db_, kMinIdLength))
+        if (!listed.contains(id)) gone.push_back(std::move(id));
     for (const auto& id : gone)
-        if (db_->executeUpdate("DELETE FROM friend WHERE userId=? AND status=2 AND roomFlag=0", {id})) ++removed_;
+        if (QV_ZPUserObject::deleteFriendListRow(db_, id)) ++removed_;
     if (!gone.empty()) ZPLOG_INFO("friend list: {} friends no longer on the server removed", removed_);
 }
 

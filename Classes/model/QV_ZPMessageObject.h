@@ -474,6 +474,15 @@ public:
     // The row's isRead as a boolean; false without a row.
     bool queryIsRead();
 
+    // The stored password red packets of the peer's table: kTypeRedPacket
+    // rows whose fileName (the packet's kind) is 3, in table order; empty
+    // without a user, a valid id, the table or a packet.
+    static std::vector<std::shared_ptr<QV_ZPMessageObject>> fetchPasswordRedPackets(const std::string& peerId);
+    // fileSize 2 (opened) for the peer's rows whose objectId is `packetId`;
+    // false without a packet id, a user, a valid id or the table, or when
+    // the statement failed.
+    static bool markRedPacketOpened(const std::string& peerId, const std::string& packetId);
+
     // A group-file message (kTypeGroupFileUpload, kTypeGroupFileDelete,
     // kTypeGroupFileDownload) becomes a tip in the room objectId, is stored
     // (the room's unread count goes up) or marked isRepeat when already

@@ -26,3 +26,12 @@ nlohmann::json ZPJsonFromSql(const platform::SqlValue& value) {
     if (value.isText()) return std::get<std::string>(value);
     return nullptr;
 }
+
+std::string ZPSqlLikeContaining(const std::string& text) {
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "%";
+}

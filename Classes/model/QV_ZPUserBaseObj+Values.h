@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 // A record's field as the statement binds it: null as NULL, numbers and
 // booleans as numbers, texts as texts, arrays and dictionaries as their
 // JSON text.
@@ -15,3 +17,6 @@ platform::SqlValue ZPSqlValue(const nlohmann::json& value);
 // A column's value as a record field holds it ("the value stored"); a blob
 // reads as null.
 nlohmann::json ZPJsonFromSql(const platform::SqlValue& value);
+// A LIKE pattern that finds `text` anywhere, taken literally: "%", "_" and
+// the escape character itself match only themselves (with ESCAPE '\').
+std::string ZPSqlLikeContaining(const std::string& text);

@@ -22,17 +22,6 @@ std::recursive_mutex& sharedMutex() {
 
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
-// The typed text as a LIKE pattern that finds it literally: "%", "_" and
-// the escape character itself match only themselves (with ESCAPE '\').
-std::string literalLikeText(const std::string& text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
-}
-
 } // namespace
 
 QV_ZPUserObject::QV_ZPUserObject() : msgBackGroundUrl("") {}
@@ -269,7 +258,7 @@ QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchSystemUser() {
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchFriendsFromLocalWhereLike(const std::string& text) {
-    const std::string like = literalLikeText(text);
+    const std::string like = ZPSqlLikeContaining(text);
     return doFetch("SELECT * FROM friend WHERE (status=8 OR status=2) AND companyId=0 AND roomFlag=0 "
                    "AND (userNickname LIKE ? ESCAPE '\\' OR remarkName LIKE ? ESCAPE '\\') "
                    "ORDER BY status DESC, timeCreate DESC",
@@ -313,7 +302,7 @@ QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal(const std::
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchBlackFromLocalWhereLike(const std::string& text) {
     return doFetch("SELECT * FROM friend WHERE status<0 AND userNickname LIKE ? ESCAPE '\\' "
                    "ORDER BY status DESC, timeCreate DESC",
-                   {literalLikeText(text)});
+                   {ZPSqlLikeContaining(text)});
 }
 
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::getUserById(const std::string& id) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -165,6 +166,23 @@ public:
     // Deletes the expired messages of every recent conversation
     // (QV_ZPMessageObject::fetchRecentChat); true.
     bool QV_deleteUserChatRecordTimeOutMsg();
+
+    // ---- the server's friend list, stored in batches (ZPFriendListStore) -----------
+    // Runs `batch` as one unit of work on `db` that commits when it returns,
+    // unless `db` is inside a unit of work already (the caller's, which
+    // commits it); when none can begin, each write commits alone. A commit
+    // that fails rolls the unit back and returns false.
+    static bool storeFriendListBatch(const std::shared_ptr<platform::Database>& db,
+                                     const std::function<void()>& batch);
+    // The stored friends a complete friend list covers: one-to-one rows with
+    // status 2 that are no room, company row, device, public account
+    // (userType 2) or my own row, with ids of at least `minIdLength`
+    // characters.
+    static std::vector<std::string> friendListRowIds(const std::shared_ptr<platform::Database>& db,
+                                                     std::size_t minIdLength);
+    // Deletes the one-to-one row with status 2 of that id (its messages
+    // stay); true when the statement ran.
+    static bool deleteFriendListRow(const std::shared_ptr<platform::Database>& db, const std::string& userId);
 
     // ---- dictionaries ---------------------------------------------------------------
     static std::shared_ptr<QV_ZPUserObject> userFromDictionary(const nlohmann::json& dict);

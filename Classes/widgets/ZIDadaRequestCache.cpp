@@ -243,8 +243,6 @@ struct ZIDadaRequestCache::State {
     }
 
     // ---- disk: the database -----------------------------------------------------------------
-    static std::string tableName() { return platform::Database::quoteIdentifier(ZIDadaCacheData::getTableName()); }
-
     // The user's database, opened (and its table set up) when another user's
     // was open or none.
     bool openLocked(const std::string& user) {
@@ -255,52 +253,27 @@ struct ZIDadaRequestCache::State {
         dbUser = user;
         const auto path = databasePathForUser(user);
         if (!path) return false;
-        auto opened = platform::Database::open(*path);
-        if (!opened) {
-            ZPLOG_WARN("image cache: could not open the cache database: {}", opened.error);
-            return false;
-        }
-        auto& candidate = *opened.database;
-        const auto version = candidate.userVersion();
-        if (version && *version != 0 && *version != ZIDadaCacheData::getTableVersion()) {
-            // Records of another layout: the cache starts again, files too.
-            ZPLOG_INFO("image cache: table version {} replaced by {}", *version, ZIDadaCacheData::getTableVersion());
-            candidate.executeUpdate("DROP TABLE IF EXISTS " + tableName());
+        bool replaced = false;
+        auto opened = ZIDadaCacheData::openTable(*path, replaced);
+        if (replaced) {
+            // The records of another layout are gone: their files go too.
             const std::string folder = userFolderLocked(user);
             if (!folder.empty()) FileSystem::removeItem(folder);
         }
-        if (!ZIDadaCacheData::schema().setUp(candidate) ||
-            !candidate.setUserVersion(ZIDadaCacheData::getTableVersion())) {
-            ZPLOG_WARN("image cache: the record table could not be set up");
-            return false;
-        }
-        db = opened.database;
+        if (!opened) return false;
+        db = std::move(opened);
         return true;
     }
 
-    std::optional<ZIDadaCacheData> recordLocked(const std::string& key) {
-        auto rs = db->executeQuery("SELECT * FROM " + tableName() + " WHERE cacheUrl=?", key);
-        if (!rs.next()) return std::nullopt;
-        return ZIDadaCacheData::fromRs(rs);
+    std::optional<ZIDadaCacheData> recordLocked(const std::string& key) { return ZIDadaCacheData::find(*db, key); }
+
+    std::vector<ZIDadaCacheData> fileRecordsLocked(ZIDadaCacheData::Order order) {
+        return ZIDadaCacheData::fileRecords(*db, order);
     }
 
-    std::vector<ZIDadaCacheData> fileRecordsLocked(const char* order) {
-        std::vector<ZIDadaCacheData> rows;
-        auto rs = db->executeQuery("SELECT * FROM " + tableName() + " WHERE cacheType=?" + order,
-                                   ZIDadaCacheData::kTypeFile);
-        while (rs.next()) rows.push_back(ZIDadaCacheData::fromRs(rs));
-        return rows;
-    }
+    bool saveRecordLocked(const ZIDadaCacheData& record) { return record.save(*db); }
 
-    bool saveRecordLocked(const ZIDadaCacheData& record) {
-        return db->executeUpdate("INSERT OR REPLACE INTO " + tableName() +
-                                     " (cacheType, cacheData, cacheUrl, timestamp) VALUES (?, ?, ?, ?)",
-                                 record.cacheType, record.cacheData, record.cacheUrl, record.timestamp);
-    }
-
-    bool deleteRecordLocked(const std::string& key) {
-        return db->executeUpdate("DELETE FROM " + tableName() + " WHERE cacheUrl=?", key);
-    }
+    bool deleteRecordLocked(const std::string& key) { return ZIDadaCacheData::remove(*db, key); }
 
     void removeFileLocked(const std::string& path) {
         const uint64_t size = FileSystem::fileSize(path).value_or(0);
@@ -324,7 +297,7 @@ struct ZIDadaRequestCache::State {
     uint64_t countedBytesLocked() {
         if (!diskBytes) {
             uint64_t total = 0;
-            for (const auto& record : fileRecordsLocked(""))
+            for (const auto& record : fileRecordsLocked(ZIDadaCacheData::Order::AsStored))
                 if (isOursLocked(record)) total += FileSystem::fileSize(record.cacheData).value_or(0);
             diskBytes = total;
         }
@@ -335,7 +308,7 @@ struct ZIDadaRequestCache::State {
     // above the size limit.
     void enforceSizeLimitLocked() {
         if (sizeLimit == 0 || countedBytesLocked() <= sizeLimit) return;
-        for (const auto& record : fileRecordsLocked(" ORDER BY CAST(timestamp AS INTEGER), rowid")) {
+        for (const auto& record : fileRecordsLocked(ZIDadaCacheData::Order::OldestFirst)) {
             if (countedBytesLocked() <= sizeLimit) break;
             if (isOursLocked(record)) removeFileLocked(record.cacheData);
             deleteRecordLocked(record.cacheUrl);
@@ -440,9 +413,9 @@ struct ZIDadaRequestCache::State {
         {
             std::lock_guard lock(diskMutex);
             if (openLocked(user)) {
-                for (const auto& record : fileRecordsLocked(""))
+                for (const auto& record : fileRecordsLocked(ZIDadaCacheData::Order::AsStored))
                     if (isOursLocked(record)) removeFileLocked(record.cacheData);
-                db->executeUpdate("DELETE FROM " + tableName());
+                ZIDadaCacheData::removeAll(*db);
                 diskBytes = 0;
             }
         }

@@ -6,6 +6,7 @@
 
 #include "ZPChatRoomTestSupport.h"
 
+#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "QV_StrongReminderView.h"
 #include "SystemSound.h"

@@ -4,6 +4,7 @@
 
 #include "xmppSession/SessionDispatchTestSupport.h"
 
+#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "PresentationList.h"
 #include "QV_StrongReminderView.h"

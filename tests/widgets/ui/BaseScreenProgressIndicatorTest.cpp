@@ -2,6 +2,7 @@
 // and without a caption, stop (a fade) and hide (at once) on the manual
 // clock, what it covers, and the two app-shell hooks the core calls.
 
+#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "BaseScreenTestSupport.h"
 #include "Button.h"

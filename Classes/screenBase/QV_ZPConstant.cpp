@@ -1,14 +1,12 @@
 #include "QV_ZPConstant.h"
 
-#include "AppInfo.h"
 #include "AppPaths.h"
-#include "Database.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "PropertyList.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPUserBaseObj+Values.h"
 #include "UserDefaults.h"
+#include "ZPConstantsDatabase.h"
 #include "ZPMyTools.h"
 
 #include <nlohmann/json.hpp>
@@ -19,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kDatabaseName = "constant.db";
 constexpr const char* kMissingTextSuffix = "SQL错误";
 constexpr double kDefaultChatFont = 16;
 
@@ -38,17 +35,6 @@ constexpr std::int64_t kMajorParent = 1005;
 std::string columnForLanguage(const std::string& code) {
     if (code == "zh" || code == "big5" || code == "malay" || code == "th") return code;
     return "en";
-}
-
-// A LIKE pattern that matches `text` anywhere, the text taken literally
-// (used with ESCAPE '\').
-std::string containsPattern(const std::string& text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
 }
 
 // The part of a place name before its first county, district or city
@@ -89,10 +75,26 @@ struct OptionList {
     }
 };
 
+// The rows into the lists and the map id -> name.
+void constantFillLists(const ZPConstantsDatabase::NamedIds& rows, QV_ZPConstant::NameList& names,
+                       QV_ZPConstant::IdList& ids, QV_ZPConstant::IdNameMap& map) {
+    for (const auto& row : rows) {
+        names.push_back(row.name);
+        ids.push_back(row.id);
+        map[row.id] = row.name;
+    }
+}
+
+QV_ZPConstant::IdNameMap constantMapOf(const ZPConstantsDatabase::NamedIds& rows) {
+    QV_ZPConstant::IdNameMap map;
+    for (const auto& row : rows) map[row.id] = row.name;
+    return map;
+}
+
 } // namespace
 
 struct QV_ZPConstant::Impl {
-    std::shared_ptr<platform::Database> database;
+    ZPConstantsDatabase store;
     std::string languageColumn;
     std::string sysLanguage;
     double chatFont = kDefaultChatFont;
@@ -112,10 +114,6 @@ struct QV_ZPConstant::Impl {
     // english name -> image name, read on first use.
     std::optional<std::unordered_map<std::string, std::string>> emojiFiles;
 
-    ~Impl() {
-        if (database) database->close();
-    }
-
     void load() {
         loaded = true;
         readLanguage();
@@ -126,11 +124,6 @@ struct QV_ZPConstant::Impl {
         auto stored = platform::UserDefaults::standard().string("kLocalLanguage");
         sysLanguage = stored && !stored->empty() ? *stored : ZPMyTools::getCurrentSysLanguage();
         languageColumn = columnForLanguage(sysLanguage);
-    }
-
-    // The language column, quoted, falling back to `name` where it is NULL.
-    std::string nameInLanguage() const {
-        return "COALESCE(" + platform::Database::quoteIdentifier(languageColumn) + ", name)";
     }
 
     void getData() {
@@ -155,61 +148,21 @@ struct QV_ZPConstant::Impl {
         chatFont = font > 0 ? font : kDefaultChatFont;
     }
 
-    // Runs a query on the constants database; a failed query (or no
-    // database) yields no rows and logs why.
-    template <typename Row>
-    void eachRow(const std::string& sql, const std::vector<platform::SqlValue>& values, Row&& row) {
-        auto db = openDB();
-        if (!db) return;
-        auto rs = db->executeQuery(sql, values);
-        while (rs->next()) row(rs);
-        if (!rs.ok()) ZPLOG_ERROR("constants: query on {} failed: {}: {}", db->path(), sql, rs.errorMessage());
-    }
-
-    // Rows read by the columns `name` and `id` into the lists and the map.
-    void doGetDict1(const std::string& sql, const std::vector<platform::SqlValue>& values, NameList& names,
-                    IdList& ids, IdNameMap& map) {
-        eachRow(sql, values, [&](platform::ResultSet& rs) {
-            const std::int64_t id = rs.int64ForColumn("id");
-            std::string name = rs.stringForColumn("name");
-            names.push_back(name);
-            ids.push_back(id);
-            map[id] = std::move(name);
-        });
-    }
-
-    // Rows read by `name` and `id` into a map name -> id.
-    void doGetDict2(const std::string& sql, NameIdMap& map) {
-        eachRow(sql, {}, [&](platform::ResultSet& rs) { map[rs.stringForColumn("name")] = rs.int64ForColumn("id"); });
-    }
-
-    IdNameMap areaMap(const std::string& sql, const std::vector<platform::SqlValue>& values) {
-        NameList names;
-        IdList ids;
-        IdNameMap map;
-        doGetDict1(sql, values, names, ids, map);
-        return map;
-    }
-
-    void getCity() {
-        city = areaMap("select name,id from tb_areas order by id", {});
-    }
+    void getCity() { city = constantMapOf(store.areas()); }
 
     void getCity2() {
         cityN.clear();
-        doGetDict2("select name,id from tb_areas order by id", cityN);
+        for (const auto& row : store.areas()) cityN[row.name] = row.id;
     }
 
     void getCountrys() {
         countries.clear();
-        doGetDict1("select " + nameInLanguage() + " AS name,id from tb_areas where type=1 order by id", {},
-                   countries.names, countries.values, countries.map);
+        constantFillLists(store.countries(languageColumn), countries.names, countries.values, countries.map);
     }
 
     IdNameMap children(std::int64_t parentId, NameList& names, IdList& values) {
         IdNameMap map;
-        doGetDict1("select " + nameInLanguage() + " AS name,id from tb_constants where parent_Id=? order by id",
-                   {parentId}, names, values, map);
+        constantFillLists(store.options(parentId, languageColumn), names, values, map);
         return map;
     }
 
@@ -239,38 +192,12 @@ struct QV_ZPConstant::Impl {
         list.mapFromLists();
     }
 
-    static nlohmann::json phoneRecord(platform::ResultSet& rs) {
-        return {
-            {"id", ZPJsonFromSql(rs.valueForColumn("id"))},
-            {"enName", ZPJsonFromSql(rs.valueForColumn("en"))},
-            {"country", ZPJsonFromSql(rs.valueForColumn("zh"))},
-            {"prefix", ZPJsonFromSql(rs.valueForColumn("prefix"))},
-            {"price", ZPJsonFromSql(rs.valueForColumn("price"))},
-            {"big5", ZPJsonFromSql(rs.valueForColumn("big5"))},
-        };
-    }
+    void getTelArea() { telArea = store.countryCodes(ZPMyTools::isChineseLanguage(sysLanguage)); }
 
-    void getTelArea() {
-        telArea = nlohmann::json::array();
-        const std::string sql = ZPMyTools::isChineseLanguage(sysLanguage) ? "select * from SMS_country order by prefix"
-                                                               : "select * from SMS_country order by en";
-        eachRow(sql, {}, [&](platform::ResultSet& rs) { telArea.push_back(phoneRecord(rs)); });
-    }
-
-    // The texts of the language column, key -> text (NULL reads as empty).
-    // Without a readable database the map stays empty, so every lookup
-    // shows its key as missing.
-    void getLocalized() {
-        localized.clear();
-        auto db = openDB();
-        if (!db) return;
-        auto rs = db->executeQuery("select ios," + platform::Database::quoteIdentifier(languageColumn) +
-                                   " from lang");
-        while (rs->next()) localized[rs->stringForColumn(0)] = rs->stringForColumn(1);
-        if (!rs.ok())
-            ZPLOG_ERROR("constants: cannot read the {} texts of {}: {}", languageColumn, db->path(),
-                        rs.errorMessage());
-    }
+    // The texts of the language column, key -> text. Without a readable
+    // database the map stays empty, so every lookup shows its key as
+    // missing.
+    void getLocalized() { localized = store.texts(languageColumn); }
 
     void getUserBackGroundImage() {
         userBackGroundImage = readDictionaryFile(platform::AppPaths::home() + "/Documents/backImage");
@@ -278,28 +205,6 @@ struct QV_ZPConstant::Impl {
 
     void getChatBackgrounImage() {
         chatBackgrounImage = readDictionaryFile(platform::AppPaths::home() + "/Documents/chatImage");
-    }
-
-    // The open database, reopened when the connection went bad; null (and
-    // an error logged) when the file cannot be opened or read.
-    std::shared_ptr<platform::Database> openDB() {
-        if (database && database->goodConnection()) return database;
-        if (database) database->close();
-        database.reset();
-        const std::string path = platform::AppInfo::resourcePath(kDatabaseName);
-        auto opened = platform::Database::open(path, platform::OpenMode::ReadOnly);
-        if (!opened) {
-            ZPLOG_ERROR("constants: cannot open {}: {}", path, opened.error);
-            return nullptr;
-        }
-        if (!opened.database->goodConnection()) {
-            ZPLOG_ERROR("constants: {} is not a readable database: {}", path,
-                        opened.database->lastErrorMessage());
-            opened.database->close();
-            return nullptr;
-        }
-        database = opened.database;
-        return database;
     }
 };
 
@@ -345,24 +250,11 @@ void QV_ZPConstant::resetlocalized() {
 
 // ---- emoji ------------------------------------------------------------------------------
 
-nlohmann::json QV_ZPConstant::emojiArray() {
-    nlohmann::json rows = nlohmann::json::array();
-    ready().eachRow("select filename,english,chinese,sort from emoji order by sort", {}, [&](platform::ResultSet& rs) {
-        rows.push_back({{"filename", rs.stringForColumn("filename")},
-                        {"english", rs.stringForColumn("english")},
-                        {"chinese", rs.stringForColumn("chinese")}});
-    });
-    return rows;
-}
+nlohmann::json QV_ZPConstant::emojiArray() { return ready().store.emoji(); }
 
 std::optional<std::string> QV_ZPConstant::emojiFileNamed(const std::string& english) {
     Impl& state = ready();
-    if (!state.emojiFiles) {
-        auto& files = state.emojiFiles.emplace();
-        state.eachRow("select filename,english from emoji", {}, [&](platform::ResultSet& rs) {
-            files.emplace(rs.stringForColumn("english"), rs.stringForColumn("filename"));
-        });
-    }
+    if (!state.emojiFiles) state.emojiFiles = state.store.emojiFiles();
     auto it = state.emojiFiles->find(english);
     if (it == state.emojiFiles->end()) return std::nullopt;
     return it->second;
@@ -382,43 +274,34 @@ const QV_ZPConstant::NameIdMap& QV_ZPConstant::cityN() { return ready().cityN; }
 QV_ZPConstant::IdNameMap QV_ZPConstant::getProvince(std::int64_t countryId) {
     Impl& state = ready();
     state.provinces.clear();
-    state.doGetDict1("select name,id from tb_areas where type=2 and parent_Id=? order by id", {countryId},
-                     state.provinces.names, state.provinces.values, state.provinces.map);
+    constantFillLists(state.store.provinces(countryId), state.provinces.names, state.provinces.values,
+                      state.provinces.map);
     return state.provinces.map;
 }
 
 QV_ZPConstant::IdNameMap QV_ZPConstant::getCity(std::int64_t provinceId) {
-    return ready().areaMap("select name,id from tb_areas where type=3 and parent_Id=? order by id", {provinceId});
+    return constantMapOf(ready().store.cities(provinceId));
 }
 
 QV_ZPConstant::IdNameMap QV_ZPConstant::getArea(std::int64_t cityId) {
     Impl& state = ready();
-    return state.areaMap("select " + state.nameInLanguage() +
-                             " AS name,id from tb_areas where type=4 and parent_Id=? order by id",
-                         {cityId});
+    return constantMapOf(state.store.districts(cityId, state.languageColumn));
 }
 
 std::optional<std::string> QV_ZPConstant::getParentWithCityId(std::int64_t areaId) {
     if (areaId <= 0) return std::nullopt;
-    std::string parent;
-    ready().eachRow("select parent_id from tb_areas where id=?", {areaId},
-                    [&](platform::ResultSet& rs) { parent = rs.stringForColumn("parent_id"); });
-    return parent;
+    return ready().store.parentOfArea(areaId);
 }
 
 std::optional<std::string> QV_ZPConstant::getCityID(const std::optional<std::string>& name) {
     if (!name) return std::nullopt;
     Impl& state = ready();
-    std::string found;
-    auto keepLast = [&](platform::ResultSet& rs) { found = rs.stringForColumn("id"); };
-    state.eachRow("select id from tb_areas where name=? COLLATE NOCASE order by id", {*name}, keepLast);
+    std::string found = state.store.areaIdNamed(*name);
     if (!found.empty()) return found;
     // An empty piece would match every area.
     const std::string piece = beforePlaceSuffix(*name);
     if (piece.empty()) return std::string();
-    state.eachRow("select id from tb_areas where name like ? escape '\\' order by id", {containsPattern(piece)},
-                  keepLast);
-    return found;
+    return state.store.areaIdContaining(piece);
 }
 
 namespace {
@@ -513,13 +396,7 @@ nlohmann::json QV_ZPConstant::getSearchTelAreaWithName(const std::string& text) 
     // The table names countries in these three languages only.
     const std::string column = state.languageColumn == "zh" || state.languageColumn == "big5" ? state.languageColumn
                                                                                               : std::string("en");
-    const std::string pattern = containsPattern(text);
-    nlohmann::json rows = nlohmann::json::array();
-    state.eachRow("select * from SMS_country where zh like ?1 escape '\\' or en like ?1 escape '\\' or "
-                  "big5 like ?1 escape '\\' order by " +
-                      platform::Database::quoteIdentifier(column),
-                  {pattern}, [&](platform::ResultSet& rs) { rows.push_back(Impl::phoneRecord(rs)); });
-    return rows;
+    return state.store.countryCodesContaining(text, column);
 }
 
 // ---- sorting helpers --------------------------------------------------------------------
@@ -550,4 +427,4 @@ std::int64_t QV_ZPConstant::isAddFriend() { return ready().isAddFriend; }
 
 void QV_ZPConstant::setIsAddFriend(std::int64_t value) { ready().isAddFriend = value; }
 
-std::shared_ptr<platform::Database> QV_ZPConstant::openDB() { return ready().openDB(); }
+std::shared_ptr<platform::Database> QV_ZPConstant::openDB() { return ready().store.open(); }

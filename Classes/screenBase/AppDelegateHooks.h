@@ -160,8 +160,3 @@ public:
 private:
     AppDelegateHooks() = default;
 };
-
-// Registers every entry above with this desktop app's views and its app
-// delegate (AppDelegate): the one place they are registered. Defined in the
-// view half (AppDelegateHooks+UI.cpp); the app delegate's launch calls it.
-void installDesktopAppDelegateHooks();

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
+class Database;
 class ResultSet;
 class TableSchema;
 } // namespace platform
@@ -46,4 +50,22 @@ public:
 
     // Reads a row of a "SELECT *" of the table.
     static ZIDadaCacheData fromRs(const platform::ResultSet& rs);
+
+    // ---- the table in a cache database (ZIDadaRequestCache holds it) -----------
+    // Opens the database at `path` with the table set up at its version:
+    // records of another version are dropped first (`replaced` is then true,
+    // and their files are the caller's to remove). Null when the database
+    // could not be opened or the table set up (logged).
+    static std::shared_ptr<platform::Database> openTable(const std::string& path, bool& replaced);
+    // The record stored under the key; none when there is none.
+    static std::optional<ZIDadaCacheData> find(platform::Database& db, const std::string& key);
+    // Which order fileRecords() returns.
+    enum class Order { AsStored, OldestFirst };
+    // The file records (kTypeFile); OldestFirst: by timestamp, records of
+    // one second as they were stored.
+    static std::vector<ZIDadaCacheData> fileRecords(platform::Database& db, Order order);
+    // Writes the record under its key, replacing the one stored there.
+    bool save(platform::Database& db) const;
+    static bool remove(platform::Database& db, const std::string& key);
+    static bool removeAll(platform::Database& db);
 };

@@ -1,7 +1,7 @@
-#include "AppDelegateHooks.h"
+#include "AppDelegate.h"
 
 #include "AlertController.h"
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "Application.h"
 #include "QV_StrongReminderView.h"
 #include "QV_ZPChat_QVViewController.h"

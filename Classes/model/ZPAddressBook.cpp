@@ -43,10 +43,10 @@ std::string myUserId() {
     return myself ? myself->userId : std::string();
 }
 
-std::string table() { return platform::Database::quoteIdentifier(ZPAddressBook::kTableName); }
+std::string addressBookTable() { return platform::Database::quoteIdentifier(ZPAddressBook::kTableName); }
 
 // The signed-in user's database with the table in place, or nullptr.
-std::shared_ptr<platform::Database> openDb() {
+std::shared_ptr<platform::Database> addressBookDb() {
     const std::string me = myUserId();
     if (me.empty()) return nullptr;
     auto db = ZPXMPP::sharedInstance().openUserDb(me);
@@ -346,7 +346,7 @@ nlohmann::json ZPAddressBook::registeredContactIn(const std::optional<std::strin
 bool ZPAddressBook::checkTableCreatedInDb(platform::Database& db) {
     // The user id is text; a table made when it was declared INTEGER keeps
     // that column, where ids of digits read back the same.
-    return db.executeUpdate("CREATE TABLE IF NOT EXISTS " + table() +
+    return db.executeUpdate("CREATE TABLE IF NOT EXISTS " + addressBookTable() +
                             " ('toUserId' VARCHAR PRIMARY KEY NOT NULL UNIQUE, 'toUserName' VARCHAR, "
                             "'addressBookName' VARCHAR, 'registerEd' INTEGER, 'registerTime' DATETIME, "
                             "'toTelephone' VARCHAR, 'telephone' VARCHAR, 'isRead' INTEGER)");
@@ -354,11 +354,11 @@ bool ZPAddressBook::checkTableCreatedInDb(platform::Database& db) {
 
 bool ZPAddressBook::insert() {
     if (toUserId.empty()) return false;
-    auto db = openDb();
+    auto db = addressBookDb();
     if (!db) return false;
     // A user id stored already keeps its row: refused, without an error.
     const bool ok = db->executeUpdate(
-        "INSERT OR IGNORE INTO " + table() +
+        "INSERT OR IGNORE INTO " + addressBookTable() +
             " (toUserId, toUserName, addressBookName, registerEd, registerTime, toTelephone, telephone, isRead) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
         {toUserId, toUserName, addressBookName, ZPSqlValue(registerEd),
@@ -385,9 +385,9 @@ namespace {
 
 ZPAddressBook::AddressBookList fetchRows(const std::string& where) {
     ZPAddressBook::AddressBookList rows;
-    auto db = openDb();
+    auto db = addressBookDb();
     if (!db) return rows;
-    auto rs = db->executeQuery("SELECT * FROM " + table() + where);
+    auto rs = db->executeQuery("SELECT * FROM " + addressBookTable() + where);
     while (rs.next()) {
         auto row = std::make_shared<ZPAddressBook>();
         ZPAddressBook::addressBookFromDataset(*row, rs);
@@ -403,7 +403,7 @@ ZPAddressBook::AddressBookList ZPAddressBook::fetchAllAddressBook() { return fet
 ZPAddressBook::AddressBookList ZPAddressBook::doFetchUnread() { return fetchRows(" WHERE isRead = 0"); }
 
 bool ZPAddressBook::updateUnread() {
-    auto db = openDb();
+    auto db = addressBookDb();
     if (!db) return false;
-    return db->executeUpdate("UPDATE " + table() + " SET isRead = 1 WHERE isRead = 0");
+    return db->executeUpdate("UPDATE " + addressBookTable() + " SET isRead = 1 WHERE isRead = 0");
 }
