@@ -1,6 +1,5 @@
 #include "QV_ZPFriendObject.h"
 
-#include "BuildSettings.h"
 #include "Clock.h"
 #include "Database.h"
 #include "Log.h"
@@ -12,6 +11,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 #include "SharedSlot.h"
 
 #include <nlohmann/json.hpp>
@@ -36,16 +36,6 @@ bool isMyClient(const std::string& sender, const std::string& me) {
     if (sender == me) return true;
     for (const char* suffix : {"_android", "_pc", "_mac", "_web"})
         if (sender == me + suffix) return true;
-    return false;
-}
-
-bool isSystemAccount(const std::string& sender) {
-    const nlohmann::json accounts = BuildSettings::shared().value(QV_ZPFriendObject::kSystemAccountsSetting);
-    if (!accounts.is_array()) return false;
-    for (const auto& account : accounts) {
-        const auto id = ZPIdText(&account);
-        if (id && !id->empty() && *id == sender) return true;
-    }
     return false;
 }
 
@@ -181,7 +171,7 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
     if (needsAllowedSender(t) && partnerId && !partnerId->empty()) {
         const auto sender = senderOf(msg, me);
         const bool partnerActs = sender && actor && *sender == *actor && *actor == *partnerId;
-        if (!sender || !(partnerActs || isMyClient(*sender, me) || isSystemAccount(*sender))) {
+        if (!sender || !(partnerActs || isMyClient(*sender, me) || zpaccount::isListedSystemAccount(*sender))) {
             ZPLOG_WARN("friend requests: a message of type {} was ignored: {}", t,
                        sender ? "its sender may not act for the party it names" : "it has no verified sender");
             return;

@@ -12,6 +12,7 @@
 #include "TableSchema.h"
 #include "Utf16.h"
 #include "ZPJsonRead.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -353,9 +354,9 @@ bool QV_ZPUserBaseObj::haveTheUser() {
 }
 
 bool QV_ZPUserBaseObj::deleteRow() {
-    // Fixed rows (system messages, payments, new friends, business) have ids
-    // below 10100; room JIDs are long.
-    if (integerValueOfId(userId) < 10100 && platform::utf16Length(userId) < 16) return false;
+    // Fixed rows (system messages, payments, new friends, business) keep
+    // their rows; room JIDs are long.
+    if (zpaccount::isFixedId(integerValueOfId(userId)) && platform::utf16Length(userId) < 16) return false;
     auto db = tableDatabase();
     if (!db) return false;
     const bool ok = db->executeUpdate("DELETE FROM " + quotedTableName() + " WHERE userId=?", userId);
