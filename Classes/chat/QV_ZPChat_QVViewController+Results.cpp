@@ -22,6 +22,7 @@
 #include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPEmoticonNotifications.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -58,8 +59,6 @@ constexpr const char* kZPChatResultMeeting = "user/openMeet";
 
 // A sticker favourite ("user/emoji/add" of type 6).
 constexpr int64_t kZPChatResultStickerType = 6;
-// "userType" of a public account.
-constexpr int64_t kZPChatResultPublicAccount = 2;
 
 struct ZPChatResultRoute {
     const char* path;
@@ -196,7 +195,7 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
             } else {
                 setTitle(nickname);
             }
-            if (ZPInteger(ZPValueIn(dict, "userType")) == kZPChatResultPublicAccount)
+            if (ZPInteger(ZPValueIn(dict, "userType")) == zpfriend::kPublicAccountType)
                 ZPServer::sharedServer().QV_getPublicMenuListWithUserId(chatPerson_->userId, asReceiver());
         }
         return;

@@ -5,6 +5,7 @@
 #include "QV_ZPUserBaseObj.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 
 #include <set>
@@ -128,17 +129,19 @@ void ZPFriendListStore::removeMissing() {
     }
     std::vector<std::string> gone;
     {
-        auto rs = db_->executeQuery("SELECT userId FROM friend WHERE status=2 AND roomFlag=0 AND companyId=0 "
-                                    "AND isDevice=0 AND (userType IS NULL OR userType<>2) AND length(userId)>=? "
+        auto rs = db_->executeQuery("SELECT userId FROM friend WHERE status=? AND roomFlag=0 AND companyId=0 "
+                                    "AND isDevice=0 AND (userType IS NULL OR userType<>?) AND length(userId)>=? "
                                     "AND userId<>?",
-                                    {static_cast<int64_t>(kMinIdLength), QV_ZPUserBaseObj::myUserId()});
+                                    {zpfriend::kFriend, zpfriend::kPublicAccountType,
+                                     static_cast<int64_t>(kMinIdLength), QV_ZPUserBaseObj::myUserId()});
         while (rs.next()) {
             std::string id = rs.stringForColumn(0);
             if (!listed.contains(id)) gone.push_back(std::move(id));
         }
     }
     for (const auto& id : gone)
-        if (db_->executeUpdate("DELETE FROM friend WHERE userId=? AND status=2 AND roomFlag=0", {id})) ++removed_;
+        if (db_->executeUpdate("DELETE FROM friend WHERE userId=? AND status=? AND roomFlag=0", {id, zpfriend::kFriend}))
+            ++removed_;
     if (!gone.empty()) ZPLOG_INFO("friend list: {} friends no longer on the server removed", removed_);
 }
 

@@ -26,8 +26,7 @@ class QV_ZPMessageObject;
 // notifyNewRequest(), then getFriendById() / getLastContent() for the
 // new-friends summary and updateNewMsgUserId(id, 1).
 //
-// Relation statuses: -2 the partner blocked me, -1 I blocked the partner,
-// 0 none, 1 one-way, 2 friends.
+// Relation statuses: zpfriend::Relation (ZPFriendRelation.h).
 //
 // Messages that delete a conversation or block, unblock or befriend a party
 // named in the message (sender rule Who::NamedParty in their rows of

@@ -12,6 +12,7 @@
 #include "TableSchema.h"
 #include "Utf16.h"
 #include "ZPJsonRead.h"
+#include "ZPFriendRelation.h"
 #include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 
@@ -113,7 +114,7 @@ nlohmann::json readRole(const platform::ResultSet& rs, int index) {
 } // namespace
 
 QV_ZPUserBaseObj::QV_ZPUserBaseObj()
-    : msgsNew(0), status(0), userType(0), companyId(0), groupStatus(0), isDevice(0), talkTime(0) {
+    : msgsNew(0), status(zpfriend::kNoRelation), userType(0), companyId(0), groupStatus(0), isDevice(0), talkTime(0) {
     downloadTime = 0.0;
 }
 
@@ -257,7 +258,7 @@ bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
     if (roomId && !roomId->empty()) {
         roomFlag = 1;
         companyId = 0;
-        if (status.is_null()) status = 2;
+        if (status.is_null()) status = zpfriend::kFriend;
     }
     auto db = tableDatabase();
     if (!db) return false;
