@@ -16,6 +16,7 @@
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPChatCellTable.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 #include "ZPServer.h"
 #include "ZPServerNotifications.h"
@@ -35,7 +36,7 @@ namespace {
 // The read count pill's green.
 const Color kBaseChatCellReadPillGreen = Color::rgba(123 / 255.0, 213 / 255.0, 129 / 255.0);
 // The time line's text.
-const Color kBaseChatCellTimeText = Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
+const Color kBaseChatCellTimeText = ZPHouseStyle::kCaptionGrey;
 
 } // namespace
 
