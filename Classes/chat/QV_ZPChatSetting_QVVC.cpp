@@ -34,6 +34,7 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -81,7 +82,7 @@ bool QV_ZPChatSetting_QVVC::showsRemarkCard(const std::string& userId) {
     long long id = 0;
     const auto [end, error] = std::from_chars(userId.data(), userId.data() + userId.size(), id);
     if (error != std::errc() || end != userId.data() + userId.size()) return true;
-    return id < kFirstSystemId || id > kLastSystemId;
+    return !zpaccount::isSystemIdOrFirstUserId(id); // a system account gets none
 }
 
 const std::vector<std::string>& QV_ZPChatSetting_QVVC::durations() {

@@ -50,9 +50,6 @@ public:
     // The confirmations, told apart by tag.
     static constexpr long kTagDeleteTwoSides = 1;
     static constexpr long kTagClearLocal = 2;
-    // The system accounts, which get no remark card.
-    static constexpr long long kFirstSystemId = 10000;
-    static constexpr long long kLastSystemId = 10100;
 
     QV_ZPChatSetting_QVVC();
     ~QV_ZPChatSetting_QVVC() override;

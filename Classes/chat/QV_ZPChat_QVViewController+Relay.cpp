@@ -25,6 +25,7 @@
 #include "Window.h"
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
+#include "ZPFriendRelation.h"
 #include "ZPServer.h"
 #include "ZPSharedInContent.h"
 
@@ -82,7 +83,7 @@ QV_ZPChat_QVViewController::MsgRef QV_ZPChat_QVViewController::convertForRelay(c
 
 void QV_ZPChat_QVViewController::setRelayMsgArray(std::vector<MsgRef> messages) {
     relayMsgArray = std::move(messages);
-    friendStatus = 2;
+    friendStatus = zpfriend::kFriend;
     // A group sends them once the room has told my membership.
     if (isGroup()) return;
     const auto list = std::exchange(relayMsgArray, {});

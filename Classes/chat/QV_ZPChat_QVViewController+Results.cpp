@@ -22,10 +22,12 @@
 #include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPEmoticonNotifications.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
@@ -57,11 +59,6 @@ constexpr const char* kZPChatResultMeeting = "user/openMeet";
 
 // A sticker favourite ("user/emoji/add" of type 6).
 constexpr int64_t kZPChatResultStickerType = 6;
-// Partner ids of the system accounts, titled by their nickname.
-constexpr int64_t kZPChatResultSystemFirst = 10000;
-constexpr int64_t kZPChatResultSystemLast = 10099;
-// "userType" of a public account.
-constexpr int64_t kZPChatResultPublicAccount = 2;
 
 struct ZPChatResultRoute {
     const char* path;
@@ -190,7 +187,7 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
         if (chatPerson_) {
             const int64_t id = ZPIntegerOfText(chatPerson_->userId);
             const bool named = !chatPerson_->userNickname.empty();
-            if (id >= kZPChatResultSystemFirst && id <= kZPChatResultSystemLast) {
+            if (zpaccount::isSystemId(id)) { // a system account: titled by its nickname
                 setTitle(named ? chatPerson_->userNickname : nickname);
             } else if (named) {
                 const bool remark = chatPerson_->remarkName && !chatPerson_->remarkName->empty();
@@ -198,7 +195,7 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
             } else {
                 setTitle(nickname);
             }
-            if (ZPInteger(ZPValueIn(dict, "userType")) == kZPChatResultPublicAccount)
+            if (ZPInteger(ZPValueIn(dict, "userType")) == zpfriend::kPublicAccountType)
                 ZPServer::sharedServer().QV_getPublicMenuListWithUserId(chatPerson_->userId, asReceiver());
         }
         return;

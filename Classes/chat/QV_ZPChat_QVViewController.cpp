@@ -21,6 +21,7 @@
 #include "ZPChatTitle.h"
 #include "ZPContactsNotifications.h"
 #include "ZPDevice.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPNavigation.h"
@@ -115,7 +116,7 @@ void QV_ZPChat_QVViewController::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     platform::NotificationCenter::defaultCenter().post("kFavoritesRefresh_QVNotification");
     view()->setBackgroundColor(platform::Color::fromRgb(0xD0D0D0));
-    friendStatus = chatPerson_ ? ZPInteger32(chatPerson_->status) : 0;
+    friendStatus = chatPerson_ ? ZPInteger32(chatPerson_->status) : int32_t{zpfriend::kNoRelation};
     customView();
     if (chatRoom && !chatRoom->roomJid.empty()) setupNotice();
     if (mode() == ZPChatMode::Course) {
@@ -131,7 +132,7 @@ void QV_ZPChat_QVViewController::viewDidLoad() {
         server.QV_roomGetRoom(roomId.value_or(""), asReceiver());
         break;
     case ZPChatMode::OwnDevice: {
-        friendStatus = 10;
+        friendStatus = zpfriend::kOwnDevice;
         if (server.multipleLogin) {
             for (const auto& device : server.multipleLogin->deviceArr().value_or(ZPDevice::DeviceList::value_type{})) {
                 if (!device || device->userId != chatPerson_->userId) continue;

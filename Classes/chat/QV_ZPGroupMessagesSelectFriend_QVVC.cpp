@@ -16,6 +16,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "TimeUtil.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -64,7 +65,7 @@ std::vector<std::string> massPickMembers(const std::string& list) {
 bool massPickIsMutualFriend(const std::string& id) {
     if (id.empty() || id == massPickMyId()) return false;
     const auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(id);
-    return row && ZPInteger(row->status) == 2 && ZPInteger(row->roomFlag) == 0 && !(row->roomId && !row->roomId->empty());
+    return row && ZPInteger(row->status) == zpfriend::kFriend && ZPInteger(row->roomFlag) == 0 && !(row->roomId && !row->roomId->empty());
 }
 
 std::shared_ptr<platform::View> massPickLine(double y, double width) {

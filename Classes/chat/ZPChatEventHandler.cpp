@@ -25,6 +25,7 @@
 #include "ZPChatSendPipeline.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -65,8 +66,8 @@ void ZPChatEventHandler::refreshTitle() {
     const auto& person = state.chatPerson();
     if (!state.courseId.empty() || !person) return;
     const int64_t id = ZPIntegerOfText(person->userId);
-    const bool system = id >= kFirstSystemAccount && id <= kLastSystemAccount &&
-                        std::to_string(id) == person->userId;
+    // A system account is titled by its nickname alone.
+    const bool system = zpaccount::isSystemId(id) && std::to_string(id) == person->userId;
     if (!system && person->remarkName && !person->remarkName->empty())
         screen.setTitle(*person->remarkName);
     else

@@ -38,9 +38,6 @@ public:
 
     static constexpr double kReadDelBatchDelay = 2;
     static constexpr int32_t kReadDelBatchSize = 5;
-    // Partner ids of the system accounts, titled by their nickname alone.
-    static constexpr int64_t kFirstSystemAccount = 10000;
-    static constexpr int64_t kLastSystemAccount = 10099;
 
     using ZPChatPart::ZPChatPart;
 

@@ -28,6 +28,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -66,9 +67,6 @@ bool zpChatSendEqualsIgnoringCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// Partner ids of the system accounts, never blocked.
-constexpr int64_t kZPChatSendSystemFirst = 10000;
-constexpr int64_t kZPChatSendSystemLast = 10100;
 constexpr double kZPChatSendBytesPerMiB = 1048576.0;
 // A red packet already taken.
 constexpr int64_t kZPChatSendPacketTaken = 2;
@@ -125,7 +123,7 @@ bool ZPChatSendPipeline::sendMsgCheck() {
     }
     if (person) {
         const int64_t id = ZPIntegerOfText(person->userId);
-        if (id >= kZPChatSendSystemFirst && id <= kZPChatSendSystemLast) return false;
+        if (zpaccount::isSystemIdOrFirstUserId(id)) return false; // a system account is never blocked
     }
     if (state.isGroupMessages) return false;
     if (state.isBeenBlack > 0) {

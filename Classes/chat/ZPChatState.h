@@ -93,7 +93,7 @@ public:
     int64_t refreshCount = 0;
 
     // ---- the conversation
-    int32_t friendStatus = 0;
+    int32_t friendStatus = 0; // zpfriend::Relation
     bool onlinestate = false;
     int64_t myReadDel = 0;
     bool isAdmin = false;

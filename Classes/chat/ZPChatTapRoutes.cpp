@@ -17,14 +17,12 @@
 #include "QV_webpage_QVVC.h"
 #include "FileInfo.h"
 #include "View.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPXMPP.h"
 
 namespace {
-
-// The "userType" of a public account's row.
-constexpr int64_t kZPTapPublicAccountType = 2;
 
 // Waits for the person's answer to opening an app link. The alert holds it
 // weakly; the latest one is kept here until it is answered.
@@ -151,7 +149,7 @@ bool ZPChatTapRoutes::isArticleSender(const std::string& userId) {
     if (ZPXMPP::isSystemAccount(userId)) return true;
     auto me = QV_ZPUserObject::sharedUserInstance();
     auto row = me ? me->getUserById(userId) : nullptr;
-    return row && ZPInteger(row->userType) == kZPTapPublicAccountType;
+    return row && ZPInteger(row->userType) == zpfriend::kPublicAccountType;
 }
 
 bool ZPChatTapRoutes::isBurn(const QV_ZPMessageObject& msg) { return msg.isReadDel.value_or(0) > 0; }

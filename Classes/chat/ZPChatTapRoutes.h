@@ -66,7 +66,7 @@ public:
 
     // Whether an article from that sender may open: a system account
     // (ZPXMPP::isSystemAccount) or a public account (its stored row's
-    // "userType" is 2).
+    // "userType" is zpfriend::kPublicAccountType).
     static bool isArticleSender(const std::string& userId);
 
     // ---- pictures

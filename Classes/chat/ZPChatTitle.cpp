@@ -18,6 +18,7 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 
 #include <charconv>
@@ -77,8 +78,7 @@ bool zpChatTitleIsSystemId(const std::string& userId) {
     long long id = 0;
     const auto* end = userId.data() + userId.size();
     auto [at, error] = std::from_chars(userId.data(), end, id);
-    return error == std::errc() && at == end && id >= ZPChatTitle::kFirstSystemId &&
-           id <= ZPChatTitle::kLastSystemId;
+    return error == std::errc() && at == end && zpaccount::isSystemId(id);
 }
 
 bool zpChatTitleHasText(const std::optional<std::string>& text) { return text && !text->empty(); }

@@ -23,9 +23,6 @@ public:
     static constexpr double kEnteringPeriod = 10;
     static constexpr double kKeyboardAnimation = 0.4;
     static constexpr double kListAnimation = 0.1;
-    // Ids of the system accounts, whose title is always their nickname.
-    static constexpr long long kFirstSystemId = 10000;
-    static constexpr long long kLastSystemId = 10099;
     // The list's background grey without a picture.
     static constexpr double kListGrey = 208 / 255.0;
 

@@ -9,6 +9,7 @@
 #include "QV_ZPConstant.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZIDadaOperationDelegate.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 
 #include <algorithm>
@@ -29,15 +30,15 @@ HZAddEmoticonCell::HZAddEmoticonCell() : platform::TableViewCell(platform::Table
     iconImageV->setContentMode(platform::ImageContentMode::AspectFit);
     contentL = std::make_shared<platform::Label>();
     contentL->setFont(platform::Font::systemFont(16));
-    contentL->setTextColor(platform::Color::fromRgb(0x181818));
+    contentL->setTextColor(ZPHouseStyle::kTitleText);
     desLabel = std::make_shared<platform::Label>();
     desLabel->setFont(platform::Font::systemFont(13));
     desLabel->setTextColor(platform::Color::fromRgb(0x999999));
-    addBtn = hzStickerBorderedButton(localized(kAddKey), platform::Color::fromRgb(0xEF3C34));
+    addBtn = hzStickerBorderedButton(localized(kAddKey), ZPHouseStyle::kHouseRed);
     aleadyAddBtn = hzStickerBorderedButton(localized(kAddedKey), platform::Color::fromRgb(0xCCCCCC));
     aleadyAddBtn->setHidden(true);
     line_ = std::make_shared<platform::View>();
-    line_->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
+    line_->setBackgroundColor(ZPHouseStyle::kRowLine);
     for (const auto& part : std::initializer_list<std::shared_ptr<platform::View>>{iconImageV, contentL, desLabel,
                                                                                     addBtn, aleadyAddBtn, line_})
         contentView()->addSubview(part);

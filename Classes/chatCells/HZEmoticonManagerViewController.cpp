@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 #include "ZPEmoticonNotifications.h"
@@ -48,7 +49,7 @@ void HZEmoticonManagerViewController::viewDidLoad() {
     deleteBtn = UIFactory::QV_create_QVButtonWithRectTitleTitleFontTitleColorNormalHighlightSelectorTarget(
         {bounds.width() - kDeleteButtonSide - UIFactory::sharedUIFactory().globelEdgeInset,
          platform::Screen::statusBarHeight() > 20 ? 45.0 : 21.0, kDeleteButtonSide, kDeleteButtonSide},
-        localized(kDeleteKey), platform::Font::systemFont(15), platform::Color::rgba(24 / 255.0, 24 / 255.0, 24 / 255.0),
+        localized(kDeleteKey), platform::Font::systemFont(15), ZPHouseStyle::kTitleText,
         std::nullopt, std::nullopt, [weak](platform::Control&) {
             if (auto self = weak.lock()) static_cast<HZEmoticonManagerViewController&>(*self).deleteBtnClick();
         });

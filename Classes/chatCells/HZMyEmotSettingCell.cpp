@@ -9,6 +9,7 @@
 #include "QV_ZPConstant.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZIDadaOperationDelegate.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 
 #include <algorithm>
@@ -30,11 +31,11 @@ HZMyEmotSettingCell::HZMyEmotSettingCell()
     iconImageView->setContentMode(platform::ImageContentMode::AspectFit);
     titleL = std::make_shared<platform::Label>();
     titleL->setFont(platform::Font::systemFont(16));
-    titleL->setTextColor(platform::Color::fromRgb(0x181818));
-    const auto red = platform::Color::fromRgb(0xEF3C34);
+    titleL->setTextColor(ZPHouseStyle::kTitleText);
+    const auto red = ZPHouseStyle::kHouseRed;
     RemoveBtn = hzStickerBorderedButton(localized(kRemoveKey), red);
     line_ = std::make_shared<platform::View>();
-    line_->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
+    line_->setBackgroundColor(ZPHouseStyle::kRowLine);
     for (const auto& part :
          std::initializer_list<std::shared_ptr<platform::View>>{iconImageView, titleL, RemoveBtn, line_})
         contentView()->addSubview(part);

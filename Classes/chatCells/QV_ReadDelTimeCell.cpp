@@ -6,6 +6,7 @@
 #include "QV_ZPMessageObject.h"
 #include "Screen.h"
 #include "TextLayout.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 #include <array>
@@ -32,7 +33,7 @@ std::string readDelTimeCellFill(std::string pattern, const std::string& value) {
 
 } // namespace
 
-platform::Color QV_ReadDelTimeCell::textColor() { return Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0); }
+platform::Color QV_ReadDelTimeCell::textColor() { return ZPHouseStyle::kCaptionGrey; }
 platform::Color QV_ReadDelTimeCell::buttonColor() { return Color::rgba(0, 147 / 255.0, 1); }
 
 std::shared_ptr<QV_ReadDelTimeCell> QV_ReadDelTimeCell::initWithStyle(platform::TableViewCellStyle style,

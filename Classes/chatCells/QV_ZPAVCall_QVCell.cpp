@@ -6,6 +6,7 @@
 #include "QV_ZPMessageObject.h"
 #include "TextLayout.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 
 #include <cmath>
 
@@ -21,8 +22,8 @@ double avCallCellChatFont() {
 
 } // namespace
 
-platform::Color QV_ZPAVCall_QVCell::ownTextColor() { return Color::rgba(71 / 255.0, 118 / 255.0, 198 / 255.0); }
-platform::Color QV_ZPAVCall_QVCell::receivedTextColor() { return Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0); }
+platform::Color QV_ZPAVCall_QVCell::ownTextColor() { return ZPHouseStyle::kOwnText; }
+platform::Color QV_ZPAVCall_QVCell::receivedTextColor() { return ZPHouseStyle::kBodyText; }
 
 bool QV_ZPAVCall_QVCell::isVoiceCall(int type) {
     return type == Msg::kTypeAudioCallCancelled || type == Msg::kTypeAudioCallEnded ||

@@ -9,6 +9,7 @@
 #include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +27,9 @@ int64_t audioCellSeconds(const QV_ZPMessageObject& m) {
 
 } // namespace
 
-platform::Color QV_ZPAudio_QVCell::ownTextColor() { return platform::Color::rgba(71 / 255.0, 118 / 255.0, 198 / 255.0); }
+platform::Color QV_ZPAudio_QVCell::ownTextColor() { return ZPHouseStyle::kOwnText; }
 platform::Color QV_ZPAudio_QVCell::receivedTextColor() {
-    return platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+    return ZPHouseStyle::kBodyText;
 }
 
 QV_ZPAudio_QVCell::QV_ZPAudio_QVCell(std::string reuseIdentifier) : QV_ZPBaseChat_QVCell(std::move(reuseIdentifier)) {}

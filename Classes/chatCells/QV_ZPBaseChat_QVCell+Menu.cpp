@@ -9,6 +9,7 @@
 #include "QV_ZPMessageObject.h"
 #include "TableView.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPChatCellTable.h"
 
 using platform::Rect;
 
@@ -18,15 +19,6 @@ namespace {
 const platform::Color kBaseChatCellMenuHighlight = platform::Color::white(0.85);
 
 std::string baseChatCellMenuTitle(const std::string& key) { return "   " + localized(key) + "   "; }
-
-bool baseChatCellForwardable(int type) {
-    switch (type) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 82: case 87: case 94:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
@@ -75,7 +67,7 @@ std::vector<platform::EditMenuItem> QV_ZPBaseChat_QVCell::creatLongPressItems() 
         });
     ask("ZP_Delete", [](QV_ZPBaseChat_QVCell& c, ZPChatCellDelegate& h) { h.chatCellDeleteIndexNum(c, c.indexNum); });
     if (!isCourse) {
-        if (baseChatCellForwardable(type) && !burn) {
+        if (ZPChatCellTable::isForwardable(type) && !burn) {
             ask("ZP_Relay",
                 [](QV_ZPBaseChat_QVCell& c, ZPChatCellDelegate& h) { h.chatCellRelayIndexNum(c, c.indexNum); });
             if (isWithdraw)

@@ -15,6 +15,8 @@
 #include "TimeUtil.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPChatCellTable.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 #include "ZPServer.h"
 #include "ZPServerNotifications.h"
@@ -34,26 +36,7 @@ namespace {
 // The read count pill's green.
 const Color kBaseChatCellReadPillGreen = Color::rgba(123 / 255.0, 213 / 255.0, 129 / 255.0);
 // The time line's text.
-const Color kBaseChatCellTimeText = Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
-
-bool baseChatCellDrawsOwnBackground(int type) {
-    switch (type) {
-    case 2: case 4: case 5: case 6: case 8: case 9: case 27: case 28: case 29:
-    case 82: case 84: case 85: case 87:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool baseChatCellKeepsUnreadDot(int type) {
-    switch (type) {
-    case 3: case 4: case 6: case 8: case 9: case 82: case 85: case 87:
-        return true;
-    default:
-        return false;
-    }
-}
+const Color kBaseChatCellTimeText = ZPHouseStyle::kCaptionGrey;
 
 } // namespace
 
@@ -373,11 +356,11 @@ void QV_ZPBaseChat_QVCell::setBackgroundImage() {
             msg->isRead.value_or(0) == 0 && msg->isSend.value_or(0) == 1)
             sendMessageToUser();
     } else {
-        if (readImage && !baseChatCellKeepsUnreadDot(type)) readImage->setHidden(true);
+        if (readImage && !ZPChatCellTable::keepsUnreadDot(type)) readImage->setHidden(true);
         sendFailed->setHidden(true);
     }
 
-    if (baseChatCellDrawsOwnBackground(type)) {
+    if (ZPChatCellTable::drawsOwnBackground(type)) {
         bubbleBg->setBackgroundImage(nullptr, platform::ControlState::Normal);
         bubbleBg->setBackgroundImage(nullptr, platform::ControlState::Highlighted);
         return;

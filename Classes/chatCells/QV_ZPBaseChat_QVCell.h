@@ -11,6 +11,7 @@
 #include "RunLoop.h"
 #include "TableViewCell.h"
 #include "ZPChatCellDelegate.h"
+#include "ZPHouseStyle.h"
 #include "ZPSelector.h"
 
 #include <cstdint>
@@ -75,13 +76,13 @@ public:
     using Msg = QV_ZPMessageObject;
     using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
 
-    // ---- layout numbers (points)
-    static constexpr double kMargin = 10;
-    static constexpr double kAvatarSide = 36;
-    static constexpr double kRingSide = 39;
-    static constexpr double kBubbleGap = 12;          // avatar to bubble
-    static constexpr double kTimeLineBand = 40;       // what the time line adds above a row
-    static constexpr double kGroupBubbleTop = 20;     // a received group bubble, below the name
+    // ---- layout numbers (points); the shared ones from the house style
+    static constexpr double kMargin = ZPHouseStyle::kChatRowMargin;
+    static constexpr double kAvatarSide = ZPHouseStyle::kChatAvatarSide;
+    static constexpr double kRingSide = ZPHouseStyle::kChatAvatarRingSide;
+    static constexpr double kBubbleGap = ZPHouseStyle::kChatBubbleGap;           // avatar to bubble
+    static constexpr double kTimeLineBand = ZPHouseStyle::kChatTimeLineBand;     // what the time line adds above a row
+    static constexpr double kGroupBubbleTop = ZPHouseStyle::kChatGroupBubbleTop; // a received group bubble, below the name
     static constexpr double kMarkSide = 26;           // spinner and failure mark
     static constexpr double kDialSide = 16;
     static constexpr double kMenuHeight = 35;

@@ -10,6 +10,7 @@
 #include "UIFactory.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPServer.h"
 
 #include <nlohmann/json.hpp>
@@ -19,8 +20,8 @@ using platform::Rect;
 
 namespace {
 
-const Color kCardCellCaptionGrey = Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
-const Color kCardCellNameGrey = Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+const Color kCardCellCaptionGrey = ZPHouseStyle::kCaptionGrey;
+const Color kCardCellNameGrey = ZPHouseStyle::kBodyText;
 const Color kCardCellLine = Color::rgba(219 / 255.0, 224 / 255.0, 231 / 255.0);
 
 } // namespace

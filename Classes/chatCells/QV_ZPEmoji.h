@@ -4,6 +4,7 @@
 #include "QV_EmojiTextAttachment.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "TextChecking.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ class QV_ZPEmoji : public ZPLabel, public QV_ZPActionSheet_QVVCDelegate {
 public:
     static constexpr int32_t kFaceSize = 23;
     // Subtracted from the screen width for the default maxWidth.
-    static constexpr double kMaxWidthInset = 10 + 36 + 100;
+    static constexpr double kMaxWidthInset = ZPHouseStyle::kChatRowMargin + ZPHouseStyle::kChatAvatarSide + 100;
     // The number sheet's tag.
     static constexpr int64_t kNumberSheetTag = 1;
     static constexpr const char* kCopyKey = "ZP_Copy";

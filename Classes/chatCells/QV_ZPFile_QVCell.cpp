@@ -13,6 +13,7 @@
 #include "UIFactory.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPChatCellOpening.h"
+#include "ZPHouseStyle.h"
 
 #include <filesystem>
 
@@ -22,7 +23,7 @@ using platform::Rect;
 namespace {
 
 const Color kFileCellTile = Color::rgba(236 / 255.0, 240 / 255.0, 245 / 255.0);
-const Color kFileCellName = Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
+const Color kFileCellName = ZPHouseStyle::kBodyText;
 const Color kFileCellWord = Color::rgba(150 / 255.0, 150 / 255.0, 150 / 255.0);
 const Color kFileCellBar = Color::rgba(26 / 255.0, 173 / 255.0, 25 / 255.0);
 

@@ -65,7 +65,7 @@ void QV_ZPMergeRelay_QVCell::setCellData() {
     QV_ZPBaseChat_QVCell::setCellData();
     if (!msg) return;
     const double W = screenWidth();
-    const double K = W - 10 - 36 - 90;
+    const double K = W - kMargin - kAvatarSide - 90;
     imageBackground->removeAllSubviews();
     previewLines.clear();
 
@@ -110,7 +110,7 @@ void QV_ZPMergeRelay_QVCell::setCellData() {
     const double height = std::trunc(footerLabel->frame().maxY()) + 6;
     const double band = msg->isShowTime ? kTimeLineBand : 0;
     platform::Point origin;
-    if (msg->getIsMySend()) origin = {W - 36 - K - 40 + 12, kMargin + band};
+    if (msg->getIsMySend()) origin = {W - kAvatarSide - K - 40 + 12, kMargin + band};
     else origin = {headImage->frame().maxX() + 10 - 12, (msg->getIsGroup() ? kGroupBubbleTop : kMargin) + band};
     bubbleBg->setFrame(Rect(origin, platform::Size{K + 20, height}));
     imageBackground->setFrame(bubbleBg->bounds());

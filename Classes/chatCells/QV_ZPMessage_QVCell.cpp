@@ -11,6 +11,7 @@
 #include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
 #include "ZPJsonRead.h"
+#include "ZPHouseStyle.h"
 #include "ZPLongTextViewController.h"
 #include "ZPNavigation.h"
 
@@ -35,10 +36,8 @@ bool messageCellNotOpened(const QV_ZPMessageObject& m) {
 
 } // namespace
 
-platform::Color QV_ZPMessage_QVCell::ownTextColor() { return platform::Color::rgba(71 / 255.0, 118 / 255.0, 198 / 255.0); }
-platform::Color QV_ZPMessage_QVCell::receivedTextColor() {
-    return platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);
-}
+platform::Color QV_ZPMessage_QVCell::ownTextColor() { return ZPHouseStyle::kOwnText; }
+platform::Color QV_ZPMessage_QVCell::receivedTextColor() { return ZPHouseStyle::kBodyText; }
 
 QV_ZPMessage_QVCell::QV_ZPMessage_QVCell(std::string reuseIdentifier)
     : QV_ZPBaseChat_QVCell(std::move(reuseIdentifier)) {}
@@ -84,10 +83,10 @@ void QV_ZPMessage_QVCell::setCellData() {
     const double h = messageConent->frame().height();
     const double bubbleWidth = w + kBubbleExtraWidth;
     const double left = mine ? kOwnTextLeft : kReceivedTextLeft;
-    messageConent->setFrame(Rect(left, 10, w + 5, h));
+    messageConent->setFrame(Rect(left, ZPHouseStyle::kTextBubbleTop, w + 5, h));
     const bool cut = messageConent->isCut();
     fullTextButton->setHidden(!cut);
-    fullTextButton->setFrame(Rect(left, 10 + h, w + 5, kFullTextRowHeight));
+    fullTextButton->setFrame(Rect(left, ZPHouseStyle::kTextBubbleTop + h, w + 5, kFullTextRowHeight));
     const double rows = h + (cut ? kFullTextRowHeight : 0);
     bubbleBg->setFrame(Rect(bubbleOrigin(bubbleWidth), platform::Size{bubbleWidth, rows + kBubbleExtraHeight}));
     sendReadDel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QV_ZPBaseChat_QVCell.h"
+#include "ZPHouseStyle.h"
 
 #include <memory>
 #include <string>
@@ -19,10 +20,10 @@ public:
     static platform::Color ownTextColor();
     static platform::Color receivedTextColor();
     // Bubble padding round the text, and the row heights' margins.
-    static constexpr double kBubbleExtraWidth = 30;
-    static constexpr double kBubbleExtraHeight = 20;
-    static constexpr double kOwnTextLeft = 12;
-    static constexpr double kReceivedTextLeft = 18;
+    static constexpr double kBubbleExtraWidth = ZPHouseStyle::kTextBubbleExtraWidth;
+    static constexpr double kBubbleExtraHeight = ZPHouseStyle::kTextBubbleExtraHeight;
+    static constexpr double kOwnTextLeft = ZPHouseStyle::kOwnTextLeft;
+    static constexpr double kReceivedTextLeft = ZPHouseStyle::kReceivedTextLeft;
     static constexpr double kMinHeight = 55;
     static constexpr double kMinHeightWithTimeLine = 95;
     static constexpr double kBurnExtra = 30;

@@ -9,6 +9,7 @@
 #include "Screen.h"
 #include "UIControl+QV_Custom.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 
 using platform::Color;
@@ -16,7 +17,7 @@ using platform::Rect;
 
 namespace {
 
-const Color kRedPacketCellCaptionGrey = Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
+const Color kRedPacketCellCaptionGrey = ZPHouseStyle::kCaptionGrey;
 
 // The kinds a packet can be opened as.
 bool redPacketCellKnownKind(const std::string& kind) { return kind == "1" || kind == "2" || kind == "3"; }

@@ -9,6 +9,7 @@
 #include "TimeUtil.h"
 #include "Utf16.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 
 #include <cmath>
 #include <limits>
@@ -16,10 +17,10 @@
 using platform::Color;
 using platform::Rect;
 
-platform::Color QV_ZPRemind_QVCell::textColor() { return Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0); }
+platform::Color QV_ZPRemind_QVCell::textColor() { return ZPHouseStyle::kCaptionGrey; }
 platform::Color QV_ZPRemind_QVCell::pillColor() { return Color::rgba(250 / 255.0, 250 / 255.0, 250 / 255.0); }
 platform::Color QV_ZPRemind_QVCell::pillBorderColor() { return Color::rgba(231 / 255.0, 231 / 255.0, 231 / 255.0); }
-platform::Color QV_ZPRemind_QVCell::keywordColor() { return Color::rgba(239 / 255.0, 60 / 255.0, 52 / 255.0); }
+platform::Color QV_ZPRemind_QVCell::keywordColor() { return ZPHouseStyle::kHouseRed; }
 
 QV_ZPRemind_QVCell::QV_ZPRemind_QVCell(std::string reuseIdentifier)
     : QV_ZPBaseChat_QVCell(std::move(reuseIdentifier)) {}

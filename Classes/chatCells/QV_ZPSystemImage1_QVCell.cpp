@@ -8,13 +8,14 @@
 #include "TextLayout.h"
 #include "ZPChatCardContent.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 
 using platform::Color;
 using platform::Rect;
 
 namespace {
 
-const Color kSystemImage1CellLine = Color::rgba(240 / 255.0, 240 / 255.0, 240 / 255.0);
+const Color kSystemImage1CellLine = ZPHouseStyle::kCardLine;
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "TextLayout.h"
 #include "ZPChatCardContent.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ using platform::Rect;
 
 namespace {
 
-const Color kSystemImage2CellLine = Color::rgba(240 / 255.0, 240 / 255.0, 240 / 255.0);
+const Color kSystemImage2CellLine = ZPHouseStyle::kCardLine;
 
 // The articles of the content: its array, or none.
 nlohmann::json systemImage2CellArticles(const std::optional<std::string>& content) {

@@ -8,13 +8,14 @@
 #include "QV_ZPRedPacket_QVCell.h"
 #include "QV_ZPUserObject.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPHouseStyle.h"
 
 using platform::Color;
 using platform::Rect;
 
 namespace {
 
-const Color kTransferCellCaptionGrey = Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
+const Color kTransferCellCaptionGrey = ZPHouseStyle::kCaptionGrey;
 
 } // namespace
 

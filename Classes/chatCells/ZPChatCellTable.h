@@ -16,16 +16,30 @@ class QV_ZPMessageObject;
 // without an entry gets a bare base cell of height 0. An entry whose class
 // is no bubble cell (the read-once setting row) has no maker: its host
 // builds that cell itself, and makeCell() gives a bare base cell for it.
+// Three columns say what the base cell does for the entry's types: whether
+// the cell draws its own bubble (no bubble image behind it), whether a
+// received message keeps its unread dot, and whether the long-press menu
+// offers forwarding; a type without an entry has none of them.
 // Main thread only.
 class ZPChatCellTable {
 public:
     using Factory = std::function<std::shared_ptr<QV_ZPBaseChat_QVCell>(const std::string& reuseIdentifier)>;
     using Height = std::function<double(QV_ZPMessageObject& msg)>;
+    // The columns' flags, as a row of the table names them.
+    enum Fact : unsigned {
+        kNoFacts = 0,
+        kOwnBackground = 1u << 0,
+        kUnreadDot = 1u << 1,
+        kForwardable = 1u << 2,
+    };
     struct Entry {
         std::vector<int> types;
         std::string className;
         Factory make;
         Height height;
+        bool ownBackground;
+        bool unreadDot;
+        bool forwardable;
     };
     // The class of a type without an entry.
     static constexpr const char* kBaseClassName = "QV_ZPBaseChat_QVCell";
@@ -33,6 +47,10 @@ public:
     static const std::vector<Entry>& entries();
     // The entry of the type, or null.
     static const Entry* entryForType(int type);
+    // The columns for a type (false without an entry).
+    static bool drawsOwnBackground(int type);
+    static bool keepsUnreadDot(int type);
+    static bool isForwardable(int type);
 
     // The identifier a row of this message is dequeued under: its class's
     // name, with "_<row>" for a read-once text (whose countdown each row

@@ -6,6 +6,7 @@
 #include "Screen.h"
 #include "TableViewCell.h"
 #include "TextLayout.h"
+#include "ZPHouseStyle.h"
 
 #include <cmath>
 
@@ -103,7 +104,7 @@ std::shared_ptr<platform::TableViewCell> ZPLongTextViewController::cellForRow(pl
         label->setNumberOfLines(0);
         label->setLineBreakMode(platform::LineBreakMode::WordWrap);
         label->setFont(longTextFont());
-        label->setTextColor(platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0));
+        label->setTextColor(ZPHouseStyle::kBodyText);
         cell->contentView()->addSubview(label);
     }
     const double height = heightForRow(table, indexPath);

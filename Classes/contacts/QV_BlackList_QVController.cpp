@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -101,7 +102,7 @@ void QV_BlackList_QVController::textFieldDidChange(platform::TextField& field) {
     const std::string text = field.text();
     if (!text.empty()) {
         searchArray.clear();
-        // Also users who black-listed me (status -2); the text is literal.
+        // Also users who black-listed me (zpfriend::kBlockedByThem); the text is literal.
         searchArray =
             QV_ZPUserObject::sharedUserInstance()->QV_fetchBlackFromLocalWhereLike(text).value_or(std::vector<UserRef>{});
         if (letterIndexView) letterIndexView->setKeys({});
@@ -191,7 +192,7 @@ void QV_BlackList_QVController::newReceipt(const platform::Notification& notific
         break;
     case BlackListMsg::kTypeFriendUnblack: {
         std::erase(ZPXMPP::sharedInstance().blackList, id);
-        BlackListMsg::msgWithFriendStatus(id, 2);
+        BlackListMsg::msgWithFriendStatus(id, zpfriend::kFriend);
         dropFromArray(id);
         getArrayData();
         if (tableView) tableView->reloadData();

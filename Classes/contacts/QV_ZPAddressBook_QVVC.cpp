@@ -18,6 +18,7 @@
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
+#include "ZPFriendRelation.h"
 #include "UIFactory.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPContactsNotifications.h"
@@ -353,7 +354,7 @@ void QV_ZPAddressBook_QVVC::addsAgreed(const PendingAdd& add) {
         auto row = std::make_shared<QV_ZPUserObject>();
         row->userId = contact->toUserId;
         row->userNickname = contact->toUserName;
-        row->status = 2;
+        row->status = zpfriend::kFriend;
         row->userType = 0;
         row->roomFlag = 0;
         if (add.single) row->content = text;

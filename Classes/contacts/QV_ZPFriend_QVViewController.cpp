@@ -31,6 +31,7 @@
 #include "ZPAddressBook.h"
 #include "ZPContactsNotifications.h"
 #include "ZPFriendListPager.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -426,7 +427,7 @@ void QV_ZPFriend_QVViewController::newReceipt(const platform::Notification& noti
         if (!aboutCurrent) return;
         auto& black = ZPXMPP::sharedInstance().blackList;
         std::erase(black, currentUser->userId);
-        QV_ZPMessageObject::msgWithFriendStatus(currentUser->userId, 2);
+        QV_ZPMessageObject::msgWithFriendStatus(currentUser->userId, zpfriend::kFriend);
         dropCurrent();
         getArrayData();
         if (tableView) tableView->reloadData();

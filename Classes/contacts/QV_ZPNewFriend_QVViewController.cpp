@@ -20,6 +20,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "Window.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -67,8 +68,8 @@ QV_ZPFriend_QVCell::Action QV_ZPFriend_QVCell::actionFor(int type, bool mine, in
     case NewFriendMsg::kTypeFriendUnfollow:
     case NewFriendMsg::kTypeFriendRecommend:
         if (mine) return Action::None;
-        if (relation == 0) return set("ZP_Attion", Action::Follow);
-        if (relation == 1) return set("ZP_SayHi", Action::Greet);
+        if (relation == zpfriend::kNoRelation) return set("ZP_Attion", Action::Follow);
+        if (relation == zpfriend::kOneWay) return set("ZP_SayHi", Action::Greet);
         return Action::None;
     default: return Action::None;
     }
@@ -359,7 +360,7 @@ void QV_ZPNewFriend_QVViewController::newReceipt(const platform::Notification& n
     if (message->toUserId.value_or("") != cell->user->userId) return;
     const Record current = cell->user;
     if (message->typeValue() == NewFriendMsg::kTypeFriendAccepted) {
-        current->status = 2;
+        current->status = zpfriend::kFriend;
         current->update();
         setPendingMark(current->userId, QV_ZPFriend_QVCell::kMarkNone);
         auto line = std::make_shared<NewFriendMsg>();

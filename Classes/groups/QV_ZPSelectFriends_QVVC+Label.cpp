@@ -8,6 +8,7 @@
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPContactsNotifications.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 
@@ -29,11 +30,11 @@ bool labelPickMatches(const QV_ZPUserObject& person, const std::string& text) {
     return person.remarkName && labelPickLower(*person.remarkName).find(wanted) != std::string::npos;
 }
 
-// Friends proper: status 2, no room, no company row, not me, no fixed
+// Friends proper: zpfriend::kFriend, no room, no company row, not me, no fixed
 // account.
 bool labelPickIsFriend(const QV_ZPUserObject& person, const std::string& myId) {
     if (person.userId.empty() || person.userId == myId || person.userId.size() <= 5) return false;
-    return ZPInteger(person.status) == 2 && ZPInteger(person.roomFlag) == 0 && ZPInteger(person.companyId) == 0;
+    return ZPInteger(person.status) == zpfriend::kFriend && ZPInteger(person.roomFlag) == 0 && ZPInteger(person.companyId) == 0;
 }
 
 } // namespace

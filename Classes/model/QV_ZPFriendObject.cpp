@@ -1,6 +1,5 @@
 #include "QV_ZPFriendObject.h"
 
-#include "BuildSettings.h"
 #include "Clock.h"
 #include "Database.h"
 #include "Log.h"
@@ -9,9 +8,11 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 #include "SharedSlot.h"
 
 #include <nlohmann/json.hpp>
@@ -36,16 +37,6 @@ bool isMyClient(const std::string& sender, const std::string& me) {
     if (sender == me) return true;
     for (const char* suffix : {"_android", "_pc", "_mac", "_web"})
         if (sender == me + suffix) return true;
-    return false;
-}
-
-bool isSystemAccount(const std::string& sender) {
-    const nlohmann::json accounts = BuildSettings::shared().value(QV_ZPFriendObject::kSystemAccountsSetting);
-    if (!accounts.is_array()) return false;
-    for (const auto& account : accounts) {
-        const auto id = ZPIdText(&account);
-        if (id && !id->empty() && *id == sender) return true;
-    }
     return false;
 }
 
@@ -181,7 +172,7 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
     if (needsAllowedSender(t) && partnerId && !partnerId->empty()) {
         const auto sender = senderOf(msg, me);
         const bool partnerActs = sender && actor && *sender == *actor && *actor == *partnerId;
-        if (!sender || !(partnerActs || isMyClient(*sender, me) || isSystemAccount(*sender))) {
+        if (!sender || !(partnerActs || isMyClient(*sender, me) || zpaccount::isListedSystemAccount(*sender))) {
             ZPLOG_WARN("friend requests: a message of type {} was ignored: {}", t,
                        sender ? "its sender may not act for the party it names" : "it has no verified sender");
             return;
@@ -195,7 +186,7 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
         return;
     }
     const auto stored = selectUser(userId);
-    status = stored->status.is_null() ? nlohmann::json(0) : stored->status;
+    status = stored->status.is_null() ? nlohmann::json(zpfriend::kNoRelation) : stored->status;
     msgsNew = stored->msgsNew.is_null() ? nlohmann::json(0) : stored->msgsNew;
     if (!stored->userNickname.empty()) userNickname = stored->userNickname;
     timeCreate = platform::wallNow();
@@ -208,7 +199,8 @@ bool QV_ZPFriendObject::iActed() const { return ZPInteger(isMySend) != 0; }
 
 std::int64_t QV_ZPFriendObject::currentStatus() const {
     const auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(userId);
-    return row ? ZPInteger(row->status) : 0;
+    if (!row) return zpfriend::kNoRelation;
+    return ZPInteger(row->status);
 }
 
 void QV_ZPFriendObject::doWriteDb() {
@@ -229,7 +221,7 @@ void postFriendPass(std::any record) {
 namespace {
 // A block in either direction: the friend row keeps the blocked status and
 // the contact lists drop the friend.
-void blockFriend(QV_ZPFriendObject& friendRow, std::int64_t blockedStatus) {
+void blockFriend(QV_ZPFriendObject& friendRow, zpfriend::Relation blockedStatus) {
     friendRow.status = blockedStatus;
     friendRow.doSaveUser();
     auto row = std::make_shared<QV_ZPUserObject>();
@@ -242,14 +234,14 @@ void QV_ZPFriendObject::onSendRequest() {
     switch (ZPInteger(type)) {
     case Msg::kTypeFriendRequest:
     case Msg::kTypeFriendFollow:
-        if (currentStatus() <= 0) {
-            status = 1;
+        if (currentStatus() <= zpfriend::kNoRelation) {
+            status = zpfriend::kOneWay;
             doSaveUser();
         }
         break;
     case Msg::kTypeFriendAccepted:
     case Msg::kTypeFriendFromContacts:
-        status = 2;
+        status = zpfriend::kFriend;
         doSaveUser();
         postFriendPass(notificationObject());
         break;
@@ -259,17 +251,17 @@ void QV_ZPFriendObject::onSendRequest() {
     case Msg::kTypeFriendDeleteOfDevice: doDelUser(); break;
     case Msg::kTypeFriendBlack:
     case Msg::kTypeFriendBlackOfDevice:
-        blockFriend(*this, -1);
+        blockFriend(*this, zpfriend::kBlockedByMe);
         break;
     case Msg::kTypeFriendAddedDirectly:
-        status = 2;
+        status = zpfriend::kFriend;
         doSaveUser();
         doMsgForNewUser();
         postFriendPass(notificationObject());
         break;
     case Msg::kTypeFriendUnblack:
     case Msg::kTypeFriendUnblackOfDevice:
-        status = 2;
+        status = zpfriend::kFriend;
         doSaveUser();
         break;
     default: break;
@@ -279,24 +271,24 @@ void QV_ZPFriendObject::onSendRequest() {
 void QV_ZPFriendObject::onReceiveRequest() {
     const std::int64_t current = currentStatus();
     // Blocked either way: only the "newFriend" row follows the events.
-    if (current < 0) return;
+    if (current < zpfriend::kNoRelation) return;
     switch (ZPInteger(type)) {
     case Msg::kTypeFriendAccepted:
     case Msg::kTypeFriendFromContacts:
-        status = 2;
+        status = zpfriend::kFriend;
         doSaveUser();
         doMsgForNewUser();
         postFriendPass(notificationObject());
         break;
     case Msg::kTypeFriendFollow:
-        if (current == 1) {
-            status = 2;
+        if (current == zpfriend::kOneWay) {
+            status = zpfriend::kFriend;
             doSaveUser();
         }
         break;
     case Msg::kTypeFriendUnfollow:
-        if (current == 2) {
-            status = 1;
+        if (current == zpfriend::kFriend) {
+            status = zpfriend::kOneWay;
             doSaveUser();
         }
         break;
@@ -305,16 +297,16 @@ void QV_ZPFriendObject::onReceiveRequest() {
     case Msg::kTypeFriendDeleteOfDevice: doDelUser(); break;
     case Msg::kTypeFriendBlack:
     case Msg::kTypeFriendBlackOfDevice:
-        blockFriend(*this, -2);
+        blockFriend(*this, zpfriend::kBlockedByThem);
         break;
     case Msg::kTypeFriendAddedDirectly:
-        status = 2;
+        status = zpfriend::kFriend;
         doSaveUser();
         doMsgForNewUser();
         break;
     case Msg::kTypeFriendUnblack:
     case Msg::kTypeFriendUnblackOfDevice:
-        status = 2;
+        status = zpfriend::kFriend;
         doSaveUser();
         break;
     default: break; // the "newFriend" row is the whole effect
@@ -345,7 +337,7 @@ void QV_ZPFriendObject::doSaveUser() {
 
 void QV_ZPFriendObject::doDelUser() {
     if (userId.empty()) return;
-    status = 0;
+    status = zpfriend::kNoRelation;
     update();
     QV_ZPUserObject::deleteUserAndMsg(userId);
 }

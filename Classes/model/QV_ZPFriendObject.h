@@ -26,15 +26,14 @@ class QV_ZPMessageObject;
 // notifyNewRequest(), then getFriendById() / getLastContent() for the
 // new-friends summary and updateNewMsgUserId(id, 1).
 //
-// Relation statuses: -2 the partner blocked me, -1 I blocked the partner,
-// 0 none, 1 one-way, 2 friends.
+// Relation statuses: zpfriend::Relation (ZPFriendRelation.h).
 //
 // Messages that delete a conversation or block, unblock or befriend a party
 // named in the message (sender rule Who::NamedParty in their rows of
 // ZPMessageTypes.h) take effect only when their verified sender may act for
 // it: the partner acting on our relation itself, me (this device or one of
 // my other clients), or a system account of the build setting
-// "systemAccounts". Otherwise they change nothing and leave the record
+// "systemAccounts" (zpaccount::isListedSystemAccount). Otherwise they change nothing and leave the record
 // without a partner.
 //
 // Main thread only, on the signed-in user's database.
@@ -97,8 +96,6 @@ public:
     static constexpr const char* kTableName = "newFriend";
     static constexpr const char* kNewRequestNotification = zpstore::kNewRequestNotification;
     static constexpr const char* kFriendPassNotification = zpstore::kFriendPassNotification;
-    // The build setting that lists the system accounts.
-    static constexpr const char* kSystemAccountsSetting = "systemAccounts";
 
 protected:
     std::any notificationObject() override;

@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Font.h"
+#include "ZPFriendRelation.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "ZPJsonRead.h"
@@ -279,11 +280,15 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
     if (!db || !db->tableExists("friend")) return std::nullopt;
     const std::string me = myUserId();
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> out;
+    // The relations whose rows the list shows, bound as the query reads
+    // them; rooms come by their flag.
+    const std::string listed = "status IN (?, ?, ?, ?)";
     const auto readPart = [&](const std::string& where) {
         auto rs = db->executeQuery("SELECT * FROM friend WHERE " + where +
                                        " AND content<>'' AND userId<>? AND timeSend>IFNULL(clearChatTime,0)"
                                        " ORDER BY timeSend DESC",
-                                   "10001");
+                                   zpfriend::kSystemRow, zpfriend::kFriend, zpfriend::kNoRelation,
+                                   zpfriend::kOwnDevice, "10001");
         while (rs.next()) {
             auto m = std::make_shared<Msg>();
             const int c = rs.columnIndexForName("content");
@@ -298,8 +303,8 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
             out.push_back(QV_ZPMsgAndUserObject::unionWithMessage(std::move(m), std::move(user)));
         }
     };
-    readPart("status IN (8, 2, 0, 10) AND topTime>0");
-    readPart("(status IN (8, 2, 0, 10) OR roomFlag=1) AND (topTime IS NULL OR topTime=0)");
+    readPart(listed + " AND topTime>0");
+    readPart("(" + listed + " OR roomFlag=1) AND (topTime IS NULL OR topTime=0)");
     if (out.empty()) return std::nullopt;
     return out;
 }

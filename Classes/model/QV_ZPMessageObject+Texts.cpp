@@ -11,6 +11,7 @@
 #include "QV_ZPMessageObject.h"
 
 #include "ZPJsonRead.h"
+#include "ZPFriendRelation.h"
 #include "Clock.h"
 #include "NotificationCenter.h"
 #include "ZPStoreNotifications.h"
@@ -579,10 +580,10 @@ std::size_t utf8Length(std::string_view s) {
 const char* friendStatusKey(const std::string& id, int status) {
     const bool room = utf8Length(id) >= 16;
     switch (status) {
-    case -1: return room ? "Quvo_ZPMessageObject_ShieldMessage" : "Quvo_ZPMessageObject_AddBlack";
-    case 0: return "Quvo_ZPMessageObject_NotFriend";
-    case 1: return "Quvo_ZPMessageObject_FollowHim";
-    case 2: return room ? "Quvo_ZPMessageObject_ReceMessage" : "Quvo_ZPMessageObject_BeFriendAndChat";
+    case zpfriend::kBlockedByMe: return room ? "Quvo_ZPMessageObject_ShieldMessage" : "Quvo_ZPMessageObject_AddBlack";
+    case zpfriend::kNoRelation: return "Quvo_ZPMessageObject_NotFriend";
+    case zpfriend::kOneWay: return "Quvo_ZPMessageObject_FollowHim";
+    case zpfriend::kFriend: return room ? "Quvo_ZPMessageObject_ReceMessage" : "Quvo_ZPMessageObject_BeFriendAndChat";
     default: return nullptr;
     }
 }

@@ -12,6 +12,8 @@
 #include "TableSchema.h"
 #include "Utf16.h"
 #include "ZPJsonRead.h"
+#include "ZPFriendRelation.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -112,7 +114,7 @@ nlohmann::json readRole(const platform::ResultSet& rs, int index) {
 } // namespace
 
 QV_ZPUserBaseObj::QV_ZPUserBaseObj()
-    : msgsNew(0), status(0), userType(0), companyId(0), groupStatus(0), isDevice(0), talkTime(0) {
+    : msgsNew(0), status(zpfriend::kNoRelation), userType(0), companyId(0), groupStatus(0), isDevice(0), talkTime(0) {
     downloadTime = 0.0;
 }
 
@@ -256,7 +258,7 @@ bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
     if (roomId && !roomId->empty()) {
         roomFlag = 1;
         companyId = 0;
-        if (status.is_null()) status = 2;
+        if (status.is_null()) status = zpfriend::kFriend;
     }
     auto db = tableDatabase();
     if (!db) return false;
@@ -353,9 +355,9 @@ bool QV_ZPUserBaseObj::haveTheUser() {
 }
 
 bool QV_ZPUserBaseObj::deleteRow() {
-    // Fixed rows (system messages, payments, new friends, business) have ids
-    // below 10100; room JIDs are long.
-    if (integerValueOfId(userId) < 10100 && platform::utf16Length(userId) < 16) return false;
+    // Fixed rows (system messages, payments, new friends, business) keep
+    // their rows; room JIDs are long.
+    if (zpaccount::isFixedId(integerValueOfId(userId)) && platform::utf16Length(userId) < 16) return false;
     auto db = tableDatabase();
     if (!db) return false;
     const bool ok = db->executeUpdate("DELETE FROM " + quotedTableName() + " WHERE userId=?", userId);

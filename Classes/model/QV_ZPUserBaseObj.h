@@ -60,6 +60,8 @@ public:
     std::optional<double> timeCreate;
     // Column "newMsgs": the unread count.
     nlohmann::json msgsNew;
+    // The relation (zpfriend::Relation) and the server's user type
+    // (zpfriend::kPublicAccountType), ZPFriendRelation.h.
     nlohmann::json status;
     nlohmann::json userType;
     nlohmann::json companyId;

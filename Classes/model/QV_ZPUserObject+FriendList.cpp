@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "Log.h"
 #include "Transaction.h"
+#include "ZPFriendRelation.h"
 
 bool QV_ZPUserObject::storeFriendListBatch(const std::shared_ptr<platform::Database>& db,
                                            const std::function<void()>& batch) {
@@ -29,14 +30,16 @@ std::vector<std::string> QV_ZPUserObject::friendListRowIds(const std::shared_ptr
                                                            std::size_t minIdLength) {
     std::vector<std::string> ids;
     if (!db) return ids;
-    auto rs = db->executeQuery("SELECT userId FROM friend WHERE status=2 AND roomFlag=0 AND companyId=0 "
-                               "AND isDevice=0 AND (userType IS NULL OR userType<>2) AND length(userId)>=? "
+    auto rs = db->executeQuery("SELECT userId FROM friend WHERE status=? AND roomFlag=0 AND companyId=0 "
+                               "AND isDevice=0 AND (userType IS NULL OR userType<>?) AND length(userId)>=? "
                                "AND userId<>?",
-                               {static_cast<int64_t>(minIdLength), QV_ZPUserBaseObj::myUserId()});
+                               {zpfriend::kFriend, zpfriend::kPublicAccountType,
+                                static_cast<int64_t>(minIdLength), QV_ZPUserBaseObj::myUserId()});
     while (rs.next()) ids.push_back(rs.stringForColumn(0));
     return ids;
 }
 
 bool QV_ZPUserObject::deleteFriendListRow(const std::shared_ptr<platform::Database>& db, const std::string& userId) {
-    return db && db->executeUpdate("DELETE FROM friend WHERE userId=? AND status=2 AND roomFlag=0", {userId});
+    return db && db->executeUpdate("DELETE FROM friend WHERE userId=? AND status=? AND roomFlag=0",
+                                   {userId, zpfriend::kFriend});
 }

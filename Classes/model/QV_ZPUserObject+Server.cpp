@@ -5,6 +5,7 @@
 
 #include "Clock.h"
 #include "Log.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 
 void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
@@ -28,8 +29,8 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     status = ZPScalar(inFriends("status"));
     userType = ZPScalar(entry("userType"));
     isBeenBlack = ZPScalar(inFriends("isBeenBlack"));
-    if (ZPInteger(isBeenBlack) == 1) status = -2;
-    if (ZPTruth(inFriends("blacklist"))) status = -1;
+    if (ZPInteger(isBeenBlack) == 1) status = zpfriend::kBlockedByThem;
+    if (ZPTruth(inFriends("blacklist"))) status = zpfriend::kBlockedByMe;
     userId = ZPTextOrEmpty(entry("userId"));
     if (auto text = ZPText(inFriends("remarkName")); text && !text->empty()) remarkName = *text;
     if (auto text = ZPText(inFriends("describe")); text && !text->empty()) describe = *text;
@@ -83,9 +84,9 @@ void QV_ZPUserObject::QV_getDataFromDictSmall(const nlohmann::json& dict) {
 
     timeCreate = ZPDate(entry("createTime"));
     status = ZPScalar(entry("status"));
-    if (const auto* v = entry("isBeenBlack"); v && ZPInteger(*v) == 1) status = -2;
+    if (const auto* v = entry("isBeenBlack"); v && ZPInteger(*v) == 1) status = zpfriend::kBlockedByThem;
     userType = ZPScalar(entry("toUserType"));
-    if (const auto* v = entry("blacklist"); v && ZPInteger(*v) == 1) status = -1;
+    if (const auto* v = entry("blacklist"); v && ZPInteger(*v) == 1) status = zpfriend::kBlockedByMe;
     userId = ZPTextOrEmpty(entry("toUserId"));
     remarkName = ZPText(entry("remarkName"));
     if (auto nick = ZPText(entry("toNickname")); nick && !nick->empty()) userNickname = *nick;

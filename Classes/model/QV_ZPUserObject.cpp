@@ -8,6 +8,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "SharedSlot.h"
+#include "ZPFriendRelation.h"
 
 #include <mutex>
 
@@ -62,7 +63,7 @@ bool QV_ZPUserObject::insert() {
 bool QV_ZPUserObject::insertRoom() {
     roomFlag = 1;
     companyId = 0;
-    status = 2;
+    status = zpfriend::kFriend;
     if (offlineNoPushMsg.is_null()) offlineNoPushMsg = 0;
     isAtMe = 0;
     return QV_ZPUserBaseObj::insert();
@@ -146,16 +147,17 @@ void QV_ZPUserObject::QV_createSystemFriend() {
     struct FixedRow {
         const char* id;
         const char* nameKey;
-        int status;
+        zpfriend::Relation status;
         int userType;
         const char* contentKey; // text of the key on creation; "" the empty text; null none
         bool fullRefresh;       // an existing row is rewritten, else only renamed
     };
     static constexpr FixedRow kFixedRows[] = {
-        {"10000", "QV_ZPUserObject_SysMessage", 8, 2, "QV_ZPUserObject_Wealcome", false},
-        {"1100", "ZP_PaymentNo.", 8, 2, "", false},
-        {"10001", "ZPNewFriendVC_NewFirend", 8, 0, nullptr, false},
-        {"10002", "QV_ZPUserObject_BusinessMessage", 9, 0, nullptr, true},
+        {"10000", "QV_ZPUserObject_SysMessage", zpfriend::kSystemRow, zpfriend::kPublicAccountType,
+         "QV_ZPUserObject_Wealcome", false},
+        {"1100", "ZP_PaymentNo.", zpfriend::kSystemRow, zpfriend::kPublicAccountType, "", false},
+        {"10001", "ZPNewFriendVC_NewFirend", zpfriend::kSystemRow, 0, nullptr, false},
+        {"10002", "QV_ZPUserObject_BusinessMessage", zpfriend::kBusinessRow, 0, nullptr, true},
     };
     for (const auto& f : kFixedRows) {
         auto row = std::make_shared<QV_ZPUserObject>();
@@ -196,7 +198,7 @@ void QV_ZPUserObject::QV_createSystemFriend() {
         auto row = std::make_shared<QV_ZPUserObject>();
         row->userId = me + "_" + d.kind;
         row->userNickname = texts.LocalizedWithStr(d.nameKey);
-        row->status = 10;
+        row->status = zpfriend::kOwnDevice;
         row->userType = 0;
         row->roomFlag = 0;
         row->isDevice = 1;
@@ -247,27 +249,29 @@ QV_ZPUserObject::UserList QV_ZPUserObject::doFetch(std::string_view sql, const s
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllFriendsFromLocal() {
-    return doFetch("SELECT * FROM friend WHERE (status=2 OR status=10) AND companyId=0 AND roomFlag=0 "
-                   "AND isDevice=0 AND userType<>2 ORDER BY status DESC, timeCreate DESC");
+    return doFetch("SELECT * FROM friend WHERE (status=? OR status=?) AND companyId=0 AND roomFlag=0 "
+                   "AND isDevice=0 AND userType<>? ORDER BY status DESC, timeCreate DESC",
+                   {zpfriend::kFriend, zpfriend::kOwnDevice, zpfriend::kPublicAccountType});
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchSystemUser() {
-    return doFetch("SELECT * FROM friend WHERE (userType=2 AND (status=8 OR status=2) AND companyId=0 AND "
+    return doFetch("SELECT * FROM friend WHERE (userType=? AND (status=? OR status=?) AND companyId=0 AND "
                    "roomFlag=0 AND isDevice=0) OR userId=? ORDER BY timeCreate ASC",
-                   {"1100"});
+                   {zpfriend::kPublicAccountType, zpfriend::kSystemRow, zpfriend::kFriend, "1100"});
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchFriendsFromLocalWhereLike(const std::string& text) {
     const std::string like = ZPSqlLikeContaining(text);
-    return doFetch("SELECT * FROM friend WHERE (status=8 OR status=2) AND companyId=0 AND roomFlag=0 "
+    return doFetch("SELECT * FROM friend WHERE (status=? OR status=?) AND companyId=0 AND roomFlag=0 "
                    "AND (userNickname LIKE ? ESCAPE '\\' OR remarkName LIKE ? ESCAPE '\\') "
                    "ORDER BY status DESC, timeCreate DESC",
-                   {like, like});
+                   {zpfriend::kSystemRow, zpfriend::kFriend, like, like});
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllFriendsOrNotFromLocal() {
-    return doFetch("SELECT * FROM friend WHERE (status=-1 OR status=1 OR status=2) AND companyId=0 "
-                   "AND roomFlag=0 ORDER BY status DESC, timeCreate DESC");
+    return doFetch("SELECT * FROM friend WHERE (status=? OR status=? OR status=?) AND companyId=0 "
+                   "AND roomFlag=0 ORDER BY status DESC, timeCreate DESC",
+                   {zpfriend::kBlockedByMe, zpfriend::kOneWay, zpfriend::kFriend});
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllRoomsFromLocal() {
@@ -281,28 +285,31 @@ QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchRoomsFromLocalWithCategory(co
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllUserFromLocal() {
-    return doFetch("SELECT * FROM friend WHERE status=2 AND companyId=0 AND roomFlag=0 AND userId<>? "
+    return doFetch("SELECT * FROM friend WHERE status=? AND companyId=0 AND roomFlag=0 AND userId<>? "
                    "ORDER BY status DESC, timeCreate DESC",
-                   {myUserId()});
+                   {zpfriend::kFriend, myUserId()});
 }
 
 namespace {
-constexpr const char* kBlackListQuery = "SELECT * FROM friend WHERE status=-1 AND roomFlag=0 ORDER BY status DESC, "
+constexpr const char* kBlackListQuery = "SELECT * FROM friend WHERE status=? AND roomFlag=0 ORDER BY status DESC, "
                                         "timeCreate DESC";
 }
 
-QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal() { return doFetch(kBlackListQuery); }
+QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal() {
+    return doFetch(kBlackListQuery, {zpfriend::kBlockedByMe});
+}
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal(const std::shared_ptr<platform::Database>& db) {
     QV_ZPUserBaseObj friendTable;
     if (!friendTable.checkTableCreatedInDb(db)) return std::nullopt;
-    return readUsers(db, kBlackListQuery, {}, &QV_ZPUserObject::forEachRow);
+    return readUsers(db, kBlackListQuery, {zpfriend::kBlockedByMe}, &QV_ZPUserObject::forEachRow);
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchBlackFromLocalWhereLike(const std::string& text) {
-    return doFetch("SELECT * FROM friend WHERE status<0 AND userNickname LIKE ? ESCAPE '\\' "
+    // Blocked either way: the statuses below "no relation".
+    return doFetch("SELECT * FROM friend WHERE status<? AND userNickname LIKE ? ESCAPE '\\' "
                    "ORDER BY status DESC, timeCreate DESC",
-                   {ZPSqlLikeContaining(text)});
+                   {zpfriend::kNoRelation, ZPSqlLikeContaining(text)});
 }
 
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::getUserById(const std::string& id) {

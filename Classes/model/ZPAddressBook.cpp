@@ -17,6 +17,7 @@
 #include "RunLoop.h"
 #include "UserDefaults.h"
 #include "ZPContactsNotifications.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPServer.h"
@@ -314,7 +315,7 @@ void ZPAddressBook::storeReplyRows(const nlohmann::json& items, bool fromUpload)
         if (remark) friendRow->remarkName = *remark;
         friendRow->userNickname = remark && !remark->empty() ? *remark : row->toUserName;
         friendRow->timeCreate = row->registerTime;
-        friendRow->status = 2;
+        friendRow->status = zpfriend::kFriend;
         friendRow->roomFlag = 0;
         if (!friendRow->insertFriend()) ZPLOG_WARN("address book: a registered friend could not be stored");
     }

@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "Screen.h"
 #include "ZPServerNotifications.h"
+#include "ZPSystemAccounts.h"
 #include "PercentEncoding.h"
 #include "Photo.h"
 #include "QV_SkinManage.h"
@@ -50,8 +51,6 @@ constexpr const char* kRoomPlaceholder = "fangxinggroupImagePlaceholder";
 constexpr const char* kMemberStandIn = "userhead";
 
 constexpr int64_t kTransferAccount = 1100;
-constexpr int64_t kFirstSystemAccount = 10000;
-constexpr int64_t kLastSystemAccount = 10099;
 constexpr int64_t kPointsRobotAccount = 10005;
 // Member ids below this are system accounts: they have no picture to compose.
 constexpr int64_t kFirstPersonId = 10000000;
@@ -181,7 +180,7 @@ void ZPServer::QV_getHeadImageLargeWithUserId(const nlohmann::json& userId, cons
     if (!loader) return;
     loader->removeSubviewsOfView(imageView);
     const int64_t value = integerValue(userId);
-    if (value >= kFirstSystemAccount && value <= kLastSystemAccount) {
+    if (zpaccount::isSystemId(value)) {
         loader->setImageOfView(imageView, builtIn(value == kPointsRobotAccount ? kPointsRobotAvatar : kSystemAvatar));
         return;
     }

@@ -5,6 +5,7 @@
 #include "InterfaceOrientation.h"
 #include "NotificationCenter.h"
 #include "ViewController.h"
+#include "ZPHouseStyle.h"
 
 #include <cstdint>
 #include <memory>
@@ -37,8 +38,8 @@ class ZPLabel;
 class TGBaseViewController : public platform::ViewController {
 public:
     // Bar heights, by whether the status bar is taller than 20 points.
-    static constexpr int32_t kHeaderHeightTall = 88;
-    static constexpr int32_t kHeaderHeight = 64;
+    static constexpr int32_t kHeaderHeightTall = ZPHouseStyle::kHeaderHeightTall;
+    static constexpr int32_t kHeaderHeight = ZPHouseStyle::kHeaderHeight;
     static constexpr int32_t kFooterHeightTall = 93;
     static constexpr int32_t kFooterHeight = 59;
     // The footer of a screen made through the nib initialiser.

@@ -7,6 +7,7 @@
 #include "Image.h"
 #include "TextField.h"
 #include "View.h"
+#include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 #include "ZPSelector.h"
 
@@ -87,7 +88,7 @@ public:
     // The cancel button beside a search box.
     platform::Color cancelBtnBorderColor = platform::Color::rgba(238 / 255.0, 240 / 255.0, 245 / 255.0);
     platform::Color cancelBtnBackgroundColor = platform::Color::whiteColor();
-    platform::Color cancelBtnTextColor = platform::Color::rgba(140 / 255.0, 154 / 255.0, 184 / 255.0);
+    platform::Color cancelBtnTextColor = ZPHouseStyle::kCaptionGrey;
     // The system font at 12, made on first read unless one was set first.
     const platform::Font& cancelBtnFont();
     void setCancelBtnFont(platform::Font font) { cancelBtnFont_ = std::move(font); }

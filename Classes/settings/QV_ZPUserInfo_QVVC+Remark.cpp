@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "UIFactory.h"
+#include "ZPFriendRelation.h"
 #include "ZPFriendRemarkSave.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -17,7 +18,7 @@
 void QV_ZPUserInfo_QVVC::addRemarkEntry() {
     const std::string id = shownUserId();
     auto stored = id.empty() ? nullptr : QV_ZPUserObject::sharedUserInstance()->getUserById(id);
-    if (!stored || ZPInteger(stored->status) != 2 || qv_isJustShow) return;
+    if (!stored || ZPInteger(stored->status) != zpfriend::kFriend || qv_isJustShow) return;
     const double width = platform::Screen::width();
     remarkButton = std::make_shared<platform::Button>(platform::Rect(10, 144, width - 20, 50));
     UIFactory::sharedUIFactory().setViewCardStyle(*remarkButton);

@@ -13,6 +13,7 @@
 #include "ScrollView.h"
 #include "UIView+Frame.h"
 #include "ZPFriendRemarkSave.h"
+#include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 #include "ZPStoreNotifications.h"
@@ -75,7 +76,7 @@ void QV_ZPUserInfo_QVVC::init() {
 void QV_ZPUserInfo_QVVC::showAddFriend() {
     const std::string id = shownUserId();
     const bool someoneElse = !id.empty() && id != QV_ZPUserBaseObj::myUserId();
-    addFriendButton->setHidden(qv_isJustShow || !someoneElse || (friendStatus != 0 && friendStatus != 1));
+    addFriendButton->setHidden(qv_isJustShow || !someoneElse || (friendStatus != zpfriend::kNoRelation && friendStatus != zpfriend::kOneWay));
 }
 
 void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
@@ -87,7 +88,7 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
         AppDelegate::shared().showAlert(localized("TO_BLACKLIST"));
         return;
     }
-    if (friendStatus != 0 && friendStatus != 1) return;
+    if (friendStatus != zpfriend::kNoRelation && friendStatus != zpfriend::kOneWay) return;
     if (wait) wait->start();
     ZPServer::sharedServer().QV_addAttentionWithUserId(shownUserId(), qv_fromAddType,
                                                        std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
@@ -133,9 +134,9 @@ void QV_ZPUserInfo_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
         }
         if (userInfoMadeFriends(dict)) {
             if (wait) wait->stop();
-            friendStatus = 2;
+            friendStatus = zpfriend::kFriend;
             qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendAddedDirectly, "");
-            QV_ZPMessageObject::msgWithFriendStatus(qv_user->userId, 2);
+            QV_ZPMessageObject::msgWithFriendStatus(qv_user->userId, zpfriend::kFriend);
         } else {
             // The wait goes on until the greeting's receipt.
             xmppMsgId_ = qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendRequest,

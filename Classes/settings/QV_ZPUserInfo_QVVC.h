@@ -40,8 +40,7 @@ public:
     // group, 4 or 5 a search (5: by the nickname), 6 the conversation list
     // or the chat settings.
     int qv_fromAddType = 0;
-    // The relation as the profile reply gave it (2 friends, 1 following,
-    // 0 none, -1 blacklisted by me, -2 blacklisting me).
+    // The relation as the profile reply gave it (zpfriend::Relation).
     int friendStatus = 0;
 
     void init();

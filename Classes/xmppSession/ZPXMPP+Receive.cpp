@@ -8,7 +8,6 @@
 
 #include "ZPXMPP.h"
 
-#include "BuildSettings.h"
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -23,6 +22,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer.h"
+#include "ZPSystemAccounts.h"
 #include "ZPXMPP+Dispatch.h"
 #include "memberData.h"
 
@@ -426,13 +426,7 @@ bool ZPXMPP::isSystemAccount(const std::string& senderId) {
     if (senderId.empty()) return false;
     const std::string domain = xmppDomain();
     if (!domain.empty() && equalIgnoringCase(senderId, domain)) return true;
-    const nlohmann::json accounts = BuildSettings::shared().value("systemAccounts");
-    if (!accounts.is_array()) return false;
-    for (const auto& account : accounts) {
-        const auto id = ZPIdText(&account);
-        if (id && !id->empty() && *id == senderId) return true;
-    }
-    return false;
+    return zpaccount::isListedSystemAccount(senderId);
 }
 
 void ZPXMPP::didReceiveMessage(const platform::XmlElement& stanza) {

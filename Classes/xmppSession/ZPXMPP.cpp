@@ -32,6 +32,7 @@
 #include "XmppRoster.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
+#include "ZPFriendRelation.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer.h"
 #include "ZPServerResult.h"
@@ -418,8 +419,9 @@ struct ZPXMPP::Connection {
         std::shared_ptr<QV_ZPUserObject> row;
         if (ourServer && isUsableUserId(userId))
             row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(userId);
-        const int64_t status = row ? ZPInteger(row->status) : 0;
-        const bool friendRow = row && ZPInteger(row->roomFlag) == 0 && (status == 2 || status == 10);
+        const int64_t status = row ? ZPInteger(row->status) : int64_t{zpfriend::kNoRelation};
+        const bool friendRow =
+            row && ZPInteger(row->roomFlag) == 0 && (status == zpfriend::kFriend || status == zpfriend::kOwnDevice);
         if (!friendRow) {
             ZPLOG_INFO("xmpp roster: subscription request of a user who is no stored friend left pending");
             return;

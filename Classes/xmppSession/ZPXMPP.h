@@ -252,7 +252,8 @@ public:
     // again.
     void didReceiveMessage(const platform::XmlElement& stanza);
     // Whether a sender id is a system account that may speak for others:
-    // one of the "systemAccounts" setting, or the server's own domain.
+    // one of the "systemAccounts" setting (zpaccount::isListedSystemAccount),
+    // or the server's own domain.
     static bool isSystemAccount(const std::string& senderId);
     // A received friend request (500 to 599): 500 and 502 shown in the chat
     // as a read text, the request row written and announced, the

@@ -9,6 +9,8 @@
 #include "ZPChatCellTable.h"
 #include "QV_ZPCard_QVCell.h"
 
+#include <set>
+
 class ChatCellTableLaunchTest : public ShellHttpTest {};
 
 TEST_F(ChatCellTableLaunchTest, TheLaunchRegistersTheCellHeightsOverTheCoreDefaults) {
@@ -60,4 +62,22 @@ TEST(ChatCellTable, TypesClassesAndReuseIdentifiers) {
     EXPECT_EQ(ZPChatCellTable::reuseIdentifier(m, 4), "QV_ZPMessage_QVCell");
     m.type = 77;
     EXPECT_EQ(ZPChatCellTable::reuseIdentifier(m, 4), "QV_ZPBaseChat_QVCell");
+}
+
+// The three columns hold, type for type, the sets the base cell was written
+// with: the cells that draw their own bubble, the received kinds that keep
+// their unread dot, and the kinds the menu may forward.
+TEST(ChatCellTable, FactColumnsHoldTheBaseCellsSets) {
+    const std::set<int> ownBackground = {2, 4, 5, 6, 8, 9, 27, 28, 29, 82, 84, 85, 87};
+    const std::set<int> unreadDot = {3, 4, 6, 8, 9, 82, 85, 87};
+    const std::set<int> forwardable = {1, 2, 3, 4, 5, 6, 7, 8, 9, 82, 87, 94};
+    for (int type = -1; type <= 1000; ++type) {
+        EXPECT_EQ(ZPChatCellTable::drawsOwnBackground(type), ownBackground.contains(type)) << type;
+        EXPECT_EQ(ZPChatCellTable::keepsUnreadDot(type), unreadDot.contains(type)) << type;
+        EXPECT_EQ(ZPChatCellTable::isForwardable(type), forwardable.contains(type)) << type;
+    }
+    // Each type has one row, so the row the lookup finds is the only one.
+    std::set<int> seen;
+    for (const auto& entry : ZPChatCellTable::entries())
+        for (const int type : entry.types) EXPECT_TRUE(seen.insert(type).second) << type;
 }
