@@ -274,15 +274,32 @@ double QV_ZPMessageObject::getMsgChatHeight(QV_ZPMessageObject& msg) {
 
 // ---- the recent conversations -------------------------------------------------------------------
 
+namespace {
+
+// The rows of the recent conversations: the pinned ones, then the others,
+// each with a preview, after the chat's clear time, never "10001".
+constexpr const char* kQueryRecentPinned = "status IN (8, 2, 0, 10) AND topTime>0";
+constexpr const char* kQueryRecentOthers = "(status IN (8, 2, 0, 10) OR roomFlag=1) AND (topTime IS NULL OR topTime=0)";
+constexpr const char* kQueryRecentShown = " AND content<>'' AND userId<>? AND timeSend>IFNULL(clearChatTime,0)";
+
+} // namespace
+
+bool QV_ZPMessageObject::isRecentChat(const std::string& userId) {
+    auto db = msgshared::myDatabase();
+    if (!db || !db->tableExists("friend")) return false;
+    auto rs = db->executeQuery(std::string("SELECT 1 FROM friend WHERE userId=? AND ((") + kQueryRecentPinned +
+                                   ") OR (" + kQueryRecentOthers + "))" + kQueryRecentShown + " LIMIT 1",
+                               userId, "10001");
+    return rs.next();
+}
+
 QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
     auto db = msgshared::myDatabase();
     if (!db || !db->tableExists("friend")) return std::nullopt;
     const std::string me = myUserId();
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> out;
     const auto readPart = [&](const std::string& where) {
-        auto rs = db->executeQuery("SELECT * FROM friend WHERE " + where +
-                                       " AND content<>'' AND userId<>? AND timeSend>IFNULL(clearChatTime,0)"
-                                       " ORDER BY timeSend DESC",
+        auto rs = db->executeQuery("SELECT * FROM friend WHERE " + where + kQueryRecentShown + " ORDER BY timeSend DESC",
                                    "10001");
         while (rs.next()) {
             auto m = std::make_shared<Msg>();
@@ -298,8 +315,8 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
             out.push_back(QV_ZPMsgAndUserObject::unionWithMessage(std::move(m), std::move(user)));
         }
     };
-    readPart("status IN (8, 2, 0, 10) AND topTime>0");
-    readPart("(status IN (8, 2, 0, 10) OR roomFlag=1) AND (topTime IS NULL OR topTime=0)");
+    readPart(kQueryRecentPinned);
+    readPart(kQueryRecentOthers);
     if (out.empty()) return std::nullopt;
     return out;
 }

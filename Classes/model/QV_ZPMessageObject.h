@@ -522,6 +522,9 @@ public:
     // The recent conversations from "friend": pinned ones first, each group
     // newest first; never the new-friends entry "10001". nullopt when none.
     RecentChatList fetchRecentChat();
+    // Whether the conversation of that user or room is one of those
+    // fetchRecentChat() returns.
+    static bool isRecentChat(const std::string& userId);
     // The unread count of this message's conversation to 0.
     bool QV_updateNewMsgsTo0();
 
