@@ -293,6 +293,40 @@ bool QV_ZPMessageObject::isRecentChat(const std::string& userId) {
     return rs.next();
 }
 
+namespace {
+
+// The signed-in user's database and the quoted name of a conversation's
+// existing message table; nullptr when either cannot be had.
+std::shared_ptr<platform::Database> queryConversationTable(const std::string& conversationId, std::string& table) {
+    if (QV_ZPMessageObject::myUserId().empty()) return nullptr;
+    table = QV_ZPMessageObject::quotedMsgTableName(conversationId);
+    if (table.empty() || !QV_ZPMessageObject::checkMsgTableCreated(conversationId, false)) return nullptr;
+    return msgshared::myDatabase();
+}
+
+} // namespace
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::findInConversation(const std::string& conversationId,
+                                                                           const std::string& messageId) {
+    std::string table;
+    auto db = queryConversationTable(conversationId, table);
+    if (!db) return nullptr;
+    auto rs = db->executeQuery("SELECT * FROM " + table + " WHERE messageId=?", messageId);
+    if (!rs.next()) return nullptr;
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->fromRs(rs);
+    return msg;
+}
+
+bool QV_ZPMessageObject::deleteFromConversation(const std::string& conversationId, const std::string& messageId) {
+    std::string table;
+    auto db = queryConversationTable(conversationId, table);
+    if (!db) return false;
+    // True only when a row went: a statement that matched nothing deleted
+    // nothing.
+    return db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", messageId) && db->changes() > 0;
+}
+
 QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
     auto db = msgshared::myDatabase();
     if (!db || !db->tableExists("friend")) return std::nullopt;

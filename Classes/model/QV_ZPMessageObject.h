@@ -471,6 +471,13 @@ public:
     // The message of that id in this record's table / in the peer's table.
     std::shared_ptr<QV_ZPMessageObject> getMsgWithMsgId(const std::string& msgId);
     std::shared_ptr<QV_ZPMessageObject> getMsgWithMsgIdToUserId(const std::string& msgId, const std::string& peerId);
+    // The same for the session, in a conversation's existing table only (none
+    // is made); nullptr without a signed-in user, table or row.
+    static std::shared_ptr<QV_ZPMessageObject> findInConversation(const std::string& conversationId,
+                                                                  const std::string& messageId);
+    // Deletes the message of that id from a conversation's existing table;
+    // true only when a row went.
+    static bool deleteFromConversation(const std::string& conversationId, const std::string& messageId);
     // The row's isRead as a boolean; false without a row.
     bool queryIsRead();
 
