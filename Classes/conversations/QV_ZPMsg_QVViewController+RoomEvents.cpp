@@ -7,7 +7,6 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPRoomObject.h"
-#include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
 #include "TypedNotification.h"
 #include "ZPRoomCommands.h"
