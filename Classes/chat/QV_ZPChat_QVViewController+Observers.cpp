@@ -74,7 +74,7 @@ void QV_ZPChat_QVViewController::initAudio() {
     on("xmppSendTimeOutNotifaction", &Self::QV_onSendTimeout);
     on("kQuitRoom_QVNotifaction", &Self::onQuitRoom);
     on(platform::kKeyboardWillShowNotification, &Self::changeKeyBoard);
-    on("xmppRoomNotifaction", &Self::onReceiveRoomRemind);
+    on(zpsession::kRoomChangedNotification.text, &Self::onReceiveRoomRemind);
     on("kXMPPMessageEntering_QVNotification", &Self::enteringNotifi);
     on("kXMPPMessageWithdraw_QVNotification", &Self::withdrawNotifi);
     on("kActionRelayQuitVC_QVNotification", &Self::actionQuitChatVC);

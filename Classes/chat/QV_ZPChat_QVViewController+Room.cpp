@@ -10,7 +10,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMsgActionScreens.h"
 #include "QV_ZPRoomObject.h"
-#include "QV_ZPRoomRemind.h"
+#include "ZPRoomCommands.h"
 #include "ZPChatRoomState.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -55,6 +55,5 @@ void QV_ZPChat_QVViewController::onQuitRoom(const Notification& n) {
 }
 
 void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification& n) {
-    const auto* remind = n.objectAs<std::shared_ptr<QV_ZPRoomRemind>>();
-    if (remind && *remind) roomState_->onReceiveRoomRemind(*remind);
+    if (const auto* change = n.objectAs<ZPRoomChange>()) roomState_->onReceiveRoomRemind(*change);
 }

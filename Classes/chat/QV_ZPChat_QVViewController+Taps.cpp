@@ -33,8 +33,8 @@ using ZPTapMsg = QV_ZPMessageObject;
 using ZPTapRoutes = ZPChatTapRoutes;
 
 // What a notice line says it is.
-constexpr int64_t kZPTapRemindJoinRequest = 916;
-constexpr int64_t kZPTapRemindRedPacket = 83;
+constexpr int64_t kZPTapRemindJoinRequest = ZPTapMsg::kTypeRoomJoinVerify;
+constexpr int64_t kZPTapRemindRedPacket = ZPTapMsg::kTypeRedPacketTaken;
 // A payment code is this many digits.
 constexpr size_t kZPTapPaymentCodeLength = 20;
 // The app's own links in a QR code: "zinId" and one character, then the value.

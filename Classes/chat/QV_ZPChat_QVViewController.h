@@ -312,7 +312,8 @@ public:
     void QV_onDidMergeRelay(const Notification&);
     // A shared card (87): its web page, or its app link once confirmed.
     void onDidShare(const Notification&);
-    // A notice line: 916 the join request, 83 the red packet's details.
+    // A notice line: the join request (kTypeRoomJoinVerify), the red packet's
+    // details (kTypeRedPacketTaken).
     void onDidRemind(const Notification&);
     // A reply's quote: the quoted message scrolled to the top when listed.
     void onDidReply(const Notification&);

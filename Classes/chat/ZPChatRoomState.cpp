@@ -13,6 +13,7 @@
 #include "QV_RoomData.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
@@ -23,6 +24,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
+#include "ZPRoomCommands.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -32,31 +34,6 @@
 #include <cstdio>
 
 namespace {
-
-// The event types of a group chat.
-enum ZPChatRoomEvent : int {
-    kZPChatRoomNickname = 901,
-    kZPChatRoomName = 902,
-    kZPChatRoomDissolved = 903,
-    kZPChatRoomMemberLeft = 904,
-    kZPChatRoomNotice = 905,
-    kZPChatRoomMemberMute = 906,
-    kZPChatRoomMemberJoined = 907,
-    kZPChatRoomAdmin = 913,
-    kZPChatRoomShowRead = 915,
-    kZPChatRoomShowMember = 918,
-    kZPChatRoomAllowCard = 919,
-    kZPChatRoomMuteAll = 920,
-    kZPChatRoomAllowInvite = 921,
-    kZPChatRoomAllowUpload = 922,
-    kZPChatRoomAllowConference = 923,
-    kZPChatRoomAllowCourse = 924,
-    kZPChatRoomNewOwner = 925,
-    kZPChatRoomInvisible = 930,
-    kZPChatRoomDisabled = 931,
-    kZPChatRoomKeepTime = 932,
-    kZPChatRoomSignIn = 934,
-};
 
 // Group states of the screen and of the room's row.
 constexpr int kZPChatRoomRemoved = 1;
@@ -237,28 +214,12 @@ void ZPChatRoomState::countMembersAndRefetch() {
     ZPServer::sharedServer().getRoom(roomId, screen.asReceiver());
 }
 
-void ZPChatRoomState::roleChanged(const QV_ZPRoomRemind& remind, bool invisible) {
-    const std::string roomJid = remind.objectId.value_or(std::string());
-    auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(roomJid);
+void ZPChatRoomState::roleChanged(const ZPRoomChange& change, bool invisible) {
+    const QV_ZPRoomRemind& remind = *change.remind;
     const std::string member = remind.toUserId.value_or(std::string());
     const bool me = !member.empty() && member == ZPXMPP::myUserId();
-    const int content = static_cast<int>(ZPIntegerOfText(remind.content.value_or(std::string())));
-    int role = 0;
-    if (auto found = zpChatRoomMember(row ? row->roomId : std::nullopt, member)) {
-        role = found->role;
-        // The owner stays the owner whatever the event says; the role
-        // follows the event's content, so the result does not depend on
-        // who else handled the event first.
-        if (role != kRoleOwner) {
-            if (invisible)
-                role = content == 1 ? kRoleInvisible : kRoleMember;
-            else
-                role = content == 1 ? kRoleAdmin : kRoleMember;
-            found->role = role;
-            found->updateRole();
-        }
-    }
-    if (auto fresh = storedRoom(roomJid)) state.room = fresh;
+    const int role = change.memberRole.value_or(0);
+    if (auto fresh = storedRoom(change.roomJid)) state.room = fresh;
     if (!me) return;
     if (invisible) {
         if (role == kRoleInvisible)
@@ -274,29 +235,32 @@ void ZPChatRoomState::roleChanged(const QV_ZPRoomRemind& remind, bool invisible)
         applyMuteAll();
 }
 
-void ZPChatRoomState::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {
-    if (!remind || !remind->type || !state.isGroup()) return;
-    if (!remind->objectId || *remind->objectId != *state.roomJid) return;
-    const std::string content = remind->content.value_or(std::string());
-    const nlohmann::json number = ZPIntegerOfText(content);
+void ZPChatRoomState::onReceiveRoomRemind(const ZPRoomChange& change) {
+    using M = QV_ZPMessageObject;
+    if (!change.remind || !state.isGroup() || change.roomJid != *state.roomJid) return;
+    const QV_ZPRoomRemind& remind = *change.remind;
+    const std::string content = remind.content.value_or(std::string());
     const std::string me = ZPXMPP::myUserId();
-    const bool toMe = remind->toUserId && !me.empty() && *remind->toUserId == me;
-    const bool fromMe = remind->fromUserId && !me.empty() && *remind->fromUserId == me;
+    const bool toMe = remind.toUserId && !me.empty() && *remind.toUserId == me;
+    const bool fromMe = remind.fromUserId && !me.empty() && *remind.fromUserId == me;
     const auto& person = screen.chatPerson();
 
-    switch (*remind->type) {
-    case kZPChatRoomName:
+    // A value of the room's row the command set: the screen's row follows.
+    if (change.field && person) (*person).*change.field = change.value;
+
+    switch (change.type) {
+    case M::kTypeRoomName:
         state.groupSize = state.room ? state.room->curCount() : 0;
         setCountTitle(content, state.groupSize);
         break;
-    case kZPChatRoomMemberMute:
+    case M::kTypeRoomMute:
         if (toMe) state.personalBannedTime = static_cast<double>(ZPIntegerOfText(content));
         break;
-    case kZPChatRoomMemberLeft:
+    case M::kTypeRoomMemberLeft:
         if (toMe) state.groupStatus = kZPChatRoomRemoved;
         countMembersAndRefetch();
         break;
-    case kZPChatRoomNotice: {
+    case M::kTypeRoomNotice: {
         std::string text = content;
         const std::string mark = localized("Quvo_ZPMessageObject_AddNewAdv");
         if (!mark.empty()) {
@@ -311,84 +275,54 @@ void ZPChatRoomState::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>
         state.noticesArry() = std::move(notices);
         break;
     }
-    case kZPChatRoomDissolved:
+    case M::kTypeRoomDissolved:
         if (toMe) state.groupStatus = kZPChatRoomEnded;
         break;
-    case kZPChatRoomMemberJoined:
+    case M::kTypeRoomMemberJoined:
         if (toMe) {
             state.groupStatus = 0;
             if (state.chatRoom) state.chatRoom->isConnected = true;
         }
         countMembersAndRefetch();
         break;
-    case kZPChatRoomNickname: {
-        memberData member;
-        member.roomId = state.roomId;
-        member.userNickName = content;
-        member.userId = ZPIntegerOfText(remind->toUserId.value_or(std::string()));
-        if (member.userId != 0) member.QV_updateUserNickname();
+    case M::kTypeRoomNickname:
         if (screen.tableView) screen.tableView->reloadData();
         break;
-    }
-    case kZPChatRoomAdmin:
-        roleChanged(*remind, false);
+    case M::kTypeRoomAdmin:
+        roleChanged(change, false);
         reload();
         if (screen.tableView) screen.tableView->reloadData();
         break;
-    case kZPChatRoomShowRead:
-    case kZPChatRoomSignIn:
-    case kZPChatRoomShowMember:
-    case kZPChatRoomAllowCard:
-    case kZPChatRoomAllowInvite:
-    case kZPChatRoomAllowUpload:
-    case kZPChatRoomAllowConference:
-    case kZPChatRoomAllowCourse: {
-        if (!person) break;
-        const int type = *remind->type;
-        switch (type) {
-        case kZPChatRoomShowRead: person->showRead = number; break;
-        case kZPChatRoomSignIn: person->isGroupSignIn = number; break;
-        case kZPChatRoomShowMember: person->showMember = number; break;
-        case kZPChatRoomAllowCard:
-            person->allowSendCard = number;
-            if (state.room) state.room->allowSendCard = number.get<int64_t>() != 0;
-            break;
-        case kZPChatRoomAllowInvite: person->allowInviteFriend = number; break;
-        case kZPChatRoomAllowUpload: person->allowUploadFile = number; break;
-        case kZPChatRoomAllowConference: person->allowConference = number; break;
-        default: person->allowSpeakCourse = number; break;
-        }
-        if (type == kZPChatRoomShowRead || type == kZPChatRoomSignIn || type == kZPChatRoomShowMember ||
-            type == kZPChatRoomAllowCard || type == kZPChatRoomAllowCourse)
-            reload();
-        if (type == kZPChatRoomAllowCard && screen.tableView) screen.tableView->reloadData();
+    case M::kTypeRoomAllowSendCard:
+        if (person && state.room) state.room->allowSendCard = change.value != 0;
+        if (person) reload();
+        if (person && screen.tableView) screen.tableView->reloadData();
         break;
-    }
-    case kZPChatRoomMuteAll:
+    case M::kTypeRoomReadMode:
+    case M::kTypeRoomSignIn:
+    case M::kTypeRoomShowMember:
+    case M::kTypeRoomAllowSpeakCourse:
+        if (person) reload();
+        break;
+    case M::kTypeRoomMuteAll:
         screen.hideKeyboard(true);
-        if (person) person->talkTime = number;
         applyMuteAll();
         break;
-    case kZPChatRoomInvisible:
-        roleChanged(*remind, true);
+    case M::kTypeRoomInvisible:
+        roleChanged(change, true);
         break;
-    case kZPChatRoomNewOwner:
+    case M::kTypeRoomNewOwner:
         if (fromMe || toMe) {
             state.isAdmin = !fromMe;
             applyMuteAll();
             reload();
         }
         break;
-    case kZPChatRoomDisabled:
-        // Content 1 is the usable room here (the session's notice text
-        // reads 1 as disabled).
-        state.isDisable = ZPIntegerOfText(content) != 1;
+    case M::kTypeRoomDisabled:
+        if (change.disabled) state.isDisable = *change.disabled;
         break;
-    case kZPChatRoomKeepTime:
-        if (person) {
-            person->chatRecordTimeOut = content;
-            person->QV_updateUserChatRecordTimeOut();
-        }
+    case M::kTypeRoomMsgDelTime:
+        if (person) person->chatRecordTimeOut = content;
         break;
     default:
         break;

@@ -9,11 +9,13 @@
 #include <string>
 
 class QV_RoomData;
-class QV_ZPRoomRemind;
+struct ZPRoomChange;
 
-// A group chat's room state while it is open: the room events the session
-// posts ("xmppRoomNotifaction", only for commands its dispatch admitted:
-// who may send which kind is decided there and nowhere here), the room's
+// A group chat's room state while it is open: the room commands the session
+// applied (zpsession::kRoomChangedNotification, only for commands its
+// dispatch admitted: who may send which kind is decided there and nowhere
+// here; the store and the room pool are written there too, this screen only
+// redraws), the room's
 // replies to the screen ("room/get", "room/getRoom", "room/member/get"),
 // the lock of the input bar, and the personal mute check every sending
 // action runs first.
@@ -38,7 +40,7 @@ public:
     ~ZPChatRoomState() override;
 
     // ---- room events
-    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    void onReceiveRoomRemind(const ZPRoomChange& change);
 
     // ---- the room's replies
     void roomDidLoad(const nlohmann::json& dict);
@@ -81,9 +83,12 @@ private:
     // The title "<name>(<count>)".
     void setCountTitle(const std::string& name, long long count);
     void countMembersAndRefetch();
-    // The mute-all (or my role) decides the lock: 913 and 920.
+    // The mute-all (or my role) decides the lock: after a change of my role
+    // or of the group's mute.
     void applyMuteAll();
-    void roleChanged(const QV_ZPRoomRemind& remind, bool invisible);
+    // The member's new role (administrator, or invisible when `invisible`):
+    // the room record is read again; my own decides the lock.
+    void roleChanged(const ZPRoomChange& change, bool invisible);
     // A room of another group: open it or join it.
     void openOtherRoom(const nlohmann::json& dict);
     void reload();

@@ -3,6 +3,7 @@
 #include "QV_ZPBaseChat_QVCell.h"
 
 #include "AttributedString.h"
+#include "QV_ZPMessageObject.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,14 +13,15 @@
 // A local notice (type 10): a centred grey pill holding the notice line,
 // with the send time when the row shows its time line. Two kinds of
 // notice carry a keyword: a join request waiting for confirmation (the
-// keyword in red, remindType 916) and a red-packet notice (remindType 83);
+// keyword in red, remindType kTypeRoomJoinVerify) and a red-packet notice
+// (remindType kTypeRedPacketTaken);
 // a clear button over the keyword posts kCellRemindNotifaction with the
 // message. No avatar, bubble or menu. Main thread only.
 class QV_ZPRemind_QVCell : public QV_ZPBaseChat_QVCell {
 public:
     // What a tap on the keyword is about (the record's remindType).
-    static constexpr int64_t kRemindJoinRequest = 916;
-    static constexpr int64_t kRemindRedPacket = 83;
+    static constexpr int64_t kRemindJoinRequest = QV_ZPMessageObject::kTypeRoomJoinVerify;
+    static constexpr int64_t kRemindRedPacket = QV_ZPMessageObject::kTypeRedPacketTaken;
     // Measures of the pill, in points.
     static constexpr double kMeasureFontSize = 13;
     static constexpr double kDrawFontSize = 10;

@@ -227,7 +227,7 @@ void QV_ZPMsg_QVViewController::sendShareLinkJoinRequest(const std::string& reas
 
 void QV_ZPMsg_QVViewController::shareLinkRoomDidJoin(QV_ZPRoomObject& room) {
     linkJoinTimer_.reset();
-    auto row = roomRowWithSwitches(linkText(dataDict, "jid"), linkText(dataDict, "name"), linkText(dataDict, "id"),
+    auto row = QV_ZPUserObject::roomRowWithSwitches(linkText(dataDict, "jid"), linkText(dataDict, "name"), linkText(dataDict, "id"),
                                    dataDict);
     row->userDescription = linkText(dataDict, "desc");
     if (!row->haveTheUser() && !row->insertRoom()) ZPLOG_INFO("shared link: the group's row could not be stored");
@@ -285,7 +285,7 @@ void QV_ZPMsg_QVViewController::showChatView() {
     chat->roomId = linkText(dataDict, "id");
     chat->chatRoom = chatRoom;
     chat->room = std::make_shared<QV_RoomData>(std::move(room));
-    auto person = roomRowWithSwitches(chat->roomJid.value_or(""), chat->title, chat->roomId, dataDict);
+    auto person = QV_ZPUserObject::roomRowWithSwitches(chat->roomJid.value_or(""), chat->title, chat->roomId, dataDict);
     person->chatRecordTimeOut = chat->room->chatRecordTimeOut;
     chat->setChatPerson(person);
     chat->init();

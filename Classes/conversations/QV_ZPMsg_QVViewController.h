@@ -21,7 +21,7 @@ class View;
 class QV_ZPMsgAndUserObject;
 class QV_ZPMessageObject;
 class QV_ZPRoomObject;
-class QV_ZPRoomRemind;
+struct ZPRoomChange;
 class QV_ZPUserObject;
 class ZPServerResult;
 class QV_ZPRoomObjectDelegate;
@@ -167,22 +167,13 @@ public:
     std::shared_ptr<platform::ActivityIndicatorView> loginSpinner;
     int lastChatRetries = 0;
 
-    // A group-control notice ("xmppRoomNotifaction"): the stored room row,
-    // its members and the listed row follow it; rooms are left or joined.
-    // Who may send each kind was settled by the session's dispatch.
-    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
-    // A join has completed: the shared link's group (chatRoom while a link
-    // join is under way) goes on with its membership; the room I added
-    // myself to (907) gets its row from roomRemind unless it exists.
+    // A room command the session applied (zpsession::kRoomChangedNotification):
+    // the listed row follows what it changed, and the list redraws when a
+    // visible value changed or a room was added.
+    void onReceiveRoomRemind(const ZPRoomChange& change);
+    // A join the list asked for has completed: the shared link's group
+    // (chatRoom while a link join is under way) goes on with its membership.
     void xmppRoomDidJoin(QV_ZPRoomObject& room);
-    std::shared_ptr<QV_ZPRoomRemind> roomRemind;
-    // A new room row named `name` for `roomJid`, its switches (showRead,
-    // showMember, allowSendCard, talkTime, allowInviteFriend,
-    // allowUploadFile, allowConference, allowSpeakCourse, chatRecordTimeOut)
-    // from the object `switches` (a notice's "other", a group's reply).
-    static std::shared_ptr<QV_ZPUserObject> roomRowWithSwitches(const std::string& roomJid, const std::string& name,
-                                                                const std::optional<std::string>& roomId,
-                                                                const nlohmann::json& switches);
 
     // ---- row actions, search, plus menu, no-network bar and help page,
     //      joining from a shared link (+Actions.cpp, +Search.cpp, +Link.cpp)
@@ -243,7 +234,7 @@ public:
     // is), the group is fetched ("room/get") and joined: a group I belong
     // to opens at once, an open group is entered on the chat server, then
     // I am made a member ("room/member/update") and its chat opens, and a
-    // group whose owner verifies joins gets my request (916) with the
+    // group whose owner verifies joins gets my request (kTypeRoomJoinVerify) with the
     // reason I type. "shareInfo" goes once the join succeeded, the request
     // went out, the server refused, or I cancelled; a link that met no
     // server, or a connection that was down, is tried again at the next

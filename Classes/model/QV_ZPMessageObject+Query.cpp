@@ -275,20 +275,74 @@ double QV_ZPMessageObject::getMsgChatHeight(QV_ZPMessageObject& msg) {
 
 // ---- the recent conversations -------------------------------------------------------------------
 
+namespace {
+
+// The rows of the recent conversations: the pinned ones, then the others,
+// each with a preview, after the chat's clear time, never "10001".
+// The relations whose rows the list shows; rooms come by their flag.
+std::string queryRecentListed() {
+    return "status IN (" + std::to_string(zpfriend::kSystemRow) + ", " + std::to_string(zpfriend::kFriend) + ", " +
+           std::to_string(zpfriend::kNoRelation) + ", " + std::to_string(zpfriend::kOwnDevice) + ")";
+}
+std::string queryRecentPinned() { return queryRecentListed() + " AND topTime>0"; }
+std::string queryRecentOthers() {
+    return "(" + queryRecentListed() + " OR roomFlag=1) AND (topTime IS NULL OR topTime=0)";
+}
+constexpr const char* kQueryRecentShown = " AND content<>'' AND userId<>? AND timeSend>IFNULL(clearChatTime,0)";
+
+} // namespace
+
+bool QV_ZPMessageObject::isRecentChat(const std::string& userId) {
+    auto db = msgshared::myDatabase();
+    if (!db || !db->tableExists("friend")) return false;
+    auto rs = db->executeQuery("SELECT 1 FROM friend WHERE userId=? AND ((" + queryRecentPinned() +
+                                   ") OR (" + queryRecentOthers() + "))" + kQueryRecentShown + " LIMIT 1",
+                               userId, "10001");
+    return rs.next();
+}
+
+namespace {
+
+// The signed-in user's database and the quoted name of a conversation's
+// existing message table; nullptr when either cannot be had.
+std::shared_ptr<platform::Database> queryConversationTable(const std::string& conversationId, std::string& table) {
+    if (QV_ZPMessageObject::myUserId().empty()) return nullptr;
+    table = QV_ZPMessageObject::quotedMsgTableName(conversationId);
+    if (table.empty() || !QV_ZPMessageObject::checkMsgTableCreated(conversationId, false)) return nullptr;
+    return msgshared::myDatabase();
+}
+
+} // namespace
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMessageObject::findInConversation(const std::string& conversationId,
+                                                                           const std::string& messageId) {
+    std::string table;
+    auto db = queryConversationTable(conversationId, table);
+    if (!db) return nullptr;
+    auto rs = db->executeQuery("SELECT * FROM " + table + " WHERE messageId=?", messageId);
+    if (!rs.next()) return nullptr;
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->fromRs(rs);
+    return msg;
+}
+
+bool QV_ZPMessageObject::deleteFromConversation(const std::string& conversationId, const std::string& messageId) {
+    std::string table;
+    auto db = queryConversationTable(conversationId, table);
+    if (!db) return false;
+    // True only when a row went: a statement that matched nothing deleted
+    // nothing.
+    return db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", messageId) && db->changes() > 0;
+}
+
 QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
     auto db = msgshared::myDatabase();
     if (!db || !db->tableExists("friend")) return std::nullopt;
     const std::string me = myUserId();
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> out;
-    // The relations whose rows the list shows, bound as the query reads
-    // them; rooms come by their flag.
-    const std::string listed = "status IN (?, ?, ?, ?)";
     const auto readPart = [&](const std::string& where) {
-        auto rs = db->executeQuery("SELECT * FROM friend WHERE " + where +
-                                       " AND content<>'' AND userId<>? AND timeSend>IFNULL(clearChatTime,0)"
-                                       " ORDER BY timeSend DESC",
-                                   zpfriend::kSystemRow, zpfriend::kFriend, zpfriend::kNoRelation,
-                                   zpfriend::kOwnDevice, "10001");
+        auto rs = db->executeQuery("SELECT * FROM friend WHERE " + where + kQueryRecentShown + " ORDER BY timeSend DESC",
+                                   "10001");
         while (rs.next()) {
             auto m = std::make_shared<Msg>();
             const int c = rs.columnIndexForName("content");
@@ -303,8 +357,8 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
             out.push_back(QV_ZPMsgAndUserObject::unionWithMessage(std::move(m), std::move(user)));
         }
     };
-    readPart(listed + " AND topTime>0");
-    readPart("(" + listed + " OR roomFlag=1) AND (topTime IS NULL OR topTime=0)");
+    readPart(queryRecentPinned());
+    readPart(queryRecentOthers());
     if (out.empty()) return std::nullopt;
     return out;
 }

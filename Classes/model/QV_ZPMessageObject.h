@@ -471,6 +471,13 @@ public:
     // The message of that id in this record's table / in the peer's table.
     std::shared_ptr<QV_ZPMessageObject> getMsgWithMsgId(const std::string& msgId);
     std::shared_ptr<QV_ZPMessageObject> getMsgWithMsgIdToUserId(const std::string& msgId, const std::string& peerId);
+    // The same for the session, in a conversation's existing table only (none
+    // is made); nullptr without a signed-in user, table or row.
+    static std::shared_ptr<QV_ZPMessageObject> findInConversation(const std::string& conversationId,
+                                                                  const std::string& messageId);
+    // Deletes the message of that id from a conversation's existing table;
+    // true only when a row went.
+    static bool deleteFromConversation(const std::string& conversationId, const std::string& messageId);
     // The row's isRead as a boolean; false without a row.
     bool queryIsRead();
 
@@ -531,6 +538,9 @@ public:
     // The recent conversations from "friend": pinned ones first, each group
     // newest first; never the new-friends entry "10001". nullopt when none.
     RecentChatList fetchRecentChat();
+    // Whether the conversation of that user or room is one of those
+    // fetchRecentChat() returns.
+    static bool isRecentChat(const std::string& userId);
     // The unread count of this message's conversation to 0.
     bool QV_updateNewMsgsTo0();
 

@@ -98,3 +98,30 @@ void QV_ZPUserObject::QV_getDataFromDictSmall(const nlohmann::json& dict) {
     if (const auto* v = entry("talkTime")) talkTime = ZPScalar(v);
     if (const auto* v = entry("offlineNoPushMsg")) offlineNoPushMsg = ZPScalar(v);
 }
+
+std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::roomRowWithSwitches(const std::string& roomJid,
+                                                                      const std::string& name,
+                                                                      const std::optional<std::string>& roomId,
+                                                                      const nlohmann::json& switches) {
+    auto row = std::make_shared<QV_ZPUserObject>();
+    row->userId = roomJid;
+    row->userNickname = name;
+    row->roomId = roomId;
+    if (!switches.is_object()) return row;
+    const auto copy = [&](const char* key, nlohmann::json& field) {
+        if (auto it = switches.find(key); it != switches.end() && !it->is_null()) field = *it;
+    };
+    copy("showRead", row->showRead);
+    copy("showMember", row->showMember);
+    copy("allowSendCard", row->allowSendCard);
+    copy("talkTime", row->talkTime);
+    copy("allowInviteFriend", row->allowInviteFriend);
+    copy("allowUploadFile", row->allowUploadFile);
+    copy("allowConference", row->allowConference);
+    copy("allowSpeakCourse", row->allowSpeakCourse);
+    if (auto it = switches.find("chatRecordTimeOut"); it != switches.end()) {
+        if (it->is_string()) row->chatRecordTimeOut = it->get<std::string>();
+        else if (it->is_number()) row->chatRecordTimeOut = ZPIntegerText(&*it);
+    }
+    return row;
+}

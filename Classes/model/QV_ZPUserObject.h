@@ -82,6 +82,13 @@ public:
     // A room row: roomFlag 1, companyId 0, status 2, offlineNoPushMsg 0 when
     // unset, isAtMe 0; talkTime as it is.
     bool insertRoom();
+    // A new room row named `name` for `roomJid`, its switches (showRead,
+    // showMember, allowSendCard, talkTime, allowInviteFriend,
+    // allowUploadFile, allowConference, allowSpeakCourse, chatRecordTimeOut)
+    // from the object `switches` (a room command's "other", a group's reply).
+    static std::shared_ptr<QV_ZPUserObject> roomRowWithSwitches(const std::string& roomJid, const std::string& name,
+                                                                const std::optional<std::string>& roomId,
+                                                                const nlohmann::json& switches);
     // A contact from the server's friend list: an existing row takes only
     // the nickname, status and type; a new row is inserted as the record
     // holds it. Copies the database for the extensions.

@@ -4,6 +4,11 @@
 // screens. Each comment names the object the notification carries and its
 // user-info keys; peers and observers match the texts exactly, spelling
 // included.
+
+#include "TypedNotification.h"
+
+struct ZPRoomChange;
+
 namespace zpsession {
 
 // Connection state.
@@ -31,6 +36,8 @@ inline constexpr const char* kRefreshChatLogNotification = "kRefreshChatLogNotif
 inline constexpr const char* kReadDelRefreshNotification = "kReadDelRefreshNotif";
 // object: std::string (the room JID whose record a manager cleared); user info: none.
 inline constexpr const char* kClearRoomRecordNotification = "kClearRoomChatRecord";
+// object: ZPRoomChange (a room command applied: its room, type and what it changed); user info: none.
+inline constexpr platform::Name<ZPRoomChange> kRoomChangedNotification{"kRoomChanged_QVNotification"};
 // object: std::shared_ptr<QV_ZPMessageObject> (the typing message); user info: none.
 inline constexpr const char* kTypingNotification = "kXMPPMessageEntering_QVNotification";
 // object: std::shared_ptr<QV_ZPMessageObject> (the face-to-face room message); user info: none.

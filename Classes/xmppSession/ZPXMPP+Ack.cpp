@@ -13,6 +13,7 @@
 #include "XmlElement.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
+#include "ZPUserDbTransaction.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -122,7 +123,7 @@ void ZPXMPP::sendIQ() {
     // Once acknowledged, the server forgets these messages, so what was
     // stored for them must survive a power loss and not only a killed
     // process: a checkpoint syncs the write-ahead log to the disk first.
-    if (db_ && !db_->executeStatements("PRAGMA wal_checkpoint(PASSIVE)"))
+    if (db_ && !zpuserdb::checkpoint(*db_))
         ZPLOG_WARN("acknowledgement: could not sync the store before acknowledging");
     platform::XmlElement iq = platform::XmlElement::iq("set", "", xmppDomain());
     iq.addChild("id").setText(platform::xmppstanza::newId());

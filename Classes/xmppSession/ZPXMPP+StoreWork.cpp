@@ -8,18 +8,10 @@
 
 #include "Database.h"
 #include "Log.h"
+#include "ZPUserDbTransaction.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
-
-namespace {
-
-constexpr std::string_view kSavepoint = "SAVEPOINT received_message";
-constexpr std::string_view kRelease = "RELEASE received_message";
-constexpr std::string_view kRollbackTo = "ROLLBACK TO received_message";
-
-} // namespace
 
 struct ZPXMPP::StoreWork {
     // The connection the open batch or message work runs on.
@@ -43,7 +35,7 @@ namespace {
 
 // Begins a transaction; false (logged) when the store cannot.
 bool begin(platform::Database& db) {
-    if (db.executeUpdate("BEGIN")) return true;
+    if (zpuserdb::begin(db)) return true;
     ZPLOG_WARN("received messages: could not begin a store transaction; each write commits alone");
     return false;
 }
@@ -67,11 +59,11 @@ void ZPXMPP::endReceiveBatch() {
     if (--w.batchDepth > 0) return;
     auto acks = std::move(w.acks);
     w.acks.clear();
-    if (w.ownTransaction && w.db && w.db->inTransaction() && !w.db->executeUpdate("COMMIT")) {
+    if (w.ownTransaction && w.db && w.db->inTransaction() && !zpuserdb::commit(*w.db)) {
         // Nothing of the batch is stored: the server sends it all again.
         ZPLOG_WARN("received messages: the store could not commit {} messages; they stay unacknowledged",
                    acks.size());
-        w.db->executeUpdate("ROLLBACK");
+        zpuserdb::rollback(*w.db);
         acks.clear();
     }
     w.ownTransaction = false;
@@ -93,7 +85,7 @@ void ZPXMPP::beginMessageWork() {
     StoreWork::Unit unit;
     if (w.db) {
         if (w.db->inTransaction())
-            unit.savepoint = w.db->executeUpdate(kSavepoint);
+            unit.savepoint = zpuserdb::savepoint(*w.db);
         else
             unit.transaction = begin(*w.db);
     }
@@ -121,9 +113,9 @@ void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
             w.acks.clear();
             committed = false;
         } else if (!kept) {
-            w.db->executeUpdate(kRollbackTo);
-            w.db->executeUpdate(kRelease);
-        } else if (!w.db->executeUpdate(kRelease)) {
+            zpuserdb::rollbackToSavepoint(*w.db);
+            zpuserdb::releaseSavepoint(*w.db);
+        } else if (!zpuserdb::releaseSavepoint(*w.db)) {
             committed = false;
         }
     } else if (unit.transaction) {
@@ -132,10 +124,10 @@ void ZPXMPP::endMessageWork(bool kept, const std::string& ackId) {
             ZPLOG_WARN("received messages: the store rolled a message back; it stays unacknowledged");
             committed = false;
         } else if (!kept) {
-            w.db->executeUpdate("ROLLBACK");
-        } else if (!w.db->executeUpdate("COMMIT")) {
+            zpuserdb::rollback(*w.db);
+        } else if (!zpuserdb::commit(*w.db)) {
             ZPLOG_WARN("received messages: the store could not commit a message; it stays unacknowledged");
-            w.db->executeUpdate("ROLLBACK");
+            zpuserdb::rollback(*w.db);
             committed = false;
         }
     }

@@ -106,38 +106,11 @@ void ZPXMPP::readDelete(const std::shared_ptr<QV_ZPMessageObject>& msg) {
     msg->deleteBurnt();
 }
 
-namespace {
-
-// The signed-in user's database and the quoted name of a conversation's
-// message table; nullptr when either cannot be had.
-std::shared_ptr<platform::Database> conversationTable(ZPXMPP& session, const std::string& conversationId,
-                                                      std::string& table) {
-    const std::string me = QV_ZPMessageObject::myUserId();
-    if (me.empty()) return nullptr;
-    table = QV_ZPMessageObject::quotedMsgTableName(conversationId);
-    if (table.empty() || !QV_ZPMessageObject::checkMsgTableCreated(conversationId, false)) return nullptr;
-    return session.openUserDb(me);
-}
-
-} // namespace
-
 bool ZPXMPP::deleteMessageWithUserId(const std::string& conversationId, const std::string& messageId) {
-    std::string table;
-    auto db = conversationTable(*this, conversationId, table);
-    if (!db) return false;
-    // True only when a row went: a statement that matched nothing deleted
-    // nothing.
-    return db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", messageId) && db->changes() > 0;
+    return QV_ZPMessageObject::deleteFromConversation(conversationId, messageId);
 }
 
 std::shared_ptr<QV_ZPMessageObject> ZPXMPP::findMessageWithUserId(const std::string& conversationId,
                                                                   const std::string& messageId) {
-    std::string table;
-    auto db = conversationTable(*this, conversationId, table);
-    if (!db) return nullptr;
-    auto rs = db->executeQuery("SELECT * FROM " + table + " WHERE messageId=?", messageId);
-    if (!rs.next()) return nullptr;
-    auto msg = std::make_shared<QV_ZPMessageObject>();
-    msg->fromRs(rs);
-    return msg;
+    return QV_ZPMessageObject::findInConversation(conversationId, messageId);
 }

@@ -24,6 +24,7 @@
 #include "ZPJsonRead.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPRoomPool.h"
+#include "ZPRoomCommands.h"
 #include "QV_ZPUserObject.h"
 #include "SecureStore.h"
 #include "TimeUtil.h"
@@ -211,6 +212,8 @@ struct ZPXMPP::Connection {
     // After the stream: the pool goes first, while its rooms can still ask
     // for the stream.
     QV_ZPRoomPool roomPool{[this] { return stream.get(); }};
+    // The room commands the store posts, applied to the store and this pool.
+    ZPRoomCommands roomCommands{roomPool};
     // Read once, when the first stream is made.
     std::optional<double> pingInterval;
     std::shared_ptr<SessionApiReceiver> api;

@@ -276,7 +276,7 @@ public:
     // (the receiver must be me) and dispatch as a stanza, except: no receipt
     // handling and no ping reset; a type 200 changes no device state;
     // always delayed; no copy to my other devices; a room history is
-    // cleared (932) only by a group record; a recall's summary row takes
+    // cleared (kTypeRoomMsgDelTime) only by a group record; a recall's summary row takes
     // the recall notice.
     void dealEventSourceMessageWithDict(const nlohmann::json& dict);
     // A group message from an occupant the stored members of its room

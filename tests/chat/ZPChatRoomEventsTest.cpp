@@ -23,13 +23,16 @@ namespace {
 
 class ZPChatRoomEventsTest : public ZPChatRoomTest {
 protected:
+    // Who sends a step's command: the owner into the room, the room itself,
+    // or the owner one-to-one (to me, out of the room).
+    enum class Via { Owner, Room, OwnerDirect };
     // One row of the table: who sends what, and what the screen shows then.
     struct Step {
         const char* name;
         int type;
         std::string content;
         std::string to;
-        bool byRoom; // the room itself sends it, else the owner
+        Via via;
         std::function<void(Chat&)> check;
     };
 
@@ -38,10 +41,12 @@ protected:
         for (const auto& step : steps) {
             SCOPED_TRACE(step.name);
             const int before = events.count;
-            const Json body = command(step.type, step.byRoom ? std::string(kRoomJid) : std::string(kFriend),
+            const Json body = command(step.type, step.via == Via::Room ? std::string(kRoomJid) : std::string(kFriend),
                                       step.content, step.to);
-            if (step.byRoom)
+            if (step.via == Via::Room)
                 ASSERT_TRUE(roomSends(body));
+            else if (step.via == Via::OwnerDirect)
+                owner->sendChat(session().stream()->config().jid, body.dump());
             else
                 occupantSends(*owner, body);
             ASSERT_TRUE(eventArrived(events, before)) << prosody().logText();
@@ -64,29 +69,29 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
     auto stored = [] { return QV_ZPUserObject::sharedUserInstance()->getUserById(kRoomJid); };
     using Field = nlohmann::json QV_ZPUserObject::*;
     auto switchStep = [&](const char* name, int type, Field field) {
-        return Step{name, type, "1", "", false, [&, field](Chat&) {
+        return Step{name, type, "1", "", Via::Owner, [&, field](Chat&) {
                         EXPECT_EQ(ZPInteger((*person).*field), 1);
                         EXPECT_TRUE(inputOpen(*chat));
                     }};
     };
 
     const std::vector<Step> steps = {
-        {"902 a new name", 902, "Weekend", "", false,
+        {"902 a new name", 902, "Weekend", "", Via::Owner,
          [&](Chat& c) { EXPECT_EQ(title(c), "Weekend(3)"); }},
-        {"906 I am muted for an hour", 906, soon, kMe, false,
+        {"906 I am muted for an hour", 906, soon, kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_DOUBLE_EQ(c.personalBannedTime, static_cast<double>(ZPIntegerOfText(soon)));
              EXPECT_TRUE(c.showDisableSay());
              EXPECT_NE(c.bannedRemind.find(localized("ZPChatVC_GagTime")), std::string::npos);
              EXPECT_TRUE(inputOpen(c)) << "a personal mute refuses sends, it does not lock the bar";
          }},
-        {"906 another member's mute leaves mine", 906, "0", kThird, false,
+        {"906 another member's mute leaves mine", 906, "0", kThird, Via::Owner,
          [&](Chat& c) { EXPECT_TRUE(c.showDisableSay()); }},
-        {"906 my mute ended in the past", 906, past, kMe, false,
+        {"906 my mute ended in the past", 906, past, kMe, Via::Owner,
          [&](Chat& c) { EXPECT_FALSE(c.showDisableSay()); }},
         switchStep("915 read list", 915, &QV_ZPUserObject::showRead),
         switchStep("918 member list", 918, &QV_ZPUserObject::showMember),
-        {"919 cards", 919, "1", "", false,
+        {"919 cards", 919, "1", "", Via::Owner,
          [&](Chat& c) {
              EXPECT_EQ(ZPInteger(person->allowSendCard), 1);
              EXPECT_TRUE(c.room->allowSendCard);
@@ -96,7 +101,7 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
         switchStep("923 meetings", 923, &QV_ZPUserObject::allowConference),
         switchStep("924 lectures", 924, &QV_ZPUserObject::allowSpeakCourse),
         switchStep("934 sign-in", 934, &QV_ZPUserObject::isGroupSignIn),
-        {"920 muted for fifteen days from the group page", 920, fifteenDays, "", false,
+        {"920 muted for fifteen days from the group page", 920, fifteenDays, "", Via::Owner,
          [&](Chat& c) {
              EXPECT_TRUE(inputShut(c));
              EXPECT_FALSE(c.composer().recordBtn->isEnabled());
@@ -104,93 +109,101 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
              EXPECT_TRUE(c.showDisableSay());
              EXPECT_FALSE(c.isAdmin);
          }},
-        {"913 I am made administrator", 913, "1", kMe, false,
+        {"913 I am made administrator", 913, "1", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_TRUE(c.isAdmin);
              EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleAdmin);
              EXPECT_TRUE(inputOpen(c));
              EXPECT_FALSE(c.showDisableSay());
          }},
-        {"913 no longer administrator, the mute holds me again", 913, "0", kMe, false,
+        {"913 no longer administrator, the mute holds me again", 913, "0", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_FALSE(c.isAdmin);
              EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleMember);
              EXPECT_TRUE(inputShut(c));
              EXPECT_FALSE(c.composer().recordBtn->isEnabled());
          }},
-        {"920 a past end unlocks", 920, past, "", false,
+        {"920 a past end unlocks", 920, past, "", Via::Owner,
          [&](Chat& c) {
              EXPECT_TRUE(inputOpen(c));
              EXPECT_TRUE(c.composer().recordBtn->isEnabled());
              EXPECT_FALSE(c.showDisableSay());
          }},
-        {"930 I may not speak", 930, "1", kMe, false,
+        {"930 I may not speak", 930, "1", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleInvisible);
              EXPECT_TRUE(inputShut(c));
              EXPECT_EQ(c.composer().talkTimeLabel->text(), localized("ZP_ProhibitToSpeak"));
          }},
-        {"930 another member may not speak: my bar stays", 930, "1", kThird, false,
+        {"930 another member may not speak: my bar stays", 930, "1", kThird, Via::Owner,
          [&](Chat& c) {
              EXPECT_EQ(storedRole(kThird), ZPChatRoomState::kRoleInvisible);
              EXPECT_TRUE(inputShut(c));
          }},
-        {"930 I may speak again", 930, "-1", kMe, false,
+        {"930 I may speak again", 930, "-1", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_EQ(storedRole(kMe), ZPChatRoomState::kRoleMember);
              EXPECT_TRUE(inputOpen(c));
          }},
-        {"905 a notice", 905, "Fire drill at ten", "", false,
+        {"905 a notice", 905, "Fire drill at ten", "", Via::Owner,
          [&](Chat& c) {
              ASSERT_FALSE(c.noticesArry().empty());
              EXPECT_EQ(c.noticesArry().front().value("text", ""), "Fire drill at ten");
          }},
-        {"901 a member's nickname", 901, "Cy", kThird, false,
+        {"901 a member's nickname", 901, "Cy", kThird, Via::Owner,
          [&](Chat&) {
              memberData lookup;
              lookup.roomId = std::string(kRoomId);
              EXPECT_EQ(lookup.getCardNameById(kThird)->userNickName.value_or(""), "Cy");
          }},
-        {"904 a member removed", 904, "", kThird, false,
+        // The session took the member out of the stored ones it counts.
+        {"904 a member removed", 904, "", kThird, Via::Owner,
          [&](Chat& c) {
              EXPECT_EQ(ZPInteger(c.groupStatus), 0);
-             EXPECT_EQ(title(c), std::string(kRoomName) + "(3)");
+             EXPECT_EQ(title(c), std::string(kRoomName) + "(2)");
              EXPECT_GT(http.requestsTo("/room/get").size(), roomFetches);
          }},
-        {"932 messages kept seven days", 932, "7", "", false,
+        {"932 messages kept seven days", 932, "7", "", Via::Owner,
          [&](Chat&) {
              EXPECT_EQ(person->chatRecordTimeOut.value_or(""), "7");
              EXPECT_EQ(stored()->chatRecordTimeOut.value_or(""), "7");
          }},
-        {"931 the room itself disables the room", 931, "0", "", true,
+        {"931 the room itself disables the room", 931, "1", "", Via::Room,
          [&](Chat& c) {
              EXPECT_TRUE(c.isDisable);
              EXPECT_TRUE(c.sendMsgCheck());
          }},
-        {"931 and enables it again", 931, "1", "", true, [&](Chat& c) { EXPECT_FALSE(c.isDisable); }},
-        {"904 I am removed", 904, "", kMe, false,
+        {"931 and enables it again", 931, "0", "", Via::Room, [&](Chat& c) { EXPECT_FALSE(c.isDisable); }},
+        {"904 I am removed", 904, "", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_EQ(ZPInteger(c.groupStatus), 1);
              EXPECT_TRUE(c.sendMsgCheck());
          }},
-        {"907 I am back", 907, kRoomName, kMe, false,
+        // Out of the room now (the session left it): the owner tells me
+        // one-to-one, and the session enters the room again.
+        {"907 I am back", 907, kRoomName, kMe, Via::OwnerDirect,
          [&](Chat& c) {
              EXPECT_EQ(ZPInteger(c.groupStatus), 0);
              EXPECT_TRUE(c.chatRoom->isConnected);
+             ASSERT_TRUE(runUntil([] {
+                 auto room = ZPXMPP::sharedInstance().roomPool().getRoom(kRoomJid);
+                 return room && room->isConnected;
+             }));
          }},
-        {"925 the owner hands the group to me", 925, "", kMe, false,
+        {"925 the owner hands the group to me", 925, "", kMe, Via::Owner,
          [&](Chat& c) {
              EXPECT_TRUE(c.isAdmin);
              EXPECT_TRUE(inputOpen(c));
          }},
-        {"903 the group is dissolved", 903, "", kMe, false,
+        // The owner handed the group over: the room itself ends it.
+        {"903 the group is dissolved", 903, "", kMe, Via::Room,
          [&](Chat& c) {
              EXPECT_EQ(ZPInteger(c.groupStatus), 2);
              EXPECT_TRUE(c.sendMsgCheck());
          }},
     };
     run(*chat, steps);
-    // The switches live on the screen's row only; the keep time is stored.
+    // The row stored anew when I was added back carries no switches.
     EXPECT_EQ(ZPInteger(stored()->showRead), 0);
 }
 

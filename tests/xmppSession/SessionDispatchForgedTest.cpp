@@ -333,6 +333,13 @@ void SessionDispatchForgedTest::roomControl() {
         body["objectId"] = room.name;
         return body;
     };
+    // The session applies what it admits to the store and the room pool; each
+    // sender is judged against the room as made, so that is put back.
+    auto asMade = [&] {
+        EXPECT_TRUE(memberData::storeRoomMembers(
+            room.roomId, namedRoomMembers(room.roomId, {{kPeer, kOwner}, {kMe, kPlain}, {kThird, kPlain}})));
+        if (!session().roomPool().getRoom(room.name)) EXPECT_TRUE(sessionEnters(room));
+    };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         const int before = events.count;
@@ -356,14 +363,18 @@ void SessionDispatchForgedTest::roomControl() {
         // The room itself; a system account, one-to-one.
         ASSERT_TRUE(roomSends(room, change(c, kPeer), platform::xmppstanza::newId()));
         EXPECT_TRUE(waitFor(events, before + 1)) << prosody().logText();
+        asMade();
         sendChat(system(), change(c, kSystem, false));
         EXPECT_TRUE(waitFor(events, before + 2)) << prosody().logText();
+        asMade();
         if (c.ownerMay) {
             // The owner, through the room and one-to-one.
             sendGroupchat(peer(), room, change(c, kPeer));
             EXPECT_TRUE(waitFor(events, before + 3)) << prosody().logText();
+            asMade();
             sendChat(peer(), change(c, kPeer, false));
             EXPECT_TRUE(waitFor(events, before + 4)) << prosody().logText();
+            asMade();
         }
     }
 }

@@ -15,10 +15,10 @@
 
 namespace {
 
-std::string table() { return platform::Database::quoteIdentifier(ZPSynTask::getTableName()); }
+std::string synTaskTable() { return platform::Database::quoteIdentifier(ZPSynTask::getTableName()); }
 
 // The signed-in user's database with the table in place, or nullptr.
-std::shared_ptr<platform::Database> openDb() {
+std::shared_ptr<platform::Database> synTaskDb() {
     const auto& myself = ZPServer::sharedServer().myself;
     const std::string me = myself ? myself->userId : std::string();
     if (me.empty()) {
@@ -45,18 +45,18 @@ std::string ZPSynTask::getTableName() { return "synTask"; }
 
 bool ZPSynTask::checkTableCreatedInDb(platform::Database& db) {
     return db.executeUpdate(
-        "CREATE  TABLE  IF NOT EXISTS " + table() +
+        "CREATE  TABLE  IF NOT EXISTS " + synTaskTable() +
         " ('taskId' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL  UNIQUE ,'startTime' DATETIME DEFAULT 0,"
         "'endTime' DATETIME,'lastTime' DATETIME,'startMsgId' VARCHAR,'endMsgId' VARCHAR,'userId' VARCHAR,"
         "'roomId' VARCHAR,'isLoading' INTEGER, 'isFinish' INTEGER)");
 }
 
 bool ZPSynTask::insert() {
-    auto db = openDb();
+    auto db = synTaskDb();
     if (!db) return false;
     // A gap without a known start reaches back to the beginning.
     if (!startTime) startTime = 0.0;
-    return db->executeUpdate("INSERT INTO " + table() +
+    return db->executeUpdate("INSERT INTO " + synTaskTable() +
                                  " ('startTime','endTime','lastTime','startMsgId','endMsgId','userId','roomId',"
                                  "'isLoading','isFinish') VALUES (?,?,?,?,?,?,?,?,?)",
                              startTime, endTime, lastTime, startMsgId, endMsgId, userId, roomId, isLoading,
@@ -64,9 +64,9 @@ bool ZPSynTask::insert() {
 }
 
 bool ZPSynTask::update() {
-    auto db = openDb();
+    auto db = synTaskDb();
     if (!db) return false;
-    return db->executeUpdate("update " + table() +
+    return db->executeUpdate("update " + synTaskTable() +
                                  " set startTime=?,endTime=?,lastTime=?,startMsgId=?,endMsgId=?,userId=?,roomId=?,"
                                  "isLoading=?,isFinish=? where taskId=?",
                              startTime, endTime, lastTime, startMsgId, endMsgId, userId, roomId, isLoading,
@@ -74,30 +74,30 @@ bool ZPSynTask::update() {
 }
 
 bool ZPSynTask::deleteRow() {
-    auto db = openDb();
-    return db && db->executeUpdate("delete from " + table() + " where taskId=?", taskId);
+    auto db = synTaskDb();
+    return db && db->executeUpdate("delete from " + synTaskTable() + " where taskId=?", taskId);
 }
 
 bool ZPSynTask::deleteTaskWithRoomId(const std::string& roomServerId) {
-    auto db = openDb();
-    return db && db->executeUpdate("delete from " + table() + " where roomId=?", roomServerId);
+    auto db = synTaskDb();
+    return db && db->executeUpdate("delete from " + synTaskTable() + " where roomId=?", roomServerId);
 }
 
 bool ZPSynTask::updateStartTime() {
-    auto db = openDb();
-    return db && db->executeUpdate("update " + table() + " set startTime=? where taskId=?", startTime, taskId);
+    auto db = synTaskDb();
+    return db && db->executeUpdate("update " + synTaskTable() + " set startTime=? where taskId=?", startTime, taskId);
 }
 
 bool ZPSynTask::updateEndTime() {
-    auto db = openDb();
-    return db && db->executeUpdate("update " + table() + " set endTime=? where taskId=?", endTime, taskId);
+    auto db = synTaskDb();
+    return db && db->executeUpdate("update " + synTaskTable() + " set endTime=? where taskId=?", endTime, taskId);
 }
 
 std::vector<std::shared_ptr<ZPSynTask>> ZPSynTask::getTaskWithUserId(const std::string& roomJid) {
     std::vector<std::shared_ptr<ZPSynTask>> tasks;
-    auto db = openDb();
+    auto db = synTaskDb();
     if (!db) return tasks;
-    auto rs = db->executeQuery("select * from " + table() + " where userId = ? order by startTime desc", roomJid);
+    auto rs = db->executeQuery("select * from " + synTaskTable() + " where userId = ? order by startTime desc", roomJid);
     while (rs.next()) {
         auto task = std::make_shared<ZPSynTask>();
         taskFromDatasetRs(*task, rs);
@@ -108,17 +108,17 @@ std::vector<std::shared_ptr<ZPSynTask>> ZPSynTask::getTaskWithUserId(const std::
 
 namespace {
 
-std::optional<std::string> textOf(const platform::ResultSet& rs, const char* column) {
+std::optional<std::string> synTaskText(const platform::ResultSet& rs, const char* column) {
     if (rs.columnIsNull(column)) return std::nullopt;
     return rs.stringForColumn(column);
 }
 
-std::optional<double> dateOf(const platform::ResultSet& rs, const char* column) {
+std::optional<double> synTaskDate(const platform::ResultSet& rs, const char* column) {
     if (rs.columnIsNull(column)) return std::nullopt;
     return rs.doubleForColumn(column);
 }
 
-std::optional<std::int64_t> numberOf(const platform::ResultSet& rs, const char* column) {
+std::optional<std::int64_t> synTaskNumber(const platform::ResultSet& rs, const char* column) {
     if (rs.columnIsNull(column)) return std::nullopt;
     return rs.int64ForColumn(column);
 }
@@ -126,14 +126,14 @@ std::optional<std::int64_t> numberOf(const platform::ResultSet& rs, const char* 
 } // namespace
 
 void ZPSynTask::taskFromDatasetRs(ZPSynTask& task, const platform::ResultSet& rs) {
-    task.userId = textOf(rs, "userId");
-    task.roomId = textOf(rs, "roomId");
-    task.taskId = textOf(rs, "taskId");
-    task.startMsgId = textOf(rs, "startMsgId");
-    task.endMsgId = textOf(rs, "endMsgId");
-    task.startTime = dateOf(rs, "startTime");
-    task.endTime = dateOf(rs, "endTime");
-    task.lastTime = dateOf(rs, "lastTime");
-    task.isLoading = numberOf(rs, "isLoading");
-    task.isFinish = numberOf(rs, "isFinish");
+    task.userId = synTaskText(rs, "userId");
+    task.roomId = synTaskText(rs, "roomId");
+    task.taskId = synTaskText(rs, "taskId");
+    task.startMsgId = synTaskText(rs, "startMsgId");
+    task.endMsgId = synTaskText(rs, "endMsgId");
+    task.startTime = synTaskDate(rs, "startTime");
+    task.endTime = synTaskDate(rs, "endTime");
+    task.lastTime = synTaskDate(rs, "lastTime");
+    task.isLoading = synTaskNumber(rs, "isLoading");
+    task.isFinish = synTaskNumber(rs, "isFinish");
 }
