@@ -46,9 +46,8 @@ void QV_ZPChat_QVViewController::createRoom() {
     if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(settings, true);
 }
 
-void QV_ZPChat_QVViewController::onQuitRoom(const Notification& n) {
-    const auto* room = n.objectAs<std::shared_ptr<QV_ZPRoomObject>>();
-    if (!room || !*room || *room != chatRoom) return;
+void QV_ZPChat_QVViewController::onQuitRoom(const std::shared_ptr<QV_ZPRoomObject>& quit) {
+    if (!quit || quit != chatRoom) return;
     // The chat closes, also from multi-select mode.
     isSelectMore = false;
     actionQuit();

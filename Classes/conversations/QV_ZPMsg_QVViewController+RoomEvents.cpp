@@ -82,7 +82,7 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPMsg_QVViewController::roomRowWithSwitches(
 
 void QV_ZPMsg_QVViewController::observeRoomEvents() {
     roomJoinDelegate_ = std::make_shared<QV_ZPMsgRoomJoinDelegate>(*this);
-    qv_addObserver(QV_ZPRoomRemind::kRoomNotification, [this](const platform::Notification& note) {
+    qv_addObserver(QV_ZPRoomRemind::kRoomNotification.text, [this](const platform::Notification& note) {
         const auto* remind = note.objectAs<std::shared_ptr<QV_ZPRoomRemind>>();
         if (!remind || !*remind) return;
         onReceiveRoomRemind(*remind);

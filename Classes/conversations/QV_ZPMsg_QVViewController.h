@@ -167,7 +167,7 @@ public:
     std::shared_ptr<platform::ActivityIndicatorView> loginSpinner;
     int lastChatRetries = 0;
 
-    // A group-control notice ("xmppRoomNotifaction"): the stored room row,
+    // A group-control notice (zpgroups::kRoomNotification): the stored room row,
     // its members and the listed row follow it; rooms are left or joined.
     // Who may send each kind was settled by the session's dispatch.
     void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);

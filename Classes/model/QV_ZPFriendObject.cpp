@@ -73,7 +73,9 @@ std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::sharedInstance() {
 
 void QV_ZPFriendObject::resetForTesting() { platform::sharedSlot<QV_ZPFriendObject>().reset(); }
 
-std::any QV_ZPFriendObject::notificationObject() {
+std::shared_ptr<QV_ZPUserBaseObj> QV_ZPFriendObject::notificationObject() { return notificationRequest(); }
+
+std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::notificationRequest() {
     if (auto self = weak_from_this().lock()) return std::static_pointer_cast<QV_ZPFriendObject>(self);
     return std::make_shared<QV_ZPFriendObject>(*this);
 }
@@ -219,9 +221,8 @@ void QV_ZPFriendObject::doWriteDb() {
 
 namespace {
 
-void postFriendPass(std::any record) {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kFriendPassNotification,
-                                                       std::move(record));
+void postFriendPass(std::shared_ptr<QV_ZPFriendObject> record) {
+    platform::post(zpstore::kFriendPassNotification, std::move(record));
 }
 
 } // namespace
@@ -251,7 +252,7 @@ void QV_ZPFriendObject::onSendRequest() {
     case Msg::kTypeFriendFromContacts:
         status = 2;
         doSaveUser();
-        postFriendPass(notificationObject());
+        postFriendPass(notificationRequest());
         break;
     case Msg::kTypeFriendUnfollow:
     case Msg::kTypeFriendDelete:
@@ -265,7 +266,7 @@ void QV_ZPFriendObject::onSendRequest() {
         status = 2;
         doSaveUser();
         doMsgForNewUser();
-        postFriendPass(notificationObject());
+        postFriendPass(notificationRequest());
         break;
     case Msg::kTypeFriendUnblack:
     case Msg::kTypeFriendUnblackOfDevice:
@@ -286,7 +287,7 @@ void QV_ZPFriendObject::onReceiveRequest() {
         status = 2;
         doSaveUser();
         doMsgForNewUser();
-        postFriendPass(notificationObject());
+        postFriendPass(notificationRequest());
         break;
     case Msg::kTypeFriendFollow:
         if (current == 1) {
@@ -381,7 +382,7 @@ std::string QV_ZPFriendObject::doMsgForNewUser() {
 }
 
 void QV_ZPFriendObject::notifyNewRequest() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kNewRequestNotification, notificationObject());
+    platform::post(zpstore::kNewRequestNotification, notificationRequest());
 }
 
 std::string QV_ZPFriendObject::getLastContent() const {

@@ -179,7 +179,7 @@ TEST_F(BaseChatCellMenuTest, AHeldAvatarMentionsSomeoneElseAndShowsNoMenu) {
     show({theirs, mine});
     holdOn(host->cellAt(0)->headImage);
     ASSERT_EQ(mentions.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(mentions.objects[0]), theirs);
+    EXPECT_EQ(mentions.objects[0], theirs);
     EXPECT_EQ(platform::EditMenu::current(), nullptr);
     holdOn(host->cellAt(1)->headImage);
     EXPECT_EQ(mentions.objects.size(), 1u);
@@ -273,7 +273,7 @@ TEST_F(BaseChatCellMenuTest, TwoReceiptsFromOneReaderCountOnceInThePill) {
     EXPECT_TRUE(driver->tap(cell->readView));
     step(0.1);
     ASSERT_EQ(readers.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<int32_t>(readers.objects[0]), 0);
+    EXPECT_EQ(readers.objects[0], 0);
 }
 
 TEST_F(BaseChatCellMenuTest, MyOneToOneTextShowsItsSentThenReadMark) {

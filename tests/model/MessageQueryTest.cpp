@@ -546,12 +546,11 @@ TEST_F(MessageQueryTest, ABurstOfMessagesIsAnnouncedSinglyAndOnceForTheList) {
 }
 
 TEST_F(MessageQueryTest, TheOtherNoticesCarryTheRecord) {
-    auto& center = platform::NotificationCenter::defaultCenter();
     std::vector<std::string> seen;
     std::vector<platform::ObserverToken> tokens;
-    for (const char* name : {Msg::kReceiptNotification, Msg::kSendTimeOutNotification, Msg::kMyLastSendNotification}) {
-        tokens.push_back(center.addObserver(name, [&seen, name](const platform::Notification& n) {
-            if (auto m = n.objectAs<MsgRef>()) seen.push_back(std::string(name) + ":" + (*m)->messageId.value_or(""));
+    for (const auto& name : {Msg::kReceiptNotification, Msg::kSendTimeOutNotification, Msg::kMyLastSendNotification}) {
+        tokens.push_back(platform::observe(name, [&seen, text = std::string(name.text)](const MsgRef& m) {
+            seen.push_back(text + ":" + m->messageId.value_or(""));
         }));
     }
     auto m = std::make_shared<Msg>();
@@ -559,8 +558,9 @@ TEST_F(MessageQueryTest, TheOtherNoticesCarryTheRecord) {
     m->notifyReceipt();
     m->notifyTimeout();
     m->notifyMyLastSend();
-    EXPECT_EQ(seen, (std::vector<std::string>{"xmppReceiptNotifaction:k1", "xmppSendTimeOutNotifaction:k1",
-                                              "xmppMyLastSendNotifaction:k1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string(Msg::kReceiptNotification) + ":k1",
+                                              std::string(Msg::kSendTimeOutNotification) + ":k1",
+                                              std::string(Msg::kMyLastSendNotification) + ":k1"}));
 }
 
 } // namespace
