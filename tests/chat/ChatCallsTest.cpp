@@ -79,7 +79,7 @@ protected:
     }
     // A bubble's tap on a call record or invitation.
     void tapRecord(const MsgRef& msg) {
-        platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemAVCallNotification, std::any(msg));
+        platform::post(zpchatcells::kSystemAVCallNotification, msg);
         this->settle();
     }
     static MsgRef callRecord(int type, const std::string& room = {}, const std::string& callId = {}) {

@@ -107,7 +107,7 @@ TEST_F(ChatMoneySendTest, ATransferGoesToThePartnerAndItsReminderIsANewCopyAfter
     EXPECT_EQ(bodyOf(stanzasWithId(idOf(transfer))[0])->toUserId, kFriend);
 
     // The details: before five minutes the toast says how long to wait.
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kTransferDidTouchNotification, transfer);
+    platform::post(zpchatcells::kTransferDidTouchNotification, transfer);
     auto detail = topScreen<QV_ZPTransferDeatil_QVVC>();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(detail->remindButton);

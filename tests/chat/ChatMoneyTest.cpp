@@ -84,7 +84,7 @@ protected:
         return got;
     }
     static void tap(const MsgRef& msg) {
-        platform::NotificationCenter::defaultCenter().post(zpchatcells::kRedPacketDidTouchNotification, msg);
+        platform::post(zpchatcells::kRedPacketDidTouchNotification, msg);
     }
     std::shared_ptr<RedPacketView> shownCard() const {
         for (const auto& v : window->subviews())

@@ -113,8 +113,8 @@ TEST_F(ChatSettingsTest, DeletingForBothSidesClearsThePartnersCopyThenMine) {
 
     // When the preview is blanked the clearing is already with the session.
     int clearingsWhenWiped = -1;
-    auto watch = platform::NotificationCenter::defaultCenter().addObserver(
-        zpstore::kMyLastSendNotification, [&](const platform::Notification&) { clearingsWhenWiped = pooledClearings(); });
+    auto watch = platform::observe(
+        zpstore::kMyLastSendNotification, [&](const auto&) { clearingsWhenWiped = pooledClearings(); });
     NotificationRecorder reloads(zpsession::kRefreshChatLogNotification);
     tapRowAndConfirm(*screen, "ZP_DelMsgTwoSides");
     EXPECT_EQ(clearingsWhenWiped, 1);

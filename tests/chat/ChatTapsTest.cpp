@@ -436,7 +436,7 @@ TEST_F(ChatTapsTest, AShakeTapShakesTheScreenAfresh) {
     other.duration = 5;
     root->addAnimation(other, "fade");
     auto shake = storeMsg("s", Msg::kTypeShake, "", kMe, 1);
-    platform::NotificationCenter::defaultCenter().post(cells::kSystemShakeNotification, shake);
+    post(cells::kSystemShakeNotification, shake);
     EXPECT_FALSE(root->animationForKey("fade"));
     const auto* moving = root->animationForKey("transform.translation.x");
     ASSERT_TRUE(moving);

@@ -181,7 +181,7 @@ TEST_F(QV_ZPChat_QVViewControllerTest, ACardTapOpensThePersonsProfile) {
     card->messageId = "card1";
     card->type = Msg::kTypeCard;
     card->objectId = "10077";
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kShowCardNotification, card);
+    platform::post(zpchatcells::kShowCardNotification, card);
     settle();
     auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->subViews().back());
     ASSERT_TRUE(profile);

@@ -411,11 +411,16 @@ TEST_F(ZPChatEventHandlerTest, DeleteAndResendRequestsActOnTheirRowAndIgnoreRows
     auto chat = openChat(friendRow());
     ASSERT_EQ(shownIds(*chat), (std::vector<std::string>{"d0", "d1", "d2"}));
 
-    for (std::any outside : {std::any(-1), std::any(3), std::any(int64_t{7}), std::any(std::string("1"))}) {
-        platform::NotificationCenter::defaultCenter().post(zpchat::kDeleteMsgNotification, outside);
-        platform::NotificationCenter::defaultCenter().post(zpchat::kResendMsgNotification, outside);
-        platform::NotificationCenter::defaultCenter().post(zpchatcells::kShowReadPersonsNotification, outside);
+    for (int outside : {-1, 3, 7}) {
+        post(zpchat::kDeleteMsgNotification, outside);
+        post(zpchat::kResendMsgNotification, outside);
+        post(zpchatcells::kShowReadPersonsNotification, outside);
     }
+    // An object that is no row (a raw post) is dropped.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post(zpchat::kDeleteMsgNotification, std::any(std::string("1")));
+    center.post(zpchat::kResendMsgNotification, std::any(std::string("1")));
+    center.post(zpchatcells::kShowReadPersonsNotification, std::any(std::string("1")));
     EXPECT_EQ(shownIds(*chat), (std::vector<std::string>{"d0", "d1", "d2"}));
     EXPECT_EQ(storedRow(kFriend, "d1")->isSend, -2);
     EXPECT_EQ(navigation->topViewController(), chat);

@@ -464,10 +464,10 @@ TEST_F(ZPChatResultsTest, TheGroupPageOpensUnlessIAmOutAndTheChatClosesWhenItsRo
     }
 
     // Another room left: the chat stays; its own: it closes.
-    platform::NotificationCenter::defaultCenter().post(zpsession::kQuitRoomNotification, std::make_shared<QV_ZPRoomObject>());
+    platform::post(zpsession::kQuitRoomNotification, std::make_shared<QV_ZPRoomObject>());
     settle();
     EXPECT_EQ(navigation->topViewController(), chat);
-    platform::NotificationCenter::defaultCenter().post(zpsession::kQuitRoomNotification, chat->chatRoom);
+    platform::post(zpsession::kQuitRoomNotification, chat->chatRoom);
     settle();
     EXPECT_NE(navigation->topViewController(), chat);
 }

@@ -66,13 +66,13 @@ TEST_F(ZPChatSendPipelineTest, TheInputsTextGoesOutOnTheSendKeyAndTheInputEmptie
     auto input = chat->composer().messageText;
     ASSERT_TRUE(input);
     input->setText("typed here");
-    platform::NotificationCenter::defaultCenter().post(zpemoticon::kSendInputNotification);
+    platform::post(zpemoticon::kSendInputNotification);
     ASSERT_EQ(chat->array.size(), 1u);
     EXPECT_EQ(chat->array.back()->content, "typed here");
     EXPECT_EQ(input->text(), "");
     ASSERT_TRUE(waitForStanzas(idOf(chat->array.back()), 1));
     // An empty input sends nothing.
-    platform::NotificationCenter::defaultCenter().post(zpemoticon::kSendInputNotification);
+    platform::post(zpemoticon::kSendInputNotification);
     EXPECT_EQ(chat->array.size(), 1u);
 }
 

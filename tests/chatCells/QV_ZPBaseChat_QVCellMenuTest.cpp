@@ -298,17 +298,17 @@ TEST_F(BaseChatCellMenuTest, DownloadAndUploadNoticesReachTheCellOfThatMessage) 
     m->isReceive = 0;
     // Another record of the same message does not redraw this cell.
     auto copy = std::make_shared<Msg>(*m);
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, copy);
+    platform::post(zpchatcells::kMsgDrawIsReceiveNotification, copy);
     EXPECT_TRUE(cell->wait->isHidden());
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, m);
+    platform::post(zpchatcells::kMsgDrawIsReceiveNotification, m);
     EXPECT_FALSE(cell->wait->isHidden());
     EXPECT_TRUE(cell->wait->isAnimating());
     m->isReceive = -2;
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, m);
+    platform::post(zpchatcells::kMsgDrawIsReceiveNotification, m);
     EXPECT_TRUE(cell->wait->isHidden());
     EXPECT_FALSE(cell->sendFailed->isHidden());
 
-    platform::NotificationCenter::defaultCenter().post(
+    platform::post(
         zpserver::kUploadFileProgressNotification,
         nlohmann::json{{"file", "d1"}, {"uploadProgress", {{"fractionCompleted", 0.25}}}});
     EXPECT_EQ(cell->fileDict, "d1");

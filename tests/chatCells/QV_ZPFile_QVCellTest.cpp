@@ -12,7 +12,7 @@
 class FileCellTest : public FileReplyCellTest {
 protected:
     void postProgress(const std::string& id, double fraction) {
-        platform::NotificationCenter::defaultCenter().post(
+        platform::post(
             zpserver::kUploadFileProgressNotification,
             nlohmann::json{{"file", id}, {"uploadProgress", {{"fractionCompleted", fraction}}}});
     }

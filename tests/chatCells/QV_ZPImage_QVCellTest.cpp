@@ -310,7 +310,7 @@ TEST_F(ImageCellTest, TheBrowsersCloseIsObservedOncePerCellAndATapOpensTheViewer
     // The close of the browser changes nothing on the cell.
     auto cell = imageCell(0);
     ASSERT_NE(cell, nullptr);
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kImageDidTouchEndNotification, m);
+    platform::post(zpchatcells::kImageDidTouchEndNotification, m);
     EXPECT_TRUE(host->readDeleCalls.empty());
 
     // A tap: the viewer at this row, and a received read-once picture sends

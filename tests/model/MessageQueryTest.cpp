@@ -503,14 +503,11 @@ TEST_F(MessageQueryTest, TheUnreadCountOfAConversationGoesBackToZero) {
 // ---- the new-message notices ---------------------------------------------------------------------
 
 TEST_F(MessageQueryTest, ABurstOfMessagesIsAnnouncedSinglyAndOnceForTheList) {
-    auto& center = platform::NotificationCenter::defaultCenter();
     std::vector<MsgRef> single;
     std::vector<double> listWide;
-    auto t1 = center.addObserver(Msg::kNewMsgNotification, [&](const platform::Notification& n) {
-        if (auto m = n.objectAs<MsgRef>()) single.push_back(*m);
-    });
-    auto t2 = center.addObserver(Msg::kAllMsgNotification,
-                                 [&](const platform::Notification&) { listWide.push_back(platform::wallNow()); });
+    auto t1 = platform::observe(Msg::kNewMsgNotification, [&](const MsgRef& m) { single.push_back(m); });
+    auto t2 = platform::observe(Msg::kAllMsgNotification,
+                                 [&](const auto&) { listWide.push_back(platform::wallNow()); });
     const double start = platform::wallNow();
     for (int i = 0; i < 10; ++i) {
         if (i > 0) clock->advance(0.1);
