@@ -18,7 +18,8 @@ namespace zpaccount {
 // Another account signed in on the sign-in screen opened to switch users:
 // the main screen syncs the friends again. object: none; user info: none.
 inline constexpr platform::Name<> kXmppClickLoginNotification{"kXmppClickLogin_QVNotifaction"};
-// The signed-in user changed. object: none; user info: none.
+// The signed-in user changed. object: the profile step (std::shared_ptr<QV_PSRegisterBaseVC>), null from the
+// sign-in screen; user info: none.
 inline constexpr platform::Name<std::shared_ptr<QV_PSRegisterBaseVC>>
     kUpdateUserNotification{"kUpdateUser_QVNotifaction"};
 
