@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <future>
 
 namespace {
@@ -435,7 +436,7 @@ TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {
 
         // A newer message of this chat reported by the recent-chat merge.
         http.reply("POST", kPeerPath, TestReply::json(page(nlohmann::json::array({peerItem(peer + "-x", newest + 5)}))));
-        platform::post(zpstore::kChatVCMessageSyncNotification, nlohmann::json(newest + 5));
+        platform::post(zpstore::kChatVCMessageSyncNotification, static_cast<std::int64_t>(newest + 5));
         ASSERT_TRUE(runUntil([&] { return syncRequestsTo(kPeerPath).size() >= 2; }, 10));
         ASSERT_TRUE(runUntil([&] { return storedDownloadTime(peer) == newest + 5; }, 10));
         settle();
