@@ -388,7 +388,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVSucces(
     }
     if (server.myself) server.myself->phone = phone->text();
     actionQuit();
-    platform::NotificationCenter::defaultCenter().post(zpaccount::kChangeTheBoundPhoneNumberNotification);
+    platform::post(zpaccount::kChangeTheBoundPhoneNumberNotification);
 }
 
 int QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVFailed(

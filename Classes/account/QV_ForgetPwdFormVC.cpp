@@ -493,7 +493,7 @@ void QV_ForgetPwdFormVC::relogin() {
     server.clearLoginCredentials();
     // Signed out: a late refusal of the old token raises no expiry alert.
     server.isLogin = false;
-    platform::NotificationCenter::defaultCenter().post(zpsession::kSystemLogoutNotification);
+    platform::post(zpsession::kSystemLogoutNotification);
     ZPXMPP::sharedInstance().logout();
     auto& app = AppDelegate::shared();
     if (app.mainVc) {

@@ -221,9 +221,8 @@ void QV_LoginViewController::setUpThirdLoginWithDict(const nlohmann::json& reply
     loginDone_ = true;
     ZPServer::sharedServer().doLoginOK(reply, userObject);
     if (isSwitchUser) {
-        auto& center = platform::NotificationCenter::defaultCenter();
-        center.post(zpaccount::kXmppClickLoginNotification);
-        center.post(zpaccount::kUpdateUserNotification);
+        platform::post(zpaccount::kXmppClickLoginNotification);
+        platform::post(zpaccount::kUpdateUserNotification, nullptr);
     } else {
         AppDelegate::shared().showMainUI();
     }

@@ -97,15 +97,13 @@ void QV_LoginViewController::viewDidLoad() {
         if (!launchImage.empty()) lunchImageView->setImage(QV_SkinManage::imageNamed(launchImage));
         view()->addSubview(lunchImageView);
     }
-    qv_addObserver(zpaccount::kRegistSuccessNotification, [weak](const platform::Notification&) {
+    qv_addObserver(zpaccount::kRegistSuccessNotification, [weak](const std::shared_ptr<QV_PSRegisterBaseVC>&) {
         if (auto screen = weak.lock()) screen->onRegistered();
     });
-    qv_addObserver(WXApiManager::kWxSendAuthRespNotification, [weak](const platform::Notification& n) {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (auto answer = n.objectAs<std::shared_ptr<platform::WeChatAuthResponse>>())
-            screen->authRespNotification(*answer);
-    });
+    qv_addObserver(WXApiManager::kWxSendAuthRespNotification,
+                   [weak](const std::shared_ptr<platform::WeChatAuthResponse>& answer) {
+                       if (auto screen = weak.lock()) screen->authRespNotification(answer);
+                   });
     // Last: a reachable network asks for the configuration at once, and
     // its reply finds the screen built.
     networkChange();
@@ -394,11 +392,10 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         if (wait) wait->stop();
         return;
     }
-    auto& center = platform::NotificationCenter::defaultCenter();
     if (isSwitchUser) {
-        center.post(zpaccount::kXmppClickLoginNotification);
+        platform::post(zpaccount::kXmppClickLoginNotification);
         if (server.config) server.config->setLastLoginType(currentLoginType);
-        center.post(zpaccount::kUpdateUserNotification);
+        platform::post(zpaccount::kUpdateUserNotification, nullptr);
         actionQuit();
         return;
     }

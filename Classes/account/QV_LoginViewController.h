@@ -181,13 +181,13 @@ public:
     bool isLoginPending() const { return loginPending_; }
 
     // ---- registration
-    // Registration finished ("kRegistSuccessNotifaction").
+    // Registration finished (zpaccount::kRegistSuccessNotification).
     void onRegistered();
 
     // ---- external accounts (QV_LoginViewController+External.cpp)
     void qqLoginMethod();
     void weixinLoginMethod();
-    // A WeChat authorisation answer ("kWxSendAuthResp_QVNotification").
+    // A WeChat authorisation answer (zpaccount::kWxSendAuthRespNotification).
     void authRespNotification(const std::shared_ptr<platform::WeChatAuthResponse>& response);
     void showInviteCodeAlertView(const nlohmann::json& reply);
     void setUpThirdLoginWithDict(const nlohmann::json& reply);

@@ -486,9 +486,8 @@ void QV_PSRegisterBaseVC::postRegistSuccessNotification() {
     auto self = std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this());
     if (user) ZPServer::sharedServer().QV_delHeadImageWithUserId(user->userId);
     AppDelegateHooks::shared().showAlert(localized("ZP_RegOK"));
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(zpaccount::kUpdateUserNotification, self);
-    center.post(zpaccount::kRegistSuccessNotification, self);
+    platform::post(zpaccount::kUpdateUserNotification, self);
+    platform::post(zpaccount::kRegistSuccessNotification, self);
     AppDelegate::shared().showMainUI();
 }
 
@@ -574,8 +573,8 @@ void QV_PSRegisterBaseVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
                 [] {});
         } else {
             AppDelegateHooks::shared().showAlert(localized("ZPAlert_UpdateOK"));
-            platform::NotificationCenter::defaultCenter().post(
-                zpaccount::kUpdateUserNotification, std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this()));
+            platform::post(zpaccount::kUpdateUserNotification,
+                           std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this()));
             actionQuit();
         }
     }

@@ -49,8 +49,8 @@ struct QV_ResumeBaseData {
 // confirm refreshes the configuration, sends "user/register" (or
 // "user/registerSDK" after an external login), whose reply is the login
 // (ZPServer::doLoginOK), fetches the profile, uploads the avatar and ends in
-// the main screen, posting "kUpdateUser_QVNotifaction" and then
-// "kRegistSuccessNotifaction" with this screen as the object: the user is
+// the main screen, posting zpaccount::kUpdateUserNotification and then
+// zpaccount::kRegistSuccessNotification with this screen as the object: the user is
 // logged in by then, and an observer must not log in again.
 //
 // Create it with std::make_shared, set the entry properties, call init(),

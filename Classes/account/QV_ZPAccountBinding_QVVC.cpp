@@ -107,9 +107,10 @@ void QV_ZPAccountBinding_QVVC::viewDidLoad() {
     auto self = std::static_pointer_cast<QV_ZPAccountBinding_QVVC>(shared_from_this());
     WXApiManager::sharedManager()->delegate = self;
     getCurrentUserInfo();
-    qv_addObserver(WXApiManager::kWxSendAuthRespNotification, [this](const platform::Notification& note) {
-        if (auto answer = note.objectAs<std::shared_ptr<platform::WeChatAuthResponse>>()) authRespNotification(*answer);
-    });
+    qv_addObserver(WXApiManager::kWxSendAuthRespNotification,
+                   [this](const std::shared_ptr<platform::WeChatAuthResponse>& answer) {
+                       authRespNotification(answer);
+                   });
     qv_addObserver(zpaccount::kChangeTheBoundPhoneNumberNotification,
                    [this](const platform::Notification&) { qv_changeTheBoundPhoneNumberNotification(); });
 }

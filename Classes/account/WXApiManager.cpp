@@ -14,12 +14,11 @@ void WXApiManager::resetForTesting() { platform::sharedSlot<WXApiManager>().rese
 
 void WXApiManager::onResp(const std::shared_ptr<platform::WeChatResponse>& response) {
     if (!response) return;
-    auto& center = platform::NotificationCenter::defaultCenter();
     if (auto auth = std::dynamic_pointer_cast<platform::WeChatAuthResponse>(response)) {
         isHandlerThirdLoginCallback = false;
         ZPLOG_INFO("WeChat: an authorisation answer (error {})", auth->errorCode);
-        center.post(kWxSendAuthRespNotification, auth);
+        platform::post(kWxSendAuthRespNotification, auth);
         return;
     }
-    center.post(kWxPayFinishNotification, response);
+    platform::post(kWxPayFinishNotification, response);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WeChatComponent.h"
+#include "ZPAccountNotifications.h"
 
 #include <memory>
 
@@ -22,8 +23,8 @@ public:
 // answer starts at most one login. Main thread only.
 class WXApiManager : public platform::WeChatDelegate {
 public:
-    static constexpr const char* kWxSendAuthRespNotification = "kWxSendAuthResp_QVNotification";
-    static constexpr const char* kWxPayFinishNotification = "kWxPayFinish_QVNotification";
+    static constexpr auto kWxSendAuthRespNotification = zpaccount::kWxSendAuthRespNotification;
+    static constexpr auto kWxPayFinishNotification = zpaccount::kWxPayFinishNotification;
 
     static std::shared_ptr<WXApiManager> sharedManager();
     static void resetForTesting();

@@ -29,10 +29,9 @@ void AppDelegate::observeApplication() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(zpappshell::kApplicationDidEnterBackground);
-    center.post(zpappshell::kAllVideoPlayerStop);
-    center.post(zpappshell::kAllAudioPlayerStop);
+    platform::post(zpappshell::kApplicationDidEnterBackground);
+    platform::post(zpappshell::kAllVideoPlayerStop);
+    platform::post(zpappshell::kAllAudioPlayerStop);
     auto& server = ZPServer::sharedServer();
     if (server.isLogin) server.outTime({});
     auto& xmpp = ZPXMPP::sharedInstance();
@@ -68,7 +67,7 @@ void AppDelegate::applicationWillEnterForeground() {
     endTask();
     auto& server = ZPServer::sharedServer();
     if (server.config) server.config->showDisableUse();
-    platform::NotificationCenter::defaultCenter().post(zpappshell::kApplicationWillEnterForeground);
+    platform::post(zpappshell::kApplicationWillEnterForeground);
     if (server.isLogin) {
         ZPXMPP::sharedInstance().login();
         if (meetingObject) meetingObject->QV_meetingWillEnterForeground(platform::Application::shared());
@@ -77,7 +76,7 @@ void AppDelegate::applicationWillEnterForeground() {
 }
 
 void AppDelegate::applicationDidBecomeActive() {
-    platform::NotificationCenter::defaultCenter().post(zpappshell::kApplicationDidBecomeActive);
+    platform::post(zpappshell::kApplicationDidBecomeActive);
 }
 
 void AppDelegate::applicationWillTerminate() {

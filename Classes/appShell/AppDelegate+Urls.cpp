@@ -50,7 +50,7 @@ public:
         auto& defaults = platform::UserDefaults::standard();
         defaults.set(kShareInfoKey, info_);
         defaults.synchronize();
-        platform::NotificationCenter::defaultCenter().post(zpconversations::kShareLinkKeptNotification);
+        platform::post(zpconversations::kShareLinkKeptNotification);
     }
 
 private:

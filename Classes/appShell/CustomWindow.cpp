@@ -32,8 +32,7 @@ nlohmann::json CustomWindow::eventJson(const Event& event) {
 
 void CustomWindow::sendEvent(const Event& event) {
     if (event.type != EventType::Touches) return;
-    platform::NotificationCenter::defaultCenter().post(zpappshell::kScreenTouch, {},
-                                                       nlohmann::json{{"data", eventJson(event)}});
+    platform::post(zpappshell::kScreenTouch, nlohmann::json{{"data", eventJson(event)}});
     switch (event.phase) {
     case TouchPhase::Began: sendTouchesBegan(event.touches); break;
     case TouchPhase::Moved: sendTouchesMoved(event.touches); break;

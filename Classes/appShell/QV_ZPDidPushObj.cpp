@@ -91,10 +91,9 @@ void QV_ZPDidPushObj::resetForTesting() { didPushObjSlot().reset(); }
 
 void QV_ZPDidPushObj::observeLogin() {
     std::weak_ptr<QV_ZPDidPushObj> weak = didPushObjSlot();
-    loginObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        zpsession::kLoginStateNotification, [weak](const platform::Notification&) {
-            if (auto self = weak.lock()) self->onLoginChanged();
-        });
+    loginObserver_ = platform::observe(zpsession::kLoginStateNotification, [weak] {
+        if (auto self = weak.lock()) self->onLoginChanged();
+    });
 }
 
 void QV_ZPDidPushObj::onLoginChanged() {

@@ -60,12 +60,11 @@ std::weak_ptr<ZPServerResult> QV_ZPMain_QVViewController::asResult() {
 }
 
 template <class Handler>
-void QV_ZPMain_QVViewController::observe(const char* name, Handler handler) {
+void QV_ZPMain_QVViewController::observe(const platform::Name<>& name, Handler handler) {
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    platform::NotificationCenter::defaultCenter().addObserver(
-        weak, name, [weak, handler](const platform::Notification&) {
-            if (auto self = weak.lock()) (static_cast<QV_ZPMain_QVViewController&>(*self).*handler)();
-        });
+    platform::observe(weak, name, [weak, handler] {
+        if (auto self = weak.lock()) (static_cast<QV_ZPMain_QVViewController&>(*self).*handler)();
+    });
 }
 
 bool QV_ZPMain_QVViewController::hasServerTab() {
@@ -315,7 +314,7 @@ void QV_ZPMain_QVViewController::storeRooms(const nlohmann::json& list) {
 }
 
 void QV_ZPMain_QVViewController::postRoomSyncComplete() {
-    platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsCompleteNotification);
+    platform::post(zpconversations::kSyncRoomsCompleteNotification);
 }
 
 void QV_ZPMain_QVViewController::appDidEnterForeground() { ZPServer::sharedServer().getCurrentTimeToView(asResult()); }

@@ -119,7 +119,7 @@ protected:
 private:
     std::weak_ptr<ZPServerResult> asResult();
     template <class Handler>
-    void observe(const char* name, Handler handler);
+    void observe(const platform::Name<>& name, Handler handler);
     void startFriendSync();
     void requestBlackPage(int page);
     void blackPageArrived(const nlohmann::json& list);

@@ -66,7 +66,7 @@ std::shared_ptr<QV_ZPMessageObject> QV_ZPMeetingObject::sendMeetingInvite(const 
     if (!msg->doInsertMsg(ZPXMPP::myUserId(), userId))
         ZPLOG_WARN("meeting: the invitation to {} could not be stored", userId);
     ZPXMPP::sharedInstance().sendMessage(msg, std::nullopt);
-    platform::NotificationCenter::defaultCenter().post(kShowMsgNotification, std::any(msg));
+    platform::post(kShowMsgNotification, msg);
     return msg;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZPChatNotifications.h"
+
 #include <memory>
 #include <string>
 
@@ -19,7 +21,7 @@ public:
     static constexpr int kVideoMeetingInvite = 115;
     static constexpr int kAudioMeetingInvite = 120;
     // Posted with the sent record after a call or meeting message went out.
-    static constexpr const char* kShowMsgNotification = "xmppShowMsgNotifaction";
+    static constexpr auto kShowMsgNotification = zpchat::kShowMsgNotification;
 
     QV_ZPMeetingObject();
     ~QV_ZPMeetingObject();

@@ -46,8 +46,8 @@ void QV_ZPChatLog_QVVC::viewDidLoad() {
     view()->setBackgroundColor(grey);
     tableView->setBackgroundColor(grey);
     std::weak_ptr<QV_ZPChatLog_QVVC> weak = std::static_pointer_cast<QV_ZPChatLog_QVVC>(shared_from_this());
-    qv_addObserver(zpchatcells::kImageNotification, [weak](const platform::Notification& n) {
-        if (auto self = weak.lock()) self->QV_onDidImage(n);
+    qv_addObserver(zpchatcells::kImageNotification, [weak](int row) {
+        if (auto self = weak.lock()) self->QV_onDidImage(row);
     });
     tableView->reloadData();
 }
@@ -121,11 +121,10 @@ std::shared_ptr<platform::TableViewCell> QV_ZPChatLog_QVVC::cellForRow(platform:
     return cell;
 }
 
-void QV_ZPChatLog_QVVC::QV_onDidImage(const platform::Notification& n) {
+void QV_ZPChatLog_QVVC::QV_onDidImage(int row) {
     if (!ZPChatTapRoutes::isOnTop(*this)) return;
-    const auto row = ZPChatTapRoutes::rowOf(n);
-    if (!row || *row < 0 || static_cast<size_t>(*row) >= array.size() || !array[static_cast<size_t>(*row)]) return;
-    const MsgRef tapped = array[static_cast<size_t>(*row)];
+    if (row < 0 || static_cast<size_t>(row) >= array.size() || !array[static_cast<size_t>(row)]) return;
+    const MsgRef tapped = array[static_cast<size_t>(row)];
     std::vector<MsgRef> shown;
     std::vector<std::string> addresses;
     if (!ZPChatTapRoutes::isBurn(*tapped) && !ZPChatTapRoutes::isGif(*tapped)) {

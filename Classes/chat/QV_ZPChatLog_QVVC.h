@@ -51,5 +51,5 @@ public:
     std::shared_ptr<QV_ZPBaseChat_QVCell> QV_creat_QVLocationCell(platform::TableView& table);
     std::shared_ptr<QV_ZPBaseChat_QVCell> QV_creat_QVGifCell(platform::TableView& table);
     // A tap on a picture bubble (its row in this list).
-    void QV_onDidImage(const platform::Notification& n);
+    void QV_onDidImage(int row);
 };

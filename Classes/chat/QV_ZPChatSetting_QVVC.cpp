@@ -31,10 +31,13 @@
 #include "UIFactory.h"
 #include "UIView+Frame.h"
 #include "UIView+QV_HeaderRadius.h"
+#include "ZPChatNotifications.h"
+#include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "ZPSystemAccounts.h"
+#include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -231,7 +234,7 @@ void QV_ZPChatSetting_QVVC::buildChatOptions(double top) {
         // The server does not offer read-once: the chat's is switched off.
         user->isOpenReadDel = 0;
         user->QV_updateIsOpenReadDel();
-        platform::NotificationCenter::defaultCenter().post("kOpenReadDelNotif", std::int64_t{ZPInteger(user->isOpenReadDel)});
+        platform::post(zpchat::kOpenReadDelNotification, ZPInteger(user->isOpenReadDel));
     }
 }
 
@@ -247,7 +250,7 @@ void QV_ZPChatSetting_QVVC::init() {
     qv_tableBody->setBackgroundColor(factory.globalBgColor);
 
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    qv_addObserver("kActionRelayQuitVC_QVNotification", [weak](const platform::Notification&) {
+    qv_addObserver(zpchat::kActionRelayQuitNotification, [weak] {
         if (auto self = weak.lock()) static_cast<QV_ZPChatSetting_QVVC&>(*self).actionQuitChatVC();
     });
 
@@ -364,7 +367,7 @@ void QV_ZPChatSetting_QVVC::readDelAction(platform::Switch& sender) {
         if (slider) slider->setValue(std::max(1, selectedIndex));
         if (sliderTitle) sliderTitle->setText(countdownTitle(selectedIndex));
     }
-    platform::NotificationCenter::defaultCenter().post("kOpenReadDelNotif", std::int64_t{ZPInteger(user->isOpenReadDel)});
+    platform::post(zpchat::kOpenReadDelNotification, ZPInteger(user->isOpenReadDel));
 }
 
 void QV_ZPChatSetting_QVVC::sliderValurChangedForEvent(platform::Slider& sender, SliderPhase phase) {
@@ -385,7 +388,7 @@ void QV_ZPChatSetting_QVVC::topChatAction(platform::Switch& sender) {
     else
         user->topTime.reset();
     user->QV_updateTopTime();
-    platform::NotificationCenter::defaultCenter().post("kFriendListRefresh_QVNotification");
+    platform::post(zpcontacts::kFriendListReloadNotification);
 }
 
 void QV_ZPChatSetting_QVVC::messageFreeAction(platform::Switch& sender) {
@@ -511,7 +514,7 @@ void QV_ZPChatSetting_QVVC::clearHistory(bool bothSides) {
     all->updateLastSend(0);
     all->notifyMyLastSend();
     ZPServer::sharedServer().QV_emptyMsgWithTouserId(partner, 0, receiver());
-    platform::NotificationCenter::defaultCenter().post("kRefreshChatLogNotif");
+    platform::post(zpsession::kRefreshChatLogNotification);
 }
 
 // ---- results ----------------------------------------------------------------------------------
@@ -538,7 +541,7 @@ void QV_ZPChatSetting_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV
         if (!stored) return;
         stored->remarkName = user->remarkName;
         stored->describe = user->describe;
-        platform::NotificationCenter::defaultCenter().post("kFriendRemark", stored);
+        platform::post(zpcontacts::kFriendRemarkNotification, stored);
         stored->update();
     } else if (path == "friends/update/OfflineNoPushMsg") {
         // What the server accepted: the state this request carried.

@@ -34,7 +34,7 @@ class QV_ZPUserObject;
 // it. Deleting for both sides sends the partner one clearing message (type
 // 96) before the local history goes; either clearing then blanks the row's
 // preview, tells the server ("vornel/emptyMyMsg") and has the open chat
-// reload ("kRefreshChatLogNotif").
+// reload (zpsession::kRefreshChatLogNotification).
 //
 // Create it with std::make_shared, set `user`, `room` and `chatRoom`, call
 // init(), then push it. Main thread only.
@@ -100,7 +100,7 @@ public:
     void messageFreeAction(platform::Switch& sender);
     // The background screen for this conversation.
     void chatBackGroundImage();
-    // On "kActionRelayQuitVC_QVNotification": closes the screen.
+    // On zpchat::kActionRelayQuitNotification: closes the screen.
     void actionQuitChatVC();
 
     // Grows (or, negative, shrinks) the chat-options card by `h` for the

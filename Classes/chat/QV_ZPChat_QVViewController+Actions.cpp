@@ -10,6 +10,7 @@
 #include "Clock.h"
 #include "FileInfo.h"
 #include "Font.h"
+#include "ZPChatNotifications.h"
 #include "ZPLabel.h"
 #include "HttpClient.h"
 #include "HttpRequest.h"
@@ -421,9 +422,8 @@ void QV_ZPChat_QVViewController::actionSheet(QV_ZPActionSheet_QVVC& sheet, int i
     case kForwardSheetTag: forwardSheetChoice(index); return;
     case kSaveSheetTag: saveSheetChoice(index); return;
     case kResendSheetTag: {
-        auto& center = platform::NotificationCenter::defaultCenter();
-        if (index == 1) center.post("kCellResendMsgNotifaction", std::any(static_cast<int64_t>(indexNum)));
-        else if (index == 0) center.post("kCellDeleteMsgNotifaction", std::any(static_cast<int64_t>(indexNum)));
+        if (index == 1) platform::post(zpchat::kResendMsgNotification, indexNum);
+        else if (index == 0) platform::post(zpchat::kDeleteMsgNotification, indexNum);
         return;
     }
     default: callSheetChoice(index); return;

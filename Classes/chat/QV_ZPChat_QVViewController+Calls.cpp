@@ -153,15 +153,13 @@ void QV_ZPChat_QVViewController::callSheetChoice(int index) {
     else onChatVideo(nullptr);
 }
 
-void QV_ZPChat_QVViewController::QV_onDidAVCall(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidAVCall(const MsgRef& msg) {
     // Only the chat on top answers: a screen over it shows bubbles of its own.
     if (recording || !ZPChatTapRoutes::isOnTop(*this)) return;
-    const auto* found = std::any_cast<MsgRef>(&n.object);
-    if (!found || !*found) {
+    if (!msg) {
         ZPLOG_WARN("chat calls: a call record tap without its record; ignored");
         return;
     }
-    const MsgRef msg = *found;
     switch (msg->typeValue()) {
     case ZPChatCallsMsg::kTypeAudioCallCancelled:
     case ZPChatCallsMsg::kTypeAudioCallEnded:

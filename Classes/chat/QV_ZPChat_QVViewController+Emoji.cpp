@@ -230,7 +230,7 @@ bool QV_ZPChat_QVViewController::textViewShouldChangeTextInRange(platform::TextV
     getImageRange(text, pieces);
     if (pieces.size() < 2) {
         if (text == "\n") {
-            sendPipeline().sendText(platform::Notification{});
+            sendPipeline().sendText();
             composer().setTableFooterFrame(input);
             return false;
         }

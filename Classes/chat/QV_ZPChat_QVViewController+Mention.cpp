@@ -243,25 +243,23 @@ bool QV_ZPChat_QVViewController::atDeletionTakesMention(platform::TextRange rang
 
 // ---- head images
 
-void QV_ZPChat_QVViewController::QV_longGesHeadImageNotification(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_longGesHeadImageNotification(const MsgRef& msg) {
     if (!isGroup()) return;
-    const auto* msg = std::any_cast<MsgRef>(&n.object);
-    if (!msg || !*msg) return;
+    if (!msg) return;
     if (chatPerson_ && ZPGroupMuteAll::isInForce(chatPerson_->talkTime)) {
         AppDelegate::shared().showAlert(localized(kZPChatMentionMutedKey));
         return;
     }
     if (!room) return;
-    if (auto sender = room->getMember((*msg)->fromUserId.value_or(std::string()))) atSelectMemberDelegate(sender);
+    if (auto sender = room->getMember(msg->fromUserId.value_or(std::string()))) atSelectMemberDelegate(sender);
 }
 
-void QV_ZPChat_QVViewController::QV_onDidHeadImage(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidHeadImage(const MsgRef& msg) {
     if (getRecording() || isGroup()) return;
-    const auto* msg = std::any_cast<MsgRef>(&n.object);
-    if (!msg || !*msg) return;
+    if (!msg) return;
     const std::string me = QV_ZPMessageObject::myUserId();
     if (chatPerson_ && !me.empty() && chatPerson_->userId.find(me) != std::string::npos) return;
-    const std::string sender = (*msg)->fromUserId.value_or(std::string());
+    const std::string sender = msg->fromUserId.value_or(std::string());
     if (sender == kZPChatMentionServiceSender || ZPWholeNumberOfText(sender) == kZPChatMentionSystemSender) return;
     auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
     profile->qv_userId = sender;

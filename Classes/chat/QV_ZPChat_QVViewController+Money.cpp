@@ -172,14 +172,12 @@ void QV_ZPChat_QVViewController::transferToUser(const nlohmann::json& dict) {
 
 // ---- taps on the bubbles -------------------------------------------------------------------------
 
-void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification& n) {
-    const auto* ref = n.objectAs<MsgRef>();
-    if (!ref || !*ref) {
+void QV_ZPChat_QVViewController::QV_onDidRedPacket(const MsgRef& msg) {
+    if (!msg) {
         ZPLOG_WARN("chat: a red-packet tap without its message; ignored");
         return;
     }
     if (recording) return;
-    const MsgRef& msg = *ref;
     hideKeyboard(false);
     const bool password = msg->fileName().value_or("") == kZPChatMoneyPasswordKind;
     const bool taken = msg->fileSize.value_or(0) == kZPChatMoneyTaken;
@@ -195,16 +193,15 @@ void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification& n) {
     ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
 }
 
-void QV_ZPChat_QVViewController::QV_onDidTransfer(const Notification& n) {
-    const auto* ref = n.objectAs<MsgRef>();
-    if (!ref || !*ref) {
+void QV_ZPChat_QVViewController::QV_onDidTransfer(const MsgRef& ref) {
+    if (!ref) {
         ZPLOG_WARN("chat: a transfer tap without its message; ignored");
         return;
     }
     if (recording) return;
     hideKeyboard(false);
     auto detail = std::make_shared<QV_ZPTransferDeatil_QVVC>();
-    detail->qv_msg = *ref;
+    detail->qv_msg = ref;
     detail->onResend = &QV_ZPChat_QVViewController::QV_onResend;
     detail->delegate = std::static_pointer_cast<ZPSelectorTarget>(sharedSelf());
     detail->init();

@@ -8,82 +8,101 @@
 #include "Window.h"
 #include "ZPChatComposer.h"
 #include "ZPChatTapRoutes.h"
+#include "ZPChatCellNotifications.h"
+#include "ZPChatNotifications.h"
+#include "ZPContactsNotifications.h"
+#include "ZPEmoticonNotifications.h"
+#include "ZPGroupNotifications.h"
+#include "ZPRoomCommands.h"
 #include "ZPSessionNotifications.h"
+#include "ZPStoreNotifications.h"
 
 void QV_ZPChat_QVViewController::registerFirstObservers() {
     if (observersRegistered_) return;
     observersRegistered_ = true;
     using Self = QV_ZPChat_QVViewController;
-    // A handler of the screen's own, called while the screen lives.
-    auto on = [this](const char* name, void (Self::*handler)(const Notification&)) {
-        qv_addObserver(name, [this, handler](const Notification& n) { (this->*handler)(n); });
+    // A handler of the screen's own, called with the name's object while
+    // the screen lives.
+    auto on = [this](const auto& name, auto handler) {
+        qv_addObserver(name, [this, handler](const auto& object) -> void { (this->*handler)(object); });
     };
     // Taps of bubble cells: only this screen's own, so only while it is on
     // top (a screen over it, such as the read-only log, shows cells too).
-    auto onTap = [this](const char* name, void (Self::*handler)(const Notification&)) {
-        qv_addObserver(name, [this, handler](const Notification& n) {
-            if (ZPChatTapRoutes::isOnTop(*this)) (this->*handler)(n);
+    auto onTap = [this](const auto& name, auto handler) {
+        qv_addObserver(name, [this, handler](const auto& object) -> void {
+            if (ZPChatTapRoutes::isOnTop(*this)) (this->*handler)(object);
         });
     };
-    auto onBare = [this](const char* name, void (Self::*handler)()) {
-        qv_addObserver(name, [this, handler](const Notification&) { (this->*handler)(); });
+    // A name that carries nothing.
+    auto onBare = [this](const platform::Name<>& name, void (Self::*handler)()) {
+        qv_addObserver(name, [this, handler] { (this->*handler)(); });
     };
-    on("kCellVoiceStartNotifaction", &Self::audioPlayEnd);
-    onTap("kCellShowCardNotifaction", &Self::cardCellClick);
-    onTap("kCellLocationNotifaction", &Self::locationCellClick);
-    on("kCellImageNotifaction", &Self::QV_onDidImage);
-    on("kcellRedPacketDidTouchNotifaction", &Self::QV_onDidRedPacket);
-    on("kcellTransferDidTouchNotifaction", &Self::QV_onDidTransfer);
-    onTap("kCellHeadImageNotification", &Self::QV_onDidHeadImage);
-    onTap("kCellLongGesHeadImageNotification", &Self::QV_longGesHeadImageNotification);
-    on("kCellResendMsgNotifaction", &Self::resendMsgNotif);
-    on("kCellDeleteMsgNotifaction", &Self::deleteMsgNotif);
-    onTap("kCellShowReadPersonsNotifaction", &Self::showReadPersons);
-    on("kCellSystemImage1DidTouchNotifaction", &Self::QV_onDidSystemImage1);
-    on("kCellSystemImage2DidTouchNotifaction", &Self::QV_onDidSystemImage2);
-    on("kCellSystemAVCallNotifaction", &Self::QV_onDidAVCall);
-    on("kCellSystemFileNotifaction", &Self::QV_onDidFile);
-    on("kCellSystemLinkNotifaction", &Self::QV_onDidLink);
-    on("kCellSystemShakeNotifaction", &Self::QV_onDidShake);
-    on("kCellSystemMergeRelayNotifaction", &Self::QV_onDidMergeRelay);
-    on("kCellShareNotification", &Self::onDidShare);
-    on("kCellRemindNotifaction", &Self::onDidRemind);
-    on("kCellReplyNotifaction", &Self::onDidReply);
-    on("kRefreshChatLogNotif", &Self::refreshChatLogNotif);
-    on(zpsession::kLoginStateNotification, &Self::onLoginChanged);
-    on(platform::kApplicationUserDidTakeScreenshotNotification, &Self::userDidTakeScreenshot);
-    onBare("GroupSignInState", &Self::refreshGroupSign);
-    on("kChatVCMessageSync", &Self::chatVCMessageSync);
-    onBare("UpdateReceivedYourTransferState", &Self::updateReceivedYourTransfer);
-    onBare("kTransferOwner_QVNotifaction", &Self::transferOwner);
+    // A name of the platform's, with its notification.
+    auto onPlatform = [this](const char* name, void (Self::*handler)(const Notification&)) {
+        qv_addObserver(name, [this, handler](const Notification& n) { (this->*handler)(n); });
+    };
+    on(zpchatcells::kVoiceStartNotification, &Self::audioPlayEnd);
+    onTap(zpchatcells::kShowCardNotification, &Self::cardCellClick);
+    onTap(zpchatcells::kLocationNotification, &Self::locationCellClick);
+    on(zpchatcells::kImageNotification, &Self::QV_onDidImage);
+    on(zpchatcells::kRedPacketDidTouchNotification, &Self::QV_onDidRedPacket);
+    on(zpchatcells::kTransferDidTouchNotification, &Self::QV_onDidTransfer);
+    onTap(zpchatcells::kHeadImageNotification, &Self::QV_onDidHeadImage);
+    onTap(zpchatcells::kLongGesHeadImageNotification, &Self::QV_longGesHeadImageNotification);
+    on(zpchat::kResendMsgNotification, &Self::resendMsgNotif);
+    on(zpchat::kDeleteMsgNotification, &Self::deleteMsgNotif);
+    onTap(zpchatcells::kShowReadPersonsNotification, &Self::showReadPersons);
+    on(zpchatcells::kSystemImage1DidTouchNotification, &Self::QV_onDidSystemImage1);
+    on(zpchatcells::kSystemImage2DidTouchNotification, &Self::QV_onDidSystemImage2);
+    on(zpchatcells::kSystemAVCallNotification, &Self::QV_onDidAVCall);
+    on(zpchatcells::kSystemFileNotification, &Self::QV_onDidFile);
+    on(zpchatcells::kSystemLinkNotification, &Self::QV_onDidLink);
+    on(zpchatcells::kSystemShakeNotification, &Self::QV_onDidShake);
+    on(zpchatcells::kSystemMergeRelayNotification, &Self::QV_onDidMergeRelay);
+    on(zpchatcells::kShareNotification, &Self::onDidShare);
+    on(zpchatcells::kRemindNotification, &Self::onDidRemind);
+    on(zpchatcells::kReplyNotification, &Self::onDidReply);
+    onBare(zpsession::kRefreshChatLogNotification, &Self::refreshChatLogNotif);
+    onBare(zpsession::kLoginStateNotification, &Self::onLoginChanged);
+    onPlatform(platform::kApplicationUserDidTakeScreenshotNotification, &Self::userDidTakeScreenshot);
+    onBare(zpstore::kGroupSignInNotification, &Self::refreshGroupSign);
+    on(zpstore::kChatVCMessageSyncNotification, &Self::chatVCMessageSync);
+    onBare(zpchat::kUpdateReceivedYourTransferStateNotification, &Self::updateReceivedYourTransfer);
+    onBare(zpstore::kTransferOwnerNotification, &Self::transferOwner);
 }
 
 void QV_ZPChat_QVViewController::initAudio() {
     if (secondObserversRegistered_) return;
     secondObserversRegistered_ = true;
     using Self = QV_ZPChat_QVViewController;
-    auto on = [this](const char* name, void (Self::*handler)(const Notification&)) {
+    auto on = [this](const auto& name, auto handler) {
+        qv_addObserver(name, [this, handler](const auto& object) -> void { (this->*handler)(object); });
+    };
+    auto onBare = [this](const platform::Name<>& name, void (Self::*handler)()) {
+        qv_addObserver(name, [this, handler] { (this->*handler)(); });
+    };
+    auto onNotification = [this](const char* name, void (Self::*handler)(const Notification&)) {
         qv_addObserver(name, [this, handler](const Notification& n) { (this->*handler)(n); });
     };
-    on("MessageReadTypeNotification", &Self::readTypeMsgCome);
-    on("MessageReadTypeReceiptNotification", &Self::readTypeMsgReceipt);
-    on("kSendInput_QVNotifaction", &Self::sendText);
-    on("xmppNewMsgNotifaction", &Self::newMsgCome);
-    on("xmppShowMsgNotifaction", &Self::showMsg);
-    on("xmppReceiptNotifaction", &Self::newReceipt);
-    on("xmppSendTimeOutNotifaction", &Self::QV_onSendTimeout);
-    on("kQuitRoom_QVNotifaction", &Self::onQuitRoom);
-    on(platform::kKeyboardWillShowNotification, &Self::changeKeyBoard);
-    on(zpsession::kRoomChangedNotification.text, &Self::onReceiveRoomRemind);
-    on("kXMPPMessageEntering_QVNotification", &Self::enteringNotifi);
-    on("kXMPPMessageWithdraw_QVNotification", &Self::withdrawNotifi);
-    on("kActionRelayQuitVC_QVNotification", &Self::actionQuitChatVC);
-    on("kDeleteUser_QVNotifaction", &Self::delFriend);
-    on("kDeleteRoom_QVNotifaction", &Self::delRoom);
-    on("kSendCourseMsg_QVNotification", &Self::sendCourseMsg);
-    on("kFriendRemark", &Self::friendRemarkNotifi);
-    on("kRoomMembersRefresh_QVNotification", &Self::roomMembersRefreshNotifi);
-    on("kSetBackGroundImageView_QVNotification", &Self::setBackGroundImageViewNotifi);
+    on(zpsession::kReadNotification, &Self::readTypeMsgCome);
+    on(zpsession::kReadReceiptConfirmedNotification, &Self::readTypeMsgReceipt);
+    onBare(zpemoticon::kSendInputNotification, &Self::sendText);
+    on(zpstore::kNewMsgNotification, &Self::newMsgCome);
+    on(zpchat::kShowMsgNotification, &Self::showMsg);
+    on(zpstore::kReceiptNotification, &Self::newReceipt);
+    on(zpstore::kSendTimeOutNotification, &Self::QV_onSendTimeout);
+    on(zpsession::kQuitRoomNotification, &Self::onQuitRoom);
+    onNotification(platform::kKeyboardWillShowNotification, &Self::changeKeyBoard);
+    on(zpsession::kRoomChangedNotification, &Self::onReceiveRoomRemind);
+    on(zpsession::kTypingNotification, &Self::enteringNotifi);
+    on(zpsession::kWithdrawNotification, &Self::withdrawNotifi);
+    onBare(zpchat::kActionRelayQuitNotification, &Self::actionQuitChatVC);
+    on(zpstore::kDeleteUserNotification, &Self::delFriend);
+    on(zpstore::kDeleteRoomNotification, &Self::delRoom);
+    on(zpchat::kSendCourseMsgNotification, &Self::sendCourseMsg);
+    on(zpcontacts::kFriendRemarkNotification, &Self::friendRemarkNotifi);
+    on(zpchat::kRoomMembersRefreshNotification, &Self::roomMembersRefreshNotifi);
+    on(zpchat::kSetBackGroundImageViewNotification, &Self::setBackGroundImageViewNotifi);
     // Wherever the footer is put, a footer at the very bottom keeps clear
     // of the home indicator.
     if (qv_tableFooter) {

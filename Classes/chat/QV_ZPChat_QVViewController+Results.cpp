@@ -19,6 +19,7 @@
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "ZPChatHistoryPager.h"
+#include "ZPChatNotifications.h"
 #include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPEmoticonNotifications.h"
@@ -104,7 +105,7 @@ const ZPChatResultRoute kZPChatResultRoutes[] = {
     {"upload/copyFile", [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.copyFileResult(d); }},
     {kZPChatResultCourse, [](ZPChatResultChat&, const auto&, const auto&, const auto&) {
          ZPMyTools::showTipView(localized("ZPAlert_DeleteOK"));
-         platform::NotificationCenter::defaultCenter().post("kUpdateCourseList_QVNotification");
+         platform::post(zpchat::kUpdateCourseListNotification);
      }},
     {kZPChatResultMeeting, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
          c.meetingDidOpen(d);
@@ -218,7 +219,7 @@ void QV_ZPChat_QVViewController::stickerDidAdd(const nlohmann::json& dict) {
             if (!me->favorites.is_array()) me->favorites = nlohmann::json::array();
             me->favorites.push_back(dict);
         }
-        platform::NotificationCenter::defaultCenter().post(zpemoticon::kFavoritesRefreshNotification);
+        platform::post(zpemoticon::kFavoritesRefreshNotification);
     }
     ZPMyTools::showTipView(localized("ZP_CollectionSuccess"));
     // Multi-select mode ends; the chat stays.

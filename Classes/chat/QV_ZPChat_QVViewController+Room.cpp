@@ -46,14 +46,13 @@ void QV_ZPChat_QVViewController::createRoom() {
     if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(settings, true);
 }
 
-void QV_ZPChat_QVViewController::onQuitRoom(const Notification& n) {
-    const auto* room = n.objectAs<std::shared_ptr<QV_ZPRoomObject>>();
-    if (!room || !*room || *room != chatRoom) return;
+void QV_ZPChat_QVViewController::onQuitRoom(const std::shared_ptr<QV_ZPRoomObject>& quit) {
+    if (!quit || quit != chatRoom) return;
     // The chat closes, also from multi-select mode.
     isSelectMore = false;
     actionQuit();
 }
 
-void QV_ZPChat_QVViewController::onReceiveRoomRemind(const Notification& n) {
-    if (const auto* change = n.objectAs<ZPRoomChange>()) roomState_->onReceiveRoomRemind(*change);
+void QV_ZPChat_QVViewController::onReceiveRoomRemind(const ZPRoomChange& change) {
+    roomState_->onReceiveRoomRemind(change);
 }

@@ -101,13 +101,12 @@ bool QV_ZPChat_QVViewController::isNumber(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-void QV_ZPChat_QVViewController::QV_onDidImage(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidImage(int row) {
     if (recording || !ZPTapRoutes::isOnTop(*this)) return;
-    const auto row = ZPTapRoutes::rowOf(n);
-    if (!row || *row < 0 || *row >= static_cast<int64_t>(array.size())) return;
-    indexNum = static_cast<int32_t>(*row);
+    if (row < 0 || row >= static_cast<int64_t>(array.size())) return;
+    indexNum = static_cast<int32_t>(row);
     hideKeyboard(true);
-    const MsgRef tapped = array[static_cast<size_t>(*row)];
+    const MsgRef tapped = array[static_cast<size_t>(row)];
     if (!tapped) return;
     std::vector<MsgRef> shown;
     std::vector<std::string> addresses;
@@ -150,9 +149,8 @@ void QV_ZPChat_QVViewController::QV_imageBrowserVCQRCodeAction(const std::string
     }
 }
 
-void QV_ZPChat_QVViewController::QV_onDidSystemImage1(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidSystemImage1(const MsgRef& msg) {
     if (recording || !ZPTapRoutes::isOnTop(*this)) return;
-    const MsgRef msg = ZPTapRoutes::messageOf(n);
     if (!msg) return;
     if (!ZPTapRoutes::isArticleSender(msg->fromUserId.value_or(""))) {
         ZPLOG_INFO("chat: an article from an ordinary user; not opened");
@@ -163,11 +161,9 @@ void QV_ZPChat_QVViewController::QV_onDidSystemImage1(const Notification& n) {
                              ZPTapRoutes::textOf(article, "title"));
 }
 
-void QV_ZPChat_QVViewController::QV_onDidSystemImage2(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidSystemImage2(const nlohmann::json& tappedObject) {
     if (recording || !ZPTapRoutes::isOnTop(*this)) return;
-    const auto* tappedObject = n.objectAs<nlohmann::json>();
-    if (!tappedObject) return;
-    const nlohmann::json article = ZPTapRoutes::objectOf(*tappedObject);
+    const nlohmann::json article = ZPTapRoutes::objectOf(tappedObject);
     const MsgRef msg = zpTapArticleMessage(array, article);
     if (!msg || !ZPTapRoutes::isArticleSender(msg->fromUserId.value_or(""))) {
         ZPLOG_INFO("chat: an article not from a public or system account; not opened");
@@ -177,14 +173,13 @@ void QV_ZPChat_QVViewController::QV_onDidSystemImage2(const Notification& n) {
                              ZPTapRoutes::textOf(article, "title"));
 }
 
-void QV_ZPChat_QVViewController::QV_onDidFile(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidFile(const MsgRef& msg) {
     if (recording || !ZPTapRoutes::isOnTop(*this)) return;
-    if (const MsgRef msg = ZPTapRoutes::messageOf(n)) ZPTapRoutes::openFileDetail(*msg);
+    if (msg) ZPTapRoutes::openFileDetail(*msg);
 }
 
-void QV_ZPChat_QVViewController::QV_onDidLink(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidLink(const MsgRef& msg) {
     if (recording || !ZPTapRoutes::isOnTop(*this)) return;
-    const MsgRef msg = ZPTapRoutes::messageOf(n);
     if (!msg) return;
     if (composer_ && composer().messageText) composer().messageText->resignFirstResponder();
     const nlohmann::json link = ZPTapRoutes::objectOfText(msg->content);
@@ -192,28 +187,26 @@ void QV_ZPChat_QVViewController::QV_onDidLink(const Notification& n) {
                              ZPTapRoutes::textOf(link, "title"));
 }
 
-void QV_ZPChat_QVViewController::QV_onDidShake(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidShake(const MsgRef& msg) {
     if (!ZPTapRoutes::isOnTop(*this)) return;
-    const MsgRef msg = ZPTapRoutes::messageOf(n);
     if (!msg) return;
     if (auto root = view()) root->removeAllAnimations();
     tableSource().shakeScreen(*msg);
 }
 
-void QV_ZPChat_QVViewController::QV_onDidMergeRelay(const Notification& n) {
+void QV_ZPChat_QVViewController::QV_onDidMergeRelay(const MsgRef& msg) {
     if (!ZPTapRoutes::isOnTop(*this)) return;
-    if (const MsgRef msg = ZPTapRoutes::messageOf(n))
+    if (msg)
         ZPTapRoutes::openMergedRecord(*msg, std::static_pointer_cast<ImageBrowserVCDelegate>(sharedSelf()));
 }
 
-void QV_ZPChat_QVViewController::onDidShare(const Notification& n) {
+void QV_ZPChat_QVViewController::onDidShare(const MsgRef& msg) {
     if (recording || !ZPTapRoutes::isOnTop(*this)) return;
-    if (const MsgRef msg = ZPTapRoutes::messageOf(n)) ZPTapRoutes::openShareCard(*msg);
+    if (msg) ZPTapRoutes::openShareCard(*msg);
 }
 
-void QV_ZPChat_QVViewController::onDidRemind(const Notification& n) {
+void QV_ZPChat_QVViewController::onDidRemind(const MsgRef& msg) {
     if (!ZPTapRoutes::isOnTop(*this)) return;
-    const MsgRef msg = ZPTapRoutes::messageOf(n);
     if (!msg) return;
     const int64_t kind = msg->remindType.value_or(0);
     if (kind == kZPTapRemindJoinRequest) {
@@ -229,11 +222,10 @@ void QV_ZPChat_QVViewController::onDidRemind(const Notification& n) {
     }
 }
 
-void QV_ZPChat_QVViewController::onDidReply(const Notification& n) {
+void QV_ZPChat_QVViewController::onDidReply(int row) {
     if (!ZPTapRoutes::isOnTop(*this)) return;
-    const auto row = ZPTapRoutes::rowOf(n);
-    if (!row || *row < 0 || *row >= static_cast<int64_t>(array.size()) || !array[static_cast<size_t>(*row)]) return;
-    const nlohmann::json body = ZPTapRoutes::objectOfText(array[static_cast<size_t>(*row)]->objectId);
+    if (row < 0 || row >= static_cast<int64_t>(array.size()) || !array[static_cast<size_t>(row)]) return;
+    const nlohmann::json body = ZPTapRoutes::objectOfText(array[static_cast<size_t>(row)]->objectId);
     ZPTapMsg quoted;
     if (!body.is_object() || !quoted.fromDictionary(body) || !quoted.messageId) {
         ZPLOG_INFO("chat: a reply whose quote is no message; nothing to scroll to");

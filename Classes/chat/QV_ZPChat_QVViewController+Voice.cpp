@@ -111,9 +111,8 @@ void QV_ZPChat_QVViewController::recordStart() {
         return;
     }
     if (auto& button = composer().recordBtn) button->setBackgroundColor(kZPChatVoicePressedButton);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(zpmedia::kAllAudioPlayerPause, std::any(sharedSelf()));
-    center.post(zpmedia::kAllVideoPlayerPause, std::any(sharedSelf()));
+    platform::post(zpmedia::kAllAudioPlayerPause, sharedSelf());
+    platform::post(zpmedia::kAllVideoPlayerPause, sharedSelf());
     hideKeyboard(true);
     recording = true;
 

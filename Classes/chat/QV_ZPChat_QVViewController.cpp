@@ -14,6 +14,7 @@
 #include "ZPChatComposer.h"
 #include "ZPChatEventHandler.h"
 #include "ZPChatHistoryPager.h"
+#include "ZPChatNotifications.h"
 #include "ZPChatOpenOrder.h"
 #include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
@@ -22,6 +23,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPDevice.h"
 #include "ZPFriendRelation.h"
+#include "ZPEmoticonNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPNavigation.h"
@@ -114,7 +116,7 @@ void QV_ZPChat_QVViewController::closeConversation() { ZPChatOpenOrder::remove(t
 
 void QV_ZPChat_QVViewController::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    platform::NotificationCenter::defaultCenter().post("kFavoritesRefresh_QVNotification");
+    platform::post(zpemoticon::kFavoritesRefreshNotification);
     view()->setBackgroundColor(platform::Color::fromRgb(0xD0D0D0));
     friendStatus = chatPerson_ ? ZPInteger32(chatPerson_->status) : int32_t{zpfriend::kNoRelation};
     customView();
@@ -181,7 +183,7 @@ void QV_ZPChat_QVViewController::viewDidAppear(bool animated) {
 
 void QV_ZPChat_QVViewController::viewWillDisappear(bool animated) {
     QV_ZPTableViewController::viewWillDisappear(animated);
-    if (player) platform::NotificationCenter::defaultCenter().post("CancleVideoPlay_Notification");
+    if (player) platform::post(zpchat::kCancelVideoPlayNotification);
 }
 
 void QV_ZPChat_QVViewController::viewDidDisappear(bool animated) {
@@ -207,13 +209,13 @@ void QV_ZPChat_QVViewController::actionQuit() {
     closeConversation();
     // The messages tab reads its rows again: what was sent here shows there,
     // whoever opened this chat (a forward opens it from no row).
-    platform::NotificationCenter::defaultCenter().post(zpcontacts::kChatViewDisappearNotification);
+    platform::post(zpcontacts::kChatViewDisappearNotification);
     QV_ZPTableViewController::actionQuit();
 }
 
 // ---- handlers of entry and lifecycle
 
-void QV_ZPChat_QVViewController::onLoginChanged(const Notification&) {
+void QV_ZPChat_QVViewController::onLoginChanged() {
     if (ZPXMPP::sharedInstance().isLogined != 1 || !isGroup() || ZPInteger(groupStatus) != 0 || !chatPerson_) return;
     auto& pool = ZPXMPP::sharedInstance().roomPool();
     pool.delRoom(chatPerson_->userId);
@@ -233,37 +235,35 @@ void QV_ZPChat_QVViewController::updateReceivedYourTransfer() {
     if (tableView) tableView->reloadData();
 }
 
-void QV_ZPChat_QVViewController::refreshChatLogNotif(const Notification&) {
+void QV_ZPChat_QVViewController::refreshChatLogNotif() {
     isGetServerMsg = false;
     array.clear();
     refresh(nullptr, true);
     if (tableView) tableView->reloadData();
 }
 
-void QV_ZPChat_QVViewController::chatVCMessageSync(const Notification& n) {
-    const auto* seconds = std::any_cast<nlohmann::json>(&n.object);
-    if (!seconds || !seconds->is_number() || !chatPerson_) {
-        ZPLOG_WARN("chat: a message-sync notice without a time; ignored");
+void QV_ZPChat_QVViewController::chatVCMessageSync(std::int64_t seconds) {
+    if (!chatPerson_) {
+        ZPLOG_WARN("chat: a message-sync notice without a partner; ignored");
         return;
     }
-    chatPerson_->timeSend = seconds->get<double>();
+    chatPerson_->timeSend = static_cast<double>(seconds);
     messageSync();
 }
 
-void QV_ZPChat_QVViewController::cardCellClick(const Notification& n) {
+void QV_ZPChat_QVViewController::cardCellClick(const MsgRef& msg) {
     if (recording) return;
-    const auto* msg = std::any_cast<MsgRef>(&n.object);
-    if (!msg || !*msg) return;
+    if (!msg) return;
     firstGetUser = true;
     auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
-    profile->qv_userId = (*msg)->objectId.value_or("");
+    profile->qv_userId = msg->objectId.value_or("");
     profile->qv_isJustShow = mode() == ZPChatMode::Course;
     profile->qv_fromAddType = 2;
     profile->init();
     if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
 }
 
-void QV_ZPChat_QVViewController::locationCellClick(const Notification&) {
+void QV_ZPChat_QVViewController::locationCellClick(const MsgRef&) {
     if (recording) return;
     // The map screens come with the location subsystem.
     logNotBuilt("locationCellClick");
@@ -322,34 +322,38 @@ void QV_ZPChat_QVViewController::readDeleWithUser(const MsgRef& msg) { events_->
 // ---- sending, events, typing and input: the parts
 
 bool QV_ZPChat_QVViewController::sendMsgCheck() { return sendPipeline_->sendMsgCheck(); }
-void QV_ZPChat_QVViewController::sendText(const Notification& n) { sendPipeline_->sendText(n); }
-void QV_ZPChat_QVViewController::showMsg(const Notification& n) { sendPipeline_->showMsg(n); }
-void QV_ZPChat_QVViewController::QV_onSendTimeout(const Notification& n) { sendPipeline_->QV_onSendTimeout(n); }
+void QV_ZPChat_QVViewController::sendText() { sendPipeline_->sendText(); }
+void QV_ZPChat_QVViewController::showMsg(const MsgRef& msg) { sendPipeline_->showMsg(msg); }
+void QV_ZPChat_QVViewController::QV_onSendTimeout(const MsgRef& msg) { sendPipeline_->QV_onSendTimeout(msg); }
 void QV_ZPChat_QVViewController::sendReadDelMsg(int64_t readDel) { sendPipeline_->sendReadDelMsg(readDel); }
 bool QV_ZPChat_QVViewController::checkCameraLimits() { return sendPipeline_->checkCameraLimits(); }
 
-void QV_ZPChat_QVViewController::audioPlayEnd(const Notification& n) { events_->audioPlayEnd(n); }
-void QV_ZPChat_QVViewController::resendMsgNotif(const Notification& n) { events_->resendMsgNotif(n); }
-void QV_ZPChat_QVViewController::deleteMsgNotif(const Notification& n) { events_->deleteMsgNotif(n); }
-void QV_ZPChat_QVViewController::showReadPersons(const Notification& n) { events_->showReadPersons(n); }
-void QV_ZPChat_QVViewController::readTypeMsgCome(const Notification& n) { events_->readTypeMsgCome(n); }
-void QV_ZPChat_QVViewController::readTypeMsgReceipt(const Notification& n) { events_->readTypeMsgReceipt(n); }
-void QV_ZPChat_QVViewController::newMsgCome(const Notification& n) { events_->newMsgCome(n); }
-void QV_ZPChat_QVViewController::newReceipt(const Notification& n) { events_->newReceipt(n); }
-void QV_ZPChat_QVViewController::withdrawNotifi(const Notification& n) { events_->withdrawNotifi(n); }
+void QV_ZPChat_QVViewController::audioPlayEnd(const std::shared_ptr<QV_ZPAudio_QVCell>& cell) {
+    events_->audioPlayEnd(cell);
+}
+void QV_ZPChat_QVViewController::resendMsgNotif(std::int64_t row) { events_->resendMsgNotif(row); }
+void QV_ZPChat_QVViewController::deleteMsgNotif(std::int64_t row) { events_->deleteMsgNotif(row); }
+void QV_ZPChat_QVViewController::showReadPersons(int row) { events_->showReadPersons(row); }
+void QV_ZPChat_QVViewController::readTypeMsgCome(const MsgRef& msg) { events_->readTypeMsgCome(msg); }
+void QV_ZPChat_QVViewController::readTypeMsgReceipt(const MsgRef& msg) { events_->readTypeMsgReceipt(msg); }
+void QV_ZPChat_QVViewController::newMsgCome(const MsgRef& msg) { events_->newMsgCome(msg); }
+void QV_ZPChat_QVViewController::newReceipt(const MsgRef& msg) { events_->newReceipt(msg); }
+void QV_ZPChat_QVViewController::withdrawNotifi(const MsgRef& msg) { events_->withdrawNotifi(msg); }
 
 void QV_ZPChat_QVViewController::changeKeyBoard(const Notification& n) { title_->changeKeyBoard(n); }
-void QV_ZPChat_QVViewController::enteringNotifi(const Notification& n) { title_->enteringNotifi(n); }
-void QV_ZPChat_QVViewController::actionQuitChatVC(const Notification& n) { title_->actionQuitChatVC(n); }
-void QV_ZPChat_QVViewController::delFriend(const Notification& n) { title_->delFriend(n); }
-void QV_ZPChat_QVViewController::delRoom(const Notification& n) { title_->delRoom(n); }
-void QV_ZPChat_QVViewController::sendCourseMsg(const Notification& n) { title_->sendCourseMsg(n); }
-void QV_ZPChat_QVViewController::friendRemarkNotifi(const Notification& n) { title_->friendRemarkNotifi(n); }
-void QV_ZPChat_QVViewController::roomMembersRefreshNotifi(const Notification& n) {
-    title_->roomMembersRefreshNotifi(n);
+void QV_ZPChat_QVViewController::enteringNotifi(const MsgRef& msg) { title_->enteringNotifi(msg); }
+void QV_ZPChat_QVViewController::actionQuitChatVC() { title_->actionQuitChatVC(); }
+void QV_ZPChat_QVViewController::delFriend(const std::shared_ptr<QV_ZPUserBaseObj>& row) { title_->delFriend(row); }
+void QV_ZPChat_QVViewController::delRoom(const std::shared_ptr<QV_ZPUserBaseObj>& row) { title_->delRoom(row); }
+void QV_ZPChat_QVViewController::sendCourseMsg(const MsgRef& msg) { title_->sendCourseMsg(msg); }
+void QV_ZPChat_QVViewController::friendRemarkNotifi(const std::shared_ptr<QV_ZPUserObject>& user) {
+    title_->friendRemarkNotifi(user);
 }
-void QV_ZPChat_QVViewController::setBackGroundImageViewNotifi(const Notification& n) {
-    title_->setBackGroundImageViewNotifi(n);
+void QV_ZPChat_QVViewController::roomMembersRefreshNotifi(const nlohmann::json& count) {
+    title_->roomMembersRefreshNotifi(count);
+}
+void QV_ZPChat_QVViewController::setBackGroundImageViewNotifi(const platform::ImageRef& image) {
+    title_->setBackGroundImageViewNotifi(image);
 }
 
 void QV_ZPChat_QVViewController::createFooterSubViews() { composer_->createFooterSubViews(); }

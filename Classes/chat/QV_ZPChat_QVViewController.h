@@ -35,7 +35,10 @@ class TextView;
 class View;
 } // namespace platform
 class QV_VolumeView;
+class QV_ZPAudio_QVCell;
+struct ZPRoomChange;
 class QV_ZPCommonService;
+class QV_ZPUserBaseObj;
 class QV_webpage_QVVC;
 class memberData;
 class ZPChatComposer;
@@ -183,14 +186,14 @@ public:
     void readDeleWithUser(const MsgRef& msg);
 
     // ---- handlers of this screen (entry and lifecycle)
-    void onLoginChanged(const Notification&);
+    void onLoginChanged();
     void transferOwner();
     void refreshGroupSign();
     void updateReceivedYourTransfer();
-    void refreshChatLogNotif(const Notification&);
-    void chatVCMessageSync(const Notification&);
-    void cardCellClick(const Notification&);
-    void locationCellClick(const Notification&);
+    void refreshChatLogNotif();
+    void chatVCMessageSync(std::int64_t seconds);
+    void cardCellClick(const MsgRef& msg);
+    void locationCellClick(const MsgRef& msg);
 
     // ---- observers (+Observers.cpp), in the order they are registered
     void registerFirstObservers();
@@ -203,31 +206,31 @@ public:
     // not go on.
     bool sendMsgCheck();
     bool checkCameraLimits();
-    void sendText(const Notification&);
-    void showMsg(const Notification&);
-    void QV_onSendTimeout(const Notification&);
+    void sendText();
+    void showMsg(const MsgRef& msg);
+    void QV_onSendTimeout(const MsgRef& msg);
     void sendReadDelMsg(int64_t readDel);
     void sendCourseAction();
     // Incoming events (the event handler).
-    void audioPlayEnd(const Notification&);
-    void resendMsgNotif(const Notification&);
-    void deleteMsgNotif(const Notification&);
-    void showReadPersons(const Notification&);
-    void readTypeMsgCome(const Notification&);
-    void readTypeMsgReceipt(const Notification&);
-    void newMsgCome(const Notification&);
-    void newReceipt(const Notification&);
-    void withdrawNotifi(const Notification&);
+    void audioPlayEnd(const std::shared_ptr<QV_ZPAudio_QVCell>& cell);
+    void resendMsgNotif(std::int64_t row);
+    void deleteMsgNotif(std::int64_t row);
+    void showReadPersons(int row);
+    void readTypeMsgCome(const MsgRef& msg);
+    void readTypeMsgReceipt(const MsgRef& msg);
+    void newMsgCome(const MsgRef& msg);
+    void newReceipt(const MsgRef& msg);
+    void withdrawNotifi(const MsgRef& msg);
     // Typing, keyboard and screen notifications (the title).
     void changeKeyBoard(const Notification&);
-    void enteringNotifi(const Notification&);
-    void actionQuitChatVC(const Notification&);
-    void delFriend(const Notification&);
-    void delRoom(const Notification&);
-    void sendCourseMsg(const Notification&);
-    void friendRemarkNotifi(const Notification&);
-    void roomMembersRefreshNotifi(const Notification&);
-    void setBackGroundImageViewNotifi(const Notification&);
+    void enteringNotifi(const MsgRef& msg);
+    void actionQuitChatVC();
+    void delFriend(const std::shared_ptr<QV_ZPUserBaseObj>& row);
+    void delRoom(const std::shared_ptr<QV_ZPUserBaseObj>& row);
+    void sendCourseMsg(const MsgRef& msg);
+    void friendRemarkNotifi(const std::shared_ptr<QV_ZPUserObject>& user);
+    void roomMembersRefreshNotifi(const nlohmann::json& count);
+    void setBackGroundImageViewNotifi(const platform::ImageRef& image);
     // The input (the composer).
     void createFooterSubViews();
     void hideKeyboard(bool hideFace);
@@ -268,8 +271,8 @@ public:
     bool showDisableSay();
     void onMember();
     void createRoom();
-    void onQuitRoom(const Notification&);
-    void onReceiveRoomRemind(const Notification&);
+    void onQuitRoom(const std::shared_ptr<QV_ZPRoomObject>& quit);
+    void onReceiveRoomRemind(const ZPRoomChange& change);
     // The group notice and screenshots (+Panels.cpp).
     void setupNotice();
     void setupNoticeWithContentTime(const std::string& content, const nlohmann::json& time);
@@ -301,22 +304,22 @@ public:
     // something (pictures, articles, links, files, shared cards) do nothing.
     // A picture: the browser over the chat's pictures at the tapped one (a
     // read-once picture or a GIF alone; a course adds the tapped one).
-    void QV_onDidImage(const Notification&);
+    void QV_onDidImage(int row);
     // Articles (80, 81): a page, only when a public or system account sent them.
-    void QV_onDidSystemImage1(const Notification&);
-    void QV_onDidSystemImage2(const Notification&);
-    void QV_onDidFile(const Notification&);
-    void QV_onDidLink(const Notification&);
-    void QV_onDidShake(const Notification&);
+    void QV_onDidSystemImage1(const MsgRef& msg);
+    void QV_onDidSystemImage2(const nlohmann::json& tappedObject);
+    void QV_onDidFile(const MsgRef& msg);
+    void QV_onDidLink(const MsgRef& msg);
+    void QV_onDidShake(const MsgRef& msg);
     // A merged record (85): the read-only log of its messages.
-    void QV_onDidMergeRelay(const Notification&);
+    void QV_onDidMergeRelay(const MsgRef& msg);
     // A shared card (87): its web page, or its app link once confirmed.
-    void onDidShare(const Notification&);
+    void onDidShare(const MsgRef& msg);
     // A notice line: the join request (kTypeRoomJoinVerify), the red packet's
     // details (kTypeRedPacketTaken).
-    void onDidRemind(const Notification&);
+    void onDidRemind(const MsgRef& msg);
     // A reply's quote: the quoted message scrolled to the top when listed.
-    void onDidReply(const Notification&);
+    void onDidReply(int row);
     // The text of a QR code read in a browsed picture: the app's own links
     // (a profile, a group asked with "room/get", a page), web addresses, a
     // 20-digit payment code, a receiving code; anything else is ignored.
@@ -391,8 +394,8 @@ public:
     void removeAllAt();
     // The mentions in the input's text, in text order.
     std::vector<platform::TextRange> findAllAt() const;
-    void QV_onDidHeadImage(const Notification&);
-    void QV_longGesHeadImageNotification(const Notification&);
+    void QV_onDidHeadImage(const MsgRef& msg);
+    void QV_longGesHeadImageNotification(const MsgRef& msg);
 
     // ---- picks that become messages (+Picks.cpp)
     static constexpr int kPickMaxCount = 9;
@@ -458,7 +461,7 @@ public:
     // The choice of a sheet the screen opened, told apart by its tag: the
     // multi-select bar's forward and save sheets, the failed-message sheet
     // (row 0 asks to delete and row 1 to resend the message at indexNum:
-    // "kCellDeleteMsgNotifaction", "kCellResendMsgNotifaction"), and the
+    // zpchat::kDeleteMsgNotification, zpchat::kResendMsgNotification), and the
     // call sheet (no tag).
     void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
     void forwardSheetChoice(int index);
@@ -556,7 +559,7 @@ public:
     void callSheetChoice(int index);
     // A tapped call record or meeting invitation calls back (an invitation
     // joins its meeting).
-    void QV_onDidAVCall(const Notification&);
+    void QV_onDidAVCall(const MsgRef& msg);
     void meetingDidOpen(const nlohmann::json& dict);
     // An audio (video) call of the partner, a group meeting, or, with a
     // meeting invitation (its objectId the room), that meeting: in a group
@@ -581,8 +584,8 @@ public:
     void sendGiftToRoom();
     void sendGift();
     void onTransfer();
-    void QV_onDidRedPacket(const Notification&);
-    void QV_onDidTransfer(const Notification&);
+    void QV_onDidRedPacket(const MsgRef& msg);
+    void QV_onDidTransfer(const MsgRef& ref);
     // "redPacket/getRedPacket": the details or the opening card; its
     // failure opens the details with the failure reply.
     void redPacketDidLoad(const nlohmann::json& dict);

@@ -186,7 +186,7 @@ void QV_ZPCommonService::sendMessage(const MsgRef& original) {
     if (!msg->insert(room)) ZPLOG_WARN("course: a message could not be stored; it goes out all the same");
     ZPXMPP::sharedInstance().sendMessage(msg, room);
     // Announced once it has its id.
-    platform::NotificationCenter::defaultCenter().post(kSentNotification, msg);
+    platform::post(kSentNotification, msg);
 }
 
 void QV_ZPCommonService::finish() {

@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 #include "RunLoop.h"
+#include "ZPChatNotifications.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +29,7 @@ class QV_ZPUserObject;
 //
 // Each message sent is a new copy of mine (the course's records stay as
 // they are): stored in the conversation (the store gives it its id), handed
-// to the session, then announced as "kSendCourseMsg_QVNotification" with
+// to the session, then announced as zpchat::kSendCourseMsgNotification with
 // the copy, which an open chat of that conversation shows.
 //
 // One per chat screen; while sending, the timer keeps it alive after the
@@ -45,7 +46,7 @@ public:
     static constexpr double kBoxTop = 50;
     static constexpr double kBoxMargin = 10;
     static constexpr double kSnapDuration = 0.5;
-    static constexpr const char* kSentNotification = "kSendCourseMsg_QVNotification";
+    static constexpr auto kSentNotification = zpchat::kSendCourseMsgNotification;
 
     std::vector<MsgRef> courseArray;
     int64_t sendIndex = 0;

@@ -17,6 +17,7 @@
 #include "QV_ZP_QVCell.h"
 #include "TableViewCell.h"
 #include "View.h"
+#include "ZPChatNotifications.h"
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-constexpr const char* kRelayQuitNotification = "kActionRelayQuitVC_QVNotification";
 constexpr const char* kRelayPlainRowId = "QV_ZPRelayPlainRow";
 constexpr const char* kRelayContactRowId = "QV_ZPRelayContactRow";
 constexpr int kRelayShareFile = 7;
@@ -325,7 +325,7 @@ void QV_ZPRelay_QVVC::deliver(const Item& item) {
     // The delivery goes out: only now is the conversation read, and do the
     // screens it replaces close.
     resetUnread(item);
-    platform::NotificationCenter::defaultCenter().post(kRelayQuitNotification);
+    platform::post(zpchat::kActionRelayQuitNotification);
     chat->isShare = isShare;
     chat->shareSchemes = shareSchemes;
     chat->shareUrl = shareUrl;

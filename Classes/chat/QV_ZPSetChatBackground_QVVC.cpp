@@ -15,6 +15,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "UIView+Frame.h"
+#include "ZPChatNotifications.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
@@ -22,8 +23,6 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-
-constexpr const char* kBackgroundNotification = "kSetBackGroundImageView_QVNotification";
 
 std::string zpBackgroundMyId() {
     auto& server = ZPServer::sharedServer();
@@ -164,7 +163,7 @@ void QV_ZPSetChatBackground_QVVC::applyImage(const platform::ImageRef& image) {
             ZPLOG_WARN("chat background: {} not written", allChatsFile());
         ok = platform::FileSystem::writeAtomically(allChatsJpegFile(), jpeg);
     }
-    platform::NotificationCenter::defaultCenter().post(kBackgroundNotification, image);
+    platform::post(zpchat::kSetBackGroundImageViewNotification, image);
     zpBackgroundToast(ok);
 }
 
@@ -183,6 +182,6 @@ void QV_ZPSetChatBackground_QVVC::onDefault() {
         const std::string jpeg = allChatsJpegFile();
         if (platform::FileSystem::exists(jpeg)) ok = platform::FileSystem::removeItem(jpeg) && ok;
     }
-    platform::NotificationCenter::defaultCenter().post(kBackgroundNotification);
+    platform::post(zpchat::kSetBackGroundImageViewNotification, nullptr);
     zpBackgroundToast(ok);
 }

@@ -19,7 +19,7 @@ class Button;
 // "<my id>_<partner id>", chatBackgrounImage under my id), each written
 // whole to its property-list file (Documents/backImage, Documents/chatImage)
 // after each change, so every account on the device keeps its own. An open
-// chat hears "kSetBackGroundImageView_QVNotification" with the new picture
+// chat hears zpchat::kSetBackGroundImageViewNotification with the new picture
 // (no object for the default). Each change ends in the toast of its write.
 //
 // Create it with std::make_shared, set `userId` for one conversation, call

@@ -40,11 +40,6 @@ bool zpChatEventSameId(const std::optional<std::string>& a, const std::string& b
     return a && !a->empty() && !b.empty() && platform::equalIgnoringCase(*a, b);
 }
 
-const std::shared_ptr<ZPChatEventMsg>* zpChatEventMessageOf(const platform::Notification& n) {
-    const auto* msg = n.objectAs<std::shared_ptr<ZPChatEventMsg>>();
-    return msg && *msg ? msg : nullptr;
-}
-
 } // namespace
 
 // ---- whose event it is
@@ -76,10 +71,8 @@ void ZPChatEventHandler::refreshTitle() {
 
 // ---- new messages
 
-void ZPChatEventHandler::newMsgCome(const platform::Notification& n) {
-    const auto* found = zpChatEventMessageOf(n);
-    if (!found) return;
-    const MsgRef msg = *found;
+void ZPChatEventHandler::newMsgCome(const MsgRef& msg) {
+    if (!msg) return;
     if (!msg->getIsMySend()) refreshTitle();
     // Live rooms have screens of their own.
     if ((msg->toUserId && QV_ZPLiveJid_QVManager::containsJid(*msg->toUserId)) ||
@@ -149,10 +142,8 @@ void ZPChatEventHandler::recallFromMyDevice(const QV_ZPMessageObject& recall) {
 
 // ---- receipts
 
-void ZPChatEventHandler::newReceipt(const platform::Notification& n) {
-    const auto* found = zpChatEventMessageOf(n);
-    if (!found) return;
-    const MsgRef& receipt = *found;
+void ZPChatEventHandler::newReceipt(const MsgRef& receipt) {
+    if (!receipt) return;
     if (receipt->typeValue() == ZPChatEventMsg::kTypeRecall) {
         // My recall went through: the recalled message goes, found by the
         // id the recall names (the list may have changed since it started).
@@ -184,10 +175,8 @@ void ZPChatEventHandler::newReceipt(const platform::Notification& n) {
     cell->drawIsSend();
 }
 
-void ZPChatEventHandler::readTypeMsgCome(const platform::Notification& n) {
-    const auto* found = zpChatEventMessageOf(n);
-    if (!found) return;
-    const MsgRef& receipt = *found;
+void ZPChatEventHandler::readTypeMsgCome(const MsgRef& receipt) {
+    if (!receipt) return;
     refreshTitle();
     if (!belongsToChat(*receipt)) return;
     // The session posts only a receipt it kept: one per reader.
@@ -209,10 +198,9 @@ void ZPChatEventHandler::readTypeMsgCome(const platform::Notification& n) {
     if (QV_ZPBaseChat_QVCell::isBurnMessage(*read) && !cell) readDeleWithUser(read);
 }
 
-void ZPChatEventHandler::readTypeMsgReceipt(const platform::Notification& n) {
-    const auto* found = zpChatEventMessageOf(n);
-    if (!found) return;
-    const auto row = findMessage((*found)->content.value_or(std::string()));
+void ZPChatEventHandler::readTypeMsgReceipt(const MsgRef& receipt) {
+    if (!receipt) return;
+    const auto row = findMessage(receipt->content.value_or(std::string()));
     if (!row) return;
     const MsgRef& read = state.array[*row];
     read->isRead = 1;
@@ -226,10 +214,8 @@ void ZPChatEventHandler::readTypeMsgReceipt(const platform::Notification& n) {
 
 // ---- recalls by the partner
 
-void ZPChatEventHandler::withdrawNotifi(const platform::Notification& n) {
-    const auto* found = zpChatEventMessageOf(n);
-    if (!found) return;
-    const MsgRef& notice = *found;
+void ZPChatEventHandler::withdrawNotifi(const MsgRef& notice) {
+    if (!notice) return;
     if (!notice->messageId || !belongsToChat(*notice)) return;
     // The session has stored the notice over the recalled row: it takes the
     // row's place.
@@ -247,29 +233,24 @@ void ZPChatEventHandler::withdrawNotifi(const platform::Notification& n) {
 
 // ---- the cells' requests
 
-std::optional<size_t> ZPChatEventHandler::listIndexOf(const platform::Notification& n) const {
-    std::optional<int64_t> index;
-    if (const auto* i = n.objectAs<int>()) index = *i;
-    else if (const auto* l = n.objectAs<int64_t>()) index = *l;
-    else if (const auto* j = n.objectAs<nlohmann::json>(); j && j->is_number_integer()) index = j->get<int64_t>();
-    if (!index || *index < 0 || static_cast<size_t>(*index) >= state.array.size() ||
-        !state.array[static_cast<size_t>(*index)]) {
+std::optional<size_t> ZPChatEventHandler::listIndexOf(int64_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= state.array.size() || !state.array[static_cast<size_t>(index)]) {
         ZPLOG_DEBUG("chat events: a cell request for a row outside the list; ignored");
         return std::nullopt;
     }
-    return static_cast<size_t>(*index);
+    return static_cast<size_t>(index);
 }
 
-void ZPChatEventHandler::deleteMsgNotif(const platform::Notification& n) {
-    const auto row = listIndexOf(n);
+void ZPChatEventHandler::deleteMsgNotif(int64_t index) {
+    const auto row = listIndexOf(index);
     if (!row) return;
     const MsgRef msg = state.array[*row];
     msg->deleteRow();
     deleteMsg(msg);
 }
 
-void ZPChatEventHandler::resendMsgNotif(const platform::Notification& n) {
-    const auto row = listIndexOf(n);
+void ZPChatEventHandler::resendMsgNotif(int64_t index) {
+    const auto row = listIndexOf(index);
     if (!row) return;
     const MsgRef msg = state.array[*row];
     msg->updateIsSend(0);
@@ -283,9 +264,9 @@ void ZPChatEventHandler::resendMsgNotif(const platform::Notification& n) {
     screen.sendPipeline().uploadThenSend(msg, msg->fileName().value_or(std::string()));
 }
 
-void ZPChatEventHandler::showReadPersons(const platform::Notification& n) {
+void ZPChatEventHandler::showReadPersons(int index) {
     if (screen.recording) return;
-    const auto row = listIndexOf(n);
+    const auto row = listIndexOf(index);
     if (!row) return;
     auto list = std::make_shared<QV_ZPReadList_QVVC>();
     list->msg = state.array[*row];
@@ -294,10 +275,8 @@ void ZPChatEventHandler::showReadPersons(const platform::Notification& n) {
     if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(list, true);
 }
 
-void ZPChatEventHandler::audioPlayEnd(const platform::Notification& n) {
-    const auto* found = n.objectAs<std::shared_ptr<QV_ZPAudio_QVCell>>();
-    if (!found || !*found) return;
-    const auto& finished = *found;
+void ZPChatEventHandler::audioPlayEnd(const std::shared_ptr<QV_ZPAudio_QVCell>& finished) {
+    if (!finished) return;
     state.lastIndex = finished->indexNum;
     if (finished->msg && QV_ZPBaseChat_QVCell::isBurnMessage(*finished->msg)) return;
     if (state.lastIndex < 0) state.lastIndex = -1;

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-struct Notification;
-}
+class QV_ZPAudio_QVCell;
 class QV_ZPBaseChat_QVCell;
 class QV_ZPMessageObject;
 
@@ -42,15 +40,15 @@ public:
     using ZPChatPart::ZPChatPart;
 
     // ---- the observers
-    void audioPlayEnd(const platform::Notification& n);
-    void resendMsgNotif(const platform::Notification& n);
-    void deleteMsgNotif(const platform::Notification& n);
-    void showReadPersons(const platform::Notification& n);
-    void readTypeMsgCome(const platform::Notification& n);
-    void readTypeMsgReceipt(const platform::Notification& n);
-    void newMsgCome(const platform::Notification& n);
-    void newReceipt(const platform::Notification& n);
-    void withdrawNotifi(const platform::Notification& n);
+    void audioPlayEnd(const std::shared_ptr<QV_ZPAudio_QVCell>& finished);
+    void resendMsgNotif(int64_t index);
+    void deleteMsgNotif(int64_t index);
+    void showReadPersons(int index);
+    void readTypeMsgCome(const MsgRef& receipt);
+    void readTypeMsgReceipt(const MsgRef& receipt);
+    void newMsgCome(const MsgRef& msg);
+    void newReceipt(const MsgRef& receipt);
+    void withdrawNotifi(const MsgRef& notice);
 
     // ---- what the rest of the screen calls
     // Takes the message (by identity) off the list, stopping the countdowns
@@ -85,7 +83,7 @@ private:
     void reloadRow(int64_t row) const;
     void reloadTable() const;
     // The list index a cell's notification carries; none outside the list.
-    std::optional<size_t> listIndexOf(const platform::Notification& n) const;
+    std::optional<size_t> listIndexOf(int64_t index) const;
     // The first entry (from the end with `fromEnd`) of that message id.
     std::optional<size_t> findMessage(const std::string& messageId, bool fromEnd = false) const;
 };

@@ -223,7 +223,7 @@ void ZPChatSendPipeline::openPasswordRedPacket(const std::string& text) {
     }
 }
 
-void ZPChatSendPipeline::sendText(const platform::Notification&) {
+void ZPChatSendPipeline::sendText() {
     auto input = screen.composer().messageText;
     if (!input || input->text().empty()) return;
     const TextOutcome outcome = sendIt(getPlainString(input->attributedText()));
@@ -536,21 +536,19 @@ void ZPChatSendPipeline::redrawSendState(const MsgRef& msg) {
     }
 }
 
-void ZPChatSendPipeline::QV_onSendTimeout(const platform::Notification& n) {
-    const auto* msg = std::any_cast<MsgRef>(&n.object);
-    if (!msg || !*msg) return;
-    if ((*msg)->typeValue() == ZPChatSendMsg::kTypeRecall) {
+void ZPChatSendPipeline::QV_onSendTimeout(const MsgRef& msg) {
+    if (!msg) return;
+    if (msg->typeValue() == ZPChatSendMsg::kTypeRecall) {
         QV_ZPProgressIndicator::sharedInstance()->stop();
         AppDelegate::shared().showAlert(localized("ZP_WithdrawFailed"));
         return;
     }
-    redrawSendState(*msg);
+    redrawSendState(msg);
 }
 
-void ZPChatSendPipeline::showMsg(const platform::Notification& n) {
-    const auto* msg = std::any_cast<MsgRef>(&n.object);
-    if (!msg || !*msg || !state.chatPerson()) return;
-    if ((*msg)->getTableName() == state.chatPerson()->userId && (*msg)->getIsMySend()) screen.QV_show_QVOneMsg(*msg);
+void ZPChatSendPipeline::showMsg(const MsgRef& msg) {
+    if (!msg || !state.chatPerson()) return;
+    if (msg->getTableName() == state.chatPerson()->userId && msg->getIsMySend()) screen.QV_show_QVOneMsg(msg);
 }
 
 // ---- read-once notices (stored and shown, never sent)

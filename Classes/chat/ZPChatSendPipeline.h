@@ -62,9 +62,9 @@ public:
     // The typed text (plain: emoji as their codes). The caller empties its
     // input for Blank, Sent and MassSent.
     TextOutcome sendIt(const std::string& text);
-    // "kSendInput_QVNotifaction" and the input's send key: the input's
-    // text goes out and the input empties.
-    void sendText(const platform::Notification& n);
+    // zpemoticon::kSendInputNotification and the input's send key: the
+    // input's text goes out and the input empties.
+    void sendText();
     // An image file of `width` x `height` pixels; `userId` names the
     // receiver in a mass send.
     void sendImage(const std::string& path, int64_t width, int64_t height, const std::string& userId = {});
@@ -129,10 +129,10 @@ public:
     // Whether an upload of that key is pending.
     bool isUploadPending(const std::string& key) const { return pending_.count(key) > 0; }
 
-    // "xmppShowMsgNotifaction": a message sent elsewhere for this chat.
-    void showMsg(const platform::Notification& n);
-    // "xmppSendTimeOutNotifaction".
-    void QV_onSendTimeout(const platform::Notification& n);
+    // zpchat::kShowMsgNotification: a message sent elsewhere for this chat.
+    void showMsg(const MsgRef& msg);
+    // zpstore::kSendTimeOutNotification.
+    void QV_onSendTimeout(const MsgRef& msg);
     // The local notice of this chat's read-once setting.
     void sendReadDelMsg(int64_t readDel);
     // The local notice of the partner's read-once setting `incoming`.

@@ -108,18 +108,6 @@ void ZPChatTapRoutes::resetForTesting() {
     zpTapPendingConsent().reset();
 }
 
-std::optional<int64_t> ZPChatTapRoutes::rowOf(const platform::Notification& n) {
-    if (const auto* row = n.objectAs<int>()) return *row;
-    if (const auto* row = n.objectAs<long>()) return *row;
-    if (const auto* row = n.objectAs<long long>()) return *row;
-    return std::nullopt;
-}
-
-ZPChatTapRoutes::MsgRef ZPChatTapRoutes::messageOf(const platform::Notification& n) {
-    const auto* msg = n.objectAs<MsgRef>();
-    return msg ? *msg : nullptr;
-}
-
 nlohmann::json ZPChatTapRoutes::objectOf(const nlohmann::json& value) {
     if (value.is_object()) return value;
     if (!value.is_string()) return nullptr;

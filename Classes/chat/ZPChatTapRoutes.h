@@ -46,11 +46,6 @@ public:
     static std::shared_ptr<QV_webpage_QVVC> shownPage();
     static void resetForTesting();
 
-    // The row number a cell posted; nullopt when the object is none.
-    static std::optional<int64_t> rowOf(const platform::Notification& n);
-    // The message a cell posted; null when the object is none.
-    static MsgRef messageOf(const platform::Notification& n);
-
     // A JSON object, or the object a text holds; null when it holds none.
     static nlohmann::json objectOf(const nlohmann::json& value);
     static nlohmann::json objectOfText(const std::optional<std::string>& text);

@@ -28,32 +28,14 @@
 
 namespace {
 
-using ZPChatTitleMsgRef = std::shared_ptr<QV_ZPMessageObject>;
-
-// The user or room row a store notice carries (the record itself).
-const QV_ZPUserBaseObj* zpChatTitleRowOf(const platform::Notification& n) {
-    if (const auto* p = n.objectAs<std::shared_ptr<QV_ZPUserObject>>()) return p->get();
-    if (const auto* p = n.objectAs<std::shared_ptr<QV_ZPUserBaseObj>>()) return p->get();
-    if (const auto* p = n.objectAs<std::shared_ptr<QV_ZPFriendObject>>()) return p->get();
-    return nullptr;
-}
-
-const QV_ZPMessageObject* zpChatTitleMessageOf(const platform::Notification& n) {
-    const auto* p = n.objectAs<ZPChatTitleMsgRef>();
-    return p ? p->get() : nullptr;
-}
-
-// A member count as a number of any width, a JSON number or digits.
-std::optional<long long> zpChatTitleCountOf(const platform::Notification& n) {
-    if (const auto* v = n.objectAs<int>()) return *v;
-    if (const auto* v = n.objectAs<long>()) return *v;
-    if (const auto* v = n.objectAs<long long>()) return *v;
-    if (const auto* v = n.objectAs<double>()) return static_cast<long long>(*v);
-    if (const auto* v = n.objectAs<nlohmann::json>(); v && v->is_number()) return ZPInteger(*v);
-    if (const auto* v = n.objectAs<std::string>()) {
+// A member count as a JSON number or its digits.
+std::optional<long long> zpChatTitleCountOf(const nlohmann::json& v) {
+    if (v.is_number()) return ZPInteger(v);
+    if (v.is_string()) {
+        const auto& text = v.get_ref<const std::string&>();
         long long count = 0;
-        const auto* end = v->data() + v->size();
-        auto [at, error] = std::from_chars(v->data(), end, count);
+        const auto* end = text.data() + text.size();
+        auto [at, error] = std::from_chars(text.data(), end, count);
         if (error == std::errc() && at == end) return count;
     }
     return std::nullopt;
@@ -116,8 +98,7 @@ void ZPChatTitle::enteringTimerAction() {
     state.enteringTimer.reset();
 }
 
-void ZPChatTitle::enteringNotifi(const platform::Notification& n) {
-    const auto* notice = zpChatTitleMessageOf(n);
+void ZPChatTitle::enteringNotifi(const MsgRef& notice) {
     const auto& person = screen.chatPerson();
     if (!notice || !person || state.isGroup() || notice->getIsGroup()) return;
     if (!notice->fromUserId || *notice->fromUserId != person->userId) return;
@@ -185,13 +166,12 @@ void ZPChatTitle::changeKeyBoard(const platform::Notification& n) {
 
 // ---- the screen's notifications
 
-void ZPChatTitle::actionQuitChatVC(const platform::Notification&) {
+void ZPChatTitle::actionQuitChatVC() {
     state.isSelectMore = false;
     screen.actionQuit();
 }
 
-void ZPChatTitle::closeIfThisChat(const platform::Notification& n, const char* what) {
-    const auto* row = zpChatTitleRowOf(n);
+void ZPChatTitle::closeIfThisChat(const std::shared_ptr<QV_ZPUserBaseObj>& row, const char* what) {
     const auto& person = screen.chatPerson();
     if (!row) {
         ZPLOG_WARN("chat: a deleted {} notice without its row; ignored", what);
@@ -203,25 +183,23 @@ void ZPChatTitle::closeIfThisChat(const platform::Notification& n, const char* w
     screen.actionQuit();
 }
 
-void ZPChatTitle::delFriend(const platform::Notification& n) { closeIfThisChat(n, "friend"); }
-void ZPChatTitle::delRoom(const platform::Notification& n) { closeIfThisChat(n, "room"); }
+void ZPChatTitle::delFriend(const std::shared_ptr<QV_ZPUserBaseObj>& row) { closeIfThisChat(row, "friend"); }
+void ZPChatTitle::delRoom(const std::shared_ptr<QV_ZPUserBaseObj>& row) { closeIfThisChat(row, "room"); }
 
-void ZPChatTitle::sendCourseMsg(const platform::Notification& n) {
-    const auto* msg = n.objectAs<ZPChatTitleMsgRef>();
+void ZPChatTitle::sendCourseMsg(const MsgRef& msg) {
     const auto& person = screen.chatPerson();
-    if (!msg || !*msg || !person || (*msg)->toUserId != person->userId) return;
-    screen.QV_show_QVOneMsg(*msg);
+    if (!msg || !person || msg->toUserId != person->userId) return;
+    screen.QV_show_QVOneMsg(msg);
 }
 
-void ZPChatTitle::friendRemarkNotifi(const platform::Notification& n) {
-    const auto* row = zpChatTitleRowOf(n);
+void ZPChatTitle::friendRemarkNotifi(const std::shared_ptr<QV_ZPUserObject>& row) {
     const auto& person = screen.chatPerson();
     if (!state.courseId.empty() || !row || !person || row->userId != person->userId) return;
     screen.setTitle(zpChatTitleHasText(row->remarkName) ? *row->remarkName : row->userNickname);
 }
 
-void ZPChatTitle::roomMembersRefreshNotifi(const platform::Notification& n) {
-    const auto count = zpChatTitleCountOf(n);
+void ZPChatTitle::roomMembersRefreshNotifi(const nlohmann::json& memberCount) {
+    const auto count = zpChatTitleCountOf(memberCount);
     const auto& person = screen.chatPerson();
     if (!count) {
         ZPLOG_WARN("chat: a member-count notice without a count; ignored");
@@ -231,10 +209,7 @@ void ZPChatTitle::roomMembersRefreshNotifi(const platform::Notification& n) {
     screen.setTitle(person->userNickname + "(" + std::to_string(*count) + ")");
 }
 
-void ZPChatTitle::setBackGroundImageViewNotifi(const platform::Notification& n) {
-    platform::ImageRef image;
-    if (const auto* p = n.objectAs<platform::ImageRef>()) image = *p;
-    if (const auto* p = n.objectAs<std::shared_ptr<platform::Image>>()) image = *p;
+void ZPChatTitle::setBackGroundImageViewNotifi(const platform::ImageRef& image) {
     auto& table = screen.tableView;
     if (image) {
         if (table) table->setBackgroundColor(platform::Color::clearColor());

@@ -2,9 +2,18 @@
 
 #include "ZPChatPart.h"
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+
 namespace platform {
+class Image;
 struct Notification;
-}
+using ImageRef = std::shared_ptr<const Image>;
+} // namespace platform
+class QV_ZPMessageObject;
+class QV_ZPUserBaseObj;
+class QV_ZPUserObject;
 
 // The header title's typing notice and the notifications of the screen as a
 // whole.
@@ -26,6 +35,8 @@ public:
     // The list's background grey without a picture.
     static constexpr double kListGrey = 208 / 255.0;
 
+    using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
+
     using ZPChatPart::ZPChatPart;
 
     // From the input's change: a typing notice unless one went out in the
@@ -39,18 +50,18 @@ public:
     void noEnteringTimerAction();
 
     void changeKeyBoard(const platform::Notification& n);
-    void enteringNotifi(const platform::Notification& n);
-    void actionQuitChatVC(const platform::Notification& n);
-    void delFriend(const platform::Notification& n);
-    void delRoom(const platform::Notification& n);
-    void sendCourseMsg(const platform::Notification& n);
-    void friendRemarkNotifi(const platform::Notification& n);
-    void roomMembersRefreshNotifi(const platform::Notification& n);
-    void setBackGroundImageViewNotifi(const platform::Notification& n);
+    void enteringNotifi(const MsgRef& notice);
+    void actionQuitChatVC();
+    void delFriend(const std::shared_ptr<QV_ZPUserBaseObj>& row);
+    void delRoom(const std::shared_ptr<QV_ZPUserBaseObj>& row);
+    void sendCourseMsg(const MsgRef& msg);
+    void friendRemarkNotifi(const std::shared_ptr<QV_ZPUserObject>& row);
+    void roomMembersRefreshNotifi(const nlohmann::json& memberCount);
+    void setBackGroundImageViewNotifi(const platform::ImageRef& image);
     // The typing timers stop (the chat closes).
     void stopTimers();
 
 private:
     // The deleted row names this chat's partner or room: the chat closes.
-    void closeIfThisChat(const platform::Notification& n, const char* what);
+    void closeIfThisChat(const std::shared_ptr<QV_ZPUserBaseObj>& row, const char* what);
 };

@@ -29,7 +29,7 @@ void HZAddEmoticonViewController::viewDidLoad() {
                           kSettingButtonSide});
     UIControl_QV_Custom::setCustom_acceptEventInterval(*settingBtn, 1);
     if (qv_tableHeader) qv_tableHeader->addSubview(settingBtn);
-    qv_addObserver(zpemoticon::kUpdateMyDownloadEmjioNotification, [weak](const platform::Notification&) {
+    qv_addObserver(zpemoticon::kUpdateMyDownloadEmjioNotification, [weak] {
         if (auto self = weak.lock()) static_cast<HZAddEmoticonViewController&>(*self).QV_scrollToPageUp();
     });
 }
@@ -67,6 +67,6 @@ void HZAddEmoticonViewController::QV_didServerResult_QVSucces(const std::shared_
         takePage(*aDownload, array);
     } else if (aDownload->action == "user/emojiUserList/add") {
         beginPullDownRefresh();
-        platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
+        platform::post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
     }
 }

@@ -131,7 +131,7 @@ void HZEmoticonManagerViewController::QV_didServerResult_QVSucces(const std::sha
                                                                   const nlohmann::json&, const nlohmann::json&) {
     if (!aDownload || aDownload->action != "user/emoji/delete") return;
     AppDelegateHooks::shared().showAlert(localized(kDeletedKey));
-    platform::NotificationCenter::defaultCenter().post(zpemoticon::kFavoritesRefreshNotification);
+    platform::post(zpemoticon::kFavoritesRefreshNotification);
     for (const auto& record : sending_) {
         hzEmoticonManagerRemove(dataArray, record);
         hzEmoticonManagerRemove(selDataArray, record);

@@ -38,6 +38,6 @@ void HZMyEmotViewController::QV_didServerResult_QVSucces(const std::shared_ptr<Q
         takePage(*aDownload, ZPValueIn(first, "imEmojiStore"));
     } else if (aDownload->action == "user/emojiUserList/delete") {
         beginPullDownRefresh();
-        platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioNotification);
+        platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
     }
 }

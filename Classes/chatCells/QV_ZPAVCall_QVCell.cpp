@@ -85,7 +85,7 @@ void QV_ZPAVCall_QVCell::creatBubbleBg() {
 }
 
 void QV_ZPAVCall_QVCell::didTouch(platform::Button&) {
-    if (msg) platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemAVCallNotification, msg);
+    if (msg) platform::post(zpchatcells::kSystemAVCallNotification, msg);
 }
 
 double QV_ZPAVCall_QVCell::getChatCellHeight(Msg& m) {

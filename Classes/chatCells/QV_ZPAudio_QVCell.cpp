@@ -143,7 +143,7 @@ void QV_ZPAudio_QVCell::didAudioPlayBegin() {
 
 void QV_ZPAudio_QVCell::didAudioPlayEnd() {
     auto self = std::static_pointer_cast<QV_ZPAudio_QVCell>(shared_from_this());
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kVoiceStartNotification, self);
+    platform::post(zpchatcells::kVoiceStartNotification, self);
     if (!msg || msg->getIsMySend() || !isBurnMessage(*msg)) return;
     timeGo(msg->messageId.value_or(""));
 }

@@ -34,7 +34,7 @@ std::set<std::string>& baseChatCellAnnouncedBurns() {
 void baseChatCellAnnounceBurn(const std::shared_ptr<QV_ZPMessageObject>& msg) {
     if (!msg) return;
     if (msg->messageId && !baseChatCellAnnouncedBurns().insert(*msg->messageId).second) return;
-    platform::NotificationCenter::defaultCenter().post(zpsession::kReadDelNotification, msg);
+    platform::post(zpsession::kReadDelNotification, msg);
 }
 
 } // namespace

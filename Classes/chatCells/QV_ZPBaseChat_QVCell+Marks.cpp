@@ -111,18 +111,16 @@ void QV_ZPBaseChat_QVCell::drawIsReceive() {
     }
 }
 
-void QV_ZPBaseChat_QVCell::notifyDrawIsReceive(const platform::Notification& notification) {
-    const auto* object = notification.objectAs<MsgRef>();
-    if (object && msg && object->get() == msg.get()) drawIsReceive();
+void QV_ZPBaseChat_QVCell::notifyDrawIsReceive(const MsgRef& received) {
+    if (received && msg && received.get() == msg.get()) drawIsReceive();
 }
 
-void QV_ZPBaseChat_QVCell::updateLoadFileProgress(const platform::Notification& notification) {
-    const auto* info = notification.objectAs<nlohmann::json>();
-    if (!info || !info->is_object()) return;
-    const auto file = info->find("file");
-    fileDict = file != info->end() && file->is_string() ? file->get<std::string>() : std::string();
+void QV_ZPBaseChat_QVCell::updateLoadFileProgress(const nlohmann::json& info) {
+    if (!info.is_object()) return;
+    const auto file = info.find("file");
+    fileDict = file != info.end() && file->is_string() ? file->get<std::string>() : std::string();
     loadProgress = 0;
-    if (const auto progress = info->find("uploadProgress"); progress != info->end() && progress->is_object()) {
+    if (const auto progress = info.find("uploadProgress"); progress != info.end() && progress->is_object()) {
         const auto fraction = progress->find("fractionCompleted");
         if (fraction != progress->end() && fraction->is_number()) loadProgress = fraction->get<double>();
     }
@@ -137,7 +135,7 @@ void QV_ZPBaseChat_QVCell::tapAction() {
     platform::RunLoop::main().postAfter(kAvatarTapPause, [avatar] {
         if (auto view = avatar.lock()) view->setUserInteractionEnabled(true);
     });
-    if (msg) platform::NotificationCenter::defaultCenter().post(zpchatcells::kHeadImageNotification, msg);
+    if (msg) platform::post(zpchatcells::kHeadImageNotification, msg);
 }
 
 void QV_ZPBaseChat_QVCell::showResendMenu() {
@@ -146,5 +144,5 @@ void QV_ZPBaseChat_QVCell::showResendMenu() {
 }
 
 void QV_ZPBaseChat_QVCell::showReadPersons() {
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kShowReadPersonsNotification, indexNum);
+    platform::post(zpchatcells::kShowReadPersonsNotification, indexNum);
 }

@@ -126,7 +126,7 @@ void QV_ZPBaseChat_QVCell::doLongPress(platform::GestureRecognizer& recognizer) 
     const platform::Point at = recognizer.locationInView(contentView().get());
     if (headImage->frame().contains(at)) {
         if (!msg->getIsMySend())
-            platform::NotificationCenter::defaultCenter().post(zpchatcells::kLongGesHeadImageNotification, msg);
+            platform::post(zpchatcells::kLongGesHeadImageNotification, msg);
         return;
     }
     if (items.empty()) return;

@@ -69,15 +69,13 @@ void QV_ZPBaseChat_QVCell::build() {
     creatBaseUI();
     creatUI();
 
-    auto& center = platform::NotificationCenter::defaultCenter();
-    receiveObserver_ = center.addObserver(zpchatcells::kMsgDrawIsReceiveNotification,
-                                          [weak](const platform::Notification& n) {
-                                              if (auto cell = weak.lock()) cell->notifyDrawIsReceive(n);
-                                          });
-    progressObserver_ = center.addObserver(zpserver::kUploadFileProgressNotification,
-                                           [weak](const platform::Notification& n) {
-                                               if (auto cell = weak.lock()) cell->updateLoadFileProgress(n);
-                                           });
+    receiveObserver_ = platform::observe(zpchatcells::kMsgDrawIsReceiveNotification, [weak](const MsgRef& received) {
+        if (auto cell = weak.lock()) cell->notifyDrawIsReceive(received);
+    });
+    progressObserver_ =
+        platform::observe(zpserver::kUploadFileProgressNotification, [weak](const nlohmann::json& info) {
+            if (auto cell = weak.lock()) cell->updateLoadFileProgress(info);
+        });
     setClipsToBounds(true);
 
     auto press = std::make_shared<platform::LongPressGestureRecognizer>();

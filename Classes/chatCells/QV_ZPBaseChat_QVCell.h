@@ -173,8 +173,8 @@ public:
     void showResendMenu();
     void showResendTapped(QV_ZPImageView&) { showResendMenu(); }
     void showReadPersons();
-    void notifyDrawIsReceive(const platform::Notification& notification);
-    void updateLoadFileProgress(const platform::Notification& notification);
+    void notifyDrawIsReceive(const MsgRef& received);
+    void updateLoadFileProgress(const nlohmann::json& info);
 
     // ---- menu and check box (+Menu.cpp)
     void doLongPress(platform::GestureRecognizer& recognizer);

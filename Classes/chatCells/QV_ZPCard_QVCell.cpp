@@ -87,7 +87,7 @@ void QV_ZPCard_QVCell::markCardRead(QV_ZPBaseChat_QVCell& cell) {
 void QV_ZPCard_QVCell::didTouch(platform::Button&) {
     if (!msg) return;
     markCardRead(*this);
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kShowCardNotification, msg);
+    platform::post(zpchatcells::kShowCardNotification, msg);
 }
 
 double QV_ZPCard_QVCell::getChatCellHeight(Msg& m) {

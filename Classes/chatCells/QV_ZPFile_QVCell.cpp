@@ -113,7 +113,7 @@ void QV_ZPFile_QVCell::didTouch(platform::Button&) {
         msg->isRead = 1;
         drawIsRead();
     }
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemFileNotification, msg);
+    platform::post(zpchatcells::kSystemFileNotification, msg);
 }
 
 void QV_ZPFile_QVCell::drawIsRead() {

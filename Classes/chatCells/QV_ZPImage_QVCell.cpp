@@ -79,10 +79,9 @@ void QV_ZPImage_QVCell::creatUI() {
     // Once per cell: the browser's close concerns whichever message the
     // cell shows then.
     std::weak_ptr<QV_ZPImage_QVCell> weak = std::static_pointer_cast<QV_ZPImage_QVCell>(shared_from_this());
-    touchEndObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        zpchatcells::kImageDidTouchEndNotification, [weak](const platform::Notification& n) {
-            if (auto cell = weak.lock()) (void)cell->imageDidTouchEnd(n);
-        });
+    touchEndObserver_ = platform::observe(zpchatcells::kImageDidTouchEndNotification, [weak](const MsgRef& shown) {
+        if (auto cell = weak.lock()) (void)cell->imageDidTouchEnd(shown);
+    });
 }
 
 void QV_ZPImage_QVCell::setCellData() {
@@ -208,7 +207,7 @@ double QV_ZPImage_QVCell::getChatCellHeight(Msg& m) {
 }
 
 void QV_ZPImage_QVCell::didTouch(platform::Button&) {
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kImageNotification, indexNum);
+    platform::post(zpchatcells::kImageNotification, indexNum);
     if (!msg || msg->getIsMySend() || !isBurnMessage(*msg)) return;
     msg->QV_sendAlreadyRead_QVMsg();
     chatImage->setAlpha(1);
@@ -254,9 +253,8 @@ void QV_ZPImage_QVCell::sendMessageToUser() {
     imageProgress->setHidden(true);
 }
 
-bool QV_ZPImage_QVCell::imageDidTouchEnd(const platform::Notification& notification) const {
-    const auto* shown = notification.objectAs<MsgRef>();
-    if (!shown || !*shown || !msg || !msg->messageId || (*shown)->messageId != msg->messageId) return false;
+bool QV_ZPImage_QVCell::imageDidTouchEnd(const MsgRef& shown) const {
+    if (!shown || !msg || !msg->messageId || shown->messageId != msg->messageId) return false;
     if (!isBurnMessage(*msg) || msg->getIsMySend()) return false;
     return delegate.lock() && static_cast<bool>(readDele);
 }

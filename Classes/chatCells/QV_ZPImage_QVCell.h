@@ -67,7 +67,7 @@ private:
     void restartCountdown();
     // The image browser closed on a message: whether it was this cell's
     // read-once picture (nothing else follows).
-    bool imageDidTouchEnd(const platform::Notification& notification) const;
+    bool imageDidTouchEnd(const MsgRef& shown) const;
     void pictureArrived(const platform::ImageRef& image, bool animated);
 
     // One per fill: what is still on its way for an earlier fill finds it

@@ -91,7 +91,7 @@ void QV_ZPLink_QVCell::drawIsRead() { ZPChatCellOpening::drawUnreadDot(*this); }
 void QV_ZPLink_QVCell::didTouch(platform::Button&) {
     if (!msg) return;
     QV_ZPCard_QVCell::markCardRead(*this);
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemLinkNotification, msg);
+    platform::post(zpchatcells::kSystemLinkNotification, msg);
 }
 
 double QV_ZPLink_QVCell::getChatCellHeight(Msg& m) {

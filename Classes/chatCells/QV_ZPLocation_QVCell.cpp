@@ -101,7 +101,7 @@ void QV_ZPLocation_QVCell::didTouch(platform::Button&) {
     // The dot stays until the store marks the message read (a group's at
     // once, a one-to-one's when the receipt is acknowledged).
     if (!msg->getIsMySend()) drawIsRead();
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kLocationNotification, msg);
+    platform::post(zpchatcells::kLocationNotification, msg);
 }
 
 void QV_ZPLocation_QVCell::drawIsRead() { ZPChatCellOpening::drawUnreadDot(*this); }

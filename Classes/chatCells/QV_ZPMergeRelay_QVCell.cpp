@@ -130,7 +130,7 @@ void QV_ZPMergeRelay_QVCell::didTouch(platform::Button&) {
     if (!msg) return;
     ZPChatCellOpening::sendOpenedReceipt(*this);
     if (!msg->getIsMySend()) drawIsRead();
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemMergeRelayNotification, msg);
+    platform::post(zpchatcells::kSystemMergeRelayNotification, msg);
 }
 
 void QV_ZPMergeRelay_QVCell::drawIsRead() { ZPChatCellOpening::drawUnreadDot(*this); }

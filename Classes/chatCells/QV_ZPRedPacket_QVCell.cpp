@@ -114,7 +114,7 @@ void QV_ZPRedPacket_QVCell::setCellData() {
 
 void QV_ZPRedPacket_QVCell::didTouch(platform::Button&) {
     if (!msg || !redPacketCellKnownKind(msg->fileName().value_or(""))) return;
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kRedPacketDidTouchNotification, msg);
+    platform::post(zpchatcells::kRedPacketDidTouchNotification, msg);
 }
 
 double QV_ZPRedPacket_QVCell::getChatCellHeight(Msg& m) { return packetRowHeight(m); }

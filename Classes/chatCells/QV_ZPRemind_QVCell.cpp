@@ -114,5 +114,5 @@ double QV_ZPRemind_QVCell::getChatCellHeight(Msg& m) {
 }
 
 void QV_ZPRemind_QVCell::btnAction(platform::Button&) {
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kRemindNotification, msg);
+    platform::post(zpchatcells::kRemindNotification, msg);
 }

@@ -225,7 +225,7 @@ void QV_ZPReply_QVCell::deleteMsg(const MsgRef& message) {
 }
 
 void QV_ZPReply_QVCell::didReplyContent() {
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kReplyNotification, indexNum);
+    platform::post(zpchatcells::kReplyNotification, indexNum);
 }
 
 void QV_ZPReply_QVCell::myCopy() {

@@ -58,7 +58,7 @@ void QV_ZPShake_QVCell::restartAnimation() {
 
 void QV_ZPShake_QVCell::didTouch(platform::Button&) {
     restartAnimation();
-    if (msg) platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemShakeNotification, msg);
+    if (msg) platform::post(zpchatcells::kSystemShakeNotification, msg);
 }
 
 double QV_ZPShake_QVCell::getChatCellHeight(Msg& m) {

@@ -90,7 +90,7 @@ void QV_ZPShare_QVCell::drawIsRead() { ZPChatCellOpening::drawUnreadDot(*this); 
 void QV_ZPShare_QVCell::didTouch(platform::Button&) {
     if (!msg) return;
     QV_ZPCard_QVCell::markCardRead(*this);
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kShareNotification, msg);
+    platform::post(zpchatcells::kShareNotification, msg);
 }
 
 double QV_ZPShare_QVCell::getChatCellHeight(Msg& m) {

@@ -108,7 +108,7 @@ void QV_ZPSystemImage1_QVCell::setSubViewFrame() {
 }
 
 void QV_ZPSystemImage1_QVCell::didTouch(platform::Button&) {
-    if (msg) platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemImage1DidTouchNotification, msg);
+    if (msg) platform::post(zpchatcells::kSystemImage1DidTouchNotification, msg);
 }
 
 double QV_ZPSystemImage1_QVCell::getChatCellHeight(Msg& m) {

@@ -133,14 +133,12 @@ void QV_ZPSystemImage2_QVCell::creatSubViews(const nlohmann::json& articles) {
 void QV_ZPSystemImage2_QVCell::subViewsBtnAction(platform::Button& button) {
     const int i = button.tag();
     if (i < 0 || static_cast<size_t>(i) >= articles_.size()) return;
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemImage2DidTouchNotification,
-                                                       articles_[static_cast<size_t>(i)]);
+    platform::post(zpchatcells::kSystemImage2DidTouchNotification, articles_[static_cast<size_t>(i)]);
 }
 
 void QV_ZPSystemImage2_QVCell::tapAction(platform::GestureRecognizer&) {
     if (articles_.empty()) return;
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kSystemImage2DidTouchNotification,
-                                                       articles_.front());
+    platform::post(zpchatcells::kSystemImage2DidTouchNotification, articles_.front());
 }
 
 double QV_ZPSystemImage2_QVCell::getChatCellHeight(Msg& m) {

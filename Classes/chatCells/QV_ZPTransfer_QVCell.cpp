@@ -77,7 +77,7 @@ void QV_ZPTransfer_QVCell::setCellData() {
 void QV_ZPTransfer_QVCell::didTouch(platform::Button&) {
     if (!msg) return;
     msg->index = indexNum;
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kTransferDidTouchNotification, msg);
+    platform::post(zpchatcells::kTransferDidTouchNotification, msg);
 }
 
 double QV_ZPTransfer_QVCell::getChatCellHeight(Msg& m) { return QV_ZPRedPacket_QVCell::packetRowHeight(m); }

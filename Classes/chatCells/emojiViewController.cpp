@@ -114,13 +114,12 @@ platform::Rect emojiViewController::standardFrame() {
 void emojiViewController::startObserving() {
     auto self = std::static_pointer_cast<emojiViewController>(shared_from_this());
     std::weak_ptr<emojiViewController> weak = self;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(self, zpemoticon::kFavoritesRefreshNotification, [weak](const platform::Notification&) {
+    platform::observe(self, zpemoticon::kFavoritesRefreshNotification, [weak] {
         if (auto panel = weak.lock()) panel->requestCollectedList();
     });
-    for (const char* name :
+    for (const auto& name :
          {zpemoticon::kUpdateMyDownloadEmjioNotification, zpemoticon::kUpdateMyDownloadEmjioAddNotification}) {
-        center.addObserver(self, name, [weak](const platform::Notification&) {
+        platform::observe(self, name, [weak] {
             if (auto panel = weak.lock()) panel->requestPackList();
         });
     }
@@ -480,7 +479,7 @@ void emojiViewController::actionAdd() {
 }
 
 void emojiViewController::actionSend() {
-    platform::NotificationCenter::defaultCenter().post(zpemoticon::kSendInputNotification);
+    platform::post(zpemoticon::kSendInputNotification);
 }
 
 // ---- the server's lists -------------------------------------------------------

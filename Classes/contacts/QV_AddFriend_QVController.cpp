@@ -132,7 +132,7 @@ void QV_AddFriend_QVController::addressBookAction() {
     addFriendPush(screen);
     // Seen as soon as the screen opens: the red dots clear.
     if (!book->updateUnread()) ZPLOG_WARN("add friend: the phone contacts stay unread");
-    platform::NotificationCenter::defaultCenter().post(zpcontacts::kRefreshAddressBookNotification);
+    platform::post(zpcontacts::kRefreshAddressBookNotification);
 }
 
 void QV_AddFriend_QVController::inviteFriend() {

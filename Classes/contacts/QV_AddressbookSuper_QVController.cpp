@@ -5,7 +5,6 @@
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
-#include "NotificationCenter.h"
 #include "LetterIndexNavigationView.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
@@ -232,12 +231,6 @@ void QV_AddressbookSuper_QVController::fillContactCell(QV_ZP_QVCell& cell, const
     cell.setIsSmall(true);
     cell.setLineDisplayOrHidden(indexPath);
     cell.QV_headImageViewImageWithUserId(user->userId, std::nullopt);
-}
-
-std::shared_ptr<QV_ZPMessageObject> QV_AddressbookSuper_QVController::messageOf(
-    const platform::Notification& notification) {
-    const auto* message = notification.objectAs<std::shared_ptr<QV_ZPMessageObject>>();
-    return message ? *message : nullptr;
 }
 
 std::shared_ptr<::LetterIndexNavigationView> QV_AddressbookSuper_QVController::addLetterIndex(

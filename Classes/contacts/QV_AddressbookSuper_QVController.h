@@ -12,7 +12,6 @@
 
 namespace platform {
 class Button;
-struct Notification;
 class TextField;
 class View;
 }
@@ -97,10 +96,6 @@ public:
     // search text while searching), the record as the row's data, the
     // section's top line and the avatar; no time.
     void fillContactCell(QV_ZP_QVCell& cell, const UserRef& user, const platform::IndexPath& indexPath) const;
-
-    // The message record a receipt, send time-out or dispatch notification
-    // carries; null for any other object.
-    static std::shared_ptr<QV_ZPMessageObject> messageOf(const platform::Notification& notification);
 
     // ---- the letter index of the sectioned lists
     // The bar of section letters at the view's right edge, `height` high

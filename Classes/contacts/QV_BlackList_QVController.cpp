@@ -51,7 +51,8 @@ void QV_BlackList_QVController::viewDidLoad() {
     QV_AddressbookSuper_QVController::viewDidLoad();
     array.clear();
     QV_createHeadAndFoot();
-    qv_addObserver(zpstore::kReceiptNotification, [this](const platform::Notification& n) { newReceipt(n); });
+    qv_addObserver(zpstore::kReceiptNotification,
+                   [this](const std::shared_ptr<QV_ZPMessageObject>& message) { newReceipt(message); });
     tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
     tableView->registerCellClass(kCellIdentifier, [] {
         return QV_ZP_QVCell::initWithStyle(platform::TableViewCellStyle::Default, kCellIdentifier);
@@ -174,8 +175,7 @@ int QV_BlackList_QVController::QV_didServerConnect_QVError(const std::shared_ptr
 
 // ---- receipts ---------------------------------------------------------------------------------
 
-void QV_BlackList_QVController::newReceipt(const platform::Notification& notification) {
-    auto message = messageOf(notification);
+void QV_BlackList_QVController::newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message) {
     if (!message || !message->isAddFriendMsg()) return;
     const int type = message->typeValue();
     stopWaiting();

@@ -56,7 +56,7 @@ public:
     int64_t sortsShown() const { return shownGeneration_; }
     void textFieldDidChange(platform::TextField& field) override;
     void QV_on_QVHeadImage(std::any& record);
-    void newReceipt(const platform::Notification& notification);
+    void newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message);
     // The swipe's remove of that row of the grouped list.
     void removeFromBlackList(const UserRef& user);
 

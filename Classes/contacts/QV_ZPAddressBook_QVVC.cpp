@@ -381,7 +381,7 @@ void QV_ZPAddressBook_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV
     stopWaiting();
     const PendingAdd add = takePending(aDownload);
     addsAgreed(add);
-    platform::NotificationCenter::defaultCenter().post(zpcontacts::kFriendListReloadNotification);
+    platform::post(zpcontacts::kFriendListReloadNotification);
     showSelectMode(false);
     QV_getServerData();
     if (!abUreadArr.empty()) createHeaderView(abUreadArr);

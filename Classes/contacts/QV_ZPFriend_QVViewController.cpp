@@ -139,15 +139,16 @@ void QV_ZPFriend_QVViewController::buildMenu() {
 }
 
 void QV_ZPFriend_QVViewController::observe() {
-    auto& center = platform::NotificationCenter::defaultCenter();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    auto on = [&](const char* name, void (QV_ZPFriend_QVViewController::*handler)(const platform::Notification&)) {
-        center.addObserver(weak, name, [weak, handler](const platform::Notification& n) {
-            if (auto self = weak.lock()) (static_cast<QV_ZPFriend_QVViewController&>(*self).*handler)(n);
+    // A handler that takes the name's object.
+    auto on = [&](const auto& name, auto handler) {
+        platform::observe(weak, name, [weak, handler](const auto& object) {
+            if (auto self = weak.lock()) (static_cast<QV_ZPFriend_QVViewController&>(*self).*handler)(object);
         });
     };
-    auto onPlain = [&](const char* name, void (QV_ZPFriend_QVViewController::*handler)()) {
-        center.addObserver(weak, name, [weak, handler](const platform::Notification&) {
+    // A handler that takes nothing (whatever the name carries).
+    auto onPlain = [&](const auto& name, void (QV_ZPFriend_QVViewController::*handler)()) {
+        platform::observe(weak, name, [weak, handler](const auto&...) {
             if (auto self = weak.lock()) (static_cast<QV_ZPFriend_QVViewController&>(*self).*handler)();
         });
     };
@@ -254,8 +255,7 @@ void QV_ZPFriend_QVViewController::clearNewMsgCount() {
     if (main && main->tb) main->tb->qv_setBadge(1, "0");
 }
 
-void QV_ZPFriend_QVViewController::newMsgCome(const platform::Notification& notification) {
-    auto message = messageOf(notification);
+void QV_ZPFriend_QVViewController::newMsgCome(const std::shared_ptr<QV_ZPMessageObject>& message) {
     if (!message) return;
     if (!message->isAddFriendMsg() || message->typeValue() == QV_ZPMessageObject::kTypeFriendBanned) return;
     if (auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(kNewFriendsId))
@@ -268,10 +268,9 @@ void QV_ZPFriend_QVViewController::refreshABNewMsgCount() {
     showNewMsgCount(row ? ZPInteger(row->msgsNew) : 0);
 }
 
-void QV_ZPFriend_QVViewController::contactRegisterNotif(const platform::Notification& notification) {
+void QV_ZPFriend_QVViewController::contactRegisterNotif(const std::shared_ptr<QV_ZPMessageObject>& message) {
     // The session posts only what its sender may announce; the content
     // describes the contact as the server does.
-    auto message = messageOf(notification);
     if (!message) return;
     auto row = ZPAddressBook::fromRegisteredContact(ZPAddressBook::registeredContactIn(message->content), false);
     if (!row || row->toUserId.empty()) {
@@ -398,8 +397,7 @@ int QV_ZPFriend_QVViewController::QV_didServerConnect_QVError(const std::shared_
 
 // ---- notifications ----------------------------------------------------------------------------
 
-void QV_ZPFriend_QVViewController::newReceipt(const platform::Notification& notification) {
-    auto message = messageOf(notification);
+void QV_ZPFriend_QVViewController::newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message) {
     if (!message || !message->isAddFriendMsg()) return;
     if (wait) wait->stop();
     const std::string to = message->toUserId.value_or("");
@@ -438,8 +436,7 @@ void QV_ZPFriend_QVViewController::newReceipt(const platform::Notification& noti
     }
 }
 
-void QV_ZPFriend_QVViewController::QV_onSendTimeout(const platform::Notification& notification) {
-    auto message = messageOf(notification);
+void QV_ZPFriend_QVViewController::QV_onSendTimeout(const std::shared_ptr<QV_ZPMessageObject>& message) {
     // Only the delete this screen is waiting for; other screens' sends are
     // theirs to report.
     if (!message || pendingDeleteMessageId_.empty() || !message->messageId ||
@@ -450,13 +447,12 @@ void QV_ZPFriend_QVViewController::QV_onSendTimeout(const platform::Notification
     ZPMyTools::showTipView(localized("ZPAlert_SendFilad"));
 }
 
-void QV_ZPFriend_QVViewController::friendRemarkNotif(const platform::Notification& notification) {
-    const auto* user = std::any_cast<UserRef>(&notification.object);
-    if (!user || !*user) return;
+void QV_ZPFriend_QVViewController::friendRemarkNotif(const UserRef& user) {
+    if (!user) return;
     for (const auto& row : array) {
-        if (!row || row->userId != (*user)->userId) continue;
+        if (!row || row->userId != user->userId) continue;
         // The remark changes; the nickname stays the friend's own.
-        row->remarkName = (*user)->remarkName;
+        row->remarkName = user->remarkName;
         break;
     }
     if (tableView) tableView->reloadData();

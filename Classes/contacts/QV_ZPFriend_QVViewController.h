@@ -96,12 +96,12 @@ public:
     const std::string& pendingDeleteMessageId() const { return pendingDeleteMessageId_; }
 
     // ---- notifications
-    void newReceipt(const platform::Notification& notification);
-    void QV_onSendTimeout(const platform::Notification& notification);
-    void friendRemarkNotif(const platform::Notification& notification);
-    void newMsgCome(const platform::Notification& notification);
+    void newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message);
+    void QV_onSendTimeout(const std::shared_ptr<QV_ZPMessageObject>& message);
+    void friendRemarkNotif(const UserRef& user);
+    void newMsgCome(const std::shared_ptr<QV_ZPMessageObject>& message);
     void refreshABNewMsgCount();
-    void contactRegisterNotif(const platform::Notification& notification);
+    void contactRegisterNotif(const std::shared_ptr<QV_ZPMessageObject>& message);
 
     // ---- the table
     int numberOfSections(platform::TableView&) override;

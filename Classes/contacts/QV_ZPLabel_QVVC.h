@@ -14,7 +14,7 @@ class QV_ZPLabelObject;
 
 // The user's friend labels, one card row each ("name (members)" over the
 // members' names), opened from the friend list's labels row. It shows the
-// store; a pull-down or a saved label ("kLabelVCRefreshNotif") fetches the
+// store; a pull-down or a saved label (zpcontacts::kLabelVCRefreshNotification) fetches the
 // server's list ("friendGroup/list") and brings the store in line with it:
 // every label of the reply stored, every stored label missing from it
 // deleted. A swipe deletes a label on the server and, once accepted, here.

@@ -179,11 +179,11 @@ void QV_ZPNewFriend_QVViewController::init() {
     qv_isGotoBack = true;
     qv_heightFooter = 0;
     setQv_isShowFooterPull(false);
-    qv_addObserver(zpstore::kNewRequestNotification,
-                   [this](const platform::Notification& n) { newRequest(n); });
-    qv_addObserver(zpstore::kReceiptNotification, [this](const platform::Notification& n) { newReceipt(n); });
+    qv_addObserver(zpstore::kNewRequestNotification, [this](const Record& record) { newRequest(record); });
+    qv_addObserver(zpstore::kReceiptNotification,
+                   [this](const std::shared_ptr<QV_ZPMessageObject>& message) { newReceipt(message); });
     qv_addObserver(zpstore::kSendTimeOutNotification,
-                   [this](const platform::Notification& n) { QV_onSendTimeout(n); });
+                   [this](const std::shared_ptr<QV_ZPMessageObject>& message) { QV_onSendTimeout(message); });
     createHeadAndFoot();
 }
 
@@ -337,10 +337,8 @@ int QV_ZPNewFriend_QVViewController::QV_didServerConnect_QVError(const std::shar
 
 // ---- notifications ----------------------------------------------------------------------------
 
-void QV_ZPNewFriend_QVViewController::newRequest(const platform::Notification& notification) {
-    const auto* object = std::any_cast<Record>(&notification.object);
-    if (!object || !*object) return;
-    const Record& record = *object;
+void QV_ZPNewFriend_QVViewController::newRequest(const Record& record) {
+    if (!record) return;
     if (ZPInteger(record->type) == NewFriendMsg::kTypeFriendBanned) return;
     for (size_t i = 0; i < array.size(); ++i) {
         if (!array[i] || array[i]->userId != record->userId) continue;
@@ -352,8 +350,7 @@ void QV_ZPNewFriend_QVViewController::newRequest(const platform::Notification& n
     refresh();
 }
 
-void QV_ZPNewFriend_QVViewController::newReceipt(const platform::Notification& notification) {
-    auto message = messageOf(notification);
+void QV_ZPNewFriend_QVViewController::newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message) {
     if (!message) return;
     stopWaiting();
     if (!message->isAddFriendMsg() || !cell || !cell->user) return;
@@ -388,8 +385,7 @@ void QV_ZPNewFriend_QVViewController::newReceipt(const platform::Notification& n
     poolCell.erase(pooled);
 }
 
-void QV_ZPNewFriend_QVViewController::QV_onSendTimeout(const platform::Notification& notification) {
-    auto message = messageOf(notification);
+void QV_ZPNewFriend_QVViewController::QV_onSendTimeout(const std::shared_ptr<QV_ZPMessageObject>& message) {
     if (!message) return;
     stopWaiting();
     if (!message->messageId) return;

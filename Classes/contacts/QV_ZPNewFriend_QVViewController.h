@@ -110,9 +110,9 @@ public:
     void friendCellHeadImageAction(QV_ZPFriend_QVCell& row, const std::string& userId) override;
 
     // ---- notifications
-    void newRequest(const platform::Notification& notification);
-    void newReceipt(const platform::Notification& notification);
-    void QV_onSendTimeout(const platform::Notification& notification);
+    void newRequest(const Record& record);
+    void newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message);
+    void QV_onSendTimeout(const std::shared_ptr<QV_ZPMessageObject>& message);
 
     // The pending mark of a partner (kMark...), kept for the session.
     static int pendingMark(const std::string& userId);

@@ -268,7 +268,7 @@ void QV_ZPNewLabel_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
         labelSaved(dict);
     } else if (path == "friendGroup/updateGroupUserList") {
         auto keep = shared_from_this();
-        platform::NotificationCenter::defaultCenter().post(zpcontacts::kLabelVCRefreshNotification);
+        platform::post(zpcontacts::kLabelVCRefreshNotification);
         actionQuit();
     }
 }

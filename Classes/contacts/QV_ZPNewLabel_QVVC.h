@@ -21,7 +21,7 @@ class QV_ZPUserObject;
 // or one without an id: created with "friendGroup/add"). Done checks for a
 // name and at least one member, saves the name, stores the label with its
 // members and sends the members ("friendGroup/updateGroupUserList"); once
-// the server has taken them it posts "kLabelVCRefreshNotif" and closes, so
+// the server has taken them it posts zpcontacts::kLabelVCRefreshNotification and closes, so
 // a list fetched on that notification already has the new members. A
 // failure leaves the form open with its edits; a label created before a
 // failed member update is renamed, not created again, by the next Done.

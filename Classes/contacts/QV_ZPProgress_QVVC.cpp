@@ -92,9 +92,8 @@ void QV_ZPProgress_QVVC::finish() {
     ZPLOG_INFO("friend sync: {} items handled, {} stored ({} before)", progressCount,
                store ? store->storedCount() : 0, dbFriends);
     ZPXMPP::sharedInstance().login();
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(zpstore::kNewFriendNotification);
-    center.post(zpcontacts::kChatViewDisappearNotification);
+    platform::post(zpstore::kNewFriendNotification, nullptr);
+    platform::post(zpcontacts::kChatViewDisappearNotification);
     indicator->hide();
     closeIfShown();
 }

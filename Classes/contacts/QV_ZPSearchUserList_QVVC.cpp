@@ -37,7 +37,7 @@ void QV_ZPSearchUserList_QVVC::init() {
     array = nlohmann::json::array();
     page = 0;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    qv_addObserver(kNearRefreshCallPhoneNotification, [weak](const platform::Notification&) {
+    qv_addObserver(kNearRefreshCallPhoneNotification, [weak] {
         if (auto self = std::static_pointer_cast<QV_ZPSearchUserList_QVVC>(weak.lock())) self->refreshCallPhone();
     });
 }

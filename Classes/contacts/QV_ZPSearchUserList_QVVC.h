@@ -3,6 +3,7 @@
 #include "CollectionView.h"
 #include "RunLoop.h"
 #include "TGBaseViewController.h"
+#include "ZPContactsNotifications.h"
 #include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ class QV_ZPSearchUserList_QVVC : public TGBaseViewController,
 public:
     static constexpr const char* kCellIdentifier = "QV_ZPNear_QVCell";
     // Posted by the profile page once it has dialled the person.
-    static constexpr const char* kNearRefreshCallPhoneNotification = "kNearRefreshCallPhone";
+    static constexpr auto kNearRefreshCallPhoneNotification = zpcontacts::kNearRefreshCallPhoneNotification;
     static constexpr int kPageLimit = 20;
     static constexpr double kInset = 10;
     // The pull controls close this long after a pull-down.

@@ -13,6 +13,7 @@
 #include "QV_ZPUserObject.h"
 #include "QV_ZP_QV2Cell.h"
 #include "Clock.h"
+#include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -93,7 +94,7 @@ void QV_ZPMsg_QVViewController::deleteChatRow(size_t index) {
     user.QV_updateTopTime();
     if (pinned && topNum > 0) --topNum;
     user.reset();
-    platform::NotificationCenter::defaultCenter().post("kFriendListRefresh_QVNotification");
+    platform::post(zpcontacts::kFriendListReloadNotification);
     ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(user.userId, actionsToView());
     // The conversation's table is msg_<id> whatever the preview carries.
     QV_ZPMessageObject all;

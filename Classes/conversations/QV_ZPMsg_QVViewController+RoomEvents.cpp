@@ -33,8 +33,8 @@ private:
 
 void QV_ZPMsg_QVViewController::observeRoomEvents() {
     roomJoinDelegate_ = std::make_shared<QV_ZPMsgRoomJoinDelegate>(*this);
-    qv_addObserver(zpsession::kRoomChangedNotification.text, [this](const platform::Notification& note) {
-        if (const auto* change = note.objectAs<ZPRoomChange>()) onReceiveRoomRemind(*change);
+    qv_addObserver(zpsession::kRoomChangedNotification, [this](const ZPRoomChange& change) {
+        onReceiveRoomRemind(change);
     });
 }
 

@@ -25,6 +25,7 @@
 #include "SystemSound.h"
 #include "TimeUtil.h"
 #include "ZPContactsNotifications.h"
+#include "ZPConversationNotifications.h"
 #include "ZPJsonRead.h"
 #include "Log.h"
 #include "ZPNavigation.h"
@@ -113,22 +114,20 @@ void QV_ZPMsg_QVViewController::resetAlertForTesting() {
 
 void QV_ZPMsg_QVViewController::observeRows() {
     qv_addObserver(zpsession::kAllMsgNotification, [this](const platform::Notification&) { QV_getServerData(); });
-    qv_addObserver(zpstore::kNewMsgNotification, [this](const platform::Notification& n) {
-        if (const auto* m = n.objectAs<MsgRowsMsg>()) QV_newMsgCome(*m);
+    qv_addObserver(zpstore::kNewMsgNotification, [this](const MsgRowsMsg& m) { QV_newMsgCome(m); });
+    qv_addObserver(zpstore::kMyLastSendNotification, [this](const MsgRowsMsg& m) {
+        if (!m || !msgRowsCounts(*m)) return;
+        if (m->typeValue() == QV_ZPMessageObject::kTypeRecall) m->content = std::string(" ");
+        QV_doRefresh(m, false);
     });
-    qv_addObserver(zpstore::kMyLastSendNotification, [this](const platform::Notification& n) {
-        const auto* m = n.objectAs<MsgRowsMsg>();
-        if (!m || !*m || !msgRowsCounts(**m)) return;
-        if ((*m)->typeValue() == QV_ZPMessageObject::kTypeRecall) (*m)->content = std::string(" ");
-        QV_doRefresh(*m, false);
+    qv_addObserver(zpsession::kWithdrawNotification, [this](const MsgRowsMsg& m) {
+        if (m) QV_doRefresh(m, true);
     });
-    qv_addObserver(zpsession::kWithdrawNotification, [this](const platform::Notification& n) {
-        if (const auto* m = n.objectAs<MsgRowsMsg>(); m && *m) QV_doRefresh(*m, true);
-    });
-    qv_addObserver(zpstore::kDeleteUserNotification, [this](const platform::Notification& n) {
-        const auto* user = n.objectAs<std::shared_ptr<QV_ZPUserObject>>();
-        if (user && *user && !(*user)->userId.empty()) {
-            const std::string id = (*user)->userId;
+    qv_addObserver(zpstore::kDeleteUserNotification, [this](const std::shared_ptr<QV_ZPUserBaseObj>& row) {
+        // Rows of the user table only.
+        const auto user = std::dynamic_pointer_cast<QV_ZPUserObject>(row);
+        if (user && !user->userId.empty()) {
+            const std::string id = user->userId;
             const auto before = qv_array.size();
             msgRowsRemoveWhere(id, true);
             if (qv_array.size() != before) ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(id, {});
@@ -136,10 +135,9 @@ void QV_ZPMsg_QVViewController::observeRows() {
         if (tableView) tableView->reloadData();
         getTotalNewMsgCount();
     });
-    qv_addObserver(zpsession::kQuitRoomNotification, [this](const platform::Notification& n) {
-        const auto* room = n.objectAs<std::shared_ptr<QV_ZPRoomObject>>();
-        if (!room || !*room) return;
-        const std::string jid = (*room)->roomJid;
+    qv_addObserver(zpsession::kQuitRoomNotification, [this](const std::shared_ptr<QV_ZPRoomObject>& room) {
+        if (!room) return;
+        const std::string jid = room->roomJid;
         const bool listed = std::any_of(qv_array.begin(), qv_array.end(),
                                         [&](const auto& row) { return row->user->userId == jid; });
         if (!listed) return;
@@ -147,12 +145,12 @@ void QV_ZPMsg_QVViewController::observeRows() {
         if (tableView) tableView->reloadData();
         getTotalNewMsgCount();
     });
-    qv_addObserver(zpsession::kClearRoomRecordNotification, [this](const platform::Notification& n) {
-        if (const auto* jid = n.objectAs<std::string>()) msgRowsRemoveWhere(*jid, true);
+    qv_addObserver(zpsession::kClearRoomRecordNotification, [this](const std::string& jid) {
+        msgRowsRemoveWhere(jid, true);
         if (tableView) tableView->reloadData();
         getTotalNewMsgCount();
     });
-    qv_addObserver("kDeleteAllChatLog_QVNotification", [this](const platform::Notification&) {
+    qv_addObserver(zpconversations::kDeleteAllChatLogNotification, [this](const platform::Notification&) {
         QV_getServerData();
         setQv_msgTotal(0);
     });
@@ -163,20 +161,18 @@ void QV_ZPMsg_QVViewController::observeRows() {
         topNum = 0;
         if (tableView) tableView->reloadData();
     });
-    qv_addObserver("kFriendRemark", [this](const platform::Notification& n) {
-        const auto* user = n.objectAs<std::shared_ptr<QV_ZPUserObject>>();
-        if (!user || !*user) return;
+    qv_addObserver(zpcontacts::kFriendRemarkNotification, [this](const std::shared_ptr<QV_ZPUserObject>& user) {
+        if (!user) return;
         for (size_t i = 0; i < qv_array.size(); ++i) {
-            if (qv_array[i]->user->userId != (*user)->userId) continue;
-            qv_array[i]->user->remarkName = (*user)->remarkName;
+            if (qv_array[i]->user->userId != user->userId) continue;
+            qv_array[i]->user->remarkName = user->remarkName;
             if (tableView) tableView->QV_reloadRow(static_cast<int>(i), 0);
             break;
         }
     });
-    qv_addObserver(zpsession::kReadDelRefreshNotification, [this](const platform::Notification& n) {
-        const auto* jid = n.objectAs<std::string>();
+    qv_addObserver(zpsession::kReadDelRefreshNotification, [this](const std::string& jid) {
         isTwoWithdrawal = 1;
-        rJid = jid ? *jid : std::string();
+        rJid = jid;
     });
 }
 

@@ -92,7 +92,7 @@ void QV_ZPMsg_QVViewController::onLoginChanged() {
     if (session.isLogined == 1) {
         setTitle(localized("Quvo_ZPMsg_QuvoViewController_OnLine"));
         loginSpinner->stopAnimating();
-        platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsNotification);
+        platform::post(zpconversations::kSyncRoomsNotification);
         startShareLinkJoin();
         return;
     }

@@ -141,9 +141,8 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
                             {"totalUnitCount", total},
                             {"fractionCompleted",
                              total > 0 ? static_cast<double>(sent) / static_cast<double>(total) : 0.0}};
-                        platform::NotificationCenter::defaultCenter().post(
-                            zpserver::kUploadFileProgressNotification,
-                            std::any(nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}}));
+                        platform::post(zpserver::kUploadFileProgressNotification,
+                                       nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}});
                     };
                 }
                 const auto id = platform::HttpClient::shared().start(std::move(put), std::move(handlers));

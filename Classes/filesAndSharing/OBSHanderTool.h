@@ -63,7 +63,7 @@ public:
     // Uploads the file at `path` (inside the app's folders) for a chat
     // message. `key` names the upload to its caller: it comes back to both
     // handlers and, when not empty, rides on every
-    // "kUploadFileProgressNotifaction" as its "file" (a message id, or a key
+    // zpserver::kUploadFileProgressNotification as its "file" (a message id, or a key
     // of the caller's own for a file made before its message). With object
     // storage the file is put under "chat/<user id>/<random>/<file name>"
     // with progress, and `success` hears status 1, its URL and the name; a

@@ -28,12 +28,11 @@ ZPShareManage& ZPShareManage::sharedManager() {
 void ZPShareManage::resetForTesting() { shareManageSlot().reset(); }
 
 ZPShareManage::ZPShareManage() {
-    loginObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        zpserver::kLoginNotification, [this](const platform::Notification&) {
-            if (!isAuth) return;
-            isAuth = false;
-            scheduleAuthScreen();
-        });
+    loginObserver_ = platform::observe(zpserver::kLoginNotification, [this](ZPServer*) {
+        if (!isAuth) return;
+        isAuth = false;
+        scheduleAuthScreen();
+    });
 }
 
 ZPShareManage::~ZPShareManage() = default;

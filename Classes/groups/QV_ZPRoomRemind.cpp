@@ -24,5 +24,5 @@ void QV_ZPRoomRemind::notify() {
     // one travels as a copy.
     std::shared_ptr<QV_ZPRoomRemind> self = weak_from_this().lock();
     if (!self) self = std::make_shared<QV_ZPRoomRemind>(*this);
-    platform::NotificationCenter::defaultCenter().post(zpgroups::kRoomNotification, self);
+    platform::post(zpgroups::kRoomNotification, self);
 }

@@ -36,5 +36,5 @@ public:
     // as its object.
     void notify();
 
-    static constexpr const char* kRoomNotification = zpgroups::kRoomNotification;
+    static constexpr auto kRoomNotification = zpgroups::kRoomNotification;
 };

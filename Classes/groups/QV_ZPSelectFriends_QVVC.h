@@ -26,7 +26,7 @@ class ZPServerResult;
 // form's member picker) the friends come in the order of their names'
 // initials, existSet's ids are offered ticked, the choice is read from
 // userIds and userNames, Confirm hands it over also when nothing is ticked,
-// and a saved label ("kLabelVCRefreshNotif") closes the picker. With
+// and a saved label (zpcontacts::kLabelVCRefreshNotification) closes the picker. With
 // addressBookArr (the phone contacts screen's picker for its phone-contact
 // group) those records are offered instead, all ticked at start; Confirm
 // invites the ticked ones into `room` ("room/member/update") and, once the

@@ -107,5 +107,5 @@ void QV_ImageBrowser_QVViewController::close() {
         dismissViewController(type == kTypeModal);
     }
     if (auto listener = delegate.lock()) listener->QV_dismissImageBrowserVC();
-    if (msg) platform::NotificationCenter::defaultCenter().post(zpchatcells::kImageDidTouchEndNotification, msg);
+    if (msg) platform::post(zpchatcells::kImageDidTouchEndNotification, msg);
 }

@@ -65,7 +65,7 @@ public:
     // A QR code's text read in the picture shown: to the delegate.
     void QV_qrCodeRead(const std::string& text);
     // Closes the browser: popped or dismissed, the delegate told, and
-    // "kImageDidTouchEndNotification" posted with the message shown.
+    // zpchatcells::kImageDidTouchEndNotification posted with the message shown.
     void close();
 
 protected:

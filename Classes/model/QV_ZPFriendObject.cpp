@@ -64,7 +64,9 @@ std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::sharedInstance() {
 
 void QV_ZPFriendObject::resetForTesting() { platform::sharedSlot<QV_ZPFriendObject>().reset(); }
 
-std::any QV_ZPFriendObject::notificationObject() {
+std::shared_ptr<QV_ZPUserBaseObj> QV_ZPFriendObject::notificationObject() { return notificationRequest(); }
+
+std::shared_ptr<QV_ZPFriendObject> QV_ZPFriendObject::notificationRequest() {
     if (auto self = weak_from_this().lock()) return std::static_pointer_cast<QV_ZPFriendObject>(self);
     return std::make_shared<QV_ZPFriendObject>(*this);
 }
@@ -211,9 +213,8 @@ void QV_ZPFriendObject::doWriteDb() {
 
 namespace {
 
-void postFriendPass(std::any record) {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kFriendPassNotification,
-                                                       std::move(record));
+void postFriendPass(std::shared_ptr<QV_ZPFriendObject> record) {
+    platform::post(zpstore::kFriendPassNotification, std::move(record));
 }
 
 } // namespace
@@ -243,7 +244,7 @@ void QV_ZPFriendObject::onSendRequest() {
     case Msg::kTypeFriendFromContacts:
         status = zpfriend::kFriend;
         doSaveUser();
-        postFriendPass(notificationObject());
+        postFriendPass(notificationRequest());
         break;
     case Msg::kTypeFriendUnfollow:
     case Msg::kTypeFriendDelete:
@@ -257,7 +258,7 @@ void QV_ZPFriendObject::onSendRequest() {
         status = zpfriend::kFriend;
         doSaveUser();
         doMsgForNewUser();
-        postFriendPass(notificationObject());
+        postFriendPass(notificationRequest());
         break;
     case Msg::kTypeFriendUnblack:
     case Msg::kTypeFriendUnblackOfDevice:
@@ -278,7 +279,7 @@ void QV_ZPFriendObject::onReceiveRequest() {
         status = zpfriend::kFriend;
         doSaveUser();
         doMsgForNewUser();
-        postFriendPass(notificationObject());
+        postFriendPass(notificationRequest());
         break;
     case Msg::kTypeFriendFollow:
         if (current == zpfriend::kOneWay) {
@@ -373,7 +374,7 @@ std::string QV_ZPFriendObject::doMsgForNewUser() {
 }
 
 void QV_ZPFriendObject::notifyNewRequest() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kNewRequestNotification, notificationObject());
+    platform::post(zpstore::kNewRequestNotification, notificationRequest());
 }
 
 std::string QV_ZPFriendObject::getLastContent() const {

@@ -94,11 +94,13 @@ public:
     std::string getLastContent() const;
 
     static constexpr const char* kTableName = "newFriend";
-    static constexpr const char* kNewRequestNotification = zpstore::kNewRequestNotification;
-    static constexpr const char* kFriendPassNotification = zpstore::kFriendPassNotification;
+    static constexpr auto kNewRequestNotification = zpstore::kNewRequestNotification;
+    static constexpr auto kFriendPassNotification = zpstore::kFriendPassNotification;
 
 protected:
-    std::any notificationObject() override;
+    std::shared_ptr<QV_ZPUserBaseObj> notificationObject() override;
+    // notificationObject() as its own class.
+    std::shared_ptr<QV_ZPFriendObject> notificationRequest();
 
 private:
     // The relation of the partner's row in "friend"; 0 when there is none.

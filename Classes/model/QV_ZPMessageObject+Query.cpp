@@ -396,17 +396,17 @@ void QV_ZPMessageObject::notifyNewMsg() {
     auto& pending = pendingAllMsgNotice();
     if (pending) pending->invalidate();
     pending = platform::RunLoop::main().postAfter(0.7, [] { ZPXMPP::sharedInstance().notifyNewMsg(); });
-    platform::NotificationCenter::defaultCenter().post(zpstore::kNewMsgNotification, noticeObject(*this));
+    platform::post(zpstore::kNewMsgNotification, noticeObject(*this));
 }
 
 void QV_ZPMessageObject::notifyReceipt() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kReceiptNotification, noticeObject(*this));
+    platform::post(zpstore::kReceiptNotification, noticeObject(*this));
 }
 
 void QV_ZPMessageObject::notifyTimeout() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kSendTimeOutNotification, noticeObject(*this));
+    platform::post(zpstore::kSendTimeOutNotification, noticeObject(*this));
 }
 
 void QV_ZPMessageObject::notifyMyLastSend() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kMyLastSendNotification, noticeObject(*this));
+    platform::post(zpstore::kMyLastSendNotification, noticeObject(*this));
 }

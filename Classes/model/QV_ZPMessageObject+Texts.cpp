@@ -489,7 +489,6 @@ bool QV_ZPMessageObject::doNewRemindMsg() {
     if (!notice.text || notice.text->empty()) return false;
 
     // 5. Side effects.
-    auto& center = platform::NotificationCenter::defaultCenter();
     if (t == kTypeRoomNickname) {
         updateFromUserName();
         if (roomId) {
@@ -502,9 +501,9 @@ bool QV_ZPMessageObject::doNewRemindMsg() {
             sender->updateCardName();
         }
     } else if (t == kTypeRoomNewOwner) {
-        center.post(zpstore::kTransferOwnerNotification);
+        platform::post(zpstore::kTransferOwnerNotification);
     } else if (t == kTypeRoomSignIn) {
-        center.post(zpstore::kGroupSignInNotification);
+        platform::post(zpstore::kGroupSignInNotification);
     }
 
     // 6. A removal of someone else by someone else: owner and administrators only.

@@ -555,11 +555,11 @@ public:
     void notifyTimeout();
     void notifyMyLastSend();
 
-    static constexpr const char* kNewMsgNotification = zpstore::kNewMsgNotification;
-    static constexpr const char* kAllMsgNotification = zpsession::kAllMsgNotification;
-    static constexpr const char* kReceiptNotification = zpstore::kReceiptNotification;
-    static constexpr const char* kSendTimeOutNotification = zpstore::kSendTimeOutNotification;
-    static constexpr const char* kMyLastSendNotification = zpstore::kMyLastSendNotification;
+    static constexpr auto kNewMsgNotification = zpstore::kNewMsgNotification;
+    static constexpr auto kAllMsgNotification = zpsession::kAllMsgNotification;
+    static constexpr auto kReceiptNotification = zpstore::kReceiptNotification;
+    static constexpr auto kSendTimeOutNotification = zpstore::kSendTimeOutNotification;
+    static constexpr auto kMyLastSendNotification = zpstore::kMyLastSendNotification;
 
     // ---- preview and notice texts
     // Interface texts come from QV_ZPConstant in the current language and

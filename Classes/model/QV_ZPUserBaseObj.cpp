@@ -575,20 +575,20 @@ nlohmann::json QV_ZPUserBaseObj::toDictionary() const {
 
 // ---- notifications ---------------------------------------------------------------------
 
-std::any QV_ZPUserBaseObj::notificationObject() {
+std::shared_ptr<QV_ZPUserBaseObj> QV_ZPUserBaseObj::notificationObject() {
     if (auto self = weak_from_this().lock()) return self;
     // A record on the stack: observers get a copy that they may keep.
     return std::make_shared<QV_ZPUserBaseObj>(*this);
 }
 
 void QV_ZPUserBaseObj::notifyDelFriend() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kDeleteUserNotification, notificationObject());
+    platform::post(zpstore::kDeleteUserNotification, notificationObject());
 }
 
 void QV_ZPUserBaseObj::notifyNewFriend() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kNewFriendNotification, notificationObject());
+    platform::post(zpstore::kNewFriendNotification, notificationObject());
 }
 
 void QV_ZPUserBaseObj::notifyDelRoom() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kDeleteRoomNotification, notificationObject());
+    platform::post(zpstore::kDeleteRoomNotification, notificationObject());
 }

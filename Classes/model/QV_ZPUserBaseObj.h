@@ -142,9 +142,9 @@ public:
     void notifyNewFriend();
     void notifyDelRoom();
 
-    static constexpr const char* kDeleteUserNotification = zpstore::kDeleteUserNotification;
-    static constexpr const char* kNewFriendNotification = zpstore::kNewFriendNotification;
-    static constexpr const char* kDeleteRoomNotification = zpstore::kDeleteRoomNotification;
+    static constexpr auto kDeleteUserNotification = zpstore::kDeleteUserNotification;
+    static constexpr auto kNewFriendNotification = zpstore::kNewFriendNotification;
+    static constexpr auto kDeleteRoomNotification = zpstore::kDeleteRoomNotification;
 
     // Sends a chat message of `type` with `content` from me to this row's
     // user through the XMPP session (the row's head image address goes as
@@ -168,9 +168,9 @@ public:
     static const std::vector<std::string_view>& columnNames();
 
 protected:
-    // What a notification carries as its object: this record as
-    // std::shared_ptr<QV_ZPUserBaseObj> (subclasses give their own type).
-    virtual std::any notificationObject();
+    // What a notification carries as its object: this record (a copy when
+    // no shared_ptr holds it), of its own class.
+    virtual std::shared_ptr<QV_ZPUserBaseObj> notificationObject();
     // My database with this record's table ensured, or null.
     std::shared_ptr<platform::Database> tableDatabase();
     // The record's table name as a quoted identifier; empty when the name

@@ -142,7 +142,7 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
         auto row = getUserById(*jid);
         const auto wholeSeconds = static_cast<std::int64_t>(std::trunc(*sent));
         if (row && ZPOpenChat::isOpen(row->userId))
-            platform::NotificationCenter::defaultCenter().post(zpstore::kChatVCMessageSyncNotification, wholeSeconds);
+            platform::post(zpstore::kChatVCMessageSyncNotification, wholeSeconds);
 
         // The preview is composed from the plain content.
         nlohmann::json plainItem = item;
@@ -159,7 +159,7 @@ bool QV_ZPUserObject::QV_updateUserLastChatList(const nlohmann::json& list) {
             continue;
         }
 
-        platform::NotificationCenter::defaultCenter().post(zpstore::kFriendListRefreshNotification, notificationObject());
+        platform::post(zpstore::kFriendListRefreshNotification, notificationUser());
         OpeningLine line;
         const auto from = ZPIdText(ZPEntry(item, "from"));
         const auto to = ZPIdText(ZPEntry(item, "to"));

@@ -44,7 +44,9 @@ void QV_ZPUserObject::resetForTesting() {
     platform::sharedSlot<QV_ZPUserObject>().reset();
 }
 
-std::any QV_ZPUserObject::notificationObject() {
+std::shared_ptr<QV_ZPUserBaseObj> QV_ZPUserObject::notificationObject() { return notificationUser(); }
+
+std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::notificationUser() {
     if (auto self = weak_from_this().lock()) return std::static_pointer_cast<QV_ZPUserObject>(self);
     return std::make_shared<QV_ZPUserObject>(*this);
 }
@@ -209,7 +211,7 @@ void QV_ZPUserObject::QV_createSystemFriend() {
             row->updateIsOnLine();
             // The name follows the interface language, as the fixed rows' do.
             row->QV_updateUserNickname();
-            platform::NotificationCenter::defaultCenter().post(zpstore::kMultipointOnLineNotification);
+            platform::post(zpstore::kMultipointOnLineNotification);
         } else {
             row->insert();
         }

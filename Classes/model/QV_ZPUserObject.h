@@ -225,8 +225,8 @@ public:
     // Always true.
     bool QV_updateUserLastChatList(const nlohmann::json& list);
 
-    static constexpr const char* kChatVCMessageSyncNotification = zpstore::kChatVCMessageSyncNotification;
-    static constexpr const char* kFriendListRefreshNotification = zpstore::kFriendListRefreshNotification;
+    static constexpr auto kChatVCMessageSyncNotification = zpstore::kChatVCMessageSyncNotification;
+    static constexpr auto kFriendListRefreshNotification = zpstore::kFriendListRefreshNotification;
 
     // ---- the signed-in user's profile and its document -----------------------------
     // Documents/userInfo.plist.
@@ -252,10 +252,12 @@ public:
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const ZPConnectionError& error) override;
 
-    static constexpr const char* kMultipointOnLineNotification = zpstore::kMultipointOnLineNotification;
+    static constexpr auto kMultipointOnLineNotification = zpstore::kMultipointOnLineNotification;
 
 protected:
-    std::any notificationObject() override;
+    std::shared_ptr<QV_ZPUserBaseObj> notificationObject() override;
+    // notificationObject() as its own class.
+    std::shared_ptr<QV_ZPUserObject> notificationUser();
     // Writes the given columns of this record's row.
     bool updateColumns(std::initializer_list<std::pair<std::string_view, platform::SqlValue>> columns);
     // Runs a query on `db` with the friend table ensured and calls `row` for

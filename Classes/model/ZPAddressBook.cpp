@@ -270,7 +270,7 @@ void ZPAddressBook::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConne
     writeUploadedNumbers(me, numbers);
     locPhoneNums = numbers;
     storeReplyRows(array, true);
-    platform::NotificationCenter::defaultCenter().post(zpcontacts::kRefreshAddressBookNotification);
+    platform::post(zpcontacts::kRefreshAddressBookNotification);
     uploadEnded();
 }
 

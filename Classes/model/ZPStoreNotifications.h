@@ -1,5 +1,15 @@
 #pragma once
 
+#include "TypedNotification.h"
+
+#include <cstdint>
+#include <memory>
+
+class QV_ZPFriendObject;
+class QV_ZPMessageObject;
+class QV_ZPUserBaseObj;
+class QV_ZPUserObject;
+
 // The notifications the local store posts as its records change. Each
 // comment names the object the notification carries and its user-info keys;
 // observers match the texts exactly, spelling included.
@@ -7,34 +17,38 @@ namespace zpstore {
 
 // Messages.
 // object: std::shared_ptr<QV_ZPMessageObject> (the new message); user info: none.
-inline constexpr const char* kNewMsgNotification = "xmppNewMsgNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPMessageObject>> kNewMsgNotification{"xmppNewMsgNotifaction"};
 // object: std::shared_ptr<QV_ZPMessageObject> (the message its receipt reached); user info: none.
-inline constexpr const char* kReceiptNotification = "xmppReceiptNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPMessageObject>> kReceiptNotification{"xmppReceiptNotifaction"};
 // object: std::shared_ptr<QV_ZPMessageObject> (the message that timed out); user info: none.
-inline constexpr const char* kSendTimeOutNotification = "xmppSendTimeOutNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPMessageObject>>
+    kSendTimeOutNotification{"xmppSendTimeOutNotifaction"};
 // object: std::shared_ptr<QV_ZPMessageObject> (my last message sent); user info: none.
-inline constexpr const char* kMyLastSendNotification = "xmppMyLastSendNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPMessageObject>>
+    kMyLastSendNotification{"xmppMyLastSendNotifaction"};
 // object: none; user info: none. A room's ownership was transferred.
-inline constexpr const char* kTransferOwnerNotification = "kTransferOwner_QVNotifaction";
+inline constexpr platform::Name<> kTransferOwnerNotification{"kTransferOwner_QVNotifaction"};
 // object: none; user info: none. A member signed in to a room.
-inline constexpr const char* kGroupSignInNotification = "GroupSignInState";
+inline constexpr platform::Name<> kGroupSignInNotification{"GroupSignInState"};
 
 // Users and friends.
 // object: the record's notificationObject() (std::shared_ptr to the record); user info: none.
-inline constexpr const char* kDeleteUserNotification = "kDeleteUser_QVNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPUserBaseObj>> kDeleteUserNotification{"kDeleteUser_QVNotifaction"};
 // object: the record's notificationObject() (std::shared_ptr to the record); user info: none.
-inline constexpr const char* kNewFriendNotification = "xmppNewFriendNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPUserBaseObj>> kNewFriendNotification{"xmppNewFriendNotifaction"};
 // object: the record's notificationObject() (std::shared_ptr to the record); user info: none.
-inline constexpr const char* kDeleteRoomNotification = "kDeleteRoom_QVNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPUserBaseObj>> kDeleteRoomNotification{"kDeleteRoom_QVNotifaction"};
 // object: std::shared_ptr<QV_ZPFriendObject> (the request); user info: none.
-inline constexpr const char* kNewRequestNotification = "xmppNewRequestNotifaction";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPFriendObject>>
+    kNewRequestNotification{"xmppNewRequestNotifaction"};
 // object: std::shared_ptr<QV_ZPFriendObject> (the request passed); user info: none.
-inline constexpr const char* kFriendPassNotification = "kFriendPassNotif";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPFriendObject>> kFriendPassNotification{"kFriendPassNotif"};
 // object: std::int64_t (the whole send seconds of the open chat's newest item); user info: none.
-inline constexpr const char* kChatVCMessageSyncNotification = "kChatVCMessageSync";
+inline constexpr platform::Name<std::int64_t> kChatVCMessageSyncNotification{"kChatVCMessageSync"};
 // object: std::shared_ptr<QV_ZPUserObject> (the user table); user info: none.
-inline constexpr const char* kFriendListRefreshNotification = "kFriendListRefresh222_QVNotification";
+inline constexpr platform::Name<std::shared_ptr<QV_ZPUserObject>>
+    kFriendListRefreshNotification{"kFriendListRefresh222_QVNotification"};
 // object: none; user info: none. My other devices' online state changed.
-inline constexpr const char* kMultipointOnLineNotification = "kUpdateIsOnLineMultipointLogin_QVNotification";
+inline constexpr platform::Name<> kMultipointOnLineNotification{"kUpdateIsOnLineMultipointLogin_QVNotification"};
 
 } // namespace zpstore

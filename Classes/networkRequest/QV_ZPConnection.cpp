@@ -243,8 +243,7 @@ void QV_ZPConnection::upLoadRequestData() {
                 {"fractionCompleted",
                  totalBytes > 0 ? static_cast<double>(sent) / static_cast<double>(totalBytes) : 0.0}};
             nlohmann::json object = {{"uploadProgress", progress}, {"file", file}};
-            platform::NotificationCenter::defaultCenter().post(zpserver::kUploadFileProgressNotification,
-                                                               std::any(object));
+            platform::post(zpserver::kUploadFileProgressNotification, std::move(object));
         };
     }
     requestId_ = platform::HttpClient::shared().start(std::move(request), std::move(handlers));

@@ -326,8 +326,7 @@ ZPServer::AvatarImage ZPServer::combineImages(const std::vector<AvatarImage>& im
 
 void ZPServer::saveGroupHeadImage(const AvatarImage& image, const std::string& roomJid) {
     auto announced = std::make_shared<const GroupHeadImage>(GroupHeadImage{image, roomJid});
-    platform::NotificationCenter::defaultCenter().post(zpserver::kGroupHeadImageModifyNotifaction,
-                                                       std::shared_ptr<const GroupHeadImage>(announced));
+    platform::post(zpserver::kGroupHeadImageModifyNotifaction, announced);
     const auto file = roomPictureFile(roomJid);
     if (!file) return;
     FileInfo::createDir(FileInfo::temporaryMediaFolder());

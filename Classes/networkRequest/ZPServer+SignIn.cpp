@@ -246,7 +246,7 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     addressBook = ZPAddressBook::sharedInstance();
     addressBook->uploadAddressBookContacts();
 
-    platform::NotificationCenter::defaultCenter().post(zpserver::kLoginNotification, this);
+    platform::post(zpserver::kLoginNotification, this);
 }
 
 void ZPServer::doSaveUser(const json& dict) {

@@ -605,11 +605,8 @@ public:
     std::shared_ptr<class ZPImageLoader> imageLoader;
     // The object of kGroupHeadImageModifyNotifaction, posted as
     // std::shared_ptr<const GroupHeadImage>.
-    struct GroupHeadImage {
-        std::shared_ptr<const platform::Image> groupHeadImage;
-        std::string roomJid;
-    };
-    static constexpr const char* kGroupHeadImageModifyNotifaction = zpserver::kGroupHeadImageModifyNotifaction;
+    using GroupHeadImage = ZPGroupHeadImage;
+    static constexpr auto kGroupHeadImageModifyNotifaction = zpserver::kGroupHeadImageModifyNotifaction;
     using AvatarView = std::shared_ptr<platform::ImageView>;
     using AvatarImage = std::shared_ptr<const platform::Image>;
 

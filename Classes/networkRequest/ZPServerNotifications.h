@@ -1,16 +1,36 @@
 #pragma once
 
+#include "TypedNotification.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <string>
+
+class ZPServer;
+namespace platform {
+class Image;
+} // namespace platform
+
+// The object of zpserver::kGroupHeadImageModifyNotifaction: a room's new
+// picture (ZPServer::GroupHeadImage).
+struct ZPGroupHeadImage {
+    std::shared_ptr<const platform::Image> groupHeadImage;
+    std::string roomJid;
+};
+
 // The notifications the API client posts. Each comment names the object the
 // notification carries and its user-info keys; observers match the texts
 // exactly, spelling included.
 namespace zpserver {
 
 // object: ZPServer* (the signed-in server); user info: none.
-inline constexpr const char* kLoginNotification = "kSystemLogin_QVNotifaction";
+inline constexpr platform::Name<ZPServer*> kLoginNotification{"kSystemLogin_QVNotifaction"};
 // object: std::shared_ptr<const ZPServer::GroupHeadImage> (the room's new picture); user info: none.
-inline constexpr const char* kGroupHeadImageModifyNotifaction = "kGroupHeadImageModifyNotifaction";
+inline constexpr platform::Name<std::shared_ptr<const ZPGroupHeadImage>>
+    kGroupHeadImageModifyNotifaction{"kGroupHeadImageModifyNotifaction"};
 // object: nlohmann::json {"uploadProgress": {"completedUnitCount", "totalUnitCount", "fractionCompleted"},
 // "file": the message id}; user info: none.
-inline constexpr const char* kUploadFileProgressNotification = "kUploadFileProgressNotifaction";
+inline constexpr platform::Name<nlohmann::json> kUploadFileProgressNotification{"kUploadFileProgressNotifaction"};
 
 } // namespace zpserver

@@ -242,12 +242,14 @@ void TGBaseViewController::placeBarItem(const platform::BarButtonItemRef& item, 
 // ---- leaving
 
 void TGBaseViewController::qv_addObserver(const std::string& name, platform::NotificationCenter::Handler handler) {
-    auto owner = weak_from_this();
-    if (owner.expired()) {
-        ZPLOG_WARN("TGBaseViewController: {} is observed before the screen is owned; nothing registered", name);
-        return;
-    }
-    platform::NotificationCenter::defaultCenter().addObserver(owner, name, std::move(handler));
+    if (qv_isOwnedForObserving(name))
+        platform::NotificationCenter::defaultCenter().addObserver(weak_from_this(), name, std::move(handler));
+}
+
+bool TGBaseViewController::qv_isOwnedForObserving(std::string_view name) const {
+    if (!weak_from_this().expired()) return true;
+    ZPLOG_WARN("TGBaseViewController: {} is observed before the screen is owned; nothing registered", name);
+    return false;
 }
 
 void TGBaseViewController::actionQuit() {

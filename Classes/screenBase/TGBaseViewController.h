@@ -4,6 +4,7 @@
 #include "Color.h"
 #include "InterfaceOrientation.h"
 #include "NotificationCenter.h"
+#include "TypedNotification.h"
 #include "ViewController.h"
 #include "ZPHouseStyle.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace platform {
 class Button;
@@ -158,6 +160,12 @@ public:
     // called once the screen has gone. Needs the screen to be owned by a
     // shared_ptr already (not from the constructor).
     void qv_addObserver(const std::string& name, platform::NotificationCenter::Handler handler);
+    // The same for a typed name: the handler takes the name's object (see
+    // platform::observe).
+    template <class Payload, class Handler>
+    void qv_addObserver(const platform::Name<Payload>& name, Handler handler) {
+        if (qv_isOwnedForObserving(name.text)) platform::observe(weak_from_this(), name, std::move(handler));
+    }
 
     // Portrait only.
     virtual bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation orientation) const;
@@ -180,6 +188,9 @@ public:
     void viewDidLoad() override;
 
 private:
+    // Whether a shared_ptr owns the screen, as observing needs; logs the name
+    // when not.
+    bool qv_isOwnedForObserving(std::string_view name) const;
     // createHeadAndFoot(), with the coloured header when a colour is given.
     void buildFrame(const std::optional<platform::Color>& headerColor);
     // A button whose touch-up calls the hook on this screen (while it lives).

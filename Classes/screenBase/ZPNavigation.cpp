@@ -49,8 +49,8 @@ public:
 ZPNavigation::ZPNavigation() {
     setNavigationBarHidden(true);
     // The token goes with the navigator, and the observer with it.
-    becameActive_ = platform::NotificationCenter::defaultCenter().addObserver(
-        zpappshell::kApplicationDidBecomeActive, [this](const platform::Notification&) { applicationWillResignActive(); });
+    becameActive_ =
+        platform::observe(zpappshell::kApplicationDidBecomeActive, [this] { applicationWillResignActive(); });
 }
 
 ZPNavigation::~ZPNavigation() = default;

@@ -62,8 +62,8 @@ void QV_ZPUserInfo_QVVC::init() {
                                [this](platform::Control&) { QV_actionWithAddFriendAction(); });
     qv_tableBody->addSubview(addFriendButton);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    qv_addObserver(zpstore::kReceiptNotification, [weak](const platform::Notification& n) {
-        if (auto self = std::static_pointer_cast<QV_ZPUserInfo_QVVC>(weak.lock())) self->newReceipt(n);
+    qv_addObserver(zpstore::kReceiptNotification, [weak](const std::shared_ptr<QV_ZPMessageObject>& message) {
+        if (auto self = std::static_pointer_cast<QV_ZPUserInfo_QVVC>(weak.lock())) self->newReceipt(message);
     });
     if (qv_user) friendStatus = static_cast<int>(ZPInteger(qv_user->status));
     showUser();
@@ -94,12 +94,11 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
                                                        std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 
-void QV_ZPUserInfo_QVVC::newReceipt(const platform::Notification& notification) {
-    const auto* message = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&notification.object);
-    if (!message || !*message || !(*message)->isAddFriendMsg()) return;
-    if ((*message)->toUserId.value_or("") != shownUserId()) return;
+void QV_ZPUserInfo_QVVC::newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message) {
+    if (!message || !message->isAddFriendMsg()) return;
+    if (message->toUserId.value_or("") != shownUserId()) return;
     if (wait) wait->stop();
-    if ((*message)->typeValue() == QV_ZPMessageObject::kTypeFriendRequest && (*message)->messageId == xmppMsgId_) {
+    if (message->typeValue() == QV_ZPMessageObject::kTypeFriendRequest && message->messageId == xmppMsgId_) {
         xmppMsgId_.clear();
         AppDelegate::shared().showAlert(localized("ZPAlert_SayHiOK"));
     }

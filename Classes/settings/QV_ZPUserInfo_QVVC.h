@@ -9,8 +9,8 @@
 namespace platform {
 class Button;
 class Label;
-struct Notification;
 } // namespace platform
+class QV_ZPMessageObject;
 class QV_ZPUserObject;
 class ZPFriendRemarkSave;
 
@@ -74,7 +74,7 @@ private:
     void showUser();
     void addRemarkEntry();
     void showAddFriend();
-    void newReceipt(const platform::Notification& notification);
+    void newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message);
     // The id of the greeting sent, until its receipt.
     std::string xmppMsgId_;
 };

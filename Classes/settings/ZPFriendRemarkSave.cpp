@@ -32,7 +32,7 @@ void ZPFriendRemarkSave::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
         stored->describe = describe_;
         stored->updateRemarkName();
         stored->updateDescribe();
-        platform::NotificationCenter::defaultCenter().post(zpcontacts::kFriendRemarkNotification, stored);
+        platform::post(zpcontacts::kFriendRemarkNotification, stored);
     }
     AppDelegate::shared().showAlert(localized("ZPAlert_SetOK"));
     if (onSaved) onSaved(stored);

@@ -12,7 +12,7 @@ class QV_ZPUserObject;
 // friend's remark and description ("friends/remark"); once the server has
 // taken them the stored friend row gets the remark (its remark column
 // only: the nickname stays the friend's own) and the description, the
-// friend list hears of it ("kFriendRemark" with the stored row) and a toast
+// friend list hears of it (zpcontacts::kFriendRemarkNotification with the stored row) and a toast
 // says so. The wait indicator shows while the request is out; a failure
 // lets the API client show its message. Main thread only.
 class ZPFriendRemarkSave : public ZPServerResult, public std::enable_shared_from_this<ZPFriendRemarkSave> {

@@ -53,9 +53,9 @@ void QV_ZPRowCell::build() {
 
     const auto self = std::static_pointer_cast<QV_ZPRowCell>(shared_from_this());
     const std::weak_ptr<QV_ZPRowCell> weak = self;
-    groupHeadImageObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        ZPServer::kGroupHeadImageModifyNotifaction, [weak](const platform::Notification& notification) {
-            if (auto cell = weak.lock()) cell->headImageNotification(notification);
+    groupHeadImageObserver_ = platform::observe(
+        ZPServer::kGroupHeadImageModifyNotifaction, [weak](const std::shared_ptr<const ZPGroupHeadImage>& announced) {
+            if (auto cell = weak.lock()) cell->headImageNotification(announced);
         });
 
     headImageView->qv_delegate = self;
@@ -183,15 +183,13 @@ void QV_ZPRowCell::QV_headImageViewImageWithUserId(const std::string& user, cons
 
 void QV_ZPRowCell::getHeadImage() { QV_headImageViewImageWithUserId(userId, std::nullopt); }
 
-void QV_ZPRowCell::headImageNotification(const platform::Notification& notification) {
-    const auto* object = notification.objectAs<std::shared_ptr<const ZPServer::GroupHeadImage>>();
-    if (!object || !*object) {
+void QV_ZPRowCell::headImageNotification(const std::shared_ptr<const ZPGroupHeadImage>& announced) {
+    if (!announced) {
         ZPLOG_WARN("row cell: a group picture announcement without its picture");
         return;
     }
-    const ZPServer::GroupHeadImage& announced = **object;
-    if (announced.roomJid.empty() || announced.roomJid != userId) return;
-    headImageView->setImage(announced.groupHeadImage);
+    if (announced->roomJid.empty() || announced->roomJid != userId) return;
+    headImageView->setImage(announced->groupHeadImage);
 }
 
 // ---- rich preview ---------------------------------------------------------------------------

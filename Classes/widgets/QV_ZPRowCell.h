@@ -19,6 +19,7 @@
 #include <vector>
 
 class QV_ZPUserObject;
+struct ZPGroupHeadImage;
 
 // A method of a row's delegate that the row sends at once, with one
 // argument: the row itself (didReplay) or the owner's payload (didTouch).
@@ -208,7 +209,7 @@ public:
     void QV_didQuickReply();
     // The group-avatar announcement: shows its picture at once when its
     // room JID is userId.
-    void headImageNotification(const platform::Notification& notification);
+    void headImageNotification(const std::shared_ptr<const ZPGroupHeadImage>& announced);
 
 protected:
     QV_ZPRowCell(platform::TableViewCellStyle style, std::string reuseIdentifier);

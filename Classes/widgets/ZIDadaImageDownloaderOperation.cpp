@@ -215,8 +215,8 @@ void ZIDadaImageDownloaderOperation::stopTransfer() {
     connection_ = 0;
 }
 
-void ZIDadaImageDownloaderOperation::postNotification(const char* name) const {
-    platform::NotificationCenter::defaultCenter().post(name, std::any(url_));
+void ZIDadaImageDownloaderOperation::postNotification(const platform::Name<std::string>& name) const {
+    platform::post(name, url_);
 }
 
 void ZIDadaImageDownloaderOperation::done() {

@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 #include "HttpHandlers.h"
+#include "TypedNotification.h"
 #include "ZIDadaOperationDelegate.h"
 
 #include <cstddef>
@@ -96,7 +97,7 @@ private:
     // unless the completion started a retry, done().
     void endAttempt(platform::ImageRef image, std::string data, std::optional<ZIDadaError> error);
     void stopTransfer();
-    void postNotification(const char* name) const;
+    void postNotification(const platform::Name<std::string>& name) const;
     // finished and not executing, after reset().
     void done();
     // Drops the callbacks and the bytes (the address stays for the

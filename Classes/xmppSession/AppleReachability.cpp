@@ -78,7 +78,7 @@ bool AppleReachability::startNotifier() {
     std::weak_ptr<AppleReachability> weak = weak_from_this();
     return reference_->startNotifier([weak](uint32_t) {
         if (auto self = weak.lock())
-            platform::NotificationCenter::defaultCenter().post(zpsession::kReachabilityChangedNotification, self);
+            platform::post(zpsession::kReachabilityChangedNotification, self);
     });
 }
 

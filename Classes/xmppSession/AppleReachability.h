@@ -32,7 +32,7 @@ public:
 
     // Posted (object: the std::shared_ptr<AppleReachability>) when a started notifier sees
     // the flags change.
-    static constexpr const char* kChangedNotification = zpsession::kReachabilityChangedNotification;
+    static constexpr auto kChangedNotification = zpsession::kReachabilityChangedNotification;
 
     // nullptr when no reference can be made for the target.
     static std::shared_ptr<AppleReachability> reachabilityWithHostName(const std::string& hostName);

@@ -12,8 +12,8 @@
 QV_ZPRoomPool::QV_ZPRoomPool(QV_ZPRoomObject::StreamSource stream)
     : storage_(std::make_shared<QV_ZPRoomObject::Storage>()),
       attachment_(std::make_shared<QV_ZPRoomObject::Attachment>(std::move(stream))) {
-    quitRoomObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        zpsession::kQuitRoomNotification, [this](const platform::Notification& n) { onQuitRoom(n); });
+    quitRoomObserver_ =
+        platform::observe(zpsession::kQuitRoomNotification, [this](const RoomRef& room) { onQuitRoom(room); });
 }
 
 QV_ZPRoomPool::~QV_ZPRoomPool() {
@@ -88,11 +88,10 @@ void QV_ZPRoomPool::createAll() {
     }
 }
 
-void QV_ZPRoomPool::onQuitRoom(const platform::Notification& notification) {
-    const auto* room = notification.objectAs<RoomRef>();
-    if (!room || !*room) return;
-    auto it = pool_.find((*room)->roomJid);
-    if (it != pool_.end() && it->second == *room) pool_.erase(it);
+void QV_ZPRoomPool::onQuitRoom(const RoomRef& room) {
+    if (!room) return;
+    auto it = pool_.find(room->roomJid);
+    if (it != pool_.end() && it->second == room) pool_.erase(it);
 }
 
 void QV_ZPRoomPool::connectRoom() {

@@ -30,7 +30,7 @@ public:
     using RoomRef = std::shared_ptr<QV_ZPRoomObject>;
     using Pool = std::map<std::string, RoomRef>;
 
-    static constexpr const char* kQuitRoomNotification = zpsession::kQuitRoomNotification;
+    static constexpr auto kQuitRoomNotification = zpsession::kQuitRoomNotification;
 
     // The rooms send on the stream `stream` gives (nullptr while there is
     // none).
@@ -62,7 +62,7 @@ public:
     void createAll();
     // The quit notification: its room object, when it is the very one
     // pooled under its JID, is removed (not left: the poster saw it go).
-    void onQuitRoom(const platform::Notification& notification);
+    void onQuitRoom(const RoomRef& room);
     // Every pooled room that is not connected joins again.
     void connectRoom();
     // Every pooled room joins again when it is not in the room.

@@ -18,7 +18,7 @@ using Msg = QV_ZPMessageObject;
 namespace {
 
 void postDevicesChanged() {
-    platform::NotificationCenter::defaultCenter().post(zpstore::kMultipointOnLineNotification);
+    platform::post(zpstore::kMultipointOnLineNotification);
 }
 
 bool isOnLineValue(const nlohmann::json& value) { return ZPInteger(value) == 1; }

@@ -47,8 +47,6 @@ namespace {
 // Nesting allowed in a body read again here (as in the record's own reader).
 constexpr std::size_t kMaxBodyNesting = platform::kMaxJsonNesting;
 
-platform::NotificationCenter& center() { return platform::NotificationCenter::defaultCenter(); }
-
 std::string myId() { return ZPXMPP::myUserId(); }
 
 // A JSON object held as text; null when it is none.
@@ -171,7 +169,7 @@ Outcome readReceipt(Incoming& in) {
         return Outcome::Failed;
     }
     m.updateIsReadWithContent();
-    center().post(zpsession::kReadNotification, in.msg);
+    platform::post(zpsession::kReadNotification, in.msg);
     burnAfterReading(m);
     return Outcome::Stored;
 }
@@ -246,7 +244,7 @@ Outcome recall(ZPXMPP& session, Incoming& in) {
         notice->updateLastSend(0);
     else
         refreshSummaryAfterRecall(notice->getTableName(), notice->getIsGroup());
-    center().post(zpsession::kWithdrawNotification, notice);
+    platform::post(zpsession::kWithdrawNotification, notice);
     return Outcome::Stored;
 }
 
@@ -290,8 +288,8 @@ void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
         ZPSynTask::sharedInstance().deleteTaskWithRoomId(roomId);
         ZPServer::sharedServer().QV_ClearGroupChatHistoryWithRoomId(roomId, session.apiResultReceiver());
     }
-    center().post(zpsession::kRefreshChatLogNotification);
-    center().post(zpsession::kReadDelRefreshNotification, roomJid);
+    platform::post(zpsession::kRefreshChatLogNotification);
+    platform::post(zpsession::kReadDelRefreshNotification, roomJid);
 }
 
 // kTypeClearChatHistory: the peer cleared our chat; so do I, here and on
@@ -306,7 +304,7 @@ void chatCleared(ZPXMPP& session, const Msg& m) {
     all->deleteAll();
     blankSummary(conversation, false)->notifyMyLastSend();
     ZPServer::sharedServer().QV_emptyMsgWithTouserId(conversation, 0, session.apiResultReceiver());
-    center().post(zpsession::kRefreshChatLogNotification);
+    platform::post(zpsession::kRefreshChatLogNotification);
 }
 
 // kTypeRoomHistoryCleared: my record of a room cleared up to the message's
@@ -321,8 +319,8 @@ void roomRecordCleared(const Incoming& in) {
     }
     // The clear time goes in as milliseconds.
     Msg::sharedInstance()->clearMessageWithUser(room, m.timeSend.value_or(platform::wallNow()) * 1000);
-    center().post(zpsession::kRefreshChatLogNotification);
-    center().post(zpsession::kClearRoomRecordNotification, room);
+    platform::post(zpsession::kRefreshChatLogNotification);
+    platform::post(zpsession::kClearRoomRecordNotification, room);
 }
 
 // ---- the ban ----------------------------------------------------------------------------------
@@ -370,7 +368,7 @@ void feedReminder(const std::shared_ptr<Msg>& m) {
     remind.fromObject(*m);
     // false also for a reminder already stored: nothing to send again.
     remind.insertObj();
-    center().post(zpsession::kBlogRemindNotification, m);
+    platform::post(zpsession::kBlogRemindNotification, m);
 }
 
 // ---- the strong reminder of room notices -------------------------------------------------------
@@ -405,14 +403,14 @@ void paymentNotices(const Incoming& in) {
         return;
     }
     switch (m->typeValue()) {
-    case Msg::kTypeRechargeNotice: center().post(zpsession::kBankCardNotification, m); break;
-    case Msg::kTypeWebPayNotice: center().post(zpsession::kH5PaymentNotification, m); break;
-    case Msg::kTypeTransferReceived: center().post(zpsession::kTransferReceiveNotification, m); break;
-    case Msg::kTypeTransferRefunded: center().post(zpsession::kTransferBackNotification, m); break;
+    case Msg::kTypeRechargeNotice: platform::post(zpsession::kBankCardNotification, m); break;
+    case Msg::kTypeWebPayNotice: platform::post(zpsession::kH5PaymentNotification, m); break;
+    case Msg::kTypeTransferReceived: platform::post(zpsession::kTransferReceiveNotification, m); break;
+    case Msg::kTypeTransferRefunded: platform::post(zpsession::kTransferBackNotification, m); break;
     case Msg::kTypePaymentCodePaid:
     case Msg::kTypePaymentCodeReceived:
     case Msg::kTypePaymentCodePaid2:
-    case Msg::kTypePaymentCodeReceived2: center().post(zpsession::kQrPaymentNotification, m); break;
+    case Msg::kTypePaymentCodeReceived2: platform::post(zpsession::kQrPaymentNotification, m); break;
     default: break;
     }
 }
@@ -423,13 +421,13 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
     const auto& m = in.msg;
     switch (zpmsgtype::rowOf(m->typeValue()).handler) {
     case Handler::Typing:
-        center().post(zpsession::kTypingNotification, m);
+        platform::post(zpsession::kTypingNotification, m);
         return Outcome::NotKept;
     case Handler::FeedReminder:
         feedReminder(m);
         return Outcome::NotKept;
     case Handler::FaceToFace:
-        center().post(zpsession::kRoomFaceNotification, m);
+        platform::post(zpsession::kRoomFaceNotification, m);
         return Outcome::NotKept;
     case Handler::GroupFile:
         return groupFileEvent(*m);
@@ -441,7 +439,7 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
         return Outcome::NotKept;
     case Handler::ContactRegistered:
         if (zpdispatch::mayAnnounceContactRegistered(in))
-            center().post(zpsession::kContactRegisteredNotification, m);
+            platform::post(zpsession::kContactRegisteredNotification, m);
         else
             ZPLOG_WARN("incoming message: a contact registration not from the server, a system account or the "
                        "contact in my phone book; ignored");
@@ -519,7 +517,7 @@ Outcome zpdispatch::dispatchByType(ZPXMPP& session, Incoming& in) {
     case Handler::None: return Outcome::NotKept;
     case Handler::ReadReceipt: return readReceipt(in);
     case Handler::Recall: return recall(session, in);
-    case Handler::ProfileChanged: center().post(zpsession::kUserInfoChangedNotification); break;
+    case Handler::ProfileChanged: platform::post(zpsession::kUserInfoChangedNotification); break;
     case Handler::Payment: paymentNotices(in); break;
     case Handler::ClearRoomHistory:
         // (The feed and the sync reply clear a room's history in the group rules.)

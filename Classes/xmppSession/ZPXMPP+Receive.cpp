@@ -413,11 +413,8 @@ void ZPXMPP::didFetchRoomMember(const std::string& roomId, const std::string& us
 
 void ZPXMPP::setUpReceiving() {
     receiving_ = std::make_shared<Receiving>();
-    receiving_->readDeleteObserver = platform::NotificationCenter::defaultCenter().addObserver(
-        zpsession::kReadDelNotification, [this](const platform::Notification& n) {
-            const auto* msg = n.objectAs<std::shared_ptr<Msg>>();
-            readDelete(msg ? *msg : nullptr);
-        });
+    receiving_->readDeleteObserver = platform::observe(
+        zpsession::kReadDelNotification, [this](const std::shared_ptr<Msg>& msg) { readDelete(msg); });
 }
 
 void ZPXMPP::tearDownReceiving() { receiving_.reset(); }
@@ -446,7 +443,7 @@ void ZPXMPP::didReceiveMessage(const platform::XmlElement& stanza) {
 void ZPXMPP::notifyNewMsg() {
     const double now = platform::wallNow();
     if (now - lastNewMsgTime_ > 0.5)
-        platform::NotificationCenter::defaultCenter().post(zpsession::kAllMsgNotification);
+        platform::post(zpsession::kAllMsgNotification);
 }
 
 void ZPXMPP::dealEventSourceMessageWithDict(const nlohmann::json& dict) {

@@ -570,7 +570,7 @@ void ZPXMPP::handleReceipt(const platform::XmlElement& stanza, const std::string
     poolSendRead.erase(read);
     s.readWaiting.erase(receiptId);
     receipt->updateIsReadWithContent();
-    platform::NotificationCenter::defaultCenter().post(zpsession::kReadReceiptConfirmedNotification, receipt);
+    platform::post(zpsession::kReadReceiptConfirmedNotification, receipt);
 }
 
 void ZPXMPP::doSendFriendRequest(const std::shared_ptr<QV_ZPMessageObject>& msg) {

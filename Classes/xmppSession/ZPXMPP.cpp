@@ -327,7 +327,7 @@ struct ZPXMPP::Connection {
             session.isReconnect_ = false;
             session.setReconnectTimer(nullptr);
             session.logout();
-            platform::NotificationCenter::defaultCenter().post(zpsession::kLoginOtherNotification);
+            platform::post(zpsession::kLoginOtherNotification);
             return;
         default:
             break;
@@ -624,7 +624,7 @@ void ZPXMPP::disconnect() {
 // ---- the login state --------------------------------------------------------------------------------
 
 void ZPXMPP::notify() {
-    platform::NotificationCenter::defaultCenter().post(zpsession::kLoginStateNotification);
+    platform::post(zpsession::kLoginStateNotification);
     if (isLogined == 1) ZPMultipleLogin::sharedInstance()->sendOnlineMessage();
     loginChanged();
     if (isLogined != 0 && connection_->waitShown) {
@@ -687,7 +687,7 @@ void ZPXMPP::timerAction() {
 // ---- the system-wide sign-out ------------------------------------------------------------------------------
 
 void ZPXMPP::loginOutMethod() {
-    platform::NotificationCenter::defaultCenter().post(zpsession::kSystemLogoutNotification);
+    platform::post(zpsession::kSystemLogoutNotification);
     auto& defaults = platform::UserDefaults::standard();
     defaults.set("AutoLogin", false);
     defaults.synchronize();

@@ -140,11 +140,11 @@ public:
     QV_ZPRoomPool& roomPool();
 
     // The login-state notification every state change posts.
-    static constexpr const char* kLoginStateNotification = zpsession::kLoginStateNotification;
+    static constexpr auto kLoginStateNotification = zpsession::kLoginStateNotification;
     // The server closed the stream: the same account logged in elsewhere.
-    static constexpr const char* kLoginOtherNotification = zpsession::kLoginOtherNotification;
+    static constexpr auto kLoginOtherNotification = zpsession::kLoginOtherNotification;
     // The system-wide sign-out.
-    static constexpr const char* kSystemLogoutNotification = zpsession::kSystemLogoutNotification;
+    static constexpr auto kSystemLogoutNotification = zpsession::kSystemLogoutNotification;
     // The tag of the reconnect alert.
     static constexpr long kReconnectAlertTag = 12001;
 
@@ -209,7 +209,7 @@ public:
     std::vector<std::shared_ptr<QV_ZPMessageObject>> poolSendRead;
     static constexpr std::size_t kMaxFailedKept = 200;
     static constexpr std::size_t kMaxReadReceiptsKept = 1000;
-    static constexpr const char* kReadReceiptConfirmedNotification = zpsession::kReadReceiptConfirmedNotification;
+    static constexpr auto kReadReceiptConfirmedNotification = zpsession::kReadReceiptConfirmedNotification;
 
     // ===== Batched acknowledgement of received messages (ZPXMPP+Ack.cpp) ===
 

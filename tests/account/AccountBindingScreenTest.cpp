@@ -102,7 +102,7 @@ TEST_F(AccountBindingScreenTest, ItShowsTheBindingsAndThePhoneAndABoundPhoneMake
 
     // The bound-phone screen's success: the user again, the new number.
     http.reply("POST", "/user/get", ok({{"userId", "10050"}, {"phone", "13700000009"}}));
-    platform::NotificationCenter::defaultCenter().post(zpaccount::kChangeTheBoundPhoneNumberNotification);
+    platform::post(zpaccount::kChangeTheBoundPhoneNumberNotification);
     ASSERT_TRUE(waitForRequests("/user/get", 2));
     ASSERT_TRUE(waitFor([&] { return screen->phoneLb->text() == "13700000009"; }));
     const auto again = http.requestsTo("/user/get").back();

@@ -34,10 +34,9 @@ TEST_F(LoginNavigationTest, TheRegisterRowOpensRegistrationForTheKindShown) {
 
 TEST_F(LoginNavigationTest, AFinishedRegistrationLogsInOnlyWhenItsStepDidNot) {
     launchToForm({{"regeditPhoneOrName", 0}});
-    auto& center = platform::NotificationCenter::defaultCenter();
     // The profile step logged the new user in already.
     server().isLogin = true;
-    center.post(zpaccount::kRegistSuccessNotification);
+    platform::post(zpaccount::kRegistSuccessNotification, nullptr);
     settle(0.3, 0.0);
     EXPECT_TRUE(login->isRegistSuccess);
     EXPECT_TRUE(http.requestsTo("/user/login").empty()) << "a second login would replace the new token";
@@ -47,8 +46,8 @@ TEST_F(LoginNavigationTest, AFinishedRegistrationLogsInOnlyWhenItsStepDidNot) {
     server().myself->phone = kPhone;
     server().myself->password = platform::md5Hex("new-pw");
     http.reply("POST", "/user/login", ok({{"userId", "10051"}, {"access_token", "tok-new"}}));
-    center.post(zpaccount::kRegistSuccessNotification);
-    center.post(zpaccount::kRegistSuccessNotification);
+    platform::post(zpaccount::kRegistSuccessNotification, nullptr);
+    platform::post(zpaccount::kRegistSuccessNotification, nullptr);
     ASSERT_TRUE(waitFor([&] { return mainScreenShown(); }));
     const auto sent = http.requestsTo("/user/login");
     ASSERT_EQ(sent.size(), 1u);

@@ -498,7 +498,7 @@ TEST_F(AuthoriseLoginTest, ALinkWhileSignedOutWaitsForTheSignInAndIsShownOnce) {
     EXPECT_FALSE(shown());
 
     server().isLogin = true;
-    platform::NotificationCenter::defaultCenter().post(zpserver::kLoginNotification);
+    platform::post(zpserver::kLoginNotification, &server());
     clock->advance(0.5);
     EXPECT_FALSE(shown()) << "before its second";
     auto screen = presented();
@@ -506,7 +506,7 @@ TEST_F(AuthoriseLoginTest, ALinkWhileSignedOutWaitsForTheSignInAndIsShownOnce) {
     EXPECT_EQ(screen->appSecret, "app-secret-9");
     EXPECT_FALSE(ZPShareManage::sharedManager().isAuth);
     // A later sign-in shows nothing more.
-    platform::NotificationCenter::defaultCenter().post(zpserver::kLoginNotification);
+    platform::post(zpserver::kLoginNotification, &server());
     clock->advance(2);
     EXPECT_EQ(ZPShareManage::sharedManager().authVC.lock(), screen);
     EXPECT_EQ(shown(), screen);

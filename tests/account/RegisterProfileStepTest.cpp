@@ -3,7 +3,7 @@
 // confirm refreshes the configuration, registers ("user/register" is the
 // login, once), fetches the profile, uploads the avatar (object storage with
 // the API upload as its fallback) and ends in the main screen with
-// "kRegistSuccessNotifaction"; the external-login road through
+// zpaccount::kRegistSuccessNotification; the external-login road through
 // "user/registerSDK" and "user/get"; account-name registration with the
 // security questions; the form's rules; a snapshot.
 #include "RegisterTestSupport.h"
@@ -25,6 +25,7 @@
 #include "TestRun.h"
 #include "UIFactory.h"
 #include "UserDefaults.h"
+#include "ZPAccountNotifications.h"
 #include "ZPJsonRead.h"
 
 ZPCHAT_TEST_TIME_LIMIT("RegisterProfileStepTest", 120);
@@ -125,9 +126,9 @@ TEST_F(RegisterProfileStepTest, PhoneRegistrationLogsInOnceAndEndsInTheMainScree
 
     ASSERT_EQ(registered.count, 1);
     ASSERT_EQ(registered.objects.size(), 1u);
-    const auto* object = std::any_cast<std::shared_ptr<QV_PSRegisterBaseVC>>(&registered.objects.front());
+    const auto& object = registered.objects.front();
     ASSERT_TRUE(object);
-    EXPECT_EQ(object->get(), step.get());
+    EXPECT_EQ(object.get(), step.get());
     EXPECT_GE(updated.count, 1);
     EXPECT_TRUE(shown("ZP_RegOK"));
 }

@@ -164,7 +164,7 @@ TEST_F(SecuritySettingsTest, TheQuestionRowFollowsTheUserRecord) {
     server().myself->questions = nlohmann::json::array();
     driver->layout();
     EXPECT_EQ(detail(), "已设置");
-    platform::NotificationCenter::defaultCenter().post(zpaccount::kPwsSecuSettingSuccessNotification);
+    platform::post(zpaccount::kPwsSecuSettingSuccessNotification);
     driver->layout();
     EXPECT_EQ(detail(), "未设置");
 }

@@ -12,6 +12,7 @@
 #include "NotificationCenter.h"
 #include "QCheckBox.h"
 #include "QV_ZPRemind_QVCell.h"
+#include "ZPSessionNotifications.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_F(ChatActionsSnapshotTest, APartnersRecallNoticeStandsInItsRow) {
     notice->timeSend = clock->wallNow() - 200;
     notice->isTimeSendCorrected = true;
     ASSERT_TRUE(notice->update());
-    platform::NotificationCenter::defaultCenter().post("kXMPPMessageWithdraw_QVNotification", notice);
+    platform::post(zpsession::kWithdrawNotification, notice);
     settle(0.5);
     ASSERT_EQ(shownIds(*chat), (std::vector<std::string>{"a1", "a2", "a3", "a4"}));
     auto remind = std::dynamic_pointer_cast<QV_ZPRemind_QVCell>(cellAt(*chat, 2));

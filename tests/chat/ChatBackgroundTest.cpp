@@ -23,6 +23,7 @@
 #include "Slider.h"
 #include "UIView+Frame.h"
 #include "UserDefaults.h"
+#include "ZPChatNotifications.h"
 #include "ZPTableView.h"
 
 #include <gtest/gtest.h>
@@ -76,12 +77,12 @@ protected:
 };
 
 TEST_F(ChatBackgroundTest, PicturesAreKeptPerAccountAndPreferredPerChatAcrossARestart) {
-    NotificationRecorder changed("kSetBackGroundImageView_QVNotification");
+    NotificationRecorder changed(zpchat::kSetBackGroundImageViewNotification);
     openBackground(kFriend)->applyImage(solid(kOwnColour));
     openBackground("")->applyImage(solid(kAllColour));
     EXPECT_EQ(toasts, (std::vector<std::string>{text("ZP_SetUpSuccess"), text("ZP_SetUpSuccess")}));
     ASSERT_EQ(changed.count, 2);
-    EXPECT_TRUE(std::any_cast<platform::ImageRef>(changed.objects[0]));
+    EXPECT_TRUE(changed.objects[0]);
     EXPECT_TRUE(platform::FileSystem::exists(QV_ZPSetChatBackground_QVVC::allChatsJpegFile()));
 
     // The files as the next start reads them.
@@ -109,7 +110,7 @@ TEST_F(ChatBackgroundTest, PicturesAreKeptPerAccountAndPreferredPerChatAcrossARe
     // The default back for the conversation leaves the all-chats picture.
     openBackground(kFriend)->onDefault();
     EXPECT_EQ(changed.count, 3);
-    EXPECT_FALSE(changed.objects[2].has_value());
+    EXPECT_FALSE(changed.objects[2]);
     QV_ZPConstant::resetForTesting();
     EXPECT_FALSE(QV_ZPConstant::sharedConstant().userBackGroundImage().contains(std::string(kMe) + "_" + kFriend));
     EXPECT_TRUE(QV_ZPConstant::sharedConstant().chatBackgrounImage().contains(kMe));

@@ -16,6 +16,8 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "TextField.h"
 #include "ZPAVCallViewController.h"
+#include "ZPChatCellNotifications.h"
+#include "ZPChatNotifications.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +79,7 @@ protected:
     }
     // A bubble's tap on a call record or invitation.
     void tapRecord(const MsgRef& msg) {
-        platform::NotificationCenter::defaultCenter().post("kCellSystemAVCallNotifaction", std::any(msg));
+        platform::post(zpchatcells::kSystemAVCallNotification, msg);
         this->settle();
     }
     static MsgRef callRecord(int type, const std::string& room = {}, const std::string& callId = {}) {
@@ -163,7 +165,7 @@ TEST_F(ChatCallsTest, PickerNumbersNameSectionAndRowOrTheSearchResult) {
         SCOPED_TRACE(std::string("search \"") + c.search + "\"");
         picker.seekTextField->setText(c.search);
         picker.set = c.set;
-        NotificationRecorder shown("xmppShowMsgNotifaction");
+        NotificationRecorder shown(zpchat::kShowMsgNotification);
         chat->meetingAddMember(picker);
         std::vector<std::string> invited;
         for (const auto& object : shown.objects) {
@@ -434,7 +436,7 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
     // The room's standing video meeting number (the membership reply's).
     chat->videoMeetingNo = "vm-42";
 
-    NotificationRecorder shown("xmppShowMsgNotifaction");
+    NotificationRecorder shown(zpchat::kShowMsgNotification);
     // By taps; under a running meeting's screen (which covers the window)
     // by the sheet's and the picker's own calls.
     auto inviteFromPicker = [&](std::size_t rows, bool byTaps) {

@@ -65,10 +65,10 @@ TEST_F(ChatCourseTest, ACourseReachesThePeerAtTheFirstTickThenAfterEachMessagesW
 
     std::vector<double> sentAt;
     std::vector<MsgRef> announced;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QV_ZPCommonService::kSentNotification, [&](const platform::Notification& n) {
+    auto token = platform::observe(
+        QV_ZPCommonService::kSentNotification, [&](const MsgRef& message) {
             sentAt.push_back(clock->wallNow());
-            announced.push_back(*n.objectAs<MsgRef>());
+            announced.push_back(message);
         });
     pick(*chat, row);
     auto service = chat->courseService();

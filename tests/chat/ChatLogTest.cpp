@@ -53,7 +53,7 @@ protected:
         record->type = Msg::kTypeChatRecord;
         record->content = entries.dump();
         record->objectId = "Ann and Bob";
-        platform::NotificationCenter::defaultCenter().post(cells::kSystemMergeRelayNotification, record);
+        platform::post(cells::kSystemMergeRelayNotification, record);
         settle();
         return std::dynamic_pointer_cast<QV_ZPChatLog_QVVC>(navigation->topViewController());
     }
@@ -129,8 +129,8 @@ TEST_F(ChatLogTest, AMergedRecordShowsEveryBubbleAsReceivedAndItsTapsStayInTheLo
     // profile, no mention, no read list of the chat's row.
     const std::string typed = chat->composer().messageText ? chat->composer().messageText->text() : std::string();
     ASSERT_TRUE(driver->tap(first->headImage));
-    platform::NotificationCenter::defaultCenter().post(cells::kLongGesHeadImageNotification, first->msg);
-    platform::NotificationCenter::defaultCenter().post(cells::kShowReadPersonsNotification, 0);
+    platform::post(cells::kLongGesHeadImageNotification, first->msg);
+    platform::post(cells::kShowReadPersonsNotification, 0);
     settle();
     EXPECT_EQ(navigation->topViewController(), log);
     EXPECT_EQ(chat->composer().messageText ? chat->composer().messageText->text() : std::string(), typed);
@@ -138,7 +138,7 @@ TEST_F(ChatLogTest, AMergedRecordShowsEveryBubbleAsReceivedAndItsTapsStayInTheLo
     // Back in the chat, the same read-count tap is the chat's own again.
     navigation->popViewController(false);
     settle();
-    platform::NotificationCenter::defaultCenter().post(cells::kShowReadPersonsNotification, 0);
+    platform::post(cells::kShowReadPersonsNotification, 0);
     settle();
     auto readers = std::dynamic_pointer_cast<QV_ZPReadList_QVVC>(navigation->topViewController());
     ASSERT_TRUE(readers);

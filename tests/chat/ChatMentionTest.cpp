@@ -12,6 +12,8 @@
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPSelFriend_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
+#include "ZPChatCellNotifications.h"
+#include "ZPEmoticonNotifications.h"
 #include "ZPXMPP.h"
 
 #include <gtest/gtest.h>
@@ -228,11 +230,10 @@ TEST_F(ChatMentionTest, AMentionAddedBeforeAnotherIsDeletedWithItsOwnEntry) {
 
 TEST_F(ChatMentionTest, ALongPressedHeadIsMentionedUnlessTheGroupIsMuted) {
     auto chat = openGroupWith(kZPMentionTeam);
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post("kCellLongGesHeadImageNotification", std::any(message("10012")));
+    platform::post(zpchatcells::kLongGesHeadImageNotification, message("10012"));
     EXPECT_EQ(input(*chat).text(), "@Cy ");
     // Already mentioned: nothing more.
-    center.post("kCellLongGesHeadImageNotification", std::any(message("10012")));
+    platform::post(zpchatcells::kLongGesHeadImageNotification, message("10012"));
     EXPECT_EQ(input(*chat).text(), "@Cy ");
     EXPECT_EQ(mentioned(*chat), std::vector<int64_t>{10012});
     navigation->popToRootViewController(false);
@@ -240,15 +241,14 @@ TEST_F(ChatMentionTest, ALongPressedHeadIsMentionedUnlessTheGroupIsMuted) {
 
     // The group's mute-all ends in an hour.
     auto muted = openGroupWith(kZPMentionTeam, 3, static_cast<int64_t>(clock->wallNow()) + 3600);
-    center.post("kCellLongGesHeadImageNotification", std::any(message("10011")));
+    platform::post(zpchatcells::kLongGesHeadImageNotification, message("10011"));
     EXPECT_EQ(input(*muted).text(), "");
     EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("禁言状态下不能@群成员！")});
 }
 
 TEST_F(ChatMentionTest, ATappedHeadOpensTheProfileOutsideGroups) {
-    auto& center = platform::NotificationCenter::defaultCenter();
     auto group = openGroupWith(kZPMentionTeam);
-    center.post("kCellHeadImageNotification", std::any(message("10011")));
+    platform::post(zpchatcells::kHeadImageNotification, message("10011"));
     settle(0.5);
     EXPECT_EQ(navigation->topViewController(), group);
     navigation->popToRootViewController(false);
@@ -256,11 +256,11 @@ TEST_F(ChatMentionTest, ATappedHeadOpensTheProfileOutsideGroups) {
 
     auto chat = openChat(friendRow());
     for (const char* system : {"10000", "10005"}) {
-        center.post("kCellHeadImageNotification", std::any(message(system)));
+        platform::post(zpchatcells::kHeadImageNotification, message(system));
         settle(0.5);
         EXPECT_EQ(navigation->topViewController(), chat) << system;
     }
-    center.post("kCellHeadImageNotification", std::any(message(kFriend)));
+    platform::post(zpchatcells::kHeadImageNotification, message(kFriend));
     settle(0.5);
     auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->topViewController());
     ASSERT_TRUE(profile);
@@ -317,7 +317,7 @@ TEST_F(ChatMentionSendTest, MembersAndEveryoneBecomeTheObjectId) {
     auto chat = openGroupWith(kZPMentionTeam, 2);
     chat->chatRoom = room;
     auto send = [&] {
-        platform::NotificationCenter::defaultCenter().post("kSendInput_QVNotifaction");
+        platform::post(zpemoticon::kSendInputNotification);
         EXPECT_FALSE(chat->array.empty());
         return chat->array.empty() ? MsgRef() : chat->array.back();
     };

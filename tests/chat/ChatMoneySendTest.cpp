@@ -9,6 +9,7 @@
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
 #include "NotificationCenter.h"
+#include "ZPChatCellNotifications.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -106,7 +107,7 @@ TEST_F(ChatMoneySendTest, ATransferGoesToThePartnerAndItsReminderIsANewCopyAfter
     EXPECT_EQ(bodyOf(stanzasWithId(idOf(transfer))[0])->toUserId, kFriend);
 
     // The details: before five minutes the toast says how long to wait.
-    platform::NotificationCenter::defaultCenter().post("kcellTransferDidTouchNotifaction", transfer);
+    platform::post(zpchatcells::kTransferDidTouchNotification, transfer);
     auto detail = topScreen<QV_ZPTransferDeatil_QVVC>();
     ASSERT_TRUE(detail);
     ASSERT_TRUE(detail->remindButton);

@@ -13,6 +13,7 @@
 #include "QV_ZPredPacketDetail_QVVC.h"
 #include "RedPacketView.h"
 #include "TextView.h"
+#include "ZPChatCellNotifications.h"
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
 #include "memberData.h"
@@ -83,7 +84,7 @@ protected:
         return got;
     }
     static void tap(const MsgRef& msg) {
-        platform::NotificationCenter::defaultCenter().post("kcellRedPacketDidTouchNotifaction", msg);
+        platform::post(zpchatcells::kRedPacketDidTouchNotification, msg);
     }
     std::shared_ptr<RedPacketView> shownCard() const {
         for (const auto& v : window->subviews())

@@ -23,6 +23,10 @@
 #include "Switch.h"
 #include "UIFactory.h"
 #include "UIView+Frame.h"
+#include "ZPChatNotifications.h"
+#include "ZPContactsNotifications.h"
+#include "ZPSessionNotifications.h"
+#include "ZPStoreNotifications.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +113,9 @@ TEST_F(ChatSettingsTest, DeletingForBothSidesClearsThePartnersCopyThenMine) {
 
     // When the preview is blanked the clearing is already with the session.
     int clearingsWhenWiped = -1;
-    auto watch = platform::NotificationCenter::defaultCenter().addObserver(
-        "xmppMyLastSendNotifaction", [&](const platform::Notification&) { clearingsWhenWiped = pooledClearings(); });
-    NotificationRecorder reloads("kRefreshChatLogNotif");
+    auto watch = platform::observe(
+        zpstore::kMyLastSendNotification, [&](const auto&) { clearingsWhenWiped = pooledClearings(); });
+    NotificationRecorder reloads(zpsession::kRefreshChatLogNotification);
     tapRowAndConfirm(*screen, "ZP_DelMsgTwoSides");
     EXPECT_EQ(clearingsWhenWiped, 1);
     EXPECT_EQ(pooledClearings(), 1);
@@ -158,7 +162,7 @@ TEST_F(ChatSettingsTest, DeletingForBothSidesClearsThePartnersCopyThenMine) {
     ASSERT_TRUE(copy->insert());
     ASSERT_TRUE(storedRow(kMe, "p1"));
     http.clearRequests();
-    NotificationRecorder partnerReloads("kRefreshChatLogNotif");
+    NotificationRecorder partnerReloads(zpsession::kRefreshChatLogNotification);
     ASSERT_TRUE(loginAndWait()) << prosody().logText();
     ASSERT_TRUE(runUntil([&] { return !storedRow(kMe, "p1"); })) << "the partner's copy stayed";
     ASSERT_TRUE(runUntil([&] { return http.requestsTo("/vornel/emptyMyMsg").size() == 1; }));
@@ -204,11 +208,11 @@ TEST_F(ChatSettingsTest, ReadOnceCountdownPinAndTheirNotices) {
     const double backgroundTop = UIView_Frame::top(*screen->backgroundCard);
     EXPECT_EQ(screen->sliderTitle->text(), "消息在 5秒 后消失");
 
-    NotificationRecorder readDel("kOpenReadDelNotif");
+    NotificationRecorder readDel(zpchat::kOpenReadDelNotification);
     ASSERT_TRUE(tapSwitch(screen->readDelSwitch));
     EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), 1);
     ASSERT_EQ(readDel.count, 1);
-    EXPECT_EQ(std::any_cast<std::int64_t>(readDel.objects[0]), 1);
+    EXPECT_EQ(readDel.objects[0], 1);
     EXPECT_FALSE(screen->insertView->isHidden());
     EXPECT_EQ(UIView_Frame::height(*screen->insertView), QV_ZPChatSetting_QVVC::kInsertHeight);
     EXPECT_EQ(UIView_Frame::top(*screen->backgroundCard), backgroundTop + QV_ZPChatSetting_QVVC::kInsertHeight);
@@ -253,7 +257,7 @@ TEST_F(ChatSettingsTest, ReadOnceCountdownPinAndTheirNotices) {
     EXPECT_EQ(readDel.count, 3);
 
     // Pinning is local: the row's time and the list's refresh.
-    NotificationRecorder refresh("kFriendListRefresh_QVNotification");
+    NotificationRecorder refresh(zpcontacts::kFriendListReloadNotification);
     ASSERT_TRUE(tapSwitch(screen->topSwitch));
     EXPECT_TRUE(stored()->topTime.has_value());
     ASSERT_TRUE(tapSwitch(screen->topSwitch));
@@ -267,13 +271,13 @@ TEST_F(ChatSettingsTest, ReadOnceTheServerDoesNotOfferIsSwitchedOffOnOpening) {
     auto row = friendRow();
     row->isOpenReadDel = 4;
     ASSERT_TRUE(row->QV_updateIsOpenReadDel());
-    NotificationRecorder readDel("kOpenReadDelNotif");
+    NotificationRecorder readDel(zpchat::kOpenReadDelNotification);
     auto screen = openSettings(row);
     EXPECT_FALSE(screen->readDelSwitch);
     EXPECT_FALSE(screen->rows.count("ZP_ReadDelete"));
     EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), 0);
     ASSERT_EQ(readDel.count, 1);
-    EXPECT_EQ(std::any_cast<std::int64_t>(readDel.objects[0]), 0);
+    EXPECT_EQ(readDel.objects[0], 0);
     // Pin and mute follow the delete row directly.
     EXPECT_EQ(UIView_Frame::top(*screen->topRow), QV_ZPChatSetting_QVVC::kRowHeight);
 }
@@ -324,7 +328,7 @@ TEST_F(ChatSettingsTest, ANewRemarkIsSentShownAndAnnounced) {
         settle(0.1);
     }
 
-    NotificationRecorder remark("kFriendRemark");
+    NotificationRecorder remark(zpcontacts::kFriendRemarkNotification);
     auto edited = std::make_shared<QV_ZPUserObject>(*row);
     edited->remarkName = std::string("Annie");
     edited->describe = std::string("");
@@ -336,7 +340,7 @@ TEST_F(ChatSettingsTest, ANewRemarkIsSentShownAndAnnounced) {
     EXPECT_EQ(asked.formValue("remarkName"), "Annie");
     // An empty description is left out of the request.
     EXPECT_EQ(asked.body.find("describe"), std::string::npos) << asked.body;
-    auto announced = std::any_cast<std::shared_ptr<QV_ZPUserObject>>(remark.objects[0]);
+    auto announced = remark.objects[0];
     EXPECT_EQ(announced->remarkName.value_or(""), "Annie");
     EXPECT_EQ(stored(kPerson)->remarkName.value_or(""), "Annie");
     EXPECT_EQ(screen->nameLabel->text(), "Annie");

@@ -94,8 +94,9 @@ protected:
         ASSERT_TRUE(row->insert());
     }
 
-    void post(const char* name, std::any object) {
-        platform::NotificationCenter::defaultCenter().post(name, std::move(object));
+    template <class Payload>
+    void post(const platform::Name<Payload>& name, std::type_identity_t<Payload> object) {
+        platform::post(name, std::move(object));
         settle();
     }
     template <class Screen>
@@ -382,9 +383,9 @@ TEST_F(ChatTapsTest, TheBrowserOpensOnlyAtAPictureItHasAndTellsItsDelegate) {
     EXPECT_FALSE(browser());
     EXPECT_EQ(delegate->dismissed, 1);
     ASSERT_EQ(ended.count, 1);
-    auto* last = std::any_cast<MsgRef>(&ended.objects.back());
-    ASSERT_TRUE(last && *last);
-    EXPECT_EQ((*last)->messageId.value_or(""), "b");
+    const MsgRef last = ended.objects.back();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->messageId.value_or(""), "b");
 
     // Pushed, it comes off the stack again.
     auto pushed = Browser::show(chat, delegate, Browser::kTypePush, {a}, 0, list({addresses[0]}));
@@ -435,7 +436,7 @@ TEST_F(ChatTapsTest, AShakeTapShakesTheScreenAfresh) {
     other.duration = 5;
     root->addAnimation(other, "fade");
     auto shake = storeMsg("s", Msg::kTypeShake, "", kMe, 1);
-    platform::NotificationCenter::defaultCenter().post(cells::kSystemShakeNotification, shake);
+    post(cells::kSystemShakeNotification, shake);
     EXPECT_FALSE(root->animationForKey("fade"));
     const auto* moving = root->animationForKey("transform.translation.x");
     ASSERT_TRUE(moving);
@@ -562,7 +563,7 @@ TEST_F(ChatTapsTest, OnlyAWebAddressOpensTheWebPageAnyOtherLinkLeavesTheScreensA
             storeMsg("a" + id, Msg::kTypeGraphic, Json{{"url", url}, {"title", "T"}}.dump(), kSystemAccount, 5);
         for (const auto& [name, msg] : {std::pair{cells::kSystemLinkNotification, link},
                                         std::pair{cells::kSystemImage1DidTouchNotification, article}}) {
-            SCOPED_TRACE(name);
+            SCOPED_TRACE(name.text);
             const size_t views = navigation->navigationView()->subviews().size();
             post(name, msg);
             EXPECT_EQ(pageUrl(), opens ? url : "(none)");

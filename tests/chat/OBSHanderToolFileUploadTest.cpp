@@ -53,12 +53,10 @@ protected:
         options.objectStorage = true;
         startServer(options);
         account = signedInAccount("13700000341", "Uploader");
-        progressObserver = platform::NotificationCenter::defaultCenter().addObserver(
-            zpserver::kUploadFileProgressNotification, [this](const platform::Notification& n) {
-                const auto* object = std::any_cast<nlohmann::json>(&n.object);
-                if (!object) return;
-                outcome.progress.emplace_back(object->value("file", std::string()),
-                                              (*object)["uploadProgress"].value("fractionCompleted", -1.0));
+        progressObserver = platform::observe(
+            zpserver::kUploadFileProgressNotification, [this](const nlohmann::json& progress) {
+                outcome.progress.emplace_back(progress.value("file", std::string()),
+                                              progress["uploadProgress"].value("fractionCompleted", -1.0));
             });
     }
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include "QV_RoomData.h"
 #include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPUserObject.h"
+#include "ZPChatNotifications.h"
 
 namespace {
 
@@ -66,11 +67,11 @@ TEST_F(QV_ZPChatSetting_QVVCTest, ClosesWhenAnotherChatIsAboutToOpen) {
         << PixelProbe::describe(probe.at({200, bodyTop + 108}));
     const auto ink = probe.inkBounds(platform::Rect(10, bodyTop + 12, 100, 55), platform::Color::whiteColor());
     EXPECT_FALSE(ink.isEmpty());
-    platform::NotificationCenter::defaultCenter().post("kActionRelayQuitVC_QVNotification");
+    platform::post(zpchat::kActionRelayQuitNotification);
     settle();
     EXPECT_EQ(top<TGBaseViewController>(), home);
     // Closed, it no longer hears the notice: the home screen stays.
-    platform::NotificationCenter::defaultCenter().post("kActionRelayQuitVC_QVNotification");
+    platform::post(zpchat::kActionRelayQuitNotification);
     settle();
     EXPECT_EQ(top<TGBaseViewController>(), home);
 }

@@ -7,6 +7,7 @@
 #include "Button.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserInfo_QVVC.h"
+#include "ZPChatCellNotifications.h"
 #include "ZPLabel.h"
 
 #include <gtest/gtest.h>
@@ -180,7 +181,7 @@ TEST_F(QV_ZPChat_QVViewControllerTest, ACardTapOpensThePersonsProfile) {
     card->messageId = "card1";
     card->type = Msg::kTypeCard;
     card->objectId = "10077";
-    platform::NotificationCenter::defaultCenter().post("kCellShowCardNotifaction", card);
+    platform::post(zpchatcells::kShowCardNotification, card);
     settle();
     auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->subViews().back());
     ASSERT_TRUE(profile);

@@ -136,14 +136,11 @@ TEST_F(ChatVoiceTest, AHeldTalkButtonSendsAnAmrVoiceThatThePeerGetsAfterItsUploa
     auto chat = openOnline();
     startUploads();
     std::vector<std::string> paused;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    auto pausedAudio = center.addObserver(zpmedia::kAllAudioPlayerPause, [&](const platform::Notification& n) {
-        const auto* by = std::any_cast<std::shared_ptr<Chat>>(&n.object);
-        paused.push_back(by && *by == chat ? "audio by the chat" : "audio");
+    auto pausedAudio = platform::observe(zpmedia::kAllAudioPlayerPause, [&](const std::shared_ptr<const void>& by) {
+        paused.push_back(by == chat ? "audio by the chat" : "audio");
     });
-    auto pausedVideo = center.addObserver(zpmedia::kAllVideoPlayerPause, [&](const platform::Notification& n) {
-        const auto* by = std::any_cast<std::shared_ptr<Chat>>(&n.object);
-        paused.push_back(by && *by == chat ? "video by the chat" : "video");
+    auto pausedVideo = platform::observe(zpmedia::kAllVideoPlayerPause, [&](const std::shared_ptr<const void>& by) {
+        paused.push_back(by == chat ? "video by the chat" : "video");
     });
 
     // The switch shows the talk button in the text's place.

@@ -19,8 +19,12 @@
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPReadList_QVVC.h"
 #include "XMPPMessage+XEP_0184.h"
+#include "ZPChatCellNotifications.h"
 #include "ZPChatEventHandler.h"
+#include "ZPChatNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPSessionNotifications.h"
+#include "ZPStoreNotifications.h"
 #include "ZPXMPP.h"
 
 #include <gtest/gtest.h>
@@ -80,8 +84,9 @@ protected:
         ASSERT_TRUE(from.sync(session().myJid()));
         SessionTest::settle(0.2);
     }
-    static void post(const char* name, std::any object) {
-        platform::NotificationCenter::defaultCenter().post(name, std::move(object));
+    template <class Payload>
+    static void post(const platform::Name<Payload>& name, std::type_identity_t<Payload> object) {
+        platform::post(name, std::move(object));
     }
     static std::string cellClass(const std::shared_ptr<QV_ZPBaseChat_QVCell>& cell) {
         return cell ? cell->className() : std::string("none");
@@ -173,17 +178,17 @@ TEST_F(ZPChatEventHandlerTest, IncomingEventsKeepTheOpenListInStep) {
         {"a message of a live room is never shown", [] {},
          [&](Chat&) {
              QV_ZPLiveJid_QVManager::shareArray().push_back(kFriend);
-             post("xmppNewMsgNotifaction", incoming("live1", Msg::kTypeText, "live"));
+             post(zpstore::kNewMsgNotification, incoming("live1", Msg::kTypeText, "live"));
              QV_ZPLiveJid_QVManager::resetForTesting();
-             post("xmppNewMsgNotifaction", incoming("live2", Msg::kTypeText, "after"));
+             post(zpstore::kNewMsgNotification, incoming("live2", Msg::kTypeText, "after"));
          },
          [&](Chat& chat) { EXPECT_EQ(shownIds(chat), std::vector<std::string>{"live2"}); }},
         {"the partner's 509 lifts the black-listing, a third person's does not", [] {},
          [&](Chat& chat) {
              chat.isBeenBlack = 1;
-             post("xmppNewMsgNotifaction", incoming("ub1", Msg::kTypeFriendUnblack, "", kThird));
+             post(zpstore::kNewMsgNotification, incoming("ub1", Msg::kTypeFriendUnblack, "", kThird));
              EXPECT_EQ(chat.isBeenBlack, 1);
-             post("xmppNewMsgNotifaction", incoming("ub2", Msg::kTypeFriendUnblack, ""));
+             post(zpstore::kNewMsgNotification, incoming("ub2", Msg::kTypeFriendUnblack, ""));
          },
          [&](Chat& chat) {
              EXPECT_EQ(chat.isBeenBlack, 0);
@@ -198,12 +203,12 @@ TEST_F(ZPChatEventHandlerTest, IncomingEventsKeepTheOpenListInStep) {
              ASSERT_EQ(cellClass(cellAt(chat, 0)), "QV_ZPMessage_QVCell");
              auto recall = incoming("rc-none", Msg::kTypeRecall, "not-listed", kMe);
              recall->toUserId = kFriend;
-             post("xmppNewMsgNotifaction", recall);
+             post(zpstore::kNewMsgNotification, recall);
              EXPECT_EQ(chat.array[0]->content, "oops");
              EXPECT_EQ(chat.array[1]->content, "kept");
              recall = incoming("rc1", Msg::kTypeRecall, "mr1", kMe);
              recall->toUserId = kFriend;
-             post("xmppNewMsgNotifaction", recall);
+             post(zpstore::kNewMsgNotification, recall);
          },
          [&](Chat& chat) {
              ASSERT_EQ(shownIds(chat), (std::vector<std::string>{"mr1", "mr2"}));
@@ -241,7 +246,7 @@ TEST_F(ZPChatEventHandlerTest, IncomingEventsKeepTheOpenListInStep) {
              // The same receipt again is not kept, so not counted.
              deliver(*peer, incoming("rcpt1", Msg::kTypeReadReceipt, "rr1"));
              // A receipt of another chat for my message is not this chat's.
-             post("MessageReadTypeNotification", incoming("rcpt3", Msg::kTypeReadReceipt, "rr1", kThird));
+             post(zpsession::kReadNotification, incoming("rcpt3", Msg::kTypeReadReceipt, "rr1", kThird));
          },
          [&](Chat& chat) {
              ASSERT_EQ(chat.array.size(), 1u);
@@ -278,12 +283,12 @@ TEST_F(ZPChatEventHandlerTest, DeliveryReceiptsAreMatchedByWholeIds) {
     auto other = std::make_shared<Msg>(*mine);
     other->toUserId = std::string(kFriend).substr(0, 4);
     other->isSend = 1;
-    post("xmppReceiptNotifaction", other);
+    post(zpstore::kReceiptNotification, other);
     EXPECT_EQ(chat->array[0]->isSend, 0);
     // The partner's receipt settles the listed record.
     auto receipt = std::make_shared<Msg>(*mine);
     receipt->isSend = 1;
-    post("xmppReceiptNotifaction", receipt);
+    post(zpstore::kReceiptNotification, receipt);
     EXPECT_EQ(chat->array[0]->isSend, 1);
     EXPECT_EQ(cellAt(*chat, 0)->msg, receipt);
 }
@@ -305,11 +310,11 @@ TEST_F(ZPChatEventHandlerTest, InAChatWithMyOwnDeviceOnlyItsReceiptsCount) {
     auto toFriend = std::make_shared<Msg>(*toPc);
     toFriend->toUserId = kFriend;
     toFriend->isSend = 1;
-    post("xmppReceiptNotifaction", toFriend);
+    post(zpstore::kReceiptNotification, toFriend);
     EXPECT_EQ(toPc->isSend, 0);
     auto fromPc = std::make_shared<Msg>(*toPc);
     fromPc->isSend = 1;
-    post("xmppReceiptNotifaction", fromPc);
+    post(zpstore::kReceiptNotification, fromPc);
     EXPECT_EQ(chat->array[0]->isSend, 1);
 }
 
@@ -406,17 +411,22 @@ TEST_F(ZPChatEventHandlerTest, DeleteAndResendRequestsActOnTheirRowAndIgnoreRows
     auto chat = openChat(friendRow());
     ASSERT_EQ(shownIds(*chat), (std::vector<std::string>{"d0", "d1", "d2"}));
 
-    for (std::any outside : {std::any(-1), std::any(3), std::any(int64_t{7}), std::any(std::string("1"))}) {
-        platform::NotificationCenter::defaultCenter().post("kCellDeleteMsgNotifaction", outside);
-        platform::NotificationCenter::defaultCenter().post("kCellResendMsgNotifaction", outside);
-        platform::NotificationCenter::defaultCenter().post("kCellShowReadPersonsNotifaction", outside);
+    for (int outside : {-1, 3, 7}) {
+        post(zpchat::kDeleteMsgNotification, outside);
+        post(zpchat::kResendMsgNotification, outside);
+        post(zpchatcells::kShowReadPersonsNotification, outside);
     }
+    // An object that is no row (a raw post) is dropped.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post(zpchat::kDeleteMsgNotification, std::any(std::string("1")));
+    center.post(zpchat::kResendMsgNotification, std::any(std::string("1")));
+    center.post(zpchatcells::kShowReadPersonsNotification, std::any(std::string("1")));
     EXPECT_EQ(shownIds(*chat), (std::vector<std::string>{"d0", "d1", "d2"}));
     EXPECT_EQ(storedRow(kFriend, "d1")->isSend, -2);
     EXPECT_EQ(navigation->topViewController(), chat);
 
     // Resend: sending again, stored, and out to the friend.
-    post("kCellResendMsgNotifaction", 1);
+    post(zpchat::kResendMsgNotification, 1);
     EXPECT_EQ(chat->array[1]->isSend, 0);
     EXPECT_EQ(storedRow(kFriend, "d1")->isSend, 0);
     EXPECT_EQ(chat->selCell, cellAt(*chat, 1));
@@ -426,12 +436,12 @@ TEST_F(ZPChatEventHandlerTest, DeleteAndResendRequestsActOnTheirRowAndIgnoreRows
     }));
 
     // Delete: off the list and out of the store.
-    post("kCellDeleteMsgNotifaction", int64_t{0});
+    post(zpchat::kDeleteMsgNotification, int64_t{0});
     EXPECT_EQ(shownIds(*chat), (std::vector<std::string>{"d1", "d2"}));
     EXPECT_FALSE(storedRow(kFriend, "d0"));
 
     // The readers of a message: the read list over the chat.
-    post("kCellShowReadPersonsNotifaction", 1);
+    post(zpchatcells::kShowReadPersonsNotification, 1);
     ChatScreenTest::settle();
     auto list = std::dynamic_pointer_cast<QV_ZPReadList_QVVC>(navigation->topViewController());
     ASSERT_TRUE(list);
@@ -485,7 +495,7 @@ TEST_F(ZPChatEventHandlerTest, AFinishedVoiceStartsTheNextUnreadReceivedVoice) {
     auto finished = std::dynamic_pointer_cast<QV_ZPAudio_QVCell>(cellAt(*chat, 0));
     ASSERT_TRUE(finished);
 
-    post("kCellVoiceStartNotifaction", finished);
+    post(zpchatcells::kVoiceStartNotification, finished);
     EXPECT_EQ(chat->lastIndex, 4);
     auto next = std::dynamic_pointer_cast<QV_ZPAudio_QVCell>(cellAt(*chat, 4));
     ASSERT_TRUE(next);
@@ -497,7 +507,7 @@ TEST_F(ZPChatEventHandlerTest, AFinishedVoiceStartsTheNextUnreadReceivedVoice) {
     }
 
     // After the last unread one, nothing follows (my own is skipped).
-    post("kCellVoiceStartNotifaction", next);
+    post(zpchatcells::kVoiceStartNotification, next);
     EXPECT_EQ(chat->lastIndex, 6);
     auto mine = std::dynamic_pointer_cast<QV_ZPAudio_QVCell>(cellAt(*chat, 5));
     EXPECT_FALSE(mine->audioPlayer->isDownloading() || mine->audioPlayer->qv_isPlaying());

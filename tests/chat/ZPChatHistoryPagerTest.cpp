@@ -6,12 +6,14 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "ZPChatHistoryPager.h"
+#include "ZPStoreNotifications.h"
 #include "ZPSynTask.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <future>
 
 namespace {
@@ -434,7 +436,7 @@ TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {
 
         // A newer message of this chat reported by the recent-chat merge.
         http.reply("POST", kPeerPath, TestReply::json(page(nlohmann::json::array({peerItem(peer + "-x", newest + 5)}))));
-        platform::NotificationCenter::defaultCenter().post("kChatVCMessageSync", std::any(nlohmann::json(newest + 5)));
+        platform::post(zpstore::kChatVCMessageSyncNotification, static_cast<std::int64_t>(newest + 5));
         ASSERT_TRUE(runUntil([&] { return syncRequestsTo(kPeerPath).size() >= 2; }, 10));
         ASSERT_TRUE(runUntil([&] { return storedDownloadTime(peer) == newest + 5; }, 10));
         settle();

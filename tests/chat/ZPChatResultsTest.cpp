@@ -16,6 +16,7 @@
 #include "TextView.h"
 #include "UserDefaults.h"
 #include "ZPChatComposer.h"
+#include "ZPChatNotifications.h"
 #include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPConversationNotifications.h"
@@ -26,6 +27,7 @@
 #include "FileSystem.h"
 #include "AppPaths.h"
 #include "memberData.h"
+#include "ZPSessionNotifications.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -331,7 +333,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     EXPECT_EQ(navigation->topViewController(), chat);
 
     // A lesson's message removed.
-    NotificationRecorder courses("kUpdateCourseList_QVNotification");
+    NotificationRecorder courses(zpchat::kUpdateCourseListNotification);
     http.reply("POST", "/user/course/update", ok(Json::object()));
     api.QV_userCourseUpdateWithCourseId(std::string("c1"), std::string("m1"), std::string("Maths"), std::nullopt,
                                         chat->asReceiver());
@@ -462,10 +464,10 @@ TEST_F(ZPChatResultsTest, TheGroupPageOpensUnlessIAmOutAndTheChatClosesWhenItsRo
     }
 
     // Another room left: the chat stays; its own: it closes.
-    platform::NotificationCenter::defaultCenter().post("kQuitRoom_QVNotifaction", std::make_shared<QV_ZPRoomObject>());
+    platform::post(zpsession::kQuitRoomNotification, std::make_shared<QV_ZPRoomObject>());
     settle();
     EXPECT_EQ(navigation->topViewController(), chat);
-    platform::NotificationCenter::defaultCenter().post("kQuitRoom_QVNotifaction", chat->chatRoom);
+    platform::post(zpsession::kQuitRoomNotification, chat->chatRoom);
     settle();
     EXPECT_NE(navigation->topViewController(), chat);
 }

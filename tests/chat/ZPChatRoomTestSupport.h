@@ -125,7 +125,8 @@ protected:
         return owner->waitFor([&] { return roomControlConfirmed(owner->messages, before, id); });
     }
     // Waits until the session posted one more room event than `before`.
-    bool eventArrived(const NotificationRecorder& events, int before) {
+    template <class Payload>
+    bool eventArrived(const NotificationRecorder<Payload>& events, int before) {
         return runUntil([&] { return events.count > before; });
     }
     // A text from the member after a case: once it is stored the case

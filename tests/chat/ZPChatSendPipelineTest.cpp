@@ -21,6 +21,7 @@
 #include "TextView.h"
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
+#include "ZPEmoticonNotifications.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -65,13 +66,13 @@ TEST_F(ZPChatSendPipelineTest, TheInputsTextGoesOutOnTheSendKeyAndTheInputEmptie
     auto input = chat->composer().messageText;
     ASSERT_TRUE(input);
     input->setText("typed here");
-    platform::NotificationCenter::defaultCenter().post("kSendInput_QVNotifaction");
+    platform::post(zpemoticon::kSendInputNotification);
     ASSERT_EQ(chat->array.size(), 1u);
     EXPECT_EQ(chat->array.back()->content, "typed here");
     EXPECT_EQ(input->text(), "");
     ASSERT_TRUE(waitForStanzas(idOf(chat->array.back()), 1));
     // An empty input sends nothing.
-    platform::NotificationCenter::defaultCenter().post("kSendInput_QVNotifaction");
+    platform::post(zpemoticon::kSendInputNotification);
     EXPECT_EQ(chat->array.size(), 1u);
 }
 

@@ -12,9 +12,13 @@
 #include "NotificationCenter.h"
 #include "TextView.h"
 #include "ZPChatComposer.h"
+#include "ZPChatNotifications.h"
 #include "ZPChatTitle.h"
+#include "ZPContactsNotifications.h"
 #include "ZPLabel.h"
 #include "ZPServer.h"
+#include "ZPSessionNotifications.h"
+#include "ZPStoreNotifications.h"
 #include "ZPXMPP.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +37,11 @@ protected:
         ZPServer::sharedServer().myself = me();
     }
 
-    static void post(const char* name, std::any object = {}) {
-        platform::NotificationCenter::defaultCenter().post(name, std::move(object));
+    template <class Payload>
+    static void post(const platform::Name<Payload>& name, std::type_identity_t<Payload> object) {
+        platform::post(name, std::move(object));
     }
+    static void post(const platform::Name<>& name) { platform::post(name); }
     static MsgRef typingFrom(const std::string& from) {
         auto m = std::make_shared<Msg>();
         m->type = Msg::kTypeTyping;
@@ -201,7 +207,7 @@ TEST_F(ZPChatTitleTest, TheTitleAfterTheTypingNotice) {
         chat->setTitle("Opened");
         auto notice = typingFrom(c.from);
         notice->isGroup = c.groupNotice;
-        post("kXMPPMessageEntering_QVNotification", notice);
+        post(zpsession::kTypingNotification, notice);
         EXPECT_EQ(titleOf(*chat), c.shows ? localized("ZP_Entering") : "Opened");
         settle(10.1);
         EXPECT_EQ(titleOf(*chat), c.shows ? c.after : "Opened");
@@ -213,7 +219,7 @@ TEST_F(ZPChatTitleTest, TheTitleAfterTheTypingNotice) {
 TEST_F(ZPChatTitleTest, AGroupIgnoresTypingAndACourseKeepsItsTitle) {
     auto group = openGroup();
     const std::string groupTitle = titleOf(*group);
-    post("kXMPPMessageEntering_QVNotification", typingFrom(kRoomJid));
+    post(zpsession::kTypingNotification, typingFrom(kRoomJid));
     EXPECT_EQ(titleOf(*group), groupTitle);
     group->actionQuit();
     settle();
@@ -221,23 +227,23 @@ TEST_F(ZPChatTitleTest, AGroupIgnoresTypingAndACourseKeepsItsTitle) {
     auto chat = openChat(friendRow());
     chat->courseId = "course-1";
     chat->setTitle("Course");
-    post("kXMPPMessageEntering_QVNotification", typingFrom(kFriend));
+    post(zpsession::kTypingNotification, typingFrom(kFriend));
     EXPECT_EQ(titleOf(*chat), localized("ZP_Entering"));
     settle(10.1);
     EXPECT_EQ(titleOf(*chat), localized("ZP_Entering"));
     // A remark change leaves a course's title alone too.
     auto renamed = friendRow(kFriend, "Ann");
     renamed->remarkName = "Annie";
-    post("kFriendRemark", renamed);
+    post(zpcontacts::kFriendRemarkNotification, renamed);
     EXPECT_EQ(titleOf(*chat), localized("ZP_Entering"));
 }
 
 // A second notice keeps the title a full period after it.
 TEST_F(ZPChatTitleTest, ANewNoticeKeepsTheTitleTenSecondsAfterIt) {
     auto chat = openChat(friendRow());
-    post("kXMPPMessageEntering_QVNotification", typingFrom(kFriend));
+    post(zpsession::kTypingNotification, typingFrom(kFriend));
     settle(6);
-    post("kXMPPMessageEntering_QVNotification", typingFrom(kFriend));
+    post(zpsession::kTypingNotification, typingFrom(kFriend));
     settle(6);
     EXPECT_EQ(titleOf(*chat), localized("ZP_Entering"));
     settle(4.2);
@@ -249,46 +255,48 @@ TEST_F(ZPChatTitleTest, RemarksAndMemberCounts) {
     auto other = std::make_shared<QV_ZPUserObject>();
     other->userId = "10070";
     other->remarkName = "Bob";
-    post("kFriendRemark", other);
+    post(zpcontacts::kFriendRemarkNotification, other);
     EXPECT_EQ(titleOf(*chat), kFriendName);
     auto renamed = std::make_shared<QV_ZPUserObject>();
     renamed->userId = kFriend;
     renamed->userNickname = "Ann B";
     renamed->remarkName = "Annie";
-    post("kFriendRemark", renamed);
+    post(zpcontacts::kFriendRemarkNotification, renamed);
     EXPECT_EQ(titleOf(*chat), "Annie");
     renamed->remarkName = "";
-    post("kFriendRemark", renamed);
+    post(zpcontacts::kFriendRemarkNotification, renamed);
     EXPECT_EQ(titleOf(*chat), "Ann B");
     // Not a record: ignored.
-    post("kFriendRemark", std::string("10060"));
+    platform::NotificationCenter::defaultCenter().post(zpcontacts::kFriendRemarkNotification, std::string("10060"));
     EXPECT_EQ(titleOf(*chat), "Ann B");
     chat->actionQuit();
     settle();
 
     auto group = openGroup();
-    post("kRoomMembersRefresh_QVNotification", 25);
+    post(zpchat::kRoomMembersRefreshNotification, 25);
     EXPECT_EQ(titleOf(*group), "Friends(25)");
-    post("kRoomMembersRefresh_QVNotification", nlohmann::json(26));
+    post(zpchat::kRoomMembersRefreshNotification, nlohmann::json(26));
     EXPECT_EQ(titleOf(*group), "Friends(26)");
-    post("kRoomMembersRefresh_QVNotification", std::string("many"));
+    post(zpchat::kRoomMembersRefreshNotification, std::string("many"));
     EXPECT_EQ(titleOf(*group), "Friends(26)");
 }
 
 TEST_F(ZPChatTitleTest, ClosingAfterAForwardAndOnADeletedRow) {
+    using RowNotice = platform::Name<std::shared_ptr<QV_ZPUserBaseObj>>;
     struct Case {
         const char* what;
-        const char* notice;
+        // The deleted row's notice; none: asked to close.
+        const RowNotice* notice;
         std::string rowId;
         bool group;
         bool closes;
     };
     const Case cases[] = {
-        {"asked to close", "kActionRelayQuitVC_QVNotification", "", false, true},
-        {"this partner deleted", "kDeleteUser_QVNotifaction", kFriend, false, true},
-        {"another friend deleted", "kDeleteUser_QVNotifaction", "10070", false, false},
-        {"this room deleted", "kDeleteRoom_QVNotifaction", kRoomJid, true, true},
-        {"another room deleted", "kDeleteRoom_QVNotifaction", "other-room", true, false},
+        {"asked to close", nullptr, "", false, true},
+        {"this partner deleted", &zpstore::kDeleteUserNotification, kFriend, false, true},
+        {"another friend deleted", &zpstore::kDeleteUserNotification, "10070", false, false},
+        {"this room deleted", &zpstore::kDeleteRoomNotification, kRoomJid, true, true},
+        {"another room deleted", &zpstore::kDeleteRoomNotification, "other-room", true, false},
     };
     const auto person = friendRow();
     const auto room = roomRow();
@@ -296,12 +304,12 @@ TEST_F(ZPChatTitleTest, ClosingAfterAForwardAndOnADeletedRow) {
         SCOPED_TRACE(c.what);
         auto chat = c.group ? openGroup(room) : openChat(person);
         chat->isSelectMore = true;
-        if (c.rowId.empty()) {
-            post(c.notice);
+        if (!c.notice) {
+            post(zpchat::kActionRelayQuitNotification);
         } else {
             auto row = std::make_shared<QV_ZPUserObject>();
             row->userId = c.rowId;
-            post(c.notice, row);
+            post(*c.notice, row);
         }
         settle();
         EXPECT_EQ(isOpen(chat), !c.closes);
@@ -332,8 +340,8 @@ TEST_F(ZPChatTitleTest, ACourseMessageForThisChatIsShown) {
     auto elsewhere = mine->copy();
     elsewhere->messageId = "course-b";
     elsewhere->toUserId = "10070";
-    post("kSendCourseMsg_QVNotification", elsewhere);
-    post("kSendCourseMsg_QVNotification", mine);
+    post(zpchat::kSendCourseMsgNotification, elsewhere);
+    post(zpchat::kSendCourseMsgNotification, mine);
     settle();
     EXPECT_EQ(shownIds(*chat), std::vector<std::string>{"course-a"});
 }
@@ -346,7 +354,7 @@ TEST_F(ZPChatTitleTest, TheBackgroundPictureAndTheGreyWithout) {
     const platform::ImageRef red = canvas.makeImage();
     const platform::Point inList{180, 400};
 
-    post("kSetBackGroundImageView_QVNotification", red);
+    post(zpchat::kSetBackGroundImageViewNotification, red);
     settle();
     EXPECT_EQ(chat->backGroundImageView->image(), red);
     {
@@ -356,7 +364,7 @@ TEST_F(ZPChatTitleTest, TheBackgroundPictureAndTheGreyWithout) {
     }
     driver->writeSnapshot("picture");
 
-    post("kSetBackGroundImageView_QVNotification");
+    post(zpchat::kSetBackGroundImageViewNotification, nullptr);
     settle();
     EXPECT_FALSE(chat->backGroundImageView->image());
     const PixelProbe probe(window->snapshot());

@@ -162,25 +162,24 @@ TEST_F(EmoticonPanelStackTest, CollectedStickersAndPacksFromTheStackFollowTheNot
     EXPECT_EQ(host->calls[1].index, 1);
     EXPECT_EQ(host->calls[1].record["fileUrl"], firstItems[1]["fileUrl"]);
 
-    auto& center = platform::NotificationCenter::defaultCenter();
     // A pack added in the store: the panel gains its tab and is back on the
     // emoji tab.
     ask([&](ZPServer& s, const auto& to) { s.AddEmjioListToMineWithCustomEmoId(idOf(second), to); });
-    center.post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
+    platform::post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
     ASSERT_TRUE(waitForPanel([&] { return panel->bottomBarToolBtnArray.size() == 4; }));
     EXPECT_EQ(panel->selIndex, 0);
     EXPECT_EQ(idOf(panel->ZuGifEmotDataArray[1]), idOf(second));
 
     // A sticker collected in a chat.
     collect(second.at("imEmojiStoreListInfo")[1].at("fileUrl").get<std::string>());
-    center.post(zpemoticon::kFavoritesRefreshNotification);
+    platform::post(zpemoticon::kFavoritesRefreshNotification);
     ASSERT_TRUE(waitForPanel([&] { return panel->MyEmotIconDataArray.size() == 4; }));
     EXPECT_EQ(ZPServer::sharedServer().myself->favorites.size(), 3u);
     ASSERT_TRUE(waitForPanel([&] { return panel->bottomBarToolBtnArray.size() == 4; }));
 
     // A pack removed.
     ask([&](ZPServer& s, const auto& to) { s.deleteMyEmjioListWithCustomEmoId(idOf(first), to); });
-    center.post(zpemoticon::kUpdateMyDownloadEmjioNotification);
+    platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
     ASSERT_TRUE(waitForPanel([&] { return panel->bottomBarToolBtnArray.size() == 3; }));
     EXPECT_EQ(idOf(panel->ZuGifEmotDataArray[0]), idOf(second));
 }

@@ -204,7 +204,7 @@ TEST_F(EmoticonPanelTest, AnEmojiTapPassesTheEnglishCodeInEveryLanguageAndTheDel
 TEST_F(EmoticonPanelTest, TheSendKeyPostsItsNotificationAndTheStoreButtonReportsToTheHost) {
     makePanel();
     int sent = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+    auto token = platform::observe(
         zpemoticon::kSendInputNotification, [&](const platform::Notification& n) {
             EXPECT_FALSE(n.object.has_value());
             ++sent;
@@ -334,7 +334,6 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
     replyPacks(json::array({{{"imEmojiStore", json::array({pack("one", 1, base)})}}}));
     makePanel();
     ASSERT_EQ(tabCount(), 3u);
-    auto& center = platform::NotificationCenter::defaultCenter();
 
     // A sticker collected: the list and then the packs again.
     replyCollected(json::array({{{"url", base + "/b.gif"}, {"emojiId", "21"}}}));
@@ -344,7 +343,7 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
     emojiGroup->setContentOffset(platform::Point{375 * 2, 0});
     panel->pageControlArray[0]->setCurrentPage(2);
     showTab(2);
-    center.post(zpemoticon::kFavoritesRefreshNotification);
+    platform::post(zpemoticon::kFavoritesRefreshNotification);
     ASSERT_TRUE(waitForLists(2));
     // Back on the first emoji page, with its dots.
     EXPECT_DOUBLE_EQ(panel->ScrollViewArray[0]->contentOffset().x, 0);
@@ -360,7 +359,7 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
     replyPacks(json::array({{{"imEmojiStore", json::array({pack("one", 1, base), pack("two", 2, base),
                                                          pack("three", 3, base)})}}}));
     showTab(3);
-    center.post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
+    platform::post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
     ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emojiUserList/page") >= 3; }));
     settle(0.3);
     EXPECT_EQ(requestsTo("/user/emoji/list"), 2u);
@@ -371,7 +370,7 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
     // leaves the panel on the emoji tab.
     replyPacks(json::array());
     showTab(4);
-    center.post(zpemoticon::kUpdateMyDownloadEmjioNotification);
+    platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
     ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emojiUserList/page") >= 4; }));
     settle(0.3);
     EXPECT_EQ(tabCount(), 2u);
@@ -383,7 +382,7 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
 
     // A pack list without a list under "imEmojiStore" changes nothing.
     replyPacks(json::array({{{"imEmojiStore", "none"}}}));
-    center.post(zpemoticon::kUpdateMyDownloadEmjioNotification);
+    platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
     ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emojiUserList/page") >= 5; }));
     settle(0.3);
     EXPECT_EQ(tabCount(), 2u);
@@ -396,7 +395,7 @@ TEST_F(EmoticonPanelTest, AFailedListKeepsThePagesItHas) {
     makePanel();
     ASSERT_EQ(tabCount(), 3u);
     http.reply("POST", "/user/emoji/list", TestReply::json(R"({"resultCode":0,"resultMsg":"busy"})"));
-    platform::NotificationCenter::defaultCenter().post(zpemoticon::kFavoritesRefreshNotification);
+    platform::post(zpemoticon::kFavoritesRefreshNotification);
     ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emoji/list") >= 2; }));
     settle(0.3);
     EXPECT_EQ(tabCount(), 3u);

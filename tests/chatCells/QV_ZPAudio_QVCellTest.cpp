@@ -106,7 +106,7 @@ TEST_F(AudioCellTest, PlayingMyVoiceSoundsItsSamplesAndEveryEndIsPostedWithTheCe
     EXPECT_EQ(ends.count, 0);
     step(0.002);
     ASSERT_EQ(ends.count, 1);
-    EXPECT_EQ(std::any_cast<std::shared_ptr<QV_ZPAudio_QVCell>>(ends.objects[0]), cell);
+    EXPECT_EQ(ends.objects[0], cell);
     EXPECT_FALSE(cell->audioPlayer->qv_isPlaying());
     EXPECT_FALSE(cell->audioPlayer->qv_waveView->isAnimating());
 
@@ -138,7 +138,7 @@ TEST_F(AudioCellTest, OneVoiceSoundsAtATimeAndAPausedOneGoesOnWhereItStood) {
     // A pause is no end.
     step(1.0);
     ASSERT_EQ(ends.count, 1);
-    EXPECT_EQ(std::any_cast<std::shared_ptr<QV_ZPAudio_QVCell>>(ends.objects[0]), second);
+    EXPECT_EQ(ends.objects[0], second);
     tapVoice(0);
     step(0.59);
     EXPECT_EQ(ends.count, 1);

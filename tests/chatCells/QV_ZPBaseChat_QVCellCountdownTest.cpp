@@ -35,7 +35,7 @@ protected:
         return std::find(host->messages.begin(), host->messages.end(), m) != host->messages.end();
     }
 
-    NotificationRecorder burns{zpsession::kReadDelNotification};
+    NotificationRecorder<MsgRef> burns{zpsession::kReadDelNotification};
 };
 
 TEST_F(BaseChatCellCountdownTest, MyTextSentThreeSecondsAgoBurnsTwoSecondsLaterOnce) {
@@ -55,7 +55,7 @@ TEST_F(BaseChatCellCountdownTest, MyTextSentThreeSecondsAgoBurnsTwoSecondsLaterO
     EXPECT_TRUE(burns.objects.empty());
     step(1);
     ASSERT_EQ(burns.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(burns.objects[0]), burn);
+    EXPECT_EQ(burns.objects[0], burn);
     EXPECT_DOUBLE_EQ(cell->whprogress->progress(), 0);
     // The session deleted the stored record; the row fades, then leaves.
     EXPECT_FALSE(stored("b1"));

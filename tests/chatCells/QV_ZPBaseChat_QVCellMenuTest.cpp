@@ -179,7 +179,7 @@ TEST_F(BaseChatCellMenuTest, AHeldAvatarMentionsSomeoneElseAndShowsNoMenu) {
     show({theirs, mine});
     holdOn(host->cellAt(0)->headImage);
     ASSERT_EQ(mentions.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(mentions.objects[0]), theirs);
+    EXPECT_EQ(mentions.objects[0], theirs);
     EXPECT_EQ(platform::EditMenu::current(), nullptr);
     holdOn(host->cellAt(1)->headImage);
     EXPECT_EQ(mentions.objects.size(), 1u);
@@ -273,7 +273,7 @@ TEST_F(BaseChatCellMenuTest, TwoReceiptsFromOneReaderCountOnceInThePill) {
     EXPECT_TRUE(driver->tap(cell->readView));
     step(0.1);
     ASSERT_EQ(readers.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<int32_t>(readers.objects[0]), 0);
+    EXPECT_EQ(readers.objects[0], 0);
 }
 
 TEST_F(BaseChatCellMenuTest, MyOneToOneTextShowsItsSentThenReadMark) {
@@ -298,17 +298,17 @@ TEST_F(BaseChatCellMenuTest, DownloadAndUploadNoticesReachTheCellOfThatMessage) 
     m->isReceive = 0;
     // Another record of the same message does not redraw this cell.
     auto copy = std::make_shared<Msg>(*m);
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, copy);
+    platform::post(zpchatcells::kMsgDrawIsReceiveNotification, copy);
     EXPECT_TRUE(cell->wait->isHidden());
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, m);
+    platform::post(zpchatcells::kMsgDrawIsReceiveNotification, m);
     EXPECT_FALSE(cell->wait->isHidden());
     EXPECT_TRUE(cell->wait->isAnimating());
     m->isReceive = -2;
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kMsgDrawIsReceiveNotification, m);
+    platform::post(zpchatcells::kMsgDrawIsReceiveNotification, m);
     EXPECT_TRUE(cell->wait->isHidden());
     EXPECT_FALSE(cell->sendFailed->isHidden());
 
-    platform::NotificationCenter::defaultCenter().post(
+    platform::post(
         zpserver::kUploadFileProgressNotification,
         nlohmann::json{{"file", "d1"}, {"uploadProgress", {{"fractionCompleted", 0.25}}}});
     EXPECT_EQ(cell->fileDict, "d1");

@@ -78,7 +78,7 @@ TEST_F(CardCellTest, TappingAGroupCardMarksItReadAndPostsTheMessage) {
     EXPECT_TRUE(driver->tap(received->bubbleBg));
     step(0.1);
     ASSERT_EQ(cards.count, 1);
-    EXPECT_EQ(std::any_cast<MsgRef>(cards.objects[0]), theirs);
+    EXPECT_EQ(cards.objects[0], theirs);
     // The dot goes at once and the read mark is stored.
     EXPECT_TRUE(received->readImage->isHidden());
     EXPECT_EQ(column("gc1", "isRead", kCardRoom), platform::SqlValue(int64_t{1}));

@@ -12,7 +12,7 @@
 class FileCellTest : public FileReplyCellTest {
 protected:
     void postProgress(const std::string& id, double fraction) {
-        platform::NotificationCenter::defaultCenter().post(
+        platform::post(
             zpserver::kUploadFileProgressNotification,
             nlohmann::json{{"file", id}, {"uploadProgress", {{"fractionCompleted", fraction}}}});
     }
@@ -101,7 +101,7 @@ TEST_F(FileCellTest, TapsPostTheMessageAndAReceivedFilesDotGoesAtOnce) {
 
     ASSERT_TRUE(driver->tap(cell->bubbleBg));
     ASSERT_EQ(taps.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), received);
+    EXPECT_EQ(taps.objects[0], received);
     EXPECT_TRUE(cell->readImage->isHidden());
     ASSERT_EQ(ZPXMPP::sharedInstance().poolSendRead.size(), 1u);
     EXPECT_EQ(ZPXMPP::sharedInstance().poolSendRead[0]->content, "t1");
@@ -112,7 +112,7 @@ TEST_F(FileCellTest, TapsPostTheMessageAndAReceivedFilesDotGoesAtOnce) {
     auto own = cellAs<QV_ZPFile_QVCell>(1);
     ASSERT_TRUE(driver->tap(own->bubbleBg));
     ASSERT_EQ(taps.objects.size(), 2u);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[1]), mine);
+    EXPECT_EQ(taps.objects[1], mine);
     EXPECT_EQ(ZPXMPP::sharedInstance().poolSendRead.size(), 1u);
 }
 
@@ -161,7 +161,7 @@ TEST_F(FileCellTest, AReadOnceFileCountsDownWhenOpenedAndLeavesWithItsDownload) 
     EXPECT_TRUE(platform::FileSystem::exists(download));
     step(1);
     ASSERT_EQ(burns.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(burns.objects[0]), burn);
+    EXPECT_EQ(burns.objects[0], burn);
     EXPECT_FALSE(stored("b1"));
     EXPECT_FALSE(platform::FileSystem::exists(download));
     step(0.6);

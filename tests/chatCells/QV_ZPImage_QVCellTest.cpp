@@ -310,7 +310,7 @@ TEST_F(ImageCellTest, TheBrowsersCloseIsObservedOncePerCellAndATapOpensTheViewer
     // The close of the browser changes nothing on the cell.
     auto cell = imageCell(0);
     ASSERT_NE(cell, nullptr);
-    platform::NotificationCenter::defaultCenter().post(zpchatcells::kImageDidTouchEndNotification, m);
+    platform::post(zpchatcells::kImageDidTouchEndNotification, m);
     EXPECT_TRUE(host->readDeleCalls.empty());
 
     // A tap: the viewer at this row, and a received read-once picture sends
@@ -324,7 +324,7 @@ TEST_F(ImageCellTest, TheBrowsersCloseIsObservedOncePerCellAndATapOpensTheViewer
     const int64_t receiptsBefore = receipts();
     cell->didTouch(*cell->bubbleBg);
     ASSERT_EQ(taps.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<int32_t>(taps.objects[0]), 0);
+    EXPECT_EQ(taps.objects[0], 0);
     EXPECT_EQ(receipts(), receiptsBefore + 1);
     EXPECT_DOUBLE_EQ(cell->chatImage->alpha(), 1);
 }
@@ -353,7 +353,7 @@ TEST_F(ImageCellTest, AReceivedReadOncePictureCountsFromItsReadAndLeavesWithOneN
     EXPECT_TRUE(burns.objects.empty());
     step(1);
     ASSERT_EQ(burns.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(burns.objects[0]), burn);
+    EXPECT_EQ(burns.objects[0], burn);
     EXPECT_FALSE(stored("b1"));
     // The picture fades, then the row leaves; the views are opaque again.
     step(0.6);

@@ -20,6 +20,7 @@
 #include "ZIDadaImageDownloader.h"
 #include "ZIDadaRequest.h"
 #include "ZIDadaRequestCache.h"
+#include "ZPServerNotifications.h"
 
 #include <memory>
 #include <string>
@@ -121,7 +122,7 @@ protected:
     // The upload report the API client posts for a message's upload.
     static void postUploadProgress(const std::string& messageId, double fraction) {
         nlohmann::json object = {{"uploadProgress", {{"fractionCompleted", fraction}}}, {"file", messageId}};
-        platform::NotificationCenter::defaultCenter().post("kUploadFileProgressNotifaction", std::any(object));
+        platform::post(zpserver::kUploadFileProgressNotification, object);
     }
 
     HttpTestServer media;

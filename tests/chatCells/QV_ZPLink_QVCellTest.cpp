@@ -108,7 +108,7 @@ TEST_F(LinkCellTest, ATapSendsTheReceiptHidesTheGroupDotAndPostsTheMessage) {
     EXPECT_TRUE(driver->tap(cell->bubbleBg));
     step(0.1);
     ASSERT_EQ(taps.count, 1);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), theirs);
+    EXPECT_EQ(taps.objects[0], theirs);
     EXPECT_TRUE(cell->readImage->isHidden());
     EXPECT_EQ(column("t1", "isRead", kCardRoom), platform::SqlValue(int64_t{1}));
 }

@@ -124,7 +124,7 @@ TEST_F(LocationCellTest, ATapPostsTheMessageAndTheDotWaitsForTheStoreInOneToOne)
     const platform::Rect address = cell->addressLabel->frameInWindow();
     EXPECT_EQ(driver->tapAt({address.midX(), address.midY()}), cell->bubbleBg);
     ASSERT_EQ(taps.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), place);
+    EXPECT_EQ(taps.objects[0], place);
     ASSERT_EQ(ZPXMPP::sharedInstance().poolSendRead.size(), 1u);
     EXPECT_EQ(ZPXMPP::sharedInstance().poolSendRead[0]->content, "p1");
     EXPECT_FALSE(cell->readImage->isHidden());

@@ -115,7 +115,7 @@ TEST_F(MergeRelayCellTest, ATapOpensTheRecordAndInAGroupStoresItRead) {
     const platform::Rect line = cell->previewLines[0]->frameInWindow();
     EXPECT_EQ(driver->tapAt({line.x() + 5, line.midY()}), cell->bubbleBg);
     ASSERT_EQ(taps.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), record);
+    EXPECT_EQ(taps.objects[0], record);
     EXPECT_TRUE(cell->readImage->isHidden());
     EXPECT_EQ(column("g1", "isRead", kCardRoom), platform::SqlValue(1));
 }

@@ -121,8 +121,8 @@ TEST_F(RedPacketCellTest, ATapOnAPacketOfAKnownKindPostsItOnce) {
         step(0.1);
     }
     ASSERT_EQ(taps.count, 2);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), normal);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[1]), password);
+    EXPECT_EQ(taps.objects[0], normal);
+    EXPECT_EQ(taps.objects[1], password);
     // A second tap within a second counts once; after a pause it counts.
     auto cell = cellAt<QV_ZPRedPacket_QVCell>(0);
     step(1.5);

@@ -101,16 +101,15 @@ protected:
         MsgRef last;
         platform::ObserverToken token;
     };
-    std::shared_ptr<PostCounter> countPosts(const char* name) {
+    std::shared_ptr<PostCounter> countPosts(const platform::Name<MsgRef>& name) {
         auto counter = std::make_shared<PostCounter>();
         std::weak_ptr<PostCounter> weak = counter;
-        counter->token = platform::NotificationCenter::defaultCenter().addObserver(
-            name, [weak](const platform::Notification& n) {
-                auto c = weak.lock();
-                if (!c) return;
-                ++c->count;
-                if (const auto* m = std::any_cast<MsgRef>(&n.object)) c->last = *m;
-            });
+        counter->token = platform::observe(name, [weak](const MsgRef& m) {
+            auto c = weak.lock();
+            if (!c) return;
+            ++c->count;
+            c->last = m;
+        });
         return counter;
     }
 

@@ -152,7 +152,7 @@ TEST_F(ReplyCellTest, TheQuotesTapPostsTheRowAndItsLinkKeepsItsOwnTap) {
     ASSERT_TRUE(plain);
     driver->tapAt(*plain);
     ASSERT_EQ(taps.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<int>(taps.objects[0]), 1);
+    EXPECT_EQ(taps.objects[0], 1);
 
     // On the link: the label opens it, the quote's tap stays silent.
     const auto link = pointOnQuote(*cell->replyConent, true);
@@ -258,7 +258,7 @@ TEST_F(ReplyCellTest, ABurnedReplyOfMineFadesAndLeavesTheListOnce) {
     EXPECT_TRUE(burns.objects.empty());
     step(1);
     ASSERT_EQ(burns.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<MsgRef>(burns.objects[0]), burn);
+    EXPECT_EQ(burns.objects[0], burn);
     EXPECT_FALSE(stored("b1"));
     EXPECT_TRUE(inList(burn));
     // Fading: the bubble is on its way out.

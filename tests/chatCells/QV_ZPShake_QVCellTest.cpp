@@ -47,9 +47,9 @@ TEST_F(ShakeCellTest, ANewNudgePlaysOnceAndItsMarkOutlivesAReopen) {
     // A tap plays it again, then tells the chat screen.
     auto posts = countPosts(zpchatcells::kSystemShakeNotification);
     bool animatingWhenPosted = false;
-    auto watch = platform::NotificationCenter::defaultCenter().addObserver(
-        zpchatcells::kSystemShakeNotification,
-        [&](const platform::Notification&) { animatingWhenPosted = reopened->shakeImageView->isAnimating(); });
+    auto watch = platform::observe(zpchatcells::kSystemShakeNotification, [&](const MsgRef&) {
+        animatingWhenPosted = reopened->shakeImageView->isAnimating();
+    });
     ASSERT_TRUE(driver->tap(*reopened->bubbleBg));
     EXPECT_EQ(posts->count, 1);
     EXPECT_EQ(posts->last, stored->front());

@@ -103,7 +103,7 @@ TEST_F(ShareCellTest, ATapPostsTheMessageAndHidesTheGroupDot) {
     EXPECT_TRUE(driver->tap(cell->bubbleBg));
     step(0.1);
     ASSERT_EQ(taps.count, 1);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), theirs);
+    EXPECT_EQ(taps.objects[0], theirs);
     EXPECT_TRUE(cell->readImage->isHidden());
 }
 

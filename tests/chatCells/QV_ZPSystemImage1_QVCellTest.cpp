@@ -88,7 +88,7 @@ TEST_F(SystemImage1CellTest, ATapPostsTheMessage) {
     EXPECT_TRUE(driver->tap(cellAt<QV_ZPSystemImage1_QVCell>(0)->bubbleBg));
     step(0.1);
     ASSERT_EQ(taps.count, 1);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), m);
+    EXPECT_EQ(taps.objects[0], m);
 }
 
 TEST_F(SystemImage1CellTest, SnapshotShowsTheLoadedPictureInTheWhiteCard) {

@@ -70,11 +70,11 @@ TEST_F(SystemImage2CellTest, ThreeArticlesShowTwoRowsThatPostTheirArticles) {
     EXPECT_TRUE(driver->tap(cell->imageV));
     step(0.4);
     ASSERT_EQ(taps.count, 3);
-    const auto title = [&](int i) { return std::any_cast<nlohmann::json>(taps.objects[static_cast<size_t>(i)]).value("title", ""); };
+    const auto title = [&](int i) { return taps.objects[static_cast<size_t>(i)].value("title", ""); };
     EXPECT_EQ(title(0), "Article 2");
     EXPECT_EQ(title(1), "Article 3");
     EXPECT_EQ(title(2), "Article 1");
-    EXPECT_EQ(std::any_cast<nlohmann::json>(taps.objects[1]).value("url", ""), "https://example.com/3");
+    EXPECT_EQ(taps.objects[1].value("url", ""), "https://example.com/3");
     // The card between the picture and the rows takes the tap: nothing.
     const Rect card = inWindow(cell->bubbleBg);
     EXPECT_EQ(driver->tapAt({card.x() + 5, card.y() + 175}), cell->imageBackground);

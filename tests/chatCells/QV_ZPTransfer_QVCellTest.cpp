@@ -78,7 +78,7 @@ TEST_F(TransferCellTest, AmountLayoutDimmingAndTheTapWithItsRow) {
     EXPECT_TRUE(driver->tap(theirs->bubbleBg));
     step(0.1);
     ASSERT_EQ(taps.count, 1);
-    EXPECT_EQ(std::any_cast<MsgRef>(taps.objects[0]), received);
+    EXPECT_EQ(taps.objects[0], received);
     EXPECT_EQ(received->index, 1);
     // A reused cell takes the next transfer's state: no longer dimmed.
     theirs->msg = mine;

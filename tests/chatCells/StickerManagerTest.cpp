@@ -32,7 +32,7 @@ protected:
 
     // Counts the panel's reload notices while the test runs.
     void countRefreshes() {
-        refreshToken_ = platform::NotificationCenter::defaultCenter().addObserver(
+        refreshToken_ = platform::observe(
             zpemoticon::kFavoritesRefreshNotification, [this](const platform::Notification&) { ++refreshes; });
     }
 

@@ -28,10 +28,9 @@ class StickerStoreTest : public HZStickerScreensTest {
 protected:
     void SetUp() override {
         HZStickerScreensTest::SetUp();
-        auto& center = platform::NotificationCenter::defaultCenter();
-        addedToken_ = center.addObserver(zpemoticon::kUpdateMyDownloadEmjioAddNotification,
+        addedToken_ = platform::observe(zpemoticon::kUpdateMyDownloadEmjioAddNotification,
                                          [this](const platform::Notification&) { ++added; });
-        removedToken_ = center.addObserver(zpemoticon::kUpdateMyDownloadEmjioNotification,
+        removedToken_ = platform::observe(zpemoticon::kUpdateMyDownloadEmjioNotification,
                                            [this](const platform::Notification&) { ++removed; });
     }
 

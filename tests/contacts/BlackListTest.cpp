@@ -169,7 +169,7 @@ TEST_F(BlackListTest, OnlyAFriendReceiptAboutTheChosenRowActsAndA505ToastsTheDel
         m->type = type;
         m->fromUserId = std::string(kMe);
         m->toUserId = to;
-        platform::NotificationCenter::defaultCenter().post(zpstore::kReceiptNotification, m);
+        platform::post(zpstore::kReceiptNotification, m);
     };
     // The store already says the friendship is gone when the receipt comes.
     ASSERT_TRUE(db()->executeUpdate("DELETE FROM friend WHERE userId=?", {std::string(kZoe)}));

@@ -86,7 +86,7 @@ TEST_F(FriendListTest, PinyinSectionsWithHashLastAndTheIndexBar) {
     // A remark shows at once; the nickname stays the friend's own.
     auto changed = me()->getFriendWithUserId("200002");
     changed->remarkName = "Thomas";
-    platform::NotificationCenter::defaultCenter().post(zpcontacts::kFriendRemarkNotification, changed);
+    platform::post(zpcontacts::kFriendRemarkNotification, changed);
     bool shown = false;
     for (const auto& row : friends->array)
         if (row->userId == "200002") shown = Friends::displayName(*row) == "Thomas" && row->userNickname == "Tom";
@@ -226,7 +226,7 @@ TEST_F(FriendDeleteTest, ASwipeDeletesOnTheReceiptAndOnlyItsOwnTimeOutShowsTheTo
     ASSERT_TRUE(runUntil([&] { return friends->sortsShown() == friends->sortsStarted(); }));
     silenceReceipts(true);
     auto other = storeText("other-1", "hello", true, 0, kFriend);
-    platform::NotificationCenter::defaultCenter().post(zpstore::kSendTimeOutNotification, other);
+    platform::post(zpstore::kSendTimeOutNotification, other);
     EXPECT_TRUE(driver->toastTexts().empty());
     auto yan = me()->getFriendWithUserId("200002");
     friends->deleteFriend(yan);

@@ -191,12 +191,10 @@ TEST_F(NewFriendTest, GreetThenPassSends501OnlyWhenThisPassSaysFriends) {
     EXPECT_EQ(buttonOf(*screen, kZoe), localized("ZP_Pass"));
 
     std::vector<std::string> order;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    auto passToken = center.addObserver(zpstore::kFriendPassNotification,
-                                        [&](const platform::Notification&) { order.push_back("pass"); });
-    auto receiptToken = center.addObserver(zpstore::kReceiptNotification, [&](const platform::Notification& n) {
-        const auto* m = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&n.object);
-        if (m && *m && (*m)->typeValue() == QV_ZPMessageObject::kTypeFriendAccepted) order.push_back("receipt");
+    auto passToken = platform::observe(zpstore::kFriendPassNotification, [&](const auto&) { order.push_back("pass"); });
+    using Message = std::shared_ptr<QV_ZPMessageObject>;
+    auto receiptToken = platform::observe(zpstore::kReceiptNotification, [&](const Message& m) {
+        if (m && m->typeValue() == QV_ZPMessageObject::kTypeFriendAccepted) order.push_back("receipt");
     });
     EXPECT_FALSE(me()->getFriendWithUserId(kZoe) && ZPInteger(me()->getFriendWithUserId(kZoe)->status) == 2);
     serveFriendList(nlohmann::json::array({item("200009", "Yan"), item(kZoe, "Zoe")}));

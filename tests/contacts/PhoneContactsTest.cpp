@@ -424,7 +424,7 @@ TEST_F(PhoneContactsScreenTest, TheAddFriendPageOpensItWithTheUnreadRowsAndTheBa
     storeRow("10001", "New friends", 2);
     ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET newMsgs=1 WHERE userId='10001'"));
     auto tab = openTab();
-    platform::NotificationCenter::defaultCenter().post(zpcontacts::kRefreshAddressBookNotification);
+    platform::post(zpcontacts::kRefreshAddressBookNotification);
     settle();
     EXPECT_EQ(tabBadge(), "3");
 

@@ -143,10 +143,9 @@ TEST_F(RemarkScreenTest, TheProfilesHandBackSendsTheRemarkAndKeepsTheNickname) {
     http.reply("POST", "/friends/remark", ok());
     auto friendRow = bob();
     std::vector<std::shared_ptr<QV_ZPUserObject>> announced;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        zpcontacts::kFriendRemarkNotification, [&](const platform::Notification& n) {
-            if (auto* user = std::any_cast<std::shared_ptr<QV_ZPUserObject>>(&n.object)) announced.push_back(*user);
-        });
+    auto token = platform::observe(
+        zpcontacts::kFriendRemarkNotification,
+        [&](const std::shared_ptr<QV_ZPUserObject>& user) { announced.push_back(user); });
     auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
     profile->qv_userId = kBob;
     profile->init();

@@ -503,13 +503,13 @@ TEST_F(PublicSearchTest, TheDialledNotificationRedrawsOnlyTheItemTappedLast) {
     grid->selectNum = 2;
     grid->array[2]["nickname"] = "Renamed";
     grid->array[0]["nickname"] = "Also renamed";
-    platform::NotificationCenter::defaultCenter().post(Grid::kNearRefreshCallPhoneNotification);
+    platform::post(Grid::kNearRefreshCallPhoneNotification);
     settle();
     auto cell = [&](int i) { return std::dynamic_pointer_cast<QV_ZPNear_QVCell>(grid->collectionView->cellForItem({0, i})); };
     EXPECT_EQ(cell(2)->nameLabel->text(), "Renamed");
     EXPECT_EQ(cell(0)->nameLabel->text(), "Service 0");
     grid->selectNum = 7;
-    platform::NotificationCenter::defaultCenter().post(Grid::kNearRefreshCallPhoneNotification);
+    platform::post(Grid::kNearRefreshCallPhoneNotification);
     settle();
     EXPECT_EQ(cell(0)->nameLabel->text(), "Service 0") << "no item 7: nothing redrawn";
 }

@@ -292,7 +292,7 @@ TEST_F(MsgLinkTest, ALinkKeptWhileOnlineJoinsAtOnce) {
     auto list = signInWithList();
     EXPECT_EQ(calls("room/get"), 0u);
     keepLink(kLinkRoomId);
-    platform::NotificationCenter::defaultCenter().post(zpconversations::kShareLinkKeptNotification);
+    platform::post(zpconversations::kShareLinkKeptNotification);
     ASSERT_TRUE(waitForChat());
     EXPECT_EQ(openedChat()->roomJid.value_or(""), kLinkJid);
     EXPECT_FALSE(linkKept());

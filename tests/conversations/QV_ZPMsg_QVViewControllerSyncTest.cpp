@@ -36,10 +36,10 @@ protected:
     // The session says it is online, as its login does.
     void sayLoginState(int state) {
         session().isLogined = state;
-        platform::NotificationCenter::defaultCenter().post(ZPXMPP::kLoginStateNotification);
+        platform::post(ZPXMPP::kLoginStateNotification);
     }
     void roomSyncEnded() {
-        platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsCompleteNotification);
+        platform::post(zpconversations::kSyncRoomsCompleteNotification);
     }
     // Waits (real time) for the n-th last-chat request and its handling.
     bool waitForSyncRequests(size_t n) {
@@ -190,7 +190,7 @@ TEST_F(MsgSyncTest, AReplayedHistoryNewerThanTheNotedMessageStoresOneGapAndAnOld
         m->isDelay = true;
         m->timeSend = clock->wallNow() - ago;
         m->isTimeSendCorrected = true;
-        platform::NotificationCenter::defaultCenter().post(Msg::kNewMsgNotification, std::any(m));
+        platform::post(Msg::kNewMsgNotification, m);
     };
     replay(kRoomJid, "g5", 100);
     replay(kRoomJid, "g6", 90);
@@ -223,7 +223,7 @@ TEST_F(MsgSyncServerTest, OnlineResyncsThenFetchesTheMissedConversationsAndJoins
     auto list = openList();
     platform::UserDefaults::standard().set(firstSyncKey(), true);
     // The main screen's part: the resync ends, whatever its outcome.
-    platform::ObserverToken mainScreen = platform::NotificationCenter::defaultCenter().addObserver(
+    platform::ObserverToken mainScreen = platform::observe(
         zpconversations::kSyncRoomsNotification, [this](const platform::Notification&) { roomSyncEnded(); });
     ASSERT_TRUE(loginAndWait()) << prosody().logText();
     ASSERT_TRUE(waitForSyncRequests(1));

@@ -104,7 +104,7 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, ARecallLowersTheUnreadCountOnlyForAnUnread
         notice->toUserId = std::string(kMe);
         notice->timeSend = clock->wallNow();
         notice->isRead = c.recalledIsRead;
-        platform::NotificationCenter::defaultCenter().post(zpsession::kWithdrawNotification, notice);
+        platform::post(zpsession::kWithdrawNotification, notice);
         settle(0.1);
         EXPECT_EQ(ZPInteger(me()->getUserById("10061")->msgsNew), c.expected);
         EXPECT_EQ(ZPInteger(list->qv_array[0]->user->msgsNew), c.expected);

@@ -260,7 +260,7 @@ TEST_F(ContactRowsTest, FixedRowsOnceEachWithNamesInTheCurrentLanguage) {
         {"10050_android", "ZP_MyAndroid"},        {"10050_pc", "ZP_MyWindowsComputer"},
         {"10050_mac", "ZP_MyMacComputer"},        {"10050_web", "ZP_MyWebPage"}};
     int onlineNotices = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+    auto token = platform::observe(
         QV_ZPUserObject::kMultipointOnLineNotification, [&](const platform::Notification&) { ++onlineNotices; });
 
     me()->chatRecordTimeOut = "3";

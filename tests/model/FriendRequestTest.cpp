@@ -22,13 +22,15 @@ protected:
         ASSERT_EQ(Msg::myUserId(), kMe);
         QV_ZPFriendObject::resetForTesting();
         me()->userNickname = "Me";
-        for (const char* name : {QV_ZPFriendObject::kFriendPassNotification,
-                                 QV_ZPFriendObject::kNewRequestNotification,
-                                 QV_ZPUserBaseObj::kDeleteUserNotification, QV_ZPUserBaseObj::kNewFriendNotification,
-                                 Msg::kNewMsgNotification}) {
-            tokens_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-                name, [this](const platform::Notification& n) { ++posted[n.name]; }));
-        }
+        auto count = [this](const auto& name) {
+            tokens_.push_back(
+                platform::observe(name, [this, text = std::string(name.text)](const auto&...) { ++posted[text]; }));
+        };
+        count(QV_ZPFriendObject::kFriendPassNotification);
+        count(QV_ZPFriendObject::kNewRequestNotification);
+        count(QV_ZPUserBaseObj::kDeleteUserNotification);
+        count(QV_ZPUserBaseObj::kNewFriendNotification);
+        count(Msg::kNewMsgNotification);
     }
     void TearDown() override {
         tokens_.clear();

@@ -332,14 +332,14 @@ TEST_F(FriendTableTest, WithoutASignedInUserNothingIsStored) {
 TEST_F(FriendTableTest, NotificationsCarryTheRecord) {
     std::vector<std::pair<std::string, std::string>> seen; // name, id of the object
     std::vector<platform::ObserverToken> tokens;
-    for (const char* name : {QV_ZPUserBaseObj::kDeleteUserNotification, QV_ZPUserBaseObj::kNewFriendNotification,
+    for (const auto& name : {QV_ZPUserBaseObj::kDeleteUserNotification, QV_ZPUserBaseObj::kNewFriendNotification,
                              QV_ZPUserBaseObj::kDeleteRoomNotification})
-        tokens.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-            name, [&seen](const platform::Notification& n) {
-                if (const auto* user = n.objectAs<std::shared_ptr<QV_ZPUserObject>>())
-                    seen.emplace_back(n.name, (*user)->userId);
-                else if (const auto* base = n.objectAs<std::shared_ptr<QV_ZPUserBaseObj>>())
-                    seen.emplace_back(n.name, "base " + (*base)->userId);
+        tokens.push_back(platform::observe(
+            name, [&seen, text = std::string(name.text)](const std::shared_ptr<QV_ZPUserBaseObj>& row) {
+                if (const auto user = std::dynamic_pointer_cast<QV_ZPUserObject>(row))
+                    seen.emplace_back(text, user->userId);
+                else if (row)
+                    seen.emplace_back(text, "base " + row->userId);
             }));
     auto user = contact("20001");
     user->notifyDelFriend();

@@ -29,16 +29,18 @@ protected:
         platform::UserDefaults::standard().set("myUserId", kMe);
         ASSERT_EQ(Msg::myUserId(), kMe);
         ZPOpenChat::resetForTesting();
-        for (const char* name : {QV_ZPUserObject::kChatVCMessageSyncNotification,
-                                 QV_ZPUserObject::kFriendListRefreshNotification, Msg::kNewMsgNotification}) {
-            tokens_.push_back(platform::NotificationCenter::defaultCenter().addObserver(
-                name, [this](const platform::Notification& n) {
-                    ++posted[n.name];
-                    if (const auto* t = n.objectAs<std::int64_t>()) syncedFrom = *t;
-                    if (n.name == QV_ZPUserObject::kChatVCMessageSyncNotification)
-                        contentAtSync = row(kFriend)->content;
-                }));
-        }
+        auto& sync = QV_ZPUserObject::kChatVCMessageSyncNotification;
+        tokens_.push_back(platform::observe(sync, [this](std::int64_t seconds) {
+            ++posted[QV_ZPUserObject::kChatVCMessageSyncNotification];
+            syncedFrom = seconds;
+            contentAtSync = row(kFriend)->content;
+        }));
+        auto count = [this](const auto& name) {
+            tokens_.push_back(
+                platform::observe(name, [this, text = std::string(name.text)](const auto&...) { ++posted[text]; }));
+        };
+        count(QV_ZPUserObject::kFriendListRefreshNotification);
+        count(Msg::kNewMsgNotification);
         auto contact = std::make_shared<QV_ZPUserObject>();
         contact->userId = kFriend;
         contact->userNickname = "Ann";

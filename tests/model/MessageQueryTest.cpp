@@ -503,14 +503,11 @@ TEST_F(MessageQueryTest, TheUnreadCountOfAConversationGoesBackToZero) {
 // ---- the new-message notices ---------------------------------------------------------------------
 
 TEST_F(MessageQueryTest, ABurstOfMessagesIsAnnouncedSinglyAndOnceForTheList) {
-    auto& center = platform::NotificationCenter::defaultCenter();
     std::vector<MsgRef> single;
     std::vector<double> listWide;
-    auto t1 = center.addObserver(Msg::kNewMsgNotification, [&](const platform::Notification& n) {
-        if (auto m = n.objectAs<MsgRef>()) single.push_back(*m);
-    });
-    auto t2 = center.addObserver(Msg::kAllMsgNotification,
-                                 [&](const platform::Notification&) { listWide.push_back(platform::wallNow()); });
+    auto t1 = platform::observe(Msg::kNewMsgNotification, [&](const MsgRef& m) { single.push_back(m); });
+    auto t2 = platform::observe(Msg::kAllMsgNotification,
+                                 [&](const auto&) { listWide.push_back(platform::wallNow()); });
     const double start = platform::wallNow();
     for (int i = 0; i < 10; ++i) {
         if (i > 0) clock->advance(0.1);
@@ -546,12 +543,11 @@ TEST_F(MessageQueryTest, ABurstOfMessagesIsAnnouncedSinglyAndOnceForTheList) {
 }
 
 TEST_F(MessageQueryTest, TheOtherNoticesCarryTheRecord) {
-    auto& center = platform::NotificationCenter::defaultCenter();
     std::vector<std::string> seen;
     std::vector<platform::ObserverToken> tokens;
-    for (const char* name : {Msg::kReceiptNotification, Msg::kSendTimeOutNotification, Msg::kMyLastSendNotification}) {
-        tokens.push_back(center.addObserver(name, [&seen, name](const platform::Notification& n) {
-            if (auto m = n.objectAs<MsgRef>()) seen.push_back(std::string(name) + ":" + (*m)->messageId.value_or(""));
+    for (const auto& name : {Msg::kReceiptNotification, Msg::kSendTimeOutNotification, Msg::kMyLastSendNotification}) {
+        tokens.push_back(platform::observe(name, [&seen, text = std::string(name.text)](const MsgRef& m) {
+            seen.push_back(text + ":" + m->messageId.value_or(""));
         }));
     }
     auto m = std::make_shared<Msg>();
@@ -559,8 +555,9 @@ TEST_F(MessageQueryTest, TheOtherNoticesCarryTheRecord) {
     m->notifyReceipt();
     m->notifyTimeout();
     m->notifyMyLastSend();
-    EXPECT_EQ(seen, (std::vector<std::string>{"xmppReceiptNotifaction:k1", "xmppSendTimeOutNotifaction:k1",
-                                              "xmppMyLastSendNotifaction:k1"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{std::string(Msg::kReceiptNotification) + ":k1",
+                                              std::string(Msg::kSendTimeOutNotification) + ":k1",
+                                              std::string(Msg::kMyLastSendNotification) + ":k1"}));
 }
 
 } // namespace

@@ -676,10 +676,8 @@ TEST_F(MessageStoreTest, RowsOfTheWrongKindReadBackWithoutACrash) {
 TEST_F(MessageStoreTest, AGroupFileMessageBecomesAStoredTipAndIsAnnouncedEvenWhenRepeated) {
     storeRoom();
     std::vector<MsgRef> announced;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        Msg::kNewMsgNotification, [&](const platform::Notification& n) {
-            if (auto m = n.objectAs<MsgRef>()) announced.push_back(*m);
-        });
+    auto token = platform::observe(
+        Msg::kNewMsgNotification, [&](const MsgRef& m) { announced.push_back(m); });
     const auto make = [] {
         auto m = received("201", "gf1", "", Msg::kTypeGroupFileUpload);
         m->objectId = kStoreRoom;
@@ -711,10 +709,10 @@ TEST_F(MessageStoreTest, AGroupFileMessageBecomesAStoredTipAndIsAnnouncedEvenWhe
 TEST_F(MessageStoreTest, DeletingAPartnerRemovesItsRowAndItsMessages) {
     int deletedUsers = 0;
     int deletedRooms = 0;
-    auto t1 = platform::NotificationCenter::defaultCenter().addObserver(
-        QV_ZPUserBaseObj::kDeleteUserNotification, [&](const platform::Notification&) { ++deletedUsers; });
-    auto t2 = platform::NotificationCenter::defaultCenter().addObserver(
-        QV_ZPUserBaseObj::kDeleteRoomNotification, [&](const platform::Notification&) { ++deletedRooms; });
+    auto t1 = platform::observe(
+        QV_ZPUserBaseObj::kDeleteUserNotification, [&](const auto&) { ++deletedUsers; });
+    auto t2 = platform::observe(
+        QV_ZPUserBaseObj::kDeleteRoomNotification, [&](const auto&) { ++deletedRooms; });
     storeContact(kAnn);
     storeContact("20002");
     storeRoom();

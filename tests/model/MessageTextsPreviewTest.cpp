@@ -287,8 +287,8 @@ TEST_F(MessageTextsPreviewTest, FriendStatusTips) {
         std::optional<std::string> key;
     };
     int announced = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QV_ZPMessageObject::kNewMsgNotification, [&](const platform::Notification&) { ++announced; });
+    auto token = platform::observe(
+        QV_ZPMessageObject::kNewMsgNotification, [&](const auto&) { ++announced; });
     const std::vector<Case> cases = {
         {"10060", -1, "Quvo_ZPMessageObject_AddBlack"},
         {kPreviewRoom, -1, "Quvo_ZPMessageObject_ShieldMessage"},

@@ -356,9 +356,8 @@ TEST_F(MessageTextsTest, RemovalVisibilityByMyRole) {
 
 TEST_F(MessageTextsTest, LiveConverterNamesAndSideEffects) {
     int transfers = 0, signIns = 0;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    auto t1 = center.addObserver(zpstore::kTransferOwnerNotification, [&](const platform::Notification&) { ++transfers; });
-    auto t2 = center.addObserver(zpstore::kGroupSignInNotification, [&](const platform::Notification&) { ++signIns; });
+    auto t1 = platform::observe(zpstore::kTransferOwnerNotification, [&] { ++transfers; });
+    auto t2 = platform::observe(zpstore::kGroupSignInNotification, [&] { ++signIns; });
 
     // The sender's card name in the room replaces the name sent.
     setMember(201, "Annie");

@@ -266,12 +266,12 @@ TEST_F(MessageTypeRulesTest, MentionsOfMe) {
 
 TEST_F(MessageTypeRulesTest, RoomControlMessagesPostRoomEvents) {
     std::vector<std::shared_ptr<QV_ZPRoomRemind>> events;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        QV_ZPRoomRemind::kRoomNotification, [&](const platform::Notification& n) {
-            const auto* e = n.objectAs<std::shared_ptr<QV_ZPRoomRemind>>();
+    auto token = platform::observe(
+        QV_ZPRoomRemind::kRoomNotification,
+        [&](const std::shared_ptr<QV_ZPRoomRemind>& e, const platform::Notification& n) {
             ASSERT_NE(e, nullptr);
             EXPECT_TRUE(n.userInfo().is_null());
-            events.push_back(*e);
+            events.push_back(e);
         });
 
     Msg m;

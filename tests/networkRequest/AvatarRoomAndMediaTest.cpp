@@ -26,11 +26,9 @@ class RoomAvatarTest : public AvatarTest {
 protected:
     void SetUp() override {
         AvatarTest::SetUp();
-        observer = platform::NotificationCenter::defaultCenter().addObserver(
-            ZPServer::kGroupHeadImageModifyNotifaction, [this](const platform::Notification& n) {
-                if (auto object = n.objectAs<std::shared_ptr<const ZPServer::GroupHeadImage>>())
-                    announced.push_back(*object);
-            });
+        observer = platform::observe(
+            ZPServer::kGroupHeadImageModifyNotifaction,
+            [this](const std::shared_ptr<const ZPServer::GroupHeadImage>& object) { announced.push_back(object); });
     }
 
     std::string thumbnail(int64_t id) { return server().headImageSmallUrlWithUserId(id); }

@@ -152,10 +152,8 @@ TEST_F(QV_ZPConnectionTest, UploadTimeOutGrowsWithTheSize) {
 TEST_F(QV_ZPConnectionTest, ProgressIsAnnouncedOnlyForAMessage) {
     http.reply("POST", "/upload/UploadServlet", TestReply::json(R"({"resultCode":1})"));
     std::vector<json> notices;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        zpserver::kUploadFileProgressNotification, [&](const platform::Notification& n) {
-            notices.push_back(std::any_cast<json>(n.object));
-        });
+    auto token = platform::observe(
+        zpserver::kUploadFileProgressNotification, [&](const json& notice) { notices.push_back(notice); });
     auto caller = makeCaller();
     const std::string big(300000, 'x');
     auto quiet = server().addTask("upload/UploadServlet", std::nullopt, caller);

@@ -188,10 +188,10 @@ TEST_F(SignInTest, FullSignIn) {
     server().isLogin = false;
     int posted = 0;
     const ZPServer* postedBy = nullptr;
-    auto observer = platform::NotificationCenter::defaultCenter().addObserver(
-        zpserver::kLoginNotification, [&](const platform::Notification& n) {
+    auto observer = platform::observe(
+        zpserver::kLoginNotification, [&](ZPServer* const& by) {
             ++posted;
-            if (auto p = n.objectAs<ZPServer*>()) postedBy = *p;
+            postedBy = by;
         });
 
     auto user = std::make_shared<QV_ZPUserObject>();

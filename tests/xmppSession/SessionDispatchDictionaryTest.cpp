@@ -68,10 +68,8 @@ protected:
         ZPServer::sharedServer().config->XMPPDomain = kDispatchDictDomain;
         ZPServer::sharedServer().config->apiUrl = http.url("/config");
         http.reply("POST", "/vornel/emptyMyMsg", TestReply::json(R"({"resultCode":1})"));
-        newMessages = platform::NotificationCenter::defaultCenter().addObserver(
-            Msg::kNewMsgNotification, [this](const platform::Notification& n) {
-                if (const auto* m = n.objectAs<std::shared_ptr<Msg>>()) announced.push_back(*m);
-            });
+        newMessages = platform::observe(
+            Msg::kNewMsgNotification, [this](const std::shared_ptr<Msg>& m) { announced.push_back(m); });
     }
     void TearDown() override {
         ZPMultipleLogin::resetForTesting();
@@ -178,7 +176,7 @@ TEST_F(SessionDispatchDictionaryTest, TheSameAdmissionAsAStanzaWithTheReceiverCh
 TEST_F(SessionDispatchDictionaryTest, ADeviceAnnouncementChangesNoDeviceState) {
     me()->QV_createSystemFriend();
     int changes = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+    auto token = platform::observe(
         QV_ZPUserObject::kMultipointOnLineNotification, [&](const platform::Notification&) { ++changes; });
     auto b = textBodyJson(kMe, kMe, "1");
     b["type"] = Msg::kTypeDeviceOnline;
@@ -196,8 +194,8 @@ TEST_F(SessionDispatchDictionaryTest, ADeviceAnnouncementChangesNoDeviceState) {
 
 TEST_F(SessionDispatchDictionaryTest, ARecallLeavesTheNoticeInTheRowAndTheSummary) {
     int withdrawn = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        zpsession::kWithdrawNotification, [&](const platform::Notification&) { ++withdrawn; });
+    auto token = platform::observe(
+        zpsession::kWithdrawNotification, [&](const auto&) { ++withdrawn; });
     deal(record("chat", "r1", jid(kDispatchDictPeer), jid(kMe, "tolmar"), textBodyJson(kDispatchDictPeer, kMe, "regretted")));
     ASSERT_TRUE(stored(kDispatchDictPeer, "r1"));
 
@@ -230,8 +228,8 @@ TEST_F(SessionDispatchDictionaryTest, ARoomsHistoryIsClearedOnlyByAGroupRecordFr
     peer.role = 3;
     ASSERT_TRUE(peer.insert());
     int cleared = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        zpsession::kReadDelRefreshNotification, [&](const platform::Notification&) { ++cleared; });
+    auto token = platform::observe(
+        zpsession::kReadDelRefreshNotification, [&](const auto&) { ++cleared; });
     const std::string roomJid = std::string(kRoom) + "@muc." + kDispatchDictDomain;
     deal(record("groupchat", "g1", roomJid + "/" + kDispatchDictPeer, jid(kMe, "tolmar"), textBodyJson(kDispatchDictPeer, kRoom, "in the room")));
     ASSERT_TRUE(stored(kRoom, "g1"));

@@ -120,7 +120,7 @@ void SessionDispatchForgedTest::recallOneToOne() {
     sendChat(peer(), recallOf(kPeer, kMe, theirs));
     ASSERT_TRUE(waitFor(withdrawn)) << prosody().logText();
     EXPECT_TRUE(recalledNotice(kPeer, theirs));
-    auto notice = messageObject(withdrawn.objects[0]);
+    auto notice = withdrawn.objects[0];
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->messageId, theirs);
     EXPECT_EQ(notice->isRead.value_or(1) != 0, theirsRead);
@@ -266,7 +266,7 @@ void SessionDispatchForgedTest::peerClearedChat() {
 void SessionDispatchForgedTest::paymentNotices() {
     struct Notice {
         int type;
-        const char* notification;
+        platform::Name<std::shared_ptr<QV_ZPMessageObject>> notification;
     };
     const std::vector<Notice> notices = {
         {Msg::kTypeTransferRefunded, zpsession::kTransferBackNotification},

@@ -44,12 +44,6 @@
 #include <utility>
 #include <vector>
 
-// The message a notification carries; null when it carries something else.
-inline std::shared_ptr<QV_ZPMessageObject> messageObject(const std::any& object) {
-    const auto* m = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&object);
-    return m ? *m : nullptr;
-}
-
 class SessionDispatchTest : public SessionTest {
 protected:
     using Msg = QV_ZPMessageObject;
@@ -226,7 +220,8 @@ protected:
         return runUntil([&] { return row(conversation, id) != nullptr; }, seconds);
     }
     // Waits until a notification was posted (at least `count` times).
-    bool waitFor(const NotificationRecorder& recorder, int count = 1, double seconds = kPatienceSeconds) {
+    template <class Payload>
+    bool waitFor(const NotificationRecorder<Payload>& recorder, int count = 1, double seconds = kPatienceSeconds) {
         return runUntil([&] { return recorder.count >= count; }, seconds);
     }
     // A text after a case, sent the same way; true once it is stored, so

@@ -33,11 +33,11 @@ ZPCHAT_TEST_TIME_LIMIT("SessionDispatchTypesTest.EachKindOfMessageThroughTheServ
 namespace {
 
 // The announcements of one message id among the recorded ones.
-std::vector<std::shared_ptr<QV_ZPMessageObject>> announcementsOf(const NotificationRecorder& news,
-                                                                 const std::string& id) {
+std::vector<std::shared_ptr<QV_ZPMessageObject>>
+announcementsOf(const NotificationRecorder<std::shared_ptr<QV_ZPMessageObject>>& news, const std::string& id) {
     std::vector<std::shared_ptr<QV_ZPMessageObject>> out;
-    for (const auto& object : news.objects)
-        if (auto m = messageObject(object); m && m->messageId == id) out.push_back(m);
+    for (const auto& m : news.objects)
+        if (m && m->messageId == id) out.push_back(m);
     return out;
 }
 
@@ -213,7 +213,7 @@ void SessionDispatchTypesTest::recall() {
     const std::string recalled = receivedChat(peer(), kPeer, text(kPeer, kMe, "regretted"));
     sendChat(peer(), record(Msg::kTypeRecall, kPeer, kMe, recalled));
     ASSERT_TRUE(waitFor(withdrawn)) << prosody().logText();
-    auto notice = messageObject(withdrawn.objects[0]);
+    auto notice = withdrawn.objects[0];
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->messageId, recalled);
     EXPECT_EQ(notice->typeValue(), Msg::kTypeTip);

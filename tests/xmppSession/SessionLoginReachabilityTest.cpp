@@ -87,9 +87,9 @@ TEST_F(SessionReachabilityTest, AddressFormsAndTheChangeNotification) {
     platform::NetworkReachability::setStateForTesting(0u);
     settle(0.2, 0.0);
     ASSERT_EQ(changes.count, 1);
-    const auto* object = std::any_cast<std::shared_ptr<AppleReachability>>(&changes.objects.front());
+    const auto& object = changes.objects.front();
     ASSERT_TRUE(object);
-    EXPECT_EQ(object->get(), local.get());
+    EXPECT_EQ(object.get(), local.get());
     local->stopNotifier();
     platform::NetworkReachability::setStateForTesting(R::kFlagReachable);
     settle(0.2, 0.0);

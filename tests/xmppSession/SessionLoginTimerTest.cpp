@@ -34,7 +34,7 @@ TEST_F(SessionLoginTimerTest, LogoutWhileRepairingArmsTheTimerThatLogsInAgainAft
 TEST_F(SessionLoginTimerTest, LogoutWithRepairSwitchedOffArmsNoTimer) {
     ASSERT_TRUE(loginAndWait()) << prosody().logText();
     std::vector<bool> repairAtNotification;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+    auto token = platform::observe(
         ZPXMPP::kLoginStateNotification,
         [&](const platform::Notification&) { repairAtNotification.push_back(session().isReconnect()); });
 

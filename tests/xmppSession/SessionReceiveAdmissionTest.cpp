@@ -57,12 +57,11 @@ class SessionReceiveAdmissionTest : public FriendStoreTest {
 protected:
     void SetUp() override {
         FriendStoreTest::SetUp();
-        newMessages = platform::NotificationCenter::defaultCenter().addObserver(
-            QV_ZPMessageObject::kNewMsgNotification, [this](const platform::Notification& n) {
-                if (const auto* m = n.objectAs<std::shared_ptr<QV_ZPMessageObject>>()) announced.push_back(*m);
-            });
-        typing = platform::NotificationCenter::defaultCenter().addObserver(
-            zpsession::kTypingNotification, [this](const platform::Notification&) { ++typingPosts; });
+        newMessages = platform::observe(
+            QV_ZPMessageObject::kNewMsgNotification,
+            [this](const std::shared_ptr<QV_ZPMessageObject>& m) { announced.push_back(m); });
+        typing = platform::observe(
+            zpsession::kTypingNotification, [this](const auto&) { ++typingPosts; });
     }
     void TearDown() override {
         zpMessageInsertFailureForTesting = nullptr;
@@ -114,7 +113,7 @@ TEST_F(SessionReceiveAdmissionTest, ATextFromAPeerIsStoredAnnouncedAndAcknowledg
 
     // The burst's one reload notice comes 0.7 s after the last message.
     int reloads = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+    auto token = platform::observe(
         QV_ZPMessageObject::kAllMsgNotification, [&](const platform::Notification&) { ++reloads; });
     clock->advance(1);
     EXPECT_EQ(reloads, 1);

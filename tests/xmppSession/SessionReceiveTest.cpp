@@ -58,10 +58,10 @@ TEST_F(SessionReceiveTest, ATextFromAPeerLandsInTheUsersFileAndIsAnnounced) {
     ASSERT_TRUE(runUntil([&] { return newMessages.count == 1; })) << prosody().logText();
     EXPECT_EQ(rowsInFile(kPeer, "r1"), 1);
 
-    const auto* announced = std::any_cast<std::shared_ptr<QV_ZPMessageObject>>(&newMessages.objects[0]);
-    ASSERT_TRUE(announced && *announced);
-    EXPECT_EQ((*announced)->content, "hello over the wire");
-    EXPECT_EQ((*announced)->verifiedSender, kPeer);
+    const auto& announced = newMessages.objects[0];
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(announced->content, "hello over the wire");
+    EXPECT_EQ(announced->verifiedSender, kPeer);
     auto row = session().findMessageWithUserId(kPeer, "r1");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->fromUserId, kPeer);

@@ -338,12 +338,11 @@ TEST_F(SessionRoomTest, ThePoolJoinsTheStoredRoomsOnceAndLeavesThemAll) {
 
     // The quit notice removes the very object pooled, without leaving; an
     // object that is not pooled (even of a pooled JID) changes nothing.
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.post(QV_ZPRoomPool::kQuitRoomNotification, oldBravo);
-    center.post(QV_ZPRoomPool::kQuitRoomNotification, std::make_shared<QV_ZPRoomObject>());
+    platform::post(QV_ZPRoomPool::kQuitRoomNotification, oldBravo);
+    platform::post(QV_ZPRoomPool::kQuitRoomNotification, std::make_shared<QV_ZPRoomObject>());
     EXPECT_EQ(pool().getRoom("bravo"), newBravo);
     EXPECT_EQ(pool().pool().size(), 3u);
-    center.post(QV_ZPRoomPool::kQuitRoomNotification, pool().getRoom("echo"));
+    platform::post(QV_ZPRoomPool::kQuitRoomNotification, pool().getRoom("echo"));
     EXPECT_FALSE(pool().getRoom("echo"));
     settle(0.5);
     EXPECT_TRUE(presencesFrom(*peer, occupant("echo"), "unavailable").empty());

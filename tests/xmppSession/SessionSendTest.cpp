@@ -51,7 +51,7 @@ TEST_F(SessionSendTest, ATextToAPeerIsDeliveredByItsReceipt) {
     EXPECT_EQ(m->isSend, 1);
     EXPECT_EQ(lastSend.count, 1);
     ASSERT_EQ(receipts.objects.size(), 1u);
-    EXPECT_EQ(std::any_cast<std::shared_ptr<Msg>>(receipts.objects[0]), m);
+    EXPECT_EQ(receipts.objects[0], m);
     EXPECT_EQ(session().poolSend.count(idOf(m)), 0u);
 
     // Settled: its time-out sends nothing more.

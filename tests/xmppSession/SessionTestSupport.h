@@ -15,6 +15,7 @@
 #include "RunLoop.h"
 #include "XmlElement.h"
 #include "SecureStore.h"
+#include "TypedNotification.h"
 #include "TestPatience.h"
 #include "UserDefaults.h"
 #include "XmppStanza.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Manual-clock seconds that pass at each round of a wait on real sockets:
@@ -129,15 +131,31 @@ private:
     platform::ObserverToken token_;
 };
 
-// Records every post of a named notification.
+// Records every post of a named notification: its object (nullptr for a
+// name that carries none) and its user info.
+template <class Payload = void>
 class NotificationRecorder {
 public:
-    explicit NotificationRecorder(const std::string& name);
+    using Object = std::conditional_t<std::is_void_v<Payload>, std::nullptr_t, Payload>;
+
+    explicit NotificationRecorder(const platform::Name<Payload>& name) {
+        if constexpr (std::is_void_v<Payload>) {
+            token_ = platform::observe(name, [this](const platform::Notification& n) { record(nullptr, n); });
+        } else {
+            token_ = platform::observe(
+                name, [this](const Payload& object, const platform::Notification& n) { record(object, n); });
+        }
+    }
     int count = 0;
     std::vector<nlohmann::json> userInfos;
-    std::vector<std::any> objects;
+    std::vector<Object> objects;
 
 private:
+    void record(const Object& object, const platform::Notification& n) {
+        ++count;
+        userInfos.push_back(n.userInfo());
+        objects.push_back(object);
+    }
     platform::ObserverToken token_;
 };
 
@@ -276,18 +294,8 @@ inline platform::XmlElement SessionPeer::sendChat(const std::string& to, const s
 }
 
 inline LoginStateRecorder::LoginStateRecorder() {
-    token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        ZPXMPP::kLoginStateNotification,
-        [this](const platform::Notification&) { states.push_back(ZPXMPP::sharedInstance().isLogined); });
-}
-
-inline NotificationRecorder::NotificationRecorder(const std::string& name) {
-    token_ = platform::NotificationCenter::defaultCenter().addObserver(
-        name, [this](const platform::Notification& n) {
-            ++count;
-            userInfos.push_back(n.userInfo());
-            objects.push_back(n.object);
-        });
+    token_ = platform::observe(ZPXMPP::kLoginStateNotification,
+                               [this] { states.push_back(ZPXMPP::sharedInstance().isLogined); });
 }
 
 inline void SessionTest::SetUp() {

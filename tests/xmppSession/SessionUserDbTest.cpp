@@ -140,7 +140,7 @@ TEST_F(SessionUserDbTest, AReadAndBurnNoticeDeletesItsMessage) {
 
     platform::NotificationCenter::defaultCenter().post(zpsession::kReadDelNotification, 42); // no record: ignored
     EXPECT_TRUE(m->haveTheMessage());
-    platform::NotificationCenter::defaultCenter().post(zpsession::kReadDelNotification, m);
+    platform::post(zpsession::kReadDelNotification, m);
     EXPECT_FALSE(m->haveTheMessage());
 }
 

@@ -160,7 +160,7 @@ TEST_F(FloatWindowTest, TheTouchReportingWindowPostsEachTouchEventThenHandlesIt)
     button->addTarget(platform::ControlEvent::TouchUpInside, [&](platform::Control&) { ++taps; });
     reporting->addSubview(button);
     std::vector<nlohmann::json> reported;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
+    auto token = platform::observe(
         zpappshell::kScreenTouch, [&](const platform::Notification& n) {
             reported.push_back(n.userInfo().value("data", nlohmann::json()));
             EXPECT_EQ(taps, 0) << "reported before the window handles it";

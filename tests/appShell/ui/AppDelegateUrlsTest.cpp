@@ -109,11 +109,9 @@ TEST_F(UrlRoutingTest, QQAnswersGoToQQAloneAndOtherUrlsPassEveryComponent) {
     // WeChat's answer passes the conference component and the link router
     // first; WeChat's component answers.
     std::vector<std::string> weChatCodes;
-    auto heard = platform::NotificationCenter::defaultCenter().addObserver(
-        WXApiManager::kWxSendAuthRespNotification, [&](const platform::Notification& n) {
-            if (auto answer = n.objectAs<std::shared_ptr<platform::WeChatAuthResponse>>())
-                weChatCodes.push_back((*answer)->code);
-        });
+    auto heard = platform::observe(
+        WXApiManager::kWxSendAuthRespNotification,
+        [&](const std::shared_ptr<platform::WeChatAuthResponse>& answer) { weChatCodes.push_back(answer->code); });
     const std::string weChatAnswer = "wx123://oauth?code=C-1&state=s";
     EXPECT_TRUE(open(weChatAnswer));
     EXPECT_EQ(weChatCodes, std::vector<std::string>{"C-1"});

@@ -144,7 +144,7 @@ TEST_F(MainScreenSyncTest, LabelsGoneFromTheServerGoLocallyAndRoomsAreStoredWith
     EXPECT_EQ(members, (std::map<std::string, std::string>{{"1", "20001,20002"}, {"3", ""}}));
 
     NotificationRecorder complete(zpconversations::kSyncRoomsCompleteNotification);
-    platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsNotification);
+    platform::post(zpconversations::kSyncRoomsNotification);
     ASSERT_TRUE(runUntil([&] { return complete.count == 1; }));
     auto db = ZPXMPP::sharedInstance().openUserDb(kMe);
     auto rs = db->executeQuery("SELECT userNickname, showRead, roomFlag FROM friend WHERE userId='room1'");
@@ -166,7 +166,7 @@ TEST_F(MainScreenSyncTest, TheRoomSyncEndsWithItsNoticeAlsoWhenItFails) {
     for (const auto& [name, reply] : replies) {
         http.reply("POST", "/room/list/his", reply);
         NotificationRecorder complete(zpconversations::kSyncRoomsCompleteNotification);
-        platform::NotificationCenter::defaultCenter().post(zpconversations::kSyncRoomsNotification);
+        platform::post(zpconversations::kSyncRoomsNotification);
         EXPECT_TRUE(runUntil([&] { return complete.count == 1; })) << name;
     }
     EXPECT_TRUE(platform::PresentationList::shared().items().empty()) << "failures show nothing";
@@ -175,7 +175,7 @@ TEST_F(MainScreenSyncTest, TheRoomSyncEndsWithItsNoticeAlsoWhenItFails) {
 TEST_F(MainScreenSyncTest, SigningInElsewhereAsksAndThenReturnsToTheSignInScreen) {
     serveFriends(0, true);
     launchToMainScreen();
-    platform::NotificationCenter::defaultCenter().post(ZPXMPP::kLoginOtherNotification);
+    platform::post(ZPXMPP::kLoginOtherNotification);
     EXPECT_TRUE(driver->alerts().empty()) << "the alert comes half a second later";
     advance(0.6);
     ASSERT_EQ(driver->alerts().size(), 1u);

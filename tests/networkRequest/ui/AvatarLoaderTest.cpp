@@ -46,11 +46,9 @@ protected:
         server().myself->userId = kMe;
         server().config->downloadAvatarUrl = http.url("/");
         server().imageLoader = makeDesktopImageLoader(cacheFolder());
-        observer = platform::NotificationCenter::defaultCenter().addObserver(
-            ZPServer::kGroupHeadImageModifyNotifaction, [this](const platform::Notification& n) {
-                if (auto object = n.objectAs<std::shared_ptr<const ZPServer::GroupHeadImage>>())
-                    announced.push_back(*object);
-            });
+        observer = platform::observe(
+            ZPServer::kGroupHeadImageModifyNotifaction,
+            [this](const std::shared_ptr<const ZPServer::GroupHeadImage>& object) { announced.push_back(object); });
     }
     void TearDown() override {
         observer.reset();

@@ -38,6 +38,9 @@
 
 namespace {
 
+// What the new-message notice carries.
+using BaseScreenQuitMsgRef = std::shared_ptr<QV_ZPMessageObject>;
+
 using platform::Rect;
 
 // A reply the server's thread holds back until the test lets it go.
@@ -84,8 +87,8 @@ public:
         return 0;
     }
     void observe() {
-        qv_addObserver(zpstore::kNewMsgNotification, [this](const platform::Notification&) { ++notices; });
-        qv_addObserver(zpsession::kLoginStateNotification, [this](const platform::Notification&) { ++notices; });
+        qv_addObserver(zpstore::kNewMsgNotification, [this](const BaseScreenQuitMsgRef&) { ++notices; });
+        qv_addObserver(zpsession::kLoginStateNotification, [this] { ++notices; });
     }
     std::vector<std::string> heard;
     int notices = 0;
@@ -150,10 +153,10 @@ TEST_F(BaseScreenQuitTest, ALeftScreenHearsNeitherItsHeldReplyNorLaterNotificati
     int bystander = 0;
     auto& center = platform::NotificationCenter::defaultCenter();
     platform::ObserverToken token =
-        center.addObserver(zpstore::kNewMsgNotification, [&](const platform::Notification&) { ++bystander; });
+        platform::observe(zpstore::kNewMsgNotification, [&](const BaseScreenQuitMsgRef&) { ++bystander; });
     auto control = std::make_shared<BaseScreenControlCaller>();
 
-    center.post(zpstore::kNewMsgNotification);
+    platform::post(zpstore::kNewMsgNotification, nullptr);
     EXPECT_EQ(screen->notices, 1);
     ASSERT_EQ(screen->wait, QV_ZPProgressIndicator::sharedInstance());
     screen->wait->start("正在加载");
@@ -182,8 +185,8 @@ TEST_F(BaseScreenQuitTest, ALeftScreenHearsNeitherItsHeldReplyNorLaterNotificati
     platform::RunLoop::main().runUntil([] { return false; }, 0.2);
     EXPECT_TRUE(screen->heard.empty());
 
-    center.post(zpstore::kNewMsgNotification);
-    center.post(zpsession::kLoginStateNotification);
+    platform::post(zpstore::kNewMsgNotification, nullptr);
+    platform::post(zpsession::kLoginStateNotification);
     EXPECT_EQ(screen->notices, 1);
     EXPECT_EQ(bystander, 2);
 
@@ -202,7 +205,7 @@ TEST_F(BaseScreenQuitTest, TheBackButtonLeavesTheSameWay) {
     ASSERT_TRUE(driver->tap(screen->qv_gotoBackBtn));
     EXPECT_EQ(screen->quits, 1);
     EXPECT_TRUE(ZPServer::sharedServer().arrayConnections.empty());
-    platform::NotificationCenter::defaultCenter().post(zpstore::kNewMsgNotification);
+    platform::post(zpstore::kNewMsgNotification, nullptr);
     EXPECT_EQ(screen->notices, 0);
     advance(platform::ViewController::kTransitionDuration);
     EXPECT_EQ(top(), home);
@@ -218,7 +221,7 @@ TEST_F(BaseScreenQuitTest, ObservationsEndWithTheScreenAndNeedAnOwnedScreen) {
         // Not owned by a shared_ptr yet: nothing is registered.
         RequestingScreen unowned;
         unowned.observe();
-        center.post(zpstore::kNewMsgNotification);
+        platform::post(zpstore::kNewMsgNotification, nullptr);
         EXPECT_EQ(unowned.notices, 0);
     }
     auto screen = std::make_shared<RequestingScreen>();
@@ -228,7 +231,7 @@ TEST_F(BaseScreenQuitTest, ObservationsEndWithTheScreenAndNeedAnOwnedScreen) {
     screen.reset();
     EXPECT_TRUE(gone.expired());
     EXPECT_EQ(center.observerCount(zpstore::kNewMsgNotification), 0u);
-    center.post(zpstore::kNewMsgNotification); // would run a handler of a freed screen
+    platform::post(zpstore::kNewMsgNotification, nullptr); // would run a handler of a freed screen
 }
 
 TEST_F(BaseScreenQuitTest, OwnSwipeBackLeavesPastHalfTheScreenAndSlidesBackOtherwise) {

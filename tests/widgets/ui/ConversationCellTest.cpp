@@ -289,7 +289,7 @@ TEST_F(ConversationCellTest, TheGroupAvatarAnnouncementChangesOnlyItsOwnRoom) {
     cell->headImageView->setImage(before);
     auto announce = [](const std::string& room, uint32_t rgb) {
         auto picture = platform::Image::solidColor(Color::fromRgb(rgb), {20, 20}, 1.0);
-        platform::NotificationCenter::defaultCenter().post(
+        platform::post(
             zpserver::kGroupHeadImageModifyNotifaction,
             std::make_shared<const ZPServer::GroupHeadImage>(ZPServer::GroupHeadImage{picture, room}));
         return picture;

@@ -149,7 +149,7 @@ TEST_P(NavigationSwipeBackTest, BecomingActiveMidSwipePutsBothViewsBack) {
     auto screen = pushSettled();
     const Rect homeFrame = home->view()->frame();
     platform::Touch touch = dragTo(200);
-    platform::NotificationCenter::defaultCenter().post(zpappshell::kApplicationDidBecomeActive);
+    platform::post(zpappshell::kApplicationDidBecomeActive);
     EXPECT_EQ(screen->view()->frame(), Rect(0, 0, width(), height()));
     EXPECT_EQ(home->view()->frame(), homeFrame);
     EXPECT_EQ(container(), viewsOf({screen}));

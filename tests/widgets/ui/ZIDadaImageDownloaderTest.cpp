@@ -125,12 +125,10 @@ TEST_F(ZIDadaImageDownloaderTest, ProgressIsARunningTotalWithOrWithoutALength) {
         {"/chunked.png", unsized, -1},
     };
     std::vector<std::string> started, stopped;
-    auto& center = platform::NotificationCenter::defaultCenter();
-    const auto startToken = center.addObserver(zpwidgets::kImageDownloadStartNotification, [&](const platform::Notification& n) {
-        if (auto url = n.objectAs<std::string>()) started.push_back(*url);
-    });
-    const auto stopToken = center.addObserver(zpwidgets::kImageDownloadStopNotification, [&](const platform::Notification& n) {
-        if (auto url = n.objectAs<std::string>()) stopped.push_back(*url);
+    const auto startToken = platform::observe(zpwidgets::kImageDownloadStartNotification,
+                                              [&](const std::string& url) { started.push_back(url); });
+    const auto stopToken = platform::observe(zpwidgets::kImageDownloadStopNotification, [&](const std::string& url) {
+        stopped.push_back(url);
     });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Every notification text lives in its subsystem's notifications header.
+
+Reads the names that the headers Classes/**/*Notifications.h declare
+(`inline constexpr platform::Name<Payload> kName{"text"};`) and scans the
+sources of Classes/, tests/ and app/ (C++ code, comments left out) for:
+
+  - one of those texts as a string literal outside the headers;
+  - a post or observation whose name is a string literal: post("..."),
+    addObserver("..."), addObserver(owner, "..."), qv_addObserver("..."),
+    observe("..."), removeObserver(owner, "..."), observerCount("..."),
+    NotificationRecorder("..."), countPosts("...");
+  - a platform::Name declared with its text outside the headers, or a
+    constant named k...Notification (or ...Notifaction,
+    ...Notif) given a text there;
+  - a string in a header that is not the text of a platform::Name.
+
+tests/Platform is left out: the platform's own tests exercise the
+notification centre with names of their own. Prints file:line for each find
+and exits with 1 when there is any (2 when no header declares a name).
+
+Usage: notification_texts.py <source root>
+"""
+
+import pathlib
+import re
+import sys
+
+SCANNED = ("Classes", "tests", "app")
+EXEMPT = ("tests/Platform/",)
+SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc"}
+
+NAME_DECLARATION = re.compile(r'\bName<[^;{}()"]*>\s+(k\w+)\s*\{\s*"((?:[^"\\]|\\.)*)"\s*\}')
+LITERAL_NAME_CALL = re.compile(
+    r'\b(post|addObserver|qv_addObserver|observe|removeObserver|observerCount|NotificationRecorder|countPosts)'
+    r'\s*[({]\s*(?:[A-Za-z_][\w:.>-]*(?:\(\))?\s*,\s*)?"')
+TEXT_CONSTANT = re.compile(r'\bk\w*(?:Notification|Notifaction|Notif)\s*(?:=|\{)\s*"')
+
+
+def split_code(text):
+    """The code with comments blanked out (lines kept), and the string
+    literals as (offset, content)."""
+    code = []
+    literals = []
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            end = n if end < 0 else end
+            code.append(" " * (end - i))
+            i = end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+            code.append(re.sub(r"[^\n]", " ", text[i:end]))
+            i = end
+        elif c == "R" and text.startswith('R"', i) and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            open_paren = text.find("(", i + 2)
+            delimiter = text[i + 2:open_paren]
+            end = text.find(")" + delimiter + '"', open_paren)
+            end = n if end < 0 else end + len(delimiter) + 2
+            literals.append((i, text[open_paren + 1:end - len(delimiter) - 2]))
+            code.append(text[i:end])
+            i = end
+        elif c in "\"'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            j = min(j + 1, n)
+            if c == '"':
+                literals.append((i, text[i + 1:j - 1]))
+            code.append(text[i:j])
+            i = j
+        else:
+            code.append(c)
+            i += 1
+    return "".join(code), literals
+
+
+def line_of(text, offset):
+    return text.count("\n", 0, offset) + 1
+
+
+def include_line(text, offset):
+    start = text.rfind("\n", 0, offset) + 1
+    return text[start:offset].lstrip().startswith("#")
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    headers = sorted((root / "Classes").rglob("*Notifications.h"))
+    texts = {}
+    finds = []
+    for header in headers:
+        relative = header.relative_to(root).as_posix()
+        text = header.read_text(encoding="utf-8")
+        code, literals = split_code(text)
+        namespaces = [(m.start(), m.group(1)) for m in re.finditer(r"\bnamespace\s+(\w+)\s*\{", code)]
+        declared = set()
+        for m in NAME_DECLARATION.finditer(code):
+            space = [name for start, name in namespaces if start < m.start()]
+            texts[m.group(2)] = (space[-1] + "::" if space else "") + m.group(1)
+            declared.add(m.start(2) - 1)
+        for offset, literal in literals:
+            if offset not in declared and not include_line(text, offset):
+                finds.append(f'{relative}:{line_of(text, offset)}: "{literal}" is no platform::Name text')
+    if not texts:
+        print(f"notification texts: no platform::Name in {len(headers)} headers under {root / 'Classes'}")
+        return 2
+
+    sources = 0
+    for folder in SCANNED:
+        for path in sorted((root / folder).rglob("*")):
+            relative = path.relative_to(root).as_posix()
+            if path.suffix not in SUFFIXES or not path.is_file() or path.name.endswith("Notifications.h"):
+                continue
+            if relative.startswith(EXEMPT) or "/build/" in f"/{relative}":
+                continue
+            sources += 1
+            text = path.read_text(encoding="utf-8", errors="replace")
+            code, literals = split_code(text)
+            for offset, literal in literals:
+                if literal in texts:
+                    finds.append(f'{relative}:{line_of(text, offset)}: the notification text "{literal}" '
+                                 f"outside its header (use {texts[literal]})")
+            for m in LITERAL_NAME_CALL.finditer(code):
+                finds.append(f"{relative}:{line_of(text, m.start())}: {m.group(1)}() names a notification "
+                             "by a literal (declare a platform::Name in the subsystem's notifications header)")
+            for pattern in (NAME_DECLARATION, TEXT_CONSTANT):
+                for m in pattern.finditer(code):
+                    finds.append(f"{relative}:{line_of(text, m.start())}: a notification name declared "
+                                 "outside the notifications headers")
+
+    for find in finds:
+        print(find)
+    print(f"notification texts: {len(texts)} names in {len(headers)} headers, {sources} sources scanned, "
+          f"{len(finds)} finds")
+    return 1 if finds else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
