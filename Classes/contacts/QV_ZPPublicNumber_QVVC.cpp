@@ -3,7 +3,6 @@
 #include "AppDelegate.h"
 #include "Log.h"
 #include "QV_ZPChat_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPTransferNotice_QVVC.h"
@@ -133,31 +132,31 @@ void QV_ZPPublicNumber_QVVC::commitEditingStyle(platform::TableView& table, plat
 
 void QV_ZPPublicNumber_QVVC::unfollow(const UserRef& user) {
     if (!user || user->userId.empty() || !pending_.insert(user->userId).second) return;
-    ZPServer::sharedServer().QV_delAttentionWithToUserId(user->userId,
-                                                         std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    const std::string userId = user->userId;
+    auto refused = [this, userId] {
+        unfollowAnswered(userId);
+        return 1;
+    };
+    auto answer = reply()
+                      .onStart([this] {
+                          wait = QV_ZPProgressIndicator::sharedInstance();
+                          wait->start();
+                      })
+                      .onOk([this, userId] { unfollowAgreed(userId); })
+                      .onFail(refused)
+                      .onError(refused);
+    ZPServer::sharedServer().QV_delAttentionWithToUserId(userId, answer);
 }
 
 // ---- results ----------------------------------------------------------------------------------
 
-void QV_ZPPublicNumber_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
+void QV_ZPPublicNumber_QVVC::unfollowAnswered(const std::string& userId) {
+    stopWaiting();
+    pending_.erase(userId);
 }
 
-void QV_ZPPublicNumber_QVVC::unfollowAnswered(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const nlohmann::json id = aDownload->postValue("toUserId");
-    if (id.is_string()) pending_.erase(id.get<std::string>());
-}
-
-void QV_ZPPublicNumber_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                         const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "friends/attention/delete") return;
-    unfollowAnswered(aDownload);
-    const nlohmann::json id = aDownload->postValue("toUserId");
-    if (!id.is_string()) return;
-    const std::string userId = id.get<std::string>();
+void QV_ZPPublicNumber_QVVC::unfollowAgreed(const std::string& userId) {
+    unfollowAnswered(userId);
     // The server agreed: the row leaves the list and the store.
     const auto at = std::find_if(array.begin(), array.end(),
                                  [&](const UserRef& user) { return user && user->userId == userId; });
@@ -171,16 +170,4 @@ void QV_ZPPublicNumber_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<Q
     if (!row) return;
     row->notifyDelFriend();
     if (!row->deleteRow()) ZPLOG_WARN("public accounts: the row of {} stays in the store", userId);
-}
-
-int QV_ZPPublicNumber_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const nlohmann::json&) {
-    unfollowAnswered(aDownload);
-    return 1;
-}
-
-int QV_ZPPublicNumber_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const ZPConnectionError&) {
-    unfollowAnswered(aDownload);
-    return 1;
 }
