@@ -30,16 +30,13 @@ constexpr const char* kBlackListSystemId = "10000";
 
 } // namespace
 
-QV_BlackList_QVController::QV_BlackList_QVController() = default;
+QV_BlackList_QVController::QV_BlackList_QVController() : QV_AddressbookSuper_QVController(kScreenDefaults) {}
 
 QV_BlackList_QVController::~QV_BlackList_QVController() { array.clear(); }
 
 void QV_BlackList_QVController::init() {
     if (initialised_) return;
     initialised_ = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     isFrom = -1; // no pull controls
     setTitle(localized("ZP_BlackList"));
     (void)view();

@@ -46,7 +46,7 @@ public:
 
 } // namespace
 
-QV_ZPLabel_QVVC::QV_ZPLabel_QVVC() = default;
+QV_ZPLabel_QVVC::QV_ZPLabel_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 QV_ZPLabel_QVVC::~QV_ZPLabel_QVVC() = default;
 
 ZPReplyBuilder QV_ZPLabel_QVVC::labelReply(TGBaseViewController& screen, LabelOk ok) {
@@ -83,9 +83,6 @@ std::shared_ptr<platform::Button> QV_ZPLabel_QVVC::makeCardButton(const Rect& fr
 
 void QV_ZPLabel_QVVC::init() {
     isFrom = 2;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_Label"));
     QV_createHeadAndFoot();
     setQv_isShowFooterPull(false);

@@ -148,7 +148,7 @@ void QV_ZPFriend_QVCell::update() {
 
 // ---- the screen -------------------------------------------------------------------------------
 
-QV_ZPNewFriend_QVViewController::QV_ZPNewFriend_QVViewController() = default;
+QV_ZPNewFriend_QVViewController::QV_ZPNewFriend_QVViewController() : QV_AddressbookSuper_QVController(kScreenDefaults) {}
 QV_ZPNewFriend_QVViewController::~QV_ZPNewFriend_QVViewController() = default;
 
 int QV_ZPNewFriend_QVViewController::pendingMark(const std::string& userId) {
@@ -174,8 +174,6 @@ void QV_ZPNewFriend_QVViewController::init() {
     if (initialised_) return;
     initialised_ = true;
     setTitle(localized("ZPNewFriendVC_NewFirend"));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     setQv_isShowFooterPull(false);
     qv_addObserver(zpstore::kNewRequestNotification,
                    [this](const platform::Notification& n) { newRequest(n); });

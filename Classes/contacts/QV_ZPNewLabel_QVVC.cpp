@@ -36,7 +36,7 @@ const Color kFormDoneColor = Color::fromRgb(0xEF3C34);    // 239, 60, 52
 
 } // namespace
 
-QV_ZPNewLabel_QVVC::QV_ZPNewLabel_QVVC() = default;
+QV_ZPNewLabel_QVVC::QV_ZPNewLabel_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 QV_ZPNewLabel_QVVC::~QV_ZPNewLabel_QVVC() = default;
 
 QV_ZPNewLabel_QVVC::UserRef QV_ZPNewLabel_QVVC::memberRecord(const std::string& id, const std::string& name) {
@@ -48,9 +48,6 @@ QV_ZPNewLabel_QVVC::UserRef QV_ZPNewLabel_QVVC::memberRecord(const std::string& 
 
 void QV_ZPNewLabel_QVVC::init() {
     isFrom = 3;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     QV_createHeadAndFoot();
     setQv_isShowFooterPull(false);
     setQv_isShowHeaderPull(false);

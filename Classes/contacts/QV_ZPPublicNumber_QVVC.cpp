@@ -26,16 +26,13 @@ int64_t publicNumberIdValue(const std::string& userId) { return QV_ZPUserBaseObj
 
 } // namespace
 
-QV_ZPPublicNumber_QVVC::QV_ZPPublicNumber_QVVC() = default;
+QV_ZPPublicNumber_QVVC::QV_ZPPublicNumber_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 
 QV_ZPPublicNumber_QVVC::~QV_ZPPublicNumber_QVVC() = default;
 
 void QV_ZPPublicNumber_QVVC::init() {
     if (initialised_) return;
     initialised_ = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     isFrom = -1; // no pull controls
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);
