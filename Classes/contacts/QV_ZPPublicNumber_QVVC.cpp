@@ -92,12 +92,12 @@ void QV_ZPPublicNumber_QVVC::didSelectRow(platform::TableView& table, const plat
     QV_ZPTableViewController::didSelectRow(table, indexPath);
     table.deselectRow(indexPath, true);
     auto user = rowAt(indexPath.row);
-    auto& navigation = AppDelegate::shared().navigation;
-    if (!user || !navigation) return;
+    // Without the navigator nothing is made.
+    if (!user || !AppDelegate::shared().navigation) return;
     if (publicNumberIdValue(user->userId) == kPaymentSenderId) {
         auto notices = std::make_shared<QV_ZPTransferNotice_QVVC>();
         notices->init();
-        navigation->pushViewController(notices, true);
+        ZPNavigation::push(notices);
         return;
     }
     auto chat = std::make_shared<QV_ZPChat_QVViewController>();
@@ -105,7 +105,7 @@ void QV_ZPPublicNumber_QVVC::didSelectRow(platform::TableView& table, const plat
     chat->title = user->userNickname;
     chat->setChatPerson(user);
     chat->init();
-    navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
     chat->view()->setHidden(false);
 }
 
