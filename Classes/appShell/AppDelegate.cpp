@@ -40,6 +40,11 @@ std::shared_ptr<AppDelegate> AppDelegate::sharedPointer() {
     if (!slot) {
         slot = std::shared_ptr<AppDelegate>(new AppDelegate());
         slot->observeApplication();
+        // Screens open screens on the app's navigator through the floor.
+        ZPNavigation::setAppNavigatorSource([] {
+            const auto& current = appDelegateSlot();
+            return current ? current->navigation : nullptr;
+        });
     }
     return slot;
 }

@@ -1,6 +1,5 @@
 #include "QV_AddFriend_QVController.h"
 
-#include "AppDelegate.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -43,13 +42,9 @@ nlohmann::json addFriendRow(const char* icon, const std::string& title, const st
             {QV_AddFriend_QVController::kRoundField, round}};
 }
 
-void addFriendPush(platform::ViewControllerRef screen) {
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(std::move(screen), true);
-}
-
 } // namespace
 
-QV_AddFriend_QVController::QV_AddFriend_QVController() = default;
+QV_AddFriend_QVController::QV_AddFriend_QVController() : TGBaseViewController(kScreenDefaults) {}
 QV_AddFriend_QVController::~QV_AddFriend_QVController() = default;
 
 nlohmann::json QV_AddFriend_QVController::itemsForConfiguration() {
@@ -69,9 +64,6 @@ nlohmann::json QV_AddFriend_QVController::itemsForConfiguration() {
 void QV_AddFriend_QVController::init() {
     items = itemsForConfiguration();
     setTitle(localized(kTitleKey));
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     qv_isNotCreateqv_tableBody = true;
     createHeadAndFoot();
 }
@@ -121,7 +113,7 @@ void QV_AddFriend_QVController::searchFriend(const std::string& keyword) {
     auto results = std::make_shared<QV_SearchFriendResult_QVController>();
     results->search = search;
     results->init();
-    addFriendPush(results);
+    ZPNavigation::push(results);
 }
 
 void QV_AddFriend_QVController::addressBookAction() {
@@ -129,7 +121,7 @@ void QV_AddFriend_QVController::addressBookAction() {
     auto screen = std::make_shared<QV_ZPAddressBook_QVVC>();
     screen->abUreadArr = book->doFetchUnread();
     screen->init();
-    addFriendPush(screen);
+    ZPNavigation::push(screen);
     // Seen as soon as the screen opens: the red dots clear.
     if (!book->updateUnread()) ZPLOG_WARN("add friend: the phone contacts stay unread");
     platform::post(zpcontacts::kRefreshAddressBookNotification);
@@ -138,7 +130,7 @@ void QV_AddFriend_QVController::addressBookAction() {
 void QV_AddFriend_QVController::inviteFriend() {
     auto screen = std::make_shared<QV_ZPInviteAddressBook_QVVC>();
     screen->init();
-    addFriendPush(screen);
+    ZPNavigation::push(screen);
 }
 
 void QV_AddFriend_QVController::clickQrImage() {

@@ -49,6 +49,8 @@ public:
     static platform::Color searchMarkColor() { return platform::Color::fromRgb(0xED6350); }   // 237, 99, 80
 
     QV_AddressbookSuper_QVController();
+    // With the ordinary screen's defaults.
+    explicit QV_AddressbookSuper_QVController(ScreenDefaults) : QV_ZPTableViewController(kScreenDefaults) {}
     ~QV_AddressbookSuper_QVController() override;
 
     std::shared_ptr<platform::TextField> seekTextField;

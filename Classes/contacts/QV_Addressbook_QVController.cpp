@@ -1,6 +1,5 @@
 #include "QV_Addressbook_QVController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "QV_AddressbookSwitch_QVController.h"
 #include "QV_SegmentSwitch.h"
@@ -110,7 +109,7 @@ void QV_Addressbook_QVController::onMore() {
 void QV_Addressbook_QVController::onSearch() {
     auto screen = std::make_shared<QV_AddFriend_QVController>();
     screen->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
 }
 
 void QV_Addressbook_QVController::showNewMsgCount(int64_t count) {

@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 #include "NotificationCenter.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
@@ -32,16 +31,13 @@ constexpr const char* kBlackListSystemId = "10000";
 
 } // namespace
 
-QV_BlackList_QVController::QV_BlackList_QVController() = default;
+QV_BlackList_QVController::QV_BlackList_QVController() : QV_AddressbookSuper_QVController(kScreenDefaults) {}
 
 QV_BlackList_QVController::~QV_BlackList_QVController() { array.clear(); }
 
 void QV_BlackList_QVController::init() {
     if (initialised_) return;
     initialised_ = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     isFrom = -1; // no pull controls
     setTitle(localized("ZP_BlackList"));
     (void)view();
@@ -126,7 +122,7 @@ void QV_BlackList_QVController::openProfile(const UserRef& user) {
     profile->qv_userId = user->userId;
     profile->qv_fromAddType = 6;
     profile->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+    ZPNavigation::push(profile);
 }
 
 void QV_BlackList_QVController::QV_on_QVHeadImage(std::any& record) {
@@ -139,38 +135,16 @@ void QV_BlackList_QVController::QV_on_QVHeadImage(std::any& record) {
 void QV_BlackList_QVController::removeFromBlackList(const UserRef& user) {
     if (!user) return;
     currentUser = user;
-    ZPServer::sharedServer().QV_delBlacklistWithToUserId(user->userId,
-                                                         std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
-}
-
-// ---- results ----------------------------------------------------------------------------------
-
-void QV_BlackList_QVController::stopWaiting() {
-    if (wait) wait->stop();
-}
-
-void QV_BlackList_QVController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
-}
-
-void QV_BlackList_QVController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "friends/blacklist/delete") return;
-    // The row leaves when the 509's receipt comes.
-    if (currentUser) currentUser->doSendMsg(BlackListMsg::kTypeFriendUnblack, "");
-}
-
-int QV_BlackList_QVController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                           const nlohmann::json&) {
-    stopWaiting();
-    return 1;
-}
-
-int QV_BlackList_QVController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                           const ZPConnectionError&) {
-    stopWaiting();
-    return 1;
+    auto answer = reply()
+                      .onStart([this] {
+                          wait = QV_ZPProgressIndicator::sharedInstance();
+                          wait->start();
+                      })
+                      .onOk([this] {
+                          // The row leaves when the 509's receipt comes.
+                          if (currentUser) currentUser->doSendMsg(BlackListMsg::kTypeFriendUnblack, "");
+                      });
+    ZPServer::sharedServer().QV_delBlacklistWithToUserId(user->userId, answer);
 }
 
 // ---- receipts ---------------------------------------------------------------------------------

@@ -4,9 +4,6 @@
 #include "QV_AddressbookSuper_QVController.h"
 
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
-
-#include <nlohmann/json.hpp>
 
 #include <any>
 #include <cstdint>
@@ -31,7 +28,6 @@ class QV_ZPUserObject;
 // Create, init(), push. Main thread only.
 class QV_BlackList_QVController : public QV_AddressbookSuper_QVController,
                                   public ZPSelectorTarget,
-                                  public ZPServerResult,
                                   public LetterIndexNavigationViewDelegate {
 public:
     using UserRef = std::shared_ptr<QV_ZPUserObject>;
@@ -77,14 +73,6 @@ public:
                                                                 const platform::IndexPath&) override;
     void scrollViewWillBeginDragging(platform::ScrollView& scrollView) override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
@@ -92,7 +80,6 @@ private:
     void customView();
     UserRef rowAt(const platform::IndexPath& indexPath) const;
     void openProfile(const UserRef& user);
-    void stopWaiting();
     void dropFromArray(const std::string& userId);
 
     int64_t shownGeneration_ = 0;

@@ -1,13 +1,10 @@
 #include "QV_SearchFriendResult_QVController.h"
 
-#include "AppDelegate.h"
 #include "ImageView.h"
 #include "Log.h"
 #include "QV_SearchData.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZP_QVCell.h"
 #include "UIFactory.h"
@@ -47,13 +44,7 @@ void QV_mergeSearchResults(nlohmann::json& array, const nlohmann::json& reply, l
     for (auto& row : rows) array.push_back(std::move(row));
 }
 
-bool QV_isUserSearchReply(const std::shared_ptr<QV_ZPConnection>& connection) {
-    if (!connection) return false;
-    const std::string& action = connection->action;
-    return action == "nearby/user" || action == "nearby/newUser" || action == "public/search/list";
-}
-
-QV_SearchFriendResult_QVController::QV_SearchFriendResult_QVController() = default;
+QV_SearchFriendResult_QVController::QV_SearchFriendResult_QVController() : TGBaseViewController(kScreenDefaults) {}
 QV_SearchFriendResult_QVController::~QV_SearchFriendResult_QVController() = default;
 
 std::string QV_SearchFriendResult_QVController::keyword() const {
@@ -62,9 +53,6 @@ std::string QV_SearchFriendResult_QVController::keyword() const {
 
 void QV_SearchFriendResult_QVController::init() {
     setTitle(localized(kTitleKey));
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     qv_isNotCreateqv_tableBody = true;
     createHeadAndFoot();
 }
@@ -90,9 +78,10 @@ void QV_SearchFriendResult_QVController::viewDidLoad() {
 }
 
 void QV_SearchFriendResult_QVController::searchReq() {
-    auto self = std::static_pointer_cast<QV_SearchFriendResult_QVController>(shared_from_this());
-    ZPServer::sharedServer().nearbyUser(search, false, 0, 0, static_cast<int>(page),
-                                        std::static_pointer_cast<ZPServerResult>(self));
+    auto answer = reply()
+                      .onStart([this] { startWaiting(); })
+                      .onOk([this](const nlohmann::json&, const nlohmann::json& rows) { resultsCame(rows); });
+    ZPServer::sharedServer().nearbyUser(search, false, 0, 0, static_cast<int>(page), answer);
 }
 
 void QV_SearchFriendResult_QVController::showEmptyView() {
@@ -137,19 +126,13 @@ void QV_SearchFriendResult_QVController::didSelectRow(platform::TableView& table
     profile->qv_userId = ZPTextOrJson(ZPValueIn(result, "userId"));
     profile->qv_fromAddType = QV_fromAddTypeForResult(result, keyword());
     profile->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+    ZPNavigation::push(profile);
 }
 
 // ---- server results --------------------------------------------------------------------------
 
-void QV_SearchFriendResult_QVController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
-}
-
-void QV_SearchFriendResult_QVController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                     const nlohmann::json&, const nlohmann::json& reply) {
-    if (!QV_isUserSearchReply(aDownload)) return;
-    if (wait) wait->stop();
+void QV_SearchFriendResult_QVController::resultsCame(const nlohmann::json& reply) {
+    stopWaiting();
     QV_mergeSearchResults(array, reply, page);
     if (!array.empty()) {
         if (emptyView) emptyView->removeFromSuperview();
@@ -159,16 +142,4 @@ void QV_SearchFriendResult_QVController::QV_didServerResult_QVSucces(const std::
     } else {
         showEmptyView();
     }
-}
-
-int QV_SearchFriendResult_QVController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                                    const nlohmann::json&) {
-    if (wait) wait->stop();
-    return 1;
-}
-
-int QV_SearchFriendResult_QVController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                                    const ZPConnectionError&) {
-    if (wait) wait->stop();
-    return 1;
 }

@@ -2,7 +2,6 @@
 
 #include "TGBaseViewController.h"
 #include "TableView.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +13,6 @@ class ImageView;
 class View;
 } // namespace platform
 class QV_SearchData;
-class QV_ZPConnection;
 
 // How a person of the search results was found, as the profile page tells
 // "friends/attention/add": 5 when the result's nickname holds the keyword
@@ -24,9 +22,6 @@ int QV_fromAddTypeForResult(const nlohmann::json& result, const std::string& key
 // adds its rows when it has any. Rows that are no dictionaries are dropped
 // with a log line.
 void QV_mergeSearchResults(nlohmann::json& array, const nlohmann::json& reply, long page);
-// Whether a reply is one the result screens read: "nearby/user",
-// "nearby/newUser" or "public/search/list".
-bool QV_isUserSearchReply(const std::shared_ptr<QV_ZPConnection>& connection);
 
 // The people the add-friend page's search row found: one "nearby/user"
 // request for the keyword when the view loads, the rows (avatar and
@@ -35,8 +30,7 @@ bool QV_isUserSearchReply(const std::shared_ptr<QV_ZPConnection>& connection);
 // Main thread only.
 class QV_SearchFriendResult_QVController : public TGBaseViewController,
                                            public platform::TableViewDataSource,
-                                           public platform::TableViewDelegate,
-                                           public ZPServerResult {
+                                           public platform::TableViewDelegate {
 public:
     static constexpr const char* kCellIdentifier = "QV_ZP_QVCell";
     static constexpr const char* kTitleKey = "Quvo_ZPNear_QuvoVC_AddFriends";
@@ -67,18 +61,10 @@ public:
     double heightForRow(platform::TableView&, const platform::IndexPath&) override { return kRowHeight; }
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
-    // ---- server results
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
 private:
+    void resultsCame(const nlohmann::json& reply);
     void showEmptyView();
 };

@@ -54,7 +54,7 @@ void QV_ZPAddressBook_QVVC::openNewPhoneGroup() {
     form->addressBookArr = allAbArr;
     form->init();
     if (form->roomName) form->roomName->setText(localized("ZP_MyCellPhoneContactGroup"));
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(form, true);
+    ZPNavigation::push(form);
 }
 
 void QV_ZPAddressBook_QVVC::openPhoneGroupPicker() {
@@ -81,7 +81,7 @@ void QV_ZPAddressBook_QVVC::openPhoneGroupPicker() {
         picker->addressBookArr.push_back(std::move(user));
     }
     picker->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPAddressBook_QVVC::onAfterAddMember(QV_ZPSelectFriends_QVVC&) {

@@ -9,7 +9,6 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPInviteAddressBook_QVVC.h"
@@ -38,16 +37,11 @@ namespace {
 
 const Color kPhoneBookGreen = Color::rgba(0.310, 0.773, 0.341);
 const Color kPhoneBookStrip = Color::rgba(0.941, 0.937, 0.957);
-constexpr const char* kPhoneBookAddAction = "friends/attention/batchAdd";
 
 std::string phoneBookIdList(const std::vector<QV_ZPAddressBook_QVVC::Record>& contacts) {
     std::string ids;
     for (const auto& contact : contacts) ids += (ids.empty() ? "" : ",") + contact->toUserId;
     return ids;
-}
-
-void phoneBookPush(platform::ViewControllerRef screen) {
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(std::move(screen), true);
 }
 
 } // namespace
@@ -139,7 +133,7 @@ void QV_ZPAddressBook_QVVC::openProfile(const Record& record) {
     profile->qv_userId = record->toUserId;
     profile->qv_fromAddType = 6;
     profile->init();
-    phoneBookPush(profile);
+    ZPNavigation::push(profile);
 }
 
 // ---- picks ------------------------------------------------------------------------------------
@@ -197,7 +191,7 @@ void QV_ZPAddressBook_QVVC::createHeaderView(const std::vector<Record>& records)
     invite->addTarget(platform::ControlEvent::TouchUpInside, [](platform::Control&) {
         auto screen = std::make_shared<QV_ZPInviteAddressBook_QVVC>();
         screen->init();
-        phoneBookPush(screen);
+        ZPNavigation::push(screen);
     });
     headerView->addSubview(invite);
     inviteRow = invite;
@@ -316,15 +310,24 @@ void QV_ZPAddressBook_QVVC::sendAdd(std::vector<Record> contacts, bool single) {
     // The same contacts asked for twice are one add.
     if (pending_.count(key)) return;
     pending_[key] = PendingAdd{std::move(contacts), single};
-    ZPServer::sharedServer().QV_friendsAttentionBatchAddToUserIds(
-        ids, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    auto refused = [this, key] {
+        stopWaiting();
+        (void)takePending(key);
+        return 1;
+    };
+    auto answer = reply()
+                      .onStart([this] {
+                          wait = QV_ZPProgressIndicator::sharedInstance();
+                          wait->start();
+                      })
+                      .onOk([this, key] { addAgreed(key); })
+                      .onFail(refused)
+                      .onError(refused);
+    ZPServer::sharedServer().QV_friendsAttentionBatchAddToUserIds(ids, answer);
 }
 
-QV_ZPAddressBook_QVVC::PendingAdd QV_ZPAddressBook_QVVC::takePending(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (!aDownload) return {};
-    const nlohmann::json ids = aDownload->postValue("toUserIds");
-    if (!ids.is_string()) return {};
-    const auto at = pending_.find(ids.get<std::string>());
+QV_ZPAddressBook_QVVC::PendingAdd QV_ZPAddressBook_QVVC::takePending(const std::string& key) {
+    const auto at = pending_.find(key);
     if (at == pending_.end()) return {};
     PendingAdd add = std::move(at->second);
     pending_.erase(at);
@@ -366,38 +369,13 @@ void QV_ZPAddressBook_QVVC::addsAgreed(const PendingAdd& add) {
 
 // ---- results ----------------------------------------------------------------------------------
 
-void QV_ZPAddressBook_QVVC::stopWaiting() {
-    if (wait) wait->stop();
-}
-
-void QV_ZPAddressBook_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
-}
-
-void QV_ZPAddressBook_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != kPhoneBookAddAction) return;
+void QV_ZPAddressBook_QVVC::addAgreed(const std::string& key) {
     stopWaiting();
-    const PendingAdd add = takePending(aDownload);
+    const PendingAdd add = takePending(key);
     addsAgreed(add);
     platform::post(zpcontacts::kFriendListReloadNotification);
     showSelectMode(false);
     QV_getServerData();
     if (!abUreadArr.empty()) createHeaderView(abUreadArr);
     AppDelegate::shared().showAlert(localized("ZP_AddSuccess"));
-}
-
-int QV_ZPAddressBook_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                       const nlohmann::json&) {
-    stopWaiting();
-    (void)takePending(aDownload);
-    return 1;
-}
-
-int QV_ZPAddressBook_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                       const ZPConnectionError&) {
-    stopWaiting();
-    (void)takePending(aDownload);
-    return 1;
 }

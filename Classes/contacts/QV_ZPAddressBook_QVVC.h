@@ -3,7 +3,6 @@
 #include "AppDelegateHooks.h"
 #include "QCheckBox.h"
 #include "ZPPhoneContactListScreen.h"
-#include "ZPServerResult.h"
 
 #include <map>
 #include <memory>
@@ -32,7 +31,6 @@ class QV_ZPUserObject;
 //
 // Create, set abUreadArr, init(), push. Main thread only.
 class QV_ZPAddressBook_QVVC : public ZPPhoneContactListScreen,
-                              public ZPServerResult,
                               public QCheckBoxDelegate,
                               public AppAlertDelegate {
 public:
@@ -95,14 +93,6 @@ public:
     int sectionForSectionIndexTitle(platform::TableView&, const std::string& title, int index) override;
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
     // An add on its way: the contacts it names, and whether it is the add
     // of one contact by its button.
@@ -115,13 +105,14 @@ private:
     void showSelectMode(bool on);
     void nameFromPhoneBook(ZPAddressBook& contact) const;
     void sendAdd(std::vector<Record> contacts, bool single);
+    // The server agreed to the add of those ids.
+    void addAgreed(const std::string& key);
     void addsAgreed(const PendingAdd& add);
-    void stopWaiting();
     void openProfile(const Record& record);
     void offerPhoneGroup();
     void openNewPhoneGroup();
     void openPhoneGroupPicker();
-    PendingAdd takePending(const std::shared_ptr<QV_ZPConnection>& aDownload);
+    PendingAdd takePending(const std::string& key);
 
     // By the request's "toUserIds".
     std::map<std::string, PendingAdd> pending_;

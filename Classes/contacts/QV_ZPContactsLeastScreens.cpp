@@ -6,8 +6,6 @@
 #include "ScrollView.h"
 
 void QV_ZPContactsComingScreen::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
     const double width = qv_tableBody->bounds().width();
     noticeLabel = std::make_shared<platform::Label>(platform::Rect(20, 40, width - 40, 30));

@@ -13,6 +13,7 @@ class Label;
 // button and a line saying it is coming. Set the title, then init().
 class QV_ZPContactsComingScreen : public TGBaseViewController {
 public:
+    QV_ZPContactsComingScreen() : TGBaseViewController(kScreenDefaults) {}
     void init();
     std::shared_ptr<platform::Label> noticeLabel;
 };

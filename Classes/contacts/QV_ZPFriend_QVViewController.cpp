@@ -11,7 +11,6 @@
 #include "QV_Addressbook_QVController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPChat_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPContactsLeastScreens.h"
 #include "QV_ZPLabel_QVVC.h"
@@ -165,10 +164,6 @@ void QV_ZPFriend_QVViewController::observe() {
     on(zpsession::kContactRegisteredNotification, &QV_ZPFriend_QVViewController::contactRegisterNotif);
 }
 
-void QV_ZPFriend_QVViewController::push(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-}
-
 // ---- the list ---------------------------------------------------------------------------------
 
 void QV_ZPFriend_QVViewController::refresh() {
@@ -290,26 +285,26 @@ void QV_ZPFriend_QVViewController::clickFuncButton(int tag) {
         clearNewMsgCount();
         auto screen = std::make_shared<QV_ZPNewFriend_QVViewController>();
         screen->init();
-        push(screen);
+        ZPNavigation::push(screen);
         break;
     }
     case kGroupTag: {
         auto screen = std::make_shared<QV_ZPGroup_QVViewController>();
         screen->init();
-        push(screen);
+        ZPNavigation::push(screen);
         break;
     }
     case kLabelTag: {
         auto screen = std::make_shared<QV_ZPLabel_QVVC>();
         screen->init();
-        push(screen);
+        ZPNavigation::push(screen);
         break;
     }
     case kColleagueTag: {
         auto screen = std::make_shared<NoVek_CompanyListController>();
         screen->setTitle(localized("ZPContacts_Colleagues"));
         screen->init();
-        push(screen);
+        ZPNavigation::push(screen);
         break;
     }
     default: break;
@@ -326,7 +321,7 @@ void QV_ZPFriend_QVViewController::QV_on_QVHeadImage(std::any& record) {
     profile->isAddFriend = static_cast<int>(ZPInteger(currentUser->isAddFirend));
     profile->qv_fromAddType = 6;
     profile->init();
-    push(profile);
+    ZPNavigation::push(profile);
 }
 
 void QV_ZPFriend_QVViewController::textFieldDidChange(platform::TextField& field) {
@@ -362,37 +357,25 @@ void QV_ZPFriend_QVViewController::setBackViewHeight(double height) {
 void QV_ZPFriend_QVViewController::deleteFriend(const UserRef& user) {
     if (!user) return;
     currentUser = user;
-    ZPServer::sharedServer().delFriend(user->userId,
-                                       std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
-}
-
-// ---- results ----------------------------------------------------------------------------------
-
-void QV_ZPFriend_QVViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
-}
-
-void QV_ZPFriend_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                               const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload) return;
-    if (aDownload->action == "friends/delete") {
-        if (wait) wait->stop();
-        // The row leaves when the partner's client has the 505 (its receipt).
-        if (currentUser) pendingDeleteMessageId_ = currentUser->doSendMsg(QV_ZPMessageObject::kTypeFriendDelete, "");
-    }
-}
-
-int QV_ZPFriend_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                              const nlohmann::json&) {
-    stopWaiting();
-    return 1;
-}
-
-int QV_ZPFriend_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                              const ZPConnectionError&) {
-    stopWaiting();
-    return 1;
+    // A failure also ends the pull (this screen's stopWaiting).
+    auto refused = [this] {
+        stopWaiting();
+        return 1;
+    };
+    auto answer = reply()
+                      .onStart([this] {
+                          wait = QV_ZPProgressIndicator::sharedInstance();
+                          wait->start();
+                      })
+                      .onOk([this] {
+                          if (wait) wait->stop();
+                          // The row leaves when the partner's client has the 505 (its receipt).
+                          if (!currentUser) return;
+                          pendingDeleteMessageId_ = currentUser->doSendMsg(QV_ZPMessageObject::kTypeFriendDelete, "");
+                      })
+                      .onFail(refused)
+                      .onError(refused);
+    ZPServer::sharedServer().delFriend(user->userId, answer);
 }
 
 // ---- notifications ----------------------------------------------------------------------------
@@ -516,14 +499,14 @@ void QV_ZPFriend_QVViewController::didSelectRow(platform::TableView& table, cons
     if (user->userId == kNewFriendsId) {
         auto screen = std::make_shared<QV_ZPNewFriend_QVViewController>();
         screen->init();
-        push(screen);
+        ZPNavigation::push(screen);
         return;
     }
     auto chat = std::make_shared<QV_ZPChat_QVViewController>();
     chat->title = displayName(*user);
     chat->setChatPerson(user);
     chat->init();
-    push(chat);
+    ZPNavigation::push(chat);
 }
 
 bool QV_ZPFriend_QVViewController::canEditRow(platform::TableView&, const platform::IndexPath& indexPath) {

@@ -4,7 +4,6 @@
 
 #include "LetterIndexNavigationView.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,7 +40,6 @@ class ZPFriendListPager;
 // (init()), alive until logout. Main thread only.
 class QV_ZPFriend_QVViewController : public QV_AddressbookSuper_QVController,
                                      public ZPSelectorTarget,
-                                     public ZPServerResult,
                                      public LetterIndexNavigationViewDelegate {
 public:
     static constexpr const char* kNewFriendsId = "10001";
@@ -119,13 +117,6 @@ public:
 
     // The pull-down's load: the friend list from the server.
     void QV_getServerData() override { getFriend(); }
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
 
 protected:
     void viewDidLoad() override;
@@ -138,7 +129,6 @@ private:
     void friendListFetched(const nlohmann::json& list, bool complete);
     void stopWaiting();
     UserRef rowAt(const platform::IndexPath& indexPath) const;
-    void push(const std::shared_ptr<platform::ViewController>& screen);
 
     std::shared_ptr<ZPFriendListPager> pager_;
     int64_t shownGeneration_ = 0;

@@ -1,13 +1,11 @@
 #include "QV_ZPLabel_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
 #include "Log.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPNewLabel_QVVC.h"
@@ -24,6 +22,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 using platform::Color;
 using platform::Rect;
@@ -47,11 +46,24 @@ public:
 
 } // namespace
 
-QV_ZPLabel_QVVC::QV_ZPLabel_QVVC() = default;
+QV_ZPLabel_QVVC::QV_ZPLabel_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 QV_ZPLabel_QVVC::~QV_ZPLabel_QVVC() = default;
 
-std::weak_ptr<ZPServerResult> QV_ZPLabel_QVVC::asResult() {
-    return std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
+ZPReplyBuilder QV_ZPLabel_QVVC::labelReply(TGBaseViewController& screen, LabelOk ok) {
+    // The reply runs these only while the screen lives.
+    TGBaseViewController* s = &screen;
+    auto hide = [s] {
+        if (s->wait) s->wait->hide();
+        return 1;
+    };
+    return screen.reply()
+        .onStart([s] { s->startWaiting(); })
+        .onOk([s, ok = std::move(ok)](const nlohmann::json& dict, const nlohmann::json& array) {
+            s->stopWaiting();
+            ok(dict, array);
+        })
+        .onFail(hide)
+        .onError(hide);
 }
 
 std::shared_ptr<platform::Button> QV_ZPLabel_QVVC::makeCardButton(const Rect& frame, const std::string& key) {
@@ -71,9 +83,6 @@ std::shared_ptr<platform::Button> QV_ZPLabel_QVVC::makeCardButton(const Rect& fr
 
 void QV_ZPLabel_QVVC::init() {
     isFrom = 2;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_Label"));
     QV_createHeadAndFoot();
     setQv_isShowFooterPull(false);
@@ -141,10 +150,13 @@ void QV_ZPLabel_QVVC::openForm(const std::shared_ptr<QV_ZPLabelObject>& label) {
     form->setTitle(localized(label ? "ZP_SettingLabel" : "ZP_NewLabel"));
     form->labelObj = label;
     form->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(form, true);
+    ZPNavigation::push(form);
 }
 
-void QV_ZPLabel_QVVC::refreshNotif() { ZPServer::sharedServer().QV_friendGroupListToView(asResult()); }
+void QV_ZPLabel_QVVC::refreshNotif() {
+    ZPServer::sharedServer().QV_friendGroupListToView(
+        labelReply(*this, [this](const nlohmann::json&, const nlohmann::json& list) { mergeServerLabels(list); }));
+}
 
 void QV_ZPLabel_QVVC::QV_scrollToPageUp() {
     QV_stopLoading();
@@ -174,7 +186,20 @@ void QV_ZPLabel_QVVC::mergeServerLabels(const nlohmann::json& labels) {
 void QV_ZPLabel_QVVC::deleteLabelAt(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= array.size()) return;
     currentLabelObj = array[static_cast<std::size_t>(row)];
-    ZPServer::sharedServer().QV_friendGroupDeleteWithGroupId(currentLabelObj->groupId, asResult());
+    const std::string groupId = currentLabelObj->groupId;
+    ZPServer::sharedServer().QV_friendGroupDeleteWithGroupId(
+        groupId, labelReply(*this, [this, groupId](const nlohmann::json&, const nlohmann::json&) {
+            labelDeleted(groupId);
+        }));
+}
+
+void QV_ZPLabel_QVVC::labelDeleted(const std::string& groupId) {
+    auto gone = std::find_if(array.begin(), array.end(), [&](const auto& l) { return l && l->groupId == groupId; });
+    if (gone == array.end()) return;
+    (*gone)->delete_();
+    array.erase(gone);
+    if (currentLabelObj && currentLabelObj->groupId == groupId) currentLabelObj.reset();
+    if (tableView) tableView->reloadData();
 }
 
 // ---- the table ------------------------------------------------------------------------------------
@@ -219,38 +244,4 @@ std::vector<platform::TableViewRowAction> QV_ZPLabel_QVVC::editActionsForRow(pla
         if (auto list = weak.lock()) list->deleteLabelAt(path.row);
     };
     return {action};
-}
-
-// ---- replies ---------------------------------------------------------------------------------------
-
-void QV_ZPLabel_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
-}
-
-void QV_ZPLabel_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                  const nlohmann::json&, const nlohmann::json& list) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    if (aDownload->action == "friendGroup/list") {
-        mergeServerLabels(list);
-    } else if (aDownload->action == "friendGroup/delete") {
-        const nlohmann::json asked = aDownload->postValue("groupId");
-        const std::string groupId = asked.is_string() ? asked.get<std::string>() : std::string();
-        auto gone = std::find_if(array.begin(), array.end(), [&](const auto& l) { return l && l->groupId == groupId; });
-        if (gone == array.end()) return;
-        (*gone)->delete_();
-        array.erase(gone);
-        if (currentLabelObj && currentLabelObj->groupId == groupId) currentLabelObj.reset();
-        if (tableView) tableView->reloadData();
-    }
-}
-
-int QV_ZPLabel_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    if (wait) wait->hide();
-    return 1;
-}
-
-int QV_ZPLabel_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) {
-    if (wait) wait->hide();
-    return 1;
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "QV_ZPTableViewController.h"
-#include "ZPServerResult.h"
 
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -22,7 +25,7 @@ class QV_ZPLabelObject;
 // labels at opening, the empty view's button) opens it for a new one.
 //
 // Create, init(), push. Main thread only.
-class QV_ZPLabel_QVVC : public QV_ZPTableViewController, public ZPServerResult {
+class QV_ZPLabel_QVVC : public QV_ZPTableViewController {
 public:
     static constexpr double kRowHeight = 56;
     static constexpr double kHeaderHeight = 79;
@@ -57,20 +60,19 @@ public:
     std::vector<platform::TableViewRowAction> editActionsForRow(platform::TableView&,
                                                                 const platform::IndexPath&) override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     // The header's (and the empty view's) add button look: a card with the
     // picture "QV_label_add" before the title.
     static std::shared_ptr<platform::Button> makeCardButton(const platform::Rect& frame, const std::string& key);
+    // A reply to a request of a label screen (this list, the label form):
+    // the screen's wait starts with the request; a success stops it and
+    // runs `ok`; a failure hides it and lets the API client show its
+    // message.
+    using LabelOk = std::function<void(const nlohmann::json& dict, const nlohmann::json& array)>;
+    static ZPReplyBuilder labelReply(TGBaseViewController& screen, LabelOk ok);
 
 private:
     void loadStored();
     void makeEmptyView(bool placed);
-    std::weak_ptr<ZPServerResult> asResult();
+    // The server deleted that label.
+    void labelDeleted(const std::string& groupId);
 };

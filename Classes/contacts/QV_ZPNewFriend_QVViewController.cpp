@@ -8,7 +8,6 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ZPChat_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPInput_QVVC.h"
@@ -150,7 +149,7 @@ void QV_ZPFriend_QVCell::update() {
 
 // ---- the screen -------------------------------------------------------------------------------
 
-QV_ZPNewFriend_QVViewController::QV_ZPNewFriend_QVViewController() = default;
+QV_ZPNewFriend_QVViewController::QV_ZPNewFriend_QVViewController() : QV_AddressbookSuper_QVController(kScreenDefaults) {}
 QV_ZPNewFriend_QVViewController::~QV_ZPNewFriend_QVViewController() = default;
 
 int QV_ZPNewFriend_QVViewController::pendingMark(const std::string& userId) {
@@ -176,8 +175,6 @@ void QV_ZPNewFriend_QVViewController::init() {
     if (initialised_) return;
     initialised_ = true;
     setTitle(localized("ZPNewFriendVC_NewFirend"));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     setQv_isShowFooterPull(false);
     qv_addObserver(zpstore::kNewRequestNotification, [this](const Record& record) { newRequest(record); });
     qv_addObserver(zpstore::kReceiptNotification,
@@ -254,8 +251,10 @@ void QV_ZPNewFriend_QVViewController::QV_clickAddFriend(QV_ZPFriend_QVCell& row)
     if (!row.user) return;
     makeCurrent(row);
     user = row.user;
-    ZPServer::sharedServer().QV_addAttentionWithUserId(user->userId, 0,
-                                                       std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    auto answer = reply()
+                      .onStart([this] { startSharedWait(); })
+                      .onOk([this](const nlohmann::json& dict) { passAnswered(dict); });
+    ZPServer::sharedServer().QV_addAttentionWithUserId(user->userId, 0, answer);
 }
 
 void QV_ZPNewFriend_QVViewController::onSayHello(QV_ZPFriend_QVCell& row) {
@@ -273,8 +272,7 @@ void QV_ZPNewFriend_QVViewController::onInputHello(QV_ZPInput_QVVC& input) {
     if (!cell || !cell->user) return;
     const std::string id = cell->user->doSendMsg(NewFriendMsg::kTypeFriendRequest, input.inputText);
     if (!id.empty()) poolCell[id] = cell;
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
+    startSharedWait();
 }
 
 void QV_ZPNewFriend_QVViewController::onSeeHim(QV_ZPFriend_QVCell& row) {
@@ -282,8 +280,7 @@ void QV_ZPNewFriend_QVViewController::onSeeHim(QV_ZPFriend_QVCell& row) {
     makeCurrent(row);
     const std::string id = row.user->doSendMsg(NewFriendMsg::kTypeFriendFollow, "");
     if (!id.empty()) poolCell[id] = cell;
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
+    startSharedWait();
 }
 
 void QV_ZPNewFriend_QVViewController::friendCellHeadImageAction(QV_ZPFriend_QVCell&, const std::string& userId) {
@@ -291,23 +288,17 @@ void QV_ZPNewFriend_QVViewController::friendCellHeadImageAction(QV_ZPFriend_QVCe
     profile->qv_userId = userId;
     profile->qv_fromAddType = 6;
     profile->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+    ZPNavigation::push(profile);
 }
 
 // ---- results ----------------------------------------------------------------------------------
 
-void QV_ZPNewFriend_QVViewController::stopWaiting() {
-    if (wait) wait->stop();
-}
-
-void QV_ZPNewFriend_QVViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
+void QV_ZPNewFriend_QVViewController::startSharedWait() {
     wait = QV_ZPProgressIndicator::sharedInstance();
     wait->start();
 }
 
-void QV_ZPNewFriend_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                  const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "friends/attention/add") return;
+void QV_ZPNewFriend_QVViewController::passAnswered(const nlohmann::json& dict) {
     stopWaiting();
     // Only this pass's reply decides: 2 and 4 mean the two are friends now.
     int64_t replyType = -1;
@@ -319,20 +310,7 @@ void QV_ZPNewFriend_QVViewController::QV_didServerResult_QVSucces(const std::sha
     if (!user) return;
     const std::string id = user->doSendMsg(NewFriendMsg::kTypeFriendAccepted, "");
     if (!id.empty() && cell) poolCell[id] = cell;
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
-}
-
-int QV_ZPNewFriend_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                                 const nlohmann::json&) {
-    stopWaiting();
-    return 1;
-}
-
-int QV_ZPNewFriend_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                                 const ZPConnectionError&) {
-    stopWaiting();
-    return 1;
+    startSharedWait();
 }
 
 // ---- notifications ----------------------------------------------------------------------------
@@ -438,7 +416,7 @@ void QV_ZPNewFriend_QVViewController::didSelectRow(platform::TableView& table, c
     chat->title = record->userNickname;
     chat->setChatPerson(person);
     chat->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
 }
 
 bool QV_ZPNewFriend_QVViewController::canEditRow(platform::TableView&, const platform::IndexPath& indexPath) {

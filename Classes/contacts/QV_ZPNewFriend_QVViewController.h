@@ -3,7 +3,6 @@
 #include "QV_AddressbookSuper_QVController.h"
 
 #include "TableViewCell.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,8 +77,7 @@ public:
 // tab (alive until sign-out) and the screen the new-friends row opens.
 // While it is built, "10001" is the open conversation. Create, then init().
 class QV_ZPNewFriend_QVViewController : public QV_AddressbookSuper_QVController,
-                                        public QV_ZPFriend_QVCellDelegate,
-                                        public ZPServerResult {
+                                        public QV_ZPFriend_QVCellDelegate {
 public:
     using Record = std::shared_ptr<QV_ZPFriendObject>;
     static constexpr const char* kNewFriendsId = "10001";
@@ -129,14 +127,6 @@ public:
     std::vector<platform::TableViewRowAction> editActionsForRow(platform::TableView&,
                                                                 const platform::IndexPath&) override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     static std::string displayName(const QV_ZPFriendObject& record);
 
 protected:
@@ -147,7 +137,10 @@ private:
     const std::vector<Record>& shown() const { return isSearching() ? searchRecords : array; }
     void makeCurrent(QV_ZPFriend_QVCell& row);
     void perform(QV_ZPFriend_QVCell& row, QV_ZPFriend_QVCell::Action action);
-    void stopWaiting();
+    // The server answered the pass.
+    void passAnswered(const nlohmann::json& dict);
+    // Takes the app's shared wait indicator and starts it.
+    void startSharedWait();
     void deleteAt(int row);
     bool initialised_ = false;
 };

@@ -7,11 +7,9 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ZPChat_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPLabel_QVVC.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
@@ -36,18 +34,10 @@ namespace {
 const Color kFormTitleColor = Color::fromRgb(0x3A404C);   // 58, 64, 76
 const Color kFormDoneColor = Color::fromRgb(0xEF3C34);    // 239, 60, 52
 
-void pushScreen(const std::shared_ptr<platform::ViewController>& screen) {
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-}
-
 } // namespace
 
-QV_ZPNewLabel_QVVC::QV_ZPNewLabel_QVVC() = default;
+QV_ZPNewLabel_QVVC::QV_ZPNewLabel_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 QV_ZPNewLabel_QVVC::~QV_ZPNewLabel_QVVC() = default;
-
-std::weak_ptr<ZPServerResult> QV_ZPNewLabel_QVVC::asResult() {
-    return std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
-}
 
 QV_ZPNewLabel_QVVC::UserRef QV_ZPNewLabel_QVVC::memberRecord(const std::string& id, const std::string& name) {
     auto member = std::make_shared<QV_ZPUserObject>();
@@ -58,9 +48,6 @@ QV_ZPNewLabel_QVVC::UserRef QV_ZPNewLabel_QVVC::memberRecord(const std::string& 
 
 void QV_ZPNewLabel_QVVC::init() {
     isFrom = 3;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     QV_createHeadAndFoot();
     setQv_isShowFooterPull(false);
     setQv_isShowHeaderPull(false);
@@ -140,7 +127,7 @@ void QV_ZPNewLabel_QVVC::addFriendAction() {
     for (const auto& member : array)
         if (member) picker->existSet.insert(member->userId);
     picker->init();
-    pushScreen(picker);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPNewLabel_QVVC::selectFriendsDelegate(QV_ZPSelectFriends_QVVC& picker) {
@@ -159,7 +146,7 @@ void QV_ZPNewLabel_QVVC::QV_on_QVHeadImage(std::any& record) {
     profile->qv_userId = id;
     profile->qv_fromAddType = 6;
     profile->init();
-    pushScreen(profile);
+    ZPNavigation::push(profile);
 }
 
 int QV_ZPNewLabel_QVVC::numberOfRows(platform::TableView&, int) { return static_cast<int>(array.size()); }
@@ -196,7 +183,7 @@ void QV_ZPNewLabel_QVVC::didSelectRow(platform::TableView& table, const platform
     chat->title = member->userNickname;
     chat->setChatPerson(memberRecord(member->userId, member->userNickname));
     chat->init();
-    pushScreen(chat);
+    ZPNavigation::push(chat);
 }
 
 bool QV_ZPNewLabel_QVVC::canEditRow(platform::TableView&, const platform::IndexPath& indexPath) {
@@ -224,10 +211,12 @@ void QV_ZPNewLabel_QVVC::QV_doneBtnAction() {
     const std::string name = labelName ? labelName->text() : std::string();
     if (name.empty()) return AppDelegate::shared().showAlert(localized("ZP_EnterLabelName"));
     if (array.empty()) return AppDelegate::shared().showAlert(localized("ZP_AddMember"));
+    auto saved = QV_ZPLabel_QVVC::labelReply(
+        *this, [this](const nlohmann::json& dict, const nlohmann::json&) { labelSaved(dict); });
     if (labelObj && !labelObj->groupId.empty())
-        ZPServer::sharedServer().QV_friendGroupUpdateWithGroupId(labelObj->groupId, name, asResult());
+        ZPServer::sharedServer().QV_friendGroupUpdateWithGroupId(labelObj->groupId, name, saved);
     else
-        ZPServer::sharedServer().QV_friendGroupAdd(name, asResult());
+        ZPServer::sharedServer().QV_friendGroupAdd(name, saved);
 }
 
 void QV_ZPNewLabel_QVVC::labelSaved(const nlohmann::json& dict) {
@@ -252,34 +241,12 @@ void QV_ZPNewLabel_QVVC::labelSaved(const nlohmann::json& dict) {
     if (!labelObj) labelObj = std::make_shared<QV_ZPLabelObject>();
     labelObj->groupId = record->groupId;
     labelObj->userId = record->userId;
-    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(record->groupId, sentMembers_, asResult());
+    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(
+        record->groupId, sentMembers_,
+        QV_ZPLabel_QVVC::labelReply(*this, [this](const nlohmann::json&, const nlohmann::json&) { membersSaved(); }));
 }
 
-void QV_ZPNewLabel_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
-}
-
-void QV_ZPNewLabel_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const nlohmann::json& dict, const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const std::string& path = aDownload->action;
-    if (path == "friendGroup/add" || path == "friendGroup/update") {
-        labelSaved(dict);
-    } else if (path == "friendGroup/updateGroupUserList") {
-        auto keep = shared_from_this();
-        platform::post(zpcontacts::kLabelVCRefreshNotification);
-        actionQuit();
-    }
-}
-
-int QV_ZPNewLabel_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    if (wait) wait->hide();
-    return 1;
-}
-
-int QV_ZPNewLabel_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                    const ZPConnectionError&) {
-    if (wait) wait->hide();
-    return 1;
+void QV_ZPNewLabel_QVVC::membersSaved() {
+    platform::post(zpcontacts::kLabelVCRefreshNotification);
+    actionQuit();
 }

@@ -2,7 +2,8 @@
 
 #include "QV_ZPTableViewController.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <any>
 #include <memory>
@@ -29,7 +30,7 @@ class QV_ZPUserObject;
 // sent before Done); a row opens the chat, its avatar the profile.
 //
 // Create, set the title and labelObj, init(), push. Main thread only.
-class QV_ZPNewLabel_QVVC : public QV_ZPTableViewController, public ZPSelectorTarget, public ZPServerResult {
+class QV_ZPNewLabel_QVVC : public QV_ZPTableViewController, public ZPSelectorTarget {
 public:
     using UserRef = std::shared_ptr<QV_ZPUserObject>;
     static constexpr double kRowHeight = 60;
@@ -61,19 +62,12 @@ public:
     std::vector<platform::TableViewRowAction> editActionsForRow(platform::TableView&,
                                                                 const platform::IndexPath&) override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
     void createwh_tableHeaderView();
     void labelSaved(const nlohmann::json& dict);
+    // The server took the members: the list refreshes and the form closes.
+    void membersSaved();
     static UserRef memberRecord(const std::string& id, const std::string& name);
-    std::weak_ptr<ZPServerResult> asResult();
     // The members sent with the last member update.
     std::string sentMembers_;
 };

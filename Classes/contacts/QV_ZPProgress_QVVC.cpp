@@ -17,14 +17,12 @@
 
 #include <string>
 
-QV_ZPProgress_QVVC::QV_ZPProgress_QVVC() = default;
+QV_ZPProgress_QVVC::QV_ZPProgress_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPProgress_QVVC::~QV_ZPProgress_QVVC() = default;
 
 void QV_ZPProgress_QVVC::init() {
     setTitle(localized("Quvo_ZPProgress_QuvoVC_SnyFriend"));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
     createProgressView();
     customView();

@@ -3,7 +3,6 @@
 #include "AppDelegate.h"
 #include "Log.h"
 #include "QV_ZPChat_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPTransferNotice_QVVC.h"
@@ -27,16 +26,13 @@ int64_t publicNumberIdValue(const std::string& userId) { return QV_ZPUserBaseObj
 
 } // namespace
 
-QV_ZPPublicNumber_QVVC::QV_ZPPublicNumber_QVVC() = default;
+QV_ZPPublicNumber_QVVC::QV_ZPPublicNumber_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 
 QV_ZPPublicNumber_QVVC::~QV_ZPPublicNumber_QVVC() = default;
 
 void QV_ZPPublicNumber_QVVC::init() {
     if (initialised_) return;
     initialised_ = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     isFrom = -1; // no pull controls
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);
@@ -96,12 +92,12 @@ void QV_ZPPublicNumber_QVVC::didSelectRow(platform::TableView& table, const plat
     QV_ZPTableViewController::didSelectRow(table, indexPath);
     table.deselectRow(indexPath, true);
     auto user = rowAt(indexPath.row);
-    auto& navigation = AppDelegate::shared().navigation;
-    if (!user || !navigation) return;
+    // Without the navigator nothing is made.
+    if (!user || !AppDelegate::shared().navigation) return;
     if (publicNumberIdValue(user->userId) == kPaymentSenderId) {
         auto notices = std::make_shared<QV_ZPTransferNotice_QVVC>();
         notices->init();
-        navigation->pushViewController(notices, true);
+        ZPNavigation::push(notices);
         return;
     }
     auto chat = std::make_shared<QV_ZPChat_QVViewController>();
@@ -109,7 +105,7 @@ void QV_ZPPublicNumber_QVVC::didSelectRow(platform::TableView& table, const plat
     chat->title = user->userNickname;
     chat->setChatPerson(user);
     chat->init();
-    navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
     chat->view()->setHidden(false);
 }
 
@@ -133,31 +129,31 @@ void QV_ZPPublicNumber_QVVC::commitEditingStyle(platform::TableView& table, plat
 
 void QV_ZPPublicNumber_QVVC::unfollow(const UserRef& user) {
     if (!user || user->userId.empty() || !pending_.insert(user->userId).second) return;
-    ZPServer::sharedServer().QV_delAttentionWithToUserId(user->userId,
-                                                         std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    const std::string userId = user->userId;
+    auto refused = [this, userId] {
+        unfollowAnswered(userId);
+        return 1;
+    };
+    auto answer = reply()
+                      .onStart([this] {
+                          wait = QV_ZPProgressIndicator::sharedInstance();
+                          wait->start();
+                      })
+                      .onOk([this, userId] { unfollowAgreed(userId); })
+                      .onFail(refused)
+                      .onError(refused);
+    ZPServer::sharedServer().QV_delAttentionWithToUserId(userId, answer);
 }
 
 // ---- results ----------------------------------------------------------------------------------
 
-void QV_ZPPublicNumber_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    wait->start();
+void QV_ZPPublicNumber_QVVC::unfollowAnswered(const std::string& userId) {
+    stopWaiting();
+    pending_.erase(userId);
 }
 
-void QV_ZPPublicNumber_QVVC::unfollowAnswered(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const nlohmann::json id = aDownload->postValue("toUserId");
-    if (id.is_string()) pending_.erase(id.get<std::string>());
-}
-
-void QV_ZPPublicNumber_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                         const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "friends/attention/delete") return;
-    unfollowAnswered(aDownload);
-    const nlohmann::json id = aDownload->postValue("toUserId");
-    if (!id.is_string()) return;
-    const std::string userId = id.get<std::string>();
+void QV_ZPPublicNumber_QVVC::unfollowAgreed(const std::string& userId) {
+    unfollowAnswered(userId);
     // The server agreed: the row leaves the list and the store.
     const auto at = std::find_if(array.begin(), array.end(),
                                  [&](const UserRef& user) { return user && user->userId == userId; });
@@ -171,16 +167,4 @@ void QV_ZPPublicNumber_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<Q
     if (!row) return;
     row->notifyDelFriend();
     if (!row->deleteRow()) ZPLOG_WARN("public accounts: the row of {} stays in the store", userId);
-}
-
-int QV_ZPPublicNumber_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const nlohmann::json&) {
-    unfollowAnswered(aDownload);
-    return 1;
-}
-
-int QV_ZPPublicNumber_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const ZPConnectionError&) {
-    unfollowAnswered(aDownload);
-    return 1;
 }

@@ -2,10 +2,6 @@
 
 #include "QV_ZPTableViewController.h"
 
-#include "ZPServerResult.h"
-
-#include <nlohmann/json.hpp>
-
 #include <memory>
 #include <set>
 #include <string>
@@ -22,7 +18,7 @@ class QV_ZPUserObject;
 // The system sender "10000" and the payment sender "1100" cannot be
 // swiped (sign-in writes them back). Create, init(), push. Main thread
 // only.
-class QV_ZPPublicNumber_QVVC : public QV_ZPTableViewController, public ZPServerResult {
+class QV_ZPPublicNumber_QVVC : public QV_ZPTableViewController {
 public:
     using UserRef = std::shared_ptr<QV_ZPUserObject>;
     static constexpr const char* kCellIdentifier = "QV_ZP_QVCell";
@@ -53,17 +49,11 @@ public:
                             const platform::IndexPath&) override;
     std::string titleForDeleteConfirmationButton(platform::TableView&, const platform::IndexPath&) override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
     UserRef rowAt(int row) const;
-    void unfollowAnswered(const std::shared_ptr<QV_ZPConnection>& aDownload);
+    // The server answered the unfollow of `userId`: agreed or not.
+    void unfollowAnswered(const std::string& userId);
+    void unfollowAgreed(const std::string& userId);
 
     std::set<std::string> pending_;
     bool initialised_ = false;

@@ -6,10 +6,8 @@
 #include "QV_SearchData.h"
 #include "QV_SearchFriendResult_QVController.h"
 #include "QV_ZPCollectionView.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPNear_QVCell.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "RefreshControl.h"
 #include "Screen.h"
@@ -21,7 +19,7 @@
 
 using platform::Rect;
 
-QV_ZPSearchUserList_QVVC::QV_ZPSearchUserList_QVVC() = default;
+QV_ZPSearchUserList_QVVC::QV_ZPSearchUserList_QVVC() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPSearchUserList_QVVC::~QV_ZPSearchUserList_QVVC() = default;
 
 platform::Size QV_ZPSearchUserList_QVVC::itemSizeForWidth(double width) {
@@ -30,9 +28,6 @@ platform::Size QV_ZPSearchUserList_QVVC::itemSizeForWidth(double width) {
 }
 
 void QV_ZPSearchUserList_QVVC::init() {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     qv_isNotCreateqv_tableBody = true;
     array = nlohmann::json::array();
     page = 0;
@@ -78,10 +73,18 @@ void QV_ZPSearchUserList_QVVC::viewDidLoad() {
 
 void QV_ZPSearchUserList_QVVC::QV_getServerData() {
     loading_ = true;
-    if (wait) wait->start();
-    auto self = std::static_pointer_cast<QV_ZPSearchUserList_QVVC>(shared_from_this());
-    ZPServer::sharedServer().QV_searchPublicWithKeyWorld(keyWorld, kPageLimit, page,
-                                                         std::static_pointer_cast<ZPServerResult>(self));
+    startWaiting();
+    const int asked = page;
+    auto failed = [this, asked] {
+        searchFailed(asked);
+        return 1;
+    };
+    auto answer = reply()
+                      .onStart([this] { startWaiting(); })
+                      .onOk([this](const nlohmann::json&, const nlohmann::json& rows) { resultsCame(rows); })
+                      .onFail(failed)
+                      .onError(failed);
+    ZPServer::sharedServer().QV_searchPublicWithKeyWorld(keyWorld, kPageLimit, page, answer);
 }
 
 void QV_ZPSearchUserList_QVVC::QV_scrollToPageUp() {
@@ -132,7 +135,7 @@ void QV_ZPSearchUserList_QVVC::didSelectItem(platform::CollectionView&, const pl
     profile->qv_userId = ZPTextOrJson(ZPValueIn(result, "userId"));
     profile->qv_fromAddType = QV_fromAddTypeForResult(result, keyWorld);
     profile->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+    ZPNavigation::push(profile);
 }
 
 std::optional<platform::Size> QV_ZPSearchUserList_QVVC::sizeForItem(platform::CollectionView&,
@@ -146,37 +149,17 @@ std::optional<platform::EdgeInsets> QV_ZPSearchUserList_QVVC::insetForSection(pl
 
 // ---- server results --------------------------------------------------------------------------
 
-void QV_ZPSearchUserList_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
-}
-
-void QV_ZPSearchUserList_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                           const nlohmann::json&, const nlohmann::json& reply) {
-    if (!QV_isUserSearchReply(aDownload)) return;
+void QV_ZPSearchUserList_QVVC::resultsCame(const nlohmann::json& reply) {
     loading_ = false;
-    if (wait) wait->stop();
+    stopWaiting();
     endPulls();
     QV_mergeSearchResults(array, reply, page);
     if (array.empty() && !isUserSearch) AppDelegate::shared().showAlert(localized("ZP_NoSuchServerNo.IsAvailable"));
     if (collectionView) collectionView->reloadData();
 }
 
-void QV_ZPSearchUserList_QVVC::searchFailed(const std::shared_ptr<QV_ZPConnection>& request) {
-    if (wait) wait->stop();
-    if (!QV_isUserSearchReply(request)) return;
+void QV_ZPSearchUserList_QVVC::searchFailed(int asked) {
+    stopWaiting();
     loading_ = false;
-    const nlohmann::json asked = request->postValue("page");
-    if (!asked.is_null() && page > 0 && ZPInteger(asked) == page) --page;
-}
-
-int QV_ZPSearchUserList_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                          const nlohmann::json&) {
-    searchFailed(aDownload);
-    return 1;
-}
-
-int QV_ZPSearchUserList_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                          const ZPConnectionError&) {
-    searchFailed(aDownload);
-    return 1;
+    if (page > 0 && asked == page) --page;
 }

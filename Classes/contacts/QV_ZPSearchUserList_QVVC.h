@@ -4,7 +4,6 @@
 #include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "ZPContactsNotifications.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -27,8 +26,7 @@ class QV_ZPCollectionView;
 // `isUserSearch`, `keyWorld` and `search`, push. Main thread only.
 class QV_ZPSearchUserList_QVVC : public TGBaseViewController,
                                  public platform::CollectionViewDataSource,
-                                 public platform::CollectionViewDelegate,
-                                 public ZPServerResult {
+                                 public platform::CollectionViewDelegate {
 public:
     static constexpr const char* kCellIdentifier = "QV_ZPNear_QVCell";
     // Posted by the profile page once it has dialled the person.
@@ -71,22 +69,15 @@ public:
     std::optional<platform::Size> sizeForItem(platform::CollectionView& grid, const platform::IndexPath&) override;
     std::optional<platform::EdgeInsets> insetForSection(platform::CollectionView&, int) override;
 
-    // ---- server results
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
 private:
     void endPulls();
-    // A search failed: loading ends, and a failed page is the next one asked.
-    void searchFailed(const std::shared_ptr<QV_ZPConnection>& request);
+    void resultsCame(const nlohmann::json& reply);
+    // The search for page `asked` failed: loading ends, and a failed page is
+    // the next one asked.
+    void searchFailed(int asked);
     platform::TimerToken pullEnd_;
     // A page request is on its way.
     bool loading_ = false;

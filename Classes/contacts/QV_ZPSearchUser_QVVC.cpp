@@ -16,7 +16,7 @@
 
 using platform::Rect;
 
-QV_ZPSearchUser_QVVC::QV_ZPSearchUser_QVVC() {
+QV_ZPSearchUser_QVVC::QV_ZPSearchUser_QVVC() : TGBaseViewController(kScreenDefaults) {
     job = std::make_shared<QV_SearchData>();
     job->sex = QV_SearchData::kAnySex;
 }
@@ -25,9 +25,6 @@ QV_ZPSearchUser_QVVC::~QV_ZPSearchUser_QVVC() = default;
 
 void QV_ZPSearchUser_QVVC::init() {
     setTitle(localized(type == kTypePublicAccounts ? "ZP_SearchPublicNumber" : "ZP_AddFriends"));
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     createHeadAndFoot();
     const double width = platform::Screen::width();
 
@@ -92,5 +89,5 @@ void QV_ZPSearchUser_QVVC::onSearch() {
     results->isUserSearch = false;
     results->keyWorld = text;
     results->search = job;
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(results, true);
+    ZPNavigation::push(results);
 }

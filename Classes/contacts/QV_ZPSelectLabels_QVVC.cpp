@@ -21,14 +21,11 @@ constexpr const char* kLabelCellReuse = "labelCell";
 
 } // namespace
 
-QV_ZPSelectLabels_QVVC::QV_ZPSelectLabels_QVVC() = default;
+QV_ZPSelectLabels_QVVC::QV_ZPSelectLabels_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 QV_ZPSelectLabels_QVVC::~QV_ZPSelectLabels_QVVC() = default;
 
 void QV_ZPSelectLabels_QVVC::init() {
     isFrom = 3;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_SelectionLabel"));
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(false);

@@ -67,7 +67,7 @@ public:
 
 } // namespace
 
-QV_ZPSetLabel_QVVC::QV_ZPSetLabel_QVVC() = default;
+QV_ZPSetLabel_QVVC::QV_ZPSetLabel_QVVC() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPSetLabel_QVVC::~QV_ZPSetLabel_QVVC() = default;
 
 std::vector<Rect> QV_ZPSetLabel_QVVC::flowChips(const std::vector<std::string>& names, double top) {
@@ -99,9 +99,6 @@ void QV_ZPSetLabel_QVVC::init() {
     for (const auto& label : array)
         if (label) ZPLabelMembers::prune(*label);
 
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     createHeadAndFoot();
     qv_tableBody->setDelegate(std::static_pointer_cast<platform::ScrollViewDelegate>(
         std::static_pointer_cast<QV_ZPSetLabel_QVVC>(shared_from_this())));

@@ -1,6 +1,5 @@
 #include "QV_ZPSetNoteAndLabel_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Application.h"
 #include "Button.h"
 #include "Font.h"
@@ -45,7 +44,7 @@ Font noteFont() { return Font::named(kNoteFont, 15); }
 
 } // namespace
 
-QV_ZPSetNoteAndLabel_QVVC::QV_ZPSetNoteAndLabel_QVVC() = default;
+QV_ZPSetNoteAndLabel_QVVC::QV_ZPSetNoteAndLabel_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 std::shared_ptr<ZPLabel> QV_ZPSetNoteAndLabel_QVVC::makeConfirmLabel() {
     const double x = platform::Screen::width() - UIFactory::sharedUIFactory().globelEdgeInset - 43;
@@ -72,7 +71,7 @@ void QV_ZPSetNoteAndLabel_QVVC::open(const std::shared_ptr<QV_ZPUserObject>& use
     screen->didSelect = std::move(didSelect);
     screen->user = user;
     screen->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
 }
 QV_ZPSetNoteAndLabel_QVVC::~QV_ZPSetNoteAndLabel_QVVC() = default;
 
@@ -101,9 +100,6 @@ std::shared_ptr<platform::View> QV_ZPSetNoteAndLabel_QVVC::createCommonViewWithO
 }
 
 void QV_ZPSetNoteAndLabel_QVVC::init() {
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     createHeadAndFoot();
     if (!saveChain) saveChain = ZPLabelSaveChain::make();
     auto self = std::static_pointer_cast<QV_ZPSetNoteAndLabel_QVVC>(shared_from_this());
@@ -231,7 +227,7 @@ void QV_ZPSetNoteAndLabel_QVVC::onLabel() {
     editor->user = user;
     editor->saveChain = saveChain;
     editor->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(editor, true);
+    ZPNavigation::push(editor);
 }
 
 // ---- the remark and the description --------------------------------------------------------

@@ -32,9 +32,6 @@ void ZPDesktopMessageComposer::install() {
 void ZPDesktopMessageComposer::init(const std::shared_ptr<platform::MessageComposer>& composer) {
     composer_ = composer;
     setTitle(localized("ZPDesktop_SmsComposerTitle"));
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     createHeadAndFoot();
     if (!qv_tableBody || !composer) return;
     const double width = qv_tableBody->bounds().width();

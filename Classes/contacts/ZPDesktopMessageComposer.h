@@ -17,6 +17,7 @@ class Label;
 // composer (the desktop executable does so at start). Main thread only.
 class ZPDesktopMessageComposer : public TGBaseViewController {
 public:
+    ZPDesktopMessageComposer() : TGBaseViewController(kScreenDefaults) {}
     static void install();
 
     void init(const std::shared_ptr<platform::MessageComposer>& composer);

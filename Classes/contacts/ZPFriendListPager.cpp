@@ -1,9 +1,9 @@
 #include "ZPFriendListPager.h"
 
 #include "Log.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPUserObject.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 
 #include <utility>
@@ -28,14 +28,18 @@ void ZPFriendListPager::cancel() {
     running_ = false;
     done_ = nullptr;
     failed_ = nullptr;
-    ZPServer::sharedServer().stopConnection(this);
+    ZPServer::sharedServer().stopConnection(weak_from_this());
 }
 
 void ZPFriendListPager::request(int page) {
     page_ = page;
     auto& server = ZPServer::sharedServer();
     const std::string me = server.myself ? server.myself->userId : QV_ZPUserObject::sharedUserInstance()->userId;
-    server.QV_listAttentionWithPage(page, me, weak_from_this());
+    auto answer = zpreply(weak_from_this())
+                      .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) { pageCame(dict, array); })
+                      .onFail([this] { return pageFailed(); })
+                      .onError([this] { return pageFailed(); });
+    server.QV_listAttentionWithPage(page, me, answer);
 }
 
 void ZPFriendListPager::finish(bool complete) {
@@ -46,9 +50,8 @@ void ZPFriendListPager::finish(bool complete) {
     if (done) done(list_, complete);
 }
 
-void ZPFriendListPager::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                    const nlohmann::json& dict, const nlohmann::json& array) {
-    if (!running_ || !aDownload || aDownload->action != "friends/attention/list") return;
+void ZPFriendListPager::pageCame(const nlohmann::json& dict, const nlohmann::json& array) {
+    if (!running_) return;
     static const nlohmann::json kNone = nlohmann::json::array();
     const nlohmann::json& page = array.is_array() ? array : dict.is_array() ? dict : kNone;
     size_t fresh = 0;
@@ -71,9 +74,8 @@ void ZPFriendListPager::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPC
     }
 }
 
-int ZPFriendListPager::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                   const nlohmann::json&) {
-    if (!running_ || !aDownload) return 0;
+int ZPFriendListPager::pageFailed() {
+    if (!running_) return 0;
     // A later page that fails ends the list with what came before it.
     if (page_ > 0) {
         finish(false);
@@ -84,9 +86,4 @@ int ZPFriendListPager::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPCo
     done_ = nullptr;
     failed_ = nullptr;
     return failed ? failed() : 0;
-}
-
-int ZPFriendListPager::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                   const ZPConnectionError&) {
-    return QV_didServerResult_QVFailed(aDownload, nullptr);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ZPServerResult.h"
-
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -23,8 +21,8 @@
 // server gave, but friends missing from it may still be friends.
 //
 // One fetch at a time: start() while one runs changes nothing. Make with
-// create() (the API client holds its callers weakly). Main thread only.
-class ZPFriendListPager : public ZPServerResult, public std::enable_shared_from_this<ZPFriendListPager> {
+// create() (its replies hold it weakly). Main thread only.
+class ZPFriendListPager : public std::enable_shared_from_this<ZPFriendListPager> {
 public:
     static constexpr size_t kPageSize = 12;
     static constexpr int kMaxPages = 500;
@@ -48,16 +46,12 @@ public:
     // Pages asked in the current or last fetch.
     int pagesAsked() const { return page_ + 1; }
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
     ZPFriendListPager() = default;
     void request(int page);
+    void pageCame(const nlohmann::json& dict, const nlohmann::json& array);
+    // A refusal or a transport error: the API client's answer.
+    int pageFailed();
     void finish(bool complete);
 
     bool running_ = false;

@@ -1,27 +1,37 @@
 #include "ZPLabelSaveChain.h"
 
 #include "Log.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPProgressIndicator.h"
 #include "ZPServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <utility>
 
-namespace {
-
-bool sameRequest(const std::weak_ptr<QV_ZPConnection>& held, const std::shared_ptr<QV_ZPConnection>& request) {
-    return request && held.lock() == request;
-}
-
-} // namespace
-
-std::weak_ptr<ZPServerResult> ZPLabelSaveChain::asResult() {
-    return std::static_pointer_cast<ZPServerResult>(shared_from_this());
+ZPReplyBuilder ZPLabelSaveChain::chainReply(std::function<void(const Request&)> started, ZPReply::Ok ok,
+                                            std::function<void()> failed) {
+    auto hide = [failed = std::move(failed)] {
+        QV_ZPProgressIndicator::sharedInstance()->hide();
+        if (failed) failed();
+        return 1;
+    };
+    return zpreply(weak_from_this())
+        .onStart([started = std::move(started)](const Request& request) {
+            QV_ZPProgressIndicator::sharedInstance()->start();
+            if (started) started(request);
+        })
+        .onOk([ok = std::move(ok)](const Request& request, const nlohmann::json& dict, const nlohmann::json& array) {
+            QV_ZPProgressIndicator::sharedInstance()->stop();
+            if (ok) ok(request, dict, array);
+        })
+        .onFail(hide)
+        .onError(hide);
 }
 
 bool ZPLabelSaveChain::creating(const LabelRef& label) const {
-    return std::any_of(creations_.begin(), creations_.end(), [&](const Creation& c) { return c.label == label; });
+    return std::find(creations_.begin(), creations_.end(), label) != creations_.end();
 }
 
 void ZPLabelSaveChain::save(const std::string& friendId, const Labels& chosen, const Labels& all,
@@ -37,14 +47,23 @@ void ZPLabelSaveChain::save(const std::string& friendId, const Labels& chosen, c
     for (const auto& label : chosen_) {
         if (!label->groupId.empty()) continue;
         waiting = true;
-        if (creating(label)) continue;
-        sendingLabel_ = label;
-        ZPServer::sharedServer().QV_friendGroupAdd(label->groupName, asResult());
-        sendingLabel_.reset();
+        if (!creating(label)) create(label);
     }
     if (waiting) return;
     created_ = false;
     sendFriendSetWhenReady();
+}
+
+void ZPLabelSaveChain::create(const LabelRef& label) {
+    // The label is pending from its request's start until its reply.
+    auto forget = [this, label] { std::erase(creations_, label); };
+    ZPServer::sharedServer().QV_friendGroupAdd(
+        label->groupName,
+        chainReply([this, label](const Request&) { creations_.push_back(label); },
+                   [this, label](const Request&, const nlohmann::json& dict, const nlohmann::json&) {
+                       creationAnswered(label, dict);
+                   },
+                   forget));
 }
 
 void ZPLabelSaveChain::sendFriendSetWhenReady() {
@@ -57,20 +76,13 @@ void ZPLabelSaveChain::sendFriendSetWhenReady() {
     }
     const std::string groupIdStr = created_ ? "[" + ids + "]" : ids;
     created_ = false;
-    ZPServer::sharedServer().QV_friendGroupUpdateFriendToUserId(friendId_, groupIdStr, asResult());
-}
-
-void ZPLabelSaveChain::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    QV_ZPProgressIndicator::sharedInstance()->start();
-    if (!aDownload) return;
-    if (aDownload->action == "friendGroup/add" && sendingLabel_) creations_.push_back({aDownload, sendingLabel_});
-    if (aDownload->action == "friendGroup/updateFriend") friendSet_ = aDownload;
-}
-
-void ZPLabelSaveChain::forget(const std::shared_ptr<QV_ZPConnection>& request) {
-    creations_.erase(std::remove_if(creations_.begin(), creations_.end(),
-                                    [&](const Creation& c) { return sameRequest(c.request, request); }),
-                     creations_.end());
+    ZPServer::sharedServer().QV_friendGroupUpdateFriendToUserId(
+        friendId_, groupIdStr,
+        chainReply([this](const Request& request) { friendSet_ = request; },
+                   [this](const Request& request, const nlohmann::json&, const nlohmann::json&) {
+                       friendSetAnswered(request);
+                   },
+                   nullptr));
 }
 
 void ZPLabelSaveChain::labelCreated(const LabelRef& label, const nlohmann::json& dict) {
@@ -79,7 +91,8 @@ void ZPLabelSaveChain::labelCreated(const LabelRef& label, const nlohmann::json&
         ZPLOG_WARN("label save: the new label's reply has no id; the label stays unsaved");
         return;
     }
-    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(stored->groupId, friendId_, asResult());
+    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(stored->groupId, friendId_,
+                                                                          chainReply(nullptr, nullptr, nullptr));
     stored->userIdList = friendId_;
     stored->insert();
     label->groupId = stored->groupId;
@@ -88,38 +101,18 @@ void ZPLabelSaveChain::labelCreated(const LabelRef& label, const nlohmann::json&
     created_ = true;
 }
 
-void ZPLabelSaveChain::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                   const nlohmann::json& dict, const nlohmann::json&) {
-    QV_ZPProgressIndicator::sharedInstance()->stop();
-    if (!aDownload) return;
-    auto keep = shared_from_this();
-    if (aDownload->action == "friendGroup/add") {
-        auto found = std::find_if(creations_.begin(), creations_.end(),
-                                  [&](const Creation& c) { return sameRequest(c.request, aDownload); });
-        if (found == creations_.end()) return;
-        const LabelRef label = found->label;
-        creations_.erase(found);
-        labelCreated(label, dict);
-        sendFriendSetWhenReady();
-    } else if (aDownload->action == "friendGroup/updateFriend") {
-        if (!sameRequest(friendSet_, aDownload)) return;
-        friendSet_.reset();
-        for (const auto& label : all_)
-            if (label && !label->groupId.empty()) label->update();
-        if (auto done = std::move(done_)) done();
-    }
+void ZPLabelSaveChain::creationAnswered(const LabelRef& label, const nlohmann::json& dict) {
+    const auto found = std::find(creations_.begin(), creations_.end(), label);
+    if (found == creations_.end()) return;
+    creations_.erase(found);
+    labelCreated(label, dict);
+    sendFriendSetWhenReady();
 }
 
-int ZPLabelSaveChain::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                  const nlohmann::json&) {
-    QV_ZPProgressIndicator::sharedInstance()->hide();
-    forget(aDownload);
-    return 1;
-}
-
-int ZPLabelSaveChain::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                  const ZPConnectionError&) {
-    QV_ZPProgressIndicator::sharedInstance()->hide();
-    forget(aDownload);
-    return 1;
+void ZPLabelSaveChain::friendSetAnswered(const Request& request) {
+    if (!request || friendSet_.lock() != request) return;
+    friendSet_.reset();
+    for (const auto& label : all_)
+        if (label && !label->groupId.empty()) label->update();
+    if (auto done = std::move(done_)) done();
 }

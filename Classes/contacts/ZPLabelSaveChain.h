@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ZPServerResult.h"
+#include "ZPReply.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -27,7 +29,7 @@ class QV_ZPLabelObject;
 // only the labels still without one. The chain shows the app's wait
 // indicator while a request is out; failures hide it and let the API
 // client show its message. Main thread only.
-class ZPLabelSaveChain : public ZPServerResult, public std::enable_shared_from_this<ZPLabelSaveChain> {
+class ZPLabelSaveChain : public std::enable_shared_from_this<ZPLabelSaveChain> {
 public:
     using LabelRef = std::shared_ptr<QV_ZPLabelObject>;
     using Labels = std::vector<LabelRef>;
@@ -42,33 +44,27 @@ public:
     // Creations sent and not answered yet.
     std::size_t pendingCreations() const { return creations_.size(); }
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
-    struct Creation {
-        std::weak_ptr<QV_ZPConnection> request;
-        LabelRef label;
-    };
+    using Request = ZPReply::Request;
     bool creating(const LabelRef& label) const;
+    void create(const LabelRef& label);
+    void creationAnswered(const LabelRef& label, const nlohmann::json& dict);
     void labelCreated(const LabelRef& label, const nlohmann::json& dict);
     // Sends the friend's label set once no chosen label lacks an id.
     void sendFriendSetWhenReady();
-    void forget(const std::shared_ptr<QV_ZPConnection>& request);
-    std::weak_ptr<ZPServerResult> asResult();
+    void friendSetAnswered(const Request& request);
+    // A reply of the chain's: the app's wait indicator starts with the
+    // request (then `started`), a success stops it (then `ok`), a failure
+    // hides it (then `failed`) and lets the API client show its message.
+    ZPReplyBuilder chainReply(std::function<void(const Request&)> started, ZPReply::Ok ok,
+                              std::function<void()> failed);
 
     std::string friendId_;
     Labels chosen_;
     Labels all_;
     std::function<void()> done_;
-    std::vector<Creation> creations_;
-    // Set while a request is being made, so that its start names it.
-    LabelRef sendingLabel_;
+    // The labels whose creation is on its way.
+    Labels creations_;
     // The friend's set last sent; only its reply ends the save.
     std::weak_ptr<QV_ZPConnection> friendSet_;
     bool created_ = false;

@@ -12,13 +12,10 @@
 
 using platform::Rect;
 
-ZPPhoneContactListScreen::ZPPhoneContactListScreen() = default;
+ZPPhoneContactListScreen::ZPPhoneContactListScreen() : QV_ZPTableViewController(kScreenDefaults) {}
 ZPPhoneContactListScreen::~ZPPhoneContactListScreen() = default;
 
 void ZPPhoneContactListScreen::buildList(const std::string& title) {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     isFrom = -1; // no pull controls
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);

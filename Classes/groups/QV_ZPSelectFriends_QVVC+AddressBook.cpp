@@ -7,34 +7,12 @@
 #include "QV_RoomData.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
-
-class ZPSelectFriendsInviteReply : public ZPServerResult {
-public:
-    explicit ZPSelectFriendsInviteReply(std::weak_ptr<platform::ViewController> picker) : picker_(std::move(picker)) {}
-
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&,
-                                     const nlohmann::json&) override {
-        auto screen = std::static_pointer_cast<QV_ZPSelectFriends_QVVC>(picker_.lock());
-        if (!screen) return;
-        if (screen->didSelect) screen->didSelect(*screen);
-        screen->actionQuit();
-    }
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) override {
-        return 1;
-    }
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) override {
-        return 1;
-    }
-
-private:
-    std::weak_ptr<platform::ViewController> picker_;
-};
 
 std::string selectFriendsOfferedName(const QV_ZPUserObject& person) {
     return person.remarkName && !person.remarkName->empty() ? *person.remarkName : person.userNickname;
@@ -60,6 +38,16 @@ void QV_ZPSelectFriends_QVVC::inviteAddressBookMembers() {
     for (int64_t index : set)
         if (auto person = chosenEntry(index)) ids.push_back(person->userId);
     if (ids.empty()) return;
-    inviteReceiver_ = std::make_shared<ZPSelectFriendsInviteReply>(weak_from_this());
-    ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids, inviteReceiver_);
+    inviteOwner_ = std::make_shared<int>(0);
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    auto answer = zpreply(inviteOwner_)
+                      .onOk([weak] {
+                          auto screen = std::static_pointer_cast<QV_ZPSelectFriends_QVVC>(weak.lock());
+                          if (!screen) return;
+                          if (screen->didSelect) screen->didSelect(*screen);
+                          screen->actionQuit();
+                      })
+                      .onFail([] { return 1; })
+                      .onError([] { return 1; });
+    ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids, answer);
 }

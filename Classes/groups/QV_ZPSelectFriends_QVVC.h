@@ -15,7 +15,6 @@ class TextField;
 class QV_RoomData;
 class QV_ZPRoomObject;
 class QV_ZPUserObject;
-class ZPServerResult;
 
 // The friend picker: the stored friends (and me first, with isShowMySelf)
 // in one section, a search field above them, several to choose; with type
@@ -94,6 +93,9 @@ private:
     // The addressBookArr form (QV_ZPSelectFriends_QVVC+AddressBook.cpp).
     void initAddressBookMembers();
     void inviteAddressBookMembers();
-    std::shared_ptr<ZPServerResult> inviteReceiver_;
+    // The owner of the latest invitation's reply: a new invitation lets the
+    // last one's go, so only the latest is heard, and leaving the picker
+    // does not cancel it.
+    std::shared_ptr<const void> inviteOwner_;
     bool markingRows_ = false;
 };

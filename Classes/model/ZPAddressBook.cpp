@@ -11,7 +11,6 @@
 #include "NotificationCenter.h"
 #include "PhoneContacts.h"
 #include "PropertyList.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
@@ -20,6 +19,7 @@
 #include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
 
@@ -29,8 +29,6 @@
 namespace {
 
 constexpr const char* kDefaultAreaCode = "86";
-constexpr const char* kGetAllAction = "addressBook/getAll";
-constexpr const char* kUploadAction = "addressBook/upload";
 // How deep the JSON of a message's content may nest.
 constexpr std::size_t kMaxContentNesting = 16;
 
@@ -211,7 +209,20 @@ void ZPAddressBook::upLoadAddressBook() {
     // Nothing uploaded yet: the server's whole list first, so that the
     // contacts it knows already come seen and only this upload's are new.
     if (locPhoneNums.empty()) {
-        ZPServer::sharedServer().QV_getUserAllAddressBook(weak_from_this());
+        auto list = zpreply(weak_from_this())
+                        .onOk([this](const nlohmann::json&, const nlohmann::json& array) {
+                            if (uploadUser_ == myUserId()) storeReplyRows(array, false);
+                            listFetched();
+                        })
+                        .onFail([this] {
+                            listFetched();
+                            return 0;
+                        })
+                        .onError([this] {
+                            listFetched();
+                            return 0;
+                        });
+        ZPServer::sharedServer().QV_getUserAllAddressBook(list);
         return;
     }
     sendUpload();
@@ -220,7 +231,19 @@ void ZPAddressBook::upLoadAddressBook() {
 void ZPAddressBook::sendUpload() {
     const std::string text = std::move(uploadText_);
     uploadText_.clear();
-    ZPServer::sharedServer().QV_uploadAddressBookWithUploadStr(text, weak_from_this());
+    auto answer = zpreply(weak_from_this())
+                      .onOk([this](const nlohmann::json&, const nlohmann::json& array) { uploadAccepted(array); })
+                      .onFail([this] {
+                          ZPLOG_WARN("address book: the server refused the upload; sent again at the next pass");
+                          uploadEnded();
+                          return 0;
+                      })
+                      .onError([this] {
+                          ZPLOG_WARN("address book: the upload did not get through; sent again at the next pass");
+                          uploadEnded();
+                          return 0;
+                      });
+    ZPServer::sharedServer().QV_uploadAddressBookWithUploadStr(text, answer);
 }
 
 void ZPAddressBook::listFetched() {
@@ -244,16 +267,7 @@ void ZPAddressBook::uploadEnded() {
     }
 }
 
-void ZPAddressBook::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                const nlohmann::json&, const nlohmann::json& array) {
-    if (!aDownload) return;
-    const std::string& action = aDownload->action;
-    if (action == kGetAllAction) {
-        if (uploadUser_ == myUserId()) storeReplyRows(array, false);
-        listFetched();
-        return;
-    }
-    if (action != kUploadAction) return;
+void ZPAddressBook::uploadAccepted(const nlohmann::json& array) {
     const std::string me = myUserId();
     if (uploadUser_.empty() || uploadUser_ != me) {
         // Another user's upload, from before a sign-in.
@@ -272,28 +286,6 @@ void ZPAddressBook::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConne
     storeReplyRows(array, true);
     platform::post(zpcontacts::kRefreshAddressBookNotification);
     uploadEnded();
-}
-
-int ZPAddressBook::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                               const nlohmann::json&) {
-    if (aDownload && aDownload->action == kUploadAction) {
-        ZPLOG_WARN("address book: the server refused the upload; sent again at the next pass");
-        uploadEnded();
-    } else if (aDownload && aDownload->action == kGetAllAction) {
-        listFetched();
-    }
-    return 0;
-}
-
-int ZPAddressBook::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                               const ZPConnectionError&) {
-    if (aDownload && aDownload->action == kUploadAction) {
-        ZPLOG_WARN("address book: the upload did not get through; sent again at the next pass");
-        uploadEnded();
-    } else if (aDownload && aDownload->action == kGetAllAction) {
-        listFetched();
-    }
-    return 0;
 }
 
 void ZPAddressBook::storeReplyRows(const nlohmann::json& items, bool fromUpload) {

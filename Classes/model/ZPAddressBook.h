@@ -1,7 +1,6 @@
 #pragma once
 
 #include "PhoneContacts.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +35,7 @@ class ResultSet;
 // Documents/phoneNum_<user id>.plist (readable by the owner only); numbers
 // that leave the phone book leave that list, so a number added again is
 // uploaded again, and a failed upload is sent again at the next pass.
-class ZPAddressBook : public ZPServerResult, public std::enable_shared_from_this<ZPAddressBook> {
+class ZPAddressBook : public std::enable_shared_from_this<ZPAddressBook> {
 public:
     static constexpr const char* kTableName = "addressBook";
 
@@ -87,13 +86,6 @@ public:
     // One upload pass (see above).
     void upLoadAddressBook();
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     // ---- rows (the signed-in user's table; each creates it first) --------------------------
     using AddressBookList = std::vector<std::shared_ptr<ZPAddressBook>>;
     // False for a row without a user id and for one whose user id is stored
@@ -119,6 +111,8 @@ private:
     void sendUpload();
     // The server's list came (or did not): the upload waiting for it goes.
     void listFetched();
+    // The server took the upload: its numbers are kept, its rows stored.
+    void uploadAccepted(const nlohmann::json& array);
     void storeReplyRows(const nlohmann::json& items, bool fromUpload);
     void uploadEnded();
 

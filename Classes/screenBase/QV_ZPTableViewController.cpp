@@ -30,6 +30,10 @@ QV_ZPTableViewController::QV_ZPTableViewController() {
     qv_isNotCreateqv_tableBody = true;
 }
 
+QV_ZPTableViewController::QV_ZPTableViewController(ScreenDefaults) : TGBaseViewController(kScreenDefaults) {
+    qv_isNotCreateqv_tableBody = true;
+}
+
 QV_ZPTableViewController::~QV_ZPTableViewController() {
     if (tableView) {
         tableView->setRefreshHeader(nullptr);
@@ -160,11 +164,15 @@ void QV_ZPTableViewController::createFooterView() {
 // ---- paging
 
 bool QV_ZPTableViewController::hasPendingRequest() const {
+    // Requests the screen receives itself, and those of its replies.
     const auto* caller = dynamic_cast<const ZPServerResult*>(this);
-    if (!caller) return false;
+    const std::weak_ptr<const void> self = weak_from_this();
     return std::ranges::any_of(ZPServer::sharedServer().arrayConnections,
-                               [caller](const std::shared_ptr<QV_ZPConnection>& connection) {
-                                   return connection && connection->toView.lock().get() == caller;
+                               [caller, &self](const std::shared_ptr<QV_ZPConnection>& connection) {
+                                   if (!connection) return false;
+                                   if (caller && connection->toView.lock().get() == caller) return true;
+                                   const auto& owner = connection->replyOwner;
+                                   return !self.expired() && !owner.owner_before(self) && !self.owner_before(owner);
                                });
 }
 

@@ -13,7 +13,6 @@
 #include "ZPAppShellNotifications.h"
 #include "ZPLabel.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
 
 #include <algorithm>
 #include <utility>
@@ -143,6 +142,26 @@ void ZPNavigation::runWayOut(platform::ViewController& screen) {
 }
 
 // ---- the stack
+
+namespace {
+std::function<std::shared_ptr<ZPNavigation>()>& zpnavAppNavigatorSource() {
+    static std::function<std::shared_ptr<ZPNavigation>()> source;
+    return source;
+}
+} // namespace
+
+void ZPNavigation::setAppNavigatorSource(std::function<std::shared_ptr<ZPNavigation>()> source) {
+    zpnavAppNavigatorSource() = std::move(source);
+}
+
+std::shared_ptr<ZPNavigation> ZPNavigation::appNavigator() {
+    const auto& source = zpnavAppNavigatorSource();
+    return source ? source() : nullptr;
+}
+
+void ZPNavigation::push(platform::ViewControllerRef screen, bool animated) {
+    if (const auto navigation = appNavigator()) navigation->pushViewController(std::move(screen), animated);
+}
 
 void ZPNavigation::pushViewController(platform::ViewControllerRef screen, bool animated) {
     auto& stack = mutableViewControllers();
@@ -438,9 +457,7 @@ void ZPNavigation::releaseSwipe(bool closes) {
 }
 
 void ZPNavigation::swipeClosed(const platform::ViewControllerRef& top, const platform::ViewControllerRef& below) {
-    if (const auto* receiver = dynamic_cast<const ZPServerResult*>(top.get())) {
-        ZPServer::sharedServer().stopConnection(receiver);
-    }
+    ZPServer::sharedServer().stopConnection(std::weak_ptr<const void>(top));
     std::shared_ptr<platform::View> container = navigationView();
     if (platform::Window* window = container->window()) {
         platform::View* responder = window->firstResponder();

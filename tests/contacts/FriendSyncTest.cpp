@@ -2,18 +2,23 @@
 // batches on the run loop, and finishes once; the friend list's refresh
 // pages the list and stores lists of any length; friends gone from a list
 // known to be complete are removed locally (messages kept), and only
-// one-to-one friends.
+// one-to-one friends; the pager's failed pages and its cancel.
 
 #include "ContactsTestSupport.h"
 
+#include "AppDelegateHooks.h"
 #include "Label.h"
 #include "NotificationCenter.h"
 #include "QV_ZPProgress_QVVC.h"
 #include "ZPContactsNotifications.h"
+#include "ZPFriendListPager.h"
+#include "ZPServer.h"
 #include "ZPStoreNotifications.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,6 +149,67 @@ TEST_F(FriendSyncTest, APullDownStoresAWholeListOfTwelveHundredAndAsksOnceWhileI
     ASSERT_TRUE(runUntil([&] { return friends->sortsShown() == friends->sortsStarted(); }));
     ASSERT_EQ(friends->indexArray, std::vector<std::string>{"F"});
     EXPECT_EQ(friends->letterResultArr.front().size(), 1200u);
+}
+
+TEST_F(FriendSyncTest, APagersFailedPageEndsTheFetchByItsPlaceAndACancelledFetchStopsItsPage) {
+    struct Case {
+        const char* what;
+        int failingPage;
+        bool dropped; // the connection drops instead of a refusal
+        int callerAnswer;
+        bool callerAsked;
+        int handedOver; // friends handed to the caller; -1: none
+        bool messageShown;
+    };
+    const std::vector<Case> cases = {
+        {"the first page refused, the caller lets it show", 0, false, 1, true, -1, true},
+        {"the first page refused, the caller handles it", 0, false, 0, true, -1, false},
+        {"the first page's connection drops", 0, true, 1, true, -1, true},
+        {"a later page refused: the friends so far, nothing shown", 1, false, 1, false, 12, false},
+    };
+    auto shown = std::make_shared<std::vector<std::string>>();
+    AppDelegateHooks::shared().toast = [shown](const std::string& text) { shown->push_back(text); };
+    const nlohmann::json fullPage = friendList(12);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown->clear();
+        http.on("POST", "/friends/attention/list", [&c, fullPage](const RecordedRequest& request, TestReply& reply) {
+            if (std::stoi("0" + request.queryValue("pageIndex")) != c.failingPage)
+                reply = TestReply::json(nlohmann::json{{"resultCode", 1}, {"data", fullPage}}.dump());
+            else
+                reply = c.dropped ? TestReply::dropConnection()
+                                  : TestReply::json(R"({"resultCode":0,"resultMsg":"no list now"})");
+        });
+        auto pager = ZPFriendListPager::create();
+        int handedOver = -1;
+        bool callerAsked = false;
+        ASSERT_TRUE(pager->start(
+            [&](const nlohmann::json& list, bool complete) {
+                handedOver = static_cast<int>(list.size());
+                EXPECT_FALSE(complete);
+            },
+            [&] {
+                callerAsked = true;
+                return c.callerAnswer;
+            }));
+        ASSERT_TRUE(runUntil([&] { return !pager->isRunning(); }));
+        runFor(0.2);
+        EXPECT_EQ(handedOver, c.handedOver);
+        EXPECT_EQ(callerAsked, c.callerAsked);
+        EXPECT_EQ(!shown->empty(), c.messageShown);
+    }
+    AppDelegateHooks::shared().toast = nullptr;
+
+    // A cancelled fetch: its page request stops and nothing is handed over.
+    serveFriendList(friendList(3));
+    auto pager = ZPFriendListPager::create();
+    bool handed = false;
+    ASSERT_TRUE(pager->start([&](const nlohmann::json&, bool) { handed = true; }));
+    pager->cancel();
+    EXPECT_TRUE(std::ranges::none_of(ZPServer::sharedServer().arrayConnections,
+                                     [](const auto& request) { return request->action == "friends/attention/list"; }));
+    runFor(0.5);
+    EXPECT_FALSE(handed);
 }
 
 } // namespace

@@ -35,11 +35,20 @@ class BlacklistScreen : public QV_ZPTableViewController, public ZPServerResult {
 public:
     // Calls QV_stopLoading when a page has come.
     bool stopsLoading = false;
+    // Asks through a per-request reply instead of being the receiver.
+    bool viaReply = false;
     int results = 0;
     std::vector<nlohmann::json> people;
 
     void QV_getServerData() override {
         _isLoading = true;
+        if (viaReply) {
+            ZPServer::sharedServer().QV_listBlacklistWithPage(
+                _page, reply().onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {
+                    QV_didServerResult_QVSucces(nullptr, dict, array);
+                }));
+            return;
+        }
         ZPServer::sharedServer().QV_listBlacklistWithPage(
             _page, std::static_pointer_cast<BlacklistScreen>(shared_from_this()));
     }
@@ -57,7 +66,8 @@ public:
     size_t pendingRequests() const {
         const auto& pending = ZPServer::sharedServer().arrayConnections;
         return static_cast<size_t>(std::ranges::count_if(pending, [this](const auto& c) {
-            return c->toView.lock().get() == static_cast<const ZPServerResult*>(this);
+            return c->toView.lock().get() == static_cast<const ZPServerResult*>(this) ||
+                   c->replyOwner.lock().get() == static_cast<const void*>(this);
         }));
     }
 };
@@ -149,6 +159,22 @@ TEST_F(ListScreenPagingTest, ASecondPageIsNotAskedForWhileOneIsLoading) {
     EXPECT_EQ(list->people.size(), 2u);
     EXPECT_FALSE(list->QV_isLoading());
     EXPECT_FALSE(list->_isLoading);
+    list->QV_scrollToPageDown();
+    ASSERT_TRUE(screenHeard(2));
+    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(ListScreenPagingTest, APageAskedThroughAReplyHoldsOffTheNextOneToo) {
+    list->viaReply = true;
+    list->footer->beginRefreshing();
+    ASSERT_TRUE(serverGot(1));
+    EXPECT_TRUE(list->QV_isLoading());
+    list->QV_scrollToPageDown();
+    EXPECT_EQ(list->pendingRequests(), 1u);
+
+    held->release();
+    ASSERT_TRUE(screenHeard(1));
+    EXPECT_FALSE(list->QV_isLoading());
     list->QV_scrollToPageDown();
     ASSERT_TRUE(screenHeard(2));
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
