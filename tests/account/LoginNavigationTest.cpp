@@ -87,8 +87,8 @@ TEST_F(LoginNavigationTest, TheForgotLinkOpensTheResetOfTheKind) {
                 EXPECT_FALSE(reset->isModify);
                 EXPECT_EQ(reset->forgetType, 0);
                 // The reset form: the number with its calling code, the codes.
-                EXPECT_TRUE(reset->areaCodeBtn);
-                EXPECT_TRUE(reset->send);
+                EXPECT_TRUE(reset->sms.areaCodeBtn);
+                EXPECT_TRUE(reset->sms.send);
                 EXPECT_FALSE(reset->oldPwd);
             }
         }
