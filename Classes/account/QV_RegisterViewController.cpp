@@ -1,6 +1,5 @@
 #include "QV_RegisterViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "AttributedString.h"
 #include "Button.h"

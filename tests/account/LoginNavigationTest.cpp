@@ -118,7 +118,7 @@ TEST_F(LoginNavigationTest, ALocatedPositionIsKeptForTheNextLogin) {
     // The next configuration reply puts it on the client.
     server().latitude = 0;
     server().longitude = 0;
-    server().getSetting(login);
+    server().getSetting(login->configReply());
     ASSERT_TRUE(waitFor([&] { return server().latitude == 22.5; }));
     EXPECT_DOUBLE_EQ(server().longitude, 113.9);
 }
