@@ -18,7 +18,6 @@
 #include "TextField.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
-#include "Utf16.h"
 #include "ZPAccountNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
@@ -239,30 +238,11 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::getImgCodeImg() {
 // ---- the SMS code -------------------------------------------------------------------------------
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::sendSMS() {
-    sms.resignFields();
-    sms.send->setEnabled(false);
-    if (platform::utf16Length(sms.imgCode->text()) > kShortestCaptcha) {
-        onSend();
-        return;
-    }
-    AppDelegate::shared().showAlert(localized("ZP_inputImgCode"));
-    sms.send->setEnabled(true);
+    if (sms.takeSendTap(kShortestCaptcha)) onSend();
 }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::onSend() {
-    if (sms.send->isSelected()) {
-        // A countdown runs: no new code; the button stays as the countdown
-        // left it.
-        sms.send->setEnabled(true);
-        return;
-    }
-    if (sms.phone->text().empty()) {
-        // The client sends nothing without a number: say so rather than
-        // wait for a reply that never comes.
-        AppDelegate::shared().showAlert(localized("ZP_InputPhone"));
-        sms.send->setEnabled(true);
-        return;
-    }
+    if (!sms.readyToAsk()) return;
     hideSmsProgress();
     smsProgress_ = platform::ProgressHud::show();
     // The SMS request has its own progress panel.

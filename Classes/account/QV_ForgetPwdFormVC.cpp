@@ -93,13 +93,6 @@ std::shared_ptr<platform::View> QV_ForgetPwdFormVC::createViewWithOrginY(double 
     return card;
 }
 
-void QV_ForgetPwdFormVC::createLineViewWithOrighY(platform::View& card, double y, double width) {
-    const auto& style = UIFactory::sharedUIFactory();
-    auto line = std::make_shared<platform::View>(Rect(0, y, width, style.cardBorderWithd));
-    line->setBackgroundColor(style.globalBgColor);
-    card.addSubview(line);
-}
-
 void QV_ForgetPwdFormVC::init() {
     const bool modify = modifyMode();
     setTitle(localized(modify ? "ZP_UpdatePassWord" : "ZP_ForgetPassWord"));
@@ -138,8 +131,8 @@ void QV_ForgetPwdFormVC::init() {
     }
     pwd = makePasswordField(*passwords, row, cardWidth, localized("ZP_InputNewPassWord"));
     repeat = makePasswordField(*passwords, row + kRowHeight, cardWidth, localized("ZP_ConfirmNewPassWord"));
-    createLineViewWithOrighY(*passwords, kRowHeight, cardWidth);
-    if (modify) createLineViewWithOrighY(*passwords, 2 * kRowHeight, cardWidth);
+    ZPSmsCodeForm::addSeparator(*passwords, kRowHeight, cardWidth);
+    if (modify) ZPSmsCodeForm::addSeparator(*passwords, 2 * kRowHeight, cardWidth);
 
     submitButton = UIFactory::QV_create_QVCommonButton(localized("ZP_UpdatePassWord"), [weak](platform::Control&) {
         if (auto s = weak.lock()) s->submit();
@@ -203,7 +196,7 @@ void QV_ForgetPwdFormVC::buildCodeRows(platform::View& card, double cardWidth, d
         if (auto s = weak.lock()) s->refreshGraphicAction();
     });
     card.addSubview(sms.graphicButton);
-    createLineViewWithOrighY(card, kRowHeight, cardWidth);
+    ZPSmsCodeForm::addSeparator(card, kRowHeight, cardWidth);
 
     // Card 2: the SMS code, with the send button beside it.
     const double y = kCardGap + 2 * kRowHeight + kCardGap;

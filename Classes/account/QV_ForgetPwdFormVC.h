@@ -159,7 +159,6 @@ private:
     // queued; a transport error gives the send button back.
     ZPReplyBuilder answer();
     std::shared_ptr<platform::View> createViewWithOrginY(double y, double width, double height);
-    void createLineViewWithOrighY(platform::View& card, double y, double width);
     std::shared_ptr<platform::TextField> makePasswordField(platform::View& card, double y, double width,
                                                            const std::string& placeholder);
     void buildIdentifierRow(platform::View& card, double cardWidth, const platform::TextFieldDelegate& delegate);

@@ -18,7 +18,6 @@
 #include "TextField.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
-#include "Utf16.h"
 #include "ZPAccountLogin.h"
 #include "ZPServer.h"
 #include "ZPSmsCodeSupport.h"
@@ -37,8 +36,6 @@ int64_t smsLoginRegisterKind() {
     const auto& config = ZPServer::sharedServer().config;
     return config ? ZPInteger(config->regeditPhoneOrName) : 0;
 }
-
-size_t smsLoginCharacters(const std::string& text) { return platform::utf16Length(text); }
 
 } // namespace
 
@@ -60,13 +57,6 @@ std::shared_ptr<platform::View> QV_SMSLogin_QVViewController::createViewWithOrgi
     card->setBackgroundColor(Color::whiteColor());
     qv_tableBody->addSubview(card);
     return card;
-}
-
-void QV_SMSLogin_QVViewController::createLineViewWithOrighY(platform::View& card, double y, double width) {
-    const auto& style = UIFactory::sharedUIFactory();
-    auto line = std::make_shared<platform::View>(Rect(0, y, width, style.cardBorderWithd));
-    line->setBackgroundColor(style.globalBgColor);
-    card.addSubview(line);
 }
 
 void QV_SMSLogin_QVViewController::createContentView() {
@@ -119,7 +109,7 @@ void QV_SMSLogin_QVViewController::createContentView() {
         if (auto self = weak.lock()) self->refreshGraphicAction();
     });
     card->addSubview(sms.graphicButton);
-    createLineViewWithOrighY(*card, 55, cardWidth);
+    ZPSmsCodeForm::addSeparator(*card, 55, cardWidth);
 
     // Card 2: the SMS code, with the send button beside it.
     const double codeY = 12 + 110 + 12;
@@ -174,29 +164,11 @@ void QV_SMSLogin_QVViewController::getImgCodeImg() {
 // ---- the SMS code -------------------------------------------------------------------------
 
 void QV_SMSLogin_QVViewController::sendSMS() {
-    sms.resignFields();
-    sms.send->setEnabled(false);
-    if (smsLoginCharacters(sms.imgCode->text()) > kShortestCaptcha) {
-        onSend();
-        return;
-    }
-    AppDelegate::shared().showAlert(localized("ZP_inputImgCode"));
-    sms.send->setEnabled(true);
+    if (sms.takeSendTap(kShortestCaptcha)) onSend();
 }
 
 void QV_SMSLogin_QVViewController::onSend() {
-    if (sms.send->isSelected()) {
-        // A countdown runs: no new code, and the button stays usable.
-        sms.send->setEnabled(true);
-        return;
-    }
-    if (sms.phone->text().empty()) {
-        // The client sends nothing without a number; say so rather than
-        // leave the button waiting for a reply that never comes.
-        AppDelegate::shared().showAlert(localized("ZP_InputPhone"));
-        sms.send->setEnabled(true);
-        return;
-    }
+    if (!sms.readyToAsk()) return;
     startWaiting();
     const std::string digits = areaCodeDigits();
     if (qv_user) qv_user->areaCode = digits;

@@ -78,7 +78,6 @@ protected:
 private:
     void createContentView();
     std::shared_ptr<platform::View> createViewWithOrginY(double y, double width, double height);
-    void createLineViewWithOrighY(platform::View& card, double y, double width);
     void resetBtnEdgeInsets();
     // "user/login" with the filled record.
     void sendCodeLogin();

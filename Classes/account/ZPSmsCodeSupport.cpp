@@ -15,6 +15,7 @@
 #include "TextLayout.h"
 #include "UIFactory.h"
 #include "UserDefaults.h"
+#include "Utf16.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -163,6 +164,32 @@ void ZPSmsCodeForm::codeSent(const nlohmann::json& dict) {
     smsCode = returned && !returned->empty() ? returned : std::nullopt;
 }
 
+bool ZPSmsCodeForm::takeSendTap(size_t shortestCaptcha) {
+    resignFields();
+    send->setEnabled(false);
+    if (platform::utf16Length(imgCode->text()) > shortestCaptcha) return true;
+    AppDelegateHooks::shared().showAlert(localized("ZP_inputImgCode"));
+    send->setEnabled(true);
+    return false;
+}
+
+bool ZPSmsCodeForm::readyToAsk() {
+    // A countdown runs: no new code; the button stays as the countdown
+    // left it.
+    if (send->isSelected()) {
+        send->setEnabled(true);
+        return false;
+    }
+    if (phone->text().empty()) {
+        // The client sends nothing without a number: say so rather than
+        // leave the button waiting for a reply that never comes.
+        AppDelegateHooks::shared().showAlert(localized("ZP_InputPhone"));
+        send->setEnabled(true);
+        return false;
+    }
+    return true;
+}
+
 void ZPSmsCodeForm::sendAgain(const char* titleKey) {
     if (!send) return;
     send->setTitle(localized(titleKey));
@@ -191,6 +218,13 @@ long ZPSmsCodeForm::tick(platform::Color ended) {
     zpsms::endCountdown(*send, ended, timer);
     seconds = zpsms::kCountdownSeconds;
     return 0;
+}
+
+void ZPSmsCodeForm::addSeparator(platform::View& card, double y, double width) {
+    const auto& style = UIFactory::sharedUIFactory();
+    auto line = std::make_shared<platform::View>(platform::Rect(0, y, width, style.cardBorderWithd));
+    line->setBackgroundColor(style.globalBgColor);
+    card.addSubview(line);
 }
 
 std::shared_ptr<platform::TextField> ZPSmsCodeForm::makeCodeField(const platform::Rect& frame,

@@ -134,6 +134,15 @@ public:
     // the downloads still running first.
     void loadCaptcha(std::weak_ptr<const void> owner, const std::string& areaCode,
                      std::function<void(const zpsms::CaptchaResult&)> done, bool onlyNewest = false);
+    // The send button's tap (sign-in and bound-phone screens): the fields
+    // resign and the button holds; true when the captcha has more than
+    // `shortestCaptcha` characters (UTF-16 units), else the captcha prompt
+    // ("ZP_inputImgCode") shows and the button is usable again.
+    bool takeSendTap(size_t shortestCaptcha);
+    // A code may be asked for: no countdown runs and a number is typed;
+    // else the button is usable again, with the number prompt
+    // ("ZP_InputPhone") when none is typed.
+    bool readyToAsk();
     // What a successful code request's reply leaves: sent, and its "code".
     void codeSent(const nlohmann::json& dict);
     // A refused or failed code request: the button is usable again, with
@@ -151,6 +160,9 @@ public:
     // Stops the countdown (the button stays as it is) and the captchas.
     void stop();
 
+    // The card forms' separator: a line of the card border's width in the
+    // page background across `card` at `y`.
+    static void addSeparator(platform::View& card, double y, double width);
     // The card forms' code field: `delegate`, Done, clear while editing.
     static std::shared_ptr<platform::TextField> makeCodeField(const platform::Rect& frame,
                                                               const platform::TextFieldDelegate& delegate,
