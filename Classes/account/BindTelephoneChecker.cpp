@@ -1,6 +1,5 @@
 #include "BindTelephoneChecker.h"
 
-#include "AppDelegate.h"
 #include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPUserObject.h"
@@ -11,15 +10,11 @@
 
 namespace {
 
-void bindTelephoneCheckerPush(platform::ViewControllerRef screen) {
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(std::move(screen), true);
-}
-
 void bindTelephoneCheckerPushPayPassword(int64_t type, int64_t entertype) {
     auto screen = std::make_shared<QV_ZPPayPassword_QVVC>();
     screen->type = type;
     screen->enterType = entertype;
-    bindTelephoneCheckerPush(screen);
+    ZPNavigation::push(screen);
 }
 
 } // namespace
@@ -46,7 +41,7 @@ void BindTelephoneChecker::checkBindPhoneWithViewController(const platform::View
     case Step::BindPhone: {
         auto screen = std::make_shared<QV_ChangeTheBoundPhoneNumber_QVViewController>();
         screen->topTitle = QV_ChangeTheBoundPhoneNumber_QVViewController::kSetModeTitle;
-        bindTelephoneCheckerPush(screen);
+        ZPNavigation::push(screen);
         return;
     }
     }

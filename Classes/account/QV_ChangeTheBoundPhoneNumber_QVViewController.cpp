@@ -10,7 +10,6 @@
 #include "ProgressHud.h"
 #include "QV_CountryCodeViewController.h"
 #include "QV_VersionManageTool.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
@@ -19,11 +18,9 @@
 #include "TextField.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
-#include "Utf16.h"
 #include "ZPAccountNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
-#include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "ZPSmsCodeSupport.h"
 
@@ -35,7 +32,6 @@ using platform::Color;
 using platform::Font;
 using platform::Rect;
 
-const Color kBoundPhoneSendTitleColor = Color::fromRgb(0x8F9CBB);     // 143, 156, 187
 const Color kBoundPhoneSendBackground = Color::fromRgb(0xEDEFF1);     // 237, 239, 241
 const Color kBoundPhoneBindBackground = Color::fromRgb(0xEF3C34);     // 239, 60, 52
 constexpr double kBoundPhoneRowHeight = 50;
@@ -52,25 +48,17 @@ int64_t boundPhoneRegisterKind() {
 
 } // namespace
 
-QV_ChangeTheBoundPhoneNumber_QVViewController::QV_ChangeTheBoundPhoneNumber_QVViewController() = default;
+QV_ChangeTheBoundPhoneNumber_QVViewController::QV_ChangeTheBoundPhoneNumber_QVViewController()
+    : TGBaseViewController(kScreenDefaults) {}
 
 QV_ChangeTheBoundPhoneNumber_QVViewController::~QV_ChangeTheBoundPhoneNumber_QVViewController() {
-    if (timer) timer->invalidate();
     if (smsProgress_) smsProgress_->hide();
-    zpsms::cancelCaptchas(this);
-    ZPServer::sharedServer().stopConnection(static_cast<ZPServerResult*>(this));
 }
 
 bool QV_ChangeTheBoundPhoneNumber_QVViewController::isSetMode() const { return topTitle == kSetModeTitle; }
 
-std::weak_ptr<ZPServerResult> QV_ChangeTheBoundPhoneNumber_QVViewController::asResult() {
-    return std::static_pointer_cast<QV_ChangeTheBoundPhoneNumber_QVViewController>(shared_from_this());
-}
-
 void QV_ChangeTheBoundPhoneNumber_QVViewController::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     // The two titles the openers pass are shown in the interface language;
     // any other title as it is given.
     if (topTitle == kSetModeTitle)
@@ -79,7 +67,6 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::viewDidLoad() {
         setTitle(localized("ZPBinding_ChangePhoneTitle"));
     else
         setTitle(topTitle);
-    qv_isGotoBack = true;
     createHeadAndFoot();
     createContentView();
 }
@@ -115,7 +102,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::createContentView() {
     fieldDelegate.shouldBeginEditing = [weak](platform::TextField& field) {
         // Every edit of the captcha starts with a fresh one.
         auto self = weak.lock();
-        if (self && &field == self->imgCode.get()) self->getImgCodeImg();
+        if (self && &field == self->sms.imgCode.get()) self->getImgCodeImg();
         return true;
     };
     fieldDelegate.shouldReturn = [](platform::TextField& field) {
@@ -128,66 +115,56 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::createContentView() {
     auto card = createViewWithFrame(Rect(inset, 12, cardWidth, kBoundPhoneTwoRowCardHeight), Color::whiteColor(),
                                     style.cardBorderWithd);
     addSeparator(*card, kBoundPhoneRowHeight);
-    areaCodeBtn = std::make_shared<platform::Button>(Rect(16, 0, 50, kBoundPhoneRowHeight));
-    areaCodeBtn->setTitle(zpsms::savedAreaCodeTitle());
-    areaCodeBtn->titleLabel()->setFont(boundPhoneFieldFont());
-    areaCodeBtn->setTitleColor(grey);
-    UIControl_QV_Custom::setCustom_acceptEventInterval(*areaCodeBtn, 1);
+    sms.areaCodeBtn = std::make_shared<platform::Button>(Rect(16, 0, 50, kBoundPhoneRowHeight));
+    sms.areaCodeBtn->setTitle(zpsms::savedAreaCodeTitle());
+    sms.areaCodeBtn->titleLabel()->setFont(boundPhoneFieldFont());
+    sms.areaCodeBtn->setTitleColor(grey);
+    UIControl_QV_Custom::setCustom_acceptEventInterval(*sms.areaCodeBtn, 1);
     resetBtnEdgeInsets();
-    areaCodeBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    sms.areaCodeBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = weak.lock()) self->areaCodeBtnClick();
     });
-    card->addSubview(areaCodeBtn);
+    card->addSubview(sms.areaCodeBtn);
 
-    phone = UIFactory::QV_create_QVTextFieldWith(Rect(76, 0, cardWidth - 76 - inset, kBoundPhoneRowHeight),
+    sms.phone = UIFactory::QV_create_QVTextFieldWith(Rect(76, 0, cardWidth - 76 - inset, kBoundPhoneRowHeight),
                                                  fieldDelegate, platform::ReturnKeyType::Next, false,
                                                  localized("ZPBinding_NewPhonePlaceholder"), boundPhoneFieldFont());
-    phone->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    phone->setBorderStyle(platform::TextBorderStyle::None);
-    phone->setTextColor(grey);
-    phone->setKeyboardType(boundPhoneRegisterKind() == 1 ? platform::KeyboardType::Default
+    sms.phone->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
+    sms.phone->setBorderStyle(platform::TextBorderStyle::None);
+    sms.phone->setTextColor(grey);
+    sms.phone->setKeyboardType(boundPhoneRegisterKind() == 1 ? platform::KeyboardType::Default
                                                          : platform::KeyboardType::NumberPad);
-    card->addSubview(phone);
+    card->addSubview(sms.phone);
 
     const double captchaY = kBoundPhoneRowHeight + 0.5;
-    imgCode = UIFactory::QV_create_QVTextFieldWith(Rect(16, captchaY, cardWidth - 104, kBoundPhoneRowHeight),
+    sms.imgCode = UIFactory::QV_create_QVTextFieldWith(Rect(16, captchaY, cardWidth - 104, kBoundPhoneRowHeight),
                                                    fieldDelegate, platform::ReturnKeyType::Next, false,
                                                    localized("ZP_inputImgCode"), boundPhoneFieldFont());
-    imgCode->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    card->addSubview(imgCode);
-    graphicButton = std::make_shared<platform::Button>(
+    sms.imgCode->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
+    card->addSubview(sms.imgCode);
+    sms.graphicButton = std::make_shared<platform::Button>(
         Rect(16 + cardWidth - 104 + 12, captchaY + (kBoundPhoneRowHeight - 35) / 2, 70, 35));
-    graphicButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    sms.graphicButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = weak.lock()) self->refreshGraphicAction();
     });
-    card->addSubview(graphicButton);
+    card->addSubview(sms.graphicButton);
 
     // Card 2: the SMS code, the send button beside it.
     const double codeY = card->frame().maxY() + 12;
     auto codeCard = createViewWithFrame(Rect(inset, codeY, width - 3 * inset - kBoundPhoneSendWidth, kBoundPhoneRowHeight),
                                         Color::whiteColor(), style.cardBorderWithd);
-    code = std::make_shared<platform::TextField>(Rect(16, 0, codeCard->bounds().width() - 16, kBoundPhoneRowHeight));
-    code->delegate() = fieldDelegate;
-    code->setEnablesReturnKeyAutomatically(true);
-    code->setFont(boundPhoneFieldFont());
-    code->setReturnKeyType(platform::ReturnKeyType::Done);
-    code->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    code->setPlaceholder(localized("ZPBinding_SmsCodePlaceholder"));
-    codeCard->addSubview(code);
+    sms.code = ZPSmsCodeForm::makeCodeField(Rect(16, 0, codeCard->bounds().width() - 16, kBoundPhoneRowHeight),
+                                            fieldDelegate, boundPhoneFieldFont(),
+                                            localized("ZPBinding_SmsCodePlaceholder"));
+    codeCard->addSubview(sms.code);
 
-    send = UIFactory::QV_create_QVButtonWithTitleTitleFontTitleColorNormalHighlight(
-        localized("ZP_Send"), Font::named("PingFangSC-Medium", 15), kBoundPhoneSendTitleColor, std::nullopt,
-        std::nullopt);
-    send->setFrame(Rect(codeCard->frame().maxX() + inset, codeY, kBoundPhoneSendWidth, kBoundPhoneRowHeight));
-    send->setBackgroundColor(kBoundPhoneSendBackground);
-    send->setBorderColor(style.cardBorderColor);
-    send->setBorderWidth(style.cardBorderWithd);
-    send->setCornerRadius(style.cardCornerRadius);
-    send->setClipsToBounds(true);
-    send->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        if (auto self = weak.lock()) self->sendSMS();
-    });
-    qv_tableBody->addSubview(send);
+    sms.send = ZPSmsCodeForm::makeSendButton(
+        localized("ZP_Send"),
+        Rect(codeCard->frame().maxX() + inset, codeY, kBoundPhoneSendWidth, kBoundPhoneRowHeight),
+        kBoundPhoneSendBackground, [weak](platform::Control&) {
+            if (auto self = weak.lock()) self->sendSMS();
+        });
+    qv_tableBody->addSubview(sms.send);
 
     double lastBottom = codeCard->frame().maxY();
     if (isSetMode()) {
@@ -226,27 +203,22 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::createContentView() {
 }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::resetBtnEdgeInsets() {
-    if (areaCodeBtn) zpsms::placeTitleBeforeImage(*areaCodeBtn);
+    if (sms.areaCodeBtn) zpsms::placeTitleBeforeImage(*sms.areaCodeBtn);
 }
 
-std::string QV_ChangeTheBoundPhoneNumber_QVViewController::areaCodeDigits() const {
-    return areaCodeBtn ? zpsms::callingCodeDigits(areaCodeBtn->title()) : std::string("86");
-}
+std::string QV_ChangeTheBoundPhoneNumber_QVViewController::areaCodeDigits() const { return sms.areaCodeDigits("86"); }
 
 // ---- calling code ---------------------------------------------------------------------------------
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::areaCodeBtnClick() {
     endEditingInKeyWindow();
-    auto picker = std::make_shared<QV_CountryCodeViewController>();
-    picker->qv_telAreaDelegate = std::static_pointer_cast<QV_ChangeTheBoundPhoneNumber_QVViewController>(shared_from_this());
-    picker->qv_didSelect = &QV_ChangeTheBoundPhoneNumber_QVViewController::didSelectTelArea;
-    if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(picker, true);
+    ZPSmsCodeForm::pickAreaCode(
+        std::static_pointer_cast<QV_ChangeTheBoundPhoneNumber_QVViewController>(shared_from_this()),
+        &QV_ChangeTheBoundPhoneNumber_QVViewController::didSelectTelArea);
 }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::didSelectTelArea(const std::string& areaCode) {
-    if (!areaCodeBtn) return;
-    areaCodeBtn->setTitle("+" + zpsms::callingCodeDigits(areaCode));
-    resetBtnEdgeInsets();
+    sms.showAreaCode(areaCode);
 }
 
 // ---- captcha -------------------------------------------------------------------------------------------
@@ -254,59 +226,50 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::didSelectTelArea(const std::
 void QV_ChangeTheBoundPhoneNumber_QVViewController::refreshGraphicAction() { getImgCodeImg(); }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::getImgCodeImg() {
-    if (!phone || phone->text().empty()) {
+    if (!sms.phone || sms.phone->text().empty()) {
         AppDelegate::shared().showAlert(localized("ZP_InputPhone"));
         return;
     }
-    const auto url = ZPServer::sharedServer().getImgCode(phone->text(), areaCodeDigits());
-    if (!url) return;
-    std::weak_ptr<QV_ChangeTheBoundPhoneNumber_QVViewController> weak =
-        std::static_pointer_cast<QV_ChangeTheBoundPhoneNumber_QVViewController>(shared_from_this());
-    zpsms::loadCaptcha(*url, this, [weak](const zpsms::CaptchaResult& result) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!result.error.empty()) {
-            AppDelegate::shared().showAlert(result.error);
-        } else if (!result.image) {
-            AppDelegate::shared().showAlert(localized("ZP_ImageCodeFailed"));
-        } else {
-            self->graphicImage = result.image;
-            self->graphicButton->setImage(result.image);
-        }
+    sms.loadCaptcha(weak_from_this(), areaCodeDigits(), [this](const zpsms::CaptchaResult& result) {
+        if (zpsms::showCaptcha(result, *sms.graphicButton)) graphicImage = result.image;
     });
 }
 
 // ---- the SMS code -------------------------------------------------------------------------------
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::sendSMS() {
-    for (const auto& field : {phone, imgCode, code})
-        if (field) field->resignFirstResponder();
-    send->setEnabled(false);
-    if (platform::utf16Length(imgCode->text()) > kShortestCaptcha) {
-        onSend();
-        return;
-    }
-    AppDelegate::shared().showAlert(localized("ZP_inputImgCode"));
-    send->setEnabled(true);
+    if (sms.takeSendTap(kShortestCaptcha)) onSend();
 }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::onSend() {
-    if (send->isSelected()) {
-        // A countdown runs: no new code; the button stays as the countdown
-        // left it.
-        send->setEnabled(true);
-        return;
-    }
-    if (phone->text().empty()) {
-        // The client sends nothing without a number: say so rather than
-        // wait for a reply that never comes.
-        AppDelegate::shared().showAlert(localized("ZP_InputPhone"));
-        send->setEnabled(true);
-        return;
-    }
+    if (!sms.readyToAsk()) return;
     hideSmsProgress();
     smsProgress_ = platform::ProgressHud::show();
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phone->text(), areaCodeDigits(), false, imgCode->text(), asResult());
+    // The SMS request has its own progress panel.
+    ZPServer::sharedServer().QV_sendSMSCodeWithTel(sms.phone->text(), areaCodeDigits(), false, sms.imgCode->text(),
+                                                   reply()
+                                                       .onStart([this] { stopWaiting(); })
+                                                       .onOk([this](const nlohmann::json& dict) { codeSent(dict); })
+                                                       .onFail([this] {
+                                                           stopWaiting();
+                                                           hideSmsProgress();
+                                                           sms.sendAgain("ZP_Send");
+                                                           getImgCodeImg();
+                                                           return 1;
+                                                       })
+                                                       .onError([this] {
+                                                           stopWaiting();
+                                                           hideSmsProgress();
+                                                           sms.send->setEnabled(true);
+                                                           return 1;
+                                                       }));
+}
+
+void QV_ChangeTheBoundPhoneNumber_QVViewController::codeSent(const nlohmann::json& dict) {
+    hideSmsProgress();
+    ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
+    sms.codeSent(dict);
+    sms.beginCountdown(kBoundPhoneSendBackground, Color::whiteColor(), weak_from_this());
 }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::hideSmsProgress() {
@@ -314,66 +277,29 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::hideSmsProgress() {
     smsProgress_.reset();
 }
 
-void QV_ChangeTheBoundPhoneNumber_QVViewController::showTime() {
-    --seconds;
-    zpsms::showCountdownSeconds(*send, seconds);
-    if (seconds > 0) return;
-    zpsms::endCountdown(*send, Color::whiteColor(), timer);
-    seconds = zpsms::kCountdownSeconds;
-}
-
-void QV_ChangeTheBoundPhoneNumber_QVViewController::stopCountdown() {
-    if (timer) timer->invalidate();
-    timer.reset();
-}
-
 // ---- binding --------------------------------------------------------------------------------------
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::bindTelephoneMethod() {
-    const std::string typed = code->text();
+    const std::string typed = sms.code->text();
     // A code the send reply carried is compared here; without one the
     // server checks the typed code. Either way a code must have been sent.
-    const bool mismatch = smsCode ? typed != *smsCode : (!smsSent || typed.empty());
+    const bool mismatch = sms.smsCode ? typed != *sms.smsCode : (!sms.smsSent || typed.empty());
     if (mismatch) {
         AppDelegate::shared().showAlert(localized("inputPhoneVC_MsgCodeNotOK"));
         return;
     }
-    auto& server = ZPServer::sharedServer();
-    if (isSetMode()) {
-        if (loginPwsTF->text() != loginConfirmPwsTF->text()) {
-            AppDelegate::shared().showAlert(localized("ZPBinding_PasswordsDiffer"));
-            return;
-        }
-        server.QV_bindPhonePassWord(phone->text(), loginPwsTF->text(), areaCodeDigits(), typed, "0", asResult());
+    const bool setMode = isSetMode();
+    if (setMode && loginPwsTF->text() != loginConfirmPwsTF->text()) {
+        AppDelegate::shared().showAlert(localized("ZPBinding_PasswordsDiffer"));
         return;
     }
-    server.QV_bindPhonePassWord(phone->text(), std::string(), areaCodeDigits(), typed, "1", asResult());
+    // The bind shows no indicator.
+    ZPServer::sharedServer().QV_bindPhonePassWord(sms.phone->text(), setMode ? loginPwsTF->text() : std::string(),
+                                                  areaCodeDigits(), typed, setMode ? "0" : "1",
+                                                  reply().onStart([this] { stopWaiting(); }).onOk([this] { bound(); }));
 }
 
-// ---- results ----------------------------------------------------------------------------------------
-
-void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    // The SMS request has its own progress panel; the bind shows none.
-    if (wait) wait->stop();
-}
-
-void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVSucces(
-    const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload) return;
-    const std::string& action = aDownload->action;
-    if (action == "basic/randcode/sendSms") {
-        hideSmsProgress();
-        ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
-        smsSent = true;
-        smsCode = ZPIdText(ZPEntry(dict, "code"));
-        if (smsCode && smsCode->empty()) smsCode.reset();
-        seconds = zpsms::kCountdownSeconds;
-        zpsms::beginCountdown(*send, kBoundPhoneSendBackground, timer,
-                              std::static_pointer_cast<QV_ChangeTheBoundPhoneNumber_QVViewController>(shared_from_this()),
-                              &QV_ChangeTheBoundPhoneNumber_QVViewController::showTime);
-        return;
-    }
-    if (action != "user/otherBindPhonePassWord") return;
+void QV_ChangeTheBoundPhoneNumber_QVViewController::bound() {
     AppDelegate::shared().showAlert(localized("ZP_BindingSuccessfully"));
     auto& server = ZPServer::sharedServer();
     if (isSetMode()) {
@@ -386,36 +312,13 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVSucces(
             if (server.myself) server.myself->password = *digest;
         }
     }
-    if (server.myself) server.myself->phone = phone->text();
+    if (server.myself) server.myself->phone = sms.phone->text();
     actionQuit();
     platform::post(zpaccount::kChangeTheBoundPhoneNumberNotification);
 }
 
-int QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVFailed(
-    const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
-        hideSmsProgress();
-        send->setEnabled(true);
-        send->setTitle(localized("ZP_Send"));
-        getImgCodeImg();
-    }
-    return 1;
-}
-
-int QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerConnect_QVError(
-    const std::shared_ptr<QV_ZPConnection>& aDownload, const ZPConnectionError&) {
-    if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
-        hideSmsProgress();
-        send->setEnabled(true);
-    }
-    return 1;
-}
-
 void QV_ChangeTheBoundPhoneNumber_QVViewController::actionQuit() {
-    stopCountdown();
+    sms.stop();
     hideSmsProgress();
-    zpsms::cancelCaptchas(this);
     TGBaseViewController::actionQuit();
 }

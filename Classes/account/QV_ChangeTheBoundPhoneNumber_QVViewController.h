@@ -2,10 +2,9 @@
 
 #include "Geometry.h"
 #include "Image.h"
-#include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
+#include "ZPSmsCodeSupport.h"
 
 #include <memory>
 #include <optional>
@@ -35,9 +34,7 @@ class View;
 // goes to the server as it is (a code must have been asked for either way).
 //
 // Create with std::make_shared, set topTitle, push.
-class QV_ChangeTheBoundPhoneNumber_QVViewController : public TGBaseViewController,
-                                                      public ZPServerResult,
-                                                      public ZPSelectorTarget {
+class QV_ChangeTheBoundPhoneNumber_QVViewController : public TGBaseViewController, public ZPSelectorTarget {
 public:
     static constexpr const char* kSetModeTitle = "设置手机号";
     static constexpr const char* kChangeModeTitle = "更改绑定手机号";
@@ -52,12 +49,11 @@ public:
     bool isSetMode() const;
 
     // ---- views (built when the view loads)
-    std::shared_ptr<platform::TextField> phone;
-    std::shared_ptr<platform::Button> areaCodeBtn;
-    std::shared_ptr<platform::TextField> imgCode;
-    std::shared_ptr<platform::Button> graphicButton;
-    std::shared_ptr<platform::TextField> code;
-    std::shared_ptr<platform::Button> send;
+    // The number with its calling code, the captcha, the code and its send
+    // button; what the code request left (a code sent, the code it
+    // carried: none when none was requested or the reply carried none, and
+    // the server then decides) and the countdown.
+    ZPSmsCodeForm sms;
     // Set mode only.
     std::shared_ptr<platform::TextField> loginPwsTF;
     std::shared_ptr<platform::TextField> loginConfirmPwsTF;
@@ -65,13 +61,6 @@ public:
 
     // ---- state
     platform::ImageRef graphicImage;
-    // An SMS code has been sent to the number (a send reply succeeded).
-    bool smsSent = false;
-    // The code the SMS reply carried; nullopt when none was requested or the
-    // reply carried none (the server then decides).
-    std::optional<std::string> smsCode;
-    long seconds = 60;
-    platform::TimerRef timer;
 
     // ---- what the controls do
     void areaCodeBtnClick();
@@ -82,7 +71,6 @@ public:
     void sendSMS();
     void onSend();
     void bindTelephoneMethod();
-    void showTime();
 
     // The digits of the calling-code button.
     std::string areaCodeDigits() const;
@@ -91,19 +79,10 @@ public:
 
     void actionQuit() override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
     void createContentView();
     // A card of the body: white, the house style's radius and clipping, the
     // given border width in the house style's card colour.
@@ -112,7 +91,9 @@ private:
     void addSeparator(platform::View& card, double y);
     void resetBtnEdgeInsets();
     void hideSmsProgress();
-    void stopCountdown();
+    // The code request's reply, and the bind's.
+    void codeSent(const nlohmann::json& dict);
+    void bound();
 
     std::shared_ptr<platform::ProgressHud> smsProgress_;
 };

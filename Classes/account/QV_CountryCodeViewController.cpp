@@ -86,10 +86,7 @@ void QV_ZPTelArea_QVCell::doRefreshWith(const nlohmann::json& row, const std::st
 
 // ---- the picker ---------------------------------------------------------------------------
 
-QV_CountryCodeViewController::QV_CountryCodeViewController() {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
+QV_CountryCodeViewController::QV_CountryCodeViewController() : TGBaseViewController(kScreenDefaults) {
     // The list takes the whole space under the header.
     qv_isNotCreateqv_tableBody = true;
     setTitle(localized(kTitleKey));

@@ -13,9 +13,7 @@
 #include "QV_InputPwdViewController.h"
 #include "QV_LoginTextField.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPProgressIndicator.h"
 #include "TextField.h"
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
@@ -40,15 +38,7 @@ bool forgetStepHasText(const std::optional<std::string>& value) { return !ZPIsAb
 
 } // namespace
 
-QV_ForgetPwdForUserViewController::QV_ForgetPwdForUserViewController() = default;
-
-QV_ForgetPwdForUserViewController::~QV_ForgetPwdForUserViewController() {
-    ZPServer::sharedServer().stopConnection(static_cast<ZPServerResult*>(this));
-}
-
-std::weak_ptr<ZPServerResult> QV_ForgetPwdForUserViewController::asResult() {
-    return std::static_pointer_cast<QV_ForgetPwdForUserViewController>(shared_from_this());
-}
+QV_ForgetPwdForUserViewController::QV_ForgetPwdForUserViewController() : TGBaseViewController(kScreenDefaults) {}
 
 void QV_ForgetPwdForUserViewController::customLayerCornerStyleWithGlobalParams(platform::View& view) {
     const auto& style = UIFactory::sharedUIFactory();
@@ -70,9 +60,6 @@ std::shared_ptr<platform::Button> QV_ForgetPwdForUserViewController::makeStepBut
 }
 
 void QV_ForgetPwdForUserViewController::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     qv_isNotCreateqv_tableBody = true;
     setTitle(localized("ZP_ForgetPassWord"));
     createHeadAndFoot();
@@ -189,8 +176,11 @@ void QV_ForgetPwdForUserViewController::nextStep() {
             forgetStepToast(localized("ZPPassword_EnterUserName"));
             return;
         }
-        if (wait) wait->start();
-        server.getPasswordSecListWithUserName(*userName, asResult());
+        startWaiting();
+        server.getPasswordSecListWithUserName(
+            *userName, stepReply("question/list").onOk([this](const nlohmann::json&, const nlohmann::json& array) {
+                questionsListed(array);
+            }));
         return;
     }
     if (!forgetStepHasText(answer)) {
@@ -202,55 +192,51 @@ void QV_ForgetPwdForUserViewController::nextStep() {
         forgetStepToast(localized("ZPPassword_NoQuestionSet"));
         return;
     }
-    if (wait) wait->start();
+    startWaiting();
     server.checkPwdSecAnswer({{"userName", userName.value_or(std::string())}, {"qid", *id}, {"answer", *answer}},
-                             asResult());
+                             stepReply("question/check").onOk([this](const nlohmann::json& dict) { answerChecked(dict); }));
 }
 
-void QV_ForgetPwdForUserViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                    const nlohmann::json& dict,
-                                                                    const nlohmann::json& array) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    auto nav = AppDelegate::shared().navigation;
-    if (aDownload->action == "question/list") {
-        if (!array.is_array() || array.empty()) {
-            forgetStepToast(localized("ZPPassword_NoQuestions"));
-            return;
-        }
-        auto next = std::make_shared<QV_ForgetPwdForUserViewController>();
-        next->questions = array;
-        next->forgetStep = 2;
-        next->userName = userName;
-        next->init();
-        if (nav) nav->pushViewController(next, true);
-    } else if (aDownload->action == "question/check") {
-        const bool passed = ZPInteger(ZPValueIn(dict, "resultCode")) == 1 && ZPStrictTruth(ZPValueIn(dict, "data"));
-        if (!passed) {
-            forgetStepToast(localized("ZPPassword_CheckFailed"));
-            return;
-        }
-        auto next = std::make_shared<QV_InputPwdViewController>();
-        next->resetPass = true;
-        next->registTYpe = 1;
-        next->telephone = userName.value_or(std::string());
-        next->init();
-        if (nav) nav->pushViewController(next, true);
+ZPReplyBuilder QV_ForgetPwdForUserViewController::stepReply(const char* path) {
+    return reply()
+        .onFail([this](const nlohmann::json& dict) {
+            stopWaiting();
+            const std::string message = ZPTextOrEmpty(ZPEntry(dict, "resultMsg"));
+            if (!message.empty()) forgetStepToast(message);
+            return 0;
+        })
+        .onError([this, path](const ZPConnectionError& error) {
+            stopWaiting();
+            ZPLOG_INFO("password by questions: {} did not connect: {}", path, error.localizedDescription);
+            return 0;
+        });
+}
+
+void QV_ForgetPwdForUserViewController::questionsListed(const nlohmann::json& array) {
+    stopWaiting();
+    if (!array.is_array() || array.empty()) {
+        forgetStepToast(localized("ZPPassword_NoQuestions"));
+        return;
     }
+    auto next = std::make_shared<QV_ForgetPwdForUserViewController>();
+    next->questions = array;
+    next->forgetStep = 2;
+    next->userName = userName;
+    next->init();
+    ZPNavigation::push(next);
 }
 
-int QV_ForgetPwdForUserViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                                   const nlohmann::json& dict) {
-    if (wait) wait->stop();
-    const std::string message = ZPTextOrEmpty(ZPEntry(dict, "resultMsg"));
-    if (!message.empty()) forgetStepToast(message);
-    return 0;
-}
-
-int QV_ForgetPwdForUserViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                   const ZPConnectionError& error) {
-    if (wait) wait->stop();
-    ZPLOG_INFO("password by questions: {} did not connect: {}", aDownload ? aDownload->action : std::string(),
-               error.localizedDescription);
-    return 0;
+void QV_ForgetPwdForUserViewController::answerChecked(const nlohmann::json& dict) {
+    stopWaiting();
+    const bool passed = ZPInteger(ZPValueIn(dict, "resultCode")) == 1 && ZPStrictTruth(ZPValueIn(dict, "data"));
+    if (!passed) {
+        forgetStepToast(localized("ZPPassword_CheckFailed"));
+        return;
+    }
+    auto next = std::make_shared<QV_InputPwdViewController>();
+    next->resetPass = true;
+    next->registTYpe = 1;
+    next->telephone = userName.value_or(std::string());
+    next->init();
+    ZPNavigation::push(next);
 }

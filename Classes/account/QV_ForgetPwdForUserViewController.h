@@ -2,7 +2,6 @@
 
 #include "DMDropDownMenu.h"
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +25,7 @@ class QV_LoginTextField;
 // to this check. An empty user name or answer is refused before any
 // request. Set forgetStep (and, for step 2, userName and questions),
 // init(), push.
-class QV_ForgetPwdForUserViewController : public TGBaseViewController,
-                                          public ZPServerResult,
-                                          public DMDropDownMenuDelegate {
+class QV_ForgetPwdForUserViewController : public TGBaseViewController, public DMDropDownMenuDelegate {
 public:
     static constexpr int kUserFieldTag = 1;
     static constexpr int kAnswerFieldTag = 2;
@@ -36,7 +33,6 @@ public:
     static constexpr const char* kMenuArrowImage = "newicon_arrowup";
 
     QV_ForgetPwdForUserViewController();
-    ~QV_ForgetPwdForUserViewController() override;
 
     // 1 the user-name step, 2 the question step.
     int64_t forgetStep = 1;
@@ -63,20 +59,19 @@ public:
     // The button: the user's questions (step 1), the check (step 2).
     void nextStep();
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     // The card look: corner, border, clipped.
     static void customLayerCornerStyleWithGlobalParams(platform::View& view);
     // The red button of these screens (also the new-password screen's).
     static std::shared_ptr<platform::Button> makeStepButton(const platform::Rect& frame, const std::string& title);
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
+    // A reply for both requests: a refusal stops the wait and shows its
+    // message itself, a transport error is only logged.
+    ZPReplyBuilder stepReply(const char* path);
+    // "question/list" answered: step 2 with the user's questions.
+    void questionsListed(const nlohmann::json& array);
+    // "question/check" answered: the new-password screen when it passed.
+    void answerChecked(const nlohmann::json& dict);
     void buildUserNameStep(double top, double width);
     void buildQuestionStep(double top, double width);
 };

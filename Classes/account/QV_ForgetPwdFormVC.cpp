@@ -32,7 +32,6 @@
 #include "ZPDevice.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
-#include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "ZPSessionNotifications.h"
 #include "ZPSmsCodeSupport.h"
@@ -45,8 +44,6 @@ namespace {
 using platform::Color;
 using platform::Font;
 using platform::Rect;
-
-const Color kForgetPwdSendTitleColor = Color::fromRgb(0x8F9CBB);
 
 size_t forgetPwdCharacters(const std::string& text) { return platform::utf16Length(text); }
 
@@ -67,19 +64,14 @@ std::string forgetPwdRefusalText(const nlohmann::json& reply, bool ownFirst = fa
 
 } // namespace
 
-QV_ForgetPwdFormVC::QV_ForgetPwdFormVC(QV_ForgetPwdVariant variant) : variant_(variant) {}
+QV_ForgetPwdFormVC::QV_ForgetPwdFormVC(QV_ForgetPwdVariant variant)
+    : TGBaseViewController(kScreenDefaults), variant_(variant) {}
 
-QV_ForgetPwdFormVC::~QV_ForgetPwdFormVC() {
-    if (timer) timer->invalidate();
-    zpsms::cancelCaptchas(this);
-    ZPServer::sharedServer().stopConnection(static_cast<ZPServerResult*>(this));
-}
+QV_ForgetPwdFormVC::~QV_ForgetPwdFormVC() = default;
 
 std::shared_ptr<QV_ForgetPwdFormVC> QV_ForgetPwdFormVC::self() {
     return std::static_pointer_cast<QV_ForgetPwdFormVC>(shared_from_this());
 }
-
-std::weak_ptr<ZPServerResult> QV_ForgetPwdFormVC::asResult() { return self(); }
 
 int64_t QV_ForgetPwdFormVC::identifierKind() const {
     if (variant_.kindSource == QV_ForgetPwdVariant::KindSource::ServerConfiguration) {
@@ -101,24 +93,12 @@ std::shared_ptr<platform::View> QV_ForgetPwdFormVC::createViewWithOrginY(double 
     return card;
 }
 
-void QV_ForgetPwdFormVC::createLineViewWithOrighY(platform::View& card, double y, double width) {
-    const auto& style = UIFactory::sharedUIFactory();
-    auto line = std::make_shared<platform::View>(Rect(0, y, width, style.cardBorderWithd));
-    line->setBackgroundColor(style.globalBgColor);
-    card.addSubview(line);
-}
-
 void QV_ForgetPwdFormVC::init() {
     const bool modify = modifyMode();
     setTitle(localized(modify ? "ZP_UpdatePassWord" : "ZP_ForgetPassWord"));
     user = QV_ZPUserObject::sharedUserInstance();
-    seconds = 0;
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     const auto& style = UIFactory::sharedUIFactory();
-    qv_tableBody->setBackgroundColor(style.globalBgColor);
     const double width = qv_tableBody->bounds().width();
     const double cardWidth = width - 2 * style.globelEdgeInset;
     std::weak_ptr<QV_ForgetPwdFormVC> weak = self();
@@ -126,7 +106,7 @@ void QV_ForgetPwdFormVC::init() {
     platform::TextFieldDelegate fieldDelegate;
     fieldDelegate.didEndEditing = [weak](platform::TextField& field) {
         auto s = weak.lock();
-        if (s && &field == s->phone.get()) s->getImgCodeImg();
+        if (s && &field == s->sms.phone.get()) s->getImgCodeImg();
     };
     fieldDelegate.shouldReturn = [](platform::TextField& field) {
         field.resignFirstResponder();
@@ -151,8 +131,8 @@ void QV_ForgetPwdFormVC::init() {
     }
     pwd = makePasswordField(*passwords, row, cardWidth, localized("ZP_InputNewPassWord"));
     repeat = makePasswordField(*passwords, row + kRowHeight, cardWidth, localized("ZP_ConfirmNewPassWord"));
-    createLineViewWithOrighY(*passwords, kRowHeight, cardWidth);
-    if (modify) createLineViewWithOrighY(*passwords, 2 * kRowHeight, cardWidth);
+    ZPSmsCodeForm::addSeparator(*passwords, kRowHeight, cardWidth);
+    if (modify) ZPSmsCodeForm::addSeparator(*passwords, 2 * kRowHeight, cardWidth);
 
     submitButton = UIFactory::QV_create_QVCommonButton(localized("ZP_UpdatePassWord"), [weak](platform::Control&) {
         if (auto s = weak.lock()) s->submit();
@@ -166,9 +146,9 @@ void QV_ForgetPwdFormVC::init() {
 
     if (modify) {
         const std::string prefill = changePrefillText();
-        phone->setText(prefill);
-        phone->setEnabled(!(variant_.phoneAlwaysDisabledInChange || !prefill.empty()));
-    } else if (!phone->text().empty()) {
+        sms.phone->setText(prefill);
+        sms.phone->setEnabled(!(variant_.phoneAlwaysDisabledInChange || !prefill.empty()));
+    } else if (!sms.phone->text().empty()) {
         getImgCodeImg();
     }
 }
@@ -177,28 +157,28 @@ void QV_ForgetPwdFormVC::buildIdentifierRow(platform::View& card, double cardWid
                                             const platform::TextFieldDelegate& delegate) {
     const int64_t kind = identifierKind();
     const Font regular15 = Font::named("PingFangSC-Regular", 15);
-    phone = UIFactory::QV_create_QVTextFieldWith(
+    sms.phone = UIFactory::QV_create_QVTextFieldWith(
         Rect(kFieldInset, 0, cardWidth - variant_.phoneWidthInset, kRowHeight), delegate,
         platform::ReturnKeyType::Next, false, localized(kind == 1 ? "ZP_InputUserAccount" : "ZP_InputPhone"),
         regular15);
-    card.addSubview(phone);
+    card.addSubview(sms.phone);
     if (kind != 0) return;
 
     std::weak_ptr<QV_ForgetPwdFormVC> weak = self();
     auto left = std::make_shared<platform::View>(Rect(0, 0, 70, kRowHeight));
-    areaCodeBtn = std::make_shared<platform::Button>(Rect(0, 0, 65, kRowHeight));
-    areaCodeBtn->setTitle(zpsms::savedAreaCodeTitle());
-    areaCodeBtn->titleLabel()->setFont(regular15);
-    areaCodeBtn->setTitleColor(Color::fromRgb(0x333333));
-    areaCodeBtn->setImage(QV_SkinManage::imageNamed(kAreaArrowImage));
-    UIControl_QV_Custom::setCustom_acceptEventInterval(*areaCodeBtn, 1);
-    areaCodeBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    sms.areaCodeBtn = std::make_shared<platform::Button>(Rect(0, 0, 65, kRowHeight));
+    sms.areaCodeBtn->setTitle(zpsms::savedAreaCodeTitle());
+    sms.areaCodeBtn->titleLabel()->setFont(regular15);
+    sms.areaCodeBtn->setTitleColor(Color::fromRgb(0x333333));
+    sms.areaCodeBtn->setImage(QV_SkinManage::imageNamed(kAreaArrowImage));
+    UIControl_QV_Custom::setCustom_acceptEventInterval(*sms.areaCodeBtn, 1);
+    sms.areaCodeBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto s = weak.lock()) s->areaCodeBtnClick();
     });
     resetBtnEdgeInsets();
-    left->addSubview(areaCodeBtn);
-    phone->setLeftView(left);
-    phone->setLeftViewMode(platform::TextFieldViewMode::Always);
+    left->addSubview(sms.areaCodeBtn);
+    sms.phone->setLeftView(left);
+    sms.phone->setLeftViewMode(platform::TextFieldViewMode::Always);
 }
 
 void QV_ForgetPwdFormVC::buildCodeRows(platform::View& card, double cardWidth, double width,
@@ -206,46 +186,35 @@ void QV_ForgetPwdFormVC::buildCodeRows(platform::View& card, double cardWidth, d
     const auto& style = UIFactory::sharedUIFactory();
     std::weak_ptr<QV_ForgetPwdFormVC> weak = self();
     const double imgWidth = cardWidth - variant_.imgCodeWidthInset;
-    imgCode = UIFactory::QV_create_QVTextFieldWith(Rect(kFieldInset, kRowHeight, imgWidth, kRowHeight), delegate,
+    sms.imgCode = UIFactory::QV_create_QVTextFieldWith(Rect(kFieldInset, kRowHeight, imgWidth, kRowHeight), delegate,
                                                    platform::ReturnKeyType::Next, false, localized("ZP_inputImgCode"),
                                                    Font::named("PingFangSC-Regular", 15));
-    card.addSubview(imgCode);
-    graphicButton = std::make_shared<platform::Button>(
+    card.addSubview(sms.imgCode);
+    sms.graphicButton = std::make_shared<platform::Button>(
         Rect(kFieldInset + imgWidth + 12, kRowHeight + (kRowHeight - 35) / 2, 70, 35));
-    graphicButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    sms.graphicButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto s = weak.lock()) s->refreshGraphicAction();
     });
-    card.addSubview(graphicButton);
-    createLineViewWithOrighY(card, kRowHeight, cardWidth);
+    card.addSubview(sms.graphicButton);
+    ZPSmsCodeForm::addSeparator(card, kRowHeight, cardWidth);
 
     // Card 2: the SMS code, with the send button beside it.
     const double y = kCardGap + 2 * kRowHeight + kCardGap;
     auto codeCard = createViewWithOrginY(y, width - 2 * style.globelEdgeInset - kSendButtonWidth - kSendButtonGap,
                                          kRowHeight);
-    code = std::make_shared<platform::TextField>(
-        Rect(kFieldInset, 0, codeCard->bounds().width() - variant_.codeWidthInset, kRowHeight));
-    code->delegate() = delegate;
-    code->setKeyboardType(variant_.codeKeyboard);
-    code->setReturnKeyType(platform::ReturnKeyType::Done);
-    code->setEnablesReturnKeyAutomatically(true);
-    code->setFont(Font::systemFont(16));
-    code->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    code->setPlaceholder(localized("ZP_InputMessageCode"));
-    codeCard->addSubview(code);
+    sms.code = ZPSmsCodeForm::makeCodeField(
+        Rect(kFieldInset, 0, codeCard->bounds().width() - variant_.codeWidthInset, kRowHeight), delegate,
+        Font::systemFont(16), localized("ZP_InputMessageCode"));
+    sms.code->setKeyboardType(variant_.codeKeyboard);
+    codeCard->addSubview(sms.code);
 
-    send = UIFactory::QV_create_QVButtonWithTitleTitleFontTitleColorNormalHighlight(
-        localized("GET_VERIFICATION_CODE"), Font::named("PingFangSC-Medium", 15), kForgetPwdSendTitleColor,
-        std::nullopt, std::nullopt);
-    send->setFrame(Rect(width - style.globelEdgeInset - kSendButtonWidth, y, kSendButtonWidth, kRowHeight));
-    send->setBackgroundColor(Color::whiteColor());
-    send->setCornerRadius(style.cardCornerRadius);
-    send->setBorderColor(style.cardBorderColor);
-    send->setBorderWidth(style.cardBorderWithd);
-    send->setClipsToBounds(true);
-    send->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        if (auto s = weak.lock()) s->sendSMS();
-    });
-    qv_tableBody->addSubview(send);
+    sms.send = ZPSmsCodeForm::makeSendButton(
+        localized("GET_VERIFICATION_CODE"),
+        Rect(width - style.globelEdgeInset - kSendButtonWidth, y, kSendButtonWidth, kRowHeight), Color::whiteColor(),
+        [weak](platform::Control&) {
+            if (auto s = weak.lock()) s->sendSMS();
+        });
+    qv_tableBody->addSubview(sms.send);
 }
 
 std::shared_ptr<platform::TextField> QV_ForgetPwdFormVC::makePasswordField(platform::View& card, double y,
@@ -287,37 +256,28 @@ std::string QV_ForgetPwdFormVC::changePrefillText() const {
 }
 
 void QV_ForgetPwdFormVC::resetBtnEdgeInsets() {
-    if (areaCodeBtn) zpsms::placeTitleBeforeImage(*areaCodeBtn);
+    if (sms.areaCodeBtn) zpsms::placeTitleBeforeImage(*sms.areaCodeBtn);
 }
 
-std::string QV_ForgetPwdFormVC::areaCodeDigits() const {
-    return areaCodeBtn ? zpsms::callingCodeDigits(areaCodeBtn->title()) : std::string();
-}
+std::string QV_ForgetPwdFormVC::areaCodeDigits() const { return sms.areaCodeDigits(""); }
 
 // ---- calling code -------------------------------------------------------------------------
 
 void QV_ForgetPwdFormVC::areaCodeBtnClick() {
     endEditingInKeyWindow();
-    auto picker = std::make_shared<QV_CountryCodeViewController>();
-    picker->qv_telAreaDelegate = self();
-    picker->qv_didSelect = &QV_ForgetPwdFormVC::didSelectTelArea;
-    if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(picker, true);
+    ZPSmsCodeForm::pickAreaCode(self(), &QV_ForgetPwdFormVC::didSelectTelArea);
 }
 
-void QV_ForgetPwdFormVC::didSelectTelArea(const std::string& chosen) {
-    if (!areaCodeBtn) return;
-    areaCodeBtn->setTitle("+" + zpsms::callingCodeDigits(chosen));
-    resetBtnEdgeInsets();
-}
+void QV_ForgetPwdFormVC::didSelectTelArea(const std::string& chosen) { sms.showAreaCode(chosen); }
 
 bool QV_ForgetPwdFormVC::isMobileNumber(const std::string& number) {
-    if (phone->text().empty()) {
+    if (sms.phone->text().empty()) {
         auto alert = platform::AlertView::make(localized("ZP_Tip"), localized("ZP_InputPhone"), {},
                                                localized("ZP_Confirm"), {});
         alert->show();
         return false;
     }
-    if (!areaCodeBtn || areaCodeBtn->title() != "+86") return true;
+    if (!sms.areaCodeBtn || sms.areaCodeBtn->title() != "+86") return true;
     static const std::regex mobile(kMobilePattern);
     if (std::regex_match(number, mobile)) return true;
     forgetPwdToast(localized(variant_.phoneCheckKey));
@@ -327,77 +287,75 @@ bool QV_ForgetPwdFormVC::isMobileNumber(const std::string& number) {
 // ---- captcha ----------------------------------------------------------------------------------
 
 void QV_ForgetPwdFormVC::getImgCodeImg() {
-    if (!phone || phone->text().empty() || !graphicButton) return;
-    const auto url = ZPServer::sharedServer().getImgCode(phone->text(), areaCodeDigits());
-    if (!url) return;
-    std::weak_ptr<QV_ForgetPwdFormVC> weak = self();
-    zpsms::loadCaptcha(*url, this, [weak](const zpsms::CaptchaResult& result) {
-        auto s = weak.lock();
-        if (!s) return;
-        if (!result.error.empty())
-            forgetPwdToast(result.error);
-        else if (result.image)
-            s->graphicButton->setImage(result.image);
-        else
-            forgetPwdToast(localized("ZP_ImageCodeFailed"));
-    });
+    if (!sms.phone || sms.phone->text().empty() || !sms.graphicButton) return;
+    sms.loadCaptcha(weak_from_this(), areaCodeDigits(),
+                    [this](const zpsms::CaptchaResult& result) { zpsms::showCaptcha(result, *sms.graphicButton); });
 }
 
 // ---- the SMS code -------------------------------------------------------------------------
 
 void QV_ForgetPwdFormVC::sendSMS() {
-    if (!send) return;
-    for (const auto& field : {phone, imgCode, code}) field->resignFirstResponder();
-    send->setEnabled(false);
+    if (!sms.send) return;
+    sms.resignFields();
+    sms.send->setEnabled(false);
     // The number goes to the server with the code request: it must be one.
     const int64_t kind = identifierKind();
-    if (kind == 0 && !isMobileNumber(phone->text())) {
-        send->setEnabled(true);
+    if (kind == 0 && !isMobileNumber(sms.phone->text())) {
+        sms.send->setEnabled(true);
         return;
     }
-    if (phone->text().empty()) {
+    if (sms.phone->text().empty()) {
         forgetPwdToast(localized(kind == 1 ? "ZP_InputUserAccount" : "ZP_InputPhone"));
-        send->setEnabled(true);
+        sms.send->setEnabled(true);
         return;
     }
-    if (forgetPwdCharacters(imgCode->text()) < kShortestCaptcha) {
+    if (forgetPwdCharacters(sms.imgCode->text()) < kShortestCaptcha) {
         forgetPwdToast(localized("ZP_inputImgCode"));
-        send->setEnabled(true);
+        sms.send->setEnabled(true);
         return;
     }
     onSend();
 }
 
 void QV_ForgetPwdFormVC::onSend() {
-    if (send->isSelected()) {
-        send->setEnabled(true);
+    if (sms.send->isSelected()) {
+        sms.send->setEnabled(true);
         return;
     }
-    if (wait) wait->start();
+    startWaiting();
     const std::string digits = areaCodeDigits();
     if (user) user->areaCode = digits;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phone->text(), digits, false, imgCode->text(), asResult());
+    ZPServer::sharedServer().QV_sendSMSCodeWithTel(
+        sms.phone->text(), digits, false, sms.imgCode->text(),
+        answer()
+            .onOk([this](const nlohmann::json& dict) {
+                stopWaiting();
+                sms.codeSent(dict);
+                sms.beginCountdown(Color::whiteColor(), Color::whiteColor(), weak_from_this());
+            })
+            .onFail([this] {
+                stopWaiting();
+                sms.sendAgain("ZP_SendAngin");
+                return variant_.smsFailureShowsServerMessage ? 1 : 0;
+            }));
 }
 
-void QV_ForgetPwdFormVC::showTime() {
-    --seconds;
-    zpsms::showCountdownSeconds(*send, seconds);
-    if (seconds > 0) return;
-    zpsms::endCountdown(*send, Color::whiteColor(), timer);
-    seconds = zpsms::kCountdownSeconds;
-}
-
-void QV_ForgetPwdFormVC::stopCountdown() {
-    if (timer) timer->invalidate();
-    timer.reset();
+ZPReplyBuilder QV_ForgetPwdFormVC::answer() {
+    // Every request closes the indicator as soon as it is queued.
+    return reply().onStart([this] { stopWaiting(); }).onError([this](const ZPReply::Request& request, const ZPConnectionError& error) {
+        stopWaiting();
+        ZPLOG_INFO("reset and change screen: {} did not connect: {}", request->action, error.localizedDescription);
+        if (sms.send) sms.send->setEnabled(true);
+        return 1;
+    });
 }
 
 // ---- submitting -----------------------------------------------------------------------------
 
 std::optional<std::string> QV_ForgetPwdFormVC::fieldCheckFailure() const {
     const bool modify = modifyMode();
-    if (phone->text().empty()) return localized(identifierKind() == 1 ? "ZP_InputUserAccount" : "ZP_InputPhone");
-    if (!modify && forgetPwdCharacters(code->text()) < kShortestSmsCode) return localized("ZP_InputMessageCode");
+    if (sms.phone->text().empty()) return localized(identifierKind() == 1 ? "ZP_InputUserAccount" : "ZP_InputPhone");
+    if (!modify && forgetPwdCharacters(sms.code->text()) < kShortestSmsCode) return localized("ZP_InputMessageCode");
     if ((modify && oldPwd->text().empty()) || pwd->text().empty()) return localized("ZP_InputPassWord");
     if (repeat->text().empty()) return localized("ZP_ConfirmPassWord");
     if (pwd->text() != repeat->text()) return localized("ZP_PasswordFiled");
@@ -418,13 +376,13 @@ void QV_ForgetPwdFormVC::submit() {
         return;
     }
     endEditingInKeyWindow();
-    if (identifierKind() == 0 && !isMobileNumber(phone->text())) return;
+    if (identifierKind() == 0 && !isMobileNumber(sms.phone->text())) return;
     if (modifyMode()) {
         sendChange();
         return;
     }
     // A returned code must match; without one the server decides.
-    if (smsCode && code->text() != *smsCode) {
+    if (sms.smsCode && sms.code->text() != *sms.smsCode) {
         forgetPwdToast(localized(variant_.wrongCodeKey));
         return;
     }
@@ -432,18 +390,37 @@ void QV_ForgetPwdFormVC::submit() {
 }
 
 void QV_ForgetPwdFormVC::sendChange() {
-    if (wait) wait->start();
-    ZPServer::sharedServer().QV_updatePwd(phone->text(), areaCodeDigits(), oldPwd->text(), pwd->text(), asResult());
+    startWaiting();
+    ZPServer::sharedServer().QV_updatePwd(sms.phone->text(), areaCodeDigits(), oldPwd->text(), pwd->text(),
+                                          answer().onOk([this] { changedOrReset(); }).onFail([this](const nlohmann::json& dict) {
+                                              stopWaiting();
+                                              forgetPwdToast(forgetPwdRefusalText(dict));
+                                              return 0;
+                                          }));
 }
 
 void QV_ForgetPwdFormVC::sendReset() {
-    if (wait) wait->start();
+    startWaiting();
+    auto reset = answer().onOk([this] { changedOrReset(); });
+    if (!variant_.resetFailureShowsServerMessage)
+        reset.onFail([this](const nlohmann::json& dict) {
+            stopWaiting();
+            // The data's message when the reply's code says so, else the reply's.
+            const bool fromData = ZPInteger(ZPValueIn(dict, "resultCode")) != 0;
+            forgetPwdToast(forgetPwdRefusalText(dict, !fromData));
+            return 0;
+        });
     auto& server = ZPServer::sharedServer();
     if (variant_.resetSendsRegisterType)
-        server.resetPwd(phone->text(), areaCodeDigits(), code->text(), pwd->text(),
-                        static_cast<int>(identifierKind()), asResult());
+        server.resetPwd(sms.phone->text(), areaCodeDigits(), sms.code->text(), pwd->text(),
+                        static_cast<int>(identifierKind()), reset);
     else
-        server.QV_resetPwd(phone->text(), areaCodeDigits(), code->text(), pwd->text(), asResult());
+        server.QV_resetPwd(sms.phone->text(), areaCodeDigits(), sms.code->text(), pwd->text(), reset);
+}
+
+void QV_ForgetPwdFormVC::changedOrReset() {
+    stopWaiting();
+    succeeded();
 }
 
 void QV_ForgetPwdFormVC::succeeded() {
@@ -506,60 +483,7 @@ void QV_ForgetPwdFormVC::relogin() {
     if (app.meetingObject) app.meetingObject->QV_stopMeeting();
 }
 
-// ---- results ------------------------------------------------------------------------------
-
-void QV_ForgetPwdFormVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->stop();
-}
-
-void QV_ForgetPwdFormVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const nlohmann::json& dict, const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const std::string& action = aDownload->action;
-    if (action == "basic/randcode/sendSms") {
-        const auto returned = ZPIdText(ZPEntry(dict, "code"));
-        smsCode = returned && !returned->empty() ? returned : std::nullopt;
-        seconds = zpsms::kCountdownSeconds;
-        zpsms::beginCountdown(*send, Color::whiteColor(), timer, self(), &QV_ForgetPwdFormVC::showTime);
-    } else if (action == "user/password/update" || action == "user/password/reset") {
-        succeeded();
-    }
-}
-
-int QV_ForgetPwdFormVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                    const nlohmann::json& dict) {
-    if (wait) wait->stop();
-    const std::string action = aDownload ? aDownload->action : std::string();
-    if (action == "basic/randcode/sendSms") {
-        send->setTitle(localized("ZP_SendAngin"));
-        send->setEnabled(true);
-        return variant_.smsFailureShowsServerMessage ? 1 : 0;
-    }
-    if (action == "user/password/update") {
-        forgetPwdToast(forgetPwdRefusalText(dict));
-        return 0;
-    }
-    if (action == "user/password/reset" && !variant_.resetFailureShowsServerMessage) {
-        // The data's message when the reply's code says so, else the reply's.
-        const bool fromData = ZPInteger(ZPValueIn(dict, "resultCode")) != 0;
-        forgetPwdToast(forgetPwdRefusalText(dict, !fromData));
-        return 0;
-    }
-    return 1;
-}
-
-int QV_ForgetPwdFormVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                    const ZPConnectionError& error) {
-    if (wait) wait->stop();
-    ZPLOG_INFO("reset and change screen: {} did not connect: {}", aDownload ? aDownload->action : std::string(),
-               error.localizedDescription);
-    if (send) send->setEnabled(true);
-    return 1;
-}
-
 void QV_ForgetPwdFormVC::actionQuit() {
-    stopCountdown();
-    zpsms::cancelCaptchas(this);
+    sms.stop();
     TGBaseViewController::actionQuit();
 }

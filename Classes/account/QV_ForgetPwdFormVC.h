@@ -1,11 +1,10 @@
 #pragma once
 
 #include "Control.h"
-#include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "TextField.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
+#include "ZPSmsCodeSupport.h"
 
 #include <cstdint>
 #include <memory>
@@ -86,7 +85,7 @@ struct QV_ForgetPwdVariant {
 //
 // For the phone kind the number must look like a mobile number when the
 // calling code is +86. Set the named class's properties, init(), push.
-class QV_ForgetPwdFormVC : public TGBaseViewController, public ZPServerResult, public ZPSelectorTarget {
+class QV_ForgetPwdFormVC : public TGBaseViewController, public ZPSelectorTarget {
 public:
     static constexpr double kRowHeight = 55;
     static constexpr double kCardGap = 12;
@@ -109,14 +108,11 @@ public:
     void init();
 
     // ---- views (built by init)
-    std::shared_ptr<platform::TextField> phone;
-    // Only for the phone kind.
-    std::shared_ptr<platform::Button> areaCodeBtn;
-    // Reset mode only: the captcha, its picture, the SMS code, its button.
-    std::shared_ptr<platform::TextField> imgCode;
-    std::shared_ptr<platform::Button> graphicButton;
-    std::shared_ptr<platform::TextField> code;
-    std::shared_ptr<platform::Button> send;
+    // The identifier (sms.phone), its calling code only for the phone
+    // kind; reset mode only: the captcha, its picture, the SMS code, its
+    // button. The code request's "code" is kept (sms.smsCode); without one
+    // the server checks the code.
+    ZPSmsCodeForm sms;
     // Change mode only.
     std::shared_ptr<platform::TextField> oldPwd;
     std::shared_ptr<platform::TextField> pwd;
@@ -124,11 +120,6 @@ public:
     std::shared_ptr<platform::Button> submitButton;
 
     // ---- state
-    // The "code" of the last successful code request; none when its reply
-    // carried none or nothing was asked for (the server checks the code).
-    std::optional<std::string> smsCode;
-    int32_t seconds = 0;
-    platform::TimerRef timer;
     std::shared_ptr<QV_ZPUserObject> user;
 
     // ---- the mode and the kind
@@ -144,7 +135,6 @@ public:
     void refreshGraphicAction() { getImgCodeImg(); }
     void sendSMS();
     void onSend();
-    void showTime();
     // The submit action: the checks, then the reset or the change.
     void submit();
     // Signs out and shows a fresh sign-in screen.
@@ -163,19 +153,12 @@ public:
 
     void actionQuit() override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
     std::shared_ptr<QV_ForgetPwdFormVC> self();
-    std::weak_ptr<ZPServerResult> asResult();
+    // A reply of the screen: the indicator closes once the request is
+    // queued; a transport error gives the send button back.
+    ZPReplyBuilder answer();
     std::shared_ptr<platform::View> createViewWithOrginY(double y, double width, double height);
-    void createLineViewWithOrighY(platform::View& card, double y, double width);
     std::shared_ptr<platform::TextField> makePasswordField(platform::View& card, double y, double width,
                                                            const std::string& placeholder);
     void buildIdentifierRow(platform::View& card, double cardWidth, const platform::TextFieldDelegate& delegate);
@@ -187,8 +170,8 @@ private:
     std::optional<std::string> fieldCheckFailure() const;
     void sendReset();
     void sendChange();
+    void changedOrReset();
     void succeeded();
-    void stopCountdown();
 
     QV_ForgetPwdVariant variant_;
 };

@@ -70,19 +70,14 @@ const std::shared_ptr<QV_VersionManageTool>& inputPhoneConfig() { return ZPServe
 
 } // namespace
 
-QV_InputPhoneStepVC::QV_InputPhoneStepVC(QV_InputPhoneVariant variant) : variant_(variant) {}
+QV_InputPhoneStepVC::QV_InputPhoneStepVC(QV_InputPhoneVariant variant)
+    : TGBaseViewController(kScreenDefaults), variant_(variant) {}
 
-QV_InputPhoneStepVC::~QV_InputPhoneStepVC() {
-    if (timer) timer->invalidate();
-    zpsms::cancelCaptchas(this);
-    ZPServer::sharedServer().stopConnection(static_cast<ZPServerResult*>(this));
-}
+QV_InputPhoneStepVC::~QV_InputPhoneStepVC() = default;
 
 std::shared_ptr<QV_InputPhoneStepVC> QV_InputPhoneStepVC::self() {
     return std::static_pointer_cast<QV_InputPhoneStepVC>(shared_from_this());
 }
-
-std::weak_ptr<ZPServerResult> QV_InputPhoneStepVC::asResult() { return self(); }
 
 bool QV_InputPhoneStepVC::isAccountMode() {
     const auto& config = inputPhoneConfig();
@@ -137,9 +132,6 @@ std::shared_ptr<platform::TextField> QV_InputPhoneStepVC::makeRowField(double y,
 }
 
 void QV_InputPhoneStepVC::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     setTitle(localized("ZP_Register"));
     createHeadAndFootWithColor(Color::whiteColor());
     qv_tableBody->setBackgroundColor(Color::whiteColor());
@@ -173,38 +165,38 @@ void QV_InputPhoneStepVC::buildFields(double width, bool smsMode) {
     std::weak_ptr<QV_InputPhoneStepVC> weak = self();
 
     // The first field: number or account name, filtered as it is typed.
-    phone = makeRowField(rows.phone, fieldWidth,
+    sms.phone = makeRowField(rows.phone, fieldWidth,
                          localized(inputPhoneConfig() && ZPInteger(inputPhoneConfig()->regeditPhoneOrName) != 0
                                        ? "ZP_InputUserAccount"
                                        : "ZP_InputPhone"),
                          "user", true, 15);
-    phone->setReturnKeyType(platform::ReturnKeyType::Next);
-    phone->setPlaceholderColor(Color::lightGrayColor());
-    phone->setKeyboardType(account ? platform::KeyboardType::Default : platform::KeyboardType::NumberPad);
-    phone->delegate().shouldChangeCharactersInRange = [](platform::TextField&, platform::TextRange,
+    sms.phone->setReturnKeyType(platform::ReturnKeyType::Next);
+    sms.phone->setPlaceholderColor(Color::lightGrayColor());
+    sms.phone->setKeyboardType(account ? platform::KeyboardType::Default : platform::KeyboardType::NumberPad);
+    sms.phone->delegate().shouldChangeCharactersInRange = [](platform::TextField&, platform::TextRange,
                                                          const std::string& replacement) {
         return QV_InputPhoneStepVC::validateNumber(replacement);
     };
-    phone->delegate().didChange = [weak](platform::TextField&) {
+    sms.phone->delegate().didChange = [weak](platform::TextField&) {
         if (auto s = weak.lock()) s->textFieldDidChanged();
     };
-    phone->delegate().didEndEditing = [weak](platform::TextField&) {
+    sms.phone->delegate().didEndEditing = [weak](platform::TextField&) {
         if (auto s = weak.lock(); s && isSmsMode()) s->getImgCodeImg();
     };
     auto right = std::make_shared<platform::View>(Rect(fieldWidth - 44, 0, 54, 44));
-    areaCodeBtn = std::make_shared<platform::Button>(Rect(2, 11, 60, 22));
-    areaCodeBtn->titleLabel()->setFont(Font::systemFont(15));
-    areaCodeBtn->setTitleColor(Color::blackColor());
-    areaCodeBtn->setTitle(zpsms::savedAreaCodeTitle());
-    areaCodeBtn->setImage(QV_SkinManage::imageNamed("down_arrow_black"));
+    sms.areaCodeBtn = std::make_shared<platform::Button>(Rect(2, 11, 60, 22));
+    sms.areaCodeBtn->titleLabel()->setFont(Font::systemFont(15));
+    sms.areaCodeBtn->setTitleColor(Color::blackColor());
+    sms.areaCodeBtn->setTitle(zpsms::savedAreaCodeTitle());
+    sms.areaCodeBtn->setImage(QV_SkinManage::imageNamed("down_arrow_black"));
     resetBtnEdgeInsets();
-    areaCodeBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    sms.areaCodeBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto s = weak.lock()) s->areaCodeBtnClick();
     });
-    right->addSubview(areaCodeBtn);
-    phone->setRightView(right);
-    phone->setRightViewMode(platform::TextFieldViewMode::Always);
-    areaCodeBtn->setHidden(account);
+    right->addSubview(sms.areaCodeBtn);
+    sms.phone->setRightView(right);
+    sms.phone->setRightViewMode(platform::TextFieldViewMode::Always);
+    sms.areaCodeBtn->setHidden(account);
     right->setHidden(account);
 
     pwd = makeRowField(rows.pwd, fieldWidth, localized("ZP_InputPassWord"),
@@ -212,36 +204,36 @@ void QV_InputPhoneStepVC::buildFields(double width, bool smsMode) {
     pwd->setSecureTextEntry(true);
 
     // The captcha and the SMS code (SMS mode only).
-    imgCode = makeRowField(rows.imgCode, width - 199, localized("ZP_inputImgCode"), {}, false, 0);
-    imgCode->setReturnKeyType(platform::ReturnKeyType::Next);
-    imgCode->setPlaceholderColor(Color::lightGrayColor());
+    sms.imgCode = makeRowField(rows.imgCode, width - 199, localized("ZP_inputImgCode"), {}, false, 0);
+    sms.imgCode->setReturnKeyType(platform::ReturnKeyType::Next);
+    sms.imgCode->setPlaceholderColor(Color::lightGrayColor());
     const double imageX = kSideMargin + (width - 199) + 10;
     imgCodeImg = std::make_shared<platform::ImageView>(Rect(imageX, rows.imgCode + (kRowHeight - 35) / 2, 70, 35));
     auto imageLine = std::make_shared<platform::View>(Rect(70 - 0.5, 3, 0.5, 35 - 6));
     imageLine->setBackgroundColor(kInputPhoneUnderlineColor);
     imgCodeImg->addSubview(imageLine);
     qv_tableBody->addSubview(imgCodeImg);
-    graphicButton = std::make_shared<platform::Button>(Rect(imageX + 70 + 6, rows.imgCode + (kRowHeight - 26) / 2, 26, 26));
-    graphicButton->setBackgroundImage(QV_SkinManage::imageNamed("refreshGraphic"));
-    graphicButton->setBackgroundImage(QV_SkinManage::imageNamed("refreshGraphic"), platform::ControlState::Highlighted);
-    graphicButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    sms.graphicButton = std::make_shared<platform::Button>(Rect(imageX + 70 + 6, rows.imgCode + (kRowHeight - 26) / 2, 26, 26));
+    sms.graphicButton->setBackgroundImage(QV_SkinManage::imageNamed("refreshGraphic"));
+    sms.graphicButton->setBackgroundImage(QV_SkinManage::imageNamed("refreshGraphic"), platform::ControlState::Highlighted);
+    sms.graphicButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto s = weak.lock()) s->refreshGraphicAction();
     });
-    qv_tableBody->addSubview(graphicButton);
+    qv_tableBody->addSubview(sms.graphicButton);
 
-    code = makeRowField(rows.code, width - 155, localized("ZP_InputMessageCode"), "code", false, 22);
-    send = UIFactory::QV_create_QVButtonWithTitleTitleFontTitleColorNormalHighlight(
+    sms.code = makeRowField(rows.code, width - 155, localized("ZP_InputMessageCode"), "code", false, 22);
+    sms.send = UIFactory::QV_create_QVButtonWithTitleTitleFontTitleColorNormalHighlight(
         localized("ZP_Send"), Font::systemFont(16), Color::whiteColor(), std::nullopt, std::nullopt);
-    send->setFrame(Rect(width - 115, rows.send, 75, 32));
-    send->setBackgroundColor(QV_SkinManage::sharedInstance().themeColor());
-    send->setCornerRadius(16);
-    send->setClipsToBounds(true);
-    send->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    sms.send->setFrame(Rect(width - 115, rows.send, 75, 32));
+    sms.send->setBackgroundColor(QV_SkinManage::sharedInstance().themeColor());
+    sms.send->setCornerRadius(16);
+    sms.send->setClipsToBounds(true);
+    sms.send->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto s = weak.lock()) s->sendSMS();
     });
-    qv_tableBody->addSubview(send);
-    for (const platform::ViewRef& view : std::initializer_list<platform::ViewRef>{imgCode, imgCodeImg, graphicButton,
-                                                                                  code, send})
+    qv_tableBody->addSubview(sms.send);
+    for (const platform::ViewRef& view : std::initializer_list<platform::ViewRef>{sms.imgCode, imgCodeImg, sms.graphicButton,
+                                                                                  sms.code, sms.send})
         view->setHidden(!smsMode);
 
     inviteCode = makeRowField(rows.invite, fieldWidth,
@@ -327,12 +319,10 @@ void QV_InputPhoneStepVC::buildFields(double width, bool smsMode) {
 }
 
 void QV_InputPhoneStepVC::resetBtnEdgeInsets() {
-    if (areaCodeBtn) zpsms::placeTitleBeforeImage(*areaCodeBtn);
+    if (sms.areaCodeBtn) zpsms::placeTitleBeforeImage(*sms.areaCodeBtn);
 }
 
-std::string QV_InputPhoneStepVC::areaCodeDigits() const {
-    return areaCodeBtn ? zpsms::callingCodeDigits(areaCodeBtn->title()) : std::string("86");
-}
+std::string QV_InputPhoneStepVC::areaCodeDigits() const { return sms.areaCodeDigits("86"); }
 
 // ---- input rules ----------------------------------------------------------------------------
 
@@ -348,14 +338,14 @@ bool QV_InputPhoneStepVC::validateNumber(const std::string& replacement) {
 
 void QV_InputPhoneStepVC::textFieldDidChanged() {
     UIFactory::sharedUIFactory().setTextFieldInputLengthLimit(
-        *phone, static_cast<unsigned>(isAccountMode() ? kAccountNameLength : kPhoneNumberLength));
+        *sms.phone, static_cast<unsigned>(isAccountMode() ? kAccountNameLength : kPhoneNumberLength));
 }
 
 void QV_InputPhoneStepVC::hideKeyBoardToView() { endEditingInKeyWindow(); }
 
 bool QV_InputPhoneStepVC::isMobileNumber() {
     if (!isSmsMode()) return true;
-    if (!phone->text().empty()) return true;
+    if (!sms.phone->text().empty()) return true;
     showToast("ZP_InputPhone");
     return false;
 }
@@ -364,59 +354,107 @@ bool QV_InputPhoneStepVC::isMobileNumber() {
 
 void QV_InputPhoneStepVC::getImgCodeImg() {
     if (!isMobileNumber()) return;
-    const auto url = ZPServer::sharedServer().getImgCode(phone->text(), areaCodeDigits());
-    if (!url) return;
-    std::weak_ptr<QV_InputPhoneStepVC> weak = self();
-    zpsms::loadCaptcha(*url, this, [weak](const zpsms::CaptchaResult& result) {
-        auto s = weak.lock();
-        if (!s) return;
+    sms.loadCaptcha(weak_from_this(), areaCodeDigits(), [this](const zpsms::CaptchaResult& result) {
         if (!result.error.empty())
             AppDelegate::shared().showAlert(result.error);
         else if (result.image)
-            s->imgCodeImg->setImage(result.image);
+            imgCodeImg->setImage(result.image);
     });
 }
 
 // ---- the SMS code -------------------------------------------------------------------------
 
 void QV_InputPhoneStepVC::sendSMS() {
-    for (const auto& field : {phone, pwd, imgCode, code}) field->resignFirstResponder();
+    for (const auto& field : {sms.phone, pwd, sms.imgCode, sms.code}) field->resignFirstResponder();
     if (!isMobileNumber()) return;
-    if (inputPhoneCharacters(imgCode->text()) <= kShortestCaptcha) {
+    if (inputPhoneCharacters(sms.imgCode->text()) <= kShortestCaptcha) {
         showToast("ZP_inputImgCode");
         return;
     }
     isCheckToSMS = true;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(phone->text(), areaCodeDigits(), 0,
-                                                                              asResult());
+    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(sms.phone->text(), areaCodeDigits(), 0,
+                                                                              phoneChecked());
 }
 
 void QV_InputPhoneStepVC::onSend() {
-    if (send->isSelected()) return;
+    if (sms.send->isSelected()) return;
     if (wait) wait->start(localized("ZP_Testing"));
     const std::string digits = areaCodeDigits();
     user = QV_ZPUserObject::sharedUserInstance();
     user->areaCode = digits;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phone->text(), digits, false, imgCode->text(), asResult());
-    send->setTitle(localized("ZP_Sending"));
+    ZPServer::sharedServer().QV_sendSMSCodeWithTel(
+        sms.phone->text(), digits, false, sms.imgCode->text(),
+        answer("basic/randcode/sendSms")
+            .onOk([this](const nlohmann::json& dict) { codeSent(dict); })
+            .onFail([this] {
+                stopWaiting();
+                sms.send->setTitle(localized("ZP_Send"));
+                showToast("ZP_ImageCodeError");
+                getImgCodeImg();
+                return 0;
+            })
+            .onError([this](const ZPConnectionError& error) {
+                didNotConnect("basic/randcode/sendSms", error);
+                sms.send->setTitle(localized("ZP_Send"));
+                return 1;
+            }));
+    sms.send->setTitle(localized("ZP_Sending"));
 }
 
-void QV_InputPhoneStepVC::showTime() {
-    --seconds;
-    zpsms::showCountdownSeconds(*send, seconds);
-    if (isSendFirst) {
-        isSendFirst = false;
-        skipBtn->setHidden(true);
-    }
-    if (seconds <= kSkipShownFrom) skipBtn->setHidden(false);
-    if (seconds > 0) return;
-    zpsms::endCountdown(*send, QV_SkinManage::sharedInstance().themeColor(), timer);
-    seconds = zpsms::kCountdownSeconds;
+void QV_InputPhoneStepVC::codeSent(const nlohmann::json& dict) {
+    stopWaiting();
+    ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
+    sms.codeSent(dict);
+    sms.beginCountdown(Color::white(0.5), QV_SkinManage::sharedInstance().themeColor(), weak_from_this(),
+                       [this](long left) {
+                           if (isSendFirst) {
+                               isSendFirst = false;
+                               skipBtn->setHidden(true);
+                           }
+                           if (left <= kSkipShownFrom) skipBtn->setHidden(false);
+                       });
+    phoneStr = sms.phone->text();
+    imgCodeStr = sms.imgCode->text();
 }
 
-void QV_InputPhoneStepVC::stopCountdown() {
-    if (timer) timer->invalidate();
-    timer.reset();
+ZPReplyBuilder QV_InputPhoneStepVC::answer(const char* path) {
+    // Every request closes the indicator as soon as it is queued.
+    return reply().onStart([this] { stopWaiting(); }).onError([this, path](const ZPConnectionError& error) {
+        didNotConnect(path, error);
+        return 1;
+    });
+}
+
+void QV_InputPhoneStepVC::didNotConnect(const char* path, const ZPConnectionError& error) {
+    stopWaiting();
+    ZPLOG_INFO("phone step: {} did not connect: {}", path, error.localizedDescription);
+}
+
+ZPReplyBuilder QV_InputPhoneStepVC::phoneChecked() {
+    // A refused or failed number check leaves nothing pending: the next
+    // check is the button's that sends it.
+    return answer("verify/telephone")
+        .onOk([this] {
+            stopWaiting();
+            if (isCheckToSMS) {
+                isCheckToSMS = false;
+                onSend();
+            } else if (isSmsMode()) {
+                onClick();
+            } else {
+                onTest();
+            }
+        })
+        .onFail([this] {
+            stopWaiting();
+            isCheckToSMS = false;
+            return 1;
+        })
+        .onError([this](const ZPConnectionError& error) {
+            didNotConnect("verify/telephone", error);
+            isCheckToSMS = false;
+            return 1;
+        });
 }
 
 // ---- the roads to the profile step -------------------------------------------------------
@@ -433,8 +471,8 @@ void QV_InputPhoneStepVC::checkPhoneNumber() {
         return;
     }
     if (!present) return;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumInviteCodeToView(phone->text(), inviteCode->text(),
-                                                                      asResult());
+    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumInviteCodeToView(sms.phone->text(), inviteCode->text(),
+                                                                      phoneChecked());
 }
 
 void QV_InputPhoneStepVC::enterNextPage() {
@@ -445,37 +483,37 @@ void QV_InputPhoneStepVC::enterNextPage() {
         return;
     }
     if (!present) return;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumToView(phone->text(), asResult());
+    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumToView(sms.phone->text(), phoneChecked());
 }
 
 void QV_InputPhoneStepVC::onClick() {
-    if (phone->text().empty()) {
+    if (sms.phone->text().empty()) {
         showToast("ZP_InputPhone");
         return;
     }
     if (!isSkipSMS) {
-        if (inputPhoneCharacters(code->text()) < kSmsCodeLength) {
+        if (inputPhoneCharacters(sms.code->text()) < kSmsCodeLength) {
             showToast(variant_.wrongCodeKey);
             return;
         }
         // No code asked for yet, or a reply whose code is too short to be
         // one.
-        if (!smsSent || (smsCode && inputPhoneCharacters(*smsCode) < kSmsCodeLength)) {
+        if (!sms.smsSent || (sms.smsCode && inputPhoneCharacters(*sms.smsCode) < kSmsCodeLength)) {
             showToast(variant_.noCodeKey);
             return;
         }
         // The code was sent for this number and this captcha.
-        if (phone->text() != phoneStr) {
+        if (sms.phone->text() != phoneStr) {
             showToast("ZP_No.Changed,Again");
             return;
         }
-        if (imgCode->text() != imgCodeStr) {
+        if (sms.imgCode->text() != imgCodeStr) {
             showToast("ZP_ImageCodeErrorGetAgain");
             return;
         }
         // A server that returns the code: it must match first. Without one
         // the server checks the typed code when the account is made.
-        if (smsCode && code->text() != *smsCode) {
+        if (sms.smsCode && sms.code->text() != *sms.smsCode) {
             showToast(variant_.wrongCodeKey);
             return;
         }
@@ -507,7 +545,7 @@ void QV_InputPhoneStepVC::handOver(bool smsRegistered) {
         return;
     }
     auto record = QV_ZPUserObject::sharedUserInstance();
-    record->telephone = phone->text();
+    record->telephone = sms.phone->text();
     record->password = zpsms::passwordDigest(pwd->text()).value_or(std::string());
     if (!isSmsMode()) record->areaCode = areaCodeDigits();
     auto next = makeProfileStep();
@@ -517,9 +555,9 @@ void QV_InputPhoneStepVC::handOver(bool smsRegistered) {
     next->user = record;
     next->registType = isAccountMode() ? 1 : 0;
     // The typed code goes on: the server decides whether it is right.
-    if (smsRegistered) next->smsCode = code->text();
+    if (smsRegistered) next->smsCode = sms.code->text();
     next->init();
-    if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(next, true);
+    ZPNavigation::push(next);
     actionQuit();
 }
 
@@ -541,82 +579,19 @@ void QV_InputPhoneStepVC::checkTerms() {
     page->url = protocolUrl();
     page->isSend = false;
     page->init();
-    if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(page, true);
+    ZPNavigation::push(page);
 }
 
 // ---- calling code -------------------------------------------------------------------------
 
 void QV_InputPhoneStepVC::areaCodeBtnClick() {
     hideKeyBoardToView();
-    auto picker = std::make_shared<QV_CountryCodeViewController>();
-    picker->qv_telAreaDelegate = self();
-    picker->qv_didSelect = &QV_InputPhoneStepVC::didSelectTelArea;
-    if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(picker, true);
+    ZPSmsCodeForm::pickAreaCode(self(), &QV_InputPhoneStepVC::didSelectTelArea);
 }
 
-void QV_InputPhoneStepVC::didSelectTelArea(const std::string& chosen) {
-    areaCodeBtn->setTitle("+" + zpsms::callingCodeDigits(chosen));
-    resetBtnEdgeInsets();
-}
-
-// ---- results ------------------------------------------------------------------------------
-
-void QV_InputPhoneStepVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->stop();
-}
-
-void QV_InputPhoneStepVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                      const nlohmann::json& dict, const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    if (aDownload->action == "basic/randcode/sendSms") {
-        ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
-        const auto returned = ZPIdText(ZPEntry(dict, "code"));
-        smsCode = returned && !returned->empty() ? returned : std::nullopt;
-        smsSent = true;
-        seconds = zpsms::kCountdownSeconds;
-        zpsms::beginCountdown(*send, Color::white(0.5), timer, self(), &QV_InputPhoneStepVC::showTime);
-        phoneStr = phone->text();
-        imgCodeStr = imgCode->text();
-    } else if (aDownload->action == "verify/telephone") {
-        if (isCheckToSMS) {
-            isCheckToSMS = false;
-            onSend();
-        } else if (isSmsMode()) {
-            onClick();
-        } else {
-            onTest();
-        }
-    }
-}
-
-int QV_InputPhoneStepVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
-        send->setTitle(localized("ZP_Send"));
-        showToast("ZP_ImageCodeError");
-        getImgCodeImg();
-        return 0;
-    }
-    // A refused number check leaves nothing pending: the next check is the
-    // button's that sends it.
-    if (aDownload && aDownload->action == "verify/telephone") isCheckToSMS = false;
-    return 1;
-}
-
-int QV_InputPhoneStepVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const ZPConnectionError& error) {
-    if (wait) wait->stop();
-    ZPLOG_INFO("phone step: {} did not connect: {}", aDownload ? aDownload->action : std::string(),
-               error.localizedDescription);
-    if (aDownload && aDownload->action == "verify/telephone") isCheckToSMS = false;
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") send->setTitle(localized("ZP_Send"));
-    return 1;
-}
+void QV_InputPhoneStepVC::didSelectTelArea(const std::string& chosen) { sms.showAreaCode(chosen); }
 
 void QV_InputPhoneStepVC::actionQuit() {
-    stopCountdown();
-    zpsms::cancelCaptchas(this);
+    sms.stop();
     TGBaseViewController::actionQuit();
 }

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
+#include "ZPSmsCodeSupport.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace platform {
@@ -46,7 +44,7 @@ struct QV_InputPhoneVariant {
 // The configuration's "regeditPhoneOrName" (1: account mode) and
 // "isOpenSMSCode" (on, not in account mode: SMS mode) are read when they
 // are needed. Create with std::make_shared, init(), push.
-class QV_InputPhoneStepVC : public TGBaseViewController, public ZPServerResult, public ZPSelectorTarget {
+class QV_InputPhoneStepVC : public TGBaseViewController, public ZPSelectorTarget {
 public:
     static constexpr double kRowHeight = 44;
     static constexpr double kSideMargin = 40;
@@ -66,15 +64,16 @@ public:
     void init();
 
     // ---- views
-    std::shared_ptr<platform::TextField> phone;
+    // The number with its calling code, the captcha and its refresh button
+    // (graphicButton), the SMS code and its send button; what the code
+    // request left: its "code" (none when the reply carried none, and the
+    // server checks the typed code, or when no code was asked for) and
+    // whether one succeeded.
+    ZPSmsCodeForm sms;
     std::shared_ptr<platform::TextField> pwd;
-    std::shared_ptr<platform::TextField> imgCode;
+    // The captcha's picture.
     std::shared_ptr<platform::ImageView> imgCodeImg;
-    std::shared_ptr<platform::Button> graphicButton;
-    std::shared_ptr<platform::TextField> code;
-    std::shared_ptr<platform::Button> send;
     std::shared_ptr<platform::TextField> inviteCode;
-    std::shared_ptr<platform::Button> areaCodeBtn;
     std::shared_ptr<platform::Button> skipBtn;
     std::shared_ptr<platform::Button> haveAccountBtn;
     std::shared_ptr<platform::Button> registerBtn;
@@ -84,15 +83,8 @@ public:
     std::shared_ptr<platform::Label> termsLabel;
 
     // ---- state
-    // The "code" of the last SMS reply; none when the reply carried none
-    // (the server checks the typed code) or no code was asked for.
-    std::optional<std::string> smsCode;
-    // A code request has succeeded (with or without a "code").
-    bool smsSent = false;
     std::string phoneStr;
     std::string imgCodeStr;
-    int seconds = 0;
-    platform::TimerRef timer;
     std::shared_ptr<QV_ZPUserObject> user;
     bool isSkipSMS = false;
     bool isSendFirst = true;
@@ -113,7 +105,6 @@ public:
     void refreshGraphicAction() { getImgCodeImg(); }
     void sendSMS();
     void onSend();
-    void showTime();
     void checkPhoneNumber();
     void enterNextPage();
     void onClick();
@@ -130,14 +121,6 @@ public:
 
     void actionQuit() override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     const QV_InputPhoneVariant& variant() const { return variant_; }
 
 protected:
@@ -148,14 +131,19 @@ protected:
     virtual std::shared_ptr<QV_PSRegisterBaseVC> makeProfileStep();
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
     std::shared_ptr<QV_InputPhoneStepVC> self();
+    // A reply of the screen: the indicator closes once the request is
+    // queued; a transport error is logged.
+    ZPReplyBuilder answer(const char* path);
+    void didNotConnect(const char* path, const ZPConnectionError& error);
+    // The number check ("verify/telephone") of the three roads.
+    ZPReplyBuilder phoneChecked();
+    void codeSent(const nlohmann::json& dict);
     void showToast(const std::string& key);
     void showTermsRefusal();
     void buildFields(double width, bool smsMode);
     std::shared_ptr<platform::TextField> makeRowField(double y, double width, const std::string& placeholder,
                                                       const std::string& icon, bool themedIcon, double iconSide);
-    void stopCountdown();
     std::string areaCodeDigits() const;
 
     QV_InputPhoneVariant variant_;

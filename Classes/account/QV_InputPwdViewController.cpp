@@ -10,9 +10,7 @@
 #include "QV_ForgetPwdForUserViewController.h"
 #include "QV_LoginTextField.h"
 #include "QV_PSRegisterBaseVC.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "TapGestureRecognizer.h"
 #include "UIControl+QV_Custom.h"
@@ -35,20 +33,9 @@ bool inputPwdHasText(const std::optional<std::string>& value) { return value && 
 
 } // namespace
 
-QV_InputPwdViewController::QV_InputPwdViewController() = default;
-
-QV_InputPwdViewController::~QV_InputPwdViewController() {
-    ZPServer::sharedServer().stopConnection(static_cast<ZPServerResult*>(this));
-}
-
-std::weak_ptr<ZPServerResult> QV_InputPwdViewController::asResult() {
-    return std::static_pointer_cast<QV_InputPwdViewController>(shared_from_this());
-}
+QV_InputPwdViewController::QV_InputPwdViewController() : TGBaseViewController(kScreenDefaults) {}
 
 void QV_InputPwdViewController::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     qv_isNotCreateqv_tableBody = true;
     setTitle(localized(resetPass ? "SetLoginPwd" : "ZP_PassWord"));
     createHeadAndFoot();
@@ -141,8 +128,14 @@ void QV_InputPwdViewController::onClick() {
         setUserInfo();
         return;
     }
-    if (wait) wait->start();
-    ZPServer::sharedServer().resetPwd(telephone, "", std::string(), *newPwd, 1, asResult());
+    startWaiting();
+    ZPServer::sharedServer().resetPwd(telephone, "", std::string(), *newPwd, 1,
+                                      reply().onOk([this] { passwordReset(); }).onError([this](const ZPConnectionError& error) {
+                                          stopWaiting();
+                                          ZPLOG_INFO("new password: user/password/reset did not connect: {}",
+                                                     error.localizedDescription);
+                                          return 1;
+                                      }));
 }
 
 void QV_InputPwdViewController::setUserInfo() {
@@ -154,30 +147,15 @@ void QV_InputPwdViewController::setUserInfo() {
     next->registType = static_cast<int>(registTYpe);
     next->user = record;
     next->init();
-    if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(next, true);
+    ZPNavigation::push(next);
     actionQuit();
 }
 
-void QV_InputPwdViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&,
-                                                            const nlohmann::json&, const nlohmann::json&) {
+void QV_InputPwdViewController::passwordReset() {
     AppDelegate::shared().showAlert(localized("ZP_UpdatePassWordOK"));
-    if (wait) wait->stop();
+    stopWaiting();
     auto& defaults = platform::UserDefaults::standard();
     defaults.set("PasswordHasModifyed", true);
     defaults.synchronize();
     if (auto nav = AppDelegate::shared().navigation) nav->popToRootViewController();
-}
-
-int QV_InputPwdViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                           const nlohmann::json&) {
-    if (wait) wait->stop();
-    return 1;
-}
-
-int QV_InputPwdViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                           const ZPConnectionError& error) {
-    if (wait) wait->stop();
-    ZPLOG_INFO("new password: {} did not connect: {}", aDownload ? aDownload->action : std::string(),
-               error.localizedDescription);
-    return 1;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +24,7 @@ class QV_LoginTextField;
 // company id, and the profile step (QV_PSRegisterBaseVC) follows. An empty
 // password is refused before anything is sent. Set the properties, init(),
 // push.
-class QV_InputPwdViewController : public TGBaseViewController, public ZPServerResult {
+class QV_InputPwdViewController : public TGBaseViewController {
 public:
     static constexpr int kNewPasswordTag = 10;
     static constexpr int kConfirmPasswordTag = 11;
@@ -34,7 +33,6 @@ public:
     static constexpr double kTapInterval = 0.25;
 
     QV_InputPwdViewController();
-    ~QV_InputPwdViewController() override;
 
     // ---- entry properties
     bool resetPass = false;
@@ -65,14 +63,9 @@ public:
     // The hand-over to the registration profile step.
     void setUserInfo();
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
+    // The reset succeeded: the flag, back to the first screen.
+    void passwordReset();
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
     std::shared_ptr<QV_LoginTextField> makePasswordField(double y, int tag, const std::string& placeholder);
 };

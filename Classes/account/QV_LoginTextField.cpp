@@ -1,6 +1,5 @@
 #include "QV_LoginTextField.h"
 
-#include "AppDelegate.h"
 #include "AttributedString.h"
 #include "Button.h"
 #include "Font.h"
@@ -209,7 +208,7 @@ void QV_LoginTextField::areaCodeBtnClick(platform::Button& button) {
     auto picker = std::make_shared<QV_CountryCodeViewController>();
     picker->qv_telAreaDelegate = std::dynamic_pointer_cast<QV_LoginTextField>(weak_from_this().lock());
     picker->qv_didSelect = &QV_LoginTextField::didSelectTelArea;
-    if (auto navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_LoginTextField::didSelectTelArea(const std::string& areaCode) {

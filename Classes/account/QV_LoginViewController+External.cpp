@@ -11,7 +11,6 @@
 #include "NotificationCenter.h"
 #include "QV_ContentModification_QVView.h"
 #include "QV_VersionManageTool.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
@@ -56,8 +55,8 @@ void QV_LoginViewController::qqLoginMethod() {
         auto& server = ZPServer::sharedServer();
         server.openId = oauth->openId();
         server.thirdType = ThirdLoginView::kQQ;
-        server.QV_otherLogin(*screen->userObject, ThirdLoginView::kQQ, oauth->openId(), screen->asResult(),
-                             oauth->accessToken());
+        server.QV_otherLogin(*screen->userObject, ThirdLoginView::kQQ, oauth->openId(),
+                             screen->externalReply("user/otherLogin"), oauth->accessToken());
     };
     qqManager->QQ_login();
 }
@@ -97,7 +96,8 @@ void QV_LoginViewController::authRespNotification(const std::shared_ptr<platform
     auto& server = ZPServer::sharedServer();
     server.openId = response->code;
     server.thirdType = ThirdLoginView::kWeChat;
-    server.QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, asResult(), std::nullopt);
+    server.QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, externalReply("user/otherLogin"),
+                         std::nullopt);
 }
 
 void QV_LoginViewController::externalLoginSucceeded(const std::string& action, const nlohmann::json& dict) {
@@ -165,7 +165,7 @@ bool QV_LoginViewController::sendBinding() {
     auto& server = ZPServer::sharedServer();
     markLoginSent();
     server.QV_thirdLogin(*userObject, isWXLogin ? ThirdLoginView::kWeChat : ThirdLoginView::kQQ, server.openId, false,
-                         asResult());
+                         bindingReply());
     return true;
 }
 
@@ -190,7 +190,7 @@ void QV_LoginViewController::showInviteCodeAlertView(const nlohmann::json& reply
             if (!required || typed) {
                 ZPServer::sharedServer().QV_otherSetInviteCode(
                     text, ZPTextOrEmpty(ZPEntry(reply, "access_token")), ZPTextOrEmpty(ZPEntry(reply, "userId")),
-                    screen->asResult());
+                    screen->externalReply("user/otherSetInviteCode"));
                 hide();
                 screen->inviteDialog_.reset();
             } else {

@@ -15,7 +15,6 @@
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "SecureStore.h"
@@ -66,10 +65,7 @@ QV_LoginViewController::QV_LoginViewController() = default;
 QV_LoginViewController::~QV_LoginViewController() {
     if (reachability_) reachability_->stopNotifier();
     if (autoLoginTimer_) autoLoginTimer_->invalidate();
-    ZPServer::sharedServer().stopConnection(this);
 }
-
-std::weak_ptr<ZPServerResult> QV_LoginViewController::asResult() { return self(); }
 
 std::shared_ptr<QV_LoginViewController> QV_LoginViewController::self() {
     return std::static_pointer_cast<QV_LoginViewController>(shared_from_this());
@@ -115,7 +111,7 @@ void QV_LoginViewController::networkChange() {
                                   : platform::NetworkReachability::forHostName(probe);
     if (!reachability_) {
         ZPLOG_WARN("login: no reachability object; the configuration is asked for once");
-        ZPServer::sharedServer().getSetting(asResult());
+        ZPServer::sharedServer().getSetting(configReply());
         return;
     }
     std::weak_ptr<QV_LoginViewController> weak = self();
@@ -126,11 +122,11 @@ void QV_LoginViewController::networkChange() {
             ZPLOG_INFO("login: the network went away; waiting for it");
             return;
         }
-        ZPServer::sharedServer().getSetting(screen->asResult());
+        ZPServer::sharedServer().getSetting(screen->configReply());
     });
     // The first report: the state now.
     if (reachability_->status() != platform::NetworkReachability::Status::NotReachable)
-        ZPServer::sharedServer().getSetting(asResult());
+        ZPServer::sharedServer().getSetting(configReply());
     else
         ZPLOG_INFO("login: no network; the configuration is asked for when it comes");
 }
@@ -278,7 +274,7 @@ void QV_LoginViewController::reSetConfigFile() {
         const auto last = config ? config->lastLoginType() : std::nullopt;
         userObject->password = platform::md5Hex(*passWord);
         markLoginSent();
-        server.login(*userObject, static_cast<int>(last.value_or(0)), asResult());
+        server.login(*userObject, static_cast<int>(last.value_or(0)), loginReply());
     } else {
         removeLaunchCover();
     }
@@ -293,7 +289,7 @@ void QV_LoginViewController::rebuildForm() {
 
 void QV_LoginViewController::autoLogin() {
     autoLoginTimer_.reset();
-    if (!ZPServer::sharedServer().autoLogin(asResult())) {
+    if (!ZPServer::sharedServer().autoLogin(autoLoginReply())) {
         ZPLOG_INFO("login: no saved token any more; the form");
         loginPending_ = false;
         removeLaunchCover();
@@ -350,7 +346,7 @@ void QV_LoginViewController::loginMethod() {
         return showTip("PhoneRegistFormatError");
     // Any text is a password, the nil texts too.
     userObject->password = platform::md5Hex(*passWord);
-    if (wait) wait->start();
+    startWaiting();
     markLoginSent();
     if (isThirdLogin) {
         // The binding of the external account with this phone and password.
@@ -358,7 +354,7 @@ void QV_LoginViewController::loginMethod() {
         if (!sendBinding()) loginPending_ = false;
         return;
     }
-    server.login(*userObject, static_cast<int>(currentLoginType), asResult());
+    server.login(*userObject, static_cast<int>(currentLoginType), loginReply());
 }
 
 void QV_LoginViewController::loginSucceeded(const std::string& action, const nlohmann::json& dict) {
@@ -388,8 +384,8 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         auth->sdkImage = sdkImage;
         auth->fromSchema = fromSchema;
         auth->init();
-        if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(auth, true);
-        if (wait) wait->stop();
+        ZPNavigation::push(auth);
+        stopWaiting();
         return;
     }
     if (isSwitchUser) {
@@ -426,73 +422,118 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
 
 // ---- replies ------------------------------------------------------------------------------------
 
-void QV_LoginViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                         const nlohmann::json& dict, const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const std::string& action = aDownload->action;
-    if (action == "config") {
-        configReceived(dict);
-    } else if (action == "user/otherLogin" || action == "user/otherSetInviteCode") {
-        externalLoginSucceeded(action, dict);
-    } else if (action == "user/login/auto") {
-        loginPending_ = false;
-        loginDone_ = true;
-        removeLaunchCover();
-        ZPServer::sharedServer().doLoginOK(dict, nullptr);
-        if (auto salt = ZPIdText(ZPEntry(dict, "salt")); salt && !salt->empty()) {
-            auto& defaults = platform::UserDefaults::standard();
-            defaults.set("myUserPasswordSalt", *salt);
-            defaults.synchronize();
-        }
-        AppDelegate::shared().showMainUI();
-        actionQuit();
-    } else if (action == "user/login" || action == "user/bindingTelephone") {
-        loginSucceeded(action, dict);
-    }
-}
-
-int QV_LoginViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const nlohmann::json& dict) {
-    if (wait) wait->stop();
-    if (!aDownload) return 1;
-    const std::string& action = aDownload->action;
-    if (action == "config") {
-        configFailed();
-        return 0;
-    }
-    if (action == "user/otherLogin" || action == "user/otherSetInviteCode" || action == "user/bindingTelephone")
-        return externalLoginFailed(action, dict);
-    if (action == "user/login/auto") {
-        // The server refused the saved token: it and the password go.
-        loginPending_ = false;
-        ZPServer::sharedServer().clearLoginCredentials();
-        removeLaunchCover();
-        return 1;
-    }
-    if (action == "user/login") loginPending_ = false;
-    return 1;
-}
-
-int QV_LoginViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const ZPConnectionError& error) {
+void QV_LoginViewController::didNotConnect(const char* path, const ZPConnectionError& error) {
     removeLaunchCover();
-    if (!aDownload) return 1;
-    const std::string& action = aDownload->action;
-    ZPLOG_INFO("login: {} did not reach the server ({})", action, error.localizedDescription);
-    if (action == "config") {
-        configFailed();
-        return 0;
+    ZPLOG_INFO("login: {} did not reach the server ({})", path, error.localizedDescription);
+}
+
+ZPReplyBuilder QV_LoginViewController::configReply() {
+    return reply()
+        .onOk([this](const nlohmann::json& dict) {
+            stopWaiting();
+            configReceived(dict);
+        })
+        .onFail([this] {
+            stopWaiting();
+            configFailed();
+            return 0;
+        })
+        .onError([this](const ZPConnectionError& error) {
+            didNotConnect("config", error);
+            configFailed();
+            return 0;
+        });
+}
+
+ZPReplyBuilder QV_LoginViewController::loginReply() {
+    return reply()
+        .onOk([this](const nlohmann::json& dict) {
+            stopWaiting();
+            loginSucceeded("user/login", dict);
+        })
+        .onFail([this] {
+            stopWaiting();
+            loginPending_ = false;
+            return 1;
+        })
+        .onError([this](const ZPConnectionError& error) {
+            didNotConnect("user/login", error);
+            // The credentials stay: the network failed, not the login.
+            loginPending_ = false;
+            stopWaiting();
+            return 1;
+        });
+}
+
+ZPReplyBuilder QV_LoginViewController::autoLoginReply() {
+    return reply()
+        .onOk([this](const nlohmann::json& dict) { autoLoginSucceeded(dict); })
+        .onFail([this] {
+            stopWaiting();
+            // The server refused the saved token: it and the password go.
+            loginPending_ = false;
+            ZPServer::sharedServer().clearLoginCredentials();
+            removeLaunchCover();
+            return 1;
+        })
+        .onError([this](const ZPConnectionError& error) {
+            didNotConnect("user/login/auto", error);
+            loginPending_ = false;
+            stopWaiting();
+            return 1;
+        });
+}
+
+ZPReplyBuilder QV_LoginViewController::externalReply(const char* path) {
+    return reply()
+        .onOk([this, path](const nlohmann::json& dict) {
+            stopWaiting();
+            externalLoginSucceeded(path, dict);
+        })
+        .onFail([this, path](const nlohmann::json& dict) {
+            stopWaiting();
+            return externalLoginFailed(path, dict);
+        })
+        .onError([this, path](const ZPConnectionError& error) {
+            didNotConnect(path, error);
+            stopWaiting();
+            return 1;
+        });
+}
+
+ZPReplyBuilder QV_LoginViewController::bindingReply() {
+    return reply()
+        .onOk([this](const nlohmann::json& dict) {
+            stopWaiting();
+            loginSucceeded("user/bindingTelephone", dict);
+        })
+        .onFail([this](const nlohmann::json& dict) {
+            stopWaiting();
+            return externalLoginFailed("user/bindingTelephone", dict);
+        })
+        .onError([this](const ZPConnectionError& error) {
+            didNotConnect("user/bindingTelephone", error);
+            loginPending_ = false;
+            ZPServer::sharedServer().openId.clear();
+            isThirdLogin = false;
+            stopWaiting();
+            return 1;
+        });
+}
+
+void QV_LoginViewController::autoLoginSucceeded(const nlohmann::json& dict) {
+    stopWaiting();
+    loginPending_ = false;
+    loginDone_ = true;
+    removeLaunchCover();
+    ZPServer::sharedServer().doLoginOK(dict, nullptr);
+    if (auto salt = ZPIdText(ZPEntry(dict, "salt")); salt && !salt->empty()) {
+        auto& defaults = platform::UserDefaults::standard();
+        defaults.set("myUserPasswordSalt", *salt);
+        defaults.synchronize();
     }
-    // The credentials stay: the network failed, not the login.
-    if (action == "user/login/auto" || action == "user/login" || action == "user/bindingTelephone")
-        loginPending_ = false;
-    if (action == "user/bindingTelephone") {
-        ZPServer::sharedServer().openId.clear();
-        isThirdLogin = false;
-    }
-    if (wait) wait->stop();
-    return 1;
+    AppDelegate::shared().showMainUI();
+    actionQuit();
 }
 
 // ---- registration, password reset, switching account --------------------------------------------
@@ -506,7 +547,7 @@ void QV_LoginViewController::onRegistered() {
     if (server.isLogin) return;
     if (!server.myself || loginPending_) return;
     markLoginSent();
-    server.login(*server.myself, static_cast<int>(currentLoginType), asResult());
+    server.login(*server.myself, static_cast<int>(currentLoginType), loginReply());
 }
 
 void QV_LoginViewController::forgetPwdMethod() {

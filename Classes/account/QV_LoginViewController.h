@@ -7,7 +7,6 @@
 #include "TGBaseViewController.h"
 #include "TableView.h"
 #include "WXApiManager.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +51,6 @@ class ZP_QQ_manager;
 // Openers make it, set the entry flags, call init() and make it the root.
 // Main thread only.
 class QV_LoginViewController : public TGBaseViewController,
-                               public ZPServerResult,
                                public platform::TableViewDataSource,
                                public platform::TableViewDelegate,
                                public ZPLocationDelegate,
@@ -125,6 +123,10 @@ public:
     void resetDataSource();
     void reSetConfigFile();
     void autoLogin();
+    // The reply to a "config" request of this screen (the screen asks when
+    // the network is there): the reply decides how to go on; its failure
+    // and transport error end in configFailed() (shown by nobody: 0).
+    ZPReplyBuilder configReply();
     // The launch cover goes (when it is shown).
     void removeLaunchCover();
     // Name of the launch image that fits the screen; empty when the bundle
@@ -199,14 +201,6 @@ public:
     // Seconds an external login waits before another one may start.
     static constexpr double kExternalLoginInterval = 3;
 
-    // ---- ZPServerResult
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     // ---- ZPLocationDelegate
     void location(QV_ZPLocation& location, const std::optional<std::string>& countryCode,
                   const std::optional<std::string>& cityName, const std::optional<std::string>& cityId,
@@ -218,8 +212,18 @@ protected:
     void viewDidLoad() override;
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
     std::shared_ptr<QV_LoginViewController> self();
+    // ---- the replies, one kind per endpoint
+    // "user/login" and "user/login/auto".
+    ZPReplyBuilder loginReply();
+    ZPReplyBuilder autoLoginReply();
+    // "user/otherLogin" or "user/otherSetInviteCode" (`path`).
+    ZPReplyBuilder externalReply(const char* path);
+    // "user/bindingTelephone".
+    ZPReplyBuilder bindingReply();
+    // A request did not reach the server: the launch cover goes, the log.
+    void didNotConnect(const char* path, const ZPConnectionError& error);
+    void autoLoginSucceeded(const nlohmann::json& dict);
     void configReceived(const nlohmann::json& dict);
     void configFailed();
     void stopNetworkMonitoring();

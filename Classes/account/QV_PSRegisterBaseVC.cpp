@@ -15,9 +15,7 @@
 #include "QV_SettingHeadImgViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "SegmentedControl.h"
@@ -299,22 +297,17 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
     return cell;
 }
 
-QV_PSRegisterBaseVC::QV_PSRegisterBaseVC() : impl_(std::make_shared<Impl>()) { impl_->screen = this; }
+QV_PSRegisterBaseVC::QV_PSRegisterBaseVC() : TGBaseViewController(kScreenDefaults), impl_(std::make_shared<Impl>()) {
+    impl_->screen = this;
+}
 
 QV_PSRegisterBaseVC::~QV_PSRegisterBaseVC() = default;
-
-std::weak_ptr<ZPServerResult> QV_PSRegisterBaseVC::asResult() {
-    return std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this());
-}
 
 bool QV_PSRegisterBaseVC::isQuestionSectionShown() const { return registType == 1 && profileQuestionsOpen(); }
 
 void QV_PSRegisterBaseVC::init() {
     if (!user) user = std::make_shared<QV_ZPUserObject>();
     if (resume) resume->telephone = user->telephone;
-    qv_heightHeader = TGBaseViewController::standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     qv_isNotCreateqv_tableBody = true;
     setTitle(localized("ZP_BaseInfo"));
     createHeadAndFoot();
@@ -368,7 +361,7 @@ void QV_PSRegisterBaseVC::pickImage() {
         if (self.basicInfoTable) self.basicInfoTable->reloadData();
     });
     chooser->init();
-    if (auto nav = ZPNavigation::sharedInstance()) nav->pushViewController(chooser, true);
+    ZPNavigation::sharedInstance()->pushViewController(chooser, true);
 }
 
 void QV_PSRegisterBaseVC::setUpPasswordSecurity() {
@@ -387,7 +380,7 @@ void QV_PSRegisterBaseVC::setUpPasswordSecurity() {
         }
     };
     questions->init();
-    if (auto nav = ZPNavigation::sharedInstance()) nav->pushViewController(questions, true);
+    ZPNavigation::sharedInstance()->pushViewController(questions, true);
 }
 
 void QV_PSRegisterBaseVC::actionSheetClickedButtonAtIndex(int index) {
@@ -408,7 +401,7 @@ void QV_PSRegisterBaseVC::actionSheetClickedButtonAtIndex(int index) {
     camera->setCameraDelegate(std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this()));
     camera->setIsPhoto(true);
     camera->init();
-    if (auto nav = ZPNavigation::sharedInstance()) nav->pushViewController(camera, true);
+    ZPNavigation::sharedInstance()->pushViewController(camera, true);
 }
 
 void QV_PSRegisterBaseVC::cameraVC(QV_ZPCamera_QVVC&, const platform::ImageRef& image) { takePhoto(image); }
@@ -447,14 +440,26 @@ bool QV_PSRegisterBaseVC::getInputValue() {
 void QV_PSRegisterBaseVC::confirmButtonAction() {
     TGBaseViewController::endEditingInKeyWindow();
     if (!getInputValue()) return;
-    if (wait) wait->start();
-    ZPServer::sharedServer().getSetting(asResult());
+    startWaiting();
+    ZPServer::sharedServer().getSetting(waitingReply().onOk([this](const json& dict) {
+        stopWaiting();
+        auto& server = ZPServer::sharedServer();
+        if (server.config) server.config->didReceive(dict);
+        sendRegistration();
+    }));
 }
 
 void QV_PSRegisterBaseVC::sendRegistration() {
-    if (wait) wait->start();
-    ZPServer::sharedServer().registerUser(*user, inviteCode, isSmsRegister, registType, passSecurityString, smsCode,
-                                          asResult());
+    startWaiting();
+    // registerUser sends "user/registerSDK" after an external login.
+    ZPServer::sharedServer().registerUser(
+        *user, inviteCode, isSmsRegister, registType, passSecurityString, smsCode,
+        waitingReply().onOk([this](const ZPReply::Request& request, const json& dict, const json&) {
+            if (request->action == "user/registerSDK")
+                registeredExternal(dict);
+            else
+                registered(dict);
+        }));
 }
 
 // ---- the end of registration -------------------------------------------------------------------
@@ -464,12 +469,41 @@ void QV_PSRegisterBaseVC::uploadAvatar(const std::string& userId, bool endOnlyOn
     auto end = [weak] {
         if (auto strong = weak.lock()) static_cast<QV_PSRegisterBaseVC&>(*strong).endRegistration();
     };
-    OBSHanderTool::QV_handleUploadOBSHeadImage(
-        userId, selectedHeadImage, asResult(),
+    sendAvatar(
+        userId,
         [end, endOnlyOnStored](int status) {
             if (!endOnlyOnStored || status == 1) end();
         },
         end);
+}
+
+void QV_PSRegisterBaseVC::sendAvatar(const std::string& userId, std::function<void(int)> stored,
+                                     std::function<void()> failed) {
+    auto avatar = waitingReply()
+                      .onOk([this] {
+                          stopWaiting();
+                          selectedHeadImage.reset();
+                          endRegistration();
+                      })
+                      .onFail([this] {
+                          stopWaiting();
+                          selectedHeadImage.reset();
+                          endRegistration();
+                          return 1;
+                      })
+                      .onError([this] {
+                          stopWaiting();
+                          endRegistration();
+                          return 1;
+                      });
+    OBSHanderTool::QV_handleUploadOBSHeadImage(
+        userId, selectedHeadImage, avatar,
+        [avatar, stored = std::move(stored)](int status) {
+            if (stored) stored(status);
+        },
+        [avatar, failed = std::move(failed)] {
+            if (failed) failed();
+        });
 }
 
 void QV_PSRegisterBaseVC::endRegistration() {
@@ -499,104 +533,99 @@ void QV_PSRegisterBaseVC::profileFetched() {
 
 void QV_PSRegisterBaseVC::onUpdate() {
     if (!getInputValue() || !resume) return;
-    if (wait) wait->start();
-    ZPServer::sharedServer().updateResume(resumeId, "p", ZPServer::jsonText(resume->setDataToDict()), asResult());
+    startWaiting();
+    ZPServer::sharedServer().updateResume(resumeId, "p", ZPServer::jsonText(resume->setDataToDict()),
+                                          waitingReply().onOk([this] { resumeUpdated(); }).onFail([this] {
+                                              stopWaiting();
+                                              if (selectedHeadImage)
+                                                  sendAvatar(user ? user->userId : std::string(), [](int) {}, [] {});
+                                              return 1;
+                                          }));
 }
 
 // ---- results -----------------------------------------------------------------------------------
 
-void QV_PSRegisterBaseVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
+ZPReplyBuilder QV_PSRegisterBaseVC::waitingReply() {
+    return reply().onStart([this] { startWaiting(); });
 }
 
-void QV_PSRegisterBaseVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                      const json& dict, const json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
+namespace {
+
+// The resume id of a registration's reply ("cv"."resumeId"), when it has one.
+void profileReadResumeId(const json& dict, std::string& resumeId) {
+    if (!dict.is_object()) return;
+    auto cv = dict.find("cv");
+    if (cv != dict.end() && cv->is_object()) resumeId = profileText(cv->value("resumeId", json()));
+}
+
+std::string profileReplyUserId(const json& dict) {
+    return dict.is_object() ? profileText(dict.value("userId", json())) : std::string();
+}
+
+} // namespace
+
+void QV_PSRegisterBaseVC::registered(const json& dict) {
+    stopWaiting();
     auto& server = ZPServer::sharedServer();
     auto& defaults = platform::UserDefaults::standard();
-    const std::string& action = aDownload->action;
-    const std::string replyUserId = dict.is_object() ? profileText(dict.value("userId", json())) : std::string();
-    auto readResumeId = [&] {
-        if (!dict.is_object()) return;
-        auto cv = dict.find("cv");
-        if (cv != dict.end() && cv->is_object()) resumeId = profileText(cv->value("resumeId", json()));
-    };
-    if (action == "config") {
-        if (server.config) server.config->didReceive(dict);
-        sendRegistration();
-    } else if (action == "user/register") {
-        defaults.set("thirdLoginAuto", false);
-        defaults.set("AutoLogin", true);
-        if (server.config) server.config->setLastLoginType(registType);
-        // This reply is the login: the user id goes with the record.
-        user->userId = replyUserId;
-        server.doLoginOK(dict, user);
-        readResumeId();
-        if (wait) wait->start();
-        auto shared = QV_ZPUserObject::sharedUserInstance();
+    defaults.set("thirdLoginAuto", false);
+    defaults.set("AutoLogin", true);
+    if (server.config) server.config->setLastLoginType(registType);
+    // This reply is the login: the user id goes with the record.
+    user->userId = profileReplyUserId(dict);
+    server.doLoginOK(dict, user);
+    profileReadResumeId(dict, resumeId);
+    startWaiting();
+    auto shared = QV_ZPUserObject::sharedUserInstance();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    shared->setComplete([weak](auto&&...) {
+        if (auto strong = weak.lock()) static_cast<QV_PSRegisterBaseVC&>(*strong).profileFetched();
+    });
+    shared->getCurrentUser();
+}
+
+void QV_PSRegisterBaseVC::registeredExternal(const json& dict) {
+    stopWaiting();
+    auto& server = ZPServer::sharedServer();
+    platform::UserDefaults::standard().set("thirdLoginAuto", true);
+    if (server.config) server.config->setLastLoginType(registType);
+    const std::string replyUserId = profileReplyUserId(dict);
+    user->userId = replyUserId;
+    server.doLoginOK(dict, user);
+    if (server.myself) user = server.myself;
+    profileReadResumeId(dict, resumeId);
+    startWaiting();
+    server.getUser(replyUserId, waitingReply().onOk([this](const json& dict) { externalUserFetched(dict); }));
+}
+
+void QV_PSRegisterBaseVC::externalUserFetched(const json& dict) {
+    stopWaiting();
+    auto& server = ZPServer::sharedServer();
+    if (server.config) server.config->setLastLoginType(registType);
+    platform::UserDefaults::standard().set("isThirdPartyLogins", false);
+    // doLoginOK keeps the login's token when this reply carries none.
+    server.doLoginOK(dict, user);
+    uploadAvatar(user ? user->userId : std::string(), true);
+}
+
+void QV_PSRegisterBaseVC::resumeUpdated() {
+    stopWaiting();
+    if (selectedHeadImage) {
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
-        shared->setComplete([weak](auto&&...) {
-            if (auto strong = weak.lock()) static_cast<QV_PSRegisterBaseVC&>(*strong).profileFetched();
-        });
-        shared->getCurrentUser();
-    } else if (action == "user/registerSDK") {
-        defaults.set("thirdLoginAuto", true);
-        if (server.config) server.config->setLastLoginType(registType);
-        user->userId = replyUserId;
-        server.doLoginOK(dict, user);
-        if (server.myself) user = server.myself;
-        readResumeId();
-        if (wait) wait->start();
-        server.getUser(replyUserId, asResult());
-    } else if (action == "user/get") {
-        if (server.config) server.config->setLastLoginType(registType);
-        defaults.set("isThirdPartyLogins", false);
-        // doLoginOK keeps the login's token when this reply carries none.
-        server.doLoginOK(dict, user);
-        uploadAvatar(user ? user->userId : std::string(), true);
-    } else if (action == "upload/UploadAvatarServlet") {
-        selectedHeadImage.reset();
-        endRegistration();
-    } else if (action == "resume/update") {
-        if (selectedHeadImage) {
-            std::weak_ptr<platform::ViewController> weak = weak_from_this();
-            OBSHanderTool::QV_handleUploadOBSHeadImage(
-                user ? user->userId : std::string(), selectedHeadImage, asResult(),
-                [weak](int status) {
-                    auto strong = weak.lock();
-                    if (!strong || status != 1) return;
-                    auto& self = static_cast<QV_PSRegisterBaseVC&>(*strong);
-                    if (self.basicInfoTable) self.basicInfoTable->reloadData();
-                    self.endRegistration();
-                },
-                [] {});
-        } else {
-            AppDelegateHooks::shared().showAlert(localized("ZPAlert_UpdateOK"));
-            platform::post(zpaccount::kUpdateUserNotification,
-                           std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this()));
-            actionQuit();
-        }
+        sendAvatar(
+            user ? user->userId : std::string(),
+            [weak](int status) {
+                auto strong = weak.lock();
+                if (!strong || status != 1) return;
+                auto& self = static_cast<QV_PSRegisterBaseVC&>(*strong);
+                if (self.basicInfoTable) self.basicInfoTable->reloadData();
+                self.endRegistration();
+            },
+            [] {});
+    } else {
+        AppDelegateHooks::shared().showAlert(localized("ZPAlert_UpdateOK"));
+        platform::post(zpaccount::kUpdateUserNotification,
+                       std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this()));
+        actionQuit();
     }
-}
-
-int QV_PSRegisterBaseVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return 1;
-    if (aDownload->action == "upload/UploadAvatarServlet") {
-        selectedHeadImage.reset();
-        endRegistration();
-    } else if (aDownload->action == "resume/update" && selectedHeadImage) {
-        OBSHanderTool::QV_handleUploadOBSHeadImage(user ? user->userId : std::string(), selectedHeadImage, asResult(),
-                                                   [](int) {}, [] {});
-    }
-    return 1;
-}
-
-int QV_PSRegisterBaseVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const ZPConnectionError&) {
-    if (wait) wait->stop();
-    if (aDownload && aDownload->action == "upload/UploadAvatarServlet") endRegistration();
-    return 1;
 }

@@ -3,10 +3,10 @@
 #include "Image.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +55,7 @@ struct QV_ResumeBaseData {
 //
 // Create it with std::make_shared, set the entry properties, call init(),
 // then push it.
-class QV_PSRegisterBaseVC : public TGBaseViewController, public ZPServerResult, public QV_ZPCamera_QVVCDelegate {
+class QV_PSRegisterBaseVC : public TGBaseViewController, public QV_ZPCamera_QVVCDelegate {
 public:
     QV_PSRegisterBaseVC();
     ~QV_PSRegisterBaseVC() override;
@@ -103,17 +103,20 @@ public:
     void setNickname(const std::string& text);
     bool isQuestionSectionShown() const;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
-    std::weak_ptr<ZPServerResult> asResult();
+    // A reply whose start shows the wait indicator (every request here).
+    ZPReplyBuilder waitingReply();
+    // The avatar upload ("upload/UploadAvatarServlet" when the object
+    // storage is not used or fails); its reply is kept by the upload's
+    // callbacks, since the storage's failure makes the API upload later.
+    void sendAvatar(const std::string& userId, std::function<void(int)> stored, std::function<void()> failed);
     void uploadAvatar(const std::string& userId, bool endOnlyOnStored);
+    // The replies of "user/register", "user/registerSDK", "user/get",
+    // "resume/update".
+    void registered(const nlohmann::json& dict);
+    void registeredExternal(const nlohmann::json& dict);
+    void externalUserFetched(const nlohmann::json& dict);
+    void resumeUpdated();
     void sendRegistration();
     void profileFetched();
     void endRegistration();

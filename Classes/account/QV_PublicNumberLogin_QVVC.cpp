@@ -5,9 +5,7 @@
 #include "Label.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPProgressIndicator.h"
 #include "ZPServer.h"
 
 namespace {
@@ -98,7 +96,12 @@ void QV_PublicNumberLogin_QVVC::layoutControls() {
 
 void QV_PublicNumberLogin_QVVC::clickLoginBtn() {
     auto& server = ZPServer::sharedServer();
-    auto self = std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
+    // The wait runs from the request's start; the login done, the screen
+    // closes.
+    auto self = reply().onStart([this] { startWaiting(); }).onOk([this] {
+        stopWaiting();
+        actionQuit();
+    });
     switch (type) {
     case 0: server.loginPublicAccountReqWithQrCodeToken(qrCodeStr, self); break;
     case 1: server.openLoginPublicOpenAccReqWithQrCodeToken(qrCodeStr, self); break;
@@ -108,36 +111,3 @@ void QV_PublicNumberLogin_QVVC::clickLoginBtn() {
 }
 
 void QV_PublicNumberLogin_QVVC::clickCancelLoginBtn() { actionQuit(); }
-
-// ---- results ---------------------------------------------------------------------------------------
-
-void QV_PublicNumberLogin_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    (void)aDownload;
-    if (wait) wait->start();
-}
-
-void QV_PublicNumberLogin_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const nlohmann::json& dict, const nlohmann::json& array) {
-    (void)dict;
-    (void)array;
-    if (wait) wait->stop();
-    const std::string& action = aDownload->action;
-    if (action == "mp/loginPublicAcc" || action == "open/loginPublicOpenAcc" || action == "user/login/scan")
-        actionQuit();
-}
-
-int QV_PublicNumberLogin_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                           const nlohmann::json& dict) {
-    (void)aDownload;
-    (void)dict;
-    if (wait) wait->stop();
-    return 1;
-}
-
-int QV_PublicNumberLogin_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                           const ZPConnectionError& error) {
-    (void)aDownload;
-    (void)error;
-    if (wait) wait->stop();
-    return 1;
-}

@@ -1,9 +1,6 @@
 #pragma once
 
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +23,7 @@ class Label;
 // Set type and qrCodeStr, init(), push. No header or footer: the controls
 // are laid out on the screen's own view around the centred title. Main
 // thread only.
-class QV_PublicNumberLogin_QVVC : public TGBaseViewController, public ZPServerResult {
+class QV_PublicNumberLogin_QVVC : public TGBaseViewController {
 public:
     static constexpr const char* kIconImage = "QV_PublicNumberPc_QVIcon";
     // Distances of the layout, points.
@@ -48,14 +45,6 @@ public:
     void clickCancelLoginBtn();
 
     void viewDidLayoutSubviews() override;
-
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
 
     std::shared_ptr<platform::Label> titleLabel;
     std::shared_ptr<platform::ImageView> iconView;

@@ -4,7 +4,6 @@
 #include "Button.h"
 #include "Label.h"
 #include "Log.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPProgressIndicator.h"
@@ -54,24 +53,21 @@ std::shared_ptr<QV_ZPImageView> questionsCard(const platform::Rect& frame) {
 
 } // namespace
 
-QV_PwsSecSettingViewController::QV_PwsSecSettingViewController() {
+QV_PwsSecSettingViewController::QV_PwsSecSettingViewController() : TGBaseViewController(kScreenDefaults) {
     for (auto& entry : resultArray) entry = json::object();
 }
 
-QV_PwsSecSettingViewController::~QV_PwsSecSettingViewController() { ZPServer::sharedServer().stopConnection(this); }
-
-std::weak_ptr<ZPServerResult> QV_PwsSecSettingViewController::asResult() {
-    return std::static_pointer_cast<QV_PwsSecSettingViewController>(shared_from_this());
+ZPReplyBuilder QV_PwsSecSettingViewController::questionsReply() {
+    return reply().onError([this] {
+        if (wait) wait->hide();
+        return 1;
+    });
 }
 
 void QV_PwsSecSettingViewController::init() {
     auto& factory = UIFactory::sharedUIFactory();
-    qv_isGotoBack = true;
-    qv_heightHeader = TGBaseViewController::standardHeaderHeight();
-    qv_heightFooter = 0;
     setTitle(localized("ZPSecurity_QuestionsRow"));
     createHeadAndFoot();
-    qv_tableBody->setBackgroundColor(factory.globalBgColor);
     const double width = qv_tableBody->bounds().width();
     const double inset = factory.globelEdgeInset;
     const double cardWidth = width - 2 * inset;
@@ -180,7 +176,14 @@ void QV_PwsSecSettingViewController::init() {
         if (auto self = weak.lock()) static_cast<QV_PwsSecSettingViewController&>(*self).keyboardWillHide();
     });
 
-    ZPServer::sharedServer().getPasswordSecListData(asResult());
+    ZPServer::sharedServer().getPasswordSecListData(
+        questionsReply().onOk([this](const json&, const json& array) {
+            stopWaiting();
+            if (array.is_array() && !array.empty()) {
+                questionArray = array;
+                configDropViewData(array);
+            }
+        }));
 }
 
 void QV_PwsSecSettingViewController::hideKeyboard() { TGBaseViewController::endEditingInKeyWindow(); }
@@ -282,8 +285,12 @@ void QV_PwsSecSettingViewController::doneBtnClick() {
         if (block) block(text);
         return;
     }
-    if (wait) wait->start();
-    ZPServer::sharedServer().setPasswordSecQuesAns(text, asResult());
+    startWaiting();
+    ZPServer::sharedServer().setPasswordSecQuesAns(text, questionsReply().onOk([this] {
+        stopWaiting();
+        AppDelegateHooks::shared().showAlert(localized("ZP_SetUpSuccess"));
+        getCurrentUserInfo();
+    }));
 }
 
 void QV_PwsSecSettingViewController::getCurrentUserInfo() {
@@ -301,31 +308,4 @@ void QV_PwsSecSettingViewController::getCurrentUserInfo() {
         });
     });
     shared->getCurrentUser();
-}
-
-void QV_PwsSecSettingViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                 const json&, const json& array) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    if (aDownload->action == "question/list") {
-        if (array.is_array() && !array.empty()) {
-            questionArray = array;
-            configDropViewData(array);
-        }
-    } else if (aDownload->action == "question/set") {
-        AppDelegateHooks::shared().showAlert(localized("ZP_SetUpSuccess"));
-        getCurrentUserInfo();
-    }
-}
-
-int QV_PwsSecSettingViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                                const json&) {
-    if (wait) wait->stop();
-    return 1;
-}
-
-int QV_PwsSecSettingViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                                const ZPConnectionError&) {
-    if (wait) wait->hide();
-    return 1;
 }

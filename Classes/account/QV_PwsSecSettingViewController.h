@@ -2,7 +2,6 @@
 
 #include "DMDropDownMenu.h"
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +25,7 @@ class View;
 //
 // Create it with std::make_shared, set isRegist and questionBlock, call
 // init(), then push it.
-class QV_PwsSecSettingViewController : public TGBaseViewController,
-                                       public ZPServerResult,
-                                       public DMDropDownMenuDelegate {
+class QV_PwsSecSettingViewController : public TGBaseViewController, public DMDropDownMenuDelegate {
 public:
     static constexpr int kMenuTagBase = 500; // + 1, 2, 3
     // The close after a refreshed profile, and the preselection delay.
@@ -36,7 +33,6 @@ public:
     static constexpr double kPreselectDelay = 0.3;
 
     QV_PwsSecSettingViewController();
-    ~QV_PwsSecSettingViewController() override;
 
     bool isRegist = false;
     std::function<void(const std::string&)> questionBlock;
@@ -67,13 +63,7 @@ public:
     // One entry per question: "q" the chosen id (absent until chosen).
     std::array<nlohmann::json, 3> resultArray;
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
-    std::weak_ptr<ZPServerResult> asResult();
+    // A reply whose transport error hides the wait indicator.
+    ZPReplyBuilder questionsReply();
 };

@@ -1,6 +1,5 @@
 #include "QV_RegisterViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "AttributedString.h"
 #include "Button.h"
@@ -13,7 +12,6 @@
 #include "QV_SegmentSwitch.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
@@ -88,28 +86,20 @@ struct QV_RegisterViewController::Impl {
     bool laidOut = false;
 };
 
-QV_RegisterViewController::QV_RegisterViewController() : impl_(std::make_shared<Impl>()) {}
+QV_RegisterViewController::QV_RegisterViewController()
+    : TGBaseViewController(kScreenDefaults), impl_(std::make_shared<Impl>()) {}
 
-QV_RegisterViewController::~QV_RegisterViewController() {
-    if (timer) timer->invalidate();
-    zpsms::cancelCaptchas(this);
-    ZPServer::sharedServer().stopConnection(this);
-}
-
-std::weak_ptr<ZPServerResult> QV_RegisterViewController::asResult() {
-    return std::static_pointer_cast<QV_RegisterViewController>(shared_from_this());
-}
+QV_RegisterViewController::~QV_RegisterViewController() = default;
 
 std::string QV_RegisterViewController::areaDigits() const {
-    const std::string digits = areaCodeButton ? zpsms::callingCodeDigits(areaCodeButton->title()) : std::string();
+    const std::string digits = sms.areaCodeDigits("");
     return digits.empty() ? std::string("86") : digits;
 }
 
 void QV_RegisterViewController::init() {
     auto& factory = UIFactory::sharedUIFactory();
     const bool tallBar = TGBaseViewController::standardHeaderHeight() > TGBaseViewController::kHeaderHeight;
-    qv_heightHeader = TGBaseViewController::standardHeaderHeight();
-    qv_heightFooter = 0;
+    // A close button of its own instead of the back button.
     qv_isGotoBack = false;
     const auto config = registerConfig();
     const bool bothKinds = config && registerSwitch(config->regeditPhoneOrName) == 2 && !isBindPhonePws;
@@ -168,31 +158,31 @@ void QV_RegisterViewController::init() {
     qv_tableBody->addSubview(card);
 
     // Row 1: the phone number or account name.
-    phoneField = std::make_shared<platform::TextField>(platform::Rect(0, 0, cardWidth, kCellHeight));
-    phoneField->setReturnKeyType(platform::ReturnKeyType::Next);
-    phoneField->setFont(registerRegular(15));
-    phoneField->setTextColor(textColor);
-    phoneField->setPlaceholderColor(placeholderColor);
-    phoneField->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    phoneField->setBorderStyle(platform::TextBorderStyle::None);
-    phoneField->setLeftViewMode(platform::TextFieldViewMode::Always);
-    phoneField->setAccessibilityLabel("register.phone");
-    phoneField->delegate().didEndEditing = [self](platform::TextField&) {
+    sms.phone = std::make_shared<platform::TextField>(platform::Rect(0, 0, cardWidth, kCellHeight));
+    sms.phone->setReturnKeyType(platform::ReturnKeyType::Next);
+    sms.phone->setFont(registerRegular(15));
+    sms.phone->setTextColor(textColor);
+    sms.phone->setPlaceholderColor(placeholderColor);
+    sms.phone->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
+    sms.phone->setBorderStyle(platform::TextBorderStyle::None);
+    sms.phone->setLeftViewMode(platform::TextFieldViewMode::Always);
+    sms.phone->setAccessibilityLabel("register.phone");
+    sms.phone->delegate().didEndEditing = [self](platform::TextField&) {
         if (auto* s = self()) s->phoneFieldEnded();
     };
-    phoneField->delegate().shouldReturn = [](platform::TextField& field) {
+    sms.phone->delegate().shouldReturn = [](platform::TextField& field) {
         field.resignFirstResponder();
         return true;
     };
-    card->addSubview(phoneField);
+    card->addSubview(sms.phone);
 
-    areaCodeButton = std::make_shared<platform::Button>(platform::Rect(0, 0, 50, kCellHeight));
-    areaCodeButton->setTitle(zpsms::savedAreaCodeTitle());
-    areaCodeButton->setTitleColor(textColor);
-    areaCodeButton->titleLabel()->setFont(registerRegular(15));
-    areaCodeButton->setAccessibilityLabel("register.areaCode");
-    UIControl_QV_Custom::setCustom_acceptEventInterval(*areaCodeButton, 1);
-    areaCodeButton->addTarget(platform::ControlEvent::TouchUpInside,
+    sms.areaCodeBtn = std::make_shared<platform::Button>(platform::Rect(0, 0, 50, kCellHeight));
+    sms.areaCodeBtn->setTitle(zpsms::savedAreaCodeTitle());
+    sms.areaCodeBtn->setTitleColor(textColor);
+    sms.areaCodeBtn->titleLabel()->setFont(registerRegular(15));
+    sms.areaCodeBtn->setAccessibilityLabel("register.areaCode");
+    UIControl_QV_Custom::setCustom_acceptEventInterval(*sms.areaCodeBtn, 1);
+    sms.areaCodeBtn->addTarget(platform::ControlEvent::TouchUpInside,
                               onTap(&QV_RegisterViewController::areaCodeBtnClick));
     impl_->accountLeftView = std::make_shared<platform::View>(platform::Rect(0, 0, 16, kCellHeight));
 
@@ -221,62 +211,62 @@ void QV_RegisterViewController::init() {
 
     // Row 3 (phone kind): the image code and its captcha.
     const double imgWidth = width - 2 * inset - 104;
-    imgCodeField = std::make_shared<platform::TextField>(platform::Rect(16, 2 * kCellHeight, imgWidth, kCellHeight));
-    imgCodeField->setReturnKeyType(platform::ReturnKeyType::Next);
-    imgCodeField->setFont(registerRegular(15));
-    imgCodeField->setTextColor(textColor);
-    imgCodeField->setPlaceholder(localized("ZP_inputImgCode"));
-    imgCodeField->setPlaceholderColor(placeholderColor);
-    imgCodeField->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    imgCodeField->setAccessibilityLabel("register.imgCode");
-    imgCodeField->delegate().didEndEditing = [self](platform::TextField& field) {
+    sms.imgCode = std::make_shared<platform::TextField>(platform::Rect(16, 2 * kCellHeight, imgWidth, kCellHeight));
+    sms.imgCode->setReturnKeyType(platform::ReturnKeyType::Next);
+    sms.imgCode->setFont(registerRegular(15));
+    sms.imgCode->setTextColor(textColor);
+    sms.imgCode->setPlaceholder(localized("ZP_inputImgCode"));
+    sms.imgCode->setPlaceholderColor(placeholderColor);
+    sms.imgCode->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
+    sms.imgCode->setAccessibilityLabel("register.imgCode");
+    sms.imgCode->delegate().didEndEditing = [self](platform::TextField& field) {
         if (auto* s = self()) s->imgCodeStr = field.text();
     };
-    imgCodeField->delegate().shouldReturn = [](platform::TextField& field) {
+    sms.imgCode->delegate().shouldReturn = [](platform::TextField& field) {
         field.resignFirstResponder();
         return true;
     };
-    captchaButton = std::make_shared<platform::Button>(
+    sms.graphicButton = std::make_shared<platform::Button>(
         platform::Rect(16 + imgWidth + 12, 2 * kCellHeight + (kCellHeight - 35) / 2, 70, 35));
-    captchaButton->setAccessibilityLabel("register.captcha");
-    captchaButton->addTarget(platform::ControlEvent::TouchUpInside,
+    sms.graphicButton->setAccessibilityLabel("register.captcha");
+    sms.graphicButton->addTarget(platform::ControlEvent::TouchUpInside,
                              onTap(&QV_RegisterViewController::refreshGraphicAction));
 
     // The SMS row (phone kind).
     smsRow = std::make_shared<platform::View>(platform::Rect(inset, 0, cardWidth, kCellHeight));
     smsRow->setBackgroundColor(factory.globalBgColor);
-    smsField = std::make_shared<platform::TextField>(platform::Rect(0, 0, cardWidth - 125, kCellHeight));
-    smsField->setBackgroundColor(platform::Color::whiteColor());
-    smsField->setCornerRadius(factory.cardCornerRadius);
-    smsField->setBorderWidth(factory.cardBorderWithd);
-    smsField->setBorderColor(factory.cardBorderColor);
-    smsField->setLeftView(std::make_shared<platform::View>(platform::Rect(0, 0, 16, kCellHeight)));
-    smsField->setLeftViewMode(platform::TextFieldViewMode::Always);
-    smsField->setKeyboardType(platform::KeyboardType::NumberPad);
-    smsField->setReturnKeyType(platform::ReturnKeyType::Done);
-    smsField->setEnablesReturnKeyAutomatically(true);
-    smsField->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
-    smsField->setFont(registerRegular(15));
-    smsField->setTextColor(textColor);
-    smsField->setPlaceholder(localized("ZP_InputMessageCode"));
-    smsField->setPlaceholderColor(placeholderColor);
-    smsField->setAccessibilityLabel("register.smsCode");
-    smsField->delegate().shouldReturn = [](platform::TextField& field) {
+    sms.code = std::make_shared<platform::TextField>(platform::Rect(0, 0, cardWidth - 125, kCellHeight));
+    sms.code->setBackgroundColor(platform::Color::whiteColor());
+    sms.code->setCornerRadius(factory.cardCornerRadius);
+    sms.code->setBorderWidth(factory.cardBorderWithd);
+    sms.code->setBorderColor(factory.cardBorderColor);
+    sms.code->setLeftView(std::make_shared<platform::View>(platform::Rect(0, 0, 16, kCellHeight)));
+    sms.code->setLeftViewMode(platform::TextFieldViewMode::Always);
+    sms.code->setKeyboardType(platform::KeyboardType::NumberPad);
+    sms.code->setReturnKeyType(platform::ReturnKeyType::Done);
+    sms.code->setEnablesReturnKeyAutomatically(true);
+    sms.code->setClearButtonMode(platform::TextFieldViewMode::WhileEditing);
+    sms.code->setFont(registerRegular(15));
+    sms.code->setTextColor(textColor);
+    sms.code->setPlaceholder(localized("ZP_InputMessageCode"));
+    sms.code->setPlaceholderColor(placeholderColor);
+    sms.code->setAccessibilityLabel("register.smsCode");
+    sms.code->delegate().shouldReturn = [](platform::TextField& field) {
         field.resignFirstResponder();
         return true;
     };
-    smsRow->addSubview(smsField);
-    sendButton = std::make_shared<platform::Button>(platform::Rect(cardWidth - 115, 0, 115, kCellHeight));
-    sendButton->setBackgroundColor(platform::Color::whiteColor());
-    sendButton->setBorderWidth(factory.cardBorderWithd);
-    sendButton->setBorderColor(factory.cardBorderColor);
-    sendButton->setCornerRadius(factory.cardCornerRadius);
-    sendButton->setTitle(localized("GET_VERIFICATION_CODE"));
-    sendButton->titleLabel()->setFont(registerMedium(15));
-    sendButton->setTitleColor(registerRgb(143, 156, 187));
-    sendButton->setAccessibilityLabel("register.send");
-    sendButton->addTarget(platform::ControlEvent::TouchUpInside, onTap(&QV_RegisterViewController::sendSMS));
-    smsRow->addSubview(sendButton);
+    smsRow->addSubview(sms.code);
+    sms.send = std::make_shared<platform::Button>(platform::Rect(cardWidth - 115, 0, 115, kCellHeight));
+    sms.send->setBackgroundColor(platform::Color::whiteColor());
+    sms.send->setBorderWidth(factory.cardBorderWithd);
+    sms.send->setBorderColor(factory.cardBorderColor);
+    sms.send->setCornerRadius(factory.cardCornerRadius);
+    sms.send->setTitle(localized("GET_VERIFICATION_CODE"));
+    sms.send->titleLabel()->setFont(registerMedium(15));
+    sms.send->setTitleColor(registerRgb(143, 156, 187));
+    sms.send->setAccessibilityLabel("register.send");
+    sms.send->addTarget(platform::ControlEvent::TouchUpInside, onTap(&QV_RegisterViewController::sendSMS));
+    smsRow->addSubview(sms.send);
     qv_tableBody->addSubview(smsRow);
 
     // The invite code, when the server asks for one.
@@ -381,26 +371,26 @@ void QV_RegisterViewController::relayoutForKind() {
     impl_->laidOut = true;
     if (phone) {
         if (!impl_->line2->superview()) card->addSubview(impl_->line2);
-        if (!imgCodeField->superview()) card->addSubview(imgCodeField);
-        if (!captchaButton->superview()) card->addSubview(captchaButton);
+        if (!sms.imgCode->superview()) card->addSubview(sms.imgCode);
+        if (!sms.graphicButton->superview()) card->addSubview(sms.graphicButton);
         impl_->line2->setHidden(false);
         smsRow->setHidden(false);
-        phoneField->setPlaceholder(localized("ZP_InputPhone"));
-        phoneField->setKeyboardType(platform::KeyboardType::NumberPad);
-        phoneField->setLeftView(areaCodeButton);
+        sms.phone->setPlaceholder(localized("ZP_InputPhone"));
+        sms.phone->setKeyboardType(platform::KeyboardType::NumberPad);
+        sms.phone->setLeftView(sms.areaCodeBtn);
     } else {
         impl_->line2->setHidden(true);
-        captchaButton->removeFromSuperview();
+        sms.graphicButton->removeFromSuperview();
         // Behind the card, out of sight.
         smsRow->setHidden(true);
-        phoneField->setPlaceholder(localized("SetAccountName"));
-        phoneField->setKeyboardType(platform::KeyboardType::Default);
-        phoneField->setLeftView(impl_->accountLeftView);
+        sms.phone->setPlaceholder(localized("SetAccountName"));
+        sms.phone->setKeyboardType(platform::KeyboardType::Default);
+        sms.phone->setLeftView(impl_->accountLeftView);
     }
 }
 
 void QV_RegisterViewController::segmentChanged(int segment) {
-    phoneField->setText("");
+    sms.phone->setText("");
     passwordField->setText("");
     registType = segment == 0 ? 1 : 0;
     relayoutForKind();
@@ -409,29 +399,20 @@ void QV_RegisterViewController::segmentChanged(int segment) {
 // ---- the captcha -------------------------------------------------------------------------------
 
 void QV_RegisterViewController::getImgCodeImg() {
-    if (!phoneField || phoneField->text().empty()) return;
-    const auto address = ZPServer::sharedServer().getImgCode(phoneField->text(), areaDigits());
-    if (!address) return;
+    if (!sms.phone || sms.phone->text().empty()) return;
     // Only the newest captcha counts.
-    zpsms::cancelCaptchas(this);
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    zpsms::loadCaptcha(*address, this, [weak](const zpsms::CaptchaResult& result) {
-        auto strong = weak.lock();
-        if (!strong) return;
-        auto& self = static_cast<QV_RegisterViewController&>(*strong);
-        if (!result.image) {
-            AppDelegateHooks::shared().showAlert(result.error.empty() ? localized("ZP_ImageCodeFailed") : result.error);
-            return;
-        }
-        self.graphicImage = result.image;
-        if (self.captchaButton) self.captchaButton->setImage(result.image);
-    });
+    sms.loadCaptcha(
+        weak_from_this(), areaDigits(),
+        [this](const zpsms::CaptchaResult& result) {
+            if (zpsms::showCaptcha(result, *sms.graphicButton)) graphicImage = result.image;
+        },
+        true);
 }
 
 void QV_RegisterViewController::refreshGraphicAction() { getImgCodeImg(); }
 
 void QV_RegisterViewController::phoneFieldEnded() {
-    userName = phoneField->text();
+    userName = sms.phone->text();
     if (registType != 0) return;
     if (registerIsEmptyValue(userName) || (areaDigits() == "86" && !registerIsMainlandMobile(userName))) {
         registerTip("PhoneRegistFormatError");
@@ -443,34 +424,67 @@ void QV_RegisterViewController::phoneFieldEnded() {
 // ---- the SMS code ------------------------------------------------------------------------------
 
 void QV_RegisterViewController::sendSMS() {
-    phoneField->resignFirstResponder();
-    imgCodeField->resignFirstResponder();
-    smsField->resignFirstResponder();
-    sendButton->setEnabled(false);
-    if (registerCharCount(imgCodeField->text()) <= 2) {
+    sms.resignFields();
+    sms.send->setEnabled(false);
+    if (registerCharCount(sms.imgCode->text()) <= 2) {
         registerTip("ZP_inputImgCode");
-        sendButton->setEnabled(true);
+        sms.send->setEnabled(true);
         return;
     }
     onSend();
 }
 
 void QV_RegisterViewController::onSend() {
-    if (wait) wait->start();
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phoneField->text(), areaDigits(), true, imgCodeField->text(),
-                                                  asResult());
+    startWaiting();
+    ZPServer::sharedServer().QV_sendSMSCodeWithTel(sms.phone->text(), areaDigits(), true, sms.imgCode->text(),
+                                                  reply()
+                                                      .onOk([this](const json& dict) { codeSent(dict); })
+                                                      .onFail([this](const json& dict) {
+                                                          stopWaiting();
+                                                          sms.sendAgain("ZP_Send");
+                                                          const json message =
+                                                              dict.is_object() ? dict.value("resultMsg", json()) : json();
+                                                          AppDelegateHooks::shared().showAlert(
+                                                              message.is_string() ? message.get<std::string>() : std::string());
+                                                          getImgCodeImg();
+                                                          return 0;
+                                                      })
+                                                      .onError([this] {
+                                                          stopWaiting();
+                                                          sms.send->setEnabled(true);
+                                                          return 0;
+                                                      }));
+}
+
+void QV_RegisterViewController::codeSent(const json& dict) {
+    stopWaiting();
+    ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
+    sms.send->setEnabled(false);
+    sms.send->setBackgroundColor(registerRgb(237, 239, 241));
+    sms.smsSent = true;
+    sms.smsCode.reset();
+    if (auto code = dict.is_object() ? dict.find("code") : dict.end(); code != dict.end() && !ZPIsMissing(*code))
+        sms.smsCode = code->is_string() ? code->get<std::string>() : code->dump();
+    sms.send->setTitle(std::to_string(kCountdownSeconds) + "s");
+    sms.seconds = kCountdownSeconds;
+    if (sms.timer) sms.timer->invalidate();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    sms.timer = platform::RunLoop::main().scheduleTimer(1, true, [weak] {
+        if (auto strong = weak.lock()) static_cast<QV_RegisterViewController&>(*strong).showTime();
+    });
+    userName = sms.phone->text();
 }
 
 void QV_RegisterViewController::showTime() {
-    --seconds;
-    sendButton->setTitle(std::to_string(seconds) + "s");
-    if (seconds > 0) return;
-    sendButton->setEnabled(true);
-    sendButton->setBackgroundColor(platform::Color::whiteColor());
-    sendButton->setTitle(localized("ZP_SendAngin"));
-    if (timer) timer->invalidate();
-    timer.reset();
-    seconds = kCountdownSeconds;
+    --sms.seconds;
+    sms.send->setTitle(std::to_string(sms.seconds) + "s");
+    if (sms.seconds > 0) return;
+    sms.send->setEnabled(true);
+    sms.send->setBackgroundColor(platform::Color::whiteColor());
+    sms.send->setTitle(localized("ZP_SendAngin"));
+    if (sms.timer) sms.timer->invalidate();
+    sms.timer.reset();
+    sms.seconds = kCountdownSeconds;
 }
 
 // ---- registering -------------------------------------------------------------------------------
@@ -483,9 +497,9 @@ bool QV_RegisterViewController::isShouldRegist(const std::string& text) {
 
 void QV_RegisterViewController::registerMethod() {
     TGBaseViewController::endEditingInKeyWindow();
-    const std::string phone = phoneField->text();
+    const std::string phone = sms.phone->text();
     const bool hasPhone = isShouldRegist(phone);
-    const std::string typedSms = smsField->text();
+    const std::string typedSms = sms.code->text();
     if (registType == 1) {
         const size_t length = registerCharCount(userName);
         if (length < 5 || length > 16) return registerTip("UsernameRegistFomatError");
@@ -495,7 +509,7 @@ void QV_RegisterViewController::registerMethod() {
         if (areaDigits() == "86" && !registerIsMainlandMobile(userName)) return registerTip("PhoneRegistFormatError");
         // The server checks the typed code; a code the SMS reply carried is
         // compared here first.
-        const bool codeMismatch = smsCode ? typedSms != *smsCode : !smsSent;
+        const bool codeMismatch = sms.smsCode ? typedSms != *sms.smsCode : !sms.smsSent;
         if (registerCharCount(typedSms) <= 5 || codeMismatch) return registerTip("inputPhoneVC_MsgCodeNotOK");
         if (imgCodeStr.empty() || registerIsEmptyValue(imgCodeStr)) return registerTip("ZP_ImageCodeErrorGetAgain");
     }
@@ -505,40 +519,64 @@ void QV_RegisterViewController::registerMethod() {
     if (config && registerSwitch(config->registerInviteCode) == 1 && invite.empty())
         return registerTip("ZP_EnterInvitationCode");
     if (!hasPhone) return;
+    startWaiting();
     if (isBindPhonePws) {
-        if (wait) wait->start();
         ZPServer::sharedServer().QV_bindPhonePassWord(phone, passwordField->text(), areaDigits(), typedSms, "0",
-                                                     asResult());
+                                                     reply().onOk([this] { bound(); }));
         return;
     }
-    if (wait) wait->start();
+    // The account's check, then the profile step.
+    auto checked = reply().onOk([this] {
+        stopWaiting();
+        const auto config = registerConfig();
+        const bool localCheck = config && registerSwitch(config->isOpenSMSCode) != 0 &&
+                                registerSwitch(config->regeditPhoneOrName) != 1 && registType == 0;
+        if (localCheck)
+            verifySMSByLocal();
+        else
+            pushToBasicInfoViewController();
+    });
     if (registType == 0) {
         json fields = {{"telephone", phone}, {"smsCode", typedSms}, {"areaCode", areaDigits()}};
         if (!registerIsEmptyValue(invite)) fields["inviteCode"] = invite;
-        ZPServer::sharedServer().checkPhoneNum(fields, asResult());
+        ZPServer::sharedServer().checkPhoneNum(fields, checked);
     } else {
-        ZPServer::sharedServer().checkUser(phone, invite, asResult());
+        ZPServer::sharedServer().checkUser(phone, invite, checked);
     }
 }
 
+void QV_RegisterViewController::bound() {
+    stopWaiting();
+    AppDelegateHooks::shared().showAlert(localized("ZPRegister_BindSucceeded"));
+    const std::string digest = platform::md5Hex(passwordField->text());
+    platform::SecureStore::app().set("myUserPassword", digest);
+    platform::SecureStore::shared().set("myShareExtensionPassword", digest);
+    auto& server = ZPServer::sharedServer();
+    if (server.myself) {
+        server.myself->phone = sms.phone->text();
+        server.myself->password = digest;
+    }
+    actionQuit();
+}
+
 void QV_RegisterViewController::verifySMSByLocal() {
-    const std::string phone = phoneField->text();
-    const std::string typed = smsField->text();
+    const std::string phone = sms.phone->text();
+    const std::string typed = sms.code->text();
     if (phone.empty()) return registerTip("ZP_InputPhone");
     if (registerCharCount(typed) <= 5) return registerTip("inputPhoneVC_MsgCodeNotOK");
     // Without a code in the SMS reply the server checks the typed one.
-    if (smsCode && registerCharCount(*smsCode) <= 5) {
+    if (sms.smsCode && registerCharCount(*sms.smsCode) <= 5) {
         ZPMyTools::showTipView(localized("ZPRegister_WrongSmsCode"));
         return;
     }
-    if (userName == phone && (!smsCode || *smsCode == typed)) {
+    if (userName == phone && (!sms.smsCode || *sms.smsCode == typed)) {
         TGBaseViewController::endEditingInKeyWindow();
         isSmsRegister = true;
         setUserInfo();
         return;
     }
     if (userName != phone) return registerTip("ZP_No.Changed,Again");
-    if (imgCodeStr != imgCodeField->text()) return registerTip("ZP_ImageCodeErrorGetAgain");
+    if (imgCodeStr != sms.imgCode->text()) return registerTip("ZP_ImageCodeErrorGetAgain");
     registerTip("inputPhoneVC_MsgCodeNotOK");
 }
 
@@ -547,7 +585,7 @@ void QV_RegisterViewController::pushToBasicInfoViewController() { handOver(true)
 void QV_RegisterViewController::setUserInfo() { handOver(false); }
 
 void QV_RegisterViewController::handOver(bool full) {
-    const std::string account = phoneField->text();
+    const std::string account = sms.phone->text();
     auto user = std::make_shared<QV_ZPUserObject>();
     user->telephone = account;
     user->password = platform::md5Hex(passwordField->text());
@@ -559,11 +597,11 @@ void QV_RegisterViewController::handOver(bool full) {
     // The typed code and the invite code go with both hand-overs: the server
     // checks the code, and a required invite code must reach it.
     step->inviteCode = inviteField ? inviteField->text() : std::string();
-    if (registType == 0) step->smsCode = smsField->text();
+    if (registType == 0) step->smsCode = sms.code->text();
     step->iswWxinLogin = iswWxinLogin;
     if (full) platform::UserDefaults::standard().set("myUserLoginName", account);
     step->init();
-    if (auto nav = ZPNavigation::sharedInstance()) nav->pushViewController(step, true);
+    ZPNavigation::push(step);
     actionQuit();
 }
 
@@ -571,16 +609,11 @@ void QV_RegisterViewController::handOver(bool full) {
 
 void QV_RegisterViewController::areaCodeBtnClick() {
     TGBaseViewController::endEditingInKeyWindow();
-    auto picker = std::make_shared<QV_CountryCodeViewController>();
-    picker->qv_telAreaDelegate = std::static_pointer_cast<QV_RegisterViewController>(shared_from_this());
-    picker->qv_didSelect = &QV_RegisterViewController::didSelectTelArea;
-    if (auto nav = ZPNavigation::sharedInstance()) nav->pushViewController(picker, true);
+    ZPSmsCodeForm::pickAreaCode(std::static_pointer_cast<QV_RegisterViewController>(shared_from_this()),
+                                &QV_RegisterViewController::didSelectTelArea);
 }
 
-void QV_RegisterViewController::didSelectTelArea(const std::string& digits) {
-    areaCodeButton->setTitle("+" + zpsms::callingCodeDigits(digits));
-    zpsms::placeTitleBeforeImage(*areaCodeButton);
-}
+void QV_RegisterViewController::didSelectTelArea(const std::string& digits) { sms.showAreaCode(digits); }
 
 std::string QV_RegisterViewController::protocolUrl() const { return zpsms::agreementUrl(); }
 
@@ -590,7 +623,7 @@ void QV_RegisterViewController::agrementMethod() {
     page->isSend = false;
     page->qv_isGotoBack = true;
     page->init();
-    if (auto nav = ZPNavigation::sharedInstance()) nav->pushViewController(page, true);
+    ZPNavigation::push(page);
 }
 
 void QV_RegisterViewController::goLoginMethod() {
@@ -612,77 +645,6 @@ void QV_RegisterViewController::viewWillAppear(bool animated) {
 }
 
 void QV_RegisterViewController::actionQuit() {
-    if (timer) timer->invalidate();
-    timer.reset();
-    zpsms::cancelCaptchas(this);
+    sms.stop();
     TGBaseViewController::actionQuit();
-}
-
-// ---- results -----------------------------------------------------------------------------------
-
-void QV_RegisterViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const json& dict, const json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const std::string& action = aDownload->action;
-    if (action == "basic/randcode/sendSms") {
-        ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
-        sendButton->setEnabled(false);
-        sendButton->setBackgroundColor(registerRgb(237, 239, 241));
-        smsSent = true;
-        smsCode.reset();
-        if (auto code = dict.is_object() ? dict.find("code") : dict.end(); code != dict.end() && !ZPIsMissing(*code))
-            smsCode = code->is_string() ? code->get<std::string>() : code->dump();
-        sendButton->setTitle(std::to_string(kCountdownSeconds) + "s");
-        seconds = kCountdownSeconds;
-        if (timer) timer->invalidate();
-        std::weak_ptr<platform::ViewController> weak = weak_from_this();
-        timer = platform::RunLoop::main().scheduleTimer(1, true, [weak] {
-            if (auto strong = weak.lock()) static_cast<QV_RegisterViewController&>(*strong).showTime();
-        });
-        userName = phoneField->text();
-    } else if (action == "verify/telephone") {
-        const auto config = registerConfig();
-        const bool localCheck = config && registerSwitch(config->isOpenSMSCode) != 0 &&
-                                registerSwitch(config->regeditPhoneOrName) != 1 && registType == 0;
-        if (localCheck)
-            verifySMSByLocal();
-        else
-            pushToBasicInfoViewController();
-    } else if (action == "user/otherBindPhonePassWord") {
-        AppDelegateHooks::shared().showAlert(localized("ZPRegister_BindSucceeded"));
-        const std::string digest = platform::md5Hex(passwordField->text());
-        platform::SecureStore::app().set("myUserPassword", digest);
-        platform::SecureStore::shared().set("myShareExtensionPassword", digest);
-        auto& server = ZPServer::sharedServer();
-        if (server.myself) {
-            server.myself->phone = phoneField->text();
-            server.myself->password = digest;
-        }
-        actionQuit();
-    }
-}
-
-int QV_RegisterViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                           const json& dict) {
-    if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
-        sendButton->setEnabled(true);
-        sendButton->setTitle(localized("ZP_Send"));
-        const json message = dict.is_object() ? dict.value("resultMsg", json()) : json();
-        AppDelegateHooks::shared().showAlert(message.is_string() ? message.get<std::string>() : std::string());
-        getImgCodeImg();
-        return 0;
-    }
-    return 1;
-}
-
-int QV_RegisterViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                           const ZPConnectionError&) {
-    if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
-        sendButton->setEnabled(true);
-        return 0;
-    }
-    return 1;
 }

@@ -3,7 +3,7 @@
 #include "Image.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
+#include "ZPSmsCodeSupport.h"
 
 #include <memory>
 #include <optional>
@@ -13,7 +13,6 @@ namespace platform {
 class Button;
 class Label;
 class TextField;
-class Timer;
 class View;
 } // namespace platform
 class QV_SegmentSwitch;
@@ -28,7 +27,7 @@ class QV_SegmentSwitch;
 //
 // Create it with std::make_shared, set the entry properties, call init(),
 // then push it on the app's navigation stack.
-class QV_RegisterViewController : public TGBaseViewController, public ZPServerResult, public ZPSelectorTarget {
+class QV_RegisterViewController : public TGBaseViewController, public ZPSelectorTarget {
 public:
     // Row height of every input row.
     static constexpr double kCellHeight = 55;
@@ -80,15 +79,15 @@ public:
 
     // ---- the form (built by init)
     std::shared_ptr<platform::View> card;
-    std::shared_ptr<platform::TextField> phoneField;
-    std::shared_ptr<platform::Button> areaCodeButton;
+    // The phone number or account name with its area code, the image code
+    // and its captcha, the SMS code and its send button (the phone kind);
+    // what the SMS reply left: whether one was sent (the server then checks
+    // the typed code) and the code it carried ("code"; none when none
+    // came); the resend countdown.
+    ZPSmsCodeForm sms;
     // Login text fields (field types 2 and 5).
     std::shared_ptr<platform::TextField> passwordField;
-    std::shared_ptr<platform::TextField> imgCodeField;
-    std::shared_ptr<platform::Button> captchaButton;
     std::shared_ptr<platform::View> smsRow;
-    std::shared_ptr<platform::TextField> smsField;
-    std::shared_ptr<platform::Button> sendButton;
     std::shared_ptr<platform::TextField> inviteField;
     std::shared_ptr<platform::Button> registerButton;
     std::shared_ptr<platform::Button> loginButton;
@@ -97,26 +96,15 @@ public:
 
     // ---- state
     std::string userName;
-    // The code the SMS reply carried ("code"); nullopt when none came.
-    std::optional<std::string> smsCode;
-    // Whether an SMS was sent at all (the server then checks the typed code).
-    bool smsSent = false;
     std::string imgCodeStr;
     platform::ImageRef graphicImage;
-    long seconds = kCountdownSeconds;
-    std::shared_ptr<platform::Timer> timer;
     bool isSmsRegister = false;
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
-    std::weak_ptr<ZPServerResult> asResult();
     void phoneFieldEnded();
+    // The replies of the code request and of the bind.
+    void codeSent(const nlohmann::json& dict);
+    void bound();
     void handOver(bool full);
     struct Impl;
     std::shared_ptr<Impl> impl_;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "QV_ZPLocation.h"
-#include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
+#include "ZPSmsCodeSupport.h"
 
 #include <memory>
 #include <optional>
@@ -12,7 +11,6 @@
 
 namespace platform {
 class Button;
-class TextField;
 } // namespace platform
 class QV_ZPUserObject;
 
@@ -31,7 +29,6 @@ class QV_ZPUserObject;
 //
 // Create with std::make_shared, set qv_user when wanted, push.
 class QV_SMSLogin_QVViewController : public TGBaseViewController,
-                                     public ZPServerResult,
                                      public ZPSelectorTarget,
                                      public ZPLocationDelegate {
 public:
@@ -44,18 +41,13 @@ public:
     QV_SMSLogin_QVViewController();
     ~QV_SMSLogin_QVViewController() override;
 
-    // ---- views (built when the view loads)
-    std::shared_ptr<platform::TextField> qv_phone;
-    std::shared_ptr<platform::Button> qv_areaCodeBtn;
-    std::shared_ptr<platform::TextField> qv_imgCode;
-    std::shared_ptr<platform::Button> qv_graphicButton;
-    std::shared_ptr<platform::TextField> qv_code;
-    std::shared_ptr<platform::Button> qv_send;
+    // ---- views (built when the view loads): the number with its calling
+    // code, the captcha, the code and its send button (the form part), and
+    // the sign-in button.
+    ZPSmsCodeForm sms;
     std::shared_ptr<platform::Button> qv_loginButton;
 
     // ---- state
-    long qv_seconds = 60;
-    platform::TimerRef qv_timer;
     // The record the sign-in button fills; set by the opener (may stay
     // empty: the sign-in then uses a record of its own).
     std::shared_ptr<QV_ZPUserObject> qv_user;
@@ -72,7 +64,6 @@ public:
     void getImgCodeImg();
     void sendSMS();
     void onSend();
-    void showTime();
     void loginMethod();
     void actionConfig();
 
@@ -81,26 +72,17 @@ public:
 
     void actionQuit() override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
     void createContentView();
     std::shared_ptr<platform::View> createViewWithOrginY(double y, double width, double height);
-    void createLineViewWithOrighY(platform::View& card, double y, double width);
     void resetBtnEdgeInsets();
     // "user/login" with the filled record.
     void sendCodeLogin();
-    void stopCountdown();
+    // A request of the screen that did not reach the server.
+    int didNotConnect(const char* path, const ZPConnectionError& error);
 
     // The record the pending sign-in goes out with.
     std::shared_ptr<QV_ZPUserObject> loggingIn_;

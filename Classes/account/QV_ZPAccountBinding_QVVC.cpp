@@ -11,10 +11,8 @@
 #include "Log.h"
 #include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "QQLoginComponent.h"
 #include "ScrollView.h"
@@ -80,15 +78,7 @@ public:
 
 } // namespace
 
-QV_ZPAccountBinding_QVVC::QV_ZPAccountBinding_QVVC() = default;
-
-QV_ZPAccountBinding_QVVC::~QV_ZPAccountBinding_QVVC() {
-    ZPServer::sharedServer().stopConnection(static_cast<ZPServerResult*>(this));
-}
-
-std::weak_ptr<ZPServerResult> QV_ZPAccountBinding_QVVC::asResult() {
-    return std::static_pointer_cast<QV_ZPAccountBinding_QVVC>(shared_from_this());
-}
+QV_ZPAccountBinding_QVVC::QV_ZPAccountBinding_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 bool QV_ZPAccountBinding_QVVC::isBound(int kind) const {
     return (kind == kWeChat || kind == kQQ) && bound_[kind];
@@ -97,9 +87,6 @@ bool QV_ZPAccountBinding_QVVC::isBound(int kind) const {
 void QV_ZPAccountBinding_QVVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
     setTitle(localized("ZP_AccountAndBindSettings"));
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     createHeadAndFoot();
     QV_getServerData();
     userObject = QV_ZPUserObject::sharedUserInstance();
@@ -226,7 +213,10 @@ void QV_ZPAccountBinding_QVVC::refreshPhoneLabel() {
 
 // ---- loading ----------------------------------------------------------------------------------------
 
-void QV_ZPAccountBinding_QVVC::QV_getServerData() { ZPServer::sharedServer().QV_getUserBindInfo(asResult()); }
+void QV_ZPAccountBinding_QVVC::QV_getServerData() {
+    ZPServer::sharedServer().QV_getUserBindInfo(waitingReply().onOk(
+        [this](const nlohmann::json& dict, const nlohmann::json& array) { bindInfoLoaded(dict, array); }));
+}
 
 void QV_ZPAccountBinding_QVVC::getCurrentUserInfo() {
     auto shared = QV_ZPUserObject::sharedUserInstance();
@@ -242,7 +232,8 @@ void QV_ZPAccountBinding_QVVC::getCurrentUserInfo() {
 
 void QV_ZPAccountBinding_QVVC::qv_changeTheBoundPhoneNumberNotification() {
     auto& server = ZPServer::sharedServer();
-    server.getUser(server.myself ? std::optional<std::string>(server.myself->userId) : std::nullopt, asResult());
+    server.getUser(server.myself ? std::optional<std::string>(server.myself->userId) : std::nullopt,
+                   waitingReply().onOk([this](const nlohmann::json& dict) { userLoaded(dict); }));
 }
 
 // ---- the phone row ----------------------------------------------------------------------------------
@@ -308,7 +299,7 @@ void QV_ZPAccountBinding_QVVC::alertView(const std::shared_ptr<AppAlert>& alert,
         auto screen = std::make_shared<QV_ChangeTheBoundPhoneNumber_QVViewController>();
         screen->topTitle = thirdParty && !hasPhone() ? QV_ChangeTheBoundPhoneNumber_QVViewController::kSetModeTitle
                                                      : QV_ChangeTheBoundPhoneNumber_QVViewController::kChangeModeTitle;
-        if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(screen, true);
+        ZPNavigation::push(screen);
         return;
     }
     if (alert->tag != kBindAlertTag && alert->tag != kUnbindAlertTag) return;
@@ -325,7 +316,9 @@ void QV_ZPAccountBinding_QVVC::alertView(const std::shared_ptr<AppAlert>& alert,
         return;
     }
     if (alert->tag == kUnbindAlertTag) {
-        if (kind == kWeChat || kind == kQQ) ZPServer::sharedServer().QV_setAccountUnbind(accountBindingTypeOf(kind), asResult());
+        if (kind == kWeChat || kind == kQQ)
+            ZPServer::sharedServer().QV_setAccountUnbind(accountBindingTypeOf(kind),
+                                                         bindReply(kind, false).onOk([this, kind] { unbound(kind); }));
         return;
     }
     if (kind == kQQ)
@@ -351,8 +344,9 @@ void QV_ZPAccountBinding_QVVC::qqLoginMethod() {
         if (!self || !oauth) return;
         auto& server = ZPServer::sharedServer();
         server.openId = oauth->openId();
-        server.QV_otherBindUserInfoWithOpenId(oauth->openId(), oauth->accessToken(),
-                                              std::to_string(kAccountBindingQQType), self->asResult());
+        server.QV_otherBindUserInfoWithOpenId(
+            oauth->openId(), oauth->accessToken(), std::to_string(kAccountBindingQQType),
+            self->bindReply(kQQ, true).onOk([s = self.get()](const nlohmann::json& dict) { s->bindAnswered(kQQ, dict); }));
     };
     if (!qqManager->QQ_login()) showBoundState(kQQ);
 }
@@ -384,83 +378,67 @@ void QV_ZPAccountBinding_QVVC::authRespNotification(const std::shared_ptr<platfo
         showBoundState(kWeChat);
         return;
     }
-    ZPServer::sharedServer().QV_otherBindUserInfoWithOpenId(response->code, std::nullopt,
-                                                            std::to_string(kAccountBindingWeChatType), asResult());
+    ZPServer::sharedServer().QV_otherBindUserInfoWithOpenId(
+        response->code, std::nullopt, std::to_string(kAccountBindingWeChatType),
+        bindReply(kWeChat, true).onOk([this](const nlohmann::json& dict) { bindAnswered(kWeChat, dict); }));
 }
 
 // ---- results ----------------------------------------------------------------------------------------
 
-int QV_ZPAccountBinding_QVVC::kindOfRequest(const QV_ZPConnection& request) {
-    nlohmann::json type;
-    if (request.action == "user/unbind")
-        type = request.postValue("type");
-    else if (request.action == "user/otherBindUserInfo")
-        type = request.postValue("otherType");
-    else
-        return -1;
-    const int64_t value = ZPInteger(type);
-    if (value == kAccountBindingWeChatType) return kWeChat;
-    if (value == kAccountBindingQQType) return kQQ;
-    return -1;
+ZPReplyBuilder QV_ZPAccountBinding_QVVC::waitingReply() {
+    return reply().onStart([this] { startWaiting(); });
 }
 
-void QV_ZPAccountBinding_QVVC::requestDidNotBind(const QV_ZPConnection& request) {
-    if (request.action == "user/otherBindUserInfo") ZPServer::sharedServer().openId.clear();
-    showBoundState(kindOfRequest(request));
+ZPReplyBuilder QV_ZPAccountBinding_QVVC::bindReply(int kind, bool bind) {
+    auto didNotBind = [this, kind, bind] {
+        stopWaiting();
+        requestDidNotBind(kind, bind);
+        return 1;
+    };
+    return waitingReply().onFail(didNotBind).onError(didNotBind);
 }
 
-void QV_ZPAccountBinding_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
+void QV_ZPAccountBinding_QVVC::requestDidNotBind(int kind, bool bind) {
+    if (bind) ZPServer::sharedServer().openId.clear();
+    showBoundState(kind);
 }
 
-void QV_ZPAccountBinding_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                           const nlohmann::json& dict, const nlohmann::json& array) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const std::string& action = aDownload->action;
-    if (action == "user/getBindInfo") {
-        const nlohmann::json& list = array.is_array() ? array : dict;
-        if (!list.is_array()) return;
-        for (const auto& entry : list) {
-            const int64_t type = ZPInteger(ZPValueIn(entry, "type"));
-            if (type == kAccountBindingWeChatType) setBound(kWeChat, true);
-            if (type == kAccountBindingQQType) setBound(kQQ, true);
-        }
-    } else if (action == "user/get") {
-        if (!dict.is_object()) return;
-        auto user = std::make_shared<QV_ZPUserObject>();
-        user->QV_getDataFromDict(dict);
-        userObject = user;
-        refreshPhoneLabel();
-    } else if (action == "user/unbind") {
-        setBound(kindOfRequest(*aDownload), false);
-        ZPServer::sharedServer().showMsg(localized("ZP_UnboundSuccessfully"));
-    } else if (action == "user/otherBindUserInfo") {
-        const int kind = kindOfRequest(*aDownload);
-        if (ZPInteger(ZPValueIn(dict, "code")) == kAccountBindingDeclinedCode) {
-            AppDelegate::shared().showAlert(ZPTextOrEmpty(ZPEntry(dict, "msg")));
-            requestDidNotBind(*aDownload);
-            return;
-        }
-        ZPServer::sharedServer().openId.clear();
-        setBound(kind, true);
-        ZPServer::sharedServer().showMsg(kind == kQQ ? localized("ZPBinding_QQBound")
-                                                     : localized("ZP_BindingSuccessfully"));
+void QV_ZPAccountBinding_QVVC::bindInfoLoaded(const nlohmann::json& dict, const nlohmann::json& array) {
+    stopWaiting();
+    const nlohmann::json& list = array.is_array() ? array : dict;
+    if (!list.is_array()) return;
+    for (const auto& entry : list) {
+        const int64_t type = ZPInteger(ZPValueIn(entry, "type"));
+        if (type == kAccountBindingWeChatType) setBound(kWeChat, true);
+        if (type == kAccountBindingQQType) setBound(kQQ, true);
     }
 }
 
-int QV_ZPAccountBinding_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                          const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (aDownload) requestDidNotBind(*aDownload);
-    return 1;
+void QV_ZPAccountBinding_QVVC::userLoaded(const nlohmann::json& dict) {
+    stopWaiting();
+    if (!dict.is_object()) return;
+    auto user = std::make_shared<QV_ZPUserObject>();
+    user->QV_getDataFromDict(dict);
+    userObject = user;
+    refreshPhoneLabel();
 }
 
-int QV_ZPAccountBinding_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                          const ZPConnectionError&) {
-    if (wait) wait->stop();
-    if (aDownload) requestDidNotBind(*aDownload);
-    return 1;
+void QV_ZPAccountBinding_QVVC::unbound(int kind) {
+    stopWaiting();
+    setBound(kind, false);
+    ZPServer::sharedServer().showMsg(localized("ZP_UnboundSuccessfully"));
+}
+
+void QV_ZPAccountBinding_QVVC::bindAnswered(int kind, const nlohmann::json& dict) {
+    stopWaiting();
+    if (ZPInteger(ZPValueIn(dict, "code")) == kAccountBindingDeclinedCode) {
+        AppDelegate::shared().showAlert(ZPTextOrEmpty(ZPEntry(dict, "msg")));
+        requestDidNotBind(kind, true);
+        return;
+    }
+    ZPServer::sharedServer().openId.clear();
+    setBound(kind, true);
+    ZPServer::sharedServer().showMsg(kind == kQQ ? localized("ZPBinding_QQBound") : localized("ZP_BindingSuccessfully"));
 }
 
 void QV_ZPAccountBinding_QVVC::actionQuit() {

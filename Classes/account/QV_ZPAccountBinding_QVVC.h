@@ -4,7 +4,6 @@
 #include "TGBaseViewController.h"
 #include "WXApiManager.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -44,7 +43,6 @@ class ZP_QQ_manager;
 //
 // Create with std::make_shared, push.
 class QV_ZPAccountBinding_QVVC : public TGBaseViewController,
-                                 public ZPServerResult,
                                  public ZPSelectorTarget,
                                  public AppAlertDelegate,
                                  public WXApiManagerDelegate {
@@ -57,7 +55,6 @@ public:
     static constexpr long kBindAlertTag = 1002;
 
     QV_ZPAccountBinding_QVVC();
-    ~QV_ZPAccountBinding_QVVC() override;
 
     // The user record whose phone is shown.
     std::shared_ptr<QV_ZPUserObject> userObject;
@@ -93,19 +90,15 @@ public:
 
     void actionQuit() override;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
+    // A reply whose start shows the wait indicator (every request here).
+    ZPReplyBuilder waitingReply();
+    // The reply to a bind (bind) or an unbind of `kind`: a refusal or a
+    // transport error puts the switch back (requestDidNotBind).
+    ZPReplyBuilder bindReply(int kind, bool bind);
     void QV_setupViews();
     // A white row of the screen's width in `supView`, with its title, the
     // icon when one is named and the lines asked for; a tap sends `click`
@@ -124,9 +117,15 @@ private:
     // Puts the kind's switch where the server's last word leaves it.
     void showBoundState(int kind);
     void setBound(int kind, bool bound);
-    // The kind a bind or unbind request was sent for (-1: not one).
-    static int kindOfRequest(const QV_ZPConnection& request);
-    void requestDidNotBind(const QV_ZPConnection& request);
+    // A bind or unbind of `kind` did not go through: the switch shows the
+    // binding again (a bind also drops the QQ open id).
+    void requestDidNotBind(int kind, bool bind);
+    // The replies: "user/getBindInfo", "user/get", "user/unbind",
+    // "user/otherBindUserInfo".
+    void bindInfoLoaded(const nlohmann::json& dict, const nlohmann::json& array);
+    void userLoaded(const nlohmann::json& dict);
+    void unbound(int kind);
+    void bindAnswered(int kind, const nlohmann::json& dict);
 
     bool bound_[2] = {false, false};
     std::string weChatState_;

@@ -12,7 +12,6 @@
 #include "PercentEncoding.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPProgressIndicator.h"
@@ -40,16 +39,13 @@ std::string authScreenDateText(const std::optional<double>& seconds) {
 
 } // namespace
 
-QV_ZPAuth_QVViewController::QV_ZPAuth_QVViewController() = default;
+QV_ZPAuth_QVViewController::QV_ZPAuth_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPAuth_QVViewController::~QV_ZPAuth_QVViewController() = default;
 
 void QV_ZPAuth_QVViewController::init() {
     logSecrets_.hold(appSecret);
-    qv_isGotoBack = true;
     setTitle(platform::AppInfo::displayName() + localized("ZP_Login"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
 
     const double width = platform::Screen::width();
@@ -77,25 +73,39 @@ void QV_ZPAuth_QVViewController::init() {
 
 void QV_ZPAuth_QVViewController::QV_loginBtnAction() {
     auto& server = ZPServer::sharedServer();
-    auto self = std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
     if (isWebAuth) {
         // The server's code flow takes the access token as "state".
-        server.QV_openCodeAuthorCheckAppId(appId, server.access_token.value_or(std::string()), callbackUrl, self);
+        server.QV_openCodeAuthorCheckAppId(appId, server.access_token.value_or(std::string()), callbackUrl,
+                                           authReply().onOk([this](const nlohmann::json& dict) { codeGiven(dict); }));
         return;
     }
     server.QV_openOpenAuthInterfaceWithUserId(server.myself ? server.myself->userId : std::string(), appId,
-                                              appSecret, 1, self);
+                                              appSecret, 1,
+                                              authReply().onOk([this](const nlohmann::json& dict) { appChecked(dict); }));
 }
 
 void QV_ZPAuth_QVViewController::actionQuit() {
     auto keep = shared_from_this();
     stopWait();
-    ZPServer::sharedServer().stopConnection(static_cast<const ZPServerResult*>(this));
+    ZPServer::sharedServer().stopConnection(std::weak_ptr<const void>(keep));
     platform::NotificationCenter::defaultCenter().removeObserver(keep);
     if (presentingViewController()) dismissViewController(true);
 }
 
 void QV_ZPAuth_QVViewController::stopWait() { (wait ? wait : QV_ZPProgressIndicator::sharedInstance())->stop(); }
+
+ZPReplyBuilder QV_ZPAuth_QVViewController::authReply() {
+    return reply()
+        .onStart([this] { startWaiting(); })
+        .onFail([this] {
+            stopWait();
+            return 1;
+        })
+        .onError([this] {
+            stopWait();
+            return 1;
+        });
+}
 
 std::string QV_ZPAuth_QVViewController::appAnswerUrl(const std::string& userId) const {
     if (!zpopenauth::isUrlScheme(urlSchemes)) return {};
@@ -118,56 +128,31 @@ std::string QV_ZPAuth_QVViewController::webAnswerUrl(const std::string& replyCal
 
 // ---- results ---------------------------------------------------------------------------------------
 
-void QV_ZPAuth_QVViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    (void)aDownload;
-    if (wait) wait->start();
-}
-
-void QV_ZPAuth_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                             const nlohmann::json& dict,
-                                                             const nlohmann::json& array) {
-    (void)array;
+void QV_ZPAuth_QVViewController::appChecked(const nlohmann::json& dict) {
     stopWait();
-    if (aDownload->action == "open/authInterface") {
-        if (ZPInteger(ZPValueIn(dict, "flag")) != 1) {
-            AppDelegateHooks::shared().showAlert(localized("ZP_NoCertification"));
-            return;
-        }
-        const std::string userId = ZPIdText(ZPEntry(dict, "userId")).value_or(std::string());
-        if (userId.empty()) return;
-        const std::string answer = appAnswerUrl(userId);
-        if (answer.empty()) {
-            ZPLOG_WARN("authorise login: the requester's scheme is no URL scheme; no answer");
-            return;
-        }
-        platform::Application::shared().openURL(answer);
-        actionQuit();
+    if (ZPInteger(ZPValueIn(dict, "flag")) != 1) {
+        AppDelegateHooks::shared().showAlert(localized("ZP_NoCertification"));
         return;
     }
-    if (aDownload->action == "open/codeAuthorCheck") {
-        const std::string answer = webAnswerUrl(ZPStringOrEmpty(ZPValueIn(dict, "callbackUrl")),
-                                                ZPTextOrEmpty(ZPEntry(dict, "code")));
-        if (answer.empty()) {
-            ZPLOG_WARN("authorise login: the reply's callback is not the requested http(s) address; not opened");
-            return;
-        }
-        platform::Application::shared().openURL(answer);
-        actionQuit();
+    const std::string userId = ZPIdText(ZPEntry(dict, "userId")).value_or(std::string());
+    if (userId.empty()) return;
+    const std::string answer = appAnswerUrl(userId);
+    if (answer.empty()) {
+        ZPLOG_WARN("authorise login: the requester's scheme is no URL scheme; no answer");
+        return;
     }
+    platform::Application::shared().openURL(answer);
+    actionQuit();
 }
 
-int QV_ZPAuth_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const nlohmann::json& dict) {
-    (void)aDownload;
-    (void)dict;
+void QV_ZPAuth_QVViewController::codeGiven(const nlohmann::json& dict) {
     stopWait();
-    return 1;
-}
-
-int QV_ZPAuth_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const ZPConnectionError& error) {
-    (void)aDownload;
-    (void)error;
-    stopWait();
-    return 1;
+    const std::string answer = webAnswerUrl(ZPStringOrEmpty(ZPValueIn(dict, "callbackUrl")),
+                                            ZPTextOrEmpty(ZPEntry(dict, "code")));
+    if (answer.empty()) {
+        ZPLOG_WARN("authorise login: the reply's callback is not the requested http(s) address; not opened");
+        return;
+    }
+    platform::Application::shared().openURL(answer);
+    actionQuit();
 }

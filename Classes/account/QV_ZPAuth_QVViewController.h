@@ -2,7 +2,6 @@
 
 #include "TGBaseViewController.h"
 #include "ZPOpenAuthSupport.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,7 +25,7 @@ class QV_ZPImageView;
 // Set the properties, init(), present modally; actionQuit() dismisses it.
 // The partner's secret is a log secret while the screen lives. Main thread
 // only.
-class QV_ZPAuth_QVViewController : public TGBaseViewController, public ZPServerResult {
+class QV_ZPAuth_QVViewController : public TGBaseViewController {
 public:
     static constexpr const char* kLogoImage = "appLogo";
     static constexpr double kLogoSide = 100;
@@ -56,13 +55,10 @@ public:
     // that address and it is http(s).
     std::string webAnswerUrl(const std::string& replyCallbackUrl, const std::string& code) const;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
+    // "open/authInterface" answered: the app gets its answer.
+    void appChecked(const nlohmann::json& dict);
+    // "open/codeAuthorCheck" answered: the browser opens the callback.
+    void codeGiven(const nlohmann::json& dict);
 
     std::shared_ptr<QV_ZPImageView> logoView;
     std::shared_ptr<platform::Label> afterLoginLabel;
@@ -71,6 +67,9 @@ public:
 
 private:
     void stopWait();
+    // The wait from the request's start; a refusal or a transport error
+    // stops it (the shared indicator without the screen's own) and is shown.
+    ZPReplyBuilder authReply();
     // The partner's secret, masked in the log.
     zpopenauth::LogSecrets logSecrets_;
 };

@@ -12,13 +12,10 @@
 
 #include <any>
 
-QV_ZPDeviceLock_QVVC::QV_ZPDeviceLock_QVVC() = default;
+QV_ZPDeviceLock_QVVC::QV_ZPDeviceLock_QVVC() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPDeviceLock_QVVC::~QV_ZPDeviceLock_QVVC() = default;
 
 void QV_ZPDeviceLock_QVVC::init() {
-    qv_isGotoBack = true;
-    qv_heightHeader = TGBaseViewController::standardHeaderHeight();
-    qv_heightFooter = 0;
     setTitle(localized("ZP_EquipmentLock"));
     createHeadAndFoot();
     const double width = platform::Screen::width();

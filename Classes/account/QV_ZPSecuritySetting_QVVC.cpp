@@ -1,7 +1,6 @@
 #include "QV_ZPSecuritySetting_QVVC.h"
 
 #include "AlertController.h"
-#include "AppDelegate.h"
 #include "Label.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_PwsSecSettingViewController.h"
@@ -46,20 +45,13 @@ bool securitySettingRowIs(const nlohmann::json& row, const char* titleKey) {
     return ZPStringOrEmpty(ZPValueIn(row, QV_ZPSecuritySetting_QVVC::kTitleField)) == localized(titleKey);
 }
 
-void securitySettingPush(platform::ViewControllerRef screen) {
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(std::move(screen), true);
-}
-
 } // namespace
 
-QV_ZPSecuritySetting_QVVC::QV_ZPSecuritySetting_QVVC() = default;
+QV_ZPSecuritySetting_QVVC::QV_ZPSecuritySetting_QVVC() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPSecuritySetting_QVVC::~QV_ZPSecuritySetting_QVVC() = default;
 
 void QV_ZPSecuritySetting_QVVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     createHeadAndFoot();
     setTitle(localized(kTitleKey));
     commonInit();
@@ -152,11 +144,11 @@ void QV_ZPSecuritySetting_QVVC::didSelectRow(platform::TableView& table, const p
     if (securitySettingRowIs(*row, kDeviceLockKey)) {
         auto lock = std::make_shared<QV_ZPDeviceLock_QVVC>();
         lock->init();
-        securitySettingPush(lock);
+        ZPNavigation::push(lock);
     } else if (securitySettingRowIs(*row, kAccountBindingKey)) {
         auto binding = std::make_shared<QV_ZPAccountBinding_QVVC>();
         binding->userObject = ZPServer::sharedServer().myself;
-        securitySettingPush(binding);
+        ZPNavigation::push(binding);
     } else if (securitySettingRowIs(*row, kQuestionsKey)) {
         auto questions = std::make_shared<QV_PwsSecSettingViewController>();
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
@@ -165,7 +157,7 @@ void QV_ZPSecuritySetting_QVVC::didSelectRow(platform::TableView& table, const p
             if (auto self = weak.lock()) static_cast<QV_ZPSecuritySetting_QVVC&>(*self).refreshPwsSecureQues();
         };
         questions->init();
-        securitySettingPush(questions);
+        ZPNavigation::push(questions);
     }
 }
 
@@ -178,7 +170,7 @@ void QV_ZPSecuritySetting_QVVC::setPaypassForFirstTime() {
                           auto screen = std::make_shared<QV_ZPPayPassword_QVVC>();
                           screen->type = QV_ZPPayPassword_QVVC::kSetNew;
                           screen->enterType = QV_ZPPayPassword_QVVC::kEnterSecuritySettings;
-                          securitySettingPush(screen);
+                          ZPNavigation::push(screen);
                       }});
     presentViewController(alert, true);
 }
@@ -186,8 +178,8 @@ void QV_ZPSecuritySetting_QVVC::setPaypassForFirstTime() {
 void QV_ZPSecuritySetting_QVVC::QV_didVerifyPay(const std::string& payPassword) {
     QV_ZPUserObject user;
     user.payPassword = payPassword;
-    auto self = std::static_pointer_cast<QV_ZPSecuritySetting_QVVC>(shared_from_this());
-    ZPServer::sharedServer().QV_checkPayPasswordWithUser(user, std::static_pointer_cast<ZPServerResult>(self));
+    // Nothing of the reply is used; a refusal is the API client's to show.
+    ZPServer::sharedServer().QV_checkPayPasswordWithUser(user, zpreply(weak_from_this()));
 }
 
 void QV_ZPSecuritySetting_QVVC::QV_dismiss_QVVerifyPayVC() {

@@ -3,7 +3,6 @@
 #include "QV_ZPVerifyPay_QVVC.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +30,6 @@
 class QV_ZPSecuritySetting_QVVC : public TGBaseViewController,
                                   public platform::TableViewDataSource,
                                   public platform::TableViewDelegate,
-                                  public ZPServerResult,
                                   public QV_ZPVerifyPay_QVVCDelegate {
 public:
     static constexpr const char* kCellIdentifier = "QV_AddFriend_QVCell";

@@ -3,11 +3,9 @@
 
 #include "QV_changePhoneNumStepTwo.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "QV_CountryCodeViewController.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "ScrollView.h"
@@ -47,17 +45,9 @@ std::shared_ptr<platform::View> stepTwoCard(const Rect& frame) {
 
 QV_changePhoneNumStepTwo::QV_changePhoneNumStepTwo() = default;
 
-QV_changePhoneNumStepTwo::~QV_changePhoneNumStepTwo() {
-    ZPServer::sharedServer().stopConnection(static_cast<ZPServerResult*>(this));
-}
-
 void QV_changePhoneNumStepTwo::init() {
     setTitle(naviTitle);
     qv_isGotoBack = true;
-}
-
-std::weak_ptr<ZPServerResult> QV_changePhoneNumStepTwo::asResult() {
-    return std::static_pointer_cast<QV_changePhoneNumStepTwo>(shared_from_this());
 }
 
 std::shared_ptr<platform::TextField> QV_changePhoneNumStepTwo::makeField(const Rect& frame,
@@ -154,7 +144,7 @@ void QV_changePhoneNumStepTwo::areaCodeBtnClick() {
     auto picker = std::make_shared<QV_CountryCodeViewController>();
     picker->qv_telAreaDelegate = std::static_pointer_cast<QV_changePhoneNumStepTwo>(shared_from_this());
     picker->qv_didSelect = &QV_changePhoneNumStepTwo::didSelectTelArea;
-    if (auto nav = AppDelegate::shared().navigation) nav->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_changePhoneNumStepTwo::didSelectTelArea(const std::string& areaCode) {
@@ -173,28 +163,8 @@ void QV_changePhoneNumStepTwo::getPhoneCode() {
     if (!phoneField) return;
     ZPServer::sharedServer().QV_sendSMSCodeWithTel(phoneField->text(),
                                                    zpsms::callingCodeDigits(areaCodeBtn->title()), false,
-                                                   imageCodeField->text(), asResult());
+                                                   imageCodeField->text(),
+                                                   reply().onStart([this] { startWaiting(); }).onOk([this] { stopWaiting(); }));
 }
 
 void QV_changePhoneNumStepTwo::nextBtnClick() {}
-
-void QV_changePhoneNumStepTwo::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
-}
-
-void QV_changePhoneNumStepTwo::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&,
-                                                           const nlohmann::json&, const nlohmann::json&) {
-    if (wait) wait->stop();
-}
-
-int QV_changePhoneNumStepTwo::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                          const nlohmann::json&) {
-    if (wait) wait->stop();
-    return 1;
-}
-
-int QV_changePhoneNumStepTwo::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                          const ZPConnectionError&) {
-    if (wait) wait->stop();
-    return 1;
-}

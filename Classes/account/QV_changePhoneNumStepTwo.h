@@ -2,7 +2,6 @@
 
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
 
 #include <memory>
 #include <optional>
@@ -24,13 +23,12 @@ class View;
 //
 // Create with std::make_shared, set naviTitle, call init(), push (a title
 // set after init() does not show).
-class QV_changePhoneNumStepTwo : public TGBaseViewController, public ZPServerResult, public ZPSelectorTarget {
+class QV_changePhoneNumStepTwo : public TGBaseViewController, public ZPSelectorTarget {
 public:
     static constexpr double kCardInset = 11;
     static constexpr double kRowHeight = 50;
 
     QV_changePhoneNumStepTwo();
-    ~QV_changePhoneNumStepTwo() override;
 
     // The title; init() copies it into the header.
     std::string naviTitle;
@@ -58,18 +56,9 @@ public:
     void getPhoneCode();
     void nextBtnClick();
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
     std::shared_ptr<platform::TextField> makeField(const platform::Rect& frame, const std::string& placeholder);
 };

@@ -22,7 +22,13 @@
 //   API client acts as for a caller that has gone: a failure shows the
 //   server's message, a transport error nothing.
 // - ZPServer::stopConnection(owner) stops the requests of the owner's
-//   replies too (the request keeps the owner, QV_ZPConnection::replyOwner).
+//   replies too (the request keeps the owner, QV_ZPConnection::replyOwner),
+//   as it stops those whose toView is the owner itself. A request relayed
+//   through a receiver of its own (OBSHanderTool's uploads) keeps the reply
+//   but is not the owner's, as before.
+// - An API that keeps the toView for a request made later (OBSHanderTool's
+//   avatar upload after an object-storage failure) holds it weakly: keep
+//   the builder in that API's callbacks until then.
 // - Without a lambda: onOk and onStart do nothing, onFail and onError do
 //   what the builder was given first (the owner's defaults), else what
 //   ZPServerResult's defaults do: 1 (show the server's message) and 0

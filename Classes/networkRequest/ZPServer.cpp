@@ -108,7 +108,10 @@ int ZPReply::QV_didServerConnect_QVError(const Request& aDownload, const ZPConne
 void ZPReply::QV_didServerConnect_QVStart(const Request& aDownload) {
     if (aDownload) {
         aDownload->reply = shared_from_this();
-        aDownload->replyOwner = owner_;
+        // The owner's request only when the reply is its caller: one relayed
+        // through a receiver of its own (OBSHanderTool's uploads) has that
+        // receiver as its caller, and is not stopped with the owner.
+        if (aDownload->toView.lock().get() == static_cast<const ZPServerResult*>(this)) aDownload->replyOwner = owner_;
     }
     const auto keep = owner_.lock();
     if (keep && start) start(aDownload);

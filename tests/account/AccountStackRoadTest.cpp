@@ -39,7 +39,7 @@ TEST_F(AccountStackRoadTest, PhoneRegistrationWithTheStacksCodesEndsOnlineAndAWr
     const std::string phone = "13900000081";
     const std::string code = fillRegistration(*screen, phone, "dana-pw1");
     ASSERT_EQ(code.size(), 6u);
-    typeInto(screen->smsField, code);
+    typeInto(screen->sms.code, code);
     endEditing();
     // The tip of the sent code goes (the countdown moves on meanwhile).
     clock->advance(2.5);
@@ -49,7 +49,7 @@ TEST_F(AccountStackRoadTest, PhoneRegistrationWithTheStacksCodesEndsOnlineAndAWr
     {
         const PixelProbe probe(app().window->snapshot());
         // The stack's drawn captcha shows in its button.
-        const auto captcha = screen->captchaButton->frameInWindow();
+        const auto captcha = screen->sms.graphicButton->frameInWindow();
         EXPECT_GT(probe.count(captcha, [](platform::Color c) {
             return !PixelProbe::near(c, platform::Color::whiteColor(), 0.1);
         }), 20) << "no captcha image";
@@ -112,7 +112,7 @@ TEST_F(AccountStackRoadTest, PhoneRegistrationWithTheStacksCodesEndsOnlineAndAWr
     const std::string code2 = fillRegistration(*second, phone2, "erin-pw1");
     ASSERT_EQ(code2.size(), 6u);
     const std::string wrong = code2 == "111111" ? "222222" : "111111";
-    typeInto(second->smsField, wrong);
+    typeInto(second->sms.code, wrong);
     endEditing();
     ASSERT_TRUE(driver->tap(second->registerButton));
     ASSERT_TRUE(runUntil([&] { return servedOf({"verify/telephone"}).size() >= 2; }));
@@ -138,17 +138,17 @@ void AccountStackRoadTest::skipRoad(bool smsOn) {
         step->init();
         push(step);
         const std::string phone = smsOn ? "13900000112" : "13900000111";
-        typeInto(step->phone, phone);
+        typeInto(step->sms.phone, phone);
         typeInto(step->pwd, "frank-pw1");
         endEditing();
         if (smsOn) {
             // The code asked for, then the skip button after half a minute.
-            ASSERT_FALSE(step->code->isHidden()) << "no SMS row with the switch on";
+            ASSERT_FALSE(step->sms.code->isHidden()) << "no SMS row with the switch on";
             const std::string captcha = waitForCaptcha(phone);
-            typeInto(step->imgCode, captcha);
+            typeInto(step->sms.imgCode, captcha);
             endEditing();
-            ASSERT_TRUE(driver->tap(step->send));
-            ASSERT_TRUE(runUntil([&] { return step->smsSent; })) << "no code sent";
+            ASSERT_TRUE(driver->tap(step->sms.send));
+            ASSERT_TRUE(runUntil([&] { return step->sms.smsSent; })) << "no code sent";
             clock->advance(31);
             driver->settle();
             driver->layout();
@@ -207,15 +207,15 @@ TEST_F(AccountStackRoadTest, AnSmsLoginWithTheStacksCodeEndsInTheMainScreenAndTh
         return screen;
     };
     auto screen = openSmsLogin();
-    typeInto(screen->qv_phone, person.phone);
+    typeInto(screen->sms.phone, person.phone);
     endEditing();
     const std::string captcha = waitForCaptcha(person.phone);
-    typeInto(screen->qv_imgCode, captcha);
+    typeInto(screen->sms.imgCode, captcha);
     endEditing();
-    ASSERT_TRUE(driver->tap(screen->qv_send));
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     std::string code;
     ASSERT_TRUE(runUntil([&] { return !(code = stack->lastSmsCode("86" + person.phone)).empty(); }));
-    typeInto(screen->qv_code, code);
+    typeInto(screen->sms.code, code);
     endEditing();
     ASSERT_TRUE(driver->tap(screen->qv_loginButton));
     ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no main screen";
@@ -232,8 +232,8 @@ TEST_F(AccountStackRoadTest, AnSmsLoginWithTheStacksCodeEndsInTheMainScreenAndTh
     ASSERT_NO_FATAL_FAILURE(logOut());
     said.clear();
     screen = openSmsLogin();
-    typeInto(screen->qv_phone, person.phone);
-    typeInto(screen->qv_code, code);
+    typeInto(screen->sms.phone, person.phone);
+    typeInto(screen->sms.code, code);
     endEditing();
     ASSERT_TRUE(driver->tap(screen->qv_loginButton));
     ASSERT_TRUE(runUntil([&] { return servedOf({"user/login"}).size() >= 2; }));
@@ -265,7 +265,7 @@ TEST_F(AccountStackRoadTest, AWeChatAccountBoundToNobodyRegistersThenBindsAPhone
     auto screen = top<QV_RegisterViewController>();
     const std::string phoneA = "13900000131";
     const std::string codeA = fillRegistration(*screen, phoneA, "henry-pw1");
-    typeInto(screen->smsField, codeA);
+    typeInto(screen->sms.code, codeA);
     endEditing();
     ASSERT_TRUE(driver->tap(screen->registerButton));
     ASSERT_TRUE(runUntil([&] { return top<QV_PSRegisterBaseVC>() != nullptr; })) << "no profile step";
@@ -287,7 +287,7 @@ TEST_F(AccountStackRoadTest, AWeChatAccountBoundToNobodyRegistersThenBindsAPhone
     push(bind);
     const std::string phoneB = "13900000132";
     const std::string codeB = fillRegistration(*bind, phoneB, "henry-pw2");
-    typeInto(bind->smsField, codeB);
+    typeInto(bind->sms.code, codeB);
     endEditing();
     ASSERT_TRUE(driver->tap(bind->registerButton));
     ASSERT_TRUE(runUntil([&] { return !servedOf({"user/otherBindPhonePassWord"}).empty(); }));

@@ -86,14 +86,14 @@ protected:
     // code sent; returns the code the stack sent.
     std::string fillRegistration(QV_RegisterViewController& screen, const std::string& phone,
                                  const std::string& password) {
-        typeInto(screen.phoneField, phone);
+        typeInto(screen.sms.phone, phone);
         typeInto(screen.passwordField, password);
         endEditing();
         const std::string captcha = waitForCaptcha(phone);
-        typeInto(screen.imgCodeField, captcha);
+        typeInto(screen.sms.imgCode, captcha);
         endEditing();
-        EXPECT_TRUE(driver->tap(screen.sendButton));
-        return waitForSmsCode(phone, screen.smsSent);
+        EXPECT_TRUE(driver->tap(screen.sms.send));
+        return waitForSmsCode(phone, screen.sms.smsSent);
     }
 
     // The profile step: an avatar chosen in the chooser, the nickname.

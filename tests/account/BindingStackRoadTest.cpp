@@ -106,16 +106,16 @@ protected:
     // On the bound-phone screen: the number, the stack's captcha, the code
     // the stack sent; returns that code.
     std::string requestCode(QV_ChangeTheBoundPhoneNumber_QVViewController& screen, const std::string& phone) {
-        typeInto(screen.phone, phone);
+        typeInto(screen.sms.phone, phone);
         // Starting to edit the captcha field fetches a captcha.
         driver->layout();
-        EXPECT_TRUE(driver->tap(screen.imgCode));
+        EXPECT_TRUE(driver->tap(screen.sms.imgCode));
         const std::string captcha = waitForCaptcha(phone);
-        screen.imgCode->setText("");
+        screen.sms.imgCode->setText("");
         EXPECT_TRUE(driver->typeText(captcha));
         endEditing();
-        EXPECT_TRUE(driver->tap(screen.send));
-        const std::string code = waitForSmsCode(phone, screen.smsSent);
+        EXPECT_TRUE(driver->tap(screen.sms.send));
+        const std::string code = waitForSmsCode(phone, screen.sms.smsSent);
         // The tip of the sent code goes.
         runUntil([] { return false; }, 2.5);
         return code;
@@ -183,7 +183,7 @@ TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPassw
     const std::string phone = "13900000211";
     const std::string code = requestCode(*phoneScreen, phone);
     ASSERT_EQ(code.size(), 6u);
-    typeInto(phoneScreen->code, code);
+    typeInto(phoneScreen->sms.code, code);
     typeInto(phoneScreen->loginPwsTF, "kate-pw2");
     typeInto(phoneScreen->loginConfirmPwsTF, "kate-pw2");
     endEditing();
@@ -221,7 +221,7 @@ TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPassw
     const std::string newCode = requestCode(*phoneScreen, newPhone);
     ASSERT_EQ(newCode.size(), 6u);
     // A wrong code first: the stack refuses, the screen stays.
-    typeInto(phoneScreen->code, newCode == "111111" ? "222222" : "111111");
+    typeInto(phoneScreen->sms.code, newCode == "111111" ? "222222" : "111111");
     endEditing();
     ASSERT_TRUE(driver->tap(phoneScreen->bindButton));
     ASSERT_TRUE(runUntil([&] { return servedOf({"user/otherBindPhonePassWord"}).size() == 2; }));
@@ -229,7 +229,7 @@ TEST_F(BindingStackRoadTest, ANamedAccountBindsWeChatAndQQThenSetsAPhoneAndPassw
     EXPECT_NE(servedOf({"user/otherBindPhonePassWord"}).back(), "user/otherBindPhonePassWord ok");
     EXPECT_EQ(top<QV_ChangeTheBoundPhoneNumber_QVViewController>(), phoneScreen);
     EXPECT_FALSE(said.empty()) << "the refusal was not shown";
-    typeInto(phoneScreen->code, newCode);
+    typeInto(phoneScreen->sms.code, newCode);
     endEditing();
     ASSERT_TRUE(driver->tap(phoneScreen->bindButton));
     ASSERT_TRUE(servedAs("user/otherBindPhonePassWord", 3, "user/otherBindPhonePassWord ok"));

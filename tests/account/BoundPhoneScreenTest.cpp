@@ -41,13 +41,13 @@ protected:
     }
     // Number and captcha typed, the code asked for and the reply taken.
     void requestCode(Screen& screen, const std::string& imageCode = "k7q") {
-        typeInto(screen.phone, kBoundPhoneNumber);
-        typeInto(screen.imgCode, imageCode);
+        typeInto(screen.sms.phone, kBoundPhoneNumber);
+        typeInto(screen.sms.imgCode, imageCode);
         endEditing();
         const size_t before = http.requestsTo("/basic/randcode/sendSms").size();
-        ASSERT_TRUE(driver->tap(screen.send));
+        ASSERT_TRUE(driver->tap(screen.sms.send));
         ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", before + 1));
-        ASSERT_TRUE(waitFor([&] { return screen.send->isSelected() || screen.send->isEnabled(); }));
+        ASSERT_TRUE(waitFor([&] { return screen.sms.send->isSelected() || screen.sms.send->isEnabled(); }));
         settleReplies();
     }
     // The black tip fades out and goes (the countdown moves on meanwhile).
@@ -87,19 +87,19 @@ TEST_F(BoundPhoneScreenTest, SetModeBindsWithThePasswordTypedTwiceAndKeepsOnlyIt
     EXPECT_EQ(asked[0].formValue("areaCode"), "86");
     EXPECT_EQ(asked[0].formValue("isRegister"), "0");
     EXPECT_EQ(asked[0].formValue("imgCode"), "k7q");
-    EXPECT_EQ(screen->smsCode.value_or(""), "4711");
+    EXPECT_EQ(screen->sms.smsCode.value_or(""), "4711");
     EXPECT_FALSE(screen->smsProgress()) << "the SMS request's panel stays after the reply";
     EXPECT_TRUE(tipShown("ZPAlert_SendOK"));
-    EXPECT_TRUE(screen->send->isSelected());
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "60s");
+    EXPECT_TRUE(screen->sms.send->isSelected());
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "60s");
     letTipGo();
 
     toasts.clear();
-    typeInto(screen->code, "4712");
+    typeInto(screen->sms.code, "4712");
     endEditing();
     ASSERT_TRUE(driver->tap(screen->bindButton));
     EXPECT_EQ(toasts, std::vector<std::string>{text("inputPhoneVC_MsgCodeNotOK")});
-    typeInto(screen->code, "4711");
+    typeInto(screen->sms.code, "4711");
     typeInto(screen->loginPwsTF, "new-pw-1");
     typeInto(screen->loginConfirmPwsTF, "new-pw-2");
     endEditing();
@@ -136,7 +136,7 @@ TEST_F(BoundPhoneScreenTest, SetModeBindsWithThePasswordTypedTwiceAndKeepsOnlyIt
     EXPECT_EQ(server().myself->password, digest);
     EXPECT_EQ(ZPTextOrEmpty(&server().myself->phone), kBoundPhoneNumber);
     EXPECT_TRUE(toasted(text("ZP_BindingSuccessfully")));
-    EXPECT_FALSE(screen->timer) << "the countdown stops with the screen";
+    EXPECT_FALSE(screen->sms.timer) << "the countdown stops with the screen";
     clock->advance(1);
     driver->settle();
     EXPECT_FALSE(stacked(screen));
@@ -155,13 +155,13 @@ TEST_F(BoundPhoneScreenTest, ChangeModeSendsNoPasswordAndARefusalLeavesTheFormAn
     EXPECT_EQ(screen->bindButton->title(), text("ZPBinding_ChangeBinding"));
 
     ASSERT_NO_FATAL_FAILURE(requestCode(*screen));
-    EXPECT_FALSE(screen->smsCode);
+    EXPECT_FALSE(screen->sms.smsCode);
     // Nothing typed: nothing for the server to check.
     toasts.clear();
     ASSERT_TRUE(driver->tap(screen->bindButton));
     EXPECT_EQ(toasts, std::vector<std::string>{text("inputPhoneVC_MsgCodeNotOK")});
 
-    typeInto(screen->code, "551234");
+    typeInto(screen->sms.code, "551234");
     endEditing();
     clock->advance(5);
     ASSERT_TRUE(driver->tap(screen->bindButton));
@@ -177,9 +177,9 @@ TEST_F(BoundPhoneScreenTest, ChangeModeSendsNoPasswordAndARefusalLeavesTheFormAn
     // Refused: the client's message, the form and the countdown as they were.
     EXPECT_TRUE(toasted("wrong code")) << ::testing::PrintToString(toasts);
     EXPECT_TRUE(stacked(screen));
-    EXPECT_EQ(screen->code->text(), "551234");
-    EXPECT_EQ(screen->phone->text(), kBoundPhoneNumber);
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "55s");
+    EXPECT_EQ(screen->sms.code->text(), "551234");
+    EXPECT_EQ(screen->sms.phone->text(), kBoundPhoneNumber);
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "55s");
     EXPECT_EQ(bound.count, 0);
 
     // Accepted: the phone changes, the remembered password does not.
@@ -195,56 +195,56 @@ TEST_F(BoundPhoneScreenTest, TheCountdownRunsOnTheClockAndTheSmsRequestsFailures
     http.reply("POST", "/basic/randcode/sendSms", ok({{"code", "1111"}}));
     auto screen = open(Screen::kChangeModeTitle);
     // A captcha of two characters: the prompt, no request.
-    typeInto(screen->phone, kBoundPhoneNumber);
-    typeInto(screen->imgCode, "ab");
+    typeInto(screen->sms.phone, kBoundPhoneNumber);
+    typeInto(screen->sms.imgCode, "ab");
     endEditing();
-    ASSERT_TRUE(driver->tap(screen->send));
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     EXPECT_TRUE(toasted(text("ZP_inputImgCode")));
     settleReplies();
     EXPECT_TRUE(http.requestsTo("/basic/randcode/sendSms").empty());
-    EXPECT_TRUE(screen->send->isEnabled());
+    EXPECT_TRUE(screen->sms.send->isEnabled());
 
     ASSERT_NO_FATAL_FAILURE(requestCode(*screen));
-    EXPECT_FALSE(screen->send->isUserInteractionEnabled());
+    EXPECT_FALSE(screen->sms.send->isUserInteractionEnabled());
     // A tap during the countdown asks for nothing.
     screen->sendSMS();
     settleReplies();
     EXPECT_EQ(http.requestsTo("/basic/randcode/sendSms").size(), 1u);
-    EXPECT_TRUE(screen->send->isEnabled());
+    EXPECT_TRUE(screen->sms.send->isEnabled());
 
     clock->advance(1);
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "59s");
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "59s");
     clock->advance(58);
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "1s");
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "1s");
     clock->advance(1);
-    EXPECT_FALSE(screen->send->isSelected());
-    EXPECT_TRUE(screen->send->isUserInteractionEnabled());
-    EXPECT_EQ(screen->send->title(), text("ZP_SendAngin"));
-    EXPECT_EQ(screen->seconds, 60);
-    EXPECT_FALSE(screen->timer);
+    EXPECT_FALSE(screen->sms.send->isSelected());
+    EXPECT_TRUE(screen->sms.send->isUserInteractionEnabled());
+    EXPECT_EQ(screen->sms.send->title(), text("ZP_SendAngin"));
+    EXPECT_EQ(screen->sms.seconds, 60);
+    EXPECT_FALSE(screen->sms.timer);
 
     // A refusal: the button back with its first title, a new captcha, the
     // server's message.
     http.reply("POST", "/basic/randcode/sendSms", refused(1040201, "too often"));
     const size_t captchas = http.requestsTo("/getImgCode").size();
     toasts.clear();
-    ASSERT_TRUE(driver->tap(screen->send));
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     ASSERT_TRUE(screen->smsProgress() && screen->smsProgress()->isVisible()) << "no progress panel while it waits";
-    EXPECT_FALSE(screen->send->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return screen->send->isEnabled(); }));
+    EXPECT_FALSE(screen->sms.send->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return screen->sms.send->isEnabled(); }));
     ASSERT_TRUE(waitForRequests("/getImgCode", captchas + 1));
     EXPECT_FALSE(screen->smsProgress());
-    EXPECT_FALSE(screen->send->isSelected());
-    EXPECT_EQ(screen->send->title(), text("ZP_Send"));
+    EXPECT_FALSE(screen->sms.send->isSelected());
+    EXPECT_EQ(screen->sms.send->title(), text("ZP_Send"));
     EXPECT_TRUE(toasted("too often"));
 
     // No answer at all: the button back, the panel gone.
     http.reply("POST", "/basic/randcode/sendSms", TestReply::dropConnection());
-    ASSERT_TRUE(driver->tap(screen->send));
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", 3));
-    ASSERT_TRUE(waitFor([&] { return screen->send->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return screen->sms.send->isEnabled(); }));
     EXPECT_FALSE(screen->smsProgress());
-    EXPECT_FALSE(screen->send->isSelected());
+    EXPECT_FALSE(screen->sms.send->isSelected());
     EXPECT_FALSE(screen->wait && screen->wait->isShowing());
 }
 
@@ -252,13 +252,13 @@ TEST_F(BoundPhoneScreenTest, EveryEditOfTheCaptchaFieldLoadsAFreshCaptcha) {
     http.reply("GET", "/getImgCode", TestReply::text("not a picture"));
     auto screen = open(Screen::kChangeModeTitle);
     // No number: the prompt, nothing asked for.
-    ASSERT_TRUE(driver->tap(screen->imgCode));
+    ASSERT_TRUE(driver->tap(screen->sms.imgCode));
     EXPECT_TRUE(toasted(text("ZP_InputPhone")));
     settleReplies();
     EXPECT_TRUE(http.requestsTo("/getImgCode").empty());
 
-    typeInto(screen->phone, kBoundPhoneNumber);
-    ASSERT_TRUE(driver->tap(screen->imgCode));
+    typeInto(screen->sms.phone, kBoundPhoneNumber);
+    ASSERT_TRUE(driver->tap(screen->sms.imgCode));
     ASSERT_TRUE(waitFor([&] { return toasted(text("ZP_ImageCodeFailed")); }));
     const auto first = http.requestsTo("/getImgCode");
     ASSERT_EQ(first.size(), 1u);
@@ -266,16 +266,16 @@ TEST_F(BoundPhoneScreenTest, EveryEditOfTheCaptchaFieldLoadsAFreshCaptcha) {
     EXPECT_FALSE(screen->graphicImage);
 
     http.reply("GET", "/getImgCode", captchaReply(Color::fromRgb(0x2060C0)));
-    ASSERT_TRUE(driver->tap(screen->graphicButton));
+    ASSERT_TRUE(driver->tap(screen->sms.graphicButton));
     ASSERT_TRUE(waitFor([&] { return screen->graphicImage != nullptr; }));
     // With a captcha shown, editing the field again still fetches one.
     endEditing();
-    ASSERT_TRUE(driver->tap(screen->imgCode));
+    ASSERT_TRUE(driver->tap(screen->sms.imgCode));
     ASSERT_TRUE(waitForRequests("/getImgCode", 3));
     settleReplies();
     driver->layout();
     const PixelProbe probe(app().window->snapshot());
-    const auto frame = screen->graphicButton->frameInWindow();
+    const auto frame = screen->sms.graphicButton->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{frame.midX(), frame.midY()}), Color::fromRgb(0x2060C0), 0.08))
         << PixelProbe::describe(probe.at(Point{frame.midX(), frame.midY()}));
 }
@@ -302,9 +302,9 @@ TEST_F(BoundPhoneScreenTest, TheCallingCodeAndTheKeyboardFollowTheDefaultsThePic
             defaults.set("myUserAreacode", c.saved);
         server().config->regeditPhoneOrName = c.registerKind;
         auto screen = open(Screen::kChangeModeTitle);
-        EXPECT_EQ(screen->areaCodeBtn->title(), c.title);
+        EXPECT_EQ(screen->sms.areaCodeBtn->title(), c.title);
         EXPECT_EQ(screen->areaCodeDigits(), std::string(c.title).substr(1));
-        EXPECT_EQ(screen->phone->keyboardType(), c.keyboard);
+        EXPECT_EQ(screen->sms.phone->keyboardType(), c.keyboard);
         screen->actionQuit();
         clock->advance(1);
         driver->settle();
@@ -312,18 +312,18 @@ TEST_F(BoundPhoneScreenTest, TheCallingCodeAndTheKeyboardFollowTheDefaultsThePic
 
     // The picker's choice.
     auto screen = open(Screen::kChangeModeTitle);
-    ASSERT_TRUE(driver->tap(screen->areaCodeBtn));
+    ASSERT_TRUE(driver->tap(screen->sms.areaCodeBtn));
     auto picker = std::dynamic_pointer_cast<QV_CountryCodeViewController>(top());
     ASSERT_TRUE(picker) << "no country picker";
     picker->qv_didSelect.performOnMainThread(picker->qv_telAreaDelegate.lock(), "60");
     driver->settle();
-    EXPECT_EQ(screen->areaCodeBtn->title(), "+60");
+    EXPECT_EQ(screen->sms.areaCodeBtn->title(), "+60");
     EXPECT_EQ(screen->areaCodeDigits(), "60");
 }
 
 TEST_F(BoundPhoneScreenTest, SnapshotOfTheSetModeForm) {
     auto screen = open(Screen::kSetModeTitle);
-    typeInto(screen->phone, kBoundPhoneNumber);
+    typeInto(screen->sms.phone, kBoundPhoneNumber);
     endEditing();
     driver->layout();
     driver->writeSnapshot("bound-phone-set-mode");
@@ -331,7 +331,7 @@ TEST_F(BoundPhoneScreenTest, SnapshotOfTheSetModeForm) {
     const auto& style = UIFactory::sharedUIFactory();
     const auto bind = screen->bindButton->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{bind.x() + 8, bind.midY()}), Color::fromRgb(0xEF3C34), 0.05));
-    const auto send = screen->send->frameInWindow();
+    const auto send = screen->sms.send->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{send.x() + 6, send.midY()}), Color::fromRgb(0xEDEFF1), 0.03));
     // Page background between the code card and the send button, and
     // under the password card.
@@ -341,7 +341,7 @@ TEST_F(BoundPhoneScreenTest, SnapshotOfTheSetModeForm) {
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{passwords.x() + 40, passwords.midY()}), Color::whiteColor(), 0.03));
     // The bind button lies below the password card.
     EXPECT_GT(bind.y(), passwords.maxY());
-    const auto code = screen->areaCodeBtn->frameInWindow();
+    const auto code = screen->sms.areaCodeBtn->frameInWindow();
     EXPECT_GT(probe.count(code, [](Color c) { return c.red < 0.5 && c.alpha > 0.5; }), 10);
 }
 

@@ -84,11 +84,11 @@ protected:
     // with `reply`, the countdown started.
     void requestCode(QV_InputPhoneStepVC& step, const std::string& reply) {
         http.reply("POST", "/basic/randcode/sendSms", TestReply::json(reply));
-        typeInto(step.phone, kStepPhone);
+        typeInto(step.sms.phone, kStepPhone);
         typeInto(step.pwd, kStepPassword);
-        typeInto(step.imgCode, "x7k");
-        ASSERT_TRUE(driver->tap(step.send));
-        ASSERT_TRUE(waitFor([&] { return step.send->isSelected(); })) << "no code request answered";
+        typeInto(step.sms.imgCode, "x7k");
+        ASSERT_TRUE(driver->tap(step.sms.send));
+        ASSERT_TRUE(waitFor([&] { return step.sms.send->isSelected(); })) << "no code request answered";
     }
     // requestCode, and the tip of the sent code gone (the countdown moves on
     // meanwhile).
@@ -127,7 +127,7 @@ TEST_F(InputPhoneStepTest, TheRegisterButtonChecksInItsOrderAndSendsOnlyWhenAllP
         SCOPED_TRACE(c.name);
         http.clearRequests();
         auto step = open({0, 1, c.registerInviteCode});
-        if (*c.phone) typeInto(step->phone, c.phone);
+        if (*c.phone) typeInto(step->sms.phone, c.phone);
         typeInto(step->pwd, c.password);
         if (*c.invite) typeInto(step->inviteCode, c.invite);
         toasts.clear();
@@ -167,22 +167,22 @@ TEST_F(InputPhoneStepTest, TheFirstFieldTakesLettersOnlyForAccountNamesAndIsCutT
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto step = open({c.regeditPhoneOrName, 1, 1});
-        typeInto(step->phone, c.typed);
+        typeInto(step->sms.phone, c.typed);
         platform::Pasteboard::general().setString(c.pasted);
-        ASSERT_TRUE(step->phone->performEditAction(platform::EditAction::Paste));
-        EXPECT_EQ(step->phone->text(), c.kept);
-        EXPECT_EQ(!step->areaCodeBtn->isHidden(), c.areaCodeShown);
-        EXPECT_EQ(step->phone->placeholder(), text(c.placeholderKey));
+        ASSERT_TRUE(step->sms.phone->performEditAction(platform::EditAction::Paste));
+        EXPECT_EQ(step->sms.phone->text(), c.kept);
+        EXPECT_EQ(!step->sms.areaCodeBtn->isHidden(), c.areaCodeShown);
+        EXPECT_EQ(step->sms.phone->placeholder(), text(c.placeholderKey));
         // The captcha and code rows only where numbers are proven by SMS.
-        EXPECT_EQ(!step->imgCode->isHidden(), c.regeditPhoneOrName != 1);
-        EXPECT_EQ(!step->send->isHidden(), c.regeditPhoneOrName != 1);
+        EXPECT_EQ(!step->sms.imgCode->isHidden(), c.regeditPhoneOrName != 1);
+        EXPECT_EQ(!step->sms.send->isHidden(), c.regeditPhoneOrName != 1);
         close(step);
     }
 }
 
 TEST_F(InputPhoneStepTest, AccountNamesGoStraightToTheProfileStepAfterTheServerCheckWithTheDigestOnly) {
     auto step = open({1, 1, 1});
-    typeInto(step->phone, "annie01");
+    typeInto(step->sms.phone, "annie01");
     typeInto(step->pwd, "NULL00");
     typeInto(step->inviteCode, "INV9");
     registerAndWait(*step);
@@ -206,7 +206,7 @@ TEST_F(InputPhoneStepTest, APasswordThatReadsLikeNullIsStillDigested) {
         SCOPED_TRACE(password);
         ASSERT_FALSE(ZPServer::QV_getMD5StringWithStr(std::string(password)));
         auto step = open({0, 0, 2});
-        typeInto(step->phone, kStepPhone);
+        typeInto(step->sms.phone, kStepPhone);
         typeInto(step->pwd, password);
         registerAndWait(*step);
         auto next = profileStep();
@@ -229,8 +229,8 @@ TEST_F(InputPhoneStepTest, AgainstAServerThatReturnsTheCodeTheTypedCodeMustMatch
     ASSERT_EQ(sms.size(), 1u);
     EXPECT_EQ(sms[0].formValue("imgCode"), "x7k");
     EXPECT_EQ(sms[0].formValue("isRegister"), "0");
-    EXPECT_EQ(step->smsCode.value_or(""), "654321");
-    EXPECT_EQ(step->send->title(ControlState::Selected), "60s");
+    EXPECT_EQ(step->sms.smsCode.value_or(""), "654321");
+    EXPECT_EQ(step->sms.send->title(ControlState::Selected), "60s");
     // The tip of a sent code is the black tip view.
     const auto tips = driver->toastTexts();
     EXPECT_NE(std::find(tips.begin(), tips.end(), text("ZPAlert_SendOK")), tips.end());
@@ -252,17 +252,17 @@ TEST_F(InputPhoneStepTest, AgainstAServerThatReturnsTheCodeTheTypedCodeMustMatch
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        retype(step->phone, c.phone);
-        retype(step->imgCode, c.captcha);
-        retype(step->code, c.code);
+        retype(step->sms.phone, c.phone);
+        retype(step->sms.imgCode, c.captcha);
+        retype(step->sms.code, c.code);
         toasts.clear();
         registerAndWait(*step);
         EXPECT_TRUE(toasted(c.toast)) << (toasts.empty() ? "no toast" : toasts.back());
         EXPECT_EQ(top(), step);
     }
-    retype(step->phone, kStepPhone);
-    retype(step->imgCode, "x7k");
-    retype(step->code, "654321");
+    retype(step->sms.phone, kStepPhone);
+    retype(step->sms.imgCode, "x7k");
+    retype(step->sms.code, "654321");
     registerAndWait(*step);
     auto next = profileStep();
     ASSERT_TRUE(next);
@@ -289,20 +289,20 @@ TEST_F(InputPhoneStepTest, AReplyWithoutACodeLeavesTheTypedCodeToTheServer) {
         else
             step = open<QV_inputPhone_QVVC>();
         // Before any code was asked for: the no-code message.
-        typeInto(step->phone, kStepPhone);
+        typeInto(step->sms.phone, kStepPhone);
         typeInto(step->pwd, kStepPassword);
         typeInto(step->inviteCode, "INV1");
-        typeInto(step->code, "246810");
+        typeInto(step->sms.code, "246810");
         registerAndWait(*step);
         EXPECT_TRUE(toasted(step->variant().noCodeKey));
         EXPECT_EQ(top(), step);
 
         http.reply("POST", "/basic/randcode/sendSms", TestReply::json(R"({"resultCode":1,"data":{}})"));
-        typeInto(step->imgCode, "x7k");
-        ASSERT_TRUE(driver->tap(step->send));
-        ASSERT_TRUE(waitFor([&] { return step->send->isSelected(); }));
+        typeInto(step->sms.imgCode, "x7k");
+        ASSERT_TRUE(driver->tap(step->sms.send));
+        ASSERT_TRUE(waitFor([&] { return step->sms.send->isSelected(); }));
         letTipsGo();
-        EXPECT_FALSE(step->smsCode);
+        EXPECT_FALSE(step->sms.smsCode);
         registerAndWait(*step);
         auto next = profileStep();
         ASSERT_TRUE(next) << "the typed code did not go on";
@@ -316,17 +316,17 @@ TEST_F(InputPhoneStepTest, TheSkipButtonShowsFromThirtySecondsOnAndHandsOverWith
     auto step = open();
     requestCodeAndLetTheTipGo(*step, R"({"resultCode":1,"data":{"code":"654321"}})");
     EXPECT_TRUE(step->skipBtn->isHidden());
-    clock->advance(step->seconds - 31);
-    EXPECT_EQ(step->send->title(ControlState::Selected), "31s");
+    clock->advance(step->sms.seconds - 31);
+    EXPECT_EQ(step->sms.send->title(ControlState::Selected), "31s");
     EXPECT_TRUE(step->skipBtn->isHidden());
     clock->advance(1);
     EXPECT_FALSE(step->skipBtn->isHidden());
     // It stays once the countdown is over; the button is ready again.
     clock->advance(30);
     EXPECT_FALSE(step->skipBtn->isHidden());
-    EXPECT_FALSE(step->send->isSelected());
-    EXPECT_EQ(step->send->title(), text("ZP_SendAngin"));
-    EXPECT_EQ(step->seconds, 60);
+    EXPECT_FALSE(step->sms.send->isSelected());
+    EXPECT_EQ(step->sms.send->title(), text("ZP_SendAngin"));
+    EXPECT_EQ(step->sms.seconds, 60);
 
     // No invitation and no SMS code: the number check with the serial only.
     http.clearRequests();
@@ -361,7 +361,7 @@ TEST_F(InputPhoneStepTest, AnUntickedTermsBoxRunsTheServerCheckThenRefusesAndThe
         ASSERT_TRUE(driver->tap(step->agreeLabel));
         EXPECT_TRUE(step->agreeImgV->isHidden());
         EXPECT_FALSE(step->agreeNotImgV->isHidden());
-        typeInto(step->phone, kStepPhone);
+        typeInto(step->sms.phone, kStepPhone);
         typeInto(step->pwd, kStepPassword);
         toasts.clear();
         registerAndWait(*step);
@@ -419,11 +419,11 @@ TEST_F(InputPhoneStepTest, AnUntickedTermsBoxRunsTheServerCheckThenRefusesAndThe
 TEST_F(InputPhoneStepTest, ARefusedNumberCheckOfTheSendButtonLeavesNothingPendingAndAFailedSendOffersANewCaptcha) {
     http.reply("POST", "/verify/telephone", TestReply::json(R"({"resultCode":0,"resultMsg":"taken"})"));
     auto step = open();
-    typeInto(step->phone, kStepPhone);
+    typeInto(step->sms.phone, kStepPhone);
     typeInto(step->pwd, kStepPassword);
     typeInto(step->inviteCode, "INV1");
-    typeInto(step->imgCode, "x7k");
-    ASSERT_TRUE(driver->tap(step->send));
+    typeInto(step->sms.imgCode, "x7k");
+    ASSERT_TRUE(driver->tap(step->sms.send));
     ASSERT_TRUE(waitForRequests("/verify/telephone", 1));
     settleReplies();
     EXPECT_FALSE(step->isCheckToSMS);
@@ -431,7 +431,7 @@ TEST_F(InputPhoneStepTest, ARefusedNumberCheckOfTheSendButtonLeavesNothingPendin
     // The next check is the register button's: the SMS-mode checks follow
     // it, not a code request.
     http.reply("POST", "/verify/telephone", TestReply::json(R"({"resultCode":1,"data":{}})"));
-    typeInto(step->code, "246810");
+    typeInto(step->sms.code, "246810");
     registerAndWait(*step);
     EXPECT_TRUE(http.requestsTo("/basic/randcode/sendSms").empty());
     EXPECT_TRUE(toasted("Quvo_inputPhone_QuvoVC_NoMegCode"));
@@ -440,13 +440,13 @@ TEST_F(InputPhoneStepTest, ARefusedNumberCheckOfTheSendButtonLeavesNothingPendin
     // is wrong, and a new one is fetched.
     http.reply("POST", "/basic/randcode/sendSms", TestReply::json(R"({"resultCode":0,"resultMsg":"bad captcha"})"));
     const size_t captchas = http.requestsTo("/getImgCode").size();
-    ASSERT_TRUE(driver->tap(step->send));
+    ASSERT_TRUE(driver->tap(step->sms.send));
     ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", 1));
     ASSERT_TRUE(waitFor([&] { return http.requestsTo("/getImgCode").size() > captchas; }));
     settleReplies();
     EXPECT_TRUE(toasted("ZP_ImageCodeError"));
-    EXPECT_EQ(step->send->title(), text("ZP_Send"));
-    EXPECT_FALSE(step->send->isSelected());
+    EXPECT_EQ(step->sms.send->title(), text("ZP_Send"));
+    EXPECT_FALSE(step->sms.send->isSelected());
 }
 
 TEST_F(InputPhoneStepTest, TheCallingCodeComesFromThePickerAndTheHaveAnAccountButtonCloses) {
@@ -458,16 +458,16 @@ TEST_F(InputPhoneStepTest, TheCallingCodeComesFromThePickerAndTheHaveAnAccountBu
             step = open<NoVek_inputPhone_NoVekVC>();
         else
             step = open<QV_inputPhone_QVVC>();
-        ASSERT_TRUE(driver->tap(step->areaCodeBtn));
+        ASSERT_TRUE(driver->tap(step->sms.areaCodeBtn));
         auto picker = std::dynamic_pointer_cast<QV_CountryCodeViewController>(top());
         ASSERT_TRUE(picker);
         picker->qv_didSelect.performOnMainThread(picker->qv_telAreaDelegate.lock(), "44");
         driver->settle();
         close(picker);
-        EXPECT_EQ(step->areaCodeBtn->title(), "+44");
-        typeInto(step->phone, kStepPhone);
-        typeInto(step->imgCode, "x7k");
-        ASSERT_TRUE(driver->tap(step->send));
+        EXPECT_EQ(step->sms.areaCodeBtn->title(), "+44");
+        typeInto(step->sms.phone, kStepPhone);
+        typeInto(step->sms.imgCode, "x7k");
+        ASSERT_TRUE(driver->tap(step->sms.send));
         ASSERT_TRUE(waitForRequests("/verify/telephone", 1));
         EXPECT_EQ(http.requestsTo("/verify/telephone")[0].formValue("areaCode"), "44");
         // The captcha asked for carries the code too (its download runs
@@ -487,13 +487,13 @@ TEST_F(InputPhoneStepTest, SnapshotsOfBothLayouts) {
     const Color red = Color::fromRgb(0xEF3C34);
     {
         auto step = open();
-        typeInto(step->phone, kStepPhone);
+        typeInto(step->sms.phone, kStepPhone);
         ASSERT_TRUE(driver->tap(step->pwd));
         ASSERT_TRUE(waitFor([&] { return step->imgCodeImg->image() != nullptr; }));
         driver->layout();
         driver->writeSnapshot("sms-mode");
         const PixelProbe probe(app().window->snapshot());
-        const auto send = step->send->frameInWindow();
+        const auto send = step->sms.send->frameInWindow();
         EXPECT_TRUE(PixelProbe::near(probe.at(Point{send.x() + 8, send.midY()}), red, 0.06))
             << PixelProbe::describe(probe.at(Point{send.x() + 8, send.midY()}));
         const auto captcha = step->imgCodeImg->frameInWindow();
@@ -503,7 +503,7 @@ TEST_F(InputPhoneStepTest, SnapshotsOfBothLayouts) {
         // The ticked box is red; the underline of the number row is grey.
         const auto box = step->agreeImgV->frameInWindow();
         EXPECT_GT(probe.count(box, [&](Color c) { return PixelProbe::near(c, red, 0.1); }), 10);
-        const auto field = step->phone->frameInWindow();
+        const auto field = step->sms.phone->frameInWindow();
         EXPECT_TRUE(PixelProbe::near(probe.at(Point{field.midX(), field.y() + 40.25}), Color::fromRgb(0xD6D6D6), 0.1))
             << PixelProbe::describe(probe.at(Point{field.midX(), field.y() + 40.25}));
         close(step);

@@ -143,7 +143,7 @@ TEST_F(LoginExternalTest, NotBoundTellsThePersonAndTheBindingLogsInWithTheTypedP
     EXPECT_TRUE(shell.alerts.empty());
     EXPECT_EQ(server().openId, "wx-open-9");
     // A start-up decision in the binding state sends no empty binding.
-    server().getSetting(login);
+    server().getSetting(login->configReply());
     ASSERT_TRUE(waitFor([&] { return http.requestsTo("/config").size() == 2; }));
     settle(0.2, 0.0);
     driver->layout();

@@ -342,7 +342,7 @@ TEST_F(LoginFormTest, APickedNodeSurvivesAKindSwitchAndTheNextStartUpDecision) {
     EXPECT_EQ(server().config->XMPPHost, "10.0.0.8");
     EXPECT_EQ(login->pointLabel->text(), "West");
 
-    server().getSetting(login);
+    server().getSetting(login->configReply());
     ASSERT_TRUE(waitFor([&] { return http.requestsTo("/config").size() == 2; }));
     settle(0.3, 0.0);
     driver->layout();

@@ -86,8 +86,8 @@ TEST_F(LoginNavigationTest, TheForgotLinkOpensTheResetOfTheKind) {
                 EXPECT_FALSE(reset->isModify);
                 EXPECT_EQ(reset->forgetType, 0);
                 // The reset form: the number with its calling code, the codes.
-                EXPECT_TRUE(reset->areaCodeBtn);
-                EXPECT_TRUE(reset->send);
+                EXPECT_TRUE(reset->sms.areaCodeBtn);
+                EXPECT_TRUE(reset->sms.send);
                 EXPECT_FALSE(reset->oldPwd);
             }
         }
@@ -117,7 +117,7 @@ TEST_F(LoginNavigationTest, ALocatedPositionIsKeptForTheNextLogin) {
     // The next configuration reply puts it on the client.
     server().latitude = 0;
     server().longitude = 0;
-    server().getSetting(login);
+    server().getSetting(login->configReply());
     ASSERT_TRUE(waitFor([&] { return server().latitude == 22.5; }));
     EXPECT_DOUBLE_EQ(server().longitude, 113.9);
 }

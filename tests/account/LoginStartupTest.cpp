@@ -57,7 +57,7 @@ TEST_F(LoginStartupTest, AutoLoginGoesHalfASecondAfterTheConfigurationAndShowsTh
     EXPECT_TRUE(http.requestsTo("/user/login/auto").empty());
 
     // A second configuration reply decides again, and sends nothing more.
-    server().getSetting(login);
+    server().getSetting(login->configReply());
     ASSERT_TRUE(waitFor([&] { return http.requestsTo("/config").size() == 2; }));
     settle(0.2, 0.0);
 

@@ -77,7 +77,7 @@ TEST_F(PasswordChangeDevicesTest, EachOnlineDeviceHearsTheNoticeBeforeTheSignOut
     screen->init();
     AppDelegate::shared().navigation->pushViewController(screen, false);
     driver->layout();
-    ASSERT_EQ(screen->phone->text(), "13800000003");
+    ASSERT_EQ(screen->sms.phone->text(), "13800000003");
     for (const auto& [field, text] : {std::pair{screen->oldPwd, "old-pw1"}, std::pair{screen->pwd, "new-pw1"},
                                       std::pair{screen->repeat, "new-pw1"}}) {
         ASSERT_TRUE(driver->tap(field));

@@ -58,15 +58,15 @@ protected:
     // countdown runs.
     void askForCode(QV_ForgetPwdFormVC& screen, const TestReply& reply, const std::string& number = kPwdPhone) {
         http.reply("POST", "/basic/randcode/sendSms", reply);
-        retype(screen.phone, number);
-        retype(screen.imgCode, "abcd");
-        ASSERT_TRUE(driver->tap(screen.send));
-        ASSERT_TRUE(waitFor([&] { return screen.send->isSelected(); })) << "no countdown";
+        retype(screen.sms.phone, number);
+        retype(screen.sms.imgCode, "abcd");
+        ASSERT_TRUE(driver->tap(screen.sms.send));
+        ASSERT_TRUE(waitFor([&] { return screen.sms.send->isSelected(); })) << "no countdown";
     }
     // The code and the new password twice, then the submit button.
     void fillAndSubmit(QV_ForgetPwdFormVC& screen, const std::string& code, const std::string& password = "new-pw1",
                        const std::string& repeat = "new-pw1") {
-        if (screen.code) retype(screen.code, code);
+        if (screen.sms.code) retype(screen.sms.code, code);
         retype(screen.pwd, password);
         retype(screen.repeat, repeat);
         endEditing();
@@ -81,27 +81,27 @@ TEST_F(PasswordResetScreenTest, TheCodeRequestChecksCaptchaAndNumberAndCountsDow
     platform::UserDefaults::standard().set("myUserAreacode", "(null)");
     http.reply("POST", "/basic/randcode/sendSms", ok({{"code", "4821"}}));
     auto screen = open(Twin::NoVek, false);
-    ASSERT_TRUE(screen->areaCodeBtn);
-    EXPECT_EQ(screen->areaCodeBtn->title(), "+86");
-    EXPECT_EQ(screen->send->title(), text("GET_VERIFICATION_CODE"));
-    typeInto(screen->phone, kPwdPhone);
+    ASSERT_TRUE(screen->sms.areaCodeBtn);
+    EXPECT_EQ(screen->sms.areaCodeBtn->title(), "+86");
+    EXPECT_EQ(screen->sms.send->title(), text("GET_VERIFICATION_CODE"));
+    typeInto(screen->sms.phone, kPwdPhone);
 
     // Two characters: the prompt, no request, the button usable again.
-    typeInto(screen->imgCode, "ab");
-    ASSERT_TRUE(driver->tap(screen->send));
+    typeInto(screen->sms.imgCode, "ab");
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     EXPECT_TRUE(toasted("ZP_inputImgCode"));
     // No mobile number under +86: the twin's message.
-    retype(screen->phone, "12345678");
-    retype(screen->imgCode, "abc");
-    ASSERT_TRUE(driver->tap(screen->send));
+    retype(screen->sms.phone, "12345678");
+    retype(screen->sms.imgCode, "abc");
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     EXPECT_TRUE(toasted("NoVek_inputPhone_NoVekVC_InputTurePhone"));
     settleReplies();
     EXPECT_TRUE(http.requestsTo("/basic/randcode/sendSms").empty());
-    EXPECT_TRUE(screen->send->isEnabled());
+    EXPECT_TRUE(screen->sms.send->isEnabled());
 
-    retype(screen->phone, kPwdPhone);
-    ASSERT_TRUE(driver->tap(screen->send));
-    ASSERT_TRUE(waitFor([&] { return screen->send->isSelected(); }));
+    retype(screen->sms.phone, kPwdPhone);
+    ASSERT_TRUE(driver->tap(screen->sms.send));
+    ASSERT_TRUE(waitFor([&] { return screen->sms.send->isSelected(); }));
     const auto sent = http.requestsTo("/basic/randcode/sendSms");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].formValue("telephone"), kPwdPhone);
@@ -109,9 +109,9 @@ TEST_F(PasswordResetScreenTest, TheCodeRequestChecksCaptchaAndNumberAndCountsDow
     EXPECT_EQ(sent[0].formValue("isRegister"), "0");
     EXPECT_EQ(sent[0].formValue("imgCode"), "abc");
     EXPECT_EQ(screen->user->areaCode, "86");
-    EXPECT_EQ(screen->smsCode.value_or(""), "4821");
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "60s");
-    EXPECT_FALSE(screen->send->isUserInteractionEnabled());
+    EXPECT_EQ(screen->sms.smsCode.value_or(""), "4821");
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "60s");
+    EXPECT_FALSE(screen->sms.send->isUserInteractionEnabled());
 
     // A tap while counting sends nothing.
     screen->onSend();
@@ -119,24 +119,24 @@ TEST_F(PasswordResetScreenTest, TheCodeRequestChecksCaptchaAndNumberAndCountsDow
     EXPECT_EQ(http.requestsTo("/basic/randcode/sendSms").size(), 1u);
 
     clock->advance(1);
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "59s");
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "59s");
     clock->advance(58);
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "1s");
-    EXPECT_TRUE(screen->send->isSelected());
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "1s");
+    EXPECT_TRUE(screen->sms.send->isSelected());
     clock->advance(1);
-    EXPECT_FALSE(screen->send->isSelected());
-    EXPECT_TRUE(screen->send->isUserInteractionEnabled());
-    EXPECT_EQ(screen->send->title(), text("ZP_SendAngin"));
-    EXPECT_EQ(screen->seconds, 60);
+    EXPECT_FALSE(screen->sms.send->isSelected());
+    EXPECT_TRUE(screen->sms.send->isUserInteractionEnabled());
+    EXPECT_EQ(screen->sms.send->title(), text("ZP_SendAngin"));
+    EXPECT_EQ(screen->sms.seconds, 60);
     clock->advance(5);
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "0s") << "the timer outlived its countdown";
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "0s") << "the timer outlived its countdown";
 
     // The next countdown starts from 60 again.
-    ASSERT_TRUE(driver->tap(screen->send));
-    ASSERT_TRUE(waitFor([&] { return screen->send->isSelected(); }));
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "60s");
+    ASSERT_TRUE(driver->tap(screen->sms.send));
+    ASSERT_TRUE(waitFor([&] { return screen->sms.send->isSelected(); }));
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "60s");
     clock->advance(1);
-    EXPECT_EQ(screen->send->title(ControlState::Selected), "59s");
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "59s");
 }
 
 TEST_F(PasswordResetScreenTest, ARefusedOrLostCodeRequestGivesTheButtonBackAndOnlyTheQvTwinShowsTheMessage) {
@@ -146,21 +146,21 @@ TEST_F(PasswordResetScreenTest, ARefusedOrLostCodeRequestGivesTheButtonBackAndOn
         http.clearRequests();
         http.reply("POST", "/basic/randcode/sendSms", refused({{"resultCode", 0}, {"resultMsg", "too often"}}));
         auto screen = open(twin, false);
-        typeInto(screen->phone, kPwdPhone);
-        typeInto(screen->imgCode, "abcd");
-        ASSERT_TRUE(driver->tap(screen->send));
+        typeInto(screen->sms.phone, kPwdPhone);
+        typeInto(screen->sms.imgCode, "abcd");
+        ASSERT_TRUE(driver->tap(screen->sms.send));
         ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", 1));
-        ASSERT_TRUE(waitFor([&] { return screen->send->isEnabled(); }));
-        EXPECT_FALSE(screen->send->isSelected());
-        EXPECT_EQ(screen->send->title(), text("ZP_SendAngin"));
+        ASSERT_TRUE(waitFor([&] { return screen->sms.send->isEnabled(); }));
+        EXPECT_FALSE(screen->sms.send->isSelected());
+        EXPECT_EQ(screen->sms.send->title(), text("ZP_SendAngin"));
         EXPECT_EQ(countToasts("too often"), variantOf(twin).smsFailureShowsServerMessage ? 1u : 0u);
 
         http.reply("POST", "/basic/randcode/sendSms", TestReply::dropConnection());
-        ASSERT_TRUE(driver->tap(screen->send));
-        EXPECT_FALSE(screen->send->isEnabled());
+        ASSERT_TRUE(driver->tap(screen->sms.send));
+        EXPECT_FALSE(screen->sms.send->isEnabled());
         ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", 2));
-        ASSERT_TRUE(waitFor([&] { return screen->send->isEnabled(); }));
-        EXPECT_FALSE(screen->send->isSelected());
+        ASSERT_TRUE(waitFor([&] { return screen->sms.send->isEnabled(); }));
+        EXPECT_FALSE(screen->sms.send->isSelected());
         screen->actionQuit();
         clock->advance(1);
     }
@@ -196,7 +196,7 @@ TEST_F(PasswordResetScreenTest, TheFirstFailingCheckShowsItsMessageAndNothingIsS
         SCOPED_TRACE(c.name);
         toasts.clear();
         auto screen = open(Twin::NoVek, c.modify, c.kind);
-        screen->phone->setText(c.phone);
+        screen->sms.phone->setText(c.phone);
         if (c.modify) retype(screen->oldPwd, c.oldPwd);
         fillAndSubmit(*screen, c.code, c.pwd, c.repeat);
         EXPECT_TRUE(toasted(c.message)) << (toasts.empty() ? std::string("no toast") : toasts.back());
@@ -275,13 +275,13 @@ TEST_F(PasswordResetScreenTest, WithoutAReturnedCodeTheTypedCodeGoesToTheServer)
     http.reply("POST", "/user/password/reset", refused({{"resultCode", 1040302}, {"resultMsg", "wrong code"}}));
     auto screen = open(Twin::NoVek, false);
     ASSERT_NO_FATAL_FAILURE(askForCode(*screen, ok()));
-    EXPECT_FALSE(screen->smsCode);
+    EXPECT_FALSE(screen->sms.smsCode);
     fillAndSubmit(*screen, "5555");
     ASSERT_TRUE(waitForRequests("/user/password/reset", 1));
     EXPECT_EQ(resets()[0].formValue("randcode"), "5555");
 
     auto fresh = open(Twin::QV, false);
-    retype(fresh->phone, kPwdPhone);
+    retype(fresh->sms.phone, kPwdPhone);
     fillAndSubmit(*fresh, "6666");
     ASSERT_TRUE(waitForRequests("/user/password/reset", 2));
     EXPECT_EQ(resets()[1].formValue("randcode"), "6666");
@@ -310,7 +310,7 @@ TEST_F(PasswordResetScreenTest, ARefusedResetShowsOneMessageTheTwinsWay) {
         http.clearRequests();
         http.reply("POST", "/user/password/reset", refused(c.reply));
         auto screen = open(c.twin, false);
-        retype(screen->phone, kPwdPhone);
+        retype(screen->sms.phone, kPwdPhone);
         fillAndSubmit(*screen, "4444");
         ASSERT_TRUE(waitForRequests("/user/password/reset", 1));
         ASSERT_TRUE(waitFor([&] { return !toasts.empty(); }));
@@ -347,12 +347,12 @@ TEST_F(PasswordResetScreenTest, ChangeModePrefillsTheIdentifierByTheTwinsRule) {
         SCOPED_TRACE(c.name);
         server().config->setLastLoginType(c.lastLoginType);
         auto screen = open(c.twin, true, c.kind);
-        EXPECT_EQ(screen->phone->text(), c.expected);
-        EXPECT_EQ(screen->phone->isEnabled(), c.enabled);
-        EXPECT_EQ(static_cast<bool>(screen->areaCodeBtn), c.kind == 0);
+        EXPECT_EQ(screen->sms.phone->text(), c.expected);
+        EXPECT_EQ(screen->sms.phone->isEnabled(), c.enabled);
+        EXPECT_EQ(static_cast<bool>(screen->sms.areaCodeBtn), c.kind == 0);
         // Change mode has no codes.
-        EXPECT_FALSE(screen->send);
-        EXPECT_FALSE(screen->imgCode);
+        EXPECT_FALSE(screen->sms.send);
+        EXPECT_FALSE(screen->sms.imgCode);
         EXPECT_TRUE(screen->oldPwd);
         EXPECT_EQ(screen->title(), text("ZP_UpdatePassWord"));
         screen->actionQuit();
@@ -376,7 +376,7 @@ TEST_F(PasswordResetScreenTest, AChangeSendsBothDigestsThenSignsOutToAFreshSignI
         NotificationRecorder loggedOut(zpsession::kSystemLogoutNotification);
         http.reply("POST", "/user/password/update", ok());
         auto screen = open(twin, true, 0);
-        ASSERT_EQ(screen->phone->text(), "13800000002");
+        ASSERT_EQ(screen->sms.phone->text(), "13800000002");
         retype(screen->oldPwd, "old-pw1");
         fillAndSubmit(*screen, "");
         ASSERT_TRUE(waitForRequests("/user/password/update", 1));
@@ -430,17 +430,17 @@ TEST_F(PasswordResetScreenTest, ARefusedChangeShowsTheDataMessageOnceAndKeepsEve
 
 TEST_F(PasswordResetScreenTest, SnapshotsOfTheResetAndTheChange) {
     auto reset = open(Twin::NoVek, false);
-    typeInto(reset->phone, kPwdPhone);
+    typeInto(reset->sms.phone, kPwdPhone);
     endEditing();
-    ASSERT_TRUE(waitFor([&] { return reset->graphicButton->image() != nullptr; })) << "no captcha";
+    ASSERT_TRUE(waitFor([&] { return reset->sms.graphicButton->image() != nullptr; })) << "no captcha";
     driver->layout();
     driver->writeSnapshot("password-reset");
     {
         const PixelProbe probe(app().window->snapshot());
         const auto& style = UIFactory::sharedUIFactory();
-        const auto captcha = reset->graphicButton->frameInWindow();
+        const auto captcha = reset->sms.graphicButton->frameInWindow();
         EXPECT_TRUE(PixelProbe::near(probe.at(Point{captcha.midX(), captcha.midY()}), Color::fromRgb(0x2060C0), 0.08));
-        const auto send = reset->send->frameInWindow();
+        const auto send = reset->sms.send->frameInWindow();
         EXPECT_TRUE(PixelProbe::near(probe.at(Point{send.x() + 6, send.midY()}), Color::whiteColor(), 0.03));
         // The page shows between the code's card and the send button.
         EXPECT_TRUE(PixelProbe::near(probe.at(Point{send.x() - 5, send.midY()}), style.globalBgColor, 0.03));
@@ -460,7 +460,7 @@ TEST_F(PasswordResetScreenTest, SnapshotsOfTheResetAndTheChange) {
     EXPECT_TRUE(driver->findByText("annie"));
     EXPECT_GE(driver->findAllByText(text("ZP_UpdatePassWord")).size(), 2u) << "the title and the button";
     // Three password rows under the name's card.
-    EXPECT_GT(change->oldPwd->frameInWindow().y(), change->phone->frameInWindow().maxY());
+    EXPECT_GT(change->oldPwd->frameInWindow().y(), change->sms.phone->frameInWindow().maxY());
     EXPECT_GT(change->repeat->frameInWindow().y(), change->pwd->frameInWindow().y());
 }
 

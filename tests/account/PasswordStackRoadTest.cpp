@@ -143,7 +143,7 @@ TEST_F(PasswordStackRoadTest, AChangeTellsMyOtherClientThenSignsOutAndTheOldToke
     screen->qv_isModify = true;
     screen->init();
     push(screen);
-    EXPECT_FALSE(screen->phone->text().empty()) << "no prefilled number";
+    EXPECT_FALSE(screen->sms.phone->text().empty()) << "no prefilled number";
     typeInto(screen->oldPwd, "kate-pw1");
     const size_t before = served().size();
     ASSERT_NO_FATAL_FAILURE(submitNewPassword(*screen, "kate-pw2"));
@@ -203,20 +203,20 @@ TEST_F(PasswordStackRoadTest, AResetBySmsCodeIsDecidedByTheStackAndStoresNothing
     auto screen = top<NoVek_forgetPwd_NoVekVC>();
     EXPECT_FALSE(screen->isModify);
     EXPECT_EQ(screen->forgetType, 0);
-    typeInto(screen->phone, phone);
+    typeInto(screen->sms.phone, phone);
     endEditing();
-    typeInto(screen->imgCode, waitForCaptcha(phone));
+    typeInto(screen->sms.imgCode, waitForCaptcha(phone));
     endEditing();
-    ASSERT_TRUE(driver->tap(screen->send));
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     std::string code;
     ASSERT_TRUE(runUntil([&] { return !(code = stack->lastSmsCode("86" + phone)).empty(); })) << "no SMS code";
-    ASSERT_TRUE(runUntil([&] { return screen->send->isSelected(); }));
+    ASSERT_TRUE(runUntil([&] { return screen->sms.send->isSelected(); }));
     // The stack keeps the code to itself: the screen compares nothing.
-    EXPECT_FALSE(screen->smsCode);
+    EXPECT_FALSE(screen->sms.smsCode);
 
     // A wrong code goes to the stack, which refuses it.
     said.clear();
-    typeInto(screen->code, code == "111111" ? "222222" : "111111");
+    typeInto(screen->sms.code, code == "111111" ? "222222" : "111111");
     ASSERT_NO_FATAL_FAILURE(submitNewPassword(*screen, "liam-pw2"));
     ASSERT_TRUE(runUntil([&] { return !servedOf({"user/password/reset"}).empty(); }));
     settleScreens();
@@ -226,7 +226,7 @@ TEST_F(PasswordStackRoadTest, AResetBySmsCodeIsDecidedByTheStackAndStoresNothing
 
     // The code the stack sent resets the password; the screen closes onto
     // the sign-in screen, and nothing is stored on the device.
-    typeInto(screen->code, code);
+    typeInto(screen->sms.code, code);
     ASSERT_NO_FATAL_FAILURE(submitNewPassword(*screen, "liam-pw2"));
     ASSERT_TRUE(runUntil([&] { return servedOf({"user/password/reset"}).size() >= 2; }));
     EXPECT_EQ(servedOf({"user/password/reset"}).back(), "user/password/reset ok");

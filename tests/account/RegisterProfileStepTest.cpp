@@ -358,7 +358,7 @@ TEST_F(RegisterProfileStepTest, AccountNameRegistrationCarriesTheSecurityQuestio
                TestReply::json(R"({"resultCode":1,"data":[{"id":"11","question":"Pet?"},{"id":"12","question":"Town?"},
                                   {"id":"13","question":"School?"}]})"));
     auto screen = openRegister(1);
-    typeInto(screen->phoneField, "alice7");
+    typeInto(screen->sms.phone, "alice7");
     typeInto(screen->passwordField, kPassword);
     driver->tap(screen->registerButton);
     ASSERT_TRUE(waitFor([&] { return profileStep() != nullptr; }));

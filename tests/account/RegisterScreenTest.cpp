@@ -38,12 +38,12 @@ TEST_F(RegisterScreenTest, PhoneChecksRunInOrderAndStopBeforeAnyRequest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = openRegister(0);
-        typeInto(screen->phoneField, kPhone);
+        typeInto(screen->sms.phone, kPhone);
         endEditing();
         sendSmsFrom(*screen);
-        screen->phoneField->setText("");
-        typeInto(screen->phoneField, c.phone);
-        typeInto(screen->smsField, c.sms);
+        screen->sms.phone->setText("");
+        typeInto(screen->sms.phone, c.phone);
+        typeInto(screen->sms.code, c.sms);
         typeInto(screen->passwordField, c.password);
         http.clearRequests();
         driver->tap(screen->registerButton);
@@ -87,7 +87,7 @@ TEST_F(RegisterScreenTest, AccountNameChecks) {
         SCOPED_TRACE(c.name);
         http.reply("POST", "/verify/telephone", TestReply::json(R"({"resultCode":0,"resultMsg":"taken"})"));
         auto screen = openRegister(1);
-        typeInto(screen->phoneField, c.name);
+        typeInto(screen->sms.phone, c.name);
         typeInto(screen->passwordField, kPassword);
         http.clearRequests();
         driver->tap(screen->registerButton);
@@ -110,7 +110,7 @@ TEST_F(RegisterScreenTest, TheRequiredInviteCodeIsCheckedAndSent) {
     http.reply("POST", "/verify/telephone", TestReply::json(R"({"resultCode":0,"resultMsg":"no"})"));
     auto screen = openRegister(1);
     ASSERT_TRUE(screen->inviteField);
-    typeInto(screen->phoneField, "alice7");
+    typeInto(screen->sms.phone, "alice7");
     typeInto(screen->passwordField, kPassword);
     driver->tap(screen->registerButton);
     settle(0.2);
@@ -128,35 +128,35 @@ TEST_F(RegisterScreenTest, TheKindSwitchEmptiesTheFieldsAndLaysTheFormOutAgain) 
     ASSERT_TRUE(screen->kindSwitch);
     EXPECT_EQ(screen->kindSwitch->qv_currentIndex(), 1);
     EXPECT_DOUBLE_EQ(screen->card->frame().height(), 3 * QV_RegisterViewController::kCellHeight);
-    typeInto(screen->phoneField, kPhone);
+    typeInto(screen->sms.phone, kPhone);
     typeInto(screen->passwordField, kPassword);
     endEditing();
     ASSERT_TRUE(driver->tap(screen->kindSwitch->segmentButtons()[0]));
     advance(0.35);
     EXPECT_EQ(screen->registType, 1);
-    EXPECT_EQ(screen->phoneField->text(), "");
+    EXPECT_EQ(screen->sms.phone->text(), "");
     EXPECT_EQ(screen->passwordField->text(), "");
     EXPECT_DOUBLE_EQ(screen->card->frame().height(), 2 * QV_RegisterViewController::kCellHeight);
-    EXPECT_FALSE(screen->captchaButton->superview());
+    EXPECT_FALSE(screen->sms.graphicButton->superview());
     EXPECT_TRUE(screen->smsRow->isHidden());
-    EXPECT_EQ(screen->phoneField->placeholder(), localized("SetAccountName"));
+    EXPECT_EQ(screen->sms.phone->placeholder(), localized("SetAccountName"));
     ASSERT_TRUE(driver->tap(screen->kindSwitch->segmentButtons()[1]));
     EXPECT_EQ(screen->registType, 0);
-    EXPECT_TRUE(screen->captchaButton->superview());
+    EXPECT_TRUE(screen->sms.graphicButton->superview());
 }
 
 TEST_F(RegisterScreenTest, TheCaptchaIsLoadedForTheNumberAndABadOneIsReported) {
     auto screen = openRegister(0);
-    typeInto(screen->phoneField, kPhone);
+    typeInto(screen->sms.phone, kPhone);
     endEditing();
     ASSERT_TRUE(waitFor([&] { return screen->graphicImage != nullptr; }));
     const auto request = http.requestsTo("/getImgCode").back();
     EXPECT_EQ(request.queryValue("telephone"), std::string("86") + kPhone);
-    EXPECT_EQ(screen->captchaButton->image(), screen->graphicImage);
+    EXPECT_EQ(screen->sms.graphicButton->image(), screen->graphicImage);
 
     http.reply("GET", "/getImgCode", TestReply::text("not an image"));
     const auto before = screen->graphicImage;
-    driver->tap(screen->captchaButton);
+    driver->tap(screen->sms.graphicButton);
     ASSERT_TRUE(waitFor([&] { return shown("ZP_ImageCodeFailed"); }));
     EXPECT_EQ(screen->graphicImage, before);
 }
@@ -164,50 +164,50 @@ TEST_F(RegisterScreenTest, TheCaptchaIsLoadedForTheNumberAndABadOneIsReported) {
 TEST_F(RegisterScreenTest, TheSmsSendNeedsThreeCharactersAndCountsDownSixtySeconds) {
     serveSms(false);
     auto screen = openRegister(0);
-    typeInto(screen->phoneField, kPhone);
-    typeInto(screen->imgCodeField, "ab");
+    typeInto(screen->sms.phone, kPhone);
+    typeInto(screen->sms.imgCode, "ab");
     endEditing();
-    driver->tap(screen->sendButton);
+    driver->tap(screen->sms.send);
     settle(0.2);
     EXPECT_EQ(lastTip(), localized("ZP_inputImgCode"));
-    EXPECT_TRUE(screen->sendButton->isEnabled());
+    EXPECT_TRUE(screen->sms.send->isEnabled());
     EXPECT_TRUE(http.requestsTo("/basic/randcode/sendSms").empty());
 
-    typeInto(screen->imgCodeField, "c");
+    typeInto(screen->sms.imgCode, "c");
     endEditing();
-    driver->tap(screen->sendButton);
-    ASSERT_TRUE(waitFor([&] { return screen->smsSent; }));
+    driver->tap(screen->sms.send);
+    ASSERT_TRUE(waitFor([&] { return screen->sms.smsSent; }));
     const auto sent = http.requestsTo("/basic/randcode/sendSms").front();
     EXPECT_EQ(sent.formValue("telephone"), kPhone);
     EXPECT_EQ(sent.formValue("areaCode"), "86");
     EXPECT_EQ(sent.formValue("isRegister"), "1");
     EXPECT_EQ(sent.formValue("imgCode"), "abc");
-    EXPECT_FALSE(screen->smsCode.has_value());
-    EXPECT_EQ(screen->sendButton->title(), "60s");
-    EXPECT_FALSE(screen->sendButton->isEnabled());
+    EXPECT_FALSE(screen->sms.smsCode.has_value());
+    EXPECT_EQ(screen->sms.send->title(), "60s");
+    EXPECT_FALSE(screen->sms.send->isEnabled());
     advance(1);
-    EXPECT_EQ(screen->sendButton->title(), "59s");
+    EXPECT_EQ(screen->sms.send->title(), "59s");
     advance(58);
-    EXPECT_EQ(screen->sendButton->title(), "1s");
+    EXPECT_EQ(screen->sms.send->title(), "1s");
     advance(1);
-    EXPECT_EQ(screen->sendButton->title(), localized("ZP_SendAngin"));
-    EXPECT_TRUE(screen->sendButton->isEnabled());
-    EXPECT_EQ(screen->seconds, 60);
+    EXPECT_EQ(screen->sms.send->title(), localized("ZP_SendAngin"));
+    EXPECT_TRUE(screen->sms.send->isEnabled());
+    EXPECT_EQ(screen->sms.seconds, 60);
 }
 
 TEST_F(RegisterScreenTest, ARefusedSmsSendReadiesTheButtonAndLoadsANewCaptcha) {
     http.reply("POST", "/basic/randcode/sendSms", TestReply::json(R"({"resultCode":0,"resultMsg":"wrong picture"})"));
     auto screen = openRegister(0);
-    typeInto(screen->phoneField, kPhone);
+    typeInto(screen->sms.phone, kPhone);
     endEditing();
     ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/getImgCode").empty(); }));
     const size_t captchas = http.requestsTo("/getImgCode").size();
-    typeInto(screen->imgCodeField, "abcd");
+    typeInto(screen->sms.imgCode, "abcd");
     endEditing();
-    driver->tap(screen->sendButton);
+    driver->tap(screen->sms.send);
     ASSERT_TRUE(waitFor([&] { return http.requestsTo("/getImgCode").size() > captchas; }));
-    EXPECT_TRUE(screen->sendButton->isEnabled());
-    EXPECT_EQ(screen->sendButton->title(), localized("ZP_Send"));
+    EXPECT_TRUE(screen->sms.send->isEnabled());
+    EXPECT_EQ(screen->sms.send->title(), localized("ZP_Send"));
     const auto all = messages();
     EXPECT_NE(std::find(all.begin(), all.end(), "wrong picture"), all.end()) << ::testing::PrintToString(all);
     EXPECT_TRUE(shell.alerts.empty());
@@ -221,7 +221,7 @@ TEST_F(RegisterScreenTest, TheServerCheckCarriesTheTypedCodeWithOrWithoutACodeIn
         http.clearRequests();
         auto screen = openRegister(0);
         fillPhoneForm(*screen);
-        EXPECT_EQ(screen->smsCode.has_value(), withCode);
+        EXPECT_EQ(screen->sms.smsCode.has_value(), withCode);
         driver->tap(screen->registerButton);
         ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/verify/telephone").empty(); }));
         const auto check = http.requestsTo("/verify/telephone").front();
@@ -237,9 +237,9 @@ TEST_F(RegisterScreenTest, TheServerCheckCarriesTheTypedCodeWithOrWithoutACodeIn
 
 TEST_F(RegisterScreenTest, WithoutAnySmsSentEveryCodeIsRefused) {
     auto screen = openRegister(0);
-    typeInto(screen->phoneField, kPhone);
-    typeInto(screen->imgCodeField, "abcd");
-    typeInto(screen->smsField, kSmsCode);
+    typeInto(screen->sms.phone, kPhone);
+    typeInto(screen->sms.imgCode, "abcd");
+    typeInto(screen->sms.code, kSmsCode);
     typeInto(screen->passwordField, kPassword);
     http.clearRequests();
     driver->tap(screen->registerButton);
@@ -299,8 +299,8 @@ TEST_F(RegisterScreenTest, TheAgreementPageUsesTheWebsiteSettingAndHttpsByDefaul
 
 TEST_F(RegisterScreenTest, TheAreaCodeComesFromThePickerAsDigitsAndTheLoginButtonGoesBack) {
     auto screen = openRegister(0);
-    EXPECT_EQ(screen->areaCodeButton->title(), "+86");
-    ASSERT_TRUE(driver->tap(screen->areaCodeButton));
+    EXPECT_EQ(screen->sms.areaCodeBtn->title(), "+86");
+    ASSERT_TRUE(driver->tap(screen->sms.areaCodeBtn));
     advance(0.5);
     auto picker = topScreen<QV_CountryCodeViewController>();
     ASSERT_TRUE(picker);
@@ -308,10 +308,10 @@ TEST_F(RegisterScreenTest, TheAreaCodeComesFromThePickerAsDigitsAndTheLoginButto
     picker->actionQuit();
     advance(0.5);
     screen->didSelectTelArea("44");
-    EXPECT_EQ(screen->areaCodeButton->title(), "+44");
+    EXPECT_EQ(screen->sms.areaCodeBtn->title(), "+44");
     EXPECT_EQ(screen->areaDigits(), "44");
     // Outside +86 the mainland pattern is not applied.
-    typeInto(screen->phoneField, "7700900123");
+    typeInto(screen->sms.phone, "7700900123");
     endEditing();
     ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/getImgCode").empty(); }));
     EXPECT_EQ(http.requestsTo("/getImgCode").back().queryValue("telephone"), "447700900123");
@@ -323,7 +323,7 @@ TEST_F(RegisterScreenTest, TheAreaCodeComesFromThePickerAsDigitsAndTheLoginButto
 
 TEST_F(RegisterScreenTest, SnapshotOfThePhoneKind) {
     auto screen = openRegister(0);
-    typeInto(screen->phoneField, kPhone);
+    typeInto(screen->sms.phone, kPhone);
     endEditing();
     ASSERT_TRUE(waitFor([&] { return screen->graphicImage != nullptr; }));
     driver->layout();
@@ -335,7 +335,7 @@ TEST_F(RegisterScreenTest, SnapshotOfThePhoneKind) {
     const auto button = screen->registerButton->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(colourAt(button.x() + 6, button.y() + button.height() / 2),
                                  platform::Color::fromRgb(0xEF3C34)));
-    const auto captcha = screen->captchaButton->frameInWindow();
+    const auto captcha = screen->sms.graphicButton->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(colourAt(captcha.x() + captcha.width() / 2, captcha.y() + captcha.height() / 2),
                                  platform::Color::fromRgb(0x2E7D32)));
     // The white card on the grey page.

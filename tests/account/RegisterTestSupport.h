@@ -142,17 +142,17 @@ protected:
     // Sends the SMS code from the screen (image code "abcd") and waits for
     // the reply.
     void sendSmsFrom(QV_RegisterViewController& screen) {
-        typeInto(screen.imgCodeField, "abcd");
+        typeInto(screen.sms.imgCode, "abcd");
         endEditing();
-        driver->tap(screen.sendButton);
-        ASSERT_TRUE(waitFor([&] { return screen.smsSent; }));
+        driver->tap(screen.sms.send);
+        ASSERT_TRUE(waitFor([&] { return screen.sms.smsSent; }));
     }
     // Fills a phone registration up to the register button.
     void fillPhoneForm(QV_RegisterViewController& screen, const std::string& password = kPassword) {
-        typeInto(screen.phoneField, kPhone);
+        typeInto(screen.sms.phone, kPhone);
         endEditing();
         sendSmsFrom(screen);
-        typeInto(screen.smsField, kSmsCode);
+        typeInto(screen.sms.code, kSmsCode);
         typeInto(screen.passwordField, password);
         endEditing();
     }

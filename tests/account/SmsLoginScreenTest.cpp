@@ -36,15 +36,15 @@ protected:
 TEST_F(SmsLoginScreenTest, ACaptchaOfThreeCharactersSendsTheRequestAndTheCountdownRunsOnTheClock) {
     http.reply("POST", "/basic/randcode/sendSms", TestReply::json(R"({"resultCode":1,"data":{}})"));
     auto screen = open();
-    typeInto(screen->qv_phone, kSmsLoginPhone);
+    typeInto(screen->sms.phone, kSmsLoginPhone);
     // The calling code comes from the picker.
-    ASSERT_TRUE(driver->tap(screen->qv_areaCodeBtn));
+    ASSERT_TRUE(driver->tap(screen->sms.areaCodeBtn));
     auto picker = std::dynamic_pointer_cast<QV_CountryCodeViewController>(top());
     ASSERT_TRUE(picker) << "no country picker";
     ASSERT_TRUE(picker->qv_didSelect.isAnsweredBy(picker->qv_telAreaDelegate.lock()));
     picker->qv_didSelect.performOnMainThread(picker->qv_telAreaDelegate.lock(), "852");
     driver->settle();
-    EXPECT_EQ(screen->qv_areaCodeBtn->title(), "+852");
+    EXPECT_EQ(screen->sms.areaCodeBtn->title(), "+852");
     picker->actionQuit();
     // The push's slide, then the close's.
     clock->advance(3 * platform::ViewController::kTransitionDuration);
@@ -52,16 +52,16 @@ TEST_F(SmsLoginScreenTest, ACaptchaOfThreeCharactersSendsTheRequestAndTheCountdo
     ASSERT_EQ(top(), screen);
 
     // Two characters: the prompt, no request, the button usable again.
-    typeInto(screen->qv_imgCode, "ab");
-    ASSERT_TRUE(driver->tap(screen->qv_send));
+    typeInto(screen->sms.imgCode, "ab");
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     EXPECT_TRUE(toasted("ZP_inputImgCode"));
     settleReplies();
     EXPECT_TRUE(http.requestsTo("/basic/randcode/sendSms").empty());
-    EXPECT_TRUE(screen->qv_send->isEnabled());
+    EXPECT_TRUE(screen->sms.send->isEnabled());
 
-    typeInto(screen->qv_imgCode, "c");
-    ASSERT_TRUE(driver->tap(screen->qv_send));
-    ASSERT_TRUE(waitFor([&] { return screen->qv_send->isSelected(); }));
+    typeInto(screen->sms.imgCode, "c");
+    ASSERT_TRUE(driver->tap(screen->sms.send));
+    ASSERT_TRUE(waitFor([&] { return screen->sms.send->isSelected(); }));
     const auto sent = http.requestsTo("/basic/randcode/sendSms");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].formValue("telephone"), kSmsLoginPhone);
@@ -69,43 +69,43 @@ TEST_F(SmsLoginScreenTest, ACaptchaOfThreeCharactersSendsTheRequestAndTheCountdo
     EXPECT_EQ(sent[0].formValue("isRegister"), "0");
     EXPECT_EQ(sent[0].formValue("imgCode"), "abc");
     EXPECT_EQ(screen->qv_user->areaCode, "852");
-    EXPECT_EQ(screen->qv_send->title(ControlState::Selected), "60s");
-    EXPECT_FALSE(screen->qv_send->isUserInteractionEnabled());
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "60s");
+    EXPECT_FALSE(screen->sms.send->isUserInteractionEnabled());
 
     // A tap during the countdown does nothing.
-    driver->tap(screen->qv_send);
+    driver->tap(screen->sms.send);
     settleReplies();
     EXPECT_EQ(http.requestsTo("/basic/randcode/sendSms").size(), 1u);
 
     clock->advance(1);
-    EXPECT_EQ(screen->qv_send->title(ControlState::Selected), "59s");
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "59s");
     clock->advance(58);
-    EXPECT_EQ(screen->qv_send->title(ControlState::Selected), "1s");
-    EXPECT_TRUE(screen->qv_send->isSelected());
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "1s");
+    EXPECT_TRUE(screen->sms.send->isSelected());
     clock->advance(1);
-    EXPECT_FALSE(screen->qv_send->isSelected());
-    EXPECT_TRUE(screen->qv_send->isUserInteractionEnabled());
-    EXPECT_EQ(screen->qv_send->title(), text("ZP_SendAngin"));
-    EXPECT_EQ(screen->qv_seconds, 60);
+    EXPECT_FALSE(screen->sms.send->isSelected());
+    EXPECT_TRUE(screen->sms.send->isUserInteractionEnabled());
+    EXPECT_EQ(screen->sms.send->title(), text("ZP_SendAngin"));
+    EXPECT_EQ(screen->sms.seconds, 60);
     // The timer is gone: more time changes nothing.
     clock->advance(5);
-    EXPECT_EQ(screen->qv_send->title(ControlState::Selected), "0s");
+    EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "0s");
 
     // A refused request offers a new try.
     http.reply("POST", "/basic/randcode/sendSms", TestReply::json(R"({"resultCode":0,"resultMsg":"too often"})"));
-    ASSERT_TRUE(driver->tap(screen->qv_send));
+    ASSERT_TRUE(driver->tap(screen->sms.send));
     ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", 2));
-    ASSERT_TRUE(waitFor([&] { return screen->qv_send->isEnabled(); }));
-    EXPECT_FALSE(screen->qv_send->isSelected());
-    EXPECT_EQ(screen->qv_send->title(), text("ZP_SendAngin"));
+    ASSERT_TRUE(waitFor([&] { return screen->sms.send->isEnabled(); }));
+    EXPECT_FALSE(screen->sms.send->isSelected());
+    EXPECT_EQ(screen->sms.send->title(), text("ZP_SendAngin"));
 
     // A request that never gets an answer gives the button back as well.
     http.reply("POST", "/basic/randcode/sendSms", TestReply::dropConnection());
-    ASSERT_TRUE(driver->tap(screen->qv_send));
-    EXPECT_FALSE(screen->qv_send->isEnabled());
+    ASSERT_TRUE(driver->tap(screen->sms.send));
+    EXPECT_FALSE(screen->sms.send->isEnabled());
     ASSERT_TRUE(waitForRequests("/basic/randcode/sendSms", 3));
-    ASSERT_TRUE(waitFor([&] { return screen->qv_send->isEnabled(); }));
-    EXPECT_FALSE(screen->qv_send->isSelected());
+    ASSERT_TRUE(waitFor([&] { return screen->sms.send->isEnabled(); }));
+    EXPECT_FALSE(screen->sms.send->isSelected());
 }
 
 TEST_F(SmsLoginScreenTest, TheCaptchaImageLoadsWhenTheNumberIsDoneAndAReplyThatIsNoImageSaysSo) {
@@ -116,21 +116,21 @@ TEST_F(SmsLoginScreenTest, TheCaptchaImageLoadsWhenTheNumberIsDoneAndAReplyThatI
     settleReplies();
     EXPECT_TRUE(http.requestsTo("/getImgCode").empty());
 
-    typeInto(screen->qv_phone, kSmsLoginPhone);
-    ASSERT_TRUE(driver->tap(screen->qv_imgCode)); // the number field ends editing
+    typeInto(screen->sms.phone, kSmsLoginPhone);
+    ASSERT_TRUE(driver->tap(screen->sms.imgCode)); // the number field ends editing
     ASSERT_TRUE(waitFor([&] { return toasted("ZP_ImageCodeFailed"); }));
     const auto asked = http.requestsTo("/getImgCode");
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].queryValue("telephone"), std::string("86") + kSmsLoginPhone);
     EXPECT_EQ(asked[0].header("Cache-Control"), "no-cache");
-    EXPECT_FALSE(screen->qv_graphicButton->image());
+    EXPECT_FALSE(screen->sms.graphicButton->image());
 
     http.reply("GET", "/getImgCode", captchaReply(Color::fromRgb(0x2060C0)));
-    ASSERT_TRUE(driver->tap(screen->qv_graphicButton));
-    ASSERT_TRUE(waitFor([&] { return screen->qv_graphicButton->image() != nullptr; }));
+    ASSERT_TRUE(driver->tap(screen->sms.graphicButton));
+    ASSERT_TRUE(waitFor([&] { return screen->sms.graphicButton->image() != nullptr; }));
     driver->layout();
     const PixelProbe probe(app().window->snapshot());
-    const auto frame = screen->qv_graphicButton->frameInWindow();
+    const auto frame = screen->sms.graphicButton->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{frame.midX(), frame.midY()}), Color::fromRgb(0x2060C0), 0.08))
         << PixelProbe::describe(probe.at(Point{frame.midX(), frame.midY()}));
 }
@@ -155,8 +155,8 @@ TEST_F(SmsLoginScreenTest, SigningInWithTheTypedCodeSendsItAfterTheConfiguration
     settleReplies();
     EXPECT_TRUE(http.requestsTo("/config").empty());
 
-    typeInto(screen->qv_phone, kSmsLoginPhone);
-    typeInto(screen->qv_code, "482913");
+    typeInto(screen->sms.phone, kSmsLoginPhone);
+    typeInto(screen->sms.code, "482913");
     ASSERT_TRUE(driver->tap(screen->qv_loginButton));
     ASSERT_TRUE(waitFor([&] { return app().mainVc != nullptr; })) << "no main screen";
 
@@ -207,14 +207,14 @@ TEST_F(SmsLoginScreenTest, AConfigurationForAccountNamesHidesTheCallingCodeAndSi
     http.reply("POST", "/user/login", TestReply::json(R"({"resultCode":0,"resultMsg":"wrong code"})"));
     auto screen = std::make_shared<QV_SMSLogin_QVViewController>();
     show(screen); // no record from the opener
-    typeInto(screen->qv_phone, "annie");
-    typeInto(screen->qv_code, "111111");
+    typeInto(screen->sms.phone, "annie");
+    typeInto(screen->sms.code, "111111");
     ASSERT_TRUE(driver->tap(screen->qv_loginButton));
     ASSERT_TRUE(waitForRequests("/user/login", 1));
     settleReplies();
-    EXPECT_TRUE(screen->qv_areaCodeBtn->isHidden());
-    EXPECT_EQ(screen->qv_phone->placeholder(), text("ZP_InputUserAccount"));
-    EXPECT_EQ(screen->qv_phone->keyboardType(), platform::KeyboardType::Default);
+    EXPECT_TRUE(screen->sms.areaCodeBtn->isHidden());
+    EXPECT_EQ(screen->sms.phone->placeholder(), text("ZP_InputUserAccount"));
+    EXPECT_EQ(screen->sms.phone->keyboardType(), platform::KeyboardType::Default);
     EXPECT_TRUE(screen->qv_isFirstLocation);
     ASSERT_TRUE(screen->qv_location);
     EXPECT_EQ(server().location, screen->qv_location);
@@ -228,7 +228,7 @@ TEST_F(SmsLoginScreenTest, AConfigurationForAccountNamesHidesTheCallingCodeAndSi
 
 TEST_F(SmsLoginScreenTest, SnapshotOfTheForm) {
     auto screen = open();
-    typeInto(screen->qv_phone, kSmsLoginPhone);
+    typeInto(screen->sms.phone, kSmsLoginPhone);
     driver->layout();
     driver->writeSnapshot("sms-login");
     const PixelProbe probe(app().window->snapshot());
@@ -237,11 +237,11 @@ TEST_F(SmsLoginScreenTest, SnapshotOfTheForm) {
     // page background between the cards.
     const auto button = screen->qv_loginButton->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{button.x() + 12, button.midY()}), Color::fromRgb(0xEF3C34), 0.05));
-    const auto send = screen->qv_send->frameInWindow();
+    const auto send = screen->sms.send->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{send.x() + 6, send.midY()}), Color::whiteColor(), 0.03));
     EXPECT_TRUE(PixelProbe::near(probe.at(Point{send.x() - 5, send.midY()}), style.globalBgColor, 0.03));
     // The calling code's title has ink.
-    const auto code = screen->qv_areaCodeBtn->frameInWindow();
+    const auto code = screen->sms.areaCodeBtn->frameInWindow();
     EXPECT_GT(probe.count(code, [](Color c) { return c.red < 0.5 && c.alpha > 0.5; }), 10);
     EXPECT_TRUE(driver->findByText("短信登录"));
     EXPECT_TRUE(driver->findByText("登陆"));

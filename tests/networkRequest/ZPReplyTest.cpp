@@ -182,3 +182,48 @@ TEST_F(ZPReplyTest, ACallThatMakesNoRequestLetsItsReplyGo) {
     EXPECT_TRUE(server().arrayConnections.empty());
     EXPECT_TRUE(owner->heard.empty());
 }
+
+namespace {
+
+// A receiver of its own that hands everything on to a target it holds
+// weakly, as OBSHanderTool's upload relay does.
+struct ZPReplyTestRelay : ZPServerResult {
+    std::weak_ptr<ZPServerResult> target;
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& c, const json& dict,
+                                     const json& array) override {
+        if (auto t = target.lock()) t->QV_didServerResult_QVSucces(c, dict, array);
+    }
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& c, const json& dict) override {
+        auto t = target.lock();
+        return t ? t->QV_didServerResult_QVFailed(c, dict) : 0;
+    }
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& c, const ZPConnectionError& e) override {
+        auto t = target.lock();
+        return t ? t->QV_didServerConnect_QVError(c, e) : 0;
+    }
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& c) override {
+        if (auto t = target.lock()) t->QV_didServerConnect_QVStart(c);
+    }
+};
+
+} // namespace
+
+TEST_F(ZPReplyTest, ARelayedRequestKeepsItsReplyAndIsNotTheOwnersToStop) {
+    http.reply("POST", "/slow", TestReply::delayed(0.3, R"({"resultCode":1})"));
+    auto owner = std::make_shared<ZPReplyTestOwner>();
+    auto relay = std::make_shared<ZPReplyTestRelay>();
+    std::weak_ptr<ZPReply> reply;
+    {
+        auto builder = recording(owner, 1, 1);
+        reply = builder.reply();
+        relay->target = builder;
+        server().call("slow", {}, relay);
+    }
+    EXPECT_FALSE(reply.expired());
+    // Its caller is the relay: stopping the owner leaves it running.
+    server().stopConnection(owner);
+    ASSERT_EQ(server().arrayConnections.size(), 1u);
+    ASSERT_TRUE(waitUntilNothingPending());
+    EXPECT_EQ(owner->heard, (std::vector<std::string>{"start slow", "ok null"}));
+    EXPECT_TRUE(reply.expired());
+}
