@@ -36,6 +36,12 @@ public:
     // The endpoint path ("user/login"), or a whole URL.
     std::string action;
     std::weak_ptr<ZPServerResult> toView;
+    // A per-request reply (ZPReply, the toView above) lives as long as its
+    // request: the request keeps it, and the one it answers for, by which
+    // ZPServer::stopConnection() finds the request too. Both stay empty
+    // for other callers.
+    std::shared_ptr<ZPServerResult> reply;
+    std::weak_ptr<const void> replyOwner;
     std::string downloadFile;
     std::optional<ZPConnectionError> error;
     // Base address + path + param.

@@ -13,6 +13,7 @@
 #include "SecureStore.h"
 #include "UserDefaults.h"
 #include "ZPAddressBook.h"
+#include "ZPReply.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
 
@@ -77,6 +78,42 @@ int ZPServerResult::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConne
 }
 void ZPServerResult::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {}
 
+// ---- replies made per request (ZPReply.h) ----------------------------------------
+
+// What a caller that has gone gets from the pipeline below: nothing for a
+// success or a transport error, the server's message for a failure.
+namespace {
+constexpr int kZPReplyGoneFailure = 1;
+constexpr int kZPReplyGoneError = 0;
+} // namespace
+
+void ZPReply::QV_didServerResult_QVSucces(const Request& aDownload, const nlohmann::json& dict,
+                                          const nlohmann::json& array) {
+    const auto keep = owner_.lock();
+    if (keep && ok) ok(aDownload, dict, array);
+}
+
+int ZPReply::QV_didServerResult_QVFailed(const Request& aDownload, const nlohmann::json& dict) {
+    const auto keep = owner_.lock();
+    if (!keep) return kZPReplyGoneFailure;
+    return fail ? fail(aDownload, dict) : ZPServerResult::QV_didServerResult_QVFailed(aDownload, dict);
+}
+
+int ZPReply::QV_didServerConnect_QVError(const Request& aDownload, const ZPConnectionError& e) {
+    const auto keep = owner_.lock();
+    if (!keep) return kZPReplyGoneError;
+    return error ? error(aDownload, e) : ZPServerResult::QV_didServerConnect_QVError(aDownload, e);
+}
+
+void ZPReply::QV_didServerConnect_QVStart(const Request& aDownload) {
+    if (aDownload) {
+        aDownload->reply = shared_from_this();
+        aDownload->replyOwner = owner_;
+    }
+    const auto keep = owner_.lock();
+    if (keep && start) start(aDownload);
+}
+
 // ---- life -----------------------------------------------------------------------------
 
 ZPServer::ZPServer() = default;
@@ -131,15 +168,17 @@ std::shared_ptr<QV_ZPConnection> ZPServer::addTask(const std::string& path,
 }
 
 namespace {
-bool sameCaller(const std::weak_ptr<ZPServerResult>& a, const std::weak_ptr<ZPServerResult>& b) {
+// The same object by its control block, whatever the pointer's type.
+template <class A>
+bool zpserverSameOwner(const std::weak_ptr<A>& a, const std::weak_ptr<const void>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
 } // namespace
 
-void ZPServer::stopConnection(const std::weak_ptr<ZPServerResult>& toView) {
+void ZPServer::stopConnection(const std::weak_ptr<const void>& owner) {
     for (auto i = arrayConnections.size(); i-- > 0;) {
         auto c = arrayConnections[i];
-        if (!sameCaller(c->toView, toView)) continue;
+        if (!zpserverSameOwner(c->toView, owner) && !(c->reply && zpserverSameOwner(c->replyOwner, owner))) continue;
         arrayConnections.erase(arrayConnections.begin() + static_cast<std::ptrdiff_t>(i));
         c->stop();
     }

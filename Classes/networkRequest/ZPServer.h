@@ -80,9 +80,11 @@ public:
     std::shared_ptr<QV_ZPConnection> addTask(const std::string& path,
                                              const std::optional<std::string>& param,
                                              const std::weak_ptr<ZPServerResult>& toView);
-    // Stops and drops every pending request of that caller.
+    // Stops and drops every pending request of that caller (by pointer: of
+    // the caller alone). By owner: also the requests of the replies made for
+    // it (ZPReply), so a screen stops all of its own with its shared_ptr.
     void stopConnection(const ZPServerResult* toView);
-    void stopConnection(const std::weak_ptr<ZPServerResult>& toView);
+    void stopConnection(const std::weak_ptr<const void>& owner);
     // A request with no fields.
     void requestWithUrl(const std::string& url, const std::weak_ptr<ZPServerResult>& toView);
 

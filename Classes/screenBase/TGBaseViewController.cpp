@@ -17,7 +17,8 @@
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,11 @@ void TGBaseViewController::endEditingInKeyWindow() {
 TGBaseViewController::TGBaseViewController()
     : qv_heightFooter(standardFooterHeight()), qv_heightHeader(standardHeaderHeight()) {
     endEditingInKeyWindow();
+}
+
+TGBaseViewController::TGBaseViewController(ScreenDefaults) : TGBaseViewController() {
+    qv_isGotoBack = true;
+    qv_heightFooter = 0;
 }
 
 TGBaseViewController::TGBaseViewController(std::string nibName, std::string nibBundle)
@@ -250,12 +256,31 @@ void TGBaseViewController::qv_addObserver(const std::string& name, platform::Not
     platform::NotificationCenter::defaultCenter().addObserver(owner, name, std::move(handler));
 }
 
+ZPReplyBuilder TGBaseViewController::reply() {
+    // The reply runs these only while the screen lives.
+    return zpreply(weak_from_this())
+        .onFail([this](const nlohmann::json&) {
+            stopWaiting();
+            return 1;
+        })
+        .onError([this](const ZPConnectionError&) {
+            stopWaiting();
+            return 1;
+        });
+}
+
+void TGBaseViewController::stopWaiting() {
+    if (wait) wait->stop();
+}
+
+void TGBaseViewController::startWaiting() {
+    if (wait) wait->start();
+}
+
 void TGBaseViewController::actionQuit() {
     auto keep = shared_from_this();
     (wait ? wait : QV_ZPProgressIndicator::sharedInstance())->stop();
-    if (const auto* receiver = dynamic_cast<const ZPServerResult*>(this)) {
-        ZPServer::sharedServer().stopConnection(receiver);
-    }
+    ZPServer::sharedServer().stopConnection(std::weak_ptr<const void>(keep));
     endEditingInKeyWindow();
     platform::NotificationCenter::defaultCenter().removeObserver(keep);
     if (ZPNavigation* navigation = tgBaseNavigatorOf(*this)) navigation->QV_dismiss_QVViewController(keep, true);

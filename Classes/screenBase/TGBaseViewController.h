@@ -5,6 +5,7 @@
 #include "InterfaceOrientation.h"
 #include "NotificationCenter.h"
 #include "ViewController.h"
+#include "ZPReply.h"
 
 #include <cstdint>
 #include <memory>
@@ -29,13 +30,20 @@ class ZPLabel;
 //
 // A subclass sets qv_isGotoBack, the title, qv_heightFooter (most screens
 // 0), where needed qv_heightHeader and qv_isNotCreateqv_tableBody, then
-// calls createHeadAndFoot() once and fills qv_tableBody. It observes
-// notifications with qv_addObserver, so that leaving drops them all.
+// calls createHeadAndFoot() once and fills qv_tableBody. An ordinary screen
+// (back button, no footer) gets those from its constructor instead:
+// TGBaseViewController(kScreenDefaults). It observes notifications with
+// qv_addObserver, so that leaving drops them all, and hears its requests
+// through reply() (see "Adding a screen" in docs/architecture.md).
 // actionQuit() is the common way out; a subclass that holds timers,
 // observers of its own or players overrides it, releases them and calls
 // the base. Portrait only. Main thread only.
 class TGBaseViewController : public platform::ViewController {
 public:
+    // The ordinary screen's start (see the constructor taking it).
+    struct ScreenDefaults {};
+    static constexpr ScreenDefaults kScreenDefaults{};
+
     // Bar heights, by whether the status bar is taller than 20 points.
     static constexpr int32_t kHeaderHeightTall = 88;
     static constexpr int32_t kHeaderHeight = 64;
@@ -68,6 +76,11 @@ public:
     // init: header and footer heights by the status bar; ends editing in the
     // key window.
     TGBaseViewController();
+    // init with the ordinary screen's defaults: the back button
+    // (qv_isGotoBack), no footer (qv_heightFooter 0), the standard header;
+    // the body is the page background as createHeadAndFoot() paints it.
+    // A screen then sets only its title and what differs.
+    explicit TGBaseViewController(ScreenDefaults);
     // initWithNibName:bundle: the header height by the status bar, the
     // footer 49 points; editing is left alone. There are no nib files here:
     // the names are only kept.
@@ -134,8 +147,19 @@ public:
     // button, the middle and right buttons.
     void createFooterView();
 
+    // ---- the API client's replies
+    // A reply to one request for this screen (ZPReply.h), with the screen's
+    // default failure: a refusal and a transport error stop the wait
+    // indicator and show the API client's message (return 1). onFail and
+    // onError replace it; the screen must be owned by a shared_ptr already.
+    ZPReplyBuilder reply();
+    // The wait indicator stops (when the screen has one).
+    void stopWaiting();
+    // The wait indicator starts (when the screen has one).
+    void startWaiting();
+
     // The way out: the wait indicator stops, the screen's pending API
-    // requests are cancelled (when it receives results), editing ends in the
+    // requests are cancelled (its own and its replies'), editing ends in the
     // key window, every observation registered with qv_addObserver goes,
     // and the navigator takes the screen off its stack with the slide. Safe
     // to call again, and for a screen no longer stacked.

@@ -1,5 +1,6 @@
 #include "ZPNavigation.h"
 
+#include "AppDelegate.h"
 #include "ImageView.h"
 #include "PanGestureRecognizer.h"
 #include "RunLoop.h"
@@ -13,7 +14,6 @@
 #include "ZPAppShellNotifications.h"
 #include "ZPLabel.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
 
 #include <algorithm>
 #include <utility>
@@ -143,6 +143,10 @@ void ZPNavigation::runWayOut(platform::ViewController& screen) {
 }
 
 // ---- the stack
+
+void ZPNavigation::push(platform::ViewControllerRef screen, bool animated) {
+    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(std::move(screen), animated);
+}
 
 void ZPNavigation::pushViewController(platform::ViewControllerRef screen, bool animated) {
     auto& stack = mutableViewControllers();
@@ -438,9 +442,7 @@ void ZPNavigation::releaseSwipe(bool closes) {
 }
 
 void ZPNavigation::swipeClosed(const platform::ViewControllerRef& top, const platform::ViewControllerRef& below) {
-    if (const auto* receiver = dynamic_cast<const ZPServerResult*>(top.get())) {
-        ZPServer::sharedServer().stopConnection(receiver);
-    }
+    ZPServer::sharedServer().stopConnection(std::weak_ptr<const void>(top));
     std::shared_ptr<platform::View> container = navigationView();
     if (platform::Window* window = container->window()) {
         platform::View* responder = window->firstResponder();

@@ -79,6 +79,9 @@ public:
     void setQv_tableHeader(std::shared_ptr<platform::View> header) { qv_tableHeader_ = std::move(header); }
 
     // ---- the stack
+    // The one line that opens a screen: pushes it on the app's navigator
+    // (the app delegate's), animated unless told; nothing without one.
+    static void push(platform::ViewControllerRef screen, bool animated = true);
     // Puts the screen on top and shows it; animated, on a stack that is not
     // empty, it slides in and can be swiped back. A screen already stacked
     // is not pushed again.

@@ -40,34 +40,6 @@ namespace {
 
 using platform::Rect;
 
-// A reply the server's thread holds back until the test lets it go.
-class BaseScreenHeldReply {
-public:
-    ~BaseScreenHeldReply() { release(); }
-    TestHandler handler(std::string body) {
-        return [this, body](const RecordedRequest&, TestReply& out) {
-            std::unique_lock lock(mutex_);
-            changed_.wait_for(lock, std::chrono::duration<double>(kPatienceSeconds), [&] { return released_; });
-            out = TestReply::json(body);
-            answered_ = true;
-        };
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-    bool answered() const { return answered_; }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool released_ = false;
-    std::atomic<bool> answered_ = false;
-};
-
 // A screen that asks the API client and observes two notifications.
 class RequestingScreen : public BaseScreenProbe, public ZPServerResult {
 public:
@@ -101,25 +73,8 @@ public:
     int results = 0;
 };
 
-class BaseScreenQuitTest : public WidgetScreensTest {
+class BaseScreenQuitTest : public BaseScreenApiTest {
 protected:
-    void SetUp() override {
-        WidgetScreensTest::SetUp();
-        resetApi();
-        ZPServer::sharedServer().config->apiUrl = http.url("/config");
-    }
-    void TearDown() override {
-        held.release();
-        resetApi();
-        WidgetScreensTest::TearDown();
-    }
-    static void resetApi() {
-        ZPServer::resetForTesting();
-        QV_ZPUserObject::resetForTesting();
-        BuildSettings::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-    }
-
     std::shared_ptr<RequestingScreen> pushRequestingScreen() {
         auto screen = std::make_shared<RequestingScreen>();
         screen->qv_isGotoBack = true;
@@ -133,9 +88,6 @@ protected:
     static bool hudListed() {
         return !platform::PresentationList::shared().itemsOfKind({platform::PresentationKind::ProgressHud}).empty();
     }
-
-    HttpTestServer http;
-    BaseScreenHeldReply held;
 };
 
 TEST_F(BaseScreenQuitTest, ALeftScreenHearsNeitherItsHeldReplyNorLaterNotifications) {

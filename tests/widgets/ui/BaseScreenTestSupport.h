@@ -1,15 +1,27 @@
 #pragma once
 
 // Shared by the base screen's tests: the widget screens' fixture under
-// either phone (a 20-point or a 44-point status bar), and a base screen
-// that counts its hooks.
+// either phone (a 20-point or a 44-point status bar), a base screen that
+// counts its hooks, a loopback reply held back until the test lets it go,
+// and the widget screens' fixture with the API client on a loopback server.
 
+#include "BuildSettings.h"
+#include "HttpClient.h"
+#include "HttpTestServer.h"
+#include "QV_VersionManageTool.h"
+#include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "TGBaseViewController.h"
+#include "TestPatience.h"
 #include "WidgetScreensTest.h"
+#include "ZPServer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 class BaseScreenProfileTest : public WidgetScreensTest, public testing::WithParamInterface<platform::ScreenProfile> {
@@ -48,4 +60,55 @@ public:
     int rights = 0;
     int titleTaps = 0;
     int quits = 0;
+};
+
+// A reply the server's thread holds back until the test lets it go.
+class BaseScreenHeldReply {
+public:
+    ~BaseScreenHeldReply() { release(); }
+    TestHandler handler(std::string body) {
+        return [this, body](const RecordedRequest&, TestReply& out) {
+            std::unique_lock lock(mutex_);
+            changed_.wait_for(lock, std::chrono::duration<double>(kPatienceSeconds), [&] { return released_; });
+            out = TestReply::json(body);
+            answered_ = true;
+        };
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    bool answered() const { return answered_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool released_ = false;
+    std::atomic<bool> answered_ = false;
+};
+
+class BaseScreenApiTest : public WidgetScreensTest {
+protected:
+    void SetUp() override {
+        WidgetScreensTest::SetUp();
+        resetApi();
+        ZPServer::sharedServer().config->apiUrl = http.url("/config");
+    }
+    void TearDown() override {
+        held.release();
+        resetApi();
+        WidgetScreensTest::TearDown();
+    }
+    static void resetApi() {
+        ZPServer::resetForTesting();
+        QV_ZPUserObject::resetForTesting();
+        BuildSettings::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
+    }
+
+    HttpTestServer http;
+    BaseScreenHeldReply held;
 };
