@@ -53,7 +53,10 @@ void AppDelegate::resetForTesting() {
     if (old->window) old->window->setRootViewController(nullptr);
 }
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate() {
+    // ZPNavigation::push opens screens on the app delegate's navigator.
+    ZPNavigation::setAppNavigatorSource([] { return AppDelegate::shared().navigation; });
+}
 
 AppDelegate::~AppDelegate() {
     if (meetingObject) meetingObject->QV_stopMeeting();

@@ -1,6 +1,5 @@
 #include "ZPNavigation.h"
 
-#include "AppDelegate.h"
 #include "ImageView.h"
 #include "PanGestureRecognizer.h"
 #include "RunLoop.h"
@@ -144,8 +143,15 @@ void ZPNavigation::runWayOut(platform::ViewController& screen) {
 
 // ---- the stack
 
+namespace {
+ZPNavigation::NavigatorSource zpnavAppNavigatorSource = nullptr;
+} // namespace
+
+void ZPNavigation::setAppNavigatorSource(NavigatorSource source) { zpnavAppNavigatorSource = source; }
+
 void ZPNavigation::push(platform::ViewControllerRef screen, bool animated) {
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(std::move(screen), animated);
+    if (!zpnavAppNavigatorSource) return;
+    if (const auto navigation = zpnavAppNavigatorSource()) navigation->pushViewController(std::move(screen), animated);
 }
 
 void ZPNavigation::pushViewController(platform::ViewControllerRef screen, bool animated) {

@@ -82,6 +82,10 @@ public:
     // The one line that opens a screen: pushes it on the app's navigator
     // (the app delegate's), animated unless told; nothing without one.
     static void push(platform::ViewControllerRef screen, bool animated = true);
+    // How push() finds the app's navigator: the app delegate names its own
+    // when it is made (the floor cannot reach the app delegate itself).
+    using NavigatorSource = std::shared_ptr<ZPNavigation> (*)();
+    static void setAppNavigatorSource(NavigatorSource source);
     // Puts the screen on top and shows it; animated, on a stack that is not
     // empty, it slides in and can be swiped back. A screen already stacked
     // is not pushed again.
