@@ -6,12 +6,12 @@
 #include "Button.h"
 #include "Label.h"
 #include "QV_AppVersionUpdate.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "UIFactory.h"
 #include "Window.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 
 #include <algorithm>
@@ -58,7 +58,16 @@ AppVersionControll::~AppVersionControll() {
 }
 
 void AppVersionControll::requestVersion() {
-    ZPServer::sharedServer().newVersionReqWithIsAppStore(false, weak_from_this());
+    auto hide = [] {
+        AppDelegateHooks::shared().setProgressIndicatorVisible(false);
+        return 1;
+    };
+    ZPServer::sharedServer().newVersionReqWithIsAppStore(
+        false, zpreply(weak_from_this())
+                   .onStart([] { AppDelegateHooks::shared().setProgressIndicatorVisible(true); })
+                   .onOk([this](const nlohmann::json& dict) { versionArrived(dict); })
+                   .onFail(hide)
+                   .onError(hide));
 }
 
 int AppVersionControll::compareVersionGreaterThan(const std::optional<std::string>& a,
@@ -158,26 +167,10 @@ void AppVersionControll::openSafariWithUrl(const std::string& url) {
     if (application.canOpenURL(url)) application.openURL(url);
 }
 
-void AppVersionControll::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    AppDelegateHooks::shared().setProgressIndicatorVisible(true);
-}
-
-void AppVersionControll::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&,
-                                                     const nlohmann::json& dict, const nlohmann::json&) {
+void AppVersionControll::versionArrived(const nlohmann::json& dict) {
     AppDelegateHooks::shared().setProgressIndicatorVisible(false);
     infoDic = dict.is_object() ? dict : nlohmann::json::object();
     if (!showVersionAlert()) return;
     loadAlertView();
     showAlert();
-}
-
-int AppVersionControll::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    AppDelegateHooks::shared().setProgressIndicatorVisible(false);
-    return 1;
-}
-
-int AppVersionControll::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                    const ZPConnectionError&) {
-    AppDelegateHooks::shared().setProgressIndicatorVisible(false);
-    return 1;
 }

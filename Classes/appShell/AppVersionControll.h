@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ZPServerResult.h"
-
 #include <nlohmann/json.hpp>
 
 #include <memory>
@@ -20,15 +18,19 @@ class View;
 //
 // Keep the object alive while its request runs and its card shows: the API
 // client holds callers weakly. Main thread only.
-class AppVersionControll : public ZPServerResult, public std::enable_shared_from_this<AppVersionControll> {
+class AppVersionControll : public std::enable_shared_from_this<AppVersionControll> {
 public:
     AppVersionControll();
-    ~AppVersionControll() override;
+    ~AppVersionControll();
     AppVersionControll(const AppVersionControll&) = delete;
     AppVersionControll& operator=(const AppVersionControll&) = delete;
 
-    // Sends the version-check request ("newVersion", not the store build).
+    // Sends the version-check request ("newVersion", not the store build)
+    // under the shared progress indicator; a refusal or a transport error
+    // hides it and the API client shows its standard message.
     void requestVersion();
+    // The reply: the card when it names a newer release.
+    void versionArrived(const nlohmann::json& dict);
     // -1, 0 or 1 as dotted version `a` is below, equal to or above `b`: an
     // absent version is below any other, components compare by their
     // integer values from the left, and when the shorter one runs out
@@ -48,15 +50,6 @@ public:
     void openSafari();
     // Opens `url` when some handler can open it.
     static void openSafariWithUrl(const std::string& url);
-
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                     const nlohmann::json& dict, const nlohmann::json& array) override;
-    // Both answer 1: the API client shows its standard message.
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
 
     // The full-screen overlay (null before loadAlertView).
     std::shared_ptr<platform::View> alertView;

@@ -8,6 +8,7 @@
 #include "Screen.h"
 #include "UserDefaults.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 
 #include <nlohmann/json.hpp>
@@ -31,10 +32,7 @@ std::optional<platform::Size> launchImageSizeOf(const nlohmann::json& value) {
 
 QV_AdvertisingViewController::QV_AdvertisingViewController() = default;
 
-QV_AdvertisingViewController::~QV_AdvertisingViewController() {
-    adTimer.reset();
-    ZPServer::sharedServer().stopConnection(this);
-}
+QV_AdvertisingViewController::~QV_AdvertisingViewController() { adTimer.reset(); }
 
 void QV_AdvertisingViewController::viewDidLoad() {
     buildSubviews();
@@ -52,8 +50,11 @@ void QV_AdvertisingViewController::buildSubviews() {
 }
 
 void QV_AdvertisingViewController::requestStartupImage() {
-    auto self = std::static_pointer_cast<QV_AdvertisingViewController>(shared_from_this());
-    ZPServer::sharedServer().getStartUpImageToView(std::static_pointer_cast<ZPServerResult>(self));
+    // A failed advert shows nothing (a transport error shows nothing by default).
+    ZPServer::sharedServer().getStartUpImageToView(
+        zpreply(weak_from_this())
+            .onOk([this](const nlohmann::json&, const nlohmann::json& array) { advertCame(array); })
+            .onFail([] { return 0; }));
 }
 
 std::optional<std::string> QV_AdvertisingViewController::getLaunchImageName() {
@@ -106,8 +107,7 @@ void QV_AdvertisingViewController::skipAction() {
     if (auto block = skipActionBlock) block();
 }
 
-void QV_AdvertisingViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&,
-                                                               const nlohmann::json&, const nlohmann::json& array) {
+void QV_AdvertisingViewController::advertCame(const nlohmann::json& array) {
     auto& defaults = platform::UserDefaults::standard();
     defaults.set(kThirdLoginAutoKey, true);
     if (!array.is_array() || array.empty()) return;
@@ -118,14 +118,4 @@ void QV_AdvertisingViewController::QV_didServerResult_QVSucces(const std::shared
         return;
     }
     buildAdversitingView();
-}
-
-int QV_AdvertisingViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                              const nlohmann::json&) {
-    return 0;
-}
-
-int QV_AdvertisingViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                              const ZPConnectionError&) {
-    return 0;
 }

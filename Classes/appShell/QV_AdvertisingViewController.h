@@ -2,7 +2,8 @@
 
 #include "RunLoop.h"
 #include "ViewController.h"
-#include "ZPServerResult.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,7 @@ class ImageView;
 //
 // Each screen counts from 3 on its own; once it has ended, a late advert
 // reply adds no advert. Main thread only.
-class QV_AdvertisingViewController : public platform::ViewController, public ZPServerResult {
+class QV_AdvertisingViewController : public platform::ViewController {
 public:
     QV_AdvertisingViewController();
     ~QV_AdvertisingViewController() override;
@@ -47,14 +48,6 @@ public:
     // The count the next tick starts from.
     int64_t remainingCount() const { return count_; }
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                     const nlohmann::json& dict, const nlohmann::json& array) override;
-    // Both answer 0: a failed advert shows nothing.
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     platform::TimerToken adTimer;
     std::shared_ptr<platform::ImageView> lunchImageView;
     std::shared_ptr<QV_AdvertisingView> advertisingView;
@@ -70,4 +63,7 @@ public:
 private:
     int64_t count_ = kCountdownSeconds;
     bool ended_ = false;
+
+    // The advert's reply: remembers its address and shows it.
+    void advertCame(const nlohmann::json& array);
 };

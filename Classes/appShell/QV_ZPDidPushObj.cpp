@@ -144,7 +144,7 @@ void QV_ZPDidPushObj::openFeed(QV_ZPMain_QVViewController& main) {
     auto feed = std::make_shared<QV_WeiboViewControlle>();
     feed->user = ZPServer::sharedServer().myself;
     feed->init();
-    AppDelegate::shared().navigation->pushViewController(feed, true);
+    ZPNavigation::push(feed);
 }
 
 void QV_ZPDidPushObj::openFriendRequests(QV_ZPMain_QVViewController& main) {
@@ -161,7 +161,7 @@ void QV_ZPDidPushObj::openFriendRequests(QV_ZPMain_QVViewController& main) {
     if (main.addressbookVC) main.addressbookVC->showNewMsgCount(0);
     auto screen = std::make_shared<QV_ZPNewFriend_QVViewController>();
     screen->init();
-    AppDelegate::shared().navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
 }
 
 void QV_ZPDidPushObj::openConversation(QV_ZPMain_QVViewController& main, const std::shared_ptr<QV_ZPUserObject>& row) {
@@ -171,15 +171,14 @@ void QV_ZPDidPushObj::openConversation(QV_ZPMain_QVViewController& main, const s
     if (row->userId != kNewFriendsId && main.msgVc) main.msgVc->setQv_msgTotal(main.msgVc->qv_msgTotal() - unread);
     lowerIconBadge(unread);
 
-    auto& navigation = *AppDelegate::shared().navigation;
     if (row->userId == kNewFriendsId) {
         auto screen = std::make_shared<QV_ZPNewFriend_QVViewController>();
         screen->init();
-        navigation.pushViewController(screen, true);
+        ZPNavigation::push(screen);
     } else if (ZPIntegerOfText(row->userId) == kPaymentNoticeId) {
         auto screen = std::make_shared<QV_ZPTransferNotice_QVVC>();
         screen->init();
-        navigation.pushViewController(screen, true);
+        ZPNavigation::push(screen);
         row->msgsNew = 0;
         message->QV_updateNewMsgsTo0();
     } else {
@@ -211,7 +210,7 @@ void QV_ZPDidPushObj::openChat(QV_ZPMain_QVViewController& main, const std::shar
     chat->lastMsg = message;
     chat->setChatPerson(row);
     chat->init();
-    AppDelegate::shared().navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
     chat->view();
     row->msgsNew = 0;
     message->QV_updateNewMsgsTo0();

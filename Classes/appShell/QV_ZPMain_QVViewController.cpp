@@ -52,11 +52,14 @@ QV_ZPMain_QVViewController::QV_ZPMain_QVViewController() = default;
 
 QV_ZPMain_QVViewController::~QV_ZPMain_QVViewController() {
     if (xmppLoginTimer_) xmppLoginTimer_->invalidate();
-    ZPServer::sharedServer().stopConnection(this);
 }
 
-std::weak_ptr<ZPServerResult> QV_ZPMain_QVViewController::asResult() {
-    return std::static_pointer_cast<QV_ZPMain_QVViewController>(shared_from_this());
+ZPReplyBuilder QV_ZPMain_QVViewController::syncReply(std::function<void()> failed) {
+    auto quiet = [failed = std::move(failed)] {
+        if (failed) failed();
+        return 0;
+    };
+    return zpreply(weak_from_this()).onFail(quiet).onError(quiet);
 }
 
 template <class Handler>
@@ -126,9 +129,12 @@ void QV_ZPMain_QVViewController::viewDidLoad() {
     ViewController::viewDidLoad();
     loginSynchronizeFriends();
     auto& server = ZPServer::sharedServer();
-    if (server.myself) server.getUser(server.myself->userId, asResult());
-    server.QV_friendGroupListToView(asResult());
-    server.getCurrentTimeToView(asResult());
+    if (server.myself)
+        server.getUser(server.myself->userId,
+                       syncReply().onOk([this](const nlohmann::json& dict) { profileArrived(dict); }));
+    server.QV_friendGroupListToView(syncReply().onOk(
+        [this](const nlohmann::json& dict, const nlohmann::json& array) { storeLabels(mainScreenListOf(dict, array)); }));
+    server.getCurrentTimeToView(syncReply());
 }
 
 // ---- the tabs -----------------------------------------------------------------------------------
@@ -232,7 +238,11 @@ void QV_ZPMain_QVViewController::loginSynchronizeFriends() {
 
 void QV_ZPMain_QVViewController::requestBlackPage(int page) {
     blackPage_ = page;
-    ZPServer::sharedServer().QV_listBlacklistWithPage(page, asResult());
+    ZPServer::sharedServer().QV_listBlacklistWithPage(
+        page, syncReply([this] { blackSyncRunning_ = false; })
+                  .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {
+                      blackPageArrived(mainScreenListOf(dict, array));
+                  }));
 }
 
 void QV_ZPMain_QVViewController::startFriendSync() {
@@ -317,10 +327,16 @@ void QV_ZPMain_QVViewController::postRoomSyncComplete() {
     platform::post(zpconversations::kSyncRoomsCompleteNotification);
 }
 
-void QV_ZPMain_QVViewController::appDidEnterForeground() { ZPServer::sharedServer().getCurrentTimeToView(asResult()); }
+void QV_ZPMain_QVViewController::appDidEnterForeground() { ZPServer::sharedServer().getCurrentTimeToView(syncReply()); }
 
 void QV_ZPMain_QVViewController::tongBuQuanZu() {
-    ZPServer::sharedServer().QV_listHisRoomWithPage(0, kRoomPageSize, asResult());
+    ZPServer::sharedServer().QV_listHisRoomWithPage(
+        0, kRoomPageSize,
+        syncReply([this] { postRoomSyncComplete(); })
+            .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {
+                storeRooms(mainScreenListOf(dict, array));
+                postRoomSyncComplete();
+            }));
 }
 
 void QV_ZPMain_QVViewController::QV_onXmppLoginChanged() {
@@ -344,36 +360,10 @@ void QV_ZPMain_QVViewController::alertView(const std::shared_ptr<AppAlert>& aler
 
 // ---- results ------------------------------------------------------------------------------------
 
-void QV_ZPMain_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                             const nlohmann::json& dict, const nlohmann::json& array) {
-    if (!aDownload) return;
-    const std::string& action = aDownload->action;
-    if (action == "user/get") {
-        if (!dict.is_object()) return;
-        auto user = std::make_shared<QV_ZPUserObject>();
-        user->QV_getDataFromDict(dict);
-        if (auto& me = ZPServer::sharedServer().myself) me->QV_getDataFromDict(dict);
-        QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->isAddFirend));
-    } else if (action == "friends/blacklist") {
-        blackPageArrived(mainScreenListOf(dict, array));
-    } else if (action == "friendGroup/list") {
-        storeLabels(mainScreenListOf(dict, array));
-    } else if (action == "room/list/his") {
-        storeRooms(mainScreenListOf(dict, array));
-        postRoomSyncComplete();
-    }
-}
-
-int QV_ZPMain_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const nlohmann::json&) {
-    if (!aDownload) return 0;
-    const std::string& action = aDownload->action;
-    if (action == "room/list/his") postRoomSyncComplete();
-    if (action == "friends/blacklist") blackSyncRunning_ = false;
-    return 0;
-}
-
-int QV_ZPMain_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const ZPConnectionError&) {
-    return QV_didServerResult_QVFailed(aDownload, nullptr);
+void QV_ZPMain_QVViewController::profileArrived(const nlohmann::json& dict) {
+    if (!dict.is_object()) return;
+    auto user = std::make_shared<QV_ZPUserObject>();
+    user->QV_getDataFromDict(dict);
+    if (auto& me = ZPServer::sharedServer().myself) me->QV_getDataFromDict(dict);
+    QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->isAddFirend));
 }

@@ -2,12 +2,13 @@
 
 #include "AppDelegateHooks.h"
 #include "ViewController.h"
+#include "ZPReply.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,7 +48,6 @@ class ZPTabButton;
 // Create, then init() (it loads the view, which runs the sync first).
 // Main thread only.
 class QV_ZPMain_QVViewController : public platform::ViewController,
-                                   public ZPServerResult,
                                    public AppAlertDelegate,
                                    public ZPSelectorTarget {
 public:
@@ -89,13 +89,6 @@ public:
     void hasLoginOther();
     void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     // ---- fields
     std::shared_ptr<QV_ZPTabMenuView> tb;
     std::shared_ptr<platform::View> topView;
@@ -117,7 +110,10 @@ protected:
     void viewDidLoad() override;
 
 private:
-    std::weak_ptr<ZPServerResult> asResult();
+    // A reply of the sync: a refusal or a transport error shows nothing and
+    // runs `failed` (when given).
+    ZPReplyBuilder syncReply(std::function<void()> failed = {});
+    void profileArrived(const nlohmann::json& dict);
     template <class Handler>
     void observe(const platform::Name<>& name, Handler handler);
     void startFriendSync();

@@ -18,6 +18,7 @@
 #include "Uuid.h"
 #include "WorkerPool.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 #include "ZPServerNotifications.h"
 
@@ -29,20 +30,37 @@
 
 namespace {
 
-// The API upload's receiver: hands each result on to the caller's receiver
-// while that lives, and keeps itself until the result came, so that an
-// upload outlives the screen that started it (a screen's requests are
-// cancelled when it leaves the stack).
+// The caller of an upload: held weakly, or, when it is a per-request reply
+// (ZPReply), the reply itself, kept until the upload's result, living while
+// the reply's owner lives.
+class OBSHanderToolCaller {
+public:
+    explicit OBSHanderToolCaller(const std::weak_ptr<ZPServerResult>& toView)
+        : weak_(toView), reply_(std::dynamic_pointer_cast<ZPReply>(toView.lock())) {}
+    std::shared_ptr<ZPServerResult> live() const {
+        if (reply_) return reply_->owner().expired() ? nullptr : reply_;
+        return weak_.lock();
+    }
+
+private:
+    std::weak_ptr<ZPServerResult> weak_;
+    std::shared_ptr<ZPReply> reply_;
+};
+
+// The API upload's receiver: hands each result on to the caller while that
+// lives, and keeps itself until the result came, so that an upload outlives
+// the screen that started it (a screen's requests are cancelled when it
+// leaves the stack).
 class OBSHanderToolRelay : public ZPServerResult, public std::enable_shared_from_this<OBSHanderToolRelay> {
 public:
-    static std::shared_ptr<OBSHanderToolRelay> make(std::weak_ptr<ZPServerResult> target,
+    static std::shared_ptr<OBSHanderToolRelay> make(OBSHanderToolCaller target,
                                                     std::shared_ptr<OBSHanderToolUpload> upload = nullptr) {
-        auto relay = std::make_shared<OBSHanderToolRelay>();
-        relay->target_ = std::move(target);
+        auto relay = std::make_shared<OBSHanderToolRelay>(std::move(target));
         relay->upload_ = std::move(upload);
         live().insert(relay);
         return relay;
     }
+    explicit OBSHanderToolRelay(OBSHanderToolCaller target) : target_(std::move(target)) {}
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& c, const nlohmann::json& dict,
                                      const nlohmann::json& array) override {
         auto keep = release();
@@ -63,13 +81,19 @@ public:
     }
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& c) override {
         if (auto target = liveTarget()) target->QV_didServerConnect_QVStart(c);
+        // The request answers to the relay alone: a reply does not tie it to
+        // its owner, whose leaving would stop it.
+        if (c) {
+            c->reply.reset();
+            c->replyOwner.reset();
+        }
     }
 
 private:
     // The caller while it lives and its upload was not cancelled.
     std::shared_ptr<ZPServerResult> liveTarget() const {
         if (upload_ && upload_->isCancelled()) return nullptr;
-        return target_.lock();
+        return target_.live();
     }
     static std::set<std::shared_ptr<OBSHanderToolRelay>>& live() {
         static std::set<std::shared_ptr<OBSHanderToolRelay>> relays;
@@ -80,13 +104,13 @@ private:
         live().erase(self);
         return self;
     }
-    std::weak_ptr<ZPServerResult> target_;
+    OBSHanderToolCaller target_;
     std::shared_ptr<OBSHanderToolUpload> upload_;
 };
 
 void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef& image,
-                            const std::weak_ptr<ZPServerResult>& toView) {
-    ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, OBSHanderToolRelay::make(toView));
+                            const OBSHanderToolCaller& caller) {
+    ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, OBSHanderToolRelay::make(caller));
 }
 
 
@@ -191,15 +215,16 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
         if (failed) failed();
         return;
     }
+    const OBSHanderToolCaller caller(toView);
     if (!isObjectStorageConfigured()) {
-        obsHanderToolApiUpload(userId, image, toView);
+        obsHanderToolApiUpload(userId, image, caller);
         return;
     }
     // A storage error: the failure block, then the API's own upload.
-    auto fallBack = [userId, image, toView, failed](const std::string& why) {
+    auto fallBack = [userId, image, caller, failed](const std::string& why) {
         ZPLOG_WARN("avatar upload: object storage failed ({}); using the API upload", why);
         if (failed) failed();
-        obsHanderToolApiUpload(userId, image, toView);
+        obsHanderToolApiUpload(userId, image, caller);
     };
     obsHanderToolPut(avatarObjectKey(userId), image->jpegData(kAvatarJpegQuality), "image/jpeg", std::string(),
                      [success] {
@@ -226,9 +251,9 @@ std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::handleUploadFile(
         if (failed) failed(FileFailure::MissingFile, key);
         return upload;
     }
-    auto apiUpload = [path, validTime, key, toView, upload] {
+    auto apiUpload = [path, validTime, key, caller = OBSHanderToolCaller(toView), upload] {
         ZPServer::sharedServer().uploadFileValidTimeMessageIdToView(path, validTime, key,
-                                                                    OBSHanderToolRelay::make(toView, upload));
+                                                                    OBSHanderToolRelay::make(caller, upload));
     };
     if (!isObjectStorageConfigured()) {
         apiUpload();

@@ -31,8 +31,12 @@ private:
 // it on (`isOpenOSStatus`), names a bucket, and the storage service is
 // registered (QV_VersionManageTool::registerObjectStorage). The object goes
 // to the bucket's address, or to the build setting "objectStorageEndpoint"
-// when that is set (a local stand-in of the storage service). Main thread
-// only.
+// when that is set (a local stand-in of the storage service).
+//
+// The API upload's result reaches `toView` while it lives, held weakly; a
+// per-request reply (ZPReply) is kept until the result and hears it while
+// its owner lives. Either way the upload outlives its caller: a screen's
+// leaving (ZPServer::stopConnection) does not stop it. Main thread only.
 class OBSHanderTool {
 public:
     using Success = std::function<void(int status)>;

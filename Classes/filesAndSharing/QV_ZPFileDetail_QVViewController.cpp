@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-QV_ZPFileDetail_QVViewController::QV_ZPFileDetail_QVViewController() = default;
+QV_ZPFileDetail_QVViewController::QV_ZPFileDetail_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPFileDetail_QVViewController::~QV_ZPFileDetail_QVViewController() = default;
 
@@ -32,10 +32,7 @@ std::string QV_ZPFileDetail_QVViewController::sizeText(const std::string& bytes)
 }
 
 void QV_ZPFileDetail_QVViewController::init() {
-    qv_isGotoBack = true;
     setTitle(localized("ZPFileDetail_Title"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     const double width = platform::Screen::width();
     const std::string name = shareFile ? shareFile->fileName : std::string();

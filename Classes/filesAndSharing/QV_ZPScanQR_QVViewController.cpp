@@ -8,15 +8,12 @@
 #include "Utf16.h"
 #include "ZPNavigation.h"
 
-QV_ZPScanQR_QVViewController::QV_ZPScanQR_QVViewController() = default;
+QV_ZPScanQR_QVViewController::QV_ZPScanQR_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPScanQR_QVViewController::~QV_ZPScanQR_QVViewController() = default;
 
 void QV_ZPScanQR_QVViewController::init() {
     setTitle(localized("ZPQR_Scan"));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     view()->setBackgroundColor(platform::Color::whiteColor());
     if (qv_tableBody) qv_tableBody->setHidden(true);

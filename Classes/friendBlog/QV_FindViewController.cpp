@@ -1,6 +1,5 @@
 #include "QV_FindViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPPublicNumber_QVVC.h"
@@ -29,5 +28,5 @@ void QV_FindViewController::buttonClick(int tag) {
     if (tag != kPublicNumberTag) return;
     auto screen = std::make_shared<QV_ZPPublicNumber_QVVC>();
     screen->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
 }

@@ -4,7 +4,5 @@
 
 void QV_WeiboViewControlle::init() {
     setTitle(localized("ZPPush_FeedTitle"));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
 }

@@ -11,6 +11,7 @@ class QV_ZPUserObject;
 // Set `user`, then init() and push. Main thread only.
 class QV_WeiboViewControlle : public TGBaseViewController {
 public:
+    QV_WeiboViewControlle() : TGBaseViewController(kScreenDefaults) {}
     void init();
 
     std::shared_ptr<QV_ZPUserObject> user;

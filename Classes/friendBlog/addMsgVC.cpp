@@ -7,7 +7,7 @@
 #include "ScrollView.h"
 #include "UIView+Frame.h"
 
-addMsgVC::addMsgVC() = default;
+addMsgVC::addMsgVC() : TGBaseViewController(kScreenDefaults) {}
 
 addMsgVC::~addMsgVC() = default;
 
@@ -35,10 +35,7 @@ std::string addMsgVC::summaryText() const {
 
 void addMsgVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_isGotoBack = true;
     setTitle(localized("ZP_ShareLifeCircle"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     const double width = platform::Screen::width();
     summaryLabel = UIView_Frame::createLab(platform::Rect(15, 15, width - 30, 120), platform::Font::systemFont(15),

@@ -6,12 +6,10 @@
 #include "UIView+Frame.h"
 #include "ZPJsonRead.h"
 
-QV_ZPAnnounce_QVViewController::QV_ZPAnnounce_QVViewController() = default;
+QV_ZPAnnounce_QVViewController::QV_ZPAnnounce_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPAnnounce_QVViewController::~QV_ZPAnnounce_QVViewController() = default;
 
 void QV_ZPAnnounce_QVViewController::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
     const double width = platform::Screen::width();
     double y = 0;

@@ -4,7 +4,5 @@
 
 void QV_ZPGroup_QVViewController::init() {
     setTitle(localized("ZPShell_MyGroups"));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
 }

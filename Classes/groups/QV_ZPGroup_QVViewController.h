@@ -6,5 +6,6 @@
 // Create, then init().
 class QV_ZPGroup_QVViewController : public TGBaseViewController {
 public:
+    QV_ZPGroup_QVViewController() : TGBaseViewController(kScreenDefaults) {}
     void init();
 };

@@ -9,9 +9,6 @@
 
 void QV_ZPNewRoom_QVVC::init() {
     setTitle(localized("ZP_LaunchGroupChat"));
-    qv_isGotoBack = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
     createHeadAndFoot();
     if (!qv_tableBody) return;
     const double width = qv_tableBody->bounds().width();

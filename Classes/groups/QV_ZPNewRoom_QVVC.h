@@ -18,6 +18,7 @@ class ZPAddressBook;
 // yet. Create, set the fields, init(), push. Main thread only.
 class QV_ZPNewRoom_QVVC : public TGBaseViewController {
 public:
+    QV_ZPNewRoom_QVVC() : TGBaseViewController(kScreenDefaults) {}
     void init();
 
     bool isAddressBook = false;

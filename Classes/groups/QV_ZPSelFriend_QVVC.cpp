@@ -19,7 +19,7 @@ bool zpSelFriendIsAdministrator(int role) { return role == 1 || role == 2; }
 
 } // namespace
 
-QV_ZPSelFriend_QVVC::QV_ZPSelFriend_QVVC() = default;
+QV_ZPSelFriend_QVVC::QV_ZPSelFriend_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPSelFriend_QVVC::~QV_ZPSelFriend_QVVC() = default;
 
@@ -39,10 +39,7 @@ std::string QV_ZPSelFriend_QVVC::shownName(const memberData& member) {
 }
 
 void QV_ZPSelFriend_QVVC::init() {
-    qv_isGotoBack = true;
     setTitle(localized("ZPSelFriend_ChooseMention"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
 
     array.clear();

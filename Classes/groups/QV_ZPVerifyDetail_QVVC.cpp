@@ -7,15 +7,12 @@
 #include "ScrollView.h"
 #include "UIView+Frame.h"
 
-QV_ZPVerifyDetail_QVVC::QV_ZPVerifyDetail_QVVC() = default;
+QV_ZPVerifyDetail_QVVC::QV_ZPVerifyDetail_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPVerifyDetail_QVVC::~QV_ZPVerifyDetail_QVVC() = default;
 
 void QV_ZPVerifyDetail_QVVC::init() {
-    qv_isGotoBack = true;
     setTitle(localized("ZPVerifyDetail_Title"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     const double width = platform::Screen::width();
     noticeLabel = UIView_Frame::createLab(platform::Rect(20, 30, width - 40, 60), platform::Font::systemFont(15),

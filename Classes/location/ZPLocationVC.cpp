@@ -54,7 +54,7 @@ std::string locationVCSnapshot() {
 
 } // namespace
 
-ZPLocationVC::ZPLocationVC() = default;
+ZPLocationVC::ZPLocationVC() : TGBaseViewController(kScreenDefaults) {}
 ZPLocationVC::~ZPLocationVC() = default;
 
 std::string ZPLocationVC::screenTitle() const { return localized("ZP_Location"); }
@@ -62,8 +62,6 @@ std::string ZPGoogleMapVC::screenTitle() const { return localized("ZP_Location")
 
 void ZPLocationVC::init() {
     setTitle(screenTitle());
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
     if (!qv_tableBody) return;
     const double width = qv_tableBody->bounds().width();

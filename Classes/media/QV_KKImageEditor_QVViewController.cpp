@@ -9,7 +9,7 @@
 #include "ScrollView.h"
 #include "ZPNavigation.h"
 
-QV_KKImageEditor_QVViewController::QV_KKImageEditor_QVViewController() = default;
+QV_KKImageEditor_QVViewController::QV_KKImageEditor_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 QV_KKImageEditor_QVViewController::~QV_KKImageEditor_QVViewController() = default;
 
 std::shared_ptr<QV_KKImageEditor_QVViewController> QV_KKImageEditor_QVViewController::initWithImage(
@@ -17,8 +17,6 @@ std::shared_ptr<QV_KKImageEditor_QVViewController> QV_KKImageEditor_QVViewContro
     auto editor = std::make_shared<QV_KKImageEditor_QVViewController>();
     editor->image = std::move(image);
     editor->delegate = std::move(delegate);
-    editor->qv_isGotoBack = true;
-    editor->qv_heightFooter = 0;
     editor->createHeadAndFoot();
     editor->qv_tableBody->setBackgroundColor(platform::Color::blackColor());
     editor->imageView = std::make_shared<platform::ImageView>(editor->qv_tableBody->bounds());

@@ -7,15 +7,13 @@
 #include "MediaDecoder.h"
 #include "ScrollView.h"
 
-QV_ZPCamera_QVVC::QV_ZPCamera_QVVC() = default;
+QV_ZPCamera_QVVC::QV_ZPCamera_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPCamera_QVVC::~QV_ZPCamera_QVVC() {
     if (session) session->stop();
 }
 
 void QV_ZPCamera_QVVC::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
     qv_tableBody->setBackgroundColor(platform::Color::blackColor());
     const platform::Rect body = qv_tableBody->bounds();

@@ -5,6 +5,7 @@
 #include "QV_ZPConstant.h"
 #include "SharedSlot.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,10 @@ std::shared_ptr<QV_AppVersionUpdate> QV_AppVersionUpdate::shared() {
 void QV_AppVersionUpdate::resetForTesting() { platform::sharedSlot<QV_AppVersionUpdate>().reset(); }
 
 void QV_AppVersionUpdate::checkVersion() {
-    ZPServer::sharedServer().newVersionReqWithIsAppStore(false, weak_from_this());
+    ZPServer::sharedServer().newVersionReqWithIsAppStore(
+        false, zpreply(weak_from_this())
+                   .onOk([this](const nlohmann::json& dict) { versionArrived(dict); })
+                   .onError([] { return 1; }));
 }
 
 namespace {
@@ -42,10 +46,7 @@ bool QV_AppVersionUpdate::isNewerRelease(const nlohmann::json& reply, const std:
     return versionDigitsJoined(runningVersion) < ZPInteger(reply["versionNum"]);
 }
 
-void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                      const nlohmann::json& dict,
-                                                      const nlohmann::json& /*array*/) {
-    if (!aDownload || aDownload->action != "newVersion") return;
+void QV_AppVersionUpdate::versionArrived(const nlohmann::json& dict) {
     if (!isNewerRelease(dict, platform::AppInfo::shortVersion())) return;
 
     std::string link = ZPTextOrEmpty(&ZPValueIn(dict, "downloadUrl"));
@@ -59,16 +60,6 @@ void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
     shownAlerts_[alert.get()] = {alert, link};
 
     AppDelegateHooks::shared().presentAlert(alert);
-}
-
-int QV_AppVersionUpdate::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                     const nlohmann::json&) {
-    return 1;
-}
-
-int QV_AppVersionUpdate::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                     const ZPConnectionError&) {
-    return 1;
 }
 
 void QV_AppVersionUpdate::alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "AppDelegateHooks.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -15,15 +14,16 @@
 // (without a cancel button when the update is forced).
 //
 // One instance (shared()); main thread only.
-class QV_AppVersionUpdate : public ZPServerResult,
-                            public AppAlertDelegate,
+class QV_AppVersionUpdate : public AppAlertDelegate,
                             public std::enable_shared_from_this<QV_AppVersionUpdate> {
 public:
     static std::shared_ptr<QV_AppVersionUpdate> shared();
     // A fresh instance on next use.
     static void resetForTesting();
 
-    // Sends the version-check request ("newVersion", not the store build).
+    // Sends the version-check request ("newVersion", not the store build); on
+    // a refusal or a transport error the API client shows its standard
+    // message.
     void checkVersion();
     // This build's short version with its dots removed, read as an integer
     // ("1.2.3" gives 123).
@@ -34,13 +34,8 @@ public:
     // version's digits joined. A reply with neither names none.
     static bool isNewerRelease(const nlohmann::json& reply, const std::string& runningVersion);
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                     const nlohmann::json& dict, const nlohmann::json& array) override;
-    // Both answer 1: the API client shows its standard message.
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
+    // The reply: the update alert when it names a newer release.
+    void versionArrived(const nlohmann::json& dict);
 
     // Fades the key window out over 2 seconds (alpha 0, frame (0, window
     // width, 0, 0)), then ends the process through endProcess with status

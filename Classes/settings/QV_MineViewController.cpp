@@ -1,6 +1,5 @@
 #include "QV_MineViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
@@ -52,27 +51,26 @@ void QV_MineViewController::init() {
 }
 
 void QV_MineViewController::openSecuritySettings() {
-    if (const auto& navigation = AppDelegate::shared().navigation)
-        navigation->pushViewController(std::make_shared<QV_ZPSecuritySetting_QVVC>(), true);
+    ZPNavigation::push(std::make_shared<QV_ZPSecuritySetting_QVVC>());
 }
 
 void QV_MineViewController::openChangePassword() {
     auto screen = std::make_shared<QV_forgetPwd_QVVC>();
     screen->qv_isModify = true;
     screen->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
 }
 
 void QV_MineViewController::groupMessages() {
     auto screen = std::make_shared<QV_ZPGroupMessagesSelectFriend_QVVC>();
     screen->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
 }
 
 void QV_MineViewController::openPrivacySettings() {
     auto screen = std::make_shared<QV_ZPSettings_QVViewController>();
     screen->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
 }
 
 void QV_MineViewController::logOut() {

@@ -8,7 +8,6 @@
 #include "Log.h"
 #include "OBSHanderTool.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
@@ -18,14 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
-QV_SettingHeadImgViewController::QV_SettingHeadImgViewController() = default;
+QV_SettingHeadImgViewController::QV_SettingHeadImgViewController() : TGBaseViewController(kScreenDefaults) {}
 
-QV_SettingHeadImgViewController::~QV_SettingHeadImgViewController() { ZPServer::sharedServer().stopConnection(this); }
+QV_SettingHeadImgViewController::~QV_SettingHeadImgViewController() = default;
 
 void QV_SettingHeadImgViewController::init() {
     auto& factory = UIFactory::sharedUIFactory();
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     setTitle(localized("ZPRegister_HeadImageTitle"));
     createHeadAndFoot();
     const double width = qv_tableBody->bounds().width();
@@ -125,13 +122,17 @@ void QV_SettingHeadImgViewController::confirm() {
         return;
     }
     const std::string userId = user ? user->userId : std::string();
-    if (wait) wait->start();
+    startWaiting();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     auto done = [weak] {
         if (auto strong = weak.lock()) static_cast<QV_SettingHeadImgViewController&>(*strong).finish();
     };
     OBSHanderTool::QV_handleUploadOBSHeadImage(
-        userId, chosenImage, std::static_pointer_cast<QV_SettingHeadImgViewController>(shared_from_this()),
+        userId, chosenImage,
+        reply().onOk([this] {
+            if (user) ZPServer::sharedServer().QV_delHeadImageWithUserId(user->userId);
+            finish();
+        }),
         [done](int status) {
             if (status == 1) done();
         },
@@ -139,29 +140,9 @@ void QV_SettingHeadImgViewController::confirm() {
 }
 
 void QV_SettingHeadImgViewController::finish() {
-    if (wait) wait->stop();
+    stopWaiting();
     const auto image = chosenImage;
     auto block = changeHeadImageBlock;
     actionQuit();
     if (block) block(image);
-}
-
-void QV_SettingHeadImgViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                  const nlohmann::json&, const nlohmann::json&) {
-    if (aDownload && aDownload->action == "upload/UploadAvatarServlet") {
-        if (user) ZPServer::sharedServer().QV_delHeadImageWithUserId(user->userId);
-        finish();
-    }
-}
-
-int QV_SettingHeadImgViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
-                                                                 const nlohmann::json&) {
-    if (wait) wait->stop();
-    return 1;
-}
-
-int QV_SettingHeadImgViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                                 const ZPConnectionError&) {
-    if (wait) wait->stop();
-    return 1;
 }

@@ -2,7 +2,6 @@
 
 #include "Image.h"
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +25,7 @@ class QV_ZPUserObject;
 //
 // Create it with std::make_shared, set the properties, call init(), then
 // push it. Main thread only.
-class QV_SettingHeadImgViewController : public TGBaseViewController, public ZPServerResult {
+class QV_SettingHeadImgViewController : public TGBaseViewController {
 public:
     static constexpr int kBuiltInCount = 16;
     // The built-in avatar buttons are tagged kBuiltInTagBase + their number.
@@ -61,13 +60,6 @@ public:
     std::shared_ptr<platform::ImageView> preview;
     std::shared_ptr<platform::Button> albumButton;
     std::shared_ptr<platform::Button> confirmButton;
-
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
 
 private:
     void finish();

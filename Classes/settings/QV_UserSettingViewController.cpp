@@ -8,9 +8,6 @@
 #include "ZPNavigation.h"
 
 void QV_UserSettingViewController::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
 }
 

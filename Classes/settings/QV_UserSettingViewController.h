@@ -13,6 +13,7 @@ class ZPFriendRemarkSave;
 // init(), push. Main thread only.
 class QV_UserSettingViewController : public TGBaseViewController {
 public:
+    QV_UserSettingViewController() : TGBaseViewController(kScreenDefaults) {}
     std::shared_ptr<QV_ZPUserObject> user;
     void init();
 

@@ -1,6 +1,5 @@
 #include "QV_ZPSettings_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Font.h"
 #include "Label.h"
 #include "QV_BlackList_QVController.h"
@@ -55,5 +54,5 @@ void QV_ZPSettings_QVViewController::didSelectRow(platform::TableView& table, co
     if (indexPath.row != kBlackListRow) return;
     auto blackList = std::make_shared<QV_BlackList_QVController>();
     blackList->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(blackList, true);
+    ZPNavigation::push(blackList);
 }

@@ -6,7 +6,6 @@
 #include "NotificationCenter.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
@@ -31,7 +30,7 @@ bool userInfoMadeFriends(const nlohmann::json& dict) {
 
 } // namespace
 
-QV_ZPUserInfo_QVVC::QV_ZPUserInfo_QVVC() = default;
+QV_ZPUserInfo_QVVC::QV_ZPUserInfo_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPUserInfo_QVVC::~QV_ZPUserInfo_QVVC() = default;
 
@@ -41,10 +40,7 @@ std::string QV_ZPUserInfo_QVVC::shownUserId() const {
 }
 
 void QV_ZPUserInfo_QVVC::init() {
-    qv_isGotoBack = true;
     setTitle(localized("ZPChatSide_UserInfoTitle"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     const double width = platform::Screen::width();
     nameLabel = UIView_Frame::createLab(platform::Rect(20, 20, width - 40, 24), platform::Font::systemFont(17),
@@ -70,7 +66,7 @@ void QV_ZPUserInfo_QVVC::init() {
     addRemarkEntry();
     const std::string id = shownUserId();
     if (!id.empty())
-        ZPServer::sharedServer().getUser(id, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+        ZPServer::sharedServer().getUser(id, reply().onOk([this](const nlohmann::json& dict) { profileArrived(dict); }));
 }
 
 void QV_ZPUserInfo_QVVC::showAddFriend() {
@@ -89,9 +85,9 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
         return;
     }
     if (friendStatus != zpfriend::kNoRelation && friendStatus != zpfriend::kOneWay) return;
-    if (wait) wait->start();
-    ZPServer::sharedServer().QV_addAttentionWithUserId(shownUserId(), qv_fromAddType,
-                                                       std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    startWaiting();
+    ZPServer::sharedServer().QV_addAttentionWithUserId(
+        shownUserId(), qv_fromAddType, reply().onOk([this](const nlohmann::json& dict) { attentionAdded(dict); }));
 }
 
 void QV_ZPUserInfo_QVVC::newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message) {
@@ -104,16 +100,6 @@ void QV_ZPUserInfo_QVVC::newReceipt(const std::shared_ptr<QV_ZPMessageObject>& m
     }
 }
 
-int QV_ZPUserInfo_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    if (wait) wait->stop();
-    return 1;
-}
-
-int QV_ZPUserInfo_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) {
-    if (wait) wait->stop();
-    return 1;
-}
-
 void QV_ZPUserInfo_QVVC::showUser() {
     std::string name;
     if (qv_user) {
@@ -124,27 +110,26 @@ void QV_ZPUserInfo_QVVC::showUser() {
     showAddFriend();
 }
 
-void QV_ZPUserInfo_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const nlohmann::json& dict, const nlohmann::json&) {
-    if (aDownload && aDownload->action == "friends/attention/add") {
-        if (!qv_user) {
-            qv_user = std::make_shared<QV_ZPUserObject>();
-            qv_user->userId = shownUserId();
-        }
-        if (userInfoMadeFriends(dict)) {
-            if (wait) wait->stop();
-            friendStatus = zpfriend::kFriend;
-            qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendAddedDirectly, "");
-            QV_ZPMessageObject::msgWithFriendStatus(qv_user->userId, zpfriend::kFriend);
-        } else {
-            // The wait goes on until the greeting's receipt.
-            xmppMsgId_ = qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendRequest,
-                                            localized("Quvo_ZPUserInfo_QuvoVC_Hello"));
-        }
-        showAddFriend();
-        return;
+void QV_ZPUserInfo_QVVC::attentionAdded(const nlohmann::json& dict) {
+    if (!qv_user) {
+        qv_user = std::make_shared<QV_ZPUserObject>();
+        qv_user->userId = shownUserId();
     }
-    if (!aDownload || aDownload->action != "user/get" || !dict.is_object()) return;
+    if (userInfoMadeFriends(dict)) {
+        stopWaiting();
+        friendStatus = zpfriend::kFriend;
+        qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendAddedDirectly, "");
+        QV_ZPMessageObject::msgWithFriendStatus(qv_user->userId, zpfriend::kFriend);
+    } else {
+        // The wait goes on until the greeting's receipt.
+        xmppMsgId_ =
+            qv_user->doSendMsg(QV_ZPMessageObject::kTypeFriendRequest, localized("Quvo_ZPUserInfo_QuvoVC_Hello"));
+    }
+    showAddFriend();
+}
+
+void QV_ZPUserInfo_QVVC::profileArrived(const nlohmann::json& dict) {
+    if (!dict.is_object()) return;
     auto user = std::make_shared<QV_ZPUserObject>();
     user->QV_getDataFromDict(dict);
     // A reply about someone else (the record handed in named another id)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <memory>
 #include <string>
@@ -26,7 +27,7 @@ class ZPFriendRemarkSave;
 //
 // Create it with std::make_shared, set `qv_userId` or `qv_user` and the
 // other entries, call init(), then push it. Main thread only.
-class QV_ZPUserInfo_QVVC : public TGBaseViewController, public ZPServerResult {
+class QV_ZPUserInfo_QVVC : public TGBaseViewController {
 public:
     QV_ZPUserInfo_QVVC();
     ~QV_ZPUserInfo_QVVC() override;
@@ -50,13 +51,6 @@ public:
     // The add button.
     void QV_actionWithAddFriendAction();
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
     std::shared_ptr<platform::Label> nameLabel;
     std::shared_ptr<platform::Label> idLabel;
     std::shared_ptr<platform::Button> addFriendButton;
@@ -75,6 +69,9 @@ private:
     void addRemarkEntry();
     void showAddFriend();
     void newReceipt(const std::shared_ptr<QV_ZPMessageObject>& message);
+    // The replies of "user/get" and "friends/attention/add".
+    void profileArrived(const nlohmann::json& dict);
+    void attentionAdded(const nlohmann::json& dict);
     // The id of the greeting sent, until its receipt.
     std::string xmppMsgId_;
 };

@@ -2,30 +2,32 @@
 
 #include "AppDelegate.h"
 #include "NotificationCenter.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "ZPContactsNotifications.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 
 void ZPFriendRemarkSave::send(const QV_ZPUserObject& user) {
     userId_ = user.userId;
     remark_ = user.remarkName.value_or("");
     describe_ = user.describe.value_or("");
-    ZPServer::sharedServer().QV_setFriendNameWithToUserId(userId_, remark_, describe_,
-                                                          std::static_pointer_cast<ZPServerResult>(shared_from_this()));
+    auto hide = [] {
+        QV_ZPProgressIndicator::sharedInstance()->hide();
+        return 1;
+    };
+    ZPServer::sharedServer().QV_setFriendNameWithToUserId(
+        userId_, remark_, describe_,
+        zpreply(weak_from_this())
+            .onStart([] { QV_ZPProgressIndicator::sharedInstance()->start(); })
+            .onOk([this] { saved(); })
+            .onFail(hide)
+            .onError(hide));
 }
 
-void ZPFriendRemarkSave::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    QV_ZPProgressIndicator::sharedInstance()->start();
-}
-
-void ZPFriendRemarkSave::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                     const nlohmann::json&, const nlohmann::json&) {
+void ZPFriendRemarkSave::saved() {
     QV_ZPProgressIndicator::sharedInstance()->stop();
-    if (!aDownload || aDownload->action != "friends/remark") return;
-    auto keep = shared_from_this();
     auto stored = QV_ZPUserObject::sharedUserInstance()->getUserById(userId_);
     if (stored) {
         stored->remarkName = remark_;
@@ -36,15 +38,4 @@ void ZPFriendRemarkSave::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
     }
     AppDelegate::shared().showAlert(localized("ZPAlert_SetOK"));
     if (onSaved) onSaved(stored);
-}
-
-int ZPFriendRemarkSave::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    QV_ZPProgressIndicator::sharedInstance()->hide();
-    return 1;
-}
-
-int ZPFriendRemarkSave::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                    const ZPConnectionError&) {
-    QV_ZPProgressIndicator::sharedInstance()->hide();
-    return 1;
 }

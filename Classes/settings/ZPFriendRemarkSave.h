@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZPServerResult.h"
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -15,7 +15,7 @@ class QV_ZPUserObject;
 // friend list hears of it (zpcontacts::kFriendRemarkNotification with the stored row) and a toast
 // says so. The wait indicator shows while the request is out; a failure
 // lets the API client show its message. Main thread only.
-class ZPFriendRemarkSave : public ZPServerResult, public std::enable_shared_from_this<ZPFriendRemarkSave> {
+class ZPFriendRemarkSave : public std::enable_shared_from_this<ZPFriendRemarkSave> {
 public:
     static std::shared_ptr<ZPFriendRemarkSave> make() { return std::make_shared<ZPFriendRemarkSave>(); }
 
@@ -24,15 +24,10 @@ public:
     // After the stored row was updated (null when the friend has no row).
     std::function<void(const std::shared_ptr<QV_ZPUserObject>& stored)> onSaved;
 
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 private:
+    // The server took the last remark sent.
+    void saved();
+
     std::string userId_;
     std::string remark_;
     std::string describe_;

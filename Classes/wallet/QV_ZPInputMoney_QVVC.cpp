@@ -6,15 +6,12 @@
 #include "ScrollView.h"
 #include "UIView+Frame.h"
 
-QV_ZPInputMoney_QVVC::QV_ZPInputMoney_QVVC() = default;
+QV_ZPInputMoney_QVVC::QV_ZPInputMoney_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPInputMoney_QVVC::~QV_ZPInputMoney_QVVC() = default;
 
 void QV_ZPInputMoney_QVVC::init() {
-    qv_isGotoBack = true;
     setTitle(localized(type == kTypeReceivingCode ? "ZPInputMoney_Pay" : "ZP_Receiving"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     const double width = platform::Screen::width();
     auto line = [&](double y, double size, const std::string& text) {

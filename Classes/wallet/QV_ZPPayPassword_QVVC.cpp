@@ -8,14 +8,11 @@
 #include <algorithm>
 #include <typeinfo>
 
-QV_ZPPayPassword_QVVC::QV_ZPPayPassword_QVVC() = default;
+QV_ZPPayPassword_QVVC::QV_ZPPayPassword_QVVC() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPPayPassword_QVVC::~QV_ZPPayPassword_QVVC() = default;
 
 void QV_ZPPayPassword_QVVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized(type == kChange ? kChangeTitleKey : kSetTitleKey));
     createHeadAndFoot();
 }

@@ -3,19 +3,17 @@
 #include "Button.h"
 #include "Clock.h"
 #include "Log.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 #include "ZPWalletForm.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr const char* kSendRedPacketPath = "redPacket/sendRedPacket/v1";
 
 std::string zpSendRedPacketJoined(const std::vector<std::string>& ids) {
     std::string joined;
@@ -28,13 +26,10 @@ std::string zpSendRedPacketJoined(const std::vector<std::string>& ids) {
 
 } // namespace
 
-QV_ZPSendRedPacket_QVViewController::QV_ZPSendRedPacket_QVViewController() = default;
+QV_ZPSendRedPacket_QVViewController::QV_ZPSendRedPacket_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPSendRedPacket_QVViewController::~QV_ZPSendRedPacket_QVViewController() = default;
 
 void QV_ZPSendRedPacket_QVViewController::init() {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_SendGift"));
     createHeadAndFoot();
     if (!qv_tableBody) return;
@@ -77,8 +72,8 @@ bool QV_ZPSendRedPacket_QVViewController::sendRedPacket(const std::string& money
     if (isRoom) roomJid = qv_roomJid;
     else toUserId = qv_toUserId;
     greet_ = greet;
-    std::weak_ptr<ZPServerResult> receiver =
-        std::dynamic_pointer_cast<ZPServerResult>(std::static_pointer_cast<platform::ViewController>(shared_from_this()));
+    // A refusal shows the server's message, a transport error nothing.
+    auto receiver = zpreply(weak_from_this()).onOk([this](const nlohmann::json& dict) { packetSent(dict); });
     auto& server = ZPServer::sharedServer();
     if (toUserIds.empty()) {
         server.QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
@@ -90,9 +85,7 @@ bool QV_ZPSendRedPacket_QVViewController::sendRedPacket(const std::string& money
     return true;
 }
 
-void QV_ZPSendRedPacket_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                      const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != kSendRedPacketPath) return;
+void QV_ZPSendRedPacket_QVViewController::packetSent(const nlohmann::json& dict) {
     nlohmann::json reply = dict.is_object() ? dict : nlohmann::json::object();
     reply["greet"] = greet_;
     if (auto target = delegate.lock()) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +36,7 @@ public:
 // Create with std::make_shared, set isRoom, qv_toUserId (one-to-one) or
 // qv_roomJid, qv_roomId, room and memberCount (a group), and delegate;
 // init(), push. Main thread only.
-class QV_ZPSendRedPacket_QVViewController : public TGBaseViewController, public ZPServerResult {
+class QV_ZPSendRedPacket_QVViewController : public TGBaseViewController {
 public:
     // The packet kinds the server knows ("type").
     static constexpr int kTypeOrdinary = 1;
@@ -73,10 +72,10 @@ public:
     std::shared_ptr<platform::TextField> passwordField;
     std::shared_ptr<platform::Button> sendButton;
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-
 private:
+    // The server took the packet.
+    void packetSent(const nlohmann::json& dict);
+
     // The greeting of the request on its way.
     std::string greet_;
 };

@@ -31,13 +31,10 @@ void QV_ZPTransferResendSelector::performOnMainThread(const std::weak_ptr<ZPSele
     });
 }
 
-QV_ZPTransferDeatil_QVVC::QV_ZPTransferDeatil_QVVC() = default;
+QV_ZPTransferDeatil_QVVC::QV_ZPTransferDeatil_QVVC() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPTransferDeatil_QVVC::~QV_ZPTransferDeatil_QVVC() = default;
 
 void QV_ZPTransferDeatil_QVVC::init() {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_TransferDetails"));
     createHeadAndFoot();
     if (!qv_tableBody || !qv_msg) return;

@@ -4,7 +4,5 @@
 
 void QV_ZPTransferNotice_QVVC::init() {
     setTitle(localized("ZP_PaymentNo."));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
 }

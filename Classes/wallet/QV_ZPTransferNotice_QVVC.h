@@ -7,5 +7,6 @@
 // Create, init(), push. Main thread only.
 class QV_ZPTransferNotice_QVVC : public TGBaseViewController {
 public:
+    QV_ZPTransferNotice_QVVC() : TGBaseViewController(kScreenDefaults) {}
     void init();
 };

@@ -3,28 +3,21 @@
 #include "Button.h"
 #include "Clock.h"
 #include "Log.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 #include "ZPWalletForm.h"
 
 #include <cmath>
 
-namespace {
-constexpr const char* kTransferPath = "zinTransfer/sendTransfer";
-} // namespace
-
-QV_ZPTransfer_QVViewController::QV_ZPTransfer_QVViewController() = default;
+QV_ZPTransfer_QVViewController::QV_ZPTransfer_QVViewController() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPTransfer_QVViewController::~QV_ZPTransfer_QVViewController() = default;
 
 void QV_ZPTransfer_QVViewController::init() {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_TransferTo") + (qv_user ? " " + qv_user->userNickname : std::string()));
     createHeadAndFoot();
     if (!qv_tableBody) return;
@@ -55,16 +48,14 @@ bool QV_ZPTransfer_QVViewController::transfer(const std::string& money, const st
     const auto time = static_cast<int64_t>(platform::wallNow());
     money_ = money;
     remark_ = remark;
-    std::weak_ptr<ZPServerResult> receiver =
-        std::dynamic_pointer_cast<ZPServerResult>(std::static_pointer_cast<platform::ViewController>(shared_from_this()));
-    ZPServer::sharedServer().QV_transferToPeopleWithUserId(qv_user->userId, money, remark, time,
-                                                           zpwallet::paySecret(payPassword, time), receiver);
+    // A refusal shows the server's message, a transport error nothing.
+    ZPServer::sharedServer().QV_transferToPeopleWithUserId(
+        qv_user->userId, money, remark, time, zpwallet::paySecret(payPassword, time),
+        zpreply(weak_from_this()).onOk([this](const nlohmann::json& dict) { transferred(dict); }));
     return true;
 }
 
-void QV_ZPTransfer_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                 const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != kTransferPath) return;
+void QV_ZPTransfer_QVViewController::transferred(const nlohmann::json& dict) {
     nlohmann::json reply = dict.is_object() ? dict : nlohmann::json::object();
     // The reply names the transfer; the amount and note are the ones sent
     // when it leaves them out.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +27,7 @@ public:
 //
 // Create with std::make_shared, set qv_user and delegate, init(), push.
 // Main thread only.
-class QV_ZPTransfer_QVViewController : public TGBaseViewController, public ZPServerResult {
+class QV_ZPTransfer_QVViewController : public TGBaseViewController {
 public:
     QV_ZPTransfer_QVViewController();
     ~QV_ZPTransfer_QVViewController() override;
@@ -46,10 +45,10 @@ public:
     std::shared_ptr<platform::TextField> passwordField;
     std::shared_ptr<platform::Button> sendButton;
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-
 private:
+    // The server made the transfer.
+    void transferred(const nlohmann::json& dict);
+
     std::string money_;
     std::string remark_;
 };

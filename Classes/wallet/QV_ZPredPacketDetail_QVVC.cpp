@@ -8,13 +8,10 @@
 
 #include <cstdio>
 
-QV_ZPredPacketDetail_QVVC::QV_ZPredPacketDetail_QVVC() = default;
+QV_ZPredPacketDetail_QVVC::QV_ZPredPacketDetail_QVVC() : TGBaseViewController(kScreenDefaults) {}
 QV_ZPredPacketDetail_QVVC::~QV_ZPredPacketDetail_QVVC() = default;
 
 void QV_ZPredPacketDetail_QVVC::init() {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_RedPacketDetails"));
     createHeadAndFoot();
     if (!qv_tableBody) return;

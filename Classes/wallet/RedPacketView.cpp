@@ -5,35 +5,16 @@
 #include "Font.h"
 #include "Label.h"
 #include "Log.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "Window.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
 
 namespace {
-constexpr const char* kOpenRedPacketPath = "redPacket/openRedPacket";
 const platform::Color kRedPacketCardColor = platform::Color::fromRgb(0xE64340);
 const platform::Color kRedPacketGold = platform::Color::fromRgb(0xF5D08A);
 } // namespace
-
-// Hears the open request for the card (a view is not held by the request).
-class RedPacketViewOpener : public ZPServerResult {
-public:
-    std::weak_ptr<RedPacketView> view;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& dict,
-                                     const nlohmann::json&) override {
-        if (!request || request->action != kOpenRedPacketPath) return;
-        if (auto v = view.lock()) v->finish(dict, true);
-    }
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& request,
-                                    const nlohmann::json& dict) override {
-        if (!request || request->action != kOpenRedPacketPath) return 0;
-        if (auto v = view.lock()) v->finish(dict, false);
-        return 0;
-    }
-};
 
 RedPacketView::RedPacketView() = default;
 RedPacketView::~RedPacketView() = default;
@@ -41,8 +22,6 @@ RedPacketView::~RedPacketView() = default;
 std::shared_ptr<RedPacketView> RedPacketView::initWithRedPacketInfo(const nlohmann::json& info) {
     auto view = std::shared_ptr<RedPacketView>(new RedPacketView());
     view->redPacketInfo = info.is_object() ? info : nlohmann::json::object();
-    view->opener_ = std::make_shared<RedPacketViewOpener>();
-    view->opener_->view = view;
     return view;
 }
 
@@ -115,7 +94,15 @@ void RedPacketView::openAction() {
         return;
     }
     openButton->setEnabled(false);
-    ZPServer::sharedServer().QV_openRedPacketWithRedPacketId(id, nlohmann::json(), opener_);
+    // The request holds the card weakly; a transport error shows nothing.
+    ZPServer::sharedServer().QV_openRedPacketWithRedPacketId(
+        id, nlohmann::json(),
+        zpreply(weak_from_this())
+            .onOk([this](const nlohmann::json& dict) { finish(dict, true); })
+            .onFail([this](const nlohmann::json& dict) {
+                finish(dict, false);
+                return 0;
+            }));
 }
 
 void RedPacketView::closeAction() { removeFromSuperview(); }

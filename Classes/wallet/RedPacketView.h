@@ -12,7 +12,6 @@ namespace platform {
 class Button;
 class Label;
 } // namespace platform
-class RedPacketViewOpener;
 
 // The red packet's opening card, over the whole key window: the sender's
 // name and greeting on a red card with the open button, and a close
@@ -54,7 +53,4 @@ private:
     RedPacketView();
     void buildCard();
     void finish(const nlohmann::json& reply, bool opened);
-    friend class RedPacketViewOpener;
-
-    std::shared_ptr<RedPacketViewOpener> opener_;
 };

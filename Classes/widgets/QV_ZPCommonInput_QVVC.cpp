@@ -15,16 +15,13 @@ platform::Color rowLineColor() { return platform::Color::white(0.9); }
 
 } // namespace
 
-QV_ZPCommonInput_QVVC::QV_ZPCommonInput_QVVC() = default;
+QV_ZPCommonInput_QVVC::QV_ZPCommonInput_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPCommonInput_QVVC::~QV_ZPCommonInput_QVVC() = default;
 
 void QV_ZPCommonInput_QVVC::viewDidLoad() {
     const double width = platform::Screen::width();
-    qv_isGotoBack = true;
     setTitle(titleStr);
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
 
     row = QV_createNoVekButton(subTitle, false, true, false, qv_tableBody);

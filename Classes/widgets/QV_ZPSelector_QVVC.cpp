@@ -11,7 +11,7 @@
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 
-QV_ZPSelector_QVVC::QV_ZPSelector_QVVC() = default;
+QV_ZPSelector_QVVC::QV_ZPSelector_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPSelector_QVVC::~QV_ZPSelector_QVVC() = default;
 
@@ -22,9 +22,6 @@ void QV_ZPSelector_QVVC::viewDidLoad() {
     const double inset = style.globelEdgeInset;
     const bool tall = platform::Screen::statusBarHeight() > 20;
 
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     createHeadAndFoot();
     qv_tableBody->setBackgroundColor(style.globalBgColor);
 

@@ -25,7 +25,7 @@ platform::ImageRef selectValueImage(const std::string& name) {
 
 } // namespace
 
-QV_selectValue_QVVC::QV_selectValue_QVVC() = default;
+QV_selectValue_QVVC::QV_selectValue_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_selectValue_QVVC::~QV_selectValue_QVVC() = default;
 
@@ -45,9 +45,6 @@ void QV_selectValue_QVVC::init() {
     }
 
     setTitle(localized(kTitleKey));
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     qv_tableBody->setBackgroundColor(platform::Color::whiteColor());
 

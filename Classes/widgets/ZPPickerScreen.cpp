@@ -9,8 +9,6 @@
 void ZPPickerScreen::buildPicker(const std::string& title, bool several) {
     multiple = several;
     setTitle(title);
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
     createHeadAndFoot();
     if (!multiple) return;
     const bool tall = standardHeaderHeight() == kHeaderHeightTall;

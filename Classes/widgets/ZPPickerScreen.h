@@ -19,6 +19,7 @@ class Button;
 // and the confirm button ends the choice (didConfirm). Main thread only.
 class ZPPickerScreen : public TGBaseViewController {
 public:
+    ZPPickerScreen() : TGBaseViewController(kScreenDefaults) {}
     static constexpr double kRowHeight = 56;
     static constexpr const char* kChosenMark = "\u2713 ";
 

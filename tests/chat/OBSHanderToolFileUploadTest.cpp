@@ -18,6 +18,8 @@
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConnection.h"
 #include "RunLoop.h"
+#include "ZPReply.h"
+#include "ZPServer.h"
 #include "ZPServerNotifications.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +216,47 @@ TEST_F(OBSHanderToolFileUploadTest, AMissingFileFailsAtOnceAndSendsNothing) {
         platform::RunLoop::main().runOnce(0.05);
         EXPECT_TRUE(caller->results().empty());
         EXPECT_TRUE(outcome.progress.empty());
+    }
+}
+
+TEST_F(OBSHanderToolFileUploadTest, AReplyIsKeptUntilItsResultHeardWhileItsOwnerLivesAndNotStoppedWithIt) {
+    struct Case {
+        const char* what;
+        bool storageFails; // the API upload comes later, as the fallback
+        bool ownerLeaves;  // its requests are stopped, as a screen's when it leaves
+        bool ownerGone;
+        bool heard;
+    };
+    // Object storage, once turned on, stays: its case comes last.
+    const std::vector<Case> cases = {
+        {"the API upload while its owner leaves", false, true, false, true},
+        {"an owner that has gone", false, false, true, false},
+        {"the fallback after a storage failure", true, false, false, true},
+    };
+    const std::string path = chatFile("kept.txt", "kept");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.storageFails) {
+            useObjectStorage();
+            dev->setObjectStorageFailing(true);
+        }
+        auto owner = std::make_shared<int>(0);
+        auto heard = std::make_shared<std::vector<std::string>>();
+        OBSHanderTool::handleUploadFile(path, std::string("7"), "k", zpreply(owner).onOk([heard](const nlohmann::json& dict) {
+            heard->push_back(dict["others"][0].value("oFileName", std::string()));
+        }),
+                                        nullptr, nullptr);
+        if (c.ownerLeaves) ZPServer::sharedServer().stopConnection(std::weak_ptr<const void>(owner));
+        if (c.ownerGone) owner.reset();
+        if (c.heard) {
+            ASSERT_TRUE(waitUntil([&] { return !heard->empty(); }));
+            EXPECT_EQ(*heard, std::vector<std::string>{"kept.txt"});
+        } else {
+            ASSERT_FALSE(ZPServer::sharedServer().arrayConnections.empty());
+            ASSERT_TRUE(waitUntil([] { return ZPServer::sharedServer().arrayConnections.empty(); }));
+            platform::RunLoop::main().runOnce(0.05);
+            EXPECT_TRUE(heard->empty());
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "DeviceInfo.h"
 #include "HttpTestServer.h"
 #include "QV_AppVersionUpdate.h"
+#include "QV_ZPConstant.h"
 
 #include <gtest/gtest.h>
 
@@ -130,5 +131,13 @@ TEST_F(ConfigVersionCheckTest, CancelOpensNothing) {
 TEST_F(ConfigVersionCheckTest, FailuresShowTheApiClientsMessage) {
     check(TestReply::json(R"({"resultCode":0,"resultMsg":"Version service down"})"));
     EXPECT_EQ(shell.toasts, std::vector<std::string>{"Version service down"});
+    EXPECT_TRUE(shell.alerts.empty());
+}
+
+TEST_F(ConfigVersionCheckTest, ATransportErrorShowsTheNetworkMessage) {
+    check(TestReply::dropConnection());
+    ASSERT_EQ(shell.toasts.size(), 1u);
+    const std::string networkError = QV_ZPConstant::sharedConstant().LocalizedWithStr("ZPServer_ErrorNetwork");
+    EXPECT_EQ(shell.toasts.front().rfind(networkError, 0), 0u) << shell.toasts.front();
     EXPECT_TRUE(shell.alerts.empty());
 }

@@ -8,6 +8,7 @@
 #include "Button.h"
 #include "Label.h"
 #include "PixelProbe.h"
+#include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "UpdateAndAdvertTestSupport.h"
 
@@ -174,6 +175,18 @@ TEST_F(AppVersionControllTest, AFailedCheckShowsTheApiClientsMessage) {
     controller->requestVersion();
     ASSERT_TRUE(waitForRequests());
     EXPECT_EQ(shell.toasts, std::vector<std::string>{"Version service down"});
+    EXPECT_EQ(progressShown, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(controller->alertView);
+}
+
+TEST_F(AppVersionControllTest, ATransportErrorHidesTheProgressAndShowsTheNetworkMessage) {
+    http.reply("POST", "/newVersion", TestReply::dropConnection());
+    auto controller = std::make_shared<AppVersionControll>();
+    controller->requestVersion();
+    ASSERT_TRUE(waitForRequests());
+    ASSERT_EQ(shell.toasts.size(), 1u);
+    const std::string networkError = QV_ZPConstant::sharedConstant().LocalizedWithStr("ZPServer_ErrorNetwork");
+    EXPECT_EQ(shell.toasts.front().rfind(networkError, 0), 0u) << shell.toasts.front();
     EXPECT_EQ(progressShown, (std::vector<bool>{true, false}));
     EXPECT_FALSE(controller->alertView);
 }
