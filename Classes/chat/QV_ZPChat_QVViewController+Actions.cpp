@@ -165,12 +165,12 @@ void QV_ZPChat_QVViewController::chatCellDeleteIndexNum(QV_ZPBaseChat_QVCell&, i
     removeMessages({msg});
     auto& server = ZPServer::sharedServer();
     if (!courseId.empty()) {
-        server.QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id, asReceiver());
+        server.QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id, courseReply());
         return;
     }
     withdrawIndex = -1;
     server.QV_vornelDeleteMsgWithMsgId(id, isGroup() ? 2 : 1, kDeleteForMe,
-                                       isGroup() ? roomJid : std::optional<std::string>(), asReceiver());
+                                       isGroup() ? roomJid : std::optional<std::string>(), deleteReply());
 }
 
 void QV_ZPChat_QVViewController::chatCellRelayIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
@@ -210,7 +210,7 @@ void QV_ZPChat_QVViewController::chatCellFavoritIndexNumType(QV_ZPBaseChat_QVCel
             }
         }
     }
-    ZPServer::sharedServer().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)}, asReceiver());
+    ZPServer::sharedServer().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)}, favouriteReply());
 }
 
 void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
@@ -221,7 +221,7 @@ void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&,
     withdrawIndex = index;
     ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(*msg->messageId, isGroup() ? 2 : 1, kDeleteRecall,
                                                          isGroup() ? roomJid : std::optional<std::string>(),
-                                                         asReceiver());
+                                                         deleteReply());
 }
 
 void QV_ZPChat_QVViewController::chatCellSelectMoreIndexNum(QV_ZPBaseChat_QVCell&, int32_t) {
@@ -404,7 +404,7 @@ void QV_ZPChat_QVViewController::selectMoreViewBtnAction(platform::Button& key) 
         if (!ids.empty()) {
             withdrawIndex = -1;
             ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(
-                ids, isGroup() ? 2 : 1, kDeleteForMe, isGroup() ? roomJid : std::optional<std::string>(), asReceiver());
+                ids, isGroup() ? 2 : 1, kDeleteForMe, isGroup() ? roomJid : std::optional<std::string>(), deleteReply());
         }
         if (isSelectMore) leaveSelectMore();
         return;
@@ -490,7 +490,7 @@ void QV_ZPChat_QVViewController::alertView(const std::shared_ptr<AppAlert>& aler
             if (const auto type = QV_ZPBaseChat_QVCell::collectType(msg->typeValue()))
                 entries.push_back(favoriteEntry(*msg, *type, false));
         }
-        ZPServer::sharedServer().QV_addFavoriteWithEmoji(entries, asReceiver());
+        ZPServer::sharedServer().QV_addFavoriteWithEmoji(entries, favouriteReply());
         return;
     }
     if (alert->tag != kSaveAlertTag) return;

@@ -47,7 +47,7 @@ void zpChatMoneyPush(const std::shared_ptr<platform::ViewController>& screen) {
 }
 
 void zpChatMoneyRefreshBalance(QV_ZPChat_QVViewController& chat) {
-    ZPServer::sharedServer().QV_getUserMoenyToView(chat.asReceiver());
+    ZPServer::sharedServer().QV_getUserMoenyToView(chat.balanceReply());
 }
 
 // The text with its first "%@" replaced.
@@ -192,7 +192,7 @@ void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification& n) {
         return;
     }
     QV_ZPProgressIndicator::sharedInstance()->start();
-    ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+    ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
 }
 
 void QV_ZPChat_QVViewController::QV_onDidTransfer(const Notification& n) {

@@ -33,6 +33,8 @@
 #include "ZPXMPP.h"
 #include "memberData.h"
 
+#include <nlohmann/json.hpp>
+
 // ---- the group notice bar
 
 void QV_ZPChat_QVViewController::setupNotice() {
@@ -236,8 +238,14 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->withdrawalSheet.reset();
-        ZPServer::sharedServer().qv_twoWayDelectRoomMsg(me, self->roomJid.value_or(std::string()),
-                                                        self->asReceiver());
+        ZPServer::sharedServer().qv_twoWayDelectRoomMsg(
+            me, self->roomJid.value_or(std::string()),
+            self->chatReply([chat = self.get()] { chat->twoWayWithdrawalDidSucceed(); })
+                .onFail([](const ZPReply::Request& request, const nlohmann::json&) {
+                    requestRefused(request);
+                    // The server says why.
+                    return 1;
+                }));
     };
     UIView_CustomAlertView::showInWindowWithModeInViewBgAlphaNeedEffectView(
         sheet, UIView_CustomAlertView::kModeBottomSheet, nullptr, 0.5, false);

@@ -23,6 +23,8 @@
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace {
@@ -203,8 +205,9 @@ void QV_ZPChat_QVViewController::collectVC(QV_Collect_QVViewController&, const s
         return;
     }
     const auto& config = ZPServer::sharedServer().config;
-    ZPServer::sharedServer().QV_uploadCopyFileServletWithPaths(url, config ? config->fileValidTime : nlohmann::json(),
-                                                               asReceiver());
+    ZPServer::sharedServer().QV_uploadCopyFileServletWithPaths(
+        url, config ? config->fileValidTime : nlohmann::json(),
+        chatReply([this](const nlohmann::json& dict) { copyFileResult(dict); }));
 }
 
 void QV_ZPChat_QVViewController::copyFileResult(const nlohmann::json& dict) {

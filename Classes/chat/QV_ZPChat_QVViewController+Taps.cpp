@@ -55,7 +55,7 @@ void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text)
         ZPTapRoutes::push(profile);
     } else if (zpTapContains(text, "=group")) {
         // The reply names the group: the room state opens or joins it.
-        ZPServer::sharedServer().getRoom(value, chat.asReceiver());
+        ZPServer::sharedServer().getRoom(value, chat.roomReply());
     } else if (zpTapContains(text, "=open")) {
         if (ZPTapRoutes::isWebAddress(value))
             ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, value, std::string());
@@ -225,7 +225,7 @@ void QV_ZPChat_QVViewController::onDidRemind(const Notification& n) {
         ZPTapRoutes::push(request);
     } else if (kind == kZPTapRemindRedPacket) {
         isDidRedPacketRemind = true;
-        ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+        ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
     }
 }
 
