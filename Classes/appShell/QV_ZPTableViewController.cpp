@@ -160,11 +160,17 @@ void QV_ZPTableViewController::createFooterView() {
 // ---- paging
 
 bool QV_ZPTableViewController::hasPendingRequest() const {
+    // The screen's own requests, and those of the replies made for it.
     const auto* caller = dynamic_cast<const ZPServerResult*>(this);
-    if (!caller) return false;
+    const std::weak_ptr<const void> owner = weak_from_this();
+    const auto ownedByScreen = [&owner](const std::weak_ptr<const void>& other) {
+        return !owner.expired() && !owner.owner_before(other) && !other.owner_before(owner);
+    };
     return std::ranges::any_of(ZPServer::sharedServer().arrayConnections,
-                               [caller](const std::shared_ptr<QV_ZPConnection>& connection) {
-                                   return connection && connection->toView.lock().get() == caller;
+                               [&](const std::shared_ptr<QV_ZPConnection>& connection) {
+                                   if (!connection) return false;
+                                   if (caller && connection->toView.lock().get() == caller) return true;
+                                   return connection->reply && ownedByScreen(connection->replyOwner);
                                });
 }
 

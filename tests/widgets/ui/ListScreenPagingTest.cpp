@@ -35,16 +35,25 @@ class BlacklistScreen : public QV_ZPTableViewController, public ZPServerResult {
 public:
     // Calls QV_stopLoading when a page has come.
     bool stopsLoading = false;
+    // Asks through a reply instead of as the receiver.
+    bool throughReply = false;
     int results = 0;
     std::vector<nlohmann::json> people;
 
     void QV_getServerData() override {
         _isLoading = true;
-        ZPServer::sharedServer().QV_listBlacklistWithPage(
-            _page, std::static_pointer_cast<BlacklistScreen>(shared_from_this()));
+        if (throughReply)
+            ZPServer::sharedServer().QV_listBlacklistWithPage(
+                _page, reply().onOk([this](const nlohmann::json&, const nlohmann::json& array) { pageCame(array); }));
+        else
+            ZPServer::sharedServer().QV_listBlacklistWithPage(
+                _page, std::static_pointer_cast<BlacklistScreen>(shared_from_this()));
     }
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&,
                                      const nlohmann::json& array) override {
+        pageCame(array);
+    }
+    void pageCame(const nlohmann::json& array) {
         ++results;
         if (array.is_array())
             for (const auto& person : array) people.push_back(person);
@@ -152,6 +161,19 @@ TEST_F(ListScreenPagingTest, ASecondPageIsNotAskedForWhileOneIsLoading) {
     list->QV_scrollToPageDown();
     ASSERT_TRUE(screenHeard(2));
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(ListScreenPagingTest, APageAskedThroughAReplyCountsAsLoadingUntilItComesBack) {
+    list->throughReply = true;
+    list->footer->beginRefreshing();
+    ASSERT_TRUE(serverGot(1));
+    list->QV_scrollToPageDown();
+    EXPECT_TRUE(list->QV_isLoading());
+    EXPECT_EQ(list->_page, 1);
+    held->release();
+    ASSERT_TRUE(screenHeard(1));
+    EXPECT_FALSE(list->QV_isLoading());
+    EXPECT_EQ(pagesAsked(), std::vector<std::string>{"1"});
 }
 
 TEST_F(ListScreenPagingTest, APullDownLoadingLongerThanItsSecondHoldsOffTheNextPage) {
