@@ -1,6 +1,5 @@
 // The messages tab's row actions: the swipe actions (delete, mark read or
-// unread, pin or unpin), the avatar tap and the badge drag-out; and the
-// tab's own receiver of the requests these parts make.
+// unread, pin or unpin), the avatar tap and the badge drag-out.
 #include "QV_ZPMsg_QVViewController.h"
 
 #include "AppDelegate.h"
@@ -16,34 +15,8 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
-#include "QV_ZPConnection.h"
+#include "ZPReply.h"
 #include "QV_ZPUserInfo_QVVC.h"
-
-// Answers for the requests of the row actions: the deletion of a last
-// chat stays silent whatever comes back.
-class QV_ZPMsg_QVViewController::ActionsReceiver : public ZPServerResult {
-public:
-    ActionsReceiver() = default;
-
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json&) override {
-        (void)aDownload;
-        (void)dict;
-    }
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json&) override {
-        return aDownload && aDownload->action == "vornel/deleteOneLastChat" ? 0 : 1;
-    }
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError&) override {
-        return aDownload && aDownload->action == "vornel/deleteOneLastChat" ? 0 : 1;
-    }
-};
-
-std::weak_ptr<ZPServerResult> QV_ZPMsg_QVViewController::actionsToView() {
-    if (!actionsReceiver_) actionsReceiver_ = std::make_shared<ActionsReceiver>();
-    return actionsReceiver_;
-}
 
 namespace {
 
@@ -94,7 +67,9 @@ void QV_ZPMsg_QVViewController::deleteChatRow(size_t index) {
     if (pinned && topNum > 0) --topNum;
     user.reset();
     platform::NotificationCenter::defaultCenter().post("kFriendListRefresh_QVNotification");
-    ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(user.userId, actionsToView());
+    // The server's copy goes too; whatever it answers stays silent.
+    ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(
+        user.userId, zpreply(weak_from_this()).onFail([] { return 0; }).onError([] { return 0; }));
     // The conversation's table is msg_<id> whatever the preview carries.
     QV_ZPMessageObject all;
     all.fromUserId = user.userId;
