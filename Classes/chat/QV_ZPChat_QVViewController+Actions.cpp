@@ -180,7 +180,7 @@ void QV_ZPChat_QVViewController::chatCellRelayIndexNum(QV_ZPBaseChat_QVCell&, in
     if (!msg) return;
     auto picker = std::make_shared<QV_ZPRelay_QVVC>();
     picker->relayMsgArray = {msg};
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 nlohmann::json QV_ZPChat_QVViewController::favoriteEntry(const QV_ZPMessageObject& msg, uint64_t collectType,
@@ -469,7 +469,7 @@ void QV_ZPChat_QVViewController::forwardSheetChoice(int index) {
     else return;
     auto picker = std::make_shared<QV_ZPRelay_QVVC>();
     picker->relayMsgArray = std::move(forwarded);
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::saveSheetChoice(int index) {

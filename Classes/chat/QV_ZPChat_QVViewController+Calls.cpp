@@ -112,7 +112,7 @@ void zpChatCallsStart(QV_ZPChat_QVViewController& chat, const std::shared_ptr<ZP
     call->type = audio ? AskCallViewController::kAudioCall : AskCallViewController::kVideoCall;
     call->meetUrl = chat.meetUrl;
     call->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(call, false);
+    ZPNavigation::push(call, false);
 }
 
 } // namespace
@@ -215,7 +215,7 @@ void QV_ZPChat_QVViewController::onInvite() {
         if (auto self = weak.lock()) self->meetingAddMember(chosen);
     };
     picker->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::meetingAddMember(QV_ZPSelectFriends_QVVC& picker) {

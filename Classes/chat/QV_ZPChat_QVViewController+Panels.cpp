@@ -3,7 +3,6 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "FileInfo.h"
 #include "ImageView.h"
@@ -159,7 +158,7 @@ void QV_ZPChat_QVViewController::hideNoticeView() {
     announcements->notices = noticesArry();
     announcements->setTitle(localized("ZPRoomMemberVC_UpdateAdv"));
     announcements->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(announcements, true);
+    ZPNavigation::push(announcements);
 }
 
 // ---- screenshots

@@ -35,10 +35,6 @@ using ZPChatPicksMsg = QV_ZPMessageObject;
 constexpr bool kZPChatPicksLibraryOriginal = true;
 constexpr bool kZPChatPicksCameraOriginal = false;
 
-void zpChatPicksPush(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-}
-
 } // namespace
 
 void QV_ZPChat_QVViewController::eachReceiver(const std::function<void(const std::string&)>& send) {
@@ -111,7 +107,7 @@ void QV_ZPChat_QVViewController::onCamera() {
     auto camera = std::make_shared<QV_ZPCamera_QVVC>();
     camera->setCameraDelegate(std::static_pointer_cast<QV_ZPCamera_QVVCDelegate>(sharedSelf()));
     camera->init();
-    zpChatPicksPush(camera);
+    ZPNavigation::push(camera);
 }
 
 void QV_ZPChat_QVViewController::cameraVC(QV_ZPCamera_QVVC&, const platform::ImageRef& image) {
@@ -177,7 +173,7 @@ void QV_ZPChat_QVViewController::onCollection() {
     list->delegate = std::static_pointer_cast<QV_Collect_QVViewControllerDelegate>(sharedSelf());
     list->isSend = true;
     list->init();
-    zpChatPicksPush(list);
+    ZPNavigation::push(list);
 }
 
 void QV_ZPChat_QVViewController::collectVC(QV_Collect_QVViewController&, const std::shared_ptr<WeiboData>& data) {
@@ -257,7 +253,7 @@ void QV_ZPChat_QVViewController::onAddressBook() {
     auto picker = std::make_shared<QV_ZPSelectAddressBook_QVVC>();
     picker->delegate = std::static_pointer_cast<QV_ZPSelectAddressBook_QVVCDelegate>(sharedSelf());
     picker->init();
-    zpChatPicksPush(picker);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::selectAddressBookVC(QV_ZPSelectAddressBook_QVVC&,

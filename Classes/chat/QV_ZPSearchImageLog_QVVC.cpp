@@ -107,7 +107,7 @@ std::shared_ptr<QV_ZPSearchImageLog_QVVC> QV_ZPSearchImageLog_QVVC::open(const s
     auto screen = std::make_shared<QV_ZPSearchImageLog_QVVC>();
     screen->isImage = isImage;
     screen->user = user;
-    navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
     return screen;
 }
 

@@ -122,7 +122,7 @@ void QV_ZPSetChatBackground_QVVC::onCamera() {
     camera->setCameraDelegate(std::dynamic_pointer_cast<QV_ZPCamera_QVVCDelegate>(shared_from_this()));
     camera->setIsPhoto(true);
     camera->init();
-    AppDelegate::shared().navigation->pushViewController(camera, true);
+    ZPNavigation::push(camera);
 }
 
 void QV_ZPSetChatBackground_QVVC::cameraVC(QV_ZPCamera_QVVC&, const platform::ImageRef& image) { applyImage(image); }

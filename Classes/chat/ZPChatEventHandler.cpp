@@ -291,7 +291,7 @@ void ZPChatEventHandler::showReadPersons(const platform::Notification& n) {
     list->msg = state.array[*row];
     list->room = state.room;
     list->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(list, true);
+    ZPNavigation::push(list);
 }
 
 void ZPChatEventHandler::audioPlayEnd(const platform::Notification& n) {

@@ -2,7 +2,6 @@
 // unread, pin or unpin), the avatar tap and the badge drag-out.
 #include "QV_ZPMsg_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Application.h"
 #include "NotificationCenter.h"
 #include "QV_ZPConstant.h"
@@ -120,14 +119,13 @@ void QV_ZPMsg_QVViewController::QV_on_QVHeadImage(int index) {
     if (ZPIntegerOfText(user.userId) == 10005 || user.userId == "10001" || user.userId == "10000" ||
         user.userId == "1100")
         return;
-    auto& navigation = AppDelegate::shared().navigation;
     if (!msgActionsIsGroupRow(user)) {
         auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
         profile->qv_userId = user.userId;
         profile->qv_fromAddType = 6;
         profile->isAddFriend = static_cast<int>(ZPInteger(user.isAddFirend));
         profile->init();
-        if (navigation) navigation->pushViewController(profile, true);
+        ZPNavigation::push(profile);
         QV_cancelBtnAction();
         return;
     }
@@ -141,7 +139,7 @@ void QV_ZPMsg_QVViewController::QV_on_QVHeadImage(int index) {
     info->qv_roomId = user.roomId.value_or(std::string());
     info->qv_rowIndex = index;
     info->init();
-    if (navigation) navigation->pushViewController(info, true);
+    ZPNavigation::push(info);
 }
 
 void QV_ZPMsg_QVViewController::onDrag(platform::View& badge) { badge.setHidden(true); }
