@@ -30,6 +30,10 @@ QV_ZPTableViewController::QV_ZPTableViewController() {
     qv_isNotCreateqv_tableBody = true;
 }
 
+QV_ZPTableViewController::QV_ZPTableViewController(ScreenDefaults) : TGBaseViewController(kScreenDefaults) {
+    qv_isNotCreateqv_tableBody = true;
+}
+
 QV_ZPTableViewController::~QV_ZPTableViewController() {
     if (tableView) {
         tableView->setRefreshHeader(nullptr);

@@ -47,6 +47,9 @@ public:
     static constexpr const char* kCloseImage = "QV_Close_Blue";
 
     QV_ZPTableViewController();
+    // With the ordinary screen's defaults (TGBaseViewController's: the back
+    // button, no footer, the standard header).
+    explicit QV_ZPTableViewController(ScreenDefaults);
     ~QV_ZPTableViewController() override;
 
     // ---- loading

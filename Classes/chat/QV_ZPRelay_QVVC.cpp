@@ -57,7 +57,7 @@ std::string relayMyId() {
 
 } // namespace
 
-QV_ZPRelay_QVVC::QV_ZPRelay_QVVC() = default;
+QV_ZPRelay_QVVC::QV_ZPRelay_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 
 QV_ZPRelay_QVVC::~QV_ZPRelay_QVVC() = default;
 
@@ -65,9 +65,6 @@ QV_ZPRelay_QVVC::~QV_ZPRelay_QVVC() = default;
 
 void QV_ZPRelay_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     isFrom = 1;
     QV_createHeadAndFoot();
     type = kTypeRecent;

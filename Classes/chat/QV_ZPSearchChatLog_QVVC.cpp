@@ -37,7 +37,7 @@ bool zpSearchLogIsRoom(const QV_ZPUserObject& row) {
 
 } // namespace
 
-QV_ZPSearchChatLog_QVVC::QV_ZPSearchChatLog_QVVC() {
+QV_ZPSearchChatLog_QVVC::QV_ZPSearchChatLog_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
     isFrom = 3; // no pull controls
 }
 
@@ -59,9 +59,6 @@ std::shared_ptr<QV_ZPSearchChatLog_QVVC> QV_ZPSearchChatLog_QVVC::open(const std
 
 void QV_ZPSearchChatLog_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_FindChatContent"));
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(false);

@@ -174,7 +174,7 @@ void QV_ZPSearchFileLog_QVCell::setMsg(const std::shared_ptr<QV_ZPMessageObject>
 
 // ---- the screen ---------------------------------------------------------------------------------
 
-QV_ZPSearchFileLog_QVVC::QV_ZPSearchFileLog_QVVC() {
+QV_ZPSearchFileLog_QVVC::QV_ZPSearchFileLog_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
     isFrom = 3; // no pull controls
 }
 
@@ -207,9 +207,6 @@ std::vector<int> QV_ZPSearchFileLog_QVVC::typesOf(uint32_t type) {
 
 void QV_ZPSearchFileLog_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);

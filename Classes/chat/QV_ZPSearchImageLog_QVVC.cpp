@@ -93,7 +93,7 @@ void QV_ZPSearchImageLog_QVCell::setMsg(const std::shared_ptr<QV_ZPMessageObject
 
 // ---- the screen ---------------------------------------------------------------------------------
 
-QV_ZPSearchImageLog_QVVC::QV_ZPSearchImageLog_QVVC() = default;
+QV_ZPSearchImageLog_QVVC::QV_ZPSearchImageLog_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPSearchImageLog_QVVC::~QV_ZPSearchImageLog_QVVC() = default;
 
@@ -113,9 +113,6 @@ std::shared_ptr<QV_ZPSearchImageLog_QVVC> QV_ZPSearchImageLog_QVVC::open(const s
 
 void QV_ZPSearchImageLog_QVVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     qv_isNotCreateqv_tableBody = true;
     setTitle(localized(isImage ? "ZP_Image" : "ZP_Video"));
     createHeadAndFoot();

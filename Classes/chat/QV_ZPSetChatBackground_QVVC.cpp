@@ -51,7 +51,7 @@ bool zpBackgroundWrite(const std::string& path, const nlohmann::json& dict) {
 
 } // namespace
 
-QV_ZPSetChatBackground_QVVC::QV_ZPSetChatBackground_QVVC() = default;
+QV_ZPSetChatBackground_QVVC::QV_ZPSetChatBackground_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPSetChatBackground_QVVC::~QV_ZPSetChatBackground_QVVC() = default;
 
@@ -92,10 +92,7 @@ std::shared_ptr<platform::Button> QV_ZPSetChatBackground_QVVC::QV_createNoVekBut
 }
 
 void QV_ZPSetChatBackground_QVVC::init() {
-    qv_isGotoBack = true;
     setTitle(localized("ZP_SettingUpChatBackground"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     qv_tableBody->setBackgroundColor(platform::Color::fromRgb(kBackgroundRgb));
     pickRow = QV_createNoVekButton("ZP_SelectionFromHandsetAlbum", 9, true, true,

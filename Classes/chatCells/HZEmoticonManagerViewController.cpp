@@ -32,14 +32,11 @@ bool hzEmoticonManagerContains(const nlohmann::json& list, const nlohmann::json&
 
 } // namespace
 
-HZEmoticonManagerViewController::HZEmoticonManagerViewController() = default;
+HZEmoticonManagerViewController::HZEmoticonManagerViewController() : TGBaseViewController(kScreenDefaults) {}
 HZEmoticonManagerViewController::~HZEmoticonManagerViewController() = default;
 
 void HZEmoticonManagerViewController::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     createHeadAndFoot();
     updateTitle();
 

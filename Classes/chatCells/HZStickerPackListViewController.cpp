@@ -9,14 +9,11 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 
-HZStickerPackListViewController::HZStickerPackListViewController() = default;
+HZStickerPackListViewController::HZStickerPackListViewController() : QV_ZPTableViewController(kScreenDefaults) {}
 HZStickerPackListViewController::~HZStickerPackListViewController() = default;
 
 void HZStickerPackListViewController::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized(titleKey()));
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(true);
