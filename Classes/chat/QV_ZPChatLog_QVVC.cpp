@@ -28,7 +28,7 @@ std::shared_ptr<QV_ZPBaseChat_QVCell> zpLogDequeue(platform::TableView& table, c
 
 } // namespace
 
-QV_ZPChatLog_QVVC::QV_ZPChatLog_QVVC() {
+QV_ZPChatLog_QVVC::QV_ZPChatLog_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
     isFrom = 3; // no pull controls
 }
 
@@ -36,9 +36,6 @@ QV_ZPChatLog_QVVC::~QV_ZPChatLog_QVVC() = default;
 
 void QV_ZPChatLog_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);

@@ -41,9 +41,12 @@
 #include "ZPXMPP.h"
 #include "memberData.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -72,7 +75,7 @@ bool zpChatSettingHasText(const std::optional<std::string>& text) { return text 
 
 } // namespace
 
-QV_ZPChatSetting_QVVC::QV_ZPChatSetting_QVVC() = default;
+QV_ZPChatSetting_QVVC::QV_ZPChatSetting_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPChatSetting_QVVC::~QV_ZPChatSetting_QVVC() = default;
 
@@ -106,8 +109,25 @@ bool QV_ZPChatSetting_QVVC::readDelAllowed() {
     return config && config->isDelAfterReading == "0";
 }
 
-std::shared_ptr<ZPServerResult> QV_ZPChatSetting_QVVC::receiver() {
-    return std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
+ZPReplyBuilder QV_ZPChatSetting_QVVC::waitingReply(
+    std::function<void(const ZPReply::Request& request, const nlohmann::json& dict)> ok) {
+    return zpreply(weak_from_this())
+        .onStart([this] {
+            if (wait) wait->start();
+        })
+        .onOk([this, ok = std::move(ok)](const ZPReply::Request& request, const nlohmann::json& dict,
+                                         const nlohmann::json&) {
+            if (wait) wait->stop();
+            ok(request, dict);
+        })
+        .onFail([this] {
+            if (wait) wait->hide();
+            return 1;
+        })
+        .onError([this] {
+            if (wait) wait->hide();
+            return 1;
+        });
 }
 
 // ---- building ---------------------------------------------------------------------------------
@@ -241,13 +261,9 @@ void QV_ZPChatSetting_QVVC::buildChatOptions(double top) {
 void QV_ZPChatSetting_QVVC::init() {
     if (!user) user = std::make_shared<QV_ZPUserObject>();
     if (!room) room = std::make_shared<QV_RoomData>();
-    qv_isGotoBack = true;
     setTitle(localized("ZP_ChatSettings"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     auto& factory = UIFactory::sharedUIFactory();
-    qv_tableBody->setBackgroundColor(factory.globalBgColor);
 
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     qv_addObserver(zpchat::kActionRelayQuitNotification, [weak] {
@@ -296,7 +312,14 @@ void QV_ZPChatSetting_QVVC::init() {
         insertView->setHidden(!on);
     }
     fitContent();
-    ZPServer::sharedServer().getUser(user->userId, receiver());
+    ZPServer::sharedServer().getUser(user->userId, waitingReply([this](const ZPReply::Request&, const nlohmann::json& dict) {
+        if (!dict.is_object() || !messageFreeSwitch) return;
+        QV_ZPUserObject reply;
+        reply.QV_getDataFromDict(dict);
+        // A reply about someone else changes nothing.
+        if (!reply.userId.empty() && reply.userId != user->userId) return;
+        messageFreeSwitch->setOn(ZPInteger(reply.offlineNoPushMsg) == 1);
+    }));
     if (readDelAllowed()) addSliderView();
 }
 
@@ -393,8 +416,18 @@ void QV_ZPChatSetting_QVVC::topChatAction(platform::Switch& sender) {
 
 void QV_ZPChatSetting_QVVC::messageFreeAction(platform::Switch& sender) {
     // Stored only once the server accepted it.
-    ZPServer::sharedServer().QV_friendsUpdateOfflineNoPushMsgUserId(zpChatSettingMyId(), user->userId,
-                                                                    sender.isOn() ? 1 : 0, receiver());
+    ZPServer::sharedServer().QV_friendsUpdateOfflineNoPushMsgUserId(
+        zpChatSettingMyId(), user->userId, sender.isOn() ? 1 : 0,
+        waitingReply([this](const ZPReply::Request& request, const nlohmann::json&) {
+            // What the server accepted: the state this request carried.
+            std::optional<std::int64_t> accepted;
+            for (const auto& [name, value] : request->params)
+                if (name == "offlineNoPushMsg") accepted = ZPInteger(value);
+            if (!accepted && messageFreeSwitch) accepted = messageFreeSwitch->isOn() ? 1 : 0;
+            if (!accepted) return;
+            user->offlineNoPushMsg = *accepted == 1 ? 1 : 0;
+            user->updateOfflineNoPushMsg();
+        }));
 }
 
 // ---- the screens it opens ---------------------------------------------------------------------
@@ -405,7 +438,7 @@ void QV_ZPChatSetting_QVVC::onResume() {
     info->qv_userId = user->userId;
     info->qv_fromAddType = 6;
     info->init();
-    AppDelegate::shared().navigation->pushViewController(info, true);
+    ZPNavigation::push(info);
 }
 
 void QV_ZPChatSetting_QVVC::createRoom() {
@@ -431,7 +464,7 @@ void QV_ZPChatSetting_QVVC::createRoom() {
     picker->isNewRoom = true;
     picker->forRoomUser = user;
     picker->init();
-    AppDelegate::shared().navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChatSetting_QVVC::setLabel() {
@@ -452,7 +485,7 @@ void QV_ZPChatSetting_QVVC::chatBackGroundImage() {
     auto background = std::make_shared<QV_ZPSetChatBackground_QVVC>();
     background->userId = user->userId;
     background->init();
-    AppDelegate::shared().navigation->pushViewController(background, true);
+    ZPNavigation::push(background);
 }
 
 void QV_ZPChatSetting_QVVC::NoVek_refreshLabel(const std::shared_ptr<QV_ZPUserObject>& edited) {
@@ -466,8 +499,17 @@ void QV_ZPChatSetting_QVVC::NoVek_refreshLabel(const std::shared_ptr<QV_ZPUserOb
     auto nonEmpty = [](const std::optional<std::string>& text) {
         return zpChatSettingHasText(text) ? text : std::nullopt;
     };
-    ZPServer::sharedServer().QV_setFriendNameWithToUserId(user->userId, nonEmpty(user->remarkName),
-                                                          nonEmpty(user->describe), receiver());
+    ZPServer::sharedServer().QV_setFriendNameWithToUserId(
+        user->userId, nonEmpty(user->remarkName), nonEmpty(user->describe),
+        waitingReply([this](const ZPReply::Request&, const nlohmann::json&) {
+            nameLabel->setText(partnerName(*user));
+            auto stored = QV_ZPUserObject::sharedUserInstance()->getUserById(user->userId);
+            if (!stored) return;
+            stored->remarkName = user->remarkName;
+            stored->describe = user->describe;
+            platform::post(zpcontacts::kFriendRemarkNotification, stored);
+            stored->update();
+        }));
 }
 
 void QV_ZPChatSetting_QVVC::actionQuitChatVC() { actionQuit(); }
@@ -513,57 +555,9 @@ void QV_ZPChatSetting_QVVC::clearHistory(bool bothSides) {
     all->setTimeSend(platform::wallNow());
     all->updateLastSend(0);
     all->notifyMyLastSend();
-    ZPServer::sharedServer().QV_emptyMsgWithTouserId(partner, 0, receiver());
+    ZPServer::sharedServer().QV_emptyMsgWithTouserId(partner, 0,
+                                                     waitingReply([](const ZPReply::Request&, const nlohmann::json&) {
+                                                         AppDelegate::shared().showAlert(localized("ZPAlert_DeleteOK"));
+                                                     }));
     platform::post(zpsession::kRefreshChatLogNotification);
-}
-
-// ---- results ----------------------------------------------------------------------------------
-
-void QV_ZPChatSetting_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {
-    if (wait) wait->start();
-}
-
-void QV_ZPChatSetting_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                        const nlohmann::json& dict, const nlohmann::json&) {
-    if (wait) wait->stop();
-    if (!aDownload) return;
-    const std::string& path = aDownload->action;
-    if (path == "user/get") {
-        if (!dict.is_object() || !messageFreeSwitch) return;
-        QV_ZPUserObject reply;
-        reply.QV_getDataFromDict(dict);
-        // A reply about someone else changes nothing.
-        if (!reply.userId.empty() && reply.userId != user->userId) return;
-        messageFreeSwitch->setOn(ZPInteger(reply.offlineNoPushMsg) == 1);
-    } else if (path == "friends/remark") {
-        nameLabel->setText(partnerName(*user));
-        auto stored = QV_ZPUserObject::sharedUserInstance()->getUserById(user->userId);
-        if (!stored) return;
-        stored->remarkName = user->remarkName;
-        stored->describe = user->describe;
-        platform::post(zpcontacts::kFriendRemarkNotification, stored);
-        stored->update();
-    } else if (path == "friends/update/OfflineNoPushMsg") {
-        // What the server accepted: the state this request carried.
-        std::optional<std::int64_t> accepted;
-        for (const auto& [name, value] : aDownload->params)
-            if (name == "offlineNoPushMsg") accepted = ZPInteger(value);
-        if (!accepted && messageFreeSwitch) accepted = messageFreeSwitch->isOn() ? 1 : 0;
-        if (!accepted) return;
-        user->offlineNoPushMsg = *accepted == 1 ? 1 : 0;
-        user->updateOfflineNoPushMsg();
-    } else if (path == "vornel/emptyMyMsg") {
-        AppDelegate::shared().showAlert(localized("ZPAlert_DeleteOK"));
-    }
-}
-
-int QV_ZPChatSetting_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) {
-    if (wait) wait->hide();
-    return 1;
-}
-
-int QV_ZPChatSetting_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                       const ZPConnectionError&) {
-    if (wait) wait->hide();
-    return 1;
 }

@@ -2,8 +2,9 @@
 
 #include "AppDelegateHooks.h"
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
+#include "ZPReply.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,7 +39,7 @@ class QV_ZPUserObject;
 //
 // Create it with std::make_shared, set `user`, `room` and `chatRoom`, call
 // init(), then push it. Main thread only.
-class QV_ZPChatSetting_QVVC : public TGBaseViewController, public ZPServerResult, public AppAlertDelegate {
+class QV_ZPChatSetting_QVVC : public TGBaseViewController, public AppAlertDelegate {
 public:
     static constexpr double kRowHeight = 55;
     static constexpr double kHeaderCardHeight = 90;
@@ -112,13 +113,6 @@ public:
     void clearHistory(bool bothSides);
 
     void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
 
     // ---- the views kept -------------------------------------------------------------------
     std::shared_ptr<platform::ImageView> headImage;
@@ -155,5 +149,8 @@ private:
     // The names of the partner's labels joined by ",".
     std::string labelNames() const;
     void fitContent();
-    std::shared_ptr<ZPServerResult> receiver();
+    // A reply whose request shows the wait indicator: it starts with the
+    // request and stops before `ok`; a refusal or a transport error takes
+    // it away at once and the API client shows its message.
+    ZPReplyBuilder waitingReply(std::function<void(const ZPReply::Request& request, const nlohmann::json& dict)> ok);
 };

@@ -166,12 +166,12 @@ void QV_ZPChat_QVViewController::chatCellDeleteIndexNum(QV_ZPBaseChat_QVCell&, i
     removeMessages({msg});
     auto& server = ZPServer::sharedServer();
     if (!courseId.empty()) {
-        server.QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id, asReceiver());
+        server.QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id, courseReply());
         return;
     }
     withdrawIndex = -1;
     server.QV_vornelDeleteMsgWithMsgId(id, isGroup() ? 2 : 1, kDeleteForMe,
-                                       isGroup() ? roomJid : std::optional<std::string>(), asReceiver());
+                                       isGroup() ? roomJid : std::optional<std::string>(), deleteReply());
 }
 
 void QV_ZPChat_QVViewController::chatCellRelayIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
@@ -181,7 +181,7 @@ void QV_ZPChat_QVViewController::chatCellRelayIndexNum(QV_ZPBaseChat_QVCell&, in
     if (!msg) return;
     auto picker = std::make_shared<QV_ZPRelay_QVVC>();
     picker->relayMsgArray = {msg};
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 nlohmann::json QV_ZPChat_QVViewController::favoriteEntry(const QV_ZPMessageObject& msg, uint64_t collectType,
@@ -211,7 +211,7 @@ void QV_ZPChat_QVViewController::chatCellFavoritIndexNumType(QV_ZPBaseChat_QVCel
             }
         }
     }
-    ZPServer::sharedServer().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)}, asReceiver());
+    ZPServer::sharedServer().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)}, favouriteReply());
 }
 
 void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
@@ -222,7 +222,7 @@ void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&,
     withdrawIndex = index;
     ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(*msg->messageId, isGroup() ? 2 : 1, kDeleteRecall,
                                                          isGroup() ? roomJid : std::optional<std::string>(),
-                                                         asReceiver());
+                                                         deleteReply());
 }
 
 void QV_ZPChat_QVViewController::chatCellSelectMoreIndexNum(QV_ZPBaseChat_QVCell&, int32_t) {
@@ -405,7 +405,7 @@ void QV_ZPChat_QVViewController::selectMoreViewBtnAction(platform::Button& key) 
         if (!ids.empty()) {
             withdrawIndex = -1;
             ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(
-                ids, isGroup() ? 2 : 1, kDeleteForMe, isGroup() ? roomJid : std::optional<std::string>(), asReceiver());
+                ids, isGroup() ? 2 : 1, kDeleteForMe, isGroup() ? roomJid : std::optional<std::string>(), deleteReply());
         }
         if (isSelectMore) leaveSelectMore();
         return;
@@ -469,7 +469,7 @@ void QV_ZPChat_QVViewController::forwardSheetChoice(int index) {
     else return;
     auto picker = std::make_shared<QV_ZPRelay_QVVC>();
     picker->relayMsgArray = std::move(forwarded);
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::saveSheetChoice(int index) {
@@ -490,7 +490,7 @@ void QV_ZPChat_QVViewController::alertView(const std::shared_ptr<AppAlert>& aler
             if (const auto type = QV_ZPBaseChat_QVCell::collectType(msg->typeValue()))
                 entries.push_back(favoriteEntry(*msg, *type, false));
         }
-        ZPServer::sharedServer().QV_addFavoriteWithEmoji(entries, asReceiver());
+        ZPServer::sharedServer().QV_addFavoriteWithEmoji(entries, favouriteReply());
         return;
     }
     if (alert->tag != kSaveAlertTag) return;

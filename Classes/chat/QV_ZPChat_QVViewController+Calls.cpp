@@ -112,7 +112,7 @@ void zpChatCallsStart(QV_ZPChat_QVViewController& chat, const std::shared_ptr<ZP
     call->type = audio ? AskCallViewController::kAudioCall : AskCallViewController::kVideoCall;
     call->meetUrl = chat.meetUrl;
     call->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(call, false);
+    ZPNavigation::push(call, false);
 }
 
 } // namespace
@@ -146,7 +146,7 @@ void QV_ZPChat_QVViewController::callSheetChoice(int index) {
         const auto& person = chatPerson();
         if (!person) return;
         isAudioMeeting = audio;
-        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, asReceiver());
+        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, meetingReply());
         return;
     }
     if (audio) onChatAudio(nullptr);
@@ -175,7 +175,7 @@ void QV_ZPChat_QVViewController::QV_onDidAVCall(const MsgRef& msg) {
         const auto& person = chatPerson();
         if (!person) return;
         if (!isAudioMeeting && !checkCameraLimits()) return;
-        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, asReceiver());
+        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, meetingReply());
         return;
     }
     if (isAudioMeeting) onChatAudio(msg);
@@ -213,7 +213,7 @@ void QV_ZPChat_QVViewController::onInvite() {
         if (auto self = weak.lock()) self->meetingAddMember(chosen);
     };
     picker->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::meetingAddMember(QV_ZPSelectFriends_QVVC& picker) {

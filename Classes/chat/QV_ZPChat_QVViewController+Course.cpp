@@ -3,7 +3,6 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "QV_ZPCommonService.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPRelay_QVVC.h"
@@ -20,7 +19,7 @@ void QV_ZPChat_QVViewController::sendCourseAction() {
     auto picker = std::make_shared<QV_ZPRelay_QVVC>();
     picker->isCourse = true;
     picker->relayDelegate = std::static_pointer_cast<QV_ZPRelay_QVVCDelegate>(sharedSelf());
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::relayMsgAndUserObject(QV_ZPRelay_QVVC&,

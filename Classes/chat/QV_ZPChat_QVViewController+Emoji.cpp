@@ -136,8 +136,7 @@ void QV_ZPChat_QVViewController::faceViewDeleteAction() {
 
 void QV_ZPChat_QVViewController::emojiFaceViewDidClickAddEmoticonButton(emojiViewController&,
                                                                         const std::shared_ptr<platform::Button>&) {
-    if (auto& navigation = AppDelegate::shared().navigation)
-        navigation->pushViewController(std::make_shared<HZAddEmoticonViewController>(), true);
+    ZPNavigation::push(std::make_shared<HZAddEmoticonViewController>());
 }
 
 void QV_ZPChat_QVViewController::emojiFaceViewDidClickOnGifViewWithZuIndexIndexDataDic(emojiViewController& panel,
@@ -154,7 +153,7 @@ void QV_ZPChat_QVViewController::emojiFaceViewDidClickOnGifViewWithZuIndexIndexD
     // The first item of the collected tab is the way to the manager.
     auto manager = std::make_shared<HZEmoticonManagerViewController>();
     manager->dataArray = nlohmann::json(panel.MyEmotIconDataArray);
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(manager, true);
+    ZPNavigation::push(manager);
 }
 
 void QV_ZPChat_QVViewController::selectFavoritWithString(const std::string& url) {

@@ -29,6 +29,8 @@
 #include "ZPServer.h"
 #include "memberData.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
 
 namespace {
@@ -121,9 +123,11 @@ void QV_ZPChat_QVViewController::customView() {
         if (qv_tableHeader) qv_tableHeader->addSubview(memberBtn);
 
         auto& server = ZPServer::sharedServer();
-        server.QV_getRoomMemberWithRoomId(roomId.value_or(""), ZPIntegerOfText(me), asReceiver());
+        server.QV_getRoomMemberWithRoomId(
+            roomId.value_or(""), ZPIntegerOfText(me),
+            chatReply([this](const nlohmann::json& dict) { roomState().membershipDidLoad(dict); }));
         isFirst = true;
-        server.getRoom(room && room->roomId ? *room->roomId : std::string(), asReceiver());
+        server.getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
         auto members = memberData::fetchAllMembers(room && room->roomId ? *room->roomId : std::string())
                            .value_or(std::vector<std::shared_ptr<memberData>>{});
         groupSize = static_cast<int64_t>(members.size());

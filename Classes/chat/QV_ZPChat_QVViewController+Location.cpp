@@ -37,10 +37,6 @@ struct ZPChatLocationRun {
     bool massSend = false;
 };
 
-void zpChatLocationPush(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-}
-
 // The location message of `place` with the stored picture of the upload
 // entry, to the receiver: sent, then stored, then shown.
 void zpChatLocationSend(QV_ZPChat_QVViewController& chat, const ZPMapData& place, const nlohmann::json& entry,
@@ -118,7 +114,7 @@ void QV_ZPChat_QVViewController::onLocation() {
     };
     map->init();
     locVC = map;
-    zpChatLocationPush(map);
+    ZPNavigation::push(map);
 }
 
 void QV_ZPChat_QVViewController::onSelLocation(const ZPMapData& place) {
@@ -159,7 +155,7 @@ void QV_ZPChat_QVViewController::onCard() {
         if (auto self = weak.lock()) self->onAfterAddMember(chosen);
     };
     picker->init();
-    zpChatLocationPush(picker);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::onAfterAddMember(QV_ZPSelectFriends_QVVC& picker) {
@@ -206,7 +202,7 @@ void QV_ZPChat_QVViewController::onFile() {
         if (auto self = weak.lock()) self->onSelFile(path);
     };
     picker->init();
-    zpChatLocationPush(picker);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::onSelFile(const std::string& path) {

@@ -167,7 +167,7 @@ void QV_ZPChat_QVViewController::QV_showAtSelectMemberView() {
         if (auto* chat = dynamic_cast<QV_ZPChat_QVViewController*>(&target)) chat->atSelectMemberDelegate(member);
     };
     picker->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 // ---- adding and deleting mentions
@@ -266,5 +266,5 @@ void QV_ZPChat_QVViewController::QV_onDidHeadImage(const MsgRef& msg) {
     profile->qv_isJustShow = !courseId.empty();
     profile->qv_fromAddType = 3;
     profile->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+    ZPNavigation::push(profile);
 }

@@ -3,7 +3,6 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -42,12 +41,8 @@ constexpr const char* kZPChatMoneyPasswordKind = "3";
 // What is left of a packet below this counts as nothing.
 constexpr double kZPChatMoneyNothingLeft = 0.01;
 
-void zpChatMoneyPush(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-}
-
 void zpChatMoneyRefreshBalance(QV_ZPChat_QVViewController& chat) {
-    ZPServer::sharedServer().QV_getUserMoenyToView(chat.asReceiver());
+    ZPServer::sharedServer().QV_getUserMoenyToView(chat.balanceReply());
 }
 
 // The text with its first "%@" replaced.
@@ -80,7 +75,7 @@ void QV_ZPChat_QVViewController::sendGift() {
     screen->isRoom = false;
     screen->qv_toUserId = chatPerson() ? chatPerson()->userId : std::string();
     screen->init();
-    zpChatMoneyPush(screen);
+    ZPNavigation::push(screen);
 }
 
 void QV_ZPChat_QVViewController::sendGiftToRoom() {
@@ -93,7 +88,7 @@ void QV_ZPChat_QVViewController::sendGiftToRoom() {
     const auto members = memberData::fetchAllMembers(roomId.value_or("")).value_or(memberData::MemberList{});
     screen->memberCount = std::to_string(members.size());
     screen->init();
-    zpChatMoneyPush(screen);
+    ZPNavigation::push(screen);
 }
 
 void QV_ZPChat_QVViewController::onTransfer() {
@@ -104,7 +99,7 @@ void QV_ZPChat_QVViewController::onTransfer() {
     screen->qv_user = chatPerson();
     screen->delegate = std::static_pointer_cast<QV_ZPTransfer_QVViewControllerDelegate>(sharedSelf());
     screen->init();
-    zpChatMoneyPush(screen);
+    ZPNavigation::push(screen);
 }
 
 // ---- what the wallet screens made ---------------------------------------------------------------
@@ -190,7 +185,7 @@ void QV_ZPChat_QVViewController::QV_onDidRedPacket(const MsgRef& msg) {
         return;
     }
     QV_ZPProgressIndicator::sharedInstance()->start();
-    ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+    ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
 }
 
 void QV_ZPChat_QVViewController::QV_onDidTransfer(const MsgRef& ref) {
@@ -205,7 +200,7 @@ void QV_ZPChat_QVViewController::QV_onDidTransfer(const MsgRef& ref) {
     detail->onResend = &QV_ZPChat_QVViewController::QV_onResend;
     detail->delegate = std::static_pointer_cast<ZPSelectorTarget>(sharedSelf());
     detail->init();
-    zpChatMoneyPush(detail);
+    ZPNavigation::push(detail);
 }
 
 void QV_ZPChat_QVViewController::QV_onResend(const MsgRef& msg) {
@@ -226,7 +221,7 @@ void QV_ZPChat_QVViewController::openRedPacketDetail(const nlohmann::json& dict)
     detail->qv_dataDict = dict;
     detail->isGroup = room && room->roomId && !room->roomId->empty();
     detail->init();
-    zpChatMoneyPush(detail);
+    ZPNavigation::push(detail);
 }
 
 void QV_ZPChat_QVViewController::redPacketDidLoad(const nlohmann::json& dict) {

@@ -3,7 +3,6 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "FileInfo.h"
 #include "ImageView.h"
@@ -32,6 +31,8 @@
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
+
+#include <nlohmann/json.hpp>
 
 // ---- the group notice bar
 
@@ -157,7 +158,7 @@ void QV_ZPChat_QVViewController::hideNoticeView() {
     announcements->notices = noticesArry();
     announcements->setTitle(localized("ZPRoomMemberVC_UpdateAdv"));
     announcements->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(announcements, true);
+    ZPNavigation::push(announcements);
 }
 
 // ---- screenshots
@@ -236,8 +237,14 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->withdrawalSheet.reset();
-        ZPServer::sharedServer().qv_twoWayDelectRoomMsg(me, self->roomJid.value_or(std::string()),
-                                                        self->asReceiver());
+        ZPServer::sharedServer().qv_twoWayDelectRoomMsg(
+            me, self->roomJid.value_or(std::string()),
+            self->chatReply([chat = self.get()] { chat->twoWayWithdrawalDidSucceed(); })
+                .onFail([](const ZPReply::Request& request, const nlohmann::json&) {
+                    requestRefused(request);
+                    // The server says why.
+                    return 1;
+                }));
     };
     UIView_CustomAlertView::showInWindowWithModeInViewBgAlphaNeedEffectView(
         sheet, UIView_CustomAlertView::kModeBottomSheet, nullptr, 0.5, false);

@@ -23,6 +23,8 @@
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace {
@@ -32,10 +34,6 @@ using ZPChatPicksMsg = QV_ZPMessageObject;
 // JPEG qualities of the library's photos and the camera's.
 constexpr bool kZPChatPicksLibraryOriginal = true;
 constexpr bool kZPChatPicksCameraOriginal = false;
-
-void zpChatPicksPush(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-}
 
 } // namespace
 
@@ -109,7 +107,7 @@ void QV_ZPChat_QVViewController::onCamera() {
     auto camera = std::make_shared<QV_ZPCamera_QVVC>();
     camera->setCameraDelegate(std::static_pointer_cast<QV_ZPCamera_QVVCDelegate>(sharedSelf()));
     camera->init();
-    zpChatPicksPush(camera);
+    ZPNavigation::push(camera);
 }
 
 void QV_ZPChat_QVViewController::cameraVC(QV_ZPCamera_QVVC&, const platform::ImageRef& image) {
@@ -175,7 +173,7 @@ void QV_ZPChat_QVViewController::onCollection() {
     list->delegate = std::static_pointer_cast<QV_Collect_QVViewControllerDelegate>(sharedSelf());
     list->isSend = true;
     list->init();
-    zpChatPicksPush(list);
+    ZPNavigation::push(list);
 }
 
 void QV_ZPChat_QVViewController::collectVC(QV_Collect_QVViewController&, const std::shared_ptr<WeiboData>& data) {
@@ -203,8 +201,9 @@ void QV_ZPChat_QVViewController::collectVC(QV_Collect_QVViewController&, const s
         return;
     }
     const auto& config = ZPServer::sharedServer().config;
-    ZPServer::sharedServer().QV_uploadCopyFileServletWithPaths(url, config ? config->fileValidTime : nlohmann::json(),
-                                                               asReceiver());
+    ZPServer::sharedServer().QV_uploadCopyFileServletWithPaths(
+        url, config ? config->fileValidTime : nlohmann::json(),
+        chatReply([this](const nlohmann::json& dict) { copyFileResult(dict); }));
 }
 
 void QV_ZPChat_QVViewController::copyFileResult(const nlohmann::json& dict) {
@@ -254,7 +253,7 @@ void QV_ZPChat_QVViewController::onAddressBook() {
     auto picker = std::make_shared<QV_ZPSelectAddressBook_QVVC>();
     picker->delegate = std::static_pointer_cast<QV_ZPSelectAddressBook_QVVCDelegate>(sharedSelf());
     picker->init();
-    zpChatPicksPush(picker);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPChat_QVViewController::selectAddressBookVC(QV_ZPSelectAddressBook_QVVC&,

@@ -249,7 +249,8 @@ void QV_ZPChat_QVViewController::showPublicMenuContent(int64_t index) {
         ZPLOG_INFO("chat screen: a public menu item names no usable address; not called");
         return;
     }
-    server.requestWithUrl(*address, asReceiver());
+    // The item's answer is not shown.
+    server.requestWithUrl(*address, chatReply([] {}));
 }
 
 void QV_ZPChat_QVViewController::openPublicMenuPage(const std::string& name, const std::string& url) {

@@ -1,9 +1,9 @@
-// The chat screen's server results: one dispatcher by the request's path
-// (kZPChatResultRoutes), each path's reply handled by its own step here or
-// by the part it belongs to (history: the pager; uploads: the send
-// pipeline; the room's replies: the room state). The failure and
-// connection-error callbacks answer per path whether the API client shows
-// its alert.
+// The chat screen's replies: one per request (ZPReply), those several calls
+// share made here, each handing the reply to one step here or to the part
+// it belongs to (history: the pager; uploads: the send pipeline; the
+// room's replies: the room state). Every success but the red packet's
+// stops the wait indicator first; a refusal or a transport error stops it,
+// is logged and shows nothing unless a reply says otherwise.
 
 #include "QV_ZPChat_QVViewController.h"
 
@@ -18,161 +18,118 @@
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
-#include "ZPChatHistoryPager.h"
-#include "ZPChatNotifications.h"
 #include "ZPChatRoomState.h"
-#include "ZPChatSendPipeline.h"
+#include "ZPChatNotifications.h"
 #include "ZPEmoticonNotifications.h"
 #include "ZPFriendRelation.h"
+#include "ZPSystemAccounts.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
-#include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
 
-#include <string_view>
-
 namespace {
-
-using ZPChatResultChat = QV_ZPChat_QVViewController;
-using ZPChatResultMsg = QV_ZPMessageObject;
-
-// The paths the screen's requests go to.
-constexpr const char* kZPChatResultHistory = "vornel/zin_msgs";
-constexpr const char* kZPChatResultRoomHistory = "vornel/zin_muc_msgs";
-constexpr const char* kZPChatResultUpload = "upload/UploadServlet";
-constexpr const char* kZPChatResultUser = "user/get";
-constexpr const char* kZPChatResultRoom = "room/get";
-constexpr const char* kZPChatResultMember = "room/member/get";
-constexpr const char* kZPChatResultRoomState = "room/getRoom";
-constexpr const char* kZPChatResultRedPacket = "redPacket/getRedPacket";
-constexpr const char* kZPChatResultMoney = "user/getUserMoeny";
-constexpr const char* kZPChatResultPublicMenu = "public/menu/list";
-constexpr const char* kZPChatResultRecall = "vornel/deleteMsg";
-// The group's history withdrawn for everybody (asked with a leading "/").
-constexpr const char* kZPChatResultTwoWayClear = "/vornel/delectRoomMsg";
-constexpr const char* kZPChatResultSticker = "user/emoji/add";
-constexpr const char* kZPChatResultCourse = "user/course/update";
-constexpr const char* kZPChatResultMeeting = "user/openMeet";
 
 // A sticker favourite ("user/emoji/add" of type 6).
 constexpr int64_t kZPChatResultStickerType = 6;
 
-struct ZPChatResultRoute {
-    const char* path;
-    void (*handle)(ZPChatResultChat& chat, const std::shared_ptr<QV_ZPConnection>& request,
-                   const nlohmann::json& dict, const nlohmann::json& array);
-};
-
-// One row per path of a success.
-const ZPChatResultRoute kZPChatResultRoutes[] = {
-    {kZPChatResultHistory, [](ZPChatResultChat& c, const auto& r, const auto&, const auto& a) {
-         c.pager().archiveReply(r, a);
-     }},
-    {kZPChatResultRoomHistory, [](ZPChatResultChat& c, const auto& r, const auto&, const auto& a) {
-         c.pager().archiveReply(r, a);
-     }},
-    {kZPChatResultUpload, [](ZPChatResultChat& c, const auto& r, const auto& d, const auto&) {
-         c.sendPipeline().uploadServletResult(r, d);
-     }},
-    {kZPChatResultUser, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.profileDidLoad(d); }},
-    {kZPChatResultRoom, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
-         c.roomState().roomDidLoad(d);
-     }},
-    {kZPChatResultMember, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
-         c.roomState().membershipDidLoad(d);
-     }},
-    {kZPChatResultRoomState, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
-         c.roomState().roomStateDidLoad(d);
-     }},
-    {kZPChatResultRedPacket, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
-         c.redPacketDidLoad(d);
-     }},
-    {kZPChatResultMoney, [](ZPChatResultChat&, const auto&, const auto& d, const auto&) {
-         AppDelegate::shared().myMoney = ZPReal(ZPEntry(d, "balance"));
-     }},
-    {kZPChatResultPublicMenu, [](ZPChatResultChat& c, const auto&, const auto&, const auto& a) {
-         c.publicMenuListDidLoad(a);
-     }},
-    {kZPChatResultRecall, [](ZPChatResultChat& c, const auto& r, const auto&, const auto&) { c.recallDidAnswer(r); }},
-    {kZPChatResultTwoWayClear, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
-         c.twoWayWithdrawalDidSucceed();
-     }},
-    {kZPChatResultSticker, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.stickerDidAdd(d); }},
-    {"upload/copyFile", [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.copyFileResult(d); }},
-    {kZPChatResultCourse, [](ZPChatResultChat&, const auto&, const auto&, const auto&) {
-         ZPMyTools::showTipView(localized("ZPAlert_DeleteOK"));
-         platform::post(zpchat::kUpdateCourseListNotification);
-     }},
-    {kZPChatResultMeeting, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
-         c.meetingDidOpen(d);
-     }},
-};
-
-bool zpChatResultIs(const std::shared_ptr<QV_ZPConnection>& request, std::string_view path) {
-    return request && request->action == path;
-}
-
 void zpChatResultStopWait() { QV_ZPProgressIndicator::sharedInstance()->stop(); }
 
-std::string zpChatResultAction(const std::shared_ptr<QV_ZPConnection>& request) {
-    return request ? request->action : std::string();
-}
+std::string zpChatResultAction(const ZPReply::Request& request) { return request ? request->action : std::string(); }
 
 } // namespace
 
-void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                             const nlohmann::json& dict, const nlohmann::json& array) {
-    if (!aDownload) return;
-    if (!zpChatResultIs(aDownload, kZPChatResultRedPacket)) zpChatResultStopWait();
-    for (const auto& route : kZPChatResultRoutes) {
-        if (aDownload->action != route.path) continue;
-        route.handle(*this, aDownload, dict, array);
-        return;
-    }
-    ZPLOG_DEBUG("chat screen: reply of {} not handled", aDownload->action);
-}
-
-int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const nlohmann::json& dict) {
-    if (zpChatResultIs(aDownload, kZPChatResultUpload)) sendPipeline().QV_doUploadError(aDownload);
-    zpChatResultStopWait();
-    ZPLOG_INFO("chat screen: {} failed", zpChatResultAction(aDownload));
-    if (zpChatResultIs(aDownload, kZPChatResultHistory) || zpChatResultIs(aDownload, kZPChatResultRoomHistory))
-        pager().archiveFailed(aDownload);
-    if (zpChatResultIs(aDownload, kZPChatResultRedPacket)) {
-        // The details show the server's state of the packet.
-        redPacketDidFail(dict);
-        return 0;
-    }
-    if (zpChatResultIs(aDownload, kZPChatResultRoomState)) {
-        roomState().roomStateDidFail(dict);
-        return 0;
-    }
-    // A refused sticker or withdrawal: the server says why.
-    if (zpChatResultIs(aDownload, kZPChatResultSticker) || zpChatResultIs(aDownload, kZPChatResultTwoWayClear))
-        return 1;
-    return 0;
-}
-
-int QV_ZPChat_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                            const ZPConnectionError&) {
-    if (zpChatResultIs(aDownload, kZPChatResultUpload)) sendPipeline().QV_doUploadError(aDownload);
-    zpChatResultStopWait();
-    ZPLOG_INFO("chat screen: {} did not reach the server", zpChatResultAction(aDownload));
-    if (zpChatResultIs(aDownload, kZPChatResultHistory) || zpChatResultIs(aDownload, kZPChatResultRoomHistory))
-        pager().archiveFailed(aDownload);
-    return 0;
-}
-
-void QV_ZPChat_QVViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (zpChatResultIs(aDownload, kZPChatResultRecall)) QV_ZPProgressIndicator::sharedInstance()->start();
-}
-
 // ---- the replies ---------------------------------------------------------------------------
+
+void QV_ZPChat_QVViewController::requestRefused(const ZPReply::Request& request) {
+    zpChatResultStopWait();
+    ZPLOG_INFO("chat screen: {} failed", zpChatResultAction(request));
+}
+
+void QV_ZPChat_QVViewController::requestNotConnected(const ZPReply::Request& request) {
+    zpChatResultStopWait();
+    ZPLOG_INFO("chat screen: {} did not reach the server", zpChatResultAction(request));
+}
+
+void QV_ZPChat_QVViewController::stopsWaitingFirst(ZPReply& reply) {
+    reply.ok = [ok = std::move(reply.ok)](const ZPReply::Request& request, const nlohmann::json& dict,
+                                          const nlohmann::json& array) {
+        zpChatResultStopWait();
+        if (ok) ok(request, dict, array);
+    };
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::chatReply() {
+    return zpreply(weak_from_this())
+        .onFail([](const ZPReply::Request& request, const nlohmann::json&) {
+            requestRefused(request);
+            return 0;
+        })
+        .onError([](const ZPReply::Request& request, const ZPConnectionError&) {
+            requestNotConnected(request);
+            return 0;
+        });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::roomReply() {
+    return chatReply([this](const nlohmann::json& dict) { roomState().roomDidLoad(dict); });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::redPacketReply() {
+    // The wait indicator stays for the opening card or the details.
+    return chatReply()
+        .onOk([this](const nlohmann::json& dict) { redPacketDidLoad(dict); })
+        .onFail([this](const ZPReply::Request& request, const nlohmann::json& dict) {
+            requestRefused(request);
+            // The details show the server's state of the packet.
+            redPacketDidFail(dict);
+            return 0;
+        });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::deleteReply() {
+    return chatReply([this](const ZPReply::Request& request, const nlohmann::json&, const nlohmann::json&) {
+               recallDidAnswer(request);
+           })
+        .onStart([] { QV_ZPProgressIndicator::sharedInstance()->start(); });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::favouriteReply() {
+    return chatReply([this](const nlohmann::json& dict) { stickerDidAdd(dict); })
+        .onFail([](const ZPReply::Request& request, const nlohmann::json&) {
+            requestRefused(request);
+            // The server says why.
+            return 1;
+        });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::meetingReply() {
+    return chatReply([this](const nlohmann::json& dict) { meetingDidOpen(dict); });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::profileReply() {
+    return chatReply([this](const nlohmann::json& dict) { profileDidLoad(dict); });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::balanceReply() {
+    return chatReply([](const nlohmann::json& dict) { AppDelegate::shared().myMoney = ZPReal(ZPEntry(dict, "balance")); });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::courseReply() {
+    return chatReply([] {
+        ZPMyTools::showTipView(localized("ZPAlert_DeleteOK"));
+        platform::post(zpchat::kUpdateCourseListNotification);
+    });
+}
+
+ZPReplyBuilder QV_ZPChat_QVViewController::publicMenuReply() {
+    return chatReply([this](const nlohmann::json&, const nlohmann::json& array) { publicMenuListDidLoad(array); });
+}
+
+// ---- what the replies do --------------------------------------------------------------------
 
 void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
     if (!dict.is_object()) {
@@ -197,7 +154,7 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
                 setTitle(nickname);
             }
             if (ZPInteger(ZPValueIn(dict, "userType")) == zpfriend::kPublicAccountType)
-                ZPServer::sharedServer().QV_getPublicMenuListWithUserId(chatPerson_->userId, asReceiver());
+                ZPServer::sharedServer().QV_getPublicMenuListWithUserId(chatPerson_->userId, publicMenuReply());
         }
         return;
     }
@@ -210,7 +167,7 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
     profile->qv_isJustShow = !courseId.empty();
     profile->qv_fromAddType = 3;
     profile->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+    ZPNavigation::push(profile);
 }
 
 void QV_ZPChat_QVViewController::stickerDidAdd(const nlohmann::json& dict) {

@@ -4,7 +4,6 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "QV_RoomData.h"
 #include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPConstant.h"
@@ -33,7 +32,7 @@ void QV_ZPChat_QVViewController::onMember() {
     info->qv_room = room;
     info->qv_chatRoom = chatRoom;
     info->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(info, true);
+    ZPNavigation::push(info);
 }
 
 void QV_ZPChat_QVViewController::createRoom() {
@@ -43,7 +42,7 @@ void QV_ZPChat_QVViewController::createRoom() {
     settings->room = room;
     settings->chatRoom = chatRoom;
     settings->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(settings, true);
+    ZPNavigation::push(settings);
 }
 
 void QV_ZPChat_QVViewController::onQuitRoom(const std::shared_ptr<QV_ZPRoomObject>& quit) {

@@ -22,6 +22,7 @@
 #include "ZPChatTableSource.h"
 #include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
+#include "ZPNavigation.h"
 #include "ZPServer.h"
 
 #include <algorithm>
@@ -52,10 +53,10 @@ void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text)
         profile->qv_userId = value;
         profile->qv_fromAddType = 1;
         profile->init();
-        ZPTapRoutes::push(profile);
+        ZPNavigation::push(profile);
     } else if (zpTapContains(text, "=group")) {
         // The reply names the group: the room state opens or joins it.
-        ZPServer::sharedServer().getRoom(value, chat.asReceiver());
+        ZPServer::sharedServer().getRoom(value, chat.roomReply());
     } else if (zpTapContains(text, "=open")) {
         if (ZPTapRoutes::isWebAddress(value))
             ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, value, std::string());
@@ -80,7 +81,7 @@ void zpTapOpenReceivingCode(const std::string& text) {
     if (ZPEntry(code, "money")) pay->qv_money = ZPTapRoutes::textOf(code, "money");
     if (ZPEntry(code, "description")) pay->qv_desStr = ZPTapRoutes::textOf(code, "description");
     pay->init();
-    ZPTapRoutes::push(pay);
+    ZPNavigation::push(pay);
 }
 
 // The listed multi-article message (81) that holds this article.
@@ -141,7 +142,7 @@ void QV_ZPChat_QVViewController::QV_imageBrowserVCQRCodeAction(const std::string
         charge->type = QV_ZPInputMoney_QVVC::kTypePaymentCode;
         charge->qv_paymentCode = text;
         charge->init();
-        ZPTapRoutes::push(charge);
+        ZPNavigation::push(charge);
     } else if (zpTapContains(text, "userId") && zpTapContains(text, "userName")) {
         zpTapOpenReceivingCode(text);
     } else {
@@ -215,10 +216,10 @@ void QV_ZPChat_QVViewController::onDidRemind(const MsgRef& msg) {
         request->msg = msg;
         request->room = room;
         request->init();
-        ZPTapRoutes::push(request);
+        ZPNavigation::push(request);
     } else if (kind == kZPTapRemindRedPacket) {
         isDidRedPacketRemind = true;
-        ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+        ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
     }
 }
 

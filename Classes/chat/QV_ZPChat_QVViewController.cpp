@@ -53,10 +53,6 @@ std::shared_ptr<QV_ZPChat_QVViewController> QV_ZPChat_QVViewController::sharedSe
     return std::static_pointer_cast<QV_ZPChat_QVViewController>(shared_from_this());
 }
 
-std::weak_ptr<ZPServerResult> QV_ZPChat_QVViewController::asReceiver() {
-    return std::static_pointer_cast<ZPServerResult>(sharedSelf());
-}
-
 void QV_ZPChat_QVViewController::logNotBuilt(const char* what) const {
     ZPLOG_DEBUG("chat screen: {} has no behaviour yet", what);
 }
@@ -80,7 +76,7 @@ std::shared_ptr<QV_ZPChat_QVViewController> QV_ZPChat_QVViewController::gotoChat
     chat->room->QV_getDataFromDict(row->toDictionary());
     chat->setChatPerson(row);
     chat->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
     return chat;
 }
 
@@ -131,7 +127,13 @@ void QV_ZPChat_QVViewController::viewDidLoad() {
     auto& server = ZPServer::sharedServer();
     switch (mode()) {
     case ZPChatMode::Group:
-        server.QV_roomGetRoom(roomId.value_or(""), asReceiver());
+        server.QV_roomGetRoom(roomId.value_or(""),
+                              chatReply([this](const nlohmann::json& dict) { roomState().roomStateDidLoad(dict); })
+                                  .onFail([this](const ZPReply::Request& request, const nlohmann::json& dict) {
+                                      requestRefused(request);
+                                      roomState().roomStateDidFail(dict);
+                                      return 0;
+                                  }));
         break;
     case ZPChatMode::OwnDevice: {
         friendStatus = zpfriend::kOwnDevice;
@@ -150,7 +152,7 @@ void QV_ZPChat_QVViewController::viewDidLoad() {
         setTitle(localized("ZP_GroupHair"));
         break;
     case ZPChatMode::OneToOne:
-        if (chatPerson_) server.getUser(chatPerson_->userId, asReceiver());
+        if (chatPerson_) server.getUser(chatPerson_->userId, profileReply());
         break;
     case ZPChatMode::Course:
         break;
@@ -223,12 +225,12 @@ void QV_ZPChat_QVViewController::onLoginChanged() {
 }
 
 void QV_ZPChat_QVViewController::transferOwner() {
-    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), asReceiver());
+    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
     createFooterSubViews();
 }
 
 void QV_ZPChat_QVViewController::refreshGroupSign() {
-    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), asReceiver());
+    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
 }
 
 void QV_ZPChat_QVViewController::updateReceivedYourTransfer() {
@@ -260,7 +262,7 @@ void QV_ZPChat_QVViewController::cardCellClick(const MsgRef& msg) {
     profile->qv_isJustShow = mode() == ZPChatMode::Course;
     profile->qv_fromAddType = 2;
     profile->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(profile, true);
+    ZPNavigation::push(profile);
 }
 
 void QV_ZPChat_QVViewController::locationCellClick(const MsgRef&) {

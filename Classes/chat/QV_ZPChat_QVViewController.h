@@ -18,7 +18,7 @@
 #include "ZPChatState.h"
 #include "ZPSelector.h"
 #include "Utf16.h"
-#include "ZPServerResult.h"
+#include "ZPReply.h"
 #include "emojiViewController.h"
 
 #include <functional>
@@ -70,7 +70,7 @@ struct ZPMapData;
 //
 // Sources: this file's .cpp (entry, modes, lifecycle), +Layout.cpp (the
 // views round the table), +Observers.cpp, +Room.cpp (group state, with
-// ZPChatRoomState), +Results.cpp (the server results), +Taps.cpp (taps on bubbles),
+// ZPChatRoomState), +Results.cpp (the replies to its requests), +Taps.cpp (taps on bubbles),
 // +Actions.cpp (the long-press menu, multi-select and the choice sheets),
 // +Relay.cpp (forwarding), +Calls.cpp (calls and meetings), +Money.cpp (red
 // packets and transfers), +Course.cpp (course sending), +Panels.cpp (the
@@ -82,7 +82,6 @@ struct ZPMapData;
 // messages). Main thread only.
 class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPChatState,
-                                   public ZPServerResult,
                                    public ZPChatCellDelegate,
                                    public QV_ZPActionSheet_QVVCDelegate,
                                    public QV_ZPVideo_QVCellDelegate,
@@ -429,16 +428,47 @@ public:
     std::shared_ptr<ZPMapData> mapData;
     std::shared_ptr<ZPLocationVC> locVC;
 
-    // ---- server results (+Results.cpp: one dispatcher by the request's
-    // path; the room's replies go to the room state)
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
-    // The replies, one per path.
+    // ---- the replies to the screen's requests (+Results.cpp). Each request
+    // takes a reply of its own; those several calls share are named here.
+    // A reply with the chat's defaults, without a success: a refusal and a
+    // transport error stop the wait indicator, are logged and show nothing
+    // (0).
+    ZPReplyBuilder chatReply();
+    // The same with a success (any of ZPReplyBuilder::onOk's forms) that
+    // stops the wait indicator first.
+    template <class F>
+    ZPReplyBuilder chatReply(F ok) {
+        ZPReplyBuilder reply = chatReply();
+        reply.onOk(std::move(ok));
+        stopsWaitingFirst(*reply.reply());
+        return reply;
+    }
+    // The chat's default refusal and transport error, for the replies that
+    // do more.
+    static void requestRefused(const ZPReply::Request& request);
+    static void requestNotConnected(const ZPReply::Request& request);
+    // "room/get": the room state takes it (a room read from a code in the
+    // chat included).
+    ZPReplyBuilder roomReply();
+    // "redPacket/getRedPacket": redPacketDidLoad (the wait indicator stays);
+    // a refusal opens the details with it.
+    ZPReplyBuilder redPacketReply();
+    // "vornel/deleteMsg": the wait indicator starts with the request;
+    // recallDidAnswer.
+    ZPReplyBuilder deleteReply();
+    // "user/emoji/add": stickerDidAdd; a refusal shows the server's message.
+    ZPReplyBuilder favouriteReply();
+    // "user/openMeet": meetingDidOpen.
+    ZPReplyBuilder meetingReply();
+    // "user/get": profileDidLoad.
+    ZPReplyBuilder profileReply();
+    // "user/getUserMoeny": the balance kept in the app delegate.
+    ZPReplyBuilder balanceReply();
+    // "user/course/update": a tip and "kUpdateCourseList_QVNotification".
+    ZPReplyBuilder courseReply();
+    // "public/menu/list": publicMenuListDidLoad.
+    ZPReplyBuilder publicMenuReply();
+    // What the replies hand on to.
     void profileDidLoad(const nlohmann::json& dict);
     void stickerDidAdd(const nlohmann::json& dict);
 
@@ -667,11 +697,11 @@ public:
     bool noticeTimerPaused = false;
     // ---- end of the notice ticker, screenshot notice, read-only log and read list
 
-    // The screen as a request receiver.
-    std::weak_ptr<ZPServerResult> asReceiver();
     std::shared_ptr<QV_ZPChat_QVViewController> sharedSelf();
 
 private:
+    // Wraps the reply's success: the wait indicator stops, then it runs.
+    static void stopsWaitingFirst(ZPReply& reply);
     // The emoji panel this screen uses: its own, else the app's.
     std::shared_ptr<emojiViewController> emojiPanel() const;
     // The input's mention rules: a typed "@" (may open the picker), and a

@@ -379,7 +379,7 @@ void QV_ZPGroupMessagesSelectFriend_QVVC::selectLabelsTapped() {
     picker->delegate = std::static_pointer_cast<QV_ZPGroupMessagesSelectFriend_QVVC>(shared_from_this());
     picker->selLabels = selLabelsArr;
     picker->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(picker, true);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPGroupMessagesSelectFriend_QVVC::selectLabelsVC(QV_ZPSelectLabels_QVVC&, const std::vector<LabelRef>& labels) {
@@ -438,7 +438,7 @@ void QV_ZPGroupMessagesSelectFriend_QVVC::nextBtnAction() {
     chat->userNames = std::move(chosen.names);
     chat->isGroupMessages = true;
     auto keep = shared_from_this();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
     actionQuit();
 }
 

@@ -53,7 +53,7 @@ void QV_ZPReadList_QVCell::setData(const QV_ZPUserObject& reader) {
 
 // ---- the list
 
-QV_ZPReadList_QVVC::QV_ZPReadList_QVVC() {
+QV_ZPReadList_QVVC::QV_ZPReadList_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
     isFrom = 3; // no pull controls
 }
 
@@ -78,9 +78,6 @@ std::string QV_ZPReadList_QVVC::readingTimeText(double seconds) {
 }
 
 void QV_ZPReadList_QVVC::init() {
-    qv_isGotoBack = true;
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     setTitle(localized("ZP_ReadList"));
 }
 

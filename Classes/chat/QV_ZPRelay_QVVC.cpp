@@ -7,7 +7,6 @@
 #include "NotificationCenter.h"
 #include "QV_RoomData.h"
 #include "QV_ZPChat_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsgAndUserObject.h"
@@ -58,7 +57,7 @@ std::string relayMyId() {
 
 } // namespace
 
-QV_ZPRelay_QVVC::QV_ZPRelay_QVVC() = default;
+QV_ZPRelay_QVVC::QV_ZPRelay_QVVC() : QV_ZPTableViewController(kScreenDefaults) {}
 
 QV_ZPRelay_QVVC::~QV_ZPRelay_QVVC() = default;
 
@@ -66,15 +65,14 @@ QV_ZPRelay_QVVC::~QV_ZPRelay_QVVC() = default;
 
 void QV_ZPRelay_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     isFrom = 1;
     QV_createHeadAndFoot();
     type = kTypeRecent;
     loadRecent();
     loadFriends();
-    ZPServer::sharedServer().QV_listHisRoomWithPage(0, kGroupListPageSize, asReceiver());
+    ZPServer::sharedServer().QV_listHisRoomWithPage(
+        0, kGroupListPageSize,
+        relayReply(false).onOk([this](const nlohmann::json&, const nlohmann::json& array) { groupsDidLoad(array); }));
     if (tableView) tableView->reloadData();
 }
 
@@ -231,7 +229,8 @@ void QV_ZPRelay_QVVC::chooseRow(const platform::IndexPath& indexPath) {
         const auto& list = currentList();
         selectIndex = std::find(list.begin(), list.end(), item) - list.begin();
         pendingGroup_ = item;
-        ZPServer::sharedServer().getRoom(item->user->roomId.value_or(""), asReceiver());
+        ZPServer::sharedServer().getRoom(item->user->roomId.value_or(""),
+                                         relayReply(true).onOk([this](const nlohmann::json& dict) { roomDidLoad(dict); }));
         return;
     }
     if (isCourse) {
@@ -331,7 +330,7 @@ void QV_ZPRelay_QVVC::deliver(const Item& item) {
     chat->shareUrl = shareUrl;
     chat->setChatPerson(user);
     chat->init();
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
     chat->setRelayMsgArray(relayMsgArray);
     actionQuit();
 }
@@ -396,7 +395,7 @@ void QV_ZPRelay_QVVC::shareToLifeCircle() {
         composer->dataType = addMsgVC::kDataLink;
     }
     if (filled) composer->delegate = std::dynamic_pointer_cast<addMsgVCDelegate>(shared_from_this());
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(composer, true);
+    ZPNavigation::push(composer);
     actionQuit();
 }
 
@@ -404,12 +403,12 @@ void QV_ZPRelay_QVVC::shareToLifeCircle() {
 
 void QV_ZPRelay_QVVC::actionQuit() {
     if (isShare) {
-        ZPServer::sharedServer().stopConnection(this);
+        ZPServer::sharedServer().stopConnection(weak_from_this());
         dismissViewController(true);
         return;
     }
     if (isUrl) {
-        ZPServer::sharedServer().stopConnection(this);
+        ZPServer::sharedServer().stopConnection(weak_from_this());
         QV_doQuit();
         return;
     }
@@ -418,27 +417,11 @@ void QV_ZPRelay_QVVC::actionQuit() {
 
 // ---- results
 
-std::weak_ptr<ZPServerResult> QV_ZPRelay_QVVC::asReceiver() {
-    return std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
-}
-
-void QV_ZPRelay_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                  const nlohmann::json& dict, const nlohmann::json& array) {
-    if (!aDownload) return;
-    if (aDownload->action == "room/list/his") groupsDidLoad(array);
-    else if (aDownload->action == "room/get") roomDidLoad(dict);
-}
-
-int QV_ZPRelay_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                 const nlohmann::json&) {
-    if (aDownload && aDownload->action == "room/get") pendingGroup_.reset();
-    if (wait) wait->hide();
-    return 1;
-}
-
-int QV_ZPRelay_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                 const ZPConnectionError&) {
-    if (aDownload && aDownload->action == "room/get") pendingGroup_.reset();
-    if (wait) wait->hide();
-    return 1;
+ZPReplyBuilder QV_ZPRelay_QVVC::relayReply(bool forGroup) {
+    const auto failed = [this, forGroup] {
+        if (forGroup) pendingGroup_.reset();
+        if (wait) wait->hide();
+        return 1;
+    };
+    return zpreply(weak_from_this()).onFail(failed).onError(failed);
 }

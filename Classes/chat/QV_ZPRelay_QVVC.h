@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QV_ZPTableViewController.h"
-#include "ZPServerResult.h"
+#include "ZPReply.h"
 #include "addMsgVC.h"
 
 #include <nlohmann/json.hpp>
@@ -47,7 +47,7 @@ public:
 //
 // Set the entry fields, then push it (or present it, with isShare; or add
 // its view, with isUrl). Main thread only.
-class QV_ZPRelay_QVVC : public QV_ZPTableViewController, public ZPServerResult, public addMsgVCDelegate {
+class QV_ZPRelay_QVVC : public QV_ZPTableViewController, public addMsgVCDelegate {
 public:
     using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
     using Item = std::shared_ptr<QV_ZPMsgAndUserObject>;
@@ -128,14 +128,6 @@ public:
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView&, const platform::IndexPath&) override;
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
-    // ---- results
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     void viewDidLoad() override;
 
@@ -148,7 +140,10 @@ private:
     void returnCourse(const Item& item);
     // A plain row of the switch or friend-circle kind.
     std::shared_ptr<platform::TableViewCell> plainRow(platform::TableView& table, const std::string& text);
-    std::weak_ptr<ZPServerResult> asReceiver();
+    // A reply of the picker's: a refusal or a transport error takes the
+    // wait indicator away at once (the API client shows its message) and,
+    // for a group's room, forgets the group.
+    ZPReplyBuilder relayReply(bool forGroup);
     // A group's room is being fetched for this item.
     Item pendingGroup_;
 };

@@ -31,18 +31,13 @@ constexpr const char* kZPSearchLogCellId = "msg";
 // The new-friends entry, whose badge is a dot.
 constexpr const char* kZPSearchLogNewFriends = "10001";
 
-void zpSearchLogPush(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-    else ZPLOG_INFO("history search: no navigation stack; the screen is not shown");
-}
-
 bool zpSearchLogIsRoom(const QV_ZPUserObject& row) {
     return ZPInteger(row.roomFlag) > 0 || (row.roomId && !row.roomId->empty());
 }
 
 } // namespace
 
-QV_ZPSearchChatLog_QVVC::QV_ZPSearchChatLog_QVVC() {
+QV_ZPSearchChatLog_QVVC::QV_ZPSearchChatLog_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
     isFrom = 3; // no pull controls
 }
 
@@ -58,15 +53,12 @@ std::shared_ptr<QV_ZPSearchChatLog_QVVC> QV_ZPSearchChatLog_QVVC::open(const std
     auto screen = std::make_shared<QV_ZPSearchChatLog_QVVC>();
     screen->user = user;
     screen->isGroup = isGroup;
-    navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
     return screen;
 }
 
 void QV_ZPSearchChatLog_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized("ZP_FindChatContent"));
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(false);
@@ -148,7 +140,7 @@ void QV_ZPSearchChatLog_QVVC::itemAction(int tag) {
         auto grid = std::make_shared<QV_ZPSearchImageLog_QVVC>();
         grid->isImage = tag == kLinkImages;
         grid->user = user;
-        zpSearchLogPush(grid);
+        ZPNavigation::push(grid);
         return;
     }
     default: {
@@ -158,7 +150,7 @@ void QV_ZPSearchChatLog_QVVC::itemAction(int tag) {
                                           : QV_ZPSearchFileLog_QVVC::kTypeFiles;
         list->user = user;
         list->isGroup = isGroup;
-        zpSearchLogPush(list);
+        ZPNavigation::push(list);
         return;
     }
     }
@@ -256,6 +248,6 @@ std::shared_ptr<QV_ZPChat_QVViewController> QV_ZPSearchChatLog_QVVC::openResult(
     chat->lastMsg = item.message;
     chat->setChatPerson(row);
     chat->init();
-    zpSearchLogPush(chat);
+    ZPNavigation::push(chat);
     return chat;
 }

@@ -5,7 +5,6 @@
 #include "Label.h"
 #include "Log.h"
 #include "QV_SkinManage.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
@@ -18,16 +17,17 @@
 #include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 
 namespace {
 
 using ZPFileLogMsg = QV_ZPMessageObject;
-
-constexpr const char* kZPFileLogRedPacketPath = "redPacket/getRedPacket";
 
 std::string zpFileLogLastComponent(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -54,11 +54,6 @@ std::shared_ptr<platform::Label> zpFileLogLabel(const platform::Rect& frame, dou
     label->setFont(platform::Font::systemFont(size));
     label->setTextColor(color);
     return label;
-}
-
-void zpFileLogPush(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-    else ZPLOG_INFO("file history: no navigation stack; the screen is not shown");
 }
 
 } // namespace
@@ -179,7 +174,7 @@ void QV_ZPSearchFileLog_QVCell::setMsg(const std::shared_ptr<QV_ZPMessageObject>
 
 // ---- the screen ---------------------------------------------------------------------------------
 
-QV_ZPSearchFileLog_QVVC::QV_ZPSearchFileLog_QVVC() {
+QV_ZPSearchFileLog_QVVC::QV_ZPSearchFileLog_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
     isFrom = 3; // no pull controls
 }
 
@@ -196,7 +191,7 @@ std::shared_ptr<QV_ZPSearchFileLog_QVVC> QV_ZPSearchFileLog_QVVC::open(const std
     screen->type = type;
     screen->user = user;
     screen->isGroup = isGroup;
-    navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
     return screen;
 }
 
@@ -212,9 +207,6 @@ std::vector<int> QV_ZPSearchFileLog_QVVC::typesOf(uint32_t type) {
 
 void QV_ZPSearchFileLog_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);
@@ -277,10 +269,20 @@ void QV_ZPSearchFileLog_QVVC::openItem(const MsgRef& message) {
     case kTypeTrades:
         if (zpFileLogIsRedPacket(m)) {
             QV_ZPProgressIndicator::sharedInstance()->start();
-            ZPServer::sharedServer().QV_getRedPacketWithMsg(
-                m.objectId.value_or(""),
-                std::static_pointer_cast<ZPServerResult>(std::static_pointer_cast<QV_ZPSearchFileLog_QVVC>(
-                    shared_from_this())));
+            // The list shows the packet's details, also those a refusal
+            // gives (the packet is opened in its chat).
+            const auto details = [this](const nlohmann::json& dict) {
+                openRedPacketDetail(dict);
+                return 0;
+            };
+            ZPServer::sharedServer().QV_getRedPacketWithMsg(m.objectId.value_or(""),
+                                                            zpreply(weak_from_this())
+                                                                .onOk(details)
+                                                                .onFail(details)
+                                                                .onError([] {
+                                                                    QV_ZPProgressIndicator::sharedInstance()->stop();
+                                                                    return 0;
+                                                                }));
         } else {
             auto detail = std::make_shared<QV_ZPTransferDeatil_QVVC>();
             detail->qv_msg = message;
@@ -288,7 +290,7 @@ void QV_ZPSearchFileLog_QVVC::openItem(const MsgRef& message) {
             detail->delegate = std::static_pointer_cast<ZPSelectorTarget>(
                 std::static_pointer_cast<QV_ZPSearchFileLog_QVVC>(shared_from_this()));
             detail->init();
-            zpFileLogPush(detail);
+            ZPNavigation::push(detail);
         }
         return;
     default:
@@ -314,24 +316,5 @@ void QV_ZPSearchFileLog_QVVC::openRedPacketDetail(const nlohmann::json& reply) {
     detail->qv_dataDict = reply;
     detail->isGroup = isGroup;
     detail->init();
-    zpFileLogPush(detail);
-}
-
-void QV_ZPSearchFileLog_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& request,
-                                                          const nlohmann::json& dict, const nlohmann::json&) {
-    if (!request || request->action != kZPFileLogRedPacketPath) return;
-    // The list shows the packet's details (the packet is opened in its chat).
-    openRedPacketDetail(dict);
-}
-
-int QV_ZPSearchFileLog_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& request,
-                                                         const nlohmann::json& dict) {
-    if (request && request->action == kZPFileLogRedPacketPath) openRedPacketDetail(dict);
-    return 0;
-}
-
-int QV_ZPSearchFileLog_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
-                                                         const ZPConnectionError&) {
-    QV_ZPProgressIndicator::sharedInstance()->stop();
-    return 0;
+    ZPNavigation::push(detail);
 }

@@ -3,7 +3,6 @@
 #include "QV_ZPTableViewController.h"
 #include "TableViewCell.h"
 #include "ZPSelector.h"
-#include "ZPServerResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -75,7 +74,7 @@ private:
 // Opening: open(user, type, isGroup) makes it and pushes it on the app's
 // navigation stack; or make it, set `type`, `user` and `isGroup`, push it.
 // Main thread only.
-class QV_ZPSearchFileLog_QVVC : public QV_ZPTableViewController, public ZPServerResult, public ZPSelectorTarget {
+class QV_ZPSearchFileLog_QVVC : public QV_ZPTableViewController, public ZPSelectorTarget {
 public:
     using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
     enum Type : uint32_t { kTypeFiles = 0, kTypeLinks = 1, kTypeTrades = 2 };
@@ -113,14 +112,6 @@ public:
     double heightForRow(platform::TableView&, const platform::IndexPath&) override;
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView&, const platform::IndexPath&) override;
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
-
-    // ---- the red packet's request
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& request,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& request,
-                                    const ZPConnectionError& error) override;
 
 protected:
     void viewDidLoad() override;

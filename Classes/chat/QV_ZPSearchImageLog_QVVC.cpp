@@ -93,7 +93,7 @@ void QV_ZPSearchImageLog_QVCell::setMsg(const std::shared_ptr<QV_ZPMessageObject
 
 // ---- the screen ---------------------------------------------------------------------------------
 
-QV_ZPSearchImageLog_QVVC::QV_ZPSearchImageLog_QVVC() = default;
+QV_ZPSearchImageLog_QVVC::QV_ZPSearchImageLog_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPSearchImageLog_QVVC::~QV_ZPSearchImageLog_QVVC() = default;
 
@@ -107,15 +107,12 @@ std::shared_ptr<QV_ZPSearchImageLog_QVVC> QV_ZPSearchImageLog_QVVC::open(const s
     auto screen = std::make_shared<QV_ZPSearchImageLog_QVVC>();
     screen->isImage = isImage;
     screen->user = user;
-    navigation->pushViewController(screen, true);
+    ZPNavigation::push(screen);
     return screen;
 }
 
 void QV_ZPSearchImageLog_QVVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     qv_isNotCreateqv_tableBody = true;
     setTitle(localized(isImage ? "ZP_Image" : "ZP_Video"));
     createHeadAndFoot();

@@ -50,7 +50,7 @@ bool zpBackgroundWrite(const std::string& path, const nlohmann::json& dict) {
 
 } // namespace
 
-QV_ZPSetChatBackground_QVVC::QV_ZPSetChatBackground_QVVC() = default;
+QV_ZPSetChatBackground_QVVC::QV_ZPSetChatBackground_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_ZPSetChatBackground_QVVC::~QV_ZPSetChatBackground_QVVC() = default;
 
@@ -91,10 +91,7 @@ std::shared_ptr<platform::Button> QV_ZPSetChatBackground_QVVC::QV_createNoVekBut
 }
 
 void QV_ZPSetChatBackground_QVVC::init() {
-    qv_isGotoBack = true;
     setTitle(localized("ZP_SettingUpChatBackground"));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     createHeadAndFoot();
     qv_tableBody->setBackgroundColor(platform::Color::fromRgb(kBackgroundRgb));
     pickRow = QV_createNoVekButton("ZP_SelectionFromHandsetAlbum", 9, true, true,
@@ -121,7 +118,7 @@ void QV_ZPSetChatBackground_QVVC::onCamera() {
     camera->setCameraDelegate(std::dynamic_pointer_cast<QV_ZPCamera_QVVCDelegate>(shared_from_this()));
     camera->setIsPhoto(true);
     camera->init();
-    AppDelegate::shared().navigation->pushViewController(camera, true);
+    ZPNavigation::push(camera);
 }
 
 void QV_ZPSetChatBackground_QVVC::cameraVC(QV_ZPCamera_QVVC&, const platform::ImageRef& image) { applyImage(image); }

@@ -33,7 +33,7 @@ constexpr double kFontSliderLeft = 20;
 
 } // namespace
 
-QV_ZPSetChatTextFont_QVVC::QV_ZPSetChatTextFont_QVVC() {
+QV_ZPSetChatTextFont_QVVC::QV_ZPSetChatTextFont_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
     isFrom = 3; // no pull controls
 }
 
@@ -65,9 +65,6 @@ void QV_ZPSetChatTextFont_QVVC::getData() {
 }
 
 void QV_ZPSetChatTextFont_QVVC::init() {
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     oldFont = QV_ZPConstant::sharedConstant().chatFont();
     getData();
 }

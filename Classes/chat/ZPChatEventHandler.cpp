@@ -272,7 +272,7 @@ void ZPChatEventHandler::showReadPersons(int index) {
     list->msg = state.array[*row];
     list->room = state.room;
     list->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(list, true);
+    ZPNavigation::push(list);
 }
 
 void ZPChatEventHandler::audioPlayEnd(const std::shared_ptr<QV_ZPAudio_QVCell>& finished) {

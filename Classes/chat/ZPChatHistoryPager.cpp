@@ -71,7 +71,6 @@ void ZPChatHistoryPager::messageSync() {
         double start = downloaded;
         if (days > 0 && newest - downloaded > days * kZPChatPagerSecondsPerDay)
             start = newest - days * kZPChatPagerSecondsPerDay;
-        if (sync_ && sync_->request) oldSyncRequests_.push_back(sync_->request);
         sync_.emplace();
         sync_->chatId = chatId;
         sync_->group = state.isGroup();
@@ -86,46 +85,49 @@ void ZPChatHistoryPager::messageSync() {
 void ZPChatHistoryPager::requestSyncPage() {
     auto& server = ZPServer::sharedServer();
     auto& run = *sync_;
+    auto reply =
+        screen
+            .chatReply([this](const ZPReply::Request& request, const nlohmann::json&, const nlohmann::json& items) {
+                syncPageReply(request, items);
+            })
+            .onFail([this](const ZPReply::Request& request, const nlohmann::json&) {
+                QV_ZPChat_QVViewController::requestRefused(request);
+                syncPageFailed(request);
+                return 0;
+            })
+            .onError([this](const ZPReply::Request& request, const ZPConnectionError&) {
+                QV_ZPChat_QVViewController::requestNotConnected(request);
+                syncPageFailed(request);
+                return 0;
+            });
     run.request = run.group ? server.QV_vornelMucMsgsWithRoomId(run.chatId, run.startMs, run.endMs, run.pageIndex,
-                                                                kGroupArchivePage, screen.asReceiver())
-                            : server.QV_vornelMsgsWithReceiver(run.chatId, run.startMs, run.endMs, run.pageIndex,
-                                                               screen.asReceiver());
+                                                                kGroupArchivePage, reply)
+                            : server.QV_vornelMsgsWithReceiver(run.chatId, run.startMs, run.endMs, run.pageIndex, reply);
     if (!run.request) sync_.reset();
 }
 
-bool ZPChatHistoryPager::isSyncRequest(const std::shared_ptr<QV_ZPConnection>& request) const {
-    if (!request) return false;
-    if (sync_ && sync_->request == request) return true;
-    return std::any_of(oldSyncRequests_.begin(), oldSyncRequests_.end(),
-                       [&](const std::weak_ptr<QV_ZPConnection>& old) { return old.lock() == request; });
+bool ZPChatHistoryPager::isCurrentSync(const std::shared_ptr<QV_ZPConnection>& request) const {
+    return sync_ && request && sync_->request == request;
 }
 
-void ZPChatHistoryPager::archiveReply(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& items) {
-    std::erase_if(oldSyncRequests_, [](const std::weak_ptr<QV_ZPConnection>& old) { return old.expired(); });
-    if (sync_ && request && sync_->request == request) {
-        syncPageReply(items);
-        return;
-    }
-    if (isSyncRequest(request)) {
-        ZPLOG_DEBUG("chat: a page of an earlier sync came back; dropped");
-        return;
-    }
-    archivePageReply(items);
+void ZPChatHistoryPager::syncPageFailed(const std::shared_ptr<QV_ZPConnection>& request) {
+    // A page of an earlier run ends nothing.
+    if (!isCurrentSync(request)) return;
+    // The row's downloadTime stays, so the next sync asks this range again.
+    ZPLOG_INFO("chat: the history sync stopped at page {}; it runs again next time", sync_->pageIndex);
+    sync_.reset();
 }
 
-void ZPChatHistoryPager::archiveFailed(const std::shared_ptr<QV_ZPConnection>& request) {
-    if (sync_ && request && sync_->request == request) {
-        // The row's downloadTime stays, so the next sync asks this range again.
-        ZPLOG_INFO("chat: the history sync stopped at page {}; it runs again next time", sync_->pageIndex);
-        sync_.reset();
-        return;
-    }
-    if (isSyncRequest(request)) return;
+void ZPChatHistoryPager::archivePageFailed() {
     // The list stays and isGetServerMsg stays set: the next pull-down asks again.
     QV_ZPProgressIndicator::sharedInstance()->stop();
 }
 
-void ZPChatHistoryPager::syncPageReply(const nlohmann::json& items) {
+void ZPChatHistoryPager::syncPageReply(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& items) {
+    if (!isCurrentSync(request)) {
+        ZPLOG_DEBUG("chat: a page of an earlier sync came back; dropped");
+        return;
+    }
     auto& run = *sync_;
     if (!items.is_array()) {
         ZPLOG_WARN("chat: a history sync page without a list; the sync runs again next time");
@@ -303,10 +305,21 @@ void ZPChatHistoryPager::requestArchivePage() {
         endMs = zpChatPagerMillis(oldest && oldest->timeSend ? *oldest->timeSend : platform::wallNow());
     }
     auto& server = ZPServer::sharedServer();
+    auto reply = screen.chatReply([this](const nlohmann::json&, const nlohmann::json& items) { archivePageReply(items); })
+                     .onFail([this](const ZPReply::Request& request, const nlohmann::json&) {
+                         QV_ZPChat_QVViewController::requestRefused(request);
+                         archivePageFailed();
+                         return 0;
+                     })
+                     .onError([this](const ZPReply::Request& request, const ZPConnectionError&) {
+                         QV_ZPChat_QVViewController::requestNotConnected(request);
+                         archivePageFailed();
+                         return 0;
+                     });
     if (state.isGroup())
-        server.QV_vornelMucMsgsWithRoomId(chatId, startMs, endMs, 0, kGroupArchivePage, screen.asReceiver());
+        server.QV_vornelMucMsgsWithRoomId(chatId, startMs, endMs, 0, kGroupArchivePage, reply);
     else
-        server.QV_vornelMsgsWithReceiver(chatId, startMs, endMs, 0, screen.asReceiver());
+        server.QV_vornelMsgsWithReceiver(chatId, startMs, endMs, 0, reply);
 }
 
 void ZPChatHistoryPager::archivePageReply(const nlohmann::json& items) {

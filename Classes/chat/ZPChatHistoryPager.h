@@ -9,7 +9,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
 class QV_ZPConnection;
 class QV_ZPMessageObject;
@@ -81,11 +80,6 @@ public:
     // The page size for a first page: every unread message, at least 20.
     static int64_t pageSizeFor(int32_t newMsgCount);
 
-    // The replies of "vornel/zin_msgs" and "vornel/zin_muc_msgs", handed on
-    // by the screen's result dispatcher: a sync page or an archive page.
-    void archiveReply(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& items);
-    void archiveFailed(const std::shared_ptr<QV_ZPConnection>& request);
-
 private:
     // Asks the archive for what precedes the oldest shown message.
     void requestArchivePage();
@@ -93,19 +87,20 @@ private:
     // (each once, in time order).
     void collectPasswordPackets();
     static constexpr int64_t kPasswordPacketKind = 3;
+    // The replies of "vornel/zin_msgs" and "vornel/zin_muc_msgs": an
+    // archive page, or a sync page (one of an earlier run is dropped).
     void archivePageReply(const nlohmann::json& items);
+    void archivePageFailed();
     void requestSyncPage();
-    void syncPageReply(const nlohmann::json& items);
+    void syncPageReply(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& items);
+    void syncPageFailed(const std::shared_ptr<QV_ZPConnection>& request);
     // After the run's last page: the row's downloadTime, then the whole chat.
     void finishSync();
-    // Whether the request is one this pager sent for a sync (the current
-    // run's or an abandoned one's).
-    bool isSyncRequest(const std::shared_ptr<QV_ZPConnection>& request) const;
+    // Whether the request is the current run's page.
+    bool isCurrentSync(const std::shared_ptr<QV_ZPConnection>& request) const;
     void complete(const MsgRef& msg, double heightSum);
     // The conversation row and lastMsg follow the newest shown message.
     void refreshLastMessage();
 
     std::optional<ZPChatHistorySyncRun> sync_;
-    // Requests of abandoned runs still out: their replies are dropped.
-    std::vector<std::weak_ptr<QV_ZPConnection>> oldSyncRequests_;
 };

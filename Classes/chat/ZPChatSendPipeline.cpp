@@ -27,6 +27,7 @@
 #include "ZPChatComposer.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 #include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
@@ -218,7 +219,7 @@ void ZPChatSendPipeline::openPasswordRedPacket(const std::string& text) {
         if (packet->fileSize.value_or(0) == kZPChatSendPacketTaken) continue;
         if (!packet->getIsGroup() && packet->fromUserId.value_or("") == me) continue;
         screen.hideKeyboard(false);
-        ZPServer::sharedServer().QV_getRedPacketWithMsg(packet->objectId.value_or(""), screen.asReceiver());
+        ZPServer::sharedServer().QV_getRedPacketWithMsg(packet->objectId.value_or(""), screen.redPacketReply());
         return;
     }
 }
@@ -386,7 +387,7 @@ bool ZPChatSendPipeline::startUpload(const std::string& key, const std::string& 
     // storage failure comes later and is followed by the API's upload.
     auto missing = std::make_shared<bool>(false);
     auto upload = OBSHanderTool::handleUploadFile(
-        path, validTime, key, screen.asReceiver(),
+        path, validTime, key, uploadReply(),
         [weak](int status, const std::string& url, const std::string& fileName, const std::string& k) {
             // The uploader may report off the main loop.
             platform::RunLoop::main().post([weak, status, url, fileName, k] {
@@ -468,6 +469,29 @@ void ZPChatSendPipeline::QV_doSendAfterUpload(const nlohmann::json& entry, const
     }
     if (pending.stored) pending.stored(entry);
     uploadEnded(pending.run);
+}
+
+std::weak_ptr<ZPServerResult> ZPChatSendPipeline::uploadReply() {
+    if (!uploadReply_) {
+        uploadReply_ =
+            zpreply(uploadOwner_)
+                .onOk([this](const ZPReply::Request& request, const nlohmann::json& dict, const nlohmann::json&) {
+                    QV_ZPProgressIndicator::sharedInstance()->stop();
+                    uploadServletResult(request, dict);
+                })
+                .onFail([this](const ZPReply::Request& request, const nlohmann::json&) {
+                    QV_doUploadError(request);
+                    QV_ZPChat_QVViewController::requestRefused(request);
+                    return 0;
+                })
+                .onError([this](const ZPReply::Request& request, const ZPConnectionError&) {
+                    QV_doUploadError(request);
+                    QV_ZPChat_QVViewController::requestNotConnected(request);
+                    return 0;
+                })
+                .reply();
+    }
+    return uploadReply_;
 }
 
 void ZPChatSendPipeline::uploadServletResult(const std::shared_ptr<QV_ZPConnection>& request,

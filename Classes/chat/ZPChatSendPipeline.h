@@ -17,6 +17,8 @@ struct Notification;
 class OBSHanderToolUpload;
 class QV_ZPConnection;
 class QV_ZPMessageObject;
+class ZPReply;
+class ZPServerResult;
 
 // Builds, stores and hands to the session every message the user sends:
 // texts at once, images and media files once their upload is done, the
@@ -173,7 +175,15 @@ private:
     // A read-once setting notice (type 365): stored and shown, never sent.
     void storeAndShowReadDelNotice(const MsgRef& msg, std::optional<int> readDel);
     void openPasswordRedPacket(const std::string& text);
+    // The reply of the API's uploads, made once and kept here, because the
+    // object store's failure may fall back to the API's upload later. It
+    // belongs to uploadOwner_ rather than to the screen, so the screen's
+    // leaving stops none of the uploads' requests (cancelUploads and the
+    // upload tool decide what becomes of them).
+    std::weak_ptr<ZPServerResult> uploadReply();
 
+    std::shared_ptr<ZPReply> uploadReply_;
+    const std::shared_ptr<const int> uploadOwner_ = std::make_shared<const int>(0);
     std::map<std::string, Pending> pending_;
     // The run of the open scope, or of uploads outside one.
     std::shared_ptr<MassSendRun> scopeRun_;

@@ -182,7 +182,7 @@ void ZPChatTapRoutes::openFileDetail(const QV_ZPMessageObject& msg) {
     auto detail = std::make_shared<QV_ZPFileDetail_QVViewController>();
     detail->shareFile = file;
     detail->init();
-    push(detail);
+    ZPNavigation::push(detail);
 }
 
 std::vector<ZPChatTapRoutes::MsgRef> ZPChatTapRoutes::mergedMessages(const QV_ZPMessageObject& msg) {
@@ -211,7 +211,7 @@ std::shared_ptr<QV_ZPChatLog_QVVC> ZPChatTapRoutes::openMergedRecord(const QV_ZP
     log->array = mergedMessages(msg);
     log->setTitle(msg.objectId.value_or(""));
     log->codeDelegate = std::move(codeDelegate);
-    push(log);
+    ZPNavigation::push(log);
     return log;
 }
 
@@ -236,13 +236,6 @@ void ZPChatTapRoutes::openShareCard(const QV_ZPMessageObject& msg, PageKind kind
     zpTapPendingConsent() = consent;
     AppDelegate::shared().showAlertDelegateTagOnlyConfirm(localized("ZPChatTaps_OpenAppLink"), consent,
                                                           kAppLinkAlertTag, false);
-}
-
-void ZPChatTapRoutes::push(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation)
-        navigation->pushViewController(screen, true);
-    else
-        ZPLOG_INFO("chat: no navigation stack; the screen is not shown");
 }
 
 bool ZPChatTapRoutes::isOnTop(const platform::ViewController& screen) {

@@ -99,8 +99,6 @@ public:
     // The alert tag of that confirmation.
     static constexpr long kAppLinkAlertTag = 8701;
 
-    // Pushes a screen on the app's navigation stack, animated.
-    static void push(const std::shared_ptr<platform::ViewController>& screen);
     // Whether `screen` is what the person sees now: the top of its
     // navigation stack (or on none). Taps of bubbles shown by a screen
     // above it are not its own.

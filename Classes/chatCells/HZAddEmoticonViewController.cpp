@@ -1,6 +1,5 @@
 #include "HZAddEmoticonViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "HZMyEmotViewController.h"
 #include "NotificationCenter.h"
@@ -36,19 +35,26 @@ void HZAddEmoticonViewController::viewDidLoad() {
 
 void HZAddEmoticonViewController::QV_getServerData() {
     _isLoading = true;
-    ZPServer::sharedServer().getEmjioStoreListWithPageIndex(_page, asResult());
+    ZPServer::sharedServer().getEmjioStoreListWithPageIndex(
+        _page, packReply().onOk([this](const ZPReply::Request& request, const nlohmann::json&,
+                                       const nlohmann::json& array) {
+            endLoading();
+            takePage(*request, array);
+        }));
 }
 
 void HZAddEmoticonViewController::settingBtnClick() {
-    if (const auto& navigation = AppDelegate::shared().navigation)
-        navigation->pushViewController(std::make_shared<HZMyEmotViewController>(), true);
+    ZPNavigation::push(std::make_shared<HZMyEmotViewController>());
 }
 
 void HZAddEmoticonViewController::addEmoticonDidClickWithAddBtnAndAleadyBtnDataDic(platform::Button&,
                                                                                    platform::Button&,
                                                                                    const nlohmann::json& dataDic) {
-    ZPServer::sharedServer().AddEmjioListToMineWithCustomEmoId(ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")),
-                                                               asResult());
+    ZPServer::sharedServer().AddEmjioListToMineWithCustomEmoId(
+        ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")), packReply().onOk([this] {
+            beginPullDownRefresh();
+            platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
+        }));
 }
 
 std::shared_ptr<platform::TableViewCell> HZAddEmoticonViewController::cellForRow(platform::TableView& table,
@@ -57,16 +63,4 @@ std::shared_ptr<platform::TableViewCell> HZAddEmoticonViewController::cellForRow
     if (const nlohmann::json* pack = recordAt(indexPath)) cell->setDataDic(*pack);
     cell->delegate = std::dynamic_pointer_cast<HZAddEmoticonDelegate>(shared_from_this());
     return cell;
-}
-
-void HZAddEmoticonViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                              const nlohmann::json&, const nlohmann::json& array) {
-    if (!aDownload) return;
-    if (aDownload->action == "user/emojiUserStoreList/page") {
-        endLoading();
-        takePage(*aDownload, array);
-    } else if (aDownload->action == "user/emojiUserList/add") {
-        beginPullDownRefresh();
-        platform::post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
-    }
 }

@@ -46,9 +46,6 @@ public:
         return HZAddEmoticonCell::kRowHeight;
     }
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-
 protected:
     const char* titleKey() const override { return kTitleKey; }
 };

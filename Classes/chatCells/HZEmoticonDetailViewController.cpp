@@ -5,14 +5,11 @@
 
 #include <algorithm>
 
-HZEmoticonDetailViewController::HZEmoticonDetailViewController() = default;
+HZEmoticonDetailViewController::HZEmoticonDetailViewController() : TGBaseViewController(kScreenDefaults) {}
 HZEmoticonDetailViewController::~HZEmoticonDetailViewController() = default;
 
 void HZEmoticonDetailViewController::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     createHeadAndFoot();
 
     const platform::Rect bounds = view()->bounds();

@@ -5,13 +5,13 @@
 #include "HZEmotManagerCell.h"
 #include "HZStickerCells.h"
 #include "NotificationCenter.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 #include "ZPEmoticonNotifications.h"
 
@@ -33,14 +33,11 @@ bool hzEmoticonManagerContains(const nlohmann::json& list, const nlohmann::json&
 
 } // namespace
 
-HZEmoticonManagerViewController::HZEmoticonManagerViewController() = default;
+HZEmoticonManagerViewController::HZEmoticonManagerViewController() : TGBaseViewController(kScreenDefaults) {}
 HZEmoticonManagerViewController::~HZEmoticonManagerViewController() = default;
 
 void HZEmoticonManagerViewController::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     createHeadAndFoot();
     updateTitle();
 
@@ -95,8 +92,8 @@ void HZEmoticonManagerViewController::deleteBtnClick() {
 
 void HZEmoticonManagerViewController::deleteFavoritWithString(const std::string& ids) {
     if (ids.empty()) return;
-    ZPServer::sharedServer().QV_userEmojiDeleteWithId(
-        ids, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    ZPServer::sharedServer().QV_userEmojiDeleteWithId(ids,
+                                                      zpreply(weak_from_this()).onOk([this] { favouritesDidDelete(); }));
 }
 
 int HZEmoticonManagerViewController::numberOfItems(platform::CollectionView&, int) {
@@ -127,9 +124,7 @@ void HZEmoticonManagerViewController::didSelectItem(platform::CollectionView& vi
         cell->choseBtn->setSelected(ticked);
 }
 
-void HZEmoticonManagerViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                  const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "user/emoji/delete") return;
+void HZEmoticonManagerViewController::favouritesDidDelete() {
     AppDelegateHooks::shared().showAlert(localized(kDeletedKey));
     platform::post(zpemoticon::kFavoritesRefreshNotification);
     for (const auto& record : sending_) {

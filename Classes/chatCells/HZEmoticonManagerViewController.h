@@ -2,7 +2,6 @@
 
 #include "CollectionView.h"
 #include "TGBaseViewController.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,8 +29,7 @@ class Button;
 // Create with std::make_shared, set dataArray, push.
 class HZEmoticonManagerViewController : public TGBaseViewController,
                                         public platform::CollectionViewDataSource,
-                                        public platform::CollectionViewDelegate,
-                                        public ZPServerResult {
+                                        public platform::CollectionViewDelegate {
 public:
     static constexpr const char* kTitleKey = "ZPSticker_CollectedTitle";
     static constexpr const char* kDeleteKey = "ZPSticker_Delete";
@@ -73,8 +71,9 @@ public:
     // Ticks or unticks the record (not the manage entry).
     void didSelectItem(platform::CollectionView& view, const platform::IndexPath& indexPath) override;
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
+    // The delete's confirmation: a notice, the favourites announced, the
+    // deleted records out of the grid and the ticks.
+    void favouritesDidDelete();
 
 private:
     // The records whose ids the delete under way names: they leave the

@@ -11,13 +11,22 @@ HZMyEmotViewController::~HZMyEmotViewController() = default;
 
 void HZMyEmotViewController::QV_getServerData() {
     _isLoading = true;
-    ZPServer::sharedServer().getMyEmjioListWithPageIndex(_page, asResult());
+    ZPServer::sharedServer().getMyEmjioListWithPageIndex(
+        _page, packReply().onOk([this](const ZPReply::Request& request, const nlohmann::json&,
+                                       const nlohmann::json& array) {
+            endLoading();
+            const nlohmann::json first = array.is_array() && !array.empty() ? array.front() : nlohmann::json();
+            takePage(*request, ZPValueIn(first, "imEmojiStore"));
+        }));
 }
 
 void HZMyEmotViewController::MyEmotSettingCellDidClickRemoveBtnDataDic(platform::Button&,
                                                                        const nlohmann::json& dataDic) {
-    ZPServer::sharedServer().deleteMyEmjioListWithCustomEmoId(ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")),
-                                                              asResult());
+    ZPServer::sharedServer().deleteMyEmjioListWithCustomEmoId(
+        ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")), packReply().onOk([this] {
+            beginPullDownRefresh();
+            platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioNotification);
+        }));
 }
 
 std::shared_ptr<platform::TableViewCell> HZMyEmotViewController::cellForRow(platform::TableView& table,
@@ -27,17 +36,4 @@ std::shared_ptr<platform::TableViewCell> HZMyEmotViewController::cellForRow(plat
     if (const nlohmann::json* pack = recordAt(indexPath)) cell->setDataDic(*pack);
     cell->delegate = std::dynamic_pointer_cast<HZMyEmotSettingCellDelegate>(shared_from_this());
     return cell;
-}
-
-void HZMyEmotViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                         const nlohmann::json&, const nlohmann::json& array) {
-    if (!aDownload) return;
-    if (aDownload->action == "user/emojiUserList/page") {
-        endLoading();
-        const nlohmann::json first = array.is_array() && !array.empty() ? array.front() : nlohmann::json();
-        takePage(*aDownload, ZPValueIn(first, "imEmojiStore"));
-    } else if (aDownload->action == "user/emojiUserList/delete") {
-        beginPullDownRefresh();
-        platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
-    }
 }

@@ -29,9 +29,6 @@ public:
         return HZMyEmotSettingCell::kRowHeight;
     }
 
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
-
 protected:
     const char* titleKey() const override { return kTitleKey; }
 };

@@ -1,6 +1,5 @@
 #include "HZStickerPackListViewController.h"
 
-#include "AppDelegate.h"
 #include "HZEmoticonDetailViewController.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
@@ -10,14 +9,11 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 
-HZStickerPackListViewController::HZStickerPackListViewController() = default;
+HZStickerPackListViewController::HZStickerPackListViewController() : QV_ZPTableViewController(kScreenDefaults) {}
 HZStickerPackListViewController::~HZStickerPackListViewController() = default;
 
 void HZStickerPackListViewController::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
-    qv_heightHeader = standardHeaderHeight();
-    qv_heightFooter = 0;
-    qv_isGotoBack = true;
     setTitle(localized(titleKey()));
     QV_createHeadAndFoot();
     setQv_isShowHeaderPull(true);
@@ -37,7 +33,7 @@ void HZStickerPackListViewController::openDetailOfPack(const nlohmann::json& pac
     const nlohmann::json& items = ZPValueIn(pack, "imEmojiStoreListInfo");
     detail->dataArray = items.is_array() ? items : nlohmann::json::array();
     detail->setTitle(ZPTextOrEmpty(ZPEntry(pack, "emoPackName")));
-    if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(detail, true);
+    ZPNavigation::push(detail);
 }
 
 int HZStickerPackListViewController::numberOfRows(platform::TableView&, int) {
@@ -74,24 +70,18 @@ void HZStickerPackListViewController::takePage(const QV_ZPConnection& request, c
     if (tableView) tableView->reloadData();
 }
 
-std::weak_ptr<ZPServerResult> HZStickerPackListViewController::asResult() {
-    return std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
+ZPReplyBuilder HZStickerPackListViewController::packReply() {
+    const auto failed = [this](const ZPReply::Request& request) {
+        requestFailed(request);
+        return 1;
+    };
+    return zpreply(weak_from_this())
+        .onFail([failed](const ZPReply::Request& request, const nlohmann::json&) { return failed(request); })
+        .onError([failed](const ZPReply::Request& request, const ZPConnectionError&) { return failed(request); });
 }
 
 void HZStickerPackListViewController::requestFailed(const std::shared_ptr<QV_ZPConnection>& request) {
     endLoading();
     const nlohmann::json asked = request ? request->postValue("pageIndex") : nlohmann::json();
     if (!asked.is_null() && _page > 0 && ZPInteger(asked) == _page) --_page;
-}
-
-int HZStickerPackListViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                 const nlohmann::json&) {
-    requestFailed(aDownload);
-    return 1;
-}
-
-int HZStickerPackListViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                                 const ZPConnectionError&) {
-    requestFailed(aDownload);
-    return 1;
 }

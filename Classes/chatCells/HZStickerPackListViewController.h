@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QV_ZPTableViewController.h"
-#include "ZPServerResult.h"
+#include "ZPReply.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,7 +18,7 @@
 // that failed is the one the next pull-up asks for again), and a row tap opening
 // the pack's detail grid. A subclass sends its page request from
 // QV_getServerData and fills allDataArr from its reply. Main thread only.
-class HZStickerPackListViewController : public QV_ZPTableViewController, public ZPServerResult {
+class HZStickerPackListViewController : public QV_ZPTableViewController {
 public:
     HZStickerPackListViewController();
     ~HZStickerPackListViewController() override;
@@ -38,11 +38,6 @@ public:
     // The row is deselected and its pack's detail opens.
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json& dict) override;
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError& error) override;
-
 protected:
     // The title's key, read when the view loads.
     virtual const char* titleKey() const = 0;
@@ -59,8 +54,9 @@ protected:
     // for (the counter may have moved on since: a pull-up while page 0
     // was on its way).
     void takePage(const QV_ZPConnection& request, const nlohmann::json& records);
-    // The result object of this screen's requests.
-    std::weak_ptr<ZPServerResult> asResult();
+    // A reply for this screen's requests whose refusal or transport error
+    // is requestFailed (the API client shows its message).
+    ZPReplyBuilder packReply();
     // The record of a row, or null.
     const nlohmann::json* recordAt(const platform::IndexPath& indexPath) const;
 };

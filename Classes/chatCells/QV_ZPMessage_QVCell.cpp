@@ -123,7 +123,7 @@ void QV_ZPMessage_QVCell::openFullText() {
     auto page = std::make_shared<ZPLongTextViewController>();
     page->text = msg->content.value_or("");
     page->init();
-    navigation->pushViewController(page, true);
+    ZPNavigation::push(page);
 }
 
 void QV_ZPMessage_QVCell::sendReadDel() {

@@ -30,7 +30,7 @@ std::string_view shownPiece(std::string_view piece) {
 
 } // namespace
 
-ZPLongTextViewController::ZPLongTextViewController() = default;
+ZPLongTextViewController::ZPLongTextViewController() : TGBaseViewController(kScreenDefaults) {}
 
 ZPLongTextViewController::~ZPLongTextViewController() = default;
 
@@ -58,10 +58,7 @@ std::vector<std::string> ZPLongTextViewController::pieces(const std::string& who
 double ZPLongTextViewController::labelWidth() const { return platform::Screen::width() - 2 * kSideInset; }
 
 void ZPLongTextViewController::init() {
-    qv_isGotoBack = true;
     setTitle(localized(kTitleKey));
-    qv_heightFooter = 0;
-    qv_heightHeader = standardHeaderHeight();
     qv_isNotCreateqv_tableBody = true;
     createHeadAndFoot();
     textPieces = pieces(text);

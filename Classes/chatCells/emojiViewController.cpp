@@ -11,12 +11,12 @@
 #include "NotificationCenter.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
 #include "TapGestureRecognizer.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPEmoticonNotifications.h"
+#include "ZPReply.h"
 #include "ZPServer.h"
 
 #include <nlohmann/json.hpp>
@@ -27,8 +27,6 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kEmojiPanelCollectedPath = "user/emoji/list";
-constexpr const char* kEmojiPanelPacksPath = "user/emojiUserList/page";
 constexpr const char* kEmojiPanelPlaceholder = "message_placeholder";
 constexpr const char* kEmojiPanelTabBackground = "biaoqing_btnbg1";
 constexpr const char* kEmojiPanelTabSelected = "biaoqing_btnbg_sel";
@@ -486,19 +484,12 @@ void emojiViewController::actionSend() {
 
 void emojiViewController::requestCollectedList() {
     ZPServer::sharedServer().QV_userEmojiListWithPageIndex(
-        0, std::static_pointer_cast<emojiViewController>(shared_from_this()));
+        0, zpreply(weak_from_this()).onOk([this](const json&, const json& array) { handleCollectedList(array); }));
 }
 
 void emojiViewController::requestPackList() {
     ZPServer::sharedServer().getMyEmjioListWithPageIndex(
-        0, std::static_pointer_cast<emojiViewController>(shared_from_this()));
-}
-
-void emojiViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                                      const json&, const json& array) {
-    if (!aDownload) return;
-    if (aDownload->action == kEmojiPanelCollectedPath) handleCollectedList(array);
-    else if (aDownload->action == kEmojiPanelPacksPath) handlePackList(array);
+        0, zpreply(weak_from_this()).onOk([this](const json&, const json& array) { handlePackList(array); }));
 }
 
 void emojiViewController::handleCollectedList(const json& array) {

@@ -4,7 +4,6 @@
 #include "PageControl.h"
 #include "ScrollView.h"
 #include "View.h"
-#include "ZPServerResult.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -56,9 +55,7 @@ public:
 // of the user) over a bar with the store button, the tab strip and the
 // send key. It sends nothing itself: taps go to the delegate, the send key
 // posts zpemoticon::kSendInputNotification. Main thread.
-class emojiViewController : public platform::View,
-                            public platform::ScrollViewDelegate,
-                            public ZPServerResult {
+class emojiViewController : public platform::View, public platform::ScrollViewDelegate {
 public:
     // The panel's height when the status bar is taller than 20 points, and
     // otherwise.
@@ -145,8 +142,6 @@ public:
     void requestPackList();
 
     void scrollViewDidEndDecelerating(platform::ScrollView& scrollView) override;
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json& array) override;
 
 private:
     void readEmojiTable();

@@ -1,9 +1,7 @@
 // The messages tab's row actions: the swipe actions (delete, mark read or
-// unread, pin or unpin), the avatar tap and the badge drag-out; and the
-// tab's own receiver of the requests these parts make.
+// unread, pin or unpin), the avatar tap and the badge drag-out.
 #include "QV_ZPMsg_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Application.h"
 #include "NotificationCenter.h"
 #include "QV_ZPConstant.h"
@@ -17,34 +15,8 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
-#include "QV_ZPConnection.h"
+#include "ZPReply.h"
 #include "QV_ZPUserInfo_QVVC.h"
-
-// Answers for the requests of the row actions: the deletion of a last
-// chat stays silent whatever comes back.
-class QV_ZPMsg_QVViewController::ActionsReceiver : public ZPServerResult {
-public:
-    ActionsReceiver() = default;
-
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json&) override {
-        (void)aDownload;
-        (void)dict;
-    }
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json&) override {
-        return aDownload && aDownload->action == "vornel/deleteOneLastChat" ? 0 : 1;
-    }
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError&) override {
-        return aDownload && aDownload->action == "vornel/deleteOneLastChat" ? 0 : 1;
-    }
-};
-
-std::weak_ptr<ZPServerResult> QV_ZPMsg_QVViewController::actionsToView() {
-    if (!actionsReceiver_) actionsReceiver_ = std::make_shared<ActionsReceiver>();
-    return actionsReceiver_;
-}
 
 namespace {
 
@@ -95,7 +67,9 @@ void QV_ZPMsg_QVViewController::deleteChatRow(size_t index) {
     if (pinned && topNum > 0) --topNum;
     user.reset();
     platform::post(zpcontacts::kFriendListReloadNotification);
-    ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(user.userId, actionsToView());
+    // The server's copy goes too; whatever it answers stays silent.
+    ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(
+        user.userId, zpreply(weak_from_this()).onFail([] { return 0; }).onError([] { return 0; }));
     // The conversation's table is msg_<id> whatever the preview carries.
     QV_ZPMessageObject all;
     all.fromUserId = user.userId;
@@ -146,14 +120,13 @@ void QV_ZPMsg_QVViewController::QV_on_QVHeadImage(int index) {
     if (ZPIntegerOfText(user.userId) == 10005 || user.userId == "10001" || user.userId == "10000" ||
         user.userId == "1100")
         return;
-    auto& navigation = AppDelegate::shared().navigation;
     if (!msgActionsIsGroupRow(user)) {
         auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
         profile->qv_userId = user.userId;
         profile->qv_fromAddType = 6;
         profile->isAddFriend = static_cast<int>(ZPInteger(user.isAddFirend));
         profile->init();
-        if (navigation) navigation->pushViewController(profile, true);
+        ZPNavigation::push(profile);
         QV_cancelBtnAction();
         return;
     }
@@ -167,7 +140,7 @@ void QV_ZPMsg_QVViewController::QV_on_QVHeadImage(int index) {
     info->qv_roomId = user.roomId.value_or(std::string());
     info->qv_rowIndex = index;
     info->init();
-    if (navigation) navigation->pushViewController(info, true);
+    ZPNavigation::push(info);
 }
 
 void QV_ZPMsg_QVViewController::onDrag(platform::View& badge) { badge.setHidden(true); }

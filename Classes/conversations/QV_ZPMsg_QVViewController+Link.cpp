@@ -4,14 +4,12 @@
 
 #include "QV_ZPMsg_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ContentModification_QVView.h"
 #include "QV_RoomData.h"
 #include "QV_ZPChat_QVViewController.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsgActionScreens.h"
@@ -26,13 +24,11 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
+#include "ZPReply.h"
 #include "ZPXMPP.h"
 
 namespace {
 
-constexpr const char* kLinkRoomGetPath = "room/get";
-constexpr const char* kLinkMemberUpdatePath = "room/member/update";
 constexpr const char* kLinkShareInfoKey = "shareInfo";
 
 // A text entry of the group's object: texts as they are, numbers in
@@ -45,36 +41,20 @@ std::shared_ptr<QV_ZPProgressIndicator> linkWait(const std::shared_ptr<QV_ZPProg
 
 } // namespace
 
-// The answers to the link's two requests; the list owns it, so the back
-// pointer never dangles.
-class QV_ZPMsg_QVViewController::LinkReceiver : public ZPServerResult {
-public:
-    explicit LinkReceiver(QV_ZPMsg_QVViewController& list) : list_(list) {}
-
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
-                                     const nlohmann::json&) override {
-        if (!aDownload) return;
-        if (aDownload->action == kLinkRoomGetPath) list_.shareLinkRoomDidLoad(dict);
-        else if (aDownload->action == kLinkMemberUpdatePath) list_.shareLinkMemberDidUpdate();
-    }
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json&) override {
-        if (aDownload) list_.shareLinkRequestDidFail(aDownload->action, true);
-        return 1;
-    }
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError&) override {
-        if (aDownload) list_.shareLinkRequestDidFail(aDownload->action, false);
-        return 1;
-    }
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) override {}
-
-private:
-    QV_ZPMsg_QVViewController& list_;
-};
+ZPReplyBuilder QV_ZPMsg_QVViewController::shareLinkReply(bool memberUpdate) {
+    // The server's message or the network alert is shown by the client.
+    return zpreply(weak_from_this())
+        .onFail([this, memberUpdate] {
+            shareLinkRequestDidFail(memberUpdate, true);
+            return 1;
+        })
+        .onError([this, memberUpdate] {
+            shareLinkRequestDidFail(memberUpdate, false);
+            return 1;
+        });
+}
 
 void QV_ZPMsg_QVViewController::observeShareLink() {
-    linkReceiver_ = std::make_shared<LinkReceiver>(*this);
     qv_addObserver(zpconversations::kShareLinkKeptNotification, [this](const platform::Notification&) {
         if (ZPXMPP::sharedInstance().isLogined == 1) startShareLinkJoin();
     });
@@ -96,7 +76,8 @@ void QV_ZPMsg_QVViewController::startShareLinkJoin() {
     }
     isWeChatJoinGroup = true;
     linkWait(wait)->start();
-    ZPServer::sharedServer().getRoom(roomId, linkReceiver_);
+    ZPServer::sharedServer().getRoom(
+        roomId, shareLinkReply(false).onOk([this](const nlohmann::json& dict) { shareLinkRoomDidLoad(dict); }));
 }
 
 void QV_ZPMsg_QVViewController::shareLinkRoomDidLoad(const nlohmann::json& dict) {
@@ -110,7 +91,7 @@ void QV_ZPMsg_QVViewController::shareLinkRoomDidLoad(const nlohmann::json& dict)
             ZPXMPP::sharedInstance().roomPool().joinRoom(linkText(dict, "jid"), linkText(dict, "name"), false);
         info->qv_room = std::make_shared<QV_RoomData>(std::move(room));
         info->init();
-        if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(info, true);
+        ZPNavigation::push(info);
         return;
     }
     linkWait(wait)->stop();
@@ -233,7 +214,8 @@ void QV_ZPMsg_QVViewController::shareLinkRoomDidJoin(QV_ZPRoomObject& room) {
     if (!row->haveTheUser() && !row->insertRoom()) ZPLOG_INFO("shared link: the group's row could not be stored");
     const auto& me = ZPServer::sharedServer().myself;
     ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserIdNickNameToView(
-        linkText(dataDict, "id"), ZPXMPP::myUserId(), me ? me->userNickname : std::string(), linkReceiver_);
+        linkText(dataDict, "id"), ZPXMPP::myUserId(), me ? me->userNickname : std::string(),
+        shareLinkReply(true).onOk([this] { shareLinkMemberDidUpdate(); }));
     room.delegate.reset();
 }
 
@@ -249,15 +231,13 @@ void QV_ZPMsg_QVViewController::shareLinkMemberDidUpdate() {
     showChatView();
 }
 
-void QV_ZPMsg_QVViewController::shareLinkRequestDidFail(const std::string& path, bool definite) {
-    if (path != kLinkRoomGetPath && path != kLinkMemberUpdatePath) return;
+void QV_ZPMsg_QVViewController::shareLinkRequestDidFail(bool memberUpdate, bool definite) {
     if (!isWeChatJoinGroup) return;
     linkWait(wait)->stop();
-    if (path == kLinkMemberUpdatePath && chatRoom && definite) {
+    if (memberUpdate && chatRoom && definite) {
         // Refused as a member: out of the room the join entered.
         ZPXMPP::sharedInstance().roomPool().delRoom(chatRoom->roomJid);
     }
-    // The server's message or the network alert is shown by the client.
     endShareLinkJoin(definite);
 }
 
@@ -291,5 +271,5 @@ void QV_ZPMsg_QVViewController::showChatView() {
     chat->init();
     chatRoom.reset();
     platform::UserDefaults::standard().synchronize();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
 }

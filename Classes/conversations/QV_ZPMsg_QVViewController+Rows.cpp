@@ -4,7 +4,6 @@
 
 #include "QV_ZPMsg_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "Application.h"
 #include "AudioSession.h"
@@ -443,7 +442,7 @@ void QV_ZPMsg_QVViewController::didSelectRow(platform::TableView& table, const p
     if (ZPInteger(nlohmann::json(user->userId)) == ZPInteger(nlohmann::json(kMsgRowsPayment)) && !user->userId.empty()) {
         auto notices = std::make_shared<QV_ZPTransferNotice_QVVC>();
         notices->init();
-        if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(notices, true);
+        ZPNavigation::push(notices);
         user->msgsNew = 0;
         user->QV_updateNewMsgNum();
         getTotalNewMsgCount();
@@ -475,7 +474,7 @@ void QV_ZPMsg_QVViewController::didSelectRow(platform::TableView& table, const p
     chat->lastMsg = row->message;
     chat->setChatPerson(user);
     chat->init();
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(chat, true);
+    ZPNavigation::push(chat);
     user->msgsNew = 0;
     user->QV_updateNewMsgNum();
     QV_cancelBtnAction();

@@ -44,10 +44,6 @@ private:
 
 namespace {
 
-void msgSearchPush(const std::shared_ptr<platform::ViewController>& screen) {
-    if (auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(screen, true);
-}
-
 bool msgSearchHasRole() {
     const auto& me = ZPServer::sharedServer().myself;
     return me && me->role.is_array() && !me->role.empty();
@@ -122,7 +118,7 @@ void QV_ZPMsg_QVViewController::setQv_isShowTopPromptV(bool show) {
 void QV_ZPMsg_QVViewController::clickTopPromptV() {
     auto help = std::make_shared<QV_NoInternet_QVController>();
     help->init();
-    msgSearchPush(help);
+    ZPNavigation::push(help);
 }
 
 void QV_ZPMsg_QVViewController::textFieldDidChange() {
@@ -231,13 +227,13 @@ void QV_ZPMsg_QVViewController::onNewRoom() {
     picker->isNewRoom = true;
     picker->forRoomUser = user;
     picker->init();
-    msgSearchPush(picker);
+    ZPNavigation::push(picker);
 }
 
 void QV_ZPMsg_QVViewController::onSearch() {
     auto add = std::make_shared<QV_AddFriend_QVController>();
     add->init();
-    msgSearchPush(add);
+    ZPNavigation::push(add);
     QV_cancelBtnAction();
 }
 
@@ -249,24 +245,24 @@ void QV_ZPMsg_QVViewController::showScanViewController() {
     }
     auto scanner = std::make_shared<QV_ZPScanQR_QVViewController>();
     scanner->init();
-    msgSearchPush(scanner);
+    ZPNavigation::push(scanner);
 }
 
 void QV_ZPMsg_QVViewController::onNear() {
     auto near = std::make_shared<QV_ZPNear_QVVC>();
     near->init();
-    msgSearchPush(near);
+    ZPNavigation::push(near);
 }
 
 void QV_ZPMsg_QVViewController::onReceiving() {
     auto collect = std::make_shared<QV_ZPCollectMoney_QVVC>();
     collect->init();
-    msgSearchPush(collect);
+    ZPNavigation::push(collect);
 }
 
 void QV_ZPMsg_QVViewController::searchPublicNumber() {
     auto search = std::make_shared<QV_ZPSearchUser_QVVC>();
     search->type = 1;
     search->init();
-    msgSearchPush(search);
+    ZPNavigation::push(search);
 }

@@ -8,7 +8,6 @@
 #include "Label.h"
 #include "Log.h"
 #include "NotificationCenter.h"
-#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomPool.h"
@@ -19,42 +18,13 @@
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer.h"
-#include "ZPServerResult.h"
+#include "ZPReply.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr const char* kMsgSyncLastChatPath = "vornel/getLastChatList";
-
-// The list's receiver of its last-chat requests; it lives as long as the
-// list, so the back pointer never dangles.
-class QV_ZPMsgSyncResultReceiver : public ZPServerResult {
-public:
-    explicit QV_ZPMsgSyncResultReceiver(QV_ZPMsg_QVViewController& list) : list_(list) {}
-
-    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json&,
-                                     const nlohmann::json& array) override {
-        if (!aDownload || aDownload->action != kMsgSyncLastChatPath) return;
-        list_.lastChatListDidLoad(array);
-    }
-    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const nlohmann::json&) override {
-        if (aDownload && aDownload->action == kMsgSyncLastChatPath) list_.lastChatListDidFail();
-        return 0;
-    }
-    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
-                                    const ZPConnectionError&) override {
-        if (aDownload && aDownload->action == kMsgSyncLastChatPath) list_.lastChatListDidNotConnect();
-        return 0;
-    }
-    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) override {}
-
-private:
-    QV_ZPMsg_QVViewController& list_;
-};
 
 // chatSyncTimeLen of my record as a whole number; 0 when unset.
 int64_t msgSyncDays() {
@@ -67,7 +37,6 @@ std::string msgSyncFirstKey() { return "kISFirstGetLastChatList_" + ZPXMPP::myUs
 } // namespace
 
 void QV_ZPMsg_QVViewController::observeConnection() {
-    syncReceiver_ = std::make_shared<QV_ZPMsgSyncResultReceiver>(*this);
     onLoginChanged();
     qv_addObserver(ZPXMPP::kLoginStateNotification, [this](const platform::Notification&) { onLoginChanged(); });
     qv_addObserver(zpconversations::kSyncRoomsCompleteNotification, [this](const platform::Notification&) {
@@ -132,7 +101,18 @@ void QV_ZPMsg_QVViewController::getLastChatList() {
         ZPXMPP::sharedInstance().roomPool().createAll();
         return;
     }
-    ZPServer::sharedServer().QV_getLastChatListWithStartTime(start > 0 ? start - 3000 : 0, syncReceiver_);
+    ZPServer::sharedServer().QV_getLastChatListWithStartTime(
+        start > 0 ? start - 3000 : 0,
+        zpreply(weak_from_this())
+            .onOk([this](const nlohmann::json&, const nlohmann::json& array) { lastChatListDidLoad(array); })
+            .onFail([this] {
+                lastChatListDidFail();
+                return 0;
+            })
+            .onError([this] {
+                lastChatListDidNotConnect();
+                return 0;
+            }));
 }
 
 void QV_ZPMsg_QVViewController::lastChatListDidLoad(const nlohmann::json& items) {

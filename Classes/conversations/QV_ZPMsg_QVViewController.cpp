@@ -53,7 +53,7 @@ void QV_ZPMsg_QVViewController::viewDidAppear(bool animated) {
     if (!app.hasPendingAuthRequest() || !app.navigation) return;
     auto consent = std::make_shared<QV_AuthViewController>();
     consent->init();
-    app.navigation->pushViewController(consent, true);
+    ZPNavigation::push(consent);
 }
 
 void QV_ZPMsg_QVViewController::setQv_msgTotal(int64_t total) {

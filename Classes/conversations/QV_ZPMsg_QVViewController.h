@@ -23,7 +23,6 @@ class QV_ZPMessageObject;
 class QV_ZPRoomObject;
 struct ZPRoomChange;
 class QV_ZPUserObject;
-class ZPServerResult;
 class QV_ZPRoomObjectDelegate;
 namespace platform {
 class ActivityIndicatorView;
@@ -244,8 +243,11 @@ public:
     void shareLinkRoomDidLoad(const nlohmann::json& dict);
     void shareLinkMemberDidUpdate();
     // A refusal (definite: the link goes, with the server's message) or a
-    // connection error (the link stays for the next login).
-    void shareLinkRequestDidFail(const std::string& path, bool definite);
+    // connection error (the link stays for the next login) of "room/get" or
+    // of "room/member/update" (memberUpdate).
+    void shareLinkRequestDidFail(bool memberUpdate, bool definite);
+    // The reply of either request, its failures shareLinkRequestDidFail.
+    ZPReplyBuilder shareLinkReply(bool memberUpdate);
     // The verification dialog, and my request to the owner with `reason`.
     void showShareLinkVerify();
     // The group entered: its row stored unless it exists, then my
@@ -269,20 +271,14 @@ public:
 private:
     void observeConnection();
     void observeRoomEvents();
-    std::shared_ptr<ZPServerResult> syncReceiver_;
     std::shared_ptr<QV_ZPRoomObjectDelegate> roomJoinDelegate_;
     // A pending retry of the last-chat request; goes with the list.
     platform::TimerToken lastChatRetryTimer_;
-    class ActionsReceiver;
     class ActionsMenuDelegate;
-    std::shared_ptr<ActionsReceiver> actionsReceiver_;
-    class LinkReceiver;
-    std::shared_ptr<LinkReceiver> linkReceiver_;
     platform::TimerToken linkJoinTimer_;
     void observeShareLink();
     void endShareLinkJoin(bool dropLink);
     std::shared_ptr<ActionsMenuDelegate> actionsMenuDelegate_;
-    std::weak_ptr<class ZPServerResult> actionsToView();
     void observeRows();
     void msgRowsRemoveWhere(const std::string& id, bool fromEnd);
 

@@ -164,15 +164,17 @@ void QV_ZPTableViewController::createFooterView() {
 // ---- paging
 
 bool QV_ZPTableViewController::hasPendingRequest() const {
-    // Requests the screen receives itself, and those of its replies.
+    // The screen's own requests, and those of the replies made for it.
     const auto* caller = dynamic_cast<const ZPServerResult*>(this);
-    const std::weak_ptr<const void> self = weak_from_this();
+    const std::weak_ptr<const void> owner = weak_from_this();
+    const auto ownedByScreen = [&owner](const std::weak_ptr<const void>& other) {
+        return !owner.expired() && !owner.owner_before(other) && !other.owner_before(owner);
+    };
     return std::ranges::any_of(ZPServer::sharedServer().arrayConnections,
-                               [caller, &self](const std::shared_ptr<QV_ZPConnection>& connection) {
+                               [&](const std::shared_ptr<QV_ZPConnection>& connection) {
                                    if (!connection) return false;
                                    if (caller && connection->toView.lock().get() == caller) return true;
-                                   const auto& owner = connection->replyOwner;
-                                   return !self.expired() && !owner.owner_before(self) && !self.owner_before(owner);
+                                   return connection->reply && ownedByScreen(connection->replyOwner);
                                });
 }
 

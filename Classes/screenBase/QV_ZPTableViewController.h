@@ -30,8 +30,8 @@ class RefreshControl;
 // QV_stopLoading.
 //
 // A load counts as under way while _isLoading is set and the screen (as an
-// API caller) still has a request pending with the API client: a page
-// request meanwhile is ignored. A pull-down's indicator ends a second after
+// API caller, or through the replies made for it) still has a request
+// pending with the API client: a page request meanwhile is ignored. A pull-down's indicator ends a second after
 // the pull whether or not the load has come back. Main thread only.
 class QV_ZPTableViewController : public TGBaseViewController,
                                  public platform::TableViewDataSource,

@@ -266,11 +266,9 @@ private:
 
 ZPRoomCommands::ZPRoomCommands(QV_ZPRoomPool& pool)
     : pool_(pool), joinDelegate_(std::make_shared<JoinDelegate>(*this)) {
-    observer_ = platform::NotificationCenter::defaultCenter().addObserver(
-        zpgroups::kRoomNotification, [this](const platform::Notification& note) {
-            const auto* remind = note.objectAs<std::shared_ptr<QV_ZPRoomRemind>>();
-            if (remind && *remind) apply(*remind);
-        });
+    observer_ = platform::observe(zpgroups::kRoomNotification, [this](const std::shared_ptr<QV_ZPRoomRemind>& remind) {
+        if (remind) apply(remind);
+    });
 }
 
 ZPRoomCommands::~ZPRoomCommands() = default;

@@ -28,7 +28,7 @@ protected:
     void loadMenu(const std::shared_ptr<Chat>& chat, const nlohmann::json& menu) {
         http.reply("POST", "/public/menu/list",
                    TestReply::json(nlohmann::json{{"resultCode", 1}, {"data", menu}}.dump()));
-        server().QV_getPublicMenuListWithUserId(kFriend, chat->asReceiver());
+        server().QV_getPublicMenuListWithUserId(kFriend, chat->publicMenuReply());
         ASSERT_TRUE(runUntil([&] { return !chat->menuList.empty(); }));
         settle();
     }
@@ -79,7 +79,7 @@ TEST_F(ChatPublicMenuTest, AMenuReplyGivesTheInputBarItsKeyAndTheBarItsButtons) 
 
     // An empty reply changes nothing.
     http.reply("POST", "/public/menu/list", TestReply::json(R"({"resultCode":1,"data":[]})"));
-    server().QV_getPublicMenuListWithUserId(kFriend, chat->asReceiver());
+    server().QV_getPublicMenuListWithUserId(kFriend, chat->publicMenuReply());
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/public/menu/list").empty(); }));
     settle();
     EXPECT_FALSE(chat->publicMenuBar);

@@ -7,10 +7,12 @@
 
 #include "ZPChatHistoryPager.h"
 #include "ZPStoreNotifications.h"
+#include "ZPServer.h"
 #include "ZPSynTask.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -407,6 +409,41 @@ TEST_F(ZPChatHistoryPagerTest, TheDownloadTimeIsWrittenAloneOnlyAfterTheLastPage
     EXPECT_EQ(http.requestsTo(kGroupPath).size(), 2u);
     EXPECT_EQ(chat->array.size(), 15u);
     EXPECT_EQ(shownIds(*chat).back(), "d1-39");
+}
+
+TEST_F(ZPChatHistoryPagerTest, APageOfAnEarlierSyncThatComesBackLateIsDropped) {
+    me()->chatSyncTimeLen = 0;
+    const std::string peer = "10095";
+    auto row = friendRow(peer, "Peer");
+    const double newest = clock->wallNow() - 60;
+    row->timeSend = newest;
+    row->downloadTime = newest - 5 * 86400;
+    ASSERT_TRUE(row->updateDownloadTime());
+    // The first run's page is held back until a second run has ended.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    auto served = std::make_shared<std::atomic<int>>(0);
+    http.on("POST", kPeerPath, [released, served, peer, newest](const RecordedRequest&, TestReply& reply) {
+        const bool first = (*served)++ == 0;
+        if (first) released.wait_for(std::chrono::seconds(30));
+        const auto item = first ? peerItem(peer + "-late", newest + 1) : peerItem(peer + "-fresh", newest + 5);
+        reply = TestReply::json(page(nlohmann::json::array({item})));
+    });
+    auto chat = openChat(row);
+    ASSERT_TRUE(waitForRequests(kPeerPath, 1));
+    platform::post(zpstore::kChatVCMessageSyncNotification, static_cast<std::int64_t>(newest + 5));
+    ASSERT_TRUE(waitForRequests(kPeerPath, 2));
+    ASSERT_TRUE(runUntil([&] { return storedDownloadTime(peer) == newest + 5; }, 10));
+
+    release.set_value();
+    ASSERT_TRUE(runUntil([&] { return ZPServer::sharedServer().arrayConnections.empty(); }, 10));
+    settle();
+    EXPECT_EQ(storedCount(peer), 1u) << "the late page is neither stored nor shown";
+    EXPECT_EQ(shownIds(*chat), std::vector<std::string>{peer + "-fresh"});
+    EXPECT_EQ(syncRequestsTo(kPeerPath).size(), 2u) << "no further page of the earlier run";
+    EXPECT_EQ(storedDownloadTime(peer), newest + 5);
+    chat->actionQuit();
+    settle();
 }
 
 TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {

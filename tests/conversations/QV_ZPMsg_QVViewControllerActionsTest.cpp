@@ -13,6 +13,7 @@
 #include "QV_ZP_QV2Cell.h"
 #include "QV_ZP_SelectMenuView.h"
 #include "TextField.h"
+#include "ZPServer.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,33 @@ TEST_F(QV_ZPMsgActionsTest, DeleteDropsThePinResetsTheRowTellsTheServerAndEmptie
     EXPECT_FALSE(QV_ZPMessageObject().fetchAllMessageListWithUser(kFriend).has_value());
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/vornel/deleteOneLastChat").empty(); }));
     EXPECT_EQ(http.requestsTo("/vornel/deleteOneLastChat")[0].formValue("jid"), kFriend);
+}
+
+TEST_F(QV_ZPMsgActionsTest, TheServersRefusalOrAbsenceForADeletedRowShowsNothing) {
+    friendRow();
+    friendRow("10061", "Bob");
+    receive("a1", "hello", kFriend, 50);
+    receive("b1", "from bob", "10061", 20);
+    auto list = openList();
+    const std::vector<std::pair<const char*, TestReply>> answers = {
+        {"refused", TestReply::json(R"({"resultCode":0,"resultMsg":"not yours"})")},
+        {"no server reached", TestReply::dropConnection()},
+    };
+    for (const auto& [name, answer] : answers) {
+        SCOPED_TRACE(name);
+        shell.toasts.clear();
+        http.reply("POST", "/vornel/deleteOneLastChat", answer);
+        const size_t asked = http.requestsTo("/vornel/deleteOneLastChat").size();
+        ASSERT_FALSE(list->qv_array.empty());
+        list->deleteChatRow(0);
+        ASSERT_TRUE(runUntil([&] {
+            return http.requestsTo("/vornel/deleteOneLastChat").size() > asked &&
+                   ZPServer::sharedServer().arrayConnections.empty();
+        }));
+        settle();
+        EXPECT_TRUE(shell.toasts.empty());
+    }
+    EXPECT_TRUE(list->qv_array.empty());
 }
 
 TEST_F(QV_ZPMsgActionsTest, MarkReadAndUnreadAndThePinArithmetic) {

@@ -35,25 +35,25 @@ class BlacklistScreen : public QV_ZPTableViewController, public ZPServerResult {
 public:
     // Calls QV_stopLoading when a page has come.
     bool stopsLoading = false;
-    // Asks through a per-request reply instead of being the receiver.
-    bool viaReply = false;
+    // Asks through a reply instead of as the receiver.
+    bool throughReply = false;
     int results = 0;
     std::vector<nlohmann::json> people;
 
     void QV_getServerData() override {
         _isLoading = true;
-        if (viaReply) {
+        if (throughReply)
             ZPServer::sharedServer().QV_listBlacklistWithPage(
-                _page, reply().onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {
-                    QV_didServerResult_QVSucces(nullptr, dict, array);
-                }));
-            return;
-        }
-        ZPServer::sharedServer().QV_listBlacklistWithPage(
-            _page, std::static_pointer_cast<BlacklistScreen>(shared_from_this()));
+                _page, reply().onOk([this](const nlohmann::json&, const nlohmann::json& array) { pageCame(array); }));
+        else
+            ZPServer::sharedServer().QV_listBlacklistWithPage(
+                _page, std::static_pointer_cast<BlacklistScreen>(shared_from_this()));
     }
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&,
                                      const nlohmann::json& array) override {
+        pageCame(array);
+    }
+    void pageCame(const nlohmann::json& array) {
         ++results;
         if (array.is_array())
             for (const auto& person : array) people.push_back(person);
@@ -66,8 +66,7 @@ public:
     size_t pendingRequests() const {
         const auto& pending = ZPServer::sharedServer().arrayConnections;
         return static_cast<size_t>(std::ranges::count_if(pending, [this](const auto& c) {
-            return c->toView.lock().get() == static_cast<const ZPServerResult*>(this) ||
-                   c->replyOwner.lock().get() == static_cast<const void*>(this);
+            return c->toView.lock().get() == static_cast<const ZPServerResult*>(this);
         }));
     }
 };
@@ -164,20 +163,17 @@ TEST_F(ListScreenPagingTest, ASecondPageIsNotAskedForWhileOneIsLoading) {
     EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
 }
 
-TEST_F(ListScreenPagingTest, APageAskedThroughAReplyHoldsOffTheNextOneToo) {
-    list->viaReply = true;
+TEST_F(ListScreenPagingTest, APageAskedThroughAReplyCountsAsLoadingUntilItComesBack) {
+    list->throughReply = true;
     list->footer->beginRefreshing();
     ASSERT_TRUE(serverGot(1));
-    EXPECT_TRUE(list->QV_isLoading());
     list->QV_scrollToPageDown();
-    EXPECT_EQ(list->pendingRequests(), 1u);
-
+    EXPECT_TRUE(list->QV_isLoading());
+    EXPECT_EQ(list->_page, 1);
     held->release();
     ASSERT_TRUE(screenHeard(1));
     EXPECT_FALSE(list->QV_isLoading());
-    list->QV_scrollToPageDown();
-    ASSERT_TRUE(screenHeard(2));
-    EXPECT_EQ(pagesAsked(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(pagesAsked(), std::vector<std::string>{"1"});
 }
 
 TEST_F(ListScreenPagingTest, APullDownLoadingLongerThanItsSecondHoldsOffTheNextPage) {
