@@ -3,8 +3,8 @@
 
 #include "QV_ChangeTheBoundPhoneNumber_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "ProgressHud.h"
@@ -227,7 +227,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::refreshGraphicAction() { get
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::getImgCodeImg() {
     if (!sms.phone || sms.phone->text().empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_InputPhone"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_InputPhone"));
         return;
     }
     sms.loadCaptcha(weak_from_this(), areaCodeDigits(), [this](const zpsms::CaptchaResult& result) {
@@ -285,12 +285,12 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::bindTelephoneMethod() {
     // server checks the typed code. Either way a code must have been sent.
     const bool mismatch = sms.smsCode ? typed != *sms.smsCode : (!sms.smsSent || typed.empty());
     if (mismatch) {
-        AppDelegate::shared().showAlert(localized("inputPhoneVC_MsgCodeNotOK"));
+        AppDelegateHooks::shared().showAlert(localized("inputPhoneVC_MsgCodeNotOK"));
         return;
     }
     const bool setMode = isSetMode();
     if (setMode && loginPwsTF->text() != loginConfirmPwsTF->text()) {
-        AppDelegate::shared().showAlert(localized("ZPBinding_PasswordsDiffer"));
+        AppDelegateHooks::shared().showAlert(localized("ZPBinding_PasswordsDiffer"));
         return;
     }
     // The bind shows no indicator.
@@ -300,7 +300,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::bindTelephoneMethod() {
 }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::bound() {
-    AppDelegate::shared().showAlert(localized("ZP_BindingSuccessfully"));
+    AppDelegateHooks::shared().showAlert(localized("ZP_BindingSuccessfully"));
     auto& server = ZPServer::sharedServer();
     if (isSetMode()) {
         // What later password logins send: the digest, never the text.

@@ -4,8 +4,8 @@
 
 #include "QV_ForgetPwdForUserViewController.h"
 
-#include "AppDelegate.h"
 #include "AttributedString.h"
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -31,7 +31,7 @@ const Color kForgetStepLabelColor = Color::fromRgb(0x8F9CBB);
 const Color kForgetStepMenuTextColor = Color::fromRgb(0x3A404C);
 const Color kForgetStepPlaceholderColor = Color::fromRgb(0xBAC3D5);
 
-void forgetStepToast(const std::string& text) { AppDelegate::shared().showAlert(text); }
+void forgetStepToast(const std::string& text) { AppDelegateHooks::shared().showAlert(text); }
 
 // A value that is there: not missing, and not the empty text.
 bool forgetStepHasText(const std::optional<std::string>& value) { return !ZPIsAbsentText(value); }

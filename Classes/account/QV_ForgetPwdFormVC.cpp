@@ -7,6 +7,7 @@
 #include "QV_ForgetPwdFormVC.h"
 
 #include "AlertView.h"
+#include "AppDelegateHooks.h"
 #include "AppDelegate.h"
 #include "Button.h"
 #include "Clock.h"
@@ -47,7 +48,7 @@ using platform::Rect;
 
 size_t forgetPwdCharacters(const std::string& text) { return platform::utf16Length(text); }
 
-void forgetPwdToast(const std::string& text) { AppDelegate::shared().showAlert(text); }
+void forgetPwdToast(const std::string& text) { AppDelegateHooks::shared().showAlert(text); }
 
 // The "resultMsg" a refused change or reset shows: the one inside the
 // reply's data (unless `ownFirst`), else the reply's own, else a text of

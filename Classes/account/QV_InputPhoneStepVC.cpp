@@ -5,8 +5,8 @@
 
 #include "QV_InputPhoneStepVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -94,7 +94,7 @@ bool QV_InputPhoneStepVC::isInviteCodeRequired() {
     return config && ZPInteger(config->registerInviteCode) == 1;
 }
 
-void QV_InputPhoneStepVC::showToast(const std::string& key) { AppDelegate::shared().showAlert(localized(key)); }
+void QV_InputPhoneStepVC::showToast(const std::string& key) { AppDelegateHooks::shared().showAlert(localized(key)); }
 
 // ---- the form -------------------------------------------------------------------------------
 
@@ -356,7 +356,7 @@ void QV_InputPhoneStepVC::getImgCodeImg() {
     if (!isMobileNumber()) return;
     sms.loadCaptcha(weak_from_this(), areaCodeDigits(), [this](const zpsms::CaptchaResult& result) {
         if (!result.error.empty())
-            AppDelegate::shared().showAlert(result.error);
+            AppDelegateHooks::shared().showAlert(result.error);
         else if (result.image)
             imgCodeImg->setImage(result.image);
     });
@@ -526,7 +526,7 @@ void QV_InputPhoneStepVC::onClick() {
 void QV_InputPhoneStepVC::showTermsRefusal() {
     const std::string text = localized("ZP_NotAgreeProtocol");
     if (!variant_.termsTipOnHud) {
-        AppDelegate::shared().showAlert(text);
+        AppDelegateHooks::shared().showAlert(text);
         return;
     }
     auto hud = platform::ProgressHud::show();

@@ -3,8 +3,8 @@
 
 #include "QV_InputPwdViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Label.h"
 #include "Log.h"
 #include "QV_ForgetPwdForUserViewController.h"
@@ -152,10 +152,10 @@ void QV_InputPwdViewController::setUserInfo() {
 }
 
 void QV_InputPwdViewController::passwordReset() {
-    AppDelegate::shared().showAlert(localized("ZP_UpdatePassWordOK"));
+    AppDelegateHooks::shared().showAlert(localized("ZP_UpdatePassWordOK"));
     stopWaiting();
     auto& defaults = platform::UserDefaults::standard();
     defaults.set("PasswordHasModifyed", true);
     defaults.synchronize();
-    if (auto nav = AppDelegate::shared().navigation) nav->popToRootViewController();
+    if (const auto nav = ZPNavigation::appNavigator()) nav->popToRootViewController();
 }

@@ -2,13 +2,12 @@
 
 #include "QV_LoginViewController.h"
 
-#include "AppDelegate.h"
 #include "QV_RegisterViewController.h"
 #include "UserDefaults.h"
 #include "ZPNavigation.h"
 
 void QV_LoginViewController::registMethod() {
-    auto nav = AppDelegate::shared().navigation;
+    const auto nav = ZPNavigation::appNavigator();
     if (!nav) return;
     auto registration = std::make_shared<QV_RegisterViewController>();
     registration->registType = static_cast<int>(currentLoginType);

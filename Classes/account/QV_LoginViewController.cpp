@@ -1,6 +1,7 @@
 #include "QV_LoginViewController.h"
 
 #include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "BuildSettings.h"
 #include "Button.h"
 #include "ImageView.h"
@@ -551,7 +552,7 @@ void QV_LoginViewController::onRegistered() {
 }
 
 void QV_LoginViewController::forgetPwdMethod() {
-    auto nav = AppDelegate::shared().navigation;
+    const auto nav = ZPNavigation::appNavigator();
     if (!nav) return;
     if (currentLoginType == 1) {
         auto reset = std::make_shared<QV_ForgetPwdForUserViewController>();

@@ -3,8 +3,8 @@
 
 #include "QV_SMSLogin_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Log.h"
 #include "QV_CountryCodeViewController.h"
 #include "QV_SkinManage.h"
@@ -200,7 +200,7 @@ int QV_SMSLogin_QVViewController::didNotConnect(const char* path, const ZPConnec
 
 void QV_SMSLogin_QVViewController::loginMethod() {
     if (sms.phone->text().empty()) {
-        AppDelegate::shared().showAlert(localized(smsLoginRegisterKind() == 1 ? "ZP_InputUserAccount" : "ZP_InputPhone"));
+        AppDelegateHooks::shared().showAlert(localized(smsLoginRegisterKind() == 1 ? "ZP_InputUserAccount" : "ZP_InputPhone"));
         return;
     }
     endEditingInKeyWindow();

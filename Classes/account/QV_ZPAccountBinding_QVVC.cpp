@@ -4,8 +4,8 @@
 
 #include "QV_ZPAccountBinding_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Hex.h"
+#include "AppDelegateHooks.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -241,7 +241,7 @@ void QV_ZPAccountBinding_QVVC::qv_changeTheBoundPhoneNumberNotification() {
 void QV_ZPAccountBinding_QVVC::phoneRowTapped(QV_ZPImageView&) { changePhoneNum(); }
 
 void QV_ZPAccountBinding_QVVC::changePhoneNum() {
-    AppDelegate::shared().showAlertDelegateTagOnlyConfirm(
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
         localized(hasPhone() ? "ZPBinding_AskChangePhone" : "ZPBinding_AskSetPhone"),
         std::static_pointer_cast<QV_ZPAccountBinding_QVVC>(shared_from_this()), kPhoneAlertTag, false);
 }
@@ -265,7 +265,7 @@ void QV_ZPAccountBinding_QVVC::setBound(int kind, bool bound) {
 }
 
 void QV_ZPAccountBinding_QVVC::askToConfirm(int kind, const std::string& message, long tag) {
-    auto alert = AppDelegate::shared().showAlertDelegateTagOnlyConfirm(
+    auto alert = AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
         message, std::static_pointer_cast<QV_ZPAccountBinding_QVVC>(shared_from_this()), tag, false);
     std::erase_if(alertKinds_, [](const auto& entry) { return entry.first.expired(); });
     alertKinds_.emplace_back(alert, kind);
@@ -432,7 +432,7 @@ void QV_ZPAccountBinding_QVVC::unbound(int kind) {
 void QV_ZPAccountBinding_QVVC::bindAnswered(int kind, const nlohmann::json& dict) {
     stopWaiting();
     if (ZPInteger(ZPValueIn(dict, "code")) == kAccountBindingDeclinedCode) {
-        AppDelegate::shared().showAlert(ZPTextOrEmpty(ZPEntry(dict, "msg")));
+        AppDelegateHooks::shared().showAlert(ZPTextOrEmpty(ZPEntry(dict, "msg")));
         requestDidNotBind(kind, true);
         return;
     }

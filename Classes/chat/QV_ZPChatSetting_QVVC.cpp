@@ -1,8 +1,8 @@
 #include "QV_ZPChatSetting_QVVC.h"
 
 #include "QV_ZPSetNoteAndLabel_QVVC.h"
+#include "AppDelegateHooks.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "Clock.h"
 #include "ImageView.h"
@@ -444,7 +444,7 @@ void QV_ZPChatSetting_QVVC::onResume() {
 void QV_ZPChatSetting_QVVC::createRoom() {
     const auto& config = ZPServer::sharedServer().config;
     if (config && ZPInteger(config->isCommonCreateGroup) == 1) {
-        AppDelegate::shared().showAlert(localized("ZP_NotCreateNewRoom"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_NotCreateNewRoom"));
         return;
     }
     auto& server = ZPServer::sharedServer();
@@ -518,13 +518,13 @@ void QV_ZPChatSetting_QVVC::actionQuitChatVC() { actionQuit(); }
 
 void QV_ZPChatSetting_QVVC::cleanTwoSidesMessageLog() {
     std::weak_ptr<AppAlertDelegate> delegate = std::dynamic_pointer_cast<AppAlertDelegate>(shared_from_this());
-    AppDelegate::shared().showAlertDelegateTagOnlyConfirm(localized("ZP_ConfirmDelMsgTwoSides?"), delegate,
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(localized("ZP_ConfirmDelMsgTwoSides?"), delegate,
                                                           kTagDeleteTwoSides, false);
 }
 
 void QV_ZPChatSetting_QVVC::cleanMessageLog() {
     std::weak_ptr<AppAlertDelegate> delegate = std::dynamic_pointer_cast<AppAlertDelegate>(shared_from_this());
-    AppDelegate::shared().showAlertDelegateTagOnlyConfirm(localized("ZP_ConfirmDeleteChat"), delegate,
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(localized("ZP_ConfirmDeleteChat"), delegate,
                                                           kTagClearLocal, false);
 }
 
@@ -557,7 +557,7 @@ void QV_ZPChatSetting_QVVC::clearHistory(bool bothSides) {
     all->notifyMyLastSend();
     ZPServer::sharedServer().QV_emptyMsgWithTouserId(partner, 0,
                                                      waitingReply([](const ZPReply::Request&, const nlohmann::json&) {
-                                                         AppDelegate::shared().showAlert(localized("ZPAlert_DeleteOK"));
+                                                         AppDelegateHooks::shared().showAlert(localized("ZPAlert_DeleteOK"));
                                                      }));
     platform::post(zpsession::kRefreshChatLogNotification);
 }

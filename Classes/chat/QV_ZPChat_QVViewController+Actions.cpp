@@ -4,8 +4,8 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppPaths.h"
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "Clock.h"
 #include "FileInfo.h"
@@ -273,7 +273,7 @@ void QV_ZPChat_QVViewController::chatCellCheckBoxSelectIndexNumIsSelect(QV_ZPBas
     if (isSelect && QV_ZPBaseChat_QVCell::isBurnMessage(*msg)) {
         // Unticking tells this screen again, with the box off.
         if (cell.checkBox) cell.checkBox->setChecked(false);
-        AppDelegate::shared().showAlert(localized("ZP_MessageBurningNo"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_MessageBurningNo"));
         return;
     }
     const auto found = std::find_if(selectMoreArr.begin(), selectMoreArr.end(), sameMessage);
@@ -392,7 +392,7 @@ void QV_ZPChat_QVViewController::selectMoreViewBtnAction(platform::Button& key) 
         return (a ? a->timeSend.value_or(0) : 0) < (b ? b->timeSend.value_or(0) : 0);
     });
     if (selectMoreArr.empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_PleaseSelectTheMessageRecord"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_PleaseSelectTheMessageRecord"));
         return;
     }
     switch (key.tag()) {

@@ -4,6 +4,7 @@
 #include "QV_ZPChat_QVViewController.h"
 
 #include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "AskCallViewController.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -126,7 +127,7 @@ void QV_ZPChat_QVViewController::onChatSip() {
     if (isGroup()) {
         const auto& person = chatPerson();
         if (!isAdmin && !(person && ZPTruth(&person->allowConference))) {
-            AppDelegate::shared().showAlert(localized("ZP_DisabledAudioAndVideo"));
+            AppDelegateHooks::shared().showAlert(localized("ZP_DisabledAudioAndVideo"));
             return;
         }
         rows = {localized("ZP_Meeting"), localized("Quvo_ZPSetting_QuvoVC_VideoMeeting")};

@@ -3,8 +3,8 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Log.h"
+#include "AppDelegateHooks.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMyFile.h"
@@ -70,7 +70,7 @@ void zpChatLocationUploadNext(const std::weak_ptr<QV_ZPChat_QVViewController>& w
     if (run->next >= run->receivers.size()) {
         if (!run->massSend) return;
         chat->groupMessagesIndex = 0;
-        AppDelegate::shared().showAlert(localized("ZP_SendComplete"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_SendComplete"));
         return;
     }
     // The picture's own upload: nothing else waits on it, and it on nothing else.
@@ -143,7 +143,7 @@ void QV_ZPChat_QVViewController::sendMapMsgWithDict(const nlohmann::json& dict) 
 void QV_ZPChat_QVViewController::onCard() {
     hideKeyboard(true);
     if (isGroup() && !isAdmin && !(chatPerson() && ZPTruth(&chatPerson()->allowSendCard))) {
-        AppDelegate::shared().showAlert(localized("ZP_GroupDisableSendCard"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_GroupDisableSendCard"));
         return;
     }
     if (showDisableSay() || sendMsgCheck()) return;
@@ -193,7 +193,7 @@ void QV_ZPChat_QVViewController::onFile() {
     hideKeyboard(true);
     if (showDisableSay() || sendMsgCheck()) return;
     if (isGroup() && !isAdmin && !(chatPerson() && ZPTruth(&chatPerson()->allowUploadFile))) {
-        AppDelegate::shared().showAlert(localized("ZP_NotUploadSharedFiles"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_NotUploadSharedFiles"));
         return;
     }
     auto picker = std::make_shared<QV_ZPMyFile>();

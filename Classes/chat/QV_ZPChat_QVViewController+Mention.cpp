@@ -12,8 +12,8 @@
 #include "QV_ZPChat_QVViewController.h"
 
 #include "ZPGroupMuteAll.h"
+#include "AppDelegateHooks.h"
 
-#include "AppDelegate.h"
 #include "Font.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -155,7 +155,7 @@ void QV_ZPChat_QVViewController::atTyped(platform::TextRange range) {
 void QV_ZPChat_QVViewController::QV_showAtSelectMemberView() {
     hideKeyboard(false);
     if (!room || room->members.empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_NoGetMemberList"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_NoGetMemberList"));
         return;
     }
     room->roomJid = roomJid;
@@ -247,7 +247,7 @@ void QV_ZPChat_QVViewController::QV_longGesHeadImageNotification(const MsgRef& m
     if (!isGroup()) return;
     if (!msg) return;
     if (chatPerson_ && ZPGroupMuteAll::isInForce(chatPerson_->talkTime)) {
-        AppDelegate::shared().showAlert(localized(kZPChatMentionMutedKey));
+        AppDelegateHooks::shared().showAlert(localized(kZPChatMentionMutedKey));
         return;
     }
     if (!room) return;

@@ -4,8 +4,8 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "FileInfo.h"
+#include "AppDelegateHooks.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "PhotoLibrary.h"
@@ -44,7 +44,7 @@ void QV_ZPChat_QVViewController::eachReceiver(const std::function<void(const std
         send(userIds[i]);
     }
     groupMessagesIndex = 0;
-    AppDelegate::shared().showAlert(localized("ZP_SendComplete"));
+    AppDelegateHooks::shared().showAlert(localized("ZP_SendComplete"));
 }
 
 // ---- the photo library

@@ -3,8 +3,8 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Log.h"
+#include "AppDelegateHooks.h"
 #include "NotificationCenter.h"
 #include "QV_ImageBrowser_QVViewController.h"
 #include "QV_ZPChatLog_QVVC.h"
@@ -61,7 +61,7 @@ void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text)
         if (ZPTapRoutes::isWebAddress(value))
             ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, value, std::string());
         else
-            AppDelegate::shared().showAlert(localized("ZP_TheUrlNotOpen"));
+            AppDelegateHooks::shared().showAlert(localized("ZP_TheUrlNotOpen"));
     } else {
         ZPLOG_INFO("chat: a QR code of the app's own of no known kind; ignored");
     }

@@ -7,7 +7,7 @@
 #include "QV_ZPChat_QVViewController.h"
 
 #include "AmrEncoder.h"
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "AudioRecorder.h"
 #include "AudioSession.h"
 #include "Button.h"
@@ -107,7 +107,7 @@ void QV_ZPChat_QVViewController::recordStart() {
     if (recording || sendMsgCheck()) return;
     if (!canRecord()) {
         if (platform::AudioSession::shared().recordPermission() == platform::RecordPermission::Denied)
-            AppDelegate::shared().showAlert(localized("ZP_CanNotOpenMicr"));
+            AppDelegateHooks::shared().showAlert(localized("ZP_CanNotOpenMicr"));
         return;
     }
     if (auto& button = composer().recordBtn) button->setBackgroundColor(kZPChatVoicePressedButton);

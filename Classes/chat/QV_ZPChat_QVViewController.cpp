@@ -1,6 +1,5 @@
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_RoomData.h"

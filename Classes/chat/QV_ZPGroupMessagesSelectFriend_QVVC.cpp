@@ -1,7 +1,7 @@
 #include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
 
-#include "AppDelegate.h"
 #include "BMChineseSort.h"
+#include "AppDelegateHooks.h"
 #include "BMChineseSortSetting.h"
 #include "Button.h"
 #include "Font.h"
@@ -429,7 +429,7 @@ QV_ZPGroupMessagesSelectFriend_QVVC::Receivers QV_ZPGroupMessagesSelectFriend_QV
 void QV_ZPGroupMessagesSelectFriend_QVVC::nextBtnAction() {
     Receivers chosen = receivers();
     if (chosen.ids.empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_SelectGroupUsers"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_SelectGroupUsers"));
         return;
     }
     auto chat = std::make_shared<QV_ZPChat_QVViewController>();

@@ -1,6 +1,7 @@
 #include "QV_ZPRelay_QVVC.h"
 
 #include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "Font.h"
 #include "Label.h"
 #include "Log.h"
@@ -349,7 +350,7 @@ void QV_ZPRelay_QVVC::shareToLifeCircle() {
             // A picture, sound, video or file only where the app may read it.
             auto location = [&]() -> std::optional<std::string> {
                 auto accepted = zpsharein::acceptedSharedLocation(content);
-                if (!accepted) AppDelegate::shared().showAlert(localized("ZPUrls_ShareRefused"));
+                if (!accepted) AppDelegateHooks::shared().showAlert(localized("ZPUrls_ShareRefused"));
                 return accepted;
             };
             switch (ZPInteger32(ZPValueIn(*dict, "type"))) {

@@ -1,6 +1,5 @@
 #include "QV_ZPSearchChatLog_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -45,7 +44,7 @@ QV_ZPSearchChatLog_QVVC::~QV_ZPSearchChatLog_QVVC() = default;
 
 std::shared_ptr<QV_ZPSearchChatLog_QVVC> QV_ZPSearchChatLog_QVVC::open(const std::shared_ptr<QV_ZPUserObject>& user,
                                                                        bool isGroup) {
-    auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!user || !navigation) {
         ZPLOG_INFO("history search: no conversation or no navigation stack; not opened");
         return nullptr;

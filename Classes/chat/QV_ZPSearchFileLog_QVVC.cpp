@@ -1,6 +1,5 @@
 #include "QV_ZPSearchFileLog_QVVC.h"
 
-#include "AppDelegate.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -182,7 +181,7 @@ QV_ZPSearchFileLog_QVVC::~QV_ZPSearchFileLog_QVVC() = default;
 
 std::shared_ptr<QV_ZPSearchFileLog_QVVC> QV_ZPSearchFileLog_QVVC::open(const std::shared_ptr<QV_ZPUserObject>& user,
                                                                        uint32_t type, bool isGroup) {
-    auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!user || !navigation) {
         ZPLOG_INFO("file history: no conversation or no navigation stack; not opened");
         return nullptr;

@@ -1,6 +1,5 @@
 #include "QV_ZPSearchImageLog_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "FileInfo.h"
 #include "ImageView.h"
@@ -99,7 +98,7 @@ QV_ZPSearchImageLog_QVVC::~QV_ZPSearchImageLog_QVVC() = default;
 
 std::shared_ptr<QV_ZPSearchImageLog_QVVC> QV_ZPSearchImageLog_QVVC::open(const std::shared_ptr<QV_ZPUserObject>& user,
                                                                          bool isImage) {
-    auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!user || !navigation) {
         ZPLOG_INFO("media history: no conversation or no navigation stack; not opened");
         return nullptr;

@@ -1,7 +1,7 @@
 #include "QV_ZPSetChatBackground_QVVC.h"
 
-#include "AppDelegate.h"
 #include "AppPaths.h"
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "ImageView.h"
@@ -37,7 +37,7 @@ std::shared_ptr<platform::View> zpBackgroundLine(double y, double width) {
 }
 
 void zpBackgroundToast(bool ok) {
-    AppDelegate::shared().showAlert(
+    AppDelegateHooks::shared().showAlert(
         QV_ZPConstant::sharedConstant().LocalizedWithStr(ok ? "ZP_SetUpSuccess" : "ZP_SettingFailure"));
 }
 

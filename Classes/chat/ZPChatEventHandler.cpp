@@ -5,7 +5,6 @@
 
 #include "ZPChatEventHandler.h"
 
-#include "AppDelegate.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_AudioPlayerTool.h"

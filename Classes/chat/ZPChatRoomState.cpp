@@ -4,8 +4,8 @@
 
 #include "ZPChatRoomState.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Clock.h"
 #include "Label.h"
 #include "Log.h"
@@ -180,7 +180,7 @@ bool ZPChatRoomState::showDisableSay() {
     } else {
         state.bannedRemind = localized("ZP_TotalSilence");
     }
-    AppDelegate::shared().showAlert(state.bannedRemind);
+    AppDelegateHooks::shared().showAlert(state.bannedRemind);
     screen.hideKeyboard(false);
     return true;
 }
@@ -200,7 +200,7 @@ bool ZPChatRoomState::isNoAllowedOpearitionOnJinYanStatus() const {
 
 bool ZPChatRoomState::refuseUnderMuteAll() {
     if (!isNoAllowedOpearitionOnJinYanStatus()) return false;
-    AppDelegate::shared().showAlert(localized("禁言状态下不能进行此操作！"));
+    AppDelegateHooks::shared().showAlert(localized("禁言状态下不能进行此操作！"));
     return true;
 }
 
@@ -408,7 +408,7 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     }
     // Removal and dissolution hold the screen too, so sending stops.
     auto closeRoom = [&](int status, const char* text) {
-        AppDelegate::shared().showAlert(localized(text));
+        AppDelegateHooks::shared().showAlert(localized(text));
         state.groupStatus = status;
         if (!person) return;
         person->groupStatus = status;
@@ -418,7 +418,7 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     const auto* member = ZPEntry(dict, "member");
     if (!member || !member->is_object()) return closeRoom(kZPChatRoomRemoved, "你已被踢出群组");
     if (ZPInteger(ZPValueIn(dict, "s")) != 1) {
-        AppDelegate::shared().showAlert(localized("此群组已被禁用"));
+        AppDelegateHooks::shared().showAlert(localized("此群组已被禁用"));
         state.isDisable = true;
         return;
     }
@@ -464,7 +464,7 @@ void ZPChatRoomState::roomStateDidFail(const nlohmann::json& reply) {
     // A refusal says nothing for sure about the room: nothing is stored.
     const auto* message = ZPEntry(reply, "resultMsg");
     if (ZPInteger(ZPValueIn(reply, "resultCode")) == 0 && message && message->is_string())
-        AppDelegate::shared().showAlert(message->get<std::string>());
+        AppDelegateHooks::shared().showAlert(message->get<std::string>());
 }
 
 void ZPChatRoomState::membershipDidLoad(const nlohmann::json& dict) {

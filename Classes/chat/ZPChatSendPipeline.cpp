@@ -1,7 +1,7 @@
 #include "ZPChatSendPipeline.h"
 
 #include "AlertController.h"
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "Application.h"
 #include "CaptureDevices.h"
 #include "FileInfo.h"
@@ -83,7 +83,7 @@ ZPChatSendPipeline::~ZPChatSendPipeline() { cancelUploads(); }
 bool ZPChatSendPipeline::checkCameraLimits() {
     auto& devices = platform::CaptureDevices::shared();
     if (devices.cameraCount() == 0) {
-        AppDelegate::shared().showAlert(localized("ZP_CameraBad"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_CameraBad"));
         return false;
     }
     const auto status = devices.authorizationStatus(platform::CaptureMediaType::Video);
@@ -128,7 +128,7 @@ bool ZPChatSendPipeline::sendMsgCheck() {
     }
     if (state.isGroupMessages) return false;
     if (state.isBeenBlack > 0) {
-        AppDelegate::shared().showAlert(localized("TO_BLACKLIST"));
+        AppDelegateHooks::shared().showAlert(localized("TO_BLACKLIST"));
         return true;
     }
     return false;
@@ -171,7 +171,7 @@ ZPChatSendPipeline::TextOutcome ZPChatSendPipeline::sendIt(const std::string& te
     if (!state.objToMsg.empty()) mentions = state.objToMsg;
     if (zpChatSendOnlySpaces(text)) {
         screen.composer().doEndEdit();
-        AppDelegate::shared().showAlert(localized("ZP_CannotSendBlankMessage"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_CannotSendBlankMessage"));
         return TextOutcome::Blank;
     }
     if (state.isGroupMessages) {
@@ -189,7 +189,7 @@ ZPChatSendPipeline::TextOutcome ZPChatSendPipeline::sendIt(const std::string& te
         state.atMemberArray.clear();
         state.objToMsg.clear();
         screen.hideKeyboard(true);
-        AppDelegate::shared().showAlert(localized("ZP_SendComplete"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_SendComplete"));
         screen.actionQuit();
         return TextOutcome::MassSent;
     }
@@ -262,7 +262,7 @@ bool ZPChatSendPipeline::checkFileSizeLimit(const std::string& path) {
     std::string text = localized("文件超出%dM限制!");
     const auto mark = text.find("%d");
     if (mark != std::string::npos) text.replace(mark, 2, std::to_string(limit));
-    AppDelegate::shared().showAlert(text);
+    AppDelegateHooks::shared().showAlert(text);
     return false;
 }
 
@@ -302,7 +302,7 @@ void ZPChatSendPipeline::sendRemoteImage(const std::string& url, int64_t width, 
     if (state.isGroupMessages) {
         for (const auto& receiver : state.userIds) build(receiver);
         state.groupMessagesIndex = 0;
-        AppDelegate::shared().showAlert(localized("ZP_SendComplete"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_SendComplete"));
         return;
     }
     screen.QV_show_QVOneMsg(build(receiverFor({})));
@@ -564,7 +564,7 @@ void ZPChatSendPipeline::QV_onSendTimeout(const MsgRef& msg) {
     if (!msg) return;
     if (msg->typeValue() == ZPChatSendMsg::kTypeRecall) {
         QV_ZPProgressIndicator::sharedInstance()->stop();
-        AppDelegate::shared().showAlert(localized("ZP_WithdrawFailed"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_WithdrawFailed"));
         return;
     }
     redrawSendState(msg);

@@ -1,6 +1,5 @@
 #include "ZPChatTapRoutes.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "Application.h"
 #include "Log.h"
@@ -67,7 +66,7 @@ void ZPTapAppLinkConsent::alertView(const std::shared_ptr<AppAlert>&, long butto
 std::shared_ptr<QV_webpage_QVVC> ZPChatTapRoutes::openWebPage(PageKind kind, const std::string& url,
                                                              const std::string& title) {
     if (!acceptsWebAddress(url)) return nullptr;
-    auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!navigation) {
         ZPLOG_INFO("chat: no navigation stack; the page is not shown");
         return nullptr;
@@ -128,7 +127,7 @@ bool ZPChatTapRoutes::isWebAddress(const std::string& text) { return FileInfo::i
 bool ZPChatTapRoutes::acceptsWebAddress(const std::string& url) {
     if (isWebAddress(url)) return true;
     ZPLOG_INFO("chat: a link that is no web address is not opened");
-    AppDelegate::shared().showAlert(localized(kNotWebAddressKey));
+    AppDelegateHooks::shared().showAlert(localized(kNotWebAddressKey));
     return false;
 }
 
@@ -234,7 +233,7 @@ void ZPChatTapRoutes::openShareCard(const QV_ZPMessageObject& msg, PageKind kind
     consent->title = title;
     consent->kind = kind;
     zpTapPendingConsent() = consent;
-    AppDelegate::shared().showAlertDelegateTagOnlyConfirm(localized("ZPChatTaps_OpenAppLink"), consent,
+    AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(localized("ZPChatTaps_OpenAppLink"), consent,
                                                           kAppLinkAlertTag, false);
 }
 

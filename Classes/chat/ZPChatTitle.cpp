@@ -1,6 +1,5 @@
 #include "ZPChatTitle.h"
 
-#include "AppDelegate.h"
 #include "Image.h"
 #include "ImageView.h"
 #include "Log.h"
@@ -129,7 +128,7 @@ void ZPChatTitle::stopTimers() {
 // ---- the keyboard
 
 void ZPChatTitle::changeKeyBoard(const platform::Notification& n) {
-    auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     const auto onTop = navigation ? navigation->topViewController() : nullptr;
     if (onTop.get() != static_cast<platform::ViewController*>(&screen)) return;
     const auto& input = screen.composer().messageText;

@@ -1,6 +1,5 @@
 #include "QV_ZPMessage_QVCell.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "Clock.h"
@@ -118,7 +117,7 @@ void QV_ZPMessage_QVCell::myCopy() {
 }
 
 void QV_ZPMessage_QVCell::openFullText() {
-    const auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!msg || !navigation) return;
     auto page = std::make_shared<ZPLongTextViewController>();
     page->text = msg->content.value_or("");

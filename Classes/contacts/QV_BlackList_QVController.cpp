@@ -1,7 +1,7 @@
 #include "QV_BlackList_QVController.h"
 
-#include "AppDelegate.h"
 #include "NotificationCenter.h"
+#include "AppDelegateHooks.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
@@ -162,7 +162,7 @@ void QV_BlackList_QVController::newReceipt(const std::shared_ptr<QV_ZPMessageObj
         currentUser.reset();
         getArrayData();
         if (tableView) tableView->reloadData();
-        AppDelegate::shared().showAlert(localized("ZPAlert_DeleteFirend"));
+        AppDelegateHooks::shared().showAlert(localized("ZPAlert_DeleteFirend"));
         break;
     case BlackListMsg::kTypeFriendUnblack: {
         std::erase(ZPXMPP::sharedInstance().blackList, id);

@@ -3,8 +3,8 @@
 // none, else invite them into it. Main thread only.
 #include "QV_ZPAddressBook_QVVC.h"
 
-#include "AppDelegate.h"
 #include "QV_RoomData.h"
+#include "AppDelegateHooks.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPNewRoom_QVVC.h"
@@ -29,7 +29,7 @@ void QV_ZPAddressBook_QVVC::offerPhoneGroup() {
         }
     }
     const auto self = std::static_pointer_cast<QV_ZPAddressBook_QVVC>(shared_from_this());
-    groupAlert = AppDelegate::shared().showAlertDelegateTagOnlyConfirm(
+    groupAlert = AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
         localized(addressBookUser ? "ZP_InviteJoinMobileContactGroup" : "ZP_CreateMobileContactGroup"),
         std::static_pointer_cast<AppAlertDelegate>(self), addressBookUser ? kInviteToGroupTag : kCreateGroupTag,
         false);
@@ -46,7 +46,7 @@ void QV_ZPAddressBook_QVVC::alertView(const std::shared_ptr<AppAlert>& alert, lo
 void QV_ZPAddressBook_QVVC::openNewPhoneGroup() {
     const auto& config = ZPServer::sharedServer().config;
     if (config && ZPInteger(config->isCommonCreateGroup) == 1) {
-        AppDelegate::shared().showAlert(localized("ZP_NotCreateNewRoom"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_NotCreateNewRoom"));
         return;
     }
     auto form = std::make_shared<QV_ZPNewRoom_QVVC>();

@@ -1,7 +1,7 @@
 #include "QV_ZPAddressBook_QVVC.h"
 
-#include "AppDelegate.h"
 #include "AppInfo.h"
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
@@ -297,7 +297,7 @@ void QV_ZPAddressBook_QVVC::QV_doneBtnAction() {
     for (const auto& record : selectABs)
         if (record && ZPPhoneContactRelation::canAdd(record->toUserId)) contacts.push_back(record);
     if (contacts.empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_PleaseSelectContacts"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_PleaseSelectContacts"));
         return;
     }
     sendAdd(std::move(contacts), false);
@@ -377,5 +377,5 @@ void QV_ZPAddressBook_QVVC::addAgreed(const std::string& key) {
     showSelectMode(false);
     QV_getServerData();
     if (!abUreadArr.empty()) createHeaderView(abUreadArr);
-    AppDelegate::shared().showAlert(localized("ZP_AddSuccess"));
+    AppDelegateHooks::shared().showAlert(localized("ZP_AddSuccess"));
 }

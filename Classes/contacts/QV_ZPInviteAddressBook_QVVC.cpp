@@ -1,7 +1,7 @@
 #include "QV_ZPInviteAddressBook_QVVC.h"
 
-#include "AppDelegate.h"
 #include "AppInfo.h"
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
@@ -106,7 +106,7 @@ void QV_ZPInviteAddressBook_QVVC::QV_select_QVBtnAction() {
 
 void QV_ZPInviteAddressBook_QVVC::QV_doneBtnAction() {
     if (selectABs.empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_PleaseSelectContacts"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_PleaseSelectContacts"));
         return;
     }
     openComposer(selectABs);
@@ -118,7 +118,7 @@ void QV_ZPInviteAddressBook_QVVC::addressBookCellAddBtnAction(QV_ZPAddressBook_Q
 
 void QV_ZPInviteAddressBook_QVVC::openComposer(const std::vector<Record>& contacts) {
     if (!platform::MessageComposer::canSendText()) {
-        cannotSendAlert = AppDelegate::shared().showAlertDelegateTagOnlyConfirm(localized("ZP_CannotSendSms"), {}, 0, true);
+        cannotSendAlert = AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(localized("ZP_CannotSendSms"), {}, 0, true);
         return;
     }
     composer = std::make_shared<platform::MessageComposer>();
@@ -129,7 +129,7 @@ void QV_ZPInviteAddressBook_QVVC::openComposer(const std::vector<Record>& contac
         if (auto self = std::static_pointer_cast<QV_ZPInviteAddressBook_QVVC>(weak.lock()))
             self->messageComposeViewControllerDidFinishWithResult(shown, result);
     };
-    if (!composer->present()) AppDelegate::shared().showAlert(localized("ZP_CannotSendSms"));
+    if (!composer->present()) AppDelegateHooks::shared().showAlert(localized("ZP_CannotSendSms"));
 }
 
 void QV_ZPInviteAddressBook_QVVC::messageComposeViewControllerDidFinishWithResult(platform::MessageComposer& controller,

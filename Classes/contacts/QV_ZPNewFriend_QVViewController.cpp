@@ -1,7 +1,7 @@
 #include "QV_ZPNewFriend_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -359,7 +359,7 @@ void QV_ZPNewFriend_QVViewController::newReceipt(const std::shared_ptr<QV_ZPMess
         pooled->second->user->loadFromMessageObj(*message);
         pooled->second->update();
     }
-    AppDelegate::shared().showAlert(localized("ZPAlert_SendOK"));
+    AppDelegateHooks::shared().showAlert(localized("ZPAlert_SendOK"));
     poolCell.erase(pooled);
 }
 

@@ -1,7 +1,7 @@
 #include "QV_ZPNewLabel_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Font.h"
 #include "Label.h"
 #include "Log.h"
@@ -209,8 +209,8 @@ std::vector<platform::TableViewRowAction> QV_ZPNewLabel_QVVC::editActionsForRow(
 
 void QV_ZPNewLabel_QVVC::QV_doneBtnAction() {
     const std::string name = labelName ? labelName->text() : std::string();
-    if (name.empty()) return AppDelegate::shared().showAlert(localized("ZP_EnterLabelName"));
-    if (array.empty()) return AppDelegate::shared().showAlert(localized("ZP_AddMember"));
+    if (name.empty()) return AppDelegateHooks::shared().showAlert(localized("ZP_EnterLabelName"));
+    if (array.empty()) return AppDelegateHooks::shared().showAlert(localized("ZP_AddMember"));
     auto saved = QV_ZPLabel_QVVC::labelReply(
         *this, [this](const nlohmann::json& dict, const nlohmann::json&) { labelSaved(dict); });
     if (labelObj && !labelObj->groupId.empty())

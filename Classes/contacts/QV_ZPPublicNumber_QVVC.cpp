@@ -1,6 +1,5 @@
 #include "QV_ZPPublicNumber_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Log.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
@@ -93,7 +92,7 @@ void QV_ZPPublicNumber_QVVC::didSelectRow(platform::TableView& table, const plat
     table.deselectRow(indexPath, true);
     auto user = rowAt(indexPath.row);
     // Without the navigator nothing is made.
-    if (!user || !AppDelegate::shared().navigation) return;
+    if (!user || !ZPNavigation::appNavigator()) return;
     if (publicNumberIdValue(user->userId) == kPaymentSenderId) {
         auto notices = std::make_shared<QV_ZPTransferNotice_QVVC>();
         notices->init();

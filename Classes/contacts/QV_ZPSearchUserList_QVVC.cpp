@@ -1,7 +1,7 @@
 #include "QV_ZPSearchUserList_QVVC.h"
 
-#include "AppDelegate.h"
 #include "CollectionViewFlowLayout.h"
+#include "AppDelegateHooks.h"
 #include "LoadMoreControl.h"
 #include "QV_SearchData.h"
 #include "QV_SearchFriendResult_QVController.h"
@@ -154,7 +154,7 @@ void QV_ZPSearchUserList_QVVC::resultsCame(const nlohmann::json& reply) {
     stopWaiting();
     endPulls();
     QV_mergeSearchResults(array, reply, page);
-    if (array.empty() && !isUserSearch) AppDelegate::shared().showAlert(localized("ZP_NoSuchServerNo.IsAvailable"));
+    if (array.empty() && !isUserSearch) AppDelegateHooks::shared().showAlert(localized("ZP_NoSuchServerNo.IsAvailable"));
     if (collectionView) collectionView->reloadData();
 }
 

@@ -1,7 +1,7 @@
 #include "QV_ZPSearchUser_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Label.h"
 #include "QV_SearchData.h"
 #include "QV_ZPConstant.h"
@@ -76,7 +76,7 @@ void QV_ZPSearchUser_QVVC::viewDidAppear(bool animated) {
 void QV_ZPSearchUser_QVVC::onSearch() {
     const std::string text = name ? name->text() : std::string();
     if (text.empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_PleaseEnterTheServerNo."));
+        AppDelegateHooks::shared().showAlert(localized("ZP_PleaseEnterTheServerNo."));
         return;
     }
     job->name = text;

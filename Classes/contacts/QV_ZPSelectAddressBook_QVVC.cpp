@@ -1,7 +1,7 @@
 #include "QV_ZPSelectAddressBook_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Font.h"
 #include "QV_ZPConstant.h"
 #include "Screen.h"
@@ -58,7 +58,7 @@ void QV_ZPSelectAddressBook_QVVC::didSelectRow(platform::TableView& table, const
 
 void QV_ZPSelectAddressBook_QVVC::QV_select_QVBtnAction() {
     if (selectABs.empty()) {
-        AppDelegate::shared().showAlert(localized("ZP_PleaseSelectContactPerson"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_PleaseSelectContactPerson"));
         return;
     }
     auto keep = shared_from_this();

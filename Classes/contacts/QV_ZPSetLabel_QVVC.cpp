@@ -1,6 +1,5 @@
 #include "QV_ZPSetLabel_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "EditMenu.h"
 #include "Font.h"

@@ -1,6 +1,5 @@
 #include "ZPDesktopMessageComposer.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
@@ -16,7 +15,7 @@ using platform::Rect;
 
 void ZPDesktopMessageComposer::install() {
     platform::MessageComposer::setPresenter([](const std::shared_ptr<platform::MessageComposer>& composer) {
-        auto& navigation = AppDelegate::shared().navigation;
+        const auto navigation = ZPNavigation::appNavigator();
         if (!composer) return;
         if (!navigation) {
             ZPLOG_WARN("text composer: no navigation to show it on; cancelled");

@@ -1,6 +1,5 @@
 #include "QV_ZPMsgActionScreens.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -89,7 +88,7 @@ void QV_NoInternet_QVController::init() {
 }
 
 void QV_NoInternet_QVController::didDissVC() {
-    if (auto& navigation = AppDelegate::shared().navigation)
+    if (const auto navigation = ZPNavigation::appNavigator())
         navigation->QV_dismiss_QVViewController(shared_from_this(), true);
 }
 

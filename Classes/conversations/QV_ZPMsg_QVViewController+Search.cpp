@@ -208,7 +208,7 @@ void QV_ZPMsg_QVViewController::didMenuView(QV_ZP_SelectMenuView& menu, int inde
 void QV_ZPMsg_QVViewController::onNewRoom() {
     const auto& config = ZPServer::sharedServer().config;
     if (config && ZPInteger(config->isCommonCreateGroup) == 1) {
-        AppDelegate::shared().showAlert(localized("ZP_NotCreateNewRoom"));
+        AppDelegateHooks::shared().showAlert(localized("ZP_NotCreateNewRoom"));
         return;
     }
     const auto& me = ZPServer::sharedServer().myself;

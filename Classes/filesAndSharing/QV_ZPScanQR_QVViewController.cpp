@@ -1,6 +1,5 @@
 #include "QV_ZPScanQR_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Log.h"
 #include "QV_PublicNumberLogin_QVVC.h"
 #include "QV_ZPConstant.h"
@@ -35,7 +34,7 @@ void QV_ZPScanQR_QVViewController::captureOutput(const std::vector<std::string>&
         ZPLOG_INFO("scanner: a code that is no login code ({} bytes) is not read here", text.size());
         return;
     }
-    auto navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!navigation) return;
     auto confirm = std::make_shared<QV_PublicNumberLogin_QVVC>();
     confirm->qrCodeStr = text;

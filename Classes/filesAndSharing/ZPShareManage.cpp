@@ -1,6 +1,5 @@
 #include "ZPShareManage.h"
 
-#include "AppDelegate.h"
 #include "BuildSettings.h"
 #include "Log.h"
 #include "PercentEncoding.h"
@@ -95,7 +94,7 @@ void ZPShareManage::scheduleAuthScreen() {
 }
 
 void ZPShareManage::showAuthScreen() {
-    auto navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!navigation || navigation->subViews().empty()) {
         ZPLOG_WARN("links: no screen to show the authorisation on");
         return;

@@ -1,6 +1,5 @@
 #include "QV_KKImageEditor_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Log.h"
@@ -38,7 +37,7 @@ std::shared_ptr<QV_KKImageEditor_QVViewController> QV_KKImageEditor_QVViewContro
 }
 
 bool QV_KKImageEditor_QVViewController::present() {
-    auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (!navigation) {
         ZPLOG_INFO("image editor: no navigation stack; not shown");
         return false;

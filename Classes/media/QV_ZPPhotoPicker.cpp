@@ -1,7 +1,7 @@
 #include "QV_ZPPhotoPicker.h"
 
-#include "AppDelegate.h"
 #include "FileInfo.h"
+#include "AppDelegateHooks.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "MediaDecoder.h"
@@ -87,7 +87,7 @@ void QV_ZPPhotoPicker::deliver(const platform::MultiPhotoPickerResult& result) {
             for (const auto& video : *videos) {
                 if (!video.copied) {
                     ZPLOG_WARN("photo picker: a picked video could not be copied");
-                    AppDelegate::shared().showAlert(localized("视频转换失败"));
+                    AppDelegateHooks::shared().showAlert(localized("视频转换失败"));
                     continue;
                 }
                 auto media = std::make_shared<QV_ZPMediaObject>();

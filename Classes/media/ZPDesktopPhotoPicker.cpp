@@ -1,6 +1,5 @@
 #include "ZPDesktopPhotoPicker.h"
 
-#include "AppDelegate.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
 #include "ZPMyTools.h"
@@ -8,7 +7,7 @@
 
 void ZPDesktopPhotoPicker::install() {
     platform::MultiPhotoPicker::setPresenter([](const std::shared_ptr<platform::MultiPhotoPicker>& picker) {
-        auto& navigation = AppDelegate::shared().navigation;
+        const auto navigation = ZPNavigation::appNavigator();
         if (!picker) return;
         if (!navigation) {
             ZPLOG_WARN("photo picker: no navigation to show it on; cancelled");

@@ -1,6 +1,5 @@
 #include "QV_UserSettingViewController.h"
 
-#include "AppDelegate.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPSetNoteAndLabel_QVVC.h"
 #include "QV_ZPUserObject.h"

@@ -2,7 +2,6 @@
 
 #include "QV_ZPUserInfo_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPSetNoteAndLabel_QVVC.h"

@@ -1,7 +1,7 @@
 #include "QV_ZPUserInfo_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Label.h"
 #include "NotificationCenter.h"
 #include "QV_ZPMessageObject.h"
@@ -81,7 +81,7 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
         return;
     }
     if (qv_user && ZPInteger(qv_user->isBeenBlack) == 1) {
-        AppDelegate::shared().showAlert(localized("TO_BLACKLIST"));
+        AppDelegateHooks::shared().showAlert(localized("TO_BLACKLIST"));
         return;
     }
     if (friendStatus != zpfriend::kNoRelation && friendStatus != zpfriend::kOneWay) return;
@@ -96,7 +96,7 @@ void QV_ZPUserInfo_QVVC::newReceipt(const std::shared_ptr<QV_ZPMessageObject>& m
     if (wait) wait->stop();
     if (message->typeValue() == QV_ZPMessageObject::kTypeFriendRequest && message->messageId == xmppMsgId_) {
         xmppMsgId_.clear();
-        AppDelegate::shared().showAlert(localized("ZPAlert_SayHiOK"));
+        AppDelegateHooks::shared().showAlert(localized("ZPAlert_SayHiOK"));
     }
 }
 

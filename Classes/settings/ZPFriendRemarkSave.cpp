@@ -1,7 +1,7 @@
 #include "ZPFriendRemarkSave.h"
 
-#include "AppDelegate.h"
 #include "NotificationCenter.h"
+#include "AppDelegateHooks.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
@@ -36,6 +36,6 @@ void ZPFriendRemarkSave::saved() {
         stored->updateDescribe();
         platform::post(zpcontacts::kFriendRemarkNotification, stored);
     }
-    AppDelegate::shared().showAlert(localized("ZPAlert_SetOK"));
+    AppDelegateHooks::shared().showAlert(localized("ZPAlert_SetOK"));
     if (onSaved) onSaved(stored);
 }

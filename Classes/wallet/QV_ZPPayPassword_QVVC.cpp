@@ -1,6 +1,5 @@
 #include "QV_ZPPayPassword_QVVC.h"
 
-#include "AppDelegate.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "ZPNavigation.h"
@@ -18,7 +17,7 @@ void QV_ZPPayPassword_QVVC::viewDidLoad() {
 }
 
 void QV_ZPPayPassword_QVVC::backToEnterScreen() {
-    const auto& navigation = AppDelegate::shared().navigation;
+    const auto navigation = ZPNavigation::appNavigator();
     if (navigation && (enterType == kEnterSecuritySettings || enterType == kEnterSecuritySettingsForgot)) {
         const auto& stack = navigation->subViews();
         const bool open = std::any_of(stack.begin(), stack.end(), [](const platform::ViewControllerRef& screen) {

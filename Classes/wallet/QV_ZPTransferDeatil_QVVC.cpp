@@ -1,7 +1,7 @@
 #include "QV_ZPTransferDeatil_QVVC.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "AppDelegateHooks.h"
 #include "Clock.h"
 #include "Label.h"
 #include "QV_ZPConstant.h"
@@ -59,7 +59,7 @@ int QV_ZPTransferDeatil_QVVC::minutesUntilRemind() const {
 void QV_ZPTransferDeatil_QVVC::remindAction() {
     if (!qv_msg) return;
     if (const int minutes = minutesUntilRemind(); minutes > 0) {
-        AppDelegate::shared().showAlert(zpTransferDetailWithNumber(localized("ZP_ Again%dMinutesLater"), minutes));
+        AppDelegateHooks::shared().showAlert(zpTransferDetailWithNumber(localized("ZP_ Again%dMinutesLater"), minutes));
         return;
     }
     onResend.performOnMainThread(delegate, qv_msg);
