@@ -338,7 +338,9 @@ void SessionDispatchForgedTest::roomControl() {
     auto asMade = [&] {
         EXPECT_TRUE(memberData::storeRoomMembers(
             room.roomId, namedRoomMembers(room.roomId, {{kPeer, kOwner}, {kMe, kPlain}, {kThird, kPlain}})));
-        if (!session().roomPool().getRoom(room.name)) EXPECT_TRUE(sessionEnters(room));
+        if (!session().roomPool().getRoom(room.name)) {
+            EXPECT_TRUE(sessionEnters(room));
+        }
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
