@@ -19,10 +19,10 @@
 
 namespace {
 
-std::string table() { return platform::Database::quoteIdentifier(ZPBlogRemind::kTableName); }
+std::string blogRemindTable() { return platform::Database::quoteIdentifier(ZPBlogRemind::kTableName); }
 
 // The signed-in user's database with the table in place, or nullptr.
-std::shared_ptr<platform::Database> openDb() {
+std::shared_ptr<platform::Database> openBlogRemindDb() {
     const auto& myself = ZPServer::sharedServer().myself;
     const std::string me = myself ? myself->userId : std::string();
     if (me.empty()) {
@@ -80,7 +80,7 @@ std::optional<std::int32_t> int32Of(const platform::ResultSet& rs, const char* c
 
 ZPBlogRemind::RemindList fetch(const std::string& sql) {
     ZPBlogRemind::RemindList reminds;
-    auto db = openDb();
+    auto db = openBlogRemindDb();
     if (!db) return reminds;
     auto rs = db->executeQuery(sql);
     while (rs.next()) {
@@ -102,7 +102,7 @@ ZPBlogRemind& ZPBlogRemind::sharedInstance() {
 }
 
 bool ZPBlogRemind::checkTableCreatedInDb(platform::Database& db) {
-    return db.executeUpdate("CREATE  TABLE  IF NOT EXISTS " + table() +
+    return db.executeUpdate("CREATE  TABLE  IF NOT EXISTS " + blogRemindTable() +
                             " ('objectId' VARCHAR ,'fromUserId' VARCHAR , 'fromUserName' VARCHAR, 'messageId' "
                             "VARCHAR ,'url' VARCHAR ,'toUserId' VARCHAR ,'toUserName' VARCHAR ,'content' VARCHAR "
                             ",'type' INTEGER ,'msgType' INTEGER ,'timeSend' DATETIME ,'isRead' INTEGER)");
@@ -134,9 +134,9 @@ void ZPBlogRemind::fromObject(const QV_ZPMessageObject& msg) {
 }
 
 bool ZPBlogRemind::insertObj() {
-    auto db = openDb();
+    auto db = openBlogRemindDb();
     if (!db) return false;
-    const std::string t = table();
+    const std::string t = blogRemindTable();
     std::optional<platform::ResultSet> same;
     const std::int32_t kind = type.value_or(0);
     if (kind == QV_ZPMessageObject::kTypeBlogLike) {
@@ -161,20 +161,20 @@ bool ZPBlogRemind::insertObj() {
     return stored;
 }
 
-ZPBlogRemind::RemindList ZPBlogRemind::doFetch() { return fetch("select * from " + table()); }
+ZPBlogRemind::RemindList ZPBlogRemind::doFetch() { return fetch("select * from " + blogRemindTable()); }
 
 ZPBlogRemind::RemindList ZPBlogRemind::doFetchUnread() {
-    return fetch("select * from " + table() + " where isRead = 0");
+    return fetch("select * from " + blogRemindTable() + " where isRead = 0");
 }
 
 bool ZPBlogRemind::updateUnread() {
-    auto db = openDb();
-    return db && db->executeUpdate("update " + table() + " set isRead = ? where isRead = 0", 1);
+    auto db = openBlogRemindDb();
+    return db && db->executeUpdate("update " + blogRemindTable() + " set isRead = ? where isRead = 0", 1);
 }
 
 bool ZPBlogRemind::deleteAllMsg() {
-    auto db = openDb();
-    return db && db->executeUpdate("delete from " + table());
+    auto db = openBlogRemindDb();
+    return db && db->executeUpdate("delete from " + blogRemindTable());
 }
 
 void ZPBlogRemind::fromDatasetRs(ZPBlogRemind& remind, const platform::ResultSet& rs) {

@@ -5,6 +5,7 @@
 
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -19,15 +20,15 @@ void ZPServer::QV_sendSMSCodeWithTel(const std::optional<std::string>& telephone
     // (a request that never went out would leave its caller waiting).
     if (!telephone || !imgCode || imgCode->empty()) return;
     const bool english = QV_ZPConstant::sharedConstant().sysLanguage() == "en";
-    auto c = addTask("basic/randcode/sendSms", std::nullopt, toView);
+    auto c = prepare(zpendpoints::kBasicRandcodeSendSms,
+                     {{"telephone", *telephone},
+                      {"areaCode", areaCode},
+                      {"language", english ? "en" : "zh"},
+                      {"isRegister", isRegister ? 1 : 0},
+                      {"imgCode", *imgCode},
+                      {"version", "1"}},
+                     toView);
     c->timeout = kSmsCodeTimeout;
-    for (const auto& [key, value] : Fields{{"telephone", *telephone},
-                                           {"areaCode", areaCode},
-                                           {"language", english ? "en" : "zh"},
-                                           {"isRegister", isRegister ? 1 : 0},
-                                           {"imgCode", *imgCode},
-                                           {"version", "1"}})
-        c->setPostValue(value, key);
     c->go();
 }
 
@@ -40,7 +41,8 @@ std::optional<std::string> ZPServer::getImgCode(const std::optional<std::string>
 void ZPServer::QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(const std::string& telephone,
                                                                  const std::string& areaCode, int verifyType,
                                                                  const ToView& toView) {
-    call("verify/telephone",
+    // The one phone check that goes without the token.
+    call(zpendpoints::kVerifyTelephone, zpendpoints::Token::None,
          {{"telephone", telephone},
           {"serial", vendorId()},
           {"areaCode", areaCode},
@@ -49,37 +51,33 @@ void ZPServer::QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(const std::stri
 }
 
 void ZPServer::QV_checkPhoneWithPhoneNumToView(const std::string& telephone, const ToView& toView) {
-    call("verify/telephone", {{"telephone", telephone}, {"serial", vendorId()}, {"access_token", token()}},
-         toView);
+    call(zpendpoints::kVerifyTelephone, {{"telephone", telephone}, {"serial", vendorId()}}, toView);
 }
 
 void ZPServer::QV_checkPhoneWithPhoneNumInviteCodeToView(const std::string& telephone,
                                                          const std::string& inviteCode,
                                                          const ToView& toView) {
-    call("verify/telephone",
-         {{"telephone", telephone}, {"inviteCode", inviteCode}, {"access_token", token()}}, toView);
+    call(zpendpoints::kVerifyTelephone, {{"telephone", telephone}, {"inviteCode", inviteCode}}, toView);
 }
 
 void ZPServer::checkPhoneNum(const json& phone, const ToView& toView) {
-    call("verify/telephone",
+    call(zpendpoints::kVerifyTelephone,
          {{"telephone", valueIn(phone, "telephone")},
           {"smsCode", valueIn(phone, "smsCode")},
           {"areaCode", valueIn(phone, "areaCode")},
           {"serial", vendorId()},
           {"inviteCode", presentValue(valueIn(phone, "inviteCode"))},
-          {"registerType", 0},
-          {"access_token", token()}},
+          {"registerType", 0}},
          toView);
 }
 
 void ZPServer::checkUser(const std::string& userName, const std::optional<std::string>& inviteCode,
                          const ToView& toView) {
-    call("verify/telephone",
+    call(zpendpoints::kVerifyTelephone,
          {{"telephone", userName},
           {"serial", vendorId()},
           {"inviteCode", presentText(inviteCode)},
-          {"registerType", 1},
-          {"access_token", token()}},
+          {"registerType", 1}},
          toView);
 }
 
@@ -89,7 +87,7 @@ void ZPServer::registerUser(const QV_ZPUserObject& user, const std::optional<std
                             const std::optional<std::string>& smsCode, const ToView& toView) {
     const bool sdk = !openId.empty();
     const int64_t recordCity = integerValue(user.cityId);
-    call(sdk ? "user/registerSDK" : "user/register",
+    call(sdk ? zpendpoints::kUserRegisterSDK : zpendpoints::kUserRegister,
          {{"type", sdk ? json(thirdType) : json()},
           {"loginInfo", sdk ? json(openId) : json()},
           {"questions", registType == 1 ? presentText(passSecurity) : json()},
@@ -118,14 +116,16 @@ void ZPServer::registerUser(const QV_ZPUserObject& user, const std::optional<std
 }
 
 void ZPServer::QV_updateQuvoNum(const QV_ZPUserObject& user, const ToView& toView) {
-    call("user/update", {{"access_token", token()}, {"account", presentValue(user.account)}}, toView);
+    // The token goes first here (the profile update sends it last).
+    call(zpendpoints::kUserUpdate, zpendpoints::Token::First, {{"account", presentValue(user.account)}},
+         toView);
 }
 
 void ZPServer::resetPwd(const std::optional<std::string>& telephone, const std::string& areaCode,
                         const std::optional<std::string>& randcode, const std::optional<std::string>& newPwd,
                         int registerType, const ToView& toView) {
     if (!telephone || !randcode || !newPwd) return;
-    call("user/password/reset",
+    call(zpendpoints::kUserPasswordReset,
          {{"telephone", *telephone},
           {"randcode", *randcode},
           {"areaCode", areaCode},
@@ -138,7 +138,7 @@ void ZPServer::QV_resetPwd(const std::optional<std::string>& telephone, const st
                            const std::optional<std::string>& randcode,
                            const std::optional<std::string>& newPwd, const ToView& toView) {
     if (!telephone || !randcode || !newPwd) return;
-    call("user/password/reset",
+    call(zpendpoints::kUserPasswordReset,
          {{"telephone", *telephone},
           {"randcode", *randcode},
           {"areaCode", areaCode},
@@ -150,36 +150,33 @@ void ZPServer::QV_updatePwd(const std::optional<std::string>& telephone, const s
                             const std::optional<std::string>& oldPwd,
                             const std::optional<std::string>& newPwd, const ToView& toView) {
     if (!telephone || !oldPwd || !newPwd) return;
-    call("user/password/update",
+    call(zpendpoints::kUserPasswordUpdate,
          {{"telephone", *telephone},
           {"areaCode", areaCode},
           {"oldPassword", textValue(QV_getMD5StringWithStr(oldPwd))},
-          {"newPassword", textValue(QV_getMD5StringWithStr(newPwd))},
-          {"access_token", token()}},
+          {"newPassword", textValue(QV_getMD5StringWithStr(newPwd))}},
          toView);
 }
 
 void ZPServer::getPasswordSecListWithUserName(const std::string& userName, const ToView& toDelegate) {
-    call("question/list", {{"userName", userName}, {"access_token", token()}}, toDelegate);
+    call(zpendpoints::kQuestionList, {{"userName", userName}}, toDelegate);
 }
 
 void ZPServer::getPasswordSecListData(const ToView& toView) {
-    call("question/list", {{"access_token", token()}}, toView);
+    call(zpendpoints::kQuestionList, {}, toView);
 }
 
 void ZPServer::checkPwdSecAnswer(const json& answer, const ToView& toDelegate) {
-    call("question/check",
+    call(zpendpoints::kQuestionCheck,
          {{"userName", valueIn(answer, "userName")},
           {"qid", valueIn(answer, "qid")},
-          {"answer", valueIn(answer, "answer")},
-          {"access_token", token()}},
+          {"answer", valueIn(answer, "answer")}},
          toDelegate);
 }
 
 void ZPServer::setPasswordSecQuesAns(const std::string& questions, const ToView& toView) {
-    call("question/set",
-         {{"access_token", token()},
-          {"userId", myId()},
+    call(zpendpoints::kQuestionSet,
+         {{"userId", myId()},
           {"questions", questions},
           {"phone", myself ? json(myself->telephone) : json()}},
          toView);

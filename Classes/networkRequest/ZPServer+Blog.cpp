@@ -5,6 +5,7 @@
 
 #include "QV_ZPUserObject.h"
 #include "WeiboReplyData.h"
+#include "ZPEndpoints.h"
 
 #include <string_view>
 
@@ -31,42 +32,41 @@ std::optional<std::string> mediaListText(const json& data, const char* key) {
 
 void ZPServer::QV_getMessageWithMsgIdMessageIdToView(int type, const std::optional<std::string>& messageId,
                                                      const ToView& toView) {
-    call("b/circle/msg/list",
-         {{"messageId", textValue(messageId)}, {"type", type}, {"access_token", token()}}, toView,
+    call(zpendpoints::kBCircleMsgList,
+         {{"messageId", textValue(messageId)}, {"type", type}}, toView,
          "?pageSize=12");
 }
 
 void ZPServer::getUserMessage(const std::string& userId, const std::optional<std::string>& messageId,
                               const ToView& toView) {
-    call("b/circle/msg/user",
-         {{"messageId", textValue(messageId)}, {"userId", userId}, {"access_token", token()}}, toView,
+    call(zpendpoints::kBCircleMsgUser,
+         {{"messageId", textValue(messageId)}, {"userId", userId}}, toView,
          "?pageSize=60");
 }
 
 void ZPServer::QV_getMessageWithMsgIdToView(const std::optional<std::string>& messageId,
                                             const ToView& toView) {
     if (!messageId || messageId->empty()) return;
-    call("b/circle/msg/get", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kBCircleMsgGet, {{"messageId", *messageId}}, toView);
 }
 
 void ZPServer::searchCircleWithUserId(const std::optional<std::string>& userId,
                                       const std::optional<std::string>& keyWord,
                                       const std::optional<std::string>& monthStr, const json& pageIndex,
                                       const json& pageSize, const json& type, const ToView& toView) {
-    call("b/circle/msg/getMsgWithCondition",
+    call(zpendpoints::kBCircleMsgGetMsgWithCondition,
          {{"userId", textValue(userId)},
           {"keyWord", textValue(keyWord)},
           {"monthStr", textValue(monthStr)},
           {"pageIndex", pageIndex},
           {"pageSize", pageSize},
-          {"type", type},
-          {"access_token", token()}},
+          {"type", type}},
          toView);
 }
 
 void ZPServer::QV_circleMsgPureVideoPageIndex(int pageIndex, const json& lable, const ToView& toView) {
-    call("b/circle/msg/pureVideo",
-         {{"pageIndex", pageIndex}, {"lable", lable}, {"pageSize", 20}, {"access_token", token()}}, toView);
+    call(zpendpoints::kBCircleMsgPureVideo,
+         {{"pageIndex", pageIndex}, {"lable", lable}, {"pageSize", 20}}, toView);
 }
 
 void ZPServer::QV_addMessage(const std::optional<std::string>& text, int type, const json& data, int flag,
@@ -85,12 +85,11 @@ void ZPServer::QV_addMessage(const std::optional<std::string>& text, int type, c
     const bool media = type != kLinkPost && type != kFilePost;
     const bool place = location && !location->empty();
     const bool listed = (visible == kOnlyListedSee || visible == kListedDoNotSee) && !lookArray.empty();
-    call("b/circle/msg/add",
+    call(zpendpoints::kBCircleMsgAdd,
          {{"type", type},
           {"flag", flag},
           {"visible", visible},
           {"cityId", 1},
-          {"access_token", token()},
           {"text", *text},
           {"sdkUrl", link ? valueIn(data, "sdkUrl") : json()},
           {"sdkIcon", link ? valueIn(data, "sdkIcon") : json()},
@@ -115,60 +114,57 @@ void ZPServer::QV_addMessage(const std::optional<std::string>& text, int type, c
 
 void ZPServer::QV_deleteMessageWithMsgId(const std::optional<std::string>& messageId, const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/delete", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kBCircleMsgDelete, {{"messageId", *messageId}}, toView);
 }
 
 void ZPServer::QV_userPengYouQunEmojiDeleteWithId(const std::string& messageId, const ToView& toView) {
-    call("b/circle/msg/deleteCollect", {{"messageId", messageId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kBCircleMsgDeleteCollect, {{"messageId", messageId}}, toView);
 }
 
 void ZPServer::QV_addPraiseWithMsgId(const std::optional<std::string>& messageId, const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/praise/add", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kBCircleMsgPraiseAdd, {{"messageId", *messageId}}, toView);
 }
 
 void ZPServer::QV_delPraiseWithMsgId(const std::optional<std::string>& messageId, const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/praise/delete", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kBCircleMsgPraiseDelete, {{"messageId", *messageId}}, toView);
 }
 
 void ZPServer::QV_listPraiseWithMsgId(const std::string& messageId, int pageIndex, int pageSize,
                                       const std::optional<std::string>& praiseId, const ToView& toView) {
-    call("b/circle/msg/praise/list",
+    call(zpendpoints::kBCircleMsgPraiseList,
          {{"messageId", messageId},
           {"praiseId", pageIndex == 0 ? textValue(praiseId) : json()},
           {"pageIndex", pageIndex},
-          {"pageSize", pageSize},
-          {"access_token", token()}},
+          {"pageSize", pageSize}},
          toView);
 }
 
 void ZPServer::QV_addCommentWithData(const WeiboReplyData& reply, const ToView& toView) {
     if (ZPIsMissing(reply.messageId)) return;
-    call("b/circle/msg/comment/add",
+    call(zpendpoints::kBCircleMsgCommentAdd,
          {{"messageId", *reply.messageId},
           {"body", textValue(reply.body)},
           {"toUserId", textValue(reply.toUserId)},
           {"toNickname", textValue(reply.toNickName)},
-          {"toBody", textValue(reply.toBody)},
-          {"access_token", token()}},
+          {"toBody", textValue(reply.toBody)}},
          toView);
 }
 
 void ZPServer::QV_delCommentWithMsgId(const std::optional<std::string>& messageId,
                                       const std::string& commentId, const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/comment/delete",
-         {{"messageId", *messageId}, {"commentId", commentId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kBCircleMsgCommentDelete,
+         {{"messageId", *messageId}, {"commentId", commentId}}, toView);
 }
 
 void ZPServer::QV_listCommentWithMsgId(const std::string& messageId, int pageIndex, int pageSize,
                                        const std::optional<std::string>& commentId, const ToView& toView) {
-    call("b/circle/msg/comment/list",
+    call(zpendpoints::kBCircleMsgCommentList,
          {{"messageId", messageId},
           {"commentId", pageIndex == 0 ? textValue(commentId) : json()},
           {"pageIndex", pageIndex},
-          {"pageSize", pageSize},
-          {"access_token", token()}},
+          {"pageSize", pageSize}},
          toView);
 }

@@ -4,6 +4,7 @@
 #include "ZPServer.h"
 
 #include "Clock.h"
+#include "ZPEndpoints.h"
 
 #include <cmath>
 
@@ -21,69 +22,65 @@ std::string deviceSeconds() {
 } // namespace
 
 void ZPServer::QV_addFavoriteWithEmoji(const std::vector<json>& items, const ToView& toView) {
-    call("user/emoji/add", {{"emoji", jsonText(json(items))}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserEmojiAdd, {{"emoji", jsonText(json(items))}}, toView);
 }
 
 void ZPServer::QV_userEmojiDeleteWithId(const std::string& emojiId, const ToView& toView) {
-    call("user/emoji/delete", {{"emojiId", emojiId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserEmojiDelete, {{"emojiId", emojiId}}, toView);
 }
 
 void ZPServer::QV_userEmojiListWithPageIndex(int pageIndex, const ToView& toView) {
-    call("user/emoji/list",
+    call(zpendpoints::kUserEmojiList,
          {{"userId", myId()},
           {"pageIndex", pageIndex},
-          {"pageSize", kWholeListPage},
-          {"access_token", token()}},
+          {"pageSize", kWholeListPage}},
          toView);
 }
 
 void ZPServer::QV_userCollectionListWithType(int type, int pageIndex, const ToView& toView) {
-    call("user/collection/list",
+    call(zpendpoints::kUserCollectionList,
          {{"userId", myId()},
           {"type", type > 0 ? json(type) : json()},
           {"pageIndex", pageIndex},
-          {"pageSize", kWholeListPage},
-          {"access_token", token()}},
+          {"pageSize", kWholeListPage}},
          toView);
 }
 
 void ZPServer::getEmjioStoreListWithPageIndex(int pageIndex, const ToView& toView) {
-    call("user/emojiUserStoreList/page",
-         {{"pageIndex", pageIndex}, {"pageSize", kStickerPage}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserEmojiUserStoreListPage,
+         {{"pageIndex", pageIndex}, {"pageSize", kStickerPage}}, toView);
 }
 
 void ZPServer::getMyEmjioListWithPageIndex(int pageIndex, const ToView& toView) {
-    call("user/emojiUserList/page",
-         {{"pageIndex", pageIndex}, {"pageSize", kStickerPage}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserEmojiUserListPage, {{"pageIndex", pageIndex}, {"pageSize", kStickerPage}}, toView);
 }
 
 void ZPServer::AddEmjioListToMineWithCustomEmoId(const std::string& customEmoId, const ToView& toView) {
-    call("user/emojiUserList/add", {{"customEmoId", customEmoId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserEmojiUserListAdd, {{"customEmoId", customEmoId}}, toView);
 }
 
 void ZPServer::deleteMyEmjioListWithCustomEmoId(const std::string& customEmoId, const ToView& toView) {
-    call("user/emojiUserList/delete", {{"customEmoId", customEmoId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserEmojiUserListDelete, {{"customEmoId", customEmoId}}, toView);
 }
 
 void ZPServer::QV_userCourseAddWithMessageIds(const std::string& messageIds, const std::string& courseName,
                                               const std::optional<std::string>& roomJid,
                                               const ToView& toView) {
-    call("user/course/add",
+    call(zpendpoints::kUserCourseAdd,
          {{"roomJid", nonEmptyText(roomJid)},
           {"userId", myId()},
           {"messageIds", messageIds},
           {"courseName", courseName},
-          {"createTime", deviceSeconds()},
-          {"access_token", token()}},
+          {"createTime", deviceSeconds()}},
          toView);
 }
 
 void ZPServer::QV_userCourseList(const ToView& toView) {
-    call("user/course/list", {{"userId", myId()}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserCourseList, {{"userId", myId()}}, toView);
 }
 
 void ZPServer::QV_userCourseGetWithCourseId(const std::string& courseId, const ToView& toView) {
-    call("user/course/get", {{"courseId", courseId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserCourseGet, {{"courseId", courseId}}, toView);
 }
 
 void ZPServer::QV_userCourseUpdateWithCourseId(const std::optional<std::string>& courseId,
@@ -91,16 +88,15 @@ void ZPServer::QV_userCourseUpdateWithCourseId(const std::optional<std::string>&
                                                const std::optional<std::string>& courseName,
                                                const std::optional<std::string>& courseMessageId,
                                                const ToView& toView) {
-    call("user/course/update",
+    call(zpendpoints::kUserCourseUpdate,
          {{"courseId", nonEmptyText(courseId)},
           {"messageIds", nonEmptyText(messageIds)},
           {"courseName", nonEmptyText(courseName)},
           {"courseMessageId", nonEmptyText(courseMessageId)},
-          {"updateTime", deviceSeconds()},
-          {"access_token", token()}},
+          {"updateTime", deviceSeconds()}},
          toView);
 }
 
 void ZPServer::QV_userCourseDeleteWithCourseId(const std::string& courseId, const ToView& toView) {
-    call("user/course/delete", {{"courseId", courseId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserCourseDelete, {{"courseId", courseId}}, toView);
 }

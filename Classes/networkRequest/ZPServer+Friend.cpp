@@ -5,6 +5,7 @@
 #include "ZPServer.h"
 
 #include "QV_SearchData.h"
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -25,43 +26,42 @@ json sexOf(const std::shared_ptr<QV_SearchData>& filter) {
 } // namespace
 
 void ZPServer::QV_listAttentionWithPage(int page, const std::string& userId, const ToView& toView) {
-    call("friends/attention/list", {{"userId", userId}, {"access_token", token()}}, toView, pageQuery(page));
+    call(zpendpoints::kFriendsAttentionList, {{"userId", userId}}, toView, pageQuery(page));
 }
 
 void ZPServer::QV_addAttentionWithUserId(const std::optional<std::string>& toUserId, int fromAddType,
                                          const ToView& toView) {
     if (!toUserId) return;
-    call("friends/attention/add",
-         {{"toUserId", *toUserId}, {"fromAddType", fromAddType}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendsAttentionAdd, {{"toUserId", *toUserId}, {"fromAddType", fromAddType}}, toView);
 }
 
 void ZPServer::QV_friendsAttentionBatchAddToUserIds(const std::vector<std::string>& toUserIds,
                                                     const ToView& toView) {
-    call("friends/attention/batchAdd", {{"toUserIds", joined(toUserIds)}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendsAttentionBatchAdd, {{"toUserIds", joined(toUserIds)}}, toView);
 }
 
 void ZPServer::QV_delAttentionWithToUserId(const std::optional<std::string>& toUserId, const ToView& toView) {
     if (!toUserId) return;
-    call("friends/attention/delete", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendsAttentionDelete, {{"toUserId", *toUserId}}, toView);
 }
 
 void ZPServer::delFriend(const std::optional<std::string>& toUserId, const ToView& toView) {
     if (!toUserId) return;
-    call("friends/delete", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendsDelete, {{"toUserId", *toUserId}}, toView);
 }
 
 void ZPServer::QV_addBlacklistWithToUserId(const std::optional<std::string>& toUserId, const ToView& toView) {
     if (!toUserId) return;
-    call("friends/blacklist/add", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendsBlacklistAdd, {{"toUserId", *toUserId}}, toView);
 }
 
 void ZPServer::QV_delBlacklistWithToUserId(const std::optional<std::string>& toUserId, const ToView& toView) {
     if (!toUserId) return;
-    call("friends/blacklist/delete", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendsBlacklistDelete, {{"toUserId", *toUserId}}, toView);
 }
 
 void ZPServer::QV_listBlacklistWithPage(int page, const ToView& toView) {
-    call("friends/blacklist", {{"access_token", token()}}, toView, pageQuery(page));
+    call(zpendpoints::kFriendsBlacklist, {}, toView, pageQuery(page));
 }
 
 void ZPServer::QV_setFriendNameWithToUserId(const std::optional<std::string>& toUserId,
@@ -69,81 +69,76 @@ void ZPServer::QV_setFriendNameWithToUserId(const std::optional<std::string>& to
                                             const std::optional<std::string>& describe,
                                             const ToView& toView) {
     if (!toUserId) return;
-    call("friends/remark",
+    call(zpendpoints::kFriendsRemark,
          {{"toUserId", *toUserId},
           {"remarkName", textValue(noteName)},
-          {"describe", textValue(describe)},
-          {"access_token", token()}},
+          {"describe", textValue(describe)}},
          toView);
 }
 
 void ZPServer::friendsUpdate(const std::optional<std::string>& toUserId, const std::string& chatRecordTimeOut,
                              const ToView& toView) {
     if (!toUserId) return;
-    call("friends/update",
-         {{"toUserId", *toUserId}, {"chatRecordTimeOut", chatRecordTimeOut}, {"access_token", token()}},
+    call(zpendpoints::kFriendsUpdate,
+         {{"toUserId", *toUserId}, {"chatRecordTimeOut", chatRecordTimeOut}},
          toView);
 }
 
 void ZPServer::QV_friendsUpdateOfflineNoPushMsgUserId(const std::string& /*userId*/,
                                                       const std::string& toUserId, int offlineNoPushMsg,
                                                       const ToView& toView) {
-    call("friends/update/OfflineNoPushMsg",
+    call(zpendpoints::kFriendsUpdateOfflineNoPushMsg,
          {{"userId", myId()},
           {"toUserId", toUserId},
-          {"offlineNoPushMsg", offlineNoPushMsg},
-          {"access_token", token()}},
+          {"offlineNoPushMsg", offlineNoPushMsg}},
          toView);
 }
 
 void ZPServer::QV_friendGroupListToView(const ToView& toView) {
-    call("friendGroup/list", {{"access_token", token()}}, toView);
+    call(zpendpoints::kFriendGroupList, {}, toView);
 }
 
 void ZPServer::QV_friendGroupAdd(const std::string& groupName, const ToView& toView) {
-    call("friendGroup/add", {{"groupName", groupName}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendGroupAdd, {{"groupName", groupName}}, toView);
 }
 
 void ZPServer::QV_friendGroupUpdateWithGroupId(const std::string& groupId, const std::string& groupName,
                                                const ToView& toView) {
-    call("friendGroup/update", {{"groupId", groupId}, {"groupName", groupName}, {"access_token", token()}},
-         toView);
+    call(zpendpoints::kFriendGroupUpdate, {{"groupId", groupId}, {"groupName", groupName}}, toView);
 }
 
 void ZPServer::QV_friendGroupDeleteWithGroupId(const std::string& groupId, const ToView& toView) {
-    call("friendGroup/delete", {{"groupId", groupId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendGroupDelete, {{"groupId", groupId}}, toView);
 }
 
 void ZPServer::QV_friendGroupUpdateGroupUserListWithGroupId(const std::string& groupId,
                                                             const std::string& userIdListStr,
                                                             const ToView& toView) {
-    call("friendGroup/updateGroupUserList",
-         {{"groupId", groupId}, {"userIdListStr", userIdListStr}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendGroupUpdateGroupUserList,
+         {{"groupId", groupId}, {"userIdListStr", userIdListStr}}, toView);
 }
 
 void ZPServer::QV_friendGroupUpdateFriendToUserId(const std::string& toUserId, const std::string& groupIdStr,
                                                   const ToView& toView) {
-    call("friendGroup/updateFriend",
-         {{"toUserId", toUserId}, {"groupIdStr", groupIdStr}, {"access_token", token()}}, toView);
+    call(zpendpoints::kFriendGroupUpdateFriend, {{"toUserId", toUserId}, {"groupIdStr", groupIdStr}}, toView);
 }
 
 void ZPServer::QV_getUserAllAddressBook(const ToView& toView) {
-    call("addressBook/getAll", {{"access_token", token()}}, toView);
+    call(zpendpoints::kAddressBookGetAll, {}, toView);
 }
 
 void ZPServer::QV_uploadAddressBookWithUploadStr(const std::string& uploadJsonStr, const ToView& toView) {
-    call("addressBook/upload", {{"uploadJsonStr", uploadJsonStr}, {"access_token", token()}}, toView);
+    call(zpendpoints::kAddressBookUpload, {{"uploadJsonStr", uploadJsonStr}}, toView);
 }
 
 void ZPServer::QV_nearbyNewUserWithData(const std::shared_ptr<QV_SearchData>& filter, bool nearOnly, int page,
                                         const ToView& toView) {
-    call("nearby/newUser",
+    call(zpendpoints::kNearbyNewUser,
          {{"minAge", filter ? json(filter->minAge) : json()},
           {"maxAge", filter ? json(filter->maxAge) : json()},
           {"sex", sexOf(filter)},
           {"longitude", nearOnly ? finiteValue(longitude) : json()},
-          {"latitude", nearOnly ? finiteValue(latitude) : json()},
-          {"access_token", token()}},
+          {"latitude", nearOnly ? finiteValue(latitude) : json()}},
          toView, nearbyQuery(page));
 }
 
@@ -153,11 +148,10 @@ void ZPServer::nearbyUser(const std::shared_ptr<QV_SearchData>& filter, bool nea
     const bool given = lat != 0 && lng != 0;
     const double atLatitude = given ? lat : latitude;
     const double atLongitude = given ? lng : longitude;
-    call("nearby/user",
+    call(zpendpoints::kNearbyUser,
          {{"nickname", filter ? textValue(filter->name) : json()},
           {"sex", sexOf(filter)},
           {"longitude", nearOnly ? finiteValue(atLongitude) : json()},
-          {"latitude", nearOnly ? finiteValue(atLatitude) : json()},
-          {"access_token", token()}},
+          {"latitude", nearOnly ? finiteValue(atLatitude) : json()}},
          toView, nearbyQuery(page));
 }

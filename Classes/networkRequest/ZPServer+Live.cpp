@@ -3,6 +3,8 @@
 
 #include "ZPServer.h"
 
+#include "ZPEndpoints.h"
+
 using json = nlohmann::json;
 
 namespace {
@@ -11,105 +13,99 @@ constexpr int kGiftPage = 50;
 } // namespace
 
 void ZPServer::listLiveRoom(int page, int64_t status, const ToView& toView) {
-    call("liveRoom/list", {{"status", status != 0 ? json(status) : json()}, {"access_token", token()}},
+    call(zpendpoints::kLiveRoomList, {{"status", status != 0 ? json(status) : json()}},
          toView, "?pageSize=" + std::to_string(kLiveRoomPage) + "&pageIndex=" + std::to_string(page));
 }
 
 void ZPServer::liveRoomGetLiveRoom(int64_t userId, const ToView& toView) {
-    call("/liveRoom/getLiveRoom", {{"userId", userId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomGetLiveRoom, {{"userId", userId}}, toView);
 }
 
 void ZPServer::createLiveRoom(const std::string& userId, const std::string& nickName,
                               const std::string& roomName, const std::string& notice, const std::string& jid,
                               const ToView& toView) {
-    call("liveRoom/create",
+    call(zpendpoints::kLiveRoomCreate,
          {{"name", roomName},
           {"nickName", nickName},
           {"userId", userId},
           {"notice", notice},
-          {"jid", jid},
-          {"access_token", token()}},
+          {"jid", jid}},
          toView);
 }
 
 void ZPServer::updateLiveRoom(const std::string& roomId, const std::string& nickName, const std::string& name,
                               const std::string& notice, const ToView& toView) {
-    call("liveRoom/update",
+    call(zpendpoints::kLiveRoomUpdate,
          {{"name", name},
           {"nickName", nickName},
           {"roomId", roomId},
-          {"notice", notice},
-          {"access_token", token()}},
+          {"notice", notice}},
          toView);
 }
 
 void ZPServer::deleteLiveRoom(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/delete", {{"roomId", roomId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomDelete, {{"roomId", roomId}}, toView);
 }
 
 void ZPServer::liveRoomStatus(int64_t status, const std::string& roomId, const ToView& toView) {
-    call("liveRoom/start", {{"roomId", roomId}, {"status", status}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomStart, {{"roomId", roomId}, {"status", status}}, toView);
 }
 
 void ZPServer::enterLiveRoom(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/enterInto", {{"roomId", roomId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomEnterInto, {{"roomId", roomId}}, toView);
 }
 
 void ZPServer::quitLiveRoom(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/quit", {{"roomId", roomId}, {"userId", myId()}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomQuit, {{"roomId", roomId}, {"userId", myId()}}, toView);
 }
 
 void ZPServer::liveRoomMembers(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/memberList", {{"roomId", roomId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomMemberList, {{"roomId", roomId}}, toView);
 }
 
 void ZPServer::getLiveRoomMember(const std::string& userId, const std::string& liveRoomId,
                                  const ToView& toView) {
-    call("liveRoom/get/member", {{"roomId", liveRoomId}, {"userId", userId}, {"access_token", token()}},
-         toView);
+    call(zpendpoints::kLiveRoomGetMember, {{"roomId", liveRoomId}, {"userId", userId}}, toView);
 }
 
 void ZPServer::liveRoomSetManager(const std::string& userId, const std::string& liveRoomId, int type,
                                   const ToView& toView) {
-    call("liveRoom/setmanage",
-         {{"roomId", liveRoomId}, {"userId", userId}, {"type", type}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomSetmanage,
+         {{"roomId", liveRoomId}, {"userId", userId}, {"type", type}}, toView);
 }
 
 void ZPServer::liveRoomShutUPMember(const std::string& userId, const std::string& liveRoomId, int64_t state,
                                     const ToView& toView) {
-    call("liveRoom/shutup",
-         {{"roomId", liveRoomId}, {"userId", userId}, {"state", state}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomShutup,
+         {{"roomId", liveRoomId}, {"userId", userId}, {"state", state}}, toView);
 }
 
 void ZPServer::liveRoomKickMember(const std::string& userId, const std::string& liveRoomId,
                                   const ToView& toView) {
-    call("liveRoom/kick", {{"roomId", liveRoomId}, {"userId", userId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomKick, {{"roomId", liveRoomId}, {"userId", userId}}, toView);
 }
 
 void ZPServer::liveRoomPraise(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/praise", {{"roomId", roomId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomPraise, {{"roomId", roomId}}, toView);
 }
 
 void ZPServer::liveRoomBarrage(const std::string& text, const std::string& roomId, const ToView& toView) {
-    call("liveRoom/barrage",
-         {{"text", text}, {"userId", myId()}, {"roomId", roomId}, {"access_token", token()}}, toView);
+    call(zpendpoints::kLiveRoomBarrage, {{"text", text}, {"userId", myId()}, {"roomId", roomId}}, toView);
 }
 
 void ZPServer::liveRoomGiftList(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/giftlist", {{"pageSize", kGiftPage}, {"roomId", roomId}, {"access_token", token()}},
-         toView);
+    call(zpendpoints::kLiveRoomGiftlist, {{"pageSize", kGiftPage}, {"roomId", roomId}}, toView);
 }
 
 void ZPServer::liveRoomGiveGift(const std::string& roomId, const std::string& anchorUserId,
                                 const std::string& giftId, const json& price, int64_t count,
                                 const ToView& toView) {
-    call("liveRoom/give",
+    call(zpendpoints::kLiveRoomGive,
          {{"roomId", roomId},
           {"userId", myId()},
           {"toUserId", anchorUserId},
           {"giftId", giftId},
           {"price", price},
-          {"count", count},
-          {"access_token", token()}},
+          {"count", count}},
          toView);
 }

@@ -11,6 +11,7 @@
 #include "Md5.h"
 #include "QV_ZPUserObject.h"
 #include "Url.h"
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -34,7 +35,7 @@ void ZPServer::QV_otherLogin(QV_ZPUserObject& user, int type, const std::string&
                              const ToView& toView, const std::optional<std::string>& otherToken) {
     if (ZPIsMissing(user.model)) user.model = deviceVersion();
     if (ZPIsMissing(user.osVersion)) user.osVersion = platform::DeviceInfo::systemVersion();
-    call("user/otherLogin",
+    call(zpendpoints::kUserOtherLogin,
          {{"otherType", type},
           {"code", type == kQQ || type == kWeChat ? json(openIdText) : json()},
           {"otherToken", type == kQQ ? textValue(otherToken) : json()},
@@ -45,8 +46,7 @@ void ZPServer::QV_otherLogin(QV_ZPUserObject& user, int type, const std::string&
           {"location", presentValue(user.location)},
           {"xmppVersion", 1},
           {"appBrand", "iOS"},
-          {"area", clusterArea()},
-          {"access_token", token()}},
+          {"area", clusterArea()}},
          toView);
 }
 
@@ -54,7 +54,7 @@ void ZPServer::QV_otherSetInviteCode(const std::optional<std::string>& inviteCod
                                      const std::string& accessToken, const std::string& userId,
                                      const ToView& toView) {
     const std::string time = std::to_string(signingTime());
-    call("user/otherSetInviteCode",
+    call(zpendpoints::kUserOtherSetInviteCode,
          {{"inviteCode", presentText(inviteCode)},
           {"time", time},
           {"secret", getSecretWithTime(time, userId, accessToken)},
@@ -65,7 +65,7 @@ void ZPServer::QV_otherSetInviteCode(const std::optional<std::string>& inviteCod
 void ZPServer::QV_bindPhonePassWord(const std::string& telephone, const std::string& password,
                                     const std::string& areaCode, const std::string& smsCode,
                                     const std::string& loginType, const ToView& toView) {
-    const std::string path = "user/otherBindPhonePassWord";
+    const std::string path(zpendpoints::kUserOtherBindPhonePassWord);
     if (!staysPrivate(baseUrlForPath(path) + path)) {
         ZPLOG_WARN("api {}: not sent, the API address is neither https nor this machine", path);
         return;
@@ -76,8 +76,7 @@ void ZPServer::QV_bindPhonePassWord(const std::string& telephone, const std::str
           {"passWord", password},
           {"confirmPassWord", password},
           {"smsCode", smsCode},
-          {"loginType", loginType},
-          {"access_token", token()}},
+          {"loginType", loginType}},
          toView);
 }
 
@@ -86,11 +85,10 @@ void ZPServer::QV_otherBindUserInfoWithOpenId(const std::string& openIdText,
                                               const std::string& otherType, const ToView& toView) {
     const bool qq = otherType == std::to_string(kQQ);
     const bool weChat = otherType == std::to_string(kWeChat);
-    call("user/otherBindUserInfo",
+    call(zpendpoints::kUserOtherBindUserInfo,
          {{"code", qq || weChat ? json(openIdText) : json()},
           {"otherToken", qq ? textValue(otherToken) : json()},
-          {"otherType", otherType},
-          {"access_token", token()}},
+          {"otherType", otherType}},
          toView);
 }
 
@@ -100,7 +98,7 @@ void ZPServer::QV_thirdLogin(const QV_ZPUserObject& user, int type, const std::s
     const auto forLogin = [isLogin](json value) { return isLogin ? json() : value; };
     const std::string areaCode =
         ZPIsMissing(user.areaCode) ? std::string() : textOf(user.areaCode).value_or(std::string());
-    call("user/bindingTelephone",
+    call(zpendpoints::kUserBindingTelephone,
          {{"type", type},
           {"loginInfo", openIdText},
           {"telephone", openId.empty() ? user.telephone : areaCode + user.telephone},
@@ -120,11 +118,11 @@ void ZPServer::QV_thirdLogin(const QV_ZPUserObject& user, int type, const std::s
 }
 
 void ZPServer::QV_setAccountUnbind(int type, const ToView& toView) {
-    call("user/unbind", {{"type", type}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserUnbind, {{"type", type}}, toView);
 }
 
 void ZPServer::QV_getUserBindInfo(const ToView& toView) {
-    call("user/getBindInfo", {{"access_token", token()}}, toView);
+    call(zpendpoints::kUserGetBindInfo, {}, toView);
 }
 
 void ZPServer::QV_openOpenAuthInterfaceWithUserId(const std::string& userId, const std::string& appId,
@@ -135,9 +133,8 @@ void ZPServer::QV_openOpenAuthInterfaceWithUserId(const std::string& userId, con
     const std::string secret =
         platform::md5Hex(BuildSettings::shared().string("apiKey") + appId + userId +
                          platform::md5Hex(a + std::to_string(time)) + platform::md5Hex(appSecret));
-    call("open/authInterface",
-         {{"access_token", token()},
-          {"userId", userId},
+    call(zpendpoints::kOpenAuthInterface,
+         {{"userId", userId},
           {"appId", appId},
           {"appSecret", appSecret},
           {"type", type},
@@ -148,18 +145,19 @@ void ZPServer::QV_openOpenAuthInterfaceWithUserId(const std::string& userId, con
 
 void ZPServer::QV_openCodeAuthorCheckAppId(const std::string& appId, const std::string& state,
                                            const std::string& callbackUrl, const ToView& toView) {
-    call("open/codeAuthorCheck", {{"appId", appId}, {"state", state}, {"callbackUrl", callbackUrl}}, toView);
+    call(zpendpoints::kOpenCodeAuthorCheck, {{"appId", appId}, {"state", state}, {"callbackUrl", callbackUrl}},
+         toView);
 }
 
 void ZPServer::loginPublicAccountReqWithQrCodeToken(const std::string& qrCodeToken, const ToView& toView) {
-    call("mp/loginPublicAcc", {{"access_token", token()}, {"qcCodeToken", qrCodeToken}}, toView);
+    call(zpendpoints::kMpLoginPublicAcc, {{"qcCodeToken", qrCodeToken}}, toView);
 }
 
 void ZPServer::openLoginPublicOpenAccReqWithQrCodeToken(const std::string& qrCodeToken,
                                                         const ToView& toView) {
-    call("open/loginPublicOpenAcc", {{"access_token", token()}, {"qcCodeToken", qrCodeToken}}, toView);
+    call(zpendpoints::kOpenLoginPublicOpenAcc, {{"qcCodeToken", qrCodeToken}}, toView);
 }
 
 void ZPServer::requestScanLoginWithScanContent(const std::string& scanContent, const ToView& toView) {
-    call("user/login/scan", {{"qcCodeToken", scanContent}, {"access_token", token()}}, toView);
+    call(zpendpoints::kUserLoginScan, {{"qcCodeToken", scanContent}}, toView);
 }

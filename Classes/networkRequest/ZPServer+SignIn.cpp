@@ -15,6 +15,7 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPEndpoints.h"
 #include "ZPServerNotifications.h"
 #include "PushService.h"
 #include "QV_VersionManageTool.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 
 using json = nlohmann::json;
 
@@ -100,7 +102,7 @@ void ZPServer::login(const QV_ZPUserObject& user, int loginType, const ToView& t
                          !getString(textOrEmpty(user.verificationCode)).empty();
     json area;
     if (config && integerValue(config->isOpenCluster) == 1) area = textOrEmpty(locationArea());
-    call("user/login",
+    call(zpendpoints::kUserLogin,
          {{"telephone", textValue(QV_getMD5StringWithStr(ZPIsMissing(name) ? std::nullopt : textOf(name)))},
           {"registerType", loginType},
           {"areaCode", textOrEmpty(user.areaCode)},
@@ -126,7 +128,7 @@ bool ZPServer::autoLogin(const ToView& toView) {
     if (!stored || stored->empty()) return false;
     platform::registerSecret(*stored);
     access_token = *stored;
-    call("user/login/auto",
+    call(zpendpoints::kUserLoginAuto,
          {{"serial", vendorId()},
           {"latitude", finiteValue(latitude)},
           {"longitude", finiteValue(longitude)},
@@ -134,8 +136,7 @@ bool ZPServer::autoLogin(const ToView& toView) {
           {"appBrand", "iOS"},
           {"xmppVersion", 1},
           {"area", clusterArea()},
-          {"userId", myId()},
-          {"access_token", token()}},
+          {"userId", myId()}},
          toView);
     return true;
 }
@@ -143,9 +144,8 @@ bool ZPServer::autoLogin(const ToView& toView) {
 void ZPServer::logout(const std::string& areaCode, const ToView& toView) {
     const QV_ZPUserObject empty;
     const QV_ZPUserObject& me = myself ? *myself : empty;
-    call("user/logout",
-         {{"access_token", token()},
-          {"telephone", textValue(QV_getMD5StringWithStr(me.telephone))},
+    call(zpendpoints::kUserLogout,
+         {{"telephone", textValue(QV_getMD5StringWithStr(me.telephone))},
           {"areaCode", areaCode},
           {"userId", myId()},
           {"model", presentValue(me.model)},
@@ -161,17 +161,20 @@ void ZPServer::logout(const std::string& areaCode, const ToView& toView) {
 }
 
 void ZPServer::outTime(const ToView& toView) {
-    call("user/outtime", {{"access_token", token()}, {"userId", myId()}}, toView);
+    call(zpendpoints::kUserOuttime, {{"userId", myId()}}, toView);
     recordOfflineTime(*this);
 }
 
 // ---- a successful login ---------------------------------------------------------------------
 
 bool ZPServer::signsIn(const std::string& path) {
-    static const std::set<std::string> paths = {"user/login",         "user/login/auto",
-                                                "user/register",      "user/registerSDK",
-                                                "user/otherLogin",    "user/otherSetInviteCode",
-                                                "user/bindingTelephone"};
+    static const std::set<std::string_view> paths = {zpendpoints::kUserLogin,
+                                                     zpendpoints::kUserLoginAuto,
+                                                     zpendpoints::kUserRegister,
+                                                     zpendpoints::kUserRegisterSDK,
+                                                     zpendpoints::kUserOtherLogin,
+                                                     zpendpoints::kUserOtherSetInviteCode,
+                                                     zpendpoints::kUserBindingTelephone};
     return paths.count(path) != 0;
 }
 

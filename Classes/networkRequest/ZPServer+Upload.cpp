@@ -15,6 +15,7 @@
 #include "Log.h"
 #include "Url.h"
 #include "WorkerPool.h"
+#include "ZPEndpoints.h"
 
 #include <utility>
 
@@ -23,7 +24,6 @@ using json = nlohmann::json;
 namespace {
 
 constexpr double kUploadJpegQuality = 0.5;
-constexpr const char* kUploadPath = "upload/UploadServlet";
 
 // The file parts of a request: name -> bytes.
 using Uploads = std::vector<std::pair<std::string, std::string>>;
@@ -92,11 +92,12 @@ void ZPServer::uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
     const std::optional<std::string>& audio, const std::optional<std::string>& video,
     const std::optional<std::string>& file, int type, const std::optional<std::string>& validTime,
     int timeLen, const ToView& toView) {
-    auto c = addTask(kUploadPath, std::nullopt, toView);
-    c->setPostValue(type, "type");
-    c->setPostValue(myId(), "userId");
-    c->setPostValue(validTimeValue(validTime), "validTime");
-    c->setPostValue(timeLen, "length");
+    auto c = prepare(zpendpoints::kUploadUploadServlet,
+                     {{"type", type},
+                      {"userId", myId()},
+                      {"validTime", validTimeValue(validTime)},
+                      {"length", timeLen}},
+                     toView);
 
     const std::optional<std::string> remoteVideo =
         video && isWebAddress(*video) ? video : std::optional<std::string>();
@@ -144,11 +145,10 @@ void ZPServer::uploadFileValidTimeMessageIdToView(const std::optional<std::strin
         ZPLOG_WARN("upload: a file outside the app's folders is not sent");
         return;
     }
-    auto c = addTask(kUploadPath, std::nullopt, toView);
+    auto c = prepare(zpendpoints::kUploadUploadServlet,
+                     {{"userId", myId()}, {"validTime", validTimeValue(validTime)}}, toView);
     c->userData = fileNameOf(*path);
     c->messageId = messageId;
-    c->setPostValue(myId(), "userId");
-    c->setPostValue(validTimeValue(validTime), "validTime");
     sendWhenReady(c, [file = *path] {
         Uploads parts;
         addAppFile(parts, file);
@@ -159,21 +159,16 @@ void ZPServer::uploadFileValidTimeMessageIdToView(const std::optional<std::strin
 void ZPServer::QV_uploadHeadImageWithUserId(const std::string& userId,
                                             const std::shared_ptr<const platform::Image>& image,
                                             const ToView& toView) {
-    auto c = addTask("upload/UploadAvatarServlet", std::nullopt, toView);
-    c->setPostValue(userId, "userId");
-    sendAvatar(c, image);
+    sendAvatar(prepare(zpendpoints::kUploadUploadAvatarServlet, {{"userId", userId}}, toView), image);
 }
 
 void ZPServer::setGroupAvatarServlet(const std::string& roomJid,
                                      const std::shared_ptr<const platform::Image>& image,
                                      const ToView& toView) {
-    auto c = addTask("upload/GroupAvatarServlet", std::nullopt, toView);
-    c->setPostValue(token(), "access_token");
-    c->setPostValue(roomJid, "jid");
-    sendAvatar(c, image);
+    sendAvatar(prepare(zpendpoints::kUploadGroupAvatarServlet, {{"jid", roomJid}}, toView), image);
 }
 
 void ZPServer::QV_uploadCopyFileServletWithPaths(const std::string& paths, const json& validTime,
                                                  const ToView& toView) {
-    call("upload/copyFile", {{"access_token", token()}, {"validTime", validTime}, {"paths", paths}}, toView);
+    call(zpendpoints::kUploadCopyFile, {{"validTime", validTime}, {"paths", paths}}, toView);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,9 @@ class WeiboReplyData;
 namespace platform {
 class Image;
 class ImageView;
+}
+namespace zpendpoints {
+enum class Token : uint8_t;
 }
 
 // The API client: every endpoint operation of the app builds one signed
@@ -87,11 +91,25 @@ public:
     void requestWithUrl(const std::string& url, const std::weak_ptr<ZPServerResult>& toView);
 
     // One endpoint call: addTask(), the fields in order (null values are
-    // skipped), then go(). Returns the request (nullptr for an empty path).
-    using Fields = std::initializer_list<std::pair<const char*, nlohmann::json>>;
-    std::shared_ptr<QV_ZPConnection> call(const std::string& path, Fields fields,
+    // skipped) with the login token where the path's row in ZPEndpoints.h
+    // places it, then go(). Returns the request (nullptr for an empty path).
+    using Field = std::pair<const char*, nlohmann::json>;
+    using Fields = std::initializer_list<Field>;
+    std::shared_ptr<QV_ZPConnection> call(std::string_view path, Fields fields,
                                           const std::weak_ptr<ZPServerResult>& toView,
                                           const std::optional<std::string>& param = std::nullopt);
+    std::shared_ptr<QV_ZPConnection> call(std::string_view path, const std::vector<Field>& fields,
+                                          const std::weak_ptr<ZPServerResult>& toView,
+                                          const std::optional<std::string>& param = std::nullopt);
+    // The same with the token placed as given instead of by the row (an
+    // operation that sends a path's fields in an order of its own).
+    std::shared_ptr<QV_ZPConnection> call(std::string_view path, zpendpoints::Token token, Fields fields,
+                                          const std::weak_ptr<ZPServerResult>& toView,
+                                          const std::optional<std::string>& param = std::nullopt);
+    // call() without the go(): for a request that gets its file parts or
+    // its own time-out first.
+    std::shared_ptr<QV_ZPConnection> prepare(std::string_view path, Fields fields,
+                                             const std::weak_ptr<ZPServerResult>& toView);
 
     // ---- endpoints ----------------------------------------------------------
     void getCurrentTimeToView(const std::weak_ptr<ZPServerResult>& toView);
@@ -755,6 +773,10 @@ public:
 
 private:
     ZPServer();
+    std::shared_ptr<QV_ZPConnection> addTaskWithFields(std::string_view path, const Field* begin,
+                                                       const Field* end, zpendpoints::Token token,
+                                                       const std::weak_ptr<ZPServerResult>& toView,
+                                                       const std::optional<std::string>& param);
     void removeConnection(const std::shared_ptr<QV_ZPConnection>& connection);
     std::shared_ptr<AppAlert> expiryAlert_;
 };

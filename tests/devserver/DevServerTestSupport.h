@@ -11,6 +11,7 @@
 #include "DevServer.h"
 #include "Md5.h"
 #include "TestPaths.h"
+#include "ZPEndpoints.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -84,7 +85,8 @@ protected:
     RecordingCaller::Event send(const std::string& path, ZPServer::Fields fields,
                                 const std::optional<std::string>& param = std::nullopt) {
         auto caller = makeCaller();
-        server().call(path, fields, caller, param);
+        // The fields as the test gives them, the token included or not.
+        server().call(path, zpendpoints::Token::None, fields, caller, param);
         return waitFor(caller);
     }
 
