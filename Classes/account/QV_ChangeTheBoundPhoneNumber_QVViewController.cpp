@@ -24,7 +24,8 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+OpenAuth.h"
 #include "ZPSmsCodeSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -258,7 +259,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::getImgCodeImg() {
         AppDelegate::shared().showAlert(localized("ZP_InputPhone"));
         return;
     }
-    const auto url = ZPServer::sharedServer().getImgCode(phone->text(), areaCodeDigits());
+    const auto url = ZPServer::sharedServer().accounts().getImgCode(phone->text(), areaCodeDigits());
     if (!url) return;
     std::weak_ptr<QV_ChangeTheBoundPhoneNumber_QVViewController> weak =
         std::static_pointer_cast<QV_ChangeTheBoundPhoneNumber_QVViewController>(shared_from_this());
@@ -306,7 +307,8 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::onSend() {
     }
     hideSmsProgress();
     smsProgress_ = platform::ProgressHud::show();
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phone->text(), areaCodeDigits(), false, imgCode->text(), asResult());
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(phone->text(), areaCodeDigits(), false,
+                                                              imgCode->text(), asResult());
 }
 
 void QV_ChangeTheBoundPhoneNumber_QVViewController::hideSmsProgress() {
@@ -344,10 +346,12 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::bindTelephoneMethod() {
             AppDelegate::shared().showAlert(localized("ZPBinding_PasswordsDiffer"));
             return;
         }
-        server.QV_bindPhonePassWord(phone->text(), loginPwsTF->text(), areaCodeDigits(), typed, "0", asResult());
+        server.openAuth().QV_bindPhonePassWord(phone->text(), loginPwsTF->text(), areaCodeDigits(), typed,
+                                               "0", asResult());
         return;
     }
-    server.QV_bindPhonePassWord(phone->text(), std::string(), areaCodeDigits(), typed, "1", asResult());
+    server.openAuth().QV_bindPhonePassWord(phone->text(), std::string(), areaCodeDigits(), typed, "1",
+                                           asResult());
 }
 
 // ---- results ----------------------------------------------------------------------------------------

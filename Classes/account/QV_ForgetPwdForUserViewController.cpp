@@ -20,7 +20,7 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ void QV_ForgetPwdForUserViewController::nextStep() {
             return;
         }
         if (wait) wait->start();
-        server.getPasswordSecListWithUserName(*userName, asResult());
+        server.accounts().getPasswordSecListWithUserName(*userName, asResult());
         return;
     }
     if (!forgetStepHasText(answer)) {
@@ -203,8 +203,8 @@ void QV_ForgetPwdForUserViewController::nextStep() {
         return;
     }
     if (wait) wait->start();
-    server.checkPwdSecAnswer({{"userName", userName.value_or(std::string())}, {"qid", *id}, {"answer", *answer}},
-                             asResult());
+    server.accounts().checkPwdSecAnswer(
+        {{"userName", userName.value_or(std::string())}, {"qid", *id}, {"answer", *answer}}, asResult());
 }
 
 void QV_ForgetPwdForUserViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,

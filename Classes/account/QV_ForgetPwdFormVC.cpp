@@ -33,7 +33,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSessionNotifications.h"
 #include "ZPSmsCodeSupport.h"
 #include "ZPXMPP.h"
@@ -328,7 +328,7 @@ bool QV_ForgetPwdFormVC::isMobileNumber(const std::string& number) {
 
 void QV_ForgetPwdFormVC::getImgCodeImg() {
     if (!phone || phone->text().empty() || !graphicButton) return;
-    const auto url = ZPServer::sharedServer().getImgCode(phone->text(), areaCodeDigits());
+    const auto url = ZPServer::sharedServer().accounts().getImgCode(phone->text(), areaCodeDigits());
     if (!url) return;
     std::weak_ptr<QV_ForgetPwdFormVC> weak = self();
     zpsms::loadCaptcha(*url, this, [weak](const zpsms::CaptchaResult& result) {
@@ -376,7 +376,8 @@ void QV_ForgetPwdFormVC::onSend() {
     if (wait) wait->start();
     const std::string digits = areaCodeDigits();
     if (user) user->areaCode = digits;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phone->text(), digits, false, imgCode->text(), asResult());
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(phone->text(), digits, false, imgCode->text(),
+                                                              asResult());
 }
 
 void QV_ForgetPwdFormVC::showTime() {
@@ -433,17 +434,18 @@ void QV_ForgetPwdFormVC::submit() {
 
 void QV_ForgetPwdFormVC::sendChange() {
     if (wait) wait->start();
-    ZPServer::sharedServer().QV_updatePwd(phone->text(), areaCodeDigits(), oldPwd->text(), pwd->text(), asResult());
+    ZPServer::sharedServer().accounts().QV_updatePwd(phone->text(), areaCodeDigits(), oldPwd->text(),
+                                                     pwd->text(), asResult());
 }
 
 void QV_ForgetPwdFormVC::sendReset() {
     if (wait) wait->start();
     auto& server = ZPServer::sharedServer();
     if (variant_.resetSendsRegisterType)
-        server.resetPwd(phone->text(), areaCodeDigits(), code->text(), pwd->text(),
-                        static_cast<int>(identifierKind()), asResult());
+        server.accounts().resetPwd(phone->text(), areaCodeDigits(), code->text(), pwd->text(),
+                                   static_cast<int>(identifierKind()), asResult());
     else
-        server.QV_resetPwd(phone->text(), areaCodeDigits(), code->text(), pwd->text(), asResult());
+        server.accounts().QV_resetPwd(phone->text(), areaCodeDigits(), code->text(), pwd->text(), asResult());
 }
 
 void QV_ForgetPwdFormVC::succeeded() {

@@ -28,7 +28,7 @@
 #include "Utf16.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
 
@@ -364,7 +364,7 @@ bool QV_InputPhoneStepVC::isMobileNumber() {
 
 void QV_InputPhoneStepVC::getImgCodeImg() {
     if (!isMobileNumber()) return;
-    const auto url = ZPServer::sharedServer().getImgCode(phone->text(), areaCodeDigits());
+    const auto url = ZPServer::sharedServer().accounts().getImgCode(phone->text(), areaCodeDigits());
     if (!url) return;
     std::weak_ptr<QV_InputPhoneStepVC> weak = self();
     zpsms::loadCaptcha(*url, this, [weak](const zpsms::CaptchaResult& result) {
@@ -387,8 +387,8 @@ void QV_InputPhoneStepVC::sendSMS() {
         return;
     }
     isCheckToSMS = true;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(phone->text(), areaCodeDigits(), 0,
-                                                                              asResult());
+    ZPServer::sharedServer().accounts().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(
+        phone->text(), areaCodeDigits(), 0, asResult());
 }
 
 void QV_InputPhoneStepVC::onSend() {
@@ -397,7 +397,8 @@ void QV_InputPhoneStepVC::onSend() {
     const std::string digits = areaCodeDigits();
     user = QV_ZPUserObject::sharedUserInstance();
     user->areaCode = digits;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phone->text(), digits, false, imgCode->text(), asResult());
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(phone->text(), digits, false, imgCode->text(),
+                                                              asResult());
     send->setTitle(localized("ZP_Sending"));
 }
 
@@ -433,8 +434,8 @@ void QV_InputPhoneStepVC::checkPhoneNumber() {
         return;
     }
     if (!present) return;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumInviteCodeToView(phone->text(), inviteCode->text(),
-                                                                      asResult());
+    ZPServer::sharedServer().accounts().QV_checkPhoneWithPhoneNumInviteCodeToView(
+        phone->text(), inviteCode->text(), asResult());
 }
 
 void QV_InputPhoneStepVC::enterNextPage() {
@@ -445,7 +446,7 @@ void QV_InputPhoneStepVC::enterNextPage() {
         return;
     }
     if (!present) return;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumToView(phone->text(), asResult());
+    ZPServer::sharedServer().accounts().QV_checkPhoneWithPhoneNumToView(phone->text(), asResult());
 }
 
 void QV_InputPhoneStepVC::onClick() {

@@ -20,7 +20,7 @@
 #include "UserDefaults.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
 namespace {
@@ -142,7 +142,7 @@ void QV_InputPwdViewController::onClick() {
         return;
     }
     if (wait) wait->start();
-    ZPServer::sharedServer().resetPwd(telephone, "", std::string(), *newPwd, 1, asResult());
+    ZPServer::sharedServer().accounts().resetPwd(telephone, "", std::string(), *newPwd, 1, asResult());
 }
 
 void QV_InputPwdViewController::setUserInfo() {

@@ -21,7 +21,7 @@
 #include "WeChatComponent.h"
 #include "ZPAccountNotifications.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+OpenAuth.h"
 #include "ThirdLoginView.h"
 #include "ZP_QQ_manager.h"
 
@@ -56,8 +56,8 @@ void QV_LoginViewController::qqLoginMethod() {
         auto& server = ZPServer::sharedServer();
         server.openId = oauth->openId();
         server.thirdType = ThirdLoginView::kQQ;
-        server.QV_otherLogin(*screen->userObject, ThirdLoginView::kQQ, oauth->openId(), screen->asResult(),
-                             oauth->accessToken());
+        server.openAuth().QV_otherLogin(*screen->userObject, ThirdLoginView::kQQ, oauth->openId(),
+                                        screen->asResult(), oauth->accessToken());
     };
     qqManager->QQ_login();
 }
@@ -97,7 +97,8 @@ void QV_LoginViewController::authRespNotification(const std::shared_ptr<platform
     auto& server = ZPServer::sharedServer();
     server.openId = response->code;
     server.thirdType = ThirdLoginView::kWeChat;
-    server.QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, asResult(), std::nullopt);
+    server.openAuth().QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, asResult(),
+                                    std::nullopt);
 }
 
 void QV_LoginViewController::externalLoginSucceeded(const std::string& action, const nlohmann::json& dict) {
@@ -164,8 +165,8 @@ bool QV_LoginViewController::sendBinding() {
     }
     auto& server = ZPServer::sharedServer();
     markLoginSent();
-    server.QV_thirdLogin(*userObject, isWXLogin ? ThirdLoginView::kWeChat : ThirdLoginView::kQQ, server.openId, false,
-                         asResult());
+    server.openAuth().QV_thirdLogin(*userObject, isWXLogin ? ThirdLoginView::kWeChat : ThirdLoginView::kQQ,
+                                    server.openId, false, asResult());
     return true;
 }
 
@@ -188,9 +189,9 @@ void QV_LoginViewController::showInviteCodeAlertView(const nlohmann::json& reply
         const bool typed = !ZPIsMissing(text) && !text->empty();
         if (index == 1) {
             if (!required || typed) {
-                ZPServer::sharedServer().QV_otherSetInviteCode(
-                    text, ZPTextOrEmpty(ZPEntry(reply, "access_token")), ZPTextOrEmpty(ZPEntry(reply, "userId")),
-                    screen->asResult());
+                ZPServer::sharedServer().openAuth().QV_otherSetInviteCode(
+                    text, ZPTextOrEmpty(ZPEntry(reply, "access_token")),
+                    ZPTextOrEmpty(ZPEntry(reply, "userId")), screen->asResult());
                 hide();
                 screen->inviteDialog_.reset();
             } else {

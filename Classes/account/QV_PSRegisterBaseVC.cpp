@@ -32,7 +32,9 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+User.h"
 
 #include <nlohmann/json.hpp>
 
@@ -211,8 +213,8 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
             avatarView->setImage(QV_SkinManage::imageNamed("avatar_normal"));
             if (screen->user && !ZPIsMissing(std::optional<std::string>(screen->user->userId)) &&
                 !screen->user->userId.empty())
-                ZPServer::sharedServer().QV_getHeadImageSmallWIthUserId(screen->user->userId, screen->user->userNickname,
-                                                                       avatarView);
+                ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(
+                    screen->user->userId, screen->user->userNickname, avatarView);
         }
         content->addSubview(avatarView);
         auto label = std::make_shared<platform::Label>(platform::Rect(width - edge - 12 - 7 - 8 - 150, 0, 150, 75));
@@ -453,8 +455,8 @@ void QV_PSRegisterBaseVC::confirmButtonAction() {
 
 void QV_PSRegisterBaseVC::sendRegistration() {
     if (wait) wait->start();
-    ZPServer::sharedServer().registerUser(*user, inviteCode, isSmsRegister, registType, passSecurityString, smsCode,
-                                          asResult());
+    ZPServer::sharedServer().accounts().registerUser(*user, inviteCode, isSmsRegister, registType,
+                                                     passSecurityString, smsCode, asResult());
 }
 
 // ---- the end of registration -------------------------------------------------------------------
@@ -484,7 +486,7 @@ void QV_PSRegisterBaseVC::endRegistration() {
 
 void QV_PSRegisterBaseVC::postRegistSuccessNotification() {
     auto self = std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this());
-    if (user) ZPServer::sharedServer().QV_delHeadImageWithUserId(user->userId);
+    if (user) ZPServer::sharedServer().avatars().QV_delHeadImageWithUserId(user->userId);
     AppDelegateHooks::shared().showAlert(localized("ZP_RegOK"));
     auto& center = platform::NotificationCenter::defaultCenter();
     center.post(zpaccount::kUpdateUserNotification, self);
@@ -501,7 +503,8 @@ void QV_PSRegisterBaseVC::profileFetched() {
 void QV_PSRegisterBaseVC::onUpdate() {
     if (!getInputValue() || !resume) return;
     if (wait) wait->start();
-    ZPServer::sharedServer().updateResume(resumeId, "p", ZPServer::jsonText(resume->setDataToDict()), asResult());
+    ZPServer::sharedServer().users().updateResume(resumeId, "p", ZPServer::jsonText(resume->setDataToDict()),
+                                                  asResult());
 }
 
 // ---- results -----------------------------------------------------------------------------------

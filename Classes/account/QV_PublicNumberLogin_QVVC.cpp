@@ -8,7 +8,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
-#include "ZPServer.h"
+#include "ZPServer+OpenAuth.h"
 
 namespace {
 
@@ -100,9 +100,15 @@ void QV_PublicNumberLogin_QVVC::clickLoginBtn() {
     auto& server = ZPServer::sharedServer();
     auto self = std::dynamic_pointer_cast<ZPServerResult>(shared_from_this());
     switch (type) {
-    case 0: server.loginPublicAccountReqWithQrCodeToken(qrCodeStr, self); break;
-    case 1: server.openLoginPublicOpenAccReqWithQrCodeToken(qrCodeStr, self); break;
-    case 2: server.requestScanLoginWithScanContent(qrCodeStr, self); break;
+    case 0:
+        server.openAuth().loginPublicAccountReqWithQrCodeToken(qrCodeStr, self);
+        break;
+    case 1:
+        server.openAuth().openLoginPublicOpenAccReqWithQrCodeToken(qrCodeStr, self);
+        break;
+    case 2:
+        server.openAuth().requestScanLoginWithScanContent(qrCodeStr, self);
+        break;
     default: ZPLOG_INFO("QR login: no request for type {}", type); break;
     }
 }

@@ -17,7 +17,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "Window.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 
 #include <nlohmann/json.hpp>
 
@@ -180,7 +180,7 @@ void QV_PwsSecSettingViewController::init() {
         if (auto self = weak.lock()) static_cast<QV_PwsSecSettingViewController&>(*self).keyboardWillHide();
     });
 
-    ZPServer::sharedServer().getPasswordSecListData(asResult());
+    ZPServer::sharedServer().accounts().getPasswordSecListData(asResult());
 }
 
 void QV_PwsSecSettingViewController::hideKeyboard() { TGBaseViewController::endEditingInKeyWindow(); }
@@ -283,7 +283,7 @@ void QV_PwsSecSettingViewController::doneBtnClick() {
         return;
     }
     if (wait) wait->start();
-    ZPServer::sharedServer().setPasswordSecQuesAns(text, asResult());
+    ZPServer::sharedServer().accounts().setPasswordSecQuesAns(text, asResult());
 }
 
 void QV_PwsSecSettingViewController::getCurrentUserInfo() {

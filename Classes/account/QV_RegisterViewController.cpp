@@ -31,7 +31,8 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+OpenAuth.h"
 #include "ZPSmsCodeSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -410,7 +411,7 @@ void QV_RegisterViewController::segmentChanged(int segment) {
 
 void QV_RegisterViewController::getImgCodeImg() {
     if (!phoneField || phoneField->text().empty()) return;
-    const auto address = ZPServer::sharedServer().getImgCode(phoneField->text(), areaDigits());
+    const auto address = ZPServer::sharedServer().accounts().getImgCode(phoneField->text(), areaDigits());
     if (!address) return;
     // Only the newest captcha counts.
     zpsms::cancelCaptchas(this);
@@ -457,8 +458,8 @@ void QV_RegisterViewController::sendSMS() {
 
 void QV_RegisterViewController::onSend() {
     if (wait) wait->start();
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phoneField->text(), areaDigits(), true, imgCodeField->text(),
-                                                  asResult());
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(phoneField->text(), areaDigits(), true,
+                                                              imgCodeField->text(), asResult());
 }
 
 void QV_RegisterViewController::showTime() {
@@ -507,17 +508,17 @@ void QV_RegisterViewController::registerMethod() {
     if (!hasPhone) return;
     if (isBindPhonePws) {
         if (wait) wait->start();
-        ZPServer::sharedServer().QV_bindPhonePassWord(phone, passwordField->text(), areaDigits(), typedSms, "0",
-                                                     asResult());
+        ZPServer::sharedServer().openAuth().QV_bindPhonePassWord(phone, passwordField->text(), areaDigits(),
+                                                                 typedSms, "0", asResult());
         return;
     }
     if (wait) wait->start();
     if (registType == 0) {
         json fields = {{"telephone", phone}, {"smsCode", typedSms}, {"areaCode", areaDigits()}};
         if (!registerIsEmptyValue(invite)) fields["inviteCode"] = invite;
-        ZPServer::sharedServer().checkPhoneNum(fields, asResult());
+        ZPServer::sharedServer().accounts().checkPhoneNum(fields, asResult());
     } else {
-        ZPServer::sharedServer().checkUser(phone, invite, asResult());
+        ZPServer::sharedServer().accounts().checkUser(phone, invite, asResult());
     }
 }
 

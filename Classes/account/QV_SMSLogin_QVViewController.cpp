@@ -21,7 +21,7 @@
 #include "Utf16.h"
 #include "ZPAccountLogin.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
 
@@ -202,7 +202,7 @@ void QV_SMSLogin_QVViewController::refreshGraphicAction() { getImgCodeImg(); }
 
 void QV_SMSLogin_QVViewController::getImgCodeImg() {
     if (!qv_phone || qv_phone->text().empty()) return;
-    const auto url = ZPServer::sharedServer().getImgCode(qv_phone->text(), areaCodeDigits());
+    const auto url = ZPServer::sharedServer().accounts().getImgCode(qv_phone->text(), areaCodeDigits());
     if (!url) return;
     std::weak_ptr<QV_SMSLogin_QVViewController> weak =
         std::static_pointer_cast<QV_SMSLogin_QVViewController>(shared_from_this());
@@ -248,7 +248,8 @@ void QV_SMSLogin_QVViewController::onSend() {
     if (wait) wait->start();
     const std::string digits = areaCodeDigits();
     if (qv_user) qv_user->areaCode = digits;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(qv_phone->text(), digits, false, qv_imgCode->text(), asResult());
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(qv_phone->text(), digits, false,
+                                                              qv_imgCode->text(), asResult());
 }
 
 void QV_SMSLogin_QVViewController::showTime() {

@@ -27,7 +27,7 @@
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+OpenAuth.h"
 #include "ZP_QQ_manager.h"
 
 #include <nlohmann/json.hpp>
@@ -225,7 +225,9 @@ void QV_ZPAccountBinding_QVVC::refreshPhoneLabel() {
 
 // ---- loading ----------------------------------------------------------------------------------------
 
-void QV_ZPAccountBinding_QVVC::QV_getServerData() { ZPServer::sharedServer().QV_getUserBindInfo(asResult()); }
+void QV_ZPAccountBinding_QVVC::QV_getServerData() {
+    ZPServer::sharedServer().openAuth().QV_getUserBindInfo(asResult());
+}
 
 void QV_ZPAccountBinding_QVVC::getCurrentUserInfo() {
     auto shared = QV_ZPUserObject::sharedUserInstance();
@@ -324,7 +326,8 @@ void QV_ZPAccountBinding_QVVC::alertView(const std::shared_ptr<AppAlert>& alert,
         return;
     }
     if (alert->tag == kUnbindAlertTag) {
-        if (kind == kWeChat || kind == kQQ) ZPServer::sharedServer().QV_setAccountUnbind(accountBindingTypeOf(kind), asResult());
+        if (kind == kWeChat || kind == kQQ)
+            ZPServer::sharedServer().openAuth().QV_setAccountUnbind(accountBindingTypeOf(kind), asResult());
         return;
     }
     if (kind == kQQ)
@@ -350,8 +353,8 @@ void QV_ZPAccountBinding_QVVC::qqLoginMethod() {
         if (!self || !oauth) return;
         auto& server = ZPServer::sharedServer();
         server.openId = oauth->openId();
-        server.QV_otherBindUserInfoWithOpenId(oauth->openId(), oauth->accessToken(),
-                                              std::to_string(kAccountBindingQQType), self->asResult());
+        server.openAuth().QV_otherBindUserInfoWithOpenId(
+            oauth->openId(), oauth->accessToken(), std::to_string(kAccountBindingQQType), self->asResult());
     };
     if (!qqManager->QQ_login()) showBoundState(kQQ);
 }
@@ -383,8 +386,8 @@ void QV_ZPAccountBinding_QVVC::authRespNotification(const std::shared_ptr<platfo
         showBoundState(kWeChat);
         return;
     }
-    ZPServer::sharedServer().QV_otherBindUserInfoWithOpenId(response->code, std::nullopt,
-                                                            std::to_string(kAccountBindingWeChatType), asResult());
+    ZPServer::sharedServer().openAuth().QV_otherBindUserInfoWithOpenId(
+        response->code, std::nullopt, std::to_string(kAccountBindingWeChatType), asResult());
 }
 
 // ---- results ----------------------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 #include "ZPCardRows.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 
 #include <algorithm>
 
@@ -187,7 +187,8 @@ void QV_ZPSecuritySetting_QVVC::QV_didVerifyPay(const std::string& payPassword) 
     QV_ZPUserObject user;
     user.payPassword = payPassword;
     auto self = std::static_pointer_cast<QV_ZPSecuritySetting_QVVC>(shared_from_this());
-    ZPServer::sharedServer().QV_checkPayPasswordWithUser(user, std::static_pointer_cast<ZPServerResult>(self));
+    ZPServer::sharedServer().wallet().QV_checkPayPasswordWithUser(
+        user, std::static_pointer_cast<ZPServerResult>(self));
 }
 
 void QV_ZPSecuritySetting_QVVC::QV_dismiss_QVVerifyPayVC() {

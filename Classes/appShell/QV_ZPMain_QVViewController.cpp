@@ -24,7 +24,8 @@
 #include "ZPFriendListPager.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
+#include "ZPServer+Room.h"
 #include "ZPTabButton.h"
 #include "ZPXMPP.h"
 
@@ -128,7 +129,7 @@ void QV_ZPMain_QVViewController::viewDidLoad() {
     loginSynchronizeFriends();
     auto& server = ZPServer::sharedServer();
     if (server.myself) server.getUser(server.myself->userId, asResult());
-    server.QV_friendGroupListToView(asResult());
+    server.friends().QV_friendGroupListToView(asResult());
     server.getCurrentTimeToView(asResult());
 }
 
@@ -233,7 +234,7 @@ void QV_ZPMain_QVViewController::loginSynchronizeFriends() {
 
 void QV_ZPMain_QVViewController::requestBlackPage(int page) {
     blackPage_ = page;
-    ZPServer::sharedServer().QV_listBlacklistWithPage(page, asResult());
+    ZPServer::sharedServer().friends().QV_listBlacklistWithPage(page, asResult());
 }
 
 void QV_ZPMain_QVViewController::startFriendSync() {
@@ -321,7 +322,7 @@ void QV_ZPMain_QVViewController::postRoomSyncComplete() {
 void QV_ZPMain_QVViewController::appDidEnterForeground() { ZPServer::sharedServer().getCurrentTimeToView(asResult()); }
 
 void QV_ZPMain_QVViewController::tongBuQuanZu() {
-    ZPServer::sharedServer().QV_listHisRoomWithPage(0, kRoomPageSize, asResult());
+    ZPServer::sharedServer().rooms().QV_listHisRoomWithPage(0, kRoomPageSize, asResult());
 }
 
 void QV_ZPMain_QVViewController::QV_onXmppLoginChanged() {

@@ -33,7 +33,9 @@
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
+#include "ZPServer+History.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -254,7 +256,8 @@ void QV_ZPChatSetting_QVVC::init() {
     headerCard = makeCard(kCardGap, kHeaderCardHeight);
     headImage = std::make_shared<platform::ImageView>(platform::Rect(20, 17, 35, 35));
     UIView_QV_HeaderRadius::headRadiusWithAngle(*headImage, factory.headViewCornerRadius);
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(user->userId, user->userNickname, headImage);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(user->userId, user->userNickname,
+                                                                      headImage);
     headerCard->addSubview(headImage);
     auto avatarTap = std::make_shared<platform::Button>(headImage->frame());
     avatarTap->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
@@ -389,8 +392,8 @@ void QV_ZPChatSetting_QVVC::topChatAction(platform::Switch& sender) {
 
 void QV_ZPChatSetting_QVVC::messageFreeAction(platform::Switch& sender) {
     // Stored only once the server accepted it.
-    ZPServer::sharedServer().QV_friendsUpdateOfflineNoPushMsgUserId(zpChatSettingMyId(), user->userId,
-                                                                    sender.isOn() ? 1 : 0, receiver());
+    ZPServer::sharedServer().friends().QV_friendsUpdateOfflineNoPushMsgUserId(
+        zpChatSettingMyId(), user->userId, sender.isOn() ? 1 : 0, receiver());
 }
 
 // ---- the screens it opens ---------------------------------------------------------------------
@@ -462,8 +465,8 @@ void QV_ZPChatSetting_QVVC::NoVek_refreshLabel(const std::shared_ptr<QV_ZPUserOb
     auto nonEmpty = [](const std::optional<std::string>& text) {
         return zpChatSettingHasText(text) ? text : std::nullopt;
     };
-    ZPServer::sharedServer().QV_setFriendNameWithToUserId(user->userId, nonEmpty(user->remarkName),
-                                                          nonEmpty(user->describe), receiver());
+    ZPServer::sharedServer().friends().QV_setFriendNameWithToUserId(user->userId, nonEmpty(user->remarkName),
+                                                                    nonEmpty(user->describe), receiver());
 }
 
 void QV_ZPChatSetting_QVVC::actionQuitChatVC() { actionQuit(); }
@@ -509,7 +512,7 @@ void QV_ZPChatSetting_QVVC::clearHistory(bool bothSides) {
     all->setTimeSend(platform::wallNow());
     all->updateLastSend(0);
     all->notifyMyLastSend();
-    ZPServer::sharedServer().QV_emptyMsgWithTouserId(partner, 0, receiver());
+    ZPServer::sharedServer().history().QV_emptyMsgWithTouserId(partner, 0, receiver());
     platform::NotificationCenter::defaultCenter().post("kRefreshChatLogNotif");
 }
 

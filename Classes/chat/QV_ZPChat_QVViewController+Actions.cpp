@@ -35,7 +35,8 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
+#include "ZPServer+History.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -165,12 +166,14 @@ void QV_ZPChat_QVViewController::chatCellDeleteIndexNum(QV_ZPBaseChat_QVCell&, i
     removeMessages({msg});
     auto& server = ZPServer::sharedServer();
     if (!courseId.empty()) {
-        server.QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id, asReceiver());
+        server.emoticons().QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id,
+                                                           asReceiver());
         return;
     }
     withdrawIndex = -1;
-    server.QV_vornelDeleteMsgWithMsgId(id, isGroup() ? 2 : 1, kDeleteForMe,
-                                       isGroup() ? roomJid : std::optional<std::string>(), asReceiver());
+    server.history().QV_vornelDeleteMsgWithMsgId(id, isGroup() ? 2 : 1, kDeleteForMe,
+                                                 isGroup() ? roomJid : std::optional<std::string>(),
+                                                 asReceiver());
 }
 
 void QV_ZPChat_QVViewController::chatCellRelayIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
@@ -210,7 +213,8 @@ void QV_ZPChat_QVViewController::chatCellFavoritIndexNumType(QV_ZPBaseChat_QVCel
             }
         }
     }
-    ZPServer::sharedServer().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)}, asReceiver());
+    ZPServer::sharedServer().emoticons().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)},
+                                                                 asReceiver());
 }
 
 void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
@@ -219,9 +223,9 @@ void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&,
     if (!msg || !msg->messageId) return;
     // The reply names the message by the id this request carries.
     withdrawIndex = index;
-    ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(*msg->messageId, isGroup() ? 2 : 1, kDeleteRecall,
-                                                         isGroup() ? roomJid : std::optional<std::string>(),
-                                                         asReceiver());
+    ZPServer::sharedServer().history().QV_vornelDeleteMsgWithMsgId(
+        *msg->messageId, isGroup() ? 2 : 1, kDeleteRecall, isGroup() ? roomJid : std::optional<std::string>(),
+        asReceiver());
 }
 
 void QV_ZPChat_QVViewController::chatCellSelectMoreIndexNum(QV_ZPBaseChat_QVCell&, int32_t) {
@@ -403,8 +407,9 @@ void QV_ZPChat_QVViewController::selectMoreViewBtnAction(platform::Button& key) 
         const std::string ids = removeMessages(selectMoreArr);
         if (!ids.empty()) {
             withdrawIndex = -1;
-            ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(
-                ids, isGroup() ? 2 : 1, kDeleteForMe, isGroup() ? roomJid : std::optional<std::string>(), asReceiver());
+            ZPServer::sharedServer().history().QV_vornelDeleteMsgWithMsgId(
+                ids, isGroup() ? 2 : 1, kDeleteForMe, isGroup() ? roomJid : std::optional<std::string>(),
+                asReceiver());
         }
         if (isSelectMore) leaveSelectMore();
         return;
@@ -490,7 +495,7 @@ void QV_ZPChat_QVViewController::alertView(const std::shared_ptr<AppAlert>& aler
             if (const auto type = QV_ZPBaseChat_QVCell::collectType(msg->typeValue()))
                 entries.push_back(favoriteEntry(*msg, *type, false));
         }
-        ZPServer::sharedServer().QV_addFavoriteWithEmoji(entries, asReceiver());
+        ZPServer::sharedServer().emoticons().QV_addFavoriteWithEmoji(entries, asReceiver());
         return;
     }
     if (alert->tag != kSaveAlertTag) return;

@@ -22,7 +22,7 @@
 #include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPXMPP.h"
 
 #include <any>
@@ -146,7 +146,7 @@ void QV_ZPChat_QVViewController::callSheetChoice(int index) {
         const auto& person = chatPerson();
         if (!person) return;
         isAudioMeeting = audio;
-        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, asReceiver());
+        ZPServer::sharedServer().users().QV_userOpenMeetWithToUserId(person->userId, asReceiver());
         return;
     }
     if (audio) onChatAudio(nullptr);
@@ -177,7 +177,7 @@ void QV_ZPChat_QVViewController::QV_onDidAVCall(const Notification& n) {
         const auto& person = chatPerson();
         if (!person) return;
         if (!isAudioMeeting && !checkCameraLimits()) return;
-        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, asReceiver());
+        ZPServer::sharedServer().users().QV_userOpenMeetWithToUserId(person->userId, asReceiver());
         return;
     }
     if (isAudioMeeting) onChatAudio(msg);

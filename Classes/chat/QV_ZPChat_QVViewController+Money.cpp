@@ -23,7 +23,7 @@
 #include "ZPChatSendPipeline.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -47,7 +47,7 @@ void zpChatMoneyPush(const std::shared_ptr<platform::ViewController>& screen) {
 }
 
 void zpChatMoneyRefreshBalance(QV_ZPChat_QVViewController& chat) {
-    ZPServer::sharedServer().QV_getUserMoenyToView(chat.asReceiver());
+    ZPServer::sharedServer().wallet().QV_getUserMoenyToView(chat.asReceiver());
 }
 
 // The text with its first "%@" replaced.
@@ -192,7 +192,7 @@ void QV_ZPChat_QVViewController::QV_onDidRedPacket(const Notification& n) {
         return;
     }
     QV_ZPProgressIndicator::sharedInstance()->start();
-    ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+    ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
 }
 
 void QV_ZPChat_QVViewController::QV_onDidTransfer(const Notification& n) {

@@ -28,7 +28,8 @@
 #include "Screen.h"
 #include "TableView.h"
 #include "UIView+CustomAlertView.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+History.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -204,7 +205,7 @@ void QV_ZPChat_QVViewController::imageDidFinishEdittingWithImage(const platform:
             isGroupMessages ? userIds : std::vector<std::string>{std::string()};
         for (const auto& receiver : receivers) {
             const std::string path = FileInfo::getUUIDFileName("jpg");
-            ZPServer::QV_saveImageToFileWithImage(image, path, false);
+            ZPServer::Avatars::QV_saveImageToFileWithImage(image, path, false);
             sendPipeline().sendImage(path, width, height, receiver);
         }
     }
@@ -236,8 +237,8 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->withdrawalSheet.reset();
-        ZPServer::sharedServer().qv_twoWayDelectRoomMsg(me, self->roomJid.value_or(std::string()),
-                                                        self->asReceiver());
+        ZPServer::sharedServer().history().qv_twoWayDelectRoomMsg(me, self->roomJid.value_or(std::string()),
+                                                                  self->asReceiver());
     };
     UIView_CustomAlertView::showInWindowWithModeInViewBgAlphaNeedEffectView(
         sheet, UIView_CustomAlertView::kModeBottomSheet, nullptr, 0.5, false);

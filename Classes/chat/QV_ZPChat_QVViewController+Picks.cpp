@@ -21,7 +21,8 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Upload.h"
 
 #include <cmath>
 
@@ -77,7 +78,7 @@ void QV_ZPChat_QVViewController::photosViewController(QV_ZPPhotoPicker&, const s
         if (item.gifData) {
             for (const auto& receiver : receivers) {
                 const std::string path = FileInfo::getUUIDFileName("gif");
-                ZPServer::QV_saveDataToFileWithData(*item.gifData, path);
+                ZPServer::Avatars::QV_saveDataToFileWithData(*item.gifData, path);
                 sendPipeline().sendImage(path, 0, 0, receiver);
             }
             continue;
@@ -87,7 +88,7 @@ void QV_ZPChat_QVViewController::photosViewController(QV_ZPPhotoPicker&, const s
         const auto height = static_cast<int64_t>(item.image->size().height);
         for (const auto& receiver : receivers) {
             const std::string path = FileInfo::getUUIDFileName("jpg");
-            ZPServer::QV_saveImageToFileWithImage(item.image, path, kZPChatPicksLibraryOriginal);
+            ZPServer::Avatars::QV_saveImageToFileWithImage(item.image, path, kZPChatPicksLibraryOriginal);
             sendPipeline().sendImage(path, width, height, receiver);
         }
     }
@@ -124,7 +125,7 @@ void QV_ZPChat_QVViewController::cameraVC(QV_ZPCamera_QVVC&, const platform::Ima
     const std::vector<std::string> receivers = isGroupMessages ? userIds : std::vector<std::string>{std::string()};
     for (const auto& receiver : receivers) {
         const std::string path = FileInfo::getUUIDFileName("jpg");
-        ZPServer::QV_saveImageToFileWithImage(image, path, kZPChatPicksCameraOriginal);
+        ZPServer::Avatars::QV_saveImageToFileWithImage(image, path, kZPChatPicksCameraOriginal);
         sendPipeline().sendImage(path, width, height, receiver);
     }
 }
@@ -203,8 +204,8 @@ void QV_ZPChat_QVViewController::collectVC(QV_Collect_QVViewController&, const s
         return;
     }
     const auto& config = ZPServer::sharedServer().config;
-    ZPServer::sharedServer().QV_uploadCopyFileServletWithPaths(url, config ? config->fileValidTime : nlohmann::json(),
-                                                               asReceiver());
+    ZPServer::sharedServer().uploads().QV_uploadCopyFileServletWithPaths(
+        url, config ? config->fileValidTime : nlohmann::json(), asReceiver());
 }
 
 void QV_ZPChat_QVViewController::copyFileResult(const nlohmann::json& dict) {

@@ -25,7 +25,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
@@ -199,7 +199,8 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
                 setTitle(nickname);
             }
             if (ZPInteger(ZPValueIn(dict, "userType")) == kZPChatResultPublicAccount)
-                ZPServer::sharedServer().QV_getPublicMenuListWithUserId(chatPerson_->userId, asReceiver());
+                ZPServer::sharedServer().users().QV_getPublicMenuListWithUserId(chatPerson_->userId,
+                                                                                asReceiver());
         }
         return;
     }

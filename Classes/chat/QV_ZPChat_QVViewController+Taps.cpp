@@ -22,7 +22,8 @@
 #include "ZPChatTableSource.h"
 #include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
+#include "ZPServer+Wallet.h"
 
 #include <algorithm>
 #include <any>
@@ -55,7 +56,7 @@ void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text)
         ZPTapRoutes::push(profile);
     } else if (zpTapContains(text, "=group")) {
         // The reply names the group: the room state opens or joins it.
-        ZPServer::sharedServer().getRoom(value, chat.asReceiver());
+        ZPServer::sharedServer().rooms().getRoom(value, chat.asReceiver());
     } else if (zpTapContains(text, "=open")) {
         if (ZPTapRoutes::isWebAddress(value))
             ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, value, std::string());
@@ -225,7 +226,7 @@ void QV_ZPChat_QVViewController::onDidRemind(const Notification& n) {
         ZPTapRoutes::push(request);
     } else if (kind == kZPTapRemindRedPacket) {
         isDidRedPacketRemind = true;
-        ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
+        ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(msg->objectId.value_or(""), asReceiver());
     }
 }
 

@@ -25,7 +25,7 @@
 #include "ZPMultipleLogin.h"
 #include "ZPNavigation.h"
 #include "QV_VersionManageTool.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
@@ -128,7 +128,7 @@ void QV_ZPChat_QVViewController::viewDidLoad() {
     auto& server = ZPServer::sharedServer();
     switch (mode()) {
     case ZPChatMode::Group:
-        server.QV_roomGetRoom(roomId.value_or(""), asReceiver());
+        server.rooms().QV_roomGetRoom(roomId.value_or(""), asReceiver());
         break;
     case ZPChatMode::OwnDevice: {
         friendStatus = 10;
@@ -220,12 +220,14 @@ void QV_ZPChat_QVViewController::onLoginChanged(const Notification&) {
 }
 
 void QV_ZPChat_QVViewController::transferOwner() {
-    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), asReceiver());
+    ZPServer::sharedServer().rooms().getRoom(room && room->roomId ? *room->roomId : std::string(),
+                                             asReceiver());
     createFooterSubViews();
 }
 
 void QV_ZPChat_QVViewController::refreshGroupSign() {
-    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), asReceiver());
+    ZPServer::sharedServer().rooms().getRoom(room && room->roomId ? *room->roomId : std::string(),
+                                             asReceiver());
 }
 
 void QV_ZPChat_QVViewController::updateReceivedYourTransfer() {

@@ -20,7 +20,7 @@
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPSharedInContent.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -74,7 +74,7 @@ void QV_ZPRelay_QVVC::viewDidLoad() {
     type = kTypeRecent;
     loadRecent();
     loadFriends();
-    ZPServer::sharedServer().QV_listHisRoomWithPage(0, kGroupListPageSize, asReceiver());
+    ZPServer::sharedServer().rooms().QV_listHisRoomWithPage(0, kGroupListPageSize, asReceiver());
     if (tableView) tableView->reloadData();
 }
 
@@ -231,7 +231,7 @@ void QV_ZPRelay_QVVC::chooseRow(const platform::IndexPath& indexPath) {
         const auto& list = currentList();
         selectIndex = std::find(list.begin(), list.end(), item) - list.begin();
         pendingGroup_ = item;
-        ZPServer::sharedServer().getRoom(item->user->roomId.value_or(""), asReceiver());
+        ZPServer::sharedServer().rooms().getRoom(item->user->roomId.value_or(""), asReceiver());
         return;
     }
     if (isCourse) {

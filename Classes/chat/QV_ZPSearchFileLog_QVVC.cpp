@@ -18,7 +18,8 @@
 #include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Wallet.h"
 #include "ZPXMPP.h"
 
 #include <cstdio>
@@ -142,8 +143,8 @@ void QV_ZPSearchFileLog_QVCell::setMsg(const std::shared_ptr<QV_ZPMessageObject>
     if (!message) return;
     const ZPFileLogMsg& m = *message;
     userName->setText(m.fromUserName.value_or(""));
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(m.fromUserId.value_or(""), m.fromUserName.value_or(""),
-                                                             headImageView);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(
+        m.fromUserId.value_or(""), m.fromUserName.value_or(""), headImageView);
     sendTime->setText(TimeUtil::getTimeStrStyle1(static_cast<int64_t>(m.timeSend.value_or(0))));
     UIImageView_ZIDadaCache::cancel(fileImageView);
     const std::string content = m.content.value_or("");
@@ -277,10 +278,10 @@ void QV_ZPSearchFileLog_QVVC::openItem(const MsgRef& message) {
     case kTypeTrades:
         if (zpFileLogIsRedPacket(m)) {
             QV_ZPProgressIndicator::sharedInstance()->start();
-            ZPServer::sharedServer().QV_getRedPacketWithMsg(
+            ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(
                 m.objectId.value_or(""),
-                std::static_pointer_cast<ZPServerResult>(std::static_pointer_cast<QV_ZPSearchFileLog_QVVC>(
-                    shared_from_this())));
+                std::static_pointer_cast<ZPServerResult>(
+                    std::static_pointer_cast<QV_ZPSearchFileLog_QVVC>(shared_from_this())));
         } else {
             auto detail = std::make_shared<QV_ZPTransferDeatil_QVVC>();
             detail->qv_msg = message;

@@ -9,7 +9,7 @@
 #include "RunLoop.h"
 #include "ZPChatEventHandler.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
 #include "ZPSynTask.h"
 
 #include <nlohmann/json.hpp>
@@ -86,10 +86,11 @@ void ZPChatHistoryPager::messageSync() {
 void ZPChatHistoryPager::requestSyncPage() {
     auto& server = ZPServer::sharedServer();
     auto& run = *sync_;
-    run.request = run.group ? server.QV_vornelMucMsgsWithRoomId(run.chatId, run.startMs, run.endMs, run.pageIndex,
-                                                                kGroupArchivePage, screen.asReceiver())
-                            : server.QV_vornelMsgsWithReceiver(run.chatId, run.startMs, run.endMs, run.pageIndex,
-                                                               screen.asReceiver());
+    run.request = run.group ? server.history().QV_vornelMucMsgsWithRoomId(run.chatId, run.startMs, run.endMs,
+                                                                          run.pageIndex, kGroupArchivePage,
+                                                                          screen.asReceiver())
+                            : server.history().QV_vornelMsgsWithReceiver(run.chatId, run.startMs, run.endMs,
+                                                                         run.pageIndex, screen.asReceiver());
     if (!run.request) sync_.reset();
 }
 
@@ -304,9 +305,10 @@ void ZPChatHistoryPager::requestArchivePage() {
     }
     auto& server = ZPServer::sharedServer();
     if (state.isGroup())
-        server.QV_vornelMucMsgsWithRoomId(chatId, startMs, endMs, 0, kGroupArchivePage, screen.asReceiver());
+        server.history().QV_vornelMucMsgsWithRoomId(chatId, startMs, endMs, 0, kGroupArchivePage,
+                                                    screen.asReceiver());
     else
-        server.QV_vornelMsgsWithReceiver(chatId, startMs, endMs, 0, screen.asReceiver());
+        server.history().QV_vornelMsgsWithReceiver(chatId, startMs, endMs, 0, screen.asReceiver());
 }
 
 void ZPChatHistoryPager::archivePageReply(const nlohmann::json& items) {

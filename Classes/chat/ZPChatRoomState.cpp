@@ -23,7 +23,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -234,7 +234,7 @@ void ZPChatRoomState::countMembersAndRefetch() {
     state.groupSize = static_cast<int64_t>(memberData::fetchAllMembers(roomId).value_or(memberData::MemberList{}).size());
     const auto& person = screen.chatPerson();
     setCountTitle(person ? person->userNickname : state.title, state.groupSize);
-    ZPServer::sharedServer().getRoom(roomId, screen.asReceiver());
+    ZPServer::sharedServer().rooms().getRoom(roomId, screen.asReceiver());
 }
 
 void ZPChatRoomState::roleChanged(const QV_ZPRoomRemind& remind, bool invisible) {
@@ -470,7 +470,7 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     const std::string roomId = state.room && state.room->roomId ? *state.room->roomId : std::string();
     if (!state.room || size != state.room->curCount()) {
         state.isFirst = true;
-        ZPServer::sharedServer().getRoom(roomId, screen.asReceiver());
+        ZPServer::sharedServer().rooms().getRoom(roomId, screen.asReceiver());
     }
     // Removal and dissolution hold the screen too, so sending stops.
     auto closeRoom = [&](int status, const char* text) {

@@ -27,7 +27,7 @@
 #include "ZPChatComposer.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -220,7 +220,8 @@ void ZPChatSendPipeline::openPasswordRedPacket(const std::string& text) {
         if (packet->fileSize.value_or(0) == kZPChatSendPacketTaken) continue;
         if (!packet->getIsGroup() && packet->fromUserId.value_or("") == me) continue;
         screen.hideKeyboard(false);
-        ZPServer::sharedServer().QV_getRedPacketWithMsg(packet->objectId.value_or(""), screen.asReceiver());
+        ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(packet->objectId.value_or(""),
+                                                                 screen.asReceiver());
         return;
     }
 }

@@ -10,7 +10,7 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
 
 HZAddEmoticonViewController::HZAddEmoticonViewController() = default;
@@ -36,7 +36,7 @@ void HZAddEmoticonViewController::viewDidLoad() {
 
 void HZAddEmoticonViewController::QV_getServerData() {
     _isLoading = true;
-    ZPServer::sharedServer().getEmjioStoreListWithPageIndex(_page, asResult());
+    ZPServer::sharedServer().emoticons().getEmjioStoreListWithPageIndex(_page, asResult());
 }
 
 void HZAddEmoticonViewController::settingBtnClick() {
@@ -47,8 +47,8 @@ void HZAddEmoticonViewController::settingBtnClick() {
 void HZAddEmoticonViewController::addEmoticonDidClickWithAddBtnAndAleadyBtnDataDic(platform::Button&,
                                                                                    platform::Button&,
                                                                                    const nlohmann::json& dataDic) {
-    ZPServer::sharedServer().AddEmjioListToMineWithCustomEmoId(ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")),
-                                                               asResult());
+    ZPServer::sharedServer().emoticons().AddEmjioListToMineWithCustomEmoId(
+        ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")), asResult());
 }
 
 std::shared_ptr<platform::TableViewCell> HZAddEmoticonViewController::cellForRow(platform::TableView& table,

@@ -11,7 +11,7 @@
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
 
 #include <algorithm>
@@ -94,7 +94,7 @@ void HZEmoticonManagerViewController::deleteBtnClick() {
 
 void HZEmoticonManagerViewController::deleteFavoritWithString(const std::string& ids) {
     if (ids.empty()) return;
-    ZPServer::sharedServer().QV_userEmojiDeleteWithId(
+    ZPServer::sharedServer().emoticons().QV_userEmojiDeleteWithId(
         ids, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 

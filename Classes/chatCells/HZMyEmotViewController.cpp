@@ -3,7 +3,7 @@
 #include "NotificationCenter.h"
 #include "QV_ZPConnection.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
 
 HZMyEmotViewController::HZMyEmotViewController() = default;
@@ -11,13 +11,13 @@ HZMyEmotViewController::~HZMyEmotViewController() = default;
 
 void HZMyEmotViewController::QV_getServerData() {
     _isLoading = true;
-    ZPServer::sharedServer().getMyEmjioListWithPageIndex(_page, asResult());
+    ZPServer::sharedServer().emoticons().getMyEmjioListWithPageIndex(_page, asResult());
 }
 
 void HZMyEmotViewController::MyEmotSettingCellDidClickRemoveBtnDataDic(platform::Button&,
                                                                        const nlohmann::json& dataDic) {
-    ZPServer::sharedServer().deleteMyEmjioListWithCustomEmoId(ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")),
-                                                              asResult());
+    ZPServer::sharedServer().emoticons().deleteMyEmjioListWithCustomEmoId(
+        ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")), asResult());
 }
 
 std::shared_ptr<platform::TableViewCell> HZMyEmotViewController::cellForRow(platform::TableView& table,

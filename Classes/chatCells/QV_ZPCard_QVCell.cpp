@@ -10,7 +10,7 @@
 #include "UIFactory.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPChatCellNotifications.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,8 +70,8 @@ void QV_ZPCard_QVCell::setCellData() {
     title->setText(localized("ZP_BusinessCard"));
     setMaskLayer(*imageBackground);
     cardHeadImage->setImage(nullptr);
-    ZPServer::sharedServer().QV_getHeadImageSmallWIthUserId(nlohmann::json(msg->objectId.value_or("")),
-                                                            msg->content.value_or(""), cardHeadImage);
+    ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(
+        nlohmann::json(msg->objectId.value_or("")), msg->content.value_or(""), cardHeadImage);
     nameLabel->setText(msg->content.value_or(""));
     if (!msg->getIsMySend()) drawIsRead();
 }

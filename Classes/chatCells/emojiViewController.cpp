@@ -17,7 +17,7 @@
 #include "TapGestureRecognizer.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPEmoticonNotifications.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 
 #include <nlohmann/json.hpp>
 
@@ -486,12 +486,12 @@ void emojiViewController::actionSend() {
 // ---- the server's lists -------------------------------------------------------
 
 void emojiViewController::requestCollectedList() {
-    ZPServer::sharedServer().QV_userEmojiListWithPageIndex(
+    ZPServer::sharedServer().emoticons().QV_userEmojiListWithPageIndex(
         0, std::static_pointer_cast<emojiViewController>(shared_from_this()));
 }
 
 void emojiViewController::requestPackList() {
-    ZPServer::sharedServer().getMyEmjioListWithPageIndex(
+    ZPServer::sharedServer().emoticons().getMyEmjioListWithPageIndex(
         0, std::static_pointer_cast<emojiViewController>(shared_from_this()));
 }
 

@@ -14,7 +14,7 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
 #include "ZPXMPP.h"
@@ -137,8 +137,8 @@ void QV_BlackList_QVController::QV_on_QVHeadImage(std::any& record) {
 void QV_BlackList_QVController::removeFromBlackList(const UserRef& user) {
     if (!user) return;
     currentUser = user;
-    ZPServer::sharedServer().QV_delBlacklistWithToUserId(user->userId,
-                                                         std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    ZPServer::sharedServer().friends().QV_delBlacklistWithToUserId(
+        user->userId, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 
 // ---- results ----------------------------------------------------------------------------------

@@ -13,7 +13,8 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
 
 #include <algorithm>
 
@@ -91,8 +92,8 @@ void QV_SearchFriendResult_QVController::viewDidLoad() {
 
 void QV_SearchFriendResult_QVController::searchReq() {
     auto self = std::static_pointer_cast<QV_SearchFriendResult_QVController>(shared_from_this());
-    ZPServer::sharedServer().nearbyUser(search, false, 0, 0, static_cast<int>(page),
-                                        std::static_pointer_cast<ZPServerResult>(self));
+    ZPServer::sharedServer().friends().nearbyUser(search, false, 0, 0, static_cast<int>(page),
+                                                  std::static_pointer_cast<ZPServerResult>(self));
 }
 
 void QV_SearchFriendResult_QVController::showEmptyView() {
@@ -125,7 +126,8 @@ std::shared_ptr<platform::TableViewCell> QV_SearchFriendResult_QVController::cel
     cell->setBackgroundColor(platform::Color::whiteColor());
     cell->setIsSmall(true);
     cell->setLineDisplayOrHidden(indexPath);
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(ZPValueIn(result, "userId"), nickname, cell->headImageView);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(ZPValueIn(result, "userId"), nickname,
+                                                                      cell->headImageView);
     return cell;
 }
 

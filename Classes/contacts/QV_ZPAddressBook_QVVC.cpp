@@ -25,7 +25,8 @@
 #include "ZPNavigation.h"
 #include "ZPPhoneContactRelation.h"
 #include "ZPPhoneContactSections.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
 #include "ZPTableView.h"
 
 #include <algorithm>
@@ -236,7 +237,8 @@ void QV_ZPAddressBook_QVVC::createHeaderView(const std::vector<Record>& records)
         }
         auto avatar = std::make_shared<QV_ZPImageView>(Rect(avatarX, 5, 52, 52));
         UIView_QV_HeaderRadius::headRadiusWithAngle(*avatar, UIFactory::sharedUIFactory().headViewCornerRadius);
-        ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(record->toUserId, record->toUserName, avatar);
+        ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(record->toUserId,
+                                                                          record->toUserName, avatar);
         row->addSubview(avatar);
         auto nameLabel = std::make_shared<platform::Label>(Rect(avatar->frame().maxX() + 10, 10, 300, 20));
         nameLabel->setText(record->addressBookName);
@@ -315,7 +317,7 @@ void QV_ZPAddressBook_QVVC::sendAdd(std::vector<Record> contacts, bool single) {
     // The same contacts asked for twice are one add.
     if (pending_.count(key)) return;
     pending_[key] = PendingAdd{std::move(contacts), single};
-    ZPServer::sharedServer().QV_friendsAttentionBatchAddToUserIds(
+    ZPServer::sharedServer().friends().QV_friendsAttentionBatchAddToUserIds(
         ids, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 

@@ -34,7 +34,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPSessionNotifications.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
@@ -362,8 +362,8 @@ void QV_ZPFriend_QVViewController::setBackViewHeight(double height) {
 void QV_ZPFriend_QVViewController::deleteFriend(const UserRef& user) {
     if (!user) return;
     currentUser = user;
-    ZPServer::sharedServer().delFriend(user->userId,
-                                       std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    ZPServer::sharedServer().friends().delFriend(
+        user->userId, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 
 // ---- results ----------------------------------------------------------------------------------

@@ -18,7 +18,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -144,7 +144,9 @@ void QV_ZPLabel_QVVC::openForm(const std::shared_ptr<QV_ZPLabelObject>& label) {
     if (const auto& navigation = AppDelegate::shared().navigation) navigation->pushViewController(form, true);
 }
 
-void QV_ZPLabel_QVVC::refreshNotif() { ZPServer::sharedServer().QV_friendGroupListToView(asResult()); }
+void QV_ZPLabel_QVVC::refreshNotif() {
+    ZPServer::sharedServer().friends().QV_friendGroupListToView(asResult());
+}
 
 void QV_ZPLabel_QVVC::QV_scrollToPageUp() {
     QV_stopLoading();
@@ -174,7 +176,7 @@ void QV_ZPLabel_QVVC::mergeServerLabels(const nlohmann::json& labels) {
 void QV_ZPLabel_QVVC::deleteLabelAt(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= array.size()) return;
     currentLabelObj = array[static_cast<std::size_t>(row)];
-    ZPServer::sharedServer().QV_friendGroupDeleteWithGroupId(currentLabelObj->groupId, asResult());
+    ZPServer::sharedServer().friends().QV_friendGroupDeleteWithGroupId(currentLabelObj->groupId, asResult());
 }
 
 // ---- the table ------------------------------------------------------------------------------------

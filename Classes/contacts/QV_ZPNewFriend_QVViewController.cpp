@@ -24,7 +24,8 @@
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPOpenChat.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
 
@@ -127,7 +128,9 @@ void QV_ZPFriend_QVCell::build() {
     statusLabel->setTextColor(platform::Color::fromRgb(0x666666));
     statusLabel->setTextAlignment(platform::TextAlignment::Right);
     content->addSubview(statusLabel);
-    if (user) ZPServer::sharedServer().QV_getHeadImageSmallWIthUserId(user->userId, user->userNickname, headImage);
+    if (user)
+        ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(user->userId, user->userNickname,
+                                                                          headImage);
     update();
 }
 
@@ -253,8 +256,8 @@ void QV_ZPNewFriend_QVViewController::QV_clickAddFriend(QV_ZPFriend_QVCell& row)
     if (!row.user) return;
     makeCurrent(row);
     user = row.user;
-    ZPServer::sharedServer().QV_addAttentionWithUserId(user->userId, 0,
-                                                       std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    ZPServer::sharedServer().friends().QV_addAttentionWithUserId(
+        user->userId, 0, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 
 void QV_ZPNewFriend_QVViewController::onSayHello(QV_ZPFriend_QVCell& row) {

@@ -22,7 +22,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -225,9 +225,10 @@ void QV_ZPNewLabel_QVVC::QV_doneBtnAction() {
     if (name.empty()) return AppDelegate::shared().showAlert(localized("ZP_EnterLabelName"));
     if (array.empty()) return AppDelegate::shared().showAlert(localized("ZP_AddMember"));
     if (labelObj && !labelObj->groupId.empty())
-        ZPServer::sharedServer().QV_friendGroupUpdateWithGroupId(labelObj->groupId, name, asResult());
+        ZPServer::sharedServer().friends().QV_friendGroupUpdateWithGroupId(labelObj->groupId, name,
+                                                                           asResult());
     else
-        ZPServer::sharedServer().QV_friendGroupAdd(name, asResult());
+        ZPServer::sharedServer().friends().QV_friendGroupAdd(name, asResult());
 }
 
 void QV_ZPNewLabel_QVVC::labelSaved(const nlohmann::json& dict) {
@@ -252,7 +253,8 @@ void QV_ZPNewLabel_QVVC::labelSaved(const nlohmann::json& dict) {
     if (!labelObj) labelObj = std::make_shared<QV_ZPLabelObject>();
     labelObj->groupId = record->groupId;
     labelObj->userId = record->userId;
-    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(record->groupId, sentMembers_, asResult());
+    ZPServer::sharedServer().friends().QV_friendGroupUpdateGroupUserListWithGroupId(record->groupId,
+                                                                                    sentMembers_, asResult());
 }
 
 void QV_ZPNewLabel_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {

@@ -13,7 +13,7 @@
 #include "TimeUtil.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPTableView.h"
 
 #include <algorithm>
@@ -133,8 +133,8 @@ void QV_ZPPublicNumber_QVVC::commitEditingStyle(platform::TableView& table, plat
 
 void QV_ZPPublicNumber_QVVC::unfollow(const UserRef& user) {
     if (!user || user->userId.empty() || !pending_.insert(user->userId).second) return;
-    ZPServer::sharedServer().QV_delAttentionWithToUserId(user->userId,
-                                                         std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    ZPServer::sharedServer().friends().QV_delAttentionWithToUserId(
+        user->userId, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 
 // ---- results ----------------------------------------------------------------------------------

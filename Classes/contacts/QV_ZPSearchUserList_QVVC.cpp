@@ -15,7 +15,7 @@
 #include "Screen.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 
 #include <algorithm>
 
@@ -80,8 +80,8 @@ void QV_ZPSearchUserList_QVVC::QV_getServerData() {
     loading_ = true;
     if (wait) wait->start();
     auto self = std::static_pointer_cast<QV_ZPSearchUserList_QVVC>(shared_from_this());
-    ZPServer::sharedServer().QV_searchPublicWithKeyWorld(keyWorld, kPageLimit, page,
-                                                         std::static_pointer_cast<ZPServerResult>(self));
+    ZPServer::sharedServer().users().QV_searchPublicWithKeyWorld(
+        keyWorld, kPageLimit, page, std::static_pointer_cast<ZPServerResult>(self));
 }
 
 void QV_ZPSearchUserList_QVVC::QV_scrollToPageUp() {

@@ -19,7 +19,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -210,7 +210,7 @@ void ZPAddressBook::upLoadAddressBook() {
     // Nothing uploaded yet: the server's whole list first, so that the
     // contacts it knows already come seen and only this upload's are new.
     if (locPhoneNums.empty()) {
-        ZPServer::sharedServer().QV_getUserAllAddressBook(weak_from_this());
+        ZPServer::sharedServer().friends().QV_getUserAllAddressBook(weak_from_this());
         return;
     }
     sendUpload();
@@ -219,7 +219,7 @@ void ZPAddressBook::upLoadAddressBook() {
 void ZPAddressBook::sendUpload() {
     const std::string text = std::move(uploadText_);
     uploadText_.clear();
-    ZPServer::sharedServer().QV_uploadAddressBookWithUploadStr(text, weak_from_this());
+    ZPServer::sharedServer().friends().QV_uploadAddressBookWithUploadStr(text, weak_from_this());
 }
 
 void ZPAddressBook::listFetched() {

@@ -4,7 +4,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPUserObject.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <utility>
 
@@ -35,7 +35,7 @@ void ZPFriendListPager::request(int page) {
     page_ = page;
     auto& server = ZPServer::sharedServer();
     const std::string me = server.myself ? server.myself->userId : QV_ZPUserObject::sharedUserInstance()->userId;
-    server.QV_listAttentionWithPage(page, me, weak_from_this());
+    server.friends().QV_listAttentionWithPage(page, me, weak_from_this());
 }
 
 void ZPFriendListPager::finish(bool complete) {

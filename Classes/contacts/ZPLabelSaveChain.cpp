@@ -4,7 +4,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPProgressIndicator.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ void ZPLabelSaveChain::save(const std::string& friendId, const Labels& chosen, c
         waiting = true;
         if (creating(label)) continue;
         sendingLabel_ = label;
-        ZPServer::sharedServer().QV_friendGroupAdd(label->groupName, asResult());
+        ZPServer::sharedServer().friends().QV_friendGroupAdd(label->groupName, asResult());
         sendingLabel_.reset();
     }
     if (waiting) return;
@@ -57,7 +57,7 @@ void ZPLabelSaveChain::sendFriendSetWhenReady() {
     }
     const std::string groupIdStr = created_ ? "[" + ids + "]" : ids;
     created_ = false;
-    ZPServer::sharedServer().QV_friendGroupUpdateFriendToUserId(friendId_, groupIdStr, asResult());
+    ZPServer::sharedServer().friends().QV_friendGroupUpdateFriendToUserId(friendId_, groupIdStr, asResult());
 }
 
 void ZPLabelSaveChain::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
@@ -79,7 +79,8 @@ void ZPLabelSaveChain::labelCreated(const LabelRef& label, const nlohmann::json&
         ZPLOG_WARN("label save: the new label's reply has no id; the label stays unsaved");
         return;
     }
-    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(stored->groupId, friendId_, asResult());
+    ZPServer::sharedServer().friends().QV_friendGroupUpdateGroupUserListWithGroupId(stored->groupId,
+                                                                                    friendId_, asResult());
     stored->userIdList = friendId_;
     stored->insert();
     label->groupId = stored->groupId;

@@ -15,7 +15,7 @@
 #include "Clock.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
 #include "ZPServerResult.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPUserInfo_QVVC.h"
@@ -94,7 +94,7 @@ void QV_ZPMsg_QVViewController::deleteChatRow(size_t index) {
     if (pinned && topNum > 0) --topNum;
     user.reset();
     platform::NotificationCenter::defaultCenter().post("kFriendListRefresh_QVNotification");
-    ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(user.userId, actionsToView());
+    ZPServer::sharedServer().history().QV_DeleteOneLastChatWithToUser(user.userId, actionsToView());
     // The conversation's table is msg_<id> whatever the preview carries.
     QV_ZPMessageObject all;
     all.fromUserId = user.userId;

@@ -25,7 +25,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPServerResult.h"
 #include "ZPXMPP.h"
 
@@ -96,7 +96,7 @@ void QV_ZPMsg_QVViewController::startShareLinkJoin() {
     }
     isWeChatJoinGroup = true;
     linkWait(wait)->start();
-    ZPServer::sharedServer().getRoom(roomId, linkReceiver_);
+    ZPServer::sharedServer().rooms().getRoom(roomId, linkReceiver_);
 }
 
 void QV_ZPMsg_QVViewController::shareLinkRoomDidLoad(const nlohmann::json& dict) {
@@ -232,7 +232,7 @@ void QV_ZPMsg_QVViewController::shareLinkRoomDidJoin(QV_ZPRoomObject& room) {
     row->userDescription = linkText(dataDict, "desc");
     if (!row->haveTheUser() && !row->insertRoom()) ZPLOG_INFO("shared link: the group's row could not be stored");
     const auto& me = ZPServer::sharedServer().myself;
-    ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserIdNickNameToView(
+    ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserIdNickNameToView(
         linkText(dataDict, "id"), ZPXMPP::myUserId(), me ? me->userNickname : std::string(), linkReceiver_);
     room.delegate.reset();
 }

@@ -18,7 +18,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
 #include "ZPServerResult.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
@@ -132,7 +132,8 @@ void QV_ZPMsg_QVViewController::getLastChatList() {
         ZPXMPP::sharedInstance().roomPool().createAll();
         return;
     }
-    ZPServer::sharedServer().QV_getLastChatListWithStartTime(start > 0 ? start - 3000 : 0, syncReceiver_);
+    ZPServer::sharedServer().history().QV_getLastChatListWithStartTime(start > 0 ? start - 3000 : 0,
+                                                                       syncReceiver_);
 }
 
 void QV_ZPMsg_QVViewController::lastChatListDidLoad(const nlohmann::json& items) {

@@ -18,7 +18,8 @@
 #include "Uuid.h"
 #include "WorkerPool.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Live.h"
+#include "ZPServer+Upload.h"
 #include "ZPServerNotifications.h"
 
 #include <nlohmann/json.hpp>
@@ -86,7 +87,8 @@ private:
 
 void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef& image,
                             const std::weak_ptr<ZPServerResult>& toView) {
-    ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, OBSHanderToolRelay::make(toView));
+    ZPServer::sharedServer().uploads().QV_uploadHeadImageWithUserId(userId, image,
+                                                                    OBSHanderToolRelay::make(toView));
 }
 
 
@@ -228,8 +230,8 @@ std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::handleUploadFile(
         return upload;
     }
     auto apiUpload = [path, validTime, key, toView, upload] {
-        ZPServer::sharedServer().uploadFileValidTimeMessageIdToView(path, validTime, key,
-                                                                    OBSHanderToolRelay::make(toView, upload));
+        ZPServer::sharedServer().uploads().uploadFileValidTimeMessageIdToView(
+            path, validTime, key, OBSHanderToolRelay::make(toView, upload));
     };
     if (!isObjectStorageConfigured()) {
         apiUpload();

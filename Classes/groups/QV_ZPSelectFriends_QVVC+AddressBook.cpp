@@ -7,7 +7,7 @@
 #include "QV_RoomData.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
@@ -61,5 +61,6 @@ void QV_ZPSelectFriends_QVVC::inviteAddressBookMembers() {
         if (auto person = chosenEntry(index)) ids.push_back(person->userId);
     if (ids.empty()) return;
     inviteReceiver_ = std::make_shared<ZPSelectFriendsInviteReply>(weak_from_this());
-    ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids, inviteReceiver_);
+    ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids,
+                                                                               inviteReceiver_);
 }

@@ -16,6 +16,7 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "ZPEndpoints.h"
+#include "ZPServer+User.h"
 #include "ZPServerNotifications.h"
 #include "PushService.h"
 #include "QV_VersionManageTool.h"
@@ -214,7 +215,7 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     const std::string channelId = platform::PushService::channelId();
     std::weak_ptr<ZPServer> weak = weak_from_this();
     platform::RunLoop::main().postAfter(kChannelIdDelay, [weak, channelId] {
-        if (auto server = weak.lock()) server->setPushChannelId(channelId);
+        if (auto server = weak.lock()) server->users().setPushChannelId(channelId);
     });
 
     if (auto t = textOf(valueIn(dict, "access_token")); t && !ZPIsMissing(t)) {
@@ -238,8 +239,10 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     AppDelegateHooks::shared().QV_startMeeting();
 
     auto& defaults = platform::UserDefaults::standard();
-    if (auto voip = defaults.string("voipToken")) pkpushSetToken(*voip, std::string(), true, ToView());
-    if (auto apns = defaults.string("apnsToken")) pkpushSetToken(*apns, std::string(), false, ToView());
+    if (auto voip = defaults.string("voipToken"))
+        users().pkpushSetToken(*voip, std::string(), true, ToView());
+    if (auto apns = defaults.string("apnsToken"))
+        users().pkpushSetToken(*apns, std::string(), false, ToView());
 
     const std::string special = BuildSettings::shared().string("specialAccountPhone");
     if (!special.empty() && myself->telephone == special) myself->phoneDic = myself->getPhoneDic();

@@ -14,6 +14,7 @@
 #include "UserDefaults.h"
 #include "ZPAddressBook.h"
 #include "ZPEndpoints.h"
+#include "ZPServer+Avatar.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
 
@@ -231,11 +232,11 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
     // Media downloads go to the media saving, which removes the request
     // from the pending list itself.
     if (connection->isImage()) {
-        doSaveImage(connection);
+        avatars().doSaveImage(connection);
         return;
     }
     if (connection->isAudio() || connection->isVideo()) {
-        doSaveVideoAudio(connection);
+        avatars().doSaveVideoAudio(connection);
         return;
     }
 

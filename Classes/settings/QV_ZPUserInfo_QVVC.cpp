@@ -14,7 +14,7 @@
 #include "UIView+Frame.h"
 #include "ZPFriendRemarkSave.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPStoreNotifications.h"
 #include "ZPXMPP.h"
 
@@ -89,8 +89,8 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
     }
     if (friendStatus != 0 && friendStatus != 1) return;
     if (wait) wait->start();
-    ZPServer::sharedServer().QV_addAttentionWithUserId(shownUserId(), qv_fromAddType,
-                                                       std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
+    ZPServer::sharedServer().friends().QV_addAttentionWithUserId(
+        shownUserId(), qv_fromAddType, std::dynamic_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 
 void QV_ZPUserInfo_QVVC::newReceipt(const platform::Notification& notification) {

@@ -7,14 +7,14 @@
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "ZPContactsNotifications.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 void ZPFriendRemarkSave::send(const QV_ZPUserObject& user) {
     userId_ = user.userId;
     remark_ = user.remarkName.value_or("");
     describe_ = user.describe.value_or("");
-    ZPServer::sharedServer().QV_setFriendNameWithToUserId(userId_, remark_, describe_,
-                                                          std::static_pointer_cast<ZPServerResult>(shared_from_this()));
+    ZPServer::sharedServer().friends().QV_setFriendNameWithToUserId(
+        userId_, remark_, describe_, std::static_pointer_cast<ZPServerResult>(shared_from_this()));
 }
 
 void ZPFriendRemarkSave::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) {

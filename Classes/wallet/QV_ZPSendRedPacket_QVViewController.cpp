@@ -8,7 +8,7 @@
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
 
 #include <cmath>
@@ -81,11 +81,13 @@ bool QV_ZPSendRedPacket_QVViewController::sendRedPacket(const std::string& money
         std::dynamic_pointer_cast<ZPServerResult>(std::static_pointer_cast<platform::ViewController>(shared_from_this()));
     auto& server = ZPServer::sharedServer();
     if (toUserIds.empty()) {
-        server.QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
+        server.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
             *amount, type, count, greet, roomJid, toUserId, time, secret, receiver);
     } else {
-        server.QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
-            *amount, type, count, greet, roomJid, toUserId, zpSendRedPacketJoined(toUserIds), time, secret, receiver);
+        server.wallet()
+            .QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
+                *amount, type, count, greet, roomJid, toUserId, zpSendRedPacketJoined(toUserIds), time,
+                secret, receiver);
     }
     return true;
 }

@@ -9,7 +9,7 @@
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
 
 #include <cmath>
@@ -57,8 +57,8 @@ bool QV_ZPTransfer_QVViewController::transfer(const std::string& money, const st
     remark_ = remark;
     std::weak_ptr<ZPServerResult> receiver =
         std::dynamic_pointer_cast<ZPServerResult>(std::static_pointer_cast<platform::ViewController>(shared_from_this()));
-    ZPServer::sharedServer().QV_transferToPeopleWithUserId(qv_user->userId, money, remark, time,
-                                                           zpwallet::paySecret(payPassword, time), receiver);
+    ZPServer::sharedServer().wallet().QV_transferToPeopleWithUserId(
+        qv_user->userId, money, remark, time, zpwallet::paySecret(payPassword, time), receiver);
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include "QV_ZPConstant.h"
 #include "Window.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPServerResult.h"
 
 namespace {
@@ -115,7 +115,7 @@ void RedPacketView::openAction() {
         return;
     }
     openButton->setEnabled(false);
-    ZPServer::sharedServer().QV_openRedPacketWithRedPacketId(id, nlohmann::json(), opener_);
+    ZPServer::sharedServer().wallet().QV_openRedPacketWithRedPacketId(id, nlohmann::json(), opener_);
 }
 
 void RedPacketView::closeAction() { removeFromSuperview(); }

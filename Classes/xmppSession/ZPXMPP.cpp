@@ -33,7 +33,7 @@
 #include "XmppStanza.h"
 #include "XmppStream.h"
 #include "ZPMultipleLogin.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
@@ -352,10 +352,10 @@ struct ZPXMPP::Connection {
         recordOfflineTime(false);
         session.login();
         auto& server = ZPServer::sharedServer();
-        server.QV_userChangeMsgNum(iconBadgeNumber(), api);
+        server.users().QV_userChangeMsgNum(iconBadgeNumber(), api);
         if (diagnosticReportSent()) return;
         diagnosticReportSent() = true;
-        server.logReportWithLogContext(diagnosticReport(reason, message), api);
+        server.users().logReportWithLogContext(diagnosticReport(reason, message), api);
     }
 
     static std::string diagnosticReport(Reason reason, const std::string& message) {
@@ -607,7 +607,7 @@ void ZPXMPP::logout() {
 }
 
 void ZPXMPP::disconnect() {
-    ZPServer::sharedServer().QV_userChangeMsgNum(iconBadgeNumber(), connection_->api);
+    ZPServer::sharedServer().users().QV_userChangeMsgNum(iconBadgeNumber(), connection_->api);
     ZPMultipleLogin::sharedInstance()->sendOfflineMessage();
     isReconnect_ = false;
     if (XmppStream* s = stream()) {

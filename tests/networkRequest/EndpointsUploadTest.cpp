@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "Image.h"
+#include "ZPServer+Upload.h"
 
 class EndpointsUploadTest : public EndpointTest {};
 
@@ -36,8 +37,8 @@ TEST_F(EndpointsUploadTest, EachOperationSendsItsFilesAndFields) {
 
     run({
         {"uploadFile:audio:video:file:..., images, a voice, a remote video, a file elsewhere",
-         ENDPOINT(s.uploadFileAudioVideoFileTypeValidTimeTimeLenToView(images, voice, clipUrl, outside, 2,
-                                                                       std::nullopt, 4, c)),
+         ENDPOINT(s.uploads().uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
+             images, voice, clipUrl, outside, 2, std::nullopt, 4, c)),
          "upload/UploadServlet",
          {{"type", "2"}, {"userId", kUser}, {"validTime", "-1"}, {"length", "4"}},
          Signing::Plain,
@@ -48,8 +49,8 @@ TEST_F(EndpointsUploadTest, EachOperationSendsItsFilesAndFields) {
           part("file2.jpg", "image/jpeg", jpeg(1)), part("file3.jpg", "image/jpeg", jpeg(2)),
           part("clip.mp4", "video/mp4", "MP4-bytes")}},
         {"uploadFile:audio:video:file:..., only a voice",
-         ENDPOINT(s.uploadFileAudioVideoFileTypeValidTimeTimeLenToView({}, voice, std::nullopt, std::nullopt,
-                                                                       3, "30", 9, c)),
+         ENDPOINT(s.uploads().uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
+             {}, voice, std::nullopt, std::nullopt, 3, "30", 9, c)),
          "upload/UploadServlet",
          {{"type", "3"}, {"userId", kUser}, {"validTime", "30"}, {"length", "9"}},
          Signing::Plain,
@@ -58,7 +59,7 @@ TEST_F(EndpointsUploadTest, EachOperationSendsItsFilesAndFields) {
          {},
          {part("voice.amr", "audio/amr", "AMR-bytes")}},
         {"uploadFile:validTime:messageId:",
-         ENDPOINT(s.uploadFileValidTimeMessageIdToView(document, std::nullopt, "msg-1", c);
+         ENDPOINT(s.uploads().uploadFileValidTimeMessageIdToView(document, std::nullopt, "msg-1", c);
                   EXPECT_EQ(s.arrayConnections.back()->userData, "report.pdf");
                   EXPECT_EQ(s.arrayConnections.back()->messageId, "msg-1")),
          "upload/UploadServlet",
@@ -69,11 +70,11 @@ TEST_F(EndpointsUploadTest, EachOperationSendsItsFilesAndFields) {
          {},
          {part("report.pdf", "", "PDF-bytes")}},
         {"uploadFile:validTime:messageId:, no such file",
-         ENDPOINT(s.uploadFileValidTimeMessageIdToView(docs + "/missing.pdf", "7", "msg-2", c))},
+         ENDPOINT(s.uploads().uploadFileValidTimeMessageIdToView(docs + "/missing.pdf", "7", "msg-2", c))},
         {"uploadFile:validTime:messageId:, a file outside the app",
-         ENDPOINT(s.uploadFileValidTimeMessageIdToView(outside, "7", "msg-3", c))},
+         ENDPOINT(s.uploads().uploadFileValidTimeMessageIdToView(outside, "7", "msg-3", c))},
         {"QV_uploadHeadImageWithUserId",
-         ENDPOINT(s.QV_uploadHeadImageWithUserId(kUser, images[0], c)),
+         ENDPOINT(s.uploads().QV_uploadHeadImageWithUserId(kUser, images[0], c)),
          "upload/UploadAvatarServlet",
          {{"userId", kUser}},
          Signing::Plain,
@@ -82,7 +83,7 @@ TEST_F(EndpointsUploadTest, EachOperationSendsItsFilesAndFields) {
          {},
          {part("file.jpg", "image/jpeg", jpeg(0))}},
         {"setGroupAvatarServlet",
-         ENDPOINT(s.setGroupAvatarServlet("jid-1", images[1], c)),
+         ENDPOINT(s.uploads().setGroupAvatarServlet("jid-1", images[1], c)),
          "upload/GroupAvatarServlet",
          {{"access_token", a}, {"jid", "jid-1"}},
          Signing::Plain,
@@ -92,7 +93,7 @@ TEST_F(EndpointsUploadTest, EachOperationSendsItsFilesAndFields) {
          {part("file.jpg", "image/jpeg", jpeg(1))}},
         {"QV_uploadCopyFileServletWithPaths, to the API",
          ENDPOINT(s.config->uploadUrl = "http://127.0.0.1:1/";
-                  s.QV_uploadCopyFileServletWithPaths("voice/2024/x.amr", 7, c);
+                  s.uploads().QV_uploadCopyFileServletWithPaths("voice/2024/x.amr", 7, c);
                   s.config->uploadUrl = http.url("/")),
          "upload/copyFile",
          {{"access_token", a}, {"validTime", "7"}, {"paths", "voice/2024/x.amr"}}},
