@@ -21,6 +21,7 @@
 #include "UIFactory.h"
 #include "Utf16.h"
 #include "ZPAccountNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -365,7 +366,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVSucces(
     const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict, const nlohmann::json&) {
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == "basic/randcode/sendSms") {
+    if (action == zpendpoints::kBasicRandcodeSendSms) {
         hideSmsProgress();
         ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
         smsSent = true;
@@ -377,7 +378,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVSucces(
                               &QV_ChangeTheBoundPhoneNumber_QVViewController::showTime);
         return;
     }
-    if (action != "user/otherBindPhonePassWord") return;
+    if (action != zpendpoints::kUserOtherBindPhonePassWord) return;
     AppDelegate::shared().showAlert(localized("ZP_BindingSuccessfully"));
     auto& server = ZPServer::sharedServer();
     if (isSetMode()) {
@@ -398,7 +399,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVSucces(
 int QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVFailed(
     const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json&) {
     if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
+    if (aDownload && aDownload->action == zpendpoints::kBasicRandcodeSendSms) {
         hideSmsProgress();
         send->setEnabled(true);
         send->setTitle(localized("ZP_Send"));
@@ -410,7 +411,7 @@ int QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerResult_QVFailed(
 int QV_ChangeTheBoundPhoneNumber_QVViewController::QV_didServerConnect_QVError(
     const std::shared_ptr<QV_ZPConnection>& aDownload, const ZPConnectionError&) {
     if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
+    if (aDownload && aDownload->action == zpendpoints::kBasicRandcodeSendSms) {
         hideSmsProgress();
         send->setEnabled(true);
     }

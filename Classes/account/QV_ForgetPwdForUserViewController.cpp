@@ -18,6 +18,7 @@
 #include "QV_ZPProgressIndicator.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"
@@ -213,7 +214,7 @@ void QV_ForgetPwdForUserViewController::QV_didServerResult_QVSucces(const std::s
     if (wait) wait->stop();
     if (!aDownload) return;
     auto nav = AppDelegate::shared().navigation;
-    if (aDownload->action == "question/list") {
+    if (aDownload->action == zpendpoints::kQuestionList) {
         if (!array.is_array() || array.empty()) {
             forgetStepToast(localized("ZPPassword_NoQuestions"));
             return;
@@ -224,7 +225,7 @@ void QV_ForgetPwdForUserViewController::QV_didServerResult_QVSucces(const std::s
         next->userName = userName;
         next->init();
         if (nav) nav->pushViewController(next, true);
-    } else if (aDownload->action == "question/check") {
+    } else if (aDownload->action == zpendpoints::kQuestionCheck) {
         const bool passed = ZPInteger(ZPValueIn(dict, "resultCode")) == 1 && ZPStrictTruth(ZPValueIn(dict, "data"));
         if (!passed) {
             forgetStepToast(localized("ZPPassword_CheckFailed"));

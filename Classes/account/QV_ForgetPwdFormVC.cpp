@@ -30,6 +30,7 @@
 #include "UserDefaults.h"
 #include "Utf16.h"
 #include "ZPDevice.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPNavigation.h"
@@ -519,12 +520,12 @@ void QV_ForgetPwdFormVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
     if (wait) wait->stop();
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == "basic/randcode/sendSms") {
+    if (action == zpendpoints::kBasicRandcodeSendSms) {
         const auto returned = ZPIdText(ZPEntry(dict, "code"));
         smsCode = returned && !returned->empty() ? returned : std::nullopt;
         seconds = zpsms::kCountdownSeconds;
         zpsms::beginCountdown(*send, Color::whiteColor(), timer, self(), &QV_ForgetPwdFormVC::showTime);
-    } else if (action == "user/password/update" || action == "user/password/reset") {
+    } else if (action == zpendpoints::kUserPasswordUpdate || action == zpendpoints::kUserPasswordReset) {
         succeeded();
     }
 }
@@ -533,16 +534,16 @@ int QV_ForgetPwdFormVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPC
                                                     const nlohmann::json& dict) {
     if (wait) wait->stop();
     const std::string action = aDownload ? aDownload->action : std::string();
-    if (action == "basic/randcode/sendSms") {
+    if (action == zpendpoints::kBasicRandcodeSendSms) {
         send->setTitle(localized("ZP_SendAngin"));
         send->setEnabled(true);
         return variant_.smsFailureShowsServerMessage ? 1 : 0;
     }
-    if (action == "user/password/update") {
+    if (action == zpendpoints::kUserPasswordUpdate) {
         forgetPwdToast(forgetPwdRefusalText(dict));
         return 0;
     }
-    if (action == "user/password/reset" && !variant_.resetFailureShowsServerMessage) {
+    if (action == zpendpoints::kUserPasswordReset && !variant_.resetFailureShowsServerMessage) {
         // The data's message when the reply's code says so, else the reply's.
         const bool fromData = ZPInteger(ZPValueIn(dict, "resultCode")) != 0;
         forgetPwdToast(forgetPwdRefusalText(dict, !fromData));

@@ -26,6 +26,7 @@
 #include "TextLayout.h"
 #include "UIFactory.h"
 #include "Utf16.h"
+#include "ZPEndpoints.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"
@@ -570,7 +571,7 @@ void QV_InputPhoneStepVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
                                                       const nlohmann::json& dict, const nlohmann::json&) {
     if (wait) wait->stop();
     if (!aDownload) return;
-    if (aDownload->action == "basic/randcode/sendSms") {
+    if (aDownload->action == zpendpoints::kBasicRandcodeSendSms) {
         ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
         const auto returned = ZPIdText(ZPEntry(dict, "code"));
         smsCode = returned && !returned->empty() ? returned : std::nullopt;
@@ -579,7 +580,7 @@ void QV_InputPhoneStepVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
         zpsms::beginCountdown(*send, Color::white(0.5), timer, self(), &QV_InputPhoneStepVC::showTime);
         phoneStr = phone->text();
         imgCodeStr = imgCode->text();
-    } else if (aDownload->action == "verify/telephone") {
+    } else if (aDownload->action == zpendpoints::kVerifyTelephone) {
         if (isCheckToSMS) {
             isCheckToSMS = false;
             onSend();
@@ -594,7 +595,7 @@ void QV_InputPhoneStepVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
 int QV_InputPhoneStepVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                      const nlohmann::json&) {
     if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
+    if (aDownload && aDownload->action == zpendpoints::kBasicRandcodeSendSms) {
         send->setTitle(localized("ZP_Send"));
         showToast("ZP_ImageCodeError");
         getImgCodeImg();
@@ -602,7 +603,7 @@ int QV_InputPhoneStepVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZP
     }
     // A refused number check leaves nothing pending: the next check is the
     // button's that sends it.
-    if (aDownload && aDownload->action == "verify/telephone") isCheckToSMS = false;
+    if (aDownload && aDownload->action == zpendpoints::kVerifyTelephone) isCheckToSMS = false;
     return 1;
 }
 
@@ -611,8 +612,8 @@ int QV_InputPhoneStepVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZP
     if (wait) wait->stop();
     ZPLOG_INFO("phone step: {} did not connect: {}", aDownload ? aDownload->action : std::string(),
                error.localizedDescription);
-    if (aDownload && aDownload->action == "verify/telephone") isCheckToSMS = false;
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") send->setTitle(localized("ZP_Send"));
+    if (aDownload && aDownload->action == zpendpoints::kVerifyTelephone) isCheckToSMS = false;
+    if (aDownload && aDownload->action == zpendpoints::kBasicRandcodeSendSms) send->setTitle(localized("ZP_Send"));
     return 1;
 }
 

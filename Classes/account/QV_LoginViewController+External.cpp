@@ -20,6 +20,7 @@
 #include "UserDefaults.h"
 #include "WeChatComponent.h"
 #include "ZPAccountNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+OpenAuth.h"
 #include "ThirdLoginView.h"
@@ -102,7 +103,7 @@ void QV_LoginViewController::authRespNotification(const std::shared_ptr<platform
 }
 
 void QV_LoginViewController::externalLoginSucceeded(const std::string& action, const nlohmann::json& dict) {
-    if (action == "user/otherSetInviteCode") {
+    if (action == zpendpoints::kUserOtherSetInviteCode) {
         ZPServer::sharedServer().openId.clear();
         setUpThirdLoginWithDict(dict);
         return;
@@ -123,7 +124,7 @@ void QV_LoginViewController::externalLoginSucceeded(const std::string& action, c
 int QV_LoginViewController::externalLoginFailed(const std::string& action, const nlohmann::json& dict) {
     const int64_t code = loginExternalResultCode(dict);
     auto& server = ZPServer::sharedServer();
-    if (action == "user/otherLogin") {
+    if (action == zpendpoints::kUserOtherLogin) {
         if (code != kNotBoundCode) return 1;
         // No account yet: the form binds one with a phone and password.
         isThirdLogin = true;
@@ -138,7 +139,7 @@ int QV_LoginViewController::externalLoginFailed(const std::string& action, const
         }
         return 0;
     }
-    if (action == "user/otherSetInviteCode") {
+    if (action == zpendpoints::kUserOtherSetInviteCode) {
         const nlohmann::json& data = ZPValueIn(dict, "data");
         std::string message = ZPTextOrEmpty(ZPEntry(data, "resultMsg"));
         if (message.empty()) message = ZPTextOrEmpty(ZPEntry(dict, "resultMsg"));

@@ -26,6 +26,7 @@
 #include "UserDefaults.h"
 #include "Window.h"
 #include "ZPAccountNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPNetworkMonitor.h"
@@ -374,7 +375,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         actionQuit();
         return;
     }
-    const bool external = action == "user/bindingTelephone";
+    const bool external = action == zpendpoints::kUserBindingTelephone;
     if (external) server.openId.clear();
     defaults.set("thirdLoginAuto", external);
     defaults.set("AutoLogin", true);
@@ -434,11 +435,11 @@ void QV_LoginViewController::QV_didServerResult_QVSucces(const std::shared_ptr<Q
     if (wait) wait->stop();
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == "config") {
+    if (action == zpendpoints::kConfig) {
         configReceived(dict);
-    } else if (action == "user/otherLogin" || action == "user/otherSetInviteCode") {
+    } else if (action == zpendpoints::kUserOtherLogin || action == zpendpoints::kUserOtherSetInviteCode) {
         externalLoginSucceeded(action, dict);
-    } else if (action == "user/login/auto") {
+    } else if (action == zpendpoints::kUserLoginAuto) {
         loginPending_ = false;
         loginDone_ = true;
         removeLaunchCover();
@@ -450,7 +451,7 @@ void QV_LoginViewController::QV_didServerResult_QVSucces(const std::shared_ptr<Q
         }
         AppDelegate::shared().showMainUI();
         actionQuit();
-    } else if (action == "user/login" || action == "user/bindingTelephone") {
+    } else if (action == zpendpoints::kUserLogin || action == zpendpoints::kUserBindingTelephone) {
         loginSucceeded(action, dict);
     }
 }
@@ -460,20 +461,20 @@ int QV_LoginViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV
     if (wait) wait->stop();
     if (!aDownload) return 1;
     const std::string& action = aDownload->action;
-    if (action == "config") {
+    if (action == zpendpoints::kConfig) {
         configFailed();
         return 0;
     }
-    if (action == "user/otherLogin" || action == "user/otherSetInviteCode" || action == "user/bindingTelephone")
+    if (action == zpendpoints::kUserOtherLogin || action == zpendpoints::kUserOtherSetInviteCode || action == zpendpoints::kUserBindingTelephone)
         return externalLoginFailed(action, dict);
-    if (action == "user/login/auto") {
+    if (action == zpendpoints::kUserLoginAuto) {
         // The server refused the saved token: it and the password go.
         loginPending_ = false;
         ZPServer::sharedServer().clearLoginCredentials();
         removeLaunchCover();
         return 1;
     }
-    if (action == "user/login") loginPending_ = false;
+    if (action == zpendpoints::kUserLogin) loginPending_ = false;
     return 1;
 }
 
@@ -483,14 +484,14 @@ int QV_LoginViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV
     if (!aDownload) return 1;
     const std::string& action = aDownload->action;
     ZPLOG_INFO("login: {} did not reach the server ({})", action, error.localizedDescription);
-    if (action == "config") {
+    if (action == zpendpoints::kConfig) {
         configFailed();
         return 0;
     }
     // The credentials stay: the network failed, not the login.
-    if (action == "user/login/auto" || action == "user/login" || action == "user/bindingTelephone")
+    if (action == zpendpoints::kUserLoginAuto || action == zpendpoints::kUserLogin || action == zpendpoints::kUserBindingTelephone)
         loginPending_ = false;
-    if (action == "user/bindingTelephone") {
+    if (action == zpendpoints::kUserBindingTelephone) {
         ZPServer::sharedServer().openId.clear();
         isThirdLogin = false;
     }

@@ -29,6 +29,7 @@
 #include "UserDefaults.h"
 #include "View.h"
 #include "ZPAccountNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -526,10 +527,10 @@ void QV_PSRegisterBaseVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
         auto cv = dict.find("cv");
         if (cv != dict.end() && cv->is_object()) resumeId = profileText(cv->value("resumeId", json()));
     };
-    if (action == "config") {
+    if (action == zpendpoints::kConfig) {
         if (server.config) server.config->didReceive(dict);
         sendRegistration();
-    } else if (action == "user/register") {
+    } else if (action == zpendpoints::kUserRegister) {
         defaults.set("thirdLoginAuto", false);
         defaults.set("AutoLogin", true);
         if (server.config) server.config->setLastLoginType(registType);
@@ -544,7 +545,7 @@ void QV_PSRegisterBaseVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
             if (auto strong = weak.lock()) static_cast<QV_PSRegisterBaseVC&>(*strong).profileFetched();
         });
         shared->getCurrentUser();
-    } else if (action == "user/registerSDK") {
+    } else if (action == zpendpoints::kUserRegisterSDK) {
         defaults.set("thirdLoginAuto", true);
         if (server.config) server.config->setLastLoginType(registType);
         user->userId = replyUserId;
@@ -553,16 +554,16 @@ void QV_PSRegisterBaseVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_Z
         readResumeId();
         if (wait) wait->start();
         server.getUser(replyUserId, asResult());
-    } else if (action == "user/get") {
+    } else if (action == zpendpoints::kUserGet) {
         if (server.config) server.config->setLastLoginType(registType);
         defaults.set("isThirdPartyLogins", false);
         // doLoginOK keeps the login's token when this reply carries none.
         server.doLoginOK(dict, user);
         uploadAvatar(user ? user->userId : std::string(), true);
-    } else if (action == "upload/UploadAvatarServlet") {
+    } else if (action == zpendpoints::kUploadUploadAvatarServlet) {
         selectedHeadImage.reset();
         endRegistration();
-    } else if (action == "resume/update") {
+    } else if (action == zpendpoints::kResumeUpdate) {
         if (selectedHeadImage) {
             std::weak_ptr<platform::ViewController> weak = weak_from_this();
             OBSHanderTool::QV_handleUploadOBSHeadImage(
@@ -588,10 +589,10 @@ int QV_PSRegisterBaseVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZP
                                                      const json&) {
     if (wait) wait->stop();
     if (!aDownload) return 1;
-    if (aDownload->action == "upload/UploadAvatarServlet") {
+    if (aDownload->action == zpendpoints::kUploadUploadAvatarServlet) {
         selectedHeadImage.reset();
         endRegistration();
-    } else if (aDownload->action == "resume/update" && selectedHeadImage) {
+    } else if (aDownload->action == zpendpoints::kResumeUpdate && selectedHeadImage) {
         OBSHanderTool::QV_handleUploadOBSHeadImage(user ? user->userId : std::string(), selectedHeadImage, asResult(),
                                                    [](int) {}, [] {});
     }
@@ -601,6 +602,6 @@ int QV_PSRegisterBaseVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZP
 int QV_PSRegisterBaseVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                      const ZPConnectionError&) {
     if (wait) wait->stop();
-    if (aDownload && aDownload->action == "upload/UploadAvatarServlet") endRegistration();
+    if (aDownload && aDownload->action == zpendpoints::kUploadUploadAvatarServlet) endRegistration();
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPProgressIndicator.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+OpenAuth.h"
 
 namespace {
@@ -128,7 +129,7 @@ void QV_PublicNumberLogin_QVVC::QV_didServerResult_QVSucces(const std::shared_pt
     (void)array;
     if (wait) wait->stop();
     const std::string& action = aDownload->action;
-    if (action == "mp/loginPublicAcc" || action == "open/loginPublicOpenAcc" || action == "user/login/scan")
+    if (action == zpendpoints::kMpLoginPublicAcc || action == zpendpoints::kOpenLoginPublicOpenAcc || action == zpendpoints::kUserLoginScan)
         actionQuit();
 }
 

@@ -17,6 +17,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "Window.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+Account.h"
 
 #include <nlohmann/json.hpp>
@@ -307,12 +308,12 @@ void QV_PwsSecSettingViewController::QV_didServerResult_QVSucces(const std::shar
                                                                  const json&, const json& array) {
     if (wait) wait->stop();
     if (!aDownload) return;
-    if (aDownload->action == "question/list") {
+    if (aDownload->action == zpendpoints::kQuestionList) {
         if (array.is_array() && !array.empty()) {
             questionArray = array;
             configDropViewData(array);
         }
-    } else if (aDownload->action == "question/set") {
+    } else if (aDownload->action == zpendpoints::kQuestionSet) {
         AppDelegateHooks::shared().showAlert(localized("ZP_SetUpSuccess"));
         getCurrentUserInfo();
     }

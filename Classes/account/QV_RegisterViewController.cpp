@@ -28,6 +28,7 @@
 #include "UserDefaults.h"
 #include "View.h"
 #include "Window.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -626,7 +627,7 @@ void QV_RegisterViewController::QV_didServerResult_QVSucces(const std::shared_pt
     if (wait) wait->stop();
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == "basic/randcode/sendSms") {
+    if (action == zpendpoints::kBasicRandcodeSendSms) {
         ZPMyTools::showTipView(localized("ZPAlert_SendOK"));
         sendButton->setEnabled(false);
         sendButton->setBackgroundColor(registerRgb(237, 239, 241));
@@ -642,7 +643,7 @@ void QV_RegisterViewController::QV_didServerResult_QVSucces(const std::shared_pt
             if (auto strong = weak.lock()) static_cast<QV_RegisterViewController&>(*strong).showTime();
         });
         userName = phoneField->text();
-    } else if (action == "verify/telephone") {
+    } else if (action == zpendpoints::kVerifyTelephone) {
         const auto config = registerConfig();
         const bool localCheck = config && registerSwitch(config->isOpenSMSCode) != 0 &&
                                 registerSwitch(config->regeditPhoneOrName) != 1 && registType == 0;
@@ -650,7 +651,7 @@ void QV_RegisterViewController::QV_didServerResult_QVSucces(const std::shared_pt
             verifySMSByLocal();
         else
             pushToBasicInfoViewController();
-    } else if (action == "user/otherBindPhonePassWord") {
+    } else if (action == zpendpoints::kUserOtherBindPhonePassWord) {
         AppDelegateHooks::shared().showAlert(localized("ZPRegister_BindSucceeded"));
         const std::string digest = platform::md5Hex(passwordField->text());
         platform::SecureStore::app().set("myUserPassword", digest);
@@ -667,7 +668,7 @@ void QV_RegisterViewController::QV_didServerResult_QVSucces(const std::shared_pt
 int QV_RegisterViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                            const json& dict) {
     if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
+    if (aDownload && aDownload->action == zpendpoints::kBasicRandcodeSendSms) {
         sendButton->setEnabled(true);
         sendButton->setTitle(localized("ZP_Send"));
         const json message = dict.is_object() ? dict.value("resultMsg", json()) : json();
@@ -681,7 +682,7 @@ int QV_RegisterViewController::QV_didServerResult_QVFailed(const std::shared_ptr
 int QV_RegisterViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                            const ZPConnectionError&) {
     if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
+    if (aDownload && aDownload->action == zpendpoints::kBasicRandcodeSendSms) {
         sendButton->setEnabled(true);
         return 0;
     }

@@ -20,6 +20,7 @@
 #include "UIFactory.h"
 #include "Utf16.h"
 #include "ZPAccountLogin.h"
+#include "ZPEndpoints.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
@@ -320,7 +321,7 @@ void QV_SMSLogin_QVViewController::sendCodeLogin() {
 void QV_SMSLogin_QVViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
     // The code request and the configuration fetch close the indicator as
     // soon as they are queued; the sign-in keeps it until its reply.
-    if (!aDownload || aDownload->action != "user/login")
+    if (!aDownload || aDownload->action != zpendpoints::kUserLogin)
         if (wait) wait->stop();
 }
 
@@ -329,19 +330,19 @@ void QV_SMSLogin_QVViewController::QV_didServerResult_QVSucces(const std::shared
     if (wait) wait->stop();
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == "basic/randcode/sendSms") {
+    if (action == zpendpoints::kBasicRandcodeSendSms) {
         qv_seconds = zpsms::kCountdownSeconds;
         zpsms::beginCountdown(*qv_send, Color::whiteColor(), qv_timer,
                               std::static_pointer_cast<QV_SMSLogin_QVViewController>(shared_from_this()),
                               &QV_SMSLogin_QVViewController::showTime);
-    } else if (action == "config") {
+    } else if (action == zpendpoints::kConfig) {
         if (auto& config = ZPServer::sharedServer().config) config->didReceive(dict);
         actionConfig();
         if (loginPending_) {
             loginPending_ = false;
             sendCodeLogin();
         }
-    } else if (action == "user/login") {
+    } else if (action == zpendpoints::kUserLogin) {
         auto user = std::move(loggingIn_);
         std::weak_ptr<QV_SMSLogin_QVViewController> weak =
             std::static_pointer_cast<QV_SMSLogin_QVViewController>(shared_from_this());
@@ -354,11 +355,11 @@ void QV_SMSLogin_QVViewController::QV_didServerResult_QVSucces(const std::shared
 int QV_SMSLogin_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                               const nlohmann::json&) {
     if (wait) wait->stop();
-    if (aDownload && aDownload->action == "basic/randcode/sendSms") {
+    if (aDownload && aDownload->action == zpendpoints::kBasicRandcodeSendSms) {
         qv_send->setTitle(localized("ZP_SendAngin"));
         qv_send->setEnabled(true);
     }
-    if (aDownload && aDownload->action == "config") loginPending_ = false;
+    if (aDownload && aDownload->action == zpendpoints::kConfig) loginPending_ = false;
     return 1;
 }
 
@@ -367,7 +368,7 @@ int QV_SMSLogin_QVViewController::QV_didServerConnect_QVError(const std::shared_
     if (wait) wait->stop();
     ZPLOG_INFO("sms sign-in: {} did not connect: {}", aDownload ? aDownload->action : std::string(),
                error.localizedDescription);
-    if (aDownload && aDownload->action == "config") loginPending_ = false;
+    if (aDownload && aDownload->action == zpendpoints::kConfig) loginPending_ = false;
     qv_send->setEnabled(true);
     return 1;
 }

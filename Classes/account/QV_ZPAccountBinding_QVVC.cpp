@@ -24,6 +24,7 @@
 #include "UserDefaults.h"
 #include "WeChatComponent.h"
 #include "ZPAccountNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
@@ -394,9 +395,9 @@ void QV_ZPAccountBinding_QVVC::authRespNotification(const std::shared_ptr<platfo
 
 int QV_ZPAccountBinding_QVVC::kindOfRequest(const QV_ZPConnection& request) {
     nlohmann::json type;
-    if (request.action == "user/unbind")
+    if (request.action == zpendpoints::kUserUnbind)
         type = request.postValue("type");
-    else if (request.action == "user/otherBindUserInfo")
+    else if (request.action == zpendpoints::kUserOtherBindUserInfo)
         type = request.postValue("otherType");
     else
         return -1;
@@ -407,7 +408,7 @@ int QV_ZPAccountBinding_QVVC::kindOfRequest(const QV_ZPConnection& request) {
 }
 
 void QV_ZPAccountBinding_QVVC::requestDidNotBind(const QV_ZPConnection& request) {
-    if (request.action == "user/otherBindUserInfo") ZPServer::sharedServer().openId.clear();
+    if (request.action == zpendpoints::kUserOtherBindUserInfo) ZPServer::sharedServer().openId.clear();
     showBoundState(kindOfRequest(request));
 }
 
@@ -420,7 +421,7 @@ void QV_ZPAccountBinding_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr
     if (wait) wait->stop();
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == "user/getBindInfo") {
+    if (action == zpendpoints::kUserGetBindInfo) {
         const nlohmann::json& list = array.is_array() ? array : dict;
         if (!list.is_array()) return;
         for (const auto& entry : list) {
@@ -428,16 +429,16 @@ void QV_ZPAccountBinding_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr
             if (type == kAccountBindingWeChatType) setBound(kWeChat, true);
             if (type == kAccountBindingQQType) setBound(kQQ, true);
         }
-    } else if (action == "user/get") {
+    } else if (action == zpendpoints::kUserGet) {
         if (!dict.is_object()) return;
         auto user = std::make_shared<QV_ZPUserObject>();
         user->QV_getDataFromDict(dict);
         userObject = user;
         refreshPhoneLabel();
-    } else if (action == "user/unbind") {
+    } else if (action == zpendpoints::kUserUnbind) {
         setBound(kindOfRequest(*aDownload), false);
         ZPServer::sharedServer().showMsg(localized("ZP_UnboundSuccessfully"));
-    } else if (action == "user/otherBindUserInfo") {
+    } else if (action == zpendpoints::kUserOtherBindUserInfo) {
         const int kind = kindOfRequest(*aDownload);
         if (ZPInteger(ZPValueIn(dict, "code")) == kAccountBindingDeclinedCode) {
             AppDelegate::shared().showAlert(ZPTextOrEmpty(ZPEntry(dict, "msg")));

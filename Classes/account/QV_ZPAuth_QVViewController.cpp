@@ -22,6 +22,7 @@
 #include "UIFactory.h"
 #include "UIView+Frame.h"
 #include "Url.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Avatar.h"
 #include "ZPServer+OpenAuth.h"
@@ -130,7 +131,7 @@ void QV_ZPAuth_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
                                                              const nlohmann::json& array) {
     (void)array;
     stopWait();
-    if (aDownload->action == "open/authInterface") {
+    if (aDownload->action == zpendpoints::kOpenAuthInterface) {
         if (ZPInteger(ZPValueIn(dict, "flag")) != 1) {
             AppDelegateHooks::shared().showAlert(localized("ZP_NoCertification"));
             return;
@@ -146,7 +147,7 @@ void QV_ZPAuth_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
         actionQuit();
         return;
     }
-    if (aDownload->action == "open/codeAuthorCheck") {
+    if (aDownload->action == zpendpoints::kOpenCodeAuthorCheck) {
         const std::string answer = webAnswerUrl(ZPStringOrEmpty(ZPValueIn(dict, "callbackUrl")),
                                                 ZPTextOrEmpty(ZPEntry(dict, "code")));
         if (answer.empty()) {

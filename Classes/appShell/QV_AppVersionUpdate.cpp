@@ -4,6 +4,7 @@
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "SharedSlot.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 
@@ -45,7 +46,7 @@ bool QV_AppVersionUpdate::isNewerRelease(const nlohmann::json& reply, const std:
 void QV_AppVersionUpdate::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                       const nlohmann::json& dict,
                                                       const nlohmann::json& /*array*/) {
-    if (!aDownload || aDownload->action != "newVersion") return;
+    if (!aDownload || aDownload->action != zpendpoints::kNewVersion) return;
     if (!isNewerRelease(dict, platform::AppInfo::shortVersion())) return;
 
     std::string link = ZPTextOrEmpty(&ZPValueIn(dict, "downloadUrl"));

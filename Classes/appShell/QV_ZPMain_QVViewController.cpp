@@ -21,6 +21,7 @@
 #include "ZPAppShellNotifications.h"
 #include "ZPBlogRemind.h"
 #include "ZPConversationNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPFriendListPager.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -350,17 +351,17 @@ void QV_ZPMain_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
                                                              const nlohmann::json& dict, const nlohmann::json& array) {
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == "user/get") {
+    if (action == zpendpoints::kUserGet) {
         if (!dict.is_object()) return;
         auto user = std::make_shared<QV_ZPUserObject>();
         user->QV_getDataFromDict(dict);
         if (auto& me = ZPServer::sharedServer().myself) me->QV_getDataFromDict(dict);
         QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->isAddFirend));
-    } else if (action == "friends/blacklist") {
+    } else if (action == zpendpoints::kFriendsBlacklist) {
         blackPageArrived(mainScreenListOf(dict, array));
-    } else if (action == "friendGroup/list") {
+    } else if (action == zpendpoints::kFriendGroupList) {
         storeLabels(mainScreenListOf(dict, array));
-    } else if (action == "room/list/his") {
+    } else if (action == zpendpoints::kRoomListHis) {
         storeRooms(mainScreenListOf(dict, array));
         postRoomSyncComplete();
     }
@@ -370,8 +371,8 @@ int QV_ZPMain_QVViewController::QV_didServerResult_QVFailed(const std::shared_pt
                                                             const nlohmann::json&) {
     if (!aDownload) return 0;
     const std::string& action = aDownload->action;
-    if (action == "room/list/his") postRoomSyncComplete();
-    if (action == "friends/blacklist") blackSyncRunning_ = false;
+    if (action == zpendpoints::kRoomListHis) postRoomSyncComplete();
+    if (action == zpendpoints::kFriendsBlacklist) blackSyncRunning_ = false;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "QV_ZPChatSetting_QVVC.h"
 
 #include "QV_ZPSetNoteAndLabel_QVVC.h"
+#include "ZPEndpoints.h"
 
 #include "AppDelegate.h"
 #include "Button.h"
@@ -527,14 +528,14 @@ void QV_ZPChatSetting_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV
     if (wait) wait->stop();
     if (!aDownload) return;
     const std::string& path = aDownload->action;
-    if (path == "user/get") {
+    if (path == zpendpoints::kUserGet) {
         if (!dict.is_object() || !messageFreeSwitch) return;
         QV_ZPUserObject reply;
         reply.QV_getDataFromDict(dict);
         // A reply about someone else changes nothing.
         if (!reply.userId.empty() && reply.userId != user->userId) return;
         messageFreeSwitch->setOn(ZPInteger(reply.offlineNoPushMsg) == 1);
-    } else if (path == "friends/remark") {
+    } else if (path == zpendpoints::kFriendsRemark) {
         nameLabel->setText(partnerName(*user));
         auto stored = QV_ZPUserObject::sharedUserInstance()->getUserById(user->userId);
         if (!stored) return;
@@ -542,7 +543,7 @@ void QV_ZPChatSetting_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV
         stored->describe = user->describe;
         platform::NotificationCenter::defaultCenter().post("kFriendRemark", stored);
         stored->update();
-    } else if (path == "friends/update/OfflineNoPushMsg") {
+    } else if (path == zpendpoints::kFriendsUpdateOfflineNoPushMsg) {
         // What the server accepted: the state this request carried.
         std::optional<std::int64_t> accepted;
         for (const auto& [name, value] : aDownload->params)
@@ -551,7 +552,7 @@ void QV_ZPChatSetting_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV
         if (!accepted) return;
         user->offlineNoPushMsg = *accepted == 1 ? 1 : 0;
         user->updateOfflineNoPushMsg();
-    } else if (path == "vornel/emptyMyMsg") {
+    } else if (path == zpendpoints::kVornelEmptyMyMsg) {
         AppDelegate::shared().showAlert(localized("ZPAlert_DeleteOK"));
     }
 }

@@ -22,6 +22,7 @@
 #include "ZPChatRoomState.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPEmoticonNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -37,24 +38,6 @@ namespace {
 using ZPChatResultChat = QV_ZPChat_QVViewController;
 using ZPChatResultMsg = QV_ZPMessageObject;
 
-// The paths the screen's requests go to.
-constexpr const char* kZPChatResultHistory = "vornel/zin_msgs";
-constexpr const char* kZPChatResultRoomHistory = "vornel/zin_muc_msgs";
-constexpr const char* kZPChatResultUpload = "upload/UploadServlet";
-constexpr const char* kZPChatResultUser = "user/get";
-constexpr const char* kZPChatResultRoom = "room/get";
-constexpr const char* kZPChatResultMember = "room/member/get";
-constexpr const char* kZPChatResultRoomState = "room/getRoom";
-constexpr const char* kZPChatResultRedPacket = "redPacket/getRedPacket";
-constexpr const char* kZPChatResultMoney = "user/getUserMoeny";
-constexpr const char* kZPChatResultPublicMenu = "public/menu/list";
-constexpr const char* kZPChatResultRecall = "vornel/deleteMsg";
-// The group's history withdrawn for everybody (asked with a leading "/").
-constexpr const char* kZPChatResultTwoWayClear = "/vornel/delectRoomMsg";
-constexpr const char* kZPChatResultSticker = "user/emoji/add";
-constexpr const char* kZPChatResultCourse = "user/course/update";
-constexpr const char* kZPChatResultMeeting = "user/openMeet";
-
 // A sticker favourite ("user/emoji/add" of type 6).
 constexpr int64_t kZPChatResultStickerType = 6;
 // Partner ids of the system accounts, titled by their nickname.
@@ -64,52 +47,52 @@ constexpr int64_t kZPChatResultSystemLast = 10099;
 constexpr int64_t kZPChatResultPublicAccount = 2;
 
 struct ZPChatResultRoute {
-    const char* path;
+    std::string_view path;
     void (*handle)(ZPChatResultChat& chat, const std::shared_ptr<QV_ZPConnection>& request,
                    const nlohmann::json& dict, const nlohmann::json& array);
 };
 
 // One row per path of a success.
 const ZPChatResultRoute kZPChatResultRoutes[] = {
-    {kZPChatResultHistory, [](ZPChatResultChat& c, const auto& r, const auto&, const auto& a) {
+    {zpendpoints::kVornelZinMsgs, [](ZPChatResultChat& c, const auto& r, const auto&, const auto& a) {
          c.pager().archiveReply(r, a);
      }},
-    {kZPChatResultRoomHistory, [](ZPChatResultChat& c, const auto& r, const auto&, const auto& a) {
+    {zpendpoints::kVornelZinMucMsgs, [](ZPChatResultChat& c, const auto& r, const auto&, const auto& a) {
          c.pager().archiveReply(r, a);
      }},
-    {kZPChatResultUpload, [](ZPChatResultChat& c, const auto& r, const auto& d, const auto&) {
+    {zpendpoints::kUploadUploadServlet, [](ZPChatResultChat& c, const auto& r, const auto& d, const auto&) {
          c.sendPipeline().uploadServletResult(r, d);
      }},
-    {kZPChatResultUser, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.profileDidLoad(d); }},
-    {kZPChatResultRoom, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
+    {zpendpoints::kUserGet, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.profileDidLoad(d); }},
+    {zpendpoints::kRoomGet, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
          c.roomState().roomDidLoad(d);
      }},
-    {kZPChatResultMember, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
+    {zpendpoints::kRoomMemberGet, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
          c.roomState().membershipDidLoad(d);
      }},
-    {kZPChatResultRoomState, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
+    {zpendpoints::kRoomGetRoom, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
          c.roomState().roomStateDidLoad(d);
      }},
-    {kZPChatResultRedPacket, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
+    {zpendpoints::kRedPacketGetRedPacket, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
          c.redPacketDidLoad(d);
      }},
-    {kZPChatResultMoney, [](ZPChatResultChat&, const auto&, const auto& d, const auto&) {
+    {zpendpoints::kUserGetUserMoeny, [](ZPChatResultChat&, const auto&, const auto& d, const auto&) {
          AppDelegate::shared().myMoney = ZPReal(ZPEntry(d, "balance"));
      }},
-    {kZPChatResultPublicMenu, [](ZPChatResultChat& c, const auto&, const auto&, const auto& a) {
+    {zpendpoints::kPublicMenuList, [](ZPChatResultChat& c, const auto&, const auto&, const auto& a) {
          c.publicMenuListDidLoad(a);
      }},
-    {kZPChatResultRecall, [](ZPChatResultChat& c, const auto& r, const auto&, const auto&) { c.recallDidAnswer(r); }},
-    {kZPChatResultTwoWayClear, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
+    {zpendpoints::kVornelDeleteMsg, [](ZPChatResultChat& c, const auto& r, const auto&, const auto&) { c.recallDidAnswer(r); }},
+    {zpendpoints::kVornelDelectRoomMsg, [](ZPChatResultChat& c, const auto&, const auto&, const auto&) {
          c.twoWayWithdrawalDidSucceed();
      }},
-    {kZPChatResultSticker, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.stickerDidAdd(d); }},
-    {"upload/copyFile", [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.copyFileResult(d); }},
-    {kZPChatResultCourse, [](ZPChatResultChat&, const auto&, const auto&, const auto&) {
+    {zpendpoints::kUserEmojiAdd, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.stickerDidAdd(d); }},
+    {zpendpoints::kUploadCopyFile, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) { c.copyFileResult(d); }},
+    {zpendpoints::kUserCourseUpdate, [](ZPChatResultChat&, const auto&, const auto&, const auto&) {
          ZPMyTools::showTipView(localized("ZPAlert_DeleteOK"));
          platform::NotificationCenter::defaultCenter().post("kUpdateCourseList_QVNotification");
      }},
-    {kZPChatResultMeeting, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
+    {zpendpoints::kUserOpenMeet, [](ZPChatResultChat& c, const auto&, const auto& d, const auto&) {
          c.meetingDidOpen(d);
      }},
 };
@@ -129,7 +112,7 @@ std::string zpChatResultAction(const std::shared_ptr<QV_ZPConnection>& request) 
 void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                              const nlohmann::json& dict, const nlohmann::json& array) {
     if (!aDownload) return;
-    if (!zpChatResultIs(aDownload, kZPChatResultRedPacket)) zpChatResultStopWait();
+    if (!zpChatResultIs(aDownload, zpendpoints::kRedPacketGetRedPacket)) zpChatResultStopWait();
     for (const auto& route : kZPChatResultRoutes) {
         if (aDownload->action != route.path) continue;
         route.handle(*this, aDownload, dict, array);
@@ -140,38 +123,38 @@ void QV_ZPChat_QVViewController::QV_didServerResult_QVSucces(const std::shared_p
 
 int QV_ZPChat_QVViewController::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const nlohmann::json& dict) {
-    if (zpChatResultIs(aDownload, kZPChatResultUpload)) sendPipeline().QV_doUploadError(aDownload);
+    if (zpChatResultIs(aDownload, zpendpoints::kUploadUploadServlet)) sendPipeline().QV_doUploadError(aDownload);
     zpChatResultStopWait();
     ZPLOG_INFO("chat screen: {} failed", zpChatResultAction(aDownload));
-    if (zpChatResultIs(aDownload, kZPChatResultHistory) || zpChatResultIs(aDownload, kZPChatResultRoomHistory))
+    if (zpChatResultIs(aDownload, zpendpoints::kVornelZinMsgs) || zpChatResultIs(aDownload, zpendpoints::kVornelZinMucMsgs))
         pager().archiveFailed(aDownload);
-    if (zpChatResultIs(aDownload, kZPChatResultRedPacket)) {
+    if (zpChatResultIs(aDownload, zpendpoints::kRedPacketGetRedPacket)) {
         // The details show the server's state of the packet.
         redPacketDidFail(dict);
         return 0;
     }
-    if (zpChatResultIs(aDownload, kZPChatResultRoomState)) {
+    if (zpChatResultIs(aDownload, zpendpoints::kRoomGetRoom)) {
         roomState().roomStateDidFail(dict);
         return 0;
     }
     // A refused sticker or withdrawal: the server says why.
-    if (zpChatResultIs(aDownload, kZPChatResultSticker) || zpChatResultIs(aDownload, kZPChatResultTwoWayClear))
+    if (zpChatResultIs(aDownload, zpendpoints::kUserEmojiAdd) || zpChatResultIs(aDownload, zpendpoints::kVornelDelectRoomMsg))
         return 1;
     return 0;
 }
 
 int QV_ZPChat_QVViewController::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const ZPConnectionError&) {
-    if (zpChatResultIs(aDownload, kZPChatResultUpload)) sendPipeline().QV_doUploadError(aDownload);
+    if (zpChatResultIs(aDownload, zpendpoints::kUploadUploadServlet)) sendPipeline().QV_doUploadError(aDownload);
     zpChatResultStopWait();
     ZPLOG_INFO("chat screen: {} did not reach the server", zpChatResultAction(aDownload));
-    if (zpChatResultIs(aDownload, kZPChatResultHistory) || zpChatResultIs(aDownload, kZPChatResultRoomHistory))
+    if (zpChatResultIs(aDownload, zpendpoints::kVornelZinMsgs) || zpChatResultIs(aDownload, zpendpoints::kVornelZinMucMsgs))
         pager().archiveFailed(aDownload);
     return 0;
 }
 
 void QV_ZPChat_QVViewController::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
-    if (zpChatResultIs(aDownload, kZPChatResultRecall)) QV_ZPProgressIndicator::sharedInstance()->start();
+    if (zpChatResultIs(aDownload, zpendpoints::kVornelDeleteMsg)) QV_ZPProgressIndicator::sharedInstance()->start();
 }
 
 // ---- the replies ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "QV_ZP_QVCell.h"
 #include "TableViewCell.h"
 #include "View.h"
+#include "ZPEndpoints.h"
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -425,20 +426,20 @@ std::weak_ptr<ZPServerResult> QV_ZPRelay_QVVC::asReceiver() {
 void QV_ZPRelay_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                   const nlohmann::json& dict, const nlohmann::json& array) {
     if (!aDownload) return;
-    if (aDownload->action == "room/list/his") groupsDidLoad(array);
-    else if (aDownload->action == "room/get") roomDidLoad(dict);
+    if (aDownload->action == zpendpoints::kRoomListHis) groupsDidLoad(array);
+    else if (aDownload->action == zpendpoints::kRoomGet) roomDidLoad(dict);
 }
 
 int QV_ZPRelay_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                  const nlohmann::json&) {
-    if (aDownload && aDownload->action == "room/get") pendingGroup_.reset();
+    if (aDownload && aDownload->action == zpendpoints::kRoomGet) pendingGroup_.reset();
     if (wait) wait->hide();
     return 1;
 }
 
 int QV_ZPRelay_QVVC::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                  const ZPConnectionError&) {
-    if (aDownload && aDownload->action == "room/get") pendingGroup_.reset();
+    if (aDownload && aDownload->action == zpendpoints::kRoomGet) pendingGroup_.reset();
     if (wait) wait->hide();
     return 1;
 }

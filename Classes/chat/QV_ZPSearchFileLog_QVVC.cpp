@@ -16,6 +16,7 @@
 #include "TimeUtil.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPChatTapRoutes.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
@@ -27,8 +28,6 @@
 namespace {
 
 using ZPFileLogMsg = QV_ZPMessageObject;
-
-constexpr const char* kZPFileLogRedPacketPath = "redPacket/getRedPacket";
 
 std::string zpFileLogLastComponent(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -320,14 +319,14 @@ void QV_ZPSearchFileLog_QVVC::openRedPacketDetail(const nlohmann::json& reply) {
 
 void QV_ZPSearchFileLog_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& request,
                                                           const nlohmann::json& dict, const nlohmann::json&) {
-    if (!request || request->action != kZPFileLogRedPacketPath) return;
+    if (!request || request->action != zpendpoints::kRedPacketGetRedPacket) return;
     // The list shows the packet's details (the packet is opened in its chat).
     openRedPacketDetail(dict);
 }
 
 int QV_ZPSearchFileLog_QVVC::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& request,
                                                          const nlohmann::json& dict) {
-    if (request && request->action == kZPFileLogRedPacketPath) openRedPacketDetail(dict);
+    if (request && request->action == zpendpoints::kRedPacketGetRedPacket) openRedPacketDetail(dict);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "Screen.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Emoticon.h"
@@ -62,10 +63,10 @@ std::shared_ptr<platform::TableViewCell> HZAddEmoticonViewController::cellForRow
 void HZAddEmoticonViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                               const nlohmann::json&, const nlohmann::json& array) {
     if (!aDownload) return;
-    if (aDownload->action == "user/emojiUserStoreList/page") {
+    if (aDownload->action == zpendpoints::kUserEmojiUserStoreListPage) {
         endLoading();
         takePage(*aDownload, array);
-    } else if (aDownload->action == "user/emojiUserList/add") {
+    } else if (aDownload->action == zpendpoints::kUserEmojiUserListAdd) {
         beginPullDownRefresh();
         platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
     }

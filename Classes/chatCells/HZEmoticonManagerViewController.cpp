@@ -10,6 +10,7 @@
 #include "Screen.h"
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
@@ -128,7 +129,7 @@ void HZEmoticonManagerViewController::didSelectItem(platform::CollectionView& vi
 
 void HZEmoticonManagerViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                                   const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "user/emoji/delete") return;
+    if (!aDownload || aDownload->action != zpendpoints::kUserEmojiDelete) return;
     AppDelegateHooks::shared().showAlert(localized(kDeletedKey));
     platform::NotificationCenter::defaultCenter().post(zpemoticon::kFavoritesRefreshNotification);
     for (const auto& record : sending_) {

@@ -2,6 +2,7 @@
 
 #include "NotificationCenter.h"
 #include "QV_ZPConnection.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
@@ -32,11 +33,11 @@ std::shared_ptr<platform::TableViewCell> HZMyEmotViewController::cellForRow(plat
 void HZMyEmotViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                          const nlohmann::json&, const nlohmann::json& array) {
     if (!aDownload) return;
-    if (aDownload->action == "user/emojiUserList/page") {
+    if (aDownload->action == zpendpoints::kUserEmojiUserListPage) {
         endLoading();
         const nlohmann::json first = array.is_array() && !array.empty() ? array.front() : nlohmann::json();
         takePage(*aDownload, ZPValueIn(first, "imEmojiStore"));
-    } else if (aDownload->action == "user/emojiUserList/delete") {
+    } else if (aDownload->action == zpendpoints::kUserEmojiUserListDelete) {
         beginPullDownRefresh();
         platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioNotification);
     }

@@ -17,6 +17,7 @@
 #include "TapGestureRecognizer.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPEmoticonNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+Emoticon.h"
 
 #include <nlohmann/json.hpp>
@@ -27,8 +28,6 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kEmojiPanelCollectedPath = "user/emoji/list";
-constexpr const char* kEmojiPanelPacksPath = "user/emojiUserList/page";
 constexpr const char* kEmojiPanelPlaceholder = "message_placeholder";
 constexpr const char* kEmojiPanelTabBackground = "biaoqing_btnbg1";
 constexpr const char* kEmojiPanelTabSelected = "biaoqing_btnbg_sel";
@@ -498,8 +497,8 @@ void emojiViewController::requestPackList() {
 void emojiViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                       const json&, const json& array) {
     if (!aDownload) return;
-    if (aDownload->action == kEmojiPanelCollectedPath) handleCollectedList(array);
-    else if (aDownload->action == kEmojiPanelPacksPath) handlePackList(array);
+    if (aDownload->action == zpendpoints::kUserEmojiList) handleCollectedList(array);
+    else if (aDownload->action == zpendpoints::kUserEmojiUserListPage) handlePackList(array);
 }
 
 void emojiViewController::handleCollectedList(const json& array) {

@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
@@ -154,7 +155,7 @@ void QV_BlackList_QVController::QV_didServerConnect_QVStart(const std::shared_pt
 
 void QV_BlackList_QVController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                             const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "friends/blacklist/delete") return;
+    if (!aDownload || aDownload->action != zpendpoints::kFriendsBlacklistDelete) return;
     // The row leaves when the 509's receipt comes.
     if (currentUser) currentUser->doSendMsg(BlackListMsg::kTypeFriendUnblack, "");
 }

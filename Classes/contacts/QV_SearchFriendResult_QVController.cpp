@@ -11,6 +11,7 @@
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZP_QVCell.h"
 #include "UIFactory.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Avatar.h"
@@ -51,7 +52,7 @@ void QV_mergeSearchResults(nlohmann::json& array, const nlohmann::json& reply, l
 bool QV_isUserSearchReply(const std::shared_ptr<QV_ZPConnection>& connection) {
     if (!connection) return false;
     const std::string& action = connection->action;
-    return action == "nearby/user" || action == "nearby/newUser" || action == "public/search/list";
+    return action == zpendpoints::kNearbyUser || action == zpendpoints::kNearbyNewUser || action == zpendpoints::kPublicSearchList;
 }
 
 QV_SearchFriendResult_QVController::QV_SearchFriendResult_QVController() = default;

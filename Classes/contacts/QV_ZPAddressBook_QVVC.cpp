@@ -21,6 +21,7 @@
 #include "UIFactory.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPContactsNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPPhoneContactRelation.h"
@@ -38,7 +39,6 @@ namespace {
 
 const Color kPhoneBookGreen = Color::rgba(0.310, 0.773, 0.341);
 const Color kPhoneBookStrip = Color::rgba(0.941, 0.937, 0.957);
-constexpr const char* kPhoneBookAddAction = "friends/attention/batchAdd";
 
 std::string phoneBookIdList(const std::vector<QV_ZPAddressBook_QVVC::Record>& contacts) {
     std::string ids;
@@ -378,7 +378,7 @@ void QV_ZPAddressBook_QVVC::QV_didServerConnect_QVStart(const std::shared_ptr<QV
 
 void QV_ZPAddressBook_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                         const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != kPhoneBookAddAction) return;
+    if (!aDownload || aDownload->action != zpendpoints::kFriendsAttentionBatchAdd) return;
     stopWaiting();
     const PendingAdd add = takePending(aDownload);
     addsAgreed(add);

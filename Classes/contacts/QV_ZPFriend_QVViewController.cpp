@@ -30,6 +30,7 @@
 #include "UIFactory.h"
 #include "ZPAddressBook.h"
 #include "ZPContactsNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPFriendListPager.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
@@ -376,7 +377,7 @@ void QV_ZPFriend_QVViewController::QV_didServerConnect_QVStart(const std::shared
 void QV_ZPFriend_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                                const nlohmann::json&, const nlohmann::json&) {
     if (!aDownload) return;
-    if (aDownload->action == "friends/delete") {
+    if (aDownload->action == zpendpoints::kFriendsDelete) {
         if (wait) wait->stop();
         // The row leaves when the partner's client has the 505 (its receipt).
         if (currentUser) pendingDeleteMessageId_ = currentUser->doSendMsg(QV_ZPMessageObject::kTypeFriendDelete, "");

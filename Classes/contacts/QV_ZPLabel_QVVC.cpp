@@ -16,6 +16,7 @@
 #include "UIButton+QV_Button.h"
 #include "UIFactory.h"
 #include "ZPContactsNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
@@ -233,9 +234,9 @@ void QV_ZPLabel_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPCon
                                                   const nlohmann::json&, const nlohmann::json& list) {
     if (wait) wait->stop();
     if (!aDownload) return;
-    if (aDownload->action == "friendGroup/list") {
+    if (aDownload->action == zpendpoints::kFriendGroupList) {
         mergeServerLabels(list);
-    } else if (aDownload->action == "friendGroup/delete") {
+    } else if (aDownload->action == zpendpoints::kFriendGroupDelete) {
         const nlohmann::json asked = aDownload->postValue("groupId");
         const std::string groupId = asked.is_string() ? asked.get<std::string>() : std::string();
         auto gone = std::find_if(array.begin(), array.end(), [&](const auto& l) { return l && l->groupId == groupId; });

@@ -20,6 +20,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "Window.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
@@ -309,7 +310,7 @@ void QV_ZPNewFriend_QVViewController::QV_didServerConnect_QVStart(const std::sha
 
 void QV_ZPNewFriend_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                                   const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "friends/attention/add") return;
+    if (!aDownload || aDownload->action != zpendpoints::kFriendsAttentionAdd) return;
     stopWaiting();
     // Only this pass's reply decides: 2 and 4 mean the two are friends now.
     int64_t replyType = -1;

@@ -20,6 +20,7 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "ZPContactsNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
@@ -266,9 +267,9 @@ void QV_ZPNewLabel_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
     if (wait) wait->stop();
     if (!aDownload) return;
     const std::string& path = aDownload->action;
-    if (path == "friendGroup/add" || path == "friendGroup/update") {
+    if (path == zpendpoints::kFriendGroupAdd || path == zpendpoints::kFriendGroupUpdate) {
         labelSaved(dict);
-    } else if (path == "friendGroup/updateGroupUserList") {
+    } else if (path == zpendpoints::kFriendGroupUpdateGroupUserList) {
         auto keep = shared_from_this();
         platform::NotificationCenter::defaultCenter().post(zpcontacts::kLabelVCRefreshNotification);
         actionQuit();

@@ -11,6 +11,7 @@
 #include "QV_ZP_QVCell.h"
 #include "Screen.h"
 #include "TimeUtil.h"
+#include "ZPEndpoints.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Friend.h"
@@ -153,7 +154,7 @@ void QV_ZPPublicNumber_QVVC::unfollowAnswered(const std::shared_ptr<QV_ZPConnect
 
 void QV_ZPPublicNumber_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                          const nlohmann::json&, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != "friends/attention/delete") return;
+    if (!aDownload || aDownload->action != zpendpoints::kFriendsAttentionDelete) return;
     unfollowAnswered(aDownload);
     const nlohmann::json id = aDownload->postValue("toUserId");
     if (!id.is_string()) return;

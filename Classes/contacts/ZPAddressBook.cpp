@@ -17,6 +17,7 @@
 #include "RunLoop.h"
 #include "UserDefaults.h"
 #include "ZPContactsNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPServer+Friend.h"
@@ -28,8 +29,6 @@
 namespace {
 
 constexpr const char* kDefaultAreaCode = "86";
-constexpr const char* kGetAllAction = "addressBook/getAll";
-constexpr const char* kUploadAction = "addressBook/upload";
 // How deep the JSON of a message's content may nest.
 constexpr std::size_t kMaxContentNesting = 16;
 
@@ -247,12 +246,12 @@ void ZPAddressBook::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConne
                                                 const nlohmann::json&, const nlohmann::json& array) {
     if (!aDownload) return;
     const std::string& action = aDownload->action;
-    if (action == kGetAllAction) {
+    if (action == zpendpoints::kAddressBookGetAll) {
         if (uploadUser_ == myUserId()) storeReplyRows(array, false);
         listFetched();
         return;
     }
-    if (action != kUploadAction) return;
+    if (action != zpendpoints::kAddressBookUpload) return;
     const std::string me = myUserId();
     if (uploadUser_.empty() || uploadUser_ != me) {
         // Another user's upload, from before a sign-in.
@@ -275,10 +274,10 @@ void ZPAddressBook::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConne
 
 int ZPAddressBook::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                const nlohmann::json&) {
-    if (aDownload && aDownload->action == kUploadAction) {
+    if (aDownload && aDownload->action == zpendpoints::kAddressBookUpload) {
         ZPLOG_WARN("address book: the server refused the upload; sent again at the next pass");
         uploadEnded();
-    } else if (aDownload && aDownload->action == kGetAllAction) {
+    } else if (aDownload && aDownload->action == zpendpoints::kAddressBookGetAll) {
         listFetched();
     }
     return 0;
@@ -286,10 +285,10 @@ int ZPAddressBook::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnec
 
 int ZPAddressBook::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                const ZPConnectionError&) {
-    if (aDownload && aDownload->action == kUploadAction) {
+    if (aDownload && aDownload->action == zpendpoints::kAddressBookUpload) {
         ZPLOG_WARN("address book: the upload did not get through; sent again at the next pass");
         uploadEnded();
-    } else if (aDownload && aDownload->action == kGetAllAction) {
+    } else if (aDownload && aDownload->action == zpendpoints::kAddressBookGetAll) {
         listFetched();
     }
     return 0;

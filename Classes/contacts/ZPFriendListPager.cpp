@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPUserObject.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Friend.h"
 
@@ -48,7 +49,7 @@ void ZPFriendListPager::finish(bool complete) {
 
 void ZPFriendListPager::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                     const nlohmann::json& dict, const nlohmann::json& array) {
-    if (!running_ || !aDownload || aDownload->action != "friends/attention/list") return;
+    if (!running_ || !aDownload || aDownload->action != zpendpoints::kFriendsAttentionList) return;
     static const nlohmann::json kNone = nlohmann::json::array();
     const nlohmann::json& page = array.is_array() ? array : dict.is_array() ? dict : kNone;
     size_t fresh = 0;

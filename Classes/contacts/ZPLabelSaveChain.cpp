@@ -4,6 +4,7 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPProgressIndicator.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+Friend.h"
 
 #include <algorithm>
@@ -63,8 +64,8 @@ void ZPLabelSaveChain::sendFriendSetWhenReady() {
 void ZPLabelSaveChain::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
     QV_ZPProgressIndicator::sharedInstance()->start();
     if (!aDownload) return;
-    if (aDownload->action == "friendGroup/add" && sendingLabel_) creations_.push_back({aDownload, sendingLabel_});
-    if (aDownload->action == "friendGroup/updateFriend") friendSet_ = aDownload;
+    if (aDownload->action == zpendpoints::kFriendGroupAdd && sendingLabel_) creations_.push_back({aDownload, sendingLabel_});
+    if (aDownload->action == zpendpoints::kFriendGroupUpdateFriend) friendSet_ = aDownload;
 }
 
 void ZPLabelSaveChain::forget(const std::shared_ptr<QV_ZPConnection>& request) {
@@ -94,7 +95,7 @@ void ZPLabelSaveChain::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPCo
     QV_ZPProgressIndicator::sharedInstance()->stop();
     if (!aDownload) return;
     auto keep = shared_from_this();
-    if (aDownload->action == "friendGroup/add") {
+    if (aDownload->action == zpendpoints::kFriendGroupAdd) {
         auto found = std::find_if(creations_.begin(), creations_.end(),
                                   [&](const Creation& c) { return sameRequest(c.request, aDownload); });
         if (found == creations_.end()) return;
@@ -102,7 +103,7 @@ void ZPLabelSaveChain::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPCo
         creations_.erase(found);
         labelCreated(label, dict);
         sendFriendSetWhenReady();
-    } else if (aDownload->action == "friendGroup/updateFriend") {
+    } else if (aDownload->action == zpendpoints::kFriendGroupUpdateFriend) {
         if (!sameRequest(friendSet_, aDownload)) return;
         friendSet_.reset();
         for (const auto& label : all_)

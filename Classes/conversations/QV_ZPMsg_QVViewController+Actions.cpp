@@ -13,6 +13,7 @@
 #include "QV_ZPUserObject.h"
 #include "QV_ZP_QV2Cell.h"
 #include "Clock.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+History.h"
@@ -32,11 +33,11 @@ public:
         (void)dict;
     }
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json&) override {
-        return aDownload && aDownload->action == "vornel/deleteOneLastChat" ? 0 : 1;
+        return aDownload && aDownload->action == zpendpoints::kVornelDeleteOneLastChat ? 0 : 1;
     }
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const ZPConnectionError&) override {
-        return aDownload && aDownload->action == "vornel/deleteOneLastChat" ? 0 : 1;
+        return aDownload && aDownload->action == zpendpoints::kVornelDeleteOneLastChat ? 0 : 1;
     }
 };
 

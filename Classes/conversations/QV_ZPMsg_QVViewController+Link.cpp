@@ -23,6 +23,7 @@
 #include "UIView+CustomAlertView.h"
 #include "UserDefaults.h"
 #include "ZPConversationNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
@@ -31,8 +32,6 @@
 
 namespace {
 
-constexpr const char* kLinkRoomGetPath = "room/get";
-constexpr const char* kLinkMemberUpdatePath = "room/member/update";
 constexpr const char* kLinkShareInfoKey = "shareInfo";
 
 // A text entry of the group's object: texts as they are, numbers in
@@ -54,8 +53,8 @@ public:
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
                                      const nlohmann::json&) override {
         if (!aDownload) return;
-        if (aDownload->action == kLinkRoomGetPath) list_.shareLinkRoomDidLoad(dict);
-        else if (aDownload->action == kLinkMemberUpdatePath) list_.shareLinkMemberDidUpdate();
+        if (aDownload->action == zpendpoints::kRoomGet) list_.shareLinkRoomDidLoad(dict);
+        else if (aDownload->action == zpendpoints::kRoomMemberUpdate) list_.shareLinkMemberDidUpdate();
     }
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const nlohmann::json&) override {
@@ -250,10 +249,10 @@ void QV_ZPMsg_QVViewController::shareLinkMemberDidUpdate() {
 }
 
 void QV_ZPMsg_QVViewController::shareLinkRequestDidFail(const std::string& path, bool definite) {
-    if (path != kLinkRoomGetPath && path != kLinkMemberUpdatePath) return;
+    if (path != zpendpoints::kRoomGet && path != zpendpoints::kRoomMemberUpdate) return;
     if (!isWeChatJoinGroup) return;
     linkWait(wait)->stop();
-    if (path == kLinkMemberUpdatePath && chatRoom && definite) {
+    if (path == zpendpoints::kRoomMemberUpdate && chatRoom && definite) {
         // Refused as a member: out of the room the join entered.
         ZPXMPP::sharedInstance().roomPool().delRoom(chatRoom->roomJid);
     }

@@ -16,6 +16,7 @@
 #include "Screen.h"
 #include "UserDefaults.h"
 #include "ZPConversationNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer+History.h"
@@ -27,8 +28,6 @@
 
 namespace {
 
-constexpr const char* kMsgSyncLastChatPath = "vornel/getLastChatList";
-
 // The list's receiver of its last-chat requests; it lives as long as the
 // list, so the back pointer never dangles.
 class QV_ZPMsgSyncResultReceiver : public ZPServerResult {
@@ -37,17 +36,17 @@ public:
 
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json&,
                                      const nlohmann::json& array) override {
-        if (!aDownload || aDownload->action != kMsgSyncLastChatPath) return;
+        if (!aDownload || aDownload->action != zpendpoints::kVornelGetLastChatList) return;
         list_.lastChatListDidLoad(array);
     }
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const nlohmann::json&) override {
-        if (aDownload && aDownload->action == kMsgSyncLastChatPath) list_.lastChatListDidFail();
+        if (aDownload && aDownload->action == zpendpoints::kVornelGetLastChatList) list_.lastChatListDidFail();
         return 0;
     }
     int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                     const ZPConnectionError&) override {
-        if (aDownload && aDownload->action == kMsgSyncLastChatPath) list_.lastChatListDidNotConnect();
+        if (aDownload && aDownload->action == zpendpoints::kVornelGetLastChatList) list_.lastChatListDidNotConnect();
         return 0;
     }
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>&) override {}

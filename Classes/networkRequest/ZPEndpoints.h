@@ -61,6 +61,9 @@ inline constexpr std::string_view kConfig = "config";
 inline constexpr std::string_view kUserGet = "user/get";
 inline constexpr std::string_view kNewVersion = "newVersion";
 inline constexpr std::string_view kBasicMediaStartup = "basic/media/startup";
+// The messages the server kept for the user; the XMPP session dispatches
+// the reply (ZPXMPP::apiResultReceiver).
+inline constexpr std::string_view kMessagesSync = "messages/sync";
 
 // ---- sign-in (ZPServer.h, ZPServer+SignIn.cpp)
 inline constexpr std::string_view kUserLogin = "user/login";
@@ -300,6 +303,7 @@ inline constexpr Endpoint kEndpoints[] = {
     {kUserGet, Signing::Standard, Token::First},
     {kNewVersion, Signing::Standard, Token::Last},
     {kBasicMediaStartup, Signing::Standard, Token::Last},
+    {kMessagesSync, Signing::Standard, Token::None},
     // sign-in (ZPServer.h, ZPServer+SignIn.cpp)
     {kUserLogin, Signing::KeyOnly, Token::None},
     {kUserLoginAuto, Signing::WithUser, Token::Last},

@@ -14,6 +14,7 @@
 #include "QV_ZPUserObject.h"
 #include "ScrollView.h"
 #include "UIFactory.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+Avatar.h"
 
 #include <nlohmann/json.hpp>
@@ -148,7 +149,7 @@ void QV_SettingHeadImgViewController::finish() {
 
 void QV_SettingHeadImgViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                                   const nlohmann::json&, const nlohmann::json&) {
-    if (aDownload && aDownload->action == "upload/UploadAvatarServlet") {
+    if (aDownload && aDownload->action == zpendpoints::kUploadUploadAvatarServlet) {
         if (user) ZPServer::sharedServer().avatars().QV_delHeadImageWithUserId(user->userId);
         finish();
     }

@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "UIView+Frame.h"
+#include "ZPEndpoints.h"
 #include "ZPFriendRemarkSave.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Friend.h"
@@ -126,7 +127,7 @@ void QV_ZPUserInfo_QVVC::showUser() {
 
 void QV_ZPUserInfo_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                      const nlohmann::json& dict, const nlohmann::json&) {
-    if (aDownload && aDownload->action == "friends/attention/add") {
+    if (aDownload && aDownload->action == zpendpoints::kFriendsAttentionAdd) {
         if (!qv_user) {
             qv_user = std::make_shared<QV_ZPUserObject>();
             qv_user->userId = shownUserId();
@@ -144,7 +145,7 @@ void QV_ZPUserInfo_QVVC::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZP
         showAddFriend();
         return;
     }
-    if (!aDownload || aDownload->action != "user/get" || !dict.is_object()) return;
+    if (!aDownload || aDownload->action != zpendpoints::kUserGet || !dict.is_object()) return;
     auto user = std::make_shared<QV_ZPUserObject>();
     user->QV_getDataFromDict(dict);
     // A reply about someone else (the record handed in named another id)

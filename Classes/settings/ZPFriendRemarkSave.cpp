@@ -7,6 +7,7 @@
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPUserObject.h"
 #include "ZPContactsNotifications.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+Friend.h"
 
 void ZPFriendRemarkSave::send(const QV_ZPUserObject& user) {
@@ -24,7 +25,7 @@ void ZPFriendRemarkSave::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZP
 void ZPFriendRemarkSave::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                      const nlohmann::json&, const nlohmann::json&) {
     QV_ZPProgressIndicator::sharedInstance()->stop();
-    if (!aDownload || aDownload->action != "friends/remark") return;
+    if (!aDownload || aDownload->action != zpendpoints::kFriendsRemark) return;
     auto keep = shared_from_this();
     auto stored = QV_ZPUserObject::sharedUserInstance()->getUserById(userId_);
     if (stored) {

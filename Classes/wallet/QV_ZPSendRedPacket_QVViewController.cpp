@@ -7,6 +7,7 @@
 #include "QV_ZPConstant.h"
 #include "ScrollView.h"
 #include "TextField.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
@@ -14,8 +15,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr const char* kSendRedPacketPath = "redPacket/sendRedPacket/v1";
 
 std::string zpSendRedPacketJoined(const std::vector<std::string>& ids) {
     std::string joined;
@@ -94,7 +93,7 @@ bool QV_ZPSendRedPacket_QVViewController::sendRedPacket(const std::string& money
 
 void QV_ZPSendRedPacket_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                                       const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != kSendRedPacketPath) return;
+    if (!aDownload || aDownload->action != zpendpoints::kRedPacketSendRedPacketV1) return;
     nlohmann::json reply = dict.is_object() ? dict : nlohmann::json::object();
     reply["greet"] = greet_;
     if (auto target = delegate.lock()) {

@@ -8,15 +8,12 @@
 #include "QV_ZPUserObject.h"
 #include "ScrollView.h"
 #include "TextField.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
 
 #include <cmath>
-
-namespace {
-constexpr const char* kTransferPath = "zinTransfer/sendTransfer";
-} // namespace
 
 QV_ZPTransfer_QVViewController::QV_ZPTransfer_QVViewController() = default;
 QV_ZPTransfer_QVViewController::~QV_ZPTransfer_QVViewController() = default;
@@ -64,7 +61,7 @@ bool QV_ZPTransfer_QVViewController::transfer(const std::string& money, const st
 
 void QV_ZPTransfer_QVViewController::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
                                                                  const nlohmann::json& dict, const nlohmann::json&) {
-    if (!aDownload || aDownload->action != kTransferPath) return;
+    if (!aDownload || aDownload->action != zpendpoints::kZinTransferSendTransfer) return;
     nlohmann::json reply = dict.is_object() ? dict : nlohmann::json::object();
     // The reply names the transfer; the amount and note are the ones sent
     // when it leaves them out.

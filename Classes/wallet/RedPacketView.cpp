@@ -8,12 +8,12 @@
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "Window.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServerResult.h"
 
 namespace {
-constexpr const char* kOpenRedPacketPath = "redPacket/openRedPacket";
 const platform::Color kRedPacketCardColor = platform::Color::fromRgb(0xE64340);
 const platform::Color kRedPacketGold = platform::Color::fromRgb(0xF5D08A);
 } // namespace
@@ -24,12 +24,12 @@ public:
     std::weak_ptr<RedPacketView> view;
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& request, const nlohmann::json& dict,
                                      const nlohmann::json&) override {
-        if (!request || request->action != kOpenRedPacketPath) return;
+        if (!request || request->action != zpendpoints::kRedPacketOpenRedPacket) return;
         if (auto v = view.lock()) v->finish(dict, true);
     }
     int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& request,
                                     const nlohmann::json& dict) override {
-        if (!request || request->action != kOpenRedPacketPath) return 0;
+        if (!request || request->action != zpendpoints::kRedPacketOpenRedPacket) return 0;
         if (auto v = view.lock()) v->finish(dict, false);
         return 0;
     }
