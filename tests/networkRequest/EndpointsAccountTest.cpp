@@ -2,32 +2,23 @@
 
 #include "EndpointTestSupport.h"
 
-#include "DeviceInfo.h"
 #include "UserDefaults.h"
 #include "ZPServer+Account.h"
 
-#include <algorithm>
-
 namespace {
 
-std::string serial() {
-    std::string id = platform::DeviceInfo::installIdentifier();
-    id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
-    return id;
-}
-
-void useLanguage(const std::string& code) {
+void accountUseLanguage(const std::string& code) {
     platform::UserDefaults::standard().set("kLocalLanguage", code);
     QV_ZPConstant::resetForTesting();
 }
 
-} // namespace
+void accountArrange(EndpointTest& t) {
+    t.server().cityId = 5;
+    t.server().myself->telephone = "13800138000";
+}
 
-class EndpointsAccountTest : public EndpointTest {};
-
-TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
-    server().cityId = 5;
-    server().myself->telephone = "13800138000";
+std::vector<EndpointCase> accountEndpointCases() {
+    using namespace endpoint_login;
 
     auto phoneUser = std::make_shared<QV_ZPUserObject>();
     phoneUser->telephone = "13800138000";
@@ -57,9 +48,10 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
     const std::string questions = R"([{"q":"1","a":"blue"}])";
     const std::string a = kToken;
 
-    run({
+    return {
         {"QV_sendSMSCodeWithTel, English",
-         ENDPOINT(useLanguage("en"); s.accounts().QV_sendSMSCodeWithTel("13800138000", "86", true, "x7k2", c);
+         ENDPOINT(accountUseLanguage("en");
+                  s.accounts().QV_sendSMSCodeWithTel("13800138000", "86", true, "x7k2", c);
                   EXPECT_EQ(s.arrayConnections.back()->timeout, 30)),
          "basic/randcode/sendSms",
          {{"telephone", "13800138000"},
@@ -70,7 +62,7 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
           {"version", "1"}},
          Signing::Plain},
         {"QV_sendSMSCodeWithTel, other language",
-         ENDPOINT(useLanguage("big5");
+         ENDPOINT(accountUseLanguage("big5");
                   s.accounts().QV_sendSMSCodeWithTel("13800138000", "86", false, "x7k2", c)),
          "basic/randcode/sendSms",
          {{"telephone", "13800138000"},
@@ -87,15 +79,18 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
         {"QV_checkPhoneWithPhoneNum:areaCode:verifyType:",
          ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView("13800138000", "86", 2, c)),
          "verify/telephone",
-         {{"telephone", "13800138000"}, {"serial", serial()}, {"areaCode", "86"}, {"verifyType", "2"}}},
+         {{"telephone", "13800138000"},
+          {"serial", kEndpointSerial},
+          {"areaCode", "86"},
+          {"verifyType", "2"}}},
         {"QV_checkPhoneWithPhoneNum:areaCode:verifyType: 0",
          ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView("13800138000", "86", 0, c)),
          "verify/telephone",
-         {{"telephone", "13800138000"}, {"serial", serial()}, {"areaCode", "86"}}},
+         {{"telephone", "13800138000"}, {"serial", kEndpointSerial}, {"areaCode", "86"}}},
         {"QV_checkPhoneWithPhoneNum:",
          ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumToView("13800138000", c)),
          "verify/telephone",
-         {{"telephone", "13800138000"}, {"serial", serial()}, {"access_token", a}}},
+         {{"telephone", "13800138000"}, {"serial", kEndpointSerial}, {"access_token", a}}},
         {"QV_checkPhoneWithPhoneNum:inviteCode:",
          ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumInviteCodeToView("13800138000", "", c)),
          "verify/telephone",
@@ -107,19 +102,19 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
          {{"telephone", "139"},
           {"smsCode", "1234"},
           {"areaCode", "86"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"inviteCode", "INV9"},
           {"registerType", "0"},
           {"access_token", a}}},
         {"checkUser, invitation code <null>",
          ENDPOINT(s.accounts().checkUser("alice", "<null>", c)),
          "verify/telephone",
-         {{"telephone", "alice"}, {"serial", serial()}, {"registerType", "1"}, {"access_token", a}}},
+         {{"telephone", "alice"}, {"serial", kEndpointSerial}, {"registerType", "1"}, {"access_token", a}}},
         {"checkUser, empty invitation code",
          ENDPOINT(s.accounts().checkUser("alice", "", c)),
          "verify/telephone",
          {{"telephone", "alice"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"inviteCode", ""},
           {"registerType", "1"},
           {"access_token", a}}},
@@ -208,8 +203,16 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
          ENDPOINT(s.accounts().setPasswordSecQuesAns(questions, c)),
          "question/set",
          {{"access_token", a}, {"userId", kUser}, {"questions", questions}, {"phone", "13800138000"}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Account, EndpointCallTest,
+                         ::testing::ValuesIn(arranged(accountArrange, accountEndpointCases())),
+                         endpointCaseName);
+
+class EndpointsAccountTest : public EndpointTest {};
 
 TEST_F(EndpointsAccountTest, ImageCodeAddressFollowsTheApiBase) {
     server().config->apiUrl = "https://api.example.test:8443/v1/config";

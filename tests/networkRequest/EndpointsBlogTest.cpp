@@ -7,14 +7,24 @@
 
 using nlohmann::json;
 
-class EndpointsBlogTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
-    server().myself->model = "M1";
-    server().myself->osVersion = "17";
-    server().myself->serialNumber = "SN-1";
+void blogArrange(EndpointTest& t) {
+    t.server().myself->model = "M1";
+    t.server().myself->osVersion = "17";
+    t.server().myself->serialNumber = "SN-1";
+}
 
-    json imagePost = json::parse(R"({
+// The caller's media entries are left as they were.
+void blogExpectMediaAsGiven(const json& post) {
+    EXPECT_EQ(post["images"][0]["status"], 1);
+    EXPECT_EQ(post["images"][2]["status"], 0);
+    EXPECT_EQ(post["audios"].size(), 2u);
+}
+
+std::vector<EndpointCase> blogEndpointCases() {
+    using namespace endpoint_login;
+    const json imagePost = json::parse(R"({
         "images": [{"oUrl": "u1", "status": 1}, {"oUrl": "u2", "status": 1}, {"oUrl": "u3", "status": 0}],
         "audios": [{"oUrl": "a1", "status": 1}, {"oUrl": "a2", "length": 4, "status": 1}]})");
     const json failedPost = json::parse(R"({"images": [{"oUrl": "u1", "status": 0}]})");
@@ -35,13 +45,19 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
 
     const std::string a = kToken;
     const TestFields device = {{"model", "M1"}, {"osVersion", "17"}, {"serialNumber", "SN-1"}};
-    const auto post = [&](TestFields fields) {
+    // A post's fields: kind and audience, text, the media, the device, the
+    // rest.
+    const auto post = [&](const std::string& type, const std::string& visible, const TestFields& media,
+                          const TestFields& rest) {
+        TestFields fields = {{"type", type},  {"flag", "3"},       {"visible", visible},
+                             {"cityId", "1"}, {"access_token", a}, {"text", "hello"}};
+        fields.insert(fields.end(), media.begin(), media.end());
         fields.insert(fields.end(), device.begin(), device.end());
-        fields.insert(fields.end(), {{"cityId", "1"}, {"access_token", a}, {"text", "hello"}});
+        fields.insert(fields.end(), rest.begin(), rest.end());
         return fields;
     };
 
-    run({
+    return {
         {"QV_getMessageWithMsgId:messageId:",
          ENDPOINT(s.blog().QV_getMessageWithMsgIdMessageIdToView(0, std::nullopt, c)),
          "b/circle/msg/list",
@@ -75,14 +91,12 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
          {{"pageIndex", "3"}, {"lable", "2"}, {"pageSize", "20"}, {"access_token", a}}},
         {"QV_addMessage, images and a recording, for listed users",
          ENDPOINT(s.blog().QV_addMessage("hello", 2, imagePost, 3, 3, {"10043", "10044"}, at, "Park",
-                                         {"10045"}, nullptr, 1, c)),
+                                         {"10045"}, nullptr, 1, c);
+                  blogExpectMediaAsGiven(imagePost)),
          "b/circle/msg/add",
-         post({{"type", "2"},
-               {"flag", "3"},
-               {"visible", "3"},
-               {"images", R"([{"oUrl":"u1"},{"oUrl":"u2"}])"},
-               {"audios", R"([{"length":4,"oUrl":"a2"}])"},
-               {"isAllowComment", "1"},
+         post("2", "3",
+              {{"images", R"([{"oUrl":"u1"},{"oUrl":"u2"}])"}, {"audios", R"([{"length":4,"oUrl":"a2"}])"}},
+              {{"isAllowComment", "1"},
                {"latitude", "22.5"},
                {"longitude", "113.25"},
                {"location", "Park"},
@@ -90,30 +104,21 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
                {"userRemindLook", "10045"}})},
         {"QV_addMessage, every upload failed, public, no place",
          ENDPOINT(s.blog().QV_addMessage("hello", 2, failedPost, 3, 1, {"10043"}, at, "", {}, nullptr, 0, c)),
-         "b/circle/msg/add",
-         post({{"type", "2"}, {"flag", "3"}, {"visible", "1"}, {"images", "[]"}, {"isAllowComment", "0"}})},
+         "b/circle/msg/add", post("2", "1", {{"images", "[]"}}, {{"isAllowComment", "0"}})},
         {"QV_addMessage, a file",
          ENDPOINT(
              s.blog().QV_addMessage("hello", 5, filePost, 3, 3, {}, at, std::nullopt, {}, nullptr, 1, c)),
          "b/circle/msg/add",
-         post({{"type", "5"},
-               {"flag", "3"},
-               {"visible", "3"},
-               {"files", R"([{"oFileName":"a.pdf","oUrl":"f1"}])"},
-               {"isAllowComment", "1"}})},
+         post("5", "3", {{"files", R"([{"oFileName":"a.pdf","oUrl":"f1"}])"}}, {{"isAllowComment", "1"}})},
         {"QV_addMessage, a link, hidden from listed users",
          ENDPOINT(
              s.blog().QV_addMessage("hello", 6, linkPost, 3, 4, {"10043"}, at, std::nullopt, {}, "1", 1, c)),
          "b/circle/msg/add",
-         post({{"type", "6"},
-               {"flag", "3"},
-               {"visible", "4"},
-               {"sdkUrl", "https://page.example.test/a"},
+         post("6", "4",
+              {{"sdkUrl", "https://page.example.test/a"},
                {"sdkIcon", "https://page.example.test/a.ico"},
-               {"sdkTitle", "A"},
-               {"lable", "1"},
-               {"isAllowComment", "1"},
-               {"userNotLook", "10043"}})},
+               {"sdkTitle", "A"}},
+              {{"lable", "1"}, {"isAllowComment", "1"}, {"userNotLook", "10043"}})},
         {"QV_addMessage, no text", ENDPOINT(s.blog().QV_addMessage(std::nullopt, 1, json::object(), 3, 1, {},
                                                                    at, std::nullopt, {}, nullptr, 1, c))},
         {"QV_deleteMessageWithMsgId",
@@ -175,10 +180,10 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
          ENDPOINT(s.blog().QV_listCommentWithMsgId("m-5", 2, 20, "c-1", c)),
          "b/circle/msg/comment/list",
          {{"messageId", "m-5"}, {"pageIndex", "2"}, {"pageSize", "20"}, {"access_token", a}}},
-    });
-
-    // The caller's media entries are left as they were.
-    EXPECT_EQ(imagePost["images"][0]["status"], 1);
-    EXPECT_EQ(imagePost["images"][2]["status"], 0);
-    EXPECT_EQ(imagePost["audios"].size(), 2u);
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Blog, EndpointCallTest,
+                         ::testing::ValuesIn(arranged(blogArrange, blogEndpointCases())), endpointCaseName);

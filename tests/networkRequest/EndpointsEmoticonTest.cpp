@@ -4,21 +4,21 @@
 
 #include "ZPServer+Emoticon.h"
 
-#include <cmath>
-
 using nlohmann::json;
 
-class EndpointsEmoticonTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsEmoticonTest, EachOperationSendsItsForm) {
-    // The device clock runs 90 s ahead of the server's: the signing time
-    // follows the server, the course stamps the device.
-    server().timeDifference = -90000;
-    const std::string device = std::to_string(static_cast<int64_t>(std::floor(clock->wallNow())));
+// The device clock runs 90 s ahead of the server's: the signing time
+// follows the server, the course stamps the device.
+void emoticonArrange(EndpointTest& t) { t.server().timeDifference = -90000; }
+
+std::vector<EndpointCase> emoticonEndpointCases() {
+    using namespace endpoint_login;
+    const std::string device = kEndpointDeviceSeconds;
     const std::string a = kToken;
     const json sticker = {{"msg", "http://media.example.test/e/x.gif"}, {"type", "5"}};
 
-    run({
+    return {
         {"QV_addFavoriteWithEmoji, one item",
          ENDPOINT(s.emoticons().QV_addFavoriteWithEmoji({sticker}, c)),
          "user/emoji/add",
@@ -88,5 +88,11 @@ TEST_F(EndpointsEmoticonTest, EachOperationSendsItsForm) {
          ENDPOINT(s.emoticons().QV_userCourseDeleteWithCourseId("co-1", c)),
          "user/course/delete",
          {{"courseId", "co-1"}, {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Emoticon, EndpointCallTest,
+                         ::testing::ValuesIn(arranged(emoticonArrange, emoticonEndpointCases())),
+                         endpointCaseName);

@@ -5,9 +5,10 @@
 #include "QV_SearchData.h"
 #include "ZPServer+Friend.h"
 
-class EndpointsFriendTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsFriendTest, EachOperationSendsItsForm) {
+std::vector<EndpointCase> friendEndpointCases() {
+    using namespace endpoint_login;
     auto anySex = std::make_shared<QV_SearchData>();
     anySex->name = "Bo";
     anySex->minAge = 18;
@@ -19,7 +20,7 @@ TEST_F(EndpointsFriendTest, EachOperationSendsItsForm) {
     const std::string lat = "22.5", lng = "113.25";
     const std::string book = R"([{"toTelephone":"13900000000","toRemarkName":"Bo"}])";
 
-    run({
+    return {
         {"QV_listAttentionWithPage",
          ENDPOINT(s.friends().QV_listAttentionWithPage(0, kUser, c)),
          "friends/attention/list",
@@ -142,5 +143,10 @@ TEST_F(EndpointsFriendTest, EachOperationSendsItsForm) {
          {{"longitude", lng}, {"latitude", lat}, {"access_token", a}},
          Signing::User,
          "?pageSize=12&pageIndex=0"},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Friend, EndpointCallTest, ::testing::ValuesIn(friendEndpointCases()),
+                         endpointCaseName);

@@ -4,11 +4,12 @@
 
 #include "ZPServer+History.h"
 
-class EndpointsHistoryTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsHistoryTest, EachOperationSendsItsForm) {
+std::vector<EndpointCase> historyEndpointCases() {
+    using namespace endpoint_login;
     const std::string a = kToken;
-    run({
+    return {
         {"QV_getLastChatListWithStartTime",
          ENDPOINT(s.history().QV_getLastChatListWithStartTime(1699997000, c)),
          "vornel/getLastChatList",
@@ -63,5 +64,10 @@ TEST_F(EndpointsHistoryTest, EachOperationSendsItsForm) {
          ENDPOINT(s.history().QV_DeleteOneLastChatWithToUser("jid-1", c)),
          "vornel/deleteOneLastChat",
          {{"jid", "jid-1"}, {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(History, EndpointCallTest, ::testing::ValuesIn(historyEndpointCases()),
+                         endpointCaseName);

@@ -4,11 +4,12 @@
 
 #include "ZPServer+Live.h"
 
-class EndpointsLiveTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsLiveTest, EachOperationSendsItsForm) {
+std::vector<EndpointCase> liveEndpointCases() {
+    using namespace endpoint_login;
     const std::string a = kToken;
-    run({
+    return {
         {"listLiveRoom, first tab",
          ENDPOINT(s.live().listLiveRoom(0, 0, c)),
          "liveRoom/list",
@@ -96,5 +97,9 @@ TEST_F(EndpointsLiveTest, EachOperationSendsItsForm) {
           {"price", "5"},
           {"count", "1"},
           {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Live, EndpointCallTest, ::testing::ValuesIn(liveEndpointCases()), endpointCaseName);

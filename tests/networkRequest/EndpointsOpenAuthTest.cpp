@@ -7,22 +7,17 @@
 #include "UserDefaults.h"
 #include "ZPServer+OpenAuth.h"
 
-#include <algorithm>
-
 namespace {
-std::string serial() {
-    std::string id = platform::DeviceInfo::installIdentifier();
-    id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
-    return id;
+
+void openAuthWithCluster(ZPServer& s, const std::function<void()>& send) {
+    s.config->isOpenCluster = 1;
+    platform::UserDefaults::standard().set("kLocationArea", "CN-SZ");
+    send();
+    s.config->isOpenCluster = nullptr;
 }
-} // namespace
 
-class EndpointsOpenAuthTest : public EndpointTest {};
-
-TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
-    auto bare = std::make_shared<QV_ZPUserObject>();
-    bare->location = "Shenzhen";
-
+std::vector<EndpointCase> openAuthEndpointCases() {
+    using namespace endpoint_login;
     auto device = std::make_shared<QV_ZPUserObject>();
     device->model = "M1";
     device->osVersion = "13";
@@ -37,22 +32,20 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
 
     const std::string k = kKey, a = kToken;
     const std::string lat = "22.5", lng = "113.25";
-    const auto withCluster = [&](const std::function<void()>& send) {
-        server().config->isOpenCluster = 1;
-        platform::UserDefaults::standard().set("kLocationArea", "CN-SZ");
-        send();
-        server().config->isOpenCluster = nullptr;
-    };
 
-    run({
+    return {
         {"QV_otherLogin, QQ",
-         ENDPOINT(s.openAuth().QV_otherLogin(*bare, 1, "qq-open", c, "qq-token")),
+         ENDPOINT(auto bare = std::make_shared<QV_ZPUserObject>(); bare->location = "Shenzhen";
+                  s.openAuth().QV_otherLogin(*bare, 1, "qq-open", c, "qq-token");
+                  // The login record keeps the device values it was given.
+                  EXPECT_EQ(bare->model, platform::DeviceInfo::model());
+                  EXPECT_EQ(bare->osVersion, platform::DeviceInfo::systemVersion())),
          "user/otherLogin",
          {{"otherType", "1"},
           {"code", "qq-open"},
           {"otherToken", "qq-token"},
           {"osVersion", platform::DeviceInfo::systemVersion()},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"location", "Shenzhen"},
@@ -60,12 +53,13 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"appBrand", "iOS"},
           {"access_token", a}}},
         {"QV_otherLogin, WeChat with the cluster on",
-         ENDPOINT(withCluster([&] { s.openAuth().QV_otherLogin(*device, 2, "wx-code", c, "ignored"); })),
+         ENDPOINT(openAuthWithCluster(
+             s, [&] { s.openAuth().QV_otherLogin(*device, 2, "wx-code", c, "ignored"); })),
          "user/otherLogin",
          {{"otherType", "2"},
           {"code", "wx-code"},
           {"osVersion", "13"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"xmppVersion", "1"},
@@ -77,7 +71,7 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
          "user/otherLogin",
          {{"otherType", "3"},
           {"osVersion", "13"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"xmppVersion", "1"},
@@ -89,14 +83,14 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
          {{"inviteCode", "INV5"}, {"access_token", "tok-new"}},
          Signing::Own,
          {},
-         [&](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
+         [=](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
         {"QV_otherSetInviteCode, code (null)",
          ENDPOINT(s.openAuth().QV_otherSetInviteCode("(null)", "tok-new", "20001", c)),
          "user/otherSetInviteCode",
          {{"access_token", "tok-new"}},
          Signing::Own,
          {},
-         [&](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
+         [=](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
         {"QV_bindPhonePassWord",
          ENDPOINT(s.openAuth().QV_bindPhonePassWord("13900000000", "", "86", "1234", "1", c)),
          "user/otherBindPhonePassWord",
@@ -110,7 +104,7 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
         {"QV_bindPhonePassWord, plain http to another host",
          ENDPOINT(s.config->apiUrl = "http://api.example.test/config";
                   s.openAuth().QV_bindPhonePassWord("13900000000", "secret-1", "86", "1234", "0", c);
-                  s.config->apiUrl = http.url("/config"))},
+                  s.config->apiUrl = t.http.url("/config"))},
         {"QV_otherBindUserInfoWithOpenId, QQ",
          ENDPOINT(s.openAuth().QV_otherBindUserInfoWithOpenId("qq-open", "qq-token", "1", c)),
          "user/otherBindUserInfo",
@@ -131,7 +125,7 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"grant_type", "client_credentials"},
           {"model", "M1"},
           {"osVersion", "12"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"location", "Shenzhen"},
@@ -161,7 +155,7 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"type", "1"}},
          Signing::Own,
          {},
-         [&](const std::string& t) {
+         [=](const std::string& t) {
              return md5Of(k + "app-1" + kUser + md5Of(a + t) + md5Of("app-secret"));
          }},
         {"QV_openCodeAuthorCheckAppId",
@@ -180,9 +174,10 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
          ENDPOINT(s.openAuth().requestScanLoginWithScanContent("qr-2", c)),
          "user/login/scan",
          {{"qcCodeToken", "qr-2"}, {"access_token", a}}},
-    });
-
-    // The login record keeps the device values it was given.
-    EXPECT_EQ(bare->model, platform::DeviceInfo::model());
-    EXPECT_EQ(bare->osVersion, platform::DeviceInfo::systemVersion());
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(OpenAuth, EndpointCallTest, ::testing::ValuesIn(openAuthEndpointCases()),
+                         endpointCaseName);

@@ -4,11 +4,12 @@
 
 #include "ZPServer+Organisation.h"
 
-class EndpointsOrganisationTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsOrganisationTest, EachOperationSendsItsForm) {
+std::vector<EndpointCase> organisationEndpointCases() {
+    using namespace endpoint_login;
     const std::string a = kToken;
-    run({
+    return {
         {"QV_getAutoSearchCompany",
          ENDPOINT(s.organisation().QV_getAutoSearchCompany(c)),
          "org/company/getByUserId",
@@ -69,5 +70,10 @@ TEST_F(EndpointsOrganisationTest, EachOperationSendsItsForm) {
          ENDPOINT(s.organisation().getEmployeeInfo("emp-7", c)),
          "org/employee/get",
          {{"employeeId", "emp-7"}, {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Organisation, EndpointCallTest, ::testing::ValuesIn(organisationEndpointCases()),
+                         endpointCaseName);

@@ -8,9 +8,10 @@
 
 using nlohmann::json;
 
-class EndpointsRoomTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsRoomTest, EachOperationSendsItsForm) {
+std::vector<EndpointCase> roomEndpointCases() {
+    using namespace endpoint_login;
     QV_RoomData room;
     room.roomJid = "jid-1";
     room.roomId = "r-1";
@@ -42,30 +43,32 @@ TEST_F(EndpointsRoomTest, EachOperationSendsItsForm) {
     muted.talkTime = 1700000123.9;
 
     const std::string a = kToken;
-    const TestFields created = {{"jid", "jid-1"},           {"name", "Team"},
-                                {"showMember", "1"},        {"allowSendCard", "0"},
-                                {"allowInviteFriend", "1"}, {"allowUploadFile", "0"},
-                                {"allowConference", "1"},   {"allowSpeakCourse", "0"},
-                                {"allowHostUpdate", "1"},   {"showRead", "1"},
-                                {"countryId", "86"},        {"provinceId", "44"},
-                                {"cityId", "4403"},         {"areaId", "0"},
-                                {"longitude", "113.25"},    {"latitude", "22.5"},
-                                {"access_token", a}};
-    const auto with = [](TestFields fields, const TestFields& more) {
-        fields.insert(fields.end(), more.begin(), more.end());
+    // A new room's fields: its name, who sees and joins it, its settings
+    // and place, then `rest`.
+    const auto created = [&](const std::string& isLook, const std::string& isNeedVerify,
+                             const TestFields& rest) {
+        TestFields fields = {{"jid", "jid-1"},           {"name", "Team"},
+                             {"isLook", isLook},         {"isNeedVerify", isNeedVerify},
+                             {"showMember", "1"},        {"allowSendCard", "0"},
+                             {"allowInviteFriend", "1"}, {"allowUploadFile", "0"},
+                             {"allowConference", "1"},   {"allowSpeakCourse", "0"},
+                             {"allowHostUpdate", "1"},   {"showRead", "1"},
+                             {"countryId", "86"},        {"provinceId", "44"},
+                             {"cityId", "4403"},         {"areaId", "0"},
+                             {"longitude", "113.25"},    {"latitude", "22.5"}};
+        fields.insert(fields.end(), rest.begin(), rest.end());
+        fields.emplace_back("access_token", a);
         return fields;
     };
 
-    run({
+    return {
         {"addRoom:isPublic:isNeedVerify:category:, no description",
          ENDPOINT(s.rooms().addRoomIsPublicIsNeedVerifyCategoryToView(room, true, false, 3, c)), "room/add",
-         with(created, {{"isLook", "1"}, {"isNeedVerify", "0"}, {"category", "3"}})},
+         created("1", "0", {{"category", "3"}})},
         {"addRoom:userArray:isPublic:isNeedVerify:category:",
          ENDPOINT(s.rooms().addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(
              room, json::array({"10043", 10044}), false, true, 0, c)),
-         "room/add",
-         with(created,
-              {{"isLook", "0"}, {"isNeedVerify", "1"}, {"category", "0"}, {"text", R"(["10043",10044])"}})},
+         "room/add", created("0", "1", {{"category", "0"}, {"text", R"(["10043",10044])"}})},
         {"addRoom:userArray:..., no members",
          ENDPOINT(s.rooms().addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(room, json::array(), false,
                                                                                true, 0, c))},
@@ -84,7 +87,7 @@ TEST_F(EndpointsRoomTest, EachOperationSendsItsForm) {
         {"updateRoom",
          ENDPOINT(s.rooms().updateRoom(room, "talkTime", "1700000000", c)),
          "room/update",
-         {{"roomId", "r-1"}, {"talkTime", "1700000000"}, {"access_token", a}}},
+         {{"talkTime", "1700000000"}, {"roomId", "r-1"}, {"access_token", a}}},
         {"updateRoom, no value",
          ENDPOINT(s.rooms().updateRoom(room, "roomName", nullptr, c)),
          "room/update",
@@ -92,7 +95,7 @@ TEST_F(EndpointsRoomTest, EachOperationSendsItsForm) {
         {"updateRoomShowRead",
          ENDPOINT(s.rooms().updateRoomShowRead(room, "isLook", true, c)),
          "room/update",
-         {{"roomId", "r-1"}, {"isLook", "1"}, {"access_token", a}}},
+         {{"isLook", "1"}, {"roomId", "r-1"}, {"access_token", a}}},
         {"QV_updateRoomDescWithRoom",
          ENDPOINT(s.rooms().QV_updateRoomDescWithRoom(described, c)),
          "room/update",
@@ -247,5 +250,9 @@ TEST_F(EndpointsRoomTest, EachOperationSendsItsForm) {
          ENDPOINT(s.rooms().roomSignInGroupWithUserId({"10043", "10044"}, "5", "r-1", "3", c)),
          "room/signInGroup",
          {{"uIds", "10043,10044"}, {"fraction", "5"}, {"roomId", "r-1"}, {"type", "3"}, {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Room, EndpointCallTest, ::testing::ValuesIn(roomEndpointCases()), endpointCaseName);

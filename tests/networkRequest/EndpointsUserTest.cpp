@@ -7,9 +7,10 @@
 #include "UserDefaults.h"
 #include "ZPServer+User.h"
 
-class EndpointsUserTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
+std::vector<EndpointCase> userEndpointCases() {
+    using namespace endpoint_login;
     auto profile = std::make_shared<QV_ZPUserObject>();
     profile->userType = 2;
     profile->userNickname = "Ann";
@@ -29,7 +30,7 @@ TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
     const std::string a = kToken;
     const std::string bundle = platform::AppInfo::bundleIdentifier();
 
-    run({
+    return {
         {"getUser", ENDPOINT(s.getUser("10043", c)), "user/get", {{"access_token", a}, {"userId", "10043"}}},
         {"getUser, no id", ENDPOINT(s.getUser(std::nullopt, c))},
         {"QV_updateUser, whole profile",
@@ -57,7 +58,7 @@ TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
          ENDPOINT(s.users().QV_changeFriendSettingWithFriendsVerify(nullptr, nullptr, nullptr, "phoneSearch",
                                                                     0, c)),
          "user/settings/update",
-         {{"access_token", a}, {"phoneSearch", "0"}}},
+         {{"phoneSearch", "0"}, {"access_token", a}}},
         {"QV_changeFriendSetting..., flags without a value",
          ENDPOINT(s.users().QV_changeFriendSettingWithFriendsVerify(1, 0, 1, "phoneSearch", nullptr, c)),
          "user/settings/update",
@@ -81,7 +82,7 @@ TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
         {"requestUserSignInWithUserId",
          ENDPOINT(s.users().requestUserSignInWithUserId(kUser, c)),
          "extend/signIn",
-         {{"userId", kUser}, {"device", platform::DeviceInfo::installIdentifier()}, {"access_token", a}}},
+         {{"userId", kUser}, {"device", kEndpointInstallId}, {"access_token", a}}},
         {"requestUserSignHandle7DaySignWithUserId",
          ENDPOINT(s.users().requestUserSignHandle7DaySignWithUserId(kUser, c)),
          "extend/getUserSignDateByWeek",
@@ -124,5 +125,9 @@ TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
          ENDPOINT(s.users().logReportWithLogContext("line one\nline two", c)),
          "logReport",
          {{"logContext", "line one\nline two"}, {"type", "ios"}, {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(User, EndpointCallTest, ::testing::ValuesIn(userEndpointCases()), endpointCaseName);

@@ -6,13 +6,24 @@
 
 using nlohmann::json;
 
-class EndpointsWalletTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
-    // The server clock 1.5 s behind, the device clock within a second.
-    server().timeDifference = -1500;
-    clock->advance(0.9);
+// The server clock 1.5 s behind, the device clock within a second.
+void walletArrange(EndpointTest& t) {
+    t.server().timeDifference = -1500;
+    t.clock->advance(0.9);
+}
 
+// Nothing listens at the API address while `send` runs: only the gateway
+// can answer.
+void walletViaGateway(EndpointTest& t, const std::function<void()>& send) {
+    t.server().config->apiUrl = "http://127.0.0.1:1/config";
+    send();
+    t.server().config->apiUrl = t.http.url("/config");
+}
+
+std::vector<EndpointCase> walletEndpointCases() {
+    using namespace endpoint_login;
     auto firstPassword = std::make_shared<QV_ZPUserObject>();
     firstPassword->payPassword = "123456";
     auto changedPassword = std::make_shared<QV_ZPUserObject>(*firstPassword);
@@ -22,15 +33,9 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
     // What the calling screens signed: sent exactly as given.
     const std::string when = "1700000000";
     const auto given = [](const std::string&) { return std::string("caller-secret"); };
-    const auto bank = [&](const std::string& t) { return md5Of(md5Of(k + t) + u + a); };
-    const auto viaGateway = [&](const std::function<void()>& send) {
-        // Nothing listens at the API address: only the gateway can answer.
-        server().config->apiUrl = "http://127.0.0.1:1/config";
-        send();
-        server().config->apiUrl = http.url("/config");
-    };
+    const auto bank = [=](const std::string& t) { return md5Of(md5Of(k + t) + u + a); };
 
-    run({
+    return {
         {"QV_getUserMoenyToView",
          ENDPOINT(s.wallet().QV_getUserMoenyToView(c)),
          "user/getUserMoeny",
@@ -46,11 +51,13 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          {{"price", "10.00"}, {"payType", "8"}, {"payWay", "3"}, {"userIp", "10.0.0.2"}, {"access_token", a}},
          Signing::Double},
         {"h5PaymentWithMoney",
-         ENDPOINT(viaGateway([&] {
-             s.wallet().h5PaymentWithMoney("10.00", "https://n.example.test/", "T-1", "P-1",
-                                           "https://r.example.test/", "gw-sign", "alipay", kUser, "10.0.0.2",
-                                           c);
-         })),
+         ENDPOINT(walletViaGateway(t,
+                                   [&] {
+                                       s.wallet().h5PaymentWithMoney("10.00", "https://n.example.test/",
+                                                                     "T-1", "P-1", "https://r.example.test/",
+                                                                     "gw-sign", "alipay", kUser, "10.0.0.2",
+                                                                     c);
+                                   })),
          "mobile/chongzhi/xlsubmit",
          {{"money", "10.00"},
           {"notify_url", "https://n.example.test/"},
@@ -285,5 +292,11 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          Signing::Own,
          {},
          bank},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Wallet, EndpointCallTest,
+                         ::testing::ValuesIn(arranged(walletArrange, walletEndpointCases())),
+                         endpointCaseName);
