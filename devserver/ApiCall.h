@@ -189,5 +189,7 @@ void addQrLoginEndpoints(EndpointTable& table);
 void addStickerEndpoints(EndpointTable& table);
 void addPublicAccountEndpoints(EndpointTable& table);
 void addUserSearchEndpoints(EndpointTable& table);
+// Every family's endpoints: what the service serves (Service.cpp).
+void addAllEndpoints(EndpointTable& table);
 
 } // namespace devserver

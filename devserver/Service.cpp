@@ -321,26 +321,30 @@ bool decimalDigits(const std::string& text) {
 
 } // namespace
 
+void addAllEndpoints(EndpointTable& table) {
+    addAccountEndpoints(table);
+    addProfileEndpoints(table);
+    addFriendEndpoints(table);
+    addAddressBookEndpoints(table);
+    addRoomEndpoints(table);
+    addHistoryEndpoints(table);
+    addUploadEndpoints(table);
+    addVendorEndpoints(table);
+    addPushEndpoints(table);
+    addAppReleaseEndpoints(table);
+    addVerificationEndpoints(table);
+    addPasswordEndpoints(table);
+    addOpenAuthEndpoints(table);
+    addQrLoginEndpoints(table);
+    addStickerEndpoints(table);
+    addPublicAccountEndpoints(table);
+    addUserSearchEndpoints(table);
+}
+
 Service::Service(Options options) : options_(std::move(options)) {
     uploadFolder_ = options_.uploadFolder.empty() ? options_.dataFolder + "/uploads"
                                                   : options_.uploadFolder;
-    addAccountEndpoints(endpoints_);
-    addProfileEndpoints(endpoints_);
-    addFriendEndpoints(endpoints_);
-    addAddressBookEndpoints(endpoints_);
-    addRoomEndpoints(endpoints_);
-    addHistoryEndpoints(endpoints_);
-    addUploadEndpoints(endpoints_);
-    addVendorEndpoints(endpoints_);
-    addPushEndpoints(endpoints_);
-    addAppReleaseEndpoints(endpoints_);
-    addVerificationEndpoints(endpoints_);
-    addPasswordEndpoints(endpoints_);
-    addOpenAuthEndpoints(endpoints_);
-    addQrLoginEndpoints(endpoints_);
-    addStickerEndpoints(endpoints_);
-    addPublicAccountEndpoints(endpoints_);
-    addUserSearchEndpoints(endpoints_);
+    addAllEndpoints(endpoints_);
 }
 
 Service::~Service() { close(); }

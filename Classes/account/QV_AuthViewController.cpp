@@ -23,7 +23,7 @@
 #include "Url.h"
 #include "ZPJsonRead.h"
 #include "ZPOpenAuthSupport.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 #include <algorithm>
 
@@ -121,7 +121,7 @@ void QV_AuthViewController::createBody() {
     auto& server = ZPServer::sharedServer();
     const std::string myId = server.myself ? server.myself->userId : std::string();
     const std::string myName = server.myself ? server.myself->userNickname : std::string();
-    server.QV_getHeadImageSmallWIthUserId(myId, myName, avatar);
+    server.avatars().QV_getHeadImageSmallWIthUserId(myId, myName, avatar);
     nickNameLabel = UIView_Frame::createLab(platform::Rect(avatarRight + 8, avatarTop, width - avatarRight - 20, 22),
                                             platform::Font::systemFont(17), authPageGrey(51), myName);
     body.addSubview(nickNameLabel);

@@ -21,7 +21,8 @@
 #include "ZPAccountNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+OpenAuth.h"
 #include "ZPSmsCodeSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -246,7 +247,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::onSend() {
     hideSmsProgress();
     smsProgress_ = platform::ProgressHud::show();
     // The SMS request has its own progress panel.
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(sms.phone->text(), areaCodeDigits(), false, sms.imgCode->text(),
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(sms.phone->text(), areaCodeDigits(), false, sms.imgCode->text(),
                                                    reply()
                                                        .onStart([this] { stopWaiting(); })
                                                        .onOk([this](const nlohmann::json& dict) { codeSent(dict); })
@@ -294,7 +295,7 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::bindTelephoneMethod() {
         return;
     }
     // The bind shows no indicator.
-    ZPServer::sharedServer().QV_bindPhonePassWord(sms.phone->text(), setMode ? loginPwsTF->text() : std::string(),
+    ZPServer::sharedServer().openAuth().QV_bindPhonePassWord(sms.phone->text(), setMode ? loginPwsTF->text() : std::string(),
                                                   areaCodeDigits(), typed, setMode ? "0" : "1",
                                                   reply().onStart([this] { stopWaiting(); }).onOk([this] { bound(); }));
 }

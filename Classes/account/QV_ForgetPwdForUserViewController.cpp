@@ -18,7 +18,7 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 
 namespace {
 
@@ -177,7 +177,7 @@ void QV_ForgetPwdForUserViewController::nextStep() {
             return;
         }
         startWaiting();
-        server.getPasswordSecListWithUserName(
+        server.accounts().getPasswordSecListWithUserName(
             *userName, stepReply("question/list").onOk([this](const nlohmann::json&, const nlohmann::json& array) {
                 questionsListed(array);
             }));
@@ -193,7 +193,7 @@ void QV_ForgetPwdForUserViewController::nextStep() {
         return;
     }
     startWaiting();
-    server.checkPwdSecAnswer({{"userName", userName.value_or(std::string())}, {"qid", *id}, {"answer", *answer}},
+    server.accounts().checkPwdSecAnswer({{"userName", userName.value_or(std::string())}, {"qid", *id}, {"answer", *answer}},
                              stepReply("question/check").onOk([this](const nlohmann::json& dict) { answerChecked(dict); }));
 }
 

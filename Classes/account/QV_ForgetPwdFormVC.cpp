@@ -33,7 +33,7 @@
 #include "ZPDevice.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSessionNotifications.h"
 #include "ZPSmsCodeSupport.h"
 #include "ZPXMPP.h"
@@ -326,7 +326,7 @@ void QV_ForgetPwdFormVC::onSend() {
     startWaiting();
     const std::string digits = areaCodeDigits();
     if (user) user->areaCode = digits;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(
         sms.phone->text(), digits, false, sms.imgCode->text(),
         answer()
             .onOk([this](const nlohmann::json& dict) {
@@ -392,7 +392,7 @@ void QV_ForgetPwdFormVC::submit() {
 
 void QV_ForgetPwdFormVC::sendChange() {
     startWaiting();
-    ZPServer::sharedServer().QV_updatePwd(sms.phone->text(), areaCodeDigits(), oldPwd->text(), pwd->text(),
+    ZPServer::sharedServer().accounts().QV_updatePwd(sms.phone->text(), areaCodeDigits(), oldPwd->text(), pwd->text(),
                                           answer().onOk([this] { changedOrReset(); }).onFail([this](const nlohmann::json& dict) {
                                               stopWaiting();
                                               forgetPwdToast(forgetPwdRefusalText(dict));
@@ -413,10 +413,10 @@ void QV_ForgetPwdFormVC::sendReset() {
         });
     auto& server = ZPServer::sharedServer();
     if (variant_.resetSendsRegisterType)
-        server.resetPwd(sms.phone->text(), areaCodeDigits(), sms.code->text(), pwd->text(),
+        server.accounts().resetPwd(sms.phone->text(), areaCodeDigits(), sms.code->text(), pwd->text(),
                         static_cast<int>(identifierKind()), reset);
     else
-        server.QV_resetPwd(sms.phone->text(), areaCodeDigits(), sms.code->text(), pwd->text(), reset);
+        server.accounts().QV_resetPwd(sms.phone->text(), areaCodeDigits(), sms.code->text(), pwd->text(), reset);
 }
 
 void QV_ForgetPwdFormVC::changedOrReset() {

@@ -28,7 +28,7 @@
 #include "Utf16.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
 
@@ -372,7 +372,7 @@ void QV_InputPhoneStepVC::sendSMS() {
         return;
     }
     isCheckToSMS = true;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(sms.phone->text(), areaCodeDigits(), 0,
+    ZPServer::sharedServer().accounts().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(sms.phone->text(), areaCodeDigits(), 0,
                                                                               phoneChecked());
 }
 
@@ -382,7 +382,7 @@ void QV_InputPhoneStepVC::onSend() {
     const std::string digits = areaCodeDigits();
     user = QV_ZPUserObject::sharedUserInstance();
     user->areaCode = digits;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(
         sms.phone->text(), digits, false, sms.imgCode->text(),
         answer("basic/randcode/sendSms")
             .onOk([this](const nlohmann::json& dict) { codeSent(dict); })
@@ -471,7 +471,7 @@ void QV_InputPhoneStepVC::checkPhoneNumber() {
         return;
     }
     if (!present) return;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumInviteCodeToView(sms.phone->text(), inviteCode->text(),
+    ZPServer::sharedServer().accounts().QV_checkPhoneWithPhoneNumInviteCodeToView(sms.phone->text(), inviteCode->text(),
                                                                       phoneChecked());
 }
 
@@ -483,7 +483,7 @@ void QV_InputPhoneStepVC::enterNextPage() {
         return;
     }
     if (!present) return;
-    ZPServer::sharedServer().QV_checkPhoneWithPhoneNumToView(sms.phone->text(), phoneChecked());
+    ZPServer::sharedServer().accounts().QV_checkPhoneWithPhoneNumToView(sms.phone->text(), phoneChecked());
 }
 
 void QV_InputPhoneStepVC::onClick() {

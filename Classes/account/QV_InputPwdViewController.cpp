@@ -18,7 +18,7 @@
 #include "UserDefaults.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
 namespace {
@@ -129,7 +129,7 @@ void QV_InputPwdViewController::onClick() {
         return;
     }
     startWaiting();
-    ZPServer::sharedServer().resetPwd(telephone, "", std::string(), *newPwd, 1,
+    ZPServer::sharedServer().accounts().resetPwd(telephone, "", std::string(), *newPwd, 1,
                                       reply().onOk([this] { passwordReset(); }).onError([this](const ZPConnectionError& error) {
                                           stopWaiting();
                                           ZPLOG_INFO("new password: user/password/reset did not connect: {}",

@@ -5,6 +5,7 @@
 #include "QV_LoginViewController.h"
 
 #include "AppDelegate.h"
+#include "ZPEndpoints.h"
 #include "Clock.h"
 #include "Hex.h"
 #include "Log.h"
@@ -20,7 +21,7 @@
 #include "WeChatComponent.h"
 #include "ZPAccountNotifications.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+OpenAuth.h"
 #include "ThirdLoginView.h"
 #include "ZP_QQ_manager.h"
 
@@ -55,7 +56,7 @@ void QV_LoginViewController::qqLoginMethod() {
         auto& server = ZPServer::sharedServer();
         server.openId = oauth->openId();
         server.thirdType = ThirdLoginView::kQQ;
-        server.QV_otherLogin(*screen->userObject, ThirdLoginView::kQQ, oauth->openId(),
+        server.openAuth().QV_otherLogin(*screen->userObject, ThirdLoginView::kQQ, oauth->openId(),
                              screen->externalReply("user/otherLogin"), oauth->accessToken());
     };
     qqManager->QQ_login();
@@ -96,12 +97,12 @@ void QV_LoginViewController::authRespNotification(const std::shared_ptr<platform
     auto& server = ZPServer::sharedServer();
     server.openId = response->code;
     server.thirdType = ThirdLoginView::kWeChat;
-    server.QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, externalReply("user/otherLogin"),
+    server.openAuth().QV_otherLogin(*userObject, ThirdLoginView::kWeChat, response->code, externalReply("user/otherLogin"),
                          std::nullopt);
 }
 
 void QV_LoginViewController::externalLoginSucceeded(const std::string& action, const nlohmann::json& dict) {
-    if (action == "user/otherSetInviteCode") {
+    if (action == zpendpoints::kUserOtherSetInviteCode) {
         ZPServer::sharedServer().openId.clear();
         setUpThirdLoginWithDict(dict);
         return;
@@ -122,7 +123,7 @@ void QV_LoginViewController::externalLoginSucceeded(const std::string& action, c
 int QV_LoginViewController::externalLoginFailed(const std::string& action, const nlohmann::json& dict) {
     const int64_t code = loginExternalResultCode(dict);
     auto& server = ZPServer::sharedServer();
-    if (action == "user/otherLogin") {
+    if (action == zpendpoints::kUserOtherLogin) {
         if (code != kNotBoundCode) return 1;
         // No account yet: the form binds one with a phone and password.
         isThirdLogin = true;
@@ -137,7 +138,7 @@ int QV_LoginViewController::externalLoginFailed(const std::string& action, const
         }
         return 0;
     }
-    if (action == "user/otherSetInviteCode") {
+    if (action == zpendpoints::kUserOtherSetInviteCode) {
         const nlohmann::json& data = ZPValueIn(dict, "data");
         std::string message = ZPTextOrEmpty(ZPEntry(data, "resultMsg"));
         if (message.empty()) message = ZPTextOrEmpty(ZPEntry(dict, "resultMsg"));
@@ -164,7 +165,7 @@ bool QV_LoginViewController::sendBinding() {
     }
     auto& server = ZPServer::sharedServer();
     markLoginSent();
-    server.QV_thirdLogin(*userObject, isWXLogin ? ThirdLoginView::kWeChat : ThirdLoginView::kQQ, server.openId, false,
+    server.openAuth().QV_thirdLogin(*userObject, isWXLogin ? ThirdLoginView::kWeChat : ThirdLoginView::kQQ, server.openId, false,
                          bindingReply());
     return true;
 }
@@ -188,7 +189,7 @@ void QV_LoginViewController::showInviteCodeAlertView(const nlohmann::json& reply
         const bool typed = !ZPIsMissing(text) && !text->empty();
         if (index == 1) {
             if (!required || typed) {
-                ZPServer::sharedServer().QV_otherSetInviteCode(
+                ZPServer::sharedServer().openAuth().QV_otherSetInviteCode(
                     text, ZPTextOrEmpty(ZPEntry(reply, "access_token")), ZPTextOrEmpty(ZPEntry(reply, "userId")),
                     screen->externalReply("user/otherSetInviteCode"));
                 hide();

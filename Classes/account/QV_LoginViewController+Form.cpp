@@ -20,7 +20,7 @@
 #include "UserDefaults.h"
 #include "Window.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 namespace {
 
@@ -156,7 +156,7 @@ std::shared_ptr<platform::View> QV_LoginViewController::viewForHeader(platform::
     avatar->setClipsToBounds(true);
     avatar->setCornerRadius(style.headViewCornerRadius);
     avatar->setAccessibilityLabel("loginAvatar");
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(userId, nickname, avatar);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(userId, nickname, avatar);
     header->addSubview(avatar);
     auto name = std::make_shared<platform::Label>(platform::Rect(0, 40 + 75 + 8, width, 23));
     name->setTextAlignment(platform::TextAlignment::Center);

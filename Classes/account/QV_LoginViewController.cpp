@@ -1,6 +1,7 @@
 #include "QV_LoginViewController.h"
 
 #include "AppDelegate.h"
+#include "ZPEndpoints.h"
 #include "AppDelegateHooks.h"
 #include "BuildSettings.h"
 #include "Button.h"
@@ -369,7 +370,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         actionQuit();
         return;
     }
-    const bool external = action == "user/bindingTelephone";
+    const bool external = action == zpendpoints::kUserBindingTelephone;
     if (external) server.openId.clear();
     defaults.set("thirdLoginAuto", external);
     defaults.set("AutoLogin", true);

@@ -1,6 +1,7 @@
 #include "QV_PSRegisterBaseVC.h"
 
 #include "AppDelegate.h"
+#include "ZPEndpoints.h"
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "ImagePicker.h"
@@ -30,7 +31,9 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+User.h"
 
 #include <nlohmann/json.hpp>
 
@@ -209,7 +212,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
             avatarView->setImage(QV_SkinManage::imageNamed("avatar_normal"));
             if (screen->user && !ZPIsMissing(std::optional<std::string>(screen->user->userId)) &&
                 !screen->user->userId.empty())
-                ZPServer::sharedServer().QV_getHeadImageSmallWIthUserId(screen->user->userId, screen->user->userNickname,
+                ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(screen->user->userId, screen->user->userNickname,
                                                                        avatarView);
         }
         content->addSubview(avatarView);
@@ -452,10 +455,10 @@ void QV_PSRegisterBaseVC::confirmButtonAction() {
 void QV_PSRegisterBaseVC::sendRegistration() {
     startWaiting();
     // registerUser sends "user/registerSDK" after an external login.
-    ZPServer::sharedServer().registerUser(
+    ZPServer::sharedServer().accounts().registerUser(
         *user, inviteCode, isSmsRegister, registType, passSecurityString, smsCode,
         waitingReply().onOk([this](const ZPReply::Request& request, const json& dict, const json&) {
-            if (request->action == "user/registerSDK")
+            if (request->action == zpendpoints::kUserRegisterSDK)
                 registeredExternal(dict);
             else
                 registered(dict);
@@ -518,7 +521,7 @@ void QV_PSRegisterBaseVC::endRegistration() {
 
 void QV_PSRegisterBaseVC::postRegistSuccessNotification() {
     auto self = std::static_pointer_cast<QV_PSRegisterBaseVC>(shared_from_this());
-    if (user) ZPServer::sharedServer().QV_delHeadImageWithUserId(user->userId);
+    if (user) ZPServer::sharedServer().avatars().QV_delHeadImageWithUserId(user->userId);
     AppDelegateHooks::shared().showAlert(localized("ZP_RegOK"));
     platform::post(zpaccount::kUpdateUserNotification, self);
     platform::post(zpaccount::kRegistSuccessNotification, self);
@@ -534,7 +537,7 @@ void QV_PSRegisterBaseVC::profileFetched() {
 void QV_PSRegisterBaseVC::onUpdate() {
     if (!getInputValue() || !resume) return;
     startWaiting();
-    ZPServer::sharedServer().updateResume(resumeId, "p", ZPServer::jsonText(resume->setDataToDict()),
+    ZPServer::sharedServer().users().updateResume(resumeId, "p", ZPServer::jsonText(resume->setDataToDict()),
                                           waitingReply().onOk([this] { resumeUpdated(); }).onFail([this] {
                                               stopWaiting();
                                               if (selectedHeadImage)

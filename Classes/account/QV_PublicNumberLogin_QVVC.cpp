@@ -6,7 +6,7 @@
 #include "Log.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
-#include "ZPServer.h"
+#include "ZPServer+OpenAuth.h"
 
 namespace {
 
@@ -103,9 +103,9 @@ void QV_PublicNumberLogin_QVVC::clickLoginBtn() {
         actionQuit();
     });
     switch (type) {
-    case 0: server.loginPublicAccountReqWithQrCodeToken(qrCodeStr, self); break;
-    case 1: server.openLoginPublicOpenAccReqWithQrCodeToken(qrCodeStr, self); break;
-    case 2: server.requestScanLoginWithScanContent(qrCodeStr, self); break;
+    case 0: server.openAuth().loginPublicAccountReqWithQrCodeToken(qrCodeStr, self); break;
+    case 1: server.openAuth().openLoginPublicOpenAccReqWithQrCodeToken(qrCodeStr, self); break;
+    case 2: server.openAuth().requestScanLoginWithScanContent(qrCodeStr, self); break;
     default: ZPLOG_INFO("QR login: no request for type {}", type); break;
     }
 }

@@ -16,7 +16,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "Window.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 
 #include <nlohmann/json.hpp>
 
@@ -176,7 +176,7 @@ void QV_PwsSecSettingViewController::init() {
         if (auto self = weak.lock()) static_cast<QV_PwsSecSettingViewController&>(*self).keyboardWillHide();
     });
 
-    ZPServer::sharedServer().getPasswordSecListData(
+    ZPServer::sharedServer().accounts().getPasswordSecListData(
         questionsReply().onOk([this](const json&, const json& array) {
             stopWaiting();
             if (array.is_array() && !array.empty()) {
@@ -286,7 +286,7 @@ void QV_PwsSecSettingViewController::doneBtnClick() {
         return;
     }
     startWaiting();
-    ZPServer::sharedServer().setPasswordSecQuesAns(text, questionsReply().onOk([this] {
+    ZPServer::sharedServer().accounts().setPasswordSecQuesAns(text, questionsReply().onOk([this] {
         stopWaiting();
         AppDelegateHooks::shared().showAlert(localized("ZP_SetUpSuccess"));
         getCurrentUserInfo();

@@ -29,7 +29,8 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+OpenAuth.h"
 #include "ZPSmsCodeSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -436,7 +437,7 @@ void QV_RegisterViewController::sendSMS() {
 
 void QV_RegisterViewController::onSend() {
     startWaiting();
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(sms.phone->text(), areaDigits(), true, sms.imgCode->text(),
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(sms.phone->text(), areaDigits(), true, sms.imgCode->text(),
                                                   reply()
                                                       .onOk([this](const json& dict) { codeSent(dict); })
                                                       .onFail([this](const json& dict) {
@@ -521,7 +522,7 @@ void QV_RegisterViewController::registerMethod() {
     if (!hasPhone) return;
     startWaiting();
     if (isBindPhonePws) {
-        ZPServer::sharedServer().QV_bindPhonePassWord(phone, passwordField->text(), areaDigits(), typedSms, "0",
+        ZPServer::sharedServer().openAuth().QV_bindPhonePassWord(phone, passwordField->text(), areaDigits(), typedSms, "0",
                                                      reply().onOk([this] { bound(); }));
         return;
     }
@@ -539,9 +540,9 @@ void QV_RegisterViewController::registerMethod() {
     if (registType == 0) {
         json fields = {{"telephone", phone}, {"smsCode", typedSms}, {"areaCode", areaDigits()}};
         if (!registerIsEmptyValue(invite)) fields["inviteCode"] = invite;
-        ZPServer::sharedServer().checkPhoneNum(fields, checked);
+        ZPServer::sharedServer().accounts().checkPhoneNum(fields, checked);
     } else {
-        ZPServer::sharedServer().checkUser(phone, invite, checked);
+        ZPServer::sharedServer().accounts().checkUser(phone, invite, checked);
     }
 }
 

@@ -19,7 +19,7 @@
 #include "UIControl+QV_Custom.h"
 #include "UIFactory.h"
 #include "ZPAccountLogin.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
 
@@ -173,7 +173,7 @@ void QV_SMSLogin_QVViewController::onSend() {
     const std::string digits = areaCodeDigits();
     if (qv_user) qv_user->areaCode = digits;
     // The indicator closes as soon as the request is queued.
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(
         sms.phone->text(), digits, false, sms.imgCode->text(),
         reply()
             .onStart([this] { stopWaiting(); })

@@ -25,7 +25,7 @@
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+OpenAuth.h"
 #include "ZP_QQ_manager.h"
 
 #include <nlohmann/json.hpp>
@@ -214,7 +214,7 @@ void QV_ZPAccountBinding_QVVC::refreshPhoneLabel() {
 // ---- loading ----------------------------------------------------------------------------------------
 
 void QV_ZPAccountBinding_QVVC::QV_getServerData() {
-    ZPServer::sharedServer().QV_getUserBindInfo(waitingReply().onOk(
+    ZPServer::sharedServer().openAuth().QV_getUserBindInfo(waitingReply().onOk(
         [this](const nlohmann::json& dict, const nlohmann::json& array) { bindInfoLoaded(dict, array); }));
 }
 
@@ -317,7 +317,7 @@ void QV_ZPAccountBinding_QVVC::alertView(const std::shared_ptr<AppAlert>& alert,
     }
     if (alert->tag == kUnbindAlertTag) {
         if (kind == kWeChat || kind == kQQ)
-            ZPServer::sharedServer().QV_setAccountUnbind(accountBindingTypeOf(kind),
+            ZPServer::sharedServer().openAuth().QV_setAccountUnbind(accountBindingTypeOf(kind),
                                                          bindReply(kind, false).onOk([this, kind] { unbound(kind); }));
         return;
     }
@@ -344,7 +344,7 @@ void QV_ZPAccountBinding_QVVC::qqLoginMethod() {
         if (!self || !oauth) return;
         auto& server = ZPServer::sharedServer();
         server.openId = oauth->openId();
-        server.QV_otherBindUserInfoWithOpenId(
+        server.openAuth().QV_otherBindUserInfoWithOpenId(
             oauth->openId(), oauth->accessToken(), std::to_string(kAccountBindingQQType),
             self->bindReply(kQQ, true).onOk([s = self.get()](const nlohmann::json& dict) { s->bindAnswered(kQQ, dict); }));
     };
@@ -378,7 +378,7 @@ void QV_ZPAccountBinding_QVVC::authRespNotification(const std::shared_ptr<platfo
         showBoundState(kWeChat);
         return;
     }
-    ZPServer::sharedServer().QV_otherBindUserInfoWithOpenId(
+    ZPServer::sharedServer().openAuth().QV_otherBindUserInfoWithOpenId(
         response->code, std::nullopt, std::to_string(kAccountBindingWeChatType),
         bindReply(kWeChat, true).onOk([this](const nlohmann::json& dict) { bindAnswered(kWeChat, dict); }));
 }

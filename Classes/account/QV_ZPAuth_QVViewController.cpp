@@ -22,7 +22,8 @@
 #include "UIView+Frame.h"
 #include "Url.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+OpenAuth.h"
 
 namespace {
 
@@ -75,11 +76,11 @@ void QV_ZPAuth_QVViewController::QV_loginBtnAction() {
     auto& server = ZPServer::sharedServer();
     if (isWebAuth) {
         // The server's code flow takes the access token as "state".
-        server.QV_openCodeAuthorCheckAppId(appId, server.access_token.value_or(std::string()), callbackUrl,
+        server.openAuth().QV_openCodeAuthorCheckAppId(appId, server.access_token.value_or(std::string()), callbackUrl,
                                            authReply().onOk([this](const nlohmann::json& dict) { codeGiven(dict); }));
         return;
     }
-    server.QV_openOpenAuthInterfaceWithUserId(server.myself ? server.myself->userId : std::string(), appId,
+    server.openAuth().QV_openOpenAuthInterfaceWithUserId(server.myself ? server.myself->userId : std::string(), appId,
                                               appSecret, 1,
                                               authReply().onOk([this](const nlohmann::json& dict) { appChecked(dict); }));
 }
@@ -114,7 +115,7 @@ std::string QV_ZPAuth_QVViewController::appAnswerUrl(const std::string& userId) 
     const std::string nickName = me ? me->userNickname : std::string();
     const std::string birthday = me ? authScreenDateText(me->birthday) : std::string();
     const std::string sex = me && !ZPIsMissing(me->sex) ? ZPTextOrEmpty(&me->sex) : std::string();
-    const std::string avatarUrl = server.QV_getHeadImageOUrlWithUserId(userId);
+    const std::string avatarUrl = server.avatars().QV_getHeadImageOUrlWithUserId(userId);
     const auto enc = [](const std::string& value) { return platform::PercentEncoding::encode(value); };
     return urlSchemes + "://type=" + enc("Auth") + ",userId=" + enc(userId) + ",nickName=" + enc(nickName) +
            ",avatarUrl=" + enc(avatarUrl) + ",birthday=" + enc(birthday) + ",sex=" + enc(sex);

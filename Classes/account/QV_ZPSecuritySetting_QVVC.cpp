@@ -15,7 +15,7 @@
 #include "ZPCardRows.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 
 #include <algorithm>
 
@@ -179,7 +179,7 @@ void QV_ZPSecuritySetting_QVVC::QV_didVerifyPay(const std::string& payPassword) 
     QV_ZPUserObject user;
     user.payPassword = payPassword;
     // Nothing of the reply is used; a refusal is the API client's to show.
-    ZPServer::sharedServer().QV_checkPayPasswordWithUser(user, zpreply(weak_from_this()));
+    ZPServer::sharedServer().wallet().QV_checkPayPasswordWithUser(user, zpreply(weak_from_this()));
 }
 
 void QV_ZPSecuritySetting_QVVC::QV_dismiss_QVVerifyPayVC() {

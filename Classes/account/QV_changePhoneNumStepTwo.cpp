@@ -13,7 +13,7 @@
 #include "TextField.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 #include "ZPSmsCodeSupport.h"
 
 namespace {
@@ -156,12 +156,12 @@ std::optional<std::string> QV_changePhoneNumStepTwo::getImageCode() {
     const auto& areaCode = QV_ZPUserObject::sharedUserInstance()->areaCode;
     const std::string digits =
         ZPIsMissing(areaCode) ? std::string("86") : zpsms::callingCodeDigits(ZPTextOrEmpty(&areaCode));
-    return ZPServer::sharedServer().getImgCode(phoneField->text(), digits);
+    return ZPServer::sharedServer().accounts().getImgCode(phoneField->text(), digits);
 }
 
 void QV_changePhoneNumStepTwo::getPhoneCode() {
     if (!phoneField) return;
-    ZPServer::sharedServer().QV_sendSMSCodeWithTel(phoneField->text(),
+    ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(phoneField->text(),
                                                    zpsms::callingCodeDigits(areaCodeBtn->title()), false,
                                                    imageCodeField->text(),
                                                    reply().onStart([this] { startWaiting(); }).onOk([this] { stopWaiting(); }));

@@ -18,7 +18,7 @@
 #include "Utf16.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 
 #include <nlohmann/json.hpp>
 
@@ -150,7 +150,7 @@ void ZPSmsCodeForm::resignFields() const {
 void ZPSmsCodeForm::loadCaptcha(std::weak_ptr<const void> owner, const std::string& areaCode,
                                 std::function<void(const zpsms::CaptchaResult&)> done, bool onlyNewest) {
     if (!phone) return;
-    const auto url = ZPServer::sharedServer().getImgCode(phone->text(), areaCode);
+    const auto url = ZPServer::sharedServer().accounts().getImgCode(phone->text(), areaCode);
     if (!url) return;
     if (onlyNewest) zpsms::cancelCaptchas(this);
     zpsms::loadCaptcha(*url, this, [owner = std::move(owner), done = std::move(done)](const zpsms::CaptchaResult& r) {

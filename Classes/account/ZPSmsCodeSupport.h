@@ -129,7 +129,7 @@ public:
     void resignFields() const;
 
     // The captcha of the typed number with the calling code's digits, from
-    // ZPServer::getImgCode: `done` on the main loop while `owner` lives.
+    // ZPServer::Accounts::getImgCode: `done` on the main loop while `owner` lives.
     // Nothing without the number field or an address; `onlyNewest` cancels
     // the downloads still running first.
     void loadCaptcha(std::weak_ptr<const void> owner, const std::string& areaCode,

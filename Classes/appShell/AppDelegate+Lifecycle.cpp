@@ -10,7 +10,7 @@
 #include "SecureStore.h"
 #include "ZPAppShellNotifications.h"
 #include "ZPNetworkMonitor.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPSharedDatabaseCopy.h"
 #include "ZPXMPP.h"
 
@@ -83,7 +83,7 @@ void AppDelegate::applicationWillTerminate() {
     auto& server = ZPServer::sharedServer();
     if (server.isLogin) {
         server.outTime({});
-        server.QV_userChangeMsgNum(platform::Application::shared().applicationIconBadgeNumber(), {});
+        server.users().QV_userChangeMsgNum(platform::Application::shared().applicationIconBadgeNumber(), {});
         if (server.myself) server.myself->saveCurrentUser(server.myself->toDictionary());
     }
     if (meetingObject) meetingObject->QV_doTerminate();

@@ -10,7 +10,7 @@
 #include "QV_ZPDidPushObj.h"
 #include "UserDefaults.h"
 #include "Uuid.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPJsonRead.h"
 #include "ZPXMPP.h"
 
@@ -91,7 +91,7 @@ void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::st
     // token that comes after the sign-in is bound now, or this account
     // would get no pushes until it signs in again.
     auto& server = ZPServer::sharedServer();
-    if (server.isLogin) server.pkpushSetToken(token, std::string(), false, {});
+    if (server.isLogin) server.users().pkpushSetToken(token, std::string(), false, {});
 }
 
 void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {

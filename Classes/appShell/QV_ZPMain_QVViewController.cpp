@@ -24,7 +24,8 @@
 #include "ZPFriendListPager.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
+#include "ZPServer+Room.h"
 #include "ZPTabButton.h"
 #include "ZPXMPP.h"
 
@@ -132,7 +133,7 @@ void QV_ZPMain_QVViewController::viewDidLoad() {
     if (server.myself)
         server.getUser(server.myself->userId,
                        syncReply().onOk([this](const nlohmann::json& dict) { profileArrived(dict); }));
-    server.QV_friendGroupListToView(syncReply().onOk(
+    server.friends().QV_friendGroupListToView(syncReply().onOk(
         [this](const nlohmann::json& dict, const nlohmann::json& array) { storeLabels(mainScreenListOf(dict, array)); }));
     server.getCurrentTimeToView(syncReply());
 }
@@ -238,7 +239,7 @@ void QV_ZPMain_QVViewController::loginSynchronizeFriends() {
 
 void QV_ZPMain_QVViewController::requestBlackPage(int page) {
     blackPage_ = page;
-    ZPServer::sharedServer().QV_listBlacklistWithPage(
+    ZPServer::sharedServer().friends().QV_listBlacklistWithPage(
         page, syncReply([this] { blackSyncRunning_ = false; })
                   .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {
                       blackPageArrived(mainScreenListOf(dict, array));
@@ -330,7 +331,7 @@ void QV_ZPMain_QVViewController::postRoomSyncComplete() {
 void QV_ZPMain_QVViewController::appDidEnterForeground() { ZPServer::sharedServer().getCurrentTimeToView(syncReply()); }
 
 void QV_ZPMain_QVViewController::tongBuQuanZu() {
-    ZPServer::sharedServer().QV_listHisRoomWithPage(
+    ZPServer::sharedServer().rooms().QV_listHisRoomWithPage(
         0, kRoomPageSize,
         syncReply([this] { postRoomSyncComplete(); })
             .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) {

@@ -35,7 +35,9 @@
 #include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
+#include "ZPServer+History.h"
 #include "ZPSystemAccounts.h"
 #include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
@@ -274,7 +276,7 @@ void QV_ZPChatSetting_QVVC::init() {
     headerCard = makeCard(kCardGap, kHeaderCardHeight);
     headImage = std::make_shared<platform::ImageView>(platform::Rect(20, 17, 35, 35));
     UIView_QV_HeaderRadius::headRadiusWithAngle(*headImage, factory.headViewCornerRadius);
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(user->userId, user->userNickname, headImage);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(user->userId, user->userNickname, headImage);
     headerCard->addSubview(headImage);
     auto avatarTap = std::make_shared<platform::Button>(headImage->frame());
     avatarTap->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
@@ -416,7 +418,7 @@ void QV_ZPChatSetting_QVVC::topChatAction(platform::Switch& sender) {
 
 void QV_ZPChatSetting_QVVC::messageFreeAction(platform::Switch& sender) {
     // Stored only once the server accepted it.
-    ZPServer::sharedServer().QV_friendsUpdateOfflineNoPushMsgUserId(
+    ZPServer::sharedServer().friends().QV_friendsUpdateOfflineNoPushMsgUserId(
         zpChatSettingMyId(), user->userId, sender.isOn() ? 1 : 0,
         waitingReply([this](const ZPReply::Request& request, const nlohmann::json&) {
             // What the server accepted: the state this request carried.
@@ -499,7 +501,7 @@ void QV_ZPChatSetting_QVVC::NoVek_refreshLabel(const std::shared_ptr<QV_ZPUserOb
     auto nonEmpty = [](const std::optional<std::string>& text) {
         return zpChatSettingHasText(text) ? text : std::nullopt;
     };
-    ZPServer::sharedServer().QV_setFriendNameWithToUserId(
+    ZPServer::sharedServer().friends().QV_setFriendNameWithToUserId(
         user->userId, nonEmpty(user->remarkName), nonEmpty(user->describe),
         waitingReply([this](const ZPReply::Request&, const nlohmann::json&) {
             nameLabel->setText(partnerName(*user));
@@ -555,7 +557,7 @@ void QV_ZPChatSetting_QVVC::clearHistory(bool bothSides) {
     all->setTimeSend(platform::wallNow());
     all->updateLastSend(0);
     all->notifyMyLastSend();
-    ZPServer::sharedServer().QV_emptyMsgWithTouserId(partner, 0,
+    ZPServer::sharedServer().history().QV_emptyMsgWithTouserId(partner, 0,
                                                      waitingReply([](const ZPReply::Request&, const nlohmann::json&) {
                                                          AppDelegateHooks::shared().showAlert(localized("ZPAlert_DeleteOK"));
                                                      }));

@@ -36,7 +36,8 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
+#include "ZPServer+History.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -166,11 +167,11 @@ void QV_ZPChat_QVViewController::chatCellDeleteIndexNum(QV_ZPBaseChat_QVCell&, i
     removeMessages({msg});
     auto& server = ZPServer::sharedServer();
     if (!courseId.empty()) {
-        server.QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id, courseReply());
+        server.emoticons().QV_userCourseUpdateWithCourseId(courseId, std::nullopt, std::nullopt, id, courseReply());
         return;
     }
     withdrawIndex = -1;
-    server.QV_vornelDeleteMsgWithMsgId(id, isGroup() ? 2 : 1, kDeleteForMe,
+    server.history().QV_vornelDeleteMsgWithMsgId(id, isGroup() ? 2 : 1, kDeleteForMe,
                                        isGroup() ? roomJid : std::optional<std::string>(), deleteReply());
 }
 
@@ -211,7 +212,7 @@ void QV_ZPChat_QVViewController::chatCellFavoritIndexNumType(QV_ZPBaseChat_QVCel
             }
         }
     }
-    ZPServer::sharedServer().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)}, favouriteReply());
+    ZPServer::sharedServer().emoticons().QV_addFavoriteWithEmoji({favoriteEntry(*msg, type, true)}, favouriteReply());
 }
 
 void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&, int32_t index) {
@@ -220,7 +221,7 @@ void QV_ZPChat_QVViewController::chatCellWithdrawIndexNum(QV_ZPBaseChat_QVCell&,
     if (!msg || !msg->messageId) return;
     // The reply names the message by the id this request carries.
     withdrawIndex = index;
-    ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(*msg->messageId, isGroup() ? 2 : 1, kDeleteRecall,
+    ZPServer::sharedServer().history().QV_vornelDeleteMsgWithMsgId(*msg->messageId, isGroup() ? 2 : 1, kDeleteRecall,
                                                          isGroup() ? roomJid : std::optional<std::string>(),
                                                          deleteReply());
 }
@@ -404,7 +405,7 @@ void QV_ZPChat_QVViewController::selectMoreViewBtnAction(platform::Button& key) 
         const std::string ids = removeMessages(selectMoreArr);
         if (!ids.empty()) {
             withdrawIndex = -1;
-            ZPServer::sharedServer().QV_vornelDeleteMsgWithMsgId(
+            ZPServer::sharedServer().history().QV_vornelDeleteMsgWithMsgId(
                 ids, isGroup() ? 2 : 1, kDeleteForMe, isGroup() ? roomJid : std::optional<std::string>(), deleteReply());
         }
         if (isSelectMore) leaveSelectMore();
@@ -490,7 +491,7 @@ void QV_ZPChat_QVViewController::alertView(const std::shared_ptr<AppAlert>& aler
             if (const auto type = QV_ZPBaseChat_QVCell::collectType(msg->typeValue()))
                 entries.push_back(favoriteEntry(*msg, *type, false));
         }
-        ZPServer::sharedServer().QV_addFavoriteWithEmoji(entries, favouriteReply());
+        ZPServer::sharedServer().emoticons().QV_addFavoriteWithEmoji(entries, favouriteReply());
         return;
     }
     if (alert->tag != kSaveAlertTag) return;

@@ -23,7 +23,7 @@
 #include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPXMPP.h"
 
 #include <any>
@@ -147,7 +147,7 @@ void QV_ZPChat_QVViewController::callSheetChoice(int index) {
         const auto& person = chatPerson();
         if (!person) return;
         isAudioMeeting = audio;
-        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, meetingReply());
+        ZPServer::sharedServer().users().QV_userOpenMeetWithToUserId(person->userId, meetingReply());
         return;
     }
     if (audio) onChatAudio(nullptr);
@@ -176,7 +176,7 @@ void QV_ZPChat_QVViewController::QV_onDidAVCall(const MsgRef& msg) {
         const auto& person = chatPerson();
         if (!person) return;
         if (!isAudioMeeting && !checkCameraLimits()) return;
-        ZPServer::sharedServer().QV_userOpenMeetWithToUserId(person->userId, meetingReply());
+        ZPServer::sharedServer().users().QV_userOpenMeetWithToUserId(person->userId, meetingReply());
         return;
     }
     if (isAudioMeeting) onChatAudio(msg);

@@ -26,7 +26,7 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPChatComposer.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "memberData.h"
 
 #include <nlohmann/json.hpp>
@@ -123,11 +123,11 @@ void QV_ZPChat_QVViewController::customView() {
         if (qv_tableHeader) qv_tableHeader->addSubview(memberBtn);
 
         auto& server = ZPServer::sharedServer();
-        server.QV_getRoomMemberWithRoomId(
+        server.rooms().QV_getRoomMemberWithRoomId(
             roomId.value_or(""), ZPIntegerOfText(me),
             chatReply([this](const nlohmann::json& dict) { roomState().membershipDidLoad(dict); }));
         isFirst = true;
-        server.getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
+        server.rooms().getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
         auto members = memberData::fetchAllMembers(room && room->roomId ? *room->roomId : std::string())
                            .value_or(std::vector<std::shared_ptr<memberData>>{});
         groupSize = static_cast<int64_t>(members.size());

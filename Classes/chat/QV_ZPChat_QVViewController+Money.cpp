@@ -22,7 +22,7 @@
 #include "ZPChatSendPipeline.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -42,7 +42,7 @@ constexpr const char* kZPChatMoneyPasswordKind = "3";
 constexpr double kZPChatMoneyNothingLeft = 0.01;
 
 void zpChatMoneyRefreshBalance(QV_ZPChat_QVViewController& chat) {
-    ZPServer::sharedServer().QV_getUserMoenyToView(chat.balanceReply());
+    ZPServer::sharedServer().wallet().QV_getUserMoenyToView(chat.balanceReply());
 }
 
 // The text with its first "%@" replaced.
@@ -185,7 +185,7 @@ void QV_ZPChat_QVViewController::QV_onDidRedPacket(const MsgRef& msg) {
         return;
     }
     QV_ZPProgressIndicator::sharedInstance()->start();
-    ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
+    ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
 }
 
 void QV_ZPChat_QVViewController::QV_onDidTransfer(const MsgRef& ref) {

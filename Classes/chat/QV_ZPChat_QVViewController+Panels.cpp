@@ -27,7 +27,8 @@
 #include "Screen.h"
 #include "TableView.h"
 #include "UIView+CustomAlertView.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+History.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -205,7 +206,7 @@ void QV_ZPChat_QVViewController::imageDidFinishEdittingWithImage(const platform:
             isGroupMessages ? userIds : std::vector<std::string>{std::string()};
         for (const auto& receiver : receivers) {
             const std::string path = FileInfo::getUUIDFileName("jpg");
-            ZPServer::QV_saveImageToFileWithImage(image, path, false);
+            ZPServer::Avatars::QV_saveImageToFileWithImage(image, path, false);
             sendPipeline().sendImage(path, width, height, receiver);
         }
     }
@@ -237,7 +238,7 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
         auto self = weakSelf.lock();
         if (!self) return;
         self->withdrawalSheet.reset();
-        ZPServer::sharedServer().qv_twoWayDelectRoomMsg(
+        ZPServer::sharedServer().history().qv_twoWayDelectRoomMsg(
             me, self->roomJid.value_or(std::string()),
             self->chatReply([chat = self.get()] { chat->twoWayWithdrawalDidSucceed(); })
                 .onFail([](const ZPReply::Request& request, const nlohmann::json&) {

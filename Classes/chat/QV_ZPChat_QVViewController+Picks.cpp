@@ -21,7 +21,8 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Upload.h"
 
 #include <nlohmann/json.hpp>
 
@@ -75,7 +76,7 @@ void QV_ZPChat_QVViewController::photosViewController(QV_ZPPhotoPicker&, const s
         if (item.gifData) {
             for (const auto& receiver : receivers) {
                 const std::string path = FileInfo::getUUIDFileName("gif");
-                ZPServer::QV_saveDataToFileWithData(*item.gifData, path);
+                ZPServer::Avatars::QV_saveDataToFileWithData(*item.gifData, path);
                 sendPipeline().sendImage(path, 0, 0, receiver);
             }
             continue;
@@ -85,7 +86,7 @@ void QV_ZPChat_QVViewController::photosViewController(QV_ZPPhotoPicker&, const s
         const auto height = static_cast<int64_t>(item.image->size().height);
         for (const auto& receiver : receivers) {
             const std::string path = FileInfo::getUUIDFileName("jpg");
-            ZPServer::QV_saveImageToFileWithImage(item.image, path, kZPChatPicksLibraryOriginal);
+            ZPServer::Avatars::QV_saveImageToFileWithImage(item.image, path, kZPChatPicksLibraryOriginal);
             sendPipeline().sendImage(path, width, height, receiver);
         }
     }
@@ -122,7 +123,7 @@ void QV_ZPChat_QVViewController::cameraVC(QV_ZPCamera_QVVC&, const platform::Ima
     const std::vector<std::string> receivers = isGroupMessages ? userIds : std::vector<std::string>{std::string()};
     for (const auto& receiver : receivers) {
         const std::string path = FileInfo::getUUIDFileName("jpg");
-        ZPServer::QV_saveImageToFileWithImage(image, path, kZPChatPicksCameraOriginal);
+        ZPServer::Avatars::QV_saveImageToFileWithImage(image, path, kZPChatPicksCameraOriginal);
         sendPipeline().sendImage(path, width, height, receiver);
     }
 }
@@ -201,7 +202,7 @@ void QV_ZPChat_QVViewController::collectVC(QV_Collect_QVViewController&, const s
         return;
     }
     const auto& config = ZPServer::sharedServer().config;
-    ZPServer::sharedServer().QV_uploadCopyFileServletWithPaths(
+    ZPServer::sharedServer().uploads().QV_uploadCopyFileServletWithPaths(
         url, config ? config->fileValidTime : nlohmann::json(),
         chatReply([this](const nlohmann::json& dict) { copyFileResult(dict); }));
 }

@@ -26,7 +26,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
@@ -154,7 +154,7 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
                 setTitle(nickname);
             }
             if (ZPInteger(ZPValueIn(dict, "userType")) == zpfriend::kPublicAccountType)
-                ZPServer::sharedServer().QV_getPublicMenuListWithUserId(chatPerson_->userId, publicMenuReply());
+                ZPServer::sharedServer().users().QV_getPublicMenuListWithUserId(chatPerson_->userId, publicMenuReply());
         }
         return;
     }

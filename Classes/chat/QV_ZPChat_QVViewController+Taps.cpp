@@ -23,7 +23,8 @@
 #include "ZPChatTapRoutes.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
+#include "ZPServer+Wallet.h"
 
 #include <algorithm>
 #include <any>
@@ -56,7 +57,7 @@ void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text)
         ZPNavigation::push(profile);
     } else if (zpTapContains(text, "=group")) {
         // The reply names the group: the room state opens or joins it.
-        ZPServer::sharedServer().getRoom(value, chat.roomReply());
+        ZPServer::sharedServer().rooms().getRoom(value, chat.roomReply());
     } else if (zpTapContains(text, "=open")) {
         if (ZPTapRoutes::isWebAddress(value))
             ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, value, std::string());
@@ -219,7 +220,7 @@ void QV_ZPChat_QVViewController::onDidRemind(const MsgRef& msg) {
         ZPNavigation::push(request);
     } else if (kind == kZPTapRemindRedPacket) {
         isDidRedPacketRemind = true;
-        ZPServer::sharedServer().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
+        ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(msg->objectId.value_or(""), redPacketReply());
     }
 }
 

@@ -27,7 +27,7 @@
 #include "ZPMultipleLogin.h"
 #include "ZPNavigation.h"
 #include "QV_VersionManageTool.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
@@ -126,7 +126,7 @@ void QV_ZPChat_QVViewController::viewDidLoad() {
     auto& server = ZPServer::sharedServer();
     switch (mode()) {
     case ZPChatMode::Group:
-        server.QV_roomGetRoom(roomId.value_or(""),
+        server.rooms().QV_roomGetRoom(roomId.value_or(""),
                               chatReply([this](const nlohmann::json& dict) { roomState().roomStateDidLoad(dict); })
                                   .onFail([this](const ZPReply::Request& request, const nlohmann::json& dict) {
                                       requestRefused(request);
@@ -224,12 +224,12 @@ void QV_ZPChat_QVViewController::onLoginChanged() {
 }
 
 void QV_ZPChat_QVViewController::transferOwner() {
-    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
+    ZPServer::sharedServer().rooms().getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
     createFooterSubViews();
 }
 
 void QV_ZPChat_QVViewController::refreshGroupSign() {
-    ZPServer::sharedServer().getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
+    ZPServer::sharedServer().rooms().getRoom(room && room->roomId ? *room->roomId : std::string(), roomReply());
 }
 
 void QV_ZPChat_QVViewController::updateReceivedYourTransfer() {

@@ -12,7 +12,7 @@
 #include "UIView+Frame.h"
 #include "UIView+QV_HeaderRadius.h"
 #include "View.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 #include "memberData.h"
 
 #include <cstdlib>
@@ -45,7 +45,8 @@ QV_ZPReadList_QVCell::QV_ZPReadList_QVCell(std::string reuseIdentifier)
 QV_ZPReadList_QVCell::~QV_ZPReadList_QVCell() = default;
 
 void QV_ZPReadList_QVCell::setData(const QV_ZPUserObject& reader) {
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(reader.userId, reader.userNickname, headImageView);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(reader.userId, reader.userNickname,
+                                                                      headImageView);
     nameLable->setText(QV_ZPReadList_QVVC::readerName(reader, room.get()));
     subLabel->setText(reader.userId);
     timeLabel->setText(reader.timeSend ? QV_ZPReadList_QVVC::readingTimeText(*reader.timeSend) : std::string());

@@ -21,7 +21,7 @@
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPSharedInContent.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -71,7 +71,7 @@ void QV_ZPRelay_QVVC::viewDidLoad() {
     type = kTypeRecent;
     loadRecent();
     loadFriends();
-    ZPServer::sharedServer().QV_listHisRoomWithPage(
+    ZPServer::sharedServer().rooms().QV_listHisRoomWithPage(
         0, kGroupListPageSize,
         relayReply(false).onOk([this](const nlohmann::json&, const nlohmann::json& array) { groupsDidLoad(array); }));
     if (tableView) tableView->reloadData();
@@ -230,7 +230,7 @@ void QV_ZPRelay_QVVC::chooseRow(const platform::IndexPath& indexPath) {
         const auto& list = currentList();
         selectIndex = std::find(list.begin(), list.end(), item) - list.begin();
         pendingGroup_ = item;
-        ZPServer::sharedServer().getRoom(item->user->roomId.value_or(""),
+        ZPServer::sharedServer().rooms().getRoom(item->user->roomId.value_or(""),
                                          relayReply(true).onOk([this](const nlohmann::json& dict) { roomDidLoad(dict); }));
         return;
     }

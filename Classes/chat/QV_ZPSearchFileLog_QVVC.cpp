@@ -17,7 +17,8 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Wallet.h"
 #include "ZPXMPP.h"
 
 #include <nlohmann/json.hpp>
@@ -136,7 +137,7 @@ void QV_ZPSearchFileLog_QVCell::setMsg(const std::shared_ptr<QV_ZPMessageObject>
     if (!message) return;
     const ZPFileLogMsg& m = *message;
     userName->setText(m.fromUserName.value_or(""));
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(m.fromUserId.value_or(""), m.fromUserName.value_or(""),
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(m.fromUserId.value_or(""), m.fromUserName.value_or(""),
                                                              headImageView);
     sendTime->setText(TimeUtil::getTimeStrStyle1(static_cast<int64_t>(m.timeSend.value_or(0))));
     UIImageView_ZIDadaCache::cancel(fileImageView);
@@ -274,7 +275,7 @@ void QV_ZPSearchFileLog_QVVC::openItem(const MsgRef& message) {
                 openRedPacketDetail(dict);
                 return 0;
             };
-            ZPServer::sharedServer().QV_getRedPacketWithMsg(m.objectId.value_or(""),
+            ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(m.objectId.value_or(""),
                                                             zpreply(weak_from_this())
                                                                 .onOk(details)
                                                                 .onFail(details)

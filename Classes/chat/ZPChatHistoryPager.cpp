@@ -9,7 +9,7 @@
 #include "RunLoop.h"
 #include "ZPChatEventHandler.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
 #include "ZPSynTask.h"
 
 #include <nlohmann/json.hpp>
@@ -100,9 +100,9 @@ void ZPChatHistoryPager::requestSyncPage() {
                 syncPageFailed(request);
                 return 0;
             });
-    run.request = run.group ? server.QV_vornelMucMsgsWithRoomId(run.chatId, run.startMs, run.endMs, run.pageIndex,
+    run.request = run.group ? server.history().QV_vornelMucMsgsWithRoomId(run.chatId, run.startMs, run.endMs, run.pageIndex,
                                                                 kGroupArchivePage, reply)
-                            : server.QV_vornelMsgsWithReceiver(run.chatId, run.startMs, run.endMs, run.pageIndex, reply);
+                            : server.history().QV_vornelMsgsWithReceiver(run.chatId, run.startMs, run.endMs, run.pageIndex, reply);
     if (!run.request) sync_.reset();
 }
 
@@ -317,9 +317,9 @@ void ZPChatHistoryPager::requestArchivePage() {
                          return 0;
                      });
     if (state.isGroup())
-        server.QV_vornelMucMsgsWithRoomId(chatId, startMs, endMs, 0, kGroupArchivePage, reply);
+        server.history().QV_vornelMucMsgsWithRoomId(chatId, startMs, endMs, 0, kGroupArchivePage, reply);
     else
-        server.QV_vornelMsgsWithReceiver(chatId, startMs, endMs, 0, reply);
+        server.history().QV_vornelMsgsWithReceiver(chatId, startMs, endMs, 0, reply);
 }
 
 void ZPChatHistoryPager::archivePageReply(const nlohmann::json& items) {

@@ -25,7 +25,7 @@
 #include "ZPGroupMuteAll.h"
 #include "ZPJsonRead.h"
 #include "ZPRoomCommands.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
 
@@ -211,7 +211,7 @@ void ZPChatRoomState::countMembersAndRefetch() {
     state.groupSize = static_cast<int64_t>(memberData::fetchAllMembers(roomId).value_or(memberData::MemberList{}).size());
     const auto& person = screen.chatPerson();
     setCountTitle(person ? person->userNickname : state.title, state.groupSize);
-    ZPServer::sharedServer().getRoom(roomId, screen.roomReply());
+    ZPServer::sharedServer().rooms().getRoom(roomId, screen.roomReply());
 }
 
 void ZPChatRoomState::roleChanged(const ZPRoomChange& change, bool invisible) {
@@ -404,7 +404,7 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     const std::string roomId = state.room && state.room->roomId ? *state.room->roomId : std::string();
     if (!state.room || size != state.room->curCount()) {
         state.isFirst = true;
-        ZPServer::sharedServer().getRoom(roomId, screen.roomReply());
+        ZPServer::sharedServer().rooms().getRoom(roomId, screen.roomReply());
     }
     // Removal and dissolution hold the screen too, so sending stops.
     auto closeRoom = [&](int status, const char* text) {

@@ -28,7 +28,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPSystemAccounts.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -219,7 +219,7 @@ void ZPChatSendPipeline::openPasswordRedPacket(const std::string& text) {
         if (packet->fileSize.value_or(0) == kZPChatSendPacketTaken) continue;
         if (!packet->getIsGroup() && packet->fromUserId.value_or("") == me) continue;
         screen.hideKeyboard(false);
-        ZPServer::sharedServer().QV_getRedPacketWithMsg(packet->objectId.value_or(""), screen.redPacketReply());
+        ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg(packet->objectId.value_or(""), screen.redPacketReply());
         return;
     }
 }

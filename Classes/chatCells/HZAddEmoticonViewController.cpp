@@ -9,7 +9,7 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
 
 HZAddEmoticonViewController::HZAddEmoticonViewController() = default;
@@ -35,7 +35,7 @@ void HZAddEmoticonViewController::viewDidLoad() {
 
 void HZAddEmoticonViewController::QV_getServerData() {
     _isLoading = true;
-    ZPServer::sharedServer().getEmjioStoreListWithPageIndex(
+    ZPServer::sharedServer().emoticons().getEmjioStoreListWithPageIndex(
         _page, packReply().onOk([this](const ZPReply::Request& request, const nlohmann::json&,
                                        const nlohmann::json& array) {
             endLoading();
@@ -50,7 +50,7 @@ void HZAddEmoticonViewController::settingBtnClick() {
 void HZAddEmoticonViewController::addEmoticonDidClickWithAddBtnAndAleadyBtnDataDic(platform::Button&,
                                                                                    platform::Button&,
                                                                                    const nlohmann::json& dataDic) {
-    ZPServer::sharedServer().AddEmjioListToMineWithCustomEmoId(
+    ZPServer::sharedServer().emoticons().AddEmjioListToMineWithCustomEmoId(
         ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")), packReply().onOk([this] {
             beginPullDownRefresh();
             platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);

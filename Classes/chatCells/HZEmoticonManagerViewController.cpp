@@ -12,7 +12,7 @@
 #include "ZPHouseStyle.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
 
 #include <algorithm>
@@ -92,7 +92,7 @@ void HZEmoticonManagerViewController::deleteBtnClick() {
 
 void HZEmoticonManagerViewController::deleteFavoritWithString(const std::string& ids) {
     if (ids.empty()) return;
-    ZPServer::sharedServer().QV_userEmojiDeleteWithId(ids,
+    ZPServer::sharedServer().emoticons().QV_userEmojiDeleteWithId(ids,
                                                       zpreply(weak_from_this()).onOk([this] { favouritesDidDelete(); }));
 }
 

@@ -3,7 +3,7 @@
 #include "NotificationCenter.h"
 #include "QV_ZPConnection.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 #include "ZPEmoticonNotifications.h"
 
 HZMyEmotViewController::HZMyEmotViewController() = default;
@@ -11,7 +11,7 @@ HZMyEmotViewController::~HZMyEmotViewController() = default;
 
 void HZMyEmotViewController::QV_getServerData() {
     _isLoading = true;
-    ZPServer::sharedServer().getMyEmjioListWithPageIndex(
+    ZPServer::sharedServer().emoticons().getMyEmjioListWithPageIndex(
         _page, packReply().onOk([this](const ZPReply::Request& request, const nlohmann::json&,
                                        const nlohmann::json& array) {
             endLoading();
@@ -22,7 +22,7 @@ void HZMyEmotViewController::QV_getServerData() {
 
 void HZMyEmotViewController::MyEmotSettingCellDidClickRemoveBtnDataDic(platform::Button&,
                                                                        const nlohmann::json& dataDic) {
-    ZPServer::sharedServer().deleteMyEmjioListWithCustomEmoId(
+    ZPServer::sharedServer().emoticons().deleteMyEmjioListWithCustomEmoId(
         ZPTextOrEmpty(ZPEntry(dataDic, "emoPackId")), packReply().onOk([this] {
             beginPullDownRefresh();
             platform::NotificationCenter::defaultCenter().post(zpemoticon::kUpdateMyDownloadEmjioNotification);

@@ -18,7 +18,7 @@
 #include "ZPChatCellTable.h"
 #include "ZPHouseStyle.h"
 #include "ZPLabel.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 #include "ZPServerNotifications.h"
 #include "memberData.h"
 
@@ -181,8 +181,8 @@ void QV_ZPBaseChat_QVCell::setHeaderImage() {
     checkBox->setFrame(box);
 
     headImage->setImage(nullptr);
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(nlohmann::json(msg->fromUserId.value_or("")),
-                                                            msg->fromUserName.value_or(""), headImage);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(
+        nlohmann::json(msg->fromUserId.value_or("")), msg->fromUserName.value_or(""), headImage);
 }
 
 std::shared_ptr<memberData> QV_ZPBaseChat_QVCell::senderMember() const {

@@ -11,7 +11,7 @@
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPHouseStyle.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,7 +71,7 @@ void QV_ZPCard_QVCell::setCellData() {
     title->setText(localized("ZP_BusinessCard"));
     setMaskLayer(*imageBackground);
     cardHeadImage->setImage(nullptr);
-    ZPServer::sharedServer().QV_getHeadImageSmallWIthUserId(nlohmann::json(msg->objectId.value_or("")),
+    ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(nlohmann::json(msg->objectId.value_or("")),
                                                             msg->content.value_or(""), cardHeadImage);
     nameLabel->setText(msg->content.value_or(""));
     if (!msg->getIsMySend()) drawIsRead();

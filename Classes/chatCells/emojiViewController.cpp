@@ -17,7 +17,7 @@
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPEmoticonNotifications.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
 
 #include <nlohmann/json.hpp>
 
@@ -483,12 +483,12 @@ void emojiViewController::actionSend() {
 // ---- the server's lists -------------------------------------------------------
 
 void emojiViewController::requestCollectedList() {
-    ZPServer::sharedServer().QV_userEmojiListWithPageIndex(
+    ZPServer::sharedServer().emoticons().QV_userEmojiListWithPageIndex(
         0, zpreply(weak_from_this()).onOk([this](const json&, const json& array) { handleCollectedList(array); }));
 }
 
 void emojiViewController::requestPackList() {
-    ZPServer::sharedServer().getMyEmjioListWithPageIndex(
+    ZPServer::sharedServer().emoticons().getMyEmjioListWithPageIndex(
         0, zpreply(weak_from_this()).onOk([this](const json&, const json& array) { handlePackList(array); }));
 }
 

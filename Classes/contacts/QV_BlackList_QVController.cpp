@@ -14,7 +14,7 @@
 #include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
 #include "ZPXMPP.h"
@@ -144,7 +144,7 @@ void QV_BlackList_QVController::removeFromBlackList(const UserRef& user) {
                           // The row leaves when the 509's receipt comes.
                           if (currentUser) currentUser->doSendMsg(BlackListMsg::kTypeFriendUnblack, "");
                       });
-    ZPServer::sharedServer().QV_delBlacklistWithToUserId(user->userId, answer);
+    ZPServer::sharedServer().friends().QV_delBlacklistWithToUserId(user->userId, answer);
 }
 
 // ---- receipts ---------------------------------------------------------------------------------

@@ -10,7 +10,8 @@
 #include "UIFactory.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
 
 #include <algorithm>
 
@@ -81,7 +82,7 @@ void QV_SearchFriendResult_QVController::searchReq() {
     auto answer = reply()
                       .onStart([this] { startWaiting(); })
                       .onOk([this](const nlohmann::json&, const nlohmann::json& rows) { resultsCame(rows); });
-    ZPServer::sharedServer().nearbyUser(search, false, 0, 0, static_cast<int>(page), answer);
+    ZPServer::sharedServer().friends().nearbyUser(search, false, 0, 0, static_cast<int>(page), answer);
 }
 
 void QV_SearchFriendResult_QVController::showEmptyView() {
@@ -114,7 +115,7 @@ std::shared_ptr<platform::TableViewCell> QV_SearchFriendResult_QVController::cel
     cell->setBackgroundColor(platform::Color::whiteColor());
     cell->setIsSmall(true);
     cell->setLineDisplayOrHidden(indexPath);
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(ZPValueIn(result, "userId"), nickname, cell->headImageView);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(ZPValueIn(result, "userId"), nickname, cell->headImageView);
     return cell;
 }
 

@@ -11,7 +11,7 @@
 #include "UIView+QV_HeaderRadius.h"
 #include "ZPAddressBook.h"
 #include "ZPPhoneContactRelation.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 using platform::Color;
 using platform::Rect;
@@ -100,7 +100,7 @@ void QV_ZPAddressBook_QVCell::setAddressBook(const std::shared_ptr<ZPAddressBook
         addBtn->setEnabled(true);
         addBtn->setBackgroundColor(kAddressCellRed);
         addBtn->setTitle(localized("ZP_TheInvitation"));
-        server.QV_getHeadImageSmallWIthUserId(nlohmann::json(), record->addressBookName, headImage);
+        server.avatars().QV_getHeadImageSmallWIthUserId(nlohmann::json(), record->addressBookName, headImage);
         nickName->setText(record->addressBookName);
         name->setText(record->toTelephone);
     } else {
@@ -108,7 +108,7 @@ void QV_ZPAddressBook_QVCell::setAddressBook(const std::shared_ptr<ZPAddressBook
         addBtn->setEnabled(enabled);
         addBtn->setBackgroundColor(enabled ? kAddressCellRed : Color::clearColor());
         addBtn->setTitle(localized("ZP_Add"));
-        server.QV_getHeadImageSmallWIthUserId(record->toUserId, record->addressBookName, headImage);
+        server.avatars().QV_getHeadImageSmallWIthUserId(record->toUserId, record->addressBookName, headImage);
         nickName->setText(record->addressBookName);
         name->setText(platform::AppInfo::displayName() + ":" + record->toUserName);
     }

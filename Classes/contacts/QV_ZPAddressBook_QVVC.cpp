@@ -25,7 +25,8 @@
 #include "ZPNavigation.h"
 #include "ZPPhoneContactRelation.h"
 #include "ZPPhoneContactSections.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
 #include "ZPTableView.h"
 
 #include <algorithm>
@@ -231,7 +232,7 @@ void QV_ZPAddressBook_QVVC::createHeaderView(const std::vector<Record>& records)
         }
         auto avatar = std::make_shared<QV_ZPImageView>(Rect(avatarX, 5, 52, 52));
         UIView_QV_HeaderRadius::headRadiusWithAngle(*avatar, UIFactory::sharedUIFactory().headViewCornerRadius);
-        ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(record->toUserId, record->toUserName, avatar);
+        ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(record->toUserId, record->toUserName, avatar);
         row->addSubview(avatar);
         auto nameLabel = std::make_shared<platform::Label>(Rect(avatar->frame().maxX() + 10, 10, 300, 20));
         nameLabel->setText(record->addressBookName);
@@ -323,7 +324,7 @@ void QV_ZPAddressBook_QVVC::sendAdd(std::vector<Record> contacts, bool single) {
                       .onOk([this, key] { addAgreed(key); })
                       .onFail(refused)
                       .onError(refused);
-    ZPServer::sharedServer().QV_friendsAttentionBatchAddToUserIds(ids, answer);
+    ZPServer::sharedServer().friends().QV_friendsAttentionBatchAddToUserIds(ids, answer);
 }
 
 QV_ZPAddressBook_QVVC::PendingAdd QV_ZPAddressBook_QVVC::takePending(const std::string& key) {

@@ -34,7 +34,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPSessionNotifications.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
@@ -375,7 +375,7 @@ void QV_ZPFriend_QVViewController::deleteFriend(const UserRef& user) {
                       })
                       .onFail(refused)
                       .onError(refused);
-    ZPServer::sharedServer().delFriend(user->userId, answer);
+    ZPServer::sharedServer().friends().delFriend(user->userId, answer);
 }
 
 // ---- notifications ----------------------------------------------------------------------------

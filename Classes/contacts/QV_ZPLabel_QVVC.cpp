@@ -16,7 +16,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -154,7 +154,7 @@ void QV_ZPLabel_QVVC::openForm(const std::shared_ptr<QV_ZPLabelObject>& label) {
 }
 
 void QV_ZPLabel_QVVC::refreshNotif() {
-    ZPServer::sharedServer().QV_friendGroupListToView(
+    ZPServer::sharedServer().friends().QV_friendGroupListToView(
         labelReply(*this, [this](const nlohmann::json&, const nlohmann::json& list) { mergeServerLabels(list); }));
 }
 
@@ -187,7 +187,7 @@ void QV_ZPLabel_QVVC::deleteLabelAt(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= array.size()) return;
     currentLabelObj = array[static_cast<std::size_t>(row)];
     const std::string groupId = currentLabelObj->groupId;
-    ZPServer::sharedServer().QV_friendGroupDeleteWithGroupId(
+    ZPServer::sharedServer().friends().QV_friendGroupDeleteWithGroupId(
         groupId, labelReply(*this, [this, groupId](const nlohmann::json&, const nlohmann::json&) {
             labelDeleted(groupId);
         }));

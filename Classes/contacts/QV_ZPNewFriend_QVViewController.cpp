@@ -24,7 +24,8 @@
 #include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPOpenChat.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Friend.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
 
@@ -127,7 +128,7 @@ void QV_ZPFriend_QVCell::build() {
     statusLabel->setTextColor(platform::Color::fromRgb(0x666666));
     statusLabel->setTextAlignment(platform::TextAlignment::Right);
     content->addSubview(statusLabel);
-    if (user) ZPServer::sharedServer().QV_getHeadImageSmallWIthUserId(user->userId, user->userNickname, headImage);
+    if (user) ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(user->userId, user->userNickname, headImage);
     update();
 }
 
@@ -254,7 +255,7 @@ void QV_ZPNewFriend_QVViewController::QV_clickAddFriend(QV_ZPFriend_QVCell& row)
     auto answer = reply()
                       .onStart([this] { startSharedWait(); })
                       .onOk([this](const nlohmann::json& dict) { passAnswered(dict); });
-    ZPServer::sharedServer().QV_addAttentionWithUserId(user->userId, 0, answer);
+    ZPServer::sharedServer().friends().QV_addAttentionWithUserId(user->userId, 0, answer);
 }
 
 void QV_ZPNewFriend_QVViewController::onSayHello(QV_ZPFriend_QVCell& row) {

@@ -20,7 +20,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPLabelMembers.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -214,9 +214,9 @@ void QV_ZPNewLabel_QVVC::QV_doneBtnAction() {
     auto saved = QV_ZPLabel_QVVC::labelReply(
         *this, [this](const nlohmann::json& dict, const nlohmann::json&) { labelSaved(dict); });
     if (labelObj && !labelObj->groupId.empty())
-        ZPServer::sharedServer().QV_friendGroupUpdateWithGroupId(labelObj->groupId, name, saved);
+        ZPServer::sharedServer().friends().QV_friendGroupUpdateWithGroupId(labelObj->groupId, name, saved);
     else
-        ZPServer::sharedServer().QV_friendGroupAdd(name, saved);
+        ZPServer::sharedServer().friends().QV_friendGroupAdd(name, saved);
 }
 
 void QV_ZPNewLabel_QVVC::labelSaved(const nlohmann::json& dict) {
@@ -241,7 +241,7 @@ void QV_ZPNewLabel_QVVC::labelSaved(const nlohmann::json& dict) {
     if (!labelObj) labelObj = std::make_shared<QV_ZPLabelObject>();
     labelObj->groupId = record->groupId;
     labelObj->userId = record->userId;
-    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(
+    ZPServer::sharedServer().friends().QV_friendGroupUpdateGroupUserListWithGroupId(
         record->groupId, sentMembers_,
         QV_ZPLabel_QVVC::labelReply(*this, [this](const nlohmann::json&, const nlohmann::json&) { membersSaved(); }));
 }

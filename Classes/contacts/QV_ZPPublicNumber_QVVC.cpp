@@ -11,7 +11,7 @@
 #include "TimeUtil.h"
 #include "ZPLabel.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPTableView.h"
 
 #include <algorithm>
@@ -141,7 +141,7 @@ void QV_ZPPublicNumber_QVVC::unfollow(const UserRef& user) {
                       .onOk([this, userId] { unfollowAgreed(userId); })
                       .onFail(refused)
                       .onError(refused);
-    ZPServer::sharedServer().QV_delAttentionWithToUserId(userId, answer);
+    ZPServer::sharedServer().friends().QV_delAttentionWithToUserId(userId, answer);
 }
 
 // ---- results ----------------------------------------------------------------------------------

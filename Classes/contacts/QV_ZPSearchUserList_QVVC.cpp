@@ -13,7 +13,7 @@
 #include "Screen.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 
 #include <algorithm>
 
@@ -84,7 +84,7 @@ void QV_ZPSearchUserList_QVVC::QV_getServerData() {
                       .onOk([this](const nlohmann::json&, const nlohmann::json& rows) { resultsCame(rows); })
                       .onFail(failed)
                       .onError(failed);
-    ZPServer::sharedServer().QV_searchPublicWithKeyWorld(keyWorld, kPageLimit, page, answer);
+    ZPServer::sharedServer().users().QV_searchPublicWithKeyWorld(keyWorld, kPageLimit, page, answer);
 }
 
 void QV_ZPSearchUserList_QVVC::QV_scrollToPageUp() {

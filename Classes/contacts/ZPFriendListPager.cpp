@@ -4,7 +4,7 @@
 #include "QV_ZPUserObject.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <utility>
 
@@ -39,7 +39,7 @@ void ZPFriendListPager::request(int page) {
                       .onOk([this](const nlohmann::json& dict, const nlohmann::json& array) { pageCame(dict, array); })
                       .onFail([this] { return pageFailed(); })
                       .onError([this] { return pageFailed(); });
-    server.QV_listAttentionWithPage(page, me, answer);
+    server.friends().QV_listAttentionWithPage(page, me, answer);
 }
 
 void ZPFriendListPager::finish(bool complete) {

@@ -3,7 +3,7 @@
 #include "Log.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPProgressIndicator.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -57,7 +57,7 @@ void ZPLabelSaveChain::save(const std::string& friendId, const Labels& chosen, c
 void ZPLabelSaveChain::create(const LabelRef& label) {
     // The label is pending from its request's start until its reply.
     auto forget = [this, label] { std::erase(creations_, label); };
-    ZPServer::sharedServer().QV_friendGroupAdd(
+    ZPServer::sharedServer().friends().QV_friendGroupAdd(
         label->groupName,
         chainReply([this, label](const Request&) { creations_.push_back(label); },
                    [this, label](const Request&, const nlohmann::json& dict, const nlohmann::json&) {
@@ -76,7 +76,7 @@ void ZPLabelSaveChain::sendFriendSetWhenReady() {
     }
     const std::string groupIdStr = created_ ? "[" + ids + "]" : ids;
     created_ = false;
-    ZPServer::sharedServer().QV_friendGroupUpdateFriendToUserId(
+    ZPServer::sharedServer().friends().QV_friendGroupUpdateFriendToUserId(
         friendId_, groupIdStr,
         chainReply([this](const Request& request) { friendSet_ = request; },
                    [this](const Request& request, const nlohmann::json&, const nlohmann::json&) {
@@ -91,7 +91,7 @@ void ZPLabelSaveChain::labelCreated(const LabelRef& label, const nlohmann::json&
         ZPLOG_WARN("label save: the new label's reply has no id; the label stays unsaved");
         return;
     }
-    ZPServer::sharedServer().QV_friendGroupUpdateGroupUserListWithGroupId(stored->groupId, friendId_,
+    ZPServer::sharedServer().friends().QV_friendGroupUpdateGroupUserListWithGroupId(stored->groupId, friendId_,
                                                                           chainReply(nullptr, nullptr, nullptr));
     stored->userIdList = friendId_;
     stored->insert();

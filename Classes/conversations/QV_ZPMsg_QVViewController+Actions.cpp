@@ -14,7 +14,7 @@
 #include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
 #include "ZPReply.h"
 #include "QV_ZPUserInfo_QVVC.h"
 
@@ -68,7 +68,7 @@ void QV_ZPMsg_QVViewController::deleteChatRow(size_t index) {
     user.reset();
     platform::post(zpcontacts::kFriendListReloadNotification);
     // The server's copy goes too; whatever it answers stays silent.
-    ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(
+    ZPServer::sharedServer().history().QV_DeleteOneLastChatWithToUser(
         user.userId, zpreply(weak_from_this()).onFail([] { return 0; }).onError([] { return 0; }));
     // The conversation's table is msg_<id> whatever the preview carries.
     QV_ZPMessageObject all;

@@ -23,7 +23,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPReply.h"
 #include "ZPXMPP.h"
 
@@ -76,7 +76,7 @@ void QV_ZPMsg_QVViewController::startShareLinkJoin() {
     }
     isWeChatJoinGroup = true;
     linkWait(wait)->start();
-    ZPServer::sharedServer().getRoom(
+    ZPServer::sharedServer().rooms().getRoom(
         roomId, shareLinkReply(false).onOk([this](const nlohmann::json& dict) { shareLinkRoomDidLoad(dict); }));
 }
 
@@ -213,7 +213,7 @@ void QV_ZPMsg_QVViewController::shareLinkRoomDidJoin(QV_ZPRoomObject& room) {
     row->userDescription = linkText(dataDict, "desc");
     if (!row->haveTheUser() && !row->insertRoom()) ZPLOG_INFO("shared link: the group's row could not be stored");
     const auto& me = ZPServer::sharedServer().myself;
-    ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserIdNickNameToView(
+    ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserIdNickNameToView(
         linkText(dataDict, "id"), ZPXMPP::myUserId(), me ? me->userNickname : std::string(),
         shareLinkReply(true).onOk([this] { shareLinkMemberDidUpdate(); }));
     room.delegate.reset();

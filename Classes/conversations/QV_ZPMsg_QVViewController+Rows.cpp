@@ -29,7 +29,8 @@
 #include "Log.h"
 #include "ZPNavigation.h"
 #include "ZPOpenChat.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
+#include "ZPServer+User.h"
 #include "ZPSessionNotifications.h"
 #include "ZPStoreNotifications.h"
 #include "ZPTableView.h"
@@ -129,7 +130,8 @@ void QV_ZPMsg_QVViewController::observeRows() {
             const std::string id = user->userId;
             const auto before = qv_array.size();
             msgRowsRemoveWhere(id, true);
-            if (qv_array.size() != before) ZPServer::sharedServer().QV_DeleteOneLastChatWithToUser(id, {});
+            if (qv_array.size() != before)
+                ZPServer::sharedServer().history().QV_DeleteOneLastChatWithToUser(id, {});
         }
         if (tableView) tableView->reloadData();
         getTotalNewMsgCount();
@@ -362,7 +364,8 @@ int64_t QV_ZPMsg_QVViewController::getTotalNewMsgCount() {
     setQv_msgTotal(total);
     platform::Application::shared().setApplicationIconBadgeNumber(static_cast<int>(total));
     if (ZPXMPP::sharedInstance().isLogined != 0)
-        ZPServer::sharedServer().QV_userChangeMsgNum(platform::Application::shared().applicationIconBadgeNumber(), {});
+        ZPServer::sharedServer().users().QV_userChangeMsgNum(
+            platform::Application::shared().applicationIconBadgeNumber(), {});
     return msgTotal_;
 }
 

@@ -17,7 +17,7 @@
 #include "ZPConversationNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
 #include "ZPReply.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
@@ -101,7 +101,7 @@ void QV_ZPMsg_QVViewController::getLastChatList() {
         ZPXMPP::sharedInstance().roomPool().createAll();
         return;
     }
-    ZPServer::sharedServer().QV_getLastChatListWithStartTime(
+    ZPServer::sharedServer().history().QV_getLastChatListWithStartTime(
         start > 0 ? start - 3000 : 0,
         zpreply(weak_from_this())
             .onOk([this](const nlohmann::json&, const nlohmann::json& array) { lastChatListDidLoad(array); })

@@ -19,7 +19,8 @@
 #include "WorkerPool.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Live.h"
+#include "ZPServer+Upload.h"
 #include "ZPServerNotifications.h"
 
 #include <nlohmann/json.hpp>
@@ -110,7 +111,7 @@ private:
 
 void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef& image,
                             const OBSHanderToolCaller& caller) {
-    ZPServer::sharedServer().QV_uploadHeadImageWithUserId(userId, image, OBSHanderToolRelay::make(caller));
+    ZPServer::sharedServer().uploads().QV_uploadHeadImageWithUserId(userId, image, OBSHanderToolRelay::make(caller));
 }
 
 
@@ -252,7 +253,7 @@ std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::handleUploadFile(
         return upload;
     }
     auto apiUpload = [path, validTime, key, caller = OBSHanderToolCaller(toView), upload] {
-        ZPServer::sharedServer().uploadFileValidTimeMessageIdToView(path, validTime, key,
+        ZPServer::sharedServer().uploads().uploadFileValidTimeMessageIdToView(path, validTime, key,
                                                                     OBSHanderToolRelay::make(caller, upload));
     };
     if (!isObjectStorageConfigured()) {

@@ -8,7 +8,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,5 +49,5 @@ void QV_ZPSelectFriends_QVVC::inviteAddressBookMembers() {
                       })
                       .onFail([] { return 1; })
                       .onError([] { return 1; });
-    ZPServer::sharedServer().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids, answer);
+    ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids, answer);
 }

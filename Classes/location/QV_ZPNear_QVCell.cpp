@@ -6,7 +6,7 @@
 #include "QV_ZPConstant.h"
 #include "TimeUtil.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +45,7 @@ void QV_ZPNear_QVCell::doRefreshNearExpert(const nlohmann::json& dict) {
     const nlohmann::json& userId = ZPValueIn(dict, "userId");
     const std::string nickname = ZPStringOrEmpty(ZPValueIn(dict, "nickname"));
     nameLabel->setText(nickname);
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(userId, nickname, headImageView);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(userId, nickname, headImageView);
     authLabel->setHidden(ZPInteger(ZPValueIn(dict, "isAuth")) != 1);
 
     int64_t seen = ZPInteger(ZPValueIn(ZPValueIn(dict, "loginLog"), "loginTime"));

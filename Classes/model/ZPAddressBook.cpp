@@ -20,7 +20,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMyTools.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPXMPP.h"
 
 #include <algorithm>
@@ -222,7 +222,7 @@ void ZPAddressBook::upLoadAddressBook() {
                             listFetched();
                             return 0;
                         });
-        ZPServer::sharedServer().QV_getUserAllAddressBook(list);
+        ZPServer::sharedServer().friends().QV_getUserAllAddressBook(list);
         return;
     }
     sendUpload();
@@ -243,7 +243,7 @@ void ZPAddressBook::sendUpload() {
                           uploadEnded();
                           return 0;
                       });
-    ZPServer::sharedServer().QV_uploadAddressBookWithUploadStr(text, answer);
+    ZPServer::sharedServer().friends().QV_uploadAddressBookWithUploadStr(text, answer);
 }
 
 void ZPAddressBook::listFetched() {

@@ -5,6 +5,7 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPEndpoints.h"
 #include "ZPServerNotifications.h"
 #include "TextUtf8.h"
 #include "Uuid.h"
@@ -188,7 +189,7 @@ void QV_ZPConnection::stop() {
 
 void QV_ZPConnection::normalRequestData() {
     platform::HttpRequest request;
-    if (action == "config") {
+    if (action == zpendpoints::kConfig) {
         request = platform::HttpRequest::get(url);
     } else {
         platform::HttpFields fields;

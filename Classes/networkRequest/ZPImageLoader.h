@@ -71,7 +71,7 @@ public:
 };
 
 // The caller of a media download that shows the saved picture: hand one to
-// ZPServer::requestWithUrl() for an image address and ZPServer::doSaveImage()
+// ZPServer::requestWithUrl() for an image address and ZPServer::Avatars::doSaveImage()
 // puts the picture on the view (through the loader). Keep it alive while
 // the download runs: callers are held weakly.
 class ZPImageViewTarget : public ZPServerResult {

@@ -5,7 +5,7 @@
 // chains. The next file on the road is TGBaseViewController.h, whose
 // reply() adds a screen's default failure.
 //
-//     ZPServer::sharedServer().QV_sendSMSCodeWithTel(tel, area, false, img,
+//     ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(tel, area, false, img,
 //         zpreply(weak_from_this())
 //             .onOk([this](const nlohmann::json& dict) { codeSent(dict); })
 //             .onFail([this](const nlohmann::json&) { send->setEnabled(true); return 1; }));

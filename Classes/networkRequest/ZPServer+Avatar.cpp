@@ -3,7 +3,7 @@
 // composed from member thumbnails; the saving of downloaded media; locating
 // and distances for the nearby screens.
 
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 #include "AppPaths.h"
 #include "FileInfo.h"
@@ -122,22 +122,22 @@ double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 // ---- addresses ---------------------------------------------------------------------------------
 
-std::string ZPServer::QV_getHeadImageOUrlWithUserId(const nlohmann::json& userId) const {
-    return userAvatarUrl(*this, "o", userId);
+std::string ZPServer::Avatars::QV_getHeadImageOUrlWithUserId(const nlohmann::json& userId) const {
+    return userAvatarUrl(server_, "o", userId);
 }
 
-std::string ZPServer::headImageSmallUrlWithUserId(const nlohmann::json& userId) const {
-    return userAvatarUrl(*this, "t", userId);
+std::string ZPServer::Avatars::headImageSmallUrlWithUserId(const nlohmann::json& userId) const {
+    return userAvatarUrl(server_, "t", userId);
 }
 
-std::string ZPServer::roomHeadImageUrlWithRoomJid(const std::string& roomJid) const {
+std::string ZPServer::Avatars::roomHeadImageUrlWithRoomJid(const std::string& roomJid) const {
     const int32_t h = gethashCode(roomJid);
-    const std::string base = config ? config->downloadAvatarUrl : std::string();
+    const std::string base = server_.config ? server_.config->downloadAvatarUrl : std::string();
     return base + "avatar/o/" + std::to_string(std::abs(h % 10000)) + "/" + std::to_string(std::abs(h % 20000)) +
            "/" + platform::PercentEncoding::encodePathComponent(roomJid) + ".jpg";
 }
 
-int32_t ZPServer::gethashCode(const std::string& text) {
+int32_t ZPServer::Avatars::gethashCode(const std::string& text) {
     const icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
     uint32_t h = 0;
     for (int32_t i = 0; i < units.length(); ++i) {
@@ -150,9 +150,10 @@ int32_t ZPServer::gethashCode(const std::string& text) {
 
 // ---- user avatars ------------------------------------------------------------------------------
 
-void ZPServer::QV_getHeadImageSmallWIthUserId(const nlohmann::json& userId, const std::string& userName,
-                                              const AvatarView& imageView) {
-    auto loader = loaderOf(*this);
+void ZPServer::Avatars::QV_getHeadImageSmallWIthUserId(const nlohmann::json& userId,
+                                                       const std::string& userName,
+                                                       const AvatarView& imageView) {
+    auto loader = loaderOf(server_);
     if (!loader) return;
     loader->removeSubviewsOfView(imageView);
     if (integerValue(userId) == kTransferAccount) {
@@ -160,7 +161,7 @@ void ZPServer::QV_getHeadImageSmallWIthUserId(const nlohmann::json& userId, cons
         return;
     }
     const std::string id = ZPIntegerText(&userId);
-    const std::string me = myself ? myself->userId : std::string();
+    const std::string me = server_.myself ? server_.myself->userId : std::string();
     if (inList(id, me, {"_android", "_ios"})) {
         loader->setImageOfView(imageView, builtIn(kPhoneDeviceAvatar));
         return;
@@ -174,9 +175,10 @@ void ZPServer::QV_getHeadImageSmallWIthUserId(const nlohmann::json& userId, cons
     getDefultHeadImage(headImageSmallUrlWithUserId(userId), userId, userName, placeholder, imageView);
 }
 
-void ZPServer::QV_getHeadImageLargeWithUserId(const nlohmann::json& userId, const std::string& userName,
-                                              const AvatarView& imageView) {
-    auto loader = loaderOf(*this);
+void ZPServer::Avatars::QV_getHeadImageLargeWithUserId(const nlohmann::json& userId,
+                                                       const std::string& userName,
+                                                       const AvatarView& imageView) {
+    auto loader = loaderOf(server_);
     if (!loader) return;
     loader->removeSubviewsOfView(imageView);
     const int64_t value = integerValue(userId);
@@ -189,7 +191,7 @@ void ZPServer::QV_getHeadImageLargeWithUserId(const nlohmann::json& userId, cons
         return;
     }
     const std::string id = ZPIntegerText(&userId);
-    const std::string me = myself ? myself->userId : std::string();
+    const std::string me = server_.myself ? server_.myself->userId : std::string();
     if (inList(id, me, {"_android"})) {
         loader->setImageOfView(imageView, builtIn(kPhoneDeviceLarge));
         return;
@@ -203,11 +205,12 @@ void ZPServer::QV_getHeadImageLargeWithUserId(const nlohmann::json& userId, cons
     getDefultHeadImage(QV_getHeadImageOUrlWithUserId(userId), userId, userName, placeholder, imageView);
 }
 
-void ZPServer::getDefultHeadImage(const std::string& url, const nlohmann::json& userId, const std::string& userName,
-                                  const AvatarImage& placeholderImage, const AvatarView& iv) {
-    auto loader = loaderOf(*this);
+void ZPServer::Avatars::getDefultHeadImage(const std::string& url, const nlohmann::json& userId,
+                                           const std::string& userName, const AvatarImage& placeholderImage,
+                                           const AvatarView& iv) {
+    auto loader = loaderOf(server_);
     if (!loader) return;
-    std::weak_ptr<ZPServer> self = weak_from_this();
+    std::weak_ptr<ZPServer> self = server_.weak_from_this();
     std::weak_ptr<ZPImageLoader> weakLoader = loader;
     std::weak_ptr<platform::ImageView> view = iv;
     const bool hadView = iv != nullptr;
@@ -238,7 +241,7 @@ void ZPServer::getDefultHeadImage(const std::string& url, const nlohmann::json& 
         });
 }
 
-std::string ZPServer::subTextString(const std::string& text, int len) {
+std::string ZPServer::Avatars::subTextString(const std::string& text, int len) {
     // Whole characters (code points); an invalid byte counts as one.
     std::vector<std::string> characters;
     for (int32_t i = 0, size = static_cast<int32_t>(text.size()); i < size;) {
@@ -265,11 +268,11 @@ std::string ZPServer::subTextString(const std::string& text, int len) {
 
 // ---- room avatars ------------------------------------------------------------------------------
 
-void ZPServer::QV_getRoomHeadImageSmallWithUserId(const std::string& roomJid,
-                                                  const std::optional<std::string>& roomId,
-                                                  const AvatarView& imageView) {
+void ZPServer::Avatars::QV_getRoomHeadImageSmallWithUserId(const std::string& roomJid,
+                                                           const std::optional<std::string>& roomId,
+                                                           const AvatarView& imageView) {
     if (ZPIsMissing(roomId)) return;
-    auto loader = loaderOf(*this);
+    auto loader = loaderOf(server_);
     if (!loader) return;
     loader->removeSubviewsOfView(imageView);
     const std::string url = roomHeadImageUrlWithRoomJid(roomJid);
@@ -277,7 +280,8 @@ void ZPServer::QV_getRoomHeadImageSmallWithUserId(const std::string& roomJid,
     loader->setImageWithUrl(imageView, url, placeholder, ZPImageLoader::RetryFailed, nullptr);
 }
 
-ZPServer::AvatarImage ZPServer::roomHeadImage(const std::string& roomJid, const std::string& roomId) {
+ZPServer::Avatars::AvatarImage ZPServer::Avatars::roomHeadImage(const std::string& roomJid,
+                                                                const std::string& roomId) {
     const auto file = roomPictureFile(roomJid);
     if (file && platform::FileSystem::exists(*file)) {
         if (auto saved = platform::Image::fromFile(*file, 1.0, platform::Screen::pixelBound())) return saved;
@@ -292,7 +296,7 @@ ZPServer::AvatarImage ZPServer::roomHeadImage(const std::string& roomJid, const 
         if (id >= kFirstPersonId) ids.push_back(id);
     }
     if (ids.empty()) return nullptr;
-    auto loader = loaderOf(*this);
+    auto loader = loaderOf(server_);
     if (!loader) return nullptr;
 
     // One list for the whole composition, filled in the order the loads
@@ -304,7 +308,7 @@ ZPServer::AvatarImage ZPServer::roomHeadImage(const std::string& roomJid, const 
     };
     auto composition = std::make_shared<Composition>();
     composition->expected = ids.size();
-    std::weak_ptr<ZPServer> self = weak_from_this();
+    std::weak_ptr<ZPServer> self = server_.weak_from_this();
     for (const int64_t id : ids) {
         loader->loadImageWithUrl(
             headImageSmallUrlWithUserId(id), ZPImageLoader::RetryFailed,
@@ -313,18 +317,19 @@ ZPServer::AvatarImage ZPServer::roomHeadImage(const std::string& roomJid, const 
                 composition->pictures.push_back(picture && !failed ? picture : builtIn(kMemberStandIn));
                 if (composition->pictures.size() < composition->expected) return;
                 composition->composed = combineImages(composition->pictures);
-                if (auto server = self.lock()) server->saveGroupHeadImage(composition->composed, roomJid);
+                if (auto server = self.lock())
+                    server->avatars().saveGroupHeadImage(composition->composed, roomJid);
             });
     }
     return composition->composed;
 }
 
-ZPServer::AvatarImage ZPServer::combineImages(const std::vector<AvatarImage>& images) {
+ZPServer::Avatars::AvatarImage ZPServer::Avatars::combineImages(const std::vector<AvatarImage>& images) {
     const std::vector<UIImage_QV_Addtions::GroupIconItem> items(images.begin(), images.end());
     return UIImage_QV_Addtions::groupIconWith(items, platform::Color::rgba(221 / 255.0, 222 / 255.0, 224 / 255.0));
 }
 
-void ZPServer::saveGroupHeadImage(const AvatarImage& image, const std::string& roomJid) {
+void ZPServer::Avatars::saveGroupHeadImage(const AvatarImage& image, const std::string& roomJid) {
     auto announced = std::make_shared<const GroupHeadImage>(GroupHeadImage{image, roomJid});
     platform::post(zpserver::kGroupHeadImageModifyNotifaction, announced);
     const auto file = roomPictureFile(roomJid);
@@ -336,8 +341,8 @@ void ZPServer::saveGroupHeadImage(const AvatarImage& image, const std::string& r
 
 // ---- any picture, cached avatars ---------------------------------------------------------------
 
-void ZPServer::QV_getImageWithUrl(const std::string& url, const AvatarView& imageView) {
-    auto loader = loaderOf(*this);
+void ZPServer::Avatars::QV_getImageWithUrl(const std::string& url, const AvatarView& imageView) {
+    auto loader = loaderOf(server_);
     if (!loader) return;
     loader->removeSubviewsOfView(imageView);
     std::weak_ptr<ZPImageLoader> weakLoader = loader;
@@ -355,8 +360,8 @@ void ZPServer::QV_getImageWithUrl(const std::string& url, const AvatarView& imag
                             });
 }
 
-void ZPServer::QV_delHeadImageWithUserId(const nlohmann::json& userId) {
-    auto loader = imageLoader;
+void ZPServer::Avatars::QV_delHeadImageWithUserId(const nlohmann::json& userId) {
+    auto loader = server_.imageLoader;
     if (!loader) return;
     for (const std::string& url : {headImageSmallUrlWithUserId(userId), QV_getHeadImageOUrlWithUserId(userId)})
         if (NSStrUtil::isUrl(url)) loader->removeImageForUrl(url);
@@ -364,9 +369,9 @@ void ZPServer::QV_delHeadImageWithUserId(const nlohmann::json& userId) {
 
 // ---- downloaded media ------------------------------------------------------------------------
 
-void ZPServer::doSaveImage(const std::shared_ptr<QV_ZPConnection>& connection) {
+void ZPServer::Avatars::doSaveImage(const std::shared_ptr<QV_ZPConnection>& connection) {
     if (!connection) return;
-    forgetConnection(*this, connection);
+    forgetConnection(server_, connection);
     const std::string& address = connection->action;
     const std::string component = lastEncodedComponent(address);
     const auto dot = component.rfind('.');
@@ -381,7 +386,7 @@ void ZPServer::doSaveImage(const std::shared_ptr<QV_ZPConnection>& connection) {
         return;
     }
     std::string data = connection->responseData.value_or(std::string());
-    std::weak_ptr<ZPServer> self = weak_from_this();
+    std::weak_ptr<ZPServer> self = server_.weak_from_this();
     platform::WorkerPool::shared().submit<ImageRef>(
         [data = std::move(data), folder, file = *path, bound = platform::Screen::pixelBound()]() -> ImageRef {
             // Whether it decodes at all, at a token size.
@@ -403,7 +408,7 @@ void ZPServer::doSaveImage(const std::shared_ptr<QV_ZPConnection>& connection) {
         });
 }
 
-void ZPServer::doSaveVideoAudio(const std::shared_ptr<QV_ZPConnection>& connection) {
+void ZPServer::Avatars::doSaveVideoAudio(const std::shared_ptr<QV_ZPConnection>& connection) {
     if (!connection) return;
     const std::string folder = FileInfo::temporaryMediaFolder();
     const auto name = platform::PercentEncoding::decode(lastEncodedComponent(connection->action));
@@ -413,12 +418,12 @@ void ZPServer::doSaveVideoAudio(const std::shared_ptr<QV_ZPConnection>& connecti
     else
         path = platform::FileSystem::resolveInside(folder, *name);
     if (!path) {
-        forgetConnection(*this, connection);
+        forgetConnection(server_, connection);
         return;
     }
     connection->downloadFile = *path;
     std::string data = connection->responseData.value_or(std::string());
-    std::weak_ptr<ZPServer> self = weak_from_this();
+    std::weak_ptr<ZPServer> self = server_.weak_from_this();
     platform::WorkerPool::shared().submit<bool>(
         [data = std::move(data), folder, file = *path] {
             return platform::FileSystem::createDirectories(folder) && platform::FileSystem::writeAtomically(file, data);
@@ -438,13 +443,14 @@ void ZPServer::doSaveVideoAudio(const std::shared_ptr<QV_ZPConnection>& connecti
         });
 }
 
-bool ZPServer::QV_saveImageToFileWithImage(const AvatarImage& image, const std::string& file, bool isOriginal) {
+bool ZPServer::Avatars::QV_saveImageToFileWithImage(const AvatarImage& image, const std::string& file,
+                                                    bool isOriginal) {
     if (file.empty() || platform::FileSystem::exists(file)) return false;
     const std::string data = Photo::image2Data(image, isOriginal);
     return !data.empty() && platform::FileSystem::writeAtomically(file, data);
 }
 
-bool ZPServer::QV_saveDataToFileWithData(const std::string& data, const std::string& file) {
+bool ZPServer::Avatars::QV_saveDataToFileWithData(const std::string& data, const std::string& file) {
     if (file.empty() || platform::FileSystem::exists(file)) return false;
     return platform::FileSystem::writeAtomically(file, data);
 }

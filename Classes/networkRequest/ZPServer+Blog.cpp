@@ -1,10 +1,11 @@
 // The friend circle: the feed, one user's posts, search, publishing and
 // deleting posts, likes and comments.
 
-#include "ZPServer.h"
+#include "ZPServer+Blog.h"
 
 #include "QV_ZPUserObject.h"
 #include "WeiboReplyData.h"
+#include "ZPEndpoints.h"
 
 #include <string_view>
 
@@ -29,51 +30,49 @@ std::optional<std::string> mediaListText(const json& data, const char* key) {
 }
 } // namespace
 
-void ZPServer::QV_getMessageWithMsgIdMessageIdToView(int type, const std::optional<std::string>& messageId,
-                                                     const ToView& toView) {
-    call("b/circle/msg/list",
-         {{"messageId", textValue(messageId)}, {"type", type}, {"access_token", token()}}, toView,
-         "?pageSize=12");
+void ZPServer::Blog::QV_getMessageWithMsgIdMessageIdToView(int type,
+                                                           const std::optional<std::string>& messageId,
+                                                           const ToView& toView) {
+    server_.call(zpendpoints::kBCircleMsgList, {{"messageId", textValue(messageId)}, {"type", type}}, toView,
+                 "?pageSize=12");
 }
 
-void ZPServer::getUserMessage(const std::string& userId, const std::optional<std::string>& messageId,
-                              const ToView& toView) {
-    call("b/circle/msg/user",
-         {{"messageId", textValue(messageId)}, {"userId", userId}, {"access_token", token()}}, toView,
-         "?pageSize=60");
+void ZPServer::Blog::getUserMessage(const std::string& userId, const std::optional<std::string>& messageId,
+                                    const ToView& toView) {
+    server_.call(zpendpoints::kBCircleMsgUser, {{"messageId", textValue(messageId)}, {"userId", userId}},
+                 toView, "?pageSize=60");
 }
 
-void ZPServer::QV_getMessageWithMsgIdToView(const std::optional<std::string>& messageId,
-                                            const ToView& toView) {
+void ZPServer::Blog::QV_getMessageWithMsgIdToView(const std::optional<std::string>& messageId,
+                                                  const ToView& toView) {
     if (!messageId || messageId->empty()) return;
-    call("b/circle/msg/get", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    server_.call(zpendpoints::kBCircleMsgGet, {{"messageId", *messageId}}, toView);
 }
 
-void ZPServer::searchCircleWithUserId(const std::optional<std::string>& userId,
-                                      const std::optional<std::string>& keyWord,
-                                      const std::optional<std::string>& monthStr, const json& pageIndex,
-                                      const json& pageSize, const json& type, const ToView& toView) {
-    call("b/circle/msg/getMsgWithCondition",
-         {{"userId", textValue(userId)},
-          {"keyWord", textValue(keyWord)},
-          {"monthStr", textValue(monthStr)},
-          {"pageIndex", pageIndex},
-          {"pageSize", pageSize},
-          {"type", type},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Blog::searchCircleWithUserId(const std::optional<std::string>& userId,
+                                            const std::optional<std::string>& keyWord,
+                                            const std::optional<std::string>& monthStr, const json& pageIndex,
+                                            const json& pageSize, const json& type, const ToView& toView) {
+    server_.call(zpendpoints::kBCircleMsgGetMsgWithCondition,
+                 {{"userId", textValue(userId)},
+                  {"keyWord", textValue(keyWord)},
+                  {"monthStr", textValue(monthStr)},
+                  {"pageIndex", pageIndex},
+                  {"pageSize", pageSize},
+                  {"type", type}},
+                 toView);
 }
 
-void ZPServer::QV_circleMsgPureVideoPageIndex(int pageIndex, const json& lable, const ToView& toView) {
-    call("b/circle/msg/pureVideo",
-         {{"pageIndex", pageIndex}, {"lable", lable}, {"pageSize", 20}, {"access_token", token()}}, toView);
+void ZPServer::Blog::QV_circleMsgPureVideoPageIndex(int pageIndex, const json& lable, const ToView& toView) {
+    server_.call(zpendpoints::kBCircleMsgPureVideo,
+                 {{"pageIndex", pageIndex}, {"lable", lable}, {"pageSize", 20}}, toView);
 }
 
-void ZPServer::QV_addMessage(const std::optional<std::string>& text, int type, const json& data, int flag,
-                             int visible, const std::vector<std::string>& lookArray, Coordinate coor,
-                             const std::optional<std::string>& location,
-                             const std::vector<std::string>& remindArray, const json& lable,
-                             int isAllowComment, const ToView& toView) {
+void ZPServer::Blog::QV_addMessage(const std::optional<std::string>& text, int type, const json& data,
+                                   int flag, int visible, const std::vector<std::string>& lookArray,
+                                   Coordinate coor, const std::optional<std::string>& location,
+                                   const std::vector<std::string>& remindArray, const json& lable,
+                                   int isAllowComment, const ToView& toView) {
     if (!text) return;
     const auto images = mediaListText(data, "images");
     const auto videos = mediaListText(data, "videos");
@@ -85,90 +84,91 @@ void ZPServer::QV_addMessage(const std::optional<std::string>& text, int type, c
     const bool media = type != kLinkPost && type != kFilePost;
     const bool place = location && !location->empty();
     const bool listed = (visible == kOnlyListedSee || visible == kListedDoNotSee) && !lookArray.empty();
-    call("b/circle/msg/add",
-         {{"type", type},
-          {"flag", flag},
-          {"visible", visible},
-          {"cityId", 1},
-          {"access_token", token()},
-          {"text", *text},
-          {"sdkUrl", link ? valueIn(data, "sdkUrl") : json()},
-          {"sdkIcon", link ? valueIn(data, "sdkIcon") : json()},
-          {"sdkTitle", link ? valueIn(data, "sdkTitle") : json()},
-          {"files", type == kFilePost ? textValue(lastList) : json()},
-          {"images", media ? textValue(images) : json()},
-          {"audios", media ? textValue(audios) : json()},
-          {"videos", media ? textValue(videos) : json()},
-          {"model", myself ? presentValue(myself->model) : json()},
-          {"osVersion", myself ? presentValue(myself->osVersion) : json()},
-          {"serialNumber", myself ? presentValue(myself->serialNumber) : json()},
-          {"lable", lable},
-          {"isAllowComment", isAllowComment},
-          {"latitude", place ? finiteValue(coor.latitude) : json()},
-          {"longitude", place ? finiteValue(coor.longitude) : json()},
-          {"location", place ? json(*location) : json()},
-          {"userLook", listed && visible == kOnlyListedSee ? json(joined(lookArray)) : json()},
-          {"userNotLook", listed && visible == kListedDoNotSee ? json(joined(lookArray)) : json()},
-          {"userRemindLook", remindArray.empty() ? json() : json(joined(remindArray))}},
-         toView);
+    server_.call(zpendpoints::kBCircleMsgAdd,
+                 {{"type", type},
+                  {"flag", flag},
+                  {"visible", visible},
+                  {"cityId", 1},
+                  {"text", *text},
+                  {"sdkUrl", link ? valueIn(data, "sdkUrl") : json()},
+                  {"sdkIcon", link ? valueIn(data, "sdkIcon") : json()},
+                  {"sdkTitle", link ? valueIn(data, "sdkTitle") : json()},
+                  {"files", type == kFilePost ? textValue(lastList) : json()},
+                  {"images", media ? textValue(images) : json()},
+                  {"audios", media ? textValue(audios) : json()},
+                  {"videos", media ? textValue(videos) : json()},
+                  {"model", server_.myself ? presentValue(server_.myself->model) : json()},
+                  {"osVersion", server_.myself ? presentValue(server_.myself->osVersion) : json()},
+                  {"serialNumber", server_.myself ? presentValue(server_.myself->serialNumber) : json()},
+                  {"lable", lable},
+                  {"isAllowComment", isAllowComment},
+                  {"latitude", place ? finiteValue(coor.latitude) : json()},
+                  {"longitude", place ? finiteValue(coor.longitude) : json()},
+                  {"location", place ? json(*location) : json()},
+                  {"userLook", listed && visible == kOnlyListedSee ? json(joined(lookArray)) : json()},
+                  {"userNotLook", listed && visible == kListedDoNotSee ? json(joined(lookArray)) : json()},
+                  {"userRemindLook", remindArray.empty() ? json() : json(joined(remindArray))}},
+                 toView);
 }
 
-void ZPServer::QV_deleteMessageWithMsgId(const std::optional<std::string>& messageId, const ToView& toView) {
+void ZPServer::Blog::QV_deleteMessageWithMsgId(const std::optional<std::string>& messageId,
+                                               const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/delete", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    server_.call(zpendpoints::kBCircleMsgDelete, {{"messageId", *messageId}}, toView);
 }
 
-void ZPServer::QV_userPengYouQunEmojiDeleteWithId(const std::string& messageId, const ToView& toView) {
-    call("b/circle/msg/deleteCollect", {{"messageId", messageId}, {"access_token", token()}}, toView);
+void ZPServer::Blog::QV_userPengYouQunEmojiDeleteWithId(const std::string& messageId, const ToView& toView) {
+    server_.call(zpendpoints::kBCircleMsgDeleteCollect, {{"messageId", messageId}}, toView);
 }
 
-void ZPServer::QV_addPraiseWithMsgId(const std::optional<std::string>& messageId, const ToView& toView) {
+void ZPServer::Blog::QV_addPraiseWithMsgId(const std::optional<std::string>& messageId,
+                                           const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/praise/add", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    server_.call(zpendpoints::kBCircleMsgPraiseAdd, {{"messageId", *messageId}}, toView);
 }
 
-void ZPServer::QV_delPraiseWithMsgId(const std::optional<std::string>& messageId, const ToView& toView) {
+void ZPServer::Blog::QV_delPraiseWithMsgId(const std::optional<std::string>& messageId,
+                                           const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/praise/delete", {{"messageId", *messageId}, {"access_token", token()}}, toView);
+    server_.call(zpendpoints::kBCircleMsgPraiseDelete, {{"messageId", *messageId}}, toView);
 }
 
-void ZPServer::QV_listPraiseWithMsgId(const std::string& messageId, int pageIndex, int pageSize,
-                                      const std::optional<std::string>& praiseId, const ToView& toView) {
-    call("b/circle/msg/praise/list",
-         {{"messageId", messageId},
-          {"praiseId", pageIndex == 0 ? textValue(praiseId) : json()},
-          {"pageIndex", pageIndex},
-          {"pageSize", pageSize},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Blog::QV_listPraiseWithMsgId(const std::string& messageId, int pageIndex, int pageSize,
+                                            const std::optional<std::string>& praiseId,
+                                            const ToView& toView) {
+    server_.call(zpendpoints::kBCircleMsgPraiseList,
+                 {{"messageId", messageId},
+                  {"praiseId", pageIndex == 0 ? textValue(praiseId) : json()},
+                  {"pageIndex", pageIndex},
+                  {"pageSize", pageSize}},
+                 toView);
 }
 
-void ZPServer::QV_addCommentWithData(const WeiboReplyData& reply, const ToView& toView) {
+void ZPServer::Blog::QV_addCommentWithData(const WeiboReplyData& reply, const ToView& toView) {
     if (ZPIsMissing(reply.messageId)) return;
-    call("b/circle/msg/comment/add",
-         {{"messageId", *reply.messageId},
-          {"body", textValue(reply.body)},
-          {"toUserId", textValue(reply.toUserId)},
-          {"toNickname", textValue(reply.toNickName)},
-          {"toBody", textValue(reply.toBody)},
-          {"access_token", token()}},
-         toView);
+    server_.call(zpendpoints::kBCircleMsgCommentAdd,
+                 {{"messageId", *reply.messageId},
+                  {"body", textValue(reply.body)},
+                  {"toUserId", textValue(reply.toUserId)},
+                  {"toNickname", textValue(reply.toNickName)},
+                  {"toBody", textValue(reply.toBody)}},
+                 toView);
 }
 
-void ZPServer::QV_delCommentWithMsgId(const std::optional<std::string>& messageId,
-                                      const std::string& commentId, const ToView& toView) {
+void ZPServer::Blog::QV_delCommentWithMsgId(const std::optional<std::string>& messageId,
+                                            const std::string& commentId, const ToView& toView) {
     if (!messageId) return;
-    call("b/circle/msg/comment/delete",
-         {{"messageId", *messageId}, {"commentId", commentId}, {"access_token", token()}}, toView);
+    server_.call(zpendpoints::kBCircleMsgCommentDelete, {{"messageId", *messageId}, {"commentId", commentId}},
+                 toView);
 }
 
-void ZPServer::QV_listCommentWithMsgId(const std::string& messageId, int pageIndex, int pageSize,
-                                       const std::optional<std::string>& commentId, const ToView& toView) {
-    call("b/circle/msg/comment/list",
-         {{"messageId", messageId},
-          {"commentId", pageIndex == 0 ? textValue(commentId) : json()},
-          {"pageIndex", pageIndex},
-          {"pageSize", pageSize},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Blog::QV_listCommentWithMsgId(const std::string& messageId, int pageIndex, int pageSize,
+                                             const std::optional<std::string>& commentId,
+                                             const ToView& toView) {
+    server_.call(zpendpoints::kBCircleMsgCommentList,
+                 {{"messageId", messageId},
+                  {"commentId", pageIndex == 0 ? textValue(commentId) : json()},
+                  {"pageIndex", pageIndex},
+                  {"pageSize", pageSize}},
+                 toView);
 }

@@ -2,9 +2,10 @@
 // notes and per-friend settings, labels, the uploaded phone book and the
 // searches for people nearby or by name.
 
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include "QV_SearchData.h"
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -24,140 +25,136 @@ json sexOf(const std::shared_ptr<QV_SearchData>& filter) {
 }
 } // namespace
 
-void ZPServer::QV_listAttentionWithPage(int page, const std::string& userId, const ToView& toView) {
-    call("friends/attention/list", {{"userId", userId}, {"access_token", token()}}, toView, pageQuery(page));
+void ZPServer::Friends::QV_listAttentionWithPage(int page, const std::string& userId, const ToView& toView) {
+    server_.call(zpendpoints::kFriendsAttentionList, {{"userId", userId}}, toView, pageQuery(page));
 }
 
-void ZPServer::QV_addAttentionWithUserId(const std::optional<std::string>& toUserId, int fromAddType,
-                                         const ToView& toView) {
-    if (!toUserId) return;
-    call("friends/attention/add",
-         {{"toUserId", *toUserId}, {"fromAddType", fromAddType}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_friendsAttentionBatchAddToUserIds(const std::vector<std::string>& toUserIds,
-                                                    const ToView& toView) {
-    call("friends/attention/batchAdd", {{"toUserIds", joined(toUserIds)}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_delAttentionWithToUserId(const std::optional<std::string>& toUserId, const ToView& toView) {
-    if (!toUserId) return;
-    call("friends/attention/delete", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::delFriend(const std::optional<std::string>& toUserId, const ToView& toView) {
-    if (!toUserId) return;
-    call("friends/delete", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_addBlacklistWithToUserId(const std::optional<std::string>& toUserId, const ToView& toView) {
-    if (!toUserId) return;
-    call("friends/blacklist/add", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_delBlacklistWithToUserId(const std::optional<std::string>& toUserId, const ToView& toView) {
-    if (!toUserId) return;
-    call("friends/blacklist/delete", {{"toUserId", *toUserId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_listBlacklistWithPage(int page, const ToView& toView) {
-    call("friends/blacklist", {{"access_token", token()}}, toView, pageQuery(page));
-}
-
-void ZPServer::QV_setFriendNameWithToUserId(const std::optional<std::string>& toUserId,
-                                            const std::optional<std::string>& noteName,
-                                            const std::optional<std::string>& describe,
-                                            const ToView& toView) {
-    if (!toUserId) return;
-    call("friends/remark",
-         {{"toUserId", *toUserId},
-          {"remarkName", textValue(noteName)},
-          {"describe", textValue(describe)},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::friendsUpdate(const std::optional<std::string>& toUserId, const std::string& chatRecordTimeOut,
-                             const ToView& toView) {
-    if (!toUserId) return;
-    call("friends/update",
-         {{"toUserId", *toUserId}, {"chatRecordTimeOut", chatRecordTimeOut}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_friendsUpdateOfflineNoPushMsgUserId(const std::string& /*userId*/,
-                                                      const std::string& toUserId, int offlineNoPushMsg,
-                                                      const ToView& toView) {
-    call("friends/update/OfflineNoPushMsg",
-         {{"userId", myId()},
-          {"toUserId", toUserId},
-          {"offlineNoPushMsg", offlineNoPushMsg},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_friendGroupListToView(const ToView& toView) {
-    call("friendGroup/list", {{"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_friendGroupAdd(const std::string& groupName, const ToView& toView) {
-    call("friendGroup/add", {{"groupName", groupName}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_friendGroupUpdateWithGroupId(const std::string& groupId, const std::string& groupName,
-                                               const ToView& toView) {
-    call("friendGroup/update", {{"groupId", groupId}, {"groupName", groupName}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_friendGroupDeleteWithGroupId(const std::string& groupId, const ToView& toView) {
-    call("friendGroup/delete", {{"groupId", groupId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_friendGroupUpdateGroupUserListWithGroupId(const std::string& groupId,
-                                                            const std::string& userIdListStr,
-                                                            const ToView& toView) {
-    call("friendGroup/updateGroupUserList",
-         {{"groupId", groupId}, {"userIdListStr", userIdListStr}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_friendGroupUpdateFriendToUserId(const std::string& toUserId, const std::string& groupIdStr,
+void ZPServer::Friends::QV_addAttentionWithUserId(const std::optional<std::string>& toUserId, int fromAddType,
                                                   const ToView& toView) {
-    call("friendGroup/updateFriend",
-         {{"toUserId", toUserId}, {"groupIdStr", groupIdStr}, {"access_token", token()}}, toView);
+    if (!toUserId) return;
+    server_.call(zpendpoints::kFriendsAttentionAdd, {{"toUserId", *toUserId}, {"fromAddType", fromAddType}},
+                 toView);
 }
 
-void ZPServer::QV_getUserAllAddressBook(const ToView& toView) {
-    call("addressBook/getAll", {{"access_token", token()}}, toView);
+void ZPServer::Friends::QV_friendsAttentionBatchAddToUserIds(const std::vector<std::string>& toUserIds,
+                                                             const ToView& toView) {
+    server_.call(zpendpoints::kFriendsAttentionBatchAdd, {{"toUserIds", joined(toUserIds)}}, toView);
 }
 
-void ZPServer::QV_uploadAddressBookWithUploadStr(const std::string& uploadJsonStr, const ToView& toView) {
-    call("addressBook/upload", {{"uploadJsonStr", uploadJsonStr}, {"access_token", token()}}, toView);
+void ZPServer::Friends::QV_delAttentionWithToUserId(const std::optional<std::string>& toUserId,
+                                                    const ToView& toView) {
+    if (!toUserId) return;
+    server_.call(zpendpoints::kFriendsAttentionDelete, {{"toUserId", *toUserId}}, toView);
 }
 
-void ZPServer::QV_nearbyNewUserWithData(const std::shared_ptr<QV_SearchData>& filter, bool nearOnly, int page,
-                                        const ToView& toView) {
-    call("nearby/newUser",
-         {{"minAge", filter ? json(filter->minAge) : json()},
-          {"maxAge", filter ? json(filter->maxAge) : json()},
-          {"sex", sexOf(filter)},
-          {"longitude", nearOnly ? finiteValue(longitude) : json()},
-          {"latitude", nearOnly ? finiteValue(latitude) : json()},
-          {"access_token", token()}},
-         toView, nearbyQuery(page));
+void ZPServer::Friends::delFriend(const std::optional<std::string>& toUserId, const ToView& toView) {
+    if (!toUserId) return;
+    server_.call(zpendpoints::kFriendsDelete, {{"toUserId", *toUserId}}, toView);
 }
 
-void ZPServer::nearbyUser(const std::shared_ptr<QV_SearchData>& filter, bool nearOnly, double lat, double lng,
-                          int page, const ToView& toView) {
+void ZPServer::Friends::QV_addBlacklistWithToUserId(const std::optional<std::string>& toUserId,
+                                                    const ToView& toView) {
+    if (!toUserId) return;
+    server_.call(zpendpoints::kFriendsBlacklistAdd, {{"toUserId", *toUserId}}, toView);
+}
+
+void ZPServer::Friends::QV_delBlacklistWithToUserId(const std::optional<std::string>& toUserId,
+                                                    const ToView& toView) {
+    if (!toUserId) return;
+    server_.call(zpendpoints::kFriendsBlacklistDelete, {{"toUserId", *toUserId}}, toView);
+}
+
+void ZPServer::Friends::QV_listBlacklistWithPage(int page, const ToView& toView) {
+    server_.call(zpendpoints::kFriendsBlacklist, {}, toView, pageQuery(page));
+}
+
+void ZPServer::Friends::QV_setFriendNameWithToUserId(const std::optional<std::string>& toUserId,
+                                                     const std::optional<std::string>& noteName,
+                                                     const std::optional<std::string>& describe,
+                                                     const ToView& toView) {
+    if (!toUserId) return;
+    server_.call(
+        zpendpoints::kFriendsRemark,
+        {{"toUserId", *toUserId}, {"remarkName", textValue(noteName)}, {"describe", textValue(describe)}},
+        toView);
+}
+
+void ZPServer::Friends::friendsUpdate(const std::optional<std::string>& toUserId,
+                                      const std::string& chatRecordTimeOut, const ToView& toView) {
+    if (!toUserId) return;
+    server_.call(zpendpoints::kFriendsUpdate,
+                 {{"toUserId", *toUserId}, {"chatRecordTimeOut", chatRecordTimeOut}}, toView);
+}
+
+void ZPServer::Friends::QV_friendsUpdateOfflineNoPushMsgUserId(const std::string& /*userId*/,
+                                                               const std::string& toUserId,
+                                                               int offlineNoPushMsg, const ToView& toView) {
+    server_.call(zpendpoints::kFriendsUpdateOfflineNoPushMsg,
+                 {{"userId", server_.myId()}, {"toUserId", toUserId}, {"offlineNoPushMsg", offlineNoPushMsg}},
+                 toView);
+}
+
+void ZPServer::Friends::QV_friendGroupListToView(const ToView& toView) {
+    server_.call(zpendpoints::kFriendGroupList, {}, toView);
+}
+
+void ZPServer::Friends::QV_friendGroupAdd(const std::string& groupName, const ToView& toView) {
+    server_.call(zpendpoints::kFriendGroupAdd, {{"groupName", groupName}}, toView);
+}
+
+void ZPServer::Friends::QV_friendGroupUpdateWithGroupId(const std::string& groupId,
+                                                        const std::string& groupName, const ToView& toView) {
+    server_.call(zpendpoints::kFriendGroupUpdate, {{"groupId", groupId}, {"groupName", groupName}}, toView);
+}
+
+void ZPServer::Friends::QV_friendGroupDeleteWithGroupId(const std::string& groupId, const ToView& toView) {
+    server_.call(zpendpoints::kFriendGroupDelete, {{"groupId", groupId}}, toView);
+}
+
+void ZPServer::Friends::QV_friendGroupUpdateGroupUserListWithGroupId(const std::string& groupId,
+                                                                     const std::string& userIdListStr,
+                                                                     const ToView& toView) {
+    server_.call(zpendpoints::kFriendGroupUpdateGroupUserList,
+                 {{"groupId", groupId}, {"userIdListStr", userIdListStr}}, toView);
+}
+
+void ZPServer::Friends::QV_friendGroupUpdateFriendToUserId(const std::string& toUserId,
+                                                           const std::string& groupIdStr,
+                                                           const ToView& toView) {
+    server_.call(zpendpoints::kFriendGroupUpdateFriend, {{"toUserId", toUserId}, {"groupIdStr", groupIdStr}},
+                 toView);
+}
+
+void ZPServer::Friends::QV_getUserAllAddressBook(const ToView& toView) {
+    server_.call(zpendpoints::kAddressBookGetAll, {}, toView);
+}
+
+void ZPServer::Friends::QV_uploadAddressBookWithUploadStr(const std::string& uploadJsonStr,
+                                                          const ToView& toView) {
+    server_.call(zpendpoints::kAddressBookUpload, {{"uploadJsonStr", uploadJsonStr}}, toView);
+}
+
+void ZPServer::Friends::QV_nearbyNewUserWithData(const std::shared_ptr<QV_SearchData>& filter, bool nearOnly,
+                                                 int page, const ToView& toView) {
+    server_.call(zpendpoints::kNearbyNewUser,
+                 {{"minAge", filter ? json(filter->minAge) : json()},
+                  {"maxAge", filter ? json(filter->maxAge) : json()},
+                  {"sex", sexOf(filter)},
+                  {"longitude", nearOnly ? finiteValue(server_.longitude) : json()},
+                  {"latitude", nearOnly ? finiteValue(server_.latitude) : json()}},
+                 toView, nearbyQuery(page));
+}
+
+void ZPServer::Friends::nearbyUser(const std::shared_ptr<QV_SearchData>& filter, bool nearOnly, double lat,
+                                   double lng, int page, const ToView& toView) {
     // The given point when it is one, else my last known position.
     const bool given = lat != 0 && lng != 0;
-    const double atLatitude = given ? lat : latitude;
-    const double atLongitude = given ? lng : longitude;
-    call("nearby/user",
-         {{"nickname", filter ? textValue(filter->name) : json()},
-          {"sex", sexOf(filter)},
-          {"longitude", nearOnly ? finiteValue(atLongitude) : json()},
-          {"latitude", nearOnly ? finiteValue(atLatitude) : json()},
-          {"access_token", token()}},
-         toView, nearbyQuery(page));
+    const double atLatitude = given ? lat : server_.latitude;
+    const double atLongitude = given ? lng : server_.longitude;
+    server_.call(zpendpoints::kNearbyUser,
+                 {{"nickname", filter ? textValue(filter->name) : json()},
+                  {"sex", sexOf(filter)},
+                  {"longitude", nearOnly ? finiteValue(atLongitude) : json()},
+                  {"latitude", nearOnly ? finiteValue(atLatitude) : json()}},
+                 toView, nearbyQuery(page));
 }

@@ -1,7 +1,9 @@
 // Live rooms: listing, creating and changing them, the broadcast's start
 // and end, viewers and their roles, likes, bullet comments and gifts.
 
-#include "ZPServer.h"
+#include "ZPServer+Live.h"
+
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -10,106 +12,96 @@ constexpr int kLiveRoomPage = 12;
 constexpr int kGiftPage = 50;
 } // namespace
 
-void ZPServer::listLiveRoom(int page, int64_t status, const ToView& toView) {
-    call("liveRoom/list", {{"status", status != 0 ? json(status) : json()}, {"access_token", token()}},
-         toView, "?pageSize=" + std::to_string(kLiveRoomPage) + "&pageIndex=" + std::to_string(page));
+void ZPServer::Live::listLiveRoom(int page, int64_t status, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomList, {{"status", status != 0 ? json(status) : json()}}, toView,
+                 "?pageSize=" + std::to_string(kLiveRoomPage) + "&pageIndex=" + std::to_string(page));
 }
 
-void ZPServer::liveRoomGetLiveRoom(int64_t userId, const ToView& toView) {
-    call("/liveRoom/getLiveRoom", {{"userId", userId}, {"access_token", token()}}, toView);
+void ZPServer::Live::liveRoomGetLiveRoom(int64_t userId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomGetLiveRoom, {{"userId", userId}}, toView);
 }
 
-void ZPServer::createLiveRoom(const std::string& userId, const std::string& nickName,
-                              const std::string& roomName, const std::string& notice, const std::string& jid,
-                              const ToView& toView) {
-    call("liveRoom/create",
-         {{"name", roomName},
-          {"nickName", nickName},
-          {"userId", userId},
-          {"notice", notice},
-          {"jid", jid},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Live::createLiveRoom(const std::string& userId, const std::string& nickName,
+                                    const std::string& roomName, const std::string& notice,
+                                    const std::string& jid, const ToView& toView) {
+    server_.call(
+        zpendpoints::kLiveRoomCreate,
+        {{"name", roomName}, {"nickName", nickName}, {"userId", userId}, {"notice", notice}, {"jid", jid}},
+        toView);
 }
 
-void ZPServer::updateLiveRoom(const std::string& roomId, const std::string& nickName, const std::string& name,
-                              const std::string& notice, const ToView& toView) {
-    call("liveRoom/update",
-         {{"name", name},
-          {"nickName", nickName},
-          {"roomId", roomId},
-          {"notice", notice},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::deleteLiveRoom(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/delete", {{"roomId", roomId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::liveRoomStatus(int64_t status, const std::string& roomId, const ToView& toView) {
-    call("liveRoom/start", {{"roomId", roomId}, {"status", status}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::enterLiveRoom(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/enterInto", {{"roomId", roomId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::quitLiveRoom(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/quit", {{"roomId", roomId}, {"userId", myId()}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::liveRoomMembers(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/memberList", {{"roomId", roomId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::getLiveRoomMember(const std::string& userId, const std::string& liveRoomId,
-                                 const ToView& toView) {
-    call("liveRoom/get/member", {{"roomId", liveRoomId}, {"userId", userId}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::liveRoomSetManager(const std::string& userId, const std::string& liveRoomId, int type,
-                                  const ToView& toView) {
-    call("liveRoom/setmanage",
-         {{"roomId", liveRoomId}, {"userId", userId}, {"type", type}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::liveRoomShutUPMember(const std::string& userId, const std::string& liveRoomId, int64_t state,
+void ZPServer::Live::updateLiveRoom(const std::string& roomId, const std::string& nickName,
+                                    const std::string& name, const std::string& notice,
                                     const ToView& toView) {
-    call("liveRoom/shutup",
-         {{"roomId", liveRoomId}, {"userId", userId}, {"state", state}, {"access_token", token()}}, toView);
+    server_.call(zpendpoints::kLiveRoomUpdate,
+                 {{"name", name}, {"nickName", nickName}, {"roomId", roomId}, {"notice", notice}}, toView);
 }
 
-void ZPServer::liveRoomKickMember(const std::string& userId, const std::string& liveRoomId,
-                                  const ToView& toView) {
-    call("liveRoom/kick", {{"roomId", liveRoomId}, {"userId", userId}, {"access_token", token()}}, toView);
+void ZPServer::Live::deleteLiveRoom(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomDelete, {{"roomId", roomId}}, toView);
 }
 
-void ZPServer::liveRoomPraise(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/praise", {{"roomId", roomId}, {"access_token", token()}}, toView);
+void ZPServer::Live::liveRoomStatus(int64_t status, const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomStart, {{"roomId", roomId}, {"status", status}}, toView);
 }
 
-void ZPServer::liveRoomBarrage(const std::string& text, const std::string& roomId, const ToView& toView) {
-    call("liveRoom/barrage",
-         {{"text", text}, {"userId", myId()}, {"roomId", roomId}, {"access_token", token()}}, toView);
+void ZPServer::Live::enterLiveRoom(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomEnterInto, {{"roomId", roomId}}, toView);
 }
 
-void ZPServer::liveRoomGiftList(const std::string& roomId, const ToView& toView) {
-    call("liveRoom/giftlist", {{"pageSize", kGiftPage}, {"roomId", roomId}, {"access_token", token()}},
-         toView);
+void ZPServer::Live::quitLiveRoom(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomQuit, {{"roomId", roomId}, {"userId", server_.myId()}}, toView);
 }
 
-void ZPServer::liveRoomGiveGift(const std::string& roomId, const std::string& anchorUserId,
-                                const std::string& giftId, const json& price, int64_t count,
-                                const ToView& toView) {
-    call("liveRoom/give",
-         {{"roomId", roomId},
-          {"userId", myId()},
-          {"toUserId", anchorUserId},
-          {"giftId", giftId},
-          {"price", price},
-          {"count", count},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Live::liveRoomMembers(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomMemberList, {{"roomId", roomId}}, toView);
+}
+
+void ZPServer::Live::getLiveRoomMember(const std::string& userId, const std::string& liveRoomId,
+                                       const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomGetMember, {{"roomId", liveRoomId}, {"userId", userId}}, toView);
+}
+
+void ZPServer::Live::liveRoomSetManager(const std::string& userId, const std::string& liveRoomId, int type,
+                                        const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomSetmanage,
+                 {{"roomId", liveRoomId}, {"userId", userId}, {"type", type}}, toView);
+}
+
+void ZPServer::Live::liveRoomShutUPMember(const std::string& userId, const std::string& liveRoomId,
+                                          int64_t state, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomShutup, {{"roomId", liveRoomId}, {"userId", userId}, {"state", state}},
+                 toView);
+}
+
+void ZPServer::Live::liveRoomKickMember(const std::string& userId, const std::string& liveRoomId,
+                                        const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomKick, {{"roomId", liveRoomId}, {"userId", userId}}, toView);
+}
+
+void ZPServer::Live::liveRoomPraise(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomPraise, {{"roomId", roomId}}, toView);
+}
+
+void ZPServer::Live::liveRoomBarrage(const std::string& text, const std::string& roomId,
+                                     const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomBarrage,
+                 {{"text", text}, {"userId", server_.myId()}, {"roomId", roomId}}, toView);
+}
+
+void ZPServer::Live::liveRoomGiftList(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomGiftlist, {{"pageSize", kGiftPage}, {"roomId", roomId}}, toView);
+}
+
+void ZPServer::Live::liveRoomGiveGift(const std::string& roomId, const std::string& anchorUserId,
+                                      const std::string& giftId, const json& price, int64_t count,
+                                      const ToView& toView) {
+    server_.call(zpendpoints::kLiveRoomGive,
+                 {{"roomId", roomId},
+                  {"userId", server_.myId()},
+                  {"toUserId", anchorUserId},
+                  {"giftId", giftId},
+                  {"price", price},
+                  {"count", count}},
+                 toView);
 }

@@ -2,7 +2,7 @@
 // authorisation of outside applications and the QR-code logins of other
 // clients.
 
-#include "ZPServer.h"
+#include "ZPServer+OpenAuth.h"
 
 #include "AppInfo.h"
 #include "BuildSettings.h"
@@ -11,6 +11,7 @@
 #include "Md5.h"
 #include "QV_ZPUserObject.h"
 #include "Url.h"
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -30,136 +31,136 @@ bool staysPrivate(const std::string& url) {
 }
 } // namespace
 
-void ZPServer::QV_otherLogin(QV_ZPUserObject& user, int type, const std::string& openIdText,
-                             const ToView& toView, const std::optional<std::string>& otherToken) {
+void ZPServer::OpenAuth::QV_otherLogin(QV_ZPUserObject& user, int type, const std::string& openIdText,
+                                       const ToView& toView, const std::optional<std::string>& otherToken) {
     if (ZPIsMissing(user.model)) user.model = deviceVersion();
     if (ZPIsMissing(user.osVersion)) user.osVersion = platform::DeviceInfo::systemVersion();
-    call("user/otherLogin",
-         {{"otherType", type},
-          {"code", type == kQQ || type == kWeChat ? json(openIdText) : json()},
-          {"otherToken", type == kQQ ? textValue(otherToken) : json()},
-          {"osVersion", user.osVersion},
-          {"serial", vendorId()},
-          {"latitude", finiteValue(latitude)},
-          {"longitude", finiteValue(longitude)},
-          {"location", presentValue(user.location)},
-          {"xmppVersion", 1},
-          {"appBrand", "iOS"},
-          {"area", clusterArea()},
-          {"access_token", token()}},
-         toView);
+    server_.call(zpendpoints::kUserOtherLogin,
+                 {{"otherType", type},
+                  {"code", type == kQQ || type == kWeChat ? json(openIdText) : json()},
+                  {"otherToken", type == kQQ ? textValue(otherToken) : json()},
+                  {"osVersion", user.osVersion},
+                  {"serial", vendorId()},
+                  {"latitude", finiteValue(server_.latitude)},
+                  {"longitude", finiteValue(server_.longitude)},
+                  {"location", presentValue(user.location)},
+                  {"xmppVersion", 1},
+                  {"appBrand", "iOS"},
+                  {"area", server_.clusterArea()}},
+                 toView);
 }
 
-void ZPServer::QV_otherSetInviteCode(const std::optional<std::string>& inviteCode,
-                                     const std::string& accessToken, const std::string& userId,
-                                     const ToView& toView) {
-    const std::string time = std::to_string(signingTime());
-    call("user/otherSetInviteCode",
-         {{"inviteCode", presentText(inviteCode)},
-          {"time", time},
-          {"secret", getSecretWithTime(time, userId, accessToken)},
-          {"access_token", accessToken}},
-         toView);
+void ZPServer::OpenAuth::QV_otherSetInviteCode(const std::optional<std::string>& inviteCode,
+                                               const std::string& accessToken, const std::string& userId,
+                                               const ToView& toView) {
+    const std::string time = std::to_string(server_.signingTime());
+    server_.call(zpendpoints::kUserOtherSetInviteCode,
+                 {{"inviteCode", presentText(inviteCode)},
+                  {"time", time},
+                  {"secret", server_.getSecretWithTime(time, userId, accessToken)},
+                  {"access_token", accessToken}},
+                 toView);
 }
 
-void ZPServer::QV_bindPhonePassWord(const std::string& telephone, const std::string& password,
-                                    const std::string& areaCode, const std::string& smsCode,
-                                    const std::string& loginType, const ToView& toView) {
-    const std::string path = "user/otherBindPhonePassWord";
-    if (!staysPrivate(baseUrlForPath(path) + path)) {
+void ZPServer::OpenAuth::QV_bindPhonePassWord(const std::string& telephone, const std::string& password,
+                                              const std::string& areaCode, const std::string& smsCode,
+                                              const std::string& loginType, const ToView& toView) {
+    const std::string path(zpendpoints::kUserOtherBindPhonePassWord);
+    if (!staysPrivate(server_.baseUrlForPath(path) + path)) {
         ZPLOG_WARN("api {}: not sent, the API address is neither https nor this machine", path);
         return;
     }
-    call(path,
-         {{"telePhone", telephone},
-          {"areaCode", areaCode},
-          {"passWord", password},
-          {"confirmPassWord", password},
-          {"smsCode", smsCode},
-          {"loginType", loginType},
-          {"access_token", token()}},
-         toView);
+    server_.call(path,
+                 {{"telePhone", telephone},
+                  {"areaCode", areaCode},
+                  {"passWord", password},
+                  {"confirmPassWord", password},
+                  {"smsCode", smsCode},
+                  {"loginType", loginType}},
+                 toView);
 }
 
-void ZPServer::QV_otherBindUserInfoWithOpenId(const std::string& openIdText,
-                                              const std::optional<std::string>& otherToken,
-                                              const std::string& otherType, const ToView& toView) {
+void ZPServer::OpenAuth::QV_otherBindUserInfoWithOpenId(const std::string& openIdText,
+                                                        const std::optional<std::string>& otherToken,
+                                                        const std::string& otherType, const ToView& toView) {
     const bool qq = otherType == std::to_string(kQQ);
     const bool weChat = otherType == std::to_string(kWeChat);
-    call("user/otherBindUserInfo",
-         {{"code", qq || weChat ? json(openIdText) : json()},
-          {"otherToken", qq ? textValue(otherToken) : json()},
-          {"otherType", otherType},
-          {"access_token", token()}},
-         toView);
+    server_.call(zpendpoints::kUserOtherBindUserInfo,
+                 {{"code", qq || weChat ? json(openIdText) : json()},
+                  {"otherToken", qq ? textValue(otherToken) : json()},
+                  {"otherType", otherType}},
+                 toView);
 }
 
-void ZPServer::QV_thirdLogin(const QV_ZPUserObject& user, int type, const std::string& openIdText,
-                             bool isLogin, const ToView& toView) {
+void ZPServer::OpenAuth::QV_thirdLogin(const QV_ZPUserObject& user, int type, const std::string& openIdText,
+                                       bool isLogin, const ToView& toView) {
     // The device and place go along only when this request is the login.
     const auto forLogin = [isLogin](json value) { return isLogin ? json() : value; };
     const std::string areaCode =
         ZPIsMissing(user.areaCode) ? std::string() : textOf(user.areaCode).value_or(std::string());
-    call("user/bindingTelephone",
-         {{"type", type},
-          {"loginInfo", openIdText},
-          {"telephone", openId.empty() ? user.telephone : areaCode + user.telephone},
-          {"password", user.password},
-          {"areaCode", forLogin(presentValue(user.areaCode))},
-          {"grant_type", forLogin("client_credentials")},
-          {"model", forLogin(presentValue(user.model))},
-          {"osVersion", forLogin(presentValue(user.osVersion))},
-          {"serial", forLogin(vendorId())},
-          {"latitude", forLogin(finiteValue(latitude))},
-          {"longitude", forLogin(finiteValue(longitude))},
-          {"location", forLogin(presentValue(user.location))},
-          {"appId", forLogin(platform::AppInfo::bundleIdentifier())},
-          {"xmppVersion", forLogin(1)},
-          {"area", forLogin(clusterArea())}},
-         toView);
+    server_.call(zpendpoints::kUserBindingTelephone,
+                 {{"type", type},
+                  {"loginInfo", openIdText},
+                  {"telephone", server_.openId.empty() ? user.telephone : areaCode + user.telephone},
+                  {"password", user.password},
+                  {"areaCode", forLogin(presentValue(user.areaCode))},
+                  {"grant_type", forLogin("client_credentials")},
+                  {"model", forLogin(presentValue(user.model))},
+                  {"osVersion", forLogin(presentValue(user.osVersion))},
+                  {"serial", forLogin(vendorId())},
+                  {"latitude", forLogin(finiteValue(server_.latitude))},
+                  {"longitude", forLogin(finiteValue(server_.longitude))},
+                  {"location", forLogin(presentValue(user.location))},
+                  {"appId", forLogin(platform::AppInfo::bundleIdentifier())},
+                  {"xmppVersion", forLogin(1)},
+                  {"area", forLogin(server_.clusterArea())}},
+                 toView);
 }
 
-void ZPServer::QV_setAccountUnbind(int type, const ToView& toView) {
-    call("user/unbind", {{"type", type}, {"access_token", token()}}, toView);
+void ZPServer::OpenAuth::QV_setAccountUnbind(int type, const ToView& toView) {
+    server_.call(zpendpoints::kUserUnbind, {{"type", type}}, toView);
 }
 
-void ZPServer::QV_getUserBindInfo(const ToView& toView) {
-    call("user/getBindInfo", {{"access_token", token()}}, toView);
+void ZPServer::OpenAuth::QV_getUserBindInfo(const ToView& toView) {
+    server_.call(zpendpoints::kUserGetBindInfo, {}, toView);
 }
 
-void ZPServer::QV_openOpenAuthInterfaceWithUserId(const std::string& userId, const std::string& appId,
-                                                  const std::string& appSecret, int type,
-                                                  const ToView& toView) {
-    const int64_t time = signingTime();
-    const std::string a = ZPIsMissing(access_token) ? std::string() : *access_token;
+void ZPServer::OpenAuth::QV_openOpenAuthInterfaceWithUserId(const std::string& userId,
+                                                            const std::string& appId,
+                                                            const std::string& appSecret, int type,
+                                                            const ToView& toView) {
+    const int64_t time = server_.signingTime();
+    const std::string a = ZPIsMissing(server_.access_token) ? std::string() : *server_.access_token;
     const std::string secret =
         platform::md5Hex(BuildSettings::shared().string("apiKey") + appId + userId +
                          platform::md5Hex(a + std::to_string(time)) + platform::md5Hex(appSecret));
-    call("open/authInterface",
-         {{"access_token", token()},
-          {"userId", userId},
-          {"appId", appId},
-          {"appSecret", appSecret},
-          {"type", type},
-          {"time", time},
-          {"secret", secret}},
-         toView);
+    server_.call(zpendpoints::kOpenAuthInterface,
+                 {{"userId", userId},
+                  {"appId", appId},
+                  {"appSecret", appSecret},
+                  {"type", type},
+                  {"time", time},
+                  {"secret", secret}},
+                 toView);
 }
 
-void ZPServer::QV_openCodeAuthorCheckAppId(const std::string& appId, const std::string& state,
-                                           const std::string& callbackUrl, const ToView& toView) {
-    call("open/codeAuthorCheck", {{"appId", appId}, {"state", state}, {"callbackUrl", callbackUrl}}, toView);
+void ZPServer::OpenAuth::QV_openCodeAuthorCheckAppId(const std::string& appId, const std::string& state,
+                                                     const std::string& callbackUrl, const ToView& toView) {
+    server_.call(zpendpoints::kOpenCodeAuthorCheck,
+                 {{"appId", appId}, {"state", state}, {"callbackUrl", callbackUrl}}, toView);
 }
 
-void ZPServer::loginPublicAccountReqWithQrCodeToken(const std::string& qrCodeToken, const ToView& toView) {
-    call("mp/loginPublicAcc", {{"access_token", token()}, {"qcCodeToken", qrCodeToken}}, toView);
+void ZPServer::OpenAuth::loginPublicAccountReqWithQrCodeToken(const std::string& qrCodeToken,
+                                                              const ToView& toView) {
+    server_.call(zpendpoints::kMpLoginPublicAcc, {{"qcCodeToken", qrCodeToken}}, toView);
 }
 
-void ZPServer::openLoginPublicOpenAccReqWithQrCodeToken(const std::string& qrCodeToken,
-                                                        const ToView& toView) {
-    call("open/loginPublicOpenAcc", {{"access_token", token()}, {"qcCodeToken", qrCodeToken}}, toView);
+void ZPServer::OpenAuth::openLoginPublicOpenAccReqWithQrCodeToken(const std::string& qrCodeToken,
+                                                                  const ToView& toView) {
+    server_.call(zpendpoints::kOpenLoginPublicOpenAcc, {{"qcCodeToken", qrCodeToken}}, toView);
 }
 
-void ZPServer::requestScanLoginWithScanContent(const std::string& scanContent, const ToView& toView) {
-    call("user/login/scan", {{"qcCodeToken", scanContent}, {"access_token", token()}}, toView);
+void ZPServer::OpenAuth::requestScanLoginWithScanContent(const std::string& scanContent,
+                                                         const ToView& toView) {
+    server_.call(zpendpoints::kUserLoginScan, {{"qcCodeToken", scanContent}}, toView);
 }

@@ -1,10 +1,11 @@
 // Group rooms on the server: the room and its settings, members and roles,
 // shared files, announcements, face-to-face rooms and the group sign-in.
 
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 
 #include "QV_RoomData.h"
 #include "memberData.h"
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -23,7 +24,7 @@ std::optional<std::string> memberListText(const json& userArray) {
 // the member list's JSON text (null: none).
 void addRoomRequest(ZPServer& server, const QV_RoomData& room, bool isPublic, bool isNeedVerify, int category,
                     const json& members, const ZPServer::ToView& toView) {
-    server.call("room/add",
+    server.call(zpendpoints::kRoomAdd,
                 {{"jid", ZPServer::textValue(room.roomJid)},
                  {"name", ZPServer::textValue(room.name)},
                  {"desc", ZPServer::textValue(room.desc)},
@@ -44,264 +45,242 @@ void addRoomRequest(ZPServer& server, const QV_RoomData& room, bool isPublic, bo
                  {"longitude", ZPServer::finiteValue(room.longitude)},
                  {"latitude", ZPServer::finiteValue(room.latitude)},
                  {"category", category},
-                 {"text", members},
-                 {"access_token", server.token()}},
+                 {"text", members}},
                 toView);
 }
 } // namespace
 
-void ZPServer::addRoomIsPublicIsNeedVerifyCategoryToView(const QV_RoomData& room, bool isPublic,
-                                                         bool isNeedVerify, int category,
-                                                         const ToView& toView) {
-    addRoomRequest(*this, room, isPublic, isNeedVerify, category, nullptr, toView);
+void ZPServer::Rooms::addRoomIsPublicIsNeedVerifyCategoryToView(const QV_RoomData& room, bool isPublic,
+                                                                bool isNeedVerify, int category,
+                                                                const ToView& toView) {
+    addRoomRequest(server_, room, isPublic, isNeedVerify, category, nullptr, toView);
 }
 
-void ZPServer::addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(const QV_RoomData& room,
-                                                                  const json& userArray, bool isPublic,
-                                                                  bool isNeedVerify, int category,
-                                                                  const ToView& toView) {
+void ZPServer::Rooms::addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(const QV_RoomData& room,
+                                                                         const json& userArray, bool isPublic,
+                                                                         bool isNeedVerify, int category,
+                                                                         const ToView& toView) {
     const auto members = memberListText(userArray);
     if (!members) return;
-    addRoomRequest(*this, room, isPublic, isNeedVerify, category, *members, toView);
+    addRoomRequest(server_, room, isPublic, isNeedVerify, category, *members, toView);
 }
 
-void ZPServer::delRoom(const std::string& roomId, const ToView& toView) {
-    call("room/delete", {{"roomId", roomId}, {"access_token", token()}}, toView);
+void ZPServer::Rooms::delRoom(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kRoomDelete, {{"roomId", roomId}}, toView);
 }
 
-void ZPServer::getRoom(const std::string& roomId, const ToView& toView) {
-    call("room/get", {{"roomId", roomId}, {"pageSize", kWholeRoomPage}, {"access_token", token()}}, toView);
+void ZPServer::Rooms::getRoom(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kRoomGet, {{"roomId", roomId}, {"pageSize", kWholeRoomPage}}, toView);
 }
 
-void ZPServer::QV_roomGetRoom(const std::string& roomId, const ToView& toView) {
-    call("room/getRoom", {{"roomId", roomId}, {"access_token", token()}}, toView);
+void ZPServer::Rooms::QV_roomGetRoom(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kRoomGetRoom, {{"roomId", roomId}}, toView);
 }
 
-void ZPServer::updateRoom(const QV_RoomData& room, const std::string& key, const json& value,
-                          const ToView& toView) {
+void ZPServer::Rooms::updateRoom(const QV_RoomData& room, const std::string& key, const json& value,
+                                 const ToView& toView) {
     // The setting goes first so that it can never stand in for the room or
     // the token.
-    call("room/update",
-         {{key.c_str(), key.empty() ? json() : value},
-          {"roomId", textValue(room.roomId)},
-          {"access_token", token()}},
-         toView);
+    server_.call(zpendpoints::kRoomUpdate,
+                 {{key.c_str(), key.empty() ? json() : value}, {"roomId", textValue(room.roomId)}}, toView);
 }
 
-void ZPServer::updateRoomShowRead(const QV_RoomData& room, const std::string& key, bool value,
-                                  const ToView& toView) {
-    call("room/update",
-         {{key.c_str(), key.empty() ? json() : json(value ? 1 : 0)},
-          {"roomId", textValue(room.roomId)},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_updateRoomDescWithRoom(const QV_RoomData& room, const ToView& toView) {
-    call("room/update",
-         {{"roomId", textValue(room.roomId)}, {"desc", textValue(room.desc)}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_updateRoomMaxUserSizeWithRoom(const QV_RoomData& room, const ToView& toView) {
-    call("room/update",
-         {{"roomId", textValue(room.roomId)}, {"maxUserSize", room.maxCount}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_updateRoomNotifyWithRoom(const QV_RoomData& room, const ToView& toView) {
-    call("room/update",
-         {{"roomId", textValue(room.roomId)},
-          {"notice", textValue(room.note)},
-          {"allowForceNotice", std::to_string(room.allowForceNotice ? 1 : 0)},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_roomDeleteNoticeWithRoomId(const std::string& roomId, const std::string& noticeId,
-                                             const ToView& toView) {
-    call("room/notice/delete", {{"roomId", roomId}, {"noticeId", noticeId}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::listRoom(int page, const std::optional<std::string>& roomName, const ToView& toView) {
-    call("room/list", {{"roomName", textValue(roomName)}, {"access_token", token()}}, toView,
-         "?pageIndex=" + std::to_string(page));
-}
-
-void ZPServer::QV_listHisRoomWithPage(int page, int pageSize, const ToView& toView) {
-    call("room/list/his", {{"type", 0}, {"access_token", token()}}, toView,
-         "?pageSize=" + std::to_string(pageSize) + "&pageIndex=" + std::to_string(page));
-}
-
-void ZPServer::QV_getRoomMemberWithRoomId(const std::string& roomId, int64_t userId, const ToView& toView) {
-    call("room/member/get", {{"roomId", roomId}, {"userId", userId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_delRoomMemberWithRoomId(const std::string& roomId, int64_t userId, const ToView& toView) {
-    call("room/member/delete", {{"roomId", roomId}, {"userId", userId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::qv_deleteMembersWithRoomId(const std::string& roomId, const std::vector<std::string>& userIds,
-                                          const ToView& toView) {
-    call("room/members/delete", {{"roomId", roomId}, {"userId", joined(userIds)}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_addRoomMemberWithRoomIdUserIdNickNameToView(const std::string& roomId,
-                                                              const std::string& userId,
-                                                              const std::string& nickName,
-                                                              const ToView& toView) {
-    call("room/member/update",
-         {{"roomId", roomId}, {"userId", userId}, {"nickname", nickName}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_addRoomMemberWithRoomIdUserArrayToView(const std::string& roomId, const json& userArray,
-                                                         const ToView& toView) {
-    const auto members = memberListText(userArray);
-    if (!members) return;
-    call("room/member/update", {{"roomId", roomId}, {"text", *members}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_setRoomMemberWithRoomId(const std::string& roomId,
-                                          const std::shared_ptr<memberData>& member, const ToView& toView) {
-    if (!member) return;
-    const bool remark = member->lordRemarkName && !member->lordRemarkName->empty();
-    call("room/member/update",
-         {{"roomId", roomId},
-          {"userId", member->userId},
-          {"remarkName", remark ? json(*member->lordRemarkName) : json()},
-          {"nickname", remark ? json() : textValue(member->userNickName)},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_setDisableSayWithRoomId(const std::string& roomId, const memberData& member,
-                                          const ToView& toView) {
-    call("room/member/update",
-         {{"roomId", roomId},
-          {"talkTime", wholeSeconds(member.talkTime)},
-          {"userId", member.userId},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_setRoomAdminWithRoomId(const std::string& roomId, const std::string& userId, int type,
+void ZPServer::Rooms::updateRoomShowRead(const QV_RoomData& room, const std::string& key, bool value,
                                          const ToView& toView) {
-    call("room/set/admin",
-         {{"roomId", roomId}, {"touserId", userId}, {"type", type}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_setRoomInvisibleGuardianWithRoomId(const std::string& roomId, const std::string& userId,
-                                                     int type, const ToView& toView) {
-    call("room/setInvisibleGuardian",
-         {{"roomId", roomId}, {"touserId", userId}, {"type", type}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_roomTransferWithRoomId(const std::string& roomId, const std::string& toUserId,
-                                         const ToView& toView) {
-    call("room/transfer", {{"roomId", roomId}, {"toUserId", toUserId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::QV_roomMemberSetOfflineNoPushMsgWithRoomId(const std::string& roomId,
-                                                          const std::string& userId, int offlineNoPushMsg,
-                                                          const ToView& toView) {
-    call("room/member/setOfflineNoPushMsg",
-         {{"roomId", roomId},
-          {"userId", userId},
-          {"offlineNoPushMsg", offlineNoPushMsg},
-          {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::QV_roomMemberGetMemberListByPageWithRoomId(const std::string& roomId, int64_t joinTime,
-                                                          const ToView& toView) {
-    call(
-        "room/member/getMemberListByPage",
-        {{"roomId", roomId}, {"joinTime", joinTime}, {"pageSize", kWholeRoomPage}, {"access_token", token()}},
+    server_.call(
+        zpendpoints::kRoomUpdate,
+        {{key.c_str(), key.empty() ? json() : json(value ? 1 : 0)}, {"roomId", textValue(room.roomId)}},
         toView);
 }
 
-void ZPServer::QV_roomShareAddRoomId(const std::string& roomId, const std::string& url,
-                                     const std::string& fileName, int64_t size, int type,
-                                     const ToView& toView) {
-    call("room/add/share",
-         {{"roomId", roomId},
-          {"userId", myId()},
-          {"url", url},
-          {"name", fileName},
-          {"size", size},
-          {"type", type},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Rooms::QV_updateRoomDescWithRoom(const QV_RoomData& room, const ToView& toView) {
+    server_.call(zpendpoints::kRoomUpdate,
+                 {{"roomId", textValue(room.roomId)}, {"desc", textValue(room.desc)}}, toView);
 }
 
-void ZPServer::QV_roomShareListRoomIdWithRoomId(const std::string& roomId,
-                                                const std::optional<std::string>& userId, int /*pageSize*/,
-                                                int pageIndex, const ToView& toView) {
+void ZPServer::Rooms::QV_updateRoomMaxUserSizeWithRoom(const QV_RoomData& room, const ToView& toView) {
+    server_.call(zpendpoints::kRoomUpdate,
+                 {{"roomId", textValue(room.roomId)}, {"maxUserSize", room.maxCount}}, toView);
+}
+
+void ZPServer::Rooms::QV_updateRoomNotifyWithRoom(const QV_RoomData& room, const ToView& toView) {
+    server_.call(zpendpoints::kRoomUpdate,
+                 {{"roomId", textValue(room.roomId)},
+                  {"notice", textValue(room.note)},
+                  {"allowForceNotice", std::to_string(room.allowForceNotice ? 1 : 0)}},
+                 toView);
+}
+
+void ZPServer::Rooms::QV_roomDeleteNoticeWithRoomId(const std::string& roomId, const std::string& noticeId,
+                                                    const ToView& toView) {
+    server_.call(zpendpoints::kRoomNoticeDelete, {{"roomId", roomId}, {"noticeId", noticeId}}, toView);
+}
+
+void ZPServer::Rooms::listRoom(int page, const std::optional<std::string>& roomName, const ToView& toView) {
+    server_.call(zpendpoints::kRoomList, {{"roomName", textValue(roomName)}}, toView,
+                 "?pageIndex=" + std::to_string(page));
+}
+
+void ZPServer::Rooms::QV_listHisRoomWithPage(int page, int pageSize, const ToView& toView) {
+    server_.call(zpendpoints::kRoomListHis, {{"type", 0}}, toView,
+                 "?pageSize=" + std::to_string(pageSize) + "&pageIndex=" + std::to_string(page));
+}
+
+void ZPServer::Rooms::QV_getRoomMemberWithRoomId(const std::string& roomId, int64_t userId,
+                                                 const ToView& toView) {
+    server_.call(zpendpoints::kRoomMemberGet, {{"roomId", roomId}, {"userId", userId}}, toView);
+}
+
+void ZPServer::Rooms::QV_delRoomMemberWithRoomId(const std::string& roomId, int64_t userId,
+                                                 const ToView& toView) {
+    server_.call(zpendpoints::kRoomMemberDelete, {{"roomId", roomId}, {"userId", userId}}, toView);
+}
+
+void ZPServer::Rooms::qv_deleteMembersWithRoomId(const std::string& roomId,
+                                                 const std::vector<std::string>& userIds,
+                                                 const ToView& toView) {
+    server_.call(zpendpoints::kRoomMembersDelete, {{"roomId", roomId}, {"userId", joined(userIds)}}, toView);
+}
+
+void ZPServer::Rooms::QV_addRoomMemberWithRoomIdUserIdNickNameToView(const std::string& roomId,
+                                                                     const std::string& userId,
+                                                                     const std::string& nickName,
+                                                                     const ToView& toView) {
+    server_.call(zpendpoints::kRoomMemberUpdate,
+                 {{"roomId", roomId}, {"userId", userId}, {"nickname", nickName}}, toView);
+}
+
+void ZPServer::Rooms::QV_addRoomMemberWithRoomIdUserArrayToView(const std::string& roomId,
+                                                                const json& userArray, const ToView& toView) {
+    const auto members = memberListText(userArray);
+    if (!members) return;
+    server_.call(zpendpoints::kRoomMemberUpdate, {{"roomId", roomId}, {"text", *members}}, toView);
+}
+
+void ZPServer::Rooms::QV_setRoomMemberWithRoomId(const std::string& roomId,
+                                                 const std::shared_ptr<memberData>& member,
+                                                 const ToView& toView) {
+    if (!member) return;
+    const bool remark = member->lordRemarkName && !member->lordRemarkName->empty();
+    server_.call(zpendpoints::kRoomMemberUpdate,
+                 {{"roomId", roomId},
+                  {"userId", member->userId},
+                  {"remarkName", remark ? json(*member->lordRemarkName) : json()},
+                  {"nickname", remark ? json() : textValue(member->userNickName)}},
+                 toView);
+}
+
+void ZPServer::Rooms::QV_setDisableSayWithRoomId(const std::string& roomId, const memberData& member,
+                                                 const ToView& toView) {
+    server_.call(zpendpoints::kRoomMemberUpdate,
+                 {{"roomId", roomId}, {"talkTime", wholeSeconds(member.talkTime)}, {"userId", member.userId}},
+                 toView);
+}
+
+void ZPServer::Rooms::QV_setRoomAdminWithRoomId(const std::string& roomId, const std::string& userId,
+                                                int type, const ToView& toView) {
+    server_.call(zpendpoints::kRoomSetAdmin, {{"roomId", roomId}, {"touserId", userId}, {"type", type}},
+                 toView);
+}
+
+void ZPServer::Rooms::QV_setRoomInvisibleGuardianWithRoomId(const std::string& roomId,
+                                                            const std::string& userId, int type,
+                                                            const ToView& toView) {
+    server_.call(zpendpoints::kRoomSetInvisibleGuardian,
+                 {{"roomId", roomId}, {"touserId", userId}, {"type", type}}, toView);
+}
+
+void ZPServer::Rooms::QV_roomTransferWithRoomId(const std::string& roomId, const std::string& toUserId,
+                                                const ToView& toView) {
+    server_.call(zpendpoints::kRoomTransfer, {{"roomId", roomId}, {"toUserId", toUserId}}, toView);
+}
+
+void ZPServer::Rooms::QV_roomMemberSetOfflineNoPushMsgWithRoomId(const std::string& roomId,
+                                                                 const std::string& userId,
+                                                                 int offlineNoPushMsg, const ToView& toView) {
+    server_.call(zpendpoints::kRoomMemberSetOfflineNoPushMsg,
+                 {{"roomId", roomId}, {"userId", userId}, {"offlineNoPushMsg", offlineNoPushMsg}}, toView);
+}
+
+void ZPServer::Rooms::QV_roomMemberGetMemberListByPageWithRoomId(const std::string& roomId, int64_t joinTime,
+                                                                 const ToView& toView) {
+    server_.call(zpendpoints::kRoomMemberGetMemberListByPage,
+                 {{"roomId", roomId}, {"joinTime", joinTime}, {"pageSize", kWholeRoomPage}}, toView);
+}
+
+void ZPServer::Rooms::QV_roomShareAddRoomId(const std::string& roomId, const std::string& url,
+                                            const std::string& fileName, int64_t size, int type,
+                                            const ToView& toView) {
+    server_.call(zpendpoints::kRoomAddShare,
+                 {{"roomId", roomId},
+                  {"userId", server_.myId()},
+                  {"url", url},
+                  {"name", fileName},
+                  {"size", size},
+                  {"type", type}},
+                 toView);
+}
+
+void ZPServer::Rooms::QV_roomShareListRoomIdWithRoomId(const std::string& roomId,
+                                                       const std::optional<std::string>& userId,
+                                                       int /*pageSize*/, int pageIndex,
+                                                       const ToView& toView) {
     const bool mine = userId && !userId->empty();
-    call("room/share/find",
-         {{"roomId", roomId}, {"userId", mine ? myId() : json()}, {"access_token", token()}}, toView,
-         "?pageSize=" + std::to_string(kSharePage) + "&pageIndex=" + std::to_string(pageIndex));
+    server_.call(zpendpoints::kRoomShareFind,
+                 {{"roomId", roomId}, {"userId", mine ? server_.myId() : json()}}, toView,
+                 "?pageSize=" + std::to_string(kSharePage) + "&pageIndex=" + std::to_string(pageIndex));
 }
 
-void ZPServer::QV_roomShareDeleteRoomIdWithRoomId(const std::string& roomId, const std::string& shareId,
+void ZPServer::Rooms::QV_roomShareDeleteRoomIdWithRoomId(const std::string& roomId,
+                                                         const std::string& shareId, const ToView& toView) {
+    server_.call(zpendpoints::kRoomShareDelete,
+                 {{"roomId", roomId}, {"shareId", shareId}, {"userId", server_.myId()}}, toView);
+}
+
+void ZPServer::Rooms::QV_roomLocationQueryWithIsQuery(int isQuery, const std::string& password,
+                                                      const ToView& toView) {
+    server_.call(zpendpoints::kRoomLocationQuery,
+                 {{"longitude", finiteValue(server_.longitude)},
+                  {"latitude", finiteValue(server_.latitude)},
+                  {"isQuery", isQuery},
+                  {"password", password}},
+                 toView);
+}
+
+void ZPServer::Rooms::QV_roomLocationJoinWithJid(const std::string& jid, const ToView& toView) {
+    server_.call(zpendpoints::kRoomLocationJoin, {{"jid", jid}}, toView);
+}
+
+void ZPServer::Rooms::QV_roomLocationExitWithJid(const std::string& jid, const ToView& toView) {
+    server_.call(zpendpoints::kRoomLocationExit, {{"jid", jid}}, toView);
+}
+
+void ZPServer::Rooms::requestSignInDetailsWithRoomId(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kRoomSignInDetails, {{"roomId", roomId}}, toView);
+}
+
+void ZPServer::Rooms::requestSignInRightNowWithRoomId(const std::string& roomId, const std::string& nickName,
+                                                      const ToView& toView) {
+    server_.call(zpendpoints::kRoomSignInRightNow, {{"roomId", roomId}, {"nickName", nickName}}, toView);
+}
+
+void ZPServer::Rooms::requestSignInDateWithRoomId(const std::string& roomId, const std::string& monthStr,
                                                   const ToView& toView) {
-    call("room/share/delete",
-         {{"roomId", roomId}, {"shareId", shareId}, {"userId", myId()}, {"access_token", token()}}, toView);
+    server_.call(zpendpoints::kRoomGetSignInDate, {{"roomId", roomId}, {"monthStr", monthStr}}, toView);
 }
 
-void ZPServer::QV_roomLocationQueryWithIsQuery(int isQuery, const std::string& password,
-                                               const ToView& toView) {
-    call("room/location/query",
-         {{"longitude", finiteValue(longitude)},
-          {"latitude", finiteValue(latitude)},
-          {"isQuery", isQuery},
-          {"password", password},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Rooms::requestSignInDetailsListWithRoomId(const std::string& roomId, const ToView& toView) {
+    server_.call(zpendpoints::kRoomSignInDetailsRoom, {{"roomId", roomId}}, toView);
 }
 
-void ZPServer::QV_roomLocationJoinWithJid(const std::string& jid, const ToView& toView) {
-    call("room/location/join", {{"jid", jid}, {"access_token", token()}}, toView);
+void ZPServer::Rooms::requestExchangeGiftWithData(const std::string& requestData, const ToView& toView) {
+    server_.call(zpendpoints::kRoomExchangeGift, {{"requestData", requestData}}, toView);
 }
 
-void ZPServer::QV_roomLocationExitWithJid(const std::string& jid, const ToView& toView) {
-    call("room/location/exit", {{"jid", jid}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::requestSignInDetailsWithRoomId(const std::string& roomId, const ToView& toView) {
-    call("room/signInDetails", {{"roomId", roomId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::requestSignInRightNowWithRoomId(const std::string& roomId, const std::string& nickName,
-                                               const ToView& toView) {
-    call("room/signInRightNow", {{"roomId", roomId}, {"nickName", nickName}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::requestSignInDateWithRoomId(const std::string& roomId, const std::string& monthStr,
-                                           const ToView& toView) {
-    call("room/getSignInDate", {{"roomId", roomId}, {"monthStr", monthStr}, {"access_token", token()}},
-         toView);
-}
-
-void ZPServer::requestSignInDetailsListWithRoomId(const std::string& roomId, const ToView& toView) {
-    call("room/signInDetailsRoom", {{"roomId", roomId}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::requestExchangeGiftWithData(const std::string& requestData, const ToView& toView) {
-    call("room/exchangeGift", {{"requestData", requestData}, {"access_token", token()}}, toView);
-}
-
-void ZPServer::roomSignInGroupWithUserId(const std::vector<std::string>& userIds, const std::string& fraction,
-                                         const std::string& roomId, const std::string& type,
-                                         const ToView& toView) {
-    call("room/signInGroup",
-         {{"uIds", joined(userIds)},
-          {"fraction", fraction},
-          {"roomId", roomId},
-          {"type", type},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Rooms::roomSignInGroupWithUserId(const std::vector<std::string>& userIds,
+                                                const std::string& fraction, const std::string& roomId,
+                                                const std::string& type, const ToView& toView) {
+    server_.call(zpendpoints::kRoomSignInGroup,
+                 {{"uIds", joined(userIds)}, {"fraction", fraction}, {"roomId", roomId}, {"type", type}},
+                 toView);
 }

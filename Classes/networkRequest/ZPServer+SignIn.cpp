@@ -15,6 +15,8 @@
 #include "FileSystem.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPEndpoints.h"
+#include "ZPServer+User.h"
 #include "ZPServerNotifications.h"
 #include "PushService.h"
 #include "QV_VersionManageTool.h"
@@ -29,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string_view>
 
 using json = nlohmann::json;
 
@@ -100,7 +103,7 @@ void ZPServer::login(const QV_ZPUserObject& user, int loginType, const ToView& t
                          !getString(textOrEmpty(user.verificationCode)).empty();
     json area;
     if (config && integerValue(config->isOpenCluster) == 1) area = textOrEmpty(locationArea());
-    call("user/login",
+    call(zpendpoints::kUserLogin,
          {{"telephone", textValue(QV_getMD5StringWithStr(ZPIsMissing(name) ? std::nullopt : textOf(name)))},
           {"registerType", loginType},
           {"areaCode", textOrEmpty(user.areaCode)},
@@ -126,7 +129,7 @@ bool ZPServer::autoLogin(const ToView& toView) {
     if (!stored || stored->empty()) return false;
     platform::registerSecret(*stored);
     access_token = *stored;
-    call("user/login/auto",
+    call(zpendpoints::kUserLoginAuto,
          {{"serial", vendorId()},
           {"latitude", finiteValue(latitude)},
           {"longitude", finiteValue(longitude)},
@@ -134,8 +137,7 @@ bool ZPServer::autoLogin(const ToView& toView) {
           {"appBrand", "iOS"},
           {"xmppVersion", 1},
           {"area", clusterArea()},
-          {"userId", myId()},
-          {"access_token", token()}},
+          {"userId", myId()}},
          toView);
     return true;
 }
@@ -143,9 +145,8 @@ bool ZPServer::autoLogin(const ToView& toView) {
 void ZPServer::logout(const std::string& areaCode, const ToView& toView) {
     const QV_ZPUserObject empty;
     const QV_ZPUserObject& me = myself ? *myself : empty;
-    call("user/logout",
-         {{"access_token", token()},
-          {"telephone", textValue(QV_getMD5StringWithStr(me.telephone))},
+    call(zpendpoints::kUserLogout,
+         {{"telephone", textValue(QV_getMD5StringWithStr(me.telephone))},
           {"areaCode", areaCode},
           {"userId", myId()},
           {"model", presentValue(me.model)},
@@ -161,17 +162,20 @@ void ZPServer::logout(const std::string& areaCode, const ToView& toView) {
 }
 
 void ZPServer::outTime(const ToView& toView) {
-    call("user/outtime", {{"access_token", token()}, {"userId", myId()}}, toView);
+    call(zpendpoints::kUserOuttime, {{"userId", myId()}}, toView);
     recordOfflineTime(*this);
 }
 
 // ---- a successful login ---------------------------------------------------------------------
 
 bool ZPServer::signsIn(const std::string& path) {
-    static const std::set<std::string> paths = {"user/login",         "user/login/auto",
-                                                "user/register",      "user/registerSDK",
-                                                "user/otherLogin",    "user/otherSetInviteCode",
-                                                "user/bindingTelephone"};
+    static const std::set<std::string_view> paths = {zpendpoints::kUserLogin,
+                                                     zpendpoints::kUserLoginAuto,
+                                                     zpendpoints::kUserRegister,
+                                                     zpendpoints::kUserRegisterSDK,
+                                                     zpendpoints::kUserOtherLogin,
+                                                     zpendpoints::kUserOtherSetInviteCode,
+                                                     zpendpoints::kUserBindingTelephone};
     return paths.count(path) != 0;
 }
 
@@ -211,7 +215,7 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     const std::string channelId = platform::PushService::channelId();
     std::weak_ptr<ZPServer> weak = weak_from_this();
     platform::RunLoop::main().postAfter(kChannelIdDelay, [weak, channelId] {
-        if (auto server = weak.lock()) server->setPushChannelId(channelId);
+        if (auto server = weak.lock()) server->users().setPushChannelId(channelId);
     });
 
     if (auto t = textOf(valueIn(dict, "access_token")); t && !ZPIsMissing(t)) {
@@ -235,8 +239,10 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     AppDelegateHooks::shared().QV_startMeeting();
 
     auto& defaults = platform::UserDefaults::standard();
-    if (auto voip = defaults.string("voipToken")) pkpushSetToken(*voip, std::string(), true, ToView());
-    if (auto apns = defaults.string("apnsToken")) pkpushSetToken(*apns, std::string(), false, ToView());
+    if (auto voip = defaults.string("voipToken"))
+        users().pkpushSetToken(*voip, std::string(), true, ToView());
+    if (auto apns = defaults.string("apnsToken"))
+        users().pkpushSetToken(*apns, std::string(), false, ToView());
 
     const std::string special = BuildSettings::shared().string("specialAccountPhone");
     if (!special.empty() && myself->telephone == special) myself->phoneDic = myself->getPhoneDic();

@@ -6,7 +6,7 @@
 // http(s) address is fetched first. Local files are read only inside the
 // app's folders.
 
-#include "ZPServer.h"
+#include "ZPServer+Upload.h"
 
 #include "AppPaths.h"
 #include "FileSystem.h"
@@ -15,6 +15,7 @@
 #include "Log.h"
 #include "Url.h"
 #include "WorkerPool.h"
+#include "ZPEndpoints.h"
 
 #include <utility>
 
@@ -23,10 +24,9 @@ using json = nlohmann::json;
 namespace {
 
 constexpr double kUploadJpegQuality = 0.5;
-constexpr const char* kUploadPath = "upload/UploadServlet";
 
 // The file parts of a request: name -> bytes.
-using Uploads = std::vector<std::pair<std::string, std::string>>;
+using UploadParts = std::vector<std::pair<std::string, std::string>>;
 
 bool isWebAddress(const std::string& text) {
     const auto url = platform::Url::parse(text);
@@ -49,7 +49,7 @@ std::optional<std::string> readAppFile(const std::string& path) {
     return platform::FileSystem::readFile(path);
 }
 
-void addAppFile(Uploads& parts, const std::optional<std::string>& path) {
+void addAppFile(UploadParts& parts, const std::optional<std::string>& path) {
     if (!path) return;
     const std::string name = fileNameOf(*path);
     if (name.empty()) return;
@@ -58,7 +58,7 @@ void addAppFile(Uploads& parts, const std::optional<std::string>& path) {
 
 // Adds the parts and sends the request, unless it was stopped or dropped
 // meanwhile.
-void sendWithFiles(const std::weak_ptr<QV_ZPConnection>& request, Uploads parts) {
+void sendWithFiles(const std::weak_ptr<QV_ZPConnection>& request, UploadParts parts) {
     auto c = request.lock();
     if (!c) return;
     const std::string messageId = c->messageId;
@@ -67,17 +67,17 @@ void sendWithFiles(const std::weak_ptr<QV_ZPConnection>& request, Uploads parts)
 }
 
 // Makes the parts on the worker pool, then sends the request.
-void sendWhenReady(const std::shared_ptr<QV_ZPConnection>& request, std::function<Uploads()> makeFiles) {
+void sendWhenReady(const std::shared_ptr<QV_ZPConnection>& request, std::function<UploadParts()> makeFiles) {
     std::weak_ptr<QV_ZPConnection> weak = request;
-    platform::WorkerPool::shared().submit<Uploads>(
-        std::move(makeFiles), [weak](Uploads parts) { sendWithFiles(weak, std::move(parts)); });
+    platform::WorkerPool::shared().submit<UploadParts>(
+        std::move(makeFiles), [weak](UploadParts parts) { sendWithFiles(weak, std::move(parts)); });
 }
 
 // An avatar: the image as "file.jpg" (no part without an image).
 void sendAvatar(const std::shared_ptr<QV_ZPConnection>& request,
                 const std::shared_ptr<const platform::Image>& image) {
     sendWhenReady(request, [image] {
-        Uploads parts;
+        UploadParts parts;
         if (image) parts.emplace_back("file.jpg", image->jpegData(kUploadJpegQuality));
         return parts;
     });
@@ -87,24 +87,25 @@ json validTimeValue(const std::optional<std::string>& validTime) { return validT
 
 } // namespace
 
-void ZPServer::uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
+void ZPServer::Uploads::uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
     const std::vector<std::shared_ptr<const platform::Image>>& images,
     const std::optional<std::string>& audio, const std::optional<std::string>& video,
     const std::optional<std::string>& file, int type, const std::optional<std::string>& validTime,
     int timeLen, const ToView& toView) {
-    auto c = addTask(kUploadPath, std::nullopt, toView);
-    c->setPostValue(type, "type");
-    c->setPostValue(myId(), "userId");
-    c->setPostValue(validTimeValue(validTime), "validTime");
-    c->setPostValue(timeLen, "length");
+    auto c = server_.prepare(zpendpoints::kUploadUploadServlet,
+                             {{"type", type},
+                              {"userId", server_.myId()},
+                              {"validTime", validTimeValue(validTime)},
+                              {"length", timeLen}},
+                             toView);
 
     const std::optional<std::string> remoteVideo =
         video && isWebAddress(*video) ? video : std::optional<std::string>();
     const std::optional<std::string> localVideo = remoteVideo ? std::optional<std::string>() : video;
     std::weak_ptr<QV_ZPConnection> weak = c;
-    platform::WorkerPool::shared().submit<Uploads>(
+    platform::WorkerPool::shared().submit<UploadParts>(
         [images, audio, localVideo, file] {
-            Uploads parts;
+            UploadParts parts;
             for (size_t i = 0; i < images.size(); ++i)
                 if (images[i])
                     parts.emplace_back("file" + std::to_string(i + 1) + ".jpg",
@@ -114,7 +115,7 @@ void ZPServer::uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
             addAppFile(parts, file);
             return parts;
         },
-        [weak, remoteVideo](Uploads parts) {
+        [weak, remoteVideo](UploadParts parts) {
             if (!remoteVideo) {
                 sendWithFiles(weak, std::move(parts));
                 return;
@@ -136,44 +137,39 @@ void ZPServer::uploadFileAudioVideoFileTypeValidTimeTimeLenToView(
         });
 }
 
-void ZPServer::uploadFileValidTimeMessageIdToView(const std::optional<std::string>& path,
-                                                  const std::optional<std::string>& validTime,
-                                                  const std::string& messageId, const ToView& toView) {
+void ZPServer::Uploads::uploadFileValidTimeMessageIdToView(const std::optional<std::string>& path,
+                                                           const std::optional<std::string>& validTime,
+                                                           const std::string& messageId,
+                                                           const ToView& toView) {
     if (!path || !platform::FileSystem::exists(*path) || platform::FileSystem::isDirectory(*path)) return;
     if (!platform::FileSystem::isPathInside(platform::AppPaths::home(), *path)) {
         ZPLOG_WARN("upload: a file outside the app's folders is not sent");
         return;
     }
-    auto c = addTask(kUploadPath, std::nullopt, toView);
+    auto c = server_.prepare(zpendpoints::kUploadUploadServlet,
+                             {{"userId", server_.myId()}, {"validTime", validTimeValue(validTime)}}, toView);
     c->userData = fileNameOf(*path);
     c->messageId = messageId;
-    c->setPostValue(myId(), "userId");
-    c->setPostValue(validTimeValue(validTime), "validTime");
     sendWhenReady(c, [file = *path] {
-        Uploads parts;
+        UploadParts parts;
         addAppFile(parts, file);
         return parts;
     });
 }
 
-void ZPServer::QV_uploadHeadImageWithUserId(const std::string& userId,
-                                            const std::shared_ptr<const platform::Image>& image,
-                                            const ToView& toView) {
-    auto c = addTask("upload/UploadAvatarServlet", std::nullopt, toView);
-    c->setPostValue(userId, "userId");
-    sendAvatar(c, image);
+void ZPServer::Uploads::QV_uploadHeadImageWithUserId(const std::string& userId,
+                                                     const std::shared_ptr<const platform::Image>& image,
+                                                     const ToView& toView) {
+    sendAvatar(server_.prepare(zpendpoints::kUploadUploadAvatarServlet, {{"userId", userId}}, toView), image);
 }
 
-void ZPServer::setGroupAvatarServlet(const std::string& roomJid,
-                                     const std::shared_ptr<const platform::Image>& image,
-                                     const ToView& toView) {
-    auto c = addTask("upload/GroupAvatarServlet", std::nullopt, toView);
-    c->setPostValue(token(), "access_token");
-    c->setPostValue(roomJid, "jid");
-    sendAvatar(c, image);
+void ZPServer::Uploads::setGroupAvatarServlet(const std::string& roomJid,
+                                              const std::shared_ptr<const platform::Image>& image,
+                                              const ToView& toView) {
+    sendAvatar(server_.prepare(zpendpoints::kUploadGroupAvatarServlet, {{"jid", roomJid}}, toView), image);
 }
 
-void ZPServer::QV_uploadCopyFileServletWithPaths(const std::string& paths, const json& validTime,
-                                                 const ToView& toView) {
-    call("upload/copyFile", {{"access_token", token()}, {"validTime", validTime}, {"paths", paths}}, toView);
+void ZPServer::Uploads::QV_uploadCopyFileServletWithPaths(const std::string& paths, const json& validTime,
+                                                          const ToView& toView) {
+    server_.call(zpendpoints::kUploadCopyFile, {{"validTime", validTime}, {"paths", paths}}, toView);
 }

@@ -1,11 +1,12 @@
 // User profile, privacy settings, reports, the daily sign-in, push tokens
 // and a few single lookups. (The profile fetch getUser() is in ZPServer.cpp.)
 
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 
 #include "AppInfo.h"
 #include "DeviceInfo.h"
 #include "QV_ZPUserObject.h"
+#include "ZPEndpoints.h"
 
 using json = nlohmann::json;
 
@@ -28,137 +29,126 @@ json coverOf(const json& url) {
 }
 } // namespace
 
-void ZPServer::QV_updateUser(const QV_ZPUserObject& user, const ToView& toView) {
-    call("user/update",
-         {{"userType", nonZero(user.userType)},
-          {"nickname", nonEmptyText(user.userNickname)},
-          {"description", presentText(user.userDescription)},
-          {"birthday", user.birthday ? json(wholeSeconds(*user.birthday)) : json()},
-          {"sex", presentValue(user.sex)},
-          {"countryId", nonZero(user.countryId)},
-          {"provinceId", nonZero(user.provinceId)},
-          {"cityId", nonZero(user.cityId)},
-          {"areaId", nonZero(user.areaId)},
-          {"payPassword", textValue(QV_getMD5StringWithStr(textOf(user.payPassword)))},
-          {"msgBackGroundUrl", coverOf(user.msgBackGroundUrl)},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Users::QV_updateUser(const QV_ZPUserObject& user, const ToView& toView) {
+    server_.call(zpendpoints::kUserUpdate,
+                 {{"userType", nonZero(user.userType)},
+                  {"nickname", nonEmptyText(user.userNickname)},
+                  {"description", presentText(user.userDescription)},
+                  {"birthday", user.birthday ? json(wholeSeconds(*user.birthday)) : json()},
+                  {"sex", presentValue(user.sex)},
+                  {"countryId", nonZero(user.countryId)},
+                  {"provinceId", nonZero(user.provinceId)},
+                  {"cityId", nonZero(user.cityId)},
+                  {"areaId", nonZero(user.areaId)},
+                  {"payPassword", textValue(QV_getMD5StringWithStr(textOf(user.payPassword)))},
+                  {"msgBackGroundUrl", coverOf(user.msgBackGroundUrl)}},
+                 toView);
 }
 
-void ZPServer::QV_getFriendSettingsWithUserId(const std::string& userId, const ToView& toView) {
-    call("user/settings", {{"userId", userId}, {"access_token", token()}}, toView);
+void ZPServer::Users::QV_getFriendSettingsWithUserId(const std::string& userId, const ToView& toView) {
+    server_.call(zpendpoints::kUserSettings, {{"userId", userId}}, toView);
 }
 
-void ZPServer::QV_changeFriendSettingWithFriendsVerify(const json& friendsVerify, const json& allowAtt,
-                                                       const json& allowGreet,
-                                                       const std::optional<std::string>& key,
-                                                       const json& value, const ToView& toView) {
-    // The setting goes first so that it can never stand in for the token.
+void ZPServer::Users::QV_changeFriendSettingWithFriendsVerify(const json& friendsVerify, const json& allowAtt,
+                                                              const json& allowGreet,
+                                                              const std::optional<std::string>& key,
+                                                              const json& value, const ToView& toView) {
+    // The setting goes first (the row puts the token second) so that it can
+    // never stand in for the token.
     const bool setting = key && !key->empty() && !value.is_null();
-    call("user/settings/update",
-         {{setting ? key->c_str() : "", setting ? value : json()},
-          {"access_token", token()},
-          {"friendsVerify", friendsVerify},
-          {"allowAtt", allowAtt},
-          {"allowGreet", allowGreet}},
-         toView);
+    server_.call(zpendpoints::kUserSettingsUpdate,
+                 {{setting ? key->c_str() : "", setting ? value : json()},
+                  {"friendsVerify", friendsVerify},
+                  {"allowAtt", allowAtt},
+                  {"allowGreet", allowGreet}},
+                 toView);
 }
 
-void ZPServer::QV_searchPublicWithKeyWorld(const std::string& keyWorld, int limit, int page,
-                                           const ToView& toView) {
-    call("public/search/list",
-         {{"keyWorld", keyWorld}, {"limit", limit}, {"page", page}, {"access_token", token()}}, toView);
+void ZPServer::Users::QV_searchPublicWithKeyWorld(const std::string& keyWorld, int limit, int page,
+                                                  const ToView& toView) {
+    server_.call(zpendpoints::kPublicSearchList, {{"keyWorld", keyWorld}, {"limit", limit}, {"page", page}},
+                 toView);
 }
 
-void ZPServer::QV_getPublicMenuListWithUserId(const std::string& userId, const ToView& toView) {
-    call("public/menu/list", {{"userId", userId}, {"access_token", token()}}, toView);
+void ZPServer::Users::QV_getPublicMenuListWithUserId(const std::string& userId, const ToView& toView) {
+    server_.call(zpendpoints::kPublicMenuList, {{"userId", userId}}, toView);
 }
 
-void ZPServer::QV_reportUserWithToUserId(const std::optional<std::string>& toUserId,
-                                         const std::optional<std::string>& roomId,
-                                         const std::optional<std::string>& webUrl, int reasonId,
-                                         const ToView& toView) {
-    call("user/report",
-         {{"toUserId", textValue(toUserId)},
-          {"roomId", textValue(roomId)},
-          {"reason", reasonId},
-          {"webUrl", textValue(webUrl)},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Users::QV_reportUserWithToUserId(const std::optional<std::string>& toUserId,
+                                                const std::optional<std::string>& roomId,
+                                                const std::optional<std::string>& webUrl, int reasonId,
+                                                const ToView& toView) {
+    server_.call(zpendpoints::kUserReport,
+                 {{"toUserId", textValue(toUserId)},
+                  {"roomId", textValue(roomId)},
+                  {"reason", reasonId},
+                  {"webUrl", textValue(webUrl)}},
+                 toView);
 }
 
-void ZPServer::QV_userCheckReportUrl(const std::string& webUrl, const ToView& toView) {
-    call("user/checkReportUrl", {{"webUrl", webUrl}, {"access_token", token()}}, toView);
+void ZPServer::Users::QV_userCheckReportUrl(const std::string& webUrl, const ToView& toView) {
+    server_.call(zpendpoints::kUserCheckReportUrl, {{"webUrl", webUrl}}, toView);
 }
 
-void ZPServer::requestUserSignInWithUserId(const std::string& userId, const ToView& toView) {
-    call("extend/signIn",
-         {{"userId", userId},
-          {"device", platform::DeviceInfo::installIdentifier()},
-          {"access_token", token()}},
-         toView);
+void ZPServer::Users::requestUserSignInWithUserId(const std::string& userId, const ToView& toView) {
+    server_.call(zpendpoints::kExtendSignIn,
+                 {{"userId", userId}, {"device", platform::DeviceInfo::installIdentifier()}}, toView);
 }
 
-void ZPServer::requestUserSignHandle7DaySignWithUserId(const std::string& userId, const ToView& toView) {
-    call("extend/getUserSignDateByWeek", {{"userId", userId}, {"access_token", token()}}, toView);
+void ZPServer::Users::requestUserSignHandle7DaySignWithUserId(const std::string& userId,
+                                                              const ToView& toView) {
+    server_.call(zpendpoints::kExtendGetUserSignDateByWeek, {{"userId", userId}}, toView);
 }
 
-void ZPServer::requestUserSignMothWithUserId(const std::string& userId, const std::string& monthStr,
-                                             const ToView& toView) {
-    call("extend/getUserSignDateByMonth",
-         {{"userId", userId}, {"monthStr", monthStr}, {"access_token", token()}}, toView);
+void ZPServer::Users::requestUserSignMothWithUserId(const std::string& userId, const std::string& monthStr,
+                                                    const ToView& toView) {
+    server_.call(zpendpoints::kExtendGetUserSignDateByMonth, {{"userId", userId}, {"monthStr", monthStr}},
+                 toView);
 }
 
-void ZPServer::pkpushSetToken(const std::string& pushToken, const std::string& /*deviceId*/, bool isVoip,
-                              const ToView& toView) {
-    call("user/apns/setToken",
-         {{"access_token", token()},
-          {"token", pushToken},
-          {"deviceId", kPushDeviceKind},
-          {"isVoip", isVoip ? 1 : 0},
-          {"appId", platform::AppInfo::bundleIdentifier()}},
-         toView);
+void ZPServer::Users::pkpushSetToken(const std::string& pushToken, const std::string& /*deviceId*/,
+                                     bool isVoip, const ToView& toView) {
+    server_.call(zpendpoints::kUserApnsSetToken,
+                 {{"token", pushToken},
+                  {"deviceId", kPushDeviceKind},
+                  {"isVoip", isVoip ? 1 : 0},
+                  {"appId", platform::AppInfo::bundleIdentifier()}},
+                 toView);
 }
 
-void ZPServer::setPushChannelId(const std::optional<std::string>& channelId) {
+void ZPServer::Users::setPushChannelId(const std::optional<std::string>& channelId) {
     if (!channelId) return;
-    call("user/channelId/set",
-         {{"deviceId", kPushDeviceKind},
-          {"channelId", *channelId},
-          {"access_token", token()},
-          {"appId", platform::AppInfo::bundleIdentifier()}},
-         ToView());
+    server_.call(zpendpoints::kUserChannelIdSet,
+                 {{"deviceId", kPushDeviceKind},
+                  {"channelId", *channelId},
+                  {"appId", platform::AppInfo::bundleIdentifier()}},
+                 ToView());
 }
 
-void ZPServer::QV_userChangeMsgNum(int64_t num, const ToView& toView) {
-    call("user/changeMsgNum", {{"access_token", token()}, {"num", num}}, toView);
+void ZPServer::Users::QV_userChangeMsgNum(int64_t num, const ToView& toView) {
+    server_.call(zpendpoints::kUserChangeMsgNum, {{"num", num}}, toView);
 }
 
-void ZPServer::QV_userOpenMeetWithToUserId(const std::string& toUserId, const ToView& toView) {
-    call("user/openMeet", {{"access_token", token()}, {"area", locationArea()}, {"toUserId", toUserId}},
-         toView);
+void ZPServer::Users::QV_userOpenMeetWithToUserId(const std::string& toUserId, const ToView& toView) {
+    server_.call(zpendpoints::kUserOpenMeet, {{"area", locationArea()}, {"toUserId", toUserId}}, toView);
 }
 
-void ZPServer::requestCustomMenuWithToView(const ToView& toView) {
-    call("console/appDiscoverList", {{"user", 1}}, toView);
+void ZPServer::Users::requestCustomMenuWithToView(const ToView& toView) {
+    server_.call(zpendpoints::kConsoleAppDiscoverList, {{"user", 1}}, toView);
 }
 
-void ZPServer::QV_musicListPageIndex(int pageIndex, const std::optional<std::string>& keyword,
-                                     const ToView& toView) {
-    call("music/list",
-         {{"access_token", token()},
-          {"pageIndex", pageIndex},
-          {"pageSize", 20},
-          {"keyword", textValue(keyword)}},
-         toView);
+void ZPServer::Users::QV_musicListPageIndex(int pageIndex, const std::optional<std::string>& keyword,
+                                            const ToView& toView) {
+    server_.call(zpendpoints::kMusicList,
+                 {{"pageIndex", pageIndex}, {"pageSize", 20}, {"keyword", textValue(keyword)}}, toView);
 }
 
-void ZPServer::updateResume(const std::string& resumeId, const std::string& nodeName, const std::string& text,
-                            const ToView& toView) {
-    call("resume/update",
-         {{"resumeId", resumeId}, {"nodeName", nodeName}, {"text", text}, {"access_token", token()}}, toView);
+void ZPServer::Users::updateResume(const std::string& resumeId, const std::string& nodeName,
+                                   const std::string& text, const ToView& toView) {
+    server_.call(zpendpoints::kResumeUpdate, {{"resumeId", resumeId}, {"nodeName", nodeName}, {"text", text}},
+                 toView);
 }
 
-void ZPServer::logReportWithLogContext(const std::string& logContext, const ToView& toView) {
-    call("logReport", {{"logContext", logContext}, {"type", "ios"}, {"access_token", token()}}, toView);
+void ZPServer::Users::logReportWithLogContext(const std::string& logContext, const ToView& toView) {
+    server_.call(zpendpoints::kLogReport, {{"logContext", logContext}, {"type", "ios"}}, toView);
 }

@@ -14,18 +14,19 @@
 #include "UserDefaults.h"
 #include "ZPAddressBook.h"
 #include "ZPReply.h"
+#include "ZPEndpoints.h"
+#include "ZPServer+Avatar.h"
 #include "ZPXMPP.h"
 #include "SharedSlot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 #include <string_view>
 
 namespace {
 
-constexpr const char* kH5PayPath = "mobile/chongzhi/xlsubmit";
+constexpr std::string_view kH5PayPath = zpendpoints::kMobileChongzhiXlsubmit;
 constexpr int kH5SuccessCode = 1001;
 constexpr const char* kTokenExpiredText = "登录过期，请重新登录";
 
@@ -35,28 +36,6 @@ bool contains(std::string_view text, std::string_view part) {
 
 // A result code as a 32-bit integer (ZPInteger32).
 int32_t resultCodeOf(const nlohmann::json& reply) { return ZPInteger32(ZPValueIn(reply, "resultCode")); }
-
-const std::set<std::string>& operationSignedPaths() {
-    static const std::set<std::string> paths = {
-        "transfer/wx/pay",        "redPacket/sendRedPacket", "redPacket/sendRedPacket/v1",
-        "alipay/transfer",        "zinTransfer/sendTransfer", "pay/codePayment",
-        "pay/codeReceipt",        "pay/passwordPayment",     "user/transferToAdmin",
-        "open/authInterface",     "user/otherSetInviteCode", "bank/getBankInfoByUserId",
-        "bank/delBankInfoById",   "bank/userBindBandInfo"};
-    return paths;
-}
-
-const std::set<std::string>& doubleDigestPaths() {
-    static const std::set<std::string> paths = {"user/recharge/getSign", "redPacket/openRedPacket",
-                                                "zinTransfer/receiveTransfer"};
-    return paths;
-}
-
-const std::set<std::string>& noUserPartPaths() {
-    static const std::set<std::string> paths = {"user/getWxOpenId", "user/bindingTelephone",
-                                                "user/login", "basic/randcode/sendSms"};
-    return paths;
-}
 
 std::string md5(const std::string& s) { return platform::md5Hex(s); }
 
@@ -146,8 +125,8 @@ void ZPServer::resetForTesting() {
 std::string ZPServer::baseUrlForPath(const std::string& path) const {
     if (contains(path, "http://") || contains(path, "https://")) return {};
     if (path == kH5PayPath) return BuildSettings::shared().string("h5PayGatewayBase");
-    if (path == "upload/UploadServlet" || path == "upload/UploadAvatarServlet" ||
-        path == "upload/GroupAvatarServlet")
+    if (path == zpendpoints::kUploadUploadServlet || path == zpendpoints::kUploadUploadAvatarServlet ||
+        path == zpendpoints::kUploadGroupAvatarServlet)
         return config ? config->uploadUrl : std::string();
     std::string base = config ? config->apiUrl : std::string();
     if (const auto at = base.find("config"); at != std::string::npos) base.erase(at);
@@ -200,14 +179,60 @@ void ZPServer::requestWithUrl(const std::string& url, const std::weak_ptr<ZPServ
     if (auto c = addTask(url, std::nullopt, toView)) c->go();
 }
 
-std::shared_ptr<QV_ZPConnection> ZPServer::call(const std::string& path, Fields fields,
+std::shared_ptr<QV_ZPConnection> ZPServer::addTaskWithFields(std::string_view path, const Field* begin,
+                                                             const Field* end, zpendpoints::Token token,
+                                                             const std::weak_ptr<ZPServerResult>& toView,
+                                                             const std::optional<std::string>& param) {
+    using zpendpoints::Token;
+    const nlohmann::json tokenValue = token == Token::None ? nlohmann::json() : this->token();
+    auto c = addTask(std::string(path), param, toView);
+    if (!c) return nullptr;
+    const std::string tokenField(zpendpoints::kTokenField);
+    const auto* row = token == Token::Within ? zpendpoints::find(path) : nullptr;
+    const std::ptrdiff_t before = token == Token::First ? 0
+                                  : token == Token::Within && row ? row->fieldsBefore
+                                                                  : end - begin;
+    for (const Field* f = begin; f != end; ++f) {
+        if (f - begin == before) c->setPostValue(tokenValue, tokenField);
+        c->setPostValue(f->second, f->first);
+    }
+    if (before >= end - begin) c->setPostValue(tokenValue, tokenField);
+    return c;
+}
+
+namespace {
+zpendpoints::Token tokenPlaceOf(std::string_view path) {
+    const auto* row = zpendpoints::find(path);
+    return row ? row->token : zpendpoints::Token::None;
+}
+} // namespace
+
+std::shared_ptr<QV_ZPConnection> ZPServer::call(std::string_view path, Fields fields,
                                                 const std::weak_ptr<ZPServerResult>& toView,
                                                 const std::optional<std::string>& param) {
-    auto c = addTask(path, param, toView);
-    if (!c) return nullptr;
-    for (const auto& [key, value] : fields) c->setPostValue(value, key);
-    c->go();
+    return call(path, tokenPlaceOf(path), fields, toView, param);
+}
+
+std::shared_ptr<QV_ZPConnection> ZPServer::call(std::string_view path, zpendpoints::Token token,
+                                                Fields fields, const std::weak_ptr<ZPServerResult>& toView,
+                                                const std::optional<std::string>& param) {
+    auto c = addTaskWithFields(path, fields.begin(), fields.end(), token, toView, param);
+    if (c) c->go();
     return c;
+}
+
+std::shared_ptr<QV_ZPConnection> ZPServer::call(std::string_view path, const std::vector<Field>& fields,
+                                                const std::weak_ptr<ZPServerResult>& toView,
+                                                const std::optional<std::string>& param) {
+    auto c = addTaskWithFields(path, fields.data(), fields.data() + fields.size(), tokenPlaceOf(path), toView,
+                               param);
+    if (c) c->go();
+    return c;
+}
+
+std::shared_ptr<QV_ZPConnection> ZPServer::prepare(std::string_view path, Fields fields,
+                                                   const std::weak_ptr<ZPServerResult>& toView) {
+    return addTaskWithFields(path, fields.begin(), fields.end(), tokenPlaceOf(path), toView, std::nullopt);
 }
 
 void ZPServer::removeConnection(const std::shared_ptr<QV_ZPConnection>& connection) {
@@ -217,34 +242,27 @@ void ZPServer::removeConnection(const std::shared_ptr<QV_ZPConnection>& connecti
 
 // ---- endpoints ----------------------------------------------------------------------------
 
-namespace {
-nlohmann::json tokenValue(const std::optional<std::string>& token) {
-    return token ? nlohmann::json(*token) : nlohmann::json();
-}
-} // namespace
-
 void ZPServer::getCurrentTimeToView(const std::weak_ptr<ZPServerResult>& toView) {
-    call("getCurrentTime", {{"access_token", tokenValue(access_token)}}, toView);
+    call(zpendpoints::kGetCurrentTime, {}, toView);
 }
 
 void ZPServer::getSetting(const std::weak_ptr<ZPServerResult>& toView) {
-    call("config", {}, toView);
+    call(zpendpoints::kConfig, {}, toView);
 }
 
 void ZPServer::getUser(const std::optional<std::string>& userId,
                        const std::weak_ptr<ZPServerResult>& toView) {
     if (!userId) return;
-    call("user/get", {{"access_token", tokenValue(access_token)}, {"userId", *userId}}, toView);
+    call(zpendpoints::kUserGet, {{"userId", *userId}}, toView);
 }
 
 void ZPServer::newVersionReqWithIsAppStore(bool isAppStore,
                                           const std::weak_ptr<ZPServerResult>& toView) {
-    call("newVersion",
-         {{"appType", isAppStore ? "3" : "2"}, {"access_token", tokenValue(access_token)}}, toView);
+    call(zpendpoints::kNewVersion, {{"appType", isAppStore ? "3" : "2"}}, toView);
 }
 
 void ZPServer::getStartUpImageToView(const std::weak_ptr<ZPServerResult>& toView) {
-    call("basic/media/startup", {{"access_token", tokenValue(access_token)}}, toView);
+    call(zpendpoints::kBasicMediaStartup, {}, toView);
 }
 
 // ---- replies -------------------------------------------------------------------------------
@@ -256,11 +274,11 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
     // Media downloads go to the media saving, which removes the request
     // from the pending list itself.
     if (connection->isImage()) {
-        doSaveImage(connection);
+        avatars().doSaveImage(connection);
         return;
     }
     if (connection->isAudio() || connection->isVideo()) {
-        doSaveVideoAudio(connection);
+        avatars().doSaveVideoAudio(connection);
         return;
     }
 
@@ -303,18 +321,18 @@ void ZPServer::requestSuccess(const std::shared_ptr<QV_ZPConnection>& connection
 
     nlohmann::json dict;
     nlohmann::json array;
-    if (path == kH5PayPath || path == "user/transferToAdmin") {
+    if (path == kH5PayPath || path == zpendpoints::kUserTransferToAdmin) {
         dict = reply;
     } else {
-        if (path == "getCurrentTime" || path == "config") {
+        if (path == zpendpoints::kGetCurrentTime || path == zpendpoints::kConfig) {
             if (auto t = reply.find("currentTime"); reply.is_object() && t != reply.end() &&
                                                     t->is_number() && t->get<double>() > 0) {
                 serverCurrentTime = t->get<double>();
                 timeDifference = serverCurrentTime - platform::wallNow() * 1000.0;
             }
         }
-        if (path == "question/check" || path == "pay/getOrderDetails") dict = reply;
-        if (path == "room/members/delete") {
+        if (path == zpendpoints::kQuestionCheck || path == zpendpoints::kPayGetOrderDetails) dict = reply;
+        if (path == zpendpoints::kRoomMembersDelete) {
             dict = reply;
         } else if (reply.is_array()) {
             array = reply;
@@ -340,11 +358,12 @@ void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
                        const std::string& errorMsg) {
     const std::string& path = connection->action;
     const int32_t code = dict.is_object() ? resultCodeOf(dict) : 0;
-    if (path != "user/logout" && path != "user/outtime" && (code == 1030101 || code == 1030102)) {
+    if (path != zpendpoints::kUserLogout && path != zpendpoints::kUserOuttime &&
+        (code == 1030101 || code == 1030102)) {
         // A request sent with a token that a newer sign-in has replaced, or
         // with none while signed out, speaks for that time only: the
         // sign-in made since stays.
-        const nlohmann::json sentToken = connection->postValue("access_token");
+        const nlohmann::json sentToken = connection->postValue(std::string(zpendpoints::kTokenField));
         const bool sentWithCurrentToken = sentToken.is_string() && access_token && sentToken.get<std::string>() == *access_token;
         if (access_token && !sentWithCurrentToken) {
             ZPLOG_INFO("api {}: refused with a token of an earlier sign-in; ignored", path);
@@ -352,7 +371,7 @@ void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
                 caller->QV_didServerResult_QVFailed(connection, dict.is_object() ? dict : nullptr);
             return;
         }
-        const bool alert = isLogin || path == "user/login/auto";
+        const bool alert = isLogin || path == zpendpoints::kUserLoginAuto;
         isLogin = false;
         if (alert) {
             clearLoginCredentials();
@@ -370,7 +389,7 @@ void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
     int show = 1;
     if (auto caller = connection->toView.lock())
         show = caller->QV_didServerResult_QVFailed(connection, dict.is_object() ? dict : nullptr);
-    if (show != 0 && path != "user/outtime" && errorMsg != "授权认证失败")
+    if (show != 0 && path != zpendpoints::kUserOuttime && errorMsg != "授权认证失败")
         AppDelegateHooks::shared().showAlert(errorMsg);
 }
 
@@ -414,8 +433,10 @@ std::string ZPServer::getBankPaySecretWithTime(int64_t time) {
 }
 
 std::string ZPServer::signConnection(QV_ZPConnection& c) {
-    const std::string& path = c.action;
-    if (operationSignedPaths().count(path)) {
+    using zpendpoints::Signing;
+    const auto* row = zpendpoints::find(c.action);
+    const Signing signing = row ? row->signing : Signing::Standard;
+    if (signing == Signing::Own) {
         const auto s = c.postValue("secret");
         return s.is_string() ? s.get<std::string>() : std::string();
     }
@@ -426,11 +447,11 @@ std::string ZPServer::signConnection(QV_ZPConnection& c) {
     const std::string u = hasU ? myself->userId : "";
     const std::string a = hasA ? *access_token : "";
     std::string secret;
-    if (doubleDigestPaths().count(path)) {
+    if (signing == Signing::DoubleDigest) {
         secret = md5(md5(k + t) + u + a);
     } else {
-        const bool userPart = path == "user/login/auto" ||
-                              (hasU && hasA && isLogin && !c.isUpload && !noUserPartPaths().count(path));
+        const bool userPart = signing == Signing::WithUser ||
+                              (signing == Signing::Standard && hasU && hasA && isLogin && !c.isUpload);
         secret = userPart ? md5(k + t + u + a) : md5(k + t);
     }
     c.setPostValue(t, "time");

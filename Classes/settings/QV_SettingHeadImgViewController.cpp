@@ -13,7 +13,7 @@
 #include "QV_ZPUserObject.h"
 #include "ScrollView.h"
 #include "UIFactory.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 #include <nlohmann/json.hpp>
 
@@ -130,7 +130,7 @@ void QV_SettingHeadImgViewController::confirm() {
     OBSHanderTool::QV_handleUploadOBSHeadImage(
         userId, chosenImage,
         reply().onOk([this] {
-            if (user) ZPServer::sharedServer().QV_delHeadImageWithUserId(user->userId);
+            if (user) ZPServer::sharedServer().avatars().QV_delHeadImageWithUserId(user->userId);
             finish();
         }),
         [done](int status) {

@@ -14,7 +14,7 @@
 #include "ZPFriendRemarkSave.h"
 #include "ZPFriendRelation.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 #include "ZPStoreNotifications.h"
 #include "ZPXMPP.h"
 
@@ -86,7 +86,7 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
     }
     if (friendStatus != zpfriend::kNoRelation && friendStatus != zpfriend::kOneWay) return;
     startWaiting();
-    ZPServer::sharedServer().QV_addAttentionWithUserId(
+    ZPServer::sharedServer().friends().QV_addAttentionWithUserId(
         shownUserId(), qv_fromAddType, reply().onOk([this](const nlohmann::json& dict) { attentionAdded(dict); }));
 }
 

@@ -7,7 +7,7 @@
 #include "QV_ZPUserObject.h"
 #include "ZPContactsNotifications.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 void ZPFriendRemarkSave::send(const QV_ZPUserObject& user) {
     userId_ = user.userId;
@@ -17,7 +17,7 @@ void ZPFriendRemarkSave::send(const QV_ZPUserObject& user) {
         QV_ZPProgressIndicator::sharedInstance()->hide();
         return 1;
     };
-    ZPServer::sharedServer().QV_setFriendNameWithToUserId(
+    ZPServer::sharedServer().friends().QV_setFriendNameWithToUserId(
         userId_, remark_, describe_,
         zpreply(weak_from_this())
             .onStart([] { QV_ZPProgressIndicator::sharedInstance()->start(); })

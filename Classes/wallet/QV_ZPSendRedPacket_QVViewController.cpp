@@ -8,7 +8,7 @@
 #include "TextField.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
 
 #include <cmath>
@@ -76,10 +76,10 @@ bool QV_ZPSendRedPacket_QVViewController::sendRedPacket(const std::string& money
     auto receiver = zpreply(weak_from_this()).onOk([this](const nlohmann::json& dict) { packetSent(dict); });
     auto& server = ZPServer::sharedServer();
     if (toUserIds.empty()) {
-        server.QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
+        server.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
             *amount, type, count, greet, roomJid, toUserId, time, secret, receiver);
     } else {
-        server.QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
+        server.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
             *amount, type, count, greet, roomJid, toUserId, zpSendRedPacketJoined(toUserIds), time, secret, receiver);
     }
     return true;

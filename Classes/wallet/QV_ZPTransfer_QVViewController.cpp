@@ -9,7 +9,7 @@
 #include "TextField.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
 
 #include <cmath>
@@ -49,7 +49,7 @@ bool QV_ZPTransfer_QVViewController::transfer(const std::string& money, const st
     money_ = money;
     remark_ = remark;
     // A refusal shows the server's message, a transport error nothing.
-    ZPServer::sharedServer().QV_transferToPeopleWithUserId(
+    ZPServer::sharedServer().wallet().QV_transferToPeopleWithUserId(
         qv_user->userId, money, remark, time, zpwallet::paySecret(payPassword, time),
         zpreply(weak_from_this()).onOk([this](const nlohmann::json& dict) { transferred(dict); }));
     return true;

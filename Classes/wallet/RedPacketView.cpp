@@ -9,7 +9,7 @@
 #include "Window.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
-#include "ZPServer.h"
+#include "ZPServer+Wallet.h"
 
 namespace {
 const platform::Color kRedPacketCardColor = platform::Color::fromRgb(0xE64340);
@@ -95,7 +95,7 @@ void RedPacketView::openAction() {
     }
     openButton->setEnabled(false);
     // The request holds the card weakly; a transport error shows nothing.
-    ZPServer::sharedServer().QV_openRedPacketWithRedPacketId(
+    ZPServer::sharedServer().wallet().QV_openRedPacketWithRedPacketId(
         id, nlohmann::json(),
         zpreply(weak_from_this())
             .onOk([this](const nlohmann::json& dict) { finish(dict, true); })

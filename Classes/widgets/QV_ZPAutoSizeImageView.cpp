@@ -2,7 +2,7 @@
 
 #include "Log.h"
 #include "QV_ZPImageView.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,8 @@ void QV_ZPAutoSizeImageView::addImageViewForNextMember() {
 }
 
 void QV_ZPAutoSizeImageView::loadAvatar(size_t index) {
-    ZPServer::sharedServer().QV_getHeadImageLargeWithUserId(users_[index], std::string(), images_[index]);
+    ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(users_[index], std::string(),
+                                                                      images_[index]);
 }
 
 void QV_ZPAutoSizeImageView::deleteUser(const std::string& userId) {

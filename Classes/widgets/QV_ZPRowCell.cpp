@@ -10,8 +10,7 @@
 #include "UIFactory.h"
 #include "Utf16.h"
 #include "ZPJsonRead.h"
-#include "ZPServer.h"
-
+#include "ZPServer+Avatar.h"
 
 #include <algorithm>
 
@@ -169,16 +168,16 @@ void QV_ZPRowCell::setIndex(int32_t index) {
 void QV_ZPRowCell::QV_headImageViewImageWithUserId(const std::string& user, const std::optional<std::string>& room) {
     ZPServer& server = ZPServer::sharedServer();
     if (!ZPIsAbsentText(room)) {
-        server.QV_getRoomHeadImageSmallWithUserId(user, room, headImageView);
+        server.avatars().QV_getRoomHeadImageSmallWithUserId(user, room, headImageView);
         return;
     }
     if (!headImage.empty()) {
         if (headImage.find("http://") == std::string::npos)
             headImageView->setImage(QV_SkinManage::imageNamed(headImage));
         else
-            server.QV_getImageWithUrl(headImage, headImageView);
+            server.avatars().QV_getImageWithUrl(headImage, headImageView);
     }
-    server.QV_getHeadImageSmallWIthUserId(user, title_, headImageView);
+    server.avatars().QV_getHeadImageSmallWIthUserId(user, title_, headImageView);
 }
 
 void QV_ZPRowCell::getHeadImage() { QV_headImageViewImageWithUserId(userId, std::nullopt); }

@@ -26,7 +26,7 @@
 #include "ZPBlogRemind.h"
 #include "ZPJsonRead.h"
 #include "ZPMessageTypes.h"
-#include "ZPServer.h"
+#include "ZPServer+History.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
@@ -286,7 +286,7 @@ void roomHistoryCleared(ZPXMPP& session, Incoming& in) {
     const std::string roomId = row->roomId.value_or(std::string());
     if (!roomId.empty()) {
         ZPSynTask::sharedInstance().deleteTaskWithRoomId(roomId);
-        ZPServer::sharedServer().QV_ClearGroupChatHistoryWithRoomId(roomId, session.apiResultReceiver());
+        ZPServer::sharedServer().history().QV_ClearGroupChatHistoryWithRoomId(roomId, session.apiResultReceiver());
     }
     platform::post(zpsession::kRefreshChatLogNotification);
     platform::post(zpsession::kReadDelRefreshNotification, roomJid);
@@ -303,7 +303,7 @@ void chatCleared(ZPXMPP& session, const Msg& m) {
     all->toUserId = conversation;
     all->deleteAll();
     blankSummary(conversation, false)->notifyMyLastSend();
-    ZPServer::sharedServer().QV_emptyMsgWithTouserId(conversation, 0, session.apiResultReceiver());
+    ZPServer::sharedServer().history().QV_emptyMsgWithTouserId(conversation, 0, session.apiResultReceiver());
     platform::post(zpsession::kRefreshChatLogNotification);
 }
 

@@ -21,7 +21,7 @@
 #include "XmppStanza.h"
 #include "ZPJsonRead.h"
 #include "ZPMultipleLogin.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPSystemAccounts.h"
 #include "ZPXMPP+Dispatch.h"
 #include "memberData.h"
@@ -377,7 +377,7 @@ bool ZPXMPP::awaitRoomMember(const std::string& roomId, const std::string& occup
     }
     if (!receiving_->asked.insert(key).second) return false;
     receiving_->waiting[key].push_back({in, ackId});
-    ZPServer::sharedServer().QV_getRoomMemberWithRoomId(roomId, *userId, apiResultReceiver());
+    ZPServer::sharedServer().rooms().QV_getRoomMemberWithRoomId(roomId, *userId, apiResultReceiver());
     return true;
 }
 

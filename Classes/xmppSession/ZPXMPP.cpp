@@ -18,6 +18,7 @@
 #include "Log.h"
 #include "Md5.h"
 #include "NotificationCenter.h"
+#include "ZPEndpoints.h"
 #include "ZPSessionNotifications.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConnection.h"
@@ -35,7 +36,7 @@
 #include "XmppStream.h"
 #include "ZPFriendRelation.h"
 #include "ZPMultipleLogin.h"
-#include "ZPServer.h"
+#include "ZPServer+User.h"
 #include "ZPServerResult.h"
 
 #include <nlohmann/json.hpp>
@@ -134,22 +135,23 @@ public:
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& request,
                                      const nlohmann::json& dict, const nlohmann::json& array) override {
         const std::string path = request ? request->action : std::string();
-        if (path == "user/logout") {
+        if (path == zpendpoints::kUserLogout) {
             session_.loginOutMethod();
             return;
         }
         // The messages the server kept for the user, as dictionaries of the
         // message feed's form.
-        if (path == "messages/sync") {
+        if (path == zpendpoints::kMessagesSync) {
             session_.didReceiveSyncReply(array);
             return;
         }
-        if (path == kRoomMemberPath) {
+        // The member fetch of an occupant whose group messages wait for it.
+        if (path == zpendpoints::kRoomMemberGet) {
             session_.didFetchRoomMember(paramOf(request, "roomId"), paramOf(request, "userId"), &dict);
             return;
         }
         // Only a profile asked for with fetchUser() becomes a contact row.
-        if (path != "user/get") return;
+        if (path != zpendpoints::kUserGet) return;
         if (!dict.is_object() || dict.empty()) {
             ZPLOG_WARN("user/get: the reply holds no user; nothing stored");
             return;
@@ -173,9 +175,6 @@ public:
     }
 
 private:
-    // The member fetch of an occupant whose group messages wait for it.
-    static constexpr const char* kRoomMemberPath = "room/member/get";
-
     static std::string paramOf(const std::shared_ptr<QV_ZPConnection>& request, const std::string& name) {
         if (!request) return {};
         for (const auto& [key, value] : request->params)
@@ -185,7 +184,7 @@ private:
     // A member fetch that found none (`answered`: the server said so, else
     // it could not be reached): its waiting messages are dropped.
     void noMember(const std::shared_ptr<QV_ZPConnection>& request, bool answered) {
-        if (request && request->action == kRoomMemberPath)
+        if (request && request->action == zpendpoints::kRoomMemberGet)
             session_.didFetchRoomMember(paramOf(request, "roomId"), paramOf(request, "userId"), nullptr, answered);
     }
 
@@ -356,10 +355,10 @@ struct ZPXMPP::Connection {
         recordOfflineTime(false);
         session.login();
         auto& server = ZPServer::sharedServer();
-        server.QV_userChangeMsgNum(iconBadgeNumber(), api);
+        server.users().QV_userChangeMsgNum(iconBadgeNumber(), api);
         if (diagnosticReportSent()) return;
         diagnosticReportSent() = true;
-        server.logReportWithLogContext(diagnosticReport(reason, message), api);
+        server.users().logReportWithLogContext(diagnosticReport(reason, message), api);
     }
 
     static std::string diagnosticReport(Reason reason, const std::string& message) {
@@ -612,7 +611,7 @@ void ZPXMPP::logout() {
 }
 
 void ZPXMPP::disconnect() {
-    ZPServer::sharedServer().QV_userChangeMsgNum(iconBadgeNumber(), connection_->api);
+    ZPServer::sharedServer().users().QV_userChangeMsgNum(iconBadgeNumber(), connection_->api);
     ZPMultipleLogin::sharedInstance()->sendOfflineMessage();
     isReconnect_ = false;
     if (XmppStream* s = stream()) {

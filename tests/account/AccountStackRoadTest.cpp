@@ -18,6 +18,7 @@
 #include "QV_ZPAuth_QVViewController.h"
 #include "QV_ZPScanQR_QVViewController.h"
 #include "UserDefaults.h"
+#include "ZPServer+OpenAuth.h"
 #include "ZPShareManage.h"
 
 #include <chrono>
@@ -300,7 +301,7 @@ TEST_F(AccountStackRoadTest, AWeChatAccountBoundToNobodyRegistersThenBindsAPhone
     // client, as a second screen would need a fresh code) is refused.
     auto again = makeCaller();
     again->failedResult = 0;
-    server().QV_bindPhonePassWord(phoneB, "henry-pw2", "86", codeB, "0", again);
+    server().openAuth().QV_bindPhonePassWord(phoneB, "henry-pw2", "86", codeB, "0", again);
     ASSERT_TRUE(again->waitForResults(1));
     EXPECT_EQ(again->results().front().kind, "failed");
     EXPECT_EQ(servedOf({"user/otherBindPhonePassWord"}).back(), "user/otherBindPhonePassWord failed 1040301");

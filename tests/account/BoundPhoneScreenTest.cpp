@@ -17,7 +17,7 @@
 #include "ScrollView.h"
 #include "UIFactory.h"
 #include "ZPAccountNotifications.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
 
 #include <memory>
 
@@ -371,7 +371,7 @@ TEST_F(BoundPhoneScreenTest, TheSecondStepTakesItsTitleAtInitAndItsWaitIndicator
     typeInto(step->phoneField, kBoundPhoneNumber);
     QV_ZPUserObject::sharedUserInstance()->areaCode = "852";
     EXPECT_EQ(step->getImageCode().value_or(""),
-              ZPServer::sharedServer().getImgCode(kBoundPhoneNumber, "852").value_or("?"));
+              ZPServer::sharedServer().accounts().getImgCode(kBoundPhoneNumber, "852").value_or("?"));
     ASSERT_TRUE(driver->tap(step->imageCodeButton));
     // The code and change buttons start nothing.
     ASSERT_TRUE(driver->tap(step->smsCodeButton));

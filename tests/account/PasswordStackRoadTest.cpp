@@ -18,6 +18,7 @@
 #include "XMPPMessage+XEP_0184.h"
 #include "XmppStanza.h"
 #include "ZPJsonRead.h"
+#include "ZPServer+Account.h"
 
 #include <algorithm>
 #include <memory>
@@ -257,7 +258,8 @@ TEST_F(PasswordStackRoadTest, AResetByAQuestionNeedsAFreshRightAnswerAndEndsOnTh
     ASSERT_NO_FATAL_FAILURE(accountLogin(name, "mona-pw1"));
     ASSERT_TRUE(runUntil([&] { return app().mainVc != nullptr; })) << "no login by name";
     auto setter = makeCaller();
-    server().setPasswordSecQuesAns(R"([{"q":"1","a":"Ada"},{"q":"4","a":"Lyon"},{"q":"7","a":"Rex"}])", setter);
+    server().accounts().setPasswordSecQuesAns(
+        R"([{"q":"1","a":"Ada"},{"q":"4","a":"Lyon"},{"q":"7","a":"Rex"}])", setter);
     ASSERT_TRUE(setter->waitForResults(1));
     ASSERT_EQ(setter->results().front().kind, "success");
     ASSERT_NO_FATAL_FAILURE(logOut());
@@ -323,7 +325,7 @@ TEST_F(PasswordStackRoadTest, AResetByAQuestionNeedsAFreshRightAnswerAndEndsOnTh
     // One check serves one reset.
     auto again = makeCaller();
     again->failedResult = 0;
-    server().resetPwd(name, "", std::string(), std::string("mona-pw3"), 1, again);
+    server().accounts().resetPwd(name, "", std::string(), std::string("mona-pw3"), 1, again);
     ASSERT_TRUE(again->waitForResults(1));
     EXPECT_EQ(servedOf({"user/password/reset"}).back(), "user/password/reset failed 1040301");
 

@@ -17,6 +17,7 @@
 #include "ZPChatComposer.h"
 #include "ZPChatSendPipeline.h"
 #include "memberData.h"
+#include "ZPServer+Wallet.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -279,7 +280,7 @@ TEST_F(ChatMoneyTest, InAGroupTheNoticesTapOpensTheDetailsInsteadOfTheCard) {
     auto chat = openRoom();
     http.reply("POST", "/redPacket/getRedPacket", ok(packetReply("rp1", "10070", "Cy", 3)));
     chat->isDidRedPacketRemind = true;
-    ZPServer::sharedServer().QV_getRedPacketWithMsg("rp1", chat->redPacketReply());
+    ZPServer::sharedServer().wallet().QV_getRedPacketWithMsg("rp1", chat->redPacketReply());
     ASSERT_TRUE(answered("/redPacket/getRedPacket"));
     EXPECT_FALSE(chat->isDidRedPacketRemind);
     EXPECT_FALSE(shownCard());

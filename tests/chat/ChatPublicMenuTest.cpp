@@ -14,6 +14,7 @@
 #include "QV_webpage_QVVC.h"
 #include "TextView.h"
 #include "ZPChatComposer.h"
+#include "ZPServer+User.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
     void loadMenu(const std::shared_ptr<Chat>& chat, const nlohmann::json& menu) {
         http.reply("POST", "/public/menu/list",
                    TestReply::json(nlohmann::json{{"resultCode", 1}, {"data", menu}}.dump()));
-        server().QV_getPublicMenuListWithUserId(kFriend, chat->publicMenuReply());
+        server().users().QV_getPublicMenuListWithUserId(kFriend, chat->publicMenuReply());
         ASSERT_TRUE(runUntil([&] { return !chat->menuList.empty(); }));
         settle();
     }
@@ -79,7 +80,7 @@ TEST_F(ChatPublicMenuTest, AMenuReplyGivesTheInputBarItsKeyAndTheBarItsButtons) 
 
     // An empty reply changes nothing.
     http.reply("POST", "/public/menu/list", TestReply::json(R"({"resultCode":1,"data":[]})"));
-    server().QV_getPublicMenuListWithUserId(kFriend, chat->publicMenuReply());
+    server().users().QV_getPublicMenuListWithUserId(kFriend, chat->publicMenuReply());
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/public/menu/list").empty(); }));
     settle();
     EXPECT_FALSE(chat->publicMenuBar);

@@ -23,7 +23,11 @@
 #include "ZPEmoticonNotifications.h"
 #include "ZPJsonRead.h"
 #include "ZPLabel.h"
-#include "ZPServer.h"
+#include "ZPServer+Emoticon.h"
+#include "ZPServer+History.h"
+#include "ZPServer+Room.h"
+#include "ZPServer+User.h"
+#include "ZPServer+Wallet.h"
 #include "FileSystem.h"
 #include "AppPaths.h"
 #include "memberData.h"
@@ -207,7 +211,7 @@ TEST_F(ZPChatResultsTest, TheRoomReplyOfThisRoomIsTakenAndOneOfAnotherOpensOrJoi
     // A group read from a code inside this chat that I do not belong to:
     // this chat keeps its room; the group is joined as a shared link is.
     NotificationRecorder kept(zpconversations::kShareLinkKeptNotification);
-    ZPServer::sharedServer().getRoom("room-other", chat->roomReply());
+    ZPServer::sharedServer().rooms().getRoom("room-other", chat->roomReply());
     ASSERT_TRUE(answered("/room/get", 2));
     EXPECT_EQ(chat->room->name.value_or(""), "Team");
     EXPECT_EQ(chat->noticesArry().front().value("text", ""), "Bring slides");
@@ -224,7 +228,7 @@ TEST_F(ZPChatResultsTest, TheRoomReplyOfThisRoomIsTakenAndOneOfAnotherOpensOrJoi
     mine->roomFlag = 1;
     mine->groupStatus = 0;
     ASSERT_TRUE(mine->insertRoom());
-    ZPServer::sharedServer().getRoom("room-member", chat->roomReply());
+    ZPServer::sharedServer().rooms().getRoom("room-member", chat->roomReply());
     ASSERT_TRUE(answered("/room/get", 3));
     auto top = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
     ASSERT_TRUE(top);
@@ -315,7 +319,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
 
     // The balance.
     http.reply("POST", "/user/getUserMoeny", ok({{"balance", 12.5}}));
-    api.QV_getUserMoenyToView(chat->balanceReply());
+    api.wallet().QV_getUserMoenyToView(chat->balanceReply());
     ASSERT_TRUE(answered("/user/getUserMoeny"));
     EXPECT_DOUBLE_EQ(AppDelegate::shared().myMoney, 12.5);
 
@@ -324,7 +328,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     http.reply("POST", "/user/emoji/add", ok({{"type", 6}, {"url", "http://x/s.gif"}}));
     chat->isSelectMore = true;
     const size_t kept = api.myself->favorites.size();
-    api.QV_addFavoriteWithEmoji({Json{{"type", 6}}}, chat->favouriteReply());
+    api.emoticons().QV_addFavoriteWithEmoji({Json{{"type", 6}}}, chat->favouriteReply());
     ASSERT_TRUE(answered("/user/emoji/add"));
     EXPECT_EQ(api.myself->favorites.size(), kept + 1);
     EXPECT_EQ(favourites.count, 1);
@@ -335,7 +339,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     // A lesson's message removed.
     NotificationRecorder courses(zpchat::kUpdateCourseListNotification);
     http.reply("POST", "/user/course/update", ok(Json::object()));
-    api.QV_userCourseUpdateWithCourseId(std::string("c1"), std::string("m1"), std::string("Maths"), std::nullopt,
+    api.emoticons().QV_userCourseUpdateWithCourseId(std::string("c1"), std::string("m1"), std::string("Maths"), std::nullopt,
                                         chat->courseReply());
     ASSERT_TRUE(answered("/user/course/update"));
     EXPECT_EQ(courses.count, 1);
@@ -343,20 +347,20 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
 
     // The meeting's address.
     http.reply("POST", "/user/openMeet", ok({{"meetUrl", "https://meet.example/r/1"}}));
-    api.QV_userOpenMeetWithToUserId(kFriend, chat->meetingReply());
+    api.users().QV_userOpenMeetWithToUserId(kFriend, chat->meetingReply());
     ASSERT_TRUE(answered("/user/openMeet"));
     EXPECT_EQ(chat->meetUrl, "https://meet.example/r/1");
 
     // A recall after a plain delete sends nothing: the indicator stays off.
     http.reply("POST", "/vornel/deleteMsg", ok(Json::object()));
     chat->withdrawIndex = -1;
-    api.QV_vornelDeleteMsgWithMsgId("m1", 1, 1, std::nullopt, chat->deleteReply());
+    api.history().QV_vornelDeleteMsgWithMsgId("m1", 1, 1, std::nullopt, chat->deleteReply());
     ASSERT_TRUE(answered("/vornel/deleteMsg"));
     EXPECT_FALSE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
     // A recall of a shown message: the 202 goes out, the indicator waits for its receipt.
     chat->array.push_back(storeText("m2", "oops", true));
     chat->withdrawIndex = 0;
-    api.QV_vornelDeleteMsgWithMsgId("m2", 1, 2, std::nullopt, chat->deleteReply());
+    api.history().QV_vornelDeleteMsgWithMsgId("m2", 1, 2, std::nullopt, chat->deleteReply());
     ASSERT_TRUE(answered("/vornel/deleteMsg", 2));
     EXPECT_TRUE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
     QV_ZPProgressIndicator::sharedInstance()->stop();
@@ -368,9 +372,9 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
         bool alert;
     };
     const std::vector<Failure> failures = {
-        {"/user/emoji/add", [&] { api.QV_addFavoriteWithEmoji({Json{{"type", 6}}}, chat->favouriteReply()); }, true},
-        {"/user/openMeet", [&] { api.QV_userOpenMeetWithToUserId(kFriend, chat->meetingReply()); }, false},
-        {"/user/getUserMoeny", [&] { api.QV_getUserMoenyToView(chat->balanceReply()); }, false},
+        {"/user/emoji/add", [&] { api.emoticons().QV_addFavoriteWithEmoji({Json{{"type", 6}}}, chat->favouriteReply()); }, true},
+        {"/user/openMeet", [&] { api.users().QV_userOpenMeetWithToUserId(kFriend, chat->meetingReply()); }, false},
+        {"/user/getUserMoeny", [&] { api.wallet().QV_getUserMoenyToView(chat->balanceReply()); }, false},
     };
     for (const auto& f : failures) {
         SCOPED_TRACE(f.path);
@@ -384,7 +388,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     // No server at all: no network alert.
     shell.toasts.clear();
     server().config->apiUrl = "http://127.0.0.1:9/";
-    api.QV_getUserMoenyToView(chat->balanceReply());
+    api.wallet().QV_getUserMoenyToView(chat->balanceReply());
     SessionTest::settle(1.5);
     EXPECT_TRUE(shell.toasts.empty());
 }

@@ -10,6 +10,7 @@
 #include "LocalStack.h"
 #include "StackClientSetup.h"
 #include "model/StoreTestSupport.h"
+#include "ZPServer+Emoticon.h"
 
 #include "ImageView.h"
 #include "QV_SkinManage.h"
@@ -79,7 +80,7 @@ protected:
         return result;
     }
     void collect(const std::string& url) {
-        ask([&](ZPServer& s, const auto& to) { s.QV_addFavoriteWithEmoji({json{{"type", "6"}, {"url", url}}}, to); });
+        ask([&](ZPServer& s, const auto& to) { s.emoticons().QV_addFavoriteWithEmoji({json{{"type", "6"}, {"url", url}}}, to); });
     }
     static std::string idOf(const json& pack) {
         const auto& id = pack.at("emoPackId");
@@ -108,14 +109,14 @@ protected:
 };
 
 TEST_F(EmoticonPanelStackTest, CollectedStickersAndPacksFromTheStackFollowTheNotifications) {
-    const auto store = ask([](ZPServer& s, const auto& to) { s.getEmjioStoreListWithPageIndex(0, to); });
+    const auto store = ask([](ZPServer& s, const auto& to) { s.emoticons().getEmjioStoreListWithPageIndex(0, to); });
     ASSERT_TRUE(store.array.is_array());
     ASSERT_GE(store.array.size(), 2u);
     const json first = store.array[0];
     const json second = store.array[1];
     const auto& firstItems = first.at("imEmojiStoreListInfo");
     ASSERT_FALSE(firstItems.empty());
-    ask([&](ZPServer& s, const auto& to) { s.AddEmjioListToMineWithCustomEmoId(idOf(first), to); });
+    ask([&](ZPServer& s, const auto& to) { s.emoticons().AddEmjioListToMineWithCustomEmoId(idOf(first), to); });
     collect(firstItems[0].at("fileUrl").get<std::string>());
     collect(second.at("imEmojiStoreListInfo")[0].at("fileUrl").get<std::string>());
 
@@ -164,7 +165,7 @@ TEST_F(EmoticonPanelStackTest, CollectedStickersAndPacksFromTheStackFollowTheNot
 
     // A pack added in the store: the panel gains its tab and is back on the
     // emoji tab.
-    ask([&](ZPServer& s, const auto& to) { s.AddEmjioListToMineWithCustomEmoId(idOf(second), to); });
+    ask([&](ZPServer& s, const auto& to) { s.emoticons().AddEmjioListToMineWithCustomEmoId(idOf(second), to); });
     platform::post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
     ASSERT_TRUE(waitForPanel([&] { return panel->bottomBarToolBtnArray.size() == 4; }));
     EXPECT_EQ(panel->selIndex, 0);
@@ -178,7 +179,7 @@ TEST_F(EmoticonPanelStackTest, CollectedStickersAndPacksFromTheStackFollowTheNot
     ASSERT_TRUE(waitForPanel([&] { return panel->bottomBarToolBtnArray.size() == 4; }));
 
     // A pack removed.
-    ask([&](ZPServer& s, const auto& to) { s.deleteMyEmjioListWithCustomEmoId(idOf(first), to); });
+    ask([&](ZPServer& s, const auto& to) { s.emoticons().deleteMyEmjioListWithCustomEmoId(idOf(first), to); });
     platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
     ASSERT_TRUE(waitForPanel([&] { return panel->bottomBarToolBtnArray.size() == 3; }));
     EXPECT_EQ(idOf(panel->ZuGifEmotDataArray[0]), idOf(second));

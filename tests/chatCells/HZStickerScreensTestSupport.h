@@ -40,6 +40,7 @@
 #include "ZIDadaRequestCache.h"
 #include "ZPAnimatedImageLoader.h"
 #include "ZPNavigation.h"
+#include "ZPServer+Emoticon.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -172,13 +173,14 @@ protected:
     // Collects the address as a sticker (type 6); its emojiId.
     int64_t collectSticker(const std::string& url) {
         auto caller = makeCaller();
-        server().QV_addFavoriteWithEmoji({{{"msg", url}, {"type", "6"}, {"collectType", 0}, {"url", url}}}, caller);
+        server().emoticons().QV_addFavoriteWithEmoji(
+            {{{"msg", url}, {"type", "6"}, {"collectType", 0}, {"url", url}}}, caller);
         return waitFor(caller).dict.value("emojiId", int64_t{0});
     }
     // The account's collected stickers as "user/emoji/list" gives them.
     nlohmann::json collectedRecords() {
         auto caller = makeCaller();
-        server().QV_userEmojiListWithPageIndex(0, caller);
+        server().emoticons().QV_userEmojiListWithPageIndex(0, caller);
         const auto r = waitFor(caller);
         EXPECT_EQ(r.kind, "success") << r.dict.dump();
         return r.array.is_array() ? r.array : nlohmann::json::array();
@@ -186,14 +188,14 @@ protected:
     // The store's packs as the account sees them.
     nlohmann::json storePacks() {
         auto caller = makeCaller();
-        server().getEmjioStoreListWithPageIndex(0, caller);
+        server().emoticons().getEmjioStoreListWithPageIndex(0, caller);
         const auto r = waitFor(caller);
         return r.array.is_array() ? r.array : nlohmann::json::array();
     }
     // The ids of the account's packs.
     std::vector<int64_t> myPackIds() {
         auto caller = makeCaller();
-        server().getMyEmjioListWithPageIndex(0, caller);
+        server().emoticons().getMyEmjioListWithPageIndex(0, caller);
         const auto r = waitFor(caller);
         std::vector<int64_t> ids;
         if (r.array.is_array() && !r.array.empty() && r.array.front().contains("imEmojiStore"))

@@ -15,6 +15,7 @@
 #include "PropertyList.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPTabMenuView.h"
+#include "ZPServer+Upload.h"
 #include "ZPTabButton.h"
 #include "UserDefaults.h"
 #include "XmppStanza.h"

@@ -16,6 +16,7 @@
 #include "TestRun.h"
 #include "ZPFriendListStore.h"
 #include "ZPMultipleLogin.h"
+#include "ZPServer+Friend.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ protected:
     // The followed list as the server has it now.
     nlohmann::json followed() {
         const auto list = client->request([](ZPServer& s, const auto& to) {
-            s.QV_listAttentionWithPage(0, StackClient::myUserId(), to);
+            s.friends().QV_listAttentionWithPage(0, StackClient::myUserId(), to);
         });
         EXPECT_TRUE(list.ok()) << list.dict.dump();
         return list.array.is_array() ? list.array : nlohmann::json::array();

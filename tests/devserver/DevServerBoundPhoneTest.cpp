@@ -5,6 +5,8 @@
 
 #include "DevServerTestSupport.h"
 
+#include "ZPServer+OpenAuth.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +17,7 @@ protected:
     // The change as the bound-phone screen sends it: no password.
     RecordingCaller::Event changeNumber(const std::string& phone, const std::string& smsCode) {
         auto caller = makeCaller();
-        server().QV_bindPhonePassWord(phone, "", "86", smsCode, "1", caller);
+        server().openAuth().QV_bindPhonePassWord(phone, "", "86", smsCode, "1", caller);
         return waitFor(caller);
     }
 };

@@ -7,6 +7,7 @@
 
 #include "ProsodyServer.h"
 #include "XmppStream.h"
+#include "ZPServer+Friend.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(DevServerCreateUserTest, FriendOfMakesBothUsersFriendsForTheFriendSync) {
         EXPECT_EQ(r.kind, "success") << r.dict.dump();
         signIn(r);
         auto caller = makeCaller();
-        server().QV_listAttentionWithPage(0, server().myself->userId, caller);
+        server().friends().QV_listAttentionWithPage(0, server().myself->userId, caller);
         const auto list = waitFor(caller);
         EXPECT_EQ(list.kind, "success");
         std::map<int64_t, int64_t> statusById;

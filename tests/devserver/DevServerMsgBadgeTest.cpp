@@ -4,6 +4,8 @@
 
 #include "DevServerTestSupport.h"
 
+#include "ZPServer+User.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,7 +14,7 @@ class DevServerMsgBadgeTest : public DevServerTest {
 protected:
     RecordingCaller::Event report(int64_t num) {
         auto caller = makeCaller();
-        server().QV_userChangeMsgNum(num, caller);
+        server().users().QV_userChangeMsgNum(num, caller);
         return waitFor(caller);
     }
     std::string badgeOf(const Account& a) const {

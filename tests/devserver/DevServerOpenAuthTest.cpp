@@ -6,6 +6,7 @@
 #include "DevServerTestSupport.h"
 
 #include "Log.h"
+#include "ZPServer+OpenAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,8 @@ TEST_F(DevServerOpenAuthTest, TheAppRouteTellsACertifiedApp) {
     for (const auto& [appId, appSecret, flag] :
          {std::tuple{"partner-app", kPartnerSecret, 1}, std::tuple{"plain-app", "plain-app-secret-of-the-tests", 0}}) {
         auto caller = makeCaller();
-        server().QV_openOpenAuthInterfaceWithUserId(std::to_string(a.userId), appId, appSecret, 1, caller);
+        server().openAuth().QV_openOpenAuthInterfaceWithUserId(std::to_string(a.userId), appId, appSecret, 1,
+                                                               caller);
         auto r = waitFor(caller);
         ASSERT_EQ(r.kind, "success") << appId << ": " << r.dict.dump();
         EXPECT_EQ(r.dict.value("flag", -1), flag) << appId;
@@ -144,7 +146,7 @@ TEST_F(DevServerOpenAuthTest, AWebCodeGoesToTheAppsAddressOnceForTheUsersProfile
 
     // The app's own address through the API client, this server's through the consent page.
     auto caller = makeCaller();
-    server().QV_openCodeAuthorCheckAppId("partner-app", a.token, kPartnerCallback, caller);
+    server().openAuth().QV_openCodeAuthorCheckAppId("partner-app", a.token, kPartnerCallback, caller);
     auto posted = waitFor(caller);
     ASSERT_EQ(posted.kind, "success") << posted.dict.dump();
     EXPECT_EQ(posted.dict.value("callbackUrl", std::string()), kPartnerCallback);

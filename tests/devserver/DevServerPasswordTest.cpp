@@ -5,6 +5,9 @@
 
 #include "DevServerProsodySupport.h"
 
+#include "ZPServer+Account.h"
+#include "ZPServer+Wallet.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +20,7 @@ protected:
     RecordingCaller::Event changePassword(const std::string& telephone, const std::string& areaCode,
                                           const std::string& oldPassword, const std::string& newPassword) {
         auto caller = makeCaller();
-        server().QV_updatePwd(telephone, areaCode, oldPassword, newPassword, caller);
+        server().accounts().QV_updatePwd(telephone, areaCode, oldPassword, newPassword, caller);
         return waitFor(caller);
     }
 
@@ -31,7 +34,7 @@ protected:
                                       const std::string& newPassword) {
         server().isLogin = false;
         auto caller = makeCaller();
-        server().resetPwd(phone, "86", code, newPassword, 0, caller);
+        server().accounts().resetPwd(phone, "86", code, newPassword, 0, caller);
         return waitFor(caller);
     }
 
@@ -39,7 +42,7 @@ protected:
     RecordingCaller::Event resetByQuestion(const std::string& name, const std::string& newPassword) {
         server().isLogin = false;
         auto caller = makeCaller();
-        server().resetPwd(name, "", "", newPassword, 1, caller);
+        server().accounts().resetPwd(name, "", "", newPassword, 1, caller);
         return waitFor(caller);
     }
 
@@ -47,7 +50,8 @@ protected:
     RecordingCaller::Event checkAnswer(const std::string& name, const std::string& questionId,
                                        const std::string& answer) {
         auto caller = makeCaller();
-        server().checkPwdSecAnswer({{"userName", name}, {"qid", questionId}, {"answer", answer}}, caller);
+        server().accounts().checkPwdSecAnswer({{"userName", name}, {"qid", questionId}, {"answer", answer}},
+                                              caller);
         return waitFor(caller);
     }
 
@@ -185,13 +189,13 @@ TEST_F(DevServerPasswordTest, AQuestionResetNeedsAFreshRightAnswerOfThatAccount)
     // The questions the account answered, none for a name nobody has.
     server().isLogin = false;
     auto caller = makeCaller();
-    server().getPasswordSecListWithUserName(a.phone, caller);
+    server().accounts().getPasswordSecListWithUserName(a.phone, caller);
     auto listed = waitFor(caller);
     ASSERT_EQ(listed.kind, "success") << listed.dict.dump();
     ASSERT_EQ(listed.array.size(), 3u) << listed.array.dump();
     EXPECT_EQ(listed.array[1], (nlohmann::json{{"id", "4"}, {"question", "您的出生地是？"}}));
     caller = makeCaller();
-    server().getPasswordSecListWithUserName("nobody_3139", caller);
+    server().accounts().getPasswordSecListWithUserName("nobody_3139", caller);
     listed = waitFor(caller);
     EXPECT_EQ(listed.kind, "success");
     EXPECT_TRUE(listed.array.empty()) << listed.array.dump();
@@ -255,7 +259,7 @@ TEST_F(DevServerPasswordTest, APayPasswordCheckNeedsTheOneSetAndLimitsWrongTries
         QV_ZPUserObject user;
         user.payPassword = payPassword;
         auto caller = makeCaller();
-        server().QV_checkPayPasswordWithUser(user, caller);
+        server().wallet().QV_checkPayPasswordWithUser(user, caller);
         return waitFor(caller);
     };
     auto unset = check("123456");

@@ -6,6 +6,7 @@
 #include "DevServerTestSupport.h"
 
 #include "PublicAccounts.h"
+#include "ZPServer+User.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ class DevServerPublicMenuTest : public DevServerTest {
 protected:
     RecordingCaller::Event menuOf(int64_t userId) {
         auto caller = makeCaller();
-        server().QV_getPublicMenuListWithUserId(std::to_string(userId), caller);
+        server().users().QV_getPublicMenuListWithUserId(std::to_string(userId), caller);
         return waitFor(caller);
     }
     RecordingCaller::Event callUrl(const std::string& url) {

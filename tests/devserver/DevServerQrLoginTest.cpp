@@ -4,6 +4,8 @@
 
 #include "DevServerTestSupport.h"
 
+#include "ZPServer+OpenAuth.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,9 +19,15 @@ protected:
     RecordingCaller::Event confirm(QrLoginKind kind, const std::string& code) {
         auto caller = makeCaller();
         switch (kind) {
-        case QrLoginKind::PublicAccount: server().loginPublicAccountReqWithQrCodeToken(code, caller); break;
-        case QrLoginKind::OpenPlatform: server().openLoginPublicOpenAccReqWithQrCodeToken(code, caller); break;
-        case QrLoginKind::Client: server().requestScanLoginWithScanContent(code, caller); break;
+        case QrLoginKind::PublicAccount:
+            server().openAuth().loginPublicAccountReqWithQrCodeToken(code, caller);
+            break;
+        case QrLoginKind::OpenPlatform:
+            server().openAuth().openLoginPublicOpenAccReqWithQrCodeToken(code, caller);
+            break;
+        case QrLoginKind::Client:
+            server().openAuth().requestScanLoginWithScanContent(code, caller);
+            break;
         }
         return waitFor(caller);
     }

@@ -6,6 +6,8 @@
 #include "DevServerTestSupport.h"
 
 #include "FileSystem.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+User.h"
 
 #include <gtest/gtest.h>
 
@@ -77,11 +79,12 @@ TEST_F(DevServerRegistrationTest, InvitationCodesAreCheckedAsTheConfigurationSay
 
         server().isLogin = false;
         auto caller = makeCaller();
-        server().checkUser(name, c.code, caller);
+        server().accounts().checkUser(name, c.code, caller);
         EXPECT_EQ(waitFor(caller).kind, c.accepted ? "success" : "failed") << what << ": the name check";
         // The number check before an SMS code is asked for names no code.
         caller = makeCaller();
-        server().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView("1370000080" + std::to_string(n), "86", 0, caller);
+        server().accounts().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView(
+            "1370000080" + std::to_string(n), "86", 0, caller);
         EXPECT_EQ(waitFor(caller).kind, "success") << what;
 
         auto r = registerAccountName(name, c.code);
@@ -95,7 +98,7 @@ TEST_F(DevServerRegistrationTest, InvitationCodesAreCheckedAsTheConfigurationSay
 TEST_F(DevServerRegistrationTest, SecurityAnswersAreKeptAsDigestsAndNeverShown) {
     server().isLogin = false;
     auto listCaller = makeCaller();
-    server().getPasswordSecListData(listCaller);
+    server().accounts().getPasswordSecListData(listCaller);
     auto catalogue = waitFor(listCaller);
     ASSERT_EQ(catalogue.kind, "success");
     ASSERT_GE(catalogue.array.size(), 9u);
@@ -112,8 +115,8 @@ TEST_F(DevServerRegistrationTest, SecurityAnswersAreKeptAsDigestsAndNeverShown) 
 
     // Set again, signed in: the new questions replace the old.
     auto caller = makeCaller();
-    server().setPasswordSecQuesAns(R"([{"q": "2", "a": "Li Wei"}, {"q": "6", "a": "Hero"}, {"q": "10", "a": "Rice"}])",
-                                   caller);
+    server().accounts().setPasswordSecQuesAns(
+        R"([{"q": "2", "a": "Li Wei"}, {"q": "6", "a": "Hero"}, {"q": "10", "a": "Rice"}])", caller);
     ASSERT_EQ(waitFor(caller).kind, "success");
     own = getOwnUser(registered);
     EXPECT_EQ(own.dict["questions"], nlohmann::json::parse(R"([{"q": "2"}, {"q": "6"}, {"q": "10"}])"));
@@ -158,7 +161,7 @@ TEST_F(DevServerRegistrationTest, TheProfileStepUpdatesTheResumeOfTheRegistratio
     signIn(registered);
     const auto update = [&](const std::string& id, const std::string& text) {
         auto caller = makeCaller();
-        server().updateResume(id, "p", text, caller);
+        server().users().updateResume(id, "p", text, caller);
         return waitFor(caller);
     };
     auto updated = update(resumeId, R"({"name": "Resumed", "s": 1, "b": 0})");

@@ -5,6 +5,8 @@
 
 #include "DevServerTestSupport.h"
 
+#include "ZPServer+Account.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -26,7 +28,8 @@ protected:
     RecordingCaller::Event checkNumber(const std::string& phone, const std::string& smsCode) {
         server().isLogin = false;
         auto caller = makeCaller();
-        server().checkPhoneNum({{"telephone", phone}, {"smsCode", smsCode}, {"areaCode", "86"}}, caller);
+        server().accounts().checkPhoneNum({{"telephone", phone}, {"smsCode", smsCode}, {"areaCode", "86"}},
+                                          caller);
         return waitFor(caller);
     }
 

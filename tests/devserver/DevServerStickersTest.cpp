@@ -5,6 +5,7 @@
 #include "HttpClient.h"
 #include "Image.h"
 #include "RunLoop.h"
+#include "ZPServer+Emoticon.h"
 
 #include <gtest/gtest.h>
 
@@ -28,26 +29,27 @@ protected:
     }
     RecordingCaller::Event collect(const std::string& url) {
         return ask([&](const auto& c) {
-            server().QV_addFavoriteWithEmoji({{{"msg", url}, {"type", "6"}, {"collectType", 0}, {"url", url}}}, c);
+            server().emoticons().QV_addFavoriteWithEmoji(
+                {{{"msg", url}, {"type", "6"}, {"collectType", 0}, {"url", url}}}, c);
         });
     }
     RecordingCaller::Event collected() {
-        return ask([&](const auto& c) { server().QV_userEmojiListWithPageIndex(0, c); });
+        return ask([&](const auto& c) { server().emoticons().QV_userEmojiListWithPageIndex(0, c); });
     }
     RecordingCaller::Event deleteCollected(const std::string& ids) {
-        return ask([&](const auto& c) { server().QV_userEmojiDeleteWithId(ids, c); });
+        return ask([&](const auto& c) { server().emoticons().QV_userEmojiDeleteWithId(ids, c); });
     }
     RecordingCaller::Event store() {
-        return ask([&](const auto& c) { server().getEmjioStoreListWithPageIndex(0, c); });
+        return ask([&](const auto& c) { server().emoticons().getEmjioStoreListWithPageIndex(0, c); });
     }
     RecordingCaller::Event myPacks() {
-        return ask([&](const auto& c) { server().getMyEmjioListWithPageIndex(0, c); });
+        return ask([&](const auto& c) { server().emoticons().getMyEmjioListWithPageIndex(0, c); });
     }
     RecordingCaller::Event addPack(const std::string& id) {
-        return ask([&](const auto& c) { server().AddEmjioListToMineWithCustomEmoId(id, c); });
+        return ask([&](const auto& c) { server().emoticons().AddEmjioListToMineWithCustomEmoId(id, c); });
     }
     RecordingCaller::Event removePack(const std::string& id) {
-        return ask([&](const auto& c) { server().deleteMyEmjioListWithCustomEmoId(id, c); });
+        return ask([&](const auto& c) { server().emoticons().deleteMyEmjioListWithCustomEmoId(id, c); });
     }
 
     std::vector<std::string> collectedUrls() {
@@ -137,7 +139,8 @@ TEST_F(DevServerStickersTest, RefusesMalformedStickersAndIds) {
         {"address too long", {{"type", "6"}, {"url", "http://example.test/" + std::string(3000, 'a')}}},
     };
     for (const auto& c : entries) {
-        auto r = ask([&](const auto& caller) { server().QV_addFavoriteWithEmoji({c.entry}, caller); });
+        auto r =
+            ask([&](const auto& caller) { server().emoticons().QV_addFavoriteWithEmoji({c.entry}, caller); });
         EXPECT_EQ(resultCode(r.dict), resultCodes::kBadParameter) << c.what;
     }
     EXPECT_EQ(resultCode(send("user/emoji/add", {{"emoji", "not json"}, {"access_token", tokenField()}}).dict),

@@ -11,6 +11,8 @@
 #include "DevServer.h"
 #include "Md5.h"
 #include "TestPaths.h"
+#include "ZPEndpoints.h"
+#include "ZPServer+Account.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -84,7 +86,8 @@ protected:
     RecordingCaller::Event send(const std::string& path, ZPServer::Fields fields,
                                 const std::optional<std::string>& param = std::nullopt) {
         auto caller = makeCaller();
-        server().call(path, fields, caller, param);
+        // The fields as the test gives them, the token included or not.
+        server().call(path, zpendpoints::Token::None, fields, caller, param);
         return waitFor(caller);
     }
 
@@ -160,7 +163,7 @@ protected:
         server().myself->userId = std::to_string(a.userId);
     }
 
-    // A registration as the profile step sends it (ZPServer::registerUser),
+    // A registration as the profile step sends it (ZPServer::Accounts::registerUser),
     // signed out, with the password "pw-" and the number or name; to
     // "user/registerSDK" while the client keeps an open id.
     struct Registration {
@@ -181,7 +184,8 @@ protected:
         if (r.registerType == 0) user.areaCode = "86";
         user.userNickname = "Tester";
         auto caller = makeCaller();
-        server().registerUser(user, r.inviteCode, r.isSmsRegister, r.registerType, r.questions, r.smsCode, caller);
+        server().accounts().registerUser(user, r.inviteCode, r.isSmsRegister, r.registerType, r.questions,
+                                         r.smsCode, caller);
         return waitFor(caller);
     }
 
@@ -197,9 +201,9 @@ protected:
     }
 
     // Loads the number's captcha image where the client loads it (the
-    // address ZPServer::getImgCode makes); the text the server keeps for it.
+    // address ZPServer::Accounts::getImgCode makes); the text the server keeps for it.
     std::string loadCaptcha(const std::string& phone, const std::string& areaCode = "86") {
-        const auto url = server().getImgCode(phone, areaCode);
+        const auto url = server().accounts().getImgCode(phone, areaCode);
         EXPECT_TRUE(url);
         auto c = rawClient();
         auto r = c.Get(url ? url->substr(dev->baseUrl().size() - 1).c_str() : "/");
@@ -210,7 +214,7 @@ protected:
     RecordingCaller::Event sendSmsCode(const std::string& phone, const std::string& imgCode,
                                        const std::string& areaCode = "86") {
         auto caller = makeCaller();
-        server().QV_sendSMSCodeWithTel(phone, areaCode, true, imgCode, caller);
+        server().accounts().QV_sendSMSCodeWithTel(phone, areaCode, true, imgCode, caller);
         return waitFor(caller);
     }
 

@@ -9,6 +9,7 @@
 #include "VendorConsent.h"
 #include "VendorServices.h"
 #include "WeChatComponent.h"
+#include "ZPServer+OpenAuth.h"
 
 #include <gtest/gtest.h>
 
@@ -101,13 +102,13 @@ protected:
                                       const std::optional<std::string>& token = std::nullopt) {
         auto caller = makeCaller();
         QV_ZPUserObject user;
-        server().QV_otherLogin(user, type, code, caller, token);
+        server().openAuth().QV_otherLogin(user, type, code, caller, token);
         return waitFor(caller);
     }
     RecordingCaller::Event bind(const std::string& code, const std::optional<std::string>& token,
                                 const std::string& type) {
         auto caller = makeCaller();
-        server().QV_otherBindUserInfoWithOpenId(code, token, type, caller);
+        server().openAuth().QV_otherBindUserInfoWithOpenId(code, token, type, caller);
         return waitFor(caller);
     }
     void signOut() {
@@ -148,7 +149,7 @@ protected:
         user.areaCode = "86";
         user.password = md5(password);
         auto caller = makeCaller();
-        server().QV_thirdLogin(user, proof.type, proof.code, false, caller);
+        server().openAuth().QV_thirdLogin(user, proof.type, proof.code, false, caller);
         auto r = waitFor(caller);
         server().openId.clear();
         return r;
@@ -164,7 +165,7 @@ TEST_F(DevServerVendorLoginTest, WeChatAuthorizationLogsTheBoundUserIn) {
     auto bound = bind(weChatCode("wx-alice"), std::nullopt, "2");
     ASSERT_EQ(bound.kind, "success") << bound.dict.dump();
     auto caller = makeCaller();
-    server().QV_getUserBindInfo(caller);
+    server().openAuth().QV_getUserBindInfo(caller);
     EXPECT_EQ(waitFor(caller).array, nlohmann::json::parse(R"([{"type": 2}])"));
 
     signOut();
@@ -176,7 +177,7 @@ TEST_F(DevServerVendorLoginTest, WeChatAuthorizationLogsTheBoundUserIn) {
     EXPECT_EQ(loggedIn.dict.value("salt", std::string()), a.salt);
     signIn(loggedIn);
     caller = makeCaller();
-    server().QV_getUserBindInfo(caller);
+    server().openAuth().QV_getUserBindInfo(caller);
     EXPECT_EQ(waitFor(caller).kind, "success") << "the login's token works";
 
     signOut();
@@ -385,7 +386,7 @@ TEST_F(DevServerVendorLoginTest, AnExternalLoginAsksForTheInvitationCodeUntilOne
         const std::string userId = std::to_string(first.dict.value("userId", int64_t{0}));
         const auto setCode = [&](const std::optional<std::string>& code) {
             auto caller = makeCaller();
-            server().QV_otherSetInviteCode(code, token, userId, caller);
+            server().openAuth().QV_otherSetInviteCode(code, token, userId, caller);
             return waitFor(caller);
         };
         auto bogus = setCode("bogus");
@@ -408,7 +409,7 @@ TEST_F(DevServerVendorLoginTest, AnExternallyMadeAccountTakesAPhoneAndPasswordFo
     const auto plain = signedInAccount("13700001301"); // holds a number, no external account
     const auto bindPhone = [&](const std::string& phone, const std::string& password, const std::string& smsCode) {
         auto caller = makeCaller();
-        server().QV_bindPhonePassWord(phone, password, "86", smsCode, "0", caller);
+        server().openAuth().QV_bindPhonePassWord(phone, password, "86", smsCode, "0", caller);
         return waitFor(caller);
     };
     EXPECT_EQ(resultCode(bindPhone("13700001302", "new-secret", "").dict), 1040301)

@@ -31,7 +31,7 @@
 #include "UserDefaults.h"
 #include "ZPMultipleLogin.h"
 #include "ZPSensitiveLogFields.h"
-#include "ZPServer.h"
+#include "ZPServer+Room.h"
 #include "ZPXMPP.h"
 
 #include <fcntl.h>
@@ -75,7 +75,8 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         return {{"ok", m->messageId.has_value()}, {"messageId", m->messageId.value_or("")}};
     }
     if (op == "joinRoom") {
-        const auto listed = client.request([](ZPServer& s, const auto& to) { s.QV_listHisRoomWithPage(0, 100, to); });
+        const auto listed =
+            client.request([](ZPServer& s, const auto& to) { s.rooms().QV_listHisRoomWithPage(0, 100, to); });
         nlohmann::json rooms = nlohmann::json::array();
         if (listed.array.is_array())
             for (const auto& r : listed.array) rooms.push_back(r.value("jid", ""));

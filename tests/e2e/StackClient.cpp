@@ -10,7 +10,8 @@
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "UserDefaults.h"
-#include "ZPServer.h"
+#include "ZPServer+Account.h"
+#include "ZPServer+Friend.h"
 #include "ZPXMPP.h"
 
 namespace {
@@ -94,7 +95,7 @@ StackClient::Result StackClient::signUp(const std::string& phone, const std::str
     user.sex = 1;
     ZPServer::sharedServer().isLogin = false;
     return request([&](ZPServer& s, const auto& to) {
-        s.registerUser(user, std::nullopt, false, 0, std::nullopt, std::nullopt, to);
+        s.accounts().registerUser(user, std::nullopt, false, 0, std::nullopt, std::nullopt, to);
     });
 }
 
@@ -116,7 +117,8 @@ StackClient::Result StackClient::signIn(const std::string& phone, const std::str
 }
 
 StackClient::Result StackClient::addFriend(const std::string& userId, int fromAddType) {
-    return request([&](ZPServer& s, const auto& to) { s.QV_addAttentionWithUserId(userId, fromAddType, to); });
+    return request(
+        [&](ZPServer& s, const auto& to) { s.friends().QV_addAttentionWithUserId(userId, fromAddType, to); });
 }
 
 bool StackClient::loginXmpp(double seconds) {

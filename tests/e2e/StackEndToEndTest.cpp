@@ -17,6 +17,9 @@
 
 #include "../model/StoreTestSupport.h"
 #include "ApiTestSupport.h"
+#include "ZPServer+Friend.h"
+#include "ZPServer+History.h"
+#include "ZPServer+Room.h"
 
 #include "AppPaths.h"
 #include "Database.h"
@@ -239,7 +242,7 @@ TEST_F(StackEndToEndTest, TwoUsersBecomeFriendsAndChatOneToOneAndInARoom) {
     ASSERT_TRUE(accepted.value("ok", false)) << accepted.dump();
     EXPECT_EQ(accepted["data"].value("type", 0), 4) << "now friends";
     const auto friends = alice->request(
-        [&](ZPServer& s, const auto& to) { s.QV_listAttentionWithPage(0, aliceId, to); });
+        [&](ZPServer& s, const auto& to) { s.friends().QV_listAttentionWithPage(0, aliceId, to); });
     ASSERT_TRUE(friends.ok());
     ASSERT_EQ(friends.array.size(), 1u);
     EXPECT_EQ(friends.array[0].value("toUserId", int64_t{0}), std::stoll(bobId));
@@ -305,7 +308,7 @@ TEST_F(StackEndToEndTest, TwoUsersBecomeFriendsAndChatOneToOneAndInARoom) {
     StackClient::Result history;
     EXPECT_TRUE(alice->runUntil([&] {
         history = alice->request([&](ZPServer& s, const auto& to) {
-            s.QV_vornelMsgsWithReceiver(bobId, 0, kEndOfTime, 0, to);
+            s.history().QV_vornelMsgsWithReceiver(bobId, 0, kEndOfTime, 0, to);
         });
         return history.ok() && history.array.size() >= 2;
     })) << history.dict.dump();
@@ -323,7 +326,8 @@ TEST_F(StackEndToEndTest, TwoUsersBecomeFriendsAndChatOneToOneAndInARoom) {
     room.name = "Weekend";
     room.desc = "plans";
     const auto created = alice->request([&](ZPServer& s, const auto& to) {
-        s.addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(room, json::array({bobId}), false, false, 0, to);
+        s.rooms().addRoomUserArrayIsPublicIsNeedVerifyCategoryToView(room, json::array({bobId}), false, false,
+                                                                     0, to);
     });
     ASSERT_TRUE(created.ok()) << created.dict.dump();
     ASSERT_TRUE(alice->enterRoom(roomJid, "Weekend", true)) << "Alice's session did not create the room";
@@ -347,8 +351,9 @@ TEST_F(StackEndToEndTest, TwoUsersBecomeFriendsAndChatOneToOneAndInARoom) {
     // The room's history comes from the archive as well.
     StackClient::Result roomHistory;
     EXPECT_TRUE(alice->runUntil([&] {
-        roomHistory = alice->request(
-            [&](ZPServer& s, const auto& to) { s.QV_vornelMucMsgsWithRoomId(roomJid, 0, kEndOfTime, 0, 50, to); });
+        roomHistory = alice->request([&](ZPServer& s, const auto& to) {
+            s.history().QV_vornelMucMsgsWithRoomId(roomJid, 0, kEndOfTime, 0, 50, to);
+        });
         return roomHistory.ok() && roomHistory.array.size() >= 2;
     })) << roomHistory.dict.dump();
 
@@ -410,13 +415,15 @@ TEST_F(StackEndToEndTest, AfterARestartUsersSignInAgainAndTheirHistoryComesBack)
     EXPECT_EQ(StackClient::myUserId(), aliceId);
 
     // The history comes back through the history endpoints into the new store.
-    const auto recent = alice->request([](ZPServer& s, const auto& to) { s.QV_getLastChatListWithStartTime(0.0, to); });
+    const auto recent = alice->request(
+        [](ZPServer& s, const auto& to) { s.history().QV_getLastChatListWithStartTime(0.0, to); });
     ASSERT_TRUE(recent.ok());
     ASSERT_EQ(recent.array.size(), 1u);
     EXPECT_EQ(recent.array[0].value("jid", ""), bobId);
     EXPECT_EQ(recent.array[0].value("content", ""), "And after it");
-    const auto history = alice->request(
-        [&](ZPServer& s, const auto& to) { s.QV_vornelMsgsWithReceiver(bobId, 0, kEndOfTime, 0, to); });
+    const auto history = alice->request([&](ZPServer& s, const auto& to) {
+        s.history().QV_vornelMsgsWithReceiver(bobId, 0, kEndOfTime, 0, to);
+    });
     ASSERT_TRUE(history.ok());
     ASSERT_EQ(history.array.size(), 2u);
     EXPECT_FALSE(StackClient::storedValue(aliceDb, bobId, *fromBob.messageId, "content").has_value());

@@ -6,7 +6,8 @@ Reads the names that the headers Classes/**/*Notifications.h declare
 sources of Classes/, tests/ and app/ (C++ code, comments left out) for:
 
   - one of those texts as a string literal outside the headers;
-  - a post or observation whose name is a string literal: post("..."),
+  - a post or observation whose name is a string literal: .post("..."),
+    ->post("..."), platform::post("..."),
     addObserver("..."), addObserver(owner, "..."), qv_addObserver("..."),
     observe("..."), removeObserver(owner, "..."), observerCount("..."),
     NotificationRecorder("..."), countPosts("...");
@@ -32,7 +33,8 @@ SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".cxx", ".inc"}
 
 NAME_DECLARATION = re.compile(r'\bName<[^;{}()"]*>\s+(k\w+)\s*\{\s*"((?:[^"\\]|\\.)*)"\s*\}')
 LITERAL_NAME_CALL = re.compile(
-    r'\b(post|addObserver|qv_addObserver|observe|removeObserver|observerCount|NotificationRecorder|countPosts)'
+    r'(?:(?:\.|->|::)(post)|\b(addObserver|qv_addObserver|observe|removeObserver|observerCount|'
+    r'NotificationRecorder|countPosts))'
     r'\s*[({]\s*(?:[A-Za-z_][\w:.>-]*(?:\(\))?\s*,\s*)?"')
 TEXT_CONSTANT = re.compile(r'\bk\w*(?:Notification|Notifaction|Notif)\s*(?:=|\{)\s*"')
 
@@ -125,7 +127,7 @@ def main():
                     finds.append(f'{relative}:{line_of(text, offset)}: the notification text "{literal}" '
                                  f"outside its header (use {texts[literal]})")
             for m in LITERAL_NAME_CALL.finditer(code):
-                finds.append(f"{relative}:{line_of(text, m.start())}: {m.group(1)}() names a notification "
+                finds.append(f"{relative}:{line_of(text, m.start())}: {m.group(1) or m.group(2)}() names a notification "
                              "by a literal (declare a platform::Name in the subsystem's notifications header)")
             for pattern in (NAME_DECLARATION, TEXT_CONSTANT):
                 for m in pattern.finditer(code):

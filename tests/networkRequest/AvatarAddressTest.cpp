@@ -5,6 +5,7 @@
 #include "AvatarTestSupport.h"
 #include "NSStrUtil.h"
 #include "QV_ZPUserObject.h"
+#include "ZPServer+Avatar.h"
 
 #include <gtest/gtest.h>
 
@@ -35,21 +36,22 @@ TEST_F(AvatarTest, UserAddressesUseTheFolderOfTheLastFourDigits) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id.dump());
-        EXPECT_EQ(server().headImageSmallUrlWithUserId(c.id), kBase + c.thumbnail);
-        EXPECT_EQ(server().QV_getHeadImageOUrlWithUserId(c.id), kBase + c.full);
+        EXPECT_EQ(server().avatars().headImageSmallUrlWithUserId(c.id), kBase + c.thumbnail);
+        EXPECT_EQ(server().avatars().QV_getHeadImageOUrlWithUserId(c.id), kBase + c.full);
     }
 }
 
 TEST_F(AvatarTest, RoomHashAndRoomAddress) {
-    EXPECT_EQ(ZPServer::gethashCode("abc"), 96354);
-    EXPECT_EQ(server().roomHeadImageUrlWithRoomJid("abc"), std::string(kBase) + "avatar/o/6354/16354/abc.jpg");
-    EXPECT_EQ(ZPServer::gethashCode(""), 0);
+    EXPECT_EQ(ZPServer::Avatars::gethashCode("abc"), 96354);
+    EXPECT_EQ(server().avatars().roomHeadImageUrlWithRoomJid("abc"),
+              std::string(kBase) + "avatar/o/6354/16354/abc.jpg");
+    EXPECT_EQ(ZPServer::Avatars::gethashCode(""), 0);
     // A unit whose low byte is 0 counts 0 (U+0100; the low surrogate DE00).
-    EXPECT_EQ(ZPServer::gethashCode("a\u0100"), 97 * 31);
-    EXPECT_EQ(ZPServer::gethashCode("\U0001F600"), 0xD83D * 31);
+    EXPECT_EQ(ZPServer::Avatars::gethashCode("a\u0100"), 97 * 31);
+    EXPECT_EQ(ZPServer::Avatars::gethashCode("\U0001F600"), 0xD83D * 31);
     // Wrapping in 32 bits, and the folders of a negative hash.
-    EXPECT_EQ(ZPServer::gethashCode("room2@muc.x"), -2036316100);
-    EXPECT_EQ(server().roomHeadImageUrlWithRoomJid("room2@muc.x"),
+    EXPECT_EQ(ZPServer::Avatars::gethashCode("room2@muc.x"), -2036316100);
+    EXPECT_EQ(server().avatars().roomHeadImageUrlWithRoomJid("room2@muc.x"),
               std::string(kBase) + "avatar/o/6100/16100/room2@muc.x.jpg");
 }
 
@@ -64,7 +66,8 @@ struct SpecialCase {
 
 class SpecialAvatarTest : public AvatarTest {
 protected:
-    using Show = void (ZPServer::*)(const json&, const std::string&, const ZPServer::AvatarView&);
+    using Show = void (ZPServer::Avatars::*)(const json&, const std::string&,
+                                             const ZPServer::Avatars::AvatarView&);
 
     // Each case on an empty view: the old tile goes, then the built-in
     // picture shows, or the address loads over "avatar_normal".
@@ -75,7 +78,7 @@ protected:
             loader->setImages.clear();
             loader->shown = nullptr;
             const int removals = loader->subviewRemovals;
-            (server().*show)(c.id, "", nullptr);
+            (server().avatars().*show)(c.id, "", nullptr);
             EXPECT_EQ(loader->subviewRemovals, removals + 1);
             if (c.picture.empty()) {
                 ASSERT_EQ(loader->loads.size(), 1u);
@@ -94,7 +97,7 @@ protected:
 } // namespace
 
 TEST_F(SpecialAvatarTest, Thumbnails) {
-    check(&ZPServer::QV_getHeadImageSmallWIthUserId,
+    check(&ZPServer::Avatars::QV_getHeadImageSmallWIthUserId,
           {
               {1100, "icon_quvo_transfer", ""},
               {"1100", "icon_quvo_transfer", ""},
@@ -112,7 +115,7 @@ TEST_F(SpecialAvatarTest, Thumbnails) {
 }
 
 TEST_F(SpecialAvatarTest, FullSize) {
-    check(&ZPServer::QV_getHeadImageLargeWithUserId,
+    check(&ZPServer::Avatars::QV_getHeadImageLargeWithUserId,
           {
               {10000, "im_10000", ""},
               {"10099", "im_10000", ""},
@@ -132,7 +135,7 @@ TEST_F(SpecialAvatarTest, FullSize) {
 TEST_F(AvatarTest, ThePictureAlreadyShownIsThePlaceholder) {
     const auto shown = solid(0x336699);
     loader->shown = shown;
-    server().QV_getHeadImageSmallWIthUserId("10000060", "", nullptr);
+    server().avatars().QV_getHeadImageSmallWIthUserId("10000060", "", nullptr);
     ASSERT_EQ(loader->loads.size(), 1u);
     EXPECT_EQ(loader->loads[0].placeholder, shown);
     EXPECT_EQ(loader->loads[0].options, ZPImageLoader::None);
@@ -169,7 +172,7 @@ TEST_F(AvatarTest, AFailedLoadShowsTheEndOfTheName) {
         loader->loads.clear();
         loader->setImages.clear();
         loader->shown = nullptr;
-        server().QV_getHeadImageSmallWIthUserId(c.id, c.name, nullptr);
+        server().avatars().QV_getHeadImageSmallWIthUserId(c.id, c.name, nullptr);
         ASSERT_EQ(loader->loads.size(), 1u);
         const auto placeholder = loader->loads[0].placeholder;
         loader->finish(0, nullptr, true);
@@ -185,7 +188,7 @@ TEST_F(AvatarTest, AFailedLoadShowsTheEndOfTheName) {
 }
 
 TEST_F(AvatarTest, ASuccessfulLoadNeedsNoTile) {
-    server().QV_getHeadImageLargeWithUserId("10000070", "Alice", nullptr);
+    server().avatars().QV_getHeadImageLargeWithUserId("10000070", "Alice", nullptr);
     const auto picture = solid(0x00AA00);
     loader->finish(0, picture, false);
     EXPECT_TRUE(loader->tiles.empty());
@@ -193,18 +196,18 @@ TEST_F(AvatarTest, ASuccessfulLoadNeedsNoTile) {
 }
 
 TEST_F(AvatarTest, RemovingCachedAvatarsDropsBothAddresses) {
-    server().QV_delHeadImageWithUserId(10001234);
+    server().avatars().QV_delHeadImageWithUserId(10001234);
     EXPECT_EQ(loader->removed, (std::vector<std::string>{kBase + std::string("avatar/t/1234/10001234.jpg"),
                                                           kBase + std::string("avatar/o/1234/10001234.jpg")}));
     // Without an avatar store the addresses are no web addresses.
     loader->removed.clear();
     server().config->downloadAvatarUrl = "";
-    server().QV_delHeadImageWithUserId("10001234");
+    server().avatars().QV_delHeadImageWithUserId("10001234");
     EXPECT_TRUE(loader->removed.empty());
 }
 
 TEST_F(AvatarTest, AnyPictureIsCutToItsCentredSquare) {
-    server().QV_getImageWithUrl("http://pictures.test/wide.png", nullptr);
+    server().avatars().QV_getImageWithUrl("http://pictures.test/wide.png", nullptr);
     ASSERT_EQ(loader->loads.size(), 1u);
     EXPECT_EQ(loader->loads[0].options, ZPImageLoader::RefreshCached);
     EXPECT_TRUE(samePicture(loader->loads[0].placeholder, builtIn("avatar_normal")));
@@ -224,17 +227,17 @@ TEST_F(AvatarTest, AnyPictureIsCutToItsCentredSquare) {
 
     // A square picture stays as it is.
     loader->setImages.clear();
-    server().QV_getImageWithUrl("http://pictures.test/square.png", nullptr);
+    server().avatars().QV_getImageWithUrl("http://pictures.test/square.png", nullptr);
     loader->finish(1, solid(0x123456, 30, 30), false);
     EXPECT_TRUE(loader->setImages.empty());
 }
 
 TEST_F(AvatarTest, WithoutALoaderNothingHappens) {
     server().imageLoader.reset();
-    server().QV_getHeadImageSmallWIthUserId("10000060", "Alice", nullptr);
-    server().QV_getRoomHeadImageSmallWithUserId("abc", std::string("5f0c"), nullptr);
-    server().QV_getImageWithUrl("http://pictures.test/a.png", nullptr);
-    server().QV_delHeadImageWithUserId("10000060");
+    server().avatars().QV_getHeadImageSmallWIthUserId("10000060", "Alice", nullptr);
+    server().avatars().QV_getRoomHeadImageSmallWithUserId("abc", std::string("5f0c"), nullptr);
+    server().avatars().QV_getImageWithUrl("http://pictures.test/a.png", nullptr);
+    server().avatars().QV_delHeadImageWithUserId("10000060");
     EXPECT_TRUE(loader->loads.empty());
 }
 
@@ -261,7 +264,7 @@ TEST(AvatarTextTest, TheEndOfAName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ZPServer::subTextString(c.text, c.len), c.end);
+        EXPECT_EQ(ZPServer::Avatars::subTextString(c.text, c.len), c.end);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "FileSystem.h"
 #include "NotificationCenter.h"
 #include "QV_ZPLocation.h"
+#include "ZPServer+Avatar.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ protected:
             [this](const std::shared_ptr<const ZPServer::GroupHeadImage>& object) { announced.push_back(object); });
     }
 
-    std::string thumbnail(int64_t id) { return server().headImageSmallUrlWithUserId(id); }
+    std::string thumbnail(int64_t id) { return server().avatars().headImageSmallUrlWithUserId(id); }
 
     std::vector<std::shared_ptr<const ZPServer::GroupHeadImage>> announced;
     platform::ObserverToken observer;
@@ -42,17 +43,17 @@ protected:
 TEST_F(RoomAvatarTest, FewerThanTwoMembersShowThePlaceholder) {
     const auto placeholder = builtIn("fangxinggroupImagePlaceholder");
     ASSERT_TRUE(placeholder);
-    EXPECT_TRUE(samePicture(server().roomHeadImage(kRoomJid, kRoomId), placeholder));
+    EXPECT_TRUE(samePicture(server().avatars().roomHeadImage(kRoomJid, kRoomId), placeholder));
     storeMembers(kRoomId, {10000101});
-    EXPECT_TRUE(samePicture(server().roomHeadImage(kRoomJid, kRoomId), placeholder));
+    EXPECT_TRUE(samePicture(server().avatars().roomHeadImage(kRoomJid, kRoomId), placeholder));
     storeMembers(kRoomId, {10000102});
-    EXPECT_TRUE(samePicture(server().roomHeadImage("", kRoomId), placeholder));
+    EXPECT_TRUE(samePicture(server().avatars().roomHeadImage("", kRoomId), placeholder));
     EXPECT_TRUE(loader->loads.empty());
 }
 
 TEST_F(RoomAvatarTest, SystemAccountsComposeNothing) {
     storeMembers(kRoomId, {10000, 10001, 10005, 9999999});
-    EXPECT_EQ(server().roomHeadImage(kRoomJid, kRoomId), nullptr);
+    EXPECT_EQ(server().avatars().roomHeadImage(kRoomJid, kRoomId), nullptr);
     EXPECT_TRUE(loader->loads.empty());
     EXPECT_TRUE(announced.empty());
 }
@@ -61,7 +62,7 @@ TEST_F(RoomAvatarTest, TheFirstNinePeopleAmongTheFirstTenMembers) {
     std::vector<int64_t> ids = {10000}; // a system account first
     for (int64_t i = 1; i <= 11; ++i) ids.push_back(10000100 + i);
     storeMembers(kRoomId, ids);
-    EXPECT_EQ(server().roomHeadImage(kRoomJid, kRoomId), nullptr);
+    EXPECT_EQ(server().avatars().roomHeadImage(kRoomJid, kRoomId), nullptr);
     ASSERT_EQ(loader->loads.size(), 9u);
     for (size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(loader->loads[i].url, thumbnail(ids[i + 1]));
@@ -76,7 +77,7 @@ TEST_F(RoomAvatarTest, ThumbnailsInMemoryComposeAtOnceAndAreSaved) {
     loader->memory[thumbnail(10000102)] = solid(0x00FF00);
     loader->memory[thumbnail(10000103)] = solid(0x0000FF);
 
-    const auto composed = server().roomHeadImage(kRoomJid, kRoomId);
+    const auto composed = server().avatars().roomHeadImage(kRoomJid, kRoomId);
     ASSERT_TRUE(composed);
     EXPECT_EQ(composed->pixelWidth(), 200);
     EXPECT_EQ(composed->pixelHeight(), 200);
@@ -99,7 +100,7 @@ TEST_F(RoomAvatarTest, ThumbnailsInMemoryComposeAtOnceAndAreSaved) {
 
     // From now on the saved file is the room's picture: no more loads.
     loader->loads.clear();
-    const auto saved = server().roomHeadImage(kRoomJid, kRoomId);
+    const auto saved = server().avatars().roomHeadImage(kRoomJid, kRoomId);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->pixelWidth(), 200);
     EXPECT_TRUE(loader->loads.empty());
@@ -108,7 +109,7 @@ TEST_F(RoomAvatarTest, ThumbnailsInMemoryComposeAtOnceAndAreSaved) {
 
 TEST_F(RoomAvatarTest, ALaterCompositionIsAnnouncedAndFailuresBecomeStandIns) {
     storeMembers(kRoomId, {10000101, 10000102, 10000103});
-    EXPECT_EQ(server().roomHeadImage(kRoomJid, kRoomId), nullptr);
+    EXPECT_EQ(server().avatars().roomHeadImage(kRoomJid, kRoomId), nullptr);
     ASSERT_EQ(loader->loads.size(), 3u);
     loader->finish(2, solid(0x0000FF), false);
     loader->finish(0, nullptr, true);   // failed
@@ -140,9 +141,9 @@ TEST_F(RoomAvatarTest, ALaterCompositionIsAnnouncedAndFailuresBecomeStandIns) {
 
 TEST_F(RoomAvatarTest, TheRoomAvatarLoadsTheRoomAddressOverItsLocalPicture) {
     storeMembers(kRoomId, {10000101});
-    server().QV_getRoomHeadImageSmallWithUserId(kRoomJid, std::string(kRoomId), nullptr);
+    server().avatars().QV_getRoomHeadImageSmallWithUserId(kRoomJid, std::string(kRoomId), nullptr);
     ASSERT_EQ(loader->loads.size(), 1u);
-    EXPECT_EQ(loader->loads[0].url, server().roomHeadImageUrlWithRoomJid(kRoomJid));
+    EXPECT_EQ(loader->loads[0].url, server().avatars().roomHeadImageUrlWithRoomJid(kRoomJid));
     EXPECT_EQ(loader->loads[0].options, ZPImageLoader::RetryFailed);
     EXPECT_TRUE(loader->loads[0].intoView);
     EXPECT_TRUE(samePicture(loader->loads[0].placeholder, builtIn("fangxinggroupImagePlaceholder")));
@@ -151,7 +152,7 @@ TEST_F(RoomAvatarTest, TheRoomAvatarLoadsTheRoomAddressOverItsLocalPicture) {
     // A missing room id does nothing at all.
     for (const auto& missing : {std::optional<std::string>(), std::optional<std::string>("NULL"),
                                 std::optional<std::string>("<null>"), std::optional<std::string>("(null)")}) {
-        server().QV_getRoomHeadImageSmallWithUserId(kRoomJid, missing, nullptr);
+        server().avatars().QV_getRoomHeadImageSmallWithUserId(kRoomJid, missing, nullptr);
     }
     EXPECT_EQ(loader->loads.size(), 1u);
     EXPECT_EQ(loader->subviewRemovals, 1);
@@ -160,7 +161,7 @@ TEST_F(RoomAvatarTest, TheRoomAvatarLoadsTheRoomAddressOverItsLocalPicture) {
 TEST_F(RoomAvatarTest, AJidThatNamesNoFileIsAnnouncedButNotStored) {
     for (const std::string jid : {"../escape", "a/b", "/abs"}) {
         SCOPED_TRACE(jid);
-        server().saveGroupHeadImage(solid(0x00FF00, 200, 200), jid);
+        server().avatars().saveGroupHeadImage(solid(0x00FF00, 200, 200), jid);
         ASSERT_FALSE(announced.empty());
         EXPECT_EQ(announced.back()->roomJid, jid);
     }
@@ -170,8 +171,8 @@ TEST_F(RoomAvatarTest, AJidThatNamesNoFileIsAnnouncedButNotStored) {
 }
 
 TEST_F(RoomAvatarTest, SavingAgainReplacesTheRoomPicture) {
-    server().saveGroupHeadImage(solid(0xFF0000, 200, 200), kRoomJid);
-    server().saveGroupHeadImage(solid(0x0000FF, 200, 200), kRoomJid);
+    server().avatars().saveGroupHeadImage(solid(0xFF0000, 200, 200), kRoomJid);
+    server().avatars().saveGroupHeadImage(solid(0x0000FF, 200, 200), kRoomJid);
     const auto saved = platform::Image::fromFile(roomFile(), 1.0);
     ASSERT_TRUE(saved);
     const auto centre = saved->pixel(100, 100);
@@ -193,10 +194,10 @@ TEST(RoomPictureTest, MemberPicturesInTheGroupCellsOnTheRoomGrey) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        std::vector<ZPServer::AvatarImage> pictures;
+        std::vector<ZPServer::Avatars::AvatarImage> pictures;
         for (size_t i = 0; i < c.count; ++i)
             pictures.push_back(platform::Image::solidColor(platform::Color::fromRgb(colours[i]), {30, 50}, 1.0));
-        const auto composed = ZPServer::combineImages(pictures);
+        const auto composed = ZPServer::Avatars::combineImages(pictures);
         ASSERT_TRUE(composed);
         ASSERT_EQ(composed->pixelWidth(), 200);
         ASSERT_EQ(composed->pixelHeight(), 200);
@@ -256,7 +257,7 @@ TEST_F(MediaSaveTest, ImagesGoToTheThumbnailOrTheOriginalFolder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         auto connection = download(c.address, png());
-        server().doSaveImage(connection);
+        server().avatars().doSaveImage(connection);
         EXPECT_FALSE(pending(connection));
         settle();
         const auto saved = platform::Image::fromFile(tmp(c.file));
@@ -271,7 +272,7 @@ TEST_F(MediaSaveTest, ImagesGoToTheThumbnailOrTheOriginalFolder) {
 TEST_F(MediaSaveTest, ADownloadThatIsNoPictureIsDropped) {
     auto caller = makeCaller();
     auto connection = download("http://files.test/avatar/t/50/10000050.jpg", "<html>not found</html>", caller);
-    server().doSaveImage(connection);
+    server().avatars().doSaveImage(connection);
     settle();
     EXPECT_FALSE(pending(connection));
     EXPECT_FALSE(platform::FileSystem::exists(tmp("t/10000050@2x.jpg")));
@@ -280,10 +281,10 @@ TEST_F(MediaSaveTest, ADownloadThatIsNoPictureIsDropped) {
 
 TEST_F(MediaSaveTest, ASavedImageReplacesTheEarlierOne) {
     const std::string address = "http://files.test/avatar/o/50/10000050.jpg";
-    server().doSaveImage(download(address, png()));
+    server().avatars().doSaveImage(download(address, png()));
     settle();
     const std::string second = solid(0xFF0000, 4, 4)->pngData();
-    server().doSaveImage(download(address, second));
+    server().avatars().doSaveImage(download(address, second));
     settle();
     EXPECT_EQ(platform::FileSystem::readFile(tmp("o/10000050@2x.jpg")), second);
 }
@@ -291,7 +292,7 @@ TEST_F(MediaSaveTest, ASavedImageReplacesTheEarlierOne) {
 TEST_F(MediaSaveTest, VoiceAndVideoFilesAreSavedAndReported) {
     auto caller = makeCaller();
     auto connection = download("http://files.test/u/clip%20one.mp4", "video bytes", caller);
-    server().doSaveVideoAudio(connection);
+    server().avatars().doSaveVideoAudio(connection);
     EXPECT_EQ(connection->downloadFile, mediaFolder() + "/clip one.mp4");
     settle();
     EXPECT_EQ(platform::FileSystem::readFile(mediaFolder() + "/clip one.mp4"), std::string("video bytes"));
@@ -303,7 +304,7 @@ TEST_F(MediaSaveTest, VoiceAndVideoFilesAreSavedAndReported) {
     EXPECT_FALSE(pending(connection));
 
     // A second download of the name replaces the file.
-    server().doSaveVideoAudio(download("http://files.test/u/clip%20one.mp4", "newer", caller));
+    server().avatars().doSaveVideoAudio(download("http://files.test/u/clip%20one.mp4", "newer", caller));
     settle();
     EXPECT_EQ(platform::FileSystem::readFile(mediaFolder() + "/clip one.mp4"), std::string("newer"));
 }
@@ -315,7 +316,7 @@ TEST_F(MediaSaveTest, AMediaNameThatLeavesItsFolderIsRefused) {
           "http://files.test/u/..%2Fup.wav", "http://files.test/u/bad%zzescape.mp4", "http://files.test/u/"}) {
         SCOPED_TRACE(address);
         auto connection = download(address, "payload", caller);
-        server().doSaveVideoAudio(connection);
+        server().avatars().doSaveVideoAudio(connection);
         settle();
         EXPECT_FALSE(pending(connection));
         EXPECT_TRUE(connection->downloadFile.empty());
@@ -330,7 +331,7 @@ TEST_F(MediaSaveTest, AMediaNameThatLeavesItsFolderIsRefused) {
 TEST_F(MediaSaveTest, AStoppedDownloadReportsNothing) {
     auto caller = makeCaller();
     auto connection = download("http://files.test/u/voice.amr", "amr", caller);
-    server().doSaveVideoAudio(connection);
+    server().avatars().doSaveVideoAudio(connection);
     server().stopConnection(std::weak_ptr<ZPServerResult>(caller));
     settle();
     EXPECT_TRUE(caller->results().empty());
@@ -339,14 +340,14 @@ TEST_F(MediaSaveTest, AStoppedDownloadReportsNothing) {
 TEST_F(MediaSaveTest, TheSavesNeverOverwrite) {
     const std::string folder = platform::AppPaths::tmp();
     const std::string data = folder + "/data.bin";
-    EXPECT_TRUE(ZPServer::QV_saveDataToFileWithData("first", data));
-    EXPECT_FALSE(ZPServer::QV_saveDataToFileWithData("second", data));
+    EXPECT_TRUE(ZPServer::Avatars::QV_saveDataToFileWithData("first", data));
+    EXPECT_FALSE(ZPServer::Avatars::QV_saveDataToFileWithData("second", data));
     EXPECT_EQ(platform::FileSystem::readFile(data), std::string("first"));
 
     const std::string picture = folder + "/picture.jpg";
-    EXPECT_TRUE(ZPServer::QV_saveImageToFileWithImage(solid(0xFF0000, 10, 10), picture, true));
+    EXPECT_TRUE(ZPServer::Avatars::QV_saveImageToFileWithImage(solid(0xFF0000, 10, 10), picture, true));
     const auto first = platform::FileSystem::readFile(picture);
-    EXPECT_FALSE(ZPServer::QV_saveImageToFileWithImage(solid(0x0000FF, 10, 10), picture, false));
+    EXPECT_FALSE(ZPServer::Avatars::QV_saveImageToFileWithImage(solid(0x0000FF, 10, 10), picture, false));
     EXPECT_EQ(platform::FileSystem::readFile(picture), first);
     // Full quality is larger than the 0.4 quality of the same picture.
     const std::string low = folder + "/low.jpg";
@@ -355,10 +356,10 @@ TEST_F(MediaSaveTest, TheSavesNeverOverwrite) {
             canvas.fillRect({static_cast<double>(i), 0, 1, 64}, platform::Color::white(i % 2 ? 0.9 : 0.1));
     });
     const std::string high = folder + "/high.jpg";
-    ASSERT_TRUE(ZPServer::QV_saveImageToFileWithImage(noisy, high, true));
-    ASSERT_TRUE(ZPServer::QV_saveImageToFileWithImage(noisy, low, false));
+    ASSERT_TRUE(ZPServer::Avatars::QV_saveImageToFileWithImage(noisy, high, true));
+    ASSERT_TRUE(ZPServer::Avatars::QV_saveImageToFileWithImage(noisy, low, false));
     EXPECT_GT(*platform::FileSystem::fileSize(high), *platform::FileSystem::fileSize(low));
-    EXPECT_FALSE(ZPServer::QV_saveImageToFileWithImage(nullptr, folder + "/none.jpg", true));
+    EXPECT_FALSE(ZPServer::Avatars::QV_saveImageToFileWithImage(nullptr, folder + "/none.jpg", true));
 }
 
 // ---- locating ----------------------------------------------------------------------------

@@ -2,31 +2,23 @@
 
 #include "EndpointTestSupport.h"
 
-#include "DeviceInfo.h"
 #include "UserDefaults.h"
-
-#include <algorithm>
+#include "ZPServer+Account.h"
 
 namespace {
 
-std::string serial() {
-    std::string id = platform::DeviceInfo::installIdentifier();
-    id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
-    return id;
-}
-
-void useLanguage(const std::string& code) {
+void accountUseLanguage(const std::string& code) {
     platform::UserDefaults::standard().set("kLocalLanguage", code);
     QV_ZPConstant::resetForTesting();
 }
 
-} // namespace
+void accountArrange(EndpointTest& t) {
+    t.server().cityId = 5;
+    t.server().myself->telephone = "13800138000";
+}
 
-class EndpointsAccountTest : public EndpointTest {};
-
-TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
-    server().cityId = 5;
-    server().myself->telephone = "13800138000";
+std::vector<EndpointCase> accountEndpointCases() {
+    using namespace endpoint_login;
 
     auto phoneUser = std::make_shared<QV_ZPUserObject>();
     phoneUser->telephone = "13800138000";
@@ -56,9 +48,10 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
     const std::string questions = R"([{"q":"1","a":"blue"}])";
     const std::string a = kToken;
 
-    run({
+    return {
         {"QV_sendSMSCodeWithTel, English",
-         ENDPOINT(useLanguage("en"); s.QV_sendSMSCodeWithTel("13800138000", "86", true, "x7k2", c);
+         ENDPOINT(accountUseLanguage("en");
+                  s.accounts().QV_sendSMSCodeWithTel("13800138000", "86", true, "x7k2", c);
                   EXPECT_EQ(s.arrayConnections.back()->timeout, 30)),
          "basic/randcode/sendSms",
          {{"telephone", "13800138000"},
@@ -69,7 +62,8 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
           {"version", "1"}},
          Signing::Plain},
         {"QV_sendSMSCodeWithTel, other language",
-         ENDPOINT(useLanguage("big5"); s.QV_sendSMSCodeWithTel("13800138000", "86", false, "x7k2", c)),
+         ENDPOINT(accountUseLanguage("big5");
+                  s.accounts().QV_sendSMSCodeWithTel("13800138000", "86", false, "x7k2", c)),
          "basic/randcode/sendSms",
          {{"telephone", "13800138000"},
           {"areaCode", "86"},
@@ -79,50 +73,53 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
           {"version", "1"}},
          Signing::Plain},
         {"QV_sendSMSCodeWithTel, empty image code",
-         ENDPOINT(s.QV_sendSMSCodeWithTel("13800138000", "86", false, "", c))},
+         ENDPOINT(s.accounts().QV_sendSMSCodeWithTel("13800138000", "86", false, "", c))},
         {"QV_sendSMSCodeWithTel, no telephone",
-         ENDPOINT(s.QV_sendSMSCodeWithTel(std::nullopt, "86", false, "x7k2", c))},
+         ENDPOINT(s.accounts().QV_sendSMSCodeWithTel(std::nullopt, "86", false, "x7k2", c))},
         {"QV_checkPhoneWithPhoneNum:areaCode:verifyType:",
-         ENDPOINT(s.QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView("13800138000", "86", 2, c)),
+         ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView("13800138000", "86", 2, c)),
          "verify/telephone",
-         {{"telephone", "13800138000"}, {"serial", serial()}, {"areaCode", "86"}, {"verifyType", "2"}}},
+         {{"telephone", "13800138000"},
+          {"serial", kEndpointSerial},
+          {"areaCode", "86"},
+          {"verifyType", "2"}}},
         {"QV_checkPhoneWithPhoneNum:areaCode:verifyType: 0",
-         ENDPOINT(s.QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView("13800138000", "86", 0, c)),
+         ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumAreaCodeVerifyTypeToView("13800138000", "86", 0, c)),
          "verify/telephone",
-         {{"telephone", "13800138000"}, {"serial", serial()}, {"areaCode", "86"}}},
+         {{"telephone", "13800138000"}, {"serial", kEndpointSerial}, {"areaCode", "86"}}},
         {"QV_checkPhoneWithPhoneNum:",
-         ENDPOINT(s.QV_checkPhoneWithPhoneNumToView("13800138000", c)),
+         ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumToView("13800138000", c)),
          "verify/telephone",
-         {{"telephone", "13800138000"}, {"serial", serial()}, {"access_token", a}}},
+         {{"telephone", "13800138000"}, {"serial", kEndpointSerial}, {"access_token", a}}},
         {"QV_checkPhoneWithPhoneNum:inviteCode:",
-         ENDPOINT(s.QV_checkPhoneWithPhoneNumInviteCodeToView("13800138000", "", c)),
+         ENDPOINT(s.accounts().QV_checkPhoneWithPhoneNumInviteCodeToView("13800138000", "", c)),
          "verify/telephone",
          {{"telephone", "13800138000"}, {"inviteCode", ""}, {"access_token", a}}},
         {"checkPhoneNum",
-         ENDPOINT(s.checkPhoneNum(
+         ENDPOINT(s.accounts().checkPhoneNum(
              {{"telephone", "139"}, {"smsCode", "1234"}, {"areaCode", "86"}, {"inviteCode", "INV9"}}, c)),
          "verify/telephone",
          {{"telephone", "139"},
           {"smsCode", "1234"},
           {"areaCode", "86"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"inviteCode", "INV9"},
           {"registerType", "0"},
           {"access_token", a}}},
         {"checkUser, invitation code <null>",
-         ENDPOINT(s.checkUser("alice", "<null>", c)),
+         ENDPOINT(s.accounts().checkUser("alice", "<null>", c)),
          "verify/telephone",
-         {{"telephone", "alice"}, {"serial", serial()}, {"registerType", "1"}, {"access_token", a}}},
+         {{"telephone", "alice"}, {"serial", kEndpointSerial}, {"registerType", "1"}, {"access_token", a}}},
         {"checkUser, empty invitation code",
-         ENDPOINT(s.checkUser("alice", "", c)),
+         ENDPOINT(s.accounts().checkUser("alice", "", c)),
          "verify/telephone",
          {{"telephone", "alice"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"inviteCode", ""},
           {"registerType", "1"},
           {"access_token", a}}},
         {"registerUser, phone number",
-         ENDPOINT(s.registerUser(*phoneUser, "INV", true, 0, questions, "5678", c)),
+         ENDPOINT(s.accounts().registerUser(*phoneUser, "INV", true, 0, questions, "5678", c)),
          "user/register",
          {{"smsCode", "5678"},
           {"registerType", "0"},
@@ -147,7 +144,7 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
           {"inviteCode", "INV"}}},
         {"registerUser, user name after an external login",
          ENDPOINT(s.openId = "wx-open-1"; s.thirdType = 2;
-                  s.registerUser(*nameUser, std::nullopt, false, 1, questions, std::nullopt, c);
+                  s.accounts().registerUser(*nameUser, std::nullopt, false, 1, questions, std::nullopt, c);
                   s.openId.clear()),
          "user/registerSDK",
          {{"type", "2"},
@@ -161,54 +158,65 @@ TEST_F(EndpointsAccountTest, EachOperationSendsItsForm) {
           {"xmppVersion", "1"},
           {"isSmsRegister", "0"}}},
         {"QV_updateQuvoNum",
-         ENDPOINT(s.QV_updateQuvoNum(*nameUser, c)),
+         ENDPOINT(s.accounts().QV_updateQuvoNum(*nameUser, c)),
          "user/update",
          {{"access_token", a}, {"account", "ann_01"}}},
         {"resetPwd",
-         ENDPOINT(s.resetPwd("alice", "", "", "newpw", 1, c)),
+         ENDPOINT(s.accounts().resetPwd("alice", "", "", "newpw", 1, c)),
          "user/password/reset",
          {{"telephone", "alice"},
           {"randcode", ""},
           {"areaCode", ""},
           {"registerType", "1"},
           {"newPassword", md5Of("newpw")}}},
-        {"resetPwd, no code", ENDPOINT(s.resetPwd("alice", "", std::nullopt, "newpw", 1, c))},
+        {"resetPwd, no code", ENDPOINT(s.accounts().resetPwd("alice", "", std::nullopt, "newpw", 1, c))},
         {"QV_resetPwd",
-         ENDPOINT(s.QV_resetPwd("139", "86", "1234", "newpw", c)),
+         ENDPOINT(s.accounts().QV_resetPwd("139", "86", "1234", "newpw", c)),
          "user/password/reset",
          {{"telephone", "139"}, {"randcode", "1234"}, {"areaCode", "86"}, {"newPassword", md5Of("newpw")}}},
-        {"QV_resetPwd, no new password", ENDPOINT(s.QV_resetPwd("139", "86", "1234", std::nullopt, c))},
+        {"QV_resetPwd, no new password",
+         ENDPOINT(s.accounts().QV_resetPwd("139", "86", "1234", std::nullopt, c))},
         {"QV_updatePwd",
-         ENDPOINT(s.QV_updatePwd("139", "86", "old", "new", c)),
+         ENDPOINT(s.accounts().QV_updatePwd("139", "86", "old", "new", c)),
          "user/password/update",
          {{"telephone", "139"},
           {"areaCode", "86"},
           {"oldPassword", md5Of("old")},
           {"newPassword", md5Of("new")},
           {"access_token", a}}},
-        {"QV_updatePwd, no old password", ENDPOINT(s.QV_updatePwd("139", "86", std::nullopt, "new", c))},
+        {"QV_updatePwd, no old password",
+         ENDPOINT(s.accounts().QV_updatePwd("139", "86", std::nullopt, "new", c))},
         {"getPasswordSecListWithUserName",
-         ENDPOINT(s.getPasswordSecListWithUserName("alice", c)),
+         ENDPOINT(s.accounts().getPasswordSecListWithUserName("alice", c)),
          "question/list",
          {{"userName", "alice"}, {"access_token", a}}},
         {"getPasswordSecListData",
-         ENDPOINT(s.getPasswordSecListData(c)),
+         ENDPOINT(s.accounts().getPasswordSecListData(c)),
          "question/list",
          {{"access_token", a}}},
         {"checkPwdSecAnswer",
-         ENDPOINT(s.checkPwdSecAnswer({{"userName", "alice"}, {"qid", "3"}, {"answer", "blue"}}, c)),
+         ENDPOINT(
+             s.accounts().checkPwdSecAnswer({{"userName", "alice"}, {"qid", "3"}, {"answer", "blue"}}, c)),
          "question/check",
          {{"userName", "alice"}, {"qid", "3"}, {"answer", "blue"}, {"access_token", a}}},
         {"setPasswordSecQuesAns",
-         ENDPOINT(s.setPasswordSecQuesAns(questions, c)),
+         ENDPOINT(s.accounts().setPasswordSecQuesAns(questions, c)),
          "question/set",
          {{"access_token", a}, {"userId", kUser}, {"questions", questions}, {"phone", "13800138000"}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Account, EndpointCallTest,
+                         ::testing::ValuesIn(arranged(accountArrange, accountEndpointCases())),
+                         endpointCaseName);
+
+class EndpointsAccountTest : public EndpointTest {};
 
 TEST_F(EndpointsAccountTest, ImageCodeAddressFollowsTheApiBase) {
     server().config->apiUrl = "https://api.example.test:8443/v1/config";
-    EXPECT_EQ(server().getImgCode("13800138000", "86"),
+    EXPECT_EQ(server().accounts().getImgCode("13800138000", "86"),
               "https://api.example.test:8443/v1/getImgCode?telephone=8613800138000");
-    EXPECT_EQ(server().getImgCode(std::nullopt, "86"), std::nullopt);
+    EXPECT_EQ(server().accounts().getImgCode(std::nullopt, "86"), std::nullopt);
 }

@@ -3,17 +3,28 @@
 #include "EndpointTestSupport.h"
 
 #include "WeiboReplyData.h"
+#include "ZPServer+Blog.h"
 
 using nlohmann::json;
 
-class EndpointsBlogTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
-    server().myself->model = "M1";
-    server().myself->osVersion = "17";
-    server().myself->serialNumber = "SN-1";
+void blogArrange(EndpointTest& t) {
+    t.server().myself->model = "M1";
+    t.server().myself->osVersion = "17";
+    t.server().myself->serialNumber = "SN-1";
+}
 
-    json imagePost = json::parse(R"({
+// The caller's media entries are left as they were.
+void blogExpectMediaAsGiven(const json& post) {
+    EXPECT_EQ(post["images"][0]["status"], 1);
+    EXPECT_EQ(post["images"][2]["status"], 0);
+    EXPECT_EQ(post["audios"].size(), 2u);
+}
+
+std::vector<EndpointCase> blogEndpointCases() {
+    using namespace endpoint_login;
+    const json imagePost = json::parse(R"({
         "images": [{"oUrl": "u1", "status": 1}, {"oUrl": "u2", "status": 1}, {"oUrl": "u3", "status": 0}],
         "audios": [{"oUrl": "a1", "status": 1}, {"oUrl": "a2", "length": 4, "status": 1}]})");
     const json failedPost = json::parse(R"({"images": [{"oUrl": "u1", "status": 0}]})");
@@ -34,32 +45,38 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
 
     const std::string a = kToken;
     const TestFields device = {{"model", "M1"}, {"osVersion", "17"}, {"serialNumber", "SN-1"}};
-    const auto post = [&](TestFields fields) {
+    // A post's fields: kind and audience, text, the media, the device, the
+    // rest.
+    const auto post = [&](const std::string& type, const std::string& visible, const TestFields& media,
+                          const TestFields& rest) {
+        TestFields fields = {{"type", type},  {"flag", "3"},       {"visible", visible},
+                             {"cityId", "1"}, {"access_token", a}, {"text", "hello"}};
+        fields.insert(fields.end(), media.begin(), media.end());
         fields.insert(fields.end(), device.begin(), device.end());
-        fields.insert(fields.end(), {{"cityId", "1"}, {"access_token", a}, {"text", "hello"}});
+        fields.insert(fields.end(), rest.begin(), rest.end());
         return fields;
     };
 
-    run({
+    return {
         {"QV_getMessageWithMsgId:messageId:",
-         ENDPOINT(s.QV_getMessageWithMsgIdMessageIdToView(0, std::nullopt, c)),
+         ENDPOINT(s.blog().QV_getMessageWithMsgIdMessageIdToView(0, std::nullopt, c)),
          "b/circle/msg/list",
          {{"type", "0"}, {"access_token", a}},
          Signing::User,
          "?pageSize=12"},
         {"getUserMessage",
-         ENDPOINT(s.getUserMessage("10043", "m-5", c)),
+         ENDPOINT(s.blog().getUserMessage("10043", "m-5", c)),
          "b/circle/msg/user",
          {{"messageId", "m-5"}, {"userId", "10043"}, {"access_token", a}},
          Signing::User,
          "?pageSize=60"},
         {"QV_getMessageWithMsgId:",
-         ENDPOINT(s.QV_getMessageWithMsgIdToView("m-5", c)),
+         ENDPOINT(s.blog().QV_getMessageWithMsgIdToView("m-5", c)),
          "b/circle/msg/get",
          {{"messageId", "m-5"}, {"access_token", a}}},
-        {"QV_getMessageWithMsgId:, empty id", ENDPOINT(s.QV_getMessageWithMsgIdToView("", c))},
+        {"QV_getMessageWithMsgId:, empty id", ENDPOINT(s.blog().QV_getMessageWithMsgIdToView("", c))},
         {"searchCircleWithUserId",
-         ENDPOINT(s.searchCircleWithUserId("10043", "sea", "2024-05", "1", "5", 2, c)),
+         ENDPOINT(s.blog().searchCircleWithUserId("10043", "sea", "2024-05", "1", "5", 2, c)),
          "b/circle/msg/getMsgWithCondition",
          {{"userId", "10043"},
           {"keyWord", "sea"},
@@ -69,71 +86,62 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
           {"type", "2"},
           {"access_token", a}}},
         {"QV_circleMsgPureVideoPageIndex",
-         ENDPOINT(s.QV_circleMsgPureVideoPageIndex(3, "2", c)),
+         ENDPOINT(s.blog().QV_circleMsgPureVideoPageIndex(3, "2", c)),
          "b/circle/msg/pureVideo",
          {{"pageIndex", "3"}, {"lable", "2"}, {"pageSize", "20"}, {"access_token", a}}},
         {"QV_addMessage, images and a recording, for listed users",
-         ENDPOINT(s.QV_addMessage("hello", 2, imagePost, 3, 3, {"10043", "10044"}, at, "Park", {"10045"},
-                                  nullptr, 1, c)),
+         ENDPOINT(s.blog().QV_addMessage("hello", 2, imagePost, 3, 3, {"10043", "10044"}, at, "Park",
+                                         {"10045"}, nullptr, 1, c);
+                  blogExpectMediaAsGiven(imagePost)),
          "b/circle/msg/add",
-         post({{"type", "2"},
-               {"flag", "3"},
-               {"visible", "3"},
-               {"images", R"([{"oUrl":"u1"},{"oUrl":"u2"}])"},
-               {"audios", R"([{"length":4,"oUrl":"a2"}])"},
-               {"isAllowComment", "1"},
+         post("2", "3",
+              {{"images", R"([{"oUrl":"u1"},{"oUrl":"u2"}])"}, {"audios", R"([{"length":4,"oUrl":"a2"}])"}},
+              {{"isAllowComment", "1"},
                {"latitude", "22.5"},
                {"longitude", "113.25"},
                {"location", "Park"},
                {"userLook", "10043,10044"},
                {"userRemindLook", "10045"}})},
         {"QV_addMessage, every upload failed, public, no place",
-         ENDPOINT(s.QV_addMessage("hello", 2, failedPost, 3, 1, {"10043"}, at, "", {}, nullptr, 0, c)),
-         "b/circle/msg/add",
-         post({{"type", "2"}, {"flag", "3"}, {"visible", "1"}, {"images", "[]"}, {"isAllowComment", "0"}})},
+         ENDPOINT(s.blog().QV_addMessage("hello", 2, failedPost, 3, 1, {"10043"}, at, "", {}, nullptr, 0, c)),
+         "b/circle/msg/add", post("2", "1", {{"images", "[]"}}, {{"isAllowComment", "0"}})},
         {"QV_addMessage, a file",
-         ENDPOINT(s.QV_addMessage("hello", 5, filePost, 3, 3, {}, at, std::nullopt, {}, nullptr, 1, c)),
+         ENDPOINT(
+             s.blog().QV_addMessage("hello", 5, filePost, 3, 3, {}, at, std::nullopt, {}, nullptr, 1, c)),
          "b/circle/msg/add",
-         post({{"type", "5"},
-               {"flag", "3"},
-               {"visible", "3"},
-               {"files", R"([{"oFileName":"a.pdf","oUrl":"f1"}])"},
-               {"isAllowComment", "1"}})},
+         post("5", "3", {{"files", R"([{"oFileName":"a.pdf","oUrl":"f1"}])"}}, {{"isAllowComment", "1"}})},
         {"QV_addMessage, a link, hidden from listed users",
-         ENDPOINT(s.QV_addMessage("hello", 6, linkPost, 3, 4, {"10043"}, at, std::nullopt, {}, "1", 1, c)),
+         ENDPOINT(
+             s.blog().QV_addMessage("hello", 6, linkPost, 3, 4, {"10043"}, at, std::nullopt, {}, "1", 1, c)),
          "b/circle/msg/add",
-         post({{"type", "6"},
-               {"flag", "3"},
-               {"visible", "4"},
-               {"sdkUrl", "https://page.example.test/a"},
+         post("6", "4",
+              {{"sdkUrl", "https://page.example.test/a"},
                {"sdkIcon", "https://page.example.test/a.ico"},
-               {"sdkTitle", "A"},
-               {"lable", "1"},
-               {"isAllowComment", "1"},
-               {"userNotLook", "10043"}})},
-        {"QV_addMessage, no text", ENDPOINT(s.QV_addMessage(std::nullopt, 1, json::object(), 3, 1, {}, at,
-                                                            std::nullopt, {}, nullptr, 1, c))},
+               {"sdkTitle", "A"}},
+              {{"lable", "1"}, {"isAllowComment", "1"}, {"userNotLook", "10043"}})},
+        {"QV_addMessage, no text", ENDPOINT(s.blog().QV_addMessage(std::nullopt, 1, json::object(), 3, 1, {},
+                                                                   at, std::nullopt, {}, nullptr, 1, c))},
         {"QV_deleteMessageWithMsgId",
-         ENDPOINT(s.QV_deleteMessageWithMsgId("m-5", c)),
+         ENDPOINT(s.blog().QV_deleteMessageWithMsgId("m-5", c)),
          "b/circle/msg/delete",
          {{"messageId", "m-5"}, {"access_token", a}}},
-        {"QV_deleteMessageWithMsgId, no id", ENDPOINT(s.QV_deleteMessageWithMsgId(std::nullopt, c))},
+        {"QV_deleteMessageWithMsgId, no id", ENDPOINT(s.blog().QV_deleteMessageWithMsgId(std::nullopt, c))},
         {"QV_userPengYouQunEmojiDeleteWithId",
-         ENDPOINT(s.QV_userPengYouQunEmojiDeleteWithId("m-5", c)),
+         ENDPOINT(s.blog().QV_userPengYouQunEmojiDeleteWithId("m-5", c)),
          "b/circle/msg/deleteCollect",
          {{"messageId", "m-5"}, {"access_token", a}}},
         {"QV_addPraiseWithMsgId",
-         ENDPOINT(s.QV_addPraiseWithMsgId("m-5", c)),
+         ENDPOINT(s.blog().QV_addPraiseWithMsgId("m-5", c)),
          "b/circle/msg/praise/add",
          {{"messageId", "m-5"}, {"access_token", a}}},
-        {"QV_addPraiseWithMsgId, no id", ENDPOINT(s.QV_addPraiseWithMsgId(std::nullopt, c))},
+        {"QV_addPraiseWithMsgId, no id", ENDPOINT(s.blog().QV_addPraiseWithMsgId(std::nullopt, c))},
         {"QV_delPraiseWithMsgId",
-         ENDPOINT(s.QV_delPraiseWithMsgId("m-5", c)),
+         ENDPOINT(s.blog().QV_delPraiseWithMsgId("m-5", c)),
          "b/circle/msg/praise/delete",
          {{"messageId", "m-5"}, {"access_token", a}}},
-        {"QV_delPraiseWithMsgId, no id", ENDPOINT(s.QV_delPraiseWithMsgId(std::nullopt, c))},
+        {"QV_delPraiseWithMsgId, no id", ENDPOINT(s.blog().QV_delPraiseWithMsgId(std::nullopt, c))},
         {"QV_listPraiseWithMsgId, first page",
-         ENDPOINT(s.QV_listPraiseWithMsgId("m-5", 0, 20, "p-9", c)),
+         ENDPOINT(s.blog().QV_listPraiseWithMsgId("m-5", 0, 20, "p-9", c)),
          "b/circle/msg/praise/list",
          {{"messageId", "m-5"},
           {"praiseId", "p-9"},
@@ -141,11 +149,11 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
           {"pageSize", "20"},
           {"access_token", a}}},
         {"QV_listPraiseWithMsgId, later page",
-         ENDPOINT(s.QV_listPraiseWithMsgId("m-5", 1, 20, "p-9", c)),
+         ENDPOINT(s.blog().QV_listPraiseWithMsgId("m-5", 1, 20, "p-9", c)),
          "b/circle/msg/praise/list",
          {{"messageId", "m-5"}, {"pageIndex", "1"}, {"pageSize", "20"}, {"access_token", a}}},
         {"QV_addCommentWithData",
-         ENDPOINT(s.QV_addCommentWithData(reply, c)),
+         ENDPOINT(s.blog().QV_addCommentWithData(reply, c)),
          "b/circle/msg/comment/add",
          {{"messageId", "m-5"},
           {"body", "nice"},
@@ -153,14 +161,15 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
           {"toNickname", "Bo"},
           {"toBody", "hey"},
           {"access_token", a}}},
-        {"QV_addCommentWithData, no post", ENDPOINT(s.QV_addCommentWithData(noPost, c))},
+        {"QV_addCommentWithData, no post", ENDPOINT(s.blog().QV_addCommentWithData(noPost, c))},
         {"QV_delCommentWithMsgId",
-         ENDPOINT(s.QV_delCommentWithMsgId("m-5", "c-1", c)),
+         ENDPOINT(s.blog().QV_delCommentWithMsgId("m-5", "c-1", c)),
          "b/circle/msg/comment/delete",
          {{"messageId", "m-5"}, {"commentId", "c-1"}, {"access_token", a}}},
-        {"QV_delCommentWithMsgId, no post", ENDPOINT(s.QV_delCommentWithMsgId(std::nullopt, "c-1", c))},
+        {"QV_delCommentWithMsgId, no post",
+         ENDPOINT(s.blog().QV_delCommentWithMsgId(std::nullopt, "c-1", c))},
         {"QV_listCommentWithMsgId, first page",
-         ENDPOINT(s.QV_listCommentWithMsgId("m-5", 0, 20, "c-1", c)),
+         ENDPOINT(s.blog().QV_listCommentWithMsgId("m-5", 0, 20, "c-1", c)),
          "b/circle/msg/comment/list",
          {{"messageId", "m-5"},
           {"commentId", "c-1"},
@@ -168,13 +177,13 @@ TEST_F(EndpointsBlogTest, EachOperationSendsItsForm) {
           {"pageSize", "20"},
           {"access_token", a}}},
         {"QV_listCommentWithMsgId, page 2",
-         ENDPOINT(s.QV_listCommentWithMsgId("m-5", 2, 20, "c-1", c)),
+         ENDPOINT(s.blog().QV_listCommentWithMsgId("m-5", 2, 20, "c-1", c)),
          "b/circle/msg/comment/list",
          {{"messageId", "m-5"}, {"pageIndex", "2"}, {"pageSize", "20"}, {"access_token", a}}},
-    });
-
-    // The caller's media entries are left as they were.
-    EXPECT_EQ(imagePost["images"][0]["status"], 1);
-    EXPECT_EQ(imagePost["images"][2]["status"], 0);
-    EXPECT_EQ(imagePost["audios"].size(), 2u);
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Blog, EndpointCallTest,
+                         ::testing::ValuesIn(arranged(blogArrange, blogEndpointCases())), endpointCaseName);

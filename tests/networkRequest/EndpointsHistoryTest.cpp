@@ -2,21 +2,24 @@
 
 #include "EndpointTestSupport.h"
 
-class EndpointsHistoryTest : public EndpointTest {};
+#include "ZPServer+History.h"
 
-TEST_F(EndpointsHistoryTest, EachOperationSendsItsForm) {
+namespace {
+
+std::vector<EndpointCase> historyEndpointCases() {
+    using namespace endpoint_login;
     const std::string a = kToken;
-    run({
+    return {
         {"QV_getLastChatListWithStartTime",
-         ENDPOINT(s.QV_getLastChatListWithStartTime(1699997000, c)),
+         ENDPOINT(s.history().QV_getLastChatListWithStartTime(1699997000, c)),
          "vornel/getLastChatList",
          {{"startTime", "1699997000"}, {"access_token", a}}},
         {"QV_getLastChatListWithStartTime, no start",
-         ENDPOINT(s.QV_getLastChatListWithStartTime(std::nullopt, c)),
+         ENDPOINT(s.history().QV_getLastChatListWithStartTime(std::nullopt, c)),
          "vornel/getLastChatList",
          {{"access_token", a}}},
         {"QV_vornelMsgsWithReceiver",
-         ENDPOINT(s.QV_vornelMsgsWithReceiver("10043", 1699990000000, 1700000000000, 0, c)),
+         ENDPOINT(s.history().QV_vornelMsgsWithReceiver("10043", 1699990000000, 1700000000000, 0, c)),
          "vornel/zin_msgs",
          {{"pageIndex", "0"},
           {"pageSize", "10000"},
@@ -25,7 +28,7 @@ TEST_F(EndpointsHistoryTest, EachOperationSendsItsForm) {
           {"receiver", "10043"},
           {"access_token", a}}},
         {"QV_vornelMucMsgsWithRoomId",
-         ENDPOINT(s.QV_vornelMucMsgsWithRoomId("jid-1", 1699990000000, 1700000000000, 0, 100, c)),
+         ENDPOINT(s.history().QV_vornelMucMsgsWithRoomId("jid-1", 1699990000000, 1700000000000, 0, 100, c)),
          "vornel/zin_muc_msgs",
          {{"pageIndex", "0"},
           {"pageSize", "100"},
@@ -34,32 +37,37 @@ TEST_F(EndpointsHistoryTest, EachOperationSendsItsForm) {
           {"roomId", "jid-1"},
           {"access_token", a}}},
         {"QV_vornelDeleteMsgWithMsgId, one-to-one",
-         ENDPOINT(s.QV_vornelDeleteMsgWithMsgId("m1,m2", 1, 2, std::nullopt, c)),
+         ENDPOINT(s.history().QV_vornelDeleteMsgWithMsgId("m1,m2", 1, 2, std::nullopt, c)),
          "vornel/deleteMsg",
          {{"messageId", "m1,m2"}, {"type", "1"}, {"delete", "2"}, {"access_token", a}}},
         {"QV_vornelDeleteMsgWithMsgId, group",
-         ENDPOINT(s.QV_vornelDeleteMsgWithMsgId("m3", 2, 1, "jid-1", c)),
+         ENDPOINT(s.history().QV_vornelDeleteMsgWithMsgId("m3", 2, 1, "jid-1", c)),
          "vornel/deleteMsg",
          {{"messageId", "m3"}, {"type", "2"}, {"delete", "1"}, {"roomJid", "jid-1"}, {"access_token", a}}},
         {"QV_emptyMsgWithTouserId, everything",
-         ENDPOINT(s.QV_emptyMsgWithTouserId(std::nullopt, 1, c)),
+         ENDPOINT(s.history().QV_emptyMsgWithTouserId(std::nullopt, 1, c)),
          "vornel/emptyMyMsg",
          {{"type", "1"}, {"access_token", a}}},
         {"QV_emptyMsgWithTouserId, one contact",
-         ENDPOINT(s.QV_emptyMsgWithTouserId("10043", 0, c)),
+         ENDPOINT(s.history().QV_emptyMsgWithTouserId("10043", 0, c)),
          "vornel/emptyMyMsg",
          {{"toUserId", "10043"}, {"type", "0"}, {"access_token", a}}},
         {"QV_ClearGroupChatHistoryWithRoomId",
-         ENDPOINT(s.QV_ClearGroupChatHistoryWithRoomId("r-1", c)),
+         ENDPOINT(s.history().QV_ClearGroupChatHistoryWithRoomId("r-1", c)),
          "vornel/emptyMyMsg",
          {{"roomId", "r-1"}, {"type", "3"}, {"access_token", a}}},
         {"qv_twoWayDelectRoomMsg",
-         ENDPOINT(s.qv_twoWayDelectRoomMsg("not sent", "jid-1", c)),
+         ENDPOINT(s.history().qv_twoWayDelectRoomMsg("not sent", "jid-1", c)),
          "/vornel/delectRoomMsg",
          {{"roomId", "jid-1"}, {"access_token", a}}},
         {"QV_DeleteOneLastChatWithToUser",
-         ENDPOINT(s.QV_DeleteOneLastChatWithToUser("jid-1", c)),
+         ENDPOINT(s.history().QV_DeleteOneLastChatWithToUser("jid-1", c)),
          "vornel/deleteOneLastChat",
          {{"jid", "jid-1"}, {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(History, EndpointCallTest, ::testing::ValuesIn(historyEndpointCases()),
+                         endpointCaseName);

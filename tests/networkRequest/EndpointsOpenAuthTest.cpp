@@ -5,23 +5,19 @@
 #include "AppInfo.h"
 #include "DeviceInfo.h"
 #include "UserDefaults.h"
-
-#include <algorithm>
+#include "ZPServer+OpenAuth.h"
 
 namespace {
-std::string serial() {
-    std::string id = platform::DeviceInfo::installIdentifier();
-    id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
-    return id;
+
+void openAuthWithCluster(ZPServer& s, const std::function<void()>& send) {
+    s.config->isOpenCluster = 1;
+    platform::UserDefaults::standard().set("kLocationArea", "CN-SZ");
+    send();
+    s.config->isOpenCluster = nullptr;
 }
-} // namespace
 
-class EndpointsOpenAuthTest : public EndpointTest {};
-
-TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
-    auto bare = std::make_shared<QV_ZPUserObject>();
-    bare->location = "Shenzhen";
-
+std::vector<EndpointCase> openAuthEndpointCases() {
+    using namespace endpoint_login;
     auto device = std::make_shared<QV_ZPUserObject>();
     device->model = "M1";
     device->osVersion = "13";
@@ -36,22 +32,20 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
 
     const std::string k = kKey, a = kToken;
     const std::string lat = "22.5", lng = "113.25";
-    const auto withCluster = [&](const std::function<void()>& send) {
-        server().config->isOpenCluster = 1;
-        platform::UserDefaults::standard().set("kLocationArea", "CN-SZ");
-        send();
-        server().config->isOpenCluster = nullptr;
-    };
 
-    run({
+    return {
         {"QV_otherLogin, QQ",
-         ENDPOINT(s.QV_otherLogin(*bare, 1, "qq-open", c, "qq-token")),
+         ENDPOINT(auto bare = std::make_shared<QV_ZPUserObject>(); bare->location = "Shenzhen";
+                  s.openAuth().QV_otherLogin(*bare, 1, "qq-open", c, "qq-token");
+                  // The login record keeps the device values it was given.
+                  EXPECT_EQ(bare->model, platform::DeviceInfo::model());
+                  EXPECT_EQ(bare->osVersion, platform::DeviceInfo::systemVersion())),
          "user/otherLogin",
          {{"otherType", "1"},
           {"code", "qq-open"},
           {"otherToken", "qq-token"},
           {"osVersion", platform::DeviceInfo::systemVersion()},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"location", "Shenzhen"},
@@ -59,12 +53,13 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"appBrand", "iOS"},
           {"access_token", a}}},
         {"QV_otherLogin, WeChat with the cluster on",
-         ENDPOINT(withCluster([&] { s.QV_otherLogin(*device, 2, "wx-code", c, "ignored"); })),
+         ENDPOINT(openAuthWithCluster(
+             s, [&] { s.openAuth().QV_otherLogin(*device, 2, "wx-code", c, "ignored"); })),
          "user/otherLogin",
          {{"otherType", "2"},
           {"code", "wx-code"},
           {"osVersion", "13"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"xmppVersion", "1"},
@@ -72,32 +67,32 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"area", "CN-SZ"},
           {"access_token", a}}},
         {"QV_otherLogin, another kind",
-         ENDPOINT(s.QV_otherLogin(*device, 3, "x", c, "y")),
+         ENDPOINT(s.openAuth().QV_otherLogin(*device, 3, "x", c, "y")),
          "user/otherLogin",
          {{"otherType", "3"},
           {"osVersion", "13"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"xmppVersion", "1"},
           {"appBrand", "iOS"},
           {"access_token", a}}},
         {"QV_otherSetInviteCode",
-         ENDPOINT(s.QV_otherSetInviteCode("INV5", "tok-new", "20001", c)),
+         ENDPOINT(s.openAuth().QV_otherSetInviteCode("INV5", "tok-new", "20001", c)),
          "user/otherSetInviteCode",
          {{"inviteCode", "INV5"}, {"access_token", "tok-new"}},
          Signing::Own,
          {},
-         [&](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
+         [=](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
         {"QV_otherSetInviteCode, code (null)",
-         ENDPOINT(s.QV_otherSetInviteCode("(null)", "tok-new", "20001", c)),
+         ENDPOINT(s.openAuth().QV_otherSetInviteCode("(null)", "tok-new", "20001", c)),
          "user/otherSetInviteCode",
          {{"access_token", "tok-new"}},
          Signing::Own,
          {},
-         [&](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
+         [=](const std::string& t) { return md5Of(k + t + "20001" + "tok-new"); }},
         {"QV_bindPhonePassWord",
-         ENDPOINT(s.QV_bindPhonePassWord("13900000000", "", "86", "1234", "1", c)),
+         ENDPOINT(s.openAuth().QV_bindPhonePassWord("13900000000", "", "86", "1234", "1", c)),
          "user/otherBindPhonePassWord",
          {{"telePhone", "13900000000"},
           {"areaCode", "86"},
@@ -108,18 +103,19 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"access_token", a}}},
         {"QV_bindPhonePassWord, plain http to another host",
          ENDPOINT(s.config->apiUrl = "http://api.example.test/config";
-                  s.QV_bindPhonePassWord("13900000000", "secret-1", "86", "1234", "0", c);
-                  s.config->apiUrl = http.url("/config"))},
+                  s.openAuth().QV_bindPhonePassWord("13900000000", "secret-1", "86", "1234", "0", c);
+                  s.config->apiUrl = t.http.url("/config"))},
         {"QV_otherBindUserInfoWithOpenId, QQ",
-         ENDPOINT(s.QV_otherBindUserInfoWithOpenId("qq-open", "qq-token", "1", c)),
+         ENDPOINT(s.openAuth().QV_otherBindUserInfoWithOpenId("qq-open", "qq-token", "1", c)),
          "user/otherBindUserInfo",
          {{"code", "qq-open"}, {"otherToken", "qq-token"}, {"otherType", "1"}, {"access_token", a}}},
         {"QV_otherBindUserInfoWithOpenId, WeChat",
-         ENDPOINT(s.QV_otherBindUserInfoWithOpenId("wx-code", "tok", "2", c)),
+         ENDPOINT(s.openAuth().QV_otherBindUserInfoWithOpenId("wx-code", "tok", "2", c)),
          "user/otherBindUserInfo",
          {{"code", "wx-code"}, {"otherType", "2"}, {"access_token", a}}},
         {"QV_thirdLogin, the login itself",
-         ENDPOINT(s.openId = "wx-open"; s.QV_thirdLogin(*login, 2, "wx-open", false, c); s.openId.clear()),
+         ENDPOINT(s.openId = "wx-open"; s.openAuth().QV_thirdLogin(*login, 2, "wx-open", false, c);
+                  s.openId.clear()),
          "user/bindingTelephone",
          {{"type", "2"},
           {"loginInfo", "wx-open"},
@@ -129,7 +125,7 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"grant_type", "client_credentials"},
           {"model", "M1"},
           {"osVersion", "12"},
-          {"serial", serial()},
+          {"serial", kEndpointSerial},
           {"latitude", lat},
           {"longitude", lng},
           {"location", "Shenzhen"},
@@ -137,17 +133,20 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"xmppVersion", "1"}},
          Signing::Plain},
         {"QV_thirdLogin, already logged in",
-         ENDPOINT(s.QV_thirdLogin(*login, 1, "qq-open", true, c)),
+         ENDPOINT(s.openAuth().QV_thirdLogin(*login, 1, "qq-open", true, c)),
          "user/bindingTelephone",
          {{"type", "1"}, {"loginInfo", "qq-open"}, {"telephone", "13800138000"}, {"password", "pw-digest"}},
          Signing::Plain},
         {"QV_setAccountUnbind",
-         ENDPOINT(s.QV_setAccountUnbind(2, c)),
+         ENDPOINT(s.openAuth().QV_setAccountUnbind(2, c)),
          "user/unbind",
          {{"type", "2"}, {"access_token", a}}},
-        {"QV_getUserBindInfo", ENDPOINT(s.QV_getUserBindInfo(c)), "user/getBindInfo", {{"access_token", a}}},
+        {"QV_getUserBindInfo",
+         ENDPOINT(s.openAuth().QV_getUserBindInfo(c)),
+         "user/getBindInfo",
+         {{"access_token", a}}},
         {"QV_openOpenAuthInterfaceWithUserId",
-         ENDPOINT(s.QV_openOpenAuthInterfaceWithUserId(kUser, "app-1", "app-secret", 1, c)),
+         ENDPOINT(s.openAuth().QV_openOpenAuthInterfaceWithUserId(kUser, "app-1", "app-secret", 1, c)),
          "open/authInterface",
          {{"access_token", a},
           {"userId", kUser},
@@ -156,28 +155,29 @@ TEST_F(EndpointsOpenAuthTest, EachOperationSendsItsForm) {
           {"type", "1"}},
          Signing::Own,
          {},
-         [&](const std::string& t) {
+         [=](const std::string& t) {
              return md5Of(k + "app-1" + kUser + md5Of(a + t) + md5Of("app-secret"));
          }},
         {"QV_openCodeAuthorCheckAppId",
-         ENDPOINT(s.QV_openCodeAuthorCheckAppId("app-1", a, "https://cb.example.test/back", c)),
+         ENDPOINT(s.openAuth().QV_openCodeAuthorCheckAppId("app-1", a, "https://cb.example.test/back", c)),
          "open/codeAuthorCheck",
          {{"appId", "app-1"}, {"state", a}, {"callbackUrl", "https://cb.example.test/back"}}},
         {"loginPublicAccountReqWithQrCodeToken",
-         ENDPOINT(s.loginPublicAccountReqWithQrCodeToken("qr-0", c)),
+         ENDPOINT(s.openAuth().loginPublicAccountReqWithQrCodeToken("qr-0", c)),
          "mp/loginPublicAcc",
          {{"access_token", a}, {"qcCodeToken", "qr-0"}}},
         {"openLoginPublicOpenAccReqWithQrCodeToken",
-         ENDPOINT(s.openLoginPublicOpenAccReqWithQrCodeToken("qr-1", c)),
+         ENDPOINT(s.openAuth().openLoginPublicOpenAccReqWithQrCodeToken("qr-1", c)),
          "open/loginPublicOpenAcc",
          {{"access_token", a}, {"qcCodeToken", "qr-1"}}},
         {"requestScanLoginWithScanContent",
-         ENDPOINT(s.requestScanLoginWithScanContent("qr-2", c)),
+         ENDPOINT(s.openAuth().requestScanLoginWithScanContent("qr-2", c)),
          "user/login/scan",
          {{"qcCodeToken", "qr-2"}, {"access_token", a}}},
-    });
-
-    // The login record keeps the device values it was given.
-    EXPECT_EQ(bare->model, platform::DeviceInfo::model());
-    EXPECT_EQ(bare->osVersion, platform::DeviceInfo::systemVersion());
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(OpenAuth, EndpointCallTest, ::testing::ValuesIn(openAuthEndpointCases()),
+                         endpointCaseName);

@@ -5,10 +5,12 @@
 #include "AppInfo.h"
 #include "DeviceInfo.h"
 #include "UserDefaults.h"
+#include "ZPServer+User.h"
 
-class EndpointsUserTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
+std::vector<EndpointCase> userEndpointCases() {
+    using namespace endpoint_login;
     auto profile = std::make_shared<QV_ZPUserObject>();
     profile->userType = 2;
     profile->userNickname = "Ann";
@@ -28,11 +30,11 @@ TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
     const std::string a = kToken;
     const std::string bundle = platform::AppInfo::bundleIdentifier();
 
-    run({
+    return {
         {"getUser", ENDPOINT(s.getUser("10043", c)), "user/get", {{"access_token", a}, {"userId", "10043"}}},
         {"getUser, no id", ENDPOINT(s.getUser(std::nullopt, c))},
         {"QV_updateUser, whole profile",
-         ENDPOINT(s.QV_updateUser(*profile, c)),
+         ENDPOINT(s.users().QV_updateUser(*profile, c)),
          "user/update",
          {{"userType", "2"},
           {"nickname", "Ann"},
@@ -45,82 +47,87 @@ TEST_F(EndpointsUserTest, EachOperationSendsItsForm) {
           {"msgBackGroundUrl", "http://img.example.test/cover"},
           {"access_token", a}}},
         {"QV_updateUser, only a pay password",
-         ENDPOINT(s.QV_updateUser(*payOnly, c)),
+         ENDPOINT(s.users().QV_updateUser(*payOnly, c)),
          "user/update",
          {{"payPassword", md5Of("654321")}, {"access_token", a}}},
         {"QV_getFriendSettingsWithUserId",
-         ENDPOINT(s.QV_getFriendSettingsWithUserId("10043", c)),
+         ENDPOINT(s.users().QV_getFriendSettingsWithUserId("10043", c)),
          "user/settings",
          {{"userId", "10043"}, {"access_token", a}}},
         {"QV_changeFriendSetting..., one setting",
-         ENDPOINT(s.QV_changeFriendSettingWithFriendsVerify(nullptr, nullptr, nullptr, "phoneSearch", 0, c)),
+         ENDPOINT(s.users().QV_changeFriendSettingWithFriendsVerify(nullptr, nullptr, nullptr, "phoneSearch",
+                                                                    0, c)),
          "user/settings/update",
-         {{"access_token", a}, {"phoneSearch", "0"}}},
+         {{"phoneSearch", "0"}, {"access_token", a}}},
         {"QV_changeFriendSetting..., flags without a value",
-         ENDPOINT(s.QV_changeFriendSettingWithFriendsVerify(1, 0, 1, "phoneSearch", nullptr, c)),
+         ENDPOINT(s.users().QV_changeFriendSettingWithFriendsVerify(1, 0, 1, "phoneSearch", nullptr, c)),
          "user/settings/update",
          {{"access_token", a}, {"friendsVerify", "1"}, {"allowAtt", "0"}, {"allowGreet", "1"}}},
         {"QV_searchPublicWithKeyWorld",
-         ENDPOINT(s.QV_searchPublicWithKeyWorld("news", 20, 0, c)),
+         ENDPOINT(s.users().QV_searchPublicWithKeyWorld("news", 20, 0, c)),
          "public/search/list",
          {{"keyWorld", "news"}, {"limit", "20"}, {"page", "0"}, {"access_token", a}}},
         {"QV_getPublicMenuListWithUserId",
-         ENDPOINT(s.QV_getPublicMenuListWithUserId("10000", c)),
+         ENDPOINT(s.users().QV_getPublicMenuListWithUserId("10000", c)),
          "public/menu/list",
          {{"userId", "10000"}, {"access_token", a}}},
         {"QV_reportUserWithToUserId, a room",
-         ENDPOINT(s.QV_reportUserWithToUserId(std::nullopt, "room-9", std::nullopt, 4, c)),
+         ENDPOINT(s.users().QV_reportUserWithToUserId(std::nullopt, "room-9", std::nullopt, 4, c)),
          "user/report",
          {{"roomId", "room-9"}, {"reason", "4"}, {"access_token", a}}},
         {"QV_userCheckReportUrl",
-         ENDPOINT(s.QV_userCheckReportUrl("https://page.example.test/a", c)),
+         ENDPOINT(s.users().QV_userCheckReportUrl("https://page.example.test/a", c)),
          "user/checkReportUrl",
          {{"webUrl", "https://page.example.test/a"}, {"access_token", a}}},
         {"requestUserSignInWithUserId",
-         ENDPOINT(s.requestUserSignInWithUserId(kUser, c)),
+         ENDPOINT(s.users().requestUserSignInWithUserId(kUser, c)),
          "extend/signIn",
-         {{"userId", kUser}, {"device", platform::DeviceInfo::installIdentifier()}, {"access_token", a}}},
+         {{"userId", kUser}, {"device", kEndpointInstallId}, {"access_token", a}}},
         {"requestUserSignHandle7DaySignWithUserId",
-         ENDPOINT(s.requestUserSignHandle7DaySignWithUserId(kUser, c)),
+         ENDPOINT(s.users().requestUserSignHandle7DaySignWithUserId(kUser, c)),
          "extend/getUserSignDateByWeek",
          {{"userId", kUser}, {"access_token", a}}},
         {"requestUserSignMothWithUserId",
-         ENDPOINT(s.requestUserSignMothWithUserId(kUser, "2024-05", c)),
+         ENDPOINT(s.users().requestUserSignMothWithUserId(kUser, "2024-05", c)),
          "extend/getUserSignDateByMonth",
          {{"userId", kUser}, {"monthStr", "2024-05"}, {"access_token", a}}},
         {"pkpushSetToken",
-         ENDPOINT(s.pkpushSetToken("voip-tok", "device-77", true, c)),
+         ENDPOINT(s.users().pkpushSetToken("voip-tok", "device-77", true, c)),
          "user/apns/setToken",
          {{"access_token", a}, {"token", "voip-tok"}, {"deviceId", "2"}, {"isVoip", "1"}, {"appId", bundle}}},
         {"setPushChannelId",
-         ENDPOINT(s.setPushChannelId("chan-1")),
+         ENDPOINT(s.users().setPushChannelId("chan-1")),
          "user/channelId/set",
          {{"deviceId", "2"}, {"channelId", "chan-1"}, {"access_token", a}, {"appId", bundle}}},
-        {"setPushChannelId, no id", ENDPOINT(s.setPushChannelId(std::nullopt))},
+        {"setPushChannelId, no id", ENDPOINT(s.users().setPushChannelId(std::nullopt))},
         {"QV_userChangeMsgNum",
-         ENDPOINT(s.QV_userChangeMsgNum(7, c)),
+         ENDPOINT(s.users().QV_userChangeMsgNum(7, c)),
          "user/changeMsgNum",
          {{"access_token", a}, {"num", "7"}}},
         {"QV_userOpenMeetWithToUserId",
          ENDPOINT(platform::UserDefaults::standard().set("kLocationArea", "CN-SZ");
-                  s.QV_userOpenMeetWithToUserId("10043", c)),
+                  s.users().QV_userOpenMeetWithToUserId("10043", c)),
          "user/openMeet",
          {{"access_token", a}, {"area", "CN-SZ"}, {"toUserId", "10043"}}},
         {"requestCustomMenuWithToView",
-         ENDPOINT(s.requestCustomMenuWithToView(c)),
+         ENDPOINT(s.users().requestCustomMenuWithToView(c)),
          "console/appDiscoverList",
          {{"user", "1"}}},
         {"QV_musicListPageIndex",
-         ENDPOINT(s.QV_musicListPageIndex(2, "rain", c)),
+         ENDPOINT(s.users().QV_musicListPageIndex(2, "rain", c)),
          "music/list",
          {{"access_token", a}, {"pageIndex", "2"}, {"pageSize", "20"}, {"keyword", "rain"}}},
         {"updateResume",
-         ENDPOINT(s.updateResume("r-1", "p", R"({"a":1})", c)),
+         ENDPOINT(s.users().updateResume("r-1", "p", R"({"a":1})", c)),
          "resume/update",
          {{"resumeId", "r-1"}, {"nodeName", "p"}, {"text", R"({"a":1})"}, {"access_token", a}}},
         {"logReportWithLogContext",
-         ENDPOINT(s.logReportWithLogContext("line one\nline two", c)),
+         ENDPOINT(s.users().logReportWithLogContext("line one\nline two", c)),
          "logReport",
          {{"logContext", "line one\nline two"}, {"type", "ios"}, {"access_token", a}}},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(User, EndpointCallTest, ::testing::ValuesIn(userEndpointCases()), endpointCaseName);

@@ -2,15 +2,28 @@
 
 #include "EndpointTestSupport.h"
 
+#include "ZPServer+Wallet.h"
+
 using nlohmann::json;
 
-class EndpointsWalletTest : public EndpointTest {};
+namespace {
 
-TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
-    // The server clock 1.5 s behind, the device clock within a second.
-    server().timeDifference = -1500;
-    clock->advance(0.9);
+// The server clock 1.5 s behind, the device clock within a second.
+void walletArrange(EndpointTest& t) {
+    t.server().timeDifference = -1500;
+    t.clock->advance(0.9);
+}
 
+// Nothing listens at the API address while `send` runs: only the gateway
+// can answer.
+void walletViaGateway(EndpointTest& t, const std::function<void()>& send) {
+    t.server().config->apiUrl = "http://127.0.0.1:1/config";
+    send();
+    t.server().config->apiUrl = t.http.url("/config");
+}
+
+std::vector<EndpointCase> walletEndpointCases() {
+    using namespace endpoint_login;
     auto firstPassword = std::make_shared<QV_ZPUserObject>();
     firstPassword->payPassword = "123456";
     auto changedPassword = std::make_shared<QV_ZPUserObject>(*firstPassword);
@@ -20,34 +33,31 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
     // What the calling screens signed: sent exactly as given.
     const std::string when = "1700000000";
     const auto given = [](const std::string&) { return std::string("caller-secret"); };
-    const auto bank = [&](const std::string& t) { return md5Of(md5Of(k + t) + u + a); };
-    const auto viaGateway = [&](const std::function<void()>& send) {
-        // Nothing listens at the API address: only the gateway can answer.
-        server().config->apiUrl = "http://127.0.0.1:1/config";
-        send();
-        server().config->apiUrl = http.url("/config");
-    };
+    const auto bank = [=](const std::string& t) { return md5Of(md5Of(k + t) + u + a); };
 
-    run({
+    return {
         {"QV_getUserMoenyToView",
-         ENDPOINT(s.QV_getUserMoenyToView(c)),
+         ENDPOINT(s.wallet().QV_getUserMoenyToView(c)),
          "user/getUserMoeny",
          {{"access_token", a}}},
         {"QV_getPaySignWithPrice",
-         ENDPOINT(s.QV_getPaySignWithPrice("10.00", 1, c)),
+         ENDPOINT(s.wallet().QV_getPaySignWithPrice("10.00", 1, c)),
          "user/recharge/getSign",
          {{"price", "10.00"}, {"payType", "1"}, {"access_token", a}},
          Signing::Double},
         {"hmTransactionPayWithPrice",
-         ENDPOINT(s.hmTransactionPayWithPrice("10.00", 8, 3, "10.0.0.2", c)),
+         ENDPOINT(s.wallet().hmTransactionPayWithPrice("10.00", 8, 3, "10.0.0.2", c)),
          "user/recharge/getSign",
          {{"price", "10.00"}, {"payType", "8"}, {"payWay", "3"}, {"userIp", "10.0.0.2"}, {"access_token", a}},
          Signing::Double},
         {"h5PaymentWithMoney",
-         ENDPOINT(viaGateway([&] {
-             s.h5PaymentWithMoney("10.00", "https://n.example.test/", "T-1", "P-1", "https://r.example.test/",
-                                  "gw-sign", "alipay", kUser, "10.0.0.2", c);
-         })),
+         ENDPOINT(walletViaGateway(t,
+                                   [&] {
+                                       s.wallet().h5PaymentWithMoney("10.00", "https://n.example.test/",
+                                                                     "T-1", "P-1", "https://r.example.test/",
+                                                                     "gw-sign", "alipay", kUser, "10.0.0.2",
+                                                                     c);
+                                   })),
          "mobile/chongzhi/xlsubmit",
          {{"money", "10.00"},
           {"notify_url", "https://n.example.test/"},
@@ -59,15 +69,15 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
           {"userid", kUser},
           {"userip", "10.0.0.2"}}},
         {"QV_getAliPayAuthInfoToView",
-         ENDPOINT(s.QV_getAliPayAuthInfoToView(c)),
+         ENDPOINT(s.wallet().QV_getAliPayAuthInfoToView(c)),
          "user/bind/getAliPayAuthInfo",
          {{"access_token", a}}},
         {"QV_safeAliPayUserIdWithUserId",
-         ENDPOINT(s.QV_safeAliPayUserIdWithUserId("2088", c)),
+         ENDPOINT(s.wallet().QV_safeAliPayUserIdWithUserId("2088", c)),
          "user/bind/aliPayUserId",
          {{"aliUserId", "2088"}, {"access_token", a}}},
         {"QV_alipayTransferWithAmount",
-         ENDPOINT(s.QV_alipayTransferWithAmount("5.00", "caller-secret", 1700000000, c)),
+         ENDPOINT(s.wallet().QV_alipayTransferWithAmount("5.00", "caller-secret", 1700000000, c)),
          "alipay/transfer",
          {{"amount", "5.00"}, {"access_token", a}},
          Signing::Own,
@@ -75,11 +85,11 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_userBindWXCodeWithCode",
-         ENDPOINT(s.QV_userBindWXCodeWithCode("wx-c", c)),
+         ENDPOINT(s.wallet().QV_userBindWXCodeWithCode("wx-c", c)),
          "user/bind/wxcode",
          {{"code", "wx-c"}, {"access_token", a}}},
         {"QV_transferWXPayWithAmount",
-         ENDPOINT(s.QV_transferWXPayWithAmount("5.00", "caller-secret", 1700000000, c)),
+         ENDPOINT(s.wallet().QV_transferWXPayWithAmount("5.00", "caller-secret", 1700000000, c)),
          "transfer/wx/pay",
          {{"amount", "5.00"}, {"access_token", a}},
          Signing::Own,
@@ -87,15 +97,15 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"userWithdrawWayWithToView",
-         ENDPOINT(s.userWithdrawWayWithToView(c)),
+         ENDPOINT(s.wallet().userWithdrawWayWithToView(c)),
          "user/getWithdrawWay",
          {{"access_token", a}}},
         {"QV_getWithdrawalAccountListWithParam",
-         ENDPOINT(s.QV_getWithdrawalAccountListWithParam({{"x", 1}}, c)),
+         ENDPOINT(s.wallet().QV_getWithdrawalAccountListWithParam({{"x", 1}}, c)),
          "user/withdrawMethodGet",
          {{"access_token", a}}},
         {"QV_addWithdrawalAccountWithParam, Alipay",
-         ENDPOINT(s.QV_addWithdrawalAccountWithParam(
+         ENDPOINT(s.wallet().QV_addWithdrawalAccountWithParam(
              {{"type", "1"}, {"alipayName", "Ann"}, {"alipayNumber", "ann@pay.example.test"}}, c)),
          "user/withdrawMethodSet",
          {{"type", "1"},
@@ -103,16 +113,17 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
           {"alipayNumber", "ann@pay.example.test"},
           {"access_token", a}}},
         {"QV_addWithdrawalAccountWithParam, an operator's way",
-         ENDPOINT(s.QV_addWithdrawalAccountWithParam(
+         ENDPOINT(s.wallet().QV_addWithdrawalAccountWithParam(
              {{"type", 3}, {"otherNode1", "IBAN"}, {"otherNode2", 42}, {"nickname", "not a field"}}, c)),
          "user/withdrawMethodSet",
          {{"type", "3"}, {"otherNode1", "IBAN"}, {"otherNode2", "42"}, {"access_token", a}}},
         {"QV_deleteWithdrawalAccountWithAccountId",
-         ENDPOINT(s.QV_deleteWithdrawalAccountWithAccountId("acc-1", "1", c)),
+         ENDPOINT(s.wallet().QV_deleteWithdrawalAccountWithAccountId("acc-1", "1", c)),
          "user/withdrawMethodDelete",
          {{"type", "1"}, {"id", "acc-1"}, {"access_token", a}}},
         {"userWithdrawalWithUserId",
-         ENDPOINT(s.userWithdrawalWithUserId("99999", "5.00", "caller-secret", "acc-1", 3, c, 1700000000)),
+         ENDPOINT(s.wallet().userWithdrawalWithUserId("99999", "5.00", "caller-secret", "acc-1", 3, c,
+                                                      1700000000)),
          "user/transferToAdmin",
          {{"userId", kUser}, {"amount", "5.00"}, {"context", "acc-1"}, {"type", "3"}, {"access_token", a}},
          Signing::Own,
@@ -120,7 +131,8 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_transferToPeopleWithUserId",
-         ENDPOINT(s.QV_transferToPeopleWithUserId("10043", "1.50", "thanks", 1700000000, "caller-secret", c)),
+         ENDPOINT(s.wallet().QV_transferToPeopleWithUserId("10043", "1.50", "thanks", 1700000000,
+                                                           "caller-secret", c)),
          "zinTransfer/sendTransfer",
          {{"toUserId", "10043"}, {"money", "1.50"}, {"remark", "thanks"}, {"access_token", a}},
          Signing::Own,
@@ -128,16 +140,16 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_getTransferWithTransferId",
-         ENDPOINT(s.QV_getTransferWithTransferId("t-1", c)),
+         ENDPOINT(s.wallet().QV_getTransferWithTransferId("t-1", c)),
          "zinTransfer/receiveTransfer",
          {{"id", "t-1"}, {"access_token", a}},
          Signing::Double},
         {"QV_transferDetailWithTransId",
-         ENDPOINT(s.QV_transferDetailWithTransId("t-1", c)),
+         ENDPOINT(s.wallet().QV_transferDetailWithTransId("t-1", c)),
          "zinTransfer/getTransferInfo",
          {{"id", "t-1"}, {"access_token", a}}},
         {"QV_sendRedPacketV1...toUserId:time:secret:, group",
-         ENDPOINT(s.QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
+         ENDPOINT(s.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
              8.8, 2, 5, "Best", "jid-1", std::nullopt, 1700000000, "caller-secret", c)),
          "redPacket/sendRedPacket/v1",
          {{"roomJid", "jid-1"},
@@ -151,8 +163,10 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_sendRedPacketV1...toUserIds:time:secret:",
-         ENDPOINT(s.QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
-             10.0, 1, 2, "Hi", "jid-1", std::nullopt, "10043,10044", 1700000000, "caller-secret", c)),
+         ENDPOINT(
+             s.wallet()
+                 .QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
+                     10.0, 1, 2, "Hi", "jid-1", std::nullopt, "10043,10044", 1700000000, "caller-secret", c)),
          "redPacket/sendRedPacket/v1",
          {{"roomJid", "jid-1"},
           {"toUserIds", "10043,10044"},
@@ -166,41 +180,42 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_getRedPacketWithMsg",
-         ENDPOINT(s.QV_getRedPacketWithMsg("rp-1", c)),
+         ENDPOINT(s.wallet().QV_getRedPacketWithMsg("rp-1", c)),
          "redPacket/getRedPacket",
          {{"id", "rp-1"}, {"access_token", a}}},
         {"QV_openRedPacketWithRedPacketId, normal opening",
-         ENDPOINT(s.QV_openRedPacketWithRedPacketId("rp-1", nullptr, c)),
+         ENDPOINT(s.wallet().QV_openRedPacketWithRedPacketId("rp-1", nullptr, c)),
          "redPacket/openRedPacket",
          {{"id", "rp-1"}, {"access_token", a}},
          Signing::Double},
         {"QV_openRedPacketWithRedPacketId, special opening",
-         ENDPOINT(s.QV_openRedPacketWithRedPacketId("rp-1", "0.50", c)),
+         ENDPOINT(s.wallet().QV_openRedPacketWithRedPacketId("rp-1", "0.50", c)),
          "redPacket/openRedPacket",
          {{"id", "rp-1"}, {"money", "0.50"}, {"access_token", a}},
          Signing::Double},
         {"QV_redPacketReplyWithRedPacketid",
-         ENDPOINT(s.QV_redPacketReplyWithRedPacketid("rp-1", "Thanks", c)),
+         ENDPOINT(s.wallet().QV_redPacketReplyWithRedPacketid("rp-1", "Thanks", c)),
          "redPacket/reply",
          {{"id", "rp-1"}, {"reply", "Thanks"}, {"access_token", a}}},
         {"QV_redPacketGetSendRedPacketListIndex",
-         ENDPOINT(s.QV_redPacketGetSendRedPacketListIndex(0, c)),
+         ENDPOINT(s.wallet().QV_redPacketGetSendRedPacketListIndex(0, c)),
          "redPacket/getSendRedPacketList",
          {{"pageIndex", "0"}, {"access_token", a}}},
         {"QV_redPacketGetRedReceiveListIndex",
-         ENDPOINT(s.QV_redPacketGetRedReceiveListIndex(1, c)),
+         ENDPOINT(s.wallet().QV_redPacketGetRedReceiveListIndex(1, c)),
          "redPacket/getRedReceiveList",
          {{"pageIndex", "1"}, {"access_token", a}}},
         {"QV_getConsumeRecordWithIndex",
-         ENDPOINT(s.QV_getConsumeRecordWithIndex(2, c)),
+         ENDPOINT(s.wallet().QV_getConsumeRecordWithIndex(2, c)),
          "user/consumeRecord/list",
          {{"pageIndex", "2"}, {"access_token", a}}},
         {"QV_getConsumeRecordListInfoWithToUserId",
-         ENDPOINT(s.QV_getConsumeRecordListInfoWithToUserId("10043", 0, 20, c)),
+         ENDPOINT(s.wallet().QV_getConsumeRecordListInfoWithToUserId("10043", 0, 20, c)),
          "friend/consumeRecordList",
          {{"toUserId", "10043"}, {"pageIndex", "0"}, {"pageSize", "20"}, {"access_token", a}}},
         {"QV_codePaymentWithCodeUrlStr",
-         ENDPOINT(s.QV_codePaymentWithCodeUrlStr("pc-1", "3.00", 1700000000, "coffee", "caller-secret", c)),
+         ENDPOINT(s.wallet().QV_codePaymentWithCodeUrlStr("pc-1", "3.00", 1700000000, "coffee",
+                                                          "caller-secret", c)),
          "pay/codePayment",
          {{"paymentCode", "pc-1"}, {"money", "3.00"}, {"desc", "coffee"}, {"access_token", a}},
          Signing::Own,
@@ -208,7 +223,8 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_codeReceiptWithUserId",
-         ENDPOINT(s.QV_codeReceiptWithUserId("10043", "3.00", 1700000000, "coffee", "caller-secret", c)),
+         ENDPOINT(
+             s.wallet().QV_codeReceiptWithUserId("10043", "3.00", 1700000000, "coffee", "caller-secret", c)),
          "pay/codeReceipt",
          {{"toUserId", "10043"}, {"money", "3.00"}, {"desc", "coffee"}, {"access_token", a}},
          Signing::Own,
@@ -216,12 +232,12 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_payGetOrderInfoWithAppId",
-         ENDPOINT(s.QV_payGetOrderInfoWithAppId("app-1", "pre-1", c)),
+         ENDPOINT(s.wallet().QV_payGetOrderInfoWithAppId("app-1", "pre-1", c)),
          "pay/getOrderInfo",
          {{"appId", "app-1"}, {"prepayId", "pre-1"}, {"access_token", a}}},
         {"payPasswordPaymentWithAppId",
-         ENDPOINT(
-             s.payPasswordPaymentWithAppId("app-1", "pre-1", "app-sign", 1700000000, "caller-secret", c)),
+         ENDPOINT(s.wallet().payPasswordPaymentWithAppId("app-1", "pre-1", "app-sign", 1700000000,
+                                                         "caller-secret", c)),
          "pay/passwordPayment",
          {{"appId", "app-1"}, {"prepayId", "pre-1"}, {"sign", "app-sign"}, {"access_token", a}},
          Signing::Own,
@@ -229,52 +245,58 @@ TEST_F(EndpointsWalletTest, EachOperationSendsItsForm) {
          given,
          when},
         {"QV_checkPayPasswordWithUser",
-         ENDPOINT(s.QV_checkPayPasswordWithUser(*firstPassword, c)),
+         ENDPOINT(s.wallet().QV_checkPayPasswordWithUser(*firstPassword, c)),
          "user/checkPayPassword",
          {{"payPassword", md5Of("123456")}, {"access_token", a}}},
         {"QV_updatePayPasswordWithUser, the first one",
-         ENDPOINT(s.QV_updatePayPasswordWithUser(*firstPassword, c)),
+         ENDPOINT(s.wallet().QV_updatePayPasswordWithUser(*firstPassword, c)),
          "user/update/payPassword",
          {{"payPassword", md5Of("123456")}, {"oldPayPassword", ""}, {"access_token", a}}},
         {"QV_updatePayPasswordWithUser, a change",
-         ENDPOINT(s.QV_updatePayPasswordWithUser(*changedPassword, c)),
+         ENDPOINT(s.wallet().QV_updatePayPasswordWithUser(*changedPassword, c)),
          "user/update/payPassword",
          {{"payPassword", md5Of("123456")}, {"oldPayPassword", md5Of("654321")}, {"access_token", a}}},
         {"forgetPayPswWithModifyType",
-         ENDPOINT(s.forgetPayPswWithModifyType("1", "111111", "222222", c)),
+         ENDPOINT(s.wallet().forgetPayPswWithModifyType("1", "111111", "222222", c)),
          "user/forget/password",
          {{"modifyType", "1"},
           {"oldPassword", md5Of("111111")},
           {"newPassword", md5Of("222222")},
           {"access_token", a}}},
         {"getPayBankListWithView",
-         ENDPOINT(s.getPayBankListWithView(c)),
+         ENDPOINT(s.wallet().getPayBankListWithView(c)),
          "pay/getPayMethod",
          {{"access_token", a}}},
         {"payGetOrderDetailsReqWithSerialAmount",
-         ENDPOINT(s.payGetOrderDetailsReqWithSerialAmount("12.00", c)),
+         ENDPOINT(s.wallet().payGetOrderDetailsReqWithSerialAmount("12.00", c)),
          "pay/getOrderDetails",
          {{"serialAmount", "12.00"}, {"access_token", a}}},
         {"getBankInfoByUserIdReqWithToView",
-         ENDPOINT(s.getBankInfoByUserIdReqWithToView(c)),
+         ENDPOINT(s.wallet().getBankInfoByUserIdReqWithToView(c)),
          "bank/getBankInfoByUserId",
          {{"access_token", a}},
          Signing::Own,
          {},
          bank},
         {"deleteBankInfoByIdReqWithBankId",
-         ENDPOINT(s.deleteBankInfoByIdReqWithBankId("b-1", c)),
+         ENDPOINT(s.wallet().deleteBankInfoByIdReqWithBankId("b-1", c)),
          "bank/delBankInfoById",
          {{"bankId", "b-1"}, {"access_token", a}},
          Signing::Own,
          {},
          bank},
         {"userBindBankInfoReqWithRealName",
-         ENDPOINT(s.userBindBankInfoReqWithRealName("Ann Lee", "6222", c)),
+         ENDPOINT(s.wallet().userBindBankInfoReqWithRealName("Ann Lee", "6222", c)),
          "bank/userBindBandInfo",
          {{"realName", "Ann Lee"}, {"cardNum", "6222"}, {"access_token", a}},
          Signing::Own,
          {},
          bank},
-    });
+    };
 }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Wallet, EndpointCallTest,
+                         ::testing::ValuesIn(arranged(walletArrange, walletEndpointCases())),
+                         endpointCaseName);

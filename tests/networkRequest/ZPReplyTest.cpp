@@ -5,6 +5,7 @@
 #include "ApiTestSupport.h"
 #include "HttpTestServer.h"
 #include "ZPReply.h"
+#include "ZPServer+Account.h"
 
 #include <gtest/gtest.h>
 
@@ -176,7 +177,7 @@ TEST_F(ZPReplyTest, ACallThatMakesNoRequestLetsItsReplyGo) {
         reply = builder.reply();
         EXPECT_EQ(server().call("", {}, builder), nullptr);
         // The telephone is missing: nothing is sent.
-        server().QV_sendSMSCodeWithTel(std::nullopt, "86", false, "abcd", builder);
+        server().accounts().QV_sendSMSCodeWithTel(std::nullopt, "86", false, "abcd", builder);
     }
     EXPECT_TRUE(reply.expired());
     EXPECT_TRUE(server().arrayConnections.empty());

@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "SecureStore.h"
 #include "UserDefaults.h"
+#include "ZPEndpoints.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ protected:
                                        const std::shared_ptr<RecordingCaller>& caller = nullptr) {
         auto c = caller ? caller : makeCaller();
         http.reply("POST", "/" + path, std::move(reply));
-        server().call(path, {{"k", "v"}}, c);
+        server().call(path, zpendpoints::Token::None, {{"k", "v"}}, c);
         EXPECT_TRUE(c->waitForResults(1)) << path;
         return c->results().empty() ? RecordingCaller::Event{} : c->results().back();
     }
@@ -279,7 +280,7 @@ TEST_F(ZPServerDispatchTest, InvalidTokenWithoutAnAlertIsAnOrdinaryFailure) {
     platform::SecureStore::app().set("myToken", "tok");
     auto autoCaller = makeCaller();
     http.reply("POST", "/user/login/auto", TestReply::json(R"({"resultCode":1030102})"));
-    server().call("user/login/auto", {{"access_token", "tok"}}, autoCaller);
+    server().call("user/login/auto", zpendpoints::Token::None, {{"access_token", "tok"}}, autoCaller);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return server().arrayConnections.empty(); },
                                                    kPatienceSeconds));
     clock->advance(0.5);
@@ -295,7 +296,7 @@ TEST_F(ZPServerDispatchTest, ARefusalOfAnEarlierSignInsTokenLeavesTheNewSignInAl
     server().access_token = "tok-old";
     http.reply("POST", "/user/changeMsgNum", TestReply::json(R"({"resultCode":1030101})"));
     auto caller = makeCaller();
-    server().call("user/changeMsgNum", {{"access_token", "tok-old"}}, caller);
+    server().call("user/changeMsgNum", zpendpoints::Token::None, {{"access_token", "tok-old"}}, caller);
     server().access_token = "tok-new";
     platform::SecureStore::app().set("myToken", "tok-new");
     ASSERT_TRUE(caller->waitForResults(1));
@@ -308,7 +309,7 @@ TEST_F(ZPServerDispatchTest, ARefusalOfAnEarlierSignInsTokenLeavesTheNewSignInAl
 
     // So does one of a request sent while signed out, with no token.
     http.reply("POST", "/user/changeMsgNum", TestReply::json(R"({"resultCode":1030101})"));
-    server().call("user/changeMsgNum", {{"access_token", nullptr}}, caller);
+    server().call("user/changeMsgNum", zpendpoints::Token::None, {{"access_token", nullptr}}, caller);
     ASSERT_TRUE(caller->waitForResults(2));
     clock->advance(1);
     EXPECT_EQ(caller->results().back().kind, "failed");

@@ -7,6 +7,7 @@
 
 #include "SecureStore.h"
 #include "XmppStanza.h"
+#include "ZPServer+User.h"
 
 #include <nlohmann/json.hpp>
 
@@ -133,7 +134,7 @@ TEST_F(SessionIqTest, OnlyTheReplyOfUserGetBecomesAContactRow) {
                TestReply::json(R"({"resultCode":1,"data":{"userId":"10070","nickname":"Not A Contact"}})"));
 
     session().fetchUser(kPeer);
-    ZPServer::sharedServer().QV_userChangeMsgNum(1, session().apiResultReceiver());
+    ZPServer::sharedServer().users().QV_userChangeMsgNum(1, session().apiResultReceiver());
     ASSERT_TRUE(runUntil([&] {
         return http.requestsTo("/user/get").size() == 1 && http.requestsTo("/user/changeMsgNum").size() >= 1;
     }, kPatienceSeconds, 0.0));

@@ -15,6 +15,7 @@
 #include "WorkerPool.h"
 #include "ZPImageLoader.h"
 #include "memberData.h"
+#include "ZPServer+Avatar.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ protected:
         TestReply reply;
         reply.body = platform::Image::solidColor(Color::fromRgb(rgb), {40, 40}, 1.0)->jpegData(1.0);
         reply.contentType = "image/jpeg";
-        http.reply("GET", path(server().headImageSmallUrlWithUserId(userId)), reply);
+        http.reply("GET", path(server().avatars().headImageSmallUrlWithUserId(userId)), reply);
     }
     std::string path(const std::string& url) const { return url.substr(http.baseUrl().size()); }
 
@@ -109,7 +110,7 @@ TEST_F(AvatarLoaderTest, ARoomPictureIsComposedFromServedThumbnails) {
     serveThumbnail(10000103, 0x0000FF);
 
     // Nothing is in memory yet: the picture is announced when it is done.
-    EXPECT_EQ(server().roomHeadImage(kRoomJid, kRoomId), nullptr);
+    EXPECT_EQ(server().avatars().roomHeadImage(kRoomJid, kRoomId), nullptr);
     ASSERT_TRUE(waitFor([&] { return !announced.empty(); }));
     ASSERT_EQ(announced.size(), 1u);
     EXPECT_EQ(announced[0]->roomJid, kRoomJid);
@@ -132,7 +133,7 @@ TEST_F(AvatarLoaderTest, ARoomPictureIsComposedFromServedThumbnails) {
     // Saved: the next request is answered from the file, with no loads.
     const std::string file = platform::AppPaths::home() + "/tmp/" + kMe + "/" + kRoomJid + ".jpg";
     ASSERT_TRUE(platform::FileSystem::exists(file));
-    const auto saved = server().roomHeadImage(kRoomJid, kRoomId);
+    const auto saved = server().avatars().roomHeadImage(kRoomJid, kRoomId);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(near(saved->pixel(2, 2), Color::fromRgb(0xDDDEE0), 0.03));
     EXPECT_EQ(http.requestCount(), 3u);
@@ -144,7 +145,7 @@ TEST_F(AvatarLoaderTest, AThumbnailThatFailsStillLetsTheRoomPictureComplete) {
     serveThumbnail(10000103, 0x0000FF);
     // 10000102 has no picture: the server answers 404.
 
-    EXPECT_EQ(server().roomHeadImage(kRoomJid, kRoomId), nullptr);
+    EXPECT_EQ(server().avatars().roomHeadImage(kRoomJid, kRoomId), nullptr);
     ASSERT_TRUE(waitFor([&] { return !announced.empty(); }));
     const auto composed = announced[0]->groupHeadImage;
     ASSERT_TRUE(composed);
@@ -171,7 +172,7 @@ TEST_F(AvatarLoaderTest, AThumbnailThatFailsStillLetsTheRoomPictureComplete) {
 TEST_F(AvatarLoaderTest, AvatarsAndNameTilesOnImageViews) {
     serveThumbnail(10000101, 0x00AA00);
     auto found = add(std::make_shared<platform::ImageView>(platform::Rect(0, 0, 60, 60)));
-    server().QV_getHeadImageSmallWIthUserId("10000101", "", found);
+    server().avatars().QV_getHeadImageSmallWIthUserId("10000101", "", found);
     const auto placeholder = found->image();
     ASSERT_TRUE(placeholder);
     ASSERT_TRUE(waitFor([&] { return found->image() != placeholder; }));
@@ -179,7 +180,7 @@ TEST_F(AvatarLoaderTest, AvatarsAndNameTilesOnImageViews) {
     EXPECT_TRUE(found->subviews().empty());
 
     auto missing = add(std::make_shared<platform::ImageView>(platform::Rect(0, 0, 60, 60)));
-    server().QV_getHeadImageSmallWIthUserId("10000109", "Alice", missing);
+    server().avatars().QV_getHeadImageSmallWIthUserId("10000109", "Alice", missing);
     ASSERT_TRUE(waitFor([&] { return !missing->subviews().empty(); }));
     auto tile = std::dynamic_pointer_cast<platform::Label>(missing->subviews()[0]);
     ASSERT_TRUE(tile);
@@ -192,7 +193,7 @@ TEST_F(AvatarLoaderTest, AvatarsAndNameTilesOnImageViews) {
     // Asked again, the old tile goes first; the address that failed fails at
     // once without asking the server again.
     const size_t requests = http.requestCount();
-    server().QV_getHeadImageSmallWIthUserId("10000109", "Alice", missing);
+    server().avatars().QV_getHeadImageSmallWIthUserId("10000109", "Alice", missing);
     EXPECT_EQ(missing->subviews().size(), 1u);
     EXPECT_EQ(http.requestCount(), requests);
 }
@@ -205,7 +206,7 @@ TEST_F(AvatarLoaderTest, ADownloadedImageIsShownOnItsView) {
     connection->toView = target;
     connection->responseData = platform::Image::solidColor(Color::fromRgb(0x3366CC), {8, 8}, 1.0)->pngData();
     server().arrayConnections.push_back(connection);
-    server().doSaveImage(connection);
+    server().avatars().doSaveImage(connection);
     ASSERT_TRUE(waitFor([&] { return view->image() != nullptr; }));
     EXPECT_EQ(view->image()->scale(), 2.0);
     EXPECT_EQ(view->image()->pixel(3, 3), Color::fromRgb(0x3366CC));
@@ -213,7 +214,7 @@ TEST_F(AvatarLoaderTest, ADownloadedImageIsShownOnItsView) {
 
 TEST_F(AvatarLoaderTest, TheLoaderKeepsWhatItFetched) {
     serveThumbnail(10000101, 0xFF0000);
-    const std::string url = server().headImageSmallUrlWithUserId(10000101);
+    const std::string url = server().avatars().headImageSmallUrlWithUserId(10000101);
     auto& loader = *server().imageLoader;
 
     bool done = false;
@@ -238,7 +239,7 @@ TEST_F(AvatarLoaderTest, TheLoaderKeepsWhatItFetched) {
     EXPECT_EQ(http.requestCount(), 1u);
 
     // Removed: fetched again.
-    server().QV_delHeadImageWithUserId(10000101);
+    server().avatars().QV_delHeadImageWithUserId(10000101);
     bool again = false;
     loader.loadImageWithUrl(url, ZPImageLoader::None, [&](ImageRef image, bool) { again = image != nullptr; });
     EXPECT_FALSE(again);
@@ -247,7 +248,7 @@ TEST_F(AvatarLoaderTest, TheLoaderKeepsWhatItFetched) {
 }
 
 TEST_F(AvatarLoaderTest, FailedAddressesAreRetriedOnlyWhenAsked) {
-    const std::string url = server().headImageSmallUrlWithUserId(10000109);
+    const std::string url = server().avatars().headImageSmallUrlWithUserId(10000109);
     auto& loader = *server().imageLoader;
     bool failed = false;
     loader.loadImageWithUrl(url, ZPImageLoader::None, [&](ImageRef, bool f) { failed = f; });
@@ -280,7 +281,7 @@ TEST_F(AvatarLoaderTest, RevalidationAsksTheServerWithTheCachedValidator) {
         reply.headers = {{"ETag", "\"v1\""}};
     });
     auto view = add(std::make_shared<platform::ImageView>(platform::Rect(0, 0, 60, 60)));
-    server().QV_getImageWithUrl(url, view);
+    server().avatars().QV_getImageWithUrl(url, view);
     ASSERT_TRUE(waitFor([&] { return view->image() && view->image()->pixelWidth() == 20; }));
     EXPECT_EQ(view->image()->pixelHeight(), 20);
     platform::WorkerPool::shared().waitIdle();
@@ -288,7 +289,7 @@ TEST_F(AvatarLoaderTest, RevalidationAsksTheServerWithTheCachedValidator) {
     // Shown again: the server is asked, answers "not modified", and the
     // cached copy is shown cut to its square.
     auto again = add(std::make_shared<platform::ImageView>(platform::Rect(0, 0, 60, 60)));
-    server().QV_getImageWithUrl(url, again);
+    server().avatars().QV_getImageWithUrl(url, again);
     ASSERT_TRUE(waitFor([&] { return http.requestCount() == 2 && again->image() &&
                                      again->image()->pixelWidth() == 20; }));
     EXPECT_EQ(http.requests()[1].header("If-None-Match"), "\"v1\"");
@@ -320,7 +321,7 @@ TEST_F(AvatarLoaderTest, LocalFilesLoadWithNoRequestAndTheCacheAnswersAndForgets
     // A fetched picture is cached: asked and read at once, by a new loader
     // from the disk too.
     serveThumbnail(10000101, 0x00FF00);
-    const std::string url = server().headImageSmallUrlWithUserId(10000101);
+    const std::string url = server().avatars().headImageSmallUrlWithUserId(10000101);
     EXPECT_FALSE(loader.isImageCached(url));
     EXPECT_EQ(loader.cachedImage(url), nullptr);
     ASSERT_TRUE(load(loader, url).first);

@@ -19,6 +19,7 @@
 #include "ScrollView.h"
 #include "TestPatience.h"
 #include "TextField.h"
+#include "ZPEndpoints.h"
 #include "ZPServer.h"
 #include "ZPServerResult.h"
 #include "ZPSessionNotifications.h"
@@ -132,7 +133,7 @@ TEST_F(BaseScreenQuitTest, ALeftScreenHearsNeitherItsHeldReplyNorLaterNotificati
     // while the screen's never does.
     held.release();
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return held.answered(); }, kPatienceSeconds));
-    ZPServer::sharedServer().call("user/changeMsgNum", {{"num", 0}}, control);
+    ZPServer::sharedServer().call("user/changeMsgNum", zpendpoints::Token::None, {{"num", 0}}, control);
     ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return control->results == 1; }, kPatienceSeconds));
     platform::RunLoop::main().runUntil([] { return false; }, 0.2);
     EXPECT_TRUE(screen->heard.empty());

@@ -15,6 +15,7 @@
 #include "UserDefaults.h"
 #include "WorkerPool.h"
 #include "ZPImageLoader.h"
+#include "ZPServer+Avatar.h"
 #include "ZPXMPP.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ protected:
         TestReply reply;
         reply.body = solidJpeg(rgb);
         reply.contentType = "image/jpeg";
-        http.reply("GET", pathOf(ZPServer::sharedServer().headImageSmallUrlWithUserId(id)), reply);
+        http.reply("GET", pathOf(ZPServer::sharedServer().avatars().headImageSmallUrlWithUserId(id)), reply);
         avatarColours.push_back(rgb);
         return user;
     }
@@ -107,7 +108,9 @@ TEST_F(ConversationListSnapshotTest, TwentyConversationsWithServedAvatars) {
         TestReply reply;
         reply.body = solidJpeg(0x8E44AD);
         reply.contentType = "image/jpeg";
-        http.reply("GET", pathOf(ZPServer::sharedServer().roomHeadImageUrlWithRoomJid(kSnapshotRoomJid)), reply);
+        http.reply("GET",
+                   pathOf(ZPServer::sharedServer().avatars().roomHeadImageUrlWithRoomJid(kSnapshotRoomJid)),
+                   reply);
         avatarColours.push_back(0x8E44AD);
     }
     addRow(group, "周五前提交" + emojiCode(emoji[1]) + emojiCode(emoji[2]));

@@ -12,7 +12,7 @@
 #include "RefreshControl.h"
 #include "TestPatience.h"
 #include "WidgetScreensTest.h"
-#include "ZPServer.h"
+#include "ZPServer+Friend.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,10 +43,10 @@ public:
     void QV_getServerData() override {
         _isLoading = true;
         if (throughReply)
-            ZPServer::sharedServer().QV_listBlacklistWithPage(
+            ZPServer::sharedServer().friends().QV_listBlacklistWithPage(
                 _page, reply().onOk([this](const nlohmann::json&, const nlohmann::json& array) { pageCame(array); }));
         else
-            ZPServer::sharedServer().QV_listBlacklistWithPage(
+            ZPServer::sharedServer().friends().QV_listBlacklistWithPage(
                 _page, std::static_pointer_cast<BlacklistScreen>(shared_from_this()));
     }
     void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&,

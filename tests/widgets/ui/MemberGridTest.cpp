@@ -15,7 +15,8 @@
 #include "WidgetsTestSupport.h"
 #include "WorkerPool.h"
 #include "ZPImageLoader.h"
-#include "ZPServer.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+User.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
             TestReply reply;
             reply.body = platform::Image::solidColor(memberGridColour(i), {40, 40}, 1.0)->jpegData(1.0);
             reply.contentType = "image/jpeg";
-            const std::string url = server.QV_getHeadImageOUrlWithUserId(memberGridId(i));
+            const std::string url = server.avatars().QV_getHeadImageOUrlWithUserId(memberGridId(i));
             http.reply("GET", url.substr(http.baseUrl().size()), reply);
         }
         grid = add(QV_ZPAutoSizeImageView::initWithFrame(Rect(0, 0, 322, 250)));

@@ -1,0 +1,103 @@
+// The client's endpoint table (ZPEndpoints.h) against the paths the
+// development server registers: the server serves no API path the client
+// lacks, and every path of the table but the families the server does not
+// play yet; where the server wants the login token, the table sends it.
+
+#include "ApiCall.h"
+#include "ZPEndpoints.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// What the development server does not serve yet: paths that begin so, and
+// single paths. (The payment gateway's "mobile/chongzhi/xlsubmit" is not an
+// API path at all.)
+constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
+    "b/circle/",    "bank/",          "extend/",     "liveRoom/",  "org/",         "pay/",
+    "redPacket/",   "room/location/", "room/signIn", "user/bind/", "user/course/", "user/withdrawMethod",
+    "zinTransfer/",
+};
+constexpr std::string_view kEndpointTableUnservedPaths[] = {
+    "alipay/transfer",
+    "console/appDiscoverList",
+    "friend/consumeRecordList",
+    "logReport",
+    "messages/sync",
+    "mobile/chongzhi/xlsubmit",
+    "music/list",
+    "nearby/newUser",
+    "room/add/share",
+    "room/exchangeGift",
+    "room/getSignInDate",
+    "room/setInvisibleGuardian",
+    "room/share/delete",
+    "room/share/find",
+    "transfer/wx/pay",
+    "user/checkReportUrl",
+    "user/collection/list",
+    "user/consumeRecord/list",
+    "user/forget/password",
+    "user/getUserMoeny",
+    "user/getWithdrawWay",
+    "user/getWxOpenId",
+    "user/openMeet",
+    "user/recharge/getSign",
+    "user/report",
+    "user/transferToAdmin",
+    "user/update/payPassword",
+};
+
+// Served paths that are not client endpoints: the consent page's own
+// request (QV_AuthViewController), and the path a public account's menu
+// item names (its "menuId").
+const std::set<std::string, std::less<>> kEndpointTableServedOnly = {"open/code/oauth",
+                                                                     "public/menu/checkIn"};
+
+bool endpointTableUnserved(std::string_view path) {
+    for (const auto prefix : kEndpointTableUnservedPrefixes)
+        if (path.starts_with(prefix)) return true;
+    for (const auto unserved : kEndpointTableUnservedPaths)
+        if (path == unserved) return true;
+    return false;
+}
+
+// A table path as the server looks it up: without leading slashes.
+std::string_view endpointTableServedPath(std::string_view path) {
+    while (path.starts_with('/')) path.remove_prefix(1);
+    return path;
+}
+
+TEST(DevServerEndpointTableTest, TheServerServesTheClientsTable) {
+    devserver::EndpointTable served;
+    devserver::addAllEndpoints(served);
+
+    std::set<std::string, std::less<>> client;
+    for (const auto& row : zpendpoints::kEndpoints) {
+        const std::string_view path = endpointTableServedPath(row.path);
+        client.emplace(path);
+        SCOPED_TRACE(std::string(path));
+        const auto at = served.find(path);
+        EXPECT_NE(at != served.end(), endpointTableUnserved(path))
+            << (at == served.end() ? "not served" : "served, but listed as not served");
+        // The server refuses a request without the token there; the client
+        // sends the login token (setting the invitation code, the token it
+        // is given).
+        if (at != served.end() && at->second.access == devserver::Access::Token &&
+            row.path != zpendpoints::kUserOtherSetInviteCode)
+            EXPECT_NE(row.token, zpendpoints::Token::None);
+    }
+
+    for (const auto& [path, endpoint] : served) {
+        if (endpoint.access == devserver::Access::Vendor) continue;
+        EXPECT_NE(client.contains(path), kEndpointTableServedOnly.contains(path))
+            << path
+            << (client.contains(path) ? " is listed as no client endpoint" : " has no row in the table");
+    }
+}
+
+} // namespace
