@@ -1,6 +1,5 @@
 #include "QV_LoginViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "BuildSettings.h"
 #include "Button.h"
@@ -365,7 +364,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
     loginDone_ = true;
     defaults.set("payPassword", ZPValueIn(dict, "payPassword"));
     if (isRegistSuccess) {
-        AppDelegate::shared().showMainUI();
+        AppDelegateHooks::shared().showMainUI();
         actionQuit();
         return;
     }
@@ -410,14 +409,14 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
             if (auto r = record.lock()) r->setComplete(nullptr);
             auto screen = weak.lock();
             if (!screen) return;
-            AppDelegate::shared().showMainUI();
+            AppDelegateHooks::shared().showMainUI();
             screen->actionQuit();
             screen->removeLaunchCover();
         });
         shared->getCurrentUser();
         return;
     }
-    AppDelegate::shared().showMainUI();
+    AppDelegateHooks::shared().showMainUI();
     actionQuit();
 }
 
@@ -533,7 +532,7 @@ void QV_LoginViewController::autoLoginSucceeded(const nlohmann::json& dict) {
         defaults.set("myUserPasswordSalt", *salt);
         defaults.synchronize();
     }
-    AppDelegate::shared().showMainUI();
+    AppDelegateHooks::shared().showMainUI();
     actionQuit();
 }
 
