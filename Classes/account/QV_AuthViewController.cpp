@@ -2,8 +2,8 @@
 // body, and the answers by the partner's URL scheme.
 #include "QV_AuthViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
+#include "AppDelegateState.h"
 #include "Application.h"
 #include "Button.h"
 #include "HttpClient.h"
@@ -24,6 +24,7 @@
 #include "ZPJsonRead.h"
 #include "ZPOpenAuthSupport.h"
 #include "ZPServer+Avatar.h"
+#include "ZPSharedInContent.h"
 
 #include <algorithm>
 
@@ -164,10 +165,10 @@ std::string QV_AuthViewController::appSecretText() const { return ZPTextOrEmpty(
 
 void QV_AuthViewController::shareAuthType(const std::string& type, const std::function<void()>& callBack) {
     (void)callBack;
-    if (auto held = AppDelegate::shared().takePendingAuthRequest()) {
+    if (auto held = AppDelegateState::takePendingAuthRequest()) {
         infoDic = ZPValueIn(*held, "info");
         if (const auto bytes =
-                platform::Pasteboard::general().dataForPasteboardType(AppDelegate::kShareInLoginImageType))
+                platform::Pasteboard::general().dataForPasteboardType(zpsharein::kLoginImagePasteboardType))
             sdkImage = platform::Image::decode(*bytes, 1.0, platform::Screen::pixelBound());
         const auto url = platform::Url::parse(ZPStringOrEmpty(ZPValueIn(*held, "url")));
         fromSchema = url ? url->host() : std::string();
@@ -310,8 +311,8 @@ void QV_AuthViewController::actionQuitt() { clickCancelLoginBtn(); }
 void QV_AuthViewController::backToAPP(const std::string& answer) {
     // The partner's logo and picture are taken: nothing of them stays.
     auto& pasteboard = platform::Pasteboard::general();
-    pasteboard.setDataForPasteboardType(std::string(), AppDelegate::kShareInLoginImageType);
-    pasteboard.setDataForPasteboardType(std::string(), AppDelegate::kShareInImageType);
+    pasteboard.setDataForPasteboardType(std::string(), zpsharein::kLoginImagePasteboardType);
+    pasteboard.setDataForPasteboardType(std::string(), zpsharein::kImagePasteboardType);
     if (!zpopenauth::isUrlScheme(fromSchema)) {
         ZPLOG_WARN("partner sign-in: the partner's scheme is no URL scheme; no answer");
         return;

@@ -30,7 +30,7 @@ class View;
 // Set infoDic (the request's "info": "appName", "appSecret"), sdkImage
 // (the partner's logo) and fromSchema (the partner's URL scheme, also its
 // app id towards the server), or none of them when the app shell holds a
-// request from before the sign-in (AppDelegate::takePendingAuthRequest(),
+// request from before the sign-in (AppDelegateState::takePendingAuthRequest(),
 // read once); then init(), then push.
 //
 // The three requests are plain GETs to the API address (GET()), one after

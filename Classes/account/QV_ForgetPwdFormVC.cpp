@@ -8,7 +8,7 @@
 
 #include "AlertView.h"
 #include "AppDelegateHooks.h"
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "Button.h"
 #include "Clock.h"
 #include "Label.h"
@@ -17,7 +17,6 @@
 #include "QV_CountryCodeViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
-#include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMeetingObject.h"
@@ -473,15 +472,11 @@ void QV_ForgetPwdFormVC::relogin() {
     server.isLogin = false;
     platform::post(zpsession::kSystemLogoutNotification);
     ZPXMPP::sharedInstance().logout();
-    auto& app = AppDelegate::shared();
-    if (app.mainVc) {
-        if (app.mainVc->isViewLoaded()) app.mainVc->view()->removeFromSuperview();
-        app.mainVc.reset();
-    }
+    AppDelegateState::dropMainScreen();
     doQuit();
-    app.showLoginUIPushEntering();
+    AppDelegateHooks::shared().setLoginScreenAsRoot();
     if (wait) wait->stop();
-    if (app.meetingObject) app.meetingObject->QV_stopMeeting();
+    if (const auto meeting = QV_ZPMeetingObject::appMeeting()) meeting->QV_stopMeeting();
 }
 
 void QV_ForgetPwdFormVC::actionQuit() {

@@ -4,7 +4,7 @@
 
 #include "QV_LoginViewController.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "ZPEndpoints.h"
 #include "Clock.h"
 #include "Hex.h"
@@ -225,7 +225,7 @@ void QV_LoginViewController::setUpThirdLoginWithDict(const nlohmann::json& reply
         platform::post(zpaccount::kXmppClickLoginNotification);
         platform::post(zpaccount::kUpdateUserNotification, nullptr);
     } else {
-        AppDelegate::shared().showMainUI();
+        AppDelegateHooks::shared().showMainUI();
     }
     actionQuit();
 }

@@ -1,6 +1,5 @@
 #include "QV_LoginViewController.h"
 
-#include "AppDelegate.h"
 #include "ZPEndpoints.h"
 #include "AppDelegateHooks.h"
 #include "BuildSettings.h"
@@ -366,7 +365,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
     loginDone_ = true;
     defaults.set("payPassword", ZPValueIn(dict, "payPassword"));
     if (isRegistSuccess) {
-        AppDelegate::shared().showMainUI();
+        AppDelegateHooks::shared().showMainUI();
         actionQuit();
         return;
     }
@@ -411,14 +410,14 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
             if (auto r = record.lock()) r->setComplete(nullptr);
             auto screen = weak.lock();
             if (!screen) return;
-            AppDelegate::shared().showMainUI();
+            AppDelegateHooks::shared().showMainUI();
             screen->actionQuit();
             screen->removeLaunchCover();
         });
         shared->getCurrentUser();
         return;
     }
-    AppDelegate::shared().showMainUI();
+    AppDelegateHooks::shared().showMainUI();
     actionQuit();
 }
 
@@ -534,7 +533,7 @@ void QV_LoginViewController::autoLoginSucceeded(const nlohmann::json& dict) {
         defaults.set("myUserPasswordSalt", *salt);
         defaults.synchronize();
     }
-    AppDelegate::shared().showMainUI();
+    AppDelegateHooks::shared().showMainUI();
     actionQuit();
 }
 

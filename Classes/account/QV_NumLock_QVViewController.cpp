@@ -1,6 +1,6 @@
 #include "QV_NumLock_QVViewController.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "Clock.h"
 #include "Font.h"
 #include "Label.h"
@@ -281,7 +281,7 @@ void QV_NumLock_QVViewController::codeMatched() {
     clearEntry();
     auto keep = std::static_pointer_cast<QV_NumLock_QVViewController>(shared_from_this());
     if (auto d = delegate.lock()) d->numLockVCSetSuccess(*this);
-    AppDelegate::shared().isShowDeviceLock = false;
+    AppDelegateState::setDeviceLockShown(false);
     closeLock();
 }
 

@@ -1,6 +1,5 @@
 #include "QV_PSRegisterBaseVC.h"
 
-#include "AppDelegate.h"
 #include "ZPEndpoints.h"
 #include "AppDelegateHooks.h"
 #include "Button.h"
@@ -525,7 +524,7 @@ void QV_PSRegisterBaseVC::postRegistSuccessNotification() {
     AppDelegateHooks::shared().showAlert(localized("ZP_RegOK"));
     platform::post(zpaccount::kUpdateUserNotification, self);
     platform::post(zpaccount::kRegistSuccessNotification, self);
-    AppDelegate::shared().showMainUI();
+    AppDelegateHooks::shared().showMainUI();
 }
 
 void QV_PSRegisterBaseVC::profileFetched() {

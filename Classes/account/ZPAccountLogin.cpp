@@ -1,6 +1,6 @@
 #include "ZPAccountLogin.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "Log.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPUserObject.h"
@@ -34,7 +34,7 @@ void completeUserLogin(const nlohmann::json& reply, const std::shared_ptr<QV_ZPU
     ZPLOG_INFO("sign-in: signed in as {}", server.myself ? server.myself->userId : std::string());
 
     auto finish = [shown = std::move(shown)] {
-        AppDelegate::shared().showMainUI();
+        AppDelegateHooks::shared().showMainUI();
         if (shown) shown();
     };
     auto shared = QV_ZPUserObject::sharedUserInstance();

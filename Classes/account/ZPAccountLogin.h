@@ -22,7 +22,7 @@ namespace zpaccount {
 // - the user id from the reply when the record has none, then
 //   ZPServer::doLoginOK with the reply and the record;
 // - the shared user record fetches the profile ("user/get"), and whatever
-//   that gives, the main screen (AppDelegate::showMainUI) is shown and
+//   that gives, the main screen (AppDelegateHooks::showMainUI) is shown and
 //   `shown` runs (the screen closes itself there).
 void completeUserLogin(const nlohmann::json& reply, const std::shared_ptr<QV_ZPUserObject>& user, int loginType,
                        std::function<void()> shown);

@@ -2,15 +2,43 @@
 
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
+#include "AppDelegateState.h"
 #include "Application.h"
 #include "QV_StrongReminderView.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPProgressIndicator.h"
+#include "QV_ZPTabMenuView.h"
 #include "Screen.h"
 #include "Toast.h"
 #include "ZPMyTools.h"
+#include "emojiViewController.h"
+
+#include <utility>
+
+void installAppDelegateSources() {
+    AppDelegateState::Sources sources;
+    sources.window = [] { return AppDelegate::shared().window; };
+    sources.subWindow = [] { return AppDelegate::shared().subWindow(); };
+    sources.dropSubWindow = [] { AppDelegate::shared().setSubWindow(nullptr); };
+    sources.setDeviceLockShown = [](bool shown) { AppDelegate::shared().isShowDeviceLock = shown; };
+    sources.hasPendingAuthRequest = [] { return AppDelegate::shared().hasPendingAuthRequest(); };
+    sources.takePendingAuthRequest = [] { return AppDelegate::shared().takePendingAuthRequest(); };
+    sources.setMainTabBadge = [](int tab, const std::string& text) {
+        const auto& main = AppDelegate::shared().mainVc;
+        if (main && main->tb) main->tb->qv_setBadge(tab, text);
+    };
+    sources.dropMainScreen = [] {
+        auto& main = AppDelegate::shared().mainVc;
+        if (!main) return;
+        if (main->isViewLoaded()) main->view()->removeFromSuperview();
+        main.reset();
+    };
+    AppDelegateState::setSources(std::move(sources));
+    emojiViewController::setSharedPanelSource([] { return AppDelegate::shared().faceView; });
+    QV_ZPMeetingObject::setAppMeetingSource([] { return AppDelegate::shared().meetingObject; });
+}
 
 // Every entry of AppDelegateHooks is registered here, and only here.
 void installDesktopAppDelegateHooks() {
@@ -49,6 +77,9 @@ void installDesktopAppDelegateHooks() {
     hooks.showWebPage = [](const std::string& url, const std::string& title) {
         AppDelegate::shared().showWebPage(url, title);
     };
+    hooks.showMainUI = [] { AppDelegate::shared().showMainUI(); };
+    hooks.networkStatusChange = [] { AppDelegate::shared().networkStatusChange(); };
+    hooks.hideWebOnWindow = [] { AppDelegate::shared().hideWebOnWindow(); };
     hooks.openUrl = [](const std::string& url) { platform::Application::shared().openURL(url); };
     hooks.QV_startMeeting = [] {
         if (auto& meeting = AppDelegate::shared().meetingObject) meeting->QV_startMeeting();

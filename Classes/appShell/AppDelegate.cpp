@@ -45,6 +45,7 @@ std::shared_ptr<AppDelegate> AppDelegate::sharedPointer() {
             const auto& current = appDelegateSlot();
             return current ? current->navigation : nullptr;
         });
+        installAppDelegateSources();
     }
     return slot;
 }
@@ -174,14 +175,7 @@ void AppDelegate::showDeviceLock() {
 }
 
 void AppDelegate::showWebPage(const std::string& url, const std::string& title) {
-    if (!navigation) return;
-    auto page = std::make_shared<QV_webpage_QVVC>();
-    page->qv_isGotoBack = true;
-    page->isSend = true;
-    page->url = url;
-    page->setTitle(title);
-    page->init();
-    navigation->pushViewController(page, true);
+    QV_webpage_QVVC::pushWebPage(url, title);
 }
 
 std::shared_ptr<platform::View> AppDelegate::subWindow() {

@@ -5,6 +5,7 @@
 #include "Geometry.h"
 #include "NotificationCenter.h"
 #include "RunLoop.h"
+#include "ZPSharedInContent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -151,10 +152,10 @@ public:
     class PushBridge;
     std::shared_ptr<PushBridge> pushBridge;
     // ---- opened URLs and content shared in (AppDelegate+Urls.cpp) ------------------
-    // Pasteboard types a partner app hands data over in: its icon for the
-    // consent screen, and a shared picture.
-    static constexpr const char* kShareInLoginImageType = "RVLLogin";
-    static constexpr const char* kShareInImageType = "RVLImage";
+    // Pasteboard types a partner app hands data over in (zpsharein's): its
+    // icon for the consent screen, and a shared picture.
+    static constexpr const char* kShareInLoginImageType = zpsharein::kLoginImagePasteboardType;
+    static constexpr const char* kShareInImageType = zpsharein::kImagePasteboardType;
     // Content shared in: the marker and the JSON after "RVL/".
     static constexpr const char* kShareInMarker = "RVL";
     // User-defaults keys: where older builds kept a login consent waiting
@@ -242,7 +243,6 @@ public:
     std::shared_ptr<QV_ZPMeetingObject> meetingObject;
     std::shared_ptr<platform::View> subTopWindow;
     std::shared_ptr<QV_NumLock_QVViewController> numLockVC;
-    double myMoney = 0;
     std::shared_ptr<ZPNavigation> navigation;
     platform::Application::BackgroundTaskId taskId = platform::Application::kInvalidBackgroundTask;
     platform::TimerRef timer;
@@ -258,6 +258,12 @@ private:
     bool launched_ = false;
     std::vector<platform::ObserverToken> observers_;
 };
+
+// Names, for the screens below the app shell, where the app delegate keeps
+// what they reach (AppDelegateState's sources, the shared emoji panel, the
+// meeting object): each answers for AppDelegate::shared(). The app
+// delegate calls it when it is made (AppDelegate+Hooks.cpp).
+void installAppDelegateSources();
 
 // Registers every entry of AppDelegateHooks with this desktop app's views and
 // its app delegate: the one place they are registered (AppDelegate+Hooks.cpp);

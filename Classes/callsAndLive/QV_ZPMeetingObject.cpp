@@ -18,6 +18,22 @@ QV_ZPMeetingObject::QV_ZPMeetingObject() = default;
 
 QV_ZPMeetingObject::~QV_ZPMeetingObject() = default;
 
+namespace {
+std::function<std::shared_ptr<QV_ZPMeetingObject>()>& meetingObjectAppSource() {
+    static std::function<std::shared_ptr<QV_ZPMeetingObject>()> source;
+    return source;
+}
+} // namespace
+
+std::shared_ptr<QV_ZPMeetingObject> QV_ZPMeetingObject::appMeeting() {
+    const auto& source = meetingObjectAppSource();
+    return source ? source() : nullptr;
+}
+
+void QV_ZPMeetingObject::setAppMeetingSource(std::function<std::shared_ptr<QV_ZPMeetingObject>()> source) {
+    meetingObjectAppSource() = std::move(source);
+}
+
 void QV_ZPMeetingObject::QV_startMeeting() {
     if (!started_) ZPLOG_INFO("meeting: ready for calls");
     started_ = true;

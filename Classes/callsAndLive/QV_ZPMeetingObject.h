@@ -2,6 +2,7 @@
 
 #include "ZPChatNotifications.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,11 @@ public:
 
     QV_ZPMeetingObject();
     ~QV_ZPMeetingObject();
+
+    // The app's meeting object (the app delegate's), as the app delegate
+    // names it when it is made; null before, or while it has none.
+    static std::shared_ptr<QV_ZPMeetingObject> appMeeting();
+    static void setAppMeetingSource(std::function<std::shared_ptr<QV_ZPMeetingObject>()> source);
 
     // After every successful sign-in.
     void QV_startMeeting();

@@ -1,6 +1,5 @@
 #include "ZPAVCallViewController.h"
 
-#include "AppDelegate.h"
 #include "ConferenceComponent.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
@@ -37,7 +36,7 @@ void ZPAVCallViewController::show() {
     }
     key->addSubview(view());
     auto self = std::static_pointer_cast<ZPAVCallViewController>(shared_from_this());
-    if (auto& meeting = AppDelegate::shared().meetingObject) meeting->meetingDidStart(self);
+    if (const auto meeting = QV_ZPMeetingObject::appMeeting()) meeting->meetingDidStart(self);
     const std::string address = conferenceAddress();
     ZPLOG_INFO("meeting screen: {} {} in room {}{}; the conference media is not built yet", isGroup ? "group" : "call",
                isAudio ? "audio" : "video", roomNum, address.empty() ? std::string() : " (" + address + ")");
@@ -46,7 +45,7 @@ void ZPAVCallViewController::show() {
 void ZPAVCallViewController::hangUp() {
     auto keep = shared_from_this();
     if (isViewLoaded()) view()->removeFromSuperview();
-    if (auto& meeting = AppDelegate::shared().meetingObject) meeting->meetingDidEnd(*this);
+    if (const auto meeting = QV_ZPMeetingObject::appMeeting()) meeting->meetingDidEnd(*this);
 }
 
 std::string ZPAVCallViewController::conferenceAddress() const {

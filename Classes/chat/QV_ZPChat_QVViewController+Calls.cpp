@@ -3,7 +3,6 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "AskCallViewController.h"
 #include "Log.h"
@@ -49,7 +48,7 @@ bool zpChatCallsIsInvitation(const std::shared_ptr<ZPChatCallsMsg>& msg) {
 // The meeting screen of that room over the key window, unless a meeting
 // runs already.
 void zpChatCallsOpenMeeting(const std::string& roomNum, bool isAudio, const std::string& toUserName) {
-    const auto& meeting = AppDelegate::shared().meetingObject;
+    const auto meeting = QV_ZPMeetingObject::appMeeting();
     if (meeting && meeting->isMeeting()) {
         ZPLOG_INFO("chat calls: a meeting runs already; no second meeting screen");
         return;
@@ -219,7 +218,7 @@ void QV_ZPChat_QVViewController::onInvite() {
 
 void QV_ZPChat_QVViewController::meetingAddMember(QV_ZPSelectFriends_QVVC& picker) {
     const int type = isAudioMeeting ? QV_ZPMeetingObject::kAudioMeetingInvite : QV_ZPMeetingObject::kVideoMeetingInvite;
-    const auto meeting = AppDelegate::shared().meetingObject;
+    const auto meeting = QV_ZPMeetingObject::appMeeting();
     if (!meeting || !roomJid) {
         ZPLOG_WARN("chat calls: no meeting service or no room; no invitations sent");
         return;

@@ -5,8 +5,8 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "Button.h"
+#include "emojiViewController.h"
 #include "Font.h"
 #include "HZAddEmoticonViewController.h"
 #include "HZEmoticonManagerViewController.h"
@@ -65,7 +65,7 @@ std::string zpChatEmojiText(const nlohmann::json& record, const char* key) {
 } // namespace
 
 std::shared_ptr<emojiViewController> QV_ZPChat_QVViewController::emojiPanel() const {
-    return faceView ? faceView : AppDelegate::shared().faceView;
+    return faceView ? faceView : emojiViewController::sharedPanel();
 }
 
 // ---- the panel
@@ -89,7 +89,7 @@ void QV_ZPChat_QVViewController::actionFace() {
         key->setSelected(false);
         return;
     }
-    if (!faceView) faceView = AppDelegate::shared().faceView;
+    if (!faceView) faceView = emojiViewController::sharedPanel();
     if (!faceView) {
         ZPLOG_INFO("chat: no emoji panel to show");
         return;

@@ -7,7 +7,7 @@
 
 #include "QV_ZPChat_QVViewController.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateHooks.h"
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -115,7 +115,7 @@ ZPReplyBuilder QV_ZPChat_QVViewController::profileReply() {
 }
 
 ZPReplyBuilder QV_ZPChat_QVViewController::balanceReply() {
-    return chatReply([](const nlohmann::json& dict) { AppDelegate::shared().myMoney = ZPReal(ZPEntry(dict, "balance")); });
+    return chatReply([](const nlohmann::json& dict) { AppDelegateHooks::shared().myMoney = ZPReal(ZPEntry(dict, "balance")); });
 }
 
 ZPReplyBuilder QV_ZPChat_QVViewController::courseReply() {

@@ -1,6 +1,6 @@
 #include "QV_ZPCommonService.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "Application.h"
 #include "Clock.h"
 #include "Color.h"
@@ -121,8 +121,12 @@ bool QV_ZPCommonService::QV_sendCourseArray(const std::shared_ptr<QV_ZPMsgAndUse
 }
 
 void QV_ZPCommonService::showBox() {
-    auto box = AppDelegate::shared().subWindow();
+    auto box = AppDelegateState::subWindow();
     box_ = box;
+    if (!box) {
+        ZPLOG_INFO("course: no app delegate, no floating box; the course goes out without it");
+        return;
+    }
     const double width = platform::Screen::bounds().width();
     box->setFrame(platform::Rect(width - kBoxWidth - kBoxMargin, kBoxTop, kBoxWidth, kBoxHeight));
     box->setBackgroundColor(platform::Color::blackColor());
@@ -198,7 +202,7 @@ void QV_ZPCommonService::finish() {
         box_->removeFromSuperview();
     }
     box_.reset();
-    AppDelegate::shared().setSubWindow(nullptr);
+    AppDelegateState::dropSubWindow();
     sendLabel.reset();
     target_.reset();
     ZPMyTools::showTipView(localized("ZPAlert_SendOK"));

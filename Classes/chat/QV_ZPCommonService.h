@@ -24,7 +24,7 @@ class QV_ZPUserObject;
 // at its first tick and each later one after a pause of its own (half a
 // text's length in characters, a voice message's length in seconds, nothing
 // for the rest) plus 3 seconds. The progress shows in the app's floating box
-// (AppDelegate::subWindow), which can be dragged and snaps to the nearer
+// (AppDelegateState::subWindow), which can be dragged and snaps to the nearer
 // side. The device does not lock while a course goes out.
 //
 // Each message sent is a new copy of mine (the course's records stay as

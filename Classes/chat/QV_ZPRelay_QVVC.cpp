@@ -1,6 +1,5 @@
 #include "QV_ZPRelay_QVVC.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
 #include "Font.h"
 #include "Label.h"
@@ -275,7 +274,7 @@ void QV_ZPRelay_QVVC::roomDidLoad(const nlohmann::json& dict) {
     else if (const auto* member = ZPEntry(dict, "member")) role = ZPInteger32(ZPValueIn(*member, "role"));
     const bool isAdmin = role == kRelayRoleOwner || role == kRelayRoleAdmin;
     const bool muteAll = ZPGroupMuteAll::isInForce(ZPValueIn(dict, "talkTime"));
-    auto& app = AppDelegate::shared();
+    auto& app = AppDelegateHooks::shared();
     if (isCourse) {
         // A course runs by itself over time: no one may start it under the
         // mute-all, and a plain member not where courses are not allowed.

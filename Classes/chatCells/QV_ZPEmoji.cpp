@@ -1,12 +1,13 @@
 #include "QV_ZPEmoji.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "Application.h"
 #include "Graphemes.h"
 #include "Log.h"
 #include "Pasteboard.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
+#include "QV_webpage_QVVC.h"
 #include "Screen.h"
 #include "TGBaseViewController.h"
 #include "TextLayout.h"
@@ -45,7 +46,7 @@ ZPEmojiCodeStore& zpEmojiCodeStore() {
 void zpEmojiFetchCodeLists() {
     ZPEmojiCodeStore& store = zpEmojiCodeStore();
     if (!store.lists.shortNameArrayC.empty()) return;
-    const auto& panel = AppDelegate::shared().faceView;
+    const auto panel = emojiViewController::sharedPanel();
     if (!panel) return;
     store.lists.imageArray = panel->imageArray;
     store.lists.shortNameArrayE = panel->shortNameArrayE;
@@ -350,7 +351,7 @@ void QV_ZPEmoji::showNumberSheet() {
     actionVC = QV_ZPActionSheet_QVVC::initWithImages({}, {localized(kCopyKey), localized(kCallKey)});
     actionVC->qv_tag = kNumberSheetTag;
     actionVC->delegate = std::dynamic_pointer_cast<QV_ZPEmoji>(shared_from_this());
-    std::shared_ptr<platform::View> host = AppDelegate::shared().window;
+    std::shared_ptr<platform::View> host = AppDelegateState::window();
     if (!host) {
         if (platform::Window* key = platform::Window::keyWindow()) host = key->shared_from_this();
     }
@@ -376,7 +377,7 @@ void QV_ZPEmoji::openLink() {
     if (!ZPChatTapRoutes::acceptsWebAddress(address)) return;
     // Pushed on the app's navigation, so that the page's back button closes
     // it and the stack keeps the page alive while it shows.
-    AppDelegate::shared().showWebPage(address, "");
+    QV_webpage_QVVC::pushWebPage(address, "");
 }
 
 // ---- the emoji attachment

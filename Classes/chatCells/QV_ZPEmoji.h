@@ -22,7 +22,7 @@
 // character ends) and "…" (isCut()): its runs, links, numbers and layout
 // never cost more than that beginning.
 //
-// The codes come from the app's emoji panel (AppDelegate's faceView), read
+// The codes come from the app's emoji panel (emojiViewController::sharedPanel), read
 // once per process when a label is made and kept for every label.
 //
 // Touches on the text stay with the label: they never reach the bubble

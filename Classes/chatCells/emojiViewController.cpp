@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <utility>
 
 using json = nlohmann::json;
 
@@ -107,6 +108,22 @@ void emojiViewController::readEmojiTable() {
 platform::Rect emojiViewController::standardFrame() {
     const double h = platform::Screen::statusBarHeight() > 20 ? kTallHeight : kHeight;
     return platform::Rect(0, platform::Screen::height() - h, platform::Screen::width(), h);
+}
+
+namespace {
+std::function<std::shared_ptr<emojiViewController>()>& emojiPanelSharedSource() {
+    static std::function<std::shared_ptr<emojiViewController>()> source;
+    return source;
+}
+} // namespace
+
+std::shared_ptr<emojiViewController> emojiViewController::sharedPanel() {
+    const auto& source = emojiPanelSharedSource();
+    return source ? source() : nullptr;
+}
+
+void emojiViewController::setSharedPanelSource(std::function<std::shared_ptr<emojiViewController>()> source) {
+    emojiPanelSharedSource() = std::move(source);
 }
 
 void emojiViewController::startObserving() {

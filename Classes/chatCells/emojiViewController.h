@@ -7,6 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +86,10 @@ public:
     // The frame it takes on the current screen: the whole width along the
     // bottom edge.
     static platform::Rect standardFrame();
+    // The app's shared panel (the app delegate's `faceView`), as the app
+    // delegate names it when it is made; null before, or while it has none.
+    static std::shared_ptr<emojiViewController> sharedPanel();
+    static void setSharedPanelSource(std::function<std::shared_ptr<emojiViewController>()> source);
 
     // The emoji table of the constants database, read once when the panel
     // is made, index-aligned and in the table's order: the picture names

@@ -8,7 +8,6 @@
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPFriend_QVViewController.h"
 #include "QV_ZPGroup_QVViewController.h"
-#include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_AddFriend_QVController.h"
 #include "QV_ZPTabMenuView.h"

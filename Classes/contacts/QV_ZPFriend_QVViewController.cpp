@@ -1,7 +1,7 @@
 #include "QV_ZPFriend_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
+#include "AppDelegateState.h"
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
@@ -16,7 +16,6 @@
 #include "QV_ZPLabel_QVVC.h"
 #include "QV_ZPFriendObject.h"
 #include "QV_ZPGroup_QVViewController.h"
-#include "QV_ZPMain_QVViewController.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPProgress_QVVC.h"
@@ -233,8 +232,7 @@ void QV_ZPFriend_QVViewController::showNewMsgCount(int64_t count) {
     // Phone contacts newly registered and not yet seen join the tab's count.
     const auto unseenPhoneContacts = static_cast<int64_t>(ZPAddressBook::sharedInstance()->doFetchUnread().size());
     const int64_t total = count + unseenPhoneContacts;
-    auto& main = AppDelegate::shared().mainVc;
-    if (main && main->tb) main->tb->qv_setBadge(1, total >= 1 ? std::to_string(total) : "0");
+    AppDelegateState::setMainTabBadge(1, total >= 1 ? std::to_string(total) : "0");
 }
 
 void QV_ZPFriend_QVViewController::clearNewMsgCount() {
@@ -246,8 +244,7 @@ void QV_ZPFriend_QVViewController::clearNewMsgCount() {
         for (const auto& request : *all)
             if (request && ZPInteger(request->msgsNew) > 0) requests->updateNewMsgUserId(request->userId, 0);
     if (friendNewNumberButton) friendNewNumberButton->setHidden(true);
-    auto& main = AppDelegate::shared().mainVc;
-    if (main && main->tb) main->tb->qv_setBadge(1, "0");
+    AppDelegateState::setMainTabBadge(1, "0");
 }
 
 void QV_ZPFriend_QVViewController::newMsgCome(const std::shared_ptr<QV_ZPMessageObject>& message) {

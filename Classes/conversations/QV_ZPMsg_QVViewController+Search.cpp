@@ -3,8 +3,8 @@
 // no-network bar with its help page.
 #include "QV_ZPMsg_QVViewController.h"
 
-#include "AppDelegate.h"
 #include "AppDelegateHooks.h"
+#include "AppDelegateState.h"
 #include "Button.h"
 #include "CaptureDevices.h"
 #include "ImageView.h"
@@ -102,7 +102,7 @@ void QV_ZPMsg_QVViewController::QV_createTableHeadView() {
     }
     // The reachability monitoring (re)starts with each header; it may set
     // the bar's flag at once, which builds the header again.
-    AppDelegate::shared().networkStatusChange();
+    AppDelegateHooks::shared().networkStatusChange();
 }
 
 void QV_ZPMsg_QVViewController::setQv_isShowTopPromptV(bool show) {
@@ -191,7 +191,7 @@ void QV_ZPMsg_QVViewController::onMore() {
     menuView->sels = entries.sels;
     if (!actionsMenuDelegate_) actionsMenuDelegate_ = std::make_shared<ActionsMenuDelegate>(*this);
     menuView->delegate = actionsMenuDelegate_;
-    if (auto& window = AppDelegate::shared().window) window->addSubview(menuView);
+    if (const auto window = AppDelegateState::window()) window->addSubview(menuView);
 }
 
 void QV_ZPMsg_QVViewController::didMenuView(QV_ZP_SelectMenuView& menu, int index) {

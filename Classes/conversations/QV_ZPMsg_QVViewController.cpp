@@ -1,6 +1,6 @@
 #include "QV_ZPMsg_QVViewController.h"
 
-#include "AppDelegate.h"
+#include "AppDelegateState.h"
 #include "Application.h"
 #include "AppDelegateHooks.h"
 #include "Label.h"
@@ -49,8 +49,7 @@ void QV_ZPMsg_QVViewController::viewWillAppear(bool animated) {
 void QV_ZPMsg_QVViewController::viewDidAppear(bool animated) {
     TGBaseViewController::viewDidAppear(animated);
     checkPasswordChangedNotice();
-    AppDelegate& app = AppDelegate::shared();
-    if (!app.hasPendingAuthRequest() || !app.navigation) return;
+    if (!AppDelegateState::hasPendingAuthRequest() || !ZPNavigation::appNavigator()) return;
     auto consent = std::make_shared<QV_AuthViewController>();
     consent->init();
     ZPNavigation::push(consent);

@@ -1,11 +1,12 @@
 #include "QV_webpage_QVVC.h"
 
-#include "AppDelegate.h"
 
+#include "AppDelegateHooks.h"
 #include "Log.h"
 #include "ScrollView.h"
 #include "WebEngine.h"
 #include "WebView.h"
+#include "ZPNavigation.h"
 
 namespace {
 
@@ -27,6 +28,17 @@ QV_webpage_QVVC::QV_webpage_QVVC() = default;
 
 QV_webpage_QVVC::~QV_webpage_QVVC() = default;
 
+void QV_webpage_QVVC::pushWebPage(const std::string& url, const std::string& title) {
+    if (!ZPNavigation::appNavigator()) return;
+    auto page = std::make_shared<QV_webpage_QVVC>();
+    page->qv_isGotoBack = true;
+    page->isSend = true;
+    page->url = url;
+    page->setTitle(title);
+    page->init();
+    ZPNavigation::push(page);
+}
+
 void QV_webpage_QVVC::init() {
     if (title().empty() && !titleString.empty()) setTitle(titleString);
     createHeadAndFoot();
@@ -36,7 +48,7 @@ void QV_webpage_QVVC::init() {
 
 void QV_webpage_QVVC::actionQuit() {
     TGBaseViewController::actionQuit();
-    if (isFormSuspension) AppDelegate::shared().hideWebOnWindow();
+    if (isFormSuspension) AppDelegateHooks::shared().hideWebOnWindow();
 }
 
 QV_WKWebView_ZPViewController::QV_WKWebView_ZPViewController() = default;

@@ -16,6 +16,11 @@ public:
     QV_webpage_QVVC();
     ~QV_webpage_QVVC() override;
 
+    // A page with that address and title, sending offered, its back button
+    // shown, pushed on the app's navigator (ZPNavigation::push); nothing
+    // without one.
+    static void pushWebPage(const std::string& url, const std::string& title);
+
     // Set before init().
     bool isSend = false;
     bool isFormSuspension = false;

@@ -38,8 +38,12 @@ void AppDelegateHooks::resetForTesting() {
     h.showProgressIndicatorWithText = nullptr;
     h.applicationIconBadgeNumber = nullptr;
     h.showStrongReminder = nullptr;
+    h.showMainUI = nullptr;
+    h.networkStatusChange = nullptr;
+    h.hideWebOnWindow = nullptr;
     h.isShowRedPacket = nullptr;
     h.isHaveTopWindow = false;
+    h.myMoney = 0;
 }
 
 void AppDelegateHooks::showAlert(const std::string& text) { toast(text); }

@@ -131,6 +131,15 @@ public:
                       const std::string& roomJid)>
         showStrongReminder{"showStrongReminder"};
 
+    // A new main tab screen as the root after a sign-in (with a new shared
+    // emoji panel, and the device lock when a lock code is set).
+    AppShellHook<void()> showMainUI{"showMainUI"};
+    // (Re)starts the network monitor with the app delegate's handler of
+    // what a network status means for the chat connection.
+    AppShellHook<void()> networkStatusChange{"networkStatusChange"};
+    // Hides the floating web window (its page was closed).
+    AppShellHook<void()> hideWebOnWindow{"hideWebOnWindow"};
+
     // ---- the app delegate's own calls ------------------------------------
     // showAlert: a toast.
     void showAlert(const std::string& text);
@@ -153,6 +162,8 @@ public:
     // From the configuration's "displayRedPacket", as received.
     nlohmann::json isShowRedPacket;
     bool isHaveTopWindow = false;
+    // The wallet balance the last balance reply gave ("balance").
+    double myMoney = 0;
 
     AppDelegateHooks(const AppDelegateHooks&) = delete;
     AppDelegateHooks& operator=(const AppDelegateHooks&) = delete;

@@ -14,6 +14,10 @@ namespace zpsharein {
 
 // The marker before the shared data.
 inline constexpr const char* kMarker = "RVL";
+// Pasteboard types a partner app hands data over in: its icon for the
+// consent screen, and a shared picture.
+inline constexpr const char* kLoginImagePasteboardType = "RVLLogin";
+inline constexpr const char* kImagePasteboardType = "RVLImage";
 
 // The link's dictionary: the link's text with its escapes removed, then the
 // text after "RVL/" unescaped once more and parsed as a JSON object.

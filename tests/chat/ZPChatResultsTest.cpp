@@ -321,7 +321,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     http.reply("POST", "/user/getUserMoeny", ok({{"balance", 12.5}}));
     api.wallet().QV_getUserMoenyToView(chat->balanceReply());
     ASSERT_TRUE(answered("/user/getUserMoeny"));
-    EXPECT_DOUBLE_EQ(AppDelegate::shared().myMoney, 12.5);
+    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney, 12.5);
 
     // A sticker favourite: kept, announced, a tip; multi-select ends.
     NotificationRecorder favourites(zpemoticon::kFavoritesRefreshNotification);

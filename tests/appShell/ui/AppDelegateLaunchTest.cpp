@@ -52,6 +52,9 @@ TEST_F(LaunchTest, TheSignInScreenIsTheRootAndEveryShellEntryIsServed) {
         {"showProgressIndicatorWithText", bool(hooks.showProgressIndicatorWithText)},
         {"applicationIconBadgeNumber", bool(hooks.applicationIconBadgeNumber)},
         {"showStrongReminder", bool(hooks.showStrongReminder)},
+        {"showMainUI", bool(hooks.showMainUI)},
+        {"networkStatusChange", bool(hooks.networkStatusChange)},
+        {"hideWebOnWindow", bool(hooks.hideWebOnWindow)},
     };
     for (const auto& [name, registered] : entries) EXPECT_TRUE(registered) << name;
 
