@@ -5,6 +5,8 @@
 
 #include "EndpointTestSupport.h"
 
+#include "ZPEndpoints.h"
+
 TEST_P(EndpointCallTest, SendsItsForm) {
     const EndpointCase& row = GetParam();
     if (!row.path.empty())
