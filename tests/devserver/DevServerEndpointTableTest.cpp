@@ -88,8 +88,9 @@ TEST(DevServerEndpointTableTest, TheServerServesTheClientsTable) {
         // sends the login token (setting the invitation code, the token it
         // is given).
         if (at != served.end() && at->second.access == devserver::Access::Token &&
-            row.path != zpendpoints::kUserOtherSetInviteCode)
+            row.path != zpendpoints::kUserOtherSetInviteCode) {
             EXPECT_NE(row.token, zpendpoints::Token::None);
+        }
     }
 
     for (const auto& [path, endpoint] : served) {

@@ -9,7 +9,8 @@
 
 TEST_P(EndpointCallTest, SendsItsForm) {
     const EndpointCase& row = GetParam();
-    if (!row.path.empty())
+    if (!row.path.empty()) {
         EXPECT_NE(zpendpoints::find(row.path), nullptr) << row.path << " has no row in the endpoint table";
+    }
     check(row, /*inWireOrder=*/true);
 }
