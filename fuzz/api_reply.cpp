@@ -58,7 +58,7 @@ std::shared_ptr<ZPServerResult> callerFor(Caller caller) {
     case Caller::Profile:
         return QV_ZPUserObject::sharedUserInstance();
     case Caller::VersionCheck:
-        return QV_AppVersionUpdate::shared();
+        return QV_AppVersionUpdate::shared()->versionReply().reply();
     case Caller::Listener:
         break;
     }

@@ -18,11 +18,12 @@ std::shared_ptr<QV_AppVersionUpdate> QV_AppVersionUpdate::shared() {
 
 void QV_AppVersionUpdate::resetForTesting() { platform::sharedSlot<QV_AppVersionUpdate>().reset(); }
 
-void QV_AppVersionUpdate::checkVersion() {
-    ZPServer::sharedServer().newVersionReqWithIsAppStore(
-        false, zpreply(weak_from_this())
-                   .onOk([this](const nlohmann::json& dict) { versionArrived(dict); })
-                   .onError([] { return 1; }));
+void QV_AppVersionUpdate::checkVersion() { ZPServer::sharedServer().newVersionReqWithIsAppStore(false, versionReply()); }
+
+ZPReplyBuilder QV_AppVersionUpdate::versionReply() {
+    return std::move(zpreply(weak_from_this())
+                         .onOk([this](const nlohmann::json& dict) { versionArrived(dict); })
+                         .onError([] { return 1; }));
 }
 
 namespace {

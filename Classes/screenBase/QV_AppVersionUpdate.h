@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDelegateHooks.h"
+#include "ZPReply.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -36,6 +37,9 @@ public:
 
     // The reply: the update alert when it names a newer release.
     void versionArrived(const nlohmann::json& dict);
+    // The reply the check's request gets: versionArrived on success, the
+    // network message on a transport error.
+    ZPReplyBuilder versionReply();
 
     // Fades the key window out over 2 seconds (alpha 0, frame (0, window
     // width, 0, 0)), then ends the process through endProcess with status
