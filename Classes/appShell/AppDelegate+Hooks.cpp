@@ -13,6 +13,7 @@
 #include "Screen.h"
 #include "Toast.h"
 #include "ZPMyTools.h"
+#include "ZPNavigation.h"
 #include "emojiViewController.h"
 
 #include <utility>
@@ -38,6 +39,12 @@ void installAppDelegateSources() {
     AppDelegateState::setSources(std::move(sources));
     emojiViewController::setSharedPanelSource([] { return AppDelegate::shared().faceView; });
     QV_ZPMeetingObject::setAppMeetingSource([] { return AppDelegate::shared().meetingObject; });
+    // Screens open screens on the app's navigator; before a delegate exists
+    // (or after a test reset one) there is none, and none is made for it.
+    ZPNavigation::setAppNavigatorSource([] {
+        const auto current = AppDelegate::sharedIfMade();
+        return current ? current->navigation : nullptr;
+    });
 }
 
 // Every entry of AppDelegateHooks is registered here, and only here.

@@ -40,15 +40,12 @@ std::shared_ptr<AppDelegate> AppDelegate::sharedPointer() {
     if (!slot) {
         slot = std::shared_ptr<AppDelegate>(new AppDelegate());
         slot->observeApplication();
-        // Screens open screens on the app's navigator through the floor.
-        ZPNavigation::setAppNavigatorSource([] {
-            const auto& current = appDelegateSlot();
-            return current ? current->navigation : nullptr;
-        });
         installAppDelegateSources();
     }
     return slot;
 }
+
+std::shared_ptr<AppDelegate> AppDelegate::sharedIfMade() { return appDelegateSlot(); }
 
 void AppDelegate::resetForTesting() {
     auto& slot = appDelegateSlot();

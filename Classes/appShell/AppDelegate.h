@@ -59,6 +59,8 @@ public:
 
     static AppDelegate& shared();
     static std::shared_ptr<AppDelegate> sharedPointer();
+    // The shared delegate when one has been made, without making one.
+    static std::shared_ptr<AppDelegate> sharedIfMade();
     // Drops the instance (its observers and timers); the next shared()
     // makes a new one.
     static void resetForTesting();

@@ -155,12 +155,23 @@ template <class A>
 bool zpserverSameOwner(const std::weak_ptr<A>& a, const std::weak_ptr<const void>& b) {
     return !a.owner_before(b) && !b.owner_before(a);
 }
+// The request is the owner's: the owner is its caller, or its reply's owner.
+bool zpserverRequestOf(const QV_ZPConnection& c, const std::weak_ptr<const void>& owner) {
+    return zpserverSameOwner(c.toView, owner) || (c.reply && zpserverSameOwner(c.replyOwner, owner));
+}
 } // namespace
+
+bool ZPServer::hasRequestsOf(const std::weak_ptr<const void>& owner) const {
+    if (owner.expired()) return false;
+    return std::ranges::any_of(arrayConnections, [&owner](const std::shared_ptr<QV_ZPConnection>& c) {
+        return c && zpserverRequestOf(*c, owner);
+    });
+}
 
 void ZPServer::stopConnection(const std::weak_ptr<const void>& owner) {
     for (auto i = arrayConnections.size(); i-- > 0;) {
         auto c = arrayConnections[i];
-        if (!zpserverSameOwner(c->toView, owner) && !(c->reply && zpserverSameOwner(c->replyOwner, owner))) continue;
+        if (!zpserverRequestOf(*c, owner)) continue;
         arrayConnections.erase(arrayConnections.begin() + static_cast<std::ptrdiff_t>(i));
         c->stop();
     }

@@ -90,6 +90,9 @@ public:
     // its shared_ptr.
     void stopConnection(const ZPServerResult* toView);
     void stopConnection(const std::weak_ptr<const void>& owner);
+    // Whether a request of that owner (as its caller or its replies' owner)
+    // is pending; false for an owner that has gone.
+    bool hasRequestsOf(const std::weak_ptr<const void>& owner) const;
     // A request with no fields.
     void requestWithUrl(const std::string& url, const std::weak_ptr<ZPServerResult>& toView);
 

@@ -165,17 +165,7 @@ void QV_ZPTableViewController::createFooterView() {
 
 bool QV_ZPTableViewController::hasPendingRequest() const {
     // The screen's own requests, and those of the replies made for it.
-    const auto* caller = dynamic_cast<const ZPServerResult*>(this);
-    const std::weak_ptr<const void> owner = weak_from_this();
-    const auto ownedByScreen = [&owner](const std::weak_ptr<const void>& other) {
-        return !owner.expired() && !owner.owner_before(other) && !other.owner_before(owner);
-    };
-    return std::ranges::any_of(ZPServer::sharedServer().arrayConnections,
-                               [&](const std::shared_ptr<QV_ZPConnection>& connection) {
-                                   if (!connection) return false;
-                                   if (caller && connection->toView.lock().get() == caller) return true;
-                                   return connection->reply && ownedByScreen(connection->replyOwner);
-                               });
+    return ZPServer::sharedServer().hasRequestsOf(weak_from_this());
 }
 
 bool QV_ZPTableViewController::QV_isLoading() {
