@@ -491,6 +491,25 @@ TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {
 
 } // namespace
 
+TEST_F(ZPChatHistoryPagerTest, PullDownsWalkTheStoredChatByKeyOnceEachInOrderAcrossEqualSendTimes) {
+    // 70 texts over 9 send times, stored out of time order.
+    for (int i = 0; i < 70; ++i)
+        storeText("t" + std::to_string(i), "text", i % 3 == 0, 900 - static_cast<double>((i * 4) % 9) * 60);
+    auto row = syncedFriendRow();
+    std::vector<std::string> stored;
+    for (const auto& m : Msg::sharedInstance()->fetchAllMessageListWithUser(kFriend).value_or(std::vector<MsgRef>{}))
+        stored.push_back(m->messageId.value_or(""));
+    ASSERT_EQ(stored.size(), 70u);
+
+    auto chat = openChat(row, 25);
+    EXPECT_EQ(chat->array.size(), 25u);
+    for (int pull = 0; pull < 5; ++pull) {
+        chat->pager().pageUp();
+        settle();
+    }
+    EXPECT_EQ(shownIds(*chat), stored);
+}
+
 // ---- what the chat asks of the store -------------------------------------------------------------
 
 TEST_F(ZPChatHistoryPagerTest, EveryStatementTheChatRunsOnItsTablesWhenItOpensIsServedByAnIndex) {
