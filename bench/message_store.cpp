@@ -1,14 +1,17 @@
 // The message store on conversations of 1,000, 10,000 and 100,000 rows:
 // insert() of one more message (the table ensured, the repeat test, the
-// row written with its indexes), and paging the largest conversation with
-// fetchMessageListWithUser at several offsets (20 records a page, each with
-// its bubble height).
+// row written with its indexes), and pages of 20 records (each with its
+// bubble height) of the largest conversation: by key as the chat pages
+// (fetchMessagePageWithUser after the last row of the page before), and
+// by offset (fetchMessageListWithUser) as callers of that form still may.
 //
 // Each inserted message is deleted again outside the timed region, so every
 // conversation keeps its size. The files live in a temporary app home
 // ($TMPDIR, else /dev/shm when there is one: CPU cost is compared, not the
 // disk). Each benchmark runs 10 interleaved repetitions by default; at the
-// end the program prints the insert cost at 100,000 rows over that at 1,000.
+// end the program prints the insert cost at 100,000 rows over that at
+// 1,000, and the page 99,980 rows deep over the first page, by key and by
+// offset.
 
 #include "BenchRatios.h"
 #include "Database.h"
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,9 +93,8 @@ std::shared_ptr<platform::Database> filledDatabase() {
     return db;
 }
 
-void Insert(benchmark::State& state) {
+void Insert(benchmark::State& state, std::int64_t rows) {
     auto db = filledDatabase();
-    const std::int64_t rows = state.range(0);
     const std::string peer = peerOf(rows);
     const std::string table = platform::Database::quoteIdentifier("msg_" + peer);
     std::int64_t n = 0;
@@ -107,9 +110,9 @@ void Insert(benchmark::State& state) {
     }
 }
 
-void Page(benchmark::State& state) {
+// The page of 20 after the first `offset` rows of the largest conversation.
+void Page(benchmark::State& state, std::int64_t offset) {
     filledDatabase();
-    const std::int64_t offset = state.range(0);
     const std::string peer = peerOf(100000);
     auto store = QV_ZPMessageObject::sharedInstance();
     for (auto _ : state) {
@@ -120,25 +123,48 @@ void Page(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPage);
 }
 
+// The same page by key: after the oldest row of the page before it (read
+// once, not timed); the newest page without a key.
+void KeyPage(benchmark::State& state, std::int64_t offset) {
+    filledDatabase();
+    const std::string peer = peerOf(100000);
+    auto store = QV_ZPMessageObject::sharedInstance();
+    std::optional<QV_ZPMessageObject::PageKey> after;
+    if (offset > 0) {
+        const auto before = store->fetchMessageListWithUser(peer, offset - 1, 1, 0);
+        if (before) after = QV_ZPMessageObject::PageKey::of(*before->front());
+        if (!after) {
+            state.SkipWithError("no key for the page");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        auto page = store->fetchMessagePageWithUser(peer, after, kPage, 0);
+        if (!page || page->size() != kPage) state.SkipWithError("wrong page size");
+        benchmark::DoNotOptimize(page);
+    }
+    state.SetItemsProcessed(state.iterations() * kPage);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::RegisterBenchmark("Insert", Insert)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->Arg(100000)
-        ->ComputeStatistics("min", bench::minimum)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Page", Page)
-        ->Arg(0)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->Arg(50000)
-        ->Arg(99980)
-        ->ComputeStatistics("min", bench::minimum)
-        ->Unit(benchmark::kMicrosecond);
+    // Each benchmark under a name of its own ("Insert/1000"), as the ratios
+    // name them.
+    const auto add = [](const std::string& name, void (*run)(benchmark::State&, std::int64_t), std::int64_t arg) {
+        benchmark::RegisterBenchmark(name.c_str(), run, arg)
+            ->ComputeStatistics("min", bench::minimum)
+            ->Unit(benchmark::kMicrosecond);
+    };
+    for (const std::int64_t rows : {1000, 10000, 100000}) add("Insert/" + std::to_string(rows), Insert, rows);
+    for (const std::int64_t offset : {0, 1000, 10000, 50000, 99980}) {
+        add("KeyPage/" + std::to_string(offset), KeyPage, offset);
+        add("Page/" + std::to_string(offset), Page, offset);
+    }
 
-    bench::RatioReporter reporter("insert at 100,000 rows / at 1,000", "", {{"insert()", "Insert/100000", "Insert/1000"}});
+    bench::RatioReporter reporter("message store", "",
+                                  {{"insert at 100,000 rows / at 1,000", "Insert/100000", "Insert/1000"},
+                                   {"page of 20 at offset 99,980 / page at offset 0", "KeyPage/99980", "KeyPage/0"},
+                                   {"by offset: at 99,980 / at 0", "Page/99980", "Page/0"}});
     return bench::runRepeated(argc, argv, reporter);
 }

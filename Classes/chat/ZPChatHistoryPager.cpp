@@ -215,15 +215,7 @@ void ZPChatHistoryPager::refresh(const MsgRef& msg, bool loadHistory) {
             state.isGetServerMsg = true;
         } else {
             // 6. The next older page (with `loadHistory` only).
-            if (loadHistory && !chatId.empty()) {
-                double start = 0;
-                if (!state.taskList.empty() && state.taskList.front() && state.taskList.front()->endTime)
-                    start = *state.taskList.front()->endTime;
-                read = QV_ZPMessageObject::sharedInstance()
-                           ->fetchMessageListWithUser(chatId, static_cast<int64_t>(state.array.size()),
-                                                      pageSizeFor(state.newMsgCount), start)
-                           .value_or(read);
-            }
+            if (loadHistory && !chatId.empty()) read = olderPage(chatId);
             state.isGetServerMsg = read.empty();
         }
         // 7. The page goes before what is shown; the chat's stored password
@@ -246,6 +238,23 @@ void ZPChatHistoryPager::refresh(const MsgRef& msg, bool loadHistory) {
     platform::RunLoop::main().post([weak, msg, heightSum] {
         if (auto self = weak.lock()) static_cast<QV_ZPChat_QVViewController&>(*self).pager().complete(msg, heightSum);
     });
+}
+
+std::vector<ZPChatHistoryPager::MsgRef> ZPChatHistoryPager::olderPage(const std::string& chatId) const {
+    double start = 0;
+    if (!state.taskList.empty() && state.taskList.front() && state.taskList.front()->endTime)
+        start = *state.taskList.front()->endTime;
+    const int64_t size = pageSizeFor(state.newMsgCount);
+    auto& store = *QV_ZPMessageObject::sharedInstance();
+    const MsgRef oldest = state.array.empty() ? nullptr : state.array.front();
+    const auto key = oldest ? QV_ZPMessageObject::PageKey::of(*oldest) : std::nullopt;
+    // By the key of the oldest row shown; a list whose oldest row was not
+    // read from the table (a message appended, a notice put in its place)
+    // counts its rows instead.
+    const auto page = key || state.array.empty()
+                          ? store.fetchMessagePageWithUser(chatId, key, size, start)
+                          : store.fetchMessageListWithUser(chatId, static_cast<int64_t>(state.array.size()), size, start);
+    return page.value_or(std::vector<MsgRef>());
 }
 
 void ZPChatHistoryPager::complete(const MsgRef& msg, double heightSum) {

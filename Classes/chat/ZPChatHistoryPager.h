@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class QV_ZPConnection;
 class QV_ZPMessageObject;
@@ -27,8 +28,10 @@ struct ZPChatHistorySyncRun {
 
 // The chat's pages: the first page when the chat opens, older pages on a
 // pull-down, one message appended, and the archive requests that fill what
-// the store lacks. Reads the store with fetchMessageListWithUser (the page
-// size follows the unread count: 20, or up to 100 unread).
+// the store lacks. Reads the store a page at a time by key, from the oldest
+// row shown (fetchMessagePageWithUser; the page size follows the unread
+// count: 20, or up to 100 unread), so a page deep in a long chat costs what
+// the first one does.
 //
 // At open the sync asks the archive for what arrived while the app was not
 // receiving: from the row's downloadTime (or only the user's chatSyncTimeLen
@@ -81,6 +84,8 @@ public:
     static int64_t pageSizeFor(int32_t newMsgCount);
 
 private:
+    // The page of stored messages older than the oldest shown one.
+    std::vector<MsgRef> olderPage(const std::string& chatId) const;
     // Asks the archive for what precedes the oldest shown message.
     void requestArchivePage();
     // Adds the chat's stored password red packets to orderRedPacketArray

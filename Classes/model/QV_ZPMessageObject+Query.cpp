@@ -163,26 +163,52 @@ std::optional<double> rowDate(const platform::ResultSet& rs, const char* column)
     }
 }
 
+// A page of the chat, newest first: the first rows after `after` (by key,
+// a row-value range of the timeSend index) or after the first `offset`
+// rows; returned oldest first.
+Msg::MessageList readChatPage(Msg& store, const std::string& peerId, const std::optional<Msg::PageKey>& after,
+                              std::int64_t offset, std::int64_t count, double startTime) {
+    auto db = msgshared::myDatabase();
+    if (!db || count <= 0 || !haveMsgTable(db, peerId)) return std::nullopt;
+    std::vector<SqlValue> values = {peerId, peerId, std::isfinite(startTime) ? startTime : 0.0,
+                                    store.clearChatDateWithUserId(peerId)};
+    std::string sql = "SELECT * FROM " + Msg::quotedMsgTableName(peerId) + " WHERE (fromUserId=? OR toUserId=?) AND " +
+                      kNoReceipts + " AND timeSend>=? AND timeSend>?";
+    if (after) {
+        sql += " AND (timeSend, messageNo) < (?, ?)";
+        values.emplace_back(after->timeSend);
+        values.emplace_back(after->messageNo);
+    }
+    sql += " ORDER BY timeSend DESC, messageNo DESC LIMIT ?";
+    values.emplace_back(count);
+    if (offset > 0) {
+        sql += " OFFSET ?";
+        values.emplace_back(offset);
+    }
+    auto page = readMessages(db, peerId, sql, values, {.burn = true, .measure = true});
+    std::reverse(page.begin(), page.end());
+    return noneWhenEmpty(std::move(page));
+}
+
 } // namespace
 
 // ---- one conversation -------------------------------------------------------------------------
 
+std::optional<QV_ZPMessageObject::PageKey> QV_ZPMessageObject::PageKey::of(const QV_ZPMessageObject& row) {
+    if (!row.messageNo || !row.timeSend || !std::isfinite(*row.timeSend)) return std::nullopt;
+    return PageKey{*row.timeSend, *row.messageNo};
+}
+
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchMessageListWithUser(const std::string& peerId,
                                                                              std::int64_t offset, std::int64_t count,
                                                                              double startTime) {
-    auto db = msgshared::myDatabase();
-    if (!db || count <= 0 || !haveMsgTable(db, peerId)) return std::nullopt;
-    const double cleared = clearChatDateWithUserId(peerId);
-    auto page = readMessages(db, peerId,
-                             "SELECT * FROM " + quotedMsgTableName(peerId) +
-                                 " WHERE (fromUserId=? OR toUserId=?) AND " + kNoReceipts +
-                                 " AND timeSend>=? AND timeSend>?"
-                                 " ORDER BY timeSend DESC, messageNo DESC LIMIT ? OFFSET ?",
-                             {peerId, peerId, std::isfinite(startTime) ? startTime : 0.0, cleared, count,
-                              std::max<std::int64_t>(offset, 0)},
-                             {.burn = true, .measure = true});
-    std::reverse(page.begin(), page.end());
-    return noneWhenEmpty(std::move(page));
+    return readChatPage(*this, peerId, std::nullopt, offset, count, startTime);
+}
+
+QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchMessagePageWithUser(const std::string& peerId,
+                                                                             const std::optional<PageKey>& after,
+                                                                             std::int64_t count, double startTime) {
+    return readChatPage(*this, peerId, after, 0, count, startTime);
 }
 
 QV_ZPMessageObject::MessageList QV_ZPMessageObject::fetchLatestMessageWithUser(const std::string& peerId) {

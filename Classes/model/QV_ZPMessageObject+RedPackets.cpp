@@ -28,8 +28,11 @@ std::vector<std::shared_ptr<QV_ZPMessageObject>> QV_ZPMessageObject::fetchPasswo
     if (table.empty()) return packets;
     auto db = msgshared::myDatabase();
     if (!db) return packets;
-    auto rs = db->executeQuery("SELECT * FROM " + table + " WHERE type=? AND fileName=?",
-                               {static_cast<int64_t>(kTypeRedPacket), static_cast<int64_t>(3)});
+    // The type is written, not bound: the table's partial index of red
+    // packets holds only the rows of that very condition.
+    auto rs = db->executeQuery("SELECT * FROM " + table + " WHERE " + msgshared::typeIs<kTypeRedPacket> +
+                                   " AND fileName=?",
+                               static_cast<int64_t>(kPasswordRedPacketKind));
     while (rs.next()) {
         auto m = std::make_shared<QV_ZPMessageObject>();
         m->fromRs(rs);

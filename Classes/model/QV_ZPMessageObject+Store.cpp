@@ -77,9 +77,10 @@ constexpr platform::TableSchema kMessageTable{"", kMessageColumns};
 
 // The indexes of the store's own lookups, by name suffix (no suffix ends
 // another, so two tables' index names never meet): the repeat test, the
-// group-receipt test, the chat order and the expiry sweep. The partial ones
-// hold only the rows their statement reads, whose WHERE repeats the
-// index's condition word for word.
+// group-receipt test, the chat order (pages by key, too), the expiry sweep
+// and the chat's password red packets. The partial ones hold only the rows
+// their statement reads, whose WHERE repeats the index's condition word
+// for word.
 struct IndexDefinition {
     std::string_view suffix;
     std::string_view columns;
@@ -90,6 +91,7 @@ constexpr IndexDefinition kIndexes[] = {
     {"receipt", "content, fromUserId", msgshared::typeIs<Msg::kTypeReadReceipt>},
     {"timeSend", "timeSend, messageNo, type, fromUserId, toUserId", ""},
     {"deleteTime", "deleteTime", "deleteTime>0"},
+    {"redPacket", "fileName", msgshared::typeIs<Msg::kTypeRedPacket>},
 };
 
 

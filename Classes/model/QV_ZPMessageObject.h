@@ -483,8 +483,11 @@ public:
 
     // The stored password red packets of the peer's table: kTypeRedPacket
     // rows whose fileName (the packet's kind) is 3, in table order; empty
-    // without a user, a valid id, the table or a packet.
+    // without a user, a valid id, the table or a packet. Read through the
+    // table's index of red packets, never the whole table.
     static std::vector<std::shared_ptr<QV_ZPMessageObject>> fetchPasswordRedPackets(const std::string& peerId);
+    // The kind (fileName) of a password red packet.
+    static constexpr std::int64_t kPasswordRedPacketKind = 3;
     // fileSize 2 (opened) for the peer's rows whose objectId is `packetId`;
     // false without a packet id, a user, a valid id or the table, or when
     // the statement failed.
@@ -514,6 +517,23 @@ public:
     // left. Burn.
     MessageList fetchMessageListWithUser(const std::string& peerId, std::int64_t offset, std::int64_t count,
                                          double startTime);
+    // Where a page of the chat ends: the send time and row number of its
+    // oldest row. The chat is ordered newest first by (timeSend,
+    // messageNo), so the next older page starts right after this key
+    // whatever came or went above it since.
+    struct PageKey {
+        double timeSend = 0;
+        std::int64_t messageNo = 0;
+        // The key of a record read from its table; none for one that was
+        // not (no row number) or has no send time.
+        static std::optional<PageKey> of(const QV_ZPMessageObject& row);
+    };
+    // The same page taken by key: the `count` messages that follow `after`
+    // in the chat's order (the newest ones without a key), returned oldest
+    // first with their bubble heights; nullopt when nothing is left. Served
+    // by the table's timeSend index however deep the page lies. Burn.
+    MessageList fetchMessagePageWithUser(const std::string& peerId, const std::optional<PageKey>& after,
+                                         std::int64_t count, double startTime);
     // The newest message that is neither a tip nor a read receipt, as a list
     // of at most one. Burn.
     MessageList fetchLatestMessageWithUser(const std::string& peerId);

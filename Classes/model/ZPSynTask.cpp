@@ -44,11 +44,22 @@ ZPSynTask& ZPSynTask::sharedInstance() {
 std::string ZPSynTask::getTableName() { return "synTask"; }
 
 bool ZPSynTask::checkTableCreatedInDb(platform::Database& db) {
-    return db.executeUpdate(
-        "CREATE  TABLE  IF NOT EXISTS " + synTaskTable() +
-        " ('taskId' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL  UNIQUE ,'startTime' DATETIME DEFAULT 0,"
-        "'endTime' DATETIME,'lastTime' DATETIME,'startMsgId' VARCHAR,'endMsgId' VARCHAR,'userId' VARCHAR,"
-        "'roomId' VARCHAR,'isLoading' INTEGER, 'isFinish' INTEGER)");
+    const std::string table = synTaskTable();
+    if (db.isTableSetUp(table)) return true;
+    if (!db.executeUpdate(
+            "CREATE  TABLE  IF NOT EXISTS " + table +
+            " ('taskId' INTEGER PRIMARY KEY AUTOINCREMENT NOT NULL  UNIQUE ,'startTime' DATETIME DEFAULT 0,"
+            "'endTime' DATETIME,'lastTime' DATETIME,'startMsgId' VARCHAR,'endMsgId' VARCHAR,'userId' VARCHAR,"
+            "'roomId' VARCHAR,'isLoading' INTEGER, 'isFinish' INTEGER)"))
+        return false;
+    // A room's gaps in the order its chat reads them when it opens; made
+    // once per connection, so an older file gains it too.
+    if (!db.executeUpdate("CREATE INDEX IF NOT EXISTS " +
+                          platform::Database::quoteIdentifier("idx_" + getTableName() + "_userId") + " ON " + table +
+                          " (userId, startTime)"))
+        ZPLOG_WARN("history gap tasks: the index of a room's gaps could not be made");
+    db.markTableSetUp(table);
+    return true;
 }
 
 bool ZPSynTask::insert() {

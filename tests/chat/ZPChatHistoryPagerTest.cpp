@@ -6,6 +6,7 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "ZPChatHistoryPager.h"
+#include "StatementTrace.h"
 #include "ZPStoreNotifications.h"
 #include "ZPServer.h"
 #include "ZPSynTask.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <future>
+#include <set>
 
 namespace {
 
@@ -488,3 +490,106 @@ TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {
 }
 
 } // namespace
+
+TEST_F(ZPChatHistoryPagerTest, PullDownsWalkTheStoredChatByKeyOnceEachInOrderAcrossEqualSendTimes) {
+    // 70 texts over 9 send times, stored out of time order.
+    for (int i = 0; i < 70; ++i)
+        storeText("t" + std::to_string(i), "text", i % 3 == 0, 900 - static_cast<double>((i * 4) % 9) * 60);
+    auto row = syncedFriendRow();
+    std::vector<std::string> stored;
+    for (const auto& m : Msg::sharedInstance()->fetchAllMessageListWithUser(kFriend).value_or(std::vector<MsgRef>{}))
+        stored.push_back(m->messageId.value_or(""));
+    ASSERT_EQ(stored.size(), 70u);
+
+    auto chat = openChat(row, 25);
+    EXPECT_EQ(chat->array.size(), 25u);
+    for (int pull = 0; pull < 5; ++pull) {
+        chat->pager().pageUp();
+        settle();
+    }
+    EXPECT_EQ(shownIds(*chat), stored);
+}
+
+// ---- what the chat asks of the store -------------------------------------------------------------
+
+TEST_F(ZPChatHistoryPagerTest, EveryStatementTheChatRunsOnItsTablesWhenItOpensIsServedByAnIndex) {
+    auto db = ZPXMPP::sharedInstance().openUserDb(kMe);
+    ASSERT_TRUE(db);
+    // A chat of every kind of row the open reads: texts of both sides with
+    // shared send times, receipts, a password red packet, an opened
+    // read-once text and an unheard voice of the friend's; and a group with
+    // a gap, whose texts of mine show their readers.
+    for (int i = 0; i < 45; ++i)
+        storeText("t" + std::to_string(i), "text " + std::to_string(i), i % 3 == 0, 4000 - (i / 2) * 60);
+    for (int i = 0; i < 5; ++i)
+        storeText("r" + std::to_string(i), "t" + std::to_string(i), false, 3000, kFriend, Msg::kTypeReadReceipt);
+    storeText("packet", "luck", false, 2000, kFriend, Msg::kTypeRedPacket, [](Msg& m) {
+        m.setFileName(std::string("3"));
+        m.objectId = "packet-1";
+    });
+    storeText("burn", "read once", false, 1000, kFriend, Msg::kTypeText, [this](Msg& m) {
+        m.isReadDel = 1;
+        m.setFileName(std::to_string(static_cast<int64_t>(clock->wallNow()) - 1));
+    });
+    storeText("voice", "/tmp/v.amr", false, 30, kFriend, Msg::kTypeVoice, [](Msg& m) { m.isRead = 0; });
+    auto row = syncedFriendRow();
+    auto room = groupRow(clock->wallNow() - 10, clock->wallNow() - 10);
+    room->showRead = 1;
+    ZPSynTask gap;
+    gap.startTime = clock->wallNow() - 86400;
+    gap.endTime = clock->wallNow() - 7200;
+    gap.userId = kGroupJid;
+    gap.roomId = kGroupId;
+    ASSERT_TRUE(gap.insert());
+    for (int i = 0; i < 30; ++i) {
+        storeText("g" + std::to_string(i), "room text", i % 2 == 0, 3600 - i * 10, kGroupJid, Msg::kTypeText,
+                  [](Msg& m) { m.isGroup = true; });
+        if (i % 2 == 0)
+            storeText("gr" + std::to_string(i), "g" + std::to_string(i), false, 100, kGroupJid,
+                      Msg::kTypeReadReceipt, [](Msg& m) {
+                          m.isGroup = true;
+                          m.fromUserId = "20001";
+                      });
+    }
+
+    std::vector<std::string> statements;
+    {
+        platform::StatementTrace trace(db);
+        for (const bool group : {false, true}) {
+            auto chat = group ? openGroup(room) : openChat(row, 3);
+            chat->pager().pageUp();
+            settle();
+            chat->pager().pageUp();
+            settle();
+            navigation->popViewController(false);
+            settle();
+        }
+        statements = trace.statements();
+    }
+    // Each statement on a message table or the gap table searches an index
+    // (or the row key); none reads the table through.
+    const auto traced = [](const std::string& sql) {
+        return sql.find("\"msg_") != std::string::npos || sql.find("\"synTask\"") != std::string::npos;
+    };
+    std::set<std::string> seen;
+    for (const auto& sql : statements) {
+        if (!traced(sql) || sql.starts_with("CREATE")) continue;
+        SCOPED_TRACE(sql);
+        const auto plan = platform::StatementTrace::queryPlan(*db, sql);
+        if (!sql.starts_with("INSERT")) {
+            ASSERT_FALSE(plan.empty());
+        }
+        for (const auto& line : plan) {
+            EXPECT_FALSE(line.starts_with("SCAN ")) << line;
+            if (line.starts_with("SEARCH ")) {
+                EXPECT_NE(line.find(" USING "), std::string::npos) << line;
+            }
+        }
+        for (const char* kind : {"ORDER BY timeSend DESC, messageNo DESC LIMIT", "(timeSend, messageNo) <",
+                                 "type=28 AND fileName=", "type=26 AND content=", "from \"synTask\" where userId"})
+            if (sql.find(kind) != std::string::npos) seen.insert(kind);
+    }
+    // The first pages, the pages by key, the password packets, the readers
+    // and the room's gaps were all among them.
+    EXPECT_EQ(seen.size(), 5u);
+}

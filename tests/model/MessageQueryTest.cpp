@@ -141,6 +141,41 @@ TEST_F(MessageQueryTest, PagesAreTakenNewestFirstAndReturnedOldestFirstAfterTheC
     }
 }
 
+TEST_F(MessageQueryTest, PagesTakenByKeyAreTheOffsetPagesAcrossRunsOfEqualSendTimes) {
+    // 60 messages over 13 send times, stored out of time order (so row
+    // numbers do not follow the times), of both sides, receipts between.
+    const double t0 = 1700000000;
+    for (int i = 0; i < 60; ++i) {
+        put(kAnn, "m" + std::to_string(i), t0 + (i * 7) % 13, Msg::kTypeText, i % 4 == 0);
+        if (i % 9 == 0) put(kAnn, "r" + std::to_string(i), t0 + 5, Msg::kTypeReadReceipt, false, "m0");
+    }
+    std::vector<std::string> expected;
+    {
+        auto rs = db()->executeQuery("SELECT messageId FROM \"msg_20001\" WHERE type<>? ORDER BY timeSend DESC, "
+                                     "messageNo DESC",
+                                     Msg::kTypeReadReceipt);
+        while (rs.next()) expected.push_back(rs.stringForColumn(0));
+    }
+    ASSERT_EQ(expected.size(), 60u);
+
+    for (const std::int64_t size : {1, 7, 20, 60}) {
+        SCOPED_TRACE(size);
+        std::vector<std::string> walked;
+        std::optional<Msg::PageKey> key;
+        for (int pages = 0; pages <= 60; ++pages) {
+            const auto page = store()->fetchMessagePageWithUser(kAnn, key, size, 0);
+            EXPECT_EQ(ids(page), ids(store()->fetchMessageListWithUser(kAnn, walked.size(), size, 0)));
+            if (!page) break;
+            // Returned oldest first: the key is the page's first row.
+            key = Msg::PageKey::of(*page->front());
+            ASSERT_TRUE(key);
+            const auto got = ids(page);
+            walked.insert(walked.end(), got.rbegin(), got.rend());
+        }
+        EXPECT_EQ(walked, expected);
+    }
+}
+
 TEST_F(MessageQueryTest, EachPageRecordCarriesItsBubbleHeightFromTheCellRegistry) {
     ZPChatCellHeights::shared().registerHeight(Msg::kTypeText, [](Msg& m) {
         return 40.25 + static_cast<double>(m.content.value_or("").size());

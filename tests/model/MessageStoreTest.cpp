@@ -144,7 +144,7 @@ TEST_F(MessageStoreTest, ANewTableHasItsColumnsInOrderAndTheIndexesOfTheLookups)
     std::set<std::string> indexes;
     auto ix = db()->executeQuery("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='msg_20001'");
     while (ix.next()) indexes.insert(ix.stringForColumn(0));
-    for (const char* suffix : {"messageId", "receipt", "timeSend", "deleteTime"})
+    for (const char* suffix : {"messageId", "receipt", "timeSend", "deleteTime", "redPacket"})
         EXPECT_TRUE(indexes.count(std::string("idx_msg_20001_") + suffix)) << suffix;
 }
 
@@ -171,7 +171,23 @@ TEST_F(MessageStoreTest, AnOlderTableGainsColumnsAndIndexesKeepsItsRowsAndItsInt
     EXPECT_TRUE(db()->columnExists("msg_20001", "chatMsgHeight"));
     auto ix = db()->executeQuery("SELECT count(*) FROM sqlite_master WHERE type='index' AND tbl_name='msg_20001'");
     ASSERT_TRUE(ix.next());
-    EXPECT_EQ(ix.intForColumn(0), 4 + 1); // ours and that of the messageNo key
+    EXPECT_EQ(ix.intForColumn(0), 5 + 1); // ours and that of the messageNo key
+}
+
+TEST_F(MessageStoreTest, AFileOfAnEarlierVersionGainsTheRedPacketIndexWhenAConnectionFirstReadsTheTable) {
+    ASSERT_TRUE(received(kAnn, "m1")->insert());
+    // The table as an earlier version left it: the four indexes it made.
+    ASSERT_TRUE(db()->executeUpdate("DROP INDEX \"idx_msg_20001_redPacket\""));
+    const auto indexed = [] {
+        auto rs = db()->executeQuery("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?",
+                                     "idx_msg_20001_redPacket");
+        return rs.next();
+    };
+    db()->close();
+    ASSERT_FALSE(indexed());
+    // The chat's first read on the new connection sets the table up.
+    EXPECT_TRUE(Msg::fetchPasswordRedPackets(kAnn).empty());
+    EXPECT_TRUE(indexed());
 }
 
 // ---- insert ----------------------------------------------------------------------------------------
