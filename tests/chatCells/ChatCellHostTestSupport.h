@@ -353,6 +353,10 @@ protected:
         }
     }
 
+    // Lets the bubble heights measured so far reach the store: they are
+    // written together, a moment later on the run loop.
+    void writeHeights() { step(Msg::kChatMsgHeightWriteDelay); }
+
     std::shared_ptr<platform::Window> window;
     std::unique_ptr<UiTestDriver> driver;
     std::shared_ptr<ChatCellTestHost> host;
