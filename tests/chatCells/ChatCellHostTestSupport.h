@@ -36,6 +36,7 @@
 #include "Window.h"
 #include "ZPChatCellHeights.h"
 #include "ZPChatCellTable.h"
+#include "ZPChatTextLayouts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -279,6 +280,7 @@ protected:
         platform::Pasteboard::general().resetForTesting();
         platform::Control::setActionFilter(nullptr);
         ZPChatCellHeights::resetForTesting();
+        ZPChatTextLayouts::resetForTesting();
         QV_ZPBaseChat_QVCell::resetForTesting();
     }
 
