@@ -105,7 +105,11 @@ void QV_ZPChat_QVViewController::setChatPerson(std::shared_ptr<QV_ZPUserObject> 
     ZPChatOpenOrder::setConversation(this, chatPerson_ ? chatPerson_->userId : std::string());
 }
 
-void QV_ZPChat_QVViewController::closeConversation() { ZPChatOpenOrder::remove(this); }
+void QV_ZPChat_QVViewController::closeConversation() {
+    ZPChatOpenOrder::remove(this);
+    // The bubble heights measured here and not written yet.
+    QV_ZPMessageObject::writeQueuedChatMsgHeights();
+}
 
 // ---- lifecycle
 

@@ -160,6 +160,9 @@ void QV_ZPSetChatTextFont_QVVC::tapAction(double x) {
 
 void QV_ZPSetChatTextFont_QVVC::done() {
     oldFont = QV_ZPConstant::sharedConstant().chatFont();
+    // Heights measured at the old size and still queued go out first, so
+    // that the reset below covers them.
+    ZPFontMsg::writeQueuedChatMsgHeights();
     if (!ZPFontMsg::sharedInstance()->updateAllChatMsgHeight())
         ZPLOG_WARN("chat font: the stored bubble heights were not reset");
     actionQuit();

@@ -22,6 +22,7 @@
 #include "RunLoop.h"
 #include "TextUtf8.h"
 #include "ZPChatSendPipeline.h"
+#include "ZPChatTextLayouts.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPSystemAccounts.h"
@@ -224,6 +225,7 @@ void ZPChatEventHandler::withdrawNotifi(const MsgRef& notice) {
         notice->isGroup = state.isGroup();
         notice->isShowTime = listed->isShowTime;
         notice->chatMsgHeight = std::string("0");
+        ZPChatTextLayouts::shared().forget(*notice->messageId);
         state.array[row] = notice;
         if (state.lastMsg && row + 1 == state.array.size()) state.lastMsg->content = notice->content;
         reloadRow(static_cast<int64_t>(row));

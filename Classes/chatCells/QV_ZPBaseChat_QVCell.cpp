@@ -415,7 +415,7 @@ double QV_ZPBaseChat_QVCell::cachedChatCellHeight(Msg& m, const std::function<do
     char text[64];
     std::snprintf(text, sizeof text, "%f", height);
     m.chatMsgHeight = text;
-    if (!m.isNotUpdateHeight) m.updateChatMsgHeight();
+    if (!m.isNotUpdateHeight) m.queueChatMsgHeight();
     return height;
 }
 

@@ -218,7 +218,8 @@ public:
     // The bubble's x and y for a width, by side, group and time line.
     platform::Point bubbleOrigin(double bubbleWidth) const;
     // Caches a measured height in the record (and its row unless
-    // isNotUpdateHeight): the text "%f" of `measure()` unless the record
+    // isNotUpdateHeight, written with the other heights measured meanwhile:
+    // queueChatMsgHeight): the text "%f" of `measure()` unless the record
     // holds a height above 1 already, which is answered as it is.
     static double cachedChatCellHeight(Msg& msg, const std::function<double()>& measure);
 

@@ -15,6 +15,7 @@
 #include "ZPChatTapRoutes.h"
 #include "emojiViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -41,6 +42,12 @@ ZPEmojiCodeStore& zpEmojiCodeStore() {
     return store;
 }
 
+// Kept apart from the store: a reset of the lists is a new reading too.
+uint64_t& zpEmojiCodesGeneration() {
+    static uint64_t generation = 0;
+    return generation;
+}
+
 // Reads the lists from the app's emoji panel while the Chinese list is
 // unset (no panel yet, or none read).
 void zpEmojiFetchCodeLists() {
@@ -52,6 +59,7 @@ void zpEmojiFetchCodeLists() {
     store.lists.shortNameArrayE = panel->shortNameArrayE;
     store.lists.shortNameArrayC = panel->shortNameArrayC;
     store.lists.fetched = true;
+    ++zpEmojiCodesGeneration();
     store.chinese.clear();
     store.english.clear();
     for (size_t i = 0; i < store.lists.shortNameArrayC.size(); ++i) store.chinese.emplace(store.lists.shortNameArrayC[i], i);
@@ -131,6 +139,61 @@ bool zpEmojiSequenceIsEmoji(std::string_view sequence) {
     return false;
 }
 
+// The picture for a bracketed run, or null when it is no known code.
+std::shared_ptr<QV_EmojiTextAttachment> zpEmojiAttachmentForCode(const std::string& run,
+                                                                 const QV_ZPEmoji::Style& style) {
+    if (run.size() < 2 || run.front() != '[' || run.back() != ']') return nullptr;
+    ZPEmojiCodeStore& store = zpEmojiCodeStore();
+    std::optional<size_t> index;
+    if (auto it = store.chinese.find(run); it != store.chinese.end()) index = it->second;
+    else if (auto e = store.english.find(run); e != store.english.end()) index = e->second;
+    if (!index || *index >= store.lists.imageArray.size()) return nullptr;
+    // The app's pictures are decoded once and shared (QV_SkinManage).
+    return QV_EmojiTextAttachment::make(run, QV_SkinManage::imageNamed(store.lists.imageArray[*index]),
+                                        platform::Rect(0, 0, style.faceWidth, style.faceHeight));
+}
+
+// Colours and records the matches of `pattern` in the last run of
+// `attributedText` (`text`, appended just before): every match becomes a
+// link attribute and a result of `type` in `matches`.
+void zpEmojiAddMatches(const std::string& text, platform::AttributedString& attributedText, const std::string& pattern,
+                       platform::TextCheckingType type, std::vector<platform::TextCheckingResult>& matches) {
+    const platform::RegularExpression* expression = zpEmojiPattern(pattern);
+    if (!expression) return;
+    // Where the run starts in the whole text (it was just appended).
+    const size_t runLength = platform::utf16Length(text);
+    const size_t p = attributedText.length() >= runLength ? attributedText.length() - runLength : 0;
+    const platform::DataDetector detector(type);
+    for (const TextRange& found : expression->matchesInString(text)) {
+        platform::TextAttributes link;
+        link.link = zpEmojiEscapeUrl(platform::utf16Substring(text, found));
+        link.foregroundColor = QV_ZPEmoji::linkColor();
+        attributedText.addAttributes(link, TextRange{found.location + p, found.length});
+        for (platform::TextCheckingResult result : detector.matchesInString(text, found)) {
+            result.range.location += p;
+            matches.push_back(std::move(result));
+        }
+    }
+}
+
+// The size a label of `style` takes for the text (its sizeThatFits within
+// the style's width).
+platform::Size zpEmojiFittedSize(const platform::AttributedString& text, const QV_ZPEmoji::Style& style) {
+    if (text.string().empty()) return {0, 0};
+    const double maxWidth = style.maxWidth > 0 ? double(style.maxWidth) : 0;
+    // One line is measured unwrapped and then cut to the width.
+    const double wrapWidth = style.numberOfLines == 1 ? 0 : maxWidth;
+    platform::Size measured = platform::TextLayout::measure(text, wrapWidth, style.numberOfLines, style.font);
+    if (maxWidth > 0) measured.width = std::min(measured.width, maxWidth);
+    return {std::ceil(measured.width), std::ceil(measured.height)};
+}
+
+// The same layout options: a kept layout answers for them.
+bool zpEmojiSameOptions(const platform::TextLayout::Options& a, const platform::TextLayout::Options& b) {
+    return a.maxWidth == b.maxWidth && a.maxLines == b.maxLines && a.font == b.font && a.color == b.color &&
+           a.alignment == b.alignment && a.lineBreakMode == b.lineBreakMode;
+}
+
 } // namespace
 
 platform::Color QV_ZPEmoji::linkColor() { return platform::Color::blueColor(); }
@@ -140,8 +203,12 @@ std::shared_ptr<QV_ZPEmoji> QV_ZPEmoji::initWithFrame(const platform::Rect& fram
     return std::make_shared<QV_ZPEmoji>(frame);
 }
 
+int32_t QV_ZPEmoji::defaultMaxWidth() {
+    return int32_t(std::trunc(platform::Screen::bounds().width() - kMaxWidthInset));
+}
+
 QV_ZPEmoji::QV_ZPEmoji(platform::Rect frame) : ZPLabel(frame) {
-    maxWidth_ = int32_t(std::trunc(platform::Screen::bounds().width() - kMaxWidthInset));
+    maxWidth_ = defaultMaxWidth();
     setNumberOfLines(0);
     setLineBreakMode(platform::LineBreakMode::WordWrap);
     setTextAlignment(platform::TextAlignment::Left);
@@ -153,7 +220,12 @@ QV_ZPEmoji::~QV_ZPEmoji() = default;
 
 const QV_ZPEmoji::CodeLists& QV_ZPEmoji::codeLists() { return zpEmojiCodeStore().lists; }
 
-void QV_ZPEmoji::resetCodeListsForTesting() { zpEmojiCodeStore() = {}; }
+uint64_t QV_ZPEmoji::codeListsGeneration() { return zpEmojiCodesGeneration(); }
+
+void QV_ZPEmoji::resetCodeListsForTesting() {
+    zpEmojiCodeStore() = {};
+    ++zpEmojiCodesGeneration();
+}
 
 // ---- runs
 
@@ -192,76 +264,76 @@ void QV_ZPEmoji::splitRuns(std::string_view s, std::vector<std::string>& array) 
     }
 }
 
-std::shared_ptr<QV_EmojiTextAttachment> QV_ZPEmoji::attachmentForCode(const std::string& run) const {
-    if (run.size() < 2 || run.front() != '[' || run.back() != ']') return nullptr;
-    ZPEmojiCodeStore& store = zpEmojiCodeStore();
-    std::optional<size_t> index;
-    if (auto it = store.chinese.find(run); it != store.chinese.end()) index = it->second;
-    else if (auto e = store.english.find(run); e != store.english.end()) index = e->second;
-    if (!index || *index >= store.lists.imageArray.size()) return nullptr;
-    // The app's pictures are decoded once and shared (QV_SkinManage).
-    return QV_EmojiTextAttachment::make(run, QV_SkinManage::imageNamed(store.lists.imageArray[*index]), platform::Rect(0, 0, faceWidth_, faceHeight_));
-}
-
-void QV_ZPEmoji::setText(std::string text) {
-    matches.clear();
-    data.clear();
+QV_ZPEmoji::LaidOutTextRef QV_ZPEmoji::layOut(std::string text, const Style& style) {
+    zpEmojiFetchCodeLists();
+    auto out = std::make_shared<LaidOutText>();
+    out->source = text;
+    out->style = style;
+    out->codesGeneration = codeListsGeneration();
     const std::string_view shown = platform::graphemePrefix(text, kMaxShownCodePoints);
-    cut_ = shown.size() < text.size();
-    if (cut_) text = std::string(shown) + "\u2026";
-    getImageRange(text, data);
+    out->cut = shown.size() < text.size();
+    if (out->cut) text = std::string(shown) + "\u2026";
+    splitRuns(text, out->runs);
+    out->contentEmoji = isContainsEmoji(out->runs.back());
 
     platform::TextAttributes plain;
-    plain.font = font();
-    platform::ParagraphStyle style;
-    style.lineBreakMode = platform::LineBreakMode::CharWrap;
-    plain.paragraphStyle = style;
+    plain.font = style.font;
+    platform::ParagraphStyle paragraph;
+    paragraph.lineBreakMode = platform::LineBreakMode::CharWrap;
+    plain.paragraphStyle = paragraph;
     // One piece per run, joined at the end: appending run by run to one
     // string costs the whole string each time.
     std::vector<platform::AttributedString> pieces;
-    pieces.reserve(data.size());
+    pieces.reserve(out->runs.size());
     size_t position = 0;
-    for (const std::string& run : data) {
-        if (auto attachment = attachmentForCode(run)) {
+    for (const std::string& run : out->runs) {
+        if (auto attachment = zpEmojiAttachmentForCode(run, style)) {
             pieces.push_back(platform::AttributedString::withAttachment(std::move(attachment)));
             position += 1;
             continue;
         }
         if (run.empty()) continue;
         platform::AttributedString piece(run, plain);
-        const size_t found = matches.size();
-        setTextWithAttribute(run, piece, kWebPattern, TextCheckingType::Link);
-        setTextWithAttribute(run, piece, kMobilePattern, TextCheckingType::PhoneNumber);
+        const size_t found = out->matches.size();
+        zpEmojiAddMatches(run, piece, kWebPattern, TextCheckingType::Link, out->matches);
+        zpEmojiAddMatches(run, piece, kMobilePattern, TextCheckingType::PhoneNumber, out->matches);
         // The piece's results at their place in the whole text.
-        for (size_t i = found; i < matches.size(); ++i) matches[i].range.location += position;
+        for (size_t i = found; i < out->matches.size(); ++i) out->matches[i].range.location += position;
         position += piece.length();
         pieces.push_back(std::move(piece));
     }
-    setAttributedText(platform::AttributedString::concatenate(std::move(pieces)));
+    out->attributed = platform::AttributedString::concatenate(std::move(pieces));
+    out->fitted = zpEmojiFittedSize(out->attributed, style);
+    return out;
+}
 
-    const platform::Size fitted = sizeThatFits(platform::Size{double(maxWidth_), 1e7});
-    platform::Rect frame = this->frame();
-    setFrame(platform::Rect(frame.x(), frame.y(), fitted.width, fitted.height));
+void QV_ZPEmoji::setText(std::string text) { setLaidOutText(layOut(std::move(text), style())); }
+
+void QV_ZPEmoji::setLaidOutText(LaidOutTextRef text) {
+    if (!text) return;
+    data = text->runs;
+    matches = text->matches;
+    contentEmoji = text->contentEmoji;
+    cut_ = text->cut;
+    setAttributedText(text->attributed);
+    const platform::Rect frame = this->frame();
+    setFrame(platform::Rect(frame.x(), frame.y(), text->fitted.width, text->fitted.height));
+    shown_ = std::move(text);
+}
+
+QV_ZPEmoji::Style QV_ZPEmoji::style() const {
+    Style style;
+    style.font = font();
+    style.maxWidth = maxWidth_;
+    style.faceWidth = faceWidth_;
+    style.faceHeight = faceHeight_;
+    style.numberOfLines = numberOfLines();
+    return style;
 }
 
 void QV_ZPEmoji::setTextWithAttribute(const std::string& text, platform::AttributedString& attributedText,
                                       const std::string& regulaStr, platform::TextCheckingType type) {
-    const platform::RegularExpression* expression = zpEmojiPattern(regulaStr);
-    if (!expression) return;
-    // Where the run starts in the whole text (it was just appended).
-    const size_t runLength = platform::utf16Length(text);
-    const size_t p = attributedText.length() >= runLength ? attributedText.length() - runLength : 0;
-    const platform::DataDetector detector(type);
-    for (const TextRange& found : expression->matchesInString(text)) {
-        platform::TextAttributes link;
-        link.link = zpEmojiEscapeUrl(platform::utf16Substring(text, found));
-        link.foregroundColor = linkColor();
-        attributedText.addAttributes(link, TextRange{found.location + p, found.length});
-        for (platform::TextCheckingResult result : detector.matchesInString(text, found)) {
-            result.range.location += p;
-            matches.push_back(std::move(result));
-        }
-    }
+    zpEmojiAddMatches(text, attributedText, regulaStr, type, matches);
 }
 
 bool QV_ZPEmoji::isContainsEmoji(const std::string& text) {
@@ -296,6 +368,8 @@ std::optional<size_t> QV_ZPEmoji::characterIndexAtPoint(platform::Point point) c
 
 void QV_ZPEmoji::redrawHighlight(std::optional<size_t> index) {
     if (contentEmoji) return;
+    // The colours change: the label lays the text out itself from now on.
+    shown_.reset();
     platform::AttributedString copy = attributedText();
     for (const platform::TextCheckingResult& match : matches) {
         const bool touched = index && *index >= match.range.location && *index < match.range.end();
@@ -343,6 +417,48 @@ void QV_ZPEmoji::touchesCancelled(const std::vector<platform::Touch>&) {
     if (lastTouches.empty()) return;
     lastTouches.clear();
     redrawHighlight(std::nullopt);
+}
+
+// ---- drawing
+
+const platform::TextLayout& QV_ZPEmoji::LaidOutText::drawingLayout(const platform::TextLayout::Options& options) const {
+    constexpr size_t kKept = 2;
+    for (const Drawn& d : drawn_)
+        if (zpEmojiSameOptions(d.options, options)) return *d.layout;
+    if (drawn_.size() >= kKept) drawn_.erase(drawn_.begin());
+    drawn_.push_back(Drawn{options, std::make_unique<platform::TextLayout>(attributed, options)});
+    return *drawn_.back().layout;
+}
+
+const platform::TextLayout* QV_ZPEmoji::shownLayout(const platform::Rect& bounds) const {
+    // The cases in which a label lays its text out as below: the whole text
+    // wrapped at the bounds' width.
+    if (!shown_ || numberOfLines() != 0 || qv_line() >= 1 || bounds.width() <= 0 || text().empty()) return nullptr;
+    if (!hasAttributedText() || text() != shown_->attributed.string()) return nullptr;
+    platform::TextLayout::Options options;
+    options.maxWidth = bounds.width();
+    options.maxLines = 0;
+    options.font = font();
+    options.color = isHighlighted() && highlightedTextColor() ? *highlightedTextColor() : textColor();
+    options.alignment = textAlignment();
+    options.lineBreakMode = lineBreakMode() == platform::LineBreakMode::CharWrap ? platform::LineBreakMode::CharWrap
+                                                                                 : platform::LineBreakMode::WordWrap;
+    const platform::TextLayout& layout = shown_->drawingLayout(options);
+    // Bounds lower than the text: the label keeps the lines that fit.
+    if (layout.lineCount() > 1 && bounds.height() > 0 && layout.size().height > bounds.height() + 0.5) return nullptr;
+    return &layout;
+}
+
+void QV_ZPEmoji::draw(platform::Canvas& canvas, const platform::Rect& bounds) {
+    const platform::TextLayout* layout = shownLayout(bounds);
+    if (!layout) {
+        ZPLabel::draw(canvas, bounds);
+        return;
+    }
+    // As a label draws: the view, then the text from the left edge (the
+    // layout aligns its lines), centred vertically.
+    platform::View::draw(canvas, bounds);
+    layout->draw(canvas, platform::Point{bounds.x(), bounds.y() + (bounds.height() - layout->size().height) / 2});
 }
 
 // ---- acting on a tap

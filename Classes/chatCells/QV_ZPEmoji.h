@@ -4,6 +4,7 @@
 #include "QV_EmojiTextAttachment.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "TextChecking.h"
+#include "TextLayout.h"
 #include "ZPHouseStyle.h"
 #include "ZPLabel.h"
 
@@ -24,6 +25,12 @@
 //
 // The codes come from the app's emoji panel (emojiViewController::sharedPanel), read
 // once per process when a label is made and kept for every label.
+//
+// What setText makes of a text (LaidOutText) can be made once (layOut) and
+// shown by any number of labels (setLaidOutText): the chat measures a
+// bubble's text for its row height and shows the same in the bubble, and
+// a label draws a laid-out text with the layout that text keeps for the
+// label's width and colour, made on its first draw.
 //
 // Touches on the text stay with the label: they never reach the bubble
 // behind it. Main thread only.
@@ -53,10 +60,60 @@ public:
     ~QV_ZPEmoji() override;
     std::string className() const override { return "QV_ZPEmoji"; }
 
+    // What a text is laid out for: the label's font, width, picture size
+    // and line limit.
+    struct Style {
+        platform::Font font = platform::Font::systemFont(17);
+        int32_t maxWidth = 0;
+        int32_t faceWidth = kFaceSize;
+        int32_t faceHeight = kFaceSize;
+        int numberOfLines = 0;
+        bool operator==(const Style&) const = default;
+    };
+
+    // A text as setText lays it out for a style: its runs, links and
+    // numbers, the attributed text and the size the label takes for it.
+    struct LaidOutText {
+        // The text as given, and what it was laid out for.
+        std::string source;
+        Style style;
+        // The reading of the emoji codes it was laid out with
+        // (codeListsGeneration()).
+        uint64_t codesGeneration = 0;
+        std::vector<std::string> runs;
+        std::vector<platform::TextCheckingResult> matches;
+        bool contentEmoji = false;
+        bool cut = false;
+        platform::AttributedString attributed;
+        platform::Size fitted;
+
+        // The layout of the attributed text with these options (a label's
+        // width, font, colour, alignment and wrap), made on first use; the
+        // last few are kept.
+        const platform::TextLayout& drawingLayout(const platform::TextLayout::Options& options) const;
+
+    private:
+        struct Drawn {
+            platform::TextLayout::Options options;
+            std::unique_ptr<platform::TextLayout> layout;
+        };
+        mutable std::vector<Drawn> drawn_;
+    };
+    using LaidOutTextRef = std::shared_ptr<const LaidOutText>;
+
+    // The default maxWidth: the screen width less kMaxWidthInset.
+    static int32_t defaultMaxWidth();
+    // Lays a text out for a style (what setText shows).
+    static LaidOutTextRef layOut(std::string text, const Style& style);
+
     // ---- content
     // Builds the attributed text (runs, pictures, links, numbers), sets it
     // and resizes the label. Hides Label::setText on purpose.
     void setText(std::string text);
+    // Shows a text laid out for this label's style, as setText would.
+    void setLaidOutText(LaidOutTextRef text);
+    // This label's font, maxWidth, picture size and line limit.
+    Style style() const;
     // The last text was longer than the label shows.
     bool isCut() const { return cut_; }
 
@@ -111,6 +168,10 @@ public:
     // The number sheet's choice: 0 copies textCopy, 1 calls it.
     void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
 
+    // Draws the laid-out text shown with the layout it keeps, where the
+    // label would draw that text whole; otherwise as a label draws.
+    void draw(platform::Canvas& canvas, const platform::Rect& bounds) override;
+
     // ---- the emoji codes, kept for the process
     struct CodeLists {
         std::vector<std::string> imageArray;
@@ -119,15 +180,22 @@ public:
         bool fetched = false;
     };
     static const CodeLists& codeLists();
+    // Counts the readings of the lists: a text laid out under another
+    // reading may show other pictures.
+    static uint64_t codeListsGeneration();
     // Forgets the lists; the next label made reads them again.
     static void resetCodeListsForTesting();
 
 private:
     void showNumberSheet();
     void openLink();
-    // The picture for a bracketed run, or null when it is no known code.
-    std::shared_ptr<QV_EmojiTextAttachment> attachmentForCode(const std::string& run) const;
+    // The shown laid-out text's layout for drawing in `bounds`, as the
+    // label would lay it out; null where the label draws otherwise (a
+    // text set since, a line limit, lines the bounds cut, an underline).
+    const platform::TextLayout* shownLayout(const platform::Rect& bounds) const;
 
+    // The text setLaidOutText showed; dropped when the text changes.
+    LaidOutTextRef shown_;
     int32_t maxWidth_ = 0;
     int32_t faceWidth_ = kFaceSize;
     int32_t faceHeight_ = kFaceSize;

@@ -9,6 +9,7 @@
 #include "QV_ZPEmoji.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
+#include "ZPChatTextLayouts.h"
 #include "ZPJsonRead.h"
 #include "ZPHouseStyle.h"
 #include "ZPLongTextViewController.h"
@@ -31,6 +32,13 @@ double messageCellChatFont() {
 bool messageCellNotOpened(const QV_ZPMessageObject& m) {
     const auto& opened = m.fileName();
     return !opened || ZPIntegerOfText(*opened) <= 0;
+}
+
+// The message's text as its bubble shows it, laid out once for the height
+// and the bubble.
+ZPChatTextLayouts::Text messageCellText(const QV_ZPMessageObject& m, const QV_ZPEmoji::Style& style) {
+    return ZPChatTextLayouts::shared().textFor(m.messageId.value_or(std::string()), m.content.value_or(std::string()),
+                                               style);
 }
 
 } // namespace
@@ -76,7 +84,7 @@ void QV_ZPMessage_QVCell::setCellData() {
     messageConent->setFrame(Rect(0, 0, 200, 20));
     messageConent->setUserInteractionEnabled(true);
     messageConent->setTextColor(mine ? ownTextColor() : receivedTextColor());
-    messageConent->setText(msg->content.value_or(""));
+    messageConent->setLaidOutText(messageCellText(*msg, messageConent->style()));
 
     const double w = std::trunc(messageConent->frame().width());
     const double h = messageConent->frame().height();
@@ -95,10 +103,13 @@ void QV_ZPMessage_QVCell::setBackgroundImage() { QV_ZPBaseChat_QVCell::setBackgr
 
 double QV_ZPMessage_QVCell::getChatCellHeight(Msg& m) {
     return cachedChatCellHeight(m, [&m] {
-        auto label = makeTextLabel();
-        label->setText(m.content.value_or(""));
-        double height = label->frame().height() + 30;
-        if (label->isCut()) height += kFullTextRowHeight;
+        // As the bubble's label lays it out (makeTextLabel).
+        QV_ZPEmoji::Style style;
+        style.font = platform::Font::systemFont(messageCellChatFont());
+        style.maxWidth = QV_ZPEmoji::defaultMaxWidth();
+        const auto text = messageCellText(m, style);
+        double height = text->fitted.height + 30;
+        if (text->cut) height += kFullTextRowHeight;
         if (m.isShowTime) height += kTimeLineBand;
         height += m.getIsGroup() && !m.getIsMySend() ? 20 : 10;
         height = std::max(height, m.isShowTime ? kMinHeightWithTimeLine : kMinHeight);

@@ -117,6 +117,8 @@ std::vector<std::shared_ptr<Msg>> readMessages(const std::shared_ptr<platform::D
             std::snprintf(text, sizeof text, "%.6f", Msg::sharedInstance()->getMsgChatHeight(*m));
             m->chatMsgHeight = text;
         }
+        // What the page measured goes out together, once per page.
+        Msg::writeQueuedChatMsgHeights();
     }
     return out;
 }

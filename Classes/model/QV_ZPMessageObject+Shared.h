@@ -41,6 +41,10 @@ void burn(const std::shared_ptr<platform::Database>& db, const std::string& peer
 // is "type=" and the number, typeIsNot<...> "type<>" and the number. The
 // numbers are written, not bound: a partial index's condition is matched
 // word for word, and the statements' plans stay those of a constant.
+// Drops the queued height of the row (QV_ZPMessageObject::queueChatMsgHeight)
+// of the peer's table and message id: a height written since wins.
+void dropQueuedHeight(const std::string& peerId, const std::string& messageId);
+
 template <bool Equal, int Type>
 struct TypeCondition {
     static_assert(Type >= 0, "a type number in SQL text is not negative");

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -433,8 +434,24 @@ public:
     // fileName, in the table of the room named by "roomJid" of the JSON
     // object in objectId (join requests, kTypeRoomJoinVerify).
     bool updateNeedVerifyFileName();
-    // chatMsgHeight, for the row whose messageId and type both match.
+    // chatMsgHeight, for the row whose messageId and type both match; a
+    // height of that row still queued (queueChatMsgHeight) is dropped.
     bool updateChatMsgHeight();
+    // chatMsgHeight as updateChatMsgHeight writes it, but later and together
+    // with the other heights queued meanwhile, in one transaction
+    // (+Heights.cpp): kChatMsgHeightWriteDelay after the first one queued
+    // on the main run loop, at once when kMaxQueuedChatMsgHeights are
+    // queued, or when a caller writes them (the chat screen as it closes).
+    // A later height of the same row replaces the queued one. Written into
+    // the database of the user signed in when it was queued, while that
+    // database is open. Heights are a cache: one not written (the app ends
+    // first) is measured again when the row is next shown.
+    void queueChatMsgHeight();
+    static constexpr double kChatMsgHeightWriteDelay = 1;
+    static constexpr std::size_t kMaxQueuedChatMsgHeights = 500;
+    // Writes the queued heights now; false when a write failed.
+    static bool writeQueuedChatMsgHeights();
+    static std::size_t queuedChatMsgHeightCount();
     bool updateIsShowTime();
     // In the table of the room objectId: fromUserName = content for every
     // row of fromUserId (a member's new name in the room).

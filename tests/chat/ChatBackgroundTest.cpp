@@ -209,6 +209,8 @@ TEST_F(ChatBackgroundTest, FinishMeasuresEveryStoredBubbleAgainAtTheNewSize) {
     auto cell = cellAt(*chat, 0);
     ASSERT_TRUE(cell);
     const double before = cell->frame().height();
+    // The heights measured go to the store a moment later.
+    settle(Msg::kChatMsgHeightWriteDelay);
     ASSERT_NE(storedRow(kFriend, "f1")->chatMsgHeight.value_or("0"), "0");
     navigation->popToRootViewController(false);
     chat.reset();

@@ -31,6 +31,7 @@
 #include "ZPChatCellHeights.h"
 #include "ZPChatCellTable.h"
 #include "ZPChatOpenOrder.h"
+#include "ZPChatTextLayouts.h"
 #include "ZPNavigation.h"
 #include "ZPOpenChat.h"
 
@@ -96,6 +97,7 @@ protected:
         ZPNavigation::resetForTesting();
         QV_ZPProgressIndicator::resetForTesting();
         ZPChatCellHeights::resetForTesting();
+        ZPChatTextLayouts::resetForTesting();
         QV_ZPBaseChat_QVCell::resetForTesting();
         ZPChatOpenOrder::resetForTesting();
         ZPOpenChat::resetForTesting();

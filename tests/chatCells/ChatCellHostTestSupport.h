@@ -36,6 +36,7 @@
 #include "Window.h"
 #include "ZPChatCellHeights.h"
 #include "ZPChatCellTable.h"
+#include "ZPChatTextLayouts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -279,6 +280,7 @@ protected:
         platform::Pasteboard::general().resetForTesting();
         platform::Control::setActionFilter(nullptr);
         ZPChatCellHeights::resetForTesting();
+        ZPChatTextLayouts::resetForTesting();
         QV_ZPBaseChat_QVCell::resetForTesting();
     }
 
@@ -352,6 +354,10 @@ protected:
         for (int i = 0; i < 100 && platform::RunLoop::main().runOnce(0); ++i) {
         }
     }
+
+    // Lets the bubble heights measured so far reach the store: they are
+    // written together, a moment later on the run loop.
+    void writeHeights() { step(Msg::kChatMsgHeightWriteDelay); }
 
     std::shared_ptr<platform::Window> window;
     std::unique_ptr<UiTestDriver> driver;

@@ -97,6 +97,7 @@ TEST_F(AVCallCellTest, HeightsAreCachedInTheStoredRow) {
                            c.group ? kAVCallTestRoom : "");
         EXPECT_DOUBLE_EQ(ZPChatCellTable::cellHeight(*m), c.height);
         EXPECT_DOUBLE_EQ(ZPChatCellHeights::shared().getChatCellHeight(*m), c.height);
+        writeHeights();
         if (!c.group) {
             EXPECT_DOUBLE_EQ(std::stod(std::get<std::string>(column(id, "chatMsgHeight"))), c.height);
         }

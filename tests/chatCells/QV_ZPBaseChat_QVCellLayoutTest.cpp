@@ -227,6 +227,7 @@ TEST_F(BaseChatCellLayoutTest, AHeightOfOneOrLessIsMeasuredAgainAndWrittenUnless
         m->chatMsgHeight = c.cached;
         ASSERT_TRUE(m->updateChatMsgHeight());
         const double h = QV_ZPMessage_QVCell::getChatCellHeight(*m);
+        writeHeights();
         if (c.measured) {
             EXPECT_GE(h, QV_ZPMessage_QVCell::kMinHeight);
             char text[64];
@@ -268,6 +269,7 @@ TEST_F(BaseChatCellLayoutTest, AStorePageCarriesTheCellHeightsAndAllAreMeasuredA
         return heights;
     };
     const auto first = heightsOf();
+    writeHeights();
     ASSERT_EQ(first.size(), 3u);
     for (const auto& [id, h] : first) {
         SCOPED_TRACE(id);
@@ -290,6 +292,7 @@ TEST_F(BaseChatCellLayoutTest, AStorePageCarriesTheCellHeightsAndAllAreMeasuredA
     ASSERT_TRUE(Msg::sharedInstance()->updateAllChatMsgHeight());
     for (const char* id : {"p1", "p2", "p3"}) EXPECT_EQ(column(id, "chatMsgHeight"), platform::SqlValue("0")) << id;
     const auto second = heightsOf();
+    writeHeights();
     ASSERT_EQ(second.size(), 3u);
     EXPECT_GT(second.at("p2"), first.at("p2"));
     for (const auto& [id, h] : second) {

@@ -44,6 +44,7 @@ TEST_F(FileCellTest, TheCardSitsBySideAndTheRowIsAThirdOfTheScreen) {
             EXPECT_NE(cell.fileImage->image(), nullptr);
             // Cached in the record and its row.
             EXPECT_EQ(cell.msg->chatMsgHeight, std::to_string(c.rowHeight));
+            writeHeights();
             EXPECT_EQ(column(id, "chatMsgHeight", c.group ? kCardRoom : kFriend),
                       platform::SqlValue(std::to_string(c.rowHeight)));
         });

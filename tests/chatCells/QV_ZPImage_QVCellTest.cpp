@@ -165,6 +165,7 @@ TEST_F(ImageCellTest, APageReadByTheStoreCarriesThePictureStickerAndVideoHeights
         EXPECT_DOUBLE_EQ(h, expected);
         EXPECT_NE(h, ZPChatCellHeights::imageCellHeight(*fresh));
         // And stored with the row.
+        writeHeights();
         const platform::SqlValue storedValue = column(*m->messageId, "chatMsgHeight");
         const auto* storedText = std::get_if<std::string>(&storedValue);
         ASSERT_NE(storedText, nullptr);

@@ -147,3 +147,94 @@ TEST_F(MessageCellTest, SnapshotsOfBothSidesShowTheBlueAndWhiteBubbles) {
     const platform::Rect bubble0 = first->bubbleBg->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at({bubble0.maxX() + 30, bubble0.midY()}), *host->table->backgroundColor(), 0.02));
 }
+
+// ---- the laid-out text, kept per message
+
+TEST_F(MessageCellTest, AnEditARecallAndAFontChangeShowAFreshLayout) {
+    const double defaultFont = QV_ZPConstant::sharedConstant().chatFont();
+    struct Case {
+        const char* name;
+        std::function<void(Msg&)> change;
+        bool bubbleResized; // the text bubble stays, in another size
+    };
+    const Case cases[] = {
+        {"edited", [](Msg& m) { m.content = "edited into a text that wraps over more than one line of the bubble"; },
+         true},
+        {"font size", [](Msg&) { QV_ZPConstant::sharedConstant().setChatFont(26); }, true},
+        {"recalled",
+         [](Msg& m) {
+             m.type = Msg::kTypeTip;
+             m.content = "Bob recalled a message";
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QV_ZPConstant::sharedConstant().setChatFont(defaultFont);
+        auto m = storeText(std::string("f-") + c.name, "hello there", false);
+        show({m});
+        auto before = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(host->cellAt(0));
+        ASSERT_NE(before, nullptr);
+        const platform::Size bubble = before->bubbleBg->frame().size;
+        const auto shownBefore = window->snapshot();
+
+        c.change(*m);
+        m->chatMsgHeight = "0";
+        host->reload();
+        const auto shown = window->snapshot();
+        if (c.bubbleResized) {
+            auto after = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(host->cellAt(0));
+            ASSERT_NE(after, nullptr);
+            EXPECT_NE(after->bubbleBg->frame().size, bubble);
+            EXPECT_EQ(after->messageConent->text(), m->content);
+        }
+        // What nothing kept would show.
+        ZPChatTextLayouts::resetForTesting();
+        m->chatMsgHeight = "0";
+        host->reload();
+        EXPECT_EQ(shown->pngData(), window->snapshot()->pngData());
+        EXPECT_NE(shown->pngData(), shownBefore->pngData());
+    }
+    QV_ZPConstant::sharedConstant().setChatFont(defaultFont);
+}
+
+TEST_F(MessageCellTest, AKeptLayoutDrawsTheTextAsALabelDrawsIt) {
+    // Plain, wrapped, an emoji code, a link and a number, and a text cut
+    // with its ellipsis.
+    const std::string texts[] = {
+        "ok",
+        "a text long enough to wrap over several lines of the bubble on this screen, and then some more",
+        "look [smile] at www.example.com/a or call 13912345678",
+        std::string(700, 'x'),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 20));
+        auto kept = QV_ZPEmoji::initWithFrame(Rect(10, 100, 200, 20));
+        kept->setFont(platform::Font::systemFont(QV_ZPConstant::sharedConstant().chatFont()));
+        kept->setTextColor(QV_ZPMessage_QVCell::receivedTextColor());
+        kept->setText(text);
+        // Drawn by the label itself from the same attributed text.
+        auto label = std::make_shared<ZPLabel>(kept->frame());
+        label->setNumberOfLines(0);
+        label->setLineBreakMode(platform::LineBreakMode::WordWrap);
+        label->setTextAlignment(platform::TextAlignment::Left);
+        label->setFont(kept->font());
+        label->setTextColor(kept->textColor());
+        label->setAttributedText(kept->attributedText());
+        for (const double extra : {0.0, 5.0}) {
+            SCOPED_TRACE(extra);
+            Rect frame = kept->frame();
+            frame.size.width += extra;
+            kept->setFrame(frame);
+            label->setFrame(frame);
+            window->addSubview(kept);
+            window->layoutIfNeeded();
+            const auto drawnKept = window->snapshot();
+            kept->removeFromSuperview();
+            window->addSubview(label);
+            window->layoutIfNeeded();
+            EXPECT_EQ(drawnKept->pngData(), window->snapshot()->pngData());
+            label->removeFromSuperview();
+        }
+    }
+}
