@@ -97,9 +97,10 @@ QV_ZPFriendObject::FriendList QV_ZPFriendObject::doFetch(std::string_view sql,
     if (!db) return std::nullopt;
     std::vector<std::shared_ptr<QV_ZPFriendObject>> rows;
     auto rs = db->executeQuery(sql, values);
+    RowColumns columns;
     while (rs.next()) {
         auto row = std::make_shared<QV_ZPFriendObject>();
-        userFromDataset(*row, rs);
+        userFromDataset(*row, rs, columns);
         rows.push_back(std::move(row));
     }
     if (rows.empty()) return std::nullopt;

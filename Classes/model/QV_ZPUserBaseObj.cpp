@@ -72,6 +72,108 @@ constexpr platform::TableColumn kFriendColumns[] = {
 };
 constexpr platform::TableSchema kFriendTable{"", kFriendColumns};
 
+// The columns by their place in kFriendColumns.
+namespace column {
+enum : std::size_t {
+    userId,
+    userNickname,
+    remarkName,
+    describe,
+    role,
+    createUserId,
+    userDescription,
+    userHead,
+    roomFlag,
+    category,
+    content,
+    type,
+    timeSend,
+    downloadTime,
+    timeCreate,
+    newMsgs,
+    status,
+    userType,
+    companyId,
+    isMySend,
+    roomId,
+    showRead,
+    showMember,
+    allowSendCard,
+    allowInviteFriend,
+    allowUploadFile,
+    allowConference,
+    allowSpeakCourse,
+    lastInput,
+    topTime,
+    groupStatus,
+    isOnLine,
+    isOpenReadDel,
+    isGroupSignIn,
+    isSendRecipt,
+    isDevice,
+    chatRecordTimeOut,
+    offlineNoPushMsg,
+    isAtMe,
+    talkTime,
+    joinTime,
+    clearChatTime,
+};
+} // namespace column
+
+constexpr std::string_view kColumnOrder[] = {
+    "userId",
+    "userNickname",
+    "remarkName",
+    "describe",
+    "role",
+    "createUserId",
+    "userDescription",
+    "userHead",
+    "roomFlag",
+    "category",
+    "content",
+    "type",
+    "timeSend",
+    "downloadTime",
+    "timeCreate",
+    "newMsgs",
+    "status",
+    "userType",
+    "companyId",
+    "isMySend",
+    "roomId",
+    "showRead",
+    "showMember",
+    "allowSendCard",
+    "allowInviteFriend",
+    "allowUploadFile",
+    "allowConference",
+    "allowSpeakCourse",
+    "lastInput",
+    "topTime",
+    "groupStatus",
+    "isOnLine",
+    "isOpenReadDel",
+    "isGroupSignIn",
+    "isSendRecipt",
+    "isDevice",
+    "chatRecordTimeOut",
+    "offlineNoPushMsg",
+    "isAtMe",
+    "talkTime",
+    "joinTime",
+    "clearChatTime",
+};
+
+constexpr bool columnsInOrder() {
+    if (std::size(kColumnOrder) != std::size(kFriendColumns)) return false;
+    for (std::size_t i = 0; i < std::size(kFriendColumns); ++i)
+        if (kFriendColumns[i].name != kColumnOrder[i]) return false;
+    return true;
+}
+static_assert(columnsInOrder(), "the column places follow kFriendColumns");
+static_assert(std::size(kFriendColumns) == QV_ZPUserBaseObj::kColumnCount);
+
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
 // The role list as the column holds it: the JSON text of the array; a value
@@ -420,53 +522,63 @@ void QV_ZPUserBaseObj::loadFromObject(const QV_ZPUserBaseObj& o) {
 }
 
 void QV_ZPUserBaseObj::userFromDataset(QV_ZPUserBaseObj& t, const platform::ResultSet& rs) {
-    auto at = [&rs](std::string_view name) { return rs.columnIndexForName(name); };
-    t.userId = readText(rs, at("userId")).value_or(std::string());
-    t.userNickname = readText(rs, at("userNickname")).value_or(std::string());
-    t.remarkName = readText(rs, at("remarkName"));
-    t.describe = readText(rs, at("describe"));
-    t.role = readRole(rs, at("role"));
-    t.createUserId = readText(rs, at("createUserId"));
-    t.userDescription = readText(rs, at("userDescription"));
-    t.userHead = readText(rs, at("userHead"));
-    t.roomFlag = readStored(rs, at("roomFlag"));
-    t.category = readStored(rs, at("category"));
-    if (const int i = at("content"); i >= 0 && !rs.columnIsNull(i)) {
+    RowColumns columns;
+    userFromDataset(t, rs, columns);
+}
+
+void QV_ZPUserBaseObj::userFromDataset(QV_ZPUserBaseObj& t, const platform::ResultSet& rs, RowColumns& columns) {
+    if (!columns.found_) {
+        for (std::size_t c = 0; c < kColumnCount; ++c) columns.index_[c] = rs.columnIndexForName(kColumnOrder[c]);
+        columns.found_ = true;
+    }
+    const auto& index = columns.index_;
+    auto at = [&index](std::size_t c) { return index[c]; };
+    t.userId = readText(rs, at(column::userId)).value_or(std::string());
+    t.userNickname = readText(rs, at(column::userNickname)).value_or(std::string());
+    t.remarkName = readText(rs, at(column::remarkName));
+    t.describe = readText(rs, at(column::describe));
+    t.role = readRole(rs, at(column::role));
+    t.createUserId = readText(rs, at(column::createUserId));
+    t.userDescription = readText(rs, at(column::userDescription));
+    t.userHead = readText(rs, at(column::userHead));
+    t.roomFlag = readStored(rs, at(column::roomFlag));
+    t.category = readStored(rs, at(column::category));
+    if (const int i = at(column::content); i >= 0 && !rs.columnIsNull(i)) {
         // The preview column holds text; a number stored there reads as its text.
         t.content = rs.stringForColumn(i);
     } else {
         t.content.reset();
     }
-    t.type = readStored(rs, at("type"));
-    t.timeSend = readDate(rs, at("timeSend"));
-    t.downloadTime = readDate(rs, at("downloadTime"));
-    t.timeCreate = readDate(rs, at("timeCreate"));
-    t.msgsNew = readStored(rs, at("newMsgs"));
-    t.status = readStored(rs, at("status"));
-    t.userType = readStored(rs, at("userType"));
-    t.companyId = readStored(rs, at("companyId"));
-    t.isMySend = readStored(rs, at("isMySend"));
-    t.roomId = readText(rs, at("roomId"));
-    t.showRead = readStored(rs, at("showRead"));
-    t.showMember = readStored(rs, at("showMember"));
-    t.allowSendCard = readStored(rs, at("allowSendCard"));
-    t.allowInviteFriend = readStored(rs, at("allowInviteFriend"));
-    t.allowUploadFile = readStored(rs, at("allowUploadFile"));
-    t.allowConference = readStored(rs, at("allowConference"));
-    t.allowSpeakCourse = readStored(rs, at("allowSpeakCourse"));
-    t.lastInput = readText(rs, at("lastInput"));
-    t.topTime = readDate(rs, at("topTime"));
-    t.groupStatus = readStored(rs, at("groupStatus"));
-    t.isOnLine = readStored(rs, at("isOnLine"));
-    t.isOpenReadDel = readStored(rs, at("isOpenReadDel"));
-    t.isGroupSignIn = readStored(rs, at("isGroupSignIn"));
-    t.isSendRecipt = readStored(rs, at("isSendRecipt"));
-    t.isDevice = readStored(rs, at("isDevice"));
-    t.chatRecordTimeOut = readText(rs, at("chatRecordTimeOut"));
-    t.offlineNoPushMsg = readStored(rs, at("offlineNoPushMsg"));
-    t.isAtMe = readStored(rs, at("isAtMe"));
-    t.talkTime = readStored(rs, at("talkTime"));
-    t.joinTime = readDate(rs, at("joinTime"));
+    t.type = readStored(rs, at(column::type));
+    t.timeSend = readDate(rs, at(column::timeSend));
+    t.downloadTime = readDate(rs, at(column::downloadTime));
+    t.timeCreate = readDate(rs, at(column::timeCreate));
+    t.msgsNew = readStored(rs, at(column::newMsgs));
+    t.status = readStored(rs, at(column::status));
+    t.userType = readStored(rs, at(column::userType));
+    t.companyId = readStored(rs, at(column::companyId));
+    t.isMySend = readStored(rs, at(column::isMySend));
+    t.roomId = readText(rs, at(column::roomId));
+    t.showRead = readStored(rs, at(column::showRead));
+    t.showMember = readStored(rs, at(column::showMember));
+    t.allowSendCard = readStored(rs, at(column::allowSendCard));
+    t.allowInviteFriend = readStored(rs, at(column::allowInviteFriend));
+    t.allowUploadFile = readStored(rs, at(column::allowUploadFile));
+    t.allowConference = readStored(rs, at(column::allowConference));
+    t.allowSpeakCourse = readStored(rs, at(column::allowSpeakCourse));
+    t.lastInput = readText(rs, at(column::lastInput));
+    t.topTime = readDate(rs, at(column::topTime));
+    t.groupStatus = readStored(rs, at(column::groupStatus));
+    t.isOnLine = readStored(rs, at(column::isOnLine));
+    t.isOpenReadDel = readStored(rs, at(column::isOpenReadDel));
+    t.isGroupSignIn = readStored(rs, at(column::isGroupSignIn));
+    t.isSendRecipt = readStored(rs, at(column::isSendRecipt));
+    t.isDevice = readStored(rs, at(column::isDevice));
+    t.chatRecordTimeOut = readText(rs, at(column::chatRecordTimeOut));
+    t.offlineNoPushMsg = readStored(rs, at(column::offlineNoPushMsg));
+    t.isAtMe = readStored(rs, at(column::isAtMe));
+    t.talkTime = readStored(rs, at(column::talkTime));
+    t.joinTime = readDate(rs, at(column::joinTime));
     t.keepsStoredSummary = false;
 }
 

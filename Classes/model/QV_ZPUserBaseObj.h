@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include <any>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -129,7 +131,22 @@ public:
     // Copies every field but lastInput, topTime and clearChatTime (and the
     // in-memory ones other than keepsStoredSummary).
     void loadFromObject(const QV_ZPUserBaseObj& other);
-    // Fills `target` from the current row of a query on this table.
+    // The number of columns of the table.
+    static constexpr std::size_t kColumnCount = 42;
+    // Where the table's columns sit in the rows of one statement (-1: not
+    // selected): found when the first row is read through it, then kept
+    // for the statement's other rows. For "SELECT *" on the table the
+    // columns come in creation order.
+    class RowColumns {
+    private:
+        friend class QV_ZPUserBaseObj;
+        std::array<int, kColumnCount> index_{};
+        bool found_ = false;
+    };
+    // Fills `target` from the current row of a query on this table; pass
+    // one RowColumns for all the rows of a statement.
+    static void userFromDataset(QV_ZPUserBaseObj& target, const platform::ResultSet& rs, RowColumns& columns);
+    // The same for a single row.
     static void userFromDataset(QV_ZPUserBaseObj& target, const platform::ResultSet& rs);
     // Fills `target` from a dictionary keyed by column names; nothing when
     // the dictionary has no "userId".

@@ -236,9 +236,10 @@ QV_ZPUserObject::UserList readUsers(const std::shared_ptr<platform::Database>& d
                                                     const std::vector<SqlValue>&,
                                                     const std::function<void(const platform::ResultSet&)>&)) {
     std::vector<std::shared_ptr<QV_ZPUserObject>> users;
-    forEach(db, sql, values, [&users](const platform::ResultSet& rs) {
+    QV_ZPUserBaseObj::RowColumns columns;
+    forEach(db, sql, values, [&users, &columns](const platform::ResultSet& rs) {
         auto user = std::make_shared<QV_ZPUserObject>();
-        QV_ZPUserBaseObj::userFromDataset(*user, rs);
+        QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);
         users.push_back(std::move(user));
     });
     if (users.empty()) return std::nullopt;

@@ -264,6 +264,28 @@ TEST_F(FriendTableTest, RowsReadBackAsTheyWereWritten) {
     EXPECT_FALSE(read->keepsStoredSummary);
 }
 
+TEST_F(FriendTableTest, AStatementOfOtherColumnsReadsEachRowByTheirNames) {
+    for (const char* id : {"20001", "20002"}) {
+        auto row = contact(id, std::string("Name ") + id);
+        row->content = "preview";
+        ASSERT_TRUE(row->insert());
+    }
+    ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET status=1 WHERE userId='20002'"));
+    // Columns in another order than the table's, some left out.
+    auto rows = me()->doFetch("SELECT status, userNickname AS userNickname, userId FROM friend ORDER BY userId");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(idsOf(rows), (std::vector<std::string>{"20001", "20002"}));
+    EXPECT_EQ(rows->at(0)->userNickname, "Name 20001");
+    EXPECT_EQ(rows->at(1)->userNickname, "Name 20002");
+    EXPECT_EQ(rows->at(0)->status, 2);
+    EXPECT_EQ(rows->at(1)->status, 1);
+    for (const auto& row : *rows) {
+        EXPECT_EQ(row->content, std::nullopt);
+        EXPECT_EQ(row->timeCreate, std::nullopt);
+    }
+}
+
 TEST_F(FriendTableTest, DictionaryForms) {
     QV_ZPUserBaseObj fresh;
     std::set<std::string> keys;
