@@ -25,7 +25,7 @@ SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() :
 
 } // namespace
 
-QV_ZPUserObject::QV_ZPUserObject() : msgBackGroundUrl("") {}
+QV_ZPUserObject::QV_ZPUserObject() = default;
 
 QV_ZPUserObject::~QV_ZPUserObject() = default;
 
