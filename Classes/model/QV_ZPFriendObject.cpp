@@ -189,8 +189,8 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
         return;
     }
     const auto stored = selectUser(userId);
-    status = stored->status.is_null() ? nlohmann::json(zpfriend::kNoRelation) : stored->status;
-    msgsNew = stored->msgsNew.is_null() ? nlohmann::json(0) : stored->msgsNew;
+    status = stored->status ? stored->status : ZPRowNumber(zpfriend::kNoRelation);
+    msgsNew = stored->msgsNew ? stored->msgsNew : ZPRowNumber(0);
     if (!stored->userNickname.empty()) userNickname = stored->userNickname;
     timeCreate = platform::wallNow();
     insert();

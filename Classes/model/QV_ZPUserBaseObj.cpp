@@ -200,6 +200,22 @@ nlohmann::json readStored(const platform::ResultSet& rs, int index) {
     }
 }
 
+// A number column: an integer as it is, a real toward zero; a text (what an
+// older build stored from a reply that held no integer) reads as unset.
+ZPRowNumber readNumber(const platform::ResultSet& rs, int index) {
+    if (index < 0) return std::nullopt;
+    switch (rs.columnType(index)) {
+    case platform::ColumnType::Integer: return rs.int64ForColumn(index);
+    case platform::ColumnType::Real: return ZPInteger(rs.doubleForColumn(index));
+    case platform::ColumnType::Text:
+        // The decimal text of a VARCHAR column (talkTime).
+        if (auto number = ZPWholeNumberOfText(rs.textForColumn(index))) return *number;
+        ZPLOG_WARN("user store: a number column holds a text that is no integer; read as unset");
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
 // The role column: the JSON text of an array reads back as the array.
 nlohmann::json readRole(const platform::ResultSet& rs, int index) {
     nlohmann::json stored = readStored(rs, index);
@@ -360,12 +376,12 @@ bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
     if (roomId && !roomId->empty()) {
         roomFlag = 1;
         companyId = 0;
-        if (status.is_null()) status = zpfriend::kFriend;
+        if (!status) status = zpfriend::kFriend;
     }
     auto db = tableDatabase();
     if (!db) return false;
     if (!keepsStoredSummary && !timeSend) timeSend = platform::wallNow();
-    if (companyId.is_null()) companyId = 0;
+    if (!companyId) companyId = 0;
     applyPaymentNoticeName();
 
     std::string assignments;
@@ -541,43 +557,43 @@ void QV_ZPUserBaseObj::userFromDataset(QV_ZPUserBaseObj& t, const platform::Resu
     t.createUserId = readText(rs, at(column::createUserId));
     t.userDescription = readText(rs, at(column::userDescription));
     t.userHead = readText(rs, at(column::userHead));
-    t.roomFlag = readStored(rs, at(column::roomFlag));
-    t.category = readStored(rs, at(column::category));
+    t.roomFlag = readNumber(rs, at(column::roomFlag));
+    t.category = readNumber(rs, at(column::category));
     if (const int i = at(column::content); i >= 0 && !rs.columnIsNull(i)) {
         // The preview column holds text; a number stored there reads as its text.
         t.content = rs.stringForColumn(i);
     } else {
         t.content.reset();
     }
-    t.type = readStored(rs, at(column::type));
+    t.type = readNumber(rs, at(column::type));
     t.timeSend = readDate(rs, at(column::timeSend));
     t.downloadTime = readDate(rs, at(column::downloadTime));
     t.timeCreate = readDate(rs, at(column::timeCreate));
-    t.msgsNew = readStored(rs, at(column::newMsgs));
-    t.status = readStored(rs, at(column::status));
-    t.userType = readStored(rs, at(column::userType));
-    t.companyId = readStored(rs, at(column::companyId));
-    t.isMySend = readStored(rs, at(column::isMySend));
+    t.msgsNew = readNumber(rs, at(column::newMsgs));
+    t.status = readNumber(rs, at(column::status));
+    t.userType = readNumber(rs, at(column::userType));
+    t.companyId = readNumber(rs, at(column::companyId));
+    t.isMySend = readNumber(rs, at(column::isMySend));
     t.roomId = readText(rs, at(column::roomId));
-    t.showRead = readStored(rs, at(column::showRead));
-    t.showMember = readStored(rs, at(column::showMember));
-    t.allowSendCard = readStored(rs, at(column::allowSendCard));
-    t.allowInviteFriend = readStored(rs, at(column::allowInviteFriend));
-    t.allowUploadFile = readStored(rs, at(column::allowUploadFile));
-    t.allowConference = readStored(rs, at(column::allowConference));
-    t.allowSpeakCourse = readStored(rs, at(column::allowSpeakCourse));
+    t.showRead = readNumber(rs, at(column::showRead));
+    t.showMember = readNumber(rs, at(column::showMember));
+    t.allowSendCard = readNumber(rs, at(column::allowSendCard));
+    t.allowInviteFriend = readNumber(rs, at(column::allowInviteFriend));
+    t.allowUploadFile = readNumber(rs, at(column::allowUploadFile));
+    t.allowConference = readNumber(rs, at(column::allowConference));
+    t.allowSpeakCourse = readNumber(rs, at(column::allowSpeakCourse));
     t.lastInput = readText(rs, at(column::lastInput));
     t.topTime = readDate(rs, at(column::topTime));
-    t.groupStatus = readStored(rs, at(column::groupStatus));
-    t.isOnLine = readStored(rs, at(column::isOnLine));
-    t.isOpenReadDel = readStored(rs, at(column::isOpenReadDel));
-    t.isGroupSignIn = readStored(rs, at(column::isGroupSignIn));
-    t.isSendRecipt = readStored(rs, at(column::isSendRecipt));
-    t.isDevice = readStored(rs, at(column::isDevice));
+    t.groupStatus = readNumber(rs, at(column::groupStatus));
+    t.isOnLine = readNumber(rs, at(column::isOnLine));
+    t.isOpenReadDel = readNumber(rs, at(column::isOpenReadDel));
+    t.isGroupSignIn = readNumber(rs, at(column::isGroupSignIn));
+    t.isSendRecipt = readNumber(rs, at(column::isSendRecipt));
+    t.isDevice = readNumber(rs, at(column::isDevice));
     t.chatRecordTimeOut = readText(rs, at(column::chatRecordTimeOut));
-    t.offlineNoPushMsg = readStored(rs, at(column::offlineNoPushMsg));
-    t.isAtMe = readStored(rs, at(column::isAtMe));
-    t.talkTime = readStored(rs, at(column::talkTime));
+    t.offlineNoPushMsg = readNumber(rs, at(column::offlineNoPushMsg));
+    t.isAtMe = readNumber(rs, at(column::isAtMe));
+    t.talkTime = readNumber(rs, at(column::talkTime));
     t.joinTime = readDate(rs, at(column::joinTime));
     t.keepsStoredSummary = false;
 }
@@ -587,6 +603,7 @@ void QV_ZPUserBaseObj::userFromDictionaryDict(QV_ZPUserBaseObj& t, const nlohman
     if (!dict.is_object() || dict.empty() || !ZPText(ZPEntry(dict, "userId"))) return;
     auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
     auto value = [&entry](std::string_view key) { return ZPScalar(entry(key)); };
+    auto number = [&value](std::string_view key) { return ZPRowNumberOf(value(key)); };
     t.userId = ZPTextOrEmpty(entry("userId"));
     t.roomId = ZPText(entry("roomId"));
     t.userHead = ZPText(entry("userHead"));
@@ -599,34 +616,34 @@ void QV_ZPUserBaseObj::userFromDictionaryDict(QV_ZPUserBaseObj& t, const nlohman
     else
         t.role = value("role");
     t.createUserId = ZPText(entry("createUserId"));
-    t.msgsNew = value("newMsgs");
+    t.msgsNew = number("newMsgs");
     t.timeCreate = ZPDate(entry("timeCreate"));
-    t.roomFlag = value("roomFlag");
-    t.category = value("category");
-    t.status = value("status");
-    t.userType = value("userType");
-    t.companyId = value("companyId");
-    t.type = value("type");
+    t.roomFlag = number("roomFlag");
+    t.category = number("category");
+    t.status = number("status");
+    t.userType = number("userType");
+    t.companyId = number("companyId");
+    t.type = number("type");
     t.timeSend = ZPDate(entry("timeSend"));
     t.downloadTime = ZPDate(entry("downloadTime"));
     t.chatRecordTimeOut = ZPText(entry("chatRecordTimeOut"));
-    t.talkTime = value("talkTime");
-    t.isMySend = value("isMySend");
-    t.showRead = value("showRead");
-    t.showMember = value("showMember");
-    t.allowSendCard = value("allowSendCard");
-    t.allowInviteFriend = value("allowInviteFriend");
-    t.allowUploadFile = value("allowUploadFile");
-    t.allowConference = value("allowConference");
-    t.allowSpeakCourse = value("allowSpeakCourse");
-    t.groupStatus = value("groupStatus");
-    t.isOnLine = value("isOnLine");
-    t.isOpenReadDel = value("isOpenReadDel");
-    t.isGroupSignIn = value("isGroupSignIn");
-    t.offlineNoPushMsg = value("offlineNoPushMsg");
-    t.isAtMe = value("isAtMe");
-    t.isSendRecipt = value("isSendRecipt");
-    t.isDevice = value("isDevice");
+    t.talkTime = number("talkTime");
+    t.isMySend = number("isMySend");
+    t.showRead = number("showRead");
+    t.showMember = number("showMember");
+    t.allowSendCard = number("allowSendCard");
+    t.allowInviteFriend = number("allowInviteFriend");
+    t.allowUploadFile = number("allowUploadFile");
+    t.allowConference = number("allowConference");
+    t.allowSpeakCourse = number("allowSpeakCourse");
+    t.groupStatus = number("groupStatus");
+    t.isOnLine = number("isOnLine");
+    t.isOpenReadDel = number("isOpenReadDel");
+    t.isGroupSignIn = number("isGroupSignIn");
+    t.offlineNoPushMsg = number("offlineNoPushMsg");
+    t.isAtMe = number("isAtMe");
+    t.isSendRecipt = number("isSendRecipt");
+    t.isDevice = number("isDevice");
     t.joinTime = ZPDate(entry("joinTime"));
 }
 
@@ -644,6 +661,9 @@ nlohmann::json QV_ZPUserBaseObj::toDictionary() const {
     auto date = [&d](const char* key, const std::optional<double>& v) {
         if (v) d[key] = *v;
     };
+    auto number = [&d](const char* key, const ZPRowNumber& v) {
+        if (v) d[key] = *v;
+    };
     plain("userId", userId);
     plain("userNickname", userNickname);
     text("remarkName", remarkName);
@@ -652,35 +672,35 @@ nlohmann::json QV_ZPUserBaseObj::toDictionary() const {
     text("createUserId", createUserId);
     text("userDescription", userDescription);
     text("userHead", userHead);
-    value("roomFlag", roomFlag);
-    value("category", category);
-    value("newMsgs", msgsNew);
+    number("roomFlag", roomFlag);
+    number("category", category);
+    number("newMsgs", msgsNew);
     date("timeSend", timeSend);
     date("downloadTime", downloadTime);
     text("chatRecordTimeOut", chatRecordTimeOut);
-    value("talkTime", talkTime);
-    value("status", status);
-    value("userType", userType);
+    number("talkTime", talkTime);
+    number("status", status);
+    number("userType", userType);
     text("content", content);
-    value("type", type);
+    number("type", type);
     date("timeCreate", timeCreate);
-    value("isMySend", isMySend);
+    number("isMySend", isMySend);
     text("roomId", roomId);
-    value("showRead", showRead);
-    value("showMember", showMember);
-    value("allowSendCard", allowSendCard);
-    value("allowInviteFriend", allowInviteFriend);
-    value("allowUploadFile", allowUploadFile);
-    value("allowConference", allowConference);
-    value("allowSpeakCourse", allowSpeakCourse);
-    value("groupStatus", groupStatus);
-    value("isOnLine", isOnLine);
-    value("isOpenReadDel", isOpenReadDel);
-    value("isGroupSignIn", isGroupSignIn);
-    value("offlineNoPushMsg", offlineNoPushMsg);
-    value("isAtMe", isAtMe);
-    value("isSendRecipt", isSendRecipt);
-    value("isDevice", isDevice);
+    number("showRead", showRead);
+    number("showMember", showMember);
+    number("allowSendCard", allowSendCard);
+    number("allowInviteFriend", allowInviteFriend);
+    number("allowUploadFile", allowUploadFile);
+    number("allowConference", allowConference);
+    number("allowSpeakCourse", allowSpeakCourse);
+    number("groupStatus", groupStatus);
+    number("isOnLine", isOnLine);
+    number("isOpenReadDel", isOpenReadDel);
+    number("isGroupSignIn", isGroupSignIn);
+    number("offlineNoPushMsg", offlineNoPushMsg);
+    number("isAtMe", isAtMe);
+    number("isSendRecipt", isSendRecipt);
+    number("isDevice", isDevice);
     date("joinTime", joinTime);
     return d;
 }

@@ -216,10 +216,10 @@ TEST_F(FriendTableTest, ResetClearsTheSummaryOfFriendWhateverTheTable) {
 
 TEST_F(FriendTableTest, UpdateOfARoomRecordMarksTheRowAsARoom) {
     struct Case {
-        nlohmann::json status;
+        ZPRowNumber status;
         int stored;
     };
-    for (const auto& c : {Case{nullptr, 2}, Case{1, 1}}) {
+    for (const auto& c : {Case{std::nullopt, 2}, Case{1, 1}}) {
         auto room = contact("20001", "Room");
         ASSERT_TRUE(room->insert());
         room->roomId = "5f1e";
@@ -228,7 +228,7 @@ TEST_F(FriendTableTest, UpdateOfARoomRecordMarksTheRowAsARoom) {
         EXPECT_TRUE(room->update());
         EXPECT_EQ(column("20001", "roomFlag"), SqlValue(1));
         EXPECT_EQ(column("20001", "companyId"), SqlValue(0));
-        EXPECT_EQ(column("20001", "status"), SqlValue(c.stored)) << c.status;
+        EXPECT_EQ(column("20001", "status"), SqlValue(c.stored)) << ZPJsonOf(c.status);
     }
 }
 
@@ -255,12 +255,14 @@ TEST_F(FriendTableTest, RowsReadBackAsTheyWereWritten) {
     EXPECT_EQ(read->roomFlag, 1);
     EXPECT_EQ(read->status, 2);
     EXPECT_EQ(read->category, 510);
-    // A number in a text column reads back as its text.
-    EXPECT_EQ(read->talkTime, "1700000500");
+    // The mute time's text column holds the number's decimal text, which
+    // reads back as the number.
+    EXPECT_EQ(column(room->userId, "talkTime"), SqlValue("1700000500"));
+    EXPECT_EQ(read->talkTime, 1700000500);
     EXPECT_EQ(read->chatRecordTimeOut, "7");
     EXPECT_EQ(read->joinTime, 1600000000.5);
     EXPECT_EQ(read->downloadTime, 0.0);
-    EXPECT_TRUE(read->isGroupSignIn.is_null());
+    EXPECT_EQ(read->isGroupSignIn, std::nullopt);
     EXPECT_FALSE(read->keepsStoredSummary);
 }
 
@@ -310,7 +312,7 @@ TEST_F(FriendTableTest, DictionaryForms) {
     EXPECT_EQ(target->msgsNew, 3);
     EXPECT_EQ(target->timeSend, 12.5);
     EXPECT_EQ(target->remarkName, std::nullopt);
-    EXPECT_TRUE(target->status.is_null());
+    EXPECT_EQ(target->status, std::nullopt);
     EXPECT_EQ(target->content, "kept");
     EXPECT_EQ(target->lastInput, std::nullopt);
 
