@@ -288,6 +288,37 @@ TEST_F(FriendTableTest, AStatementOfOtherColumnsReadsEachRowByTheirNames) {
     }
 }
 
+TEST_F(FriendTableTest, NumberFieldsHoldWhatTheColumnsStore) {
+    // A received value as the integer column stores it; a text that holds
+    // no integer is left unset (the column gets NULL).
+    struct Case {
+        nlohmann::json received;
+        std::optional<std::int64_t> held;
+        SqlValue stored;
+    };
+    const Case cases[] = {
+        {1, 1, SqlValue(1)},          {"1", 1, SqlValue(1)},           {" 12 ", 12, SqlValue(12)},
+        {1.7, 1, SqlValue(1)},        {true, 1, SqlValue(1)},          {"abc", std::nullopt, SqlValue()},
+        {nullptr, std::nullopt, SqlValue()},
+    };
+    ASSERT_TRUE(contact("20001")->insert());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.received.dump());
+        auto row = contact("20001");
+        QV_ZPUserBaseObj::userFromDictionaryDict(*row, {{"userId", "20001"}, {"isAtMe", c.received}});
+        EXPECT_EQ(row->isAtMe.value_or(-1), c.held.value_or(-1));
+        EXPECT_EQ(row->isAtMe.has_value(), c.held.has_value());
+        ASSERT_TRUE(row->update());
+        EXPECT_EQ(column("20001", "isAtMe"), c.stored);
+        EXPECT_EQ(me()->getFriendWithUserId("20001")->isAtMe.value_or(-1), c.held.value_or(-1));
+    }
+    // A text an older build stored in an integer column reads as unset.
+    ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET isAtMe='abc', talkTime='0' WHERE userId='20001'"));
+    auto read = me()->getFriendWithUserId("20001");
+    EXPECT_EQ(read->isAtMe, std::nullopt);
+    EXPECT_EQ(read->talkTime, 0);
+}
+
 TEST_F(FriendTableTest, DictionaryForms) {
     QV_ZPUserBaseObj fresh;
     std::set<std::string> keys;
