@@ -7,14 +7,18 @@
 //   its result on the main run loop, the sections and the letter index set,
 //   the table reloaded), then the window laid out and drawn once
 //   offscreen. Reported per friend.
-// - Bare: QV_fetchAllFriendsFromLocal of the same 5,000 rows, per friend.
+// - Bare: QV_fetchAllFriendsFromLocal of the same 5,000 rows and the same
+//   pinyin grouping of them (on the worker pool, its result on the main
+//   run loop), per friend: what the screen adds is the rest.
 //
-// The printed ratio: shown per friend over the bare read per friend.
+// The printed ratio: shown per friend over the bare read and sort per
+// friend.
 //
 // No server is started: the screens' requests go to a closed loopback port
 // and fail at once. The store lives in a temporary app home ($TMPDIR, else
 // /dev/shm when there is one).
 
+#include "BMChineseSort.h"
 #include "BenchRatios.h"
 #include "ScreenBenchWorld.h"
 
@@ -27,6 +31,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <optional>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -121,12 +127,31 @@ void Shown(benchmark::State& state) {
     perFriend(state);
 }
 
-// The store alone: the rows the list reads.
+// The store and the sort alone: the rows the list reads, grouped as the
+// list groups them (QV_AddressbookSuper_QVController::groupRows).
 void Bare(benchmark::State& state) {
     world();
     for (auto _ : state) {
         auto rows = QV_ZPUserObject::sharedUserInstance()->QV_fetchAllFriendsFromLocal();
         if (!rows || rows->size() != static_cast<size_t>(kFriends)) state.SkipWithError("wrong row count");
+        BMChineseSortSetting::share().sortMode = 2;
+        BMChineseSort::Elements elements;
+        elements.reserve(rows ? rows->size() : 0);
+        if (rows)
+            for (const auto& user : *rows)
+                if (!QV_AddressbookSuper_QVController::displayName(*user).empty()) elements.emplace_back(user);
+        size_t grouped = 0;
+        bool done = false;
+        BMChineseSort::sortAndGroup(std::move(elements), std::string("userNickname"),
+                                    [&](bool success, std::optional<BMChineseSort::Elements>,
+                                        std::optional<std::vector<std::string>>,
+                                        std::optional<std::vector<BMChineseSort::Elements>> sections) {
+                                        if (success && sections)
+                                            for (const auto& section : *sections) grouped += section.size();
+                                        done = true;
+                                    });
+        while (!done) platform::RunLoop::main().runOnce(0.001);
+        if (grouped != static_cast<size_t>(kFriends)) state.SkipWithError("the friends were not grouped");
         benchmark::DoNotOptimize(rows);
     }
     perFriend(state);
@@ -141,7 +166,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Bare", Bare)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
 
     bench::RatioReporter reporter("friend list / bare store read", "",
-                                  {{"shown per friend / read per friend", "Shown", "Bare"}});
+                                  {{"shown per friend / read and sort per friend", "Shown", "Bare"}});
     const int status = bench::runRepeated(argc, argv, reporter);
     worldSlot().reset();
     return status;

@@ -196,7 +196,7 @@ void QV_ZPDidPushObj::openChat(QV_ZPMain_QVViewController& main, const std::shar
     if (isGroup) {
         chat->roomJid = row->userId;
         chat->roomId = row->roomId;
-        chat->groupStatus = row->groupStatus;
+        chat->groupStatus = ZPJsonOf(row->groupStatus);
         // Only a member joins the room; a group left, lost or dissolved opens
         // with its history alone.
         if (ZPInteger(row->groupStatus) == 0)

@@ -300,17 +300,17 @@ void QV_ZPMain_QVViewController::storeRooms(const nlohmann::json& list) {
         if (room->userId.empty()) continue;
         room->userDescription = ZPTextOrJson(ZPValueIn(entry, "desc"));
         room->roomId = ZPTextOrJson(ZPValueIn(entry, "id"));
-        room->showRead = ZPValueIn(entry, "showRead");
-        room->showMember = ZPValueIn(entry, "showMember");
-        room->allowSendCard = ZPValueIn(entry, "allowSendCard");
+        room->showRead = ZPRowNumberOf(ZPValueIn(entry, "showRead"));
+        room->showMember = ZPRowNumberOf(ZPValueIn(entry, "showMember"));
+        room->allowSendCard = ZPRowNumberOf(ZPValueIn(entry, "allowSendCard"));
         room->chatRecordTimeOut = ZPTextOrJson(ZPValueIn(entry, "chatRecordTimeOut"));
-        room->offlineNoPushMsg = ZPValueIn(ZPValueIn(entry, "member"), "offlineNoPushMsg");
-        room->talkTime = ZPValueIn(entry, "talkTime");
-        room->allowInviteFriend = ZPValueIn(entry, "allowInviteFriend");
-        room->allowUploadFile = ZPValueIn(entry, "allowUploadFile");
-        room->allowConference = ZPValueIn(entry, "allowConference");
-        room->allowSpeakCourse = ZPValueIn(entry, "allowSpeakCourse");
-        room->category = ZPValueIn(entry, "category");
+        room->offlineNoPushMsg = ZPRowNumberOf(ZPValueIn(ZPValueIn(entry, "member"), "offlineNoPushMsg"));
+        room->talkTime = ZPRowNumberOf(ZPValueIn(entry, "talkTime"));
+        room->allowInviteFriend = ZPRowNumberOf(ZPValueIn(entry, "allowInviteFriend"));
+        room->allowUploadFile = ZPRowNumberOf(ZPValueIn(entry, "allowUploadFile"));
+        room->allowConference = ZPRowNumberOf(ZPValueIn(entry, "allowConference"));
+        room->allowSpeakCourse = ZPRowNumberOf(ZPValueIn(entry, "allowSpeakCourse"));
+        room->category = ZPRowNumberOf(ZPValueIn(entry, "category"));
         room->createUserId = ZPTextOrJson(ZPValueIn(entry, "userId"));
         if (room->haveTheUser()) {
             room->QV_updateUserNickname();

@@ -125,7 +125,7 @@ void QV_ZPChat_QVViewController::onChatSip() {
     std::vector<std::string> rows;
     if (isGroup()) {
         const auto& person = chatPerson();
-        if (!isAdmin && !(person && ZPTruth(&person->allowConference))) {
+        if (!isAdmin && !(person && ZPInteger(person->allowConference) != 0)) {
             AppDelegateHooks::shared().showAlert(localized("ZP_DisabledAudioAndVideo"));
             return;
         }

@@ -142,7 +142,7 @@ void QV_ZPChat_QVViewController::sendMapMsgWithDict(const nlohmann::json& dict) 
 
 void QV_ZPChat_QVViewController::onCard() {
     hideKeyboard(true);
-    if (isGroup() && !isAdmin && !(chatPerson() && ZPTruth(&chatPerson()->allowSendCard))) {
+    if (isGroup() && !isAdmin && !(chatPerson() && ZPInteger(chatPerson()->allowSendCard) != 0)) {
         AppDelegateHooks::shared().showAlert(localized("ZP_GroupDisableSendCard"));
         return;
     }
@@ -192,7 +192,7 @@ void QV_ZPChat_QVViewController::onAfterAddMember(QV_ZPSelectFriends_QVVC& picke
 void QV_ZPChat_QVViewController::onFile() {
     hideKeyboard(true);
     if (showDisableSay() || sendMsgCheck()) return;
-    if (isGroup() && !isAdmin && !(chatPerson() && ZPTruth(&chatPerson()->allowUploadFile))) {
+    if (isGroup() && !isAdmin && !(chatPerson() && ZPInteger(chatPerson()->allowUploadFile) != 0)) {
         AppDelegateHooks::shared().showAlert(localized("ZP_NotUploadSharedFiles"));
         return;
     }

@@ -246,7 +246,7 @@ bool QV_ZPChat_QVViewController::atDeletionTakesMention(platform::TextRange rang
 void QV_ZPChat_QVViewController::QV_longGesHeadImageNotification(const MsgRef& msg) {
     if (!isGroup()) return;
     if (!msg) return;
-    if (chatPerson_ && ZPGroupMuteAll::isInForce(chatPerson_->talkTime)) {
+    if (chatPerson_ && ZPGroupMuteAll::isInForce(ZPJsonOf(chatPerson_->talkTime))) {
         AppDelegateHooks::shared().showAlert(localized(kZPChatMentionMutedKey));
         return;
     }

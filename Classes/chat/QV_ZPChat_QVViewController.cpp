@@ -70,7 +70,7 @@ std::shared_ptr<QV_ZPChat_QVViewController> QV_ZPChat_QVViewController::gotoChat
     chat->roomJid = row->userId;
     chat->roomId = row->roomId;
     chat->chatRoom = ZPXMPP::sharedInstance().roomPool().joinRoom(row->userId, row->userNickname, true);
-    chat->groupStatus = row->groupStatus;
+    chat->groupStatus = ZPJsonOf(row->groupStatus);
     chat->room = std::make_shared<QV_RoomData>();
     chat->room->QV_getDataFromDict(row->toDictionary());
     chat->setChatPerson(row);

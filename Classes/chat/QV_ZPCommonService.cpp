@@ -80,7 +80,7 @@ bool QV_ZPCommonService::refusesTarget(const QV_ZPUserObject& picked) {
         const bool admin = role == kZPCourseRoleOwner || role == kZPCourseRoleAdmin;
         if (role == kZPCourseRoleInvisible)
             message = localized("禁止发言");
-        else if (ZPGroupMuteAll::holds(row.talkTime, admin))
+        else if (ZPGroupMuteAll::holds(ZPJsonOf(row.talkTime), admin))
             message = localized("ZP_TotalSilence");
     }
     if (message.empty()) return false;

@@ -317,7 +317,7 @@ void QV_ZPRelay_QVVC::deliver(const Item& item) {
         chat->roomId = user->roomId;
         chat->chatRoom = session.roomPool().joinRoom(user->userId, user->userNickname, false);
         auto room = std::make_shared<QV_RoomData>();
-        if (!user->roomFlag.is_null()) room->QV_getDataFromDict(user->toDictionary());
+        if (!!user->roomFlag) room->QV_getDataFromDict(user->toDictionary());
         room->roomId = user->roomId;
         chat->room = room;
     }

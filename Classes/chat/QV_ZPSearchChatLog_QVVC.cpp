@@ -236,10 +236,10 @@ std::shared_ptr<QV_ZPChat_QVViewController> QV_ZPSearchChatLog_QVVC::openResult(
         }
         chat->roomJid = row->userId;
         chat->roomId = row->roomId;
-        chat->groupStatus = row->groupStatus;
+        chat->groupStatus = ZPJsonOf(row->groupStatus);
         if (ZPInteger(row->groupStatus) == 0)
             chat->chatRoom = session.roomPool().joinRoom(row->userId, row->userNickname, false);
-        if (!row->roomFlag.is_null()) {
+        if (!!row->roomFlag) {
             chat->room = std::make_shared<QV_RoomData>();
             chat->room->QV_getDataFromDict(row->toDictionary());
         }

@@ -221,7 +221,7 @@ void ZPChatComposer::applySpeakingRights() {
         if (auto mine = query.getCardNameById(QV_ZPMessageObject::myUserId())) role = mine->role;
     }
     const auto& person = screen.chatPerson();
-    const bool muteAll = state.isGroup() && person && ZPGroupMuteAll::isInForce(person->talkTime);
+    const bool muteAll = state.isGroup() && person && ZPGroupMuteAll::isInForce(ZPJsonOf(person->talkTime));
     const bool mayTalk = (!muteAll || state.isAdmin) && role != 4;
     if (!mayTalk) {
         if (role == 4) talkTimeLabel->setText(localized("ZP_ProhibitToSpeak"));

@@ -135,7 +135,7 @@ void ZPChatRoomState::unlockInput(bool holdToTalk) {
 
 void ZPChatRoomState::watchMuteAllEnd() {
     const auto& person = screen.chatPerson();
-    const double left = person ? ZPGroupMuteAll::secondsLeft(person->talkTime) : 0;
+    const double left = person ? ZPGroupMuteAll::secondsLeft(ZPJsonOf(person->talkTime)) : 0;
     if (left <= 0 || state.isAdmin) {
         muteAllEnd_.reset();
         return;
@@ -155,7 +155,7 @@ void ZPChatRoomState::applyMuteAll() {
         lockInput(localized("ZP_ProhibitToSpeak"), true);
         return;
     }
-    if (person && ZPGroupMuteAll::holds(person->talkTime, state.isAdmin)) {
+    if (person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), state.isAdmin)) {
         lockInput(localized("ZP_TotalSilence"), true);
         watchMuteAllEnd();
         return;
@@ -169,7 +169,7 @@ bool ZPChatRoomState::isMutedNow() const {
     if (!state.isGroup() || state.isAdmin) return false;
     if (platform::wallNow() <= state.personalBannedTime) return true;
     const auto& person = screen.chatPerson();
-    return person && ZPGroupMuteAll::holds(person->talkTime, false);
+    return person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), false);
 }
 
 bool ZPChatRoomState::showDisableSay() {
@@ -187,7 +187,7 @@ bool ZPChatRoomState::showDisableSay() {
 
 bool ZPChatRoomState::isNoAllowedOpearitionOnJinYanStatus() const {
     const auto& person = screen.chatPerson();
-    if (!state.isGroup() || !person || !ZPGroupMuteAll::isInForce(person->talkTime)) return false;
+    if (!state.isGroup() || !person || !ZPGroupMuteAll::isInForce(ZPJsonOf(person->talkTime))) return false;
     auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*state.roomJid);
     const std::string me = ZPXMPP::myUserId();
     int role = 0;
@@ -424,7 +424,7 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     }
     const int64_t role = ZPInteger(ZPValueIn(*member, "role"));
     if (person) person->talkTime = ZPInteger(ZPValueIn(dict, "talkTime"));
-    const bool muteAll = person && ZPGroupMuteAll::holds(person->talkTime, state.isAdmin);
+    const bool muteAll = person && ZPGroupMuteAll::holds(ZPJsonOf(person->talkTime), state.isAdmin);
     if (!muteAll && role != kRoleInvisible) {
         unlockInput(true);
     } else {
@@ -435,11 +435,11 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
         for (const char* key : {"showRead", "allowSendCard", "allowConference", "allowSpeakCourse", "allowUploadFile"}) {
             const nlohmann::json value = ZPScalar(ZPEntry(dict, key));
             if (value.is_null()) continue;
-            if (std::string_view(key) == "showRead") person->showRead = value;
-            else if (std::string_view(key) == "allowSendCard") person->allowSendCard = value;
-            else if (std::string_view(key) == "allowConference") person->allowConference = value;
-            else if (std::string_view(key) == "allowSpeakCourse") person->allowSpeakCourse = value;
-            else person->allowUploadFile = value;
+            if (std::string_view(key) == "showRead") person->showRead = ZPRowNumberOf(value);
+            else if (std::string_view(key) == "allowSendCard") person->allowSendCard = ZPRowNumberOf(value);
+            else if (std::string_view(key) == "allowConference") person->allowConference = ZPRowNumberOf(value);
+            else if (std::string_view(key) == "allowSpeakCourse") person->allowSpeakCourse = ZPRowNumberOf(value);
+            else person->allowUploadFile = ZPRowNumberOf(value);
         }
         person->QV_updateGroupSetting();
         person->updateAllowUploadFile();

@@ -411,7 +411,7 @@ std::shared_ptr<platform::TableViewCell> QV_ZPMsg_QVViewController::cellForRow(p
     std::string preview = row->message->getLastContent();
     bool prefixed = false;
     if (!isSearchMode()) {
-        const bool groupish = !user.roomFlag.is_null() || (user.roomId && !user.roomId->empty());
+        const bool groupish = !!user.roomFlag || (user.roomId && !user.roomId->empty());
         if (ZPInteger(user.isAtMe) == 1 && groupish) {
             preview = localized("ZP_Someone@Me") + preview;
             prefixed = true;
@@ -458,7 +458,7 @@ void QV_ZPMsg_QVViewController::didSelectRow(platform::TableView& table, const p
     if (msgRowsIsGroupRow(*user)) {
         chat->roomJid = user->userId;
         chat->roomId = user->roomId;
-        chat->groupStatus = user->groupStatus;
+        chat->groupStatus = ZPJsonOf(user->groupStatus);
         const int64_t status = ZPInteger(user->groupStatus);
         if (status != 0) {
             AppDelegateHooks::shared().showAlert(localized(status == 1   ? "ZPMsgList_RemovedFromGroup"

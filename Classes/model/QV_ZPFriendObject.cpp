@@ -97,9 +97,10 @@ QV_ZPFriendObject::FriendList QV_ZPFriendObject::doFetch(std::string_view sql,
     if (!db) return std::nullopt;
     std::vector<std::shared_ptr<QV_ZPFriendObject>> rows;
     auto rs = db->executeQuery(sql, values);
+    RowColumns columns;
     while (rs.next()) {
         auto row = std::make_shared<QV_ZPFriendObject>();
-        userFromDataset(*row, rs);
+        userFromDataset(*row, rs, columns);
         rows.push_back(std::move(row));
     }
     if (rows.empty()) return std::nullopt;
@@ -188,8 +189,8 @@ void QV_ZPFriendObject::loadFromMessageObj(const QV_ZPMessageObject& msg) {
         return;
     }
     const auto stored = selectUser(userId);
-    status = stored->status.is_null() ? nlohmann::json(zpfriend::kNoRelation) : stored->status;
-    msgsNew = stored->msgsNew.is_null() ? nlohmann::json(0) : stored->msgsNew;
+    status = stored->status ? stored->status : ZPRowNumber(zpfriend::kNoRelation);
+    msgsNew = stored->msgsNew ? stored->msgsNew : ZPRowNumber(0);
     if (!stored->userNickname.empty()) userNickname = stored->userNickname;
     timeCreate = platform::wallNow();
     insert();

@@ -371,6 +371,7 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
     const auto readPart = [&](const std::string& where) {
         auto rs = db->executeQuery("SELECT * FROM friend WHERE " + where + kQueryRecentShown + " ORDER BY timeSend DESC",
                                    "10001");
+        QV_ZPUserBaseObj::RowColumns columns;
         while (rs.next()) {
             auto m = std::make_shared<Msg>();
             const int c = rs.columnIndexForName("content");
@@ -379,7 +380,7 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
             m->timeSend = rowDate(rs, "timeSend");
             m->isTimeSendCorrected = true;
             auto user = std::make_shared<QV_ZPUserObject>();
-            QV_ZPUserBaseObj::userFromDataset(*user, rs);
+            QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);
             m->fromUserId = user->userId;
             m->toUserId = me;
             out.push_back(QV_ZPMsgAndUserObject::unionWithMessage(std::move(m), std::move(user)));

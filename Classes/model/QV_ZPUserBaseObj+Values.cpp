@@ -1,8 +1,31 @@
 #include "QV_ZPUserBaseObj+Values.h"
 
+#include "Log.h"
 #include "ZPJsonRead.h"
 
 #include <cmath>
+
+ZPRowNumber ZPRowNumberOf(const nlohmann::json& value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return ZPInteger(value);
+    case nlohmann::json::value_t::number_float:
+        if (!std::isfinite(value.get<double>())) return std::nullopt;
+        return ZPInteger(value);
+    case nlohmann::json::value_t::string:
+        if (auto number = ZPWholeNumberOfText(value.get_ref<const std::string&>())) return *number;
+        ZPLOG_WARN("user record: a number field got a text that holds no integer; left unset");
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+std::int32_t ZPInteger32(const ZPRowNumber& value) { return ZPInteger32(nlohmann::json(value.value_or(0))); }
+
+nlohmann::json ZPJsonOf(const ZPRowNumber& value) { return value ? nlohmann::json(*value) : nlohmann::json(); }
+
+platform::SqlValue ZPSqlValue(const ZPRowNumber& value) { return platform::SqlValue(value); }
 
 platform::SqlValue ZPSqlValue(const nlohmann::json& value) {
     switch (value.type()) {

@@ -8,7 +8,39 @@
 
 #include <nlohmann/json.hpp>
 
+#include <concepts>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <type_traits>
+
+// A number column of the friend table as a record holds it: unset (NULL)
+// or an integer. It is a std::optional<std::int64_t> made from C++ numbers
+// only: a value that came as JSON (a server reply, a dictionary) is read
+// by ZPRowNumberOf, never converted by accident.
+class ZPRowNumber : public std::optional<std::int64_t> {
+public:
+    ZPRowNumber() = default;
+    ZPRowNumber(std::nullopt_t) {}
+    template <typename T>
+        requires((std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>)
+    ZPRowNumber(T v) : std::optional<std::int64_t>(static_cast<std::int64_t>(v)) {}
+    ZPRowNumber(const std::optional<std::int64_t>& v) : std::optional<std::int64_t>(v) {}
+    ZPRowNumber(const nlohmann::json&) = delete;
+};
+
+// A value as received: an integer as it is, a real toward zero, a boolean
+// as 0 / 1, a text that is wholly an integer ("1", as the column's integer
+// affinity stores it) as its number; unset for null and anything else (a
+// text holding no integer is logged).
+ZPRowNumber ZPRowNumberOf(const nlohmann::json& value);
+// The number, 0 when unset (as ZPInteger reads a null).
+inline std::int64_t ZPInteger(const ZPRowNumber& value) { return value.value_or(0); }
+// The same held within 32 bits.
+std::int32_t ZPInteger32(const ZPRowNumber& value);
+// The JSON form: null when unset.
+nlohmann::json ZPJsonOf(const ZPRowNumber& value);
+platform::SqlValue ZPSqlValue(const ZPRowNumber& value);
 
 // A record's field as the statement binds it: null as NULL, numbers and
 // booleans as numbers, texts as texts, arrays and dictionaries as their

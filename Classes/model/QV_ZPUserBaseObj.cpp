@@ -72,6 +72,108 @@ constexpr platform::TableColumn kFriendColumns[] = {
 };
 constexpr platform::TableSchema kFriendTable{"", kFriendColumns};
 
+// The columns by their place in kFriendColumns.
+namespace column {
+enum : std::size_t {
+    userId,
+    userNickname,
+    remarkName,
+    describe,
+    role,
+    createUserId,
+    userDescription,
+    userHead,
+    roomFlag,
+    category,
+    content,
+    type,
+    timeSend,
+    downloadTime,
+    timeCreate,
+    newMsgs,
+    status,
+    userType,
+    companyId,
+    isMySend,
+    roomId,
+    showRead,
+    showMember,
+    allowSendCard,
+    allowInviteFriend,
+    allowUploadFile,
+    allowConference,
+    allowSpeakCourse,
+    lastInput,
+    topTime,
+    groupStatus,
+    isOnLine,
+    isOpenReadDel,
+    isGroupSignIn,
+    isSendRecipt,
+    isDevice,
+    chatRecordTimeOut,
+    offlineNoPushMsg,
+    isAtMe,
+    talkTime,
+    joinTime,
+    clearChatTime,
+};
+} // namespace column
+
+constexpr std::string_view kColumnOrder[] = {
+    "userId",
+    "userNickname",
+    "remarkName",
+    "describe",
+    "role",
+    "createUserId",
+    "userDescription",
+    "userHead",
+    "roomFlag",
+    "category",
+    "content",
+    "type",
+    "timeSend",
+    "downloadTime",
+    "timeCreate",
+    "newMsgs",
+    "status",
+    "userType",
+    "companyId",
+    "isMySend",
+    "roomId",
+    "showRead",
+    "showMember",
+    "allowSendCard",
+    "allowInviteFriend",
+    "allowUploadFile",
+    "allowConference",
+    "allowSpeakCourse",
+    "lastInput",
+    "topTime",
+    "groupStatus",
+    "isOnLine",
+    "isOpenReadDel",
+    "isGroupSignIn",
+    "isSendRecipt",
+    "isDevice",
+    "chatRecordTimeOut",
+    "offlineNoPushMsg",
+    "isAtMe",
+    "talkTime",
+    "joinTime",
+    "clearChatTime",
+};
+
+constexpr bool columnsInOrder() {
+    if (std::size(kColumnOrder) != std::size(kFriendColumns)) return false;
+    for (std::size_t i = 0; i < std::size(kFriendColumns); ++i)
+        if (kFriendColumns[i].name != kColumnOrder[i]) return false;
+    return true;
+}
+static_assert(columnsInOrder(), "the column places follow kFriendColumns");
+static_assert(std::size(kFriendColumns) == QV_ZPUserBaseObj::kColumnCount);
+
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
 // The role list as the column holds it: the JSON text of the array; a value
@@ -95,6 +197,22 @@ nlohmann::json readStored(const platform::ResultSet& rs, int index) {
     case platform::ColumnType::Real: return rs.doubleForColumn(index);
     case platform::ColumnType::Text: return rs.stringForColumn(index);
     default: return nullptr;
+    }
+}
+
+// A number column: an integer as it is, a real toward zero; a text (what an
+// older build stored from a reply that held no integer) reads as unset.
+ZPRowNumber readNumber(const platform::ResultSet& rs, int index) {
+    if (index < 0) return std::nullopt;
+    switch (rs.columnType(index)) {
+    case platform::ColumnType::Integer: return rs.int64ForColumn(index);
+    case platform::ColumnType::Real: return ZPInteger(rs.doubleForColumn(index));
+    case platform::ColumnType::Text:
+        // The decimal text of a VARCHAR column (talkTime).
+        if (auto number = ZPWholeNumberOfText(rs.textForColumn(index))) return *number;
+        ZPLOG_WARN("user store: a number column holds a text that is no integer; read as unset");
+        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -258,12 +376,12 @@ bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
     if (roomId && !roomId->empty()) {
         roomFlag = 1;
         companyId = 0;
-        if (status.is_null()) status = zpfriend::kFriend;
+        if (!status) status = zpfriend::kFriend;
     }
     auto db = tableDatabase();
     if (!db) return false;
     if (!keepsStoredSummary && !timeSend) timeSend = platform::wallNow();
-    if (companyId.is_null()) companyId = 0;
+    if (!companyId) companyId = 0;
     applyPaymentNoticeName();
 
     std::string assignments;
@@ -420,53 +538,63 @@ void QV_ZPUserBaseObj::loadFromObject(const QV_ZPUserBaseObj& o) {
 }
 
 void QV_ZPUserBaseObj::userFromDataset(QV_ZPUserBaseObj& t, const platform::ResultSet& rs) {
-    auto at = [&rs](std::string_view name) { return rs.columnIndexForName(name); };
-    t.userId = readText(rs, at("userId")).value_or(std::string());
-    t.userNickname = readText(rs, at("userNickname")).value_or(std::string());
-    t.remarkName = readText(rs, at("remarkName"));
-    t.describe = readText(rs, at("describe"));
-    t.role = readRole(rs, at("role"));
-    t.createUserId = readText(rs, at("createUserId"));
-    t.userDescription = readText(rs, at("userDescription"));
-    t.userHead = readText(rs, at("userHead"));
-    t.roomFlag = readStored(rs, at("roomFlag"));
-    t.category = readStored(rs, at("category"));
-    if (const int i = at("content"); i >= 0 && !rs.columnIsNull(i)) {
+    RowColumns columns;
+    userFromDataset(t, rs, columns);
+}
+
+void QV_ZPUserBaseObj::userFromDataset(QV_ZPUserBaseObj& t, const platform::ResultSet& rs, RowColumns& columns) {
+    if (!columns.found_) {
+        for (std::size_t c = 0; c < kColumnCount; ++c) columns.index_[c] = rs.columnIndexForName(kColumnOrder[c]);
+        columns.found_ = true;
+    }
+    const auto& index = columns.index_;
+    auto at = [&index](std::size_t c) { return index[c]; };
+    t.userId = readText(rs, at(column::userId)).value_or(std::string());
+    t.userNickname = readText(rs, at(column::userNickname)).value_or(std::string());
+    t.remarkName = readText(rs, at(column::remarkName));
+    t.describe = readText(rs, at(column::describe));
+    t.role = readRole(rs, at(column::role));
+    t.createUserId = readText(rs, at(column::createUserId));
+    t.userDescription = readText(rs, at(column::userDescription));
+    t.userHead = readText(rs, at(column::userHead));
+    t.roomFlag = readNumber(rs, at(column::roomFlag));
+    t.category = readNumber(rs, at(column::category));
+    if (const int i = at(column::content); i >= 0 && !rs.columnIsNull(i)) {
         // The preview column holds text; a number stored there reads as its text.
         t.content = rs.stringForColumn(i);
     } else {
         t.content.reset();
     }
-    t.type = readStored(rs, at("type"));
-    t.timeSend = readDate(rs, at("timeSend"));
-    t.downloadTime = readDate(rs, at("downloadTime"));
-    t.timeCreate = readDate(rs, at("timeCreate"));
-    t.msgsNew = readStored(rs, at("newMsgs"));
-    t.status = readStored(rs, at("status"));
-    t.userType = readStored(rs, at("userType"));
-    t.companyId = readStored(rs, at("companyId"));
-    t.isMySend = readStored(rs, at("isMySend"));
-    t.roomId = readText(rs, at("roomId"));
-    t.showRead = readStored(rs, at("showRead"));
-    t.showMember = readStored(rs, at("showMember"));
-    t.allowSendCard = readStored(rs, at("allowSendCard"));
-    t.allowInviteFriend = readStored(rs, at("allowInviteFriend"));
-    t.allowUploadFile = readStored(rs, at("allowUploadFile"));
-    t.allowConference = readStored(rs, at("allowConference"));
-    t.allowSpeakCourse = readStored(rs, at("allowSpeakCourse"));
-    t.lastInput = readText(rs, at("lastInput"));
-    t.topTime = readDate(rs, at("topTime"));
-    t.groupStatus = readStored(rs, at("groupStatus"));
-    t.isOnLine = readStored(rs, at("isOnLine"));
-    t.isOpenReadDel = readStored(rs, at("isOpenReadDel"));
-    t.isGroupSignIn = readStored(rs, at("isGroupSignIn"));
-    t.isSendRecipt = readStored(rs, at("isSendRecipt"));
-    t.isDevice = readStored(rs, at("isDevice"));
-    t.chatRecordTimeOut = readText(rs, at("chatRecordTimeOut"));
-    t.offlineNoPushMsg = readStored(rs, at("offlineNoPushMsg"));
-    t.isAtMe = readStored(rs, at("isAtMe"));
-    t.talkTime = readStored(rs, at("talkTime"));
-    t.joinTime = readDate(rs, at("joinTime"));
+    t.type = readNumber(rs, at(column::type));
+    t.timeSend = readDate(rs, at(column::timeSend));
+    t.downloadTime = readDate(rs, at(column::downloadTime));
+    t.timeCreate = readDate(rs, at(column::timeCreate));
+    t.msgsNew = readNumber(rs, at(column::newMsgs));
+    t.status = readNumber(rs, at(column::status));
+    t.userType = readNumber(rs, at(column::userType));
+    t.companyId = readNumber(rs, at(column::companyId));
+    t.isMySend = readNumber(rs, at(column::isMySend));
+    t.roomId = readText(rs, at(column::roomId));
+    t.showRead = readNumber(rs, at(column::showRead));
+    t.showMember = readNumber(rs, at(column::showMember));
+    t.allowSendCard = readNumber(rs, at(column::allowSendCard));
+    t.allowInviteFriend = readNumber(rs, at(column::allowInviteFriend));
+    t.allowUploadFile = readNumber(rs, at(column::allowUploadFile));
+    t.allowConference = readNumber(rs, at(column::allowConference));
+    t.allowSpeakCourse = readNumber(rs, at(column::allowSpeakCourse));
+    t.lastInput = readText(rs, at(column::lastInput));
+    t.topTime = readDate(rs, at(column::topTime));
+    t.groupStatus = readNumber(rs, at(column::groupStatus));
+    t.isOnLine = readNumber(rs, at(column::isOnLine));
+    t.isOpenReadDel = readNumber(rs, at(column::isOpenReadDel));
+    t.isGroupSignIn = readNumber(rs, at(column::isGroupSignIn));
+    t.isSendRecipt = readNumber(rs, at(column::isSendRecipt));
+    t.isDevice = readNumber(rs, at(column::isDevice));
+    t.chatRecordTimeOut = readText(rs, at(column::chatRecordTimeOut));
+    t.offlineNoPushMsg = readNumber(rs, at(column::offlineNoPushMsg));
+    t.isAtMe = readNumber(rs, at(column::isAtMe));
+    t.talkTime = readNumber(rs, at(column::talkTime));
+    t.joinTime = readDate(rs, at(column::joinTime));
     t.keepsStoredSummary = false;
 }
 
@@ -475,6 +603,7 @@ void QV_ZPUserBaseObj::userFromDictionaryDict(QV_ZPUserBaseObj& t, const nlohman
     if (!dict.is_object() || dict.empty() || !ZPText(ZPEntry(dict, "userId"))) return;
     auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
     auto value = [&entry](std::string_view key) { return ZPScalar(entry(key)); };
+    auto number = [&value](std::string_view key) { return ZPRowNumberOf(value(key)); };
     t.userId = ZPTextOrEmpty(entry("userId"));
     t.roomId = ZPText(entry("roomId"));
     t.userHead = ZPText(entry("userHead"));
@@ -487,34 +616,34 @@ void QV_ZPUserBaseObj::userFromDictionaryDict(QV_ZPUserBaseObj& t, const nlohman
     else
         t.role = value("role");
     t.createUserId = ZPText(entry("createUserId"));
-    t.msgsNew = value("newMsgs");
+    t.msgsNew = number("newMsgs");
     t.timeCreate = ZPDate(entry("timeCreate"));
-    t.roomFlag = value("roomFlag");
-    t.category = value("category");
-    t.status = value("status");
-    t.userType = value("userType");
-    t.companyId = value("companyId");
-    t.type = value("type");
+    t.roomFlag = number("roomFlag");
+    t.category = number("category");
+    t.status = number("status");
+    t.userType = number("userType");
+    t.companyId = number("companyId");
+    t.type = number("type");
     t.timeSend = ZPDate(entry("timeSend"));
     t.downloadTime = ZPDate(entry("downloadTime"));
     t.chatRecordTimeOut = ZPText(entry("chatRecordTimeOut"));
-    t.talkTime = value("talkTime");
-    t.isMySend = value("isMySend");
-    t.showRead = value("showRead");
-    t.showMember = value("showMember");
-    t.allowSendCard = value("allowSendCard");
-    t.allowInviteFriend = value("allowInviteFriend");
-    t.allowUploadFile = value("allowUploadFile");
-    t.allowConference = value("allowConference");
-    t.allowSpeakCourse = value("allowSpeakCourse");
-    t.groupStatus = value("groupStatus");
-    t.isOnLine = value("isOnLine");
-    t.isOpenReadDel = value("isOpenReadDel");
-    t.isGroupSignIn = value("isGroupSignIn");
-    t.offlineNoPushMsg = value("offlineNoPushMsg");
-    t.isAtMe = value("isAtMe");
-    t.isSendRecipt = value("isSendRecipt");
-    t.isDevice = value("isDevice");
+    t.talkTime = number("talkTime");
+    t.isMySend = number("isMySend");
+    t.showRead = number("showRead");
+    t.showMember = number("showMember");
+    t.allowSendCard = number("allowSendCard");
+    t.allowInviteFriend = number("allowInviteFriend");
+    t.allowUploadFile = number("allowUploadFile");
+    t.allowConference = number("allowConference");
+    t.allowSpeakCourse = number("allowSpeakCourse");
+    t.groupStatus = number("groupStatus");
+    t.isOnLine = number("isOnLine");
+    t.isOpenReadDel = number("isOpenReadDel");
+    t.isGroupSignIn = number("isGroupSignIn");
+    t.offlineNoPushMsg = number("offlineNoPushMsg");
+    t.isAtMe = number("isAtMe");
+    t.isSendRecipt = number("isSendRecipt");
+    t.isDevice = number("isDevice");
     t.joinTime = ZPDate(entry("joinTime"));
 }
 
@@ -532,6 +661,9 @@ nlohmann::json QV_ZPUserBaseObj::toDictionary() const {
     auto date = [&d](const char* key, const std::optional<double>& v) {
         if (v) d[key] = *v;
     };
+    auto number = [&d](const char* key, const ZPRowNumber& v) {
+        if (v) d[key] = *v;
+    };
     plain("userId", userId);
     plain("userNickname", userNickname);
     text("remarkName", remarkName);
@@ -540,35 +672,35 @@ nlohmann::json QV_ZPUserBaseObj::toDictionary() const {
     text("createUserId", createUserId);
     text("userDescription", userDescription);
     text("userHead", userHead);
-    value("roomFlag", roomFlag);
-    value("category", category);
-    value("newMsgs", msgsNew);
+    number("roomFlag", roomFlag);
+    number("category", category);
+    number("newMsgs", msgsNew);
     date("timeSend", timeSend);
     date("downloadTime", downloadTime);
     text("chatRecordTimeOut", chatRecordTimeOut);
-    value("talkTime", talkTime);
-    value("status", status);
-    value("userType", userType);
+    number("talkTime", talkTime);
+    number("status", status);
+    number("userType", userType);
     text("content", content);
-    value("type", type);
+    number("type", type);
     date("timeCreate", timeCreate);
-    value("isMySend", isMySend);
+    number("isMySend", isMySend);
     text("roomId", roomId);
-    value("showRead", showRead);
-    value("showMember", showMember);
-    value("allowSendCard", allowSendCard);
-    value("allowInviteFriend", allowInviteFriend);
-    value("allowUploadFile", allowUploadFile);
-    value("allowConference", allowConference);
-    value("allowSpeakCourse", allowSpeakCourse);
-    value("groupStatus", groupStatus);
-    value("isOnLine", isOnLine);
-    value("isOpenReadDel", isOpenReadDel);
-    value("isGroupSignIn", isGroupSignIn);
-    value("offlineNoPushMsg", offlineNoPushMsg);
-    value("isAtMe", isAtMe);
-    value("isSendRecipt", isSendRecipt);
-    value("isDevice", isDevice);
+    number("showRead", showRead);
+    number("showMember", showMember);
+    number("allowSendCard", allowSendCard);
+    number("allowInviteFriend", allowInviteFriend);
+    number("allowUploadFile", allowUploadFile);
+    number("allowConference", allowConference);
+    number("allowSpeakCourse", allowSpeakCourse);
+    number("groupStatus", groupStatus);
+    number("isOnLine", isOnLine);
+    number("isOpenReadDel", isOpenReadDel);
+    number("isGroupSignIn", isGroupSignIn);
+    number("offlineNoPushMsg", offlineNoPushMsg);
+    number("isAtMe", isAtMe);
+    number("isSendRecipt", isSendRecipt);
+    number("isDevice", isDevice);
     date("joinTime", joinTime);
     return d;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "QV_ZPUserBaseObj+Values.h"
 #include "ZPStoreNotifications.h"
 
 #include <nlohmann/json.hpp>
 
 #include <any>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,8 +30,12 @@ class ResultSet;
 // Fields are optional: an unset field is stored as NULL and has no entry in
 // the record's dictionary. Text fields are std::optional<std::string>, except
 // `userId` and `userNickname`, where the empty text stands for unset. Number
-// fields hold the value as it was stored or received (a number, or a text),
-// as JSON; null is unset. Dates are seconds since 1970.
+// fields are ZPRowNumber: unset or an integer. A value received as a text
+// that holds an integer ("1") is held as that integer, as the column's
+// integer affinity would store it; a text that holds none is left unset,
+// with a log line. `talkTime` is kept the same way although its column is
+// VARCHAR: the column holds the integer's decimal text, as it always did.
+// The role list is kept as JSON. Dates are seconds since 1970.
 //
 // All operations run on the main thread against the connection that the XMPP
 // session holds for the signed-in user (ZPXMPP::openUserDb with my user id).
@@ -51,41 +58,41 @@ public:
     std::optional<std::string> createUserId;
     std::optional<std::string> userDescription;
     std::optional<std::string> userHead;
-    nlohmann::json roomFlag;
-    nlohmann::json category;
+    ZPRowNumber roomFlag;
+    ZPRowNumber category;
     std::optional<std::string> content;
-    nlohmann::json type;
+    ZPRowNumber type;
     std::optional<double> timeSend;
     std::optional<double> downloadTime;
     std::optional<double> timeCreate;
     // Column "newMsgs": the unread count.
-    nlohmann::json msgsNew;
+    ZPRowNumber msgsNew;
     // The relation (zpfriend::Relation) and the server's user type
     // (zpfriend::kPublicAccountType), ZPFriendRelation.h.
-    nlohmann::json status;
-    nlohmann::json userType;
-    nlohmann::json companyId;
-    nlohmann::json isMySend;
+    ZPRowNumber status;
+    ZPRowNumber userType;
+    ZPRowNumber companyId;
+    ZPRowNumber isMySend;
     std::optional<std::string> roomId;
-    nlohmann::json showRead;
-    nlohmann::json showMember;
-    nlohmann::json allowSendCard;
-    nlohmann::json allowInviteFriend;
-    nlohmann::json allowUploadFile;
-    nlohmann::json allowConference;
-    nlohmann::json allowSpeakCourse;
+    ZPRowNumber showRead;
+    ZPRowNumber showMember;
+    ZPRowNumber allowSendCard;
+    ZPRowNumber allowInviteFriend;
+    ZPRowNumber allowUploadFile;
+    ZPRowNumber allowConference;
+    ZPRowNumber allowSpeakCourse;
     std::optional<std::string> lastInput;
     std::optional<double> topTime;
-    nlohmann::json groupStatus;
-    nlohmann::json isOnLine;
-    nlohmann::json isOpenReadDel;
-    nlohmann::json isGroupSignIn;
-    nlohmann::json isSendRecipt;
-    nlohmann::json isDevice;
+    ZPRowNumber groupStatus;
+    ZPRowNumber isOnLine;
+    ZPRowNumber isOpenReadDel;
+    ZPRowNumber isGroupSignIn;
+    ZPRowNumber isSendRecipt;
+    ZPRowNumber isDevice;
     std::optional<std::string> chatRecordTimeOut;
-    nlohmann::json offlineNoPushMsg;
-    nlohmann::json isAtMe;
-    nlohmann::json talkTime;
+    ZPRowNumber offlineNoPushMsg;
+    ZPRowNumber isAtMe;
+    ZPRowNumber talkTime;
     std::optional<double> joinTime;
     std::optional<double> clearChatTime;
 
@@ -129,7 +136,22 @@ public:
     // Copies every field but lastInput, topTime and clearChatTime (and the
     // in-memory ones other than keepsStoredSummary).
     void loadFromObject(const QV_ZPUserBaseObj& other);
-    // Fills `target` from the current row of a query on this table.
+    // The number of columns of the table.
+    static constexpr std::size_t kColumnCount = 42;
+    // Where the table's columns sit in the rows of one statement (-1: not
+    // selected): found when the first row is read through it, then kept
+    // for the statement's other rows. For "SELECT *" on the table the
+    // columns come in creation order.
+    class RowColumns {
+    private:
+        friend class QV_ZPUserBaseObj;
+        std::array<int, kColumnCount> index_{};
+        bool found_ = false;
+    };
+    // Fills `target` from the current row of a query on this table; pass
+    // one RowColumns for all the rows of a statement.
+    static void userFromDataset(QV_ZPUserBaseObj& target, const platform::ResultSet& rs, RowColumns& columns);
+    // The same for a single row.
     static void userFromDataset(QV_ZPUserBaseObj& target, const platform::ResultSet& rs);
     // Fills `target` from a dictionary keyed by column names; nothing when
     // the dictionary has no "userId".

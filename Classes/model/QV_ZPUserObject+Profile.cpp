@@ -30,6 +30,7 @@ nlohmann::json textEntry(const nlohmann::json& value) { return value.is_null() ?
 nlohmann::json textEntry(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 // A number field that the document writes as 0 when unset.
 nlohmann::json zeroEntry(const nlohmann::json& value) { return value.is_null() ? nlohmann::json(0) : value; }
+nlohmann::json zeroEntry(const ZPRowNumber& value) { return value.value_or(0); }
 
 nlohmann::json arrayOrEmpty(const nlohmann::json* value) {
     return value && value->is_array() ? *value : nlohmann::json::array();
@@ -78,7 +79,7 @@ void QV_ZPUserObject::objectFromServerDictionary(const nlohmann::json& dict) {
     latitude = ZPScalar(ZPEntry(dict, "loc", "lat"));
     loginIp = value("loginIp");
     modifyTime = value("modifyTime");
-    msgsNew = value("msgNum");
+    msgsNew = ZPRowNumberOf(value("msgNum"));
     myInviteCode = ZPTextOrEmpty(entry("myInviteCode"));
     name = value("name");
     // A value that is no text counts as missing.
@@ -92,7 +93,7 @@ void QV_ZPUserObject::objectFromServerDictionary(const nlohmann::json& dict) {
         userDescription = localized("ZP_GiftText");
     num = value("num");
     if (num.is_null()) num = 0;
-    offlineNoPushMsg = value("offlineNoPushMsg");
+    offlineNoPushMsg = ZPRowNumberOf(value("offlineNoPushMsg"));
     onlinestate = value("onlinestate");
     if (onlinestate.is_null()) onlinestate = 0;
     payPassword = value("payPassword");
@@ -124,12 +125,12 @@ void QV_ZPUserObject::objectFromServerDictionary(const nlohmann::json& dict) {
     showTelephone = ZPTruth(setting("showTelephone"));
     sex = value("sex");
     lastLoginTime = value("showLastLoginTime");
-    status = value("status");
+    status = ZPRowNumberOf(value("status"));
     telephone = ZPTextOrEmpty(entry("telephone"));
     totalConsume = value("totalConsume");
     totalRecharge = value("totalRecharge");
     userKey = value("userKey");
-    userType = value("userType");
+    userType = ZPRowNumberOf(value("userType"));
     vip = value("vip");
     questions = arrayOrEmpty(entry("questions"));
     redPacketVip = value("redPacketVip");
@@ -187,13 +188,13 @@ nlohmann::json QV_ZPUserObject::objectToDictionary() const {
     d["friends"] = {{"blacklist", zeroEntry(isBeenBlack)}, {"remarkName", textEntry(remarkName)}};
     d["loginIp"] = textEntry(loginIp);
     d["modifyTime"] = textEntry(modifyTime);
-    d["msgNum"] = msgsNew;
+    d["msgNum"] = ZPJsonOf(msgsNew);
     d["myInviteCode"] = myInviteCode;
     d["name"] = textEntry(name);
     d["nickname"] = userNickname;
     d["desc"] = textEntry(userDescription);
     d["num"] = num;
-    d["offlineNoPushMsg"] = offlineNoPushMsg;
+    d["offlineNoPushMsg"] = ZPJsonOf(offlineNoPushMsg);
     d["onlinestate"] = onlinestate;
     d["phone"] = textEntry(phone);
     d["phoneToLocation"] = textEntry(phoneToLocation);

@@ -16,18 +16,18 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
     auto inFriends = [&dict](std::string_view key) { return ZPEntry(dict, "friends", key); };
 
-    type = nullptr;
+    type.reset();
     content.reset();
     timeSend.reset();
-    msgsNew = nullptr;
+    msgsNew.reset();
     keepsStoredSummary = true;
     timeCreate = platform::wallNow();
     roomFlag = 0;
 
     const auto* relation = entry("friends");
     friends = relation && relation->is_object() ? *relation : nlohmann::json();
-    status = ZPScalar(inFriends("status"));
-    userType = ZPScalar(entry("userType"));
+    status = ZPRowNumberOf(ZPScalar(inFriends("status")));
+    userType = ZPRowNumberOf(ZPScalar(entry("userType")));
     isBeenBlack = ZPScalar(inFriends("isBeenBlack"));
     if (ZPInteger(isBeenBlack) == 1) status = zpfriend::kBlockedByThem;
     if (ZPTruth(inFriends("blacklist"))) status = zpfriend::kBlockedByMe;
@@ -36,14 +36,14 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     if (auto text = ZPText(inFriends("describe")); text && !text->empty()) describe = *text;
     userNickname = ZPTextOrEmpty(entry("nickname"));
     userDescription = ZPText(entry("description"));
-    companyId = ZPScalar(entry("companyId"));
+    companyId = ZPRowNumberOf(ZPScalar(entry("companyId")));
     companyName = ZPScalar(ZPEntry(dict, "company", "name"));
     msgBackGroundUrl = ZPScalar(entry("msgBackGroundUrl"));
     showLastLoginTime = entry("showLastLoginTime") != nullptr;
     telephone = ZPTextOrEmpty(entry("telephone"));
     phone = ZPScalar(entry("phone"));
     password = ZPTextOrEmpty(entry("password"));
-    userType = ZPScalar(entry("userType"));
+    userType = ZPRowNumberOf(ZPScalar(entry("userType")));
     const auto* born = entry("birthday");
     birthday = static_cast<double>(born ? ZPInteger(*born) : 0);
     const std::initializer_list<std::pair<const char*, nlohmann::json*>> sameNames = {
@@ -54,10 +54,10 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     for (const auto& [key, field] : sameNames) *field = ZPScalar(entry(key));
     latitude = ZPScalar(ZPEntry(dict, "loc", "lat"));
     longitude = ZPScalar(ZPEntry(dict, "loc", "lng"));
-    offlineNoPushMsg = ZPScalar(inFriends("offlineNoPushMsg"));
+    offlineNoPushMsg = ZPRowNumberOf(ZPScalar(inFriends("offlineNoPushMsg")));
     // A missing period reads as "0": no expiry.
     chatRecordTimeOut = ZPText(entry("chatRecordTimeOut")).value_or("0");
-    talkTime = ZPScalar(entry("talkTime"));
+    talkTime = ZPRowNumberOf(ZPScalar(entry("talkTime")));
     myInviteCode = ZPTextOrEmpty(entry("myInviteCode"));
     setAccountCount = ZPScalar(entry("setAccountCount"));
     account = ZPScalar(entry("account"));
@@ -75,28 +75,28 @@ void QV_ZPUserObject::QV_getDataFromDictSmall(const nlohmann::json& dict) {
     }
     auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
 
-    type = nullptr;
+    type.reset();
     content.reset();
     timeSend.reset();
-    msgsNew = nullptr;
+    msgsNew.reset();
     keepsStoredSummary = true;
     roomFlag = 0;
 
     timeCreate = ZPDate(entry("createTime"));
-    status = ZPScalar(entry("status"));
+    status = ZPRowNumberOf(ZPScalar(entry("status")));
     if (const auto* v = entry("isBeenBlack"); v && ZPInteger(*v) == 1) status = zpfriend::kBlockedByThem;
-    userType = ZPScalar(entry("toUserType"));
+    userType = ZPRowNumberOf(ZPScalar(entry("toUserType")));
     if (const auto* v = entry("blacklist"); v && ZPInteger(*v) == 1) status = zpfriend::kBlockedByMe;
     userId = ZPTextOrEmpty(entry("toUserId"));
     remarkName = ZPText(entry("remarkName"));
     if (auto nick = ZPText(entry("toNickname")); nick && !nick->empty()) userNickname = *nick;
     describe = ZPText(entry("describe"));
     const auto* company = entry("companyId");
-    companyId = company ? ZPScalar(company) : nlohmann::json(0);
-    if (companyId.is_null()) companyId = 0;
+    companyId = company ? ZPRowNumberOf(ZPScalar(company)) : ZPRowNumber(0);
+    if (!companyId) companyId = 0;
     if (auto period = ZPText(entry("chatRecordTimeOut"))) chatRecordTimeOut = *period;
-    if (const auto* v = entry("talkTime")) talkTime = ZPScalar(v);
-    if (const auto* v = entry("offlineNoPushMsg")) offlineNoPushMsg = ZPScalar(v);
+    if (const auto* v = entry("talkTime")) talkTime = ZPRowNumberOf(ZPScalar(v));
+    if (const auto* v = entry("offlineNoPushMsg")) offlineNoPushMsg = ZPRowNumberOf(ZPScalar(v));
 }
 
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::roomRowWithSwitches(const std::string& roomJid,
@@ -108,8 +108,8 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::roomRowWithSwitches(const std:
     row->userNickname = name;
     row->roomId = roomId;
     if (!switches.is_object()) return row;
-    const auto copy = [&](const char* key, nlohmann::json& field) {
-        if (auto it = switches.find(key); it != switches.end() && !it->is_null()) field = *it;
+    const auto copy = [&](const char* key, ZPRowNumber& field) {
+        if (auto it = switches.find(key); it != switches.end() && !it->is_null()) field = ZPRowNumberOf(*it);
     };
     copy("showRead", row->showRead);
     copy("showMember", row->showMember);

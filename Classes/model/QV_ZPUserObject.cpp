@@ -25,7 +25,7 @@ SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() :
 
 } // namespace
 
-QV_ZPUserObject::QV_ZPUserObject() : msgBackGroundUrl("") {}
+QV_ZPUserObject::QV_ZPUserObject() = default;
 
 QV_ZPUserObject::~QV_ZPUserObject() = default;
 
@@ -56,7 +56,7 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::notificationUser() {
 bool QV_ZPUserObject::insert() {
     roomFlag = 0;
     companyId = 0;
-    if (offlineNoPushMsg.is_null()) offlineNoPushMsg = 0;
+    if (!offlineNoPushMsg) offlineNoPushMsg = 0;
     isAtMe = 0;
     talkTime = 0;
     return QV_ZPUserBaseObj::insert();
@@ -66,7 +66,7 @@ bool QV_ZPUserObject::insertRoom() {
     roomFlag = 1;
     companyId = 0;
     status = zpfriend::kFriend;
-    if (offlineNoPushMsg.is_null()) offlineNoPushMsg = 0;
+    if (!offlineNoPushMsg) offlineNoPushMsg = 0;
     isAtMe = 0;
     return QV_ZPUserBaseObj::insert();
 }
@@ -174,7 +174,7 @@ void QV_ZPUserObject::QV_createSystemFriend() {
                 // Rewritten from the fixed values; the conversation's preview,
                 // unread count, send time and download time stay.
                 row->keepsStoredSummary = true;
-                row->msgsNew = nullptr;
+                row->msgsNew.reset();
                 row->update();
             } else {
                 row->QV_updateUserNickname();
@@ -236,9 +236,10 @@ QV_ZPUserObject::UserList readUsers(const std::shared_ptr<platform::Database>& d
                                                     const std::vector<SqlValue>&,
                                                     const std::function<void(const platform::ResultSet&)>&)) {
     std::vector<std::shared_ptr<QV_ZPUserObject>> users;
-    forEach(db, sql, values, [&users](const platform::ResultSet& rs) {
+    QV_ZPUserBaseObj::RowColumns columns;
+    forEach(db, sql, values, [&users, &columns](const platform::ResultSet& rs) {
         auto user = std::make_shared<QV_ZPUserObject>();
-        QV_ZPUserBaseObj::userFromDataset(*user, rs);
+        QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);
         users.push_back(std::move(user));
     });
     if (users.empty()) return std::nullopt;

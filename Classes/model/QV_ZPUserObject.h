@@ -66,7 +66,10 @@ public:
     bool showLastLoginTime = false;
     std::optional<double> birthday;
     nlohmann::json questions;
-    nlohmann::json favorites = nlohmann::json::array();
+    // The favourite stickers: null until the first one (an empty list
+    // reads the same), so that a record read from a row allocates nothing
+    // for it.
+    nlohmann::json favorites;
     // The server's relation object of this user.
     nlohmann::json friends;
     // Dialled phone number -> when (seconds since 1970).

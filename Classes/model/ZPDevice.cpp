@@ -36,11 +36,13 @@ void ZPDevice::resetForTesting() {
 
 ZPDevice::DeviceList ZPDevice::doFetch(std::string_view sql, const std::vector<platform::SqlValue>& values) {
     std::vector<std::shared_ptr<ZPDevice>> devices;
-    forEachRow(QV_ZPUserBaseObj::friendTableDatabase(), sql, values, [&devices](const platform::ResultSet& rs) {
+    RowColumns columns;
+    const auto read = [&devices, &columns](const platform::ResultSet& rs) {
         auto device = std::make_shared<ZPDevice>();
-        userFromDataset(*device, rs);
+        userFromDataset(*device, rs, columns);
         devices.push_back(std::move(device));
-    });
+    };
+    forEachRow(QV_ZPUserBaseObj::friendTableDatabase(), sql, values, read);
     if (devices.empty()) return std::nullopt;
     return devices;
 }

@@ -266,7 +266,7 @@ void ZPServer::doSaveUser(const json& dict) {
         if (auto t = text("userId")) me.userId = *t;
     if (ZPEntry(dict, "nickname"))
         if (auto t = text("nickname")) me.userNickname = *t;
-    if (ZPEntry(dict, "companyId")) me.companyId = valueIn(dict, "companyId");
+    if (ZPEntry(dict, "companyId")) me.companyId = ZPRowNumberOf(valueIn(dict, "companyId"));
     if (ZPEntry(dict, "password"))
         if (auto t = text("password")) me.password = *t;
 
@@ -309,8 +309,8 @@ void ZPServer::doSaveUser(const json& dict) {
     me.areaId = valueIn(dict, "areaId");
     me.level = valueIn(dict, "level");
     me.vip = valueIn(dict, "vip");
-    me.userType = valueIn(dict, "userType");
-    me.status = valueIn(dict, "status");
+    me.userType = ZPRowNumberOf(valueIn(dict, "userType"));
+    me.status = ZPRowNumberOf(valueIn(dict, "status"));
     me.attCount = valueIn(dict, "attCount");
     me.fansCount = valueIn(dict, "fansCount");
     me.sex = valueIn(dict, "sex");
@@ -356,7 +356,7 @@ void ZPServer::saveDefaultSetting() {
         sharedDefaults.synchronize();
     }
     if (!ZPIsMissing(me.areaCode)) defaults.set("myUserAreacode", settingText(me.areaCode));
-    defaults.set("companyId", presentValue(me.companyId));
+    defaults.set("companyId", presentValue(ZPJsonOf(me.companyId)));
     defaults.set("myUserNickname", me.userNickname.empty() ? json() : json(me.userNickname));
     defaults.set("myInviteCode", me.myInviteCode.empty() ? json() : json(me.myInviteCode));
     defaults.set("account", presentValue(me.account));

@@ -31,7 +31,7 @@ json coverOf(const json& url) {
 
 void ZPServer::Users::QV_updateUser(const QV_ZPUserObject& user, const ToView& toView) {
     server_.call(zpendpoints::kUserUpdate,
-                 {{"userType", nonZero(user.userType)},
+                 {{"userType", nonZero(ZPJsonOf(user.userType))},
                   {"nickname", nonEmptyText(user.userNickname)},
                   {"description", presentText(user.userDescription)},
                   {"birthday", user.birthday ? json(wholeSeconds(*user.birthday)) : json()},

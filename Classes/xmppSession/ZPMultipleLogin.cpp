@@ -156,7 +156,7 @@ void ZPMultipleLogin::deviceTimerAction(const platform::TimerRef& timer) {
     device->setTimerNum(device->timerNum + 1);
     if (device->timerNum < kSilenceTicks) return;
     device->setTimerNum(0);
-    if (isOnLineValue(device->isSendRecipt)) {
+    if (isOnLineValue(ZPJsonOf(device->isSendRecipt))) {
         // Silent for a while: ask again; its receipt reports it online.
         device->isSendRecipt = 0;
         device->updateIsSendRecipt(0, device->userId);
@@ -194,6 +194,6 @@ void ZPMultipleLogin::sendToMyOnlineDevices(const std::shared_ptr<QV_ZPMessageOb
     // Copied first: relaying may not change the list under the loop.
     const auto targets = *devices;
     for (const auto& device : targets)
-        if (device && isOnLineValue(device->isOnLine))
+        if (device && isOnLineValue(ZPJsonOf(device->isOnLine)))
             ZPXMPP::sharedInstance().relaySendMessage(msg, device->userId, std::nullopt);
 }

@@ -46,7 +46,7 @@ struct ZPRoomChange {
     // The room's member table was written.
     bool members = false;
     // A value of the room's row (a switch, the group's mute) now `value`.
-    nlohmann::json QV_ZPUserObject::*field = nullptr;
+    ZPRowNumber QV_ZPUserBaseObj::*field = nullptr;
     std::int64_t value = 0;
     // The role the member concerned holds now; none when no such member is
     // stored.

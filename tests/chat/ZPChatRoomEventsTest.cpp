@@ -67,7 +67,7 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
     const std::string fifteenDays = std::to_string(static_cast<int64_t>(clock->wallNow()) + 15 * 86400);
     const size_t roomFetches = http.requestsTo("/room/get").size();
     auto stored = [] { return QV_ZPUserObject::sharedUserInstance()->getUserById(kRoomJid); };
-    using Field = nlohmann::json QV_ZPUserObject::*;
+    using Field = ZPRowNumber QV_ZPUserBaseObj::*;
     auto switchStep = [&](const char* name, int type, Field field) {
         return Step{name, type, "1", "", Via::Owner, [&, field](Chat&) {
                         EXPECT_EQ(ZPInteger((*person).*field), 1);

@@ -148,7 +148,7 @@ TEST_F(MsgRoomEventsTest, EachSwitchStoresItsOwnColumnListedOrNot) {
     listedRoom();
     unlistedRoom();
     auto list = openList();
-    using Field = nlohmann::json QV_ZPUserObject::*;
+    using Field = ZPRowNumber QV_ZPUserBaseObj::*;
     const std::pair<int, Field> switches[] = {
         {915, &QV_ZPUserObject::showRead},          {918, &QV_ZPUserObject::showMember},
         {919, &QV_ZPUserObject::allowSendCard},     {921, &QV_ZPUserObject::allowInviteFriend},

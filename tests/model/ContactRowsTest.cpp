@@ -350,7 +350,7 @@ TEST_F(ContactRowsTest, RecordsFromServerUserObjects) {
     EXPECT_EQ(user->status, -1);
     EXPECT_EQ(user->remarkName, "kept remark");
     EXPECT_EQ(user->content, std::nullopt);
-    EXPECT_TRUE(user->msgsNew.is_null());
+    EXPECT_EQ(user->msgsNew, std::nullopt);
     EXPECT_TRUE(user->showLastLoginTime);
     EXPECT_EQ(user->chatRecordTimeOut, "0");
     EXPECT_EQ(user->latitude, 22.5);
@@ -380,7 +380,7 @@ TEST_F(ContactRowsTest, RecordsFromServerUserObjects) {
     EXPECT_EQ(odd->userNickname, "Odd");
     odd->QV_getDataFromDictSmall({{"toUserId", nullptr}, {"toNickname", {1}}, {"status", "(null)"}});
     EXPECT_EQ(odd->userId, "");
-    EXPECT_TRUE(odd->status.is_null());
+    EXPECT_EQ(odd->status, std::nullopt);
     EXPECT_FALSE(odd->insert()); // a record without its key stores nothing
     EXPECT_EQ(rowCount(), 0);
 }

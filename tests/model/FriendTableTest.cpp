@@ -216,10 +216,10 @@ TEST_F(FriendTableTest, ResetClearsTheSummaryOfFriendWhateverTheTable) {
 
 TEST_F(FriendTableTest, UpdateOfARoomRecordMarksTheRowAsARoom) {
     struct Case {
-        nlohmann::json status;
+        ZPRowNumber status;
         int stored;
     };
-    for (const auto& c : {Case{nullptr, 2}, Case{1, 1}}) {
+    for (const auto& c : {Case{std::nullopt, 2}, Case{1, 1}}) {
         auto room = contact("20001", "Room");
         ASSERT_TRUE(room->insert());
         room->roomId = "5f1e";
@@ -228,7 +228,7 @@ TEST_F(FriendTableTest, UpdateOfARoomRecordMarksTheRowAsARoom) {
         EXPECT_TRUE(room->update());
         EXPECT_EQ(column("20001", "roomFlag"), SqlValue(1));
         EXPECT_EQ(column("20001", "companyId"), SqlValue(0));
-        EXPECT_EQ(column("20001", "status"), SqlValue(c.stored)) << c.status;
+        EXPECT_EQ(column("20001", "status"), SqlValue(c.stored)) << ZPJsonOf(c.status);
     }
 }
 
@@ -255,13 +255,68 @@ TEST_F(FriendTableTest, RowsReadBackAsTheyWereWritten) {
     EXPECT_EQ(read->roomFlag, 1);
     EXPECT_EQ(read->status, 2);
     EXPECT_EQ(read->category, 510);
-    // A number in a text column reads back as its text.
-    EXPECT_EQ(read->talkTime, "1700000500");
+    // The mute time's text column holds the number's decimal text, which
+    // reads back as the number.
+    EXPECT_EQ(column(room->userId, "talkTime"), SqlValue("1700000500"));
+    EXPECT_EQ(read->talkTime, 1700000500);
     EXPECT_EQ(read->chatRecordTimeOut, "7");
     EXPECT_EQ(read->joinTime, 1600000000.5);
     EXPECT_EQ(read->downloadTime, 0.0);
-    EXPECT_TRUE(read->isGroupSignIn.is_null());
+    EXPECT_EQ(read->isGroupSignIn, std::nullopt);
     EXPECT_FALSE(read->keepsStoredSummary);
+}
+
+TEST_F(FriendTableTest, AStatementOfOtherColumnsReadsEachRowByTheirNames) {
+    for (const char* id : {"20001", "20002"}) {
+        auto row = contact(id, std::string("Name ") + id);
+        row->content = "preview";
+        ASSERT_TRUE(row->insert());
+    }
+    ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET status=1 WHERE userId='20002'"));
+    // Columns in another order than the table's, some left out.
+    auto rows = me()->doFetch("SELECT status, userNickname AS userNickname, userId FROM friend ORDER BY userId");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ(idsOf(rows), (std::vector<std::string>{"20001", "20002"}));
+    EXPECT_EQ(rows->at(0)->userNickname, "Name 20001");
+    EXPECT_EQ(rows->at(1)->userNickname, "Name 20002");
+    EXPECT_EQ(rows->at(0)->status, 2);
+    EXPECT_EQ(rows->at(1)->status, 1);
+    for (const auto& row : *rows) {
+        EXPECT_EQ(row->content, std::nullopt);
+        EXPECT_EQ(row->timeCreate, std::nullopt);
+    }
+}
+
+TEST_F(FriendTableTest, NumberFieldsHoldWhatTheColumnsStore) {
+    // A received value as the integer column stores it; a text that holds
+    // no integer is left unset (the column gets NULL).
+    struct Case {
+        nlohmann::json received;
+        std::optional<std::int64_t> held;
+        SqlValue stored;
+    };
+    const Case cases[] = {
+        {1, 1, SqlValue(1)},          {"1", 1, SqlValue(1)},           {" 12 ", 12, SqlValue(12)},
+        {1.7, 1, SqlValue(1)},        {true, 1, SqlValue(1)},          {"abc", std::nullopt, SqlValue()},
+        {nullptr, std::nullopt, SqlValue()},
+    };
+    ASSERT_TRUE(contact("20001")->insert());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.received.dump());
+        auto row = contact("20001");
+        QV_ZPUserBaseObj::userFromDictionaryDict(*row, {{"userId", "20001"}, {"isAtMe", c.received}});
+        EXPECT_EQ(row->isAtMe.value_or(-1), c.held.value_or(-1));
+        EXPECT_EQ(row->isAtMe.has_value(), c.held.has_value());
+        ASSERT_TRUE(row->update());
+        EXPECT_EQ(column("20001", "isAtMe"), c.stored);
+        EXPECT_EQ(me()->getFriendWithUserId("20001")->isAtMe.value_or(-1), c.held.value_or(-1));
+    }
+    // A text an older build stored in an integer column reads as unset.
+    ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET isAtMe='abc', talkTime='0' WHERE userId='20001'"));
+    auto read = me()->getFriendWithUserId("20001");
+    EXPECT_EQ(read->isAtMe, std::nullopt);
+    EXPECT_EQ(read->talkTime, 0);
 }
 
 TEST_F(FriendTableTest, DictionaryForms) {
@@ -288,7 +343,7 @@ TEST_F(FriendTableTest, DictionaryForms) {
     EXPECT_EQ(target->msgsNew, 3);
     EXPECT_EQ(target->timeSend, 12.5);
     EXPECT_EQ(target->remarkName, std::nullopt);
-    EXPECT_TRUE(target->status.is_null());
+    EXPECT_EQ(target->status, std::nullopt);
     EXPECT_EQ(target->content, "kept");
     EXPECT_EQ(target->lastInput, std::nullopt);
 

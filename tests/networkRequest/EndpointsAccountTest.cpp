@@ -41,7 +41,7 @@ std::vector<EndpointCase> accountEndpointCases() {
     auto nameUser = std::make_shared<QV_ZPUserObject>();
     nameUser->telephone = "alice";
     nameUser->password = "pw-digest";
-    nameUser->userType = nullptr;
+    nameUser->userType.reset();
     nameUser->cityId = "7";
     nameUser->account = "ann_01";
 

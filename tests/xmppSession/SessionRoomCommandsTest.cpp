@@ -138,7 +138,7 @@ TEST_F(SessionRoomCommandsTest, EachCommandChangesTheStoreAndThePoolAsItsKindSay
         EXPECT_FALSE(c.rowDeleted);
         EXPECT_FALSE(c.roomAdded);
     };
-    const auto value = [](nlohmann::json U::*field, int64_t expected) {
+    const auto value = [](ZPRowNumber QV_ZPUserBaseObj::*field, int64_t expected) {
         return [field, expected](const std::string& room, const ZPRoomChange& c) {
             EXPECT_EQ(ZPInteger((*stored(room)).*field), expected);
             EXPECT_TRUE(c.field == field);

@@ -345,7 +345,7 @@ TEST_F(SessionRoomStanzaTest, RemovalDestructionAndTheOtherRequests) {
     EXPECT_EQ(row->userNickname, "The crew");
     EXPECT_EQ(row->roomId, "64f0c2");
     EXPECT_EQ(row->userDescription, "Crew");
-    EXPECT_EQ(ZPServer::integerValue(row->roomFlag), 1);
+    EXPECT_EQ(ZPServer::integerValue(ZPJsonOf(row->roomFlag)), 1);
 
     // Removing a member: a fresh id each time, the reason as given.
     memberData member;
