@@ -51,6 +51,7 @@ void Label::setText(std::string text) {
     if (!attributed_ && text == text_) return;
     text_ = std::move(text);
     attributed_.reset();
+    hasParagraphStyle_ = false;
     contentDidChange();
 }
 
@@ -64,6 +65,10 @@ AttributedString Label::attributedText() const {
 
 void Label::setAttributedText(AttributedString text) {
     text_ = text.string();
+    const std::vector<AttributedString::Run> runs = text.runs();
+    hasParagraphStyle_ = std::any_of(runs.begin(), runs.end(), [](const AttributedString::Run& run) {
+        return run.attributes.paragraphStyle.has_value();
+    });
     attributed_ = std::move(text);
     contentDidChange();
 }
@@ -153,6 +158,23 @@ double Label::drawingFontSize(double width) const {
 const TextLayout* Label::findLayout(const LayoutKey& key) const {
     for (const auto& c : cache_)
         if (c->key == key) return c->layout.get();
+    // Left-aligned lines laid out wider (or not wrapped), each whole and all
+    // within the width asked for, break at the same places at any width in
+    // between and start at the same x: that layout is the one asked for. A
+    // paragraph style may set indents and its own line break mode: not then.
+    const bool leftAligned = key.alignment == TextAlignment::Natural || key.alignment == TextAlignment::Left;
+    if (!leftAligned || key.width <= 0 || hasParagraphStyle_) return nullptr;
+    const int limit = key.maxLines > 0 ? key.maxLines : isTruncating(key.mode) ? 1 : 0;
+    for (const auto& c : cache_) {
+        const LayoutKey& k = c->key;
+        const TextLayout& l = *c->layout;
+        if (k.fontSize != key.fontSize || k.alignment != key.alignment || !(k.color == key.color)) continue;
+        if ((k.mode == LineBreakMode::CharWrap) != (key.mode == LineBreakMode::CharWrap)) continue;
+        if (k.width > 0 && k.width < key.width) continue;
+        if (l.isTruncated() || l.lineCount() != l.unlimitedLineCount() || l.size().width > key.width) continue;
+        if (limit > 0 && l.lineCount() > limit) continue;
+        return &l;
+    }
     return nullptr;
 }
 
@@ -178,18 +200,7 @@ const TextLayout& Label::cachedLayout(const LayoutKey& key) const {
 const TextLayout& Label::layoutForBounds(const Rect& bounds) const {
     double width = std::max(0.0, bounds.width());
     double fontSize = drawingFontSize(width);
-    if (numberOfLines_ == 1) {
-        // The line measured unwrapped, when it fits the width whole, is the
-        // line drawn there (left-aligned lines start at the same place).
-        const bool leftAligned = alignment_ == TextAlignment::Natural || alignment_ == TextAlignment::Left;
-        if (leftAligned && fontSize == font_.pointSize()) {
-            const TextLayout* measured = findLayout(measuringKey(0, 1));
-            if (measured && !measured->isTruncated() && measured->lineCount() == 1 &&
-                measured->size().width <= width)
-                return *measured;
-        }
-        return cachedLayout(drawingKey(width, 1, lineBreakMode_, fontSize));
-    }
+    if (numberOfLines_ == 1) return cachedLayout(drawingKey(width, 1, lineBreakMode_, fontSize));
 
     // Lay the whole text out wrapped, then keep the lines that the limit
     // and the bounds' height allow, truncating the last one kept.

@@ -21,8 +21,11 @@ class TextLayout;
 // A label keeps the few layouts it made last (by width, line limit, line
 // break mode, font size, alignment and colour) and measures and draws from
 // them until its text, font or one of those changes: a cell measured and
-// then drawn, or drawn again, lays its text out once. The scale is no part
-// of it: layouts are made in points and draw the same at any scale.
+// then drawn, or drawn again, lays its text out once. Left-aligned text
+// laid out wider, whose lines all fit a narrower width whole, is reused
+// there (a bubble measured at its widest and drawn at its text's width).
+// The scale is no part of it: layouts are made in points and draw the
+// same at any scale.
 //
 // Labels ignore touches unless user interaction is turned on.
 class Label : public View {
@@ -95,8 +98,8 @@ private:
     struct CachedLayout;
     // The layout as drawn in `bounds`.
     const TextLayout& layoutForBounds(const Rect& bounds) const;
-    // The kept layout made with these inputs, or a new one (which may push
-    // out the oldest); find() only looks.
+    // The kept layout that draws as one made with these inputs would, or a
+    // new one (which may push out the oldest); findLayout only looks.
     const TextLayout& cachedLayout(const LayoutKey& key) const;
     const TextLayout* findLayout(const LayoutKey& key) const;
     LayoutKey drawingKey(double width, int maxLines, LineBreakMode mode, double fontSize) const;
@@ -109,6 +112,7 @@ private:
 
     std::string text_;
     std::optional<AttributedString> attributed_;
+    bool hasParagraphStyle_ = false;
     Font font_ = Font::systemFont(17);
     Color textColor_ = Color::blackColor();
     std::optional<Color> highlightedTextColor_;

@@ -234,26 +234,35 @@ TEST_F(LabelTest, LayoutIsReusedUntilTheTextFontOrWidthChanges) {
     }
 }
 
-TEST_F(LabelTest, OneLineMeasuredThenDrawnIsLaidOutOnceWhenItFits) {
+TEST_F(LabelTest, TextMeasuredThenDrawnWhereItFitsIsLaidOutOnce) {
     struct Case {
         const char* name;
         Look look;
-        int layouts; // made by sizeThatFits and two frames
+        double measuredAt; // sizeThatFits' width (0: none)
+        bool drawnAtItsWidth; // the frame then as wide as the measured text
+        int layouts;          // made by sizeThatFits and two frames
     };
     const Case cases[] = {
-        {"fits", {"你好 World", Font::systemFont(16), 200, 1}, 1},
-        {"truncated", {kLongText, Font::systemFont(16), 120, 1}, 2},
-        {"centred", {"你好 World", Font::systemFont(16), 200, 1, TextAlignment::Center}, 2},
+        {"one line that fits", {"你好 World", Font::systemFont(16), 200, 1}, 0, false, 1},
+        {"one line truncated", {kLongText, Font::systemFont(16), 120, 1}, 0, false, 2},
+        {"one line centred", {"你好 World", Font::systemFont(16), 200, 1, TextAlignment::Center}, 0, false, 2},
+        {"lines at their own width", {kLongText, Font::systemFont(16), 200, 0}, 200, true, 1},
+        {"lines wider than measured", {kLongText, Font::systemFont(16), 260, 0}, 200, false, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto one = add(std::make_shared<Label>());
-        applyLook(*one, c.look);
-        one->sizeThatFits({0, 0});
+        Look look = c.look;
+        applyLook(*one, look);
+        const Size fit = one->sizeThatFits({c.measuredAt, 0});
+        if (c.drawnAtItsWidth) {
+            look.width = fit.width;
+            applyLook(*one, look);
+        }
         auto image = window->snapshot(2);
         window->snapshot(2);
         EXPECT_EQ(one->layoutsMade(), c.layouts);
-        EXPECT_TRUE(sameLabelPixels(*image, *drawnFresh(c.look)));
+        EXPECT_TRUE(sameLabelPixels(*image, *drawnFresh(look)));
         one->removeFromSuperview();
     }
 }
