@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 WindowFrameBuffer::WindowFrameBuffer() = default;
@@ -48,21 +52,45 @@ std::vector<WindowFrameBuffer::PixelRect> WindowFrameBuffer::drawFrame(Window& w
     return rects;
 }
 
+namespace {
+
+// A premultiplied ARGB32 pixel over white: each channel plus the white left
+// uncovered (255 - alpha), at most 255.
+inline uint32_t overWhite(uint32_t p) {
+    const uint32_t rest = 255 - (p >> 24);
+    const uint32_t red = std::min(((p >> 16) & 0xff) + rest, 255u);
+    const uint32_t green = std::min(((p >> 8) & 0xff) + rest, 255u);
+    const uint32_t blue = std::min((p & 0xff) + rest, 255u);
+    return 0xff000000u | red << 16 | green << 8 | blue;
+}
+
+} // namespace
+
 // The canvas's pixels in `r` over white, into the opaque pixels.
 void WindowFrameBuffer::compose(const PixelRect& r) {
     const uint8_t* pixels = canvas_->pixels();
     if (!pixels) return;
-    const int stride = canvas_->pixelStride(), width = canvas_->pixelWidth();
-    for (int y = r.y; y < r.y + r.height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-        uint32_t* line = opaque_.data() + static_cast<size_t>(y) * width;
-        for (int x = r.x; x < r.x + r.width; ++x) {
-            // Premultiplied: each channel plus the white left uncovered.
-            const uint32_t p = row[x], rest = 255 - (p >> 24);
-            const uint32_t red = ((p >> 16) & 0xff) + rest, green = ((p >> 8) & 0xff) + rest, blue = (p & 0xff) + rest;
-            line[x] = 0xff000000u | (red > 255 ? 255 : red) << 16 | (green > 255 ? 255 : green) << 8 |
-                      (blue > 255 ? 255 : blue);
+    const size_t stride = static_cast<size_t>(canvas_->pixelStride()), width = static_cast<size_t>(canvas_->pixelWidth());
+    const int x0 = r.x, x1 = r.x + r.width, y0 = r.y, y1 = r.y + r.height;
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* __restrict row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
+        uint32_t* __restrict line = opaque_.data() + static_cast<size_t>(y) * width;
+        int x = x0;
+#if defined(__SSE2__)
+        // Four pixels at a time: the rest put in each colour byte and added
+        // with unsigned saturation, which is the scalar sum capped at 255.
+        const __m128i opaqueAlpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+        const __m128i all = _mm_set1_epi32(0xff);
+        for (; x + 4 <= x1; x += 4) {
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i rest = _mm_sub_epi32(all, _mm_srli_epi32(p, 24));
+            const __m128i spread =
+                _mm_or_si128(rest, _mm_or_si128(_mm_slli_epi32(rest, 8), _mm_slli_epi32(rest, 16)));
+            const __m128i sum = _mm_or_si128(_mm_adds_epu8(p, spread), opaqueAlpha);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(line + x), sum);
         }
+#endif
+        for (; x < x1; ++x) line[x] = overWhite(row[x]);
     }
 }
 
