@@ -1080,11 +1080,18 @@ std::vector<Rect> View::renderWindowRects(Canvas& canvas, const std::vector<Rect
         for (const Rect& r : rects) canvas.addRect(r);
         canvas.clipToPath();
     }
-    canvas.clear(Color::clearColor());
+    if (!coversWindowOpaque(canvas.scale())) canvas.clear(Color::clearColor());
     canvas.translate(-bounds_.x(), -bounds_.y());
     renderContent(canvas, &pass);
     canvas.restore();
     return late;
+}
+
+bool View::coversWindowOpaque(double scale) const {
+    if (animation_ || hidden_ || alpha_ < 1 || !backgroundColor_ || backgroundColor_->alpha < 1) return false;
+    if (cornerRadius_ > 0 || maskImage_ || maskPath_ || hasShadow_ || backdropBlur_ > 0) return false;
+    const auto whole = [scale](double v) { return std::fabs(v * scale - std::round(v * scale)) < 1e-9; };
+    return whole(bounds_.width()) && whole(bounds_.height());
 }
 
 ImageRef View::renderToImage(double scale) const {
