@@ -314,7 +314,7 @@ int main(int argc, char** argv) {
         ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
 
-    bench::RatioReporter reporter("chat screen, frames drawn as the window draws them", "",
+    bench::RatioReporter reporter("chat screen / reference", "",
                                   {{"open at 100,000 / open at 1,000", "Open/100000", "Open/1000"},
                                    {"open / bare first page", "Open/100000", "Bare/first_page"},
                                    {"append / bare append", "Append", "Bare/append"}});
