@@ -1088,10 +1088,17 @@ std::vector<Rect> View::renderWindowRects(Canvas& canvas, const std::vector<Rect
 }
 
 bool View::coversWindowOpaque(double scale) const {
-    if (animation_ || hidden_ || alpha_ < 1 || !backgroundColor_ || backgroundColor_->alpha < 1) return false;
-    if (cornerRadius_ > 0 || maskImage_ || maskPath_ || hasShadow_ || backdropBlur_ > 0) return false;
+    if (animation_ || hidden_ || alpha_ < 1 || cornerRadius_ > 0) return false;
+    if (maskImage_ || maskPath_ || hasShadow_ || backdropBlur_ > 0) return false;
     const auto whole = [scale](double v) { return std::fabs(v * scale - std::round(v * scale)) < 1e-9; };
-    return whole(bounds_.width()) && whole(bounds_.height());
+    if (!whole(bounds_.width()) || !whole(bounds_.height())) return false;
+    if (backgroundColor_ && backgroundColor_->alpha >= 1) return true;
+    // Otherwise its first subview, lying exactly over it, may cover it (what
+    // the view draws before that cannot show either): a window holding a
+    // screen.
+    if (subviews_.empty()) return false;
+    const View& first = *subviews_.front();
+    return first.transform_.isIdentity() && first.frame() == bounds_ && first.coversWindowOpaque(scale);
 }
 
 ImageRef View::renderToImage(double scale) const {

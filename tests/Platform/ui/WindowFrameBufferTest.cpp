@@ -3,6 +3,7 @@
 // window over white.
 
 #include "Label.h"
+#include "Screen.h"
 #include "UiTest.h"
 #include "View.h"
 #include "WindowFrameBuffer.h"
@@ -70,6 +71,37 @@ TEST_F(WindowFrameBufferTest, ComposesWhatChangedOverWhite) {
     EXPECT_EQ(frames.drawFrame(*window, 3).size(), 1u);
     EXPECT_TRUE(frames.pixelsRemade());
     EXPECT_EQ(frames.pixelWidth(), 1125);
+}
+
+TEST_F(WindowFrameBufferTest, AScreenOverTheWholeWindowIsRedrawnRightWhereItChanged) {
+    // A screen's view fills the window, as a navigation controller's does;
+    // whether it hides what the last frame left depends on how it covers.
+    struct Case {
+        const char* name;
+        Rect frame;
+        double alpha;
+    };
+    const Case cases[] = {
+        {"opaque, over all of it", Screen::bounds(), 1},
+        {"see-through", Screen::bounds(), 0.5},
+        {"a point short", Rect(0, 0, Screen::bounds().width(), Screen::bounds().height() - 1), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = add(std::make_shared<View>(c.frame));
+        screen->setBackgroundColor(Color::whiteColor());
+        screen->setAlpha(c.alpha);
+        auto label = std::make_shared<Label>(Rect(20, 200, 200, 30));
+        label->setText("第一帧 first frame");
+        screen->addSubview(label);
+
+        WindowFrameBuffer frames;
+        frames.drawFrame(*window, 2);
+        label->setText("第二帧 second");
+        EXPECT_FALSE(frames.drawFrame(*window, 2).empty());
+        EXPECT_TRUE(sameAsSnapshot(frames, *window));
+        screen->removeFromSuperview();
+    }
 }
 
 } // namespace
