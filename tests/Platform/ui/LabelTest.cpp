@@ -247,6 +247,10 @@ TEST_F(LabelTest, TextMeasuredThenDrawnWhereItFitsIsLaidOutOnce) {
         {"one line truncated", {kLongText, Font::systemFont(16), 120, 1}, 0, false, 2},
         {"one line centred", {"你好 World", Font::systemFont(16), 200, 1, TextAlignment::Center}, 0, false, 2},
         {"lines at their own width", {kLongText, Font::systemFont(16), 200, 0}, 200, true, 1},
+        {"words at their own width",
+         {"Could you send the file again? The meeting moved to 3pm tomorrow, so a lot of us can come along.",
+          Font::systemFont(16), 180, 0},
+         180, true, 1},
         {"lines wider than measured", {kLongText, Font::systemFont(16), 260, 0}, 200, false, 2},
     };
     for (const Case& c : cases) {
