@@ -49,15 +49,14 @@ inline std::shared_ptr<QV_ZPMsg_QVViewController> openShownTab(ScreenBenchWorld&
 }
 
 // Timed: the burst-end notice the open tab observes (kAllMsgNotification)
-// and the full reload it runs, then the window laid out and drawn once
-// offscreen. Not timed: the check that the tab read its `rows` rows again
+// and the full reload it runs, then the window's next frame (drawFrame).
+// Not timed: the check that the tab read its `rows` rows again
 // and shows them.
 inline void reloadShownTab(benchmark::State& state, ScreenBenchWorld& world, QV_ZPMsg_QVViewController& list,
                            size_t rows) {
     const int reloads = list.reloadCount;
     platform::NotificationCenter::defaultCenter().post(zpsession::kAllMsgNotification);
-    world.window->layoutIfNeeded();
-    auto frame = world.window->snapshot();
+    auto frame = world.drawFrame();
     benchmark::DoNotOptimize(frame);
     state.PauseTiming();
     if (list.reloadCount != reloads + 1 || list.qv_array.size() != rows || list.tableView->visibleCells().empty())
@@ -66,8 +65,8 @@ inline void reloadShownTab(benchmark::State& state, ScreenBenchWorld& world, QV_
 }
 
 // The partner's chat made as the messages tab opens it, pushed, its first
-// page read and shown: the queued completion run, one layout and one frame
-// drawn offscreen.
+// page read and shown: the queued completion run and the window's next
+// frame (drawFrame).
 inline std::shared_ptr<QV_ZPChat_QVViewController> openShownChat(ScreenBenchWorld& world,
                                                                  const std::shared_ptr<QV_ZPUserObject>& partner) {
     auto chat = std::make_shared<QV_ZPChat_QVViewController>();
@@ -78,8 +77,7 @@ inline std::shared_ptr<QV_ZPChat_QVViewController> openShownChat(ScreenBenchWorl
     world.navigation->pushViewController(chat, false);
     (void)chat->view();
     ScreenBenchWorld::drain();
-    world.window->layoutIfNeeded();
-    auto frame = world.window->snapshot();
+    auto frame = world.drawFrame();
     benchmark::DoNotOptimize(frame);
     return chat;
 }

@@ -3,8 +3,9 @@
 // What the screens' benchmarks share: the process's signed-in user in a
 // temporary app home (no server: the screens' requests go to a closed
 // loopback port and fail at once), its store, the run loop on the manual
-// clock, and a window holding the app's navigation stack over a plain home
-// screen. A benchmark's world derives from it, fills the store, then calls
+// clock, a window holding the app's navigation stack over a plain home
+// screen, and the window's frames drawn as the desktop window draws them
+// (drawFrame). A benchmark's world derives from it, fills the store, then calls
 // showHome(); its own screens go before the shared objects (its destructor
 // runs first).
 
@@ -19,6 +20,7 @@
 #include "TestPaths.h"
 #include "UserDefaults.h"
 #include "Window.h"
+#include "WindowFrameBuffer.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 #include "ZPXMPP.h"
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ScreenBenchWorld {
     // A loopback port nothing listens on.
@@ -37,6 +40,9 @@ struct ScreenBenchWorld {
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<ZPNavigation> navigation;
     std::shared_ptr<TGBaseViewController> home;
+    // The desktop window's frame path: a canvas kept from frame to frame,
+    // drawn where the window changed, composed over white.
+    platform::WindowFrameBuffer frames;
 
     ScreenBenchWorld(const char* folderName, const char* me)
         : folder(folderName, zpchat::testing::TemporaryRoot::MemoryUnlessTmpdir) {
@@ -80,6 +86,14 @@ struct ScreenBenchWorld {
         home.reset();
         window.reset();
         drain();
+    }
+
+    // A frame as a person sees it ("frame"): the window laid out, drawn
+    // where it changed since the last frame into the kept canvas at the
+    // screen's scale, and composed over white (what the desktop window does
+    // before it uploads). Returns the pixel rectangles that changed.
+    std::vector<platform::WindowFrameBuffer::PixelRect> drawFrame() {
+        return frames.drawFrame(*window, platform::Screen::scale());
     }
 
     // Runs what is queued now, the clock standing.

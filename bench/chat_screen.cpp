@@ -1,51 +1,54 @@
-// The chat screen on a one-to-one conversation of 100,000 stored texts
-// (varied lengths, a third of them mine), beside the store's own paging of
-// the same conversation:
+// The chat screen as a person waits for it, in one store with two
+// one-to-one conversations: a long one of 100,000 stored texts and a short
+// one of 1,000 (varied lengths, a third of them mine). Every frame is drawn
+// as the desktop window draws it ("frame": the window laid out, drawn where
+// it changed into the canvas it keeps, composed over white; no image made):
 //
-// - Open: the screen made for the partner as the conversation list opens
-//   it (entry fields, init, pushed on the navigation stack), its first page
-//   read and shown: the queued completion run, the window laid out and
-//   drawn once offscreen. Closing it again is not timed.
-// - Append: with the chat open at its first page, 1,000 incoming texts
-//   appended one by one at the bottom, each followed by what the screen
-//   queued for it (the scroll to the new last row) and a layout (the new
-//   row's cell made and configured); the window drawn once after the last
-//   (as the window draws a burst of them). They are stored beforehand, as the session stores a message
-//   before the screen hears of it, and deleted afterwards (neither timed).
-//   Reported per message.
-// - Bare: fetchMessageListWithUser for the first page (20 records), and for
-//   a page of 1,000 (per message).
+// - Open/100000, Open/1000: the screen made for the partner as the
+//   conversation list opens it (entry fields, init, pushed on the
+//   navigation stack), its first page read and shown: the queued
+//   completion run and the window's next frame. Closing it again is not
+//   timed.
+// - Bare/first_page: what opening the long one cannot do without: its
+//   first page (20 rows) read with plain sqlite3 calls on the user's
+//   database file (its own connection, the store's SELECT, every column
+//   read), and each text laid out once with plain Pango at the bubble's
+//   text width (the screen's width less QV_ZPEmoji::kMaxWidthInset) in the
+//   chat font.
+// - Append: with the long chat open at its first page, one incoming text:
+//   stored as the session stores it (insert), announced to the open chat
+//   (notifyNewMsg), what the screen queued for it run (the scroll to the
+//   new last row, the clock moved on 0.1 s) and the window's next frame.
+//   The texts appended are deleted again after each repetition (not timed).
+// - Bare/append: the same text inserted with plain sqlite3 calls into the
+//   same table (its own connection) and laid out once with plain Pango at
+//   the bubble's text width.
 //
-// The printed ratios: open over the bare first page, and append per
-// message over the bare page of 1,000 per message.
+// The printed ratios: open at 100,000 over open at 1,000 (what the size of
+// the conversation costs; goal 1.2 at most), open over the bare first page
+// (goal 3 at most), and append over the bare append (goal 3 at most).
 //
 // No server is started and the session stays disconnected: the screen's
 // profile request goes to a closed loopback port and fails at once. The
 // run loop runs on the manual clock. The store lives in a temporary app
 // home ($TMPDIR, else /dev/shm when there is one).
 
-#include "AppDelegate.h"
+#include "BarePango.h"
 #include "BenchRatios.h"
-#include "ScreenBenchSteps.h"
-#include "ScreenBenchWorld.h"
 #include "Database.h"
-#include "QV_VersionManageTool.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPEmoji.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "Screen.h"
-#include "TGBaseViewController.h"
-#include "TestPaths.h"
-#include "UserDefaults.h"
-#include "Window.h"
+#include "ScreenBenchSteps.h"
+#include "ScreenBenchWorld.h"
 #include "ZPChatCellTable.h"
-#include "ZPNavigation.h"
-#include "ZPServer.h"
-#include "ZPXMPP.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -57,23 +60,24 @@
 namespace {
 
 constexpr const char* kMe = "10050";
-constexpr const char* kPartner = "10060";
-constexpr const char* kPartnerName = "Ann";
-constexpr std::int64_t kStored = 100000;
-constexpr int kIncoming = 1000;
+constexpr const char* kLongPartner = "10060";
+constexpr const char* kShortPartner = "10070";
+constexpr std::int64_t kLongStored = 100000;
+constexpr std::int64_t kShortStored = 1000;
 constexpr std::int64_t kFirstPage = 20;
 
 using ChatScreen = QV_ZPChat_QVViewController;
 using MsgRef = std::shared_ptr<QV_ZPMessageObject>;
 
-MsgRef chatScreenBenchMessage(const std::string& id, const std::string& text, bool mine, double timeSend) {
+MsgRef chatScreenBenchMessage(const std::string& id, const std::string& partner, const std::string& text, bool mine,
+                              double timeSend) {
     auto m = std::make_shared<QV_ZPMessageObject>();
     m->messageId = id;
     m->type = QV_ZPMessageObject::kTypeText;
     m->content = text;
-    m->fromUserId = mine ? kMe : kPartner;
-    m->fromUserName = mine ? "Me" : kPartnerName;
-    m->toUserId = mine ? kPartner : kMe;
+    m->fromUserId = mine ? kMe : partner;
+    m->fromUserName = mine ? "Me" : "Ann";
+    m->toUserId = mine ? partner : kMe;
     m->isSend = 1;
     // Read already: the screen sends no read receipt (the session is
     // disconnected, and receipts are the session's cost, not the screen's).
@@ -83,70 +87,90 @@ MsgRef chatScreenBenchMessage(const std::string& id, const std::string& text, bo
     return m;
 }
 
-// The signed-in user's store with the conversation (written once, in one
-// transaction) and its conversation row, over the home screen.
+// The page the store reads for fetchMessageListWithUser (the newest first).
+std::string firstPageSql(const std::string& partner) {
+    return "SELECT * FROM " + platform::Database::quoteIdentifier("msg_" + partner) +
+           " WHERE (fromUserId=? OR toUserId=?) AND type<>" + std::to_string(QV_ZPMessageObject::kTypeReadReceipt) +
+           " AND timeSend>=? AND timeSend>? ORDER BY timeSend DESC, messageNo DESC LIMIT ? OFFSET ?";
+}
+
+// A plain sqlite3 connection of its own on the user's database file, set as
+// the store sets its own.
+struct RawConnection {
+    sqlite3* db = nullptr;
+    explicit RawConnection(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
+    }
+    ~RawConnection() { sqlite3_close(db); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    sqlite3_stmt* prepare(const std::string& sql) const {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) std::abort();
+        return statement;
+    }
+};
+
+// The signed-in user's store with both conversations (written once, in one
+// transaction) and their conversation rows, over the home screen.
 struct ChatScreenBenchWorld : ScreenBenchWorld {
-    std::shared_ptr<QV_ZPUserObject> partner;
+    std::shared_ptr<QV_ZPUserObject> longPartner, shortPartner;
     std::uint32_t seed = 4242;
-    int batch = 0;
+    int appended = 0;
 
     ChatScreenBenchWorld() : ScreenBenchWorld("zpchat-chat-screen", kMe) {
-        const double first = clock->wallNow() - static_cast<double>(kStored) - 1000;
+        const double first = clock->wallNow() - static_cast<double>(kLongStored) - 1000;
         {
             auto tx = db->beginTransaction();
-            for (std::int64_t i = 0; i < kStored; ++i) {
-                auto m = chatScreenBenchMessage("s" + std::to_string(i), bench::chatText(seed), i % 3 == 0,
-                                                first + static_cast<double>(i));
-                if (!m->insert()) std::abort();
-            }
+            for (const auto& [partner, stored] : {std::pair{kLongPartner, kLongStored}, {kShortPartner, kShortStored}})
+                for (std::int64_t i = 0; i < stored; ++i) {
+                    auto m = chatScreenBenchMessage(std::string(partner) + "-" + std::to_string(i), partner,
+                                                    bench::chatText(seed), i % 3 == 0,
+                                                    first + static_cast<double>(kLongStored - stored + i));
+                    if (!m->insert()) std::abort();
+                }
             if (!tx.commit()) std::abort();
         }
-        partner = std::make_shared<QV_ZPUserObject>();
-        partner->userId = kPartner;
-        partner->userNickname = kPartnerName;
-        partner->status = 2;
-        // Synced up to its newest message: opening asks the archive nothing.
-        partner->timeSend = first + static_cast<double>(kStored - 1);
-        partner->downloadTime = partner->timeSend;
-        if (!partner->insert()) std::abort();
+        longPartner = makePartner(kLongPartner, first + static_cast<double>(kLongStored - 1));
+        shortPartner = makePartner(kShortPartner, first + static_cast<double>(kLongStored - 1));
 
         ZPChatCellTable::registerHeights();
         showHome();
         window->layoutIfNeeded();
+        drawFrame();
     }
 
-    // Opens the partner's chat as the conversation list does and shows its
-    // first page: one layout and one frame drawn.
-    std::shared_ptr<ChatScreen> open() { return bench::openShownChat(*this, partner); }
+    static std::shared_ptr<QV_ZPUserObject> makePartner(const char* id, double newest) {
+        auto partner = std::make_shared<QV_ZPUserObject>();
+        partner->userId = id;
+        partner->userNickname = "Ann";
+        partner->status = 2;
+        // Synced up to its newest message: opening asks the archive nothing.
+        partner->timeSend = newest;
+        partner->downloadTime = newest;
+        if (!partner->insert()) std::abort();
+        return partner;
+    }
 
     void close(const std::shared_ptr<ChatScreen>& chat) {
         chat->actionQuit();
         settle(1.5);
+        drawFrame();
     }
 
-    // The next 1,000 incoming texts, stored as the session stores them.
-    std::vector<MsgRef> incoming() {
-        std::vector<MsgRef> out;
-        out.reserve(kIncoming);
-        const std::string prefix = "in" + std::to_string(batch++) + "-";
-        auto tx = db->beginTransaction();
-        for (int n = 0; n < kIncoming; ++n) {
-            auto m = chatScreenBenchMessage(prefix + std::to_string(n), bench::chatText(seed), false,
-                                            clock->wallNow() + 0.1 * n);
-            if (!m->insert()) std::abort();
-            // A fresh object, as the session posts it.
-            out.push_back(chatScreenBenchMessage(*m->messageId, *m->content, false, *m->timeSend));
-        }
-        if (!tx.commit()) std::abort();
-        return out;
+    // The next incoming text of the long conversation, as the session posts it.
+    MsgRef incoming() {
+        const int n = ++appended;
+        return chatScreenBenchMessage("in-" + std::to_string(n), kLongPartner, bench::chatText(seed), false,
+                                      clock->wallNow() + 0.1 * n);
     }
 
-    void forget(const std::vector<MsgRef>& messages) {
-        const std::string table = platform::Database::quoteIdentifier(std::string("msg_") + kPartner);
-        auto tx = db->beginTransaction();
-        for (const auto& m : messages)
-            if (!db->executeUpdate("DELETE FROM " + table + " WHERE messageId=?", *m->messageId)) std::abort();
-        if (!tx.commit()) std::abort();
+    // Drops what the appends stored (the rows whose ids begin with `prefix`).
+    void forget(const std::string& prefix) {
+        const std::string table = platform::Database::quoteIdentifier(std::string("msg_") + kLongPartner);
+        if (!db->executeUpdate("DELETE FROM " + table + " WHERE messageId LIKE ?", prefix + "%")) std::abort();
     }
 };
 
@@ -161,63 +185,115 @@ ChatScreenBenchWorld& world() {
     return *w;
 }
 
-void perMessage(benchmark::State& state, int count) {
-    state.SetItemsProcessed(state.iterations() * count);
-    state.counters["per_message"] = benchmark::Counter(
-        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+// The bubble's text width and the chat font's size, as the text cell sets
+// its label.
+double bubbleTextWidth() { return platform::Screen::bounds().width() - QV_ZPEmoji::kMaxWidthInset; }
+double chatFontSize() { return QV_ZPConstant::sharedConstant().chatFont(); }
 
-void Open(benchmark::State& state) {
+void Open(benchmark::State& state, bool longOne) {
     auto& w = world();
+    const auto& partner = longOne ? w.longPartner : w.shortPartner;
     for (auto _ : state) {
-        auto chat = w.open();
+        auto chat = bench::openShownChat(w, partner);
+        state.PauseTiming();
         if (chat->array.size() != static_cast<size_t>(kFirstPage) || chat->tableView->visibleCells().empty())
             state.SkipWithError("the first page is not shown");
-        state.PauseTiming();
         w.close(chat);
         chat.reset();
         state.ResumeTiming();
     }
+}
+
+void BareFirstPage(benchmark::State& state) {
+    auto& w = world();
+    RawConnection raw(w.db->path());
+    sqlite3_stmt* page = raw.prepare(firstPageSql(kLongPartner));
+    const bench::BarePango pango;
+    const double width = bubbleTextWidth(), size = chatFontSize();
+    for (auto _ : state) {
+        sqlite3_reset(page);
+        sqlite3_bind_text(page, 1, kLongPartner, -1, SQLITE_STATIC);
+        sqlite3_bind_text(page, 2, kLongPartner, -1, SQLITE_STATIC);
+        sqlite3_bind_double(page, 3, 0);
+        sqlite3_bind_double(page, 4, 0);
+        sqlite3_bind_int64(page, 5, kFirstPage);
+        sqlite3_bind_int64(page, 6, 0);
+        const int columns = sqlite3_column_count(page);
+        int contentColumn = -1;
+        for (int c = 0; c < columns; ++c)
+            if (std::string(sqlite3_column_name(page, c)) == "content") contentColumn = c;
+        std::vector<std::vector<std::string>> rows;
+        while (sqlite3_step(page) == SQLITE_ROW) {
+            std::vector<std::string> row;
+            row.reserve(static_cast<size_t>(columns));
+            for (int c = 0; c < columns; ++c) {
+                const auto* text = sqlite3_column_text(page, c);
+                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+            }
+            rows.push_back(std::move(row));
+        }
+        double total = 0;
+        for (const auto& row : rows) total += pango.height(row[static_cast<size_t>(contentColumn)], width, size);
+        benchmark::DoNotOptimize(total);
+        if (rows.size() != static_cast<size_t>(kFirstPage)) state.SkipWithError("wrong page size");
+    }
+    sqlite3_finalize(page);
 }
 
 void Append(benchmark::State& state) {
     auto& w = world();
+    auto chat = bench::openShownChat(w, w.longPartner);
+    w.settle(1.5);
+    w.drawFrame();
+    const std::string prefix = "in-";
+    size_t shown = chat->array.size();
     for (auto _ : state) {
         state.PauseTiming();
-        auto chat = w.open();
-        w.settle(1.5);
-        auto messages = w.incoming();
+        auto m = w.incoming();
         state.ResumeTiming();
-        for (const auto& m : messages) {
-            // As the session announces a stored message to the open chat.
-            m->notifyNewMsg();
-            w.clock->advance(0.1);
-            ChatScreenBenchWorld::drain();
-            w.window->layoutIfNeeded();
-        }
-        auto frame = w.window->snapshot();
+        // As the session stores a received text and announces it to the
+        // open chat.
+        if (!m->insert()) std::abort();
+        m->notifyNewMsg();
+        w.clock->advance(0.1);
+        ChatScreenBenchWorld::drain();
+        auto frame = w.drawFrame();
         benchmark::DoNotOptimize(frame);
         state.PauseTiming();
-        if (chat->array.size() != static_cast<size_t>(kFirstPage + kIncoming))
-            state.SkipWithError("not every message was appended");
-        w.close(chat);
-        chat.reset();
-        w.forget(messages);
+        if (chat->array.size() != ++shown) state.SkipWithError("the message was not appended");
         state.ResumeTiming();
     }
-    perMessage(state, kIncoming);
+    w.close(chat);
+    chat.reset();
+    w.forget(prefix);
 }
 
-// The store alone: the newest page of `count` records.
-void Bare(benchmark::State& state, std::int64_t count) {
-    world();
-    auto store = QV_ZPMessageObject::sharedInstance();
+void BareAppend(benchmark::State& state) {
+    auto& w = world();
+    RawConnection raw(w.db->path());
+    sqlite3_stmt* insert = raw.prepare(
+        "INSERT INTO " + platform::Database::quoteIdentifier(std::string("msg_") + kLongPartner) +
+        " (messageId, type, content, fromUserId, fromUserName, toUserId, isSend, isRead, timeSend)"
+        " VALUES (?, ?, ?, ?, ?, ?, 1, 1, ?)");
+    const bench::BarePango pango;
+    const double width = bubbleTextWidth(), size = chatFontSize();
     for (auto _ : state) {
-        auto page = store->fetchMessageListWithUser(kPartner, 0, count, 0);
-        if (!page || page->size() != static_cast<size_t>(count)) state.SkipWithError("wrong page size");
-        benchmark::DoNotOptimize(page);
+        state.PauseTiming();
+        auto m = w.incoming();
+        state.ResumeTiming();
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, m->messageId->c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 2, QV_ZPMessageObject::kTypeText);
+        sqlite3_bind_text(insert, 3, m->content->c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, kLongPartner, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 5, "Ann", -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 6, kMe, -1, SQLITE_STATIC);
+        sqlite3_bind_double(insert, 7, *m->timeSend);
+        if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("the raw insert failed");
+        benchmark::DoNotOptimize(pango.height(*m->content, width, size));
     }
-    perMessage(state, static_cast<int>(count));
+    sqlite3_finalize(insert);
+    w.forget("in-");
 }
 
 } // namespace
@@ -226,20 +302,22 @@ int main(int argc, char** argv) {
     // No avatar loader and no server run here: their warnings are noise.
     ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
     // One time unit for all: the ratios are taken of the reported times.
-    benchmark::RegisterBenchmark("Open", Open)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Append", Append)
-        ->Iterations(1)
-        ->ComputeStatistics("min", bench::minimum)
-        ->Unit(benchmark::kMicrosecond);
-    for (const auto& [name, count] : {std::pair{"Bare/first_page", kFirstPage}, std::pair{"Bare/page_of_1000",
-                                                                                       std::int64_t{kIncoming}}})
-        benchmark::RegisterBenchmark(name, Bare, count)
+    for (const bool longOne : {true, false})
+        benchmark::RegisterBenchmark(longOne ? "Open/100000" : "Open/1000", Open, longOne)
             ->ComputeStatistics("min", bench::minimum)
             ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Bare/first_page", BareFirstPage)
+        ->ComputeStatistics("min", bench::minimum)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Append", Append)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Bare/append", BareAppend)
+        ->ComputeStatistics("min", bench::minimum)
+        ->Unit(benchmark::kMicrosecond);
 
-    bench::RatioReporter reporter("chat screen / bare store paging", "",
-                                  {{"open to first page / first page", "Open", "Bare/first_page"},
-                                   {"append per message / paged per message", "Append", "Bare/page_of_1000"}});
+    bench::RatioReporter reporter("chat screen / reference", "",
+                                  {{"open at 100,000 / open at 1,000", "Open/100000", "Open/1000"},
+                                   {"open / bare first page", "Open/100000", "Bare/first_page"},
+                                   {"append / bare append", "Append", "Bare/append"}});
     const int status = bench::runRepeated(argc, argv, reporter);
     worldSlot().reset();
     return status;

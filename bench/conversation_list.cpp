@@ -8,8 +8,8 @@
 //   message before the list hears of it (not timed). Timed: the
 //   burst-end notice the list observes (kAllMsgNotification, posted as the
 //   session posts it once a burst has paused) and the full reload it runs,
-//   the rows read again and the table reloaded, then the window laid out
-//   and drawn once offscreen. The per-message notices (the alert and the
+//   the rows read again and the table reloaded, then the window's next
+//   frame as the desktop window draws it. The per-message notices (the alert and the
 //   single-row refresh) are not posted. Reported per row.
 // - Bare: fetchRecentChat of the same 1,000 rows, per row.
 //

@@ -5,8 +5,8 @@
 // - Shown: with the contacts tab open, the friend list read again from the
 //   store (refresh: the rows read, the pinyin grouping on the worker pool,
 //   its result on the main run loop, the sections and the letter index set,
-//   the table reloaded), then the window laid out and drawn once
-//   offscreen. Reported per friend.
+//   the table reloaded), then the window's next frame as the desktop
+//   window draws it. Reported per friend.
 // - Bare: QV_fetchAllFriendsFromLocal of the same 5,000 rows and the same
 //   pinyin grouping of them (on the worker pool, its result on the main
 //   run loop), per friend: what the screen adds is the rest.
@@ -113,8 +113,7 @@ void Shown(benchmark::State& state) {
     for (auto _ : state) {
         w.friends->refresh();
         w.waitForSections();
-        w.window->layoutIfNeeded();
-        auto frame = w.window->snapshot();
+        auto frame = w.drawFrame();
         benchmark::DoNotOptimize(frame);
         state.PauseTiming();
         size_t rows = 0;

@@ -12,10 +12,11 @@
 //
 // - TabReload: with the messages tab open and shown, the burst-end notice
 //   it observes and the full reload it runs (the rows read again, the table
-//   reloaded), the window laid out and drawn once offscreen.
+//   reloaded), then the window's next frame as the desktop window draws it
+//   (drawn where it changed into the canvas it keeps, composed over white).
 // - ChatOpen: X's chat made as the tab opens it, pushed, its first page
-//   read and shown (the queued completion run, one layout and one frame
-//   drawn offscreen); closing it again is not timed.
+//   read and shown (the queued completion run and the window's next
+//   frame); closing it again is not timed.
 //
 // Each as "/long" and "/plain"; the printed ratios are long over plain.
 //

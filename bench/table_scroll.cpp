@@ -1,13 +1,16 @@
 // Scrolling a 10,000-row table of two-label cells (a title and a subtitle,
 // the shape of a contact list) by one screen per frame: set the content
-// offset, lay out (recycling the cells that left and configuring the ones
-// that came in) and render the table into a canvas of the screen at scale 2.
+// offset, then the window's next frame as the desktop window draws it
+// (WindowFrameBuffer at scale 2: laid out, recycling the cells that left
+// and configuring the ones that came in, drawn where it changed into the
+// canvas it keeps, composed over white).
 //
-// Counters: "per_frame" is the time of one frame (offset + layout + render).
+// Counters: "per_frame" is the time of one frame (offset + layout + frame).
 
-#include "Canvas.h"
 #include "Screen.h"
 #include "TableView.h"
+#include "Window.h"
+#include "WindowFrameBuffer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,8 +62,11 @@ void BM_TableScrollFrame(benchmark::State& state) {
     });
     table->setDataSource(contacts);
     table->setDelegate(contacts);
-    table->layoutIfNeeded();
-    Canvas canvas(screen, kScale);
+    auto window = std::make_shared<Window>(Rect(Point{}, screen));
+    window->setBackgroundColor(Color::whiteColor());
+    window->addSubview(table);
+    WindowFrameBuffer frames;
+    frames.drawFrame(*window, kScale);
     const double maxOffset = table->maximumContentOffset().y;
 
     double y = 0;
@@ -68,11 +74,8 @@ void BM_TableScrollFrame(benchmark::State& state) {
         y += screen.height;
         if (y > maxOffset) y = 0;
         table->setContentOffset({0, y});
-        table->layoutIfNeeded();
-        canvas.save();
-        table->render(canvas);
-        canvas.restore();
-        benchmark::DoNotOptimize(canvas.pixelWidth());
+        auto drawn = frames.drawFrame(*window, kScale);
+        benchmark::DoNotOptimize(drawn);
     }
     state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -1,14 +1,37 @@
-// Rendering a full phone screen of views: a 375 x 812 window at scale 3 with
-// 50 labels (Chinese and English text in several fonts) and 50 image views
-// (solid colours and gradients), the shape of a conversation list.
+// Drawing a full phone screen of views as a person waits for it: a 375 x 812
+// window at scale 3 with 50 labels (Chinese and English text in several
+// fonts) and 50 image views (solid colours and gradients), the shape of a
+// conversation list. "Frame/..." draws as the desktop window does
+// (WindowFrameBuffer: into the canvas it keeps, where the window changed,
+// composed over white; no image made); "Snapshot/..." draws into a new
+// image (Window::snapshot's path, what the tests read), for comparison.
 //
-// Counters: "per_item" is the time of one render divided by the 100 views.
+// - Frame/new_texts: every label's text changed before each frame (a list
+//   scrolled to new rows): each text laid out anew and the whole frame
+//   drawn. "layouts" is the text layouts the labels made per frame.
+// - Frame/same_texts: the whole frame drawn again (setNeedsFullRedraw),
+//   the texts unchanged: the labels draw the layouts they kept (0 made).
+// - Frame/raw: the bare reference: the same 50 texts, changed the same way,
+//   laid out with plain Pango (one line, "…" at the label's width) and
+//   drawn with Cairo over white into a kept surface, with the 50 images
+//   painted from their pixels into their frames, corners rounded.
+// - Frame/empty and Snapshot/empty: the fixed cost of either path (the
+//   window with nothing in it, drawn whole).
+// - Snapshot/new_texts: Frame/new_texts through the snapshot path.
+// - Frame/build_and_draw: the screen built and its first frame drawn.
 //
-// Then a settings-like screen as the desktop window draws it (375 x 812 at
-// scale 2): two switches and a slider, whose thumbs cast shadows, among rows
-// of labels. Whole frames of it (the shadows kept from the last frame, or
-// blurred again), and a frame after one label's text changed.
+// Printed: new texts over the raw frame, same texts over new texts,
+// snapshot over frame, and the frames' times over one frame at 60 Hz
+// (16.7 ms; the goal for new texts is less than one).
+//
+// Then a settings-like screen at the desktop window's scale (375 x 812 at
+// scale 2): two switches and a slider, whose thumbs cast shadows, among
+// rows of labels. Snapshots of it (the shadows kept from the last one, or
+// blurred again), whole frames into a kept canvas, and a frame after one
+// label's text changed.
 
+#include "BarePango.h"
+#include "BenchRatios.h"
 #include "Canvas.h"
 #include "Image.h"
 #include "ImageView.h"
@@ -17,9 +40,15 @@
 #include "Slider.h"
 #include "Switch.h"
 #include "Window.h"
+#include "WindowFrameBuffer.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
 
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +85,7 @@ Font fontFor(int i) {
 struct Scene {
     std::shared_ptr<Window> window;
     std::vector<std::shared_ptr<Label>> labels;
+    std::vector<std::shared_ptr<ImageView>> images;
 };
 
 Scene buildScene() {
@@ -78,6 +108,7 @@ Scene buildScene() {
         image->setCornerRadius(4);
         image->setClipsToBounds(true);
         scene.window->addSubview(image);
+        scene.images.push_back(image);
 
         auto label = std::make_shared<Label>(Rect(x + rowHeight, y, 187.5 - rowHeight - 4, rowHeight));
         label->setText(kTexts[i % (sizeof kTexts / sizeof *kTexts)]);
@@ -91,63 +122,196 @@ Scene buildScene() {
     return scene;
 }
 
-void setItemCounter(benchmark::State& state) {
+// The text of label `i` in frame `round`: every label's changes every frame.
+std::string textFor(size_t i, int round) {
+    return kTexts[(i + static_cast<size_t>(round)) % (sizeof kTexts / sizeof *kTexts)] + std::string(round % 2 ? " " : "");
+}
+
+int layoutsMade(const Scene& scene) {
+    int made = 0;
+    for (const auto& label : scene.labels) made += label->layoutsMade();
+    return made;
+}
+
+void setFrameCounters(benchmark::State& state, int layouts) {
     state.counters["per_item"] = benchmark::Counter(static_cast<double>(kLabels + kImages),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
+    state.counters["layouts"] = benchmark::Counter(layouts, benchmark::Counter::kAvgIterations);
 }
 
-// The same screen drawn again: text layouts already made.
-void BM_RenderScreen(benchmark::State& state) {
+void FrameNewTexts(benchmark::State& state) {
     Scene scene = buildScene();
-    for (auto _ : state) {
-        auto image = scene.window->renderToImage(kScale);
-        benchmark::DoNotOptimize(image);
-    }
-    setItemCounter(state);
-}
-BENCHMARK(BM_RenderScreen)->Unit(benchmark::kMillisecond);
-
-// The fixed cost: the same window with nothing in it (the 1125 x 2436 pixel
-// canvas, the background, the image made from it).
-void BM_RenderEmptyScreen(benchmark::State& state) {
-    Screen::setProfile(ScreenProfile::phone58());
-    auto window = std::make_shared<Window>(Rect(0, 0, 375, 812));
-    window->setBackgroundColor(Color::whiteColor());
-    for (auto _ : state) {
-        auto image = window->renderToImage(kScale);
-        benchmark::DoNotOptimize(image);
-    }
-}
-BENCHMARK(BM_RenderEmptyScreen)->Unit(benchmark::kMillisecond);
-
-// Every label's text changed before each render: the text is laid out again
-// (the first frame of a new screen, or a list scrolled to new rows).
-void BM_RenderScreenNewText(benchmark::State& state) {
-    Scene scene = buildScene();
+    WindowFrameBuffer frames;
+    frames.drawFrame(*scene.window, kScale);
+    const int before = layoutsMade(scene);
     int round = 0;
     for (auto _ : state) {
         ++round;
-        for (size_t i = 0; i < scene.labels.size(); ++i)
-            scene.labels[i]->setText(kTexts[(i + static_cast<size_t>(round)) % (sizeof kTexts / sizeof *kTexts)] +
-                                     std::string(round % 2 ? " " : ""));
-        auto image = scene.window->renderToImage(kScale);
+        for (size_t i = 0; i < scene.labels.size(); ++i) scene.labels[i]->setText(textFor(i, round));
+        auto drawn = frames.drawFrame(*scene.window, kScale);
+        benchmark::DoNotOptimize(drawn);
+    }
+    setFrameCounters(state, layoutsMade(scene) - before);
+}
+
+void FrameSameTexts(benchmark::State& state) {
+    Scene scene = buildScene();
+    WindowFrameBuffer frames;
+    frames.drawFrame(*scene.window, kScale);
+    const int before = layoutsMade(scene);
+    for (auto _ : state) {
+        scene.window->setNeedsFullRedraw();
+        auto drawn = frames.drawFrame(*scene.window, kScale);
+        benchmark::DoNotOptimize(drawn);
+    }
+    setFrameCounters(state, layoutsMade(scene) - before);
+}
+
+// Plain Pango and Cairo: the same texts and images, nothing kept but the
+// surface and the images' pixels.
+void FrameRaw(benchmark::State& state) {
+    Scene scene = buildScene();
+    const int width = static_cast<int>(375 * kScale), height = static_cast<int>(812 * kScale);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    std::vector<cairo_surface_t*> pictures;
+    for (const auto& view : scene.images) {
+        const Image& image = *view->image();
+        pictures.push_back(cairo_image_surface_create_for_data(const_cast<unsigned char*>(image.data()),
+                                                               CAIRO_FORMAT_ARGB32, image.pixelWidth(),
+                                                               image.pixelHeight(), image.stride()));
+    }
+    const bench::BarePango pango;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        cairo_t* cr = cairo_create(target);
+        cairo_scale(cr, kScale, kScale);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        for (size_t i = 0; i < pictures.size(); ++i) {
+            // Fitted to the view's frame, its corners rounded, as the
+            // image view shows it.
+            const Rect f = scene.images[i]->frame();
+            const double radius = scene.images[i]->cornerRadius();
+            cairo_save(cr);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, f.maxX() - radius, f.minY() + radius, radius, -M_PI / 2, 0);
+            cairo_arc(cr, f.maxX() - radius, f.maxY() - radius, radius, 0, M_PI / 2);
+            cairo_arc(cr, f.minX() + radius, f.maxY() - radius, radius, M_PI / 2, M_PI);
+            cairo_arc(cr, f.minX() + radius, f.minY() + radius, radius, M_PI, 3 * M_PI / 2);
+            cairo_close_path(cr);
+            cairo_clip(cr);
+            cairo_translate(cr, f.x(), f.y());
+            cairo_scale(cr, f.width() / cairo_image_surface_get_width(pictures[i]),
+                        f.height() / cairo_image_surface_get_height(pictures[i]));
+            cairo_set_source_surface(cr, pictures[i], 0, 0);
+            cairo_paint(cr);
+            cairo_restore(cr);
+        }
+        for (size_t i = 0; i < scene.labels.size(); ++i) {
+            const Label& label = *scene.labels[i];
+            const Rect f = label.frame();
+            PangoLayout* layout = pango.layout(textFor(i, round), f.width(), label.font().pointSize(), true);
+            int w = 0, h = 0;
+            pango_layout_get_size(layout, &w, &h);
+            const Color c = label.textColor();
+            cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+            cairo_move_to(cr, f.x(), f.y() + (f.height() - h / double(PANGO_SCALE)) / 2);
+            pango_cairo_show_layout(cr, layout);
+            g_object_unref(layout);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(target);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+    }
+    for (cairo_surface_t* picture : pictures) cairo_surface_destroy(picture);
+    cairo_surface_destroy(target);
+    setFrameCounters(state, kLabels * static_cast<int>(state.iterations()));
+}
+
+std::shared_ptr<Window> emptyWindow() {
+    Screen::setProfile(ScreenProfile::phone58());
+    auto window = std::make_shared<Window>(Rect(0, 0, 375, 812));
+    window->setBackgroundColor(Color::whiteColor());
+    return window;
+}
+
+void FrameEmpty(benchmark::State& state) {
+    auto window = emptyWindow();
+    WindowFrameBuffer frames;
+    for (auto _ : state) {
+        window->setNeedsFullRedraw();
+        auto drawn = frames.drawFrame(*window, kScale);
+        benchmark::DoNotOptimize(drawn);
+    }
+}
+
+// The fixed cost of a snapshot: the 1125 x 2436 pixel canvas made, the
+// background, the image made from it.
+void SnapshotEmpty(benchmark::State& state) {
+    auto window = emptyWindow();
+    for (auto _ : state) {
+        auto image = window->snapshot(kScale);
         benchmark::DoNotOptimize(image);
     }
-    setItemCounter(state);
 }
-BENCHMARK(BM_RenderScreenNewText)->Unit(benchmark::kMillisecond);
 
-// Building the whole screen and drawing it once.
-void BM_BuildAndRenderScreen(benchmark::State& state) {
+void SnapshotNewTexts(benchmark::State& state) {
+    Scene scene = buildScene();
+    const int before = layoutsMade(scene);
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (size_t i = 0; i < scene.labels.size(); ++i) scene.labels[i]->setText(textFor(i, round));
+        auto image = scene.window->snapshot(kScale);
+        benchmark::DoNotOptimize(image);
+    }
+    setFrameCounters(state, layoutsMade(scene) - before);
+}
+
+// Building the whole screen and drawing its first frame.
+void FrameBuildAndDraw(benchmark::State& state) {
+    WindowFrameBuffer frames;
     for (auto _ : state) {
         Scene scene = buildScene();
-        auto image = scene.window->renderToImage(kScale);
-        benchmark::DoNotOptimize(image);
+        auto drawn = frames.drawFrame(*scene.window, kScale);
+        benchmark::DoNotOptimize(drawn);
     }
-    setItemCounter(state);
+    setFrameCounters(state, 0);
 }
-BENCHMARK(BM_BuildAndRenderScreen)->Unit(benchmark::kMillisecond);
+
+// The reporter's ratios, and the frames' times over one frame at 60 Hz.
+class FrameBudgetReporter : public bench::RatioReporter {
+public:
+    FrameBudgetReporter(std::vector<bench::Ratio> ratios, std::vector<std::string> budgeted)
+        : RatioReporter("screen of 100 views at scale 3", "", std::move(ratios)), budgeted_(std::move(budgeted)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
+            if (run.aggregate_name != "min" && run.aggregate_name != "median") continue;
+            const double ms = 1000 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            ms_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime() * ms;
+        }
+    }
+
+    void Finalize() override {
+        RatioReporter::Finalize();
+        std::printf("\n%-40s fastest  median\n", "against one frame (16.7 ms), CPU time");
+        for (const std::string& name : budgeted_) {
+            if (!ms_["min"].contains(name) || !ms_["median"].contains(name)) continue;
+            std::printf("  %-38s %.3f   %.3f\n", name.c_str(), ms_["min"][name] / kFrameMs,
+                        ms_["median"][name] / kFrameMs);
+        }
+    }
+
+private:
+    static constexpr double kFrameMs = 1000.0 / 60;
+    std::vector<std::string> budgeted_;
+    std::map<std::string, std::map<std::string, double>> ms_;
+};
 
 // ---- a screen of shadowed controls, as the desktop window draws it
 
@@ -189,9 +353,9 @@ ControlsScene buildControlsScene() {
     return scene;
 }
 
-// A full frame of the controls screen as an image: /0 drawn again with
-// nothing changed (the shadows kept), /1 with the three controls changed
-// before each frame (every shadow blurred again).
+// A snapshot of the controls screen (a new image each time): /0 drawn
+// again with nothing changed (the shadows kept), /1 with the three
+// controls changed before each (every shadow blurred again).
 void BM_RenderShadowedControls(benchmark::State& state) {
     ControlsScene scene = buildControlsScene();
     const bool changed = state.range(0) != 0;
@@ -241,4 +405,19 @@ BENCHMARK(BM_FrameAfterOneLabel)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const std::pair<const char*, void (*)(benchmark::State&)> screen[] = {
+        {"Frame/new_texts", FrameNewTexts},      {"Frame/same_texts", FrameSameTexts},
+        {"Frame/raw", FrameRaw},                 {"Frame/empty", FrameEmpty},
+        {"Snapshot/empty", SnapshotEmpty},       {"Snapshot/new_texts", SnapshotNewTexts},
+        {"Frame/build_and_draw", FrameBuildAndDraw},
+    };
+    for (const auto& [name, function] : screen)
+        benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
+    FrameBudgetReporter reporter({{"new texts / raw Pango and Cairo", "Frame/new_texts", "Frame/raw"},
+                                  {"same texts / new texts", "Frame/same_texts", "Frame/new_texts"},
+                                  {"snapshot / frame, new texts", "Snapshot/new_texts", "Frame/new_texts"},
+                                  {"snapshot / frame, empty", "Snapshot/empty", "Frame/empty"}},
+                                 {"Frame/new_texts", "Frame/same_texts", "Frame/raw", "Snapshot/new_texts"});
+    return bench::runRepeated(argc, argv, reporter);
+}

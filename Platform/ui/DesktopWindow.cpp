@@ -9,6 +9,7 @@
 #include "TextInput.h"
 #include "TextView.h"
 #include "Window.h"
+#include "WindowFrameBuffer.h"
 
 #include <SDL.h>
 
@@ -110,10 +111,10 @@ struct DesktopWindow::Sdl {
     SDL_Window* window = nullptr;
     bool headless = false;
     std::shared_ptr<SdlDesktopClipboard> clipboard;
-    // The view window's frames, drawn where they change, and what is put on
-    // the window: opaque pixels over white, uploaded where they changed.
-    std::unique_ptr<Canvas> canvas;
-    std::vector<uint32_t> opaque;
+    // The view window's frames, drawn where they change and composed over
+    // white, and the surface over those pixels that is uploaded where they
+    // changed.
+    WindowFrameBuffer frames;
     SDL_Surface* opaqueSurface = nullptr;
     bool uploadAll = true;
     FrameTimes times;
@@ -122,34 +123,10 @@ struct DesktopWindow::Sdl {
     void dropFrames() {
         if (opaqueSurface) SDL_FreeSurface(opaqueSurface);
         opaqueSurface = nullptr;
-        opaque.clear();
-        canvas.reset();
+        frames.reset();
         uploadAll = true;
     }
 };
-
-namespace {
-
-// The canvas's pixels in `r` (canvas pixels) over white, into `out` (as
-// wide as the canvas).
-void composeOverWhite(const Canvas& canvas, const SDL_Rect& r, std::vector<uint32_t>& out) {
-    const uint8_t* pixels = canvas.pixels();
-    if (!pixels) return;
-    const int stride = canvas.pixelStride(), width = canvas.pixelWidth();
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(pixels + static_cast<size_t>(y) * stride);
-        uint32_t* line = out.data() + static_cast<size_t>(y) * width;
-        for (int x = r.x; x < r.x + r.w; ++x) {
-            // Premultiplied: each channel plus the white left uncovered.
-            const uint32_t p = row[x], rest = 255 - (p >> 24);
-            const uint32_t red = ((p >> 16) & 0xff) + rest, green = ((p >> 8) & 0xff) + rest, blue = (p & 0xff) + rest;
-            line[x] = 0xff000000u | (red > 255 ? 255 : red) << 16 | (green > 255 ? 255 : green) << 8 |
-                      (blue > 255 ? 255 : blue);
-        }
-    }
-}
-
-} // namespace
 
 DesktopWindow::DesktopWindow(std::shared_ptr<Window> window) : DesktopWindow(std::move(window), Options{}) {}
 
@@ -543,21 +520,17 @@ void DesktopWindow::redraw() {
     lastRedrawTime_ = RunLoop::main().clock().monotonicNow();
     ++frameCount_;
     Sdl& sdl = *sdl_;
-    const Size points = window_->bounds().size;
-    if (!sdl.canvas || sdl.canvas->size() != points || sdl.canvas->scale() != options_.scale) {
-        sdl.dropFrames();
-        sdl.canvas = std::make_unique<Canvas>(points, options_.scale);
+    const std::vector<WindowFrameBuffer::PixelRect> changed = sdl.frames.drawFrame(*window_, options_.scale);
+    if (sdl.frames.pixelsRemade() && sdl.opaqueSurface) {
+        SDL_FreeSurface(sdl.opaqueSurface);
+        sdl.opaqueSurface = nullptr;
     }
-    Canvas& canvas = *sdl.canvas;
-    // Only what changed since the last frame is drawn.
-    const std::vector<Rect> drawn = window_->renderFrame(canvas);
     SDL_Surface* target = SDL_GetWindowSurface(sdl.window);
-    const int w = canvas.pixelWidth(), h = canvas.pixelHeight();
+    const int w = sdl.frames.pixelWidth(), h = sdl.frames.pixelHeight();
     if (!target || w <= 0 || h <= 0) return;
     if (!sdl.opaqueSurface) {
-        sdl.opaque.assign(static_cast<size_t>(w) * h, 0xffffffffu);
         sdl.opaqueSurface =
-            SDL_CreateRGBSurfaceWithFormatFrom(sdl.opaque.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+            SDL_CreateRGBSurfaceWithFormatFrom(sdl.frames.opaquePixels(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
         if (!sdl.opaqueSurface) return;
         SDL_SetSurfaceBlendMode(sdl.opaqueSurface, SDL_BLENDMODE_NONE);
         sdl.uploadAll = true;
@@ -567,20 +540,10 @@ void DesktopWindow::redraw() {
     if (sdl.uploadAll || !sameSize) {
         rects.push_back(SDL_Rect{0, 0, w, h});
     } else {
-        // The drawn rectangles lie on whole pixels of the canvas.
-        for (const Rect& r : drawn) {
-            const int x0 = std::clamp(static_cast<int>(std::floor(r.minX() * options_.scale + 1e-6)), 0, w);
-            const int y0 = std::clamp(static_cast<int>(std::floor(r.minY() * options_.scale + 1e-6)), 0, h);
-            const int x1 = std::clamp(static_cast<int>(std::ceil(r.maxX() * options_.scale - 1e-6)), 0, w);
-            const int y1 = std::clamp(static_cast<int>(std::ceil(r.maxY() * options_.scale - 1e-6)), 0, h);
-            if (x1 > x0 && y1 > y0) rects.push_back(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
-        }
+        for (const WindowFrameBuffer::PixelRect& r : changed) rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
     }
     double share = 0;
-    for (const SDL_Rect& r : rects) {
-        composeOverWhite(canvas, r, sdl.opaque);
-        share += static_cast<double>(r.w) * r.h / (static_cast<double>(w) * h);
-    }
+    for (const SDL_Rect& r : rects) share += static_cast<double>(r.w) * r.h / (static_cast<double>(w) * h);
     if (!rects.empty()) {
         if (sameSize) {
             for (SDL_Rect r : rects) {

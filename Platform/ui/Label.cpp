@@ -19,11 +19,19 @@ bool isTruncating(LineBreakMode mode) {
 
 } // namespace
 
+// Everything a layout is made from besides the text and the font's face.
+struct Label::LayoutKey {
+    double width = 0;
+    int maxLines = 0;
+    LineBreakMode mode = LineBreakMode::WordWrap;
+    double fontSize = 0;
+    TextAlignment alignment = TextAlignment::Natural;
+    Color color;
+    bool operator==(const LayoutKey&) const = default;
+};
+
 struct Label::CachedLayout {
-    double width;
-    int maxLines;
-    LineBreakMode mode;
-    double fontSize;
+    LayoutKey key;
     std::unique_ptr<TextLayout> layout;
 };
 
@@ -43,6 +51,7 @@ void Label::setText(std::string text) {
     if (!attributed_ && text == text_) return;
     text_ = std::move(text);
     attributed_.reset();
+    hasParagraphStyle_ = false;
     contentDidChange();
 }
 
@@ -56,6 +65,10 @@ AttributedString Label::attributedText() const {
 
 void Label::setAttributedText(AttributedString text) {
     text_ = text.string();
+    const std::vector<AttributedString::Run> runs = text.runs();
+    hasParagraphStyle_ = std::any_of(runs.begin(), runs.end(), [](const AttributedString::Run& run) {
+        return run.attributes.paragraphStyle.has_value();
+    });
     attributed_ = std::move(text);
     contentDidChange();
 }
@@ -69,27 +82,23 @@ void Label::setFont(Font font) {
 void Label::setTextColor(Color color) {
     if (color == textColor_) return;
     textColor_ = color;
-    cache_.clear();
     setNeedsDisplay();
 }
 
 void Label::setHighlightedTextColor(std::optional<Color> color) {
     highlightedTextColor_ = color;
-    cache_.clear();
     setNeedsDisplay();
 }
 
 void Label::setHighlighted(bool highlighted) {
     if (highlighted == highlighted_) return;
     highlighted_ = highlighted;
-    cache_.clear();
     setNeedsDisplay();
 }
 
 void Label::setTextAlignment(TextAlignment alignment) {
     if (alignment == alignment_) return;
     alignment_ = alignment;
-    cache_.clear();
     setNeedsDisplay();
 }
 
@@ -122,34 +131,67 @@ void Label::setPreferredMaxLayoutWidth(double width) {
     if (auto parent = superview()) parent->setNeedsLayout();
 }
 
+Color Label::shownColor() const { return highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_; }
+
+Label::LayoutKey Label::drawingKey(double width, int maxLines, LineBreakMode mode, double fontSize) const {
+    return LayoutKey{width, maxLines, mode, fontSize, alignment_, shownColor()};
+}
+
+Label::LayoutKey Label::measuringKey(double width, int maxLines) const {
+    // Neither the colour nor the alignment changes a size, except justified
+    // lines, which fill the width: measured as natural ones. Made with the
+    // drawing ones, a measured layout can be the one drawn.
+    TextAlignment alignment = alignment_ == TextAlignment::Justified ? TextAlignment::Natural : alignment_;
+    return LayoutKey{width, maxLines, LineBreakMode::WordWrap, font_.pointSize(), alignment, shownColor()};
+}
+
 double Label::drawingFontSize(double width) const {
     double size = font_.pointSize();
     if (!adjustsFontSize_ || numberOfLines_ != 1 || attributed_ || width <= 0 || text_.empty()) return size;
-    double natural = TextLayout::measure(text_, font_, 0, 1).width;
+    double natural = cachedLayout(measuringKey(0, 1)).size().width;
     if (natural <= width) return size;
     double scale = std::max({minimumScaleFactor_, 0.1, width / natural});
     // Half-point steps keep the measured width inside the available one.
     return std::max(1.0, std::floor(size * scale * 2) / 2);
 }
 
-const TextLayout& Label::cachedLayout(double width, int maxLines, LineBreakMode mode, double fontSize) const {
+const TextLayout* Label::findLayout(const LayoutKey& key) const {
     for (const auto& c : cache_)
-        if (c->width == width && c->maxLines == maxLines && c->mode == mode && c->fontSize == fontSize)
-            return *c->layout;
+        if (c->key == key) return c->layout.get();
+    // Left-aligned lines laid out wider (or not wrapped), each whole and all
+    // within the width asked for, break at the same places at any width in
+    // between and start at the same x: that layout is the one asked for. A
+    // paragraph style may set indents and its own line break mode: not then.
+    const bool leftAligned = key.alignment == TextAlignment::Natural || key.alignment == TextAlignment::Left;
+    if (!leftAligned || key.width <= 0 || hasParagraphStyle_) return nullptr;
+    const int limit = key.maxLines > 0 ? key.maxLines : isTruncating(key.mode) ? 1 : 0;
+    for (const auto& c : cache_) {
+        const LayoutKey& k = c->key;
+        const TextLayout& l = *c->layout;
+        if (k.fontSize != key.fontSize || k.alignment != key.alignment || !(k.color == key.color)) continue;
+        if ((k.mode == LineBreakMode::CharWrap) != (key.mode == LineBreakMode::CharWrap)) continue;
+        if (k.width > 0 && k.width < key.width) continue;
+        if (l.isTruncated() || l.lineCount() != l.unlimitedLineCount() || l.size().width > key.width) continue;
+        if (limit > 0 && l.lineCount() > limit) continue;
+        return &l;
+    }
+    return nullptr;
+}
+
+const TextLayout& Label::cachedLayout(const LayoutKey& key) const {
+    if (const TextLayout* kept = findLayout(key)) return *kept;
     TextLayout::Options options;
-    options.maxWidth = width;
-    options.maxLines = maxLines;
-    options.font = fontSize == font_.pointSize() ? font_ : font_.withSize(fontSize);
-    options.color = highlighted_ && highlightedTextColor_ ? *highlightedTextColor_ : textColor_;
-    options.alignment = alignment_;
-    options.lineBreakMode = mode;
+    options.maxWidth = key.width;
+    options.maxLines = key.maxLines;
+    options.font = key.fontSize == font_.pointSize() ? font_ : font_.withSize(key.fontSize);
+    options.color = key.color;
+    options.alignment = key.alignment;
+    options.lineBreakMode = key.mode;
     auto entry = std::make_unique<CachedLayout>();
-    entry->width = width;
-    entry->maxLines = maxLines;
-    entry->mode = mode;
-    entry->fontSize = fontSize;
+    entry->key = key;
     entry->layout = attributed_ ? std::make_unique<TextLayout>(*attributed_, options)
                                 : std::make_unique<TextLayout>(text_, options);
+    ++layoutsMade_;
     if (cache_.size() >= kMaxCachedLayouts) cache_.erase(cache_.begin());
     cache_.push_back(std::move(entry));
     return *cache_.back()->layout;
@@ -158,12 +200,12 @@ const TextLayout& Label::cachedLayout(double width, int maxLines, LineBreakMode 
 const TextLayout& Label::layoutForBounds(const Rect& bounds) const {
     double width = std::max(0.0, bounds.width());
     double fontSize = drawingFontSize(width);
-    if (numberOfLines_ == 1) return cachedLayout(width, 1, lineBreakMode_, fontSize);
+    if (numberOfLines_ == 1) return cachedLayout(drawingKey(width, 1, lineBreakMode_, fontSize));
 
     // Lay the whole text out wrapped, then keep the lines that the limit
     // and the bounds' height allow, truncating the last one kept.
     LineBreakMode wrap = lineBreakMode_ == LineBreakMode::CharWrap ? LineBreakMode::CharWrap : LineBreakMode::WordWrap;
-    const TextLayout& full = cachedLayout(width, 0, wrap, fontSize);
+    const TextLayout& full = cachedLayout(drawingKey(width, 0, wrap, fontSize));
     int needed = std::max(1, full.lineCount());
     int lines = numberOfLines_ == 0 ? needed : std::min(numberOfLines_, needed);
     double fullHeight = full.size().height;
@@ -173,7 +215,7 @@ const TextLayout& Label::layoutForBounds(const Rect& bounds) const {
         lines = std::min(lines, fit);
     }
     if (lines >= needed) return full;
-    return cachedLayout(width, lines, isTruncating(lineBreakMode_) ? lineBreakMode_ : wrap, fontSize);
+    return cachedLayout(drawingKey(width, lines, isTruncating(lineBreakMode_) ? lineBreakMode_ : wrap, fontSize));
 }
 
 Size Label::sizeThatFits(Size size) const {
@@ -182,8 +224,7 @@ Size Label::sizeThatFits(Size size) const {
     // One line is measured unwrapped and then cut to the width, as it is
     // drawn truncated.
     double wrapWidth = numberOfLines_ == 1 ? 0 : maxWidth;
-    Size measured = attributed_ ? TextLayout::measure(*attributed_, wrapWidth, numberOfLines_, font_)
-                                : TextLayout::measure(text_, font_, wrapWidth, numberOfLines_);
+    Size measured = cachedLayout(measuringKey(wrapWidth, numberOfLines_)).size();
     if (maxWidth > 0) measured.width = std::min(measured.width, maxWidth);
     return {std::ceil(measured.width), std::ceil(measured.height)};
 }

@@ -18,6 +18,15 @@ class TextLayout;
 // as many as the bounds hold), truncated by the line break mode where it
 // does not fit, and drawn centred vertically in the bounds.
 //
+// A label keeps the few layouts it made last (by width, line limit, line
+// break mode, font size, alignment and colour) and measures and draws from
+// them until its text, font or one of those changes: a cell measured and
+// then drawn, or drawn again, lays its text out once. Left-aligned text
+// laid out wider, whose lines all fit a narrower width whole, is reused
+// there (a bubble measured at its widest and drawn at its text's width).
+// The scale is no part of it: layouts are made in points and draw the
+// same at any scale.
+//
 // Labels ignore touches unless user interaction is turned on.
 class Label : public View {
 public:
@@ -80,16 +89,30 @@ public:
     std::string visibleText() const override { return text_; }
     void draw(Canvas& canvas, const Rect& bounds) override;
 
+    // How many text layouts this label has made so far (tests and
+    // benchmarks read it to see a layout reused).
+    int layoutsMade() const { return layoutsMade_; }
+
 private:
+    struct LayoutKey;
     struct CachedLayout;
     // The layout as drawn in `bounds`.
     const TextLayout& layoutForBounds(const Rect& bounds) const;
-    const TextLayout& cachedLayout(double width, int maxLines, LineBreakMode mode, double fontSize) const;
+    // The kept layout that draws as one made with these inputs would, or a
+    // new one (which may push out the oldest); findLayout only looks.
+    const TextLayout& cachedLayout(const LayoutKey& key) const;
+    const TextLayout* findLayout(const LayoutKey& key) const;
+    LayoutKey drawingKey(double width, int maxLines, LineBreakMode mode, double fontSize) const;
+    // What sizeThatFits lays out: wrapped at `width` (0: not wrapped) in
+    // the label's font, limited to `maxLines`.
+    LayoutKey measuringKey(double width, int maxLines) const;
+    Color shownColor() const;
     double drawingFontSize(double width) const;
     void contentDidChange();
 
     std::string text_;
     std::optional<AttributedString> attributed_;
+    bool hasParagraphStyle_ = false;
     Font font_ = Font::systemFont(17);
     Color textColor_ = Color::blackColor();
     std::optional<Color> highlightedTextColor_;
@@ -101,6 +124,7 @@ private:
     double minimumScaleFactor_ = 0;
     double preferredMaxLayoutWidth_ = 0;
     mutable std::vector<std::unique_ptr<CachedLayout>> cache_;
+    mutable int layoutsMade_ = 0;
 };
 
 using LabelRef = std::shared_ptr<Label>;

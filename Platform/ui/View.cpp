@@ -1080,11 +1080,25 @@ std::vector<Rect> View::renderWindowRects(Canvas& canvas, const std::vector<Rect
         for (const Rect& r : rects) canvas.addRect(r);
         canvas.clipToPath();
     }
-    canvas.clear(Color::clearColor());
+    if (!coversWindowOpaque(canvas.scale())) canvas.clear(Color::clearColor());
     canvas.translate(-bounds_.x(), -bounds_.y());
     renderContent(canvas, &pass);
     canvas.restore();
     return late;
+}
+
+bool View::coversWindowOpaque(double scale) const {
+    if (animation_ || hidden_ || alpha_ < 1 || cornerRadius_ > 0) return false;
+    if (maskImage_ || maskPath_ || hasShadow_ || backdropBlur_ > 0) return false;
+    const auto whole = [scale](double v) { return std::fabs(v * scale - std::round(v * scale)) < 1e-9; };
+    if (!whole(bounds_.width()) || !whole(bounds_.height())) return false;
+    if (backgroundColor_ && backgroundColor_->alpha >= 1) return true;
+    // Otherwise its first subview, lying exactly over it, may cover it (what
+    // the view draws before that cannot show either): a window holding a
+    // screen.
+    if (subviews_.empty()) return false;
+    const View& first = *subviews_.front();
+    return first.transform_.isIdentity() && first.frame() == bounds_ && first.coversWindowOpaque(scale);
 }
 
 ImageRef View::renderToImage(double scale) const {

@@ -370,9 +370,15 @@ private:
     bool gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops, const AffineTransform& toWindow,
                       const Rect& clip, bool force);
     // Draws the rectangles of a window's frame (or all of it) into `canvas`,
-    // clearing them first; returns the rectangles where shadows turned out
-    // larger than assumed.
+    // clearing them first (unless coversWindowOpaque); returns the
+    // rectangles where shadows turned out larger than assumed.
     std::vector<Rect> renderWindowRects(Canvas& canvas, const std::vector<Rect>& rects, bool everything);
+    // Whether every pixel of its bounds at `scale` is covered with an opaque
+    // colour before anything else shows: by its own background, or by its
+    // first subview lying exactly over it and covering it so (no rounding,
+    // mask, shadow, blur, transparency or animation; bounds on whole
+    // pixels). What lay there before cannot show.
+    bool coversWindowOpaque(double scale) const;
     // The view left the window's frames (removed, hidden or moved to
     // another window): it and its subtree are new to the next frame.
     // Returns where they were drawn (empty when they were not).

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 using namespace platform;
 
@@ -155,6 +158,117 @@ TEST_F(LabelTest, AttributedRunsKeepTheirOwnColour) {
     // Setting plain text drops the attributes.
     label->setText("plain");
     EXPECT_FALSE(label->hasAttributedText());
+}
+
+// What a label shows, set on one label after another.
+struct Look {
+    std::string text;
+    Font font = Font::systemFont(16);
+    double width = 200;
+    int lines = 0;
+    TextAlignment alignment = TextAlignment::Natural;
+};
+
+void applyLook(Label& label, const Look& look) {
+    label.setText(look.text);
+    label.setFont(look.font);
+    label.setNumberOfLines(look.lines);
+    label.setTextAlignment(look.alignment);
+    label.setFrame(Rect(20, 100, look.width, 160));
+}
+
+// The look drawn by a label that never measured or drew before, alone in a
+// window of its own.
+ImageRef drawnFresh(const Look& look) {
+    auto other = std::make_shared<Window>(Screen::bounds());
+    other->setBackgroundColor(Color::whiteColor());
+    auto fresh = std::make_shared<Label>();
+    applyLook(*fresh, look);
+    other->addSubview(fresh);
+    return other->snapshot(2);
+}
+
+// Every pixel of the label's area (20,100 200 x 160, at scale 2) alike.
+::testing::AssertionResult sameLabelPixels(const Image& a, const Image& b) {
+    for (int y = 200; y < 520; ++y)
+        for (int x = 40; x < 440; ++x)
+            if (a.rawPixel(x, y) != b.rawPixel(x, y))
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " differs";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(LabelTest, LayoutIsReusedUntilTheTextFontOrWidthChanges) {
+    Look look{kLongText};
+    applyLook(*label, look);
+    label->setPreferredMaxLayoutWidth(200);
+    // Measured, drawn, measured and drawn again: one layout.
+    EXPECT_GT(label->sizeThatFits({200, 0}).height, 40);
+    auto before = window->snapshot(2);
+    EXPECT_EQ(label->intrinsicContentSize(), label->sizeThatFits({200, 0}));
+    window->snapshot(2);
+    EXPECT_EQ(label->layoutsMade(), 1);
+    EXPECT_TRUE(sameLabelPixels(*before, *drawnFresh(look)));
+
+    struct Change {
+        const char* name;
+        std::function<void(Look&)> change;
+    };
+    const Change changes[] = {
+        {"text", [](Look& l) { l.text = "换一段文字 and another text that wraps over two lines at least"; }},
+        {"font", [](Look& l) { l.font = Font::boldSystemFont(19); }},
+        {"width", [](Look& l) { l.width = 150; }},
+        {"nothing", [](Look&) {}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change(look);
+        applyLook(*label, look);
+        const int made = label->layoutsMade();
+        auto image = window->snapshot(2);
+        window->snapshot(2);
+        label->sizeThatFits({look.width, 0});
+        EXPECT_EQ(label->layoutsMade(), made + (std::string(c.name) == "nothing" ? 0 : 1));
+        PixelProbe probe(image);
+        EXPECT_FALSE(probe.inkBounds(label->frameInWindow(), Color::whiteColor(), 0.3).isEmpty());
+        EXPECT_TRUE(sameLabelPixels(*image, *drawnFresh(look)));
+    }
+}
+
+TEST_F(LabelTest, TextMeasuredThenDrawnWhereItFitsIsLaidOutOnce) {
+    struct Case {
+        const char* name;
+        Look look;
+        double measuredAt; // sizeThatFits' width (0: none)
+        bool drawnAtItsWidth; // the frame then as wide as the measured text
+        int layouts;          // made by sizeThatFits and two frames
+    };
+    const Case cases[] = {
+        {"one line that fits", {"你好 World", Font::systemFont(16), 200, 1}, 0, false, 1},
+        {"one line truncated", {kLongText, Font::systemFont(16), 120, 1}, 0, false, 2},
+        {"one line centred", {"你好 World", Font::systemFont(16), 200, 1, TextAlignment::Center}, 0, false, 2},
+        {"lines at their own width", {kLongText, Font::systemFont(16), 200, 0}, 200, true, 1},
+        {"words at their own width",
+         {"Could you send the file again? The meeting moved to 3pm tomorrow, so a lot of us can come along.",
+          Font::systemFont(16), 180, 0},
+         180, true, 1},
+        {"lines wider than measured", {kLongText, Font::systemFont(16), 260, 0}, 200, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto one = add(std::make_shared<Label>());
+        Look look = c.look;
+        applyLook(*one, look);
+        const Size fit = one->sizeThatFits({c.measuredAt, 0});
+        if (c.drawnAtItsWidth) {
+            look.width = fit.width;
+            applyLook(*one, look);
+        }
+        auto image = window->snapshot(2);
+        window->snapshot(2);
+        EXPECT_EQ(one->layoutsMade(), c.layouts);
+        EXPECT_TRUE(sameLabelPixels(*image, *drawnFresh(look)));
+        one->removeFromSuperview();
+    }
 }
 
 } // namespace
