@@ -91,7 +91,7 @@ MsgRef chatScreenBenchMessage(const std::string& id, const std::string& partner,
 std::string firstPageSql(const std::string& partner) {
     return "SELECT * FROM " + platform::Database::quoteIdentifier("msg_" + partner) +
            " WHERE (fromUserId=? OR toUserId=?) AND type<>" + std::to_string(QV_ZPMessageObject::kTypeReadReceipt) +
-           " AND timeSend>=? AND timeSend>? ORDER BY timeSend DESC, messageNo DESC LIMIT ? OFFSET ?";
+           " AND timeSend>=? AND timeSend>? ORDER BY timeSend DESC, messageNo DESC LIMIT ?";
 }
 
 // A plain sqlite3 connection of its own on the user's database file, set as
@@ -217,7 +217,6 @@ void BareFirstPage(benchmark::State& state) {
         sqlite3_bind_double(page, 3, 0);
         sqlite3_bind_double(page, 4, 0);
         sqlite3_bind_int64(page, 5, kFirstPage);
-        sqlite3_bind_int64(page, 6, 0);
         const int columns = sqlite3_column_count(page);
         int contentColumn = -1;
         for (int c = 0; c < columns; ++c)
