@@ -20,6 +20,10 @@
 //   (notifyNewMsg), what the screen queued for it run (the scroll to the
 //   new last row, the clock moved on 0.1 s) and the window's next frame.
 //   The texts appended are deleted again after each repetition (not timed).
+//   "Append" times the append up to the window laid out for its next frame;
+//   "Append/frame" times that frame alone (the whole table scrolled, drawn
+//   anew), which costs the same whatever was appended and is read against
+//   the 16.7 ms of one frame at 60 frames/s.
 // - Bare/append: the same text inserted with plain sqlite3 calls into the
 //   same table (its own connection) and laid out once with plain Pango at
 //   the bubble's text width.
@@ -239,7 +243,10 @@ void BareFirstPage(benchmark::State& state) {
     sqlite3_finalize(page);
 }
 
-void Append(benchmark::State& state) {
+// `frame`: what is timed is the window's next frame after the append, the
+// append itself untimed; else the append without the frame (the frame is
+// drawn, untimed, so that every append starts from a drawn window).
+void Append(benchmark::State& state, bool frame) {
     auto& w = world();
     auto chat = bench::openShownChat(w, w.longPartner);
     w.settle(1.5);
@@ -249,16 +256,22 @@ void Append(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto m = w.incoming();
-        state.ResumeTiming();
+        if (!frame) state.ResumeTiming();
         // As the session stores a received text and announces it to the
-        // open chat.
+        // open chat; the window laid out as before its next frame.
         if (!m->insert()) std::abort();
         m->notifyNewMsg();
         w.clock->advance(0.1);
         ChatScreenBenchWorld::drain();
-        auto frame = w.drawFrame();
-        benchmark::DoNotOptimize(frame);
-        state.PauseTiming();
+        w.window->layoutIfNeeded();
+        if (frame) {
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+        }
+        auto drawn = w.drawFrame();
+        benchmark::DoNotOptimize(drawn);
+        if (frame) state.PauseTiming();
         if (chat->array.size() != ++shown) state.SkipWithError("the message was not appended");
         state.ResumeTiming();
     }
@@ -308,7 +321,10 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("Bare/first_page", BareFirstPage)
         ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Append", Append)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMicrosecond);
+    for (const bool frame : {false, true})
+        benchmark::RegisterBenchmark(frame ? "Append/frame" : "Append", Append, frame)
+            ->ComputeStatistics("min", bench::minimum)
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Bare/append", BareAppend)
         ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
