@@ -30,7 +30,8 @@
 //
 // The printed ratios: open at 100,000 over open at 1,000 (what the size of
 // the conversation costs; goal 1.2 at most), open over the bare first page
-// (goal 3 at most), and append over the bare append (goal 3 at most).
+// (goal 3 at most), and append over the bare append (goal 3 at most);
+// below them the frame after an append over one frame (16.7 ms).
 //
 // No server is started and the session stays disconnected: the screen's
 // profile request goes to a closed loopback port and fails at once. The
@@ -39,6 +40,7 @@
 
 #include "BarePango.h"
 #include "BenchRatios.h"
+#include "FrameBudgetReporter.h"
 #include "Database.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
@@ -329,10 +331,11 @@ int main(int argc, char** argv) {
         ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
 
-    bench::RatioReporter reporter("chat screen / reference", "",
-                                  {{"open at 100,000 / open at 1,000", "Open/100000", "Open/1000"},
-                                   {"open / bare first page", "Open/100000", "Bare/first_page"},
-                                   {"append / bare append", "Append", "Bare/append"}});
+    bench::FrameBudgetReporter reporter("chat screen / reference",
+                                        {{"open at 100,000 / open at 1,000", "Open/100000", "Open/1000"},
+                                         {"open / bare first page", "Open/100000", "Bare/first_page"},
+                                         {"append / bare append", "Append", "Bare/append"}},
+                                        {"Append/frame"});
     const int status = bench::runRepeated(argc, argv, reporter);
     worldSlot().reset();
     return status;

@@ -32,6 +32,7 @@
 
 #include "BarePango.h"
 #include "BenchRatios.h"
+#include "FrameBudgetReporter.h"
 #include "Canvas.h"
 #include "Image.h"
 #include "ImageView.h"
@@ -281,38 +282,6 @@ void FrameBuildAndDraw(benchmark::State& state) {
     setFrameCounters(state, 0);
 }
 
-// The reporter's ratios, and the frames' times over one frame at 60 Hz.
-class FrameBudgetReporter : public bench::RatioReporter {
-public:
-    FrameBudgetReporter(std::vector<bench::Ratio> ratios, std::vector<std::string> budgeted)
-        : RatioReporter("screen of 100 views at scale 3", "", std::move(ratios)), budgeted_(std::move(budgeted)) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        RatioReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
-            if (run.aggregate_name != "min" && run.aggregate_name != "median") continue;
-            const double ms = 1000 / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            ms_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime() * ms;
-        }
-    }
-
-    void Finalize() override {
-        RatioReporter::Finalize();
-        std::printf("\n%-40s fastest  median\n", "against one frame (16.7 ms), CPU time");
-        for (const std::string& name : budgeted_) {
-            if (!ms_["min"].contains(name) || !ms_["median"].contains(name)) continue;
-            std::printf("  %-38s %.3f   %.3f\n", name.c_str(), ms_["min"][name] / kFrameMs,
-                        ms_["median"][name] / kFrameMs);
-        }
-    }
-
-private:
-    static constexpr double kFrameMs = 1000.0 / 60;
-    std::vector<std::string> budgeted_;
-    std::map<std::string, std::map<std::string, double>> ms_;
-};
-
 // ---- a screen of shadowed controls, as the desktop window draws it
 
 constexpr double kDesktopScale = 2;
@@ -414,10 +383,11 @@ int main(int argc, char** argv) {
     };
     for (const auto& [name, function] : screen)
         benchmark::RegisterBenchmark(name, function)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
-    FrameBudgetReporter reporter({{"new texts / raw Pango and Cairo", "Frame/new_texts", "Frame/raw"},
-                                  {"same texts / new texts", "Frame/same_texts", "Frame/new_texts"},
-                                  {"snapshot / frame, new texts", "Snapshot/new_texts", "Frame/new_texts"},
-                                  {"snapshot / frame, empty", "Snapshot/empty", "Frame/empty"}},
-                                 {"Frame/new_texts", "Frame/same_texts", "Frame/raw", "Snapshot/new_texts"});
+    bench::FrameBudgetReporter reporter("screen of 100 views at scale 3",
+                                        {{"new texts / raw Pango and Cairo", "Frame/new_texts", "Frame/raw"},
+                                         {"same texts / new texts", "Frame/same_texts", "Frame/new_texts"},
+                                         {"snapshot / frame, new texts", "Snapshot/new_texts", "Frame/new_texts"},
+                                         {"snapshot / frame, empty", "Snapshot/empty", "Frame/empty"}},
+                                        {"Frame/new_texts", "Frame/same_texts", "Frame/raw", "Snapshot/new_texts"});
     return bench::runRepeated(argc, argv, reporter);
 }

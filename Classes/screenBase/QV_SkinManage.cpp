@@ -16,6 +16,9 @@ namespace {
 
 using platform::Color;
 
+// Names found missing are looked for again (below, with the image cache).
+void forgetMissingImages();
+
 std::unique_ptr<QV_SkinManage>& skinSlot() {
     static std::unique_ptr<QV_SkinManage> slot;
     return slot;
@@ -64,6 +67,7 @@ void QV_SkinManage::setUp() {
 }
 
 void QV_SkinManage::apply(const Skin& skin) {
+    forgetMissingImages();
     themeName_ = skin.skinName;
     themeColor_ = skin.skinColor.value_or(Color::clearColor());
     themeStartColor_ = skin.skinStartColor.value_or(Color::clearColor());
@@ -145,16 +149,24 @@ platform::ImageRef QV_SkinManage::themeTintImage(const std::string& name) {
 }
 
 namespace {
-// The decoded images by folder, screen scale and name; a missing image is
-// looked for again next time (a test may add it).
+// The decoded images by folder, screen scale and name. A name found
+// missing is kept as missing (null) until the skin changes, so that a row
+// asking for a picture the resources do not have looks at the folder once.
 struct QV_SkinManageImageCache {
     std::mutex lock;
     std::map<std::tuple<std::string, int, std::string>, platform::ImageRef> images;
+
+    void forgetMissing() {
+        std::lock_guard<std::mutex> hold(lock);
+        std::erase_if(images, [](const auto& entry) { return !entry.second; });
+    }
 };
 QV_SkinManageImageCache& skinImageCache() {
     static QV_SkinManageImageCache cache;
     return cache;
 }
+
+void forgetMissingImages() { skinImageCache().forgetMissing(); }
 } // namespace
 
 platform::ImageRef QV_SkinManage::imageNamed(const std::string& name) {
@@ -167,10 +179,8 @@ platform::ImageRef QV_SkinManage::imageNamed(const std::string& name) {
         if (auto it = cache.images.find(key); it != cache.images.end()) return it->second;
     }
     platform::ImageRef image = decodeImageNamed(folder, name);
-    if (image) {
-        std::lock_guard<std::mutex> hold(cache.lock);
-        cache.images.emplace(key, image);
-    }
+    std::lock_guard<std::mutex> hold(cache.lock);
+    cache.images.emplace(key, image);
     return image;
 }
 

@@ -117,7 +117,7 @@ double TableView::automaticHeaderHeight(const std::string& title, int) const {
     return title.empty() ? kGroupedGap : kGroupedTitledHeight;
 }
 
-void TableView::loadModel(const std::vector<int>& counts) {
+void TableView::loadModel(const std::vector<int>& counts, const std::vector<double>& knownHeights) {
     auto ds = dataSource();
     auto del = delegate();
     sections_.assign(counts.size(), SectionModel{});
@@ -143,8 +143,12 @@ void TableView::loadModel(const std::vector<int>& counts) {
         if (f < 0) f = sectionFooterHeight_ >= 0 ? sectionFooterHeight_ : automaticHeaderHeight(m.footerTitle, section);
         m.footerHeight = f;
         if (del) {
-            for (int r = 0; r < m.rows; ++r)
-                rowHeights_[m.firstRow + r] = std::max(0.0, del->heightForRow(*this, IndexPath(section, r)));
+            for (int r = 0; r < m.rows; ++r) {
+                const auto flat = static_cast<size_t>(m.firstRow + r);
+                const bool known = flat < knownHeights.size() && knownHeights[flat] >= 0;
+                rowHeights_[flat] =
+                    known ? knownHeights[flat] : std::max(0.0, del->heightForRow(*this, IndexPath(section, r)));
+            }
         }
     }
     layoutPositions();
@@ -495,6 +499,29 @@ void TableView::endUpdates() {
     if (!update.isEmpty()) applyUpdate(update);
 }
 
+std::vector<double> TableView::heightsAcross(const IndexPathBatchUpdate& update, const std::vector<int>& after) const {
+    std::vector<int> firstAfter(after.size(), 0);
+    int total = 0;
+    for (size_t s = 0; s < after.size(); ++s) {
+        firstAfter[s] = total;
+        total += after[s];
+    }
+    std::vector<double> heights(static_cast<size_t>(total), -1);
+    const auto& reloaded = update.reloadedRows();
+    for (size_t s = 0; s < sections_.size(); ++s)
+        for (int r = 0; r < sections_[s].rows; ++r) {
+            const IndexPath old(static_cast<int>(s), r);
+            if (std::find(reloaded.begin(), reloaded.end(), old) != reloaded.end()) continue;
+            const auto now = update.map(old);
+            if (!now || now->section < 0 || static_cast<size_t>(now->section) >= after.size() || now->row < 0 ||
+                now->row >= after[static_cast<size_t>(now->section)])
+                continue;
+            heights[static_cast<size_t>(firstAfter[static_cast<size_t>(now->section)] + now->row)] =
+                rowHeights_[static_cast<size_t>(sections_[s].firstRow + r)];
+        }
+    return heights;
+}
+
 void TableView::applyUpdate(const IndexPathBatchUpdate& update) {
     if (needsReload_) return; // the coming reload reads everything anyway
     closeSwipe();
@@ -507,10 +534,12 @@ void TableView::applyUpdate(const IndexPathBatchUpdate& update) {
         reloadData();
         return;
     }
-    // Cells and selection follow their rows; deleted and reloaded rows
-    // lose their cells.
+    // Cells, heights and selection follow their rows; deleted and reloaded
+    // rows lose their cells, and only they and the inserted rows are
+    // measured again.
     std::vector<std::pair<IndexPath, std::shared_ptr<TableViewCell>>> kept;
     const auto& reloaded = update.reloadedRows();
+    const std::vector<double> keptHeights = heightsAcross(update, after);
     for (auto& [flat, cell] : visible_) {
         const IndexPath old = indexPathForFlat(flat);
         auto now = update.map(old);
@@ -528,7 +557,7 @@ void TableView::applyUpdate(const IndexPathBatchUpdate& update) {
     headerViews_.clear();
     footerViews_.clear();
 
-    loadModel(after);
+    loadModel(after, keptHeights);
     for (auto& [p, cell] : kept) visible_[flatIndex(p)] = cell;
     setNeedsLayout();
 }

@@ -73,7 +73,8 @@ public:
 };
 
 // A vertical list of rows in sections. Row heights are asked once per
-// reload and kept; their running sums find the rows in view by binary
+// reload and kept (a batch update asks only for the rows it inserts or
+// reloads); their running sums find the rows in view by binary
 // search, and only those rows have cells. Cells scrolled out of view go to a
 // pool per reuse identifier and come back through dequeueReusableCell().
 // Plain tables keep the header of the section at the top in view.
@@ -203,8 +204,12 @@ private:
 
     void ensureModel();
     void reloadNow();
-    // Counts and heights from the data source.
-    void loadModel(const std::vector<int>& counts);
+    // Counts from the data source, and heights: from `knownHeights` (per
+    // flat row; negative: unknown) where known, else from the delegate.
+    void loadModel(const std::vector<int>& counts, const std::vector<double>& knownHeights = {});
+    // The heights of the rows that keep their place across the update, at
+    // their flat rows afterwards; -1 for the rows it inserts or reloads.
+    std::vector<double> heightsAcross(const IndexPathBatchUpdate& update, const std::vector<int>& after) const;
     std::vector<int> countsFromDataSource();
     void layoutPositions();
     double automaticHeaderHeight(const std::string& title, int section) const;

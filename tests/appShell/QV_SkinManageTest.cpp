@@ -141,6 +141,16 @@ TEST_F(QV_SkinManageTest, ThemedImageFindsTheSkinsVariantAmongTheResources) {
     EXPECT_FALSE(QV_SkinManage::imageNamed("../icon@2x"));
 }
 
+TEST_F(QV_SkinManageTest, AnImageAddedAfterItWasMissingIsFoundOnceTheSkinChanges) {
+    useImages({{"icon@2x.png", Color::blueColor()}});
+    EXPECT_FALSE(QV_SkinManage::imageNamed("late"));
+    useImages({{"late@2x.png", Color::greenColor()}});
+    skins().switchSkinIndex(1);
+    auto late = QV_SkinManage::imageNamed("late");
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->pixel(0, 0), Color::greenColor());
+}
+
 TEST_F(QV_SkinManageTest, HeaderImageIsTintedOncePerSkin) {
     // The shipped template: a white rounded rectangle on transparency.
     auto first = skins().themeTintImage("navBarBackground");

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,49 @@ TEST_F(TableViewTest, InsertAndDeleteKeepCellsAndSelectionOnTheirRows) {
     expectCellsMatchRows();
     EXPECT_EQ(table->numberOfSections(), 1);
     EXPECT_EQ(table->numberOfRows(0), 2);
+}
+
+TEST_F(TableViewTest, AnUpdateMeasuresOnlyTheRowsItInsertsOrReloads) {
+    auto s = makeSource(0);
+    s->sections = {{"a0", "a1", "a2", "a3", "a4"}, {"b0", "b1"}};
+    // Each text has its own height; the delegate notes what it is asked.
+    std::map<std::string, double> heights = {{"a0", 30}, {"a1", 40}, {"a2", 50}, {"a3", 60}, {"a4", 70},
+                                             {"b0", 80}, {"b1", 90}, {"new", 25}, {"a4 edited", 35}};
+    std::set<IndexPath> asked;
+    s->height = [&](const IndexPath& p) {
+        asked.insert(p);
+        return heights.at(source->sections[p.section][p.row]);
+    };
+    use(s);
+    asked.clear();
+
+    // One row in at 2, row 4 reloaded with a new text, b0 out, together.
+    source->sections[0].insert(source->sections[0].begin() + 2, "new");
+    source->sections[0][5] = "a4 edited";
+    source->sections[1].erase(source->sections[1].begin());
+    table->beginUpdates();
+    table->insertRows({{0, 2}});
+    table->reloadRows({{0, 4}});
+    table->deleteRows({{1, 0}});
+    table->endUpdates();
+    table->layoutIfNeeded();
+
+    EXPECT_EQ(asked, (std::set<IndexPath>{{0, 2}, {0, 5}}));
+    double top = 0;
+    for (int section = 0; section < 2; ++section)
+        for (int row = 0; row < table->numberOfRows(section); ++row) {
+            const Rect rect = table->rectForRow({section, row});
+            EXPECT_EQ(rect, Rect(0, top, 375, heights.at(source->sections[section][row]))) << section << "," << row;
+            top += rect.height();
+        }
+    EXPECT_EQ(table->contentSize().height, top);
+    expectCellsMatchRows();
+
+    // A reload asks for every row again.
+    asked.clear();
+    table->reloadData();
+    table->layoutIfNeeded();
+    EXPECT_EQ(asked.size(), 7u);
 }
 
 TEST_F(TableViewTest, AnUpdateThatDoesNotMatchTheDataReloadsEverything) {
