@@ -366,5 +366,5 @@ void QV_ZPMain_QVViewController::profileArrived(const nlohmann::json& dict) {
     auto user = std::make_shared<QV_ZPUserObject>();
     user->QV_getDataFromDict(dict);
     if (auto& me = ZPServer::sharedServer().myself) me->QV_getDataFromDict(dict);
-    QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->isAddFirend));
+    QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->profile().isAddFirend));
 }

@@ -29,6 +29,14 @@ QV_ZPUserObject::QV_ZPUserObject() = default;
 
 QV_ZPUserObject::~QV_ZPUserObject() = default;
 
+QV_ZPUserObject::Profile& QV_ZPUserObject::profile() { return profile_.get(); }
+
+const QV_ZPUserObject::Profile& QV_ZPUserObject::profile() const {
+    static const Profile kNone;
+    const Profile* part = profile_.find();
+    return part ? *part : kNone;
+}
+
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::sharedUserInstance() {
     std::lock_guard<std::recursive_mutex> lock(sharedMutex());
     auto& slot = platform::sharedSlot<QV_ZPUserObject>();
@@ -434,6 +442,7 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::userFromDictionary(const nlohm
 
 nlohmann::json QV_ZPUserObject::toDictionary() const {
     nlohmann::json d = QV_ZPUserBaseObj::toDictionary();
+    const auto& questions = profile().questions;
     d["questions"] = questions.is_array() ? questions : nlohmann::json::array({""});
     return d;
 }
