@@ -219,6 +219,9 @@ void ListRecord(benchmark::State& state) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The rows are written before any benchmark runs, so that a profile of
+    // one benchmark function holds its reads only.
+    filledDatabase();
     benchmark::RegisterBenchmark("List/raw", ListRaw)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("List/record", ListRecord)
         ->ComputeStatistics("min", bench::minimum)
