@@ -203,7 +203,7 @@ nlohmann::json QV_ZPUserObject::objectToDictionary() const {
     d["phoneToLocation"] = textEntry(p.phoneToLocation);
     d["provinceId"] = p.provinceId;
     d["regInviteCode"] = textEntry(p.regInviteCode);
-    d["role"] = role.is_null() ? nlohmann::json::array() : role;
+    d["role"] = role.isNull() ? nlohmann::json::array() : role.json();
     d["serInviteCode"] = textEntry(p.serInviteCode);
     d["setAccountCount"] = textEntry(p.setAccountCount);
     d["settings"] = {

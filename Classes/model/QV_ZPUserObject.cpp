@@ -102,7 +102,7 @@ bool QV_ZPUserObject::insertFriend() {
             {textValue(userId),
              textValue(userNickname),
              remarkName,
-             ZPSqlValue(role),
+             role.sqlValue(),
              createUserId,
              userDescription,
              userHead,

@@ -85,6 +85,8 @@ public:
     // The profile to read: a record that has none reads an empty one
     // (every field unset), and nothing is made for it.
     const Profile& profile() const;
+    // Whether the profile was made (a record read from a row has none).
+    bool hasProfile() const { return profile_.find() != nullptr; }
     void setComplete(Completion block) { profile().complete = std::move(block); }
 
     // ---- writers of a row -----------------------------------------------------------

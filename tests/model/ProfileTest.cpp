@@ -311,7 +311,7 @@ TEST_F(ProfileTest, MissingAndMalformedValues) {
     EXPECT_EQ(mine.userNickname, text("ZP_NickName"));
     EXPECT_EQ(mine.userDescription, text("ZP_GiftText"));
     EXPECT_EQ(mine.profile().birthday, 0.0);
-    EXPECT_EQ(mine.role, json::array());
+    EXPECT_EQ(mine.role.json(), json::array());
     EXPECT_TRUE(mine.profile().latitude.is_null());
     EXPECT_EQ(mine.profile().level, 0);
     EXPECT_TRUE(mine.profile().sex.is_null());
