@@ -217,6 +217,9 @@ void Store(benchmark::State& state) {
 int main(int argc, char** argv) {
     // No avatar loader and no server run here: their warnings are noise.
     ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
+    // The store is filled and the list opened before any benchmark runs, so
+    // that a profile of one benchmark holds its own work only.
+    world();
     // One time unit for both: the ratio is taken of the reported times.
     benchmark::RegisterBenchmark("Reload", Reload)
         ->ComputeStatistics("min", bench::minimum)
