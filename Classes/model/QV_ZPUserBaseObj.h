@@ -99,9 +99,6 @@ public:
 
     // ---- in memory only ---------------------------------------------------------
     std::string tableName = "friend";
-    std::optional<std::string> groupChatSyncTimeLen;
-    nlohmann::json maxCount;
-    nlohmann::json isupdate;
     // Set on records filled from a server user object or friend-list item:
     // such a record carries no conversation summary, so writing it over an
     // existing row keeps the row's preview, type, send time and unread count

@@ -79,6 +79,10 @@ public:
         std::map<std::string, double> phoneDic;
         // Called with the outcome of getCurrentUser(); stays set until replaced.
         Completion complete;
+        // In memory only (isupdate: the sign-in reply's value, as sent).
+        std::optional<std::string> groupChatSyncTimeLen;
+        nlohmann::json maxCount;
+        nlohmann::json isupdate;
     };
     // The profile, made on first use.
     Profile& profile();

@@ -315,7 +315,7 @@ void ZPServer::doSaveUser(const json& dict) {
     me.profile().fansCount = valueIn(dict, "fansCount");
     me.profile().sex = valueIn(dict, "sex");
     me.userDescription = text("description");
-    me.isupdate = valueIn(dict, "isupdate");
+    me.profile().isupdate = valueIn(dict, "isupdate");
     me.profile().isPayPassword = valueIn(dict, "payPassword");
     me.profile().questions = valueIn(dict, "questions");
     me.profile().birthday = secondsOf(valueIn(dict, "birthday"));
