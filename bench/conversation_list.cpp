@@ -11,9 +11,15 @@
 //   the rows read again and the table reloaded, then the window's next
 //   frame as the desktop window draws it. The per-message notices (the alert and the
 //   single-row refresh) are not posted. Reported per row.
-// - Bare: fetchRecentChat of the same 1,000 rows, per row.
+// - Bare: the same 1,000 rows read with plain sqlite3 calls on a
+//   connection of their own: the two statements of fetchRecentChat (the
+//   pinned conversations, then the others), every column by its place into
+//   a plain struct (RawFriendRows.h), per row.
+// - Store: fetchRecentChat itself (each row as its message and user
+//   records), per row.
 //
-// The printed ratio: reload per row over the bare read per row.
+// The printed ratios: reload per row and the store's read per row, each
+// over the bare read per row.
 //
 // No server is started and the session stays disconnected: the list
 // reports no unread total to the server, and the screens' requests go to a
@@ -23,6 +29,7 @@
 
 #include "AppDelegate.h"
 #include "BenchRatios.h"
+#include "RawFriendRows.h"
 #include "ScreenBenchSteps.h"
 #include "ScreenBenchWorld.h"
 #include "Database.h"
@@ -36,6 +43,7 @@
 #include "TGBaseViewController.h"
 #include "TestPaths.h"
 #include "UserDefaults.h"
+#include "ZPFriendRelation.h"
 #include "Window.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -161,8 +169,40 @@ void Reload(benchmark::State& state) {
     perRow(state);
 }
 
-// The store alone: the rows the list reads.
+// The statements of fetchRecentChat: the pinned conversations or the
+// others, each with a preview, after the chat's clear time, never "10001"
+// (bound), newest first.
+std::string recentChatStatement(bool pinned) {
+    const std::string listed = "status IN (" + std::to_string(zpfriend::kSystemRow) + ", " +
+                               std::to_string(zpfriend::kFriend) + ", " + std::to_string(zpfriend::kNoRelation) +
+                               ", " + std::to_string(zpfriend::kOwnDevice) + ")";
+    const std::string where = pinned ? listed + " AND topTime>0"
+                                     : "(" + listed + " OR roomFlag=1) AND (topTime IS NULL OR topTime=0)";
+    return "SELECT * FROM friend WHERE " + where +
+           " AND content<>'' AND userId<>? AND timeSend>IFNULL(clearChatTime,0) ORDER BY timeSend DESC";
+}
+
+// The rows the list reads, with plain sqlite3 calls.
 void Bare(benchmark::State& state) {
+    auto& w = world();
+    sqlite3* raw = bench::rawOpen(w.db->path(), "PRAGMA cache_size=-65536");
+    sqlite3_stmt* statements[] = {bench::rawPrepare(raw, recentChatStatement(true)),
+                                  bench::rawPrepare(raw, recentChatStatement(false))};
+    for (auto* st : statements) sqlite3_bind_text(st, 1, "10001", -1, SQLITE_STATIC);
+    std::vector<bench::RawFriendRow> rows;
+    for (auto _ : state) {
+        rows.clear();
+        for (auto* st : statements) bench::rawReadFriendRows(raw, st, rows);
+        if (rows.size() != static_cast<size_t>(kRows)) state.SkipWithError("wrong row count");
+        benchmark::DoNotOptimize(rows.data());
+    }
+    for (auto* st : statements) sqlite3_finalize(st);
+    sqlite3_close(raw);
+    perRow(state);
+}
+
+// The store's read of the same rows.
+void Store(benchmark::State& state) {
     world();
     for (auto _ : state) {
         auto rows = QV_ZPMessageObject().fetchRecentChat();
@@ -177,14 +217,19 @@ void Bare(benchmark::State& state) {
 int main(int argc, char** argv) {
     // No avatar loader and no server run here: their warnings are noise.
     ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
+    // The store is filled and the list opened before any benchmark runs, so
+    // that a profile of one benchmark holds its own work only.
+    world();
     // One time unit for both: the ratio is taken of the reported times.
     benchmark::RegisterBenchmark("Reload", Reload)
         ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Bare", Bare)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Store", Store)->ComputeStatistics("min", bench::minimum)->Unit(benchmark::kMicrosecond);
 
-    bench::RatioReporter reporter("conversation list / bare store read", "",
-                                  {{"reload per row / read per row", "Reload", "Bare"}});
+    bench::RatioReporter reporter("conversation list / bare sqlite3 read", "",
+                                  {{"reload per row / read per row", "Reload", "Bare"},
+                                   {"store read per row / read per row", "Store", "Bare"}});
     const int status = bench::runRepeated(argc, argv, reporter);
     worldSlot().reset();
     return status;

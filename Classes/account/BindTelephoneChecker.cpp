@@ -23,10 +23,10 @@ BindTelephoneChecker::Step BindTelephoneChecker::nextStep() {
     const auto& defaults = platform::UserDefaults::standard();
     const auto& me = ZPServer::sharedServer().myself;
     nlohmann::json isPayPassword = defaults.object("payPassword");
-    if (me) me->isPayPassword = isPayPassword;
+    if (me) me->profile().isPayPassword = isPayPassword;
     if (ZPTruth(&isPayPassword)) return Step::ChangePayPassword;
     if (!defaults.boolValue("isThirdPartyLogins")) return Step::SetPayPassword;
-    if (!me || ZPIsMissing(me->phone)) return Step::BindPhone;
+    if (!me || ZPIsMissing(me->profile().phone)) return Step::BindPhone;
     return Step::SetPayPassword;
 }
 

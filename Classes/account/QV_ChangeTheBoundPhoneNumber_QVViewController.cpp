@@ -310,10 +310,10 @@ void QV_ChangeTheBoundPhoneNumber_QVViewController::bound() {
             platform::registerSecret(*digest);
             platform::SecureStore::app().set("myUserPassword", *digest);
             platform::SecureStore::shared().set("myShareExtensionPassword", *digest);
-            if (server.myself) server.myself->password = *digest;
+            if (server.myself) server.myself->profile().password = *digest;
         }
     }
-    if (server.myself) server.myself->phone = sms.phone->text();
+    if (server.myself) server.myself->profile().phone = sms.phone->text();
     actionQuit();
     platform::post(zpaccount::kChangeTheBoundPhoneNumberNotification);
 }

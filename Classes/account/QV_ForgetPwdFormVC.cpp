@@ -240,8 +240,8 @@ std::string QV_ForgetPwdFormVC::changePrefillText() const {
     if (variant_.changePrefill == QV_ForgetPwdVariant::ChangePrefill::AccountOrTelephone) {
         const int64_t kind = identifierKind();
         if (!me) return {};
-        if (kind == 1) return ZPIsMissing(me->account) ? std::string() : ZPTextOrEmpty(&me->account);
-        if (kind == 0) return me->telephone;
+        if (kind == 1) return ZPIsMissing(me->profile().account) ? std::string() : ZPTextOrEmpty(&me->profile().account);
+        if (kind == 0) return me->profile().telephone;
         return {};
     }
     auto& defaults = platform::UserDefaults::standard();
@@ -250,7 +250,7 @@ std::string QV_ForgetPwdFormVC::changePrefillText() const {
     if (!me) return {};
     const auto saved = defaults.string("myUserAreacode");
     const std::string prefix = saved && !ZPIsMissing(saved) ? *saved : "86";
-    const std::string& telephone = me->telephone;
+    const std::string& telephone = me->profile().telephone;
     if (!prefix.empty() && telephone.rfind(prefix, 0) == 0) return telephone.substr(prefix.size());
     return telephone;
 }
@@ -324,7 +324,7 @@ void QV_ForgetPwdFormVC::onSend() {
     }
     startWaiting();
     const std::string digits = areaCodeDigits();
-    if (user) user->areaCode = digits;
+    if (user) user->profile().areaCode = digits;
     ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(
         sms.phone->text(), digits, false, sms.imgCode->text(),
         answer()
@@ -430,7 +430,7 @@ void QV_ForgetPwdFormVC::succeeded() {
     // new digest until the sign-out below takes it.
     if (modify) {
         const std::string digest = zpsms::passwordDigest(pwd->text()).value_or(std::string());
-        if (auto& me = ZPServer::sharedServer().myself) me->password = digest;
+        if (auto& me = ZPServer::sharedServer().myself) me->profile().password = digest;
         platform::SecureStore::app().set("myUserPassword", digest);
         platform::SecureStore::shared().set("myShareExtensionPassword", digest);
     }

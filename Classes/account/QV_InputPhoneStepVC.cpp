@@ -381,7 +381,7 @@ void QV_InputPhoneStepVC::onSend() {
     if (wait) wait->start(localized("ZP_Testing"));
     const std::string digits = areaCodeDigits();
     user = QV_ZPUserObject::sharedUserInstance();
-    user->areaCode = digits;
+    user->profile().areaCode = digits;
     ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(
         sms.phone->text(), digits, false, sms.imgCode->text(),
         answer("basic/randcode/sendSms")
@@ -545,9 +545,9 @@ void QV_InputPhoneStepVC::handOver(bool smsRegistered) {
         return;
     }
     auto record = QV_ZPUserObject::sharedUserInstance();
-    record->telephone = sms.phone->text();
-    record->password = zpsms::passwordDigest(pwd->text()).value_or(std::string());
-    if (!isSmsMode()) record->areaCode = areaCodeDigits();
+    record->profile().telephone = sms.phone->text();
+    record->profile().password = zpsms::passwordDigest(pwd->text()).value_or(std::string());
+    if (!isSmsMode()) record->profile().areaCode = areaCodeDigits();
     auto next = makeProfileStep();
     if (!next) return;
     next->isSmsRegister = smsRegistered;

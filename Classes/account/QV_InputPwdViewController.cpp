@@ -140,8 +140,8 @@ void QV_InputPwdViewController::onClick() {
 
 void QV_InputPwdViewController::setUserInfo() {
     auto record = QV_ZPUserObject::sharedUserInstance();
-    record->telephone = telephone;
-    record->password = zpsms::passwordDigest(newPwd).value_or(std::string());
+    record->profile().telephone = telephone;
+    record->profile().password = zpsms::passwordDigest(newPwd).value_or(std::string());
     record->companyId = isCompany ? 1 : 0;
     auto next = std::make_shared<QV_PSRegisterBaseVC>();
     next->registType = static_cast<int>(registTYpe);

@@ -159,7 +159,7 @@ int QV_LoginViewController::externalLoginFailed(const std::string& action, const
 }
 
 bool QV_LoginViewController::sendBinding() {
-    if (!userObject || userObject->telephone.empty() || userObject->password.empty()) {
+    if (!userObject || userObject->profile().telephone.empty() || userObject->profile().password.empty()) {
         ZPLOG_INFO("login: no phone number and password to bind the external account with yet");
         return false;
     }

@@ -271,9 +271,9 @@ void QV_LoginViewController::reSetConfigFile() {
     } else if (hasToken) {
         // Automatic login is off: the form.
         removeLaunchCover();
-    } else if (mayLogIn && !userObject->telephone.empty() && loginScreenHasInput(passWord)) {
+    } else if (mayLogIn && !userObject->profile().telephone.empty() && loginScreenHasInput(passWord)) {
         const auto last = config ? config->lastLoginType() : std::nullopt;
-        userObject->password = platform::md5Hex(*passWord);
+        userObject->profile().password = platform::md5Hex(*passWord);
         markLoginSent();
         server.login(*userObject, static_cast<int>(last.value_or(0)), loginReply());
     } else {
@@ -305,11 +305,11 @@ void QV_LoginViewController::textFieldDidEndEditing(platform::TextField& field, 
     const std::string text = field.text();
     switch (fieldType) {
     case 0:
-        userObject->phone = text;
-        userObject->telephone = text;
+        userObject->profile().phone = text;
+        userObject->profile().telephone = text;
         break;
     case 1:
-        userObject->account = text;
+        userObject->profile().account = text;
         break;
     case 2:
         passWord = text;
@@ -326,32 +326,32 @@ void QV_LoginViewController::loginMethod() {
     const bool changed = loginTypeChanged();
     const bool remembered = isHadLoginName && !changed;
     if (currentLoginType == 1 || remembered) {
-        userObject->areaCode = server.myself ? server.myself->areaCode : nlohmann::json();
+        userObject->profile().areaCode = server.myself ? server.myself->profile().areaCode : nlohmann::json();
     } else {
-        userObject->areaCode = loginScreenWithoutPlus(areaCodeString);
+        userObject->profile().areaCode = loginScreenWithoutPlus(areaCodeString);
     }
     // A remembered user logs in with the name stored for the kind.
     const auto storedName = platform::UserDefaults::standard().string("myUserLoginName");
     if (remembered && loginScreenIsRealText(storedName)) {
         if (currentLoginType == 1) {
-            userObject->account = *storedName;
-        } else if (!loginScreenHasInput(userObject->phone)) {
-            userObject->phone = *storedName;
-            userObject->telephone = *storedName;
+            userObject->profile().account = *storedName;
+        } else if (!loginScreenHasInput(userObject->profile().phone)) {
+            userObject->profile().phone = *storedName;
+            userObject->profile().telephone = *storedName;
         }
     }
-    if (currentLoginType != 1 && !loginScreenHasInput(userObject->phone)) return showTip("ZP_InputPhone");
-    if (currentLoginType == 1 && !loginScreenHasInput(userObject->account)) return showTip("ZP_InputUserAccount");
+    if (currentLoginType != 1 && !loginScreenHasInput(userObject->profile().phone)) return showTip("ZP_InputPhone");
+    if (currentLoginType == 1 && !loginScreenHasInput(userObject->profile().account)) return showTip("ZP_InputUserAccount");
     if (!loginScreenHasInput(passWord)) return showTip("ZP_InputPassWord");
-    if (currentLoginType != 1 && !loginScreenIsInteger(userObject->phone.get<std::string>()))
+    if (currentLoginType != 1 && !loginScreenIsInteger(userObject->profile().phone.get<std::string>()))
         return showTip("PhoneRegistFormatError");
     // Any text is a password, the nil texts too.
-    userObject->password = platform::md5Hex(*passWord);
+    userObject->profile().password = platform::md5Hex(*passWord);
     startWaiting();
     markLoginSent();
     if (isThirdLogin) {
         // The binding of the external account with this phone and password.
-        if (currentLoginType == 1) userObject->telephone = userObject->account.get<std::string>();
+        if (currentLoginType == 1) userObject->profile().telephone = userObject->profile().account.get<std::string>();
         if (!sendBinding()) loginPending_ = false;
         return;
     }
@@ -374,9 +374,9 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
     defaults.set("thirdLoginAuto", external);
     defaults.set("AutoLogin", true);
     if (currentLoginType == 1)
-        defaults.set("myUserLoginName", ZPTextOrEmpty(&userObject->account));
+        defaults.set("myUserLoginName", ZPTextOrEmpty(&userObject->profile().account));
     else
-        defaults.set("myUserLoginName", userObject->telephone);
+        defaults.set("myUserLoginName", userObject->profile().telephone);
     defaults.synchronize();
     server.doLoginOK(dict, userObject);
     if (isFromAuth) {
@@ -400,7 +400,7 @@ void QV_LoginViewController::loginSucceeded(const std::string& action, const nlo
         defaults.set("isThirdPartyLogins", false);
         defaults.synchronize();
         if (server.config) server.config->setLastLoginType(currentLoginType);
-        if (server.myself) server.myself->password = userObject->password;
+        if (server.myself) server.myself->profile().password = userObject->profile().password;
         auto shared = QV_ZPUserObject::sharedUserInstance();
         std::weak_ptr<QV_LoginViewController> weak = self();
         std::weak_ptr<QV_ZPUserObject> record = shared;

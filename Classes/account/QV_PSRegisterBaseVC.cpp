@@ -119,14 +119,14 @@ json QV_ResumeBaseData::setDataToDict() const {
 }
 
 void QV_ResumeBaseData::copyFromUser(const QV_ZPUserObject& user) {
-    telephone = user.telephone;
+    telephone = user.profile().telephone;
     name = user.userNickname;
-    birthday = user.birthday.value_or(0);
-    sex = ZPInteger(user.sex) != 0;
-    countryId = static_cast<int32_t>(ZPInteger(user.countryId));
-    provinceId = static_cast<int32_t>(ZPInteger(user.provinceId));
-    cityId = static_cast<int32_t>(ZPInteger(user.cityId));
-    areaId = static_cast<int32_t>(ZPInteger(user.areaId));
+    birthday = user.profile().birthday.value_or(0);
+    sex = ZPInteger(user.profile().sex) != 0;
+    countryId = static_cast<int32_t>(ZPInteger(user.profile().countryId));
+    provinceId = static_cast<int32_t>(ZPInteger(user.profile().provinceId));
+    cityId = static_cast<int32_t>(ZPInteger(user.profile().cityId));
+    areaId = static_cast<int32_t>(ZPInteger(user.profile().areaId));
 }
 
 // ---- the form ----------------------------------------------------------------------------------
@@ -262,7 +262,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
         // need a smaller face than the default to fit.
         sexControl->setFont(platform::Font::systemFont(9));
         sexControl->setAccessibilityLabel("profile.sex");
-        const bool male = screen->user && ZPInteger(screen->user->sex) == 1;
+        const bool male = screen->user && ZPInteger(screen->user->profile().sex) == 1;
         sexControl->setSelectedSegmentIndex(male ? 0 : 1);
         sexControl->addTarget(platform::ControlEvent::ValueChanged, [self](platform::Control& control) {
             if (auto* s = self())
@@ -309,11 +309,11 @@ bool QV_PSRegisterBaseVC::isQuestionSectionShown() const { return registType == 
 
 void QV_PSRegisterBaseVC::init() {
     if (!user) user = std::make_shared<QV_ZPUserObject>();
-    if (resume) resume->telephone = user->telephone;
+    if (resume) resume->telephone = user->profile().telephone;
     qv_isNotCreateqv_tableBody = true;
     setTitle(localized("ZP_BaseInfo"));
     createHeadAndFoot();
-    user->sex = 1;
+    user->profile().sex = 1;
     static constexpr int kStartImages[8] = {3, 4, 5, 10, 11, 12, 14, 16};
     std::random_device random;
     startImageName = "headimage_" + std::to_string(kStartImages[random() & 7]);
@@ -345,7 +345,7 @@ void QV_PSRegisterBaseVC::setNickname(const std::string& text) {
 }
 
 void QV_PSRegisterBaseVC::segmentClicked(int segment) {
-    if (user) user->sex = segment == 0 ? 1 : 0;
+    if (user) user->profile().sex = segment == 0 ? 1 : 0;
 }
 
 void QV_PSRegisterBaseVC::pickImage() {
@@ -417,7 +417,7 @@ void QV_PSRegisterBaseVC::takePhoto(const platform::ImageRef& image) {
 bool QV_PSRegisterBaseVC::shouldConfirm() const {
     if (!user) return false;
     if (registType == 0) {
-        if (user->password.empty() || ZPIsMissing(std::optional<std::string>(user->password))) return false;
+        if (user->profile().password.empty() || ZPIsMissing(std::optional<std::string>(user->profile().password))) return false;
     } else if (profileQuestionsOpen() && !hasSetPassSec) {
         return false;
     }

@@ -221,7 +221,7 @@ void QV_PwsSecSettingViewController::configDropViewData(const json& catalogue) {
             resultArray[i]["q"] = questionsIdText(groups[i][0].value("id", json()));
     }
     const auto& me = ZPServer::sharedServer().myself;
-    if (!isRegist && me && me->questions.is_array() && !me->questions.empty()) {
+    if (!isRegist && me && me->profile().questions.is_array() && !me->profile().questions.empty()) {
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
         platform::RunLoop::main().postAfter(kPreselectDelay, [weak] {
             if (auto self = weak.lock()) static_cast<QV_PwsSecSettingViewController&>(*self).setQuestions();
@@ -242,9 +242,9 @@ void QV_PwsSecSettingViewController::setQuestions() {
 
 void QV_PwsSecSettingViewController::setUpDropMenuSelectedWithIndex(int index) {
     const auto& me = ZPServer::sharedServer().myself;
-    if (index < 0 || index > 2 || !me || !me->questions.is_array()) return;
-    if (static_cast<size_t>(index) >= me->questions.size() || !menus[index]) return;
-    const json& stored = me->questions[static_cast<size_t>(index)];
+    if (index < 0 || index > 2 || !me || !me->profile().questions.is_array()) return;
+    if (static_cast<size_t>(index) >= me->profile().questions.size() || !menus[index]) return;
+    const json& stored = me->profile().questions[static_cast<size_t>(index)];
     if (!stored.is_object()) return;
     const std::string wanted = questionsIdText(stored.value("q", json()));
     if (wanted.empty()) return;

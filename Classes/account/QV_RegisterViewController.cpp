@@ -554,8 +554,8 @@ void QV_RegisterViewController::bound() {
     platform::SecureStore::shared().set("myShareExtensionPassword", digest);
     auto& server = ZPServer::sharedServer();
     if (server.myself) {
-        server.myself->phone = sms.phone->text();
-        server.myself->password = digest;
+        server.myself->profile().phone = sms.phone->text();
+        server.myself->profile().password = digest;
     }
     actionQuit();
 }
@@ -588,9 +588,9 @@ void QV_RegisterViewController::setUserInfo() { handOver(false); }
 void QV_RegisterViewController::handOver(bool full) {
     const std::string account = sms.phone->text();
     auto user = std::make_shared<QV_ZPUserObject>();
-    user->telephone = account;
-    user->password = platform::md5Hex(passwordField->text());
-    user->areaCode = areaDigits();
+    user->profile().telephone = account;
+    user->profile().password = platform::md5Hex(passwordField->text());
+    user->profile().areaCode = areaDigits();
     auto step = std::make_shared<QV_PSRegisterBaseVC>();
     step->user = user;
     step->registType = registType;

@@ -171,7 +171,7 @@ void QV_SMSLogin_QVViewController::onSend() {
     if (!sms.readyToAsk()) return;
     startWaiting();
     const std::string digits = areaCodeDigits();
-    if (qv_user) qv_user->areaCode = digits;
+    if (qv_user) qv_user->profile().areaCode = digits;
     // The indicator closes as soon as the request is queued.
     ZPServer::sharedServer().accounts().QV_sendSMSCodeWithTel(
         sms.phone->text(), digits, false, sms.imgCode->text(),
@@ -205,16 +205,16 @@ void QV_SMSLogin_QVViewController::loginMethod() {
     }
     endEditingInKeyWindow();
     if (qv_user) {
-        qv_user->verificationCode = sms.code->text();
-        qv_user->telephone = sms.phone->text();
-        qv_user->areaCode = areaCodeDigits();
+        qv_user->profile().verificationCode = sms.code->text();
+        qv_user->profile().telephone = sms.phone->text();
+        qv_user->profile().areaCode = areaCodeDigits();
     }
     // The record the sign-in goes out with: the opener's, or one of its own.
     loggingIn_ = qv_user ? qv_user : std::make_shared<QV_ZPUserObject>();
-    loggingIn_->verificationCode = sms.code->text();
-    loggingIn_->telephone = sms.phone->text();
-    loggingIn_->phone = sms.phone->text();
-    loggingIn_->areaCode = areaCodeDigits();
+    loggingIn_->profile().verificationCode = sms.code->text();
+    loggingIn_->profile().telephone = sms.phone->text();
+    loggingIn_->profile().phone = sms.phone->text();
+    loggingIn_->profile().areaCode = areaCodeDigits();
     loginPending_ = true;
     if (wait) wait->start(localized("ZP_Logining"));
     // The indicator closes as soon as the fetch is queued.
@@ -259,7 +259,7 @@ void QV_SMSLogin_QVViewController::actionConfig() {
 void QV_SMSLogin_QVViewController::sendCodeLogin() {
     if (!loggingIn_) return;
     const int kind = smsLoginRegisterKind() == 1 ? 1 : 0;
-    if (kind == 1) loggingIn_->account = loggingIn_->telephone;
+    if (kind == 1) loggingIn_->profile().account = loggingIn_->profile().telephone;
     auto& server = ZPServer::sharedServer();
     server.isLogin = false;
     if (wait) wait->start(localized("ZP_Logining"));

@@ -202,13 +202,13 @@ void QV_ZPAccountBinding_QVVC::QV_setupViews() {
 }
 
 bool QV_ZPAccountBinding_QVVC::hasPhone() const {
-    if (!userObject || ZPIsMissing(userObject->phone)) return false;
-    return !ZPTextOrEmpty(&userObject->phone).empty();
+    if (!userObject || ZPIsMissing(userObject->profile().phone)) return false;
+    return !ZPTextOrEmpty(&userObject->profile().phone).empty();
 }
 
 void QV_ZPAccountBinding_QVVC::refreshPhoneLabel() {
     if (!phoneLb) return;
-    phoneLb->setText(hasPhone() ? ZPTextOrEmpty(&userObject->phone) : localized("ZPBinding_NoPhone"));
+    phoneLb->setText(hasPhone() ? ZPTextOrEmpty(&userObject->profile().phone) : localized("ZPBinding_NoPhone"));
 }
 
 // ---- loading ----------------------------------------------------------------------------------------

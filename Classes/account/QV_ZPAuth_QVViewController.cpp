@@ -113,8 +113,8 @@ std::string QV_ZPAuth_QVViewController::appAnswerUrl(const std::string& userId) 
     auto& server = ZPServer::sharedServer();
     const auto& me = server.myself;
     const std::string nickName = me ? me->userNickname : std::string();
-    const std::string birthday = me ? authScreenDateText(me->birthday) : std::string();
-    const std::string sex = me && !ZPIsMissing(me->sex) ? ZPTextOrEmpty(&me->sex) : std::string();
+    const std::string birthday = me ? authScreenDateText(me->profile().birthday) : std::string();
+    const std::string sex = me && !ZPIsMissing(me->profile().sex) ? ZPTextOrEmpty(&me->profile().sex) : std::string();
     const std::string avatarUrl = server.avatars().QV_getHeadImageOUrlWithUserId(userId);
     const auto enc = [](const std::string& value) { return platform::PercentEncoding::encode(value); };
     return urlSchemes + "://type=" + enc("Auth") + ",userId=" + enc(userId) + ",nickName=" + enc(nickName) +

@@ -36,8 +36,8 @@ bool securitySettingSwitchOn(const nlohmann::json& value) { return ZPInteger(val
 // question (the profile document keeps [""] for a user without any) is
 // none.
 bool securitySettingHasQuestions(const QV_ZPUserObject* user) {
-    if (!user || !user->questions.is_array()) return false;
-    const auto& list = user->questions;
+    if (!user || !user->profile().questions.is_array()) return false;
+    const auto& list = user->profile().questions;
     return std::any_of(list.begin(), list.end(), [](const nlohmann::json& q) { return q.is_object(); });
 }
 
@@ -177,7 +177,7 @@ void QV_ZPSecuritySetting_QVVC::setPaypassForFirstTime() {
 
 void QV_ZPSecuritySetting_QVVC::QV_didVerifyPay(const std::string& payPassword) {
     QV_ZPUserObject user;
-    user.payPassword = payPassword;
+    user.profile().payPassword = payPassword;
     // Nothing of the reply is used; a refusal is the API client's to show.
     ZPServer::sharedServer().wallet().QV_checkPayPasswordWithUser(user, zpreply(weak_from_this()));
 }

@@ -153,7 +153,7 @@ void QV_changePhoneNumStepTwo::didSelectTelArea(const std::string& areaCode) {
 
 std::optional<std::string> QV_changePhoneNumStepTwo::getImageCode() {
     if (!phoneField) return std::nullopt;
-    const auto& areaCode = QV_ZPUserObject::sharedUserInstance()->areaCode;
+    const auto& areaCode = QV_ZPUserObject::sharedUserInstance()->profile().areaCode;
     const std::string digits =
         ZPIsMissing(areaCode) ? std::string("86") : zpsms::callingCodeDigits(ZPTextOrEmpty(&areaCode));
     return ZPServer::sharedServer().accounts().getImgCode(phoneField->text(), digits);

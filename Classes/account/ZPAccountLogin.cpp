@@ -20,7 +20,7 @@ void completeUserLogin(const nlohmann::json& reply, const std::shared_ptr<QV_ZPU
     defaults.set("thirdLoginAuto", false);
     defaults.set("AutoLogin", true);
     if (user) {
-        const std::string loginName = loginType == 1 ? ZPStringOrEmpty(user->account) : user->telephone;
+        const std::string loginName = loginType == 1 ? ZPStringOrEmpty(user->profile().account) : user->profile().telephone;
         defaults.set("myUserLoginName", loginName);
         if (user->userId.empty())
             if (auto id = ZPIdText(ZPEntry(reply, "userId"))) user->userId = *id;

@@ -220,7 +220,7 @@ void QV_ZPMain_QVViewController::loginSynchronizeFriends() {
     auto& server = ZPServer::sharedServer();
     auto me = server.myself ? server.myself : QV_ZPUserObject::sharedUserInstance();
     friendArray = me->QV_fetchAllFriendsOrNotFromLocal().value_or(std::vector<std::shared_ptr<QV_ZPUserObject>>{});
-    const size_t stored = ZPInteger(me->isupdate) == 1 ? 0 : friendArray.size();
+    const size_t stored = ZPInteger(me->profile().isupdate) == 1 ? 0 : friendArray.size();
     if (stored > 0) {
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
         if (xmppLoginTimer_) xmppLoginTimer_->invalidate();
@@ -366,5 +366,5 @@ void QV_ZPMain_QVViewController::profileArrived(const nlohmann::json& dict) {
     auto user = std::make_shared<QV_ZPUserObject>();
     user->QV_getDataFromDict(dict);
     if (auto& me = ZPServer::sharedServer().myself) me->QV_getDataFromDict(dict);
-    QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->isAddFirend));
+    QV_ZPConstant::sharedConstant().setIsAddFriend(ZPInteger(user->profile().isAddFirend));
 }

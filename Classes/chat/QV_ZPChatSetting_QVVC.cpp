@@ -436,7 +436,7 @@ void QV_ZPChatSetting_QVVC::messageFreeAction(platform::Switch& sender) {
 
 void QV_ZPChatSetting_QVVC::onResume() {
     auto info = std::make_shared<QV_ZPUserInfo_QVVC>();
-    info->isAddFriend = static_cast<int>(ZPInteger(user->isAddFirend));
+    info->isAddFriend = static_cast<int>(ZPInteger(user->profile().isAddFirend));
     info->qv_userId = user->userId;
     info->qv_fromAddType = 6;
     info->init();

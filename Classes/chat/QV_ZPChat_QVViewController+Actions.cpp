@@ -202,8 +202,8 @@ void QV_ZPChat_QVViewController::chatCellFavoritIndexNumType(QV_ZPBaseChat_QVCel
     if (type == kZPActionsStickerCollect) {
         const std::string content = msg->content.value_or(std::string());
         const auto& me = ZPServer::sharedServer().myself;
-        if (me && me->favorites.is_array()) {
-            for (const auto& sticker : me->favorites) {
+        if (me && me->profile().favorites.is_array()) {
+            for (const auto& sticker : me->profile().favorites) {
                 if (!sticker.is_object() || !sticker.contains("url")) continue;
                 if (ZPTextOrJson(sticker["url"]) == content) {
                     ZPMyTools::showTipView(localized("ZP_ExpressionAdded"));

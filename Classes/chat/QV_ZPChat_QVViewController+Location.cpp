@@ -103,7 +103,7 @@ void QV_ZPChat_QVViewController::onLocation() {
         server.latitude = kZPChatLocationDefaultLatitude;
         server.longitude = kZPChatLocationDefaultLongitude;
     }
-    const bool google = server.myself && ZPInteger(server.myself->isUseGoogleMap) >= 1;
+    const bool google = server.myself && ZPInteger(server.myself->profile().isUseGoogleMap) >= 1;
     std::shared_ptr<ZPLocationVC> map =
         google ? std::make_shared<ZPGoogleMapVC>() : std::make_shared<ZPLocationVC>();
     map->isSend = true;

@@ -163,7 +163,7 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
     if (room) room->setNickNameForUser(user);
     auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
     profile->qv_user = user;
-    profile->isAddFriend = ZPInteger32(user->isAddFirend);
+    profile->isAddFriend = ZPInteger32(user->profile().isAddFirend);
     profile->qv_isJustShow = !courseId.empty();
     profile->qv_fromAddType = 3;
     profile->init();
@@ -173,8 +173,8 @@ void QV_ZPChat_QVViewController::profileDidLoad(const nlohmann::json& dict) {
 void QV_ZPChat_QVViewController::stickerDidAdd(const nlohmann::json& dict) {
     if (ZPInteger(ZPValueIn(dict, "type")) == kZPChatResultStickerType) {
         if (const auto& me = ZPServer::sharedServer().myself) {
-            if (!me->favorites.is_array()) me->favorites = nlohmann::json::array();
-            me->favorites.push_back(dict);
+            if (!me->profile().favorites.is_array()) me->profile().favorites = nlohmann::json::array();
+            me->profile().favorites.push_back(dict);
         }
         platform::post(zpemoticon::kFavoritesRefreshNotification);
     }

@@ -48,7 +48,7 @@ std::optional<double> zpChatPagerItemSeconds(const nlohmann::json& item) {
 double zpChatPagerSyncDays() {
     const auto& me = ZPServer::sharedServer().myself;
     if (!me) return 0;
-    const auto& v = me->chatSyncTimeLen;
+    const auto& v = me->profile().chatSyncTimeLen;
     if (v.is_number()) return v.get<double>();
     if (v.is_string()) return ZPNumberOfText(v.get<std::string>()).value_or(0);
     return 0;

@@ -70,7 +70,7 @@ bool zpChatTitleHasText(const std::optional<std::string>& text) { return text &&
 
 void ZPChatTitle::sendEnteringIfDue() {
     const auto& myself = ZPServer::sharedServer().myself;
-    if (!myself || ZPInteger(myself->isTyping) <= 0 || state.isGroup() || state.isSendEntering) return;
+    if (!myself || ZPInteger(myself->profile().isTyping) <= 0 || state.isGroup() || state.isSendEntering) return;
     state.isSendEntering = true;
     sendEntering();
     state.enteringTimer.reset();

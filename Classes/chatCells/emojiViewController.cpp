@@ -511,7 +511,7 @@ void emojiViewController::requestPackList() {
 
 void emojiViewController::handleCollectedList(const json& array) {
     auto favourites = emojiPanelRecords(array, "collected sticker");
-    if (auto me = ZPServer::sharedServer().myself) me->favorites = json(favourites);
+    if (auto me = ZPServer::sharedServer().myself) me->profile().favorites = json(favourites);
     std::vector<json> list;
     list.push_back(json{{"url", kManageEntryUrl}});
     list.insert(list.end(), favourites.begin(), favourites.end());

@@ -189,7 +189,7 @@ double QV_AddFriend_QVController::heightForHeader(platform::TableView&, int sect
 std::shared_ptr<platform::View> QV_AddFriend_QVController::viewForHeader(platform::TableView& table, int section) {
     auto header = std::make_shared<platform::View>(Rect(0, 0, table.bounds().width(), heightForHeader(table, section)));
     if (section != 1) return header;
-    const std::string account = user && !user->account.is_null() ? ZPTextOrJson(user->account) : std::string();
+    const std::string account = user && !user->profile().account.is_null() ? ZPTextOrJson(user->profile().account) : std::string();
     accountLabel = std::make_shared<platform::Label>();
     accountLabel->setFont(platform::Font::systemFont(12));
     accountLabel->setTextColor(kAddFriendAccountColor);

@@ -97,7 +97,7 @@ void QV_Addressbook_QVController::onMore() {
     const auto& config = server.config;
     const bool hidden = config && ZPInteger(config->hideSearchByFriends) == 1;
     const bool common = config && ZPInteger(config->isCommonFindFriends) == 0;
-    const bool hasRole = server.myself && server.myself->role.is_array() && !server.myself->role.empty();
+    const bool hasRole = server.myself && server.myself->role.json().is_array() && !server.myself->role.json().empty();
     if (hidden && (common || hasRole)) {
         onSearch();
         return;

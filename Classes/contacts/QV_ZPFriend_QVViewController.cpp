@@ -315,7 +315,7 @@ void QV_ZPFriend_QVViewController::QV_on_QVHeadImage(std::any& record) {
     currentUser = *user;
     auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
     profile->qv_userId = currentUser->userId;
-    profile->isAddFriend = static_cast<int>(ZPInteger(currentUser->isAddFirend));
+    profile->isAddFriend = static_cast<int>(ZPInteger(currentUser->profile().isAddFirend));
     profile->qv_fromAddType = 6;
     profile->init();
     ZPNavigation::push(profile);

@@ -124,7 +124,7 @@ void QV_ZPMsg_QVViewController::QV_on_QVHeadImage(int index) {
         auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
         profile->qv_userId = user.userId;
         profile->qv_fromAddType = 6;
-        profile->isAddFriend = static_cast<int>(ZPInteger(user.isAddFirend));
+        profile->isAddFriend = static_cast<int>(ZPInteger(user.profile().isAddFirend));
         profile->init();
         ZPNavigation::push(profile);
         QV_cancelBtnAction();

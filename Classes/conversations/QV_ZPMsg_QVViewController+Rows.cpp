@@ -95,7 +95,7 @@ void msgRowsPlayAlert() {
     platform::AudioSession::shared().setCategory(platform::AudioSessionCategory::Playback);
     if (sound) platform::SystemSound::play(*sound);
     msgRowsLastAlert() = platform::monotonicNow();
-    if (ZPInteger(QV_ZPUserObject::sharedUserInstance()->isVibration) > 0)
+    if (ZPInteger(QV_ZPUserObject::sharedUserInstance()->profile().isVibration) > 0)
         platform::SystemSound::play(platform::kSystemSoundVibrate);
 }
 

@@ -46,7 +46,7 @@ namespace {
 
 bool msgSearchHasRole() {
     const auto& me = ZPServer::sharedServer().myself;
-    return me && me->role.is_array() && !me->role.empty();
+    return me && me->role.json().is_array() && !me->role.json().empty();
 }
 
 } // namespace

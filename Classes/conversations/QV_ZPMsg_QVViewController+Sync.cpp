@@ -29,7 +29,7 @@ namespace {
 // chatSyncTimeLen of my record as a whole number; 0 when unset.
 int64_t msgSyncDays() {
     const auto& me = ZPServer::sharedServer().myself;
-    return me ? ZPInteger(me->chatSyncTimeLen) : 0;
+    return me ? ZPInteger(me->profile().chatSyncTimeLen) : 0;
 }
 
 std::string msgSyncFirstKey() { return "kISFirstGetLastChatList_" + ZPXMPP::myUserId(); }

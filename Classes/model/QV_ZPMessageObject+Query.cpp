@@ -128,9 +128,9 @@ Msg::MessageList noneWhenEmpty(std::vector<std::shared_ptr<Msg>> list) {
     return list;
 }
 
-// A number column of "friend" as an integer, when it holds one.
-std::optional<int> rowInteger(const platform::ResultSet& rs, const char* column) {
-    const int i = rs.columnIndexForName(column);
+// A number column of "friend" (by its place in the row) as an integer, when
+// it holds one.
+std::optional<int> rowInteger(const platform::ResultSet& rs, int i) {
     if (i < 0) return std::nullopt;
     double d = 0;
     switch (rs.columnType(i)) {
@@ -152,8 +152,7 @@ std::optional<int> rowInteger(const platform::ResultSet& rs, const char* column)
     return static_cast<int>(std::trunc(d));
 }
 
-std::optional<double> rowDate(const platform::ResultSet& rs, const char* column) {
-    const int i = rs.columnIndexForName(column);
+std::optional<double> rowDate(const platform::ResultSet& rs, int i) {
     if (i < 0) return std::nullopt;
     switch (rs.columnType(i)) {
     case platform::ColumnType::Integer:
@@ -372,12 +371,20 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
         auto rs = db->executeQuery("SELECT * FROM friend WHERE " + where + kQueryRecentShown + " ORDER BY timeSend DESC",
                                    "10001");
         QV_ZPUserBaseObj::RowColumns columns;
+        // The message's columns, found on the first row.
+        int content = -1, type = -1, timeSend = -1;
+        bool found = false;
         while (rs.next()) {
+            if (!found) {
+                content = rs.columnIndexForName("content");
+                type = rs.columnIndexForName("type");
+                timeSend = rs.columnIndexForName("timeSend");
+                found = true;
+            }
             auto m = std::make_shared<Msg>();
-            const int c = rs.columnIndexForName("content");
-            if (c >= 0 && !rs.columnIsNull(c)) m->content = rs.stringForColumn(c);
-            m->type = rowInteger(rs, "type");
-            m->timeSend = rowDate(rs, "timeSend");
+            if (content >= 0 && !rs.columnIsNull(content)) m->content = rs.stringForColumn(content);
+            m->type = rowInteger(rs, type);
+            m->timeSend = rowDate(rs, timeSend);
             m->isTimeSendCorrected = true;
             auto user = std::make_shared<QV_ZPUserObject>();
             QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);

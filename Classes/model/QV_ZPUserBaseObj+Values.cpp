@@ -43,6 +43,28 @@ platform::SqlValue ZPSqlValue(const nlohmann::json& value) {
     }
 }
 
+ZPRoleList ZPRoleList::columnText(std::string text) {
+    ZPRoleList role(std::move(text));
+    role.columnText_ = true;
+    return role;
+}
+
+nlohmann::json ZPRoleList::json() const {
+    if (columnText_) {
+        const auto& text = value_.get_ref<const std::string&>();
+        if (!text.empty() && text.front() == '[') {
+            auto parsed = nlohmann::json::parse(text, nullptr, false);
+            if (parsed.is_array()) return parsed;
+        }
+    }
+    return value_;
+}
+
+platform::SqlValue ZPRoleList::sqlValue() const {
+    if (columnText_) return platform::SqlValue(value_.get_ref<const std::string&>());
+    return ZPSqlValue(value_);
+}
+
 nlohmann::json ZPJsonFromSql(const platform::SqlValue& value) {
     if (value.isInteger()) return std::get<std::int64_t>(value);
     if (value.isReal()) return std::get<double>(value);

@@ -29,6 +29,29 @@ public:
     ZPRowNumber(const nlohmann::json&) = delete;
 };
 
+// The role list of a friend-table record: a JSON value as it was set (from
+// a reply, a dictionary or code), or the role column's text as a row holds
+// it, which is parsed only when asked: the JSON text of an array reads as
+// that array, any other text as that text. Written back, a column's text
+// goes as it was read.
+class ZPRoleList {
+public:
+    ZPRoleList() = default;
+    ZPRoleList(nlohmann::json value) : value_(std::move(value)) {}
+    // The role column's text, kept unparsed.
+    static ZPRoleList columnText(std::string text);
+
+    // The JSON form (parsed here for a column's text).
+    nlohmann::json json() const;
+    bool isNull() const { return value_.is_null(); }
+    // The value as the role column holds it.
+    platform::SqlValue sqlValue() const;
+
+private:
+    nlohmann::json value_;
+    bool columnText_ = false;
+};
+
 // A value as received: an integer as it is, a real toward zero, a boolean
 // as 0 / 1, a text that is wholly an integer ("1", as the column's integer
 // affinity stores it) as its number; unset for null and anything else (a

@@ -176,10 +176,6 @@ static_assert(std::size(kFriendColumns) == QV_ZPUserBaseObj::kColumnCount);
 
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
-// The role list as the column holds it: the JSON text of the array; a value
-// read back from an older row (a text) is written as it is.
-SqlValue roleValue(const nlohmann::json& role) { return ZPSqlValue(role); }
-
 std::optional<std::string> readText(const platform::ResultSet& rs, int index) {
     if (index < 0 || rs.columnIsNull(index)) return std::nullopt;
     return rs.stringForColumn(index);
@@ -216,17 +212,12 @@ ZPRowNumber readNumber(const platform::ResultSet& rs, int index) {
     }
 }
 
-// The role column: the JSON text of an array reads back as the array.
-nlohmann::json readRole(const platform::ResultSet& rs, int index) {
-    nlohmann::json stored = readStored(rs, index);
-    if (stored.is_string()) {
-        const auto& text = stored.get_ref<const std::string&>();
-        if (!text.empty() && text.front() == '[') {
-            auto parsed = nlohmann::json::parse(text, nullptr, false);
-            if (parsed.is_array()) return parsed;
-        }
-    }
-    return stored;
+// The role column: its text kept for ZPRoleList to parse when asked; a
+// number as it is.
+ZPRoleList readRole(const platform::ResultSet& rs, int index) {
+    if (index >= 0 && rs.columnType(index) == platform::ColumnType::Text)
+        return ZPRoleList::columnText(rs.stringForColumn(index));
+    return readStored(rs, index);
 }
 
 } // namespace
@@ -323,7 +314,7 @@ bool QV_ZPUserBaseObj::insert() {
         textValue(userNickname),
         remarkName,
         describe,
-        roleValue(role),
+        role.sqlValue(),
         createUserId,
         userDescription,
         userHead,
@@ -407,7 +398,7 @@ bool QV_ZPUserBaseObj::updateRow(bool mustChangeRow) {
     set("userNickname", textValue(userNickname));
     set("remarkName", remarkName);
     set("describe", describe);
-    set("role", roleValue(role));
+    set("role", role.sqlValue());
     set("userDescription", userDescription);
     set("userHead", userHead);
     set("roomFlag", ZPSqlValue(roomFlag));
@@ -668,7 +659,7 @@ nlohmann::json QV_ZPUserBaseObj::toDictionary() const {
     plain("userNickname", userNickname);
     text("remarkName", remarkName);
     text("describe", describe);
-    value("role", role);
+    value("role", role.json());
     text("createUserId", createUserId);
     text("userDescription", userDescription);
     text("userHead", userHead);

@@ -35,7 +35,7 @@ class ResultSet;
 // integer affinity would store it; a text that holds none is left unset,
 // with a log line. `talkTime` is kept the same way although its column is
 // VARCHAR: the column holds the integer's decimal text, as it always did.
-// The role list is kept as JSON. Dates are seconds since 1970.
+// The role list is a ZPRoleList: JSON, or the column's text until asked. Dates are seconds since 1970.
 //
 // All operations run on the main thread against the connection that the XMPP
 // session holds for the signed-in user (ZPXMPP::openUserDb with my user id).
@@ -53,8 +53,9 @@ public:
     std::string userNickname;
     std::optional<std::string> remarkName;
     std::optional<std::string> describe;
-    // The role list; the column holds its JSON text.
-    nlohmann::json role;
+    // The role list; the column holds its JSON text, which a record read
+    // from a row parses only when asked (role.json()).
+    ZPRoleList role;
     std::optional<std::string> createUserId;
     std::optional<std::string> userDescription;
     std::optional<std::string> userHead;
@@ -98,9 +99,6 @@ public:
 
     // ---- in memory only ---------------------------------------------------------
     std::string tableName = "friend";
-    std::optional<std::string> groupChatSyncTimeLen;
-    nlohmann::json maxCount;
-    nlohmann::json isupdate;
     // Set on records filled from a server user object or friend-list item:
     // such a record carries no conversation summary, so writing it over an
     // existing row keeps the row's preview, type, send time and unread count

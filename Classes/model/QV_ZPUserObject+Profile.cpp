@@ -47,41 +47,42 @@ std::int32_t wholeSeconds32(double seconds) {
 std::string QV_ZPUserObject::profileDocumentPath() { return platform::AppPaths::documents() + "/userInfo.plist"; }
 
 void QV_ZPUserObject::objectFromServerDictionary(const nlohmann::json& dict) {
+    Profile& p = profile();
     auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
     auto value = [&entry](std::string_view key) { return ZPScalar(entry(key)); };
     auto setting = [&dict](std::string_view key) { return ZPEntry(dict, "settings", key); };
 
     userId = ZPIntegerText(entry("userId"));
-    account = value("account");
-    active = value("active");
-    anonymous = value("anonymous");
-    areaCode = value("areaCode");
-    areaId = value("areaId");
-    attCount = value("attCount");
+    p.account = value("account");
+    p.active = value("active");
+    p.anonymous = value("anonymous");
+    p.areaCode = value("areaCode");
+    p.areaId = value("areaId");
+    p.attCount = value("attCount");
     const auto* born = entry("birthday");
-    birthday = static_cast<double>(born ? ZPInteger(*born) : 0);
-    carrier = value("carrier");
-    cityId = value("cityId");
-    countryId = value("countryId");
+    p.birthday = static_cast<double>(born ? ZPInteger(*born) : 0);
+    p.carrier = value("carrier");
+    p.cityId = value("cityId");
+    p.countryId = value("countryId");
     timeCreate = ZPDate(entry("createTime"));
     describe = ZPText(entry("description"));
-    fansCount = value("fansCount");
-    friendCount = value("friendsCount");
-    idCard = value("idcard");
-    idCardUrl = value("idcardUrl");
-    isAddFirend = value("isAddFirend");
-    isAuth = ZPTruth(entry("isAuth"));
-    isCreateRoom = value("isCreateRoom");
-    isPasuse = value("isPasuse");
-    level = value("level");
-    if (level.is_null()) level = 0;
-    longitude = ZPScalar(ZPEntry(dict, "loc", "lng"));
-    latitude = ZPScalar(ZPEntry(dict, "loc", "lat"));
-    loginIp = value("loginIp");
-    modifyTime = value("modifyTime");
+    p.fansCount = value("fansCount");
+    p.friendCount = value("friendsCount");
+    p.idCard = value("idcard");
+    p.idCardUrl = value("idcardUrl");
+    p.isAddFirend = value("isAddFirend");
+    p.isAuth = ZPTruth(entry("isAuth"));
+    p.isCreateRoom = value("isCreateRoom");
+    p.isPasuse = value("isPasuse");
+    p.level = value("level");
+    if (p.level.is_null()) p.level = 0;
+    p.longitude = ZPScalar(ZPEntry(dict, "loc", "lng"));
+    p.latitude = ZPScalar(ZPEntry(dict, "loc", "lat"));
+    p.loginIp = value("loginIp");
+    p.modifyTime = value("modifyTime");
     msgsNew = ZPRowNumberOf(value("msgNum"));
-    myInviteCode = ZPTextOrEmpty(entry("myInviteCode"));
-    name = value("name");
+    p.myInviteCode = ZPTextOrEmpty(entry("myInviteCode"));
+    p.name = value("name");
     // A value that is no text counts as missing.
     if (auto nick = ZPText(entry("nickname")))
         userNickname = *nick;
@@ -91,58 +92,59 @@ void QV_ZPUserObject::objectFromServerDictionary(const nlohmann::json& dict) {
         userDescription = *desc;
     else
         userDescription = localized("ZP_GiftText");
-    num = value("num");
-    if (num.is_null()) num = 0;
+    p.num = value("num");
+    if (p.num.is_null()) p.num = 0;
     offlineNoPushMsg = ZPRowNumberOf(value("offlineNoPushMsg"));
-    onlinestate = value("onlinestate");
-    if (onlinestate.is_null()) onlinestate = 0;
-    payPassword = value("payPassword");
-    phone = value("phone");
-    phoneToLocation = value("phoneToLocation");
-    provinceId = value("provinceId");
-    regInviteCode = value("regInviteCode");
+    p.onlinestate = value("onlinestate");
+    if (p.onlinestate.is_null()) p.onlinestate = 0;
+    p.payPassword = value("payPassword");
+    p.phone = value("phone");
+    p.phoneToLocation = value("phoneToLocation");
+    p.provinceId = value("provinceId");
+    p.regInviteCode = value("regInviteCode");
     role = arrayOrEmpty(entry("role"));
-    serInviteCode = value("serInviteCode");
-    setAccountCount = value("setAccountCount");
-    isBeenBlack = ZPScalar(ZPEntry(dict, "friends", "blacklist"));
+    p.serInviteCode = value("serInviteCode");
+    p.setAccountCount = value("setAccountCount");
+    p.isBeenBlack = ZPScalar(ZPEntry(dict, "friends", "blacklist"));
     remarkName = ZPText(ZPEntry(dict, "friends", "remarkName"));
-    allowAtt = ZPScalar(setting("allowAtt"));
-    allowGreet = ZPScalar(setting("allowGreet"));
+    p.allowAtt = ZPScalar(setting("allowAtt"));
+    p.allowGreet = ZPScalar(setting("allowGreet"));
     chatRecordTimeOut = ZPText(setting("chatRecordTimeOut"));
-    closeTelephoneFind = ZPScalar(setting("closeTelephoneFind"));
-    friendFromList = ZPScalar(setting("friendFromList"));
-    friendsVerify = ZPScalar(setting("friendsVerify"));
-    isEncrypt = ZPScalar(setting("isEncrypt"));
-    isKeepalive = ZPTruth(setting("isKeepalive"));
-    isTyping = ZPScalar(setting("isTyping"));
-    isUseGoogleMap = ZPScalar(setting("isUseGoogleMap"));
-    isVibration = ZPScalar(setting("isVibration"));
-    multipleDevices = ZPScalar(setting("multipleDevices"));
-    nameSearch = ZPScalar(setting("nameSearch"));
-    openService = ZPTruth(setting("openService"));
-    phoneSearch = ZPScalar(setting("phoneSearch"));
-    showLastLoginTime = ZPTruth(setting("showLastLoginTime"));
-    showTelephone = ZPTruth(setting("showTelephone"));
-    sex = value("sex");
-    lastLoginTime = value("showLastLoginTime");
+    p.closeTelephoneFind = ZPScalar(setting("closeTelephoneFind"));
+    p.friendFromList = ZPScalar(setting("friendFromList"));
+    p.friendsVerify = ZPScalar(setting("friendsVerify"));
+    p.isEncrypt = ZPScalar(setting("isEncrypt"));
+    p.isKeepalive = ZPTruth(setting("isKeepalive"));
+    p.isTyping = ZPScalar(setting("isTyping"));
+    p.isUseGoogleMap = ZPScalar(setting("isUseGoogleMap"));
+    p.isVibration = ZPScalar(setting("isVibration"));
+    p.multipleDevices = ZPScalar(setting("multipleDevices"));
+    p.nameSearch = ZPScalar(setting("nameSearch"));
+    p.openService = ZPTruth(setting("openService"));
+    p.phoneSearch = ZPScalar(setting("phoneSearch"));
+    p.showLastLoginTime = ZPTruth(setting("showLastLoginTime"));
+    p.showTelephone = ZPTruth(setting("showTelephone"));
+    p.sex = value("sex");
+    p.lastLoginTime = value("showLastLoginTime");
     status = ZPRowNumberOf(value("status"));
-    telephone = ZPTextOrEmpty(entry("telephone"));
-    totalConsume = value("totalConsume");
-    totalRecharge = value("totalRecharge");
-    userKey = value("userKey");
+    p.telephone = ZPTextOrEmpty(entry("telephone"));
+    p.totalConsume = value("totalConsume");
+    p.totalRecharge = value("totalRecharge");
+    p.userKey = value("userKey");
     userType = ZPRowNumberOf(value("userType"));
-    vip = value("vip");
-    questions = arrayOrEmpty(entry("questions"));
-    redPacketVip = value("redPacketVip");
-    if (redPacketVip.is_null()) redPacketVip = 0;
+    p.vip = value("vip");
+    p.questions = arrayOrEmpty(entry("questions"));
+    p.redPacketVip = value("redPacketVip");
+    if (p.redPacketVip.is_null()) p.redPacketVip = 0;
 }
 
 void QV_ZPUserObject::objectFromDocumentDictionary(const nlohmann::json& dict) {
+    Profile& p = profile();
     // The document's top-level "showLastLoginTime" is the setting's
     // boolean, not the last login time the server sends under that name.
-    const nlohmann::json keptLastLoginTime = lastLoginTime;
+    const nlohmann::json keptLastLoginTime = p.lastLoginTime;
     objectFromServerDictionary(dict);
-    lastLoginTime = keptLastLoginTime;
+    p.lastLoginTime = keptLastLoginTime;
 
     // What the document holds under names of its own.
     auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
@@ -150,89 +152,90 @@ void QV_ZPUserObject::objectFromDocumentDictionary(const nlohmann::json& dict) {
         if (auto nick = ZPText(entry("userNickname"))) userNickname = *nick; // a saved row dictionary
     if (auto created = ZPDate(entry("timeCreate"))) timeCreate = created;
     if (const auto* v = entry("describe")) describe = ZPText(v);
-    if (const auto* v = entry("friendCount")) friendCount = ZPScalar(v);
-    if (const auto* v = entry("idCard")) idCard = ZPScalar(v);
-    if (const auto* v = entry("idCardUrl")) idCardUrl = ZPScalar(v);
-    if (const auto* v = ZPEntry(dict, "settings", "chatSyncTimeLen")) chatSyncTimeLen = ZPScalar(v);
+    if (const auto* v = entry("friendCount")) p.friendCount = ZPScalar(v);
+    if (const auto* v = entry("idCard")) p.idCard = ZPScalar(v);
+    if (const auto* v = entry("idCardUrl")) p.idCardUrl = ZPScalar(v);
+    if (const auto* v = ZPEntry(dict, "settings", "chatSyncTimeLen")) p.chatSyncTimeLen = ZPScalar(v);
 
-    password = ZPTextOrEmpty(entry("password"));
+    p.password = ZPTextOrEmpty(entry("password"));
 }
 
 nlohmann::json QV_ZPUserObject::objectToDictionary() const {
+    const Profile& p = profile();
     nlohmann::json d = nlohmann::json::object();
     d["userId"] = userId;
-    d["account"] = textEntry(account);
-    d["active"] = textEntry(active);
-    d["anonymous"] = textEntry(anonymous);
-    d["areaCode"] = textEntry(areaCode);
-    d["areaId"] = areaId;
-    d["attCount"] = attCount;
+    d["account"] = textEntry(p.account);
+    d["active"] = textEntry(p.active);
+    d["anonymous"] = textEntry(p.anonymous);
+    d["areaCode"] = textEntry(p.areaCode);
+    d["areaId"] = p.areaId;
+    d["attCount"] = p.attCount;
     // Whole seconds as decimal text. A record that never had a birthday is
     // written as 0 (1 January 1970, what a missing birthday reads as), not
     // as the time of writing.
-    d["birthday"] = std::to_string(wholeSeconds32(birthday.value_or(0.0)));
-    d["carrier"] = textEntry(carrier);
-    d["cityId"] = cityId;
-    d["countryId"] = countryId;
+    d["birthday"] = std::to_string(wholeSeconds32(p.birthday.value_or(0.0)));
+    d["carrier"] = textEntry(p.carrier);
+    d["cityId"] = p.cityId;
+    d["countryId"] = p.countryId;
     d["timeCreate"] = timeCreate ? nlohmann::json(*timeCreate) : nlohmann::json();
     d["describe"] = textEntry(describe);
-    d["fansCount"] = fansCount;
-    d["friendCount"] = textEntry(friendCount);
-    d["idCard"] = textEntry(idCard);
-    d["idCardUrl"] = textEntry(idCardUrl);
-    d["isAddFirend"] = isAddFirend;
-    d["isAuth"] = isAuth ? 1 : 0;
-    d["isCreateRoom"] = textEntry(isCreateRoom);
-    d["isPasuse"] = textEntry(isPasuse);
-    d["loc"] = {{"lat", latitude}, {"lng", longitude}};
-    d["friends"] = {{"blacklist", zeroEntry(isBeenBlack)}, {"remarkName", textEntry(remarkName)}};
-    d["loginIp"] = textEntry(loginIp);
-    d["modifyTime"] = textEntry(modifyTime);
+    d["fansCount"] = p.fansCount;
+    d["friendCount"] = textEntry(p.friendCount);
+    d["idCard"] = textEntry(p.idCard);
+    d["idCardUrl"] = textEntry(p.idCardUrl);
+    d["isAddFirend"] = p.isAddFirend;
+    d["isAuth"] = p.isAuth ? 1 : 0;
+    d["isCreateRoom"] = textEntry(p.isCreateRoom);
+    d["isPasuse"] = textEntry(p.isPasuse);
+    d["loc"] = {{"lat", p.latitude}, {"lng", p.longitude}};
+    d["friends"] = {{"blacklist", zeroEntry(p.isBeenBlack)}, {"remarkName", textEntry(remarkName)}};
+    d["loginIp"] = textEntry(p.loginIp);
+    d["modifyTime"] = textEntry(p.modifyTime);
     d["msgNum"] = ZPJsonOf(msgsNew);
-    d["myInviteCode"] = myInviteCode;
-    d["name"] = textEntry(name);
+    d["myInviteCode"] = p.myInviteCode;
+    d["name"] = textEntry(p.name);
     d["nickname"] = userNickname;
     d["desc"] = textEntry(userDescription);
-    d["num"] = num;
+    d["num"] = p.num;
     d["offlineNoPushMsg"] = ZPJsonOf(offlineNoPushMsg);
-    d["onlinestate"] = onlinestate;
-    d["phone"] = textEntry(phone);
-    d["phoneToLocation"] = textEntry(phoneToLocation);
-    d["provinceId"] = provinceId;
-    d["regInviteCode"] = textEntry(regInviteCode);
-    d["role"] = role.is_null() ? nlohmann::json::array() : role;
-    d["serInviteCode"] = textEntry(serInviteCode);
-    d["setAccountCount"] = textEntry(setAccountCount);
+    d["onlinestate"] = p.onlinestate;
+    d["phone"] = textEntry(p.phone);
+    d["phoneToLocation"] = textEntry(p.phoneToLocation);
+    d["provinceId"] = p.provinceId;
+    d["regInviteCode"] = textEntry(p.regInviteCode);
+    d["role"] = role.isNull() ? nlohmann::json::array() : role.json();
+    d["serInviteCode"] = textEntry(p.serInviteCode);
+    d["setAccountCount"] = textEntry(p.setAccountCount);
     d["settings"] = {
-        {"allowAtt", textEntry(allowAtt)},
-        {"allowGreet", textEntry(allowGreet)},
-        {"chatSyncTimeLen", textEntry(chatSyncTimeLen)},
+        {"allowAtt", textEntry(p.allowAtt)},
+        {"allowGreet", textEntry(p.allowGreet)},
+        {"chatSyncTimeLen", textEntry(p.chatSyncTimeLen)},
         {"chatRecordTimeOut", textEntry(chatRecordTimeOut)},
-        {"closeTelephoneFind", textEntry(closeTelephoneFind)},
-        {"friendFromList", textEntry(friendFromList)},
-        {"friendsVerify", textEntry(friendsVerify)},
-        {"isEncrypt", textEntry(isEncrypt)},
-        {"isKeepalive", isKeepalive ? 1 : 0},
-        {"isTyping", textEntry(isTyping)},
-        {"isUseGoogleMap", textEntry(isUseGoogleMap)},
-        {"isVibration", textEntry(isVibration)},
-        {"multipleDevices", textEntry(multipleDevices)},
-        {"nameSearch", textEntry(nameSearch)},
-        {"openService", openService ? 1 : 0},
-        {"phoneSearch", textEntry(phoneSearch)},
-        {"showLastLoginTime", showLastLoginTime ? 1 : 0},
-        {"showTelephone", showTelephone ? 1 : 0},
+        {"closeTelephoneFind", textEntry(p.closeTelephoneFind)},
+        {"friendFromList", textEntry(p.friendFromList)},
+        {"friendsVerify", textEntry(p.friendsVerify)},
+        {"isEncrypt", textEntry(p.isEncrypt)},
+        {"isKeepalive", p.isKeepalive ? 1 : 0},
+        {"isTyping", textEntry(p.isTyping)},
+        {"isUseGoogleMap", textEntry(p.isUseGoogleMap)},
+        {"isVibration", textEntry(p.isVibration)},
+        {"multipleDevices", textEntry(p.multipleDevices)},
+        {"nameSearch", textEntry(p.nameSearch)},
+        {"openService", p.openService ? 1 : 0},
+        {"phoneSearch", textEntry(p.phoneSearch)},
+        {"showLastLoginTime", p.showLastLoginTime ? 1 : 0},
+        {"showTelephone", p.showTelephone ? 1 : 0},
     };
-    d["sex"] = zeroEntry(sex);
-    d["showLastLoginTime"] = showLastLoginTime ? 1 : 0;
+    d["sex"] = zeroEntry(p.sex);
+    d["showLastLoginTime"] = p.showLastLoginTime ? 1 : 0;
     d["status"] = zeroEntry(status);
-    d["telephone"] = telephone;
-    d["totalConsume"] = textEntry(totalConsume);
-    d["totalRecharge"] = textEntry(totalRecharge);
+    d["telephone"] = p.telephone;
+    d["totalConsume"] = textEntry(p.totalConsume);
+    d["totalRecharge"] = textEntry(p.totalRecharge);
     d["userType"] = zeroEntry(userType);
-    d["vip"] = zeroEntry(vip);
-    d["questions"] = questions.is_array() ? questions : nlohmann::json::array();
-    d["redPacketVip"] = zeroEntry(redPacketVip);
+    d["vip"] = zeroEntry(p.vip);
+    d["questions"] = p.questions.is_array() ? p.questions : nlohmann::json::array();
+    d["redPacketVip"] = zeroEntry(p.redPacketVip);
     return d;
 }
 
@@ -290,7 +293,7 @@ void QV_ZPUserObject::getCurrentUser() {
 
 void QV_ZPUserObject::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&,
                                                   const nlohmann::json& dict, const nlohmann::json&) {
-    const Completion block = complete;
+    const Completion block = profile().complete;
     if (!dict.is_object()) {
         // A success without a user object: nothing to apply; the caller hears
         // it as a failed fetch rather than as an emptied profile.
@@ -307,7 +310,7 @@ void QV_ZPUserObject::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPCon
 
 int QV_ZPUserObject::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
                                                  const nlohmann::json& dict) {
-    const Completion block = complete;
+    const Completion block = profile().complete;
     if (block) block(1, dict, nullptr);
     setProgressIndicatorVisible(false);
     return 1;
@@ -315,7 +318,7 @@ int QV_ZPUserObject::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConn
 
 int QV_ZPUserObject::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
                                                  const ZPConnectionError& error) {
-    const Completion block = complete;
+    const Completion block = profile().complete;
     if (block) block(2, nullptr, &error);
     setProgressIndicatorVisible(false);
     return 0;

@@ -15,6 +15,7 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     }
     auto entry = [&dict](std::string_view key) { return ZPEntry(dict, key); };
     auto inFriends = [&dict](std::string_view key) { return ZPEntry(dict, "friends", key); };
+    Profile& p = profile();
 
     type.reset();
     content.reset();
@@ -25,11 +26,11 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     roomFlag = 0;
 
     const auto* relation = entry("friends");
-    friends = relation && relation->is_object() ? *relation : nlohmann::json();
+    p.friends = relation && relation->is_object() ? *relation : nlohmann::json();
     status = ZPRowNumberOf(ZPScalar(inFriends("status")));
     userType = ZPRowNumberOf(ZPScalar(entry("userType")));
-    isBeenBlack = ZPScalar(inFriends("isBeenBlack"));
-    if (ZPInteger(isBeenBlack) == 1) status = zpfriend::kBlockedByThem;
+    p.isBeenBlack = ZPScalar(inFriends("isBeenBlack"));
+    if (ZPInteger(p.isBeenBlack) == 1) status = zpfriend::kBlockedByThem;
     if (ZPTruth(inFriends("blacklist"))) status = zpfriend::kBlockedByMe;
     userId = ZPTextOrEmpty(entry("userId"));
     if (auto text = ZPText(inFriends("remarkName")); text && !text->empty()) remarkName = *text;
@@ -37,35 +38,35 @@ void QV_ZPUserObject::QV_getDataFromDict(const nlohmann::json& dict) {
     userNickname = ZPTextOrEmpty(entry("nickname"));
     userDescription = ZPText(entry("description"));
     companyId = ZPRowNumberOf(ZPScalar(entry("companyId")));
-    companyName = ZPScalar(ZPEntry(dict, "company", "name"));
-    msgBackGroundUrl = ZPScalar(entry("msgBackGroundUrl"));
-    showLastLoginTime = entry("showLastLoginTime") != nullptr;
-    telephone = ZPTextOrEmpty(entry("telephone"));
-    phone = ZPScalar(entry("phone"));
-    password = ZPTextOrEmpty(entry("password"));
+    p.companyName = ZPScalar(ZPEntry(dict, "company", "name"));
+    p.msgBackGroundUrl = ZPScalar(entry("msgBackGroundUrl"));
+    p.showLastLoginTime = entry("showLastLoginTime") != nullptr;
+    p.telephone = ZPTextOrEmpty(entry("telephone"));
+    p.phone = ZPScalar(entry("phone"));
+    p.password = ZPTextOrEmpty(entry("password"));
     userType = ZPRowNumberOf(ZPScalar(entry("userType")));
     const auto* born = entry("birthday");
-    birthday = static_cast<double>(born ? ZPInteger(*born) : 0);
+    p.birthday = static_cast<double>(born ? ZPInteger(*born) : 0);
     const std::initializer_list<std::pair<const char*, nlohmann::json*>> sameNames = {
-        {"sex", &sex},     {"countryId", &countryId}, {"provinceId", &provinceId},     {"cityId", &cityId},
-        {"areaId", &areaId}, {"fansCount", &fansCount}, {"attCount", &attCount},       {"level", &level},
-        {"vip", &vip},     {"model", &model},         {"osVersion", &osVersion},       {"serialNumber", &serialNumber},
-        {"location", &location}};
+        {"sex", &p.sex},     {"countryId", &p.countryId}, {"provinceId", &p.provinceId},     {"cityId", &p.cityId},
+        {"areaId", &p.areaId}, {"fansCount", &p.fansCount}, {"attCount", &p.attCount},       {"level", &p.level},
+        {"vip", &p.vip},     {"model", &p.model},         {"osVersion", &p.osVersion},       {"serialNumber", &p.serialNumber},
+        {"location", &p.location}};
     for (const auto& [key, field] : sameNames) *field = ZPScalar(entry(key));
-    latitude = ZPScalar(ZPEntry(dict, "loc", "lat"));
-    longitude = ZPScalar(ZPEntry(dict, "loc", "lng"));
+    p.latitude = ZPScalar(ZPEntry(dict, "loc", "lat"));
+    p.longitude = ZPScalar(ZPEntry(dict, "loc", "lng"));
     offlineNoPushMsg = ZPRowNumberOf(ZPScalar(inFriends("offlineNoPushMsg")));
     // A missing period reads as "0": no expiry.
     chatRecordTimeOut = ZPText(entry("chatRecordTimeOut")).value_or("0");
     talkTime = ZPRowNumberOf(ZPScalar(entry("talkTime")));
-    myInviteCode = ZPTextOrEmpty(entry("myInviteCode"));
-    setAccountCount = ZPScalar(entry("setAccountCount"));
-    account = ZPScalar(entry("account"));
+    p.myInviteCode = ZPTextOrEmpty(entry("myInviteCode"));
+    p.setAccountCount = ZPScalar(entry("setAccountCount"));
+    p.account = ZPScalar(entry("account"));
     const auto* asked = entry("questions");
-    questions = asked && asked->is_array() ? *asked : nlohmann::json();
-    redPacketVip = ZPScalar(entry("redPacketVip"));
-    isAddFirend = ZPScalar(entry("isAddFirend"));
-    areaCode = ZPScalar(entry("areaCode"));
+    p.questions = asked && asked->is_array() ? *asked : nlohmann::json();
+    p.redPacketVip = ZPScalar(entry("redPacketVip"));
+    p.isAddFirend = ZPScalar(entry("isAddFirend"));
+    p.areaCode = ZPScalar(entry("areaCode"));
 }
 
 void QV_ZPUserObject::QV_getDataFromDictSmall(const nlohmann::json& dict) {

@@ -29,6 +29,14 @@ QV_ZPUserObject::QV_ZPUserObject() = default;
 
 QV_ZPUserObject::~QV_ZPUserObject() = default;
 
+QV_ZPUserObject::Profile& QV_ZPUserObject::profile() { return profile_.get(); }
+
+const QV_ZPUserObject::Profile& QV_ZPUserObject::profile() const {
+    static const Profile kNone;
+    const Profile* part = profile_.find();
+    return part ? *part : kNone;
+}
+
 std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::sharedUserInstance() {
     std::lock_guard<std::recursive_mutex> lock(sharedMutex());
     auto& slot = platform::sharedSlot<QV_ZPUserObject>();
@@ -94,7 +102,7 @@ bool QV_ZPUserObject::insertFriend() {
             {textValue(userId),
              textValue(userNickname),
              remarkName,
-             ZPSqlValue(role),
+             role.sqlValue(),
              createUserId,
              userDescription,
              userHead,
@@ -230,25 +238,26 @@ bool QV_ZPUserObject::forEachRow(const std::shared_ptr<platform::Database>& db, 
 }
 
 namespace {
+// The rows of a query on `db` as records, each read by the column places
+// found on the first row; nullopt when none.
 QV_ZPUserObject::UserList readUsers(const std::shared_ptr<platform::Database>& db, std::string_view sql,
-                                    const std::vector<SqlValue>& values,
-                                    bool (*forEach)(const std::shared_ptr<platform::Database>&, std::string_view,
-                                                    const std::vector<SqlValue>&,
-                                                    const std::function<void(const platform::ResultSet&)>&)) {
+                                    const std::vector<SqlValue>& values) {
+    if (!db) return std::nullopt;
     std::vector<std::shared_ptr<QV_ZPUserObject>> users;
     QV_ZPUserBaseObj::RowColumns columns;
-    forEach(db, sql, values, [&users, &columns](const platform::ResultSet& rs) {
+    auto rs = db->executeQuery(sql, values);
+    while (rs.next()) {
         auto user = std::make_shared<QV_ZPUserObject>();
         QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);
         users.push_back(std::move(user));
-    });
+    }
     if (users.empty()) return std::nullopt;
     return users;
 }
 } // namespace
 
 QV_ZPUserObject::UserList QV_ZPUserObject::doFetch(std::string_view sql, const std::vector<SqlValue>& values) {
-    return readUsers(QV_ZPUserBaseObj::friendTableDatabase(), sql, values, &QV_ZPUserObject::forEachRow);
+    return readUsers(QV_ZPUserBaseObj::friendTableDatabase(), sql, values);
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllFriendsFromLocal() {
@@ -305,7 +314,7 @@ QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal() {
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchAllBlackFromLocal(const std::shared_ptr<platform::Database>& db) {
     QV_ZPUserBaseObj friendTable;
     if (!friendTable.checkTableCreatedInDb(db)) return std::nullopt;
-    return readUsers(db, kBlackListQuery, {zpfriend::kBlockedByMe}, &QV_ZPUserObject::forEachRow);
+    return readUsers(db, kBlackListQuery, {zpfriend::kBlockedByMe});
 }
 
 QV_ZPUserObject::UserList QV_ZPUserObject::QV_fetchBlackFromLocalWhereLike(const std::string& text) {
@@ -319,8 +328,7 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::getUserById(const std::string&
     if (id.empty()) return nullptr;
     auto db = tableDatabase();
     if (!db) return nullptr;
-    auto rows = readUsers(db, "SELECT * FROM " + quotedTableName() + " WHERE userId=? LIMIT 1", {id},
-                          &QV_ZPUserObject::forEachRow);
+    auto rows = readUsers(db, "SELECT * FROM " + quotedTableName() + " WHERE userId=? LIMIT 1", {id});
     return rows ? rows->front() : nullptr;
 }
 
@@ -434,6 +442,7 @@ std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::userFromDictionary(const nlohm
 
 nlohmann::json QV_ZPUserObject::toDictionary() const {
     nlohmann::json d = QV_ZPUserBaseObj::toDictionary();
+    const auto& questions = profile().questions;
     d["questions"] = questions.is_array() ? questions : nlohmann::json::array({""});
     return d;
 }

@@ -46,37 +46,52 @@ public:
     static void resetForTesting();
 
     // ---- profile (in memory; none of these is a column) -----------------------
-    // Kept as texts: ZPServer reads and writes these.
-    std::string password; // the MD5 hex digest of the password the user typed
-    std::string telephone;
-    std::string myInviteCode;
-    // Texts and numbers as the server sent them; null is unset.
-    nlohmann::json phone, name, active, anonymous, carrier, idCard, idCardUrl, isCreateRoom, isPasuse,
-        loginIp, modifyTime, phoneToLocation, regInviteCode, serInviteCode, allowAtt, allowGreet,
-        closeTelephoneFind, friendFromList, totalConsume, totalRecharge, userKey, companyName, model,
-        osVersion, serialNumber, location, friendCount, areaCode, account, setAccountCount,
-        chatSyncTimeLen, friendsVerify, isEncrypt, isTyping, isVibration, multipleDevices, isUseGoogleMap,
-        payPassword, oldPayPassword, phoneSearch, nameSearch, msgBackGroundUrl, verificationCode;
-    nlohmann::json num, onlinestate, sex, countryId, provinceId, cityId, areaId, latitude, longitude, level,
-        vip, fansCount, attCount, isBeenBlack, lastLoginTime, isAddFirend, redPacketVip, isPayPassword;
-    bool isAuth = false;
-    bool isKeepalive = false;
-    bool openService = false;
-    bool showTelephone = false;
-    bool showLastLoginTime = false;
-    std::optional<double> birthday;
-    nlohmann::json questions;
-    // The favourite stickers: null until the first one (an empty list
-    // reads the same), so that a record read from a row allocates nothing
-    // for it.
-    nlohmann::json favorites;
-    // The server's relation object of this user.
-    nlohmann::json friends;
-    // Dialled phone number -> when (seconds since 1970).
-    std::map<std::string, double> phoneDic;
-    // Called with the outcome of getCurrentUser(); stays set until replaced.
-    Completion complete;
-    void setComplete(Completion block) { complete = std::move(block); }
+    // The full user profile: filled from server user objects and the saved
+    // document, never from a row. A record read from a row has none until
+    // something writes to it, so a row record allocates nothing for it.
+    struct Profile {
+        // Kept as texts: ZPServer reads and writes these.
+        std::string password; // the MD5 hex digest of the password the user typed
+        std::string telephone;
+        std::string myInviteCode;
+        // Texts and numbers as the server sent them; null is unset.
+        nlohmann::json phone, name, active, anonymous, carrier, idCard, idCardUrl, isCreateRoom, isPasuse,
+            loginIp, modifyTime, phoneToLocation, regInviteCode, serInviteCode, allowAtt, allowGreet,
+            closeTelephoneFind, friendFromList, totalConsume, totalRecharge, userKey, companyName, model,
+            osVersion, serialNumber, location, friendCount, areaCode, account, setAccountCount,
+            chatSyncTimeLen, friendsVerify, isEncrypt, isTyping, isVibration, multipleDevices, isUseGoogleMap,
+            payPassword, oldPayPassword, phoneSearch, nameSearch, msgBackGroundUrl, verificationCode;
+        nlohmann::json num, onlinestate, sex, countryId, provinceId, cityId, areaId, latitude, longitude, level,
+            vip, fansCount, attCount, isBeenBlack, lastLoginTime, isAddFirend, redPacketVip, isPayPassword;
+        bool isAuth = false;
+        bool isKeepalive = false;
+        bool openService = false;
+        bool showTelephone = false;
+        bool showLastLoginTime = false;
+        std::optional<double> birthday;
+        nlohmann::json questions;
+        // The favourite stickers: null until the first one (an empty list
+        // reads the same).
+        nlohmann::json favorites;
+        // The server's relation object of this user.
+        nlohmann::json friends;
+        // Dialled phone number -> when (seconds since 1970).
+        std::map<std::string, double> phoneDic;
+        // Called with the outcome of getCurrentUser(); stays set until replaced.
+        Completion complete;
+        // In memory only (isupdate: the sign-in reply's value, as sent).
+        std::optional<std::string> groupChatSyncTimeLen;
+        nlohmann::json maxCount;
+        nlohmann::json isupdate;
+    };
+    // The profile, made on first use.
+    Profile& profile();
+    // The profile to read: a record that has none reads an empty one
+    // (every field unset), and nothing is made for it.
+    const Profile& profile() const;
+    // Whether the profile was made (a record read from a row has none).
+    bool hasProfile() const { return profile_.find() != nullptr; }
+    void setComplete(Completion block) { profile().complete = std::move(block); }
 
     // ---- writers of a row -----------------------------------------------------------
     // A contact row: roomFlag, companyId, isAtMe and talkTime 0,
@@ -269,4 +284,31 @@ protected:
                            const std::vector<platform::SqlValue>& values,
                            const std::function<void(const platform::ResultSet&)>& row);
     static void setProgressIndicatorVisible(bool visible);
+
+private:
+    // The profile part behind a pointer: none until profile() makes it; a
+    // copy of the record copies it whole.
+    class ProfilePart {
+    public:
+        ProfilePart() = default;
+        ProfilePart(const ProfilePart& other) : part_(other.copy()) {}
+        ProfilePart& operator=(const ProfilePart& other) {
+            if (this != &other) part_ = other.copy();
+            return *this;
+        }
+        ProfilePart(ProfilePart&&) noexcept = default;
+        ProfilePart& operator=(ProfilePart&&) noexcept = default;
+        ~ProfilePart() = default;
+
+        Profile& get() {
+            if (!part_) part_ = std::make_unique<Profile>();
+            return *part_;
+        }
+        const Profile* find() const { return part_.get(); }
+
+    private:
+        std::unique_ptr<Profile> copy() const { return part_ ? std::make_unique<Profile>(*part_) : nullptr; }
+        std::unique_ptr<Profile> part_;
+    };
+    ProfilePart profile_;
 };

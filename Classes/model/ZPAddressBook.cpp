@@ -157,7 +157,7 @@ std::string ZPAddressBook::normalizedNumber(const std::string& number, const std
 std::string ZPAddressBook::myAreaCode() {
     const auto& myself = ZPServer::sharedServer().myself;
     if (!myself) return kDefaultAreaCode;
-    const std::string code = phoneNumberFormat(ZPTextOrEmpty(&myself->areaCode));
+    const std::string code = phoneNumberFormat(ZPTextOrEmpty(&myself->profile().areaCode));
     return code.empty() ? kDefaultAreaCode : code;
 }
 

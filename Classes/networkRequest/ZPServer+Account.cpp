@@ -90,29 +90,29 @@ void ZPServer::Accounts::registerUser(const QV_ZPUserObject& user,
                                       int registType, const std::optional<std::string>& passSecurity,
                                       const std::optional<std::string>& smsCode, const ToView& toView) {
     const bool sdk = !server_.openId.empty();
-    const int64_t recordCity = integerValue(user.cityId);
+    const int64_t recordCity = integerValue(user.profile().cityId);
     server_.call(sdk ? zpendpoints::kUserRegisterSDK : zpendpoints::kUserRegister,
                  {{"type", sdk ? json(server_.thirdType) : json()},
                   {"loginInfo", sdk ? json(server_.openId) : json()},
                   {"questions", registType == 1 ? presentText(passSecurity) : json()},
                   {"smsCode", textValue(smsCode)},
                   {"registerType", registType},
-                  {"telephone", user.telephone},
-                  {"password", user.password},
-                  {"areaCode", presentValue(user.areaCode)},
+                  {"telephone", user.profile().telephone},
+                  {"password", user.profile().password},
+                  {"areaCode", presentValue(user.profile().areaCode)},
                   {"userType", presentValue(ZPJsonOf(user.userType))},
                   {"nickname", nonEmptyText(user.userNickname)},
                   {"description", presentText(user.userDescription)},
-                  {"birthday", user.birthday ? wholeSeconds(*user.birthday) : 0},
-                  {"sex", presentValue(user.sex)},
+                  {"birthday", user.profile().birthday ? wholeSeconds(*user.profile().birthday) : 0},
+                  {"sex", presentValue(user.profile().sex)},
                   {"cityId", recordCity >= 1 ? recordCity : server_.cityId},
-                  {"areaId", presentValue(user.areaId)},
-                  {"model", presentValue(user.model)},
-                  {"osVersion", presentValue(user.osVersion)},
-                  {"serialNumber", presentValue(user.serialNumber)},
-                  {"latitude", presentValue(user.latitude)},
-                  {"longitude", presentValue(user.longitude)},
-                  {"location", presentValue(user.location)},
+                  {"areaId", presentValue(user.profile().areaId)},
+                  {"model", presentValue(user.profile().model)},
+                  {"osVersion", presentValue(user.profile().osVersion)},
+                  {"serialNumber", presentValue(user.profile().serialNumber)},
+                  {"latitude", presentValue(user.profile().latitude)},
+                  {"longitude", presentValue(user.profile().longitude)},
+                  {"location", presentValue(user.profile().location)},
                   {"xmppVersion", 1},
                   {"isSmsRegister", isSmsRegister ? 1 : 0},
                   {"inviteCode", textValue(inviteCode)}},
@@ -122,7 +122,7 @@ void ZPServer::Accounts::registerUser(const QV_ZPUserObject& user,
 void ZPServer::Accounts::QV_updateQuvoNum(const QV_ZPUserObject& user, const ToView& toView) {
     // The token goes first here (the profile update sends it last).
     server_.call(zpendpoints::kUserUpdate, zpendpoints::Token::First,
-                 {{"account", presentValue(user.account)}}, toView);
+                 {{"account", presentValue(user.profile().account)}}, toView);
 }
 
 void ZPServer::Accounts::resetPwd(const std::optional<std::string>& telephone, const std::string& areaCode,
@@ -184,6 +184,6 @@ void ZPServer::Accounts::setPasswordSecQuesAns(const std::string& questions, con
     server_.call(zpendpoints::kQuestionSet,
                  {{"userId", server_.myId()},
                   {"questions", questions},
-                  {"phone", server_.myself ? json(server_.myself->telephone) : json()}},
+                  {"phone", server_.myself ? json(server_.myself->profile().telephone) : json()}},
                  toView);
 }

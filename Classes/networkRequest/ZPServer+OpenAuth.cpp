@@ -33,17 +33,17 @@ bool staysPrivate(const std::string& url) {
 
 void ZPServer::OpenAuth::QV_otherLogin(QV_ZPUserObject& user, int type, const std::string& openIdText,
                                        const ToView& toView, const std::optional<std::string>& otherToken) {
-    if (ZPIsMissing(user.model)) user.model = deviceVersion();
-    if (ZPIsMissing(user.osVersion)) user.osVersion = platform::DeviceInfo::systemVersion();
+    if (ZPIsMissing(user.profile().model)) user.profile().model = deviceVersion();
+    if (ZPIsMissing(user.profile().osVersion)) user.profile().osVersion = platform::DeviceInfo::systemVersion();
     server_.call(zpendpoints::kUserOtherLogin,
                  {{"otherType", type},
                   {"code", type == kQQ || type == kWeChat ? json(openIdText) : json()},
                   {"otherToken", type == kQQ ? textValue(otherToken) : json()},
-                  {"osVersion", user.osVersion},
+                  {"osVersion", user.profile().osVersion},
                   {"serial", vendorId()},
                   {"latitude", finiteValue(server_.latitude)},
                   {"longitude", finiteValue(server_.longitude)},
-                  {"location", presentValue(user.location)},
+                  {"location", presentValue(user.profile().location)},
                   {"xmppVersion", 1},
                   {"appBrand", "iOS"},
                   {"area", server_.clusterArea()}},
@@ -97,20 +97,20 @@ void ZPServer::OpenAuth::QV_thirdLogin(const QV_ZPUserObject& user, int type, co
     // The device and place go along only when this request is the login.
     const auto forLogin = [isLogin](json value) { return isLogin ? json() : value; };
     const std::string areaCode =
-        ZPIsMissing(user.areaCode) ? std::string() : textOf(user.areaCode).value_or(std::string());
+        ZPIsMissing(user.profile().areaCode) ? std::string() : textOf(user.profile().areaCode).value_or(std::string());
     server_.call(zpendpoints::kUserBindingTelephone,
                  {{"type", type},
                   {"loginInfo", openIdText},
-                  {"telephone", server_.openId.empty() ? user.telephone : areaCode + user.telephone},
-                  {"password", user.password},
-                  {"areaCode", forLogin(presentValue(user.areaCode))},
+                  {"telephone", server_.openId.empty() ? user.profile().telephone : areaCode + user.profile().telephone},
+                  {"password", user.profile().password},
+                  {"areaCode", forLogin(presentValue(user.profile().areaCode))},
                   {"grant_type", forLogin("client_credentials")},
-                  {"model", forLogin(presentValue(user.model))},
-                  {"osVersion", forLogin(presentValue(user.osVersion))},
+                  {"model", forLogin(presentValue(user.profile().model))},
+                  {"osVersion", forLogin(presentValue(user.profile().osVersion))},
                   {"serial", forLogin(vendorId())},
                   {"latitude", forLogin(finiteValue(server_.latitude))},
                   {"longitude", forLogin(finiteValue(server_.longitude))},
-                  {"location", forLogin(presentValue(user.location))},
+                  {"location", forLogin(presentValue(user.profile().location))},
                   {"appId", forLogin(platform::AppInfo::bundleIdentifier())},
                   {"xmppVersion", forLogin(1)},
                   {"area", forLogin(server_.clusterArea())}},

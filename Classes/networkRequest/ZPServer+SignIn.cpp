@@ -98,24 +98,24 @@ void storeSecret(platform::SecureStore& store, const std::string& key,
 // ---- requests -----------------------------------------------------------------------------
 
 void ZPServer::login(const QV_ZPUserObject& user, int loginType, const ToView& toView) {
-    const json& name = loginType == 1 ? user.account : user.phone;
-    const bool smsCode = !ZPIsMissing(user.verificationCode) &&
-                         !getString(textOrEmpty(user.verificationCode)).empty();
+    const json& name = loginType == 1 ? user.profile().account : user.profile().phone;
+    const bool smsCode = !ZPIsMissing(user.profile().verificationCode) &&
+                         !getString(textOrEmpty(user.profile().verificationCode)).empty();
     json area;
     if (config && integerValue(config->isOpenCluster) == 1) area = textOrEmpty(locationArea());
     call(zpendpoints::kUserLogin,
          {{"telephone", textValue(QV_getMD5StringWithStr(ZPIsMissing(name) ? std::nullopt : textOf(name)))},
           {"registerType", loginType},
-          {"areaCode", textOrEmpty(user.areaCode)},
-          {"password", textOrEmpty(user.password)},
-          {"verificationCode", textOrEmpty(user.verificationCode)},
+          {"areaCode", textOrEmpty(user.profile().areaCode)},
+          {"password", textOrEmpty(user.profile().password)},
+          {"verificationCode", textOrEmpty(user.profile().verificationCode)},
           {"grant_type", "client_credentials"},
-          {"model", textOrEmpty(user.model)},
-          {"osVersion", textOrEmpty(user.osVersion)},
+          {"model", textOrEmpty(user.profile().model)},
+          {"osVersion", textOrEmpty(user.profile().osVersion)},
           {"serial", vendorId()},
           {"latitude", finiteValue(latitude)},
           {"longitude", finiteValue(longitude)},
-          {"location", textOrEmpty(user.location)},
+          {"location", textOrEmpty(user.profile().location)},
           {"appId", platform::AppInfo::bundleIdentifier()},
           {"appBrand", "iOS"},
           {"xmppVersion", 1},
@@ -146,15 +146,15 @@ void ZPServer::logout(const std::string& areaCode, const ToView& toView) {
     const QV_ZPUserObject empty;
     const QV_ZPUserObject& me = myself ? *myself : empty;
     call(zpendpoints::kUserLogout,
-         {{"telephone", textValue(QV_getMD5StringWithStr(me.telephone))},
+         {{"telephone", textValue(QV_getMD5StringWithStr(me.profile().telephone))},
           {"areaCode", areaCode},
           {"userId", myId()},
-          {"model", presentValue(me.model)},
-          {"osVersion", presentValue(me.osVersion)},
-          {"serialNumber", presentValue(me.serialNumber)},
-          {"latitude", presentValue(me.latitude)},
-          {"longitude", presentValue(me.longitude)},
-          {"location", presentValue(me.location)},
+          {"model", presentValue(me.profile().model)},
+          {"osVersion", presentValue(me.profile().osVersion)},
+          {"serialNumber", presentValue(me.profile().serialNumber)},
+          {"latitude", presentValue(me.profile().latitude)},
+          {"longitude", presentValue(me.profile().longitude)},
+          {"location", presentValue(me.profile().location)},
           {"appId", platform::AppInfo::bundleIdentifier()},
           {"deviceKey", "ios"}},
          toView);
@@ -201,13 +201,13 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
     isLogin = true;
     if (!myself) myself = QV_ZPUserObject::sharedUserInstance();
     if (user) {
-        myself->password = user->password;
-        myself->telephone = user->telephone;
+        myself->profile().password = user->profile().password;
+        myself->profile().telephone = user->profile().telephone;
         myself->userId = user->userId;
         myself->companyId = user->companyId;
         myself->userNickname = user->userNickname;
-        myself->areaCode = ZPIsMissing(user->areaCode) ? json() : settingText(user->areaCode);
-        myself->myInviteCode = user->myInviteCode;
+        myself->profile().areaCode = ZPIsMissing(user->profile().areaCode) ? json() : settingText(user->profile().areaCode);
+        myself->profile().myInviteCode = user->profile().myInviteCode;
         myself->role = user->role;
     }
     if (dict.is_object() && !dict.empty()) doSaveUser(dict);
@@ -245,7 +245,7 @@ void ZPServer::doLoginOK(const json& dict, const std::shared_ptr<QV_ZPUserObject
         users().pkpushSetToken(*apns, std::string(), false, ToView());
 
     const std::string special = BuildSettings::shared().string("specialAccountPhone");
-    if (!special.empty() && myself->telephone == special) myself->phoneDic = myself->getPhoneDic();
+    if (!special.empty() && myself->profile().telephone == special) myself->profile().phoneDic = myself->getPhoneDic();
 
     shared->QV_deleteUserChatRecordTimeOutMsg();
 
@@ -268,7 +268,7 @@ void ZPServer::doSaveUser(const json& dict) {
         if (auto t = text("nickname")) me.userNickname = *t;
     if (ZPEntry(dict, "companyId")) me.companyId = ZPRowNumberOf(valueIn(dict, "companyId"));
     if (ZPEntry(dict, "password"))
-        if (auto t = text("password")) me.password = *t;
+        if (auto t = text("password")) me.profile().password = *t;
 
     if (auto salt = text("salt"); !ZPIsAbsentText(salt))
         defaults.set("myUserPasswordSalt", *salt);
@@ -276,10 +276,10 @@ void ZPServer::doSaveUser(const json& dict) {
         defaults.remove("myUserPasswordSalt");
 
     if (ZPEntry(dict, "telephone"))
-        if (auto t = text("telephone")) me.telephone = *t;
-    if (ZPEntry(dict, "areaCode")) me.areaCode = valueIn(dict, "areaCode");
+        if (auto t = text("telephone")) me.profile().telephone = *t;
+    if (ZPEntry(dict, "areaCode")) me.profile().areaCode = valueIn(dict, "areaCode");
     if (ZPEntry(dict, "myInviteCode"))
-        if (auto t = text("myInviteCode")) me.myInviteCode = *t;
+        if (auto t = text("myInviteCode")) me.profile().myInviteCode = *t;
     if (ZPEntry(dict, "role")) me.role = valueIn(dict, "role");
 
     const json offline = valueIn(valueIn(dict, "login"), "offlineTime");
@@ -288,40 +288,40 @@ void ZPServer::doSaveUser(const json& dict) {
         lastOfflineTime = stored >= 1 ? static_cast<double>(stored)
                                       : static_cast<double>(wholeSeconds(secondsOf(offline)));
     }
-    if (ZPEntry(dict, "friendCount")) me.friendCount = valueIn(dict, "friendCount");
+    if (ZPEntry(dict, "friendCount")) me.profile().friendCount = valueIn(dict, "friendCount");
 
     const json settings = valueIn(dict, "settings");
     if (!ZPIsMissing(settings)) {
         const json timeOut = settingText(valueIn(settings, "chatRecordTimeOut"));
         me.chatRecordTimeOut =
             timeOut.is_string() ? std::optional<std::string>(timeOut.get<std::string>()) : std::nullopt;
-        me.friendsVerify = settingText(valueIn(settings, "friendsVerify"));
-        me.isEncrypt = settingText(valueIn(settings, "isEncrypt"));
-        me.isTyping = settingText(valueIn(settings, "isTyping"));
-        me.isVibration = settingText(valueIn(settings, "isVibration"));
-        me.multipleDevices = settingText(valueIn(settings, "multipleDevices"));
-        me.isUseGoogleMap = settingText(valueIn(settings, "isUseGoogleMap"));
+        me.profile().friendsVerify = settingText(valueIn(settings, "friendsVerify"));
+        me.profile().isEncrypt = settingText(valueIn(settings, "isEncrypt"));
+        me.profile().isTyping = settingText(valueIn(settings, "isTyping"));
+        me.profile().isVibration = settingText(valueIn(settings, "isVibration"));
+        me.profile().multipleDevices = settingText(valueIn(settings, "multipleDevices"));
+        me.profile().isUseGoogleMap = settingText(valueIn(settings, "isUseGoogleMap"));
     }
 
-    me.countryId = valueIn(dict, "countryId");
-    me.provinceId = valueIn(dict, "provinceId");
-    me.cityId = valueIn(dict, "cityId");
-    me.areaId = valueIn(dict, "areaId");
-    me.level = valueIn(dict, "level");
-    me.vip = valueIn(dict, "vip");
+    me.profile().countryId = valueIn(dict, "countryId");
+    me.profile().provinceId = valueIn(dict, "provinceId");
+    me.profile().cityId = valueIn(dict, "cityId");
+    me.profile().areaId = valueIn(dict, "areaId");
+    me.profile().level = valueIn(dict, "level");
+    me.profile().vip = valueIn(dict, "vip");
     me.userType = ZPRowNumberOf(valueIn(dict, "userType"));
     me.status = ZPRowNumberOf(valueIn(dict, "status"));
-    me.attCount = valueIn(dict, "attCount");
-    me.fansCount = valueIn(dict, "fansCount");
-    me.sex = valueIn(dict, "sex");
+    me.profile().attCount = valueIn(dict, "attCount");
+    me.profile().fansCount = valueIn(dict, "fansCount");
+    me.profile().sex = valueIn(dict, "sex");
     me.userDescription = text("description");
-    me.isupdate = valueIn(dict, "isupdate");
-    me.isPayPassword = valueIn(dict, "payPassword");
-    me.questions = valueIn(dict, "questions");
-    me.birthday = secondsOf(valueIn(dict, "birthday"));
+    me.profile().isupdate = valueIn(dict, "isupdate");
+    me.profile().isPayPassword = valueIn(dict, "payPassword");
+    me.profile().questions = valueIn(dict, "questions");
+    me.profile().birthday = secondsOf(valueIn(dict, "birthday"));
     me.timeCreate = secondsOf(valueIn(dict, "createTime"));
-    me.account = dict.contains("account") ? valueIn(dict, "account") : valueIn(dict, "userId");
-    me.setAccountCount = valueIn(dict, "setAccountCount");
+    me.profile().account = dict.contains("account") ? valueIn(dict, "account") : valueIn(dict, "userId");
+    me.profile().setAccountCount = valueIn(dict, "setAccountCount");
 }
 
 // ---- stored values -----------------------------------------------------------------------------
@@ -345,9 +345,9 @@ void ZPServer::saveDefaultSetting() {
     if (!myself) return;
     const QV_ZPUserObject& me = *myself;
 
-    if (!me.password.empty()) {
-        storeSecret(platform::SecureStore::app(), "myUserPassword", me.password);
-        storeSecret(platform::SecureStore::shared(), "myShareExtensionPassword", me.password);
+    if (!me.profile().password.empty()) {
+        storeSecret(platform::SecureStore::app(), "myUserPassword", me.profile().password);
+        storeSecret(platform::SecureStore::shared(), "myShareExtensionPassword", me.profile().password);
         defaults.synchronize();
     }
     if (!ZPIsMissing(std::optional<std::string>(me.userId)) && !me.userId.empty()) {
@@ -355,10 +355,10 @@ void ZPServer::saveDefaultSetting() {
         sharedDefaults.set("myShareExtensionUserId", me.userId);
         sharedDefaults.synchronize();
     }
-    if (!ZPIsMissing(me.areaCode)) defaults.set("myUserAreacode", settingText(me.areaCode));
+    if (!ZPIsMissing(me.profile().areaCode)) defaults.set("myUserAreacode", settingText(me.profile().areaCode));
     defaults.set("companyId", presentValue(ZPJsonOf(me.companyId)));
     defaults.set("myUserNickname", me.userNickname.empty() ? json() : json(me.userNickname));
-    defaults.set("myInviteCode", me.myInviteCode.empty() ? json() : json(me.myInviteCode));
-    defaults.set("account", presentValue(me.account));
+    defaults.set("myInviteCode", me.profile().myInviteCode.empty() ? json() : json(me.profile().myInviteCode));
+    defaults.set("account", presentValue(me.profile().account));
     defaults.synchronize();
 }

@@ -34,14 +34,14 @@ void ZPServer::Users::QV_updateUser(const QV_ZPUserObject& user, const ToView& t
                  {{"userType", nonZero(ZPJsonOf(user.userType))},
                   {"nickname", nonEmptyText(user.userNickname)},
                   {"description", presentText(user.userDescription)},
-                  {"birthday", user.birthday ? json(wholeSeconds(*user.birthday)) : json()},
-                  {"sex", presentValue(user.sex)},
-                  {"countryId", nonZero(user.countryId)},
-                  {"provinceId", nonZero(user.provinceId)},
-                  {"cityId", nonZero(user.cityId)},
-                  {"areaId", nonZero(user.areaId)},
-                  {"payPassword", textValue(QV_getMD5StringWithStr(textOf(user.payPassword)))},
-                  {"msgBackGroundUrl", coverOf(user.msgBackGroundUrl)}},
+                  {"birthday", user.profile().birthday ? json(wholeSeconds(*user.profile().birthday)) : json()},
+                  {"sex", presentValue(user.profile().sex)},
+                  {"countryId", nonZero(user.profile().countryId)},
+                  {"provinceId", nonZero(user.profile().provinceId)},
+                  {"cityId", nonZero(user.profile().cityId)},
+                  {"areaId", nonZero(user.profile().areaId)},
+                  {"payPassword", textValue(QV_getMD5StringWithStr(textOf(user.profile().payPassword)))},
+                  {"msgBackGroundUrl", coverOf(user.profile().msgBackGroundUrl)}},
                  toView);
 }
 

@@ -236,15 +236,15 @@ void ZPServer::Wallet::payPasswordPaymentWithAppId(const std::string& appId, con
 }
 
 void ZPServer::Wallet::QV_checkPayPasswordWithUser(const QV_ZPUserObject& user, const ToView& toView) {
-    server_.call(zpendpoints::kUserCheckPayPassword, {{"payPassword", payDigest(user.payPassword)}}, toView);
+    server_.call(zpendpoints::kUserCheckPayPassword, {{"payPassword", payDigest(user.profile().payPassword)}}, toView);
 }
 
 void ZPServer::Wallet::QV_updatePayPasswordWithUser(const QV_ZPUserObject& user, const ToView& toView) {
     // A first pay password has no old one: the server takes an empty text.
-    const json old = payDigest(user.oldPayPassword);
+    const json old = payDigest(user.profile().oldPayPassword);
     server_.call(
         zpendpoints::kUserUpdatePayPassword,
-        {{"payPassword", payDigest(user.payPassword)}, {"oldPayPassword", old.is_null() ? json("") : old}},
+        {{"payPassword", payDigest(user.profile().payPassword)}, {"oldPayPassword", old.is_null() ? json("") : old}},
         toView);
 }
 

@@ -547,12 +547,12 @@ int64_t ZPServer::user_id() const {
 void ZPServer::readDefaultSetting() {
     auto& defaults = platform::UserDefaults::standard();
     if (myself) {
-        myself->password = platform::SecureStore::app().get("myUserPassword").value_or(std::string());
-        myself->telephone = defaults.string("myUserLoginName").value_or(std::string());
+        myself->profile().password = platform::SecureStore::app().get("myUserPassword").value_or(std::string());
+        myself->profile().telephone = defaults.string("myUserLoginName").value_or(std::string());
         myself->userId = defaults.string("myUserId").value_or(std::string());
-        myself->myInviteCode = defaults.string("myInviteCode").value_or(std::string());
+        myself->profile().myInviteCode = defaults.string("myInviteCode").value_or(std::string());
     }
     access_token = platform::SecureStore::app().get("myToken");
     if (access_token) platform::registerSecret(*access_token);
-    if (myself && !myself->password.empty()) platform::registerSecret(myself->password);
+    if (myself && !myself->profile().password.empty()) platform::registerSecret(myself->profile().password);
 }

@@ -75,7 +75,7 @@ void QV_MineViewController::openPrivacySettings() {
 
 void QV_MineViewController::logOut() {
     auto& server = ZPServer::sharedServer();
-    server.logout(server.myself ? ZPServer::getString(server.myself->areaCode) : std::string(), {});
+    server.logout(server.myself ? ZPServer::getString(server.myself->profile().areaCode) : std::string(), {});
     auto& xmpp = ZPXMPP::sharedInstance();
     xmpp.setIsReconnect(false);
     xmpp.logout();

@@ -80,7 +80,7 @@ void QV_ZPUserInfo_QVVC::QV_actionWithAddFriendAction() {
         ZPXMPP::sharedInstance().showXmppOfflineAlert();
         return;
     }
-    if (qv_user && ZPInteger(qv_user->isBeenBlack) == 1) {
+    if (qv_user && ZPInteger(qv_user->profile().isBeenBlack) == 1) {
         AppDelegateHooks::shared().showAlert(localized("TO_BLACKLIST"));
         return;
     }

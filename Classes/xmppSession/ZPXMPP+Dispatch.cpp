@@ -333,7 +333,7 @@ void signedOutByServer(ZPXMPP& session, const Incoming& in) {
     AppDelegateHooks::shared().showAlert(localized("ZP_DeviceOrIpBanned"));
     auto& server = ZPServer::sharedServer();
     const std::string areaCode =
-        server.myself ? ZPIdText(&server.myself->areaCode).value_or(std::string()) : std::string();
+        server.myself ? ZPIdText(&server.myself->profile().areaCode).value_or(std::string()) : std::string();
     // Its confirmation runs the system sign-out (the session's API receiver).
     server.logout(areaCode, session.apiResultReceiver());
 }

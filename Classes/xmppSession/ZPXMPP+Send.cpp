@@ -64,7 +64,7 @@ void prepare(Msg& m) {
     if (m.isVisible() && m.sendCount < 1) m.sendCount = 5;
     if (!m.messageId || m.messageId->empty()) m.setMsgId();
     const auto& myself = ZPServer::sharedServer().myself;
-    m.isEncrypt = myself && ZPInteger(myself->isEncrypt) == 1 ? 1 : 0;
+    m.isEncrypt = myself && ZPInteger(myself->profile().isEncrypt) == 1 ? 1 : 0;
 }
 
 // A failure the user is told about: not for a message to myself (my device

@@ -108,7 +108,7 @@ TEST_F(AccountBindingScreenTest, ItShowsTheBindingsAndThePhoneAndABoundPhoneMake
     const auto again = http.requestsTo("/user/get").back();
     EXPECT_EQ(again.formValue("userId"), "10050");
     EXPECT_EQ(again.formValue("access_token"), kBindingToken);
-    EXPECT_EQ(ZPTextOrEmpty(&screen->userObject->phone), "13700000009");
+    EXPECT_EQ(ZPTextOrEmpty(&screen->userObject->profile().phone), "13700000009");
     EXPECT_NE(screen->userObject, QV_ZPUserObject::sharedUserInstance()) << "the reply fills a record of its own";
 }
 

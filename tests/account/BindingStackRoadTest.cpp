@@ -80,8 +80,8 @@ protected:
     // screen.
     void signIn(const std::string& account, const std::string& password) {
         auto user = std::make_shared<QV_ZPUserObject>();
-        user->account = account;
-        user->password = platform::md5Hex(password);
+        user->profile().account = account;
+        user->profile().password = platform::md5Hex(password);
         auto caller = makeCaller();
         server().login(*user, 1, caller);
         ASSERT_TRUE(caller->waitForResults(1, 3 * kPatienceSeconds));
@@ -93,9 +93,9 @@ protected:
     // "user/login" of a phone number and password through the API client.
     std::string phoneLogin(const std::string& phone, const std::string& password) {
         QV_ZPUserObject user;
-        user.phone = phone;
-        user.areaCode = "86";
-        user.password = platform::md5Hex(password);
+        user.profile().phone = phone;
+        user.profile().areaCode = "86";
+        user.profile().password = platform::md5Hex(password);
         auto caller = makeCaller();
         caller->failedResult = 0;
         server().login(user, 0, caller);

@@ -133,8 +133,8 @@ TEST_F(BoundPhoneScreenTest, SetModeBindsWithThePasswordTypedTwiceAndKeepsOnlyIt
     EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), digest);
     EXPECT_EQ(platform::SecureStore::shared().get("myShareExtensionPassword").value_or(""), digest);
     ASSERT_TRUE(server().myself);
-    EXPECT_EQ(server().myself->password, digest);
-    EXPECT_EQ(ZPTextOrEmpty(&server().myself->phone), kBoundPhoneNumber);
+    EXPECT_EQ(server().myself->profile().password, digest);
+    EXPECT_EQ(ZPTextOrEmpty(&server().myself->profile().phone), kBoundPhoneNumber);
     EXPECT_TRUE(toasted(text("ZP_BindingSuccessfully")));
     EXPECT_FALSE(screen->sms.timer) << "the countdown stops with the screen";
     clock->advance(1);
@@ -187,7 +187,7 @@ TEST_F(BoundPhoneScreenTest, ChangeModeSendsNoPasswordAndARefusalLeavesTheFormAn
     ASSERT_TRUE(driver->tap(screen->bindButton));
     ASSERT_TRUE(waitFor([&] { return bound.count == 1; }));
     EXPECT_EQ(platform::SecureStore::app().get("myUserPassword").value_or(""), "remembered-digest");
-    EXPECT_EQ(ZPTextOrEmpty(&server().myself->phone), kBoundPhoneNumber);
+    EXPECT_EQ(ZPTextOrEmpty(&server().myself->profile().phone), kBoundPhoneNumber);
 }
 
 TEST_F(BoundPhoneScreenTest, TheCountdownRunsOnTheClockAndTheSmsRequestsFailuresGiveTheButtonBack) {
@@ -369,7 +369,7 @@ TEST_F(BoundPhoneScreenTest, TheSecondStepTakesItsTitleAtInitAndItsWaitIndicator
 
     // The captcha button works out the address and loads nothing.
     typeInto(step->phoneField, kBoundPhoneNumber);
-    QV_ZPUserObject::sharedUserInstance()->areaCode = "852";
+    QV_ZPUserObject::sharedUserInstance()->profile().areaCode = "852";
     EXPECT_EQ(step->getImageCode().value_or(""),
               ZPServer::sharedServer().accounts().getImgCode(kBoundPhoneNumber, "852").value_or("?"));
     ASSERT_TRUE(driver->tap(step->imageCodeButton));

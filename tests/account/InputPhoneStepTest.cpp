@@ -194,8 +194,8 @@ TEST_F(InputPhoneStepTest, AccountNamesGoStraightToTheProfileStepAfterTheServerC
     EXPECT_FALSE(next->smsCode);
     ASSERT_TRUE(next->user);
     EXPECT_EQ(next->user, QV_ZPUserObject::sharedUserInstance());
-    EXPECT_EQ(next->user->telephone, "annie01");
-    EXPECT_EQ(next->user->password, platform::md5Hex("NULL00"));
+    EXPECT_EQ(next->user->profile().telephone, "annie01");
+    EXPECT_EQ(next->user->profile().password, platform::md5Hex("NULL00"));
     EXPECT_TRUE(http.requestsTo("/basic/randcode/sendSms").empty());
 }
 
@@ -211,8 +211,8 @@ TEST_F(InputPhoneStepTest, APasswordThatReadsLikeNullIsStillDigested) {
         registerAndWait(*step);
         auto next = profileStep();
         ASSERT_TRUE(next);
-        EXPECT_EQ(next->user->password, platform::md5Hex(password));
-        EXPECT_EQ(next->user->areaCode, "86");
+        EXPECT_EQ(next->user->profile().password, platform::md5Hex(password));
+        EXPECT_EQ(next->user->profile().areaCode, "86");
         close(next);
     }
 }
@@ -269,9 +269,9 @@ TEST_F(InputPhoneStepTest, AgainstAServerThatReturnsTheCodeTheTypedCodeMustMatch
     EXPECT_TRUE(next->isSmsRegister);
     EXPECT_EQ(next->smsCode.value_or(""), "654321");
     EXPECT_EQ(next->inviteCode.value_or(""), "INV1");
-    EXPECT_EQ(next->user->password, platform::md5Hex(kStepPassword));
-    EXPECT_NE(next->user->password, kStepPassword);
-    EXPECT_EQ(next->user->areaCode, "86");
+    EXPECT_EQ(next->user->profile().password, platform::md5Hex(kStepPassword));
+    EXPECT_NE(next->user->profile().password, kStepPassword);
+    EXPECT_EQ(next->user->profile().areaCode, "86");
     EXPECT_EQ(next->registType, 0);
 }
 

@@ -97,7 +97,7 @@ TEST_F(LoginFormTest, ThePhoneLoginSendsItsFieldsStoresTheLoginAndShowsTheMainSc
     // machine may have answered that one already); the kept digest above
     // is what later sign-ins read.
     if (http.requestsTo("/user/get").size() == 1) {
-        EXPECT_EQ(server().myself->password, platform::md5Hex("secret-1"));
+        EXPECT_EQ(server().myself->profile().password, platform::md5Hex("secret-1"));
     }
 }
 
@@ -209,7 +209,7 @@ TEST_F(LoginFormTest, TheInputChecksComeInTheirOrderAndEachSendsNothing) {
 
 TEST_F(LoginFormTest, ARememberedUserLogsInWithTheStoredNameAndTheFormEmptiesWhatItSends) {
     rememberUser();
-    server().myself->areaCode = "44";
+    server().myself->profile().areaCode = "44";
     servePhoneConfig();
     http.reply("POST", "/user/login", refused(0, "wrong password"));
     launchToForm();
@@ -226,7 +226,7 @@ TEST_F(LoginFormTest, ARememberedUserLogsInWithTheStoredNameAndTheFormEmptiesWha
 
     // A rebuild of the form empties the password field, and with it what
     // a login would send; the shared record keeps its own digest.
-    server().myself->password = platform::md5Hex("kept");
+    server().myself->profile().password = platform::md5Hex("kept");
     ASSERT_TRUE(typeInto(login->passwordField(), "secret-3"));
     TGBaseViewController::endEditingInKeyWindow();
     ASSERT_EQ(login->passWord, "secret-3");
@@ -238,7 +238,7 @@ TEST_F(LoginFormTest, ARememberedUserLogsInWithTheStoredNameAndTheFormEmptiesWha
     ASSERT_TRUE(tapRow("ZP_LoginNow"));
     EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZP_InputPassWord")});
     EXPECT_EQ(http.requestsTo("/user/login").size(), 1u);
-    EXPECT_EQ(server().myself->password, platform::md5Hex("kept"));
+    EXPECT_EQ(server().myself->profile().password, platform::md5Hex("kept"));
 }
 
 TEST_F(LoginFormTest, TheFormsRowsFollowTheConfigurationAndTheRememberedUser) {

@@ -43,8 +43,8 @@ TEST_F(LoginNavigationTest, AFinishedRegistrationLogsInOnlyWhenItsStepDidNot) {
 
     // A registration that did not: one login, then straight to the main screen.
     server().isLogin = false;
-    server().myself->phone = kPhone;
-    server().myself->password = platform::md5Hex("new-pw");
+    server().myself->profile().phone = kPhone;
+    server().myself->profile().password = platform::md5Hex("new-pw");
     http.reply("POST", "/user/login", ok({{"userId", "10051"}, {"access_token", "tok-new"}}));
     platform::post(zpaccount::kRegistSuccessNotification, nullptr);
     platform::post(zpaccount::kRegistSuccessNotification, nullptr);

@@ -361,8 +361,8 @@ protected:
     void SetUp() override {
         OpenAuthTest::SetUp();
         server().config->downloadAvatarUrl = "http://avatars.test/";
-        server().myself->birthday = 0;
-        server().myself->sex = 1;
+        server().myself->profile().birthday = 0;
+        server().myself->profile().sex = 1;
     }
     // The authorise-login screen over the app, if any.
     std::shared_ptr<QV_ZPAuth_QVViewController> shown() {

@@ -278,8 +278,8 @@ TEST_F(PasswordByQuestionsTest, OutsideResetModeTheScreenHandsTheDigestToTheProf
     EXPECT_EQ(step->registType, 0);
     ASSERT_TRUE(step->user);
     EXPECT_EQ(step->user, QV_ZPUserObject::sharedUserInstance());
-    EXPECT_EQ(step->user->telephone, "13800000009");
-    EXPECT_EQ(step->user->password, platform::md5Hex("reg-pw1"));
+    EXPECT_EQ(step->user->profile().telephone, "13800000009");
+    EXPECT_EQ(step->user->profile().password, platform::md5Hex("reg-pw1"));
     EXPECT_EQ(step->user->companyId, 1);
     for (const auto& s : app().navigation->subViews()) EXPECT_NE(s, screen) << "the password screen stayed";
     settleReplies();

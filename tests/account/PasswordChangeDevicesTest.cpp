@@ -55,7 +55,7 @@ TEST_F(PasswordChangeDevicesTest, EachOnlineDeviceHearsTheNoticeBeforeTheSignOut
     std::vector<std::string> toasts;
     AppDelegateHooks::shared().toast = [&](const std::string& text) { toasts.push_back(text); };
     QV_ZPUserObject::sharedUserInstance()->QV_createSystemFriend();
-    server().myself->telephone = "13800000003";
+    server().myself->profile().telephone = "13800000003";
     server().myself->userNickname = "Paula";
     server().config->regeditPhoneOrName = 0;
     platform::SecureStore::app().set("myToken", kToken);

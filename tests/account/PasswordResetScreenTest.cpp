@@ -108,7 +108,7 @@ TEST_F(PasswordResetScreenTest, TheCodeRequestChecksCaptchaAndNumberAndCountsDow
     EXPECT_EQ(sent[0].formValue("areaCode"), "86");
     EXPECT_EQ(sent[0].formValue("isRegister"), "0");
     EXPECT_EQ(sent[0].formValue("imgCode"), "abc");
-    EXPECT_EQ(screen->user->areaCode, "86");
+    EXPECT_EQ(screen->user->profile().areaCode, "86");
     EXPECT_EQ(screen->sms.smsCode.value_or(""), "4821");
     EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "60s");
     EXPECT_FALSE(screen->sms.send->isUserInteractionEnabled());
@@ -233,7 +233,7 @@ TEST_F(PasswordResetScreenTest, AResetSendsTheTwinsFieldsAfterTheReturnedCodeAnd
         toasts.clear();
         http.clearRequests();
         platform::SecureStore::app().remove("myUserPassword");
-        server().myself->password = "digest-before";
+        server().myself->profile().password = "digest-before";
         http.reply("POST", "/user/password/reset", ok());
         auto screen = open(twin, false);
         ASSERT_NO_FATAL_FAILURE(askForCode(*screen, ok({{"code", "4821"}})));
@@ -265,7 +265,7 @@ TEST_F(PasswordResetScreenTest, AResetSendsTheTwinsFieldsAfterTheReturnedCodeAnd
         EXPECT_TRUE(std::dynamic_pointer_cast<QV_LoginViewController>(top())) << "the screen did not close";
         // Signed out: the new digest is kept nowhere.
         EXPECT_FALSE(platform::SecureStore::app().get("myUserPassword"));
-        EXPECT_EQ(server().myself->password, "digest-before");
+        EXPECT_EQ(server().myself->profile().password, "digest-before");
     }
 }
 
@@ -390,7 +390,7 @@ TEST_F(PasswordResetScreenTest, AChangeSendsBothDigestsThenSignsOutToAFreshSignI
         EXPECT_EQ(change.formValue("access_token"), kPwdToken);
 
         ASSERT_TRUE(waitFor([&] { return toasted("ZP_UpdatePassWordOK"); }));
-        EXPECT_EQ(server().myself->password, platform::md5Hex("new-pw1"));
+        EXPECT_EQ(server().myself->profile().password, platform::md5Hex("new-pw1"));
         EXPECT_TRUE(loginCredentialsGone());
         EXPECT_FALSE(server().access_token);
         EXPECT_FALSE(server().isLogin);

@@ -65,8 +65,8 @@ protected:
         auto& s = server();
         s.isLogin = true;
         s.access_token = kPwdToken;
-        s.myself->telephone = telephone;
-        s.myself->account = account;
+        s.myself->profile().telephone = telephone;
+        s.myself->profile().account = account;
         s.myself->userNickname = "Paula";
         platform::SecureStore::app().set("myToken", kPwdToken);
         platform::SecureStore::app().set("myUserPassword", platform::md5Hex("old-pw1"));

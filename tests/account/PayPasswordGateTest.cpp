@@ -22,7 +22,7 @@ protected:
         if (payPassword.is_null()) defaults.remove("payPassword");
         else defaults.set("payPassword", payPassword);
         defaults.set("isThirdPartyLogins", thirdParty);
-        server().myself->phone = phone;
+        server().myself->profile().phone = phone;
     }
     // A plain screen standing for the wallet screen that runs the gate.
     std::shared_ptr<TGBaseViewController> openCaller() {
@@ -84,14 +84,14 @@ TEST_F(PayPasswordGateTest, TheFlagTheLoginAndThePhoneChooseTheScreenAndTheCalle
             SCOPED_TRACE(c.payPassword.dump() + " third " + std::to_string(c.thirdParty) + " phone " + c.phone.dump() +
                          " entry " + std::to_string(entry));
             storeState(c.payPassword, c.thirdParty, c.phone);
-            server().myself->isPayPassword = nullptr;
+            server().myself->profile().isPayPassword = nullptr;
             BindTelephoneChecker::checkBindPhoneWithViewController(caller, entry);
             settleSlide();
             EXPECT_EQ(stackDepth(), depth + 1);
             const std::string expected = c.expected == bind ? bind : c.expected + " " + std::to_string(entry);
             EXPECT_EQ(opened(), expected);
             // The flag is copied into the user record as it was stored.
-            EXPECT_EQ(server().myself->isPayPassword, c.payPassword);
+            EXPECT_EQ(server().myself->profile().isPayPassword, c.payPassword);
             if (auto top = topScreen<TGBaseViewController>()) closeScreen(*top);
             ASSERT_EQ(stackDepth(), depth);
         }

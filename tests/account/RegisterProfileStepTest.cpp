@@ -77,8 +77,8 @@ TEST_F(RegisterProfileStepTest, PhoneRegistrationLogsInOnceAndEndsInTheMainScree
     NotificationRecorder updated(zpaccount::kUpdateUserNotification);
     auto step = reachProfileStep();
     ASSERT_TRUE(step);
-    EXPECT_EQ(step->user->telephone, kPhone);
-    EXPECT_EQ(step->user->password, platform::md5Hex(kPassword));
+    EXPECT_EQ(step->user->profile().telephone, kPhone);
+    EXPECT_EQ(step->user->profile().password, platform::md5Hex(kPassword));
     EXPECT_TRUE(step->isSmsRegister);
     EXPECT_EQ(step->smsCode.value_or(""), kSmsCode);
     EXPECT_EQ(platform::UserDefaults::standard().string("myUserLoginName").value_or(""), kPhone);
@@ -150,7 +150,7 @@ TEST_F(RegisterProfileStepTest, WithTheSmsSwitchOnTheLocalCheckHandsOverTheTyped
 TEST_F(RegisterProfileStepTest, ANullTextPasswordIsDigestedAndSent) {
     auto step = reachProfileStep(false, "<null>1");
     ASSERT_TRUE(step);
-    EXPECT_EQ(step->user->password, platform::md5Hex("<null>1"));
+    EXPECT_EQ(step->user->profile().password, platform::md5Hex("<null>1"));
 }
 
 TEST_F(RegisterProfileStepTest, AStorageErrorFallsBackToTheApiUploadAndAFailedUploadStillEndsInTheMainScreen) {
@@ -257,18 +257,18 @@ TEST_F(RegisterProfileStepTest, TheExternalLoginRoadKeepsTheLoginTokenWhenThePro
 TEST_F(RegisterProfileStepTest, TheFormRules) {
     auto step = std::make_shared<QV_PSRegisterBaseVC>();
     step->user = std::make_shared<QV_ZPUserObject>();
-    step->user->telephone = kPhone;
+    step->user->profile().telephone = kPhone;
     step->registType = 0;
     step->init();
     AppDelegate::shared().navigation->pushViewController(step, false);
     driver->layout();
     // Sex 1 and a built-in avatar to start with.
-    EXPECT_EQ(ZPInteger(step->user->sex), 1);
+    EXPECT_EQ(ZPInteger(step->user->profile().sex), 1);
     EXPECT_NE(step->startImageName.find("headimage_"), std::string::npos);
     // No password: the confirm stays off, whatever else is there.
     typeNickname(*step, "Newcomer");
     EXPECT_FALSE(step->shouldConfirm());
-    step->user->password = platform::md5Hex(kPassword);
+    step->user->profile().password = platform::md5Hex(kPassword);
     EXPECT_TRUE(step->shouldConfirm());
     // An empty nickname is a nickname; "(null)" is not.
     typeNickname(*step, "");
@@ -282,11 +282,11 @@ TEST_F(RegisterProfileStepTest, TheFormRules) {
     ASSERT_TRUE(sex);
     sex->setSelectedSegmentIndex(1);
     sex->sendActions(platform::ControlEvent::ValueChanged);
-    EXPECT_EQ(ZPInteger(step->user->sex), 0);
+    EXPECT_EQ(ZPInteger(step->user->profile().sex), 0);
     typeNickname(*step, "Other");
     sex = std::static_pointer_cast<platform::SegmentedControl>(driver->findByAccessibilityLabel("profile.sex"));
     EXPECT_EQ(sex->selectedSegmentIndex(), 1);
-    EXPECT_EQ(ZPInteger(step->user->sex), 0);
+    EXPECT_EQ(ZPInteger(step->user->profile().sex), 0);
     // The avatar row opens the chooser, whose choice comes back.
     step->selectedHeadImage.reset();
     driver->tap(driver->findByAccessibilityLabel("profile.avatar"));

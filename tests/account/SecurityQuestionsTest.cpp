@@ -122,12 +122,12 @@ TEST_F(SecurityQuestionsTest, SettingsModePreselectsSavesRefreshesAndClosesAfter
     serveCatalogue(10);
     auto& me = *server().myself;
     me.userId = kMe;
-    me.telephone = "13900139000";
+    me.profile().telephone = "13900139000";
     server().access_token = kToken;
     server().isLogin = true;
     // The first stored question is in menu 0 (its second option); the
     // second is in no menu; there is no third.
-    me.questions = nlohmann::json::array({{{"q", "102"}}, {{"q", "999"}}});
+    me.profile().questions = nlohmann::json::array({{{"q", "102"}}, {{"q", "999"}}});
     http.reply("POST", "/question/set", TestReply::json(R"({"resultCode":1,"data":{}})"));
     http.reply("POST", "/user/get",
                TestReply::json(nlohmann::json{{"resultCode", 1},
@@ -152,7 +152,7 @@ TEST_F(SecurityQuestionsTest, SettingsModePreselectsSavesRefreshesAndClosesAfter
 
     answerAll(*screen);
     screen->doneBtnClick();
-    ASSERT_TRUE(runUntil([&] { return QV_ZPUserObject::sharedUserInstance()->questions.size() == 1; }, 8, 0));
+    ASSERT_TRUE(runUntil([&] { return QV_ZPUserObject::sharedUserInstance()->profile().questions.size() == 1; }, 8, 0));
     const auto set = http.requestsTo("/question/set").front();
     EXPECT_EQ(set.formValue("userId"), kMe);
     EXPECT_EQ(set.formValue("phone"), "13900139000");

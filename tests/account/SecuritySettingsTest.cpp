@@ -136,7 +136,7 @@ TEST_F(SecuritySettingsTest, TheQuestionRowFollowsTheUserRecord) {
                                                 {"questions", {{{"q", "101"}}, {{"q", "102"}}, {{"q", "103"}}}}}}}
                                    .dump()));
     // The profile document keeps [""] for a user without questions: none.
-    server().myself->questions = nlohmann::json::array({""});
+    server().myself->profile().questions = nlohmann::json::array({""});
     auto screen = openSettings();
     auto detail = [&] { return driver->textOf(rowCell(*screen, 1, 0)->contentLabel); };
     EXPECT_EQ(detail(), "未设置");
@@ -151,7 +151,7 @@ TEST_F(SecuritySettingsTest, TheQuestionRowFollowsTheUserRecord) {
     ASSERT_TRUE(waitFor([&] { return !questions->questionArray.empty(); }));
     for (int i = 0; i < 3; ++i) questions->answerFields[i]->setText("answer " + std::to_string(i));
     questions->doneBtnClick();
-    ASSERT_TRUE(runUntil([&] { return server().myself->questions.size() == 3; }, 8, 0));
+    ASSERT_TRUE(runUntil([&] { return server().myself->profile().questions.size() == 3; }, 8, 0));
     driver->layout();
     EXPECT_EQ(detail(), "未设置") << "the table reloads when the question screen reports";
     advance(1.3);
@@ -161,7 +161,7 @@ TEST_F(SecuritySettingsTest, TheQuestionRowFollowsTheUserRecord) {
     EXPECT_EQ(topScreen<QV_ZPSecuritySetting_QVVC>(), screen);
 
     // The notification reloads it as well; an empty list is none.
-    server().myself->questions = nlohmann::json::array();
+    server().myself->profile().questions = nlohmann::json::array();
     driver->layout();
     EXPECT_EQ(detail(), "已设置");
     platform::post(zpaccount::kPwsSecuSettingSuccessNotification);
@@ -196,7 +196,7 @@ TEST_F(SecuritySettingsTest, EachRowOpensItsScreen) {
     ASSERT_TRUE(questions);
     // A block called with an empty text reloads nothing: the row keeps what
     // it showed while the record changed.
-    server().myself->questions = nlohmann::json::array({{{"q", "101"}}});
+    server().myself->profile().questions = nlohmann::json::array({{{"q", "101"}}});
     questions->questionBlock("");
     driver->layout();
     EXPECT_EQ(driver->textOf(rowCell(*screen, 1, 0)->contentLabel), "未设置");

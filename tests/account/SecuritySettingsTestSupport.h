@@ -22,7 +22,7 @@ protected:
         RegisterFlowTest::SetUp();
         auto& me = *server().myself;
         me.userId = kMe;
-        me.telephone = "13900139000";
+        me.profile().telephone = "13900139000";
         server().access_token = kToken;
         server().isLogin = true;
         // The screens' texts in Chinese, as the tests name them.

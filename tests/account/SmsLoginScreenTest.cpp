@@ -68,7 +68,7 @@ TEST_F(SmsLoginScreenTest, ACaptchaOfThreeCharactersSendsTheRequestAndTheCountdo
     EXPECT_EQ(sent[0].formValue("areaCode"), "852");
     EXPECT_EQ(sent[0].formValue("isRegister"), "0");
     EXPECT_EQ(sent[0].formValue("imgCode"), "abc");
-    EXPECT_EQ(screen->qv_user->areaCode, "852");
+    EXPECT_EQ(screen->qv_user->profile().areaCode, "852");
     EXPECT_EQ(screen->sms.send->title(ControlState::Selected), "60s");
     EXPECT_FALSE(screen->sms.send->isUserInteractionEnabled());
 
@@ -180,9 +180,9 @@ TEST_F(SmsLoginScreenTest, SigningInWithTheTypedCodeSendsItAfterTheConfiguration
     EXPECT_EQ(login[0].formValue("password"), "");
 
     // The opener's record holds what was typed.
-    EXPECT_EQ(screen->qv_user->telephone, kSmsLoginPhone);
-    EXPECT_EQ(screen->qv_user->verificationCode, "482913");
-    EXPECT_EQ(screen->qv_user->areaCode, "86");
+    EXPECT_EQ(screen->qv_user->profile().telephone, kSmsLoginPhone);
+    EXPECT_EQ(screen->qv_user->profile().verificationCode, "482913");
+    EXPECT_EQ(screen->qv_user->profile().areaCode, "86");
 
     // What a login leaves behind.
     auto& defaults = platform::UserDefaults::standard();

@@ -216,13 +216,13 @@ TEST_F(ChatActionsTest, AFavouriteGoesToEmojiAddAndAStickerAlreadyMineOnlyShowsT
     // Added to my stickers once: the second time only the tip.
     auto& me = ZPServer::sharedServer().myself;
     ASSERT_TRUE(me);
-    me->favorites = Json::array({{{"url", cat}, {"emojiId", "e1"}}});
+    me->profile().favorites = Json::array({{{"url", cat}, {"emojiId", "e1"}}});
     chat->chatCellFavoritIndexNumType(cell(*chat, 1), 1, 6);
     SessionTest::settle(0.3);
     EXPECT_TRUE(driver->findByText(localized("ZP_ExpressionAdded")));
     EXPECT_EQ(http.requestsTo("/user/emoji/add").size(), 1u);
     // Another picture goes as a sticker entry without its message id.
-    me->favorites = Json::array();
+    me->profile().favorites = Json::array();
     chat->chatCellFavoritIndexNumType(cell(*chat, 1), 1, 6);
     ASSERT_TRUE(answered("/user/emoji/add", 2));
     const Json sticker = Json::parse(http.requestsTo("/user/emoji/add")[1].formValue("emoji"));

@@ -281,7 +281,7 @@ TEST_F(ZPChatHistoryPagerTest, TheSyncWindowFollowsTheDownloadTimeAndTheUsersDay
         SCOPED_TRACE(c.name);
         http.clearRequests();
         http.reply("POST", kPeerPath, TestReply::json(page(nlohmann::json::array())));
-        me()->chatSyncTimeLen = c.days;
+        me()->profile().chatSyncTimeLen = c.days;
         const std::string peer = std::to_string(10080 + run++);
         auto row = friendRow(peer, "Peer");
         const double newest = clock->wallNow() - 60;
@@ -414,7 +414,7 @@ TEST_F(ZPChatHistoryPagerTest, TheDownloadTimeIsWrittenAloneOnlyAfterTheLastPage
 }
 
 TEST_F(ZPChatHistoryPagerTest, APageOfAnEarlierSyncThatComesBackLateIsDropped) {
-    me()->chatSyncTimeLen = 0;
+    me()->profile().chatSyncTimeLen = 0;
     const std::string peer = "10095";
     auto row = friendRow(peer, "Peer");
     const double newest = clock->wallNow() - 60;
@@ -459,7 +459,7 @@ TEST_F(ZPChatHistoryPagerTest, AFailedSyncAsksTheSameRangeAgainNextTime) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         http.clearRequests();
-        me()->chatSyncTimeLen = 0;
+        me()->profile().chatSyncTimeLen = 0;
         const std::string peer = std::to_string(10090 + run++);
         auto row = friendRow(peer, "Peer");
         const double newest = clock->wallNow() - 60;

@@ -327,10 +327,10 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     NotificationRecorder favourites(zpemoticon::kFavoritesRefreshNotification);
     http.reply("POST", "/user/emoji/add", ok({{"type", 6}, {"url", "http://x/s.gif"}}));
     chat->isSelectMore = true;
-    const size_t kept = api.myself->favorites.size();
+    const size_t kept = api.myself->profile().favorites.size();
     api.emoticons().QV_addFavoriteWithEmoji({Json{{"type", 6}}}, chat->favouriteReply());
     ASSERT_TRUE(answered("/user/emoji/add"));
-    EXPECT_EQ(api.myself->favorites.size(), kept + 1);
+    EXPECT_EQ(api.myself->profile().favorites.size(), kept + 1);
     EXPECT_EQ(favourites.count, 1);
     EXPECT_TRUE(driver->findByText(localized("ZP_CollectionSuccess")));
     EXPECT_FALSE(chat->isSelectMore);

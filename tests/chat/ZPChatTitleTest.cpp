@@ -33,7 +33,7 @@ class ZPChatTitleTest : public ChatScreenTest {
 protected:
     void SetUp() override {
         ChatScreenTest::SetUp();
-        me()->isTyping = 1;
+        me()->profile().isTyping = 1;
         ZPServer::sharedServer().myself = me();
     }
 
@@ -141,7 +141,7 @@ TEST_F(ZPChatTitleOnlineTest, NoNoticeInAGroupNorWithTheSettingOff) {
     };
     for (const Case c : {Case{"a group", true, 1}, Case{"isTyping 0", false, 0}}) {
         SCOPED_TRACE(c.what);
-        me()->isTyping = c.isTyping;
+        me()->profile().isTyping = c.isTyping;
         auto chat = c.group ? openGroup() : openChat(friendRow());
         typeFor(*chat, 3);
         EXPECT_FALSE(chat->isSendEntering);

@@ -130,7 +130,7 @@ TEST_F(EmoticonPanelStackTest, CollectedStickersAndPacksFromTheStackFollowTheNot
     ASSERT_EQ(panel->MyEmotIconDataArray.size(), 3u);
     EXPECT_EQ(panel->MyEmotIconDataArray[0], (json{{"url", "first_jian"}}));
     ASSERT_TRUE(ZPServer::sharedServer().myself);
-    const auto& favourites = ZPServer::sharedServer().myself->favorites;
+    const auto& favourites = ZPServer::sharedServer().myself->profile().favorites;
     ASSERT_EQ(favourites.size(), 2u);
     EXPECT_EQ(favourites[1]["url"], firstItems[0]["fileUrl"]);
     EXPECT_TRUE(favourites[0].contains("emojiId"));
@@ -175,7 +175,7 @@ TEST_F(EmoticonPanelStackTest, CollectedStickersAndPacksFromTheStackFollowTheNot
     collect(second.at("imEmojiStoreListInfo")[1].at("fileUrl").get<std::string>());
     platform::post(zpemoticon::kFavoritesRefreshNotification);
     ASSERT_TRUE(waitForPanel([&] { return panel->MyEmotIconDataArray.size() == 4; }));
-    EXPECT_EQ(ZPServer::sharedServer().myself->favorites.size(), 3u);
+    EXPECT_EQ(ZPServer::sharedServer().myself->profile().favorites.size(), 3u);
     ASSERT_TRUE(waitForPanel([&] { return panel->bottomBarToolBtnArray.size() == 4; }));
 
     // A pack removed.

@@ -231,8 +231,8 @@ TEST_F(EmoticonPanelTest, TheCollectedListAndThePacksBecomeTabsAndTheFavouritesA
     // behind the manage entry.
     const auto& me = ZPServer::sharedServer().myself;
     ASSERT_TRUE(me);
-    ASSERT_EQ(me->favorites.size(), 2u);
-    EXPECT_EQ(me->favorites[0]["emojiId"], "11");
+    ASSERT_EQ(me->profile().favorites.size(), 2u);
+    EXPECT_EQ(me->profile().favorites[0]["emojiId"], "11");
     ASSERT_EQ(panel->MyEmotIconDataArray.size(), 3u);
     EXPECT_EQ(panel->MyEmotIconDataArray[0], (json{{"url", "first_jian"}}));
     // The list was asked for by me, the packs after it.

@@ -130,11 +130,11 @@ TEST_F(AddressBookTest, NumbersAreNormalisedAndNamesFollowTheInterfaceLanguage) 
     }
     EXPECT_EQ(ZPAddressBook::phoneNumberFormat("+86 (139) a-1"), "861391");
     // The user's area code, "86" without one.
-    server().myself->areaCode = nullptr;
+    server().myself->profile().areaCode = nullptr;
     EXPECT_EQ(ZPAddressBook::myAreaCode(), "86");
-    server().myself->areaCode = 852;
+    server().myself->profile().areaCode = 852;
     EXPECT_EQ(ZPAddressBook::myAreaCode(), "852");
-    server().myself->areaCode = "86";
+    server().myself->profile().areaCode = "86";
 
     writeBook("13900000001\tAlpha\tBeta\n13900000002\tAlpha\n13900000003\n12\tTiny\n");
     auto& defaults = platform::UserDefaults::standard();

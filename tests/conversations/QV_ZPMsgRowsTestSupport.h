@@ -28,7 +28,7 @@ protected:
         ChatScreenTest::SetUp();
         platform::SystemSound::resetForTesting();
         QV_ZPMsg_QVViewController::resetAlertForTesting();
-        me()->isVibration = 0;
+        me()->profile().isVibration = 0;
     }
     void TearDown() override {
         voice_.reset();

@@ -90,7 +90,7 @@ TEST_F(MsgSyncTest, TheFirstSyncStartsFromTheDaysToSyncAndLaterOnesFromTheLastOf
         SCOPED_TRACE(c.days);
         platform::UserDefaults::standard().set(firstSyncKey(), nlohmann::json());
         ZPXMPP::sharedInstance().roomPool().deleteAll();
-        me()->chatSyncTimeLen = c.days;
+        me()->profile().chatSyncTimeLen = c.days;
         http.clearRequests();
         const double now = clock->wallNow();
         roomSyncEnded();
@@ -108,7 +108,7 @@ TEST_F(MsgSyncTest, TheFirstSyncStartsFromTheDaysToSyncAndLaterOnesFromTheLastOf
     }
 
     // Later syncs start from the last offline time; 0 stays 0.
-    me()->chatSyncTimeLen = 3;
+    me()->profile().chatSyncTimeLen = 3;
     server().lastOfflineTime = clock->wallNow() - 600.5;
     http.clearRequests();
     roomSyncEnded();

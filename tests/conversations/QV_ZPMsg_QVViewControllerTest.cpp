@@ -216,7 +216,7 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, ABurstGivesOneReloadAboutAfterItsLastMessa
     EXPECT_TRUE(platform::SystemSound::vibrations().empty());
 
     // A message 1.2 s after the first alert sounds again, with the vibration now.
-    me()->isVibration = 1;
+    me()->profile().isVibration = 1;
     settle(0.3);
     receive("late", "later", "10061")->notifyNewMsg();
     settle(0.1);
@@ -243,7 +243,7 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, AReadOnceTextPreviewsAsItsLabelNeverAsItsT
 }
 
 TEST_F(QV_ZPMsg_QVViewControllerTest, NoAlertForTheOpenChatAMutedChatMyOtherDeviceOrWhileVoicePlays) {
-    me()->isVibration = 1;
+    me()->profile().isVibration = 1;
     conversation("10061", "Bob", "b", 50);
     auto muted = conversation("10062", "Cy", "c", 40);
     muted->offlineNoPushMsg = 1;

@@ -257,7 +257,7 @@ TEST_F(DevServerPasswordTest, APayPasswordCheckNeedsTheOneSetAndLimitsWrongTries
     const auto a = signedInAccount("13700003151");
     const auto check = [&](const std::string& payPassword) {
         QV_ZPUserObject user;
-        user.payPassword = payPassword;
+        user.profile().payPassword = payPassword;
         auto caller = makeCaller();
         server().wallet().QV_checkPayPasswordWithUser(user, caller);
         return waitFor(caller);

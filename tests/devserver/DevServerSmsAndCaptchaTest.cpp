@@ -36,9 +36,9 @@ protected:
     RecordingCaller::Event smsLogin(const std::string& phone, const std::string& smsCode) {
         server().isLogin = false;
         QV_ZPUserObject user;
-        user.phone = phone;
-        user.areaCode = "86";
-        user.verificationCode = smsCode;
+        user.profile().phone = phone;
+        user.profile().areaCode = "86";
+        user.profile().verificationCode = smsCode;
         auto caller = makeCaller();
         server().login(user, 0, caller);
         return waitFor(caller);

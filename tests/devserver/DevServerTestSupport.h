@@ -179,9 +179,9 @@ protected:
     RecordingCaller::Event registerThroughClient(const std::string& telephone, const Registration& r) {
         server().isLogin = false;
         QV_ZPUserObject user;
-        user.telephone = telephone;
-        user.password = md5("pw-" + telephone);
-        if (r.registerType == 0) user.areaCode = "86";
+        user.profile().telephone = telephone;
+        user.profile().password = md5("pw-" + telephone);
+        if (r.registerType == 0) user.profile().areaCode = "86";
         user.userNickname = "Tester";
         auto caller = makeCaller();
         server().accounts().registerUser(user, r.inviteCode, r.isSmsRegister, r.registerType, r.questions,

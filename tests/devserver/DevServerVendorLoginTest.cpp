@@ -145,9 +145,9 @@ protected:
     RecordingCaller::Event bindingLogin(const Proof& proof, const std::string& phone, const std::string& password) {
         server().openId = proof.code;
         QV_ZPUserObject user;
-        user.telephone = phone;
-        user.areaCode = "86";
-        user.password = md5(password);
+        user.profile().telephone = phone;
+        user.profile().areaCode = "86";
+        user.profile().password = md5(password);
         auto caller = makeCaller();
         server().openAuth().QV_thirdLogin(user, proof.type, proof.code, false, caller);
         auto r = waitFor(caller);

@@ -88,11 +88,11 @@ StackClient::Result StackClient::fetchConfig(const std::string& configUrl) {
 StackClient::Result StackClient::signUp(const std::string& phone, const std::string& password,
                                         const std::string& nickname) {
     QV_ZPUserObject user;
-    user.telephone = phone;
-    user.password = md5(password);
-    user.areaCode = "86";
+    user.profile().telephone = phone;
+    user.profile().password = md5(password);
+    user.profile().areaCode = "86";
     user.userNickname = nickname;
-    user.sex = 1;
+    user.profile().sex = 1;
     ZPServer::sharedServer().isLogin = false;
     return request([&](ZPServer& s, const auto& to) {
         s.accounts().registerUser(user, std::nullopt, false, 0, std::nullopt, std::nullopt, to);
@@ -101,10 +101,10 @@ StackClient::Result StackClient::signUp(const std::string& phone, const std::str
 
 StackClient::Result StackClient::signIn(const std::string& phone, const std::string& password) {
     auto user = std::make_shared<QV_ZPUserObject>();
-    user->phone = phone;
-    user->telephone = phone;
-    user->areaCode = "86";
-    user->password = md5(password);
+    user->profile().phone = phone;
+    user->profile().telephone = phone;
+    user->profile().areaCode = "86";
+    user->profile().password = md5(password);
     // The login screen signs in signed out.
     ZPServer::sharedServer().isLogin = false;
     Result r = request([&](ZPServer& s, const auto& to) { s.login(*user, 0, to); });

@@ -401,9 +401,9 @@ TEST_F(StackEndToEndTest, AfterARestartUsersSignInAgainAndTheirHistoryComesBack)
     // Both sign in again, over HTTP and over XMPP.
     const auto bobAgain = alice->request([](ZPServer& s, const auto& to) {
         QV_ZPUserObject u;
-        u.phone = "13900000012";
-        u.areaCode = "86";
-        u.password = *ZPServer::QV_getMD5StringWithStr(std::string("bob-pw"));
+        u.profile().phone = "13900000012";
+        u.profile().areaCode = "86";
+        u.profile().password = *ZPServer::QV_getMD5StringWithStr(std::string("bob-pw"));
         s.isLogin = false;
         s.login(u, 0, to);
     });

@@ -351,20 +351,20 @@ TEST_F(ContactRowsTest, RecordsFromServerUserObjects) {
     EXPECT_EQ(user->remarkName, "kept remark");
     EXPECT_EQ(user->content, std::nullopt);
     EXPECT_EQ(user->msgsNew, std::nullopt);
-    EXPECT_TRUE(user->showLastLoginTime);
+    EXPECT_TRUE(user->profile().showLastLoginTime);
     EXPECT_EQ(user->chatRecordTimeOut, "0");
-    EXPECT_EQ(user->latitude, 22.5);
-    EXPECT_EQ(user->birthday, 946684800.0);
-    EXPECT_TRUE(user->companyName.is_null());
-    EXPECT_TRUE(user->questions.is_null());
-    EXPECT_TRUE(user->sex.is_null());
+    EXPECT_EQ(user->profile().latitude, 22.5);
+    EXPECT_EQ(user->profile().birthday, 946684800.0);
+    EXPECT_TRUE(user->profile().companyName.is_null());
+    EXPECT_TRUE(user->profile().questions.is_null());
+    EXPECT_TRUE(user->profile().sex.is_null());
     EXPECT_TRUE(user->keepsStoredSummary);
 
     auto bare = std::make_shared<QV_ZPUserObject>();
     bare->QV_getDataFromDict({{"userId", "20002"}, {"friends", {{"blacklist", false}, {"isBeenBlack", 1}}}});
     EXPECT_EQ(bare->status, -2);
-    EXPECT_FALSE(bare->showLastLoginTime);
-    EXPECT_EQ(bare->birthday, 0.0);
+    EXPECT_FALSE(bare->profile().showLastLoginTime);
+    EXPECT_EQ(bare->profile().birthday, 0.0);
 
     auto item = contact("20003", "Stored name");
     item->QV_getDataFromDictSmall({{"toUserId", "20003"}, {"toNickname", ""}, {"blacklist", 1}, {"createTime", 12}});

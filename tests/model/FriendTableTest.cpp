@@ -251,7 +251,7 @@ TEST_F(FriendTableTest, RowsReadBackAsTheyWereWritten) {
     EXPECT_EQ(read->userNickname, "群聊 👍");
     EXPECT_EQ(read->remarkName, "");
     EXPECT_EQ(read->describe, std::nullopt);
-    EXPECT_EQ(read->role, nlohmann::json::array({1, 3}));
+    EXPECT_EQ(read->role.json(), nlohmann::json::array({1, 3}));
     EXPECT_EQ(read->roomFlag, 1);
     EXPECT_EQ(read->status, 2);
     EXPECT_EQ(read->category, 510);
@@ -264,6 +264,64 @@ TEST_F(FriendTableTest, RowsReadBackAsTheyWereWritten) {
     EXPECT_EQ(read->downloadTime, 0.0);
     EXPECT_EQ(read->isGroupSignIn, std::nullopt);
     EXPECT_FALSE(read->keepsStoredSummary);
+}
+
+TEST_F(FriendTableTest, TheRoleColumnReadsAsItsJsonAndIsWrittenBackAsStored) {
+    // What the column holds (a text column: numbers are stored as their
+    // text), what the record gives as JSON.
+    struct Case {
+        SqlValue stored;
+        nlohmann::json read;
+    };
+    const Case cases[] = {
+        {SqlValue("[1, 3]"), nlohmann::json::array({1, 3})},
+        {SqlValue("[]"), nlohmann::json::array()},
+        {SqlValue("[1,"), "[1,"},
+        {SqlValue("{\"a\":1}"), "{\"a\":1}"},
+        {SqlValue("admin"), "admin"},
+        {SqlValue(""), ""},
+        {SqlValue("2"), "2"},
+        {SqlValue(), nullptr},
+    };
+    ASSERT_TRUE(contact("20001")->insert());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.read.dump());
+        ASSERT_TRUE(db()->executeUpdate("UPDATE friend SET role=? WHERE userId='20001'", c.stored));
+        auto read = me()->getFriendWithUserId("20001");
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->role.json(), c.read);
+        EXPECT_EQ(read->toDictionary().value("role", nlohmann::json()), c.read);
+        // A record written back keeps the column as it was.
+        read->userNickname = "Bea";
+        ASSERT_TRUE(read->update());
+        EXPECT_EQ(column("20001", "role"), c.stored);
+    }
+}
+
+TEST_F(FriendTableTest, RowRecordsHaveNoProfileAndCopiesTakeTheirOwn) {
+    ASSERT_TRUE(contact("20001")->insert());
+    auto read = me()->getFriendWithUserId("20001");
+    ASSERT_TRUE(read);
+    const QV_ZPUserObject& row = *read;
+    EXPECT_TRUE(row.profile().phone.is_null());
+    EXPECT_EQ(row.profile().telephone, "");
+    EXPECT_FALSE(row.profile().birthday);
+    EXPECT_FALSE(read->hasProfile());
+    QV_ZPUserObject plainCopy = *read;
+    EXPECT_FALSE(plainCopy.hasProfile());
+
+    read->profile().phone = "13800000000";
+    read->profile().phoneDic["10086"] = 1700000000;
+    QV_ZPUserObject copy = *read;
+    copy.profile().phone = "13900000000";
+    copy.profile().phoneDic.clear();
+    EXPECT_EQ(read->profile().phone, "13800000000");
+    EXPECT_EQ(read->profile().phoneDic.size(), 1u);
+    plainCopy = *read;
+    EXPECT_EQ(plainCopy.profile().phone, "13800000000");
+    copy = QV_ZPUserObject();
+    EXPECT_FALSE(copy.hasProfile());
+    EXPECT_TRUE(copy.profile().phone.is_null());
 }
 
 TEST_F(FriendTableTest, AStatementOfOtherColumnsReadsEachRowByTheirNames) {

@@ -106,7 +106,7 @@ protected:
         QV_ZPConstant::sharedConstant().resetlocalized();
         server().config->apiUrl = http.url("/config");
         me()->userId = "10050";
-        me()->password = "5f4dcc3b5aa765d61d8327deb882cf99";
+        me()->profile().password = "5f4dcc3b5aa765d61d8327deb882cf99";
         server().access_token = "token-0123456789";
         AppDelegateHooks::shared().setProgressIndicatorVisible = [this](bool shown) { indicator.push_back(shown); };
     }
@@ -164,14 +164,14 @@ TEST_F(ProfileTest, AFetchedProfileIsKeptAndSavedWithoutSecrets) {
     EXPECT_EQ(mine.userId, "10050");
     EXPECT_EQ(mine.userNickname, "Neo 🕶");
     EXPECT_EQ(mine.describe, "about me");
-    EXPECT_EQ(mine.friendCount, 42);
-    EXPECT_EQ(mine.birthday, 946684800.0);
-    EXPECT_EQ(mine.lastLoginTime, 1699990000);
-    EXPECT_TRUE(mine.showLastLoginTime);
+    EXPECT_EQ(mine.profile().friendCount, 42);
+    EXPECT_EQ(mine.profile().birthday, 946684800.0);
+    EXPECT_EQ(mine.profile().lastLoginTime, 1699990000);
+    EXPECT_TRUE(mine.profile().showLastLoginTime);
     EXPECT_EQ(mine.chatRecordTimeOut, "7");
-    EXPECT_EQ(mine.isBeenBlack, 0);
+    EXPECT_EQ(mine.profile().isBeenBlack, 0);
     EXPECT_EQ(mine.remarkName, "The One");
-    EXPECT_EQ(mine.password, "5f4dcc3b5aa765d61d8327deb882cf99"); // not the server's field
+    EXPECT_EQ(mine.profile().password, "5f4dcc3b5aa765d61d8327deb882cf99"); // not the server's field
 
     const json saved = document();
     ASSERT_TRUE(saved.is_object());
@@ -197,14 +197,14 @@ TEST_F(ProfileTest, AFetchedProfileIsKeptAndSavedWithoutSecrets) {
     EXPECT_EQ(loaded->objectToDictionary(), profileBefore);
     EXPECT_EQ(loaded->toDictionary(), rowBefore);
     EXPECT_EQ(loaded->describe, "about me");
-    EXPECT_EQ(loaded->friendCount, 42);
-    EXPECT_EQ(loaded->idCard, "110101199001011234");
+    EXPECT_EQ(loaded->profile().friendCount, 42);
+    EXPECT_EQ(loaded->profile().idCard, "110101199001011234");
     EXPECT_EQ(loaded->timeCreate, 1600000000.0);
-    EXPECT_TRUE(loaded->lastLoginTime.is_null()); // the document holds the setting, not the time
-    EXPECT_TRUE(loaded->showLastLoginTime);
-    EXPECT_EQ(loaded->password, "");
-    EXPECT_TRUE(loaded->payPassword.is_null());
-    EXPECT_TRUE(loaded->userKey.is_null());
+    EXPECT_TRUE(loaded->profile().lastLoginTime.is_null()); // the document holds the setting, not the time
+    EXPECT_TRUE(loaded->profile().showLastLoginTime);
+    EXPECT_EQ(loaded->profile().password, "");
+    EXPECT_TRUE(loaded->profile().payPassword.is_null());
+    EXPECT_TRUE(loaded->profile().userKey.is_null());
 }
 
 TEST_F(ProfileTest, FailuresReachTheBlockAndLeaveTheProfile) {
@@ -246,15 +246,15 @@ TEST_F(ProfileTest, TheLoaderReadsWhatTheWriterStores) {
     // names differ, and a record that never had a birthday.
     auto& mine = *me();
     mine.objectFromServerDictionary({{"userId", "10050"}, {"nickname", "Neo"}});
-    mine.birthday.reset();
+    mine.profile().birthday.reset();
     mine.timeCreate = 123.0;
     mine.describe = "note";
-    mine.friendCount = "5";
-    mine.idCard = "X1";
-    mine.idCardUrl = "http://img.local/x1.jpg";
-    mine.chatSyncTimeLen = "30";
-    mine.showLastLoginTime = true;
-    mine.lastLoginTime = 1699990000;
+    mine.profile().friendCount = "5";
+    mine.profile().idCard = "X1";
+    mine.profile().idCardUrl = "http://img.local/x1.jpg";
+    mine.profile().chatSyncTimeLen = "30";
+    mine.profile().showLastLoginTime = true;
+    mine.profile().lastLoginTime = 1699990000;
     clock->advance(1000);
     ASSERT_TRUE(mine.saveCurrentUser());
     EXPECT_EQ(document().at("birthday"), "0");
@@ -263,13 +263,13 @@ TEST_F(ProfileTest, TheLoaderReadsWhatTheWriterStores) {
     auto loaded = restart();
     EXPECT_EQ(loaded->timeCreate, 123.0);
     EXPECT_EQ(loaded->describe, "note");
-    EXPECT_EQ(loaded->friendCount, "5");
-    EXPECT_EQ(loaded->idCard, "X1");
-    EXPECT_EQ(loaded->idCardUrl, "http://img.local/x1.jpg");
-    EXPECT_EQ(loaded->chatSyncTimeLen, "30");
-    EXPECT_TRUE(loaded->showLastLoginTime);
-    EXPECT_TRUE(loaded->lastLoginTime.is_null());
-    EXPECT_EQ(loaded->birthday, 0.0);
+    EXPECT_EQ(loaded->profile().friendCount, "5");
+    EXPECT_EQ(loaded->profile().idCard, "X1");
+    EXPECT_EQ(loaded->profile().idCardUrl, "http://img.local/x1.jpg");
+    EXPECT_EQ(loaded->profile().chatSyncTimeLen, "30");
+    EXPECT_TRUE(loaded->profile().showLastLoginTime);
+    EXPECT_TRUE(loaded->profile().lastLoginTime.is_null());
+    EXPECT_EQ(loaded->profile().birthday, 0.0);
 }
 
 TEST_F(ProfileTest, ASaveOfTheRowDictionaryKeepsNicknameAndSettings) {
@@ -285,8 +285,8 @@ TEST_F(ProfileTest, ASaveOfTheRowDictionaryKeepsNicknameAndSettings) {
     auto loaded = restart();
     EXPECT_EQ(loaded->userNickname, "Neo 🕶");
     EXPECT_EQ(loaded->objectToDictionary().at("settings"), settingsBefore);
-    EXPECT_EQ(loaded->isEncrypt, 1);
-    EXPECT_TRUE(loaded->isKeepalive);
+    EXPECT_EQ(loaded->profile().isEncrypt, 1);
+    EXPECT_TRUE(loaded->profile().isKeepalive);
     EXPECT_EQ(loaded->chatRecordTimeOut, "7");
 
     // A document written as the bare row dictionary (no "nickname", no
@@ -294,7 +294,7 @@ TEST_F(ProfileTest, ASaveOfTheRowDictionaryKeepsNicknameAndSettings) {
     ASSERT_TRUE(platform::PropertyList::writeFile(documentPath(), {{"userId", "10050"}, {"userNickname", "Trinity"}}));
     loaded = restart();
     EXPECT_EQ(loaded->userNickname, "Trinity");
-    EXPECT_FALSE(loaded->isKeepalive);
+    EXPECT_FALSE(loaded->profile().isKeepalive);
 }
 
 TEST_F(ProfileTest, MissingAndMalformedValues) {
@@ -310,15 +310,15 @@ TEST_F(ProfileTest, MissingAndMalformedValues) {
     EXPECT_EQ(mine.userId, "10051");
     EXPECT_EQ(mine.userNickname, text("ZP_NickName"));
     EXPECT_EQ(mine.userDescription, text("ZP_GiftText"));
-    EXPECT_EQ(mine.birthday, 0.0);
-    EXPECT_EQ(mine.role, json::array());
-    EXPECT_TRUE(mine.latitude.is_null());
-    EXPECT_EQ(mine.level, 0);
-    EXPECT_TRUE(mine.sex.is_null());
-    EXPECT_EQ(mine.questions, json::array());
-    EXPECT_FALSE(mine.isKeepalive || mine.openService || mine.showLastLoginTime || mine.showTelephone);
-    EXPECT_TRUE(mine.isEncrypt.is_null());
-    EXPECT_TRUE(mine.isBeenBlack.is_null());
+    EXPECT_EQ(mine.profile().birthday, 0.0);
+    EXPECT_EQ(mine.role.json(), json::array());
+    EXPECT_TRUE(mine.profile().latitude.is_null());
+    EXPECT_EQ(mine.profile().level, 0);
+    EXPECT_TRUE(mine.profile().sex.is_null());
+    EXPECT_EQ(mine.profile().questions, json::array());
+    EXPECT_FALSE(mine.profile().isKeepalive || mine.profile().openService || mine.profile().showLastLoginTime || mine.profile().showTelephone);
+    EXPECT_TRUE(mine.profile().isEncrypt.is_null());
+    EXPECT_TRUE(mine.profile().isBeenBlack.is_null());
     EXPECT_EQ(mine.remarkName, std::nullopt);
 
     const json written = mine.objectToDictionary();
@@ -339,6 +339,6 @@ TEST_F(ProfileTest, MissingAndMalformedValues) {
         ASSERT_TRUE(platform::FileSystem::writeAtomically(documentPath(), bytes));
         auto loaded = restart();
         EXPECT_EQ(loaded->userNickname, text("ZP_NickName"));
-        EXPECT_EQ(loaded->password, "");
+        EXPECT_EQ(loaded->profile().password, "");
     }
 }

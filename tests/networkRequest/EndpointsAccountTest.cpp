@@ -14,36 +14,36 @@ void accountUseLanguage(const std::string& code) {
 
 void accountArrange(EndpointTest& t) {
     t.server().cityId = 5;
-    t.server().myself->telephone = "13800138000";
+    t.server().myself->profile().telephone = "13800138000";
 }
 
 std::vector<EndpointCase> accountEndpointCases() {
     using namespace endpoint_login;
 
     auto phoneUser = std::make_shared<QV_ZPUserObject>();
-    phoneUser->telephone = "13800138000";
-    phoneUser->password = "e10adc3949ba59abbe56e057f20f883e";
-    phoneUser->areaCode = "86";
+    phoneUser->profile().telephone = "13800138000";
+    phoneUser->profile().password = "e10adc3949ba59abbe56e057f20f883e";
+    phoneUser->profile().areaCode = "86";
     phoneUser->userType = 1;
     phoneUser->userNickname = "Ann";
     phoneUser->userDescription = "hi";
-    phoneUser->birthday = 86400.7;
-    phoneUser->sex = 0;
-    phoneUser->cityId = 0;
-    phoneUser->areaId = 12;
-    phoneUser->model = "M1";
-    phoneUser->osVersion = "12";
-    phoneUser->serialNumber = "SN-1";
-    phoneUser->location = "Shenzhen";
-    phoneUser->latitude = 22.5;
-    phoneUser->longitude = 113.25;
+    phoneUser->profile().birthday = 86400.7;
+    phoneUser->profile().sex = 0;
+    phoneUser->profile().cityId = 0;
+    phoneUser->profile().areaId = 12;
+    phoneUser->profile().model = "M1";
+    phoneUser->profile().osVersion = "12";
+    phoneUser->profile().serialNumber = "SN-1";
+    phoneUser->profile().location = "Shenzhen";
+    phoneUser->profile().latitude = 22.5;
+    phoneUser->profile().longitude = 113.25;
 
     auto nameUser = std::make_shared<QV_ZPUserObject>();
-    nameUser->telephone = "alice";
-    nameUser->password = "pw-digest";
+    nameUser->profile().telephone = "alice";
+    nameUser->profile().password = "pw-digest";
     nameUser->userType.reset();
-    nameUser->cityId = "7";
-    nameUser->account = "ann_01";
+    nameUser->profile().cityId = "7";
+    nameUser->profile().account = "ann_01";
 
     const std::string questions = R"([{"q":"1","a":"blue"}])";
     const std::string a = kToken;

@@ -10,9 +10,9 @@ using nlohmann::json;
 namespace {
 
 void blogArrange(EndpointTest& t) {
-    t.server().myself->model = "M1";
-    t.server().myself->osVersion = "17";
-    t.server().myself->serialNumber = "SN-1";
+    t.server().myself->profile().model = "M1";
+    t.server().myself->profile().osVersion = "17";
+    t.server().myself->profile().serialNumber = "SN-1";
 }
 
 // The caller's media entries are left as they were.

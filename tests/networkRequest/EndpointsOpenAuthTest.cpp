@@ -19,27 +19,27 @@ void openAuthWithCluster(ZPServer& s, const std::function<void()>& send) {
 std::vector<EndpointCase> openAuthEndpointCases() {
     using namespace endpoint_login;
     auto device = std::make_shared<QV_ZPUserObject>();
-    device->model = "M1";
-    device->osVersion = "13";
+    device->profile().model = "M1";
+    device->profile().osVersion = "13";
 
     auto login = std::make_shared<QV_ZPUserObject>();
-    login->telephone = "13800138000";
-    login->areaCode = "86";
-    login->password = "pw-digest";
-    login->model = "M1";
-    login->osVersion = "12";
-    login->location = "Shenzhen";
+    login->profile().telephone = "13800138000";
+    login->profile().areaCode = "86";
+    login->profile().password = "pw-digest";
+    login->profile().model = "M1";
+    login->profile().osVersion = "12";
+    login->profile().location = "Shenzhen";
 
     const std::string k = kKey, a = kToken;
     const std::string lat = "22.5", lng = "113.25";
 
     return {
         {"QV_otherLogin, QQ",
-         ENDPOINT(auto bare = std::make_shared<QV_ZPUserObject>(); bare->location = "Shenzhen";
+         ENDPOINT(auto bare = std::make_shared<QV_ZPUserObject>(); bare->profile().location = "Shenzhen";
                   s.openAuth().QV_otherLogin(*bare, 1, "qq-open", c, "qq-token");
                   // The login record keeps the device values it was given.
-                  EXPECT_EQ(bare->model, platform::DeviceInfo::model());
-                  EXPECT_EQ(bare->osVersion, platform::DeviceInfo::systemVersion())),
+                  EXPECT_EQ(bare->profile().model, platform::DeviceInfo::model());
+                  EXPECT_EQ(bare->profile().osVersion, platform::DeviceInfo::systemVersion())),
          "user/otherLogin",
          {{"otherType", "1"},
           {"code", "qq-open"},

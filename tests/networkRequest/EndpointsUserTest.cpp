@@ -15,17 +15,17 @@ std::vector<EndpointCase> userEndpointCases() {
     profile->userType = 2;
     profile->userNickname = "Ann";
     profile->userDescription = "hi";
-    profile->birthday = 0.0;
-    profile->sex = 1;
-    profile->countryId = 86;
-    profile->provinceId = "0";
-    profile->cityId = 0;
-    profile->areaId = 3;
-    profile->payPassword = "123456";
-    profile->msgBackGroundUrl = "http://img.example.test/cover";
+    profile->profile().birthday = 0.0;
+    profile->profile().sex = 1;
+    profile->profile().countryId = 86;
+    profile->profile().provinceId = "0";
+    profile->profile().cityId = 0;
+    profile->profile().areaId = 3;
+    profile->profile().payPassword = "123456";
+    profile->profile().msgBackGroundUrl = "http://img.example.test/cover";
 
     auto payOnly = std::make_shared<QV_ZPUserObject>();
-    payOnly->payPassword = "654321";
+    payOnly->profile().payPassword = "654321";
 
     const std::string a = kToken;
     const std::string bundle = platform::AppInfo::bundleIdentifier();

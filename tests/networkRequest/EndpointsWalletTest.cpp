@@ -25,9 +25,9 @@ void walletViaGateway(EndpointTest& t, const std::function<void()>& send) {
 std::vector<EndpointCase> walletEndpointCases() {
     using namespace endpoint_login;
     auto firstPassword = std::make_shared<QV_ZPUserObject>();
-    firstPassword->payPassword = "123456";
+    firstPassword->profile().payPassword = "123456";
     auto changedPassword = std::make_shared<QV_ZPUserObject>(*firstPassword);
-    changedPassword->oldPayPassword = "654321";
+    changedPassword->profile().oldPayPassword = "654321";
 
     const std::string k = kKey, u = kUser, a = kToken;
     // What the calling screens signed: sent exactly as given.

@@ -92,24 +92,24 @@ protected:
 TEST_F(SignInTest, LoginFields) {
     const std::string tel = "13800000000";
     run({
-        {"by account name", ENDPOINT(QV_ZPUserObject u; u.account = "alice"; u.phone = tel; s.login(u, 1, c)),
+        {"by account name", ENDPOINT(QV_ZPUserObject u; u.profile().account = "alice"; u.profile().phone = tel; s.login(u, 1, c)),
          "user/login", withFields(loginFields(), {{"telephone", md5Of("alice")}, {"registerType", "1"}}),
          Signing::Plain},
-        {"by phone number", ENDPOINT(QV_ZPUserObject u; u.account = "alice"; u.phone = tel; u.areaCode = 86;
-                                     u.password = kDigest; s.login(u, 0, c)),
+        {"by phone number", ENDPOINT(QV_ZPUserObject u; u.profile().account = "alice"; u.profile().phone = tel; u.profile().areaCode = 86;
+                                     u.profile().password = kDigest; s.login(u, 0, c)),
          "user/login",
          withFields(loginFields(), {{"telephone", md5Of(tel)}, {"areaCode", "86"}, {"password", kDigest}}),
          Signing::Plain},
-        {"SMS code", ENDPOINT(QV_ZPUserObject u; u.phone = tel; u.verificationCode = "4321"; s.login(u, 2, c)),
+        {"SMS code", ENDPOINT(QV_ZPUserObject u; u.profile().phone = tel; u.profile().verificationCode = "4321"; s.login(u, 2, c)),
          "user/login",
          withFields(loginFields(), {{"telephone", md5Of(tel)},
                                     {"registerType", "2"},
                                     {"verificationCode", "4321"},
                                     {"loginType", "1"}}),
          Signing::Plain},
-        {"no phone number", ENDPOINT(QV_ZPUserObject u; u.account = "alice"; s.login(u, 0, c)), "user/login",
+        {"no phone number", ENDPOINT(QV_ZPUserObject u; u.profile().account = "alice"; s.login(u, 0, c)), "user/login",
          withFields(loginFields(), {}), Signing::Plain},
-        {"missing texts", ENDPOINT(QV_ZPUserObject u; u.phone = "(null)"; u.model = "<null>"; u.areaCode = json::array();
+        {"missing texts", ENDPOINT(QV_ZPUserObject u; u.profile().phone = "(null)"; u.profile().model = "<null>"; u.profile().areaCode = json::array();
                                    s.login(u, 0, c)),
          "user/login", withFields(loginFields(), {}), Signing::Plain},
     });
@@ -153,8 +153,8 @@ TEST_F(SignInTest, AutoLoginWithoutTokenSendsNothing) {
 }
 
 TEST_F(SignInTest, LogoutAndOfflineReportStoreTheOfflineTime) {
-    server().myself->telephone = "13800000000";
-    server().myself->model = "PC";
+    server().myself->profile().telephone = "13800000000";
+    server().myself->profile().model = "PC";
     check({"logout", ENDPOINT(s.logout("86", c)), "user/logout",
            {{"access_token", kToken},
             {"telephone", md5Of("13800000000")},
@@ -196,9 +196,9 @@ TEST_F(SignInTest, FullSignIn) {
 
     auto user = std::make_shared<QV_ZPUserObject>();
     user->userId = kUser;
-    user->password = kDigest;
-    user->telephone = "13800000000";
-    user->areaCode = 86;
+    user->profile().password = kDigest;
+    user->profile().telephone = "13800000000";
+    user->profile().areaCode = 86;
     const json reply = {{"userId", 10042},      {"access_token", kNewToken}, {"salt", "s4lt-1"},
                         {"nickname", "Alice"}, {"login", {{"offlineTime", 1700000000}}}};
     server().doLoginOK(reply, user);
@@ -289,19 +289,19 @@ TEST_F(SignInTest, ReplyValuesCopiedIntoTheRecord) {
                          {"settings", {{"isEncrypt", 1}, {"chatRecordTimeOut", 7.5}}},
                          {"sex", 1}});
     EXPECT_EQ(me.userId, "777");
-    EXPECT_EQ(me.account, "777");
+    EXPECT_EQ(me.profile().account, "777");
     EXPECT_DOUBLE_EQ(server().lastOfflineTime, 1600000000.0);
-    EXPECT_EQ(me.isEncrypt, "1");
+    EXPECT_EQ(me.profile().isEncrypt, "1");
     EXPECT_EQ(me.chatRecordTimeOut, "7.5");
-    EXPECT_EQ(me.birthday, 0.0);
-    EXPECT_EQ(me.sex, 1);
+    EXPECT_EQ(me.profile().birthday, 0.0);
+    EXPECT_EQ(me.profile().sex, 1);
 
     // Wrong-typed values are ignored or cleared, never thrown on.
     server().doSaveUser({{"userId", json::array()}, {"login", "x"}, {"settings", 3}, {"birthday", "soon"},
                          {"account", "bob"}, {"sex", nullptr}});
     EXPECT_EQ(me.userId, "777");
-    EXPECT_EQ(me.account, "bob");
-    EXPECT_TRUE(me.sex.is_null());
+    EXPECT_EQ(me.profile().account, "bob");
+    EXPECT_TRUE(me.profile().sex.is_null());
     server().doSaveUser(json::array());
     server().doLoginOK(nullptr, nullptr);
     EXPECT_TRUE(server().isLogin);
@@ -331,11 +331,11 @@ TEST_F(SignInTest, SpecialAccountGetsItsPhoneMarks) {
         SCOPED_TRACE(row.telephone);
         auto me = QV_ZPUserObject::sharedUserInstance();
         ASSERT_TRUE(me->insertPhone("10086", 1700000000));
-        me->phoneDic.clear();
+        me->profile().phoneDic.clear();
         auto user = std::make_shared<QV_ZPUserObject>();
         user->userId = kUser;
-        user->telephone = row.telephone;
+        user->profile().telephone = row.telephone;
         server().doLoginOK(json::object(), user);
-        EXPECT_EQ(me->phoneDic.count("10086"), row.marked ? 1u : 0u);
+        EXPECT_EQ(me->profile().phoneDic.count("10086"), row.marked ? 1u : 0u);
     }
 }

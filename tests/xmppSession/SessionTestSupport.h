@@ -359,7 +359,7 @@ inline void SessionTest::signIn(const std::string& userId,
     if (!server().myself) server().myself = QV_ZPUserObject::sharedUserInstance();
     server().myself->userId = userId;
     if (passwordValue) {
-        server().myself->password = *passwordValue;
+        server().myself->profile().password = *passwordValue;
         platform::SecureStore::app().set("myUserPassword", *passwordValue);
     } else {
         platform::SecureStore::app().remove("myUserPassword");
