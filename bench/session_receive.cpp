@@ -99,7 +99,7 @@ struct Stack {
         platform::SecureStore::app().set("myUserPassword", kPasswordValue);
         server.myself = QV_ZPUserObject::sharedUserInstance();
         server.myself->userId = kMe;
-        server.myself->password = kPasswordValue;
+        server.myself->profile().password = kPasswordValue;
 
         auto& session = ZPXMPP::sharedInstance();
         session.login();
