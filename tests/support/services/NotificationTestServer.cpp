@@ -112,11 +112,13 @@ struct NotificationTestServer::Impl {
     void start() {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) throw std::runtime_error("notification test server: no pipe");
+        // Made before the fork: the child of a process with threads may not
+        // allocate (another thread may hold the allocator's lock forever).
+        const std::string print = "--print-address=" + std::to_string(pipeFds[1]);
         daemon = ::fork();
         if (daemon < 0) throw std::runtime_error("notification test server: cannot fork");
         if (daemon == 0) {
             ::close(pipeFds[0]);
-            const std::string print = "--print-address=" + std::to_string(pipeFds[1]);
             ::execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", print.c_str(),
                      static_cast<char*>(nullptr));
             ::_exit(127);
