@@ -126,7 +126,13 @@ struct NotificationTestServer::Impl {
         ::close(pipeFds[1]);
         address = readBusAddress(pipeFds[0]);
         ::close(pipeFds[0]);
-        if (address.empty()) throw std::runtime_error("notification test server: dbus-daemon gave no address");
+        if (address.empty()) {
+            // Not left behind holding the test's output open.
+            ::kill(daemon, SIGKILL);
+            ::waitpid(daemon, nullptr, 0);
+            daemon = -1;
+            throw std::runtime_error("notification test server: dbus-daemon gave no address");
+        }
         ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
 
         std::promise<std::string> started;
