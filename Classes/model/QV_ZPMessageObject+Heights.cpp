@@ -73,7 +73,7 @@ bool writeHeights(HeightQueue& queue) {
         auto [table, added] = tables.emplace(row.peerId, false);
         if (added) table->second = Msg::checkMsgTableCreated(row.peerId, false);
         if (!table->second) continue;
-        ok = db->executeUpdate("UPDATE " + Msg::quotedMsgTableName(row.peerId) + " SET chatMsgHeight=? WHERE messageId=? AND type=?",
+        ok = db->executeUpdate("UPDATE " + Msg::quotedMsgTableName(row.peerId) + " SET " + msgshared::kChatMsgHeightSet,
                                {row.height, row.messageId, row.type}) && ok;
     }
     if (tx && !tx.commit()) {

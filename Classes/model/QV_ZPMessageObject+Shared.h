@@ -44,6 +44,9 @@ void burn(const std::shared_ptr<platform::Database>& db, const std::string& peer
 // Drops the queued height of the row (QV_ZPMessageObject::queueChatMsgHeight)
 // of the peer's table and message id: a height written since wins.
 void dropQueuedHeight(const std::string& peerId, const std::string& messageId);
+// What a bubble height's UPDATE sets, and of which row (values: the height,
+// the message id, the type).
+inline constexpr const char* kChatMsgHeightSet = "chatMsgHeight=? WHERE messageId=? AND type=?";
 
 template <bool Equal, int Type>
 struct TypeCondition {

@@ -519,8 +519,7 @@ bool QV_ZPMessageObject::updateNeedVerifyFileName() {
 
 bool QV_ZPMessageObject::updateChatMsgHeight() {
     if (messageId) msgshared::dropQueuedHeight(getTableName(), *messageId);
-    return updateTable(getTableName(), "chatMsgHeight=? WHERE messageId=? AND type=?",
-                       {chatMsgHeight, messageId, type});
+    return updateTable(getTableName(), msgshared::kChatMsgHeightSet, {chatMsgHeight, messageId, type});
 }
 
 bool QV_ZPMessageObject::updateIsShowTime() {
