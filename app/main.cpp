@@ -100,6 +100,12 @@ int main(int argc, char** argv) {
     // over the window (the app's own input panels still do).
     platform::ScreenProfile profile = platform::Screen::current();
     profile.keyboardHeight = 0;
+    // Pictures are made and kept at the scale the window draws at, so a
+    // frame copies them instead of resampling each one. A window that
+    // follows its display starts at 2 and may settle on 1 once it has read
+    // the display (below).
+    const double scale = configuredScale(scaleOption);
+    profile.scale = !snapshotPath.empty() ? (scale > 0 ? scale : kSnapshotScale) : (scale > 0 ? scale : 2);
     platform::Screen::setProfile(profile);
     auto& loop = platform::RunLoop::main();
 #ifndef NDEBUG
@@ -119,13 +125,12 @@ int main(int argc, char** argv) {
     // And the text-message composer.
     ZPDesktopMessageComposer::install();
     const std::shared_ptr<platform::Window> window = app.window;
-    const double scale = configuredScale(scaleOption);
 
     if (!snapshotPath.empty()) {
         // The same path as on screen, without showing anything: a hidden
         // window on the offscreen driver gets the first frame, then the
         // tree is written as it draws itself.
-        const double snapshotScale = scale > 0 ? scale : kSnapshotScale;
+        const double snapshotScale = profile.scale;
         platform::DesktopWindow::Options options;
         options.scale = snapshotScale;
         options.headless = true;
@@ -151,6 +156,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (desktop.isHeadless()) std::fprintf(stderr, "zpchat: no display, running headless\n");
+    if (desktop.scale() != profile.scale) {
+        profile.scale = desktop.scale();
+        platform::Screen::setProfile(profile);
+    }
     desktop.onQuit = [&loop] { loop.stop(); };
     // The capture key: the app's windows as on screen go into the photo
     // library, as a phone keeps its screenshots.
