@@ -52,7 +52,12 @@ struct ScreenBenchWorld {
         defaults.set("kLocalLanguage", "en");
         defaults.set("myUserId", me);
         QV_ZPConstant::sharedConstant().resetlocalized();
-        platform::Screen::setProfile(platform::ScreenProfile::phone58());
+        // The phone-sized screen at the desktop window's scale (2, on any
+        // display tall enough for it): pictures are made at it and frames
+        // drawn at it, as in the window.
+        auto profile = platform::ScreenProfile::phone58();
+        profile.scale = 2;
+        platform::Screen::setProfile(profile);
 
         auto& server = ZPServer::sharedServer();
         server.myself = QV_ZPUserObject::sharedUserInstance();
@@ -90,7 +95,7 @@ struct ScreenBenchWorld {
 
     // A frame as a person sees it ("frame"): the window laid out, drawn
     // where it changed since the last frame into the kept canvas at the
-    // screen's scale, and composed over white (what the desktop window does
+    // screen's scale (the window's), and composed over white (what the desktop window does
     // before it uploads). Returns the pixel rectangles that changed.
     std::vector<platform::WindowFrameBuffer::PixelRect> drawFrame() {
         return frames.drawFrame(*window, platform::Screen::scale());
