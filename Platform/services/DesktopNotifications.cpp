@@ -32,6 +32,9 @@ struct DesktopNotifications::Impl {
     GDBusConnection* bus = nullptr;
     std::map<uint64_t, Shown> shown;
     uint64_t nextKey = 0;
+    // Set once a missing bus has been logged; a start without a session
+    // bus tries again on every notification and says so only once.
+    bool missingBusLogged = false;
 
     // The session bus, the shared connection that libnotify takes too: a
     // bus that goes away must not end the process.
@@ -43,10 +46,15 @@ struct DesktopNotifications::Impl {
             GError* error = nullptr;
             GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
             if (!connection) {
-                ZPLOG_WARN("notifications: no session bus ({})", error ? error->message : "unknown error");
+                if (!missingBusLogged)
+                    ZPLOG_WARN("notifications: no session bus ({}); notifications are not shown until there is one",
+                               error ? error->message : "unknown error");
+                missingBusLogged = true;
                 if (error) g_error_free(error);
                 return;
             }
+            if (missingBusLogged) ZPLOG_INFO("notifications: the session bus is there now");
+            missingBusLogged = false;
             g_dbus_connection_set_exit_on_close(connection, FALSE);
             if (bus) g_object_unref(bus);
             bus = connection;
