@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "AppPaths.h"
 #include "BuildSettings.h"
 #include "Database.h"
 #include "DesktopPermissionPrompts.h"
@@ -16,6 +17,11 @@
 #include "ZPSensitiveLogFields.h"
 #include "ZPServer.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +59,24 @@ bool writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// One zpchat at a time keeps a home: a second one would sign in with the
+// same store and session and sign the first one out. The lock is held by an
+// open file until the process ends (the system lets it go on a crash too).
+// False when another process holds it.
+bool holdHomeLock(const std::string& home) {
+    const std::string path = home + "/zpchat.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A home that cannot take the file cannot take the store either:
+        // the app says so itself when it starts.
+        ZPLOG_WARN("launch: no lock file at {} ({})", path, std::strerror(errno));
+        return true;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    ::close(fd);
+    return false;
 }
 
 // A positive scale, or nothing for text that is none.
@@ -95,6 +119,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    const std::string home = platform::AppPaths::home();
+    if (!holdHomeLock(home)) {
+        std::fprintf(stderr,
+                     "zpchat: another zpchat is already running with the home %s; quit it first, or give this one "
+                     "a home of its own with ZPCHAT_HOME\n",
+                     home.c_str());
+        return 3;
+    }
     registerSensitiveLogFields();
     // The desktop types on a hardware keyboard: no system keyboard comes up
     // over the window (the app's own input panels still do).

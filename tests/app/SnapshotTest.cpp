@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,4 +111,21 @@ TEST_F(DesktopExecutable, BadArgumentsFailWithoutWritingAnything) {
     std::string path = (folder / "missing" / "deeper" / "out.png").string();
     EXPECT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 1);
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(DesktopExecutable, ASecondZpchatOnTheSameHomeRefusesToStart) {
+    // The first one's lock, held here as a running zpchat holds it.
+    const fs::path appHome = fs::temp_directory_path() / ("zpchat-snapshot-home-" + std::to_string(::getpid())) /
+                             ".local/share/zpchat";
+    fs::create_directories(appHome);
+    const int held = ::open((appHome / "zpchat.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string path = (folder / "second.png").string();
+    EXPECT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 3);
+    EXPECT_FALSE(fs::exists(path));
+    // Once the first one has quit, the home is free again.
+    ::close(held);
+    EXPECT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 0);
+    EXPECT_TRUE(fs::exists(path));
 }
