@@ -143,6 +143,14 @@ struct QV_PSRegisterBaseVC::Impl : platform::TableViewDataSource, platform::Tabl
     // The profile fetch's completion is used once.
     bool profileDone = false;
 
+    // The confirm button on or off (grey) as the form stands now.
+    void refreshConfirm() {
+        if (!confirmButton) return;
+        const bool enabled = screen->shouldConfirm();
+        confirmButton->setEnabled(enabled);
+        confirmButton->setBackgroundColor(enabled ? profileRgb(239, 60, 52) : platform::Color::lightGrayColor());
+    }
+
     int numberOfSections(platform::TableView&) override { return screen->isQuestionSectionShown() ? 4 : 3; }
     int numberOfRows(platform::TableView&, int section) override { return section == 1 ? 2 : 1; }
     double heightForRow(platform::TableView&, const platform::IndexPath& indexPath) override {
@@ -237,6 +245,15 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
             field.resignFirstResponder();
             return true;
         };
+        // The confirm follows the nickname as it is typed; the table is
+        // reloaded only when the editing ends (a reload would end it).
+        nicknameField->delegate().didChange = [self](platform::TextField& field) {
+            if (auto* s = self(); s && s->user) {
+                s->user->userNickname = field.text();
+                s->impl_->nicknameEdited = true;
+                s->impl_->refreshConfirm();
+            }
+        };
         nicknameField->delegate().didEndEditing = [self](platform::TextField& field) {
             if (auto* s = self()) {
                 const std::string text = field.text();
@@ -287,9 +304,7 @@ std::shared_ptr<platform::TableViewCell> QV_PSRegisterBaseVC::Impl::cellForRow(p
         confirmButton->setCornerRadius(factory.cardCornerRadius);
         confirmButton->setClipsToBounds(true);
         confirmButton->setAccessibilityLabel("profile.confirm");
-        const bool enabled = screen->shouldConfirm();
-        confirmButton->setEnabled(enabled);
-        confirmButton->setBackgroundColor(enabled ? profileRgb(239, 60, 52) : platform::Color::lightGrayColor());
+        refreshConfirm();
         UIControl_QV_Custom::setCustom_acceptEventInterval(*confirmButton, 1.5);
         confirmButton->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
             if (auto* s = self()) s->confirmButtonAction();

@@ -412,6 +412,28 @@ TEST_F(RegisterProfileStepTest, TheResumeRecordsDictionary) {
     EXPECT_EQ(d["name"], "N");
 }
 
+TEST_F(RegisterProfileStepTest, TheConfirmWakesWhileTheNicknameIsTyped) {
+    auto step = reachProfileStep();
+    ASSERT_TRUE(step);
+    auto confirmColour = [&] {
+        driver->layout();
+        const auto frame = confirmButton()->frameInWindow();
+        return PixelProbe(AppDelegate::shared().window->snapshot())
+            .at(platform::Point(frame.x() + 8, frame.y() + frame.height() / 2));
+    };
+    const platform::Color red = platform::Color::fromRgb(0xEF3C34);
+    ASSERT_TRUE(confirmButton());
+    EXPECT_FALSE(confirmButton()->isEnabled());
+    EXPECT_FALSE(PixelProbe::near(confirmColour(), red));
+    // Typed, the editing still on: the button is on and red at once.
+    auto field = std::static_pointer_cast<platform::TextField>(driver->findByAccessibilityLabel("profile.nickname"));
+    typeInto(field, "Ne");
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(confirmButton()->isEnabled());
+    EXPECT_TRUE(PixelProbe::near(confirmColour(), red));
+    EXPECT_EQ(step->user->userNickname, "Ne");
+}
+
 TEST_F(RegisterProfileStepTest, SnapshotOfTheProfileStep) {
     auto step = reachProfileStep();
     ASSERT_TRUE(step);
