@@ -24,7 +24,9 @@ std::shared_ptr<platform::WebView> makePageView(const platform::Rect& frame, con
 
 } // namespace
 
-QV_webpage_QVVC::QV_webpage_QVVC() = default;
+// An ordinary screen: a back button whatever the caller set (a page shown
+// over the screens must never be a dead end) and no footer.
+QV_webpage_QVVC::QV_webpage_QVVC() : TGBaseViewController(kScreenDefaults) {}
 
 QV_webpage_QVVC::~QV_webpage_QVVC() = default;
 
@@ -47,6 +49,10 @@ void QV_webpage_QVVC::init() {
 }
 
 void QV_webpage_QVVC::actionQuit() {
+    if (isGoBack && webView && platform::WebEngine::isAvailable() && webView->engine().canGoBack()) {
+        webView->engine().goBack();
+        return;
+    }
     TGBaseViewController::actionQuit();
     if (isFormSuspension) AppDelegateHooks::shared().hideWebOnWindow();
 }

@@ -10,7 +10,9 @@ class WebView;
 }
 
 // The web page screen: a header with the page's title and back button over
-// a web view that loads `url`. Set the properties, then init(), then push.
+// a web view that loads `url`, filling the screen below the header (no
+// footer). Set the properties, then init(), then push or lay its view over
+// the navigation's.
 class QV_webpage_QVVC : public TGBaseViewController {
 public:
     QV_webpage_QVVC();
@@ -31,7 +33,9 @@ public:
     std::string titleString;
 
     void init();
-    // Also slides the floating page away when this screen is it.
+    // With isGoBack, a step back in the page's history while there is one;
+    // otherwise the screen goes, and the floating page slides away when
+    // this screen is it.
     void actionQuit() override;
     std::shared_ptr<platform::WebView> webView;
 };

@@ -741,3 +741,37 @@ TEST_F(ChatTapsTest, AJoinRequestNoticeOpensTheRequestAndARedPacketNoticeAsksFor
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ChatTapsTest, ALinksPageCoversTheChatAndItsBackButtonLeadsBack) {
+    auto chat = openChat(friendRow());
+    auto link = storeMsg("link-back", Msg::kTypeLink,
+                         Json{{"url", "https://example.com/back"}, {"title", "Back"}}.dump(), kFriend, 5);
+    post(cells::kSystemLinkNotification, link);
+    auto page = ZPChatTapRoutes::shownPage();
+    ASSERT_TRUE(page);
+    settle();
+    driver->layout();
+    // The page reaches the bottom of the window: nothing of the chat
+    // (its input bar) is hit or drawn there.
+    const auto bounds = window->bounds();
+    ASSERT_FALSE(driver->writeSnapshot("link-page").empty());
+    const PixelProbe probe(window->snapshot());
+    const platform::Color body = probe.at(platform::Point(bounds.width() / 2, bounds.height() / 2));
+    for (double x = 10; x < bounds.width(); x += 20) {
+        const platform::Point bottom(x, bounds.height() - 60);
+        auto hit = driver->viewAt(bottom);
+        ASSERT_TRUE(hit);
+        EXPECT_TRUE(hit->isDescendantOf(*page->view())) << hit->className() << " at x " << x;
+        EXPECT_TRUE(PixelProbe::near(probe.at(bottom), body)) << "at x " << x;
+    }
+    // Its back button takes it away.
+    ASSERT_TRUE(page->qv_gotoBackBtn);
+    ASSERT_TRUE(driver->tap(page->qv_gotoBackBtn));
+    settle();
+    EXPECT_FALSE(page->view()->superview());
+    EXPECT_EQ(navigation->topViewController(), chat);
+}
+
+} // namespace
