@@ -336,6 +336,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         unsigned modifiers = kNoModifiers;
         if (e.key.keysym.mod & KMOD_SHIFT) modifiers |= kShift;
         if (e.key.keysym.mod & KMOD_CTRL) modifiers |= kControl;
+        if (e.key.keysym.mod & KMOD_ALT) modifiers |= kAlt;
         keyPressed(e.key.keysym.sym, modifiers);
         break;
     }
@@ -453,7 +454,12 @@ void DesktopWindow::keyPressed(int keycode, unsigned modifiers) {
     }
     auto* input = dynamic_cast<TextInput*>(window_->firstResponder());
     // While the input method composes, the keys are its own.
-    if (!input || !input->markedText().empty()) return;
+    const bool composing = input && !input->markedText().empty();
+    if (!composing && (keycode == SDLK_ESCAPE || ((modifiers & kAlt) && keycode == SDLK_LEFT))) {
+        if (onBack) onBack();
+        return;
+    }
+    if (!input || composing) return;
     if (control) {
         switch (keycode) {
         case SDLK_a: input->performEditAction(EditAction::SelectAll); break;
@@ -700,6 +706,7 @@ void DesktopWindow::injectKey(Key key, unsigned modifiers) {
     e.key.keysym.scancode = kKeys[static_cast<size_t>(key)].second;
     if (modifiers & kShift) e.key.keysym.mod |= KMOD_LSHIFT;
     if (modifiers & kControl) e.key.keysym.mod |= KMOD_LCTRL;
+    if (modifiers & kAlt) e.key.keysym.mod |= KMOD_LALT;
     pushEvent(e);
 }
 

@@ -45,6 +45,8 @@ class Window;
 // click into a window the desktop could not minimise, brings it back.
 // enterBackground() and enterForeground() do the same from code.
 //
+// Escape and Alt+Left are the person asking to go back: `onBack` runs.
+//
 // Print Screen (or Ctrl+Shift+S, where the desktop keeps Print Screen for
 // itself) is the person capturing the screen: `onCapture` runs (the app
 // keeps the picture), then the application announces the screenshot
@@ -73,7 +75,7 @@ public:
     // Buttons and keys the injection helpers know.
     enum class Key { Backspace, Delete, Return, Escape, Tab, Left, Right, Up, Down, Home, End, A, C, V, X, H, S, PrintScreen };
     // Modifier keys held with a key, as bit flags.
-    enum Modifiers : unsigned { kNoModifiers = 0, kShift = 1u << 0, kControl = 1u << 1 };
+    enum Modifiers : unsigned { kNoModifiers = 0, kShift = 1u << 0, kControl = 1u << 1, kAlt = 1u << 2 };
 
     explicit DesktopWindow(std::shared_ptr<Window> window);
     DesktopWindow(std::shared_ptr<Window> window, Options options);
@@ -140,6 +142,9 @@ public:
     // Runs when the person presses the capture key, before the screenshot
     // is announced; none by default.
     std::function<void()> onCapture;
+    // Runs when the person asks to go back: Escape or Alt+Left (not while
+    // an input method composes); none by default.
+    std::function<void()> onBack;
 
     // Puts synthetic events into SDL's queue, as the system would, for
     // tests and scripted sessions. Positions are window pixels.

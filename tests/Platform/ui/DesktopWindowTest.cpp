@@ -457,3 +457,24 @@ TEST_F(DesktopWindowTest, ACompositionShowsUnderlinedAndItsCommitGoesInAtTheCurs
     EXPECT_EQ(asked, (std::vector<std::pair<TextRange, std::string>>{{{3, 0}, "中国"}}));
     EXPECT_EQ(field->selectedRange(), (TextRange{5, 0}));
 }
+
+TEST_F(DesktopWindowTest, EscapeAndAltLeftAskToGoBackExceptWhileAnInputMethodComposes) {
+    auto field = add(std::make_shared<TextField>(Rect(20, 100, 300, 40)));
+    int backs = 0;
+    desktop->onBack = [&backs] { ++backs; };
+    // Without an input, and with a field in editing.
+    press({{Key::Escape, kNone}, {Key::Left, DesktopWindow::kAlt}, {Key::Left, kNone}});
+    EXPECT_EQ(backs, 2);
+    field->setText("abc");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->setSelectedRange({3, 0});
+    press({{Key::Escape, kNone}, {Key::Left, DesktopWindow::kAlt}});
+    EXPECT_EQ(backs, 4);
+    EXPECT_EQ(field->selectedRange(), (TextRange{3, 0}));
+    EXPECT_EQ(field->text(), "abc");
+    // The keys are the input method's while it composes.
+    desktop->injectTextEditing("ni", 2);
+    desktop->processEvents();
+    press({{Key::Escape, kNone}, {Key::Left, DesktopWindow::kAlt}});
+    EXPECT_EQ(backs, 4);
+}
