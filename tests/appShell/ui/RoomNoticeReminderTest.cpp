@@ -6,6 +6,7 @@
 
 #include "AppDelegate.h"
 #include "AppDelegateHooks.h"
+#include "Button.h"
 #include "PresentationList.h"
 #include "QV_StrongReminderView.h"
 #include "Screen.h"
