@@ -425,7 +425,8 @@ std::shared_ptr<platform::TableViewCell> QV_ZPMsg_QVViewController::cellForRow(p
     else cell->setSuLabel(preview);
     cell->QV_headImageViewImageWithUserId(user.userId, user.roomId);
     if (cell->lineView) cell->lineView->setHidden(true);
-    cell->setBackgroundColor(platform::Color::clearColor());
+    // Set only when it differs: a row shown again unchanged is not drawn again.
+    if (cell->backgroundColor() != platform::Color::clearColor()) cell->setBackgroundColor(platform::Color::clearColor());
     QV_doAutoScroll(indexPath);
     return cell;
 }
