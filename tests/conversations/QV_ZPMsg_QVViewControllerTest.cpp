@@ -237,12 +237,14 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, AReloadAfterABurstShowsTheNewOrderAndDraws
     const auto pinned = cellAtRow(*list, 0);
     const int titleLayouts = pinned->lbTitle->layoutsMade(), previewLayouts = pinned->lbSubTitle->layoutsMade();
 
+    const std::weak_ptr<QV_ZPMsgAndUserObject> oldRow = list->qv_array.back();
     const int reloads = list->reloadCount;
     receive("n1", "news from cat", "10074")->notifyNewMsg();
     receive("n2", "more from cat", "10074")->notifyNewMsg();
     settle(1.0);
     ASSERT_EQ(list->reloadCount, reloads + 1);
     EXPECT_EQ(rowIds(*list), (std::vector<std::string>{"10071", "10074", "10072", "10073"}));
+    EXPECT_TRUE(oldRow.expired()) << "the rows read before are let go";
     const std::vector<std::pair<std::string, std::string>> shown = {
         {"Pinned Pat", "see you at six [微笑]"}, {"Cat", "more from cat"}, {"Amy", "first"}, {"Ben", "second"}};
     for (int row = 0; row < 4; ++row) {
