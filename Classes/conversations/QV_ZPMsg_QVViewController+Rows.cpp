@@ -205,12 +205,13 @@ void QV_ZPMsg_QVViewController::QV_getServerData() {
     topNum = 0;
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> fetched;
     if (rows) {
+        fetched.reserve(rows->size());
         for (auto& row : *rows) {
             if (!row || !row->user || !row->message) continue;
             if (row->user->userId == kMsgRowsNewFriends) continue;
             if (isTwoWithdrawal && msgRowsIsSet(rJid) && row->user->userId == rJid) continue;
             if (msgRowsIsPinned(*row->user)) ++topNum;
-            fetched.push_back(row);
+            fetched.push_back(std::move(row));
         }
     }
     ++reloadCount;
