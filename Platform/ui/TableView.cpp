@@ -340,7 +340,13 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) { reusePool_.recycle(cell); }
 
 void TableView::recycleReloadedCells() {
-    for (auto& [flat, cell] : reloading_) recycle(cell);
+    for (const auto& entry : reloading_) {
+        const std::shared_ptr<TableViewCell>& cell = entry.second;
+        // A data source may hand out a cell of its own again, for any row.
+        const bool shown = std::any_of(visible_.begin(), visible_.end(),
+                                       [&cell](const auto& row) { return row.second == cell; });
+        if (!shown) recycle(cell);
+    }
     reloading_.clear();
 }
 

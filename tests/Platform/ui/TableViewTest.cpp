@@ -47,8 +47,11 @@ public:
 
     int numberOfSections(TableView&) override { return static_cast<int>(sections.size()); }
     int numberOfRows(TableView&, int section) override { return static_cast<int>(sections[section].size()); }
+    // A cell of the source's own, handed out for the first row.
+    std::shared_ptr<TableViewCell> firstRowCell;
+
     std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& p) override {
-        auto cell = table.dequeueReusableCell("text");
+        auto cell = p.row == 0 && firstRowCell ? firstRowCell : table.dequeueReusableCell("text");
         cell->textLabel()->setText(sections[p.section][p.row]);
         return cell;
     }
@@ -168,6 +171,16 @@ TEST_F(TableViewTest, AReloadGivesEachRowInViewItsCellBackAndDrawsOnlyTheRowsTha
     EXPECT_EQ(cellsInTable, 14);
     // Drawn where it changed, the frame is the one drawn whole.
     EXPECT_EQ(PixelProbe::differingPixels(*canvas.makeImage(), *window->snapshot(2)), 0);
+
+    // A cell the source keeps for itself stays shown across reloads.
+    source->firstRowCell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "own");
+    for (int reload = 0; reload < 2; ++reload) {
+        table->reloadData();
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 0)), source->firstRowCell);
+        EXPECT_EQ(source->firstRowCell->superview(), table);
+    }
+    expectCellsMatchRows();
 }
 
 TEST_F(TableViewTest, ScrollPositionsPlaceTheRowAndStayInsideTheContent) {
