@@ -196,8 +196,8 @@ void QV_ZPMsg_QVViewController::msgRowsRemoveWhere(const std::string& id, bool f
 
 void QV_ZPMsg_QVViewController::QV_getServerData() {
     QV_stopLoading();
-    // The rows shown until now are let go on the run loop's next pass: a
-    // thousand records freed need not hold back the new rows and the frame
+    // The rows shown until now are let go on the run loop's next pass:
+    // freeing their records need not hold back the new rows and the frame
     // that shows them.
     if (!qv_array.empty()) platform::RunLoop::main().post([retired = std::move(qv_array)] {});
     qv_array.clear();
