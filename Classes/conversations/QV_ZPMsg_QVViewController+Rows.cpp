@@ -196,17 +196,22 @@ void QV_ZPMsg_QVViewController::msgRowsRemoveWhere(const std::string& id, bool f
 
 void QV_ZPMsg_QVViewController::QV_getServerData() {
     QV_stopLoading();
+    // The rows shown until now are let go on the run loop's next pass:
+    // freeing their records need not hold back the new rows and the frame
+    // that shows them.
+    if (!qv_array.empty()) platform::RunLoop::main().post([retired = std::move(qv_array)] {});
     qv_array.clear();
     auto rows = QV_ZPMessageObject().fetchRecentChat();
     topNum = 0;
     std::vector<std::shared_ptr<QV_ZPMsgAndUserObject>> fetched;
     if (rows) {
+        fetched.reserve(rows->size());
         for (auto& row : *rows) {
             if (!row || !row->user || !row->message) continue;
             if (row->user->userId == kMsgRowsNewFriends) continue;
             if (isTwoWithdrawal && msgRowsIsSet(rJid) && row->user->userId == rJid) continue;
             if (msgRowsIsPinned(*row->user)) ++topNum;
-            fetched.push_back(row);
+            fetched.push_back(std::move(row));
         }
     }
     ++reloadCount;
@@ -425,7 +430,8 @@ std::shared_ptr<platform::TableViewCell> QV_ZPMsg_QVViewController::cellForRow(p
     else cell->setSuLabel(preview);
     cell->QV_headImageViewImageWithUserId(user.userId, user.roomId);
     if (cell->lineView) cell->lineView->setHidden(true);
-    cell->setBackgroundColor(platform::Color::clearColor());
+    // Set only when it differs: a row shown again unchanged is not drawn again.
+    if (cell->backgroundColor() != platform::Color::clearColor()) cell->setBackgroundColor(platform::Color::clearColor());
     QV_doAutoScroll(indexPath);
     return cell;
 }

@@ -220,6 +220,16 @@ void QV_ZPRowCell::getMessageRange(const std::string& text, std::vector<std::str
 }
 
 platform::AttributedString QV_ZPRowCell::setContentLabelStr(const std::optional<std::string>& text) {
+    std::vector<std::string> marks = previewMarks();
+    std::erase_if(marks, [](const std::string& mark) { return mark.empty(); });
+    const double side = lbSubTitle->font().lineHeight() + 1;
+    // A cell refilled with the preview it shows (a reload of the list)
+    // gives the label the same text and pictures: nothing is laid out or
+    // drawn again.
+    if (lastPreview_ && lastPreview_->text == text && lastPreview_->marks == marks && lastPreview_->side == side) {
+        lbSubTitle->setAttributedText(lastPreview_->preview);
+        return lastPreview_->preview;
+    }
     AttributedString preview;
     if (text) {
         const std::string_view source = platform::graphemePrefix(*text, kMaxPreviewCodePoints);
@@ -238,9 +248,6 @@ platform::AttributedString QV_ZPRowCell::setContentLabelStr(const std::optional<
             return fitting.size() == part.size();
         };
 
-        std::vector<std::string> marks = previewMarks();
-        std::erase_if(marks, [](const std::string& mark) { return mark.empty(); });
-        const double side = lbSubTitle->font().lineHeight() + 1;
         size_t i = 0;
         for (; i < rich && !full; ++i) {
             const std::string& piece = pieces[i];
@@ -269,6 +276,7 @@ platform::AttributedString QV_ZPRowCell::setContentLabelStr(const std::optional<
         }
         if (cut || full) preview.append("\u2026");
     }
+    lastPreview_ = ShownPreview{text, std::move(marks), side, preview};
     lbSubTitle->setAttributedText(preview);
     return preview;
 }

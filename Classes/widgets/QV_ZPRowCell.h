@@ -191,7 +191,9 @@ public:
 
     // ---- rich preview -----------------------------------------------------------------------
     // Builds the rich preview of the text (see above), shows it in
-    // lbSubTitle and returns it; none gives the empty text.
+    // lbSubTitle and returns it; none gives the empty text. The text it
+    // shows, with the same marks and font, is not built again: the label
+    // keeps its layout and is not drawn again.
     platform::AttributedString setContentLabelStr(const std::optional<std::string>& text);
     // Appends the pieces of `text` to `pieces`: the text "[" + the sticker
     // word ("emojiVC_Emoji") + "]" whole; else, while a "[" comes before
@@ -258,4 +260,13 @@ private:
     bool isSmall_ = false;
     int32_t index_ = 0;
     platform::ObserverToken groupHeadImageObserver_;
+    // The last rich preview built, and what it was built from: the text,
+    // the marks and the picture size.
+    struct ShownPreview {
+        std::optional<std::string> text;
+        std::vector<std::string> marks;
+        double side = 0;
+        platform::AttributedString preview;
+    };
+    std::optional<ShownPreview> lastPreview_;
 };

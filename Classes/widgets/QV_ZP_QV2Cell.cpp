@@ -21,6 +21,16 @@ constexpr double kQV2TitleGap = 8;
 constexpr double kQV2TagGap = 2;
 constexpr double kQV2MuteGap = 5;
 
+// A cell refilled with what it shows is not drawn again: its colours are
+// set only when they change.
+void qv2SetBackground(platform::View& view, const Color& color) {
+    if (view.backgroundColor() != color) view.setBackgroundColor(color);
+}
+
+void qv2SetBorder(platform::View& view, const Color& color) {
+    if (!(view.borderColor() == color)) view.setBorderColor(color);
+}
+
 } // namespace
 
 std::shared_ptr<QV_ZP_QV2Cell> QV_ZP_QV2Cell::initWithStyle(platform::TableViewCellStyle style,
@@ -127,7 +137,7 @@ void QV_ZP_QV2Cell::placeBadge() {
 void QV_ZP_QV2Cell::setIsStick(bool pinned) {
     isStick_ = pinned;
     stickView->setHidden(!pinned);
-    if (!isHighlighted()) bgView->setBackgroundColor(restingCardColor());
+    if (!isHighlighted()) qv2SetBackground(*bgView, restingCardColor());
 }
 
 void QV_ZP_QV2Cell::setPositionTitle(const std::string& text) {
@@ -147,8 +157,8 @@ void QV_ZP_QV2Cell::setPositionTitle(const std::string& text) {
 
 void QV_ZP_QV2Cell::setIsNotPush(bool muted) {
     QV_ZPRowCell::setIsNotPush(muted);
-    bageNumber->setBorderColor(muted ? mutedBadgeBorder() : Color::whiteColor());
-    bageNumber->setBackgroundColor(muted ? mutedBadgeColor() : UIFactory::sharedUIFactory().badgeBgColor);
+    qv2SetBorder(*bageNumber, muted ? mutedBadgeBorder() : Color::whiteColor());
+    qv2SetBackground(*bageNumber, muted ? mutedBadgeColor() : UIFactory::sharedUIFactory().badgeBgColor);
 }
 
 void QV_ZP_QV2Cell::setIsSmall(bool on) {
@@ -164,5 +174,5 @@ void QV_ZP_QV2Cell::setIsSmall(bool on) {
 
 void QV_ZP_QV2Cell::setHighlighted(bool highlighted, bool animated) {
     QV_ZPRowCell::setHighlighted(highlighted, animated);
-    if (bgView) bgView->setBackgroundColor(highlighted ? highlightedCard() : restingCardColor());
+    if (bgView) qv2SetBackground(*bgView, highlighted ? highlightedCard() : restingCardColor());
 }

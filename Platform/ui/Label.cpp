@@ -64,6 +64,9 @@ AttributedString Label::attributedText() const {
 }
 
 void Label::setAttributedText(AttributedString text) {
+    // The same text with the same attributes (attachments being the same
+    // objects) draws the same: its layouts stay.
+    if (attributed_ && *attributed_ == text) return;
     text_ = text.string();
     const std::vector<AttributedString::Run> runs = text.runs();
     hasParagraphStyle_ = std::any_of(runs.begin(), runs.end(), [](const AttributedString::Run& run) {

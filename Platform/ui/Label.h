@@ -36,14 +36,16 @@ public:
 
     // ---- content
     const std::string& text() const { return text_; }
-    // Plain text: replaces any attributed text.
+    // Plain text: replaces any attributed text. Setting the plain text the
+    // label holds changes nothing.
     void setText(std::string text);
     // The attributed text when one was set, else the plain text with the
     // label's font and colour.
     AttributedString attributedText() const;
     bool hasAttributedText() const { return attributed_.has_value(); }
     // Attributed text; runs without a font or colour use the label's. The
-    // plain text becomes its string.
+    // plain text becomes its string. Setting the attributed text the label
+    // holds (equal runs, the same attachment objects) changes nothing.
     void setAttributedText(AttributedString text);
 
     // ---- appearance

@@ -103,7 +103,10 @@ void TableView::reloadNow() {
     closeSwipe();
     highlighted_.reset();
     selected_.clear();
-    for (auto& [flat, cell] : visible_) recycle(cell);
+    // The cells on screen stay where they are until the next layout, which
+    // gives each one back to the row it showed when that row still has a
+    // cell of its kind: a row that did not change is not drawn again.
+    for (auto& [flat, cell] : visible_) reloading_.emplace(flat, std::move(cell));
     visible_.clear();
     for (auto& [s, v] : headerViews_) v->removeFromSuperview();
     for (auto& [s, v] : footerViews_) v->removeFromSuperview();
@@ -322,14 +325,36 @@ void TableView::registerCellClass(const std::string& identifier,
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier) {
+    // The cell that showed the row being made before the reload, when it is
+    // of the kind asked for.
+    if (auto kept = reloading_.find(makingRow_);
+        kept != reloading_.end() && !identifier.empty() && kept->second->reuseIdentifier() == identifier) {
+        auto cell = std::move(kept->second);
+        reloading_.erase(kept);
+        cell->prepareForReuse();
+        return cell;
+    }
     return reusePool_.dequeue(identifier);
 }
 
 void TableView::recycle(const std::shared_ptr<TableViewCell>& cell) { reusePool_.recycle(cell); }
 
+void TableView::recycleReloadedCells() {
+    for (const auto& entry : reloading_) {
+        const std::shared_ptr<TableViewCell>& cell = entry.second;
+        // A data source may hand out a cell of its own again, for any row.
+        const bool shown = std::any_of(visible_.begin(), visible_.end(),
+                                       [&cell](const auto& row) { return row.second == cell; });
+        if (!shown) recycle(cell);
+    }
+    reloading_.clear();
+}
+
 std::shared_ptr<TableViewCell> TableView::makeCell(const IndexPath& p) {
     std::shared_ptr<TableViewCell> cell;
+    makingRow_ = flatIndex(p);
     if (auto ds = dataSource()) cell = ds->cellForRow(*this, p);
+    makingRow_ = -1;
     if (!cell) cell = std::make_shared<TableViewCell>();
     return cell;
 }
@@ -377,10 +402,12 @@ void TableView::updateVisibleCells() {
         auto cell = makeCell(p);
         cell->setFrame(frame);
         configureCell(*cell, p);
-        insertSubview(cell, 0);
+        // A cell kept across a reload is in place already.
+        if (cell->superview().get() != this) insertSubview(cell, 0);
         visible_[f] = cell;
         if (del) del->willDisplayCell(*this, *cell, p);
     }
+    recycleReloadedCells();
 }
 
 std::shared_ptr<View> TableView::makeSectionView(int section, bool header) {

@@ -77,6 +77,9 @@ public:
 // reloads); their running sums find the rows in view by binary
 // search, and only those rows have cells. Cells scrolled out of view go to a
 // pool per reuse identifier and come back through dequeueReusableCell().
+// After a reload, the cell a row had comes back first to that row when it
+// is still in view and asks for a cell of the same kind, so that an
+// unchanged row keeps its place on screen and is not drawn again.
 // Plain tables keep the header of the section at the top in view.
 class TableView : public ScrollView {
 public:
@@ -221,6 +224,8 @@ private:
 
     void updateVisibleCells();
     void recycle(const std::shared_ptr<TableViewCell>& cell);
+    // The cells a reload kept that no row took back go to the pool.
+    void recycleReloadedCells();
     std::shared_ptr<TableViewCell> makeCell(const IndexPath& indexPath);
     void configureCell(TableViewCell& cell, const IndexPath& indexPath);
     void updateSectionViews();
@@ -248,6 +253,11 @@ private:
     double contentHeight_ = 0;
 
     std::map<int, std::shared_ptr<TableViewCell>> visible_; // by flat row
+    // The cells shown before the last reload, by the flat row they showed,
+    // until the next layout places the rows (see dequeueReusableCell).
+    std::map<int, std::shared_ptr<TableViewCell>> reloading_;
+    // The flat row whose cell the data source is making, or -1.
+    int makingRow_ = -1;
     std::map<int, std::shared_ptr<View>> headerViews_, footerViews_;
     CellReusePool<TableViewCell> reusePool_;
 

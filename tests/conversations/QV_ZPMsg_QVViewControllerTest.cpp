@@ -6,6 +6,8 @@
 #include "QV_ZPMsgRowsTestSupport.h"
 
 #include "AudioSession.h"
+#include "Canvas.h"
+#include "Image.h"
 #include "UIFactory.h"
 #include "NotificationCenter.h"
 #include "QV_AudioPlayerTool.h"
@@ -221,6 +223,47 @@ TEST_F(QV_ZPMsg_QVViewControllerTest, ABurstGivesOneReloadAboutAfterItsLastMessa
     receive("late", "later", "10061")->notifyNewMsg();
     settle(0.1);
     EXPECT_EQ(platform::SystemSound::vibrations().size(), 1u);
+}
+
+TEST_F(QV_ZPMsg_QVViewControllerTest, AReloadAfterABurstShowsTheNewOrderAndDrawsOnlyTheRowsThatChanged) {
+    conversation("10071", "Pinned Pat", "see you at six [微笑]", 30, 300);
+    conversation("10072", "Amy", "first", 40);
+    conversation("10073", "Ben", "second", 50);
+    conversation("10074", "Cat", "third", 60);
+    auto list = openList();
+    ASSERT_EQ(rowIds(*list), (std::vector<std::string>{"10071", "10072", "10073", "10074"}));
+    platform::Canvas canvas(window->bounds().size, 2);
+    window->renderFrame(canvas);
+    const auto pinned = cellAtRow(*list, 0);
+    const int titleLayouts = pinned->lbTitle->layoutsMade(), previewLayouts = pinned->lbSubTitle->layoutsMade();
+
+    const std::weak_ptr<QV_ZPMsgAndUserObject> oldRow = list->qv_array.back();
+    const int reloads = list->reloadCount;
+    receive("n1", "news from cat", "10074")->notifyNewMsg();
+    receive("n2", "more from cat", "10074")->notifyNewMsg();
+    settle(1.0);
+    ASSERT_EQ(list->reloadCount, reloads + 1);
+    EXPECT_EQ(rowIds(*list), (std::vector<std::string>{"10071", "10074", "10072", "10073"}));
+    EXPECT_TRUE(oldRow.expired()) << "the rows read before are let go";
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"Pinned Pat", "see you at six [微笑]"}, {"Cat", "more from cat"}, {"Amy", "first"}, {"Ben", "second"}};
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cellAtRow(*list, row)->title(), shown[row].first);
+        EXPECT_EQ(cellAtRow(*list, row)->subtitle().value_or(""), shown[row].second);
+    }
+    EXPECT_EQ(cellAtRow(*list, 1)->bageNumber->qv_lb->text(), "2");
+
+    // The pinned row did not change: its cell stays, lays nothing out and
+    // is not drawn again; the frame is the one drawn whole.
+    const std::vector<platform::Rect> drawn = window->renderFrame(canvas);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(cellAtRow(*list, 0), pinned);
+    EXPECT_EQ(pinned->lbTitle->layoutsMade(), titleLayouts);
+    EXPECT_EQ(pinned->lbSubTitle->layoutsMade(), previewLayouts);
+    const platform::Rect card = pinned->bgView->frameInWindow();
+    for (const platform::Rect& r : drawn) EXPECT_FALSE(r.intersects(card)) << r.y() << " " << r.height();
+    EXPECT_EQ(PixelProbe::differingPixels(*canvas.makeImage(), *window->snapshot(2)), 0);
 }
 
 TEST_F(QV_ZPMsg_QVViewControllerTest, AReadOnceTextPreviewsAsItsLabelNeverAsItsText) {

@@ -1,3 +1,5 @@
+#include "Canvas.h"
+#include "Image.h"
 #include "Label.h"
 #include "PixelProbe.h"
 #include "TextLayout.h"
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 using namespace platform;
@@ -268,6 +271,50 @@ TEST_F(LabelTest, TextMeasuredThenDrawnWhereItFitsIsLaidOutOnce) {
         EXPECT_EQ(one->layoutsMade(), c.layouts);
         EXPECT_TRUE(sameLabelPixels(*image, *drawnFresh(look)));
         one->removeFromSuperview();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LabelTest, TheTextItShowsSetAgainIsNeitherLaidOutNorDrawnAgain) {
+    auto picture = std::make_shared<TextAttachment>();
+    picture->image = std::make_shared<Image>(8, 8, 2.0);
+    picture->bounds = Rect(0, -4, 16, 16);
+    AttributedString rich("thanks a lot ");
+    rich.append(AttributedString::withAttachment(picture));
+    TextAttributes red;
+    red.foregroundColor = Color::redColor();
+    rich.addAttributes(red, {0, 6});
+    AttributedString otherPicture("thanks a lot ");
+    otherPicture.append(AttributedString::withAttachment(std::make_shared<TextAttachment>(*picture)));
+    otherPicture.addAttributes(red, {0, 6});
+
+    struct Case {
+        const char* name;
+        std::function<void(Label&)> first, again;
+        bool drawnAgain;
+    };
+    const Case cases[] = {
+        {"the same plain text", [](Label& l) { l.setText("好的，明天见"); }, [](Label& l) { l.setText("好的，明天见"); },
+         false},
+        {"the same attributed text", [&](Label& l) { l.setAttributedText(rich); },
+         [&](Label& l) { l.setAttributedText(rich); }, false},
+        {"another picture object", [&](Label& l) { l.setAttributedText(rich); },
+         [&](Label& l) { l.setAttributedText(otherPicture); }, true},
+        {"plain text in place of attributed", [&](Label& l) { l.setAttributedText(AttributedString("好的")); },
+         [](Label& l) { l.setText("好的"); }, true},
+    };
+    Canvas canvas(window->bounds().size, 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.first(*label);
+        window->renderFrame(canvas);
+        const int made = label->layoutsMade();
+        c.again(*label);
+        EXPECT_EQ(window->renderFrame(canvas).empty(), !c.drawnAgain);
+        EXPECT_EQ(label->layoutsMade() > made, c.drawnAgain);
     }
 }
 

@@ -1,4 +1,7 @@
+#include "Canvas.h"
+#include "Image.h"
 #include "Label.h"
+#include "PixelProbe.h"
 #include "TableView.h"
 #include "UiTest.h"
 #include "Window.h"
@@ -44,8 +47,11 @@ public:
 
     int numberOfSections(TableView&) override { return static_cast<int>(sections.size()); }
     int numberOfRows(TableView&, int section) override { return static_cast<int>(sections[section].size()); }
+    // A cell of the source's own, handed out for the first row.
+    std::shared_ptr<TableViewCell> firstRowCell;
+
     std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& p) override {
-        auto cell = table.dequeueReusableCell("text");
+        auto cell = p.row == 0 && firstRowCell ? firstRowCell : table.dequeueReusableCell("text");
         cell->textLabel()->setText(sections[p.section][p.row]);
         return cell;
     }
@@ -129,6 +135,51 @@ TEST_F(TableViewTest, ALongTableMakesCellsOnlyForVisibleRowsAndReusesThem) {
     int cellsInTable = 0;
     for (auto& v : table->subviews()) cellsInTable += v->className() == "TableViewCell";
     EXPECT_EQ(cellsInTable, 14);
+    expectCellsMatchRows();
+}
+
+TEST_F(TableViewTest, AReloadGivesEachRowInViewItsCellBackAndDrawsOnlyTheRowsThatChanged) {
+    use(makeSource(100));
+    Canvas canvas(window->bounds().size, 2);
+    window->renderFrame(canvas);
+    std::map<int, const TableViewCell*> before;
+    for (const IndexPath& p : table->indexPathsForVisibleRows()) before[p.row] = table->cellForRowAtIndexPath(p).get();
+
+    // One row's text changes: the other rows keep their cells and nothing
+    // but that row is drawn again.
+    source->sections[0][3] = "row 3, changed";
+    table->reloadData();
+    const std::vector<Rect> drawn = window->renderFrame(canvas);
+    for (const IndexPath& p : table->indexPathsForVisibleRows())
+        EXPECT_EQ(table->cellForRowAtIndexPath(p).get(), before[p.row]) << p.toString();
+    ASSERT_FALSE(drawn.empty());
+    const Rect changed = table->convertRectTo(table->rectForRow(IndexPath(0, 3)), nullptr);
+    for (const Rect& r : drawn) EXPECT_TRUE(changed.inset(-4, -4).contains(r)) << r.y() << " " << r.height();
+    EXPECT_EQ(source->cellsMade, 14);
+    expectCellsMatchRows();
+
+    // Rows moved down by one: each row in view shows its own text, no new
+    // cell is made and none is left over in the table.
+    source->sections[0].insert(source->sections[0].begin(), "new first row");
+    table->reloadData();
+    window->renderFrame(canvas);
+    expectCellsMatchRows();
+    EXPECT_EQ(visibleTexts().front(), "new first row");
+    EXPECT_EQ(source->cellsMade, 14);
+    int cellsInTable = 0;
+    for (auto& v : table->subviews()) cellsInTable += v->className() == "TableViewCell";
+    EXPECT_EQ(cellsInTable, 14);
+    // Drawn where it changed, the frame is the one drawn whole.
+    EXPECT_EQ(PixelProbe::differingPixels(*canvas.makeImage(), *window->snapshot(2)), 0);
+
+    // A cell the source keeps for itself stays shown across reloads.
+    source->firstRowCell = std::make_shared<TableViewCell>(TableViewCellStyle::Subtitle, "own");
+    for (int reload = 0; reload < 2; ++reload) {
+        table->reloadData();
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->cellForRowAtIndexPath(IndexPath(0, 0)), source->firstRowCell);
+        EXPECT_EQ(source->firstRowCell->superview(), table);
+    }
     expectCellsMatchRows();
 }
 

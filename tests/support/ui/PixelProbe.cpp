@@ -59,6 +59,16 @@ int PixelProbe::count(const Rect& area, const std::function<bool(Color)>& isInk)
     return n;
 }
 
+long PixelProbe::differingPixels(const platform::Image& a, const platform::Image& b) {
+    if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight())
+        return std::max(static_cast<long>(a.pixelWidth()) * a.pixelHeight(),
+                        static_cast<long>(b.pixelWidth()) * b.pixelHeight());
+    long n = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth(); ++x) n += a.rawPixel(x, y) != b.rawPixel(x, y);
+    return n;
+}
+
 bool PixelProbe::near(Color a, Color b, double tolerance) {
     // Fully transparent pixels carry no colour.
     if (a.alpha <= tolerance && b.alpha <= tolerance) return true;

@@ -27,6 +27,9 @@ public:
 
     // Each component (alpha included) within `tolerance`.
     static bool near(platform::Color a, platform::Color b, double tolerance = 0.06);
+    // How many pixels of two images of one size differ at all (every pixel
+    // when the sizes differ).
+    static long differingPixels(const platform::Image& a, const platform::Image& b);
     // A colour as "rgba(r, g, b, a)" for failure messages.
     static std::string describe(platform::Color c);
 
