@@ -181,23 +181,22 @@ SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() :
 // does not select reads as NULL). Fields are filled in place.
 
 // A text column: NULL as unset; any other value as its text.
-void readText(std::optional<std::string>& field, const platform::ColumnValue& v) {
+inline void readText(std::optional<std::string>& field, const platform::ColumnValue& v) {
     if (v.isNull())
         field.reset();
     else
         field.emplace(v.text());
 }
 
-std::optional<double> readDate(const platform::ColumnValue& v) {
+inline std::optional<double> readDate(const platform::ColumnValue& v) {
     if (v.isNull()) return std::nullopt;
     return v.real();
 }
 
-// A number column: an integer as it is, a real toward zero; a text (what an
-// older build stored from a reply that held no integer) reads as unset.
-ZPRowNumber readNumber(const platform::ColumnValue& v) {
+// A number column that holds no integer: a real toward zero; a text (what
+// an older build stored from a reply that held no integer) reads as unset.
+[[gnu::noinline]] ZPRowNumber readOtherNumber(const platform::ColumnValue& v) {
     switch (v.type()) {
-    case platform::ColumnType::Integer: return v.int64();
     case platform::ColumnType::Real: return ZPInteger(nlohmann::json(v.real()));
     case platform::ColumnType::Text:
         // The decimal text of a VARCHAR column (talkTime).
@@ -206,6 +205,14 @@ ZPRowNumber readNumber(const platform::ColumnValue& v) {
         return std::nullopt;
     default: return std::nullopt;
     }
+}
+
+// A number column: an integer as it is, NULL as unset, anything else by
+// readOtherNumber.
+inline ZPRowNumber readNumber(const platform::ColumnValue& v) {
+    if (v.type() == platform::ColumnType::Integer) return v.int64();
+    if (v.isNull()) return std::nullopt;
+    return readOtherNumber(v);
 }
 
 // The role column: its text kept for ZPRoleList to parse when asked; a
