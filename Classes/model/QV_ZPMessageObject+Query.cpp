@@ -386,7 +386,7 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
             m->type = rowInteger(rs, type);
             m->timeSend = rowDate(rs, timeSend);
             m->isTimeSendCorrected = true;
-            auto user = std::make_shared<QV_ZPUserObject>();
+            auto user = QV_ZPUserObject::rowRecord();
             QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);
             m->fromUserId = user->userId;
             m->toUserId = me;
