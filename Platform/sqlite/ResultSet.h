@@ -26,7 +26,9 @@ enum class ColumnType { Null, Integer, Real, Text, Blob };
 // Each reader answers as the result set's reader of the same name does:
 // the value as it is for its own type, otherwise converted as SQLite
 // converts it (int64() of a real goes toward zero, text() of an integer is
-// its decimal text, a NULL reads as 0 or empty).
+// its decimal text, a NULL reads as 0 or empty). As with SQLite's own
+// readers, such a conversion may change the value in place: a view taken
+// before text() of a blob (or blob() of a number) is then no longer valid.
 class ColumnValue {
 public:
     ColumnValue() noexcept = default;
