@@ -131,14 +131,14 @@ Msg::MessageList noneWhenEmpty(std::vector<std::shared_ptr<Msg>> list) {
 // A number column of "friend" (by its place in the row) as an integer, when
 // it holds one.
 std::optional<int> rowInteger(const platform::ResultSet& rs, int i) {
-    if (i < 0) return std::nullopt;
+    const auto column = rs.column(i);
     double d = 0;
-    switch (rs.columnType(i)) {
+    switch (column.type()) {
     case platform::ColumnType::Integer:
-    case platform::ColumnType::Real: d = rs.doubleForColumn(i); break;
+    case platform::ColumnType::Real: d = column.real(); break;
     case platform::ColumnType::Text: {
         // Only a text that is a whole number.
-        const auto text = rs.textForColumn(i);
+        const auto text = column.text();
         long long value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -153,11 +153,11 @@ std::optional<int> rowInteger(const platform::ResultSet& rs, int i) {
 }
 
 std::optional<double> rowDate(const platform::ResultSet& rs, int i) {
-    if (i < 0) return std::nullopt;
-    switch (rs.columnType(i)) {
+    const auto column = rs.column(i);
+    switch (column.type()) {
     case platform::ColumnType::Integer:
     case platform::ColumnType::Real: {
-        const double d = rs.doubleForColumn(i);
+        const double d = column.real();
         return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
     }
     default: return std::nullopt;
@@ -386,7 +386,7 @@ QV_ZPMessageObject::RecentChatList QV_ZPMessageObject::fetchRecentChat() {
             m->type = rowInteger(rs, type);
             m->timeSend = rowDate(rs, timeSend);
             m->isTimeSendCorrected = true;
-            auto user = std::make_shared<QV_ZPUserObject>();
+            auto user = QV_ZPUserObject::rowRecord();
             QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);
             m->fromUserId = user->userId;
             m->toUserId = me;

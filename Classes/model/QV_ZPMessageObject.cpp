@@ -409,13 +409,14 @@ std::optional<std::string> idFromLocalName(std::string_view s) {
 }
 
 // A column as a JSON value, so rows and bodies share one set of readers.
+// (Each column read once, its type and value together; a missing one reads
+// as NULL.)
 json columnValue(const platform::ResultSet& rs, const char* column) {
-    const int i = rs.columnIndexForName(column);
-    if (i < 0) return nullptr;
-    switch (rs.columnType(i)) {
-    case platform::ColumnType::Integer: return rs.int64ForColumn(i);
-    case platform::ColumnType::Real: return rs.doubleForColumn(i);
-    case platform::ColumnType::Text: return rs.stringForColumn(i);
+    const auto v = rs.column(rs.columnIndexForName(column));
+    switch (v.type()) {
+    case platform::ColumnType::Integer: return v.int64();
+    case platform::ColumnType::Real: return v.real();
+    case platform::ColumnType::Text: return std::string(v.text());
     case platform::ColumnType::Blob:
     case platform::ColumnType::Null: break;
     }
@@ -423,9 +424,9 @@ json columnValue(const platform::ResultSet& rs, const char* column) {
 }
 
 std::optional<std::string> columnText(const platform::ResultSet& rs, const char* column) {
-    const int i = rs.columnIndexForName(column);
-    if (i < 0 || rs.columnIsNull(i)) return std::nullopt;
-    return rs.stringForColumn(i);
+    const auto v = rs.column(rs.columnIndexForName(column));
+    if (v.isNull()) return std::nullopt;
+    return std::string(v.text());
 }
 
 std::optional<double> columnDate(const platform::ResultSet& rs, const char* column) {

@@ -176,48 +176,54 @@ static_assert(std::size(kFriendColumns) == QV_ZPUserBaseObj::kColumnCount);
 
 SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
-std::optional<std::string> readText(const platform::ResultSet& rs, int index) {
-    if (index < 0 || rs.columnIsNull(index)) return std::nullopt;
-    return rs.stringForColumn(index);
+// The readers of one column of a row, each given the column's type and
+// value as read in one call (platform::ColumnValue; a column the statement
+// does not select reads as NULL). Fields are filled in place.
+
+// A text column: NULL as unset; any other value as its text.
+inline void readText(std::optional<std::string>& field, const platform::ColumnValue& v) {
+    if (v.isNull())
+        field.reset();
+    else
+        field.emplace(v.text());
 }
 
-std::optional<double> readDate(const platform::ResultSet& rs, int index) {
-    if (index < 0 || rs.columnIsNull(index)) return std::nullopt;
-    return rs.doubleForColumn(index);
+inline std::optional<double> readDate(const platform::ColumnValue& v) {
+    if (v.isNull()) return std::nullopt;
+    return v.real();
 }
 
-nlohmann::json readStored(const platform::ResultSet& rs, int index) {
-    if (index < 0) return nullptr;
-    switch (rs.columnType(index)) {
-    case platform::ColumnType::Integer: return rs.int64ForColumn(index);
-    case platform::ColumnType::Real: return rs.doubleForColumn(index);
-    case platform::ColumnType::Text: return rs.stringForColumn(index);
-    default: return nullptr;
-    }
-}
-
-// A number column: an integer as it is, a real toward zero; a text (what an
-// older build stored from a reply that held no integer) reads as unset.
-ZPRowNumber readNumber(const platform::ResultSet& rs, int index) {
-    if (index < 0) return std::nullopt;
-    switch (rs.columnType(index)) {
-    case platform::ColumnType::Integer: return rs.int64ForColumn(index);
-    case platform::ColumnType::Real: return ZPInteger(rs.doubleForColumn(index));
+// A number column that holds no integer: a real toward zero; a text (what
+// an older build stored from a reply that held no integer) reads as unset.
+[[gnu::noinline]] ZPRowNumber readOtherNumber(const platform::ColumnValue& v) {
+    switch (v.type()) {
+    case platform::ColumnType::Real: return ZPInteger(nlohmann::json(v.real()));
     case platform::ColumnType::Text:
         // The decimal text of a VARCHAR column (talkTime).
-        if (auto number = ZPWholeNumberOfText(rs.textForColumn(index))) return *number;
+        if (auto number = ZPWholeNumberOfText(v.text())) return *number;
         ZPLOG_WARN("user store: a number column holds a text that is no integer; read as unset");
         return std::nullopt;
     default: return std::nullopt;
     }
 }
 
+// A number column: an integer as it is, NULL as unset, anything else by
+// readOtherNumber.
+inline ZPRowNumber readNumber(const platform::ColumnValue& v) {
+    if (v.type() == platform::ColumnType::Integer) return v.int64();
+    if (v.isNull()) return std::nullopt;
+    return readOtherNumber(v);
+}
+
 // The role column: its text kept for ZPRoleList to parse when asked; a
 // number as it is.
-ZPRoleList readRole(const platform::ResultSet& rs, int index) {
-    if (index >= 0 && rs.columnType(index) == platform::ColumnType::Text)
-        return ZPRoleList::columnText(rs.stringForColumn(index));
-    return readStored(rs, index);
+ZPRoleList readRole(const platform::ColumnValue& v) {
+    switch (v.type()) {
+    case platform::ColumnType::Text: return ZPRoleList::columnText(std::string(v.text()));
+    case platform::ColumnType::Integer: return nlohmann::json(v.int64());
+    case platform::ColumnType::Real: return nlohmann::json(v.real());
+    default: return nlohmann::json();
+    }
 }
 
 } // namespace
@@ -539,53 +545,50 @@ void QV_ZPUserBaseObj::userFromDataset(QV_ZPUserBaseObj& t, const platform::Resu
         columns.found_ = true;
     }
     const auto& index = columns.index_;
-    auto at = [&index](std::size_t c) { return index[c]; };
-    t.userId = readText(rs, at(column::userId)).value_or(std::string());
-    t.userNickname = readText(rs, at(column::userNickname)).value_or(std::string());
-    t.remarkName = readText(rs, at(column::remarkName));
-    t.describe = readText(rs, at(column::describe));
-    t.role = readRole(rs, at(column::role));
-    t.createUserId = readText(rs, at(column::createUserId));
-    t.userDescription = readText(rs, at(column::userDescription));
-    t.userHead = readText(rs, at(column::userHead));
-    t.roomFlag = readNumber(rs, at(column::roomFlag));
-    t.category = readNumber(rs, at(column::category));
-    if (const int i = at(column::content); i >= 0 && !rs.columnIsNull(i)) {
-        // The preview column holds text; a number stored there reads as its text.
-        t.content = rs.stringForColumn(i);
-    } else {
-        t.content.reset();
-    }
-    t.type = readNumber(rs, at(column::type));
-    t.timeSend = readDate(rs, at(column::timeSend));
-    t.downloadTime = readDate(rs, at(column::downloadTime));
-    t.timeCreate = readDate(rs, at(column::timeCreate));
-    t.msgsNew = readNumber(rs, at(column::newMsgs));
-    t.status = readNumber(rs, at(column::status));
-    t.userType = readNumber(rs, at(column::userType));
-    t.companyId = readNumber(rs, at(column::companyId));
-    t.isMySend = readNumber(rs, at(column::isMySend));
-    t.roomId = readText(rs, at(column::roomId));
-    t.showRead = readNumber(rs, at(column::showRead));
-    t.showMember = readNumber(rs, at(column::showMember));
-    t.allowSendCard = readNumber(rs, at(column::allowSendCard));
-    t.allowInviteFriend = readNumber(rs, at(column::allowInviteFriend));
-    t.allowUploadFile = readNumber(rs, at(column::allowUploadFile));
-    t.allowConference = readNumber(rs, at(column::allowConference));
-    t.allowSpeakCourse = readNumber(rs, at(column::allowSpeakCourse));
-    t.lastInput = readText(rs, at(column::lastInput));
-    t.topTime = readDate(rs, at(column::topTime));
-    t.groupStatus = readNumber(rs, at(column::groupStatus));
-    t.isOnLine = readNumber(rs, at(column::isOnLine));
-    t.isOpenReadDel = readNumber(rs, at(column::isOpenReadDel));
-    t.isGroupSignIn = readNumber(rs, at(column::isGroupSignIn));
-    t.isSendRecipt = readNumber(rs, at(column::isSendRecipt));
-    t.isDevice = readNumber(rs, at(column::isDevice));
-    t.chatRecordTimeOut = readText(rs, at(column::chatRecordTimeOut));
-    t.offlineNoPushMsg = readNumber(rs, at(column::offlineNoPushMsg));
-    t.isAtMe = readNumber(rs, at(column::isAtMe));
-    t.talkTime = readNumber(rs, at(column::talkTime));
-    t.joinTime = readDate(rs, at(column::joinTime));
+    // Each column read once, type and value together, by its place.
+    auto at = [&rs, &index](std::size_t c) { return rs.column(index[c]); };
+    t.userId.assign(at(column::userId).text());
+    t.userNickname.assign(at(column::userNickname).text());
+    readText(t.remarkName, at(column::remarkName));
+    readText(t.describe, at(column::describe));
+    t.role = readRole(at(column::role));
+    readText(t.createUserId, at(column::createUserId));
+    readText(t.userDescription, at(column::userDescription));
+    readText(t.userHead, at(column::userHead));
+    t.roomFlag = readNumber(at(column::roomFlag));
+    t.category = readNumber(at(column::category));
+    // The preview column holds text; a number stored there reads as its text.
+    readText(t.content, at(column::content));
+    t.type = readNumber(at(column::type));
+    t.timeSend = readDate(at(column::timeSend));
+    t.downloadTime = readDate(at(column::downloadTime));
+    t.timeCreate = readDate(at(column::timeCreate));
+    t.msgsNew = readNumber(at(column::newMsgs));
+    t.status = readNumber(at(column::status));
+    t.userType = readNumber(at(column::userType));
+    t.companyId = readNumber(at(column::companyId));
+    t.isMySend = readNumber(at(column::isMySend));
+    readText(t.roomId, at(column::roomId));
+    t.showRead = readNumber(at(column::showRead));
+    t.showMember = readNumber(at(column::showMember));
+    t.allowSendCard = readNumber(at(column::allowSendCard));
+    t.allowInviteFriend = readNumber(at(column::allowInviteFriend));
+    t.allowUploadFile = readNumber(at(column::allowUploadFile));
+    t.allowConference = readNumber(at(column::allowConference));
+    t.allowSpeakCourse = readNumber(at(column::allowSpeakCourse));
+    readText(t.lastInput, at(column::lastInput));
+    t.topTime = readDate(at(column::topTime));
+    t.groupStatus = readNumber(at(column::groupStatus));
+    t.isOnLine = readNumber(at(column::isOnLine));
+    t.isOpenReadDel = readNumber(at(column::isOpenReadDel));
+    t.isGroupSignIn = readNumber(at(column::isGroupSignIn));
+    t.isSendRecipt = readNumber(at(column::isSendRecipt));
+    t.isDevice = readNumber(at(column::isDevice));
+    readText(t.chatRecordTimeOut, at(column::chatRecordTimeOut));
+    t.offlineNoPushMsg = readNumber(at(column::offlineNoPushMsg));
+    t.isAtMe = readNumber(at(column::isAtMe));
+    t.talkTime = readNumber(at(column::talkTime));
+    t.joinTime = readDate(at(column::joinTime));
     t.keepsStoredSummary = false;
 }
 

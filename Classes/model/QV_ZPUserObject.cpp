@@ -9,6 +9,7 @@
 #include "QV_ZPUserBaseObj+Values.h"
 #include "SharedSlot.h"
 #include "ZPFriendRelation.h"
+#include "ZPRecycledAllocator.h"
 
 #include <mutex>
 
@@ -228,6 +229,10 @@ void QV_ZPUserObject::QV_createSystemFriend() {
 
 // ---- lists and lookups ------------------------------------------------------------------
 
+std::shared_ptr<QV_ZPUserObject> QV_ZPUserObject::rowRecord() {
+    return std::allocate_shared<QV_ZPUserObject>(ZPRecycledAllocator<QV_ZPUserObject>());
+}
+
 bool QV_ZPUserObject::forEachRow(const std::shared_ptr<platform::Database>& db, std::string_view sql,
                                  const std::vector<SqlValue>& values,
                                  const std::function<void(const platform::ResultSet&)>& row) {
@@ -247,7 +252,7 @@ QV_ZPUserObject::UserList readUsers(const std::shared_ptr<platform::Database>& d
     QV_ZPUserBaseObj::RowColumns columns;
     auto rs = db->executeQuery(sql, values);
     while (rs.next()) {
-        auto user = std::make_shared<QV_ZPUserObject>();
+        auto user = QV_ZPUserObject::rowRecord();
         QV_ZPUserBaseObj::userFromDataset(*user, rs, columns);
         users.push_back(std::move(user));
     }

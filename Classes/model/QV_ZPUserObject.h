@@ -43,6 +43,9 @@ public:
     // The signed-in user's record, made on first use and then filled from
     // the saved profile document.
     static std::shared_ptr<QV_ZPUserObject> sharedUserInstance();
+    // A new, empty record for a row the store reads; its memory comes from
+    // the blocks of records that went before (ZPRecycledAllocator.h).
+    static std::shared_ptr<QV_ZPUserObject> rowRecord();
     static void resetForTesting();
 
     // ---- profile (in memory; none of these is a column) -----------------------

@@ -197,12 +197,64 @@ Blob ResultSet::dataForColumn(int index) const {
     return Blob(view.begin(), view.end());
 }
 
+ColumnValue ResultSet::column(int index) const {
+    ColumnValue v;
+    sqlite3_stmt* s = rowStatement(statement_, hasRow_, index, columnCount_);
+    if (!s) return v;
+    // One call that takes the connection's mutex; the reads of the value
+    // take none (the result set is used on one thread).
+    sqlite3_value* value = sqlite3_column_value(s, index);
+    v.value_ = value;
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        v.type_ = ColumnType::Integer;
+        v.integer_ = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        v.type_ = ColumnType::Real;
+        v.real_ = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+        // value_text before value_bytes: the byte count is then of the text.
+        v.type_ = ColumnType::Text;
+        v.bytes_ = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        v.size_ = v.bytes_ ? static_cast<std::size_t>(sqlite3_value_bytes(value)) : 0;
+        break;
+    case SQLITE_BLOB:
+        v.type_ = ColumnType::Blob;
+        v.bytes_ = static_cast<const char*>(sqlite3_value_blob(value));
+        v.size_ = v.bytes_ ? static_cast<std::size_t>(sqlite3_value_bytes(value)) : 0;
+        break;
+    default: break;
+    }
+    return v;
+}
+
+std::int64_t ColumnValue::convertedInt64() const { return value_ ? sqlite3_value_int64(value_) : 0; }
+
+double ColumnValue::convertedReal() const { return value_ ? sqlite3_value_double(value_) : 0.0; }
+
+std::string_view ColumnValue::convertedText() const {
+    if (!value_) return {};
+    const unsigned char* text = sqlite3_value_text(value_);
+    if (!text) return {};
+    return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_value_bytes(value_))};
+}
+
+std::span<const std::uint8_t> ColumnValue::convertedBlob() const {
+    if (!value_) return {};
+    const void* data = sqlite3_value_blob(value_);
+    if (!data) return {};
+    return {static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(sqlite3_value_bytes(value_))};
+}
+
 SqlValue ResultSet::valueForColumn(int index) const {
-    switch (columnType(index)) {
-    case ColumnType::Integer: return SqlValue(int64ForColumn(index));
-    case ColumnType::Real: return SqlValue(doubleForColumn(index));
-    case ColumnType::Text: return SqlValue(textForColumn(index));
-    case ColumnType::Blob: return SqlValue(dataForColumn(index));
+    const ColumnValue v = column(index);
+    switch (v.type()) {
+    case ColumnType::Integer: return SqlValue(v.int64());
+    case ColumnType::Real: return SqlValue(v.real());
+    case ColumnType::Text: return SqlValue(v.text());
+    case ColumnType::Blob: return SqlValue(v.blob());
     case ColumnType::Null: break;
     }
     return SqlValue();

@@ -9,12 +9,64 @@
 #include <string_view>
 #include <vector>
 
+struct sqlite3_value;
+
 namespace platform {
 
 class Database;
 class PreparedStatement;
 
 enum class ColumnType { Null, Integer, Real, Text, Blob };
+
+// One column of a result set's current row: its type and its value, read
+// together by ResultSet::column() with one call into SQLite. A text or a
+// blob is a view into the row, valid (like textForColumn()) until the next
+// call of next() or close(); the view belongs to the result set's thread.
+//
+// Each reader answers as the result set's reader of the same name does:
+// the value as it is for its own type, otherwise converted as SQLite
+// converts it (int64() of a real goes toward zero, text() of an integer is
+// its decimal text, a NULL reads as 0 or empty). As with SQLite's own
+// readers, such a conversion may change the value in place: a view taken
+// before text() of a blob (or blob() of a number) is then no longer valid.
+class ColumnValue {
+public:
+    ColumnValue() noexcept = default;
+
+    ColumnType type() const noexcept { return type_; }
+    bool isNull() const noexcept { return type_ == ColumnType::Null; }
+
+    std::int64_t int64() const { return type_ == ColumnType::Integer ? integer_ : convertedInt64(); }
+    double real() const {
+        if (type_ == ColumnType::Real) return real_;
+        return type_ == ColumnType::Integer ? static_cast<double>(integer_) : convertedReal();
+    }
+    std::string_view text() const {
+        return type_ == ColumnType::Text ? std::string_view(bytes_, size_) : convertedText();
+    }
+    std::span<const std::uint8_t> blob() const {
+        if (type_ == ColumnType::Blob) return {reinterpret_cast<const std::uint8_t*>(bytes_), size_};
+        return convertedBlob();
+    }
+
+private:
+    friend class ResultSet;
+
+    std::int64_t convertedInt64() const;
+    double convertedReal() const;
+    std::string_view convertedText() const;
+    std::span<const std::uint8_t> convertedBlob() const;
+
+    // SQLite's value of the column (null off a row): what the conversions read.
+    sqlite3_value* value_ = nullptr;
+    union {
+        std::int64_t integer_ = 0;
+        double real_;
+        const char* bytes_; // text or blob
+    };
+    std::size_t size_ = 0;
+    ColumnType type_ = ColumnType::Null;
+};
 
 // The rows of one query, read forward with next().
 //
@@ -81,6 +133,9 @@ public:
     // A view of the bytes, valid until the next call of next() or close().
     std::span<const std::uint8_t> dataViewForColumn(int index) const;
     SqlValue valueForColumn(int index) const;
+    // The column's type and value in one read (see ColumnValue); what the
+    // record readers use, one call per column.
+    ColumnValue column(int index) const;
 
     ColumnType columnType(std::string_view name) const { return columnType(columnIndexForName(name)); }
     bool columnIsNull(std::string_view name) const { return columnIsNull(columnIndexForName(name)); }

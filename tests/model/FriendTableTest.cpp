@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <set>
+#include <thread>
 #include <tuple>
 
 using platform::SqlValue;
@@ -322,6 +323,33 @@ TEST_F(FriendTableTest, RowRecordsHaveNoProfileAndCopiesTakeTheirOwn) {
     copy = QV_ZPUserObject();
     EXPECT_FALSE(copy.hasProfile());
     EXPECT_TRUE(copy.profile().phone.is_null());
+}
+
+TEST_F(FriendTableTest, RowRecordsOutliveTheirListAndMayGoOnAnyThread) {
+    for (const char* id : {"20001", "20002", "20003"})
+        ASSERT_TRUE(contact(id, std::string("Name ") + id)->insert());
+    const auto read = [] {
+        auto rows = me()->doFetch("SELECT * FROM friend ORDER BY userId");
+        EXPECT_TRUE(rows && rows->size() == 3u);
+        return rows ? *rows : std::vector<std::shared_ptr<QV_ZPUserObject>>();
+    };
+    // One record kept from a list that goes; the next lists (whose records
+    // take the memory of those that went) leave it as it was.
+    auto kept = read().at(1);
+    for (int round = 0; round < 3; ++round) {
+        auto rows = read();
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[0]->userNickname, "Name 20001");
+        EXPECT_NE(rows[1].get(), kept.get());
+        EXPECT_EQ(rows[2]->userNickname, "Name 20003");
+    }
+    EXPECT_EQ(kept->userId, "20002");
+    EXPECT_EQ(kept->userNickname, "Name 20002");
+    // The last holder of a list may drop it on another thread, which then
+    // ends.
+    auto rows = read();
+    std::thread([list = std::move(rows)]() mutable { list.clear(); }).join();
+    EXPECT_EQ(read().at(0)->userNickname, "Name 20001");
 }
 
 TEST_F(FriendTableTest, AStatementOfOtherColumnsReadsEachRowByTheirNames) {

@@ -56,6 +56,22 @@ TEST_F(SqliteTest, ValuesRoundTripUnchanged) {
             ASSERT_TRUE(rs->next()) << rs.errorMessage();
             EXPECT_EQ(rs->valueForColumn("x"), c.value);
             EXPECT_EQ(rs->columnType(0), c.type);
+            // The one-call read: the same type, and the value exactly.
+            const auto column = rs->column(0);
+            EXPECT_EQ(column.type(), c.type);
+            EXPECT_EQ(column.isNull(), c.type == ColumnType::Null);
+            if (c.value.isText()) {
+                EXPECT_EQ(column.text(), std::get<std::string>(c.value));
+            }
+            if (c.value.isBlob()) {
+                EXPECT_EQ(Blob(column.blob().begin(), column.blob().end()), std::get<Blob>(c.value));
+            }
+            if (c.value.isInteger()) {
+                EXPECT_EQ(column.int64(), std::get<std::int64_t>(c.value));
+            }
+            if (c.value.isReal()) {
+                EXPECT_EQ(column.real(), std::get<double>(c.value));
+            }
             EXPECT_EQ(rs->columnIsNull("x"), c.type == ColumnType::Null);
             if (c.value.isText()) {
                 EXPECT_EQ(rs->stringForColumn("x"), std::get<std::string>(c.value));
@@ -74,6 +90,35 @@ TEST_F(SqliteTest, ValuesRoundTripUnchanged) {
         EXPECT_FALSE(rs->next());
         EXPECT_TRUE(rs.ok());
     }
+}
+
+TEST_F(SqliteTest, OneCallColumnReadsConvertAsTheTypedReaders) {
+    auto db = openDatabase();
+    ASSERT_TRUE(db);
+    // Each value read as every other type too: the one-call read converts
+    // as SQLite does, the same as the reader of that type.
+    ASSERT_TRUE(db->executeUpdate("CREATE TABLE c (a, b, c, d, e, f, g)"));
+    ASSERT_TRUE(db->executeUpdate("INSERT INTO c VALUES (?, ?, ?, ?, ?, ?, ?)", nullptr, -42, 2.75, "17.5 apples",
+                                  "text", Blob{'6', 0, '7'}, -9.9e99));
+    auto rs = db->executeQuery("SELECT * FROM c");
+    const auto agree = [&rs](int i) {
+        SCOPED_TRACE(i);
+        const auto column = rs->column(i);
+        EXPECT_EQ(column.type(), rs->columnType(i));
+        EXPECT_EQ(column.int64(), rs->int64ForColumn(i));
+        EXPECT_EQ(column.real(), rs->doubleForColumn(i));
+        EXPECT_EQ(column.text(), rs->textForColumn(i));
+        EXPECT_EQ(Blob(column.blob().begin(), column.blob().end()), rs->dataForColumn(i));
+    };
+    // Off a row, and out of range on one: NULL.
+    agree(0);
+    EXPECT_TRUE(rs->column(0).isNull());
+    ASSERT_TRUE(rs->next());
+    for (int i = -1; i <= 7; ++i) agree(i);
+    EXPECT_TRUE(rs->column(7).isNull());
+    EXPECT_EQ(rs->column(2).int64(), 2);
+    EXPECT_EQ(rs->column(3).real(), 17.5);
+    EXPECT_EQ(rs->column(1).text(), "-42");
 }
 
 TEST_F(SqliteTest, CxxTypesBindAsTheirSqlStorageClass) {
