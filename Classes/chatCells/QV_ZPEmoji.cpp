@@ -276,10 +276,12 @@ QV_ZPEmoji::LaidOutTextRef QV_ZPEmoji::layOut(std::string text, const Style& sty
     splitRuns(text, out->runs);
     out->contentEmoji = isContainsEmoji(out->runs.back());
 
+    // Lines break between words (and between CJK characters); a word
+    // longer than the line is broken between its characters.
     platform::TextAttributes plain;
     plain.font = style.font;
     platform::ParagraphStyle paragraph;
-    paragraph.lineBreakMode = platform::LineBreakMode::CharWrap;
+    paragraph.lineBreakMode = platform::LineBreakMode::WordWrap;
     plain.paragraphStyle = paragraph;
     // One piece per run, joined at the end: appending run by run to one
     // string costs the whole string each time.
