@@ -209,8 +209,34 @@ void ZPChatTableSource::viewDidLayoutSubviews() {
     });
 }
 
-bool ZPChatTableSource::containsMessageId(const std::string& messageId) const {
-    return std::any_of(state.array.begin(), state.array.end(),
+void ZPChatTableSource::noteListed() {
+    const auto& array = state.array;
+    listed_.size = array.size();
+    listed_.storage = array.data();
+    listed_.first = array.empty() ? nullptr : array.front().get();
+    listed_.last = array.empty() ? nullptr : array.back().get();
+    listed_.taken = true;
+}
+
+bool ZPChatTableSource::listedInStep() const {
+    const auto& array = state.array;
+    return listed_.taken && listed_.size == array.size() && listed_.storage == array.data() &&
+           listed_.first == (array.empty() ? nullptr : array.front().get()) &&
+           listed_.last == (array.empty() ? nullptr : array.back().get());
+}
+
+bool ZPChatTableSource::containsMessageId(const std::string& messageId) {
+    const auto& array = state.array;
+    if (!listedInStep()) {
+        listed_.ids.clear();
+        for (const MsgRef& m : array)
+            if (m && m->messageId) listed_.ids.insert(*m->messageId);
+        noteListed();
+    }
+    if (!listed_.ids.count(messageId)) return false;
+    // Confirmed in the list: a listed message may have left it, or changed
+    // its id, since.
+    return std::any_of(array.rbegin(), array.rend(),
                        [&](const MsgRef& m) { return m && m->messageId && *m->messageId == messageId; });
 }
 
@@ -231,7 +257,12 @@ void ZPChatTableSource::QV_show_QVOneMsg(const MsgRef& msg) {
     const bool tableInStep = table && table->numberOfRows(0) == static_cast<int>(state.array.size());
     // 4. Appended, waiting for its receipt.
     msg->isShowWait = true;
+    const bool indexed = listedInStep();
     state.array.push_back(msg);
+    if (indexed) {
+        if (msg->messageId) listed_.ids.insert(*msg->messageId);
+        noteListed();
+    }
     // 5. Shown (a mass send shows nothing).
     if (state.isGroupMessages) return;
     const int type = msg->typeValue();
