@@ -29,9 +29,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 using platform::SqlValue;
@@ -235,25 +233,6 @@ std::optional<std::string> joinRequestRoom(const std::optional<std::string>& obj
     return it->get<std::string>();
 }
 
-// The insert of a message row that writes nothing when the table holds its
-// message id already: one statement for the repeat test and the write, its
-// values the row's and then the id. Made once per table.
-const std::string& insertUnlessStoredSql(const std::string& table) {
-    static std::mutex mutex;
-    static std::unordered_map<std::string, std::string> texts;
-    std::lock_guard lock(mutex);
-    auto it = texts.find(table);
-    if (it != texts.end()) return it->second;
-    const std::string& plain = kMessageTable.cachedInsertSql(table);
-    const std::string_view values = " VALUES (";
-    const size_t at = plain.find(values);
-    const size_t marksEnd = plain.rfind(')');
-    std::string sql = plain.substr(0, at) + " SELECT " +
-                      plain.substr(at + values.size(), marksEnd - at - values.size()) + " WHERE NOT EXISTS (SELECT 1 FROM " +
-                      table + " WHERE messageId=?)";
-    return texts.emplace(table, std::move(sql)).first->second;
-}
-
 // Stores the record in `userId`'s database, table of `peerId`. With
 // `applyOffset` the send time of a message of mine takes the server clock
 // offset, once, and only when the row is written.
@@ -263,6 +242,8 @@ bool storeRecord(Msg& m, const std::string& userId, const std::string& peerId, b
     if (!db || !ensureMsgTable(db, peerId, true)) return false;
     const std::string table = Msg::quotedMsgTableName(peerId);
 
+    if (m.messageId && hasRow(db, "SELECT 1 FROM " + table + " WHERE messageId=? LIMIT 1", {m.messageId}))
+        return false; // a repeat
     if (m.typeValue() == Msg::kTypeReadReceipt && m.getIsGroup() &&
         hasRow(db, "SELECT 1 FROM " + table + " WHERE " + msgshared::typeIs<Msg::kTypeReadReceipt> +
                        " AND content=? AND fromUserId=? LIMIT 1",
@@ -272,11 +253,7 @@ bool storeRecord(Msg& m, const std::string& userId, const std::string& peerId, b
     const auto sentBefore = m.timeSend;
     const bool correctedBefore = m.isTimeSendCorrected;
     if (applyOffset) m.applyServerTimeDifference();
-    // A message id stored already writes no row: a repeat, which leaves
-    // the record as it was.
-    std::vector<SqlValue> values = rowValues(m);
-    values.emplace_back(m.messageId);
-    if (db->executeUpdate(insertUnlessStoredSql(table), values) && db->changes() > 0) return true;
+    if (db->executeUpdate(kMessageTable.cachedInsertSql(table), rowValues(m))) return true;
     m.timeSend = sentBefore;
     m.isTimeSendCorrected = correctedBefore;
     return false;
