@@ -156,7 +156,13 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
         state.shakeMsg.reset();
         shakeScreen(*shaking);
     }
-    // 13. Call invitations have an empty row.
+    // 13. A row whose kept height the cell measured anew: measured again
+    // once this pass is over, so that the bubble is not cut.
+    if (cell->heightCorrected) {
+        cell->heightCorrected = false;
+        remeasureRow(msg);
+    }
+    // 14. Call invitations have an empty row.
     if (type == ZPChatTableMsg::kTypeAudioCallInvite || type == ZPChatTableMsg::kTypeVideoCallInvite) {
         // The platform's cell puts its content view back whenever it is
         // added to a table, so it is hidden as well as taken out.
@@ -166,6 +172,21 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
         }
     }
     return cell;
+}
+
+void ZPChatTableSource::remeasureRow(const MsgRef& msg) {
+    std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
+    std::weak_ptr<ZPChatTableMsg> shown = msg;
+    platform::RunLoop::main().post([weak, shown] {
+        auto self = weak.lock();
+        auto m = shown.lock();
+        if (!self || !m) return;
+        auto& chat = static_cast<QV_ZPChat_QVViewController&>(*self);
+        auto& table = chat.tableView;
+        const auto at = std::find(chat.array.begin(), chat.array.end(), m);
+        if (!table || at == chat.array.end() || table->numberOfRows(0) != static_cast<int>(chat.array.size())) return;
+        table->reloadRows({platform::IndexPath(0, static_cast<int>(at - chat.array.begin()))});
+    });
 }
 
 void ZPChatTableSource::shakeScreen(const QV_ZPMessageObject& msg) {

@@ -63,6 +63,9 @@ private:
     static void applyShowTime(QV_ZPMessageObject& msg, bool show);
     std::shared_ptr<platform::TableViewCell> readDelSettingCell(platform::TableView& table, const MsgRef& msg);
     bool containsMessageId(const std::string& messageId);
+    // Measures the message's row again after the current layout pass, if
+    // it is still listed and the table in step with the list.
+    void remeasureRow(const MsgRef& msg);
 
     // The ids of the listed messages, for the repeat test of an append:
     // grown by each append, made again from the list when it changed in
