@@ -28,6 +28,12 @@
 //   same table (its own connection) and laid out once with plain Pango at
 //   the bubble's text width.
 //
+// - Diag/layOut, Diag/measure, Diag/bare, Diag/insert (diagnostics, in no
+//   ratio): one new text laid out as the text cell does for its height,
+//   measured with the text layout alone, and with plain Pango; one
+//   incoming text stored by the store's insert alone. Read against Append:
+//   there the frame drawn between appends leaves the caches cold.
+//
 // The printed ratios: open at 100,000 over open at 1,000 (what the size of
 // the conversation costs; goal 1.2 at most), open over the bare first page
 // (goal 3 at most), and append over the bare append (goal 3 at most);
@@ -49,6 +55,7 @@
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "Screen.h"
+#include "TextLayout.h"
 #include "ScreenBenchSteps.h"
 #include "ScreenBenchWorld.h"
 #include "ZPChatCellTable.h"
@@ -310,6 +317,37 @@ void BareAppend(benchmark::State& state) {
     w.forget("in-");
 }
 
+// Diagnostics: one new text laid out as the text cell lays it out for its
+// height (QV_ZPEmoji::layOut), and with the text layout alone.
+void DiagLayOut(benchmark::State& state, int how) {
+    world();
+    std::uint32_t seed = 777;
+    QV_ZPEmoji::Style style;
+    style.font = platform::Font::systemFont(chatFontSize());
+    style.maxWidth = QV_ZPEmoji::defaultMaxWidth();
+    const bench::BarePango pango;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string text = bench::chatText(seed);
+        state.ResumeTiming();
+        if (how == 0) benchmark::DoNotOptimize(QV_ZPEmoji::layOut(text, style));
+        if (how == 1) benchmark::DoNotOptimize(platform::TextLayout::measure(text, style.font, style.maxWidth));
+        if (how == 2) benchmark::DoNotOptimize(pango.height(text, style.maxWidth, chatFontSize()));
+    }
+}
+
+// Diagnostic: the store's insert of one incoming text alone.
+void DiagInsert(benchmark::State& state) {
+    auto& w = world();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = w.incoming();
+        state.ResumeTiming();
+        if (!m->insert()) state.SkipWithError("the insert failed");
+    }
+    w.forget("in-");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -331,6 +369,13 @@ int main(int argc, char** argv) {
         ->ComputeStatistics("min", bench::minimum)
         ->Unit(benchmark::kMicrosecond);
 
+    for (const int how : {0, 1, 2})
+        benchmark::RegisterBenchmark(how == 0 ? "Diag/layOut" : how == 1 ? "Diag/measure" : "Diag/bare", DiagLayOut, how)
+            ->ComputeStatistics("min", bench::minimum)
+            ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Diag/insert", DiagInsert)
+        ->ComputeStatistics("min", bench::minimum)
+        ->Unit(benchmark::kMicrosecond);
     bench::FrameBudgetReporter reporter("chat screen / reference",
                                         {{"open at 100,000 / open at 1,000", "Open/100000", "Open/1000"},
                                          {"open / bare first page", "Open/100000", "Bare/first_page"},

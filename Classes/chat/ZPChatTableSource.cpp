@@ -156,7 +156,13 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
         state.shakeMsg.reset();
         shakeScreen(*shaking);
     }
-    // 13. Call invitations have an empty row.
+    // 13. A row whose kept height the cell measured anew: measured again
+    // once this pass is over, so that the bubble is not cut.
+    if (cell->heightCorrected) {
+        cell->heightCorrected = false;
+        remeasureRow(msg);
+    }
+    // 14. Call invitations have an empty row.
     if (type == ZPChatTableMsg::kTypeAudioCallInvite || type == ZPChatTableMsg::kTypeVideoCallInvite) {
         // The platform's cell puts its content view back whenever it is
         // added to a table, so it is hidden as well as taken out.
@@ -166,6 +172,21 @@ std::shared_ptr<platform::TableViewCell> ZPChatTableSource::cellForRow(platform:
         }
     }
     return cell;
+}
+
+void ZPChatTableSource::remeasureRow(const MsgRef& msg) {
+    std::weak_ptr<platform::ViewController> weak = screen.weak_from_this();
+    std::weak_ptr<ZPChatTableMsg> shown = msg;
+    platform::RunLoop::main().post([weak, shown] {
+        auto self = weak.lock();
+        auto m = shown.lock();
+        if (!self || !m) return;
+        auto& chat = static_cast<QV_ZPChat_QVViewController&>(*self);
+        auto& table = chat.tableView;
+        const auto at = std::find(chat.array.begin(), chat.array.end(), m);
+        if (!table || at == chat.array.end() || table->numberOfRows(0) != static_cast<int>(chat.array.size())) return;
+        table->reloadRows({platform::IndexPath(0, static_cast<int>(at - chat.array.begin()))});
+    });
 }
 
 void ZPChatTableSource::shakeScreen(const QV_ZPMessageObject& msg) {
@@ -209,8 +230,34 @@ void ZPChatTableSource::viewDidLayoutSubviews() {
     });
 }
 
-bool ZPChatTableSource::containsMessageId(const std::string& messageId) const {
-    return std::any_of(state.array.begin(), state.array.end(),
+void ZPChatTableSource::noteListed() {
+    const auto& array = state.array;
+    listed_.size = array.size();
+    listed_.storage = array.data();
+    listed_.first = array.empty() ? nullptr : array.front().get();
+    listed_.last = array.empty() ? nullptr : array.back().get();
+    listed_.taken = true;
+}
+
+bool ZPChatTableSource::listedInStep() const {
+    const auto& array = state.array;
+    return listed_.taken && listed_.size == array.size() && listed_.storage == array.data() &&
+           listed_.first == (array.empty() ? nullptr : array.front().get()) &&
+           listed_.last == (array.empty() ? nullptr : array.back().get());
+}
+
+bool ZPChatTableSource::containsMessageId(const std::string& messageId) {
+    const auto& array = state.array;
+    if (!listedInStep()) {
+        listed_.ids.clear();
+        for (const MsgRef& m : array)
+            if (m && m->messageId) listed_.ids.insert(*m->messageId);
+        noteListed();
+    }
+    if (!listed_.ids.count(messageId)) return false;
+    // Confirmed in the list: a listed message may have left it, or changed
+    // its id, since.
+    return std::any_of(array.rbegin(), array.rend(),
                        [&](const MsgRef& m) { return m && m->messageId && *m->messageId == messageId; });
 }
 
@@ -231,7 +278,12 @@ void ZPChatTableSource::QV_show_QVOneMsg(const MsgRef& msg) {
     const bool tableInStep = table && table->numberOfRows(0) == static_cast<int>(state.array.size());
     // 4. Appended, waiting for its receipt.
     msg->isShowWait = true;
+    const bool indexed = listedInStep();
     state.array.push_back(msg);
+    if (indexed) {
+        if (msg->messageId) listed_.ids.insert(*msg->messageId);
+        noteListed();
+    }
     // 5. Shown (a mass send shows nothing).
     if (state.isGroupMessages) return;
     const int type = msg->typeValue();

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 class QV_ZPBaseChat_QVCell;
 class QV_ZPMessageObject;
@@ -61,5 +62,25 @@ private:
     // height cleared, so the row is measured again.
     static void applyShowTime(QV_ZPMessageObject& msg, bool show);
     std::shared_ptr<platform::TableViewCell> readDelSettingCell(platform::TableView& table, const MsgRef& msg);
-    bool containsMessageId(const std::string& messageId) const;
+    bool containsMessageId(const std::string& messageId);
+    // Measures the message's row again after the current layout pass, if
+    // it is still listed and the table in step with the list.
+    void remeasureRow(const MsgRef& msg);
+
+    // The ids of the listed messages, for the repeat test of an append:
+    // grown by each append, made again from the list when it changed in
+    // another way (its size, storage, first or last message differ from
+    // what the ids were taken from). A message id found here is confirmed
+    // in the list, so a message dropped from it is no longer a repeat.
+    struct ListedIds {
+        std::unordered_set<std::string> ids;
+        size_t size = 0;
+        const void* storage = nullptr;
+        const QV_ZPMessageObject* first = nullptr;
+        const QV_ZPMessageObject* last = nullptr;
+        bool taken = false;
+    };
+    bool listedInStep() const;
+    void noteListed();
+    ListedIds listed_;
 };

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 using platform::Color;
 using platform::Rect;
@@ -406,17 +407,39 @@ void QV_ZPBaseChat_QVCell::setMaskLayer(platform::View& view) {
 
 double QV_ZPBaseChat_QVCell::getChatCellHeight(Msg&) { return 0; }
 
-double QV_ZPBaseChat_QVCell::cachedChatCellHeight(Msg& m, const std::function<double()>& measure) {
-    if (m.chatMsgHeight) {
-        const double cached = std::strtod(m.chatMsgHeight->c_str(), nullptr);
-        if (std::isfinite(cached) && cached > 1) return cached;
-    }
-    const double height = measure();
+namespace {
+
+// The height the record holds, when it holds one (above 1).
+std::optional<double> baseCellStoredHeight(const QV_ZPMessageObject& m) {
+    if (!m.chatMsgHeight) return std::nullopt;
+    const double stored = std::strtod(m.chatMsgHeight->c_str(), nullptr);
+    if (!std::isfinite(stored) || stored <= 1) return std::nullopt;
+    return stored;
+}
+
+// Keeps a measured height in the record, and queues it for its row.
+void baseCellKeepHeight(QV_ZPMessageObject& m, double height) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", height);
     m.chatMsgHeight = text;
     if (!m.isNotUpdateHeight) m.queueChatMsgHeight();
+}
+
+} // namespace
+
+double QV_ZPBaseChat_QVCell::cachedChatCellHeight(Msg& m, const std::function<double()>& measure) {
+    if (const auto stored = baseCellStoredHeight(m)) return *stored;
+    const double height = measure();
+    baseCellKeepHeight(m, height);
     return height;
+}
+
+void QV_ZPBaseChat_QVCell::correctStoredHeight(double measured) {
+    if (!msg || !std::isfinite(measured)) return;
+    const auto stored = baseCellStoredHeight(*msg);
+    if (!stored || std::abs(*stored - measured) < 0.5) return;
+    baseCellKeepHeight(*msg, measured);
+    heightCorrected = true;
 }
 
 void QV_ZPBaseChat_QVCell::prepareForReuse() {

@@ -222,6 +222,13 @@ public:
     // queueChatMsgHeight): the text "%f" of `measure()` unless the record
     // holds a height above 1 already, which is answered as it is.
     static double cachedChatCellHeight(Msg& msg, const std::function<double()>& measure);
+    // The cell measured the row of its message at `measured`: a height the
+    // record holds from before that differs (kept from other line breaks,
+    // or from another font) gives way to it in the record and, unless
+    // isNotUpdateHeight, in its row, and heightCorrected asks the host to
+    // measure the row again.
+    void correctStoredHeight(double measured);
+    bool heightCorrected = false;
 
     void prepareForReuse() override;
 

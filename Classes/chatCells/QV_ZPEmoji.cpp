@@ -118,6 +118,42 @@ std::pair<char32_t, size_t> zpEmojiDecode(std::string_view s) {
     return {cp, n};
 }
 
+// Whether a code point can make a sequence an emoji (zpEmojiSequenceIsEmoji):
+// as its first character, or as the keycap mark after it.
+bool zpEmojiCanMark(char32_t c) {
+    if (c > 0xFFFF) return c >= 0x1D000 && c <= 0x1F77F;
+    if (c >= 0x2100 && c <= 0x27FF) return true;
+    switch (c) {
+    case 0x00A9: case 0x00AE: case 0x20E3: case 0x2934: case 0x2935: case 0x2B05: case 0x2B06: case 0x2B07:
+    case 0x2B1B: case 0x2B1C: case 0x2B50: case 0x2B55: case 0x3030: case 0x303D:
+    case 0x3297: case 0x3298: case 0x3299:
+        return true;
+    default: return false;
+    }
+}
+
+// Whether a pattern can match the text at all, so that a text that cannot
+// skips the search: a web link holds a ".", and a mobile number ends the
+// text (or comes just before a line break that ends it) with eight digits.
+// Where a digit may be another script's, the search decides.
+bool zpEmojiMayMatch(std::string_view text, const std::string& pattern) {
+    if (pattern == QV_ZPEmoji::kWebPattern) return text.find('.') != std::string_view::npos;
+    if (pattern != QV_ZPEmoji::kMobilePattern) return true;
+    std::string_view body = text;
+    for (const std::string_view end : {"\r\n", "\n", "\r", "\v", "\f", "\u0085", "\u2028", "\u2029"}) {
+        if (body.size() >= end.size() && body.substr(body.size() - end.size()) == end) {
+            body.remove_suffix(end.size());
+            break;
+        }
+    }
+    if (body.size() < 8) return false;
+    for (const char c : body.substr(body.size() - 8)) {
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
 // Whether one composed character sequence (UTF-8) is an emoji by its first
 // characters.
 bool zpEmojiSequenceIsEmoji(std::string_view sequence) {
@@ -158,6 +194,7 @@ std::shared_ptr<QV_EmojiTextAttachment> zpEmojiAttachmentForCode(const std::stri
 // link attribute and a result of `type` in `matches`.
 void zpEmojiAddMatches(const std::string& text, platform::AttributedString& attributedText, const std::string& pattern,
                        platform::TextCheckingType type, std::vector<platform::TextCheckingResult>& matches) {
+    if (!zpEmojiMayMatch(text, pattern)) return;
     const platform::RegularExpression* expression = zpEmojiPattern(pattern);
     if (!expression) return;
     // Where the run starts in the whole text (it was just appended).
@@ -276,10 +313,12 @@ QV_ZPEmoji::LaidOutTextRef QV_ZPEmoji::layOut(std::string text, const Style& sty
     splitRuns(text, out->runs);
     out->contentEmoji = isContainsEmoji(out->runs.back());
 
+    // Lines break between words (and between CJK characters); a word
+    // longer than the line is broken between its characters.
     platform::TextAttributes plain;
     plain.font = style.font;
     platform::ParagraphStyle paragraph;
-    paragraph.lineBreakMode = platform::LineBreakMode::CharWrap;
+    paragraph.lineBreakMode = platform::LineBreakMode::WordWrap;
     plain.paragraphStyle = paragraph;
     // One piece per run, joined at the end: appending run by run to one
     // string costs the whole string each time.
@@ -337,6 +376,15 @@ void QV_ZPEmoji::setTextWithAttribute(const std::string& text, platform::Attribu
 }
 
 bool QV_ZPEmoji::isContainsEmoji(const std::string& text) {
+    // Without a character that can make an emoji nothing is one, and the
+    // characters need not be found.
+    bool candidate = false;
+    for (std::string_view rest(text); !rest.empty() && !candidate;) {
+        const auto [c, length] = zpEmojiDecode(rest);
+        candidate = zpEmojiCanMark(c);
+        rest.remove_prefix(length);
+    }
+    if (!candidate) return false;
     // One walk: each character's bytes from where the one before ended.
     const std::vector<size_t> bounds = platform::graphemeBoundaries(text);
     const std::string_view all(text);

@@ -84,7 +84,11 @@ void QV_ZPMessage_QVCell::setCellData() {
     messageConent->setFrame(Rect(0, 0, 200, 20));
     messageConent->setUserInteractionEnabled(true);
     messageConent->setTextColor(mine ? ownTextColor() : receivedTextColor());
-    messageConent->setLaidOutText(messageCellText(*msg, messageConent->style()));
+    const auto text = messageCellText(*msg, messageConent->style());
+    messageConent->setLaidOutText(text);
+    // A height kept from before (other line breaks, another font) must
+    // not cut the bubble.
+    correctStoredHeight(rowHeight(*msg, text->fitted.height, text->cut));
 
     const double w = std::trunc(messageConent->frame().width());
     const double h = messageConent->frame().height();
@@ -101,6 +105,16 @@ void QV_ZPMessage_QVCell::setCellData() {
 
 void QV_ZPMessage_QVCell::setBackgroundImage() { QV_ZPBaseChat_QVCell::setBackgroundImage(); }
 
+double QV_ZPMessage_QVCell::rowHeight(const Msg& m, double textHeight, bool cut) {
+    double height = textHeight + 30;
+    if (cut) height += kFullTextRowHeight;
+    if (m.isShowTime) height += kTimeLineBand;
+    height += m.getIsGroup() && !m.getIsMySend() ? 20 : 10;
+    height = std::max(height, m.isShowTime ? kMinHeightWithTimeLine : kMinHeight);
+    if (isDelAfterReadingOffered() && isBurnMessage(m)) height += kBurnExtra;
+    return height;
+}
+
 double QV_ZPMessage_QVCell::getChatCellHeight(Msg& m) {
     return cachedChatCellHeight(m, [&m] {
         // As the bubble's label lays it out (makeTextLabel).
@@ -108,13 +122,7 @@ double QV_ZPMessage_QVCell::getChatCellHeight(Msg& m) {
         style.font = platform::Font::systemFont(messageCellChatFont());
         style.maxWidth = QV_ZPEmoji::defaultMaxWidth();
         const auto text = messageCellText(m, style);
-        double height = text->fitted.height + 30;
-        if (text->cut) height += kFullTextRowHeight;
-        if (m.isShowTime) height += kTimeLineBand;
-        height += m.getIsGroup() && !m.getIsMySend() ? 20 : 10;
-        height = std::max(height, m.isShowTime ? kMinHeightWithTimeLine : kMinHeight);
-        if (isDelAfterReadingOffered() && isBurnMessage(m)) height += kBurnExtra;
-        return height;
+        return rowHeight(m, text->fitted.height, text->cut);
     });
 }
 

@@ -46,6 +46,9 @@ public:
     void myCopy() override;
     // The row height of a text message, cached in the record (and its row).
     static double getChatCellHeight(Msg& msg);
+    // The row height for the message whose text takes `textHeight` (`cut`:
+    // shortened, with the "full text" row under it).
+    static double rowHeight(const Msg& msg, double textHeight, bool cut);
 
     // A read-once text on being shown: a received one not opened yet sends
     // its receipt and is measured again; then the countdown starts when the

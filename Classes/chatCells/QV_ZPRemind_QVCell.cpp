@@ -30,7 +30,7 @@ QV_ZPRemind_QVCell::~QV_ZPRemind_QVCell() = default;
 void QV_ZPRemind_QVCell::creatUI() {
     messageRemind = std::make_shared<platform::Label>(Rect(0, kPillTop, 200, 20));
     messageRemind->setUserInteractionEnabled(false);
-    messageRemind->setLineBreakMode(platform::LineBreakMode::CharWrap);
+    messageRemind->setLineBreakMode(platform::LineBreakMode::WordWrap);
     messageRemind->setNumberOfLines(0);
     messageRemind->setTextAlignment(platform::TextAlignment::Center);
     messageRemind->setBackgroundColor(pillColor());

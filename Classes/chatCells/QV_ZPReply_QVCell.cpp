@@ -10,6 +10,7 @@
 #include "QV_ZPMessageObject.h"
 #include "TapGestureRecognizer.h"
 #include "ZPChatCellNotifications.h"
+#include "ZPChatTextLayouts.h"
 #include "ZPJsonRead.h"
 
 #include <nlohmann/json.hpp>
@@ -125,8 +126,11 @@ void QV_ZPReply_QVCell::setCellData() {
     messageConent->setUserInteractionEnabled(true);
     messageConent->setTextColor(Color::blackColor());
     replyConent->setTextColor(quoteTextColor());
-    replyConent->setText(quoteText(*msg));
-    messageConent->setText(msg->content.value_or(""));
+    // Laid out once per message and kept for every later showing.
+    auto& layouts = ZPChatTextLayouts::shared();
+    const std::string id = msg->messageId.value_or(std::string());
+    replyConent->setLaidOutText(layouts.textFor(id, quoteText(*msg), replyConent->style(), "quote"));
+    messageConent->setLaidOutText(layouts.textFor(id, msg->content.value_or(""), messageConent->style()));
     timeIndexLabel->setHidden(true);
     creatBubbleBg();
     sendReadDel();

@@ -42,6 +42,15 @@ std::optional<IndexPath> IndexPathBatchUpdate::map(IndexPath before) const {
     return IndexPath(*section, row);
 }
 
+bool IndexPathBatchUpdate::onlyAppendsRows(const std::vector<int>& before) const {
+    if (before.empty() || insertedRows_.empty() || !deletedSections_.empty() || !insertedSections_.empty() ||
+        !deletedRows_.empty() || !reloadedRows_.empty())
+        return false;
+    const int last = static_cast<int>(before.size()) - 1;
+    return std::all_of(insertedRows_.begin(), insertedRows_.end(),
+                       [&](IndexPath p) { return p.section == last && p.row >= before.back(); });
+}
+
 std::optional<std::string> IndexPathBatchUpdate::validate(const std::vector<int>& before,
                                                           const std::vector<int>& after) const {
     const int oldSections = static_cast<int>(before.size());

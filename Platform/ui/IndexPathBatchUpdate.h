@@ -31,6 +31,9 @@ public:
     // was deleted (reloaded rows keep their place).
     std::optional<IndexPath> map(IndexPath before) const;
     std::optional<int> mapSection(int before) const;
+    // Whether the batch, valid for `before`, does nothing but insert rows
+    // at the end of the last section.
+    bool onlyAppendsRows(const std::vector<int>& before) const;
 
 private:
     int deletedRowsBefore(IndexPath p) const;

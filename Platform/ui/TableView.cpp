@@ -121,7 +121,6 @@ double TableView::automaticHeaderHeight(const std::string& title, int) const {
 }
 
 void TableView::loadModel(const std::vector<int>& counts, const std::vector<double>& knownHeights) {
-    auto ds = dataSource();
     auto del = delegate();
     sections_.assign(counts.size(), SectionModel{});
     int total = 0;
@@ -135,16 +134,7 @@ void TableView::loadModel(const std::vector<int>& counts, const std::vector<doub
     for (size_t s = 0; s < sections_.size(); ++s) {
         SectionModel& m = sections_[s];
         const int section = static_cast<int>(s);
-        if (ds) {
-            m.headerTitle = ds->titleForHeader(*this, section);
-            m.footerTitle = ds->titleForFooter(*this, section);
-        }
-        double h = del ? del->heightForHeader(*this, section) : -1;
-        if (h < 0) h = sectionHeaderHeight_ >= 0 ? sectionHeaderHeight_ : automaticHeaderHeight(m.headerTitle, section);
-        m.headerHeight = h;
-        double f = del ? del->heightForFooter(*this, section) : -1;
-        if (f < 0) f = sectionFooterHeight_ >= 0 ? sectionFooterHeight_ : automaticHeaderHeight(m.footerTitle, section);
-        m.footerHeight = f;
+        readSectionHeadings(m, section);
         if (del) {
             for (int r = 0; r < m.rows; ++r) {
                 const auto flat = static_cast<size_t>(m.firstRow + r);
@@ -155,6 +145,57 @@ void TableView::loadModel(const std::vector<int>& counts, const std::vector<doub
         }
     }
     layoutPositions();
+}
+
+void TableView::readSectionHeadings(SectionModel& m, int section) {
+    auto ds = dataSource();
+    auto del = delegate();
+    if (ds) {
+        m.headerTitle = ds->titleForHeader(*this, section);
+        m.footerTitle = ds->titleForFooter(*this, section);
+    }
+    double h = del ? del->heightForHeader(*this, section) : -1;
+    if (h < 0) h = sectionHeaderHeight_ >= 0 ? sectionHeaderHeight_ : automaticHeaderHeight(m.headerTitle, section);
+    m.headerHeight = h;
+    double f = del ? del->heightForFooter(*this, section) : -1;
+    if (f < 0) f = sectionFooterHeight_ >= 0 ? sectionFooterHeight_ : automaticHeaderHeight(m.footerTitle, section);
+    m.footerHeight = f;
+}
+
+bool TableView::appendRows(const std::vector<int>& after) {
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        SectionModel read = sections_[s];
+        readSectionHeadings(read, static_cast<int>(s));
+        const SectionModel& now = sections_[s];
+        if (read.headerTitle != now.headerTitle || read.footerTitle != now.footerTitle ||
+            read.headerHeight != now.headerHeight || read.footerHeight != now.footerHeight)
+            return false;
+    }
+    highlighted_.reset();
+    dropSectionViews();
+    auto del = delegate();
+    SectionModel& last = sections_.back();
+    const int section = static_cast<int>(sections_.size()) - 1;
+    double y = last.footerTop;
+    for (int r = last.rows; r < after.back(); ++r) {
+        const double h = del ? std::max(0.0, del->heightForRow(*this, IndexPath(section, r))) : rowHeight_;
+        rowHeights_.push_back(h);
+        rowTop_.push_back(y);
+        y += h;
+    }
+    last.rows = after.back();
+    contentHeight_ += y - last.footerTop;
+    last.footerTop = y;
+    setContentSize({bounds().width(), contentHeight_});
+    setNeedsLayout();
+    return true;
+}
+
+void TableView::dropSectionViews() {
+    for (auto& [s, v] : headerViews_) v->removeFromSuperview();
+    for (auto& [s, v] : footerViews_) v->removeFromSuperview();
+    headerViews_.clear();
+    footerViews_.clear();
 }
 
 void TableView::layoutPositions() {
@@ -561,6 +602,8 @@ void TableView::applyUpdate(const IndexPathBatchUpdate& update) {
         reloadData();
         return;
     }
+    // An append (a new message at the end of a chat) touches no row before.
+    if (update.onlyAppendsRows(before) && appendRows(after)) return;
     // Cells, heights and selection follow their rows; deleted and reloaded
     // rows lose their cells, and only they and the inserted rows are
     // measured again.
@@ -579,10 +622,7 @@ void TableView::applyUpdate(const IndexPathBatchUpdate& update) {
         if (auto now = update.map(p)) selected.insert(*now);
     selected_ = std::move(selected);
     highlighted_.reset();
-    for (auto& [s, v] : headerViews_) v->removeFromSuperview();
-    for (auto& [s, v] : footerViews_) v->removeFromSuperview();
-    headerViews_.clear();
-    footerViews_.clear();
+    dropSectionViews();
 
     loadModel(after, keptHeights);
     for (auto& [p, cell] : kept) visible_[flatIndex(p)] = cell;

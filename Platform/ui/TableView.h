@@ -210,6 +210,14 @@ private:
     // Counts from the data source, and heights: from `knownHeights` (per
     // flat row; negative: unknown) where known, else from the delegate.
     void loadModel(const std::vector<int>& counts, const std::vector<double>& knownHeights = {});
+    // A section's titles and header and footer heights, from the data
+    // source and the delegate.
+    void readSectionHeadings(SectionModel& model, int section);
+    // Rows appended to the last section (`after`: the counts now): the
+    // rows before keep their places, the model grows at its end. False,
+    // with nothing changed, when a section's headings changed as well.
+    bool appendRows(const std::vector<int>& after);
+    void dropSectionViews();
     // The heights of the rows that keep their place across the update, at
     // their flat rows afterwards; -1 for the rows it inserts or reloads.
     std::vector<double> heightsAcross(const IndexPathBatchUpdate& update, const std::vector<int>& after) const;

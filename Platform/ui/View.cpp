@@ -485,6 +485,8 @@ void View::attachTo(View* superview) {
     superview_ = superview ? superview->weak_from_this() : std::weak_ptr<View>();
     // A new superview lays this view out again (constraints, autoresizing).
     needsLayout_ = true;
+    subtreeNeedsLayout_ = true;
+    if (superview) superview->noteSubtreeNeedsLayout();
 }
 
 void View::notifyMovedToWindow() {
@@ -545,11 +547,21 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 
 // ---- layout
 
-void View::setNeedsLayout() { needsLayout_ = true; }
+void View::setNeedsLayout() {
+    needsLayout_ = true;
+    noteSubtreeNeedsLayout();
+}
+
+void View::noteSubtreeNeedsLayout() {
+    // Superviews already marked have theirs marked too.
+    for (View* v = this; v && !v->subtreeNeedsLayout_; v = v->superviewRaw_) v->subtreeNeedsLayout_ = true;
+}
 
 void View::layoutIfNeeded() { layoutSubtree(); }
 
 void View::layoutSubtree() {
+    // A subtree where nothing asked for layout is left as it is.
+    if (!needsLayout_ && !subtreeNeedsLayout_) return;
     std::shared_ptr<View> keep = weak_from_this().lock();
     if (needsLayout_) {
         needsLayout_ = false;
@@ -562,6 +574,11 @@ void View::layoutSubtree() {
     for (auto& sub : subs) {
         if (sub->superviewRaw_ == this) sub->layoutSubtree();
     }
+    // What asked for layout during the pass, below a view already passed,
+    // waits for the next one.
+    subtreeNeedsLayout_ = std::any_of(subviews_.begin(), subviews_.end(), [](const std::shared_ptr<View>& sub) {
+        return sub->needsLayout_ || sub->subtreeNeedsLayout_;
+    });
 }
 
 void View::applyConstraintsToSubviews() {

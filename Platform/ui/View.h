@@ -341,6 +341,9 @@ private:
     friend class ViewAnimation;
     ViewAnimation& animationState();
     void layoutSubtree();
+    // Marks this view and its superviews as holding a view that needs
+    // layout; a pass walks only the subtrees so marked.
+    void noteSubtreeNeedsLayout();
     void applyConstraintsToSubviews();
     void autoresizeSubviews(Size oldSize);
     void attachTo(View* superview);
@@ -416,6 +419,9 @@ private:
     unsigned autoresizingMask_ = kAutoresizingNone;
     bool autoresizesSubviews_ = true;
     bool needsLayout_ = true;
+    // This view or one below it needs layout (set on every superview of
+    // such a view).
+    bool subtreeNeedsLayout_ = true;
     bool needsDisplay_ = true;
     bool subtreeNeedsDisplay_ = false;
     bool subviewsChanged_ = false;

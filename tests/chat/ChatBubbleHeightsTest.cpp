@@ -151,3 +151,29 @@ TEST_F(ChatBubbleHeightsTest, HeightsNotWrittenYetAreWrittenAsTheChatCloses) {
     expectStored(burst);
     EXPECT_EQ(heightWritesAndTransactions().second, 1);
 }
+
+TEST_F(ChatBubbleHeightsTest, AKeptHeightTooLowForTheTextIsMeasuredAgainAsTheRowShows) {
+    auto row = friendRow();
+    // Kept from before at the smallest row: the text now needs more lines.
+    const std::string text = "a long text that the bubble shows over several lines, so that a row of the smallest "
+                             "height kept from before would cut it off in the middle";
+    storeText("stale", text, false, 30, kFriend, Msg::kTypeText,
+              [](Msg& m) { m.chatMsgHeight = std::to_string(QV_ZPMessage_QVCell::kMinHeight); });
+    auto chat = openChat(row);
+    settle();
+    ASSERT_EQ(chat->array.size(), 1u);
+    // As the listed message is measured afresh (its time line included).
+    Msg fresh = *chat->array[0];
+    fresh.chatMsgHeight = "0";
+    fresh.isNotUpdateHeight = true;
+    const double needed = QV_ZPMessage_QVCell::getChatCellHeight(fresh);
+    ASSERT_GT(needed, QV_ZPMessage_QVCell::kMinHeight + 10);
+    EXPECT_DOUBLE_EQ(chat->tableView->rectForRow({0, 0}).height(), needed);
+    auto cell = std::dynamic_pointer_cast<QV_ZPMessage_QVCell>(chat->tableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_LE(cell->bubbleBg->frame().maxY(), cell->frame().height());
+    // And stored so.
+    clock->advance(Msg::kChatMsgHeightWriteDelay);
+    settle();
+    EXPECT_DOUBLE_EQ(std::strtod(storedRow(kFriend, "stale")->chatMsgHeight.value_or("0").c_str(), nullptr), needed);
+}

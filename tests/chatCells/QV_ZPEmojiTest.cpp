@@ -252,6 +252,8 @@ TEST_F(QV_ZPEmojiTest, LinksAndNumbersAreFoundInTheirOwnKindAndPlace) {
                                    {TextCheckingType::Link, {8, 12}, "HTTP://B.ORG"}}},
         {"电话13812345678", {{TextCheckingType::PhoneNumber, {2, 11}, "13812345678"}}},
         {"13812345678 明天打", {}},
+        // A line break may end the text after the number.
+        {"call 13812345678\n", {{TextCheckingType::PhoneNumber, {5, 11}, "13812345678"}}},
         {"12345678901", {}},
         {"看 www.baidu.com 或 15912345678",
          {{TextCheckingType::Link, {2, 13}, "http://www.baidu.com"},

@@ -6,6 +6,7 @@
 
 #include "QV_ZPFile_QVCellTestSupport.h"
 
+#include "TextLayout.h"
 #include "XmppStanza.h"
 
 #include <cmath>
@@ -26,19 +27,24 @@ double replyCellTextHeight(const std::string& text) {
 class ReplyCellTest : public FileReplyCellTest {
 protected:
     // A point of the label (window coordinates) on a character inside one
-    // of its links, or on none (`onLink` false): the middle of its first
-    // line, walked from the left.
+    // of its links, or on none (`onLink` false): the middle of each line in
+    // turn, walked from the left.
     std::optional<platform::Point> pointOnQuote(QV_ZPEmoji& label, bool onLink) {
         const platform::Rect bounds = label.bounds();
-        for (double x = 1; x < bounds.width(); x += 1) {
-            const platform::Point p{x, std::min(bounds.height() / 2, 9.0)};
-            const auto index = label.characterIndexAtPoint(p);
-            if (!index) continue;
-            const bool inLink = std::any_of(label.matches.begin(), label.matches.end(), [&](const auto& m) {
-                return *index >= m.range.location && *index < m.range.end();
-            });
-            if (inLink == onLink) return label.convertPointTo(p, nullptr);
-        }
+        platform::TextLayout::Options options;
+        options.maxWidth = bounds.width();
+        options.font = label.font();
+        const platform::TextLayout layout(label.attributedText(), options);
+        for (const platform::Rect& line : layout.rectsForRange({0, label.attributedText().length()}))
+            for (double x = 1; x < bounds.width(); x += 1) {
+                const platform::Point p{x, line.midY()};
+                const auto index = label.characterIndexAtPoint(p);
+                if (!index) continue;
+                const bool inLink = std::any_of(label.matches.begin(), label.matches.end(), [&](const auto& m) {
+                    return *index >= m.range.location && *index < m.range.end();
+                });
+                if (inLink == onLink) return label.convertPointTo(p, nullptr);
+            }
         return std::nullopt;
     }
 };
@@ -351,5 +357,64 @@ TEST_F(ReplyCellTest, SnapshotsShowTheGreyQuoteTheRuleAndTheText) {
         EXPECT_GT(probe.count(cell->messageConent->frameInWindow(), black), 10);
         const platform::Rect rule = cell->line->frameInWindow();
         EXPECT_LT(probe.at({rule.midX(), rule.y() + 0.25}).red, fill.red - 0.02);
+    }
+}
+
+// ---- line breaks
+
+namespace {
+
+// The label's text laid out as the label draws it in its bounds.
+platform::TextLayout replyCellShownLayout(const QV_ZPEmoji& label) {
+    platform::TextLayout::Options options;
+    options.maxWidth = label.bounds().width();
+    options.font = label.font();
+    options.lineBreakMode = label.lineBreakMode();
+    return platform::TextLayout(label.attributedText(), options);
+}
+
+} // namespace
+
+TEST_F(ReplyCellTest, BubbleAndQuoteTextsBreakBetweenWordsAndOnlyLongWordsInside) {
+    const std::string sentence =
+        "could you add me as a friend so that the wrapping keeps every word whole on its line please";
+    const std::string longWord(80, 'w');
+    const std::string chinese = "好的明天见文件已经发送了周末愉快我们一起吃饭没问题这个项目的进度请查看收到";
+    auto text = storeText("b1", sentence, false);
+    auto reply = storeReply("b2", true, sentence, quotedBody(kFriendName, Msg::kTypeText, sentence));
+    auto word = storeText("b3", longWord, true);
+    auto cjk = storeText("b4", chinese, false);
+    show({text, reply, word, cjk});
+    EXPECT_FALSE(driver->writeSnapshot("word-wrap").empty());
+    auto bubble = cellAs<QV_ZPMessage_QVCell>(0);
+    auto replied = cellAs<QV_ZPReply_QVCell>(1);
+    ASSERT_TRUE(bubble && replied);
+    // Words shorter than a line are never split across two lines.
+    for (const auto& label : {bubble->messageConent, replied->replyConent, replied->messageConent}) {
+        const std::string shown = label->attributedText().string();
+        SCOPED_TRACE(shown);
+        const platform::TextLayout layout = replyCellShownLayout(*label);
+        EXPECT_GE(layout.lineCount(), 2);
+        size_t start = 0;
+        while (start < shown.size()) {
+            const size_t end = std::min(shown.find(' ', start), shown.size());
+            EXPECT_EQ(layout.rectsForRange(platform::TextRange{start, end - start}).size(), 1u)
+                << shown.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+    // A word wider than the line breaks inside, within the widest bubble;
+    // Chinese breaks between characters and fills its lines.
+    const double widest = QV_ZPEmoji::defaultMaxWidth();
+    for (const int row : {2, 3}) {
+        SCOPED_TRACE(row);
+        auto cell = cellAs<QV_ZPMessage_QVCell>(row);
+        ASSERT_NE(cell, nullptr);
+        const platform::TextLayout layout = replyCellShownLayout(*cell->messageConent);
+        EXPECT_GE(layout.lineCount(), 2);
+        const auto lines = layout.rectsForRange(platform::TextRange{0, cell->messageConent->attributedText().length()});
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_LE(lines.front().width(), widest);
+        EXPECT_GT(lines.front().width(), widest - cell->messageConent->font().pointSize());
     }
 }

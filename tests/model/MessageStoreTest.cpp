@@ -294,6 +294,13 @@ TEST_F(MessageStoreTest, ARepeatAndASecondGroupReceiptOfOneMemberAreRefused) {
     EXPECT_FALSE(again->insert());
     ASSERT_EQ(rows(kAnn).size(), 1u);
     EXPECT_EQ(rows(kAnn)[0]->content, "hello");
+    // Without an id nothing is a repeat.
+    for (int i = 0; i < 2; ++i) {
+        auto bare = received(kAnn, "none");
+        bare->messageId.reset();
+        EXPECT_TRUE(bare->insert()) << i;
+    }
+    EXPECT_EQ(rows(kAnn).size(), 3u);
 
     // Receipts in the room: (who read, receipt id, message read, stored).
     const std::vector<std::tuple<std::string, std::string, std::string, bool>> receipts = {

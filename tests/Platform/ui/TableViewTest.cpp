@@ -26,6 +26,7 @@ public:
     int cellsMade = 0;
     std::vector<IndexPath> selectedRows, deselectedRows, committedDeletes;
     std::function<double(const IndexPath&)> height;
+    std::function<double(int)> headerHeight;
     bool editable = true;
 
     static std::shared_ptr<RowsSource> withRows(int count) {
@@ -64,6 +65,9 @@ public:
     }
     double heightForRow(TableView& table, const IndexPath& p) override {
         return height ? height(p) : TableViewDelegate::heightForRow(table, p);
+    }
+    double heightForHeader(TableView& table, int section) override {
+        return headerHeight ? headerHeight(section) : TableViewDelegate::heightForHeader(table, section);
     }
     void didSelectRow(TableView&, const IndexPath& p) override { selectedRows.push_back(p); }
     void didDeselectRow(TableView&, const IndexPath& p) override { deselectedRows.push_back(p); }
@@ -310,6 +314,59 @@ TEST_F(TableViewTest, AnUpdateMeasuresOnlyTheRowsItInsertsOrReloads) {
     table->reloadData();
     table->layoutIfNeeded();
     EXPECT_EQ(asked.size(), 7u);
+}
+
+TEST_F(TableViewTest, RowsAppendedToTheLastSectionLeaveTheTableAsAReloadWould) {
+    // Two sections under headers and footers; the rows' heights from their
+    // texts. Each case appends to the last section, once changing a
+    // header's height along with it.
+    auto s = makeSource(0);
+    s->sections = {{"a0", "a1"}, {"b0", "b1", "b2"}};
+    s->height = [&](const IndexPath& p) { return 20.0 + 3 * static_cast<double>(source->sections[p.section][p.row].size()); };
+    double header = 24;
+    s->headerHeight = [&](int) { return header; };
+    table->setSectionFooterHeight(8);
+    use(s);
+    struct Case {
+        const char* name;
+        std::vector<std::string> added;
+        double header; // the section header height from now on
+    };
+    const Case cases[] = {
+        {"one row", {"new"}, 24},
+        {"two rows", {"longer new row", "x"}, 24},
+        {"a row and a taller header", {"another"}, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        table->selectRow({1, 1});
+        std::vector<IndexPath> paths;
+        for (const std::string& text : c.added) {
+            paths.push_back({1, static_cast<int>(source->sections[1].size())});
+            source->sections[1].push_back(text);
+        }
+        header = c.header;
+        table->insertRows(paths);
+        table->layoutIfNeeded();
+        const Rect appendedLast = table->rectForRow(paths.back());
+        const double content = table->contentSize().height;
+        std::vector<Rect> rows;
+        for (int section = 0; section < 2; ++section)
+            for (int row = 0; row < table->numberOfRows(section); ++row) rows.push_back(table->rectForRow({section, row}));
+        EXPECT_EQ(table->indexPathForSelectedRow(), (IndexPath{1, 1}));
+
+        table->reloadData();
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->rectForRow(paths.back()), appendedLast);
+        EXPECT_EQ(table->contentSize().height, content);
+        size_t i = 0;
+        for (int section = 0; section < 2; ++section)
+            for (int row = 0; row < table->numberOfRows(section); ++row, ++i)
+                EXPECT_EQ(rows[i], table->rectForRow({section, row})) << section << "," << row;
+        table->scrollToRow(paths.back(), TableViewScrollPosition::Bottom, false);
+        table->layoutIfNeeded();
+        expectCellsMatchRows();
+    }
 }
 
 TEST_F(TableViewTest, AnUpdateThatDoesNotMatchTheDataReloadsEverything) {
