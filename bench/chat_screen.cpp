@@ -26,7 +26,9 @@
 //   the 16.7 ms of one frame at 60 frames/s.
 // - Bare/append: the same text inserted with plain sqlite3 calls into the
 //   same table (its own connection) and laid out once with plain Pango at
-//   the bubble's text width.
+//   the bubble's text width. Like each append, each starts just after the
+//   whole window was drawn (untimed): a frame leaves the caches cold, and
+//   a reference timed in a tight loop with warm ones costs half as much.
 //
 // - Diag/layOut, Diag/measure, Diag/bare, Diag/insert (diagnostics, in no
 //   ratio): one new text laid out as the text cell does for its height,
@@ -301,6 +303,10 @@ void BareAppend(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto m = w.incoming();
+        // As before each append: the whole window drawn just before, so both
+        // start from the caches a frame leaves.
+        w.window->setNeedsFullRedraw();
+        benchmark::DoNotOptimize(w.drawFrame());
         state.ResumeTiming();
         sqlite3_reset(insert);
         sqlite3_bind_text(insert, 1, m->messageId->c_str(), -1, SQLITE_TRANSIENT);
