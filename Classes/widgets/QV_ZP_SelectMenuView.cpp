@@ -57,7 +57,16 @@ void QV_ZP_SelectMenuView::build(const std::vector<std::string>& titles, const s
     const double n = static_cast<double>(titles.size());
     platform::Rect boxFrame;
     if (withIcons) {
-        boxFrame = platform::Rect(screenWidth - kIconBoxInset, tall ? 88 : 64, kIconBoxWidth, 0);
+        // 145 points hold the titles in Chinese; a longer title (English
+        // ones are) widens the box leftwards so that no row is cut, up to
+        // the screen's width less the margin on each side.
+        const double margin = kIconBoxInset - kIconBoxWidth;
+        double widest = 0;
+        for (const auto& title : titles)
+            widest = std::max(widest, platform::TextLayout::measure(title, platform::Font::systemFont(kRowFontSize), 0).width);
+        const double width =
+            std::min(screenWidth - 2 * margin, std::max(kIconBoxWidth, std::ceil(widest) + kIconTitleLeft + kIconLeft));
+        boxFrame = platform::Rect(screenWidth - width - margin, tall ? 88 : 64, width, 0);
     } else {
         const double width = titleWidth + kTitleBoxPadding;
         boxFrame = platform::Rect(screenWidth - width - kTitleBoxInset, tall ? 91 : 67, width, 0);

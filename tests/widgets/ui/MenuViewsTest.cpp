@@ -80,7 +80,7 @@ TEST_F(MenuViewsTest, ThePlusMenuBoxIsAsWideAsItsLongestTitleOrFixedWithIcons) {
         {"the longest title", {"扫一扫", "添加朋友", "发起群聊"}, {}, "添加朋友"},
         {"by characters, not by ink", {"WWWW", "一二三四五"}, {}, "一二三四五"},
         {"the first of equals", {"iiii", "WWWW"}, {}, "iiii"},
-        {"icons", {"扫一扫", "一个很长很长很长很长的标题"}, {"avatar_normal", "avatar_normal"}, ""},
+        {"icons", {"扫一扫", "发起群聊"}, {"avatar_normal", "avatar_normal"}, ""},
     };
     for (const auto& screen : popupScreenCases()) {
         popupUseScreen(screen.profile, window, driver);
@@ -122,6 +122,33 @@ TEST_F(MenuViewsTest, ThePlusMenuBoxIsAsWideAsItsLongestTitleOrFixedWithIcons) {
             if (c.icons.empty() && c.titles.size() == 3) driver->writeSnapshot(std::string("plus-menu-") + screen.name);
             menu->removeFromSuperview();
         }
+    }
+}
+
+TEST_F(MenuViewsTest, APlusMenuWithIconsWidensLeftwardsForATitleLongerThanItsBox) {
+    const std::vector<std::string> titles = {"Scan", "Start a group chat", "Find public accounts"};
+    for (const auto& screen : popupScreenCases()) {
+        SCOPED_TRACE(screen.name);
+        popupUseScreen(screen.profile, window, driver);
+        const double W = window->bounds().width();
+        auto menu = add(QV_ZP_SelectMenuView::initWithTitle(titles, {"avatar_normal", "avatar_normal", "avatar_normal"}, 45));
+        const Rect box = menu->box()->frame();
+        EXPECT_GT(box.width(), 145);
+        // Its right edge stays 10 points from the screen's.
+        EXPECT_DOUBLE_EQ(box.maxX(), W - 10);
+        ASSERT_EQ(menu->rows().size(), titles.size());
+        for (size_t i = 0; i < titles.size(); ++i) {
+            const auto& row = menu->rows()[i];
+            EXPECT_EQ(row->frame().width(), box.width());
+            auto label = std::dynamic_pointer_cast<platform::Label>(row->subviews().back());
+            ASSERT_TRUE(label);
+            // The whole title fits on its line inside the box.
+            const double ink = platform::TextLayout::measure(titles[i], label->font(), 0).width;
+            EXPECT_LE(label->frame().x() + ink, box.width()) << titles[i];
+            EXPECT_LE(ink, label->frame().width()) << titles[i];
+        }
+        driver->writeSnapshot(std::string("plus-menu-english-") + screen.name);
+        menu->removeFromSuperview();
     }
 }
 
