@@ -112,6 +112,10 @@ std::shared_ptr<platform::View> QV_ZPSelectImageView::QV_create_QVButtonWithImag
     auto label = std::make_shared<platform::Label>(platform::Rect(-15, 55, 80, 15));
     label->setText(title);
     label->setFont(platform::Font::systemFont(12));
+    // A title longer than the label (as English ones are) is set a little
+    // smaller rather than cut.
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.75);
     label->setTextAlignment(platform::TextAlignment::Center);
     label->setTextColor(platform::Color::white(150 / 255.0));
     container->addSubview(label);

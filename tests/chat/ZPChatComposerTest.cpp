@@ -170,6 +170,19 @@ TEST_F(ZPChatComposerTest, SlotsAndTheIndicatorAt375) {
     EXPECT_EQ(panel.qv_pageControl->currentPage(), 0);
 }
 
+TEST_F(ZPChatComposerTest, NoItemTitleIsCut) {
+    switches(true, true, true);
+    auto chat = openChat(friendRow());
+    settle(0.4);
+    auto& panel = *chat->composer().selectImageView;
+    ASSERT_FALSE(panel.items().empty());
+    for (const auto& item : panel.items()) {
+        auto label = std::dynamic_pointer_cast<platform::Label>(item.view->subviews().back());
+        ASSERT_TRUE(label) << item.title;
+        EXPECT_FALSE(label->isTruncated()) << label->text();
+    }
+}
+
 TEST_F(ZPChatComposerNarrowTest, SlotsAt320) {
     switches(true, true, true);
     auto chat = openChat(friendRow());
