@@ -289,10 +289,15 @@ void QV_ZPChatSetting_QVVC::init() {
         if (auto self = weak.lock()) static_cast<QV_ZPChatSetting_QVVC&>(*self).createRoom();
     });
     headerCard->addSubview(addButton);
-    nameLabel = UIView_Frame::createLab(platform::Rect(20, UIView_Frame::bottom(*headImage) + 4, 35, 20),
+    // The name is centred under the avatar over the avatar's width and the
+    // margins beside it (10 each), set a little smaller before it is cut:
+    // the avatar's 35 points hold two Chinese characters but few letters.
+    nameLabel = UIView_Frame::createLab(platform::Rect(10, UIView_Frame::bottom(*headImage) + 4, 55, 20),
                                         platform::Font::named("PingFangSC-Medium", 12),
                                         platform::Color::fromRgb(0x969696), partnerName(*user));
     nameLabel->setTextAlignment(platform::TextAlignment::Center);
+    nameLabel->setAdjustsFontSizeToFitWidth(true);
+    nameLabel->setMinimumScaleFactor(0.75);
     headerCard->addSubview(nameLabel);
     auto line = std::make_shared<platform::View>(platform::Rect(0, 89.5, platform::Screen::width(), 0.5));
     line->setBackgroundColor(platform::Color::white(0.9));

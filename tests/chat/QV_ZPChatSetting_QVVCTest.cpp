@@ -4,6 +4,8 @@
 
 #include "QV_ZPChatSideScreensTestSupport.h"
 
+#include "ImageView.h"
+#include "Label.h"
 #include "NotificationCenter.h"
 #include "PixelProbe.h"
 #include "UIFactory.h"
@@ -50,6 +52,15 @@ TEST_F(QV_ZPChatSetting_QVVCTest, ShowsTitleAndPartnerAndClosesByBack) {
         EXPECT_EQ(screen->user, row);
         EXPECT_TRUE(backToHome(*screen));
     }
+}
+
+TEST_F(QV_ZPChatSetting_QVVCTest, ANameOfSeveralLettersIsShownWholeUnderTheAvatar) {
+    auto screen = open(partner("10234", "Alexandra", std::nullopt));
+    driver->layout();
+    EXPECT_FALSE(screen->nameLabel->isTruncated());
+    // Centred under the avatar.
+    EXPECT_DOUBLE_EQ(screen->nameLabel->frame().midX(), screen->headImage->frame().midX());
+    EXPECT_TRUE(backToHome(*screen));
 }
 
 TEST_F(QV_ZPChatSetting_QVVCTest, ClosesWhenAnotherChatIsAboutToOpen) {
