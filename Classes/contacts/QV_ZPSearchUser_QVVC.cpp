@@ -45,7 +45,10 @@ void QV_ZPSearchUser_QVVC::init() {
     line->setBackgroundColor(platform::Color::fromRgb(0xE6E6E6));
     keywordRow->addSubview(line);
 
-    name = std::make_shared<platform::TextField>(Rect(width / 2, 10, width / 2 + 10, 24));
+    // The right half of the row, ending as far inside its right edge as the
+    // label starts inside the left one (a field reaching past the edge ran
+    // its right-aligned text and clear button off the screen).
+    name = std::make_shared<platform::TextField>(Rect(width / 2, 10, width / 2 - 20, 24));
     name->setFont(platform::Font::systemFont(16));
     name->setTextAlignment(platform::TextAlignment::Right);
     name->setBorderStyle(platform::TextBorderStyle::None);
