@@ -1,7 +1,8 @@
 #pragma once
 
 // The ratio table of a screen benchmark, and below it the times of the
-// named benchmarks over one frame at 60 frames/s (16.7 ms), in CPU time.
+// named benchmarks over one frame at 60 frames/s (16.7 ms), in CPU time;
+// with a goal, over it too (and the median in milliseconds).
 
 #include "BenchRatios.h"
 
@@ -15,8 +16,9 @@ namespace bench {
 
 class FrameBudgetReporter : public RatioReporter {
 public:
-    FrameBudgetReporter(std::string heading, std::vector<Ratio> ratios, std::vector<std::string> budgeted)
-        : RatioReporter(std::move(heading), "", std::move(ratios)), budgeted_(std::move(budgeted)) {}
+    FrameBudgetReporter(std::string heading, std::vector<Ratio> ratios, std::vector<std::string> budgeted,
+                        double goalMs = 0)
+        : RatioReporter(std::move(heading), "", std::move(ratios)), budgeted_(std::move(budgeted)), goalMs_(goalMs) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         RatioReporter::ReportRuns(runs);
@@ -36,11 +38,21 @@ public:
             std::printf("  %-38s %.3f   %.3f\n", name.c_str(), ms_["min"][name] / kFrameMs,
                         ms_["median"][name] / kFrameMs);
         }
+        if (goalMs_ <= 0) return;
+        char heading[64];
+        std::snprintf(heading, sizeof heading, "against the goal (%g ms), CPU time", goalMs_);
+        std::printf("\n%-40s fastest  median\n", heading);
+        for (const std::string& name : budgeted_) {
+            if (!ms_["min"].contains(name) || !ms_["median"].contains(name)) continue;
+            std::printf("  %-38s %.3f   %.3f   (%.2f ms median)\n", name.c_str(), ms_["min"][name] / goalMs_,
+                        ms_["median"][name] / goalMs_, ms_["median"][name]);
+        }
     }
 
 private:
     static constexpr double kFrameMs = 1000.0 / 60;
     std::vector<std::string> budgeted_;
+    double goalMs_;
     std::map<std::string, std::map<std::string, double>> ms_;
 };
 

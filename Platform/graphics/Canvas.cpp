@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -188,6 +189,31 @@ const uint8_t* Canvas::pixels() const {
 }
 
 int Canvas::pixelStride() const { return cairo_image_surface_get_stride(surface_->target); }
+
+void Canvas::movePixels(int x, int y, int width, int height, int dx, int dy) {
+    const int w = surface_->width, h = surface_->height;
+    const int x0 = std::clamp(x, 0, w), y0 = std::clamp(y, 0, h);
+    const int x1 = std::clamp(x + width, 0, w), y1 = std::clamp(y + height, 0, h);
+    // The part of the rectangle whose pixels come from inside it.
+    const int toX0 = std::max(x0, x0 + dx), toX1 = std::min(x1, x1 + dx);
+    const int toY0 = std::max(y0, y0 + dy), toY1 = std::min(y1, y1 + dy);
+    if (toX1 <= toX0 || toY1 <= toY0 || (dx == 0 && dy == 0)) return;
+    cairo_surface_flush(surface_->target);
+    uint8_t* data = cairo_image_surface_get_data(surface_->target);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface_->target));
+    const size_t bytes = static_cast<size_t>(toX1 - toX0) * 4;
+    const auto row = [&](int to) {
+        std::memmove(data + static_cast<size_t>(to) * stride + static_cast<size_t>(toX0) * 4,
+                     data + static_cast<size_t>(to - dy) * stride + static_cast<size_t>(toX0 - dx) * 4, bytes);
+    };
+    // Rows taken from below are moved top first, from above bottom first.
+    if (dy > 0) {
+        for (int to = toY1 - 1; to >= toY0; --to) row(to);
+    } else {
+        for (int to = toY0; to < toY1; ++to) row(to);
+    }
+    cairo_surface_mark_dirty(surface_->target);
+}
 
 // ---------------------------------------------------------------- state
 

@@ -77,6 +77,11 @@ public:
     // canvas. Valid until the next drawing.
     const uint8_t* pixels() const;
     int pixelStride() const;
+    // Moves the pixels inside the rectangle (whole pixels of the bitmap) by
+    // (dx, dy) pixels, as a scroll of what it shows: those moved past its
+    // edges are dropped, and what the move leaves uncovered keeps the
+    // pixels it had. Drawing state (transform, clip) is left alone.
+    void movePixels(int x, int y, int width, int height, int dx, int dy);
 
     // State.
     void save();

@@ -3,6 +3,7 @@
 #include "LoadMoreControl.h"
 #include "PinchGestureRecognizer.h"
 #include "RefreshControl.h"
+#include "Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,8 +125,16 @@ void ScrollView::animationStep() {
         return;
     }
     double e = 1 - std::pow(1 - t, 3); // ease out
-    setOffsetInternal({animationFrom_.x + (animationTo_.x - animationFrom_.x) * e,
-                       animationFrom_.y + (animationTo_.y - animationFrom_.y) * e});
+    setOffsetInternal(onScreenPixels({animationFrom_.x + (animationTo_.x - animationFrom_.x) * e,
+                                      animationFrom_.y + (animationTo_.y - animationFrom_.y) * e}));
+}
+
+// On the way the content stops on whole pixels of the screen: a frame then
+// moves what was drawn instead of drawing it all again (Window::renderFrame).
+Point ScrollView::onScreenPixels(Point p) {
+    const double scale = Screen::scale();
+    if (scale <= 0) return p;
+    return {std::round(p.x * scale) / scale, std::round(p.y * scale) / scale};
 }
 
 void ScrollView::setOffsetInternal(Point p) {
@@ -316,8 +325,8 @@ void ScrollView::touchesEnded(const std::vector<Touch>& touches) {
                 return;
             }
             double e = 1 - std::pow(1 - t, 3);
-            setOffsetInternal({animationFrom_.x + (animationTo_.x - animationFrom_.x) * e,
-                               animationFrom_.y + (animationTo_.y - animationFrom_.y) * e});
+            setOffsetInternal(onScreenPixels({animationFrom_.x + (animationTo_.x - animationFrom_.x) * e,
+                                              animationFrom_.y + (animationTo_.y - animationFrom_.y) * e}));
         });
         return;
     }
@@ -389,6 +398,7 @@ void ScrollView::startDeceleration() {
     decelerating_ = true;
     lastStepTime_ = now();
     decelerationStart_ = lastStepTime_;
+    decelerationOffset_ = contentOffset();
     showIndicators();
     decelerationTimer_ = RunLoop::main().scheduleTimer(kFrameInterval, true, [this] { decelerationStep(); });
 }
@@ -430,13 +440,16 @@ void ScrollView::decelerationStep() {
         if (std::fabs(v) < kStopSpeed) v = 0;
         return pos;
     };
-    Point o = contentOffset();
-    Point next{axis(o.x, velocity_.x, lo.x, hi.x), axis(o.y, velocity_.y, lo.y, hi.y)};
-    setOffsetInternal(next);
-    const bool inside = clampOffset(contentOffset()) == contentOffset();
+    // The way is followed in parts of a pixel; the content is shown on
+    // whole ones.
+    const Point o = decelerationOffset_;
+    const Point next{axis(o.x, velocity_.x, lo.x, hi.x), axis(o.y, velocity_.y, lo.y, hi.y)};
+    decelerationOffset_ = next;
+    setOffsetInternal(onScreenPixels(next));
+    const bool inside = clampOffset(next) == next;
     // Deceleration never runs on for ever: after ten seconds it stops inside.
     if ((inside && velocity_.x == 0 && velocity_.y == 0) || t - decelerationStart_ > 10) {
-        setOffsetInternal(clampOffset(contentOffset()));
+        setOffsetInternal(clampOffset(onScreenPixels(next)));
         finishDeceleration();
     }
 }

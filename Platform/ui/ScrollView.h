@@ -186,6 +186,7 @@ private:
     void decelerationStep();
     void finishDeceleration();
     void animationStep();
+    static Point onScreenPixels(Point p);
     void showIndicators();
     void hideIndicatorsLater();
     void refreshControlsInsetChanged();
@@ -230,6 +231,8 @@ private:
     bool decelerating_ = false;
     double lastStepTime_ = 0;
     double decelerationStart_ = 0;
+    // Where the deceleration is, in parts of a pixel.
+    Point decelerationOffset_;
     TimerToken decelerationTimer_;
 
     bool animating_ = false;

@@ -1004,8 +1004,89 @@ Rect View::forgetDrawn() {
     return was;
 }
 
-bool View::gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops, const AffineTransform& toWindow,
-                        const Rect& clip, bool force) {
+struct View::GatherPass {
+    std::vector<Rect> damage;
+    std::vector<Rect> backdrops;
+    std::vector<FrameShift> shifts;
+    double scale = 1;
+};
+
+namespace {
+
+bool isPureTranslation(const AffineTransform& t) { return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1; }
+
+// Equal but for the rounding of sums of offsets.
+bool nearlySameTransform(const AffineTransform& x, const AffineTransform& y) {
+    constexpr double e = 1e-9;
+    return std::fabs(x.a - y.a) < e && std::fabs(x.b - y.b) < e && std::fabs(x.c - y.c) < e &&
+           std::fabs(x.d - y.d) < e && std::fabs(x.tx - y.tx) < e && std::fabs(x.ty - y.ty) < e;
+}
+
+bool isOnWholePixel(double v, double scale) { return std::fabs(v * scale - std::round(v * scale)) < 1e-6; }
+
+} // namespace
+
+void View::damageOverShifts(std::vector<Rect>& damage, const std::vector<FrameShift>& shifts, const Rect& was,
+                            const Rect& now) {
+    for (const auto& s : shifts) {
+        if (!was.isEmpty()) {
+            const Rect ghost = was.offset(s.by.x, s.by.y).intersection(s.rect);
+            if (!ghost.isEmpty()) damage.push_back(ghost);
+        }
+        const Rect here = now.intersection(s.rect);
+        if (!here.isEmpty()) damage.push_back(here);
+    }
+}
+
+void View::shiftDrawn(const FrameShift& shift) {
+    const Point by = shift.by;
+    drawn_->toWindow = drawn_->toWindow.concat(AffineTransform::translation(by.x, by.y));
+    drawn_->clip = drawn_->clip.offset(by.x, by.y).intersection(shift.rect);
+    drawn_->extent = drawn_->extent.offset(by.x, by.y).intersection(drawn_->clip);
+    drawn_->subtreeExtent = drawn_->subtreeExtent.offset(by.x, by.y).intersection(shift.rect);
+}
+
+std::optional<View::FrameShift> View::scrollShift(const GatherPass& pass, const AffineTransform& toWindow,
+                                                  const Rect& b, const Rect& clip) const {
+    // Only the scroll changed: the view stays where it was, its content
+    // moves by whole pixels.
+    if (!drawn_ || drawn_->bounds.size != b.size || drawn_->bounds.origin == b.origin || drawn_->clip != clip) {
+        return std::nullopt;
+    }
+    if (!isPureTranslation(toWindow) || !isPureTranslation(drawn_->toWindow)) return std::nullopt;
+    const Point moved{drawn_->bounds.x() - b.x(), drawn_->bounds.y() - b.y()};
+    if (std::fabs(toWindow.tx - drawn_->toWindow.tx - moved.x) > 1e-9 ||
+        std::fabs(toWindow.ty - drawn_->toWindow.ty - moved.y) > 1e-9) {
+        return std::nullopt;
+    }
+    const double scale = pass.scale;
+    if (!isOnWholePixel(moved.x, scale) || !isOnWholePixel(moved.y, scale)) return std::nullopt;
+    // Its background covers every pixel of it before anything it holds is
+    // drawn, all of which it clips; nothing of it is drawn on top of that
+    // but the subviews, and nothing around it shapes or blends it.
+    if (!clipsToBounds_ || cornerRadius_ > 0 || borderWidth_ > 0 || maskImage_ || maskPath_ || backdropBlur_ > 0)
+        return std::nullopt;
+    if (!backgroundColor_ || backgroundColor_->alpha < 1) return std::nullopt;
+    for (const View* v = superviewRaw_; v; v = v->superviewRaw_) {
+        if (v->hasAnimations() || v->alpha_ < 1 || v->borderWidth_ > 0 || v->maskImage_ || v->maskPath_ ||
+            (v->hasShadow_ && v->shadowOpacity_ > 0))
+            return std::nullopt;
+    }
+    const Rect rect = toWindow.apply(b).intersection(clip);
+    if (rect.isEmpty()) return std::nullopt;
+    for (const double edge : {rect.minX(), rect.minY(), rect.maxX(), rect.maxY()})
+        if (!isOnWholePixel(edge, scale)) return std::nullopt;
+    for (const FrameShift& other : pass.shifts)
+        if (other.rect.intersects(rect)) return std::nullopt;
+    return FrameShift{rect, Point{std::round(moved.x * scale) / scale, std::round(moved.y * scale) / scale}};
+}
+
+bool View::gatherDamage(GatherPass& pass, const AffineTransform& toWindow, const Rect& clip, bool force,
+                        const FrameShift* shift) {
+    std::vector<Rect>& damage = pass.damage;
+    // Inside a region that moved, what the last frame drew lies where it
+    // was moved to.
+    if (shift && drawn_) shiftDrawn(*shift);
     const bool animating = hasAnimations();
     const double alpha = animation_ ? presentationAlpha() : alpha_;
     const bool wasAnimating = drawn_ && drawn_->animating;
@@ -1016,11 +1097,16 @@ bool View::gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops,
     if (hidden_ || alpha <= 0) {
         const Rect was = forgetDrawn();
         if (!was.isEmpty()) damage.push_back(was);
+        if (!shift) damageOverShifts(damage, pass.shifts, was, Rect());
         return !was.isEmpty();
     }
 
     const Rect b = animation_ ? presentationBounds() : bounds_;
-    const bool moved = !drawn_ || drawn_->toWindow != toWindow || drawn_->bounds != b;
+    // A scroll alone moves what was drawn of the subviews instead.
+    std::optional<FrameShift> scrolled;
+    if (!shift && !ownChanged) scrolled = scrollShift(pass, toWindow, b, clip);
+    const bool moved =
+        !scrolled && (!drawn_ || !nearlySameTransform(drawn_->toWindow, toWindow) || drawn_->bounds != b);
     const bool shadow = hasShadow_ && shadowOpacity_ > 0 && !clipsToBounds_;
     // The bounds and where its shadows fell last time, with a margin.
     Rect extent = toWindow.apply(b.unionWith(shadowSpill_)).inset(-kDrawingMargin, -kDrawingMargin);
@@ -1031,15 +1117,31 @@ bool View::gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops,
         if (drawn_) damage.push_back(drawn_->extent);
         damage.push_back(extent);
     }
-    if (backdropBlur_ > 0) backdrops.push_back(extent);
+    if (!shift) damageOverShifts(damage, pass.shifts, drawn_ ? drawn_->extent : Rect(), extent);
+    if (backdropBlur_ > 0) pass.backdrops.push_back(extent);
+    if (scrolled) {
+        pass.shifts.push_back(*scrolled);
+        // What the move leaves uncovered is drawn.
+        const Rect& r = scrolled->rect;
+        const Point by = scrolled->by;
+        if (by.y > 0) damage.push_back(Rect(r.minX(), r.minY(), r.width(), std::min(by.y, r.height())));
+        if (by.y < 0) damage.push_back(Rect(r.minX(), std::max(r.minY(), r.maxY() + by.y), r.width(), std::min(-by.y, r.height())));
+        if (by.x > 0) damage.push_back(Rect(r.minX(), r.minY(), std::min(by.x, r.width()), r.height()));
+        if (by.x < 0) damage.push_back(Rect(std::max(r.minX(), r.maxX() + by.x), r.minY(), std::min(-by.x, r.width()), r.height()));
+    }
+    // The subviews' region moves with this view's scroll or with the one it
+    // lies in (a copy: the shifts may grow below).
+    const std::optional<FrameShift> subShift = scrolled ? scrolled : shift ? std::optional(*shift) : std::nullopt;
 
     const Rect subviewClip = clipsToBounds_ ? clip.intersection(toWindow.apply(b)) : clip;
     Rect subtree = extent;
     for (auto& sub : subviews_) {
         const AffineTransform t = sub->animation_ ? sub->presentationTransform() : sub->transform_;
         if (!t.isInvertible()) {
+            if (subShift && sub->drawn_) sub->shiftDrawn(*subShift);
             const Rect was = sub->forgetDrawn();
             if (!was.isEmpty()) damage.push_back(was);
+            if (!subShift) damageOverShifts(damage, pass.shifts, was, Rect());
             changed = changed || !was.isEmpty();
             continue;
         }
@@ -1050,7 +1152,9 @@ bool View::gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops,
                                                 .concat(t)
                                                 .concat(AffineTransform::translation(sc.x, sc.y))
                                                 .concat(toWindow);
-        changed = sub->gatherDamage(damage, backdrops, subToWindow, subviewClip, forceSubtree) || changed;
+        changed = sub->gatherDamage(pass, subToWindow, subviewClip, forceSubtree,
+                                    subShift ? &*subShift : nullptr) ||
+                  changed;
         if (sub->drawn_) subtree = subtree.unionWith(sub->drawn_->subtreeExtent);
     }
     if (shadow) {
@@ -1067,10 +1171,13 @@ bool View::gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops,
     return changed;
 }
 
-std::vector<Rect> View::gatherWindowDamage() {
-    std::vector<Rect> damage, backdrops;
-    gatherDamage(damage, backdrops, AffineTransform::translation(-bounds_.x(), -bounds_.y()),
-                 Rect(Point{}, bounds_.size), false);
+std::vector<Rect> View::gatherWindowDamage(double scale, std::vector<FrameShift>& shifts) {
+    GatherPass pass;
+    pass.scale = scale;
+    gatherDamage(pass, AffineTransform::translation(-bounds_.x(), -bounds_.y()), Rect(Point{}, bounds_.size), false,
+                 nullptr);
+    std::vector<Rect>& damage = pass.damage;
+    std::vector<Rect>& backdrops = pass.backdrops;
     // A frosted view blurs what lies behind it over all its bounds: touched
     // at all, it is drawn again whole (which may touch another).
     for (bool grew = !backdrops.empty(); grew;) {
@@ -1082,6 +1189,7 @@ std::vector<Rect> View::gatherWindowDamage() {
             grew = true;
         }
     }
+    shifts = std::move(pass.shifts);
     return damage;
 }
 

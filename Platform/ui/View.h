@@ -366,12 +366,33 @@ private:
     // Draws the view in its own coordinates (the canvas's transform already
     // maps them).
     void renderContent(Canvas& canvas, const FramePass* pass = nullptr);
+    // A scroll since the last frame of an opaque view that clips: what the
+    // last frame drew in `rect` (window coordinates, on whole pixels) is
+    // moved by `by` (whole pixels) instead of being drawn again.
+    struct FrameShift {
+        Rect rect;
+        Point by;
+    };
+    struct GatherPass;
     // The window's frames (Window::renderFrame). Walks the tree, comparing
     // each view with what the last frame drew of it, and returns the
-    // rectangles to draw again (window coordinates, unmerged).
-    std::vector<Rect> gatherWindowDamage();
-    bool gatherDamage(std::vector<Rect>& damage, std::vector<Rect>& backdrops, const AffineTransform& toWindow,
-                      const Rect& clip, bool force);
+    // rectangles to draw again (window coordinates, unmerged, after the
+    // `shifts` it adds are made).
+    std::vector<Rect> gatherWindowDamage(double scale, std::vector<FrameShift>& shifts);
+    // `shift`: the region this view lies in moves (null: none does).
+    bool gatherDamage(GatherPass& pass, const AffineTransform& toWindow, const Rect& clip, bool force,
+                      const FrameShift* shift);
+    // The move of what was drawn when only this view's scroll changed and
+    // it may stand for drawing its region again (see FrameShift).
+    std::optional<FrameShift> scrollShift(const GatherPass& pass, const AffineTransform& toWindow, const Rect& b,
+                                          const Rect& clip) const;
+    // What the last frame drew of this view moved with `shift`.
+    void shiftDrawn(const FrameShift& shift);
+    // What lies over regions that moved was moved with them: it is drawn
+    // again where it was taken to (from `was`, as the last frame drew it)
+    // and where it is now.
+    static void damageOverShifts(std::vector<Rect>& damage, const std::vector<FrameShift>& shifts, const Rect& was,
+                                 const Rect& now);
     // Draws the rectangles of a window's frame (or all of it) into `canvas`,
     // clearing them first (unless coversWindowOpaque); returns the
     // rectangles where shadows turned out larger than assumed.

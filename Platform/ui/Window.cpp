@@ -104,6 +104,14 @@ bool overlapsOrTouches(const Rect& a, const Rect& b) {
     return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
 }
 
+// Whether two rectangles that overlap or touch are drawn as one: when the
+// one around both covers little more than they do (a thin strip along the
+// edge of a large one is kept apart from it).
+bool mergesWith(const Rect& a, const Rect& b) {
+    if (!overlapsOrTouches(a, b)) return false;
+    return areaOf(a.unionWith(b)) <= (areaOf(a) + areaOf(b)) * 1.25 + 1;
+}
+
 // Out to whole pixels of the scale.
 Rect onWholePixels(const Rect& r, double scale) {
     const double x0 = std::floor(r.minX() * scale) / scale, y0 = std::floor(r.minY() * scale) / scale;
@@ -117,7 +125,7 @@ void Window::addDamage(const Rect& rect) {
     if (r.isEmpty()) return;
     // Overlapping rectangles become one, which may overlap another.
     for (size_t i = 0; i < damage_.size();) {
-        if (overlapsOrTouches(damage_[i], r)) {
+        if (mergesWith(damage_[i], r)) {
             r = r.unionWith(damage_[i]);
             damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(i));
             i = 0;
@@ -146,7 +154,14 @@ void Window::addDamage(const Rect& rect) {
 
 std::vector<Rect> Window::renderFrame(Canvas& canvas) {
     layoutIfNeeded();
-    for (const Rect& r : gatherWindowDamage()) addDamage(r);
+    const double scale = canvas.scale();
+    // What was to be drawn again before this frame lies where the scrolls
+    // below move it, too.
+    const std::vector<Rect> pending = damage_;
+    std::vector<FrameShift> shifts;
+    for (const Rect& r : gatherWindowDamage(scale, shifts)) addDamage(r);
+    for (const FrameShift& shift : shifts)
+        for (const Rect& r : pending) addDamage(r.offset(shift.by.x, shift.by.y).intersection(shift.rect));
     const Rect whole(Point{}, bounds().size);
     double share = 0;
     for (const Rect& r : damage_) share += areaOf(r) / std::max(1e-9, areaOf(whole));
@@ -156,7 +171,17 @@ std::vector<Rect> Window::renderFrame(Canvas& canvas) {
     if (everything) {
         rects.push_back(whole);
     } else {
-        for (const Rect& r : damage_) rects.push_back(onWholePixels(r, canvas.scale()).intersection(whole));
+        // Scrolled views move what they showed; only what that leaves
+        // uncovered, and what changed, is drawn.
+        for (const FrameShift& shift : shifts) {
+            canvas.movePixels(static_cast<int>(std::lround(shift.rect.minX() * scale)),
+                              static_cast<int>(std::lround(shift.rect.minY() * scale)),
+                              static_cast<int>(std::lround(shift.rect.width() * scale)),
+                              static_cast<int>(std::lround(shift.rect.height() * scale)),
+                              static_cast<int>(std::lround(shift.by.x * scale)),
+                              static_cast<int>(std::lround(shift.by.y * scale)));
+        }
+        for (const Rect& r : damage_) rects.push_back(onWholePixels(r, scale).intersection(whole));
     }
     damage_.clear();
     fullRedraw_ = false;
@@ -176,6 +201,8 @@ std::vector<Rect> Window::renderFrame(Canvas& canvas) {
         for (const Rect& r : renderWindowRects(canvas, late, false)) addDamage(r);
         rects.insert(rects.end(), late.begin(), late.end());
     }
+    if (!everything)
+        for (const FrameShift& shift : shifts) rects.push_back(shift.rect);
     return rects;
 }
 

@@ -62,9 +62,14 @@ public:
     // bounds, transform, alpha, hidden and the other appearance, subviews
     // added, removed or reordered, animations in flight), each as where it
     // was drawn and where it is now. Otherwise (another canvas, a new
-    // size, setNeedsFullRedraw) all of it is drawn. The pixels are those of
-    // a frame drawn whole. Returns the rectangles drawn (window
-    // coordinates on whole pixels of the canvas), none when nothing changed.
+    // size, setNeedsFullRedraw) all of it is drawn. A view that only
+    // scrolled by whole pixels of the canvas, opaque and clipping (a list
+    // under a finger), has what it showed moved on the canvas instead, and
+    // only the strip the move uncovers is drawn, with what changed in it
+    // and what lies over it. The pixels are those of a frame drawn whole.
+    // Returns the rectangles whose pixels changed, drawn or moved (window
+    // coordinates on whole pixels of the canvas; they may overlap), none
+    // when nothing changed.
     std::vector<Rect> renderFrame(Canvas& canvas);
     // Adds a rectangle (window coordinates) to the next frame's.
     void addDamage(const Rect& rect);

@@ -8,15 +8,19 @@
 #include "Canvas.h"
 #include "DesktopWindow.h"
 #include "Image.h"
+#include "ImageView.h"
 #include "Label.h"
+#include "ScrollView.h"
 #include "Slider.h"
 #include "Switch.h"
 #include "UiTest.h"
 #include "View.h"
 #include "Window.h"
+#include "WindowFrameBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -81,16 +85,81 @@ DamageScene makeDamageScene(std::shared_ptr<Window> window) {
     return s;
 }
 
+// A list scrolled under a title bar, a badge in front of it: rows of text
+// (varied lengths) on rounded cards, every third with a picture, each
+// counting the times its card is drawn.
+struct ScrollScene {
+    std::shared_ptr<Window> window;
+    std::shared_ptr<ScrollView> list;
+    std::vector<std::shared_ptr<View>> rows;
+    std::vector<std::shared_ptr<Label>> labels;
+    std::vector<std::shared_ptr<ImageView>> pictures;
+    std::shared_ptr<View> badge;
+    std::shared_ptr<std::vector<int>> draws = std::make_shared<std::vector<int>>();
+
+    void scrollBy(double dy) { list->setContentOffset(list->contentOffset() + Point(0, dy)); }
+};
+
+constexpr int kScrollRows = 30;
+constexpr double kRowPitch = 50;
+
+ImageRef scrollPicture() {
+    Canvas canvas(Size{30, 30}, 2);
+    canvas.fillRoundedRect(Rect(0, 0, 30, 30), 6, Color::fromRgb(0x3A7BD5));
+    canvas.fillRect(Rect(5, 18, 20, 7), Color::fromRgb(0xF5C542));
+    return canvas.makeImage();
+}
+
+ScrollScene makeScrollScene(std::shared_ptr<Window> window) {
+    ScrollScene s;
+    s.window = std::move(window);
+    Window& w = *s.window;
+    w.setBackgroundColor(Color::fromRgb(0xF2F2F2));
+    auto title = damageLabel(Rect(0, 0, 375, 44), "Chats");
+    title->setBackgroundColor(Color::whiteColor());
+    w.addSubview(title);
+    w.addSubview(s.list = std::make_shared<ScrollView>(Rect(0, 44, 375, 400)));
+    s.list->setBackgroundColor(Color::fromRgb(0xEDEDED));
+    s.list->setClipsToBounds(true);
+    s.list->setContentSize(Size{375, kScrollRows * kRowPitch});
+    const ImageRef picture = scrollPicture();
+    static const char* const words[] = {"ok", "see you at three", "the file is attached, thanks a lot",
+                                        "好的，明天见", "👍"};
+    s.draws->assign(kScrollRows, 0);
+    for (int i = 0; i < kScrollRows; ++i) {
+        auto row = damageFilled(Rect(10, i * kRowPitch + 3, 355, 44), Color::whiteColor());
+        row->setCornerRadius(6);
+        row->onDraw = [draws = s.draws, i](Canvas&, const Rect&) { ++(*draws)[static_cast<size_t>(i)]; };
+        auto label = damageLabel(Rect(48, 7, 300, 30), std::string(words[i % 5]) + " " + std::to_string(i));
+        row->addSubview(label);
+        if (i % 3 == 0) {
+            auto image = std::make_shared<ImageView>(Rect(8, 7, 30, 30));
+            image->setImage(picture);
+            row->addSubview(image);
+            s.pictures.push_back(image);
+        }
+        s.list->addSubview(row);
+        s.rows.push_back(row);
+        s.labels.push_back(label);
+    }
+    w.addSubview(s.badge = damageFilled(Rect(330, 60, 30, 30), Color::redColor()));
+    s.badge->setCornerRadius(15);
+    s.badge->setAlpha(0.9);
+    return s;
+}
+
 // One step of a case: the change, made to both screens, then the time that
 // passes before the next frame.
+template <class Scene>
 struct DamageStep {
-    std::function<void(DamageScene&)> change;
+    std::function<void(Scene&)> change;
     double advance = 0;
 };
 
+template <class Scene>
 struct DamageCase {
     const char* name;
-    std::vector<DamageStep> steps;
+    std::vector<DamageStep<Scene>> steps;
 };
 
 // How many pixels differ, with the first one described.
@@ -134,12 +203,45 @@ protected:
         for (const Rect& r : rects) area += r.width() * r.height();
         return area / (kScreen.width() * kScreen.height());
     }
+
+    // Each case on a screen made by `make` and on a twin: the screen drawn
+    // whole, then after each step only where it changed, into the same
+    // canvas; its pixels compared with a whole drawing after each step and,
+    // after the last, with the twin drawn once. `mostShare`: how much of
+    // the window a step's frame may change.
+    template <class Scene>
+    void expectFramesLikeWhole(const std::vector<DamageCase<Scene>>& cases,
+                               const std::function<Scene(std::shared_ptr<Window>)>& make, double mostShare) {
+        for (const DamageCase<Scene>& c : cases) {
+            SCOPED_TRACE(c.name);
+            Scene scene = make(std::make_shared<Window>(kScreen));
+            Scene twin = make(std::make_shared<Window>(kScreen));
+            Canvas canvas(kScreen.size, kScale);
+            ASSERT_EQ(scene.window->renderFrame(canvas).size(), 1u) << "the first frame is drawn whole";
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                SCOPED_TRACE("step " + std::to_string(i + 1));
+                if (c.steps[i].change) {
+                    c.steps[i].change(scene);
+                    c.steps[i].change(twin);
+                }
+                advance(c.steps[i].advance);
+                const std::vector<Rect> drawn = scene.window->renderFrame(canvas);
+                ASSERT_FALSE(drawn.empty());
+                EXPECT_LT(shareOf(drawn), mostShare) << "only the changed part is drawn";
+                // The last frame is compared with the twin below.
+                if (i + 1 < c.steps.size())
+                    expectSamePixels(*canvas.makeImage(), *scene.window->snapshot(kScale), "against the whole frame");
+            }
+            expectSamePixels(*canvas.makeImage(), *twin.window->snapshot(kScale), "against a screen drawn once");
+            EXPECT_TRUE(scene.window->renderFrame(canvas).empty()) << "nothing left to draw";
+        }
+    }
 };
 
 } // namespace
 
 TEST_F(FrameDamageTest, ChangedPartsDrawnAloneGiveTheWholeFramesPixels) {
-    const std::vector<DamageCase> cases = {
+    const std::vector<DamageCase<DamageScene>> cases = {
         {"a label's text", {{[](DamageScene& s) { s.title->setText("Preferences"); }}}},
         {"a moved view", {{[](DamageScene& s) { s.box->setFrame(Rect(60, 170, 60, 60)); }}}},
         {"a hidden view", {{[](DamageScene& s) { s.box->setHidden(true); }}}},
@@ -173,29 +275,7 @@ TEST_F(FrameDamageTest, ChangedPartsDrawnAloneGiveTheWholeFramesPixels) {
          }}}},
         {"text behind frosted glass", {{[](DamageScene& s) { s.behindGlass->setText("Behind the frost"); }}}},
     };
-    for (const DamageCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        DamageScene scene = makeDamageScene(std::make_shared<Window>(kScreen));
-        DamageScene twin = makeDamageScene(std::make_shared<Window>(kScreen));
-        Canvas canvas(kScreen.size, kScale);
-        ASSERT_EQ(scene.window->renderFrame(canvas).size(), 1u) << "the first frame is drawn whole";
-        for (size_t i = 0; i < c.steps.size(); ++i) {
-            SCOPED_TRACE("step " + std::to_string(i + 1));
-            if (c.steps[i].change) {
-                c.steps[i].change(scene);
-                c.steps[i].change(twin);
-            }
-            advance(c.steps[i].advance);
-            const std::vector<Rect> drawn = scene.window->renderFrame(canvas);
-            ASSERT_FALSE(drawn.empty());
-            EXPECT_LT(shareOf(drawn), 0.3) << "only the changed part is drawn";
-            // The last frame is compared with the twin below.
-            if (i + 1 < c.steps.size())
-                expectSamePixels(*canvas.makeImage(), *scene.window->snapshot(kScale), "against the whole frame");
-        }
-        expectSamePixels(*canvas.makeImage(), *twin.window->snapshot(kScale), "against a screen drawn once");
-        EXPECT_TRUE(scene.window->renderFrame(canvas).empty()) << "nothing left to draw";
-    }
+    expectFramesLikeWhole<DamageScene>(cases, makeDamageScene, 0.3);
 }
 
 TEST_F(FrameDamageTest, TheWholeFrameIsDrawnForANewCanvasANewSizeOrWhenAsked) {
@@ -213,6 +293,79 @@ TEST_F(FrameDamageTest, TheWholeFrameIsDrawnForANewCanvasANewSizeOrWhenAsked) {
     Canvas smaller(Size{320, 600}, kScale);
     EXPECT_TRUE(whole(window->renderFrame(smaller)));
     expectSamePixels(*smaller.makeImage(), *window->snapshot(kScale), "after the resize");
+}
+
+// A scroll moves what the list showed and draws what it uncovers, with
+// what changed in it or over it at the same time.
+TEST_F(FrameDamageTest, AScrolledListGivesTheWholeFramesPixels) {
+    using Step = DamageStep<ScrollScene>;
+    const auto by = [](double dy) { return Step{[dy](ScrollScene& s) { s.scrollBy(dy); }}; };
+    const auto scrolledWith = [](std::function<void(ScrollScene&)> change) {
+        return Step{[change](ScrollScene& s) {
+            s.scrollBy(12);
+            change(s);
+        }};
+    };
+    const std::vector<DamageCase<ScrollScene>> cases = {
+        {"drag steps down and back", {by(12), by(12), by(20), by(-8), by(-16)}},
+        {"a label's text in a row in view",
+         {by(12), scrolledWith([](ScrollScene& s) { s.labels[3]->setText("changed while scrolling"); })}},
+        {"a row hidden", {scrolledWith([](ScrollScene& s) { s.rows[2]->setHidden(true); })}},
+        {"a row's alpha", {scrolledWith([](ScrollScene& s) { s.rows[4]->setAlpha(0.5); })}},
+        {"a row's background",
+         {scrolledWith([](ScrollScene& s) { s.rows[5]->setBackgroundColor(Color::fromRgb(0xC8E6C9)); })}},
+        {"a row's size", {scrolledWith([](ScrollScene& s) { s.rows[1]->setFrame(Rect(10, 53, 200, 30)); })}},
+        {"a picture's size", {scrolledWith([](ScrollScene& s) { s.pictures[1]->setFrame(Rect(8, 12, 20, 20)); })}},
+        {"subviews added and removed",
+         {scrolledWith([](ScrollScene& s) {
+             s.rows[0]->removeFromSuperview();
+             s.labels[6]->removeFromSuperview();
+             auto more = damageFilled(Rect(20, 160, 100, 20), Color::blueColor());
+             s.list->addSubview(more);
+             s.rows[7]->addSubview(damageFilled(Rect(300, 10, 20, 20), Color::greenColor()));
+         })}},
+        {"the view in front moved and removed",
+         {scrolledWith([](ScrollScene& s) { s.badge->setCenter(Point(300, 250)); }),
+          scrolledWith([](ScrollScene& s) { s.badge->removeFromSuperview(); })}},
+        {"damage from before the scroll", {scrolledWith([](ScrollScene& s) { s.window->addDamage(Rect(0, 100, 50, 30)); })}},
+        {"by parts of a pixel", {by(0.25), by(0.25), by(12)}},
+        {"across and back", {Step{[](ScrollScene& s) { s.list->setContentOffset(Point(6, 30)); }}, by(-12)}},
+    };
+    // The moved list is among what changed; AScrollDrawsOnlyWhatItUncovers
+    // shows what is drawn.
+    expectFramesLikeWhole<ScrollScene>(cases, makeScrollScene, 2);
+}
+
+// Rows that stay in view are not drawn again when the list scrolls; the
+// frame the desktop window composes shows the whole frame over white.
+TEST_F(FrameDamageTest, AScrollDrawsOnlyWhatItUncovers) {
+    ScrollScene scene = makeScrollScene(window);
+    WindowFrameBuffer frames;
+    frames.drawFrame(*window, kScale);
+    scene.scrollBy(100);
+    frames.drawFrame(*window, kScale);
+    const std::vector<int> before = *scene.draws;
+    scene.scrollBy(12);
+    const std::vector<WindowFrameBuffer::PixelRect> changed = frames.drawFrame(*window, kScale);
+    EXPECT_FALSE(frames.pixelsRemade());
+    // Rows 4 to 9 are in view before and after, clear of the badge in
+    // front: they are moved, not drawn; the row coming in at the bottom
+    // (10) is drawn.
+    for (size_t i = 4; i <= 9; ++i) EXPECT_EQ((*scene.draws)[i], before[i]) << "row " << i;
+    EXPECT_GT((*scene.draws)[10], before[10]);
+    EXPECT_FALSE(changed.empty());
+    // What the desktop window shows: the whole frame over white.
+    ImageRef shot = window->snapshot(kScale);
+    size_t differing = 0;
+    for (int y = 0; y < shot->pixelHeight(); ++y)
+        for (int x = 0; x < shot->pixelWidth(); ++x) {
+            const uint32_t p = shot->rawPixel(x, y), rest = 255 - (p >> 24);
+            const auto over = [rest](uint32_t c) { return std::min<uint32_t>(255, c + rest); };
+            const uint32_t expected =
+                0xff000000u | over((p >> 16) & 0xff) << 16 | over((p >> 8) & 0xff) << 8 | over(p & 0xff);
+            differing += frames.opaquePixels()[static_cast<size_t>(y) * frames.pixelWidth() + x] != expected;
+        }
+    EXPECT_EQ(differing, 0u);
 }
 
 // The desktop window puts only the changed pixels on the screen, and the

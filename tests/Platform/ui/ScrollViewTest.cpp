@@ -1,9 +1,11 @@
 #include "ScrollView.h"
+#include "Screen.h"
 #include "UiTest.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,29 @@ TEST_F(ScrollViewTest, AFlickDeceleratesAndReportsItsPhases) {
     advance(1);
     EXPECT_EQ(scroll->contentOffset().y, moving);
     window->sendTouchesEnded({t});
+}
+
+// On its way after a flick or an animated scroll the content stands on
+// whole pixels of the screen (a frame can then move what it drew).
+TEST_F(ScrollViewTest, MovingContentStandsOnWholePixels) {
+    const double scale = Screen::scale();
+    const auto onWholePixels = [&] {
+        const double y = scroll->contentOffset().y * scale;
+        return std::fabs(y - std::round(y)) < 1e-9;
+    };
+    driver->drag({150, 450}, {150, 160}, 5);
+    ASSERT_TRUE(scroll->isDecelerating());
+    int steps = 0;
+    for (; scroll->isDecelerating() && steps < 600; ++steps) {
+        advance(1.0 / 60);
+        EXPECT_TRUE(onWholePixels()) << "at " << scroll->contentOffset().y;
+    }
+    EXPECT_GT(steps, 10);
+    scroll->setContentOffset({0, 333.3}, true);
+    advance(0.1);
+    EXPECT_TRUE(onWholePixels()) << "at " << scroll->contentOffset().y;
+    advance(0.3);
+    EXPECT_EQ(scroll->contentOffset().y, 333.3) << "the end is where it was sent";
 }
 
 TEST_F(ScrollViewTest, EdgesBounceOrClamp) {
