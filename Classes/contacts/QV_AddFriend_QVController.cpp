@@ -42,6 +42,15 @@ nlohmann::json addFriendRow(const char* icon, const std::string& title, const st
             {QV_AddFriend_QVController::kRoundField, round}};
 }
 
+// The account the header shows: the account id the user set or, as the
+// sign-in records it for a user who set none, the user id. A profile reply
+// without an account leaves the record's account empty.
+std::string addFriendAccountOf(const QV_ZPUserObject& user) {
+    const auto& account = user.profile().account;
+    const std::string text = ZPIsMissing(account) ? std::string() : ZPTextOrJson(account);
+    return text.empty() ? user.userId : text;
+}
+
 } // namespace
 
 QV_AddFriend_QVController::QV_AddFriend_QVController() : TGBaseViewController(kScreenDefaults) {}
@@ -191,9 +200,9 @@ double QV_AddFriend_QVController::heightForHeader(platform::TableView&, int sect
 std::shared_ptr<platform::View> QV_AddFriend_QVController::viewForHeader(platform::TableView& table, int section) {
     auto header = std::make_shared<platform::View>(Rect(0, 0, table.bounds().width(), heightForHeader(table, section)));
     if (section != 1) return header;
-    const std::string account = user && !user->profile().account.is_null() ? ZPTextOrJson(user->profile().account) : std::string();
     std::string line = localized("ZPUserSearch_MyAccount");
-    if (const auto at = line.find("%@"); at != std::string::npos) line.replace(at, 2, account);
+    if (const auto at = line.find("%@"); at != std::string::npos)
+        line.replace(at, 2, user ? addFriendAccountOf(*user) : std::string());
     accountLabel = std::make_shared<platform::Label>();
     accountLabel->setFont(platform::Font::systemFont(12));
     accountLabel->setTextColor(kAddFriendAccountColor);
