@@ -13,7 +13,6 @@
 #include "UIControl+QV_Custom.h"
 #include "UserDefaults.h"
 #include "ZPJsonRead.h"
-#include "ZPMyTools.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
 
@@ -133,10 +132,7 @@ void QV_LoginTextField::setFieldType(uint64_t type) {
         break;
     case kFieldInviteCode: {
         setLeftView(leftBlankView());
-        const std::string language = ZPMyTools::getCurrentSysLanguage();
-        setCustomAttributePlaceHolder(language == "zh"   ? "请输入专属邀请码"
-                                      : language == "en" ? "Invite code please"
-                                                         : "請輸入专屬邀請碼");
+        setCustomAttributePlaceHolder(localized("ZP_InputExclusiveInviteCode"));
         setKeyboardType(KeyboardType::Default);
         setReturnKeyType(ReturnKeyType::Done);
         setSecureTextEntry(false);

@@ -94,16 +94,21 @@ bool QV_ZPChatSetting_QVVC::showsRemarkCard(const std::string& userId) {
 }
 
 const std::vector<std::string>& QV_ZPChatSetting_QVVC::durations() {
-    static const std::vector<std::string> list = {"5秒",   "10秒",  "30秒",   "1分钟",  "5分钟", "30分钟",
-                                                  "1小时", "6小时", "12小时", "1天",    "一星期"};
+    static const std::vector<std::string> list = {
+        "ZPChatNotice_FiveSeconds",  "ZPChatNotice_TenSeconds", "ZPChatNotice_ThirtySeconds",
+        "ZPChatNotice_OneMinute",    "ZPChatNotice_FiveMinutes", "ZPChatNotice_ThirtyMinutes",
+        "ZPChatNotice_OneHour",      "ZPChatNotice_SixHours",   "ZPChatNotice_TwelveHours",
+        "ZPChatNotice_OneDay",       "ZPChatNotice_OneWeek"};
     return list;
 }
 
 std::string QV_ZPChatSetting_QVVC::countdownTitle(int step) {
     const auto& list = durations();
-    const std::string& text =
+    const std::string& key =
         step >= 1 && static_cast<size_t>(step) <= list.size() ? list[static_cast<size_t>(step) - 1] : list.front();
-    return "消息在 " + text + " 后消失";
+    std::string title = localized("ZPChatSetting_DisappearAfter");
+    if (const auto at = title.find("%@"); at != std::string::npos) title.replace(at, 2, localized(key));
+    return title;
 }
 
 bool QV_ZPChatSetting_QVVC::readDelAllowed() {

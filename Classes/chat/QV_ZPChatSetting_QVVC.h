@@ -70,9 +70,9 @@ public:
     // Whether a partner of that id gets the remark card: every id but the
     // system accounts' (an id that is no number gets it).
     static bool showsRemarkCard(const std::string& userId);
-    // The read-once countdowns' texts, step 1 to 11.
+    // The keys of the read-once countdowns' texts, step 1 to 11.
     static const std::vector<std::string>& durations();
-    // "消息在 %@ 后消失" with the text of that step; step 0 (or one out of
+    // "Messages disappear after %@" with the text of that step; step 0 (or one out of
     // range) shows the first.
     static std::string countdownTitle(int step);
     // Whether the server configuration lets users switch read-once on.

@@ -87,7 +87,7 @@ std::string zpActionsNewVideoPath() {
 std::string zpActionsFlatText(const ZPActionsMsg& msg) {
     auto bracketed = [](const std::string& text) { return "[" + text + "]"; };
     switch (msg.typeValue()) {
-    case ZPActionsMsg::kTypeExclusiveRedPacket: return "[专属红包]";
+    case ZPActionsMsg::kTypeExclusiveRedPacket: return bracketed(localized("ZPChatCard_ExclusiveRedPacket"));
     case ZPActionsMsg::kTypeRedPacket: return bracketed(localized("ZPredPacket"));
     case ZPActionsMsg::kTypeTransfer:
         return bracketed(localized("ZP_Transfer") + localized("Quvo_ZPMain_QuvoViewController_Message"));
@@ -543,7 +543,7 @@ void QV_ZPChat_QVViewController::saveImageToPhotos(const platform::ImageRef& ima
 }
 
 void QV_ZPChat_QVViewController::imageDidFinishSaving(bool saved) {
-    ZPMyTools::showTipView(saved ? localized("ZP_SaveSuessed") : localized("保存失败"));
+    ZPMyTools::showTipView(saved ? localized("ZP_SaveSuessed") : localized("ZP_SaveFiled"));
 }
 
 void QV_ZPChat_QVViewController::playerDownload(const std::string& url) {

@@ -39,7 +39,7 @@ namespace {
 constexpr const char* kZPChatMentionPattern = R"(@[\u4e00-\u9fa5\w\-\_]+ )";
 constexpr const char* kZPChatMentionMark = "zpchat-mention:";
 constexpr double kZPChatMentionFontSize = 18;
-constexpr const char* kZPChatMentionMutedKey = "禁言状态下不能@群成员！";
+constexpr const char* kZPChatMentionMutedKey = "ZPChatMention_MutedNoMention";
 // System senders whose heads open no profile.
 constexpr int64_t kZPChatMentionSystemSender = 10005;
 constexpr const char* kZPChatMentionServiceSender = "10000";

@@ -217,14 +217,14 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalMethod() {
     const std::string me = ZPXMPP::myUserId();
     const auto member = room ? room->getMember(me) : nullptr;
     if (!member || member->role != 1) {
-        AppDelegateHooks::shared().showAlert(localized("您不是该群群主，不能进行此操作！"));
+        AppDelegateHooks::shared().showAlert(localized("ZPChatSide_NotGroupOwner"));
         return;
     }
     hideKeyboard(true);
     const double height = platform::Screen::statusBarHeight() > 20 ? 250 : 226;
     auto sheet = QV_CustomActionSheetView::initWithFrameWithTitleSureBtnColor(
         platform::Rect(0, 0, view()->bounds().width(), height),
-        localized("撤回全部群聊天记录，执行后永久删除所有群成员设备上的聊天记录，并不可恢复。"),
+        localized("ZPChatSide_RecallAllConfirm"),
         platform::Color::fromRgb(0xEF3C34));
     withdrawalSheet = sheet;
     std::weak_ptr<QV_CustomActionSheetView> weakSheet = sheet;
@@ -269,5 +269,5 @@ void QV_ZPChat_QVViewController::twoWayWithdrawalDidSucceed() {
     array.clear();
     if (tableView) tableView->reloadData();
     if (roomId && !roomId->empty()) ZPSynTask::sharedInstance().deleteTaskWithRoomId(*roomId);
-    AppDelegateHooks::shared().showAlert(localized("双向撤回消息成功!"));
+    AppDelegateHooks::shared().showAlert(localized("ZPChatSide_TwoWayRecallDone"));
 }

@@ -63,7 +63,7 @@ void QV_ZPChat_QVViewController::pickVideo() {
     hideKeyboard(true);
     if (showDisableSay() || sendMsgCheck()) return;
     photoPicker = QV_ZPPhotoPicker::make(
-        {kPickMaxCount, true, platform::Size(kPickThumbnailSide, kPickThumbnailSide), localized("视频")});
+        {kPickMaxCount, true, platform::Size(kPickThumbnailSide, kPickThumbnailSide), localized("ZP_Video")});
     photoPicker->delegate = std::static_pointer_cast<QV_ZPPhotoPickerDelegate>(sharedSelf());
     photoPicker->present();
 }
@@ -154,7 +154,7 @@ void QV_ZPChat_QVViewController::saveVideo(const std::string& path) {
 void QV_ZPChat_QVViewController::QV_onShake() {
     if (showDisableSay() || sendMsgCheck()) return;
     if (isGroup()) {
-        ZPMyTools::showTipView(localized("群组暂不支持该功能！"));
+        ZPMyTools::showTipView(localized("ZPChatPicks_GroupNotSupported"));
         return;
     }
     eachReceiver([this](const std::string& receiver) {

@@ -65,7 +65,9 @@ QV_ZPChat_QVViewController::MsgRef QV_ZPChat_QVViewController::convertForRelay(c
     auto bracketed = [](const std::string& text) { return "[" + text + "]"; };
     switch (out->typeValue()) {
     case QV_ZPMessageObject::kTypeRedPacket: out->content = bracketed(localized(redPacketKey)); break;
-    case QV_ZPMessageObject::kTypeExclusiveRedPacket: out->content = std::string("[专属红包]"); break;
+    case QV_ZPMessageObject::kTypeExclusiveRedPacket:
+        out->content = bracketed(localized("ZPChatCard_ExclusiveRedPacket"));
+        break;
     case QV_ZPMessageObject::kTypeTransfer:
         out->content = bracketed(localized("ZP_Transfer") + localized("Quvo_ZPMain_QuvoViewController_Message"));
         break;

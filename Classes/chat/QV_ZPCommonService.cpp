@@ -79,7 +79,7 @@ bool QV_ZPCommonService::refusesTarget(const QV_ZPUserObject& picked) {
         const int role = member ? member->role : 0;
         const bool admin = role == kZPCourseRoleOwner || role == kZPCourseRoleAdmin;
         if (role == kZPCourseRoleInvisible)
-            message = localized("禁止发言");
+            message = localized("ZP_ProhibitToSpeak");
         else if (ZPGroupMuteAll::holds(ZPJsonOf(row.talkTime), admin))
             message = localized("ZP_TotalSilence");
     }

@@ -200,7 +200,7 @@ bool ZPChatRoomState::isNoAllowedOpearitionOnJinYanStatus() const {
 
 bool ZPChatRoomState::refuseUnderMuteAll() {
     if (!isNoAllowedOpearitionOnJinYanStatus()) return false;
-    AppDelegateHooks::shared().showAlert(localized("禁言状态下不能进行此操作！"));
+    AppDelegateHooks::shared().showAlert(localized("ZPChatRoom_MutedNoAction"));
     return true;
 }
 
@@ -416,9 +416,9 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     };
     if (!zpChatRoomHas(dict, "jid")) return closeRoom(kZPChatRoomEnded, "ZP_GroupDissolved");
     const auto* member = ZPEntry(dict, "member");
-    if (!member || !member->is_object()) return closeRoom(kZPChatRoomRemoved, "你已被踢出群组");
+    if (!member || !member->is_object()) return closeRoom(kZPChatRoomRemoved, "ZPMsgList_RemovedFromGroup");
     if (ZPInteger(ZPValueIn(dict, "s")) != 1) {
-        AppDelegateHooks::shared().showAlert(localized("此群组已被禁用"));
+        AppDelegateHooks::shared().showAlert(localized("ZPChatRoom_GroupDisabled"));
         state.isDisable = true;
         return;
     }
@@ -428,7 +428,7 @@ void ZPChatRoomState::roomStateDidLoad(const nlohmann::json& dict) {
     if (!muteAll && role != kRoleInvisible) {
         unlockInput(true);
     } else {
-        lockInput(localized(role == kRoleInvisible ? "禁止发言" : "全员禁言"), true);
+        lockInput(localized(role == kRoleInvisible ? "ZP_ProhibitToSpeak" : "ZPChatRoom_AllMuted"), true);
         if (role != kRoleInvisible) watchMuteAllEnd();
     }
     if (person) {

@@ -259,7 +259,7 @@ bool ZPChatSendPipeline::checkFileSizeLimit(const std::string& path) {
     const auto& config = ZPServer::sharedServer().config;
     const int32_t limit = config ? config->uploadMaxSize : 0;
     if (limit <= 0 || fileSizeAtPath(path) <= limit) return true;
-    std::string text = localized("文件超出%dM限制!");
+    std::string text = localized("ZPChatSend_FileTooLarge");
     const auto mark = text.find("%d");
     if (mark != std::string::npos) text.replace(mark, 2, std::to_string(limit));
     AppDelegateHooks::shared().showAlert(text);

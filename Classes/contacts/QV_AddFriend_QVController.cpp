@@ -42,6 +42,15 @@ nlohmann::json addFriendRow(const char* icon, const std::string& title, const st
             {QV_AddFriend_QVController::kRoundField, round}};
 }
 
+// The account the header shows: the account id the user set or, as the
+// sign-in records it for a user who set none, the user id. A profile reply
+// without an account leaves the record's account empty.
+std::string addFriendAccountOf(const QV_ZPUserObject& user) {
+    const auto& account = user.profile().account;
+    const std::string text = ZPIsMissing(account) ? std::string() : ZPTextOrJson(account);
+    return text.empty() ? user.userId : text;
+}
+
 } // namespace
 
 QV_AddFriend_QVController::QV_AddFriend_QVController() : TGBaseViewController(kScreenDefaults) {}
@@ -50,14 +59,16 @@ QV_AddFriend_QVController::~QV_AddFriend_QVController() = default;
 nlohmann::json QV_AddFriend_QVController::itemsForConfiguration() {
     const auto& config = ZPServer::sharedServer().config;
     const bool byName = config && ZPInteger(config->regeditPhoneOrName) == 1;
-    const std::string placeholder = byName ? localized("Quvo_UserName_Quvo") : std::string("手机号");
+    const std::string placeholder = localized(byName ? "Quvo_UserName_Quvo" : "ZPBinding_PhoneRow");
     return nlohmann::json::array(
         {nlohmann::json::array({addFriendRow("icon_search", placeholder, "", QV_AddFriend_QVCell::kSearchRow,
                                              QV_CardStyle_QVCell::kRoundSingle)}),
          nlohmann::json::array(
-             {addFriendRow("QV_addressbook_phone_contact", "手机联系人", "查看已注册的手机联系人",
+             {addFriendRow("QV_addressbook_phone_contact", localized("ZPUserSearch_PhoneContacts"),
+                           localized("ZPUserSearch_PhoneContactsDetail"),
                            QV_AddFriend_QVCell::kLinkRow, QV_CardStyle_QVCell::kRoundFirst),
-              addFriendRow("QV_addressbook_invitefriend", "邀请好友", "短信邀请手机通讯录好友",
+              addFriendRow("QV_addressbook_invitefriend", localized("ZPUserSearch_InviteFriends"),
+                           localized("ZPUserSearch_InviteFriendsDetail"),
                            QV_AddFriend_QVCell::kLinkRow, QV_CardStyle_QVCell::kRoundLast)})});
 }
 
@@ -189,11 +200,13 @@ double QV_AddFriend_QVController::heightForHeader(platform::TableView&, int sect
 std::shared_ptr<platform::View> QV_AddFriend_QVController::viewForHeader(platform::TableView& table, int section) {
     auto header = std::make_shared<platform::View>(Rect(0, 0, table.bounds().width(), heightForHeader(table, section)));
     if (section != 1) return header;
-    const std::string account = user && !user->profile().account.is_null() ? ZPTextOrJson(user->profile().account) : std::string();
+    std::string line = localized("ZPUserSearch_MyAccount");
+    if (const auto at = line.find("%@"); at != std::string::npos)
+        line.replace(at, 2, user ? addFriendAccountOf(*user) : std::string());
     accountLabel = std::make_shared<platform::Label>();
     accountLabel->setFont(platform::Font::systemFont(12));
     accountLabel->setTextColor(kAddFriendAccountColor);
-    accountLabel->setText("我的账号：" + account);
+    accountLabel->setText(line);
     const platform::Size size = accountLabel->sizeThatFits(platform::Size(table.bounds().width(), kAccountHeaderHeight));
     const double centreX = table.bounds().width() / 2 - kAccountCentreOffset;
     accountLabel->setFrame(Rect(centreX - size.width / 2, (kAccountHeaderHeight - size.height) / 2, size.width,

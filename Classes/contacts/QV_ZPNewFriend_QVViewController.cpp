@@ -46,7 +46,7 @@ std::map<std::string, int>& newFriendMarks() {
 
 std::string newFriendMarkKey(const std::string& userId) { return QV_ZPUserBaseObj::myUserId() + "/" + userId; }
 
-const char* const kNewFriendPassedText = "已通过";
+const char* const kNewFriendPassedKey = "ZPNewFriend_Passed";
 
 } // namespace
 
@@ -396,7 +396,7 @@ std::shared_ptr<platform::TableViewCell> QV_ZPNewFriend_QVViewController::cellFo
         if (auto self = std::static_pointer_cast<QV_ZPNewFriend_QVViewController>(weak.lock())) self->perform(c, action);
     };
     row->user = record;
-    row->status = kNewFriendPassedText;
+    row->status = localized(kNewFriendPassedKey);
     row->title = record ? displayName(*record) : std::string();
     row->build();
     if (isSearching() && row->lbTitle)

@@ -70,7 +70,7 @@ void QV_ZPMsg_QVViewController::startShareLinkJoin() {
     const std::string roomId = linkText(info, "roomId");
     if (roomId.empty()) {
         // Such a link can never name a group: it goes.
-        AppDelegateHooks::shared().showAlert(localized("获取房间ID失败"));
+        AppDelegateHooks::shared().showAlert(localized("ZPMsgLink_NoRoomId"));
         endShareLinkJoin(true);
         return;
     }
@@ -100,7 +100,7 @@ void QV_ZPMsg_QVViewController::shareLinkRoomDidLoad(const nlohmann::json& dict)
     const std::string name = linkText(dataDict, "name");
     if (!QV_ZPRoomObject::isUsableRoomJid(jid)) {
         ZPLOG_INFO("shared link: the group's reply names no usable room");
-        AppDelegateHooks::shared().showAlert(localized("获取房间ID失败"));
+        AppDelegateHooks::shared().showAlert(localized("ZPMsgLink_NoRoomId"));
         endShareLinkJoin(true);
         return;
     }
@@ -157,7 +157,7 @@ void QV_ZPMsg_QVViewController::shareLinkRoomDidLoad(const nlohmann::json& dict)
 void QV_ZPMsg_QVViewController::showShareLinkVerify() {
     const platform::Rect screen = platform::Screen::bounds();
     auto dialog = QV_ContentModification_QVView::initWithFrameTitlePromptContentContentIsEditIsLimit(
-        platform::Rect(20, (screen.height() - 228) / 2, screen.width() - 40, 289), localized("扫码进群验证"),
+        platform::Rect(20, (screen.height() - 228) / 2, screen.width() - 40, 289), localized("ZPMsgLink_JoinVerification"),
         localized("ZP_GroupOwnersHaveEnabled"), "", true, false);
     verifyView = dialog;
     std::weak_ptr<QV_ContentModification_QVView> weakDialog = dialog;
@@ -202,7 +202,7 @@ void QV_ZPMsg_QVViewController::sendShareLinkJoinRequest(const std::string& reas
     notice->type = QV_ZPMessageObject::kTypeTip;
     notice->content = localized("ZP_WaitGroupConfirm");
     if (!notice->insert(roomJid)) ZPLOG_INFO("shared link: the waiting notice could not be stored");
-    AppDelegateHooks::shared().showAlert(localized("群聊邀请已发送给群主！"));
+    AppDelegateHooks::shared().showAlert(localized("ZPMsgLink_InviteSentToOwner"));
     endShareLinkJoin(true);
 }
 

@@ -87,7 +87,7 @@ void QV_ZPPhotoPicker::deliver(const platform::MultiPhotoPickerResult& result) {
             for (const auto& video : *videos) {
                 if (!video.copied) {
                     ZPLOG_WARN("photo picker: a picked video could not be copied");
-                    AppDelegateHooks::shared().showAlert(localized("视频转换失败"));
+                    AppDelegateHooks::shared().showAlert(localized("ZPChatPicks_VideoConvertFailed"));
                     continue;
                 }
                 auto media = std::make_shared<QV_ZPMediaObject>();

@@ -4,9 +4,10 @@
 // server's last-chat list.
 //
 // Every interface text is looked up by key (QV_ZPConstant) and joined with
-// names and values in a fixed order. A translated text is never used as a
-// format: the two texts that take a name do so through fillPlaces(), which
-// knows "%@" and "%1$@" and nothing else.
+// names and values in a fixed order, or, where the words around a name
+// differ by language, put into the "%@" places of one text. A translated
+// text is never used as a format: fillPlaces() knows "%@" and "%1$@" and
+// nothing else.
 
 #include "QV_ZPMessageObject.h"
 
@@ -285,15 +286,15 @@ Notice roomControlNotice(const Facts& f) {
         if (n == 1)
             return {join({sender, localized("Quvo_ZPSetting_QuvoVC_Set"), target, localized("ZP_ForTheInvisibleMan")})};
         if (n == -1) return {join({sender, localized("ZP_EliminateTheInvisible"), target})};
-        if (n == 2) return {join({sender, localized("Quvo_ZPSetting_QuvoVC_Set"), target, "为监控人"})};
-        if (n == 0) return {join({sender, "取消监控人", target})};
+        if (n == 2) return {fillPlaces(localized("ZP_SetMonitor"), {sender, target})};
+        if (n == 0) return {fillPlaces(localized("ZP_CancelMonitor"), {sender, target})};
         return {};
     case Msg::kTypeRoomDisabled: return {localized(n == 1 ? "ZP_ThisGroupHasBeenDisabled" : "ZP_GroupNotUse")};
     case Msg::kTypeRoomMsgDelTime: return {localized("ZP_GroupManagerSetMsgDelTime") + messageLifetime(f.content)};
     case Msg::kTypeRoomSignIn:
         if (f.via == Via::History) return {};
-        if (n >= 1) return {f.senderIsMe ? "您开启了群签到功能" : "群主开启群签到功能"};
-        return {f.senderIsMe ? "您关闭了群签到功能" : "群主关闭群签到功能"};
+        if (n >= 1) return {localized(f.senderIsMe ? "ZP_YouOpenedSignIn" : "ZP_OwnerOpenedSignIn")};
+        return {localized(f.senderIsMe ? "ZP_YouClosedSignIn" : "ZP_OwnerClosedSignIn")};
     default: return {};
     }
 }
@@ -314,11 +315,11 @@ Notice noticeFor(const Facts& f) {
         return {};
     case NoticeText::TransferReceived:
         if (server) {
-            if (f.toMe) return {fillPlaces("您已领取%@的转账", {f.sender})};
-            return {fillPlaces("%@领取了您的转账", {f.target})};
+            if (f.toMe) return {fillPlaces(localized("ZP_YouTookTransferFrom"), {f.sender})};
+            return {fillPlaces(localized("ZP_TookYourTransfer"), {f.target})};
         }
-        if (f.senderIsMe) return {"您已领取了转账"};
-        return {fillPlaces("%@领取了%@转账", {f.sender, f.target})};
+        if (f.senderIsMe) return {localized("ZP_YouTookTransfer")};
+        return {fillPlaces(localized("ZP_TookTransferOf"), {f.sender, f.target})};
     case NoticeText::Recall: return {server ? std::string() : std::string(" ")};
     case NoticeText::Blank: return {" "};
     case NoticeText::GroupFile: {
@@ -368,7 +369,7 @@ std::optional<std::string> sharedLabel(int type) {
     case Msg::kTypeAudio: return bracketed("ZPAudio");
     case Msg::kTypeCard: return bracketed("ZP_Card");
     case Msg::kTypeFile: return bracketed("ZP_File");
-    case Msg::kTypeExclusiveRedPacket: return std::string("[专属红包]");
+    case Msg::kTypeExclusiveRedPacket: return bracketed("ZPChatCard_ExclusiveRedPacket");
     case Msg::kTypeRedPacket: return bracketed("ZP_RED");
     case Msg::kTypeTransfer: return bracketed("ZP_Transfer");
     case Msg::kTypeGraphic:
@@ -403,7 +404,7 @@ std::string QV_ZPMessageObject::getLastContent() const {
     case kTypePaymentCodeReceived:
     case kTypePaymentCodeReceived2: text = localized("ZP_ReceiptNotice"); break;
     case kTypeRechargeNotice:
-    case kTypeWebPayNotice: text = "充值通知"; break;
+    case kTypeWebPayNotice: text = localized("ZP_RechargeNotice"); break;
     default: text = getTypeName(); break;
     }
     if (isReadDel && *isReadDel != 0) text = bracketed("ZP_ReadDelMsg");

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view kH5PayPath = zpendpoints::kMobileChongzhiXlsubmit;
 constexpr int kH5SuccessCode = 1001;
-constexpr const char* kTokenExpiredText = "登录过期，请重新登录";
+constexpr const char* kTokenExpiredKey = "ZP_LoginExpired";
 
 bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -388,7 +388,7 @@ void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
             clearLoginCredentials();
             ZPLOG_INFO("api {}: the login token is no longer valid", path);
             expiryAlert_ = AppDelegateHooks::shared().showAlertDelegateTagOnlyConfirm(
-                kTokenExpiredText, weak_from_this(), kTokenExpiredAlertTag, true);
+                localized(kTokenExpiredKey), weak_from_this(), kTokenExpiredAlertTag, true);
             return;
         }
         // Requests that were in flight with the same token: the alert

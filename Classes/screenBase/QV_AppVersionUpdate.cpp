@@ -55,8 +55,8 @@ void QV_AppVersionUpdate::versionArrived(const nlohmann::json& dict) {
     auto alert = std::make_shared<AppAlert>();
     alert->title = ZPTextOrEmpty(&ZPValueIn(dict, "projectName"));
     alert->message = ZPTextOrEmpty(&ZPValueIn(dict, "updateContent"));
-    alert->buttons = {localized("去更新")};
-    if (ZPInteger(ZPValueIn(dict, "forceStatus")) != 1) alert->buttons.push_back(localized("取消"));
+    alert->buttons = {localized("ZPVersion_GoUpdate")};
+    if (ZPInteger(ZPValueIn(dict, "forceStatus")) != 1) alert->buttons.push_back(localized("ZP_Cencal"));
     alert->delegate = weak_from_this();
     shownAlerts_[alert.get()] = {alert, link};
 

@@ -5,6 +5,7 @@
 #include "DeviceInfo.h"
 #include "Log.h"
 #include "Md5.h"
+#include "QV_ZPConstant.h"
 #include "TextLayout.h"
 #include "TextUtf8.h"
 
@@ -332,7 +333,11 @@ std::string NSStrUtil::toCustomTimeStrFormaterStr(const std::string& dateText, c
     const double then = static_cast<double>(parseSeconds(formatTimeToTimestampWithFormaterStr(dateText, format)));
     const double now = platform::wallNow();
     const auto minutes = static_cast<int64_t>(std::trunc((now - then) / 60));
-    if (minutes < 60) return fmt::format("{}分钟前", minutes);
+    if (minutes < 60) {
+        std::string text = localized("ZP_MinutesAgo");
+        if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, std::to_string(minutes));
+        return text;
+    }
     const auto seconds = static_cast<int64_t>(std::trunc(now - then));
     const std::string clock = DateFormatter::formatted(now, "HH:mm:ss");
     const int64_t sinceMidnight = parseSeconds(clock.substr(0, 2)) * 3600 +

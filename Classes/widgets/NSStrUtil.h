@@ -109,7 +109,7 @@ public:
     static std::string timeStrToNewTimeStrWithOldFormaterStr(const std::string& dateText,
                                                              const std::string& oldFormat,
                                                              const std::string& newFormat);
-    // "N分钟前" under an hour; else the time of day ("HH:mm:ss") when it is
+    // "N minutes ago" (the text of "ZP_MinutesAgo") under an hour; else the time of day ("HH:mm:ss") when it is
     // today, and the date ("yyyy-MM-dd") before today.
     static std::string toCustomTimeStrFormaterStr(const std::string& dateText, const std::string& format);
 

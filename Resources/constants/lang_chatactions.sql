@@ -12,4 +12,3 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_OneByOneForward', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MergeAndForward', '合并转发', '合併轉發', 'Gabung dan majukan', 'รวมแล้วส่งต่อ', 'Merge and forward');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GroupChatLogs', '群聊的聊天记录', '群聊的聊天記錄', 'Rekod sembang kumpulan', 'ประวัติแชทกลุ่ม', 'Group chat history');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GroupChat%@And%@', '%@和%@的聊天记录', '%@和%@的聊天記錄', 'Rekod sembang %@ dan %@', 'ประวัติแชทของ %@ และ %@', 'Chat history of %@ and %@');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('保存失败', '保存失败', '保存失敗', 'Gagal disimpan', 'บันทึกไม่สำเร็จ', 'Save failed');

@@ -1,4 +1,4 @@
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AtALL', '所有人', '所有人', 'Semua orang', 'ทุกคน', 'Everyone');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NoGetMemberList', '还没有获取到群成员列表，请稍后再试', '還沒有獲取到群成員列表，請稍後再試', 'Senarai ahli kumpulan belum diterima, cuba lagi sebentar lagi', 'ยังไม่ได้รับรายชื่อสมาชิกกลุ่ม โปรดลองอีกครั้งภายหลัง', 'The member list has not arrived yet; try again shortly');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('禁言状态下不能@群成员！', '禁言状态下不能@群成员！', '禁言狀態下不能@群成員！', 'Ahli kumpulan tidak boleh di@ semasa semua dibisukan!', 'ไม่สามารถ @ สมาชิกกลุ่มขณะปิดเสียงทั้งกลุ่ม!', 'Members cannot be @-mentioned while the group is muted!');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPChatMention_MutedNoMention', '禁言状态下不能@群成员！', '禁言狀態下不能@群成員！', 'Ahli kumpulan tidak boleh di@ semasa semua dibisukan!', 'ไม่สามารถ @ สมาชิกกลุ่มขณะปิดเสียงทั้งกลุ่ม!', 'Members cannot be @-mentioned while the group is muted!');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSelFriend_ChooseMention', '选择提醒的人', '選擇提醒的人', 'Pilih siapa yang hendak diingatkan', 'เลือกคนที่จะแจ้งเตือน', 'Choose whom to mention');

@@ -10,6 +10,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_OutOfTheGroup1', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DissolutionGroup1', '该群已解散', '該群已解散', 'Kumpulan ini telah dibubarkan', 'กลุ่มนี้ถูกยุบแล้ว', 'This group has been dissolved');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GroupConnectionFailed', '群连接失败，请稍后再试', '群連接失敗，請稍後再試', 'Sambungan kumpulan gagal, cuba lagi', 'เชื่อมต่อกลุ่มไม่สำเร็จ โปรดลองอีกครั้ง', 'The group could not be reached, try again');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_WithdrawFailed', '撤回失败', '撤回失敗', 'Gagal menarik balik', 'เรียกคืนไม่สำเร็จ', 'Recall failed');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('文件超出%dM限制!', '文件超出%dM限制!', '文件超出%dM限制!', 'Fail melebihi had %dM!', 'ไฟล์เกินขีดจำกัด %dM!', 'The file exceeds the %dM limit!');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPChatSend_FileTooLarge', '文件超出%dM限制!', '文件超出%dM限制!', 'Fail melebihi had %dM!', 'ไฟล์เกินขีดจำกัด %dM!', 'The file exceeds the %dM limit!');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraBad', '相机不可用', '相機不可用', 'Kamera tidak tersedia', 'ไม่สามารถใช้กล้องได้', 'The camera is not available');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CameraNotTake', '无法使用相机，请在设置中允许访问相机', '無法使用相機，請在設定中允許存取相機', 'Kamera tidak boleh digunakan. Benarkan akses kamera dalam Tetapan', 'ไม่สามารถใช้กล้องได้ โปรดอนุญาตการเข้าถึงกล้องในการตั้งค่า', 'The camera cannot be used. Allow camera access in Settings');

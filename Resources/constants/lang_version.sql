@@ -3,5 +3,4 @@
 -- once across every script.
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('AppUpdate', '版本更新', '版本更新', 'Kemas kini aplikasi', 'อัปเดตแอป', 'App update');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('去更新', '去更新', '去更新', 'Kemas kini', 'อัปเดต', 'Update');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('取消', '取消', '取消', 'Batal', 'ยกเลิก', 'Cancel');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPVersion_GoUpdate', '去更新', '去更新', 'Kemas kini', 'อัปเดต', 'Update');

@@ -44,7 +44,7 @@ protected:
 TEST_F(LoginTextFieldTest, EachFieldTypeConfiguresTheField) {
     struct Case {
         uint64_t type;
-        const char* placeholder; // a key, or the text itself for the invite code
+        const char* placeholder; // a key
         KeyboardType keyboard;
         ReturnKeyType returnKey;
         bool secure;
@@ -56,14 +56,14 @@ TEST_F(LoginTextFieldTest, EachFieldTypeConfiguresTheField) {
         {2, "ZP_InputPassWord", KeyboardType::NamePhonePad, ReturnKeyType::Done, true, false},
         {3, "ZP_InputMessageCode", KeyboardType::NumberPad, ReturnKeyType::Done, false, false},
         {4, "ZP_inputImgCode", KeyboardType::Default, ReturnKeyType::Done, false, false},
-        {5, nullptr, KeyboardType::Default, ReturnKeyType::Done, false, false},
+        {5, "ZP_InputExclusiveInviteCode", KeyboardType::Default, ReturnKeyType::Done, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         auto field = QV_LoginTextField::initWithFrame(Rect(0, 0, 300, 48));
         field->setFieldType(c.type);
         EXPECT_EQ(field->fieldType(), c.type);
-        EXPECT_EQ(field->placeholder(), c.placeholder ? localized(c.placeholder) : std::string("请输入专属邀请码"));
+        EXPECT_EQ(field->placeholder(), localized(c.placeholder));
         EXPECT_EQ(field->keyboardType(), c.keyboard);
         EXPECT_EQ(field->returnKeyType(), c.returnKey);
         EXPECT_EQ(field->isSecureTextEntry(), c.secure);
@@ -92,15 +92,15 @@ TEST_F(LoginTextFieldTest, EachFieldTypeConfiguresTheField) {
     }
 }
 
-TEST_F(LoginTextFieldTest, TheInviteCodePlaceholderFollowsTheSystemLanguage) {
+TEST_F(LoginTextFieldTest, TheInviteCodePlaceholderFollowsTheInterfaceLanguageNotTheSystems) {
     struct Case {
-        const char* preferred;
+        const char* interface;
         const char* text;
     };
-    for (const Case c : {Case{"zh-Hans-CN", "请输入专属邀请码"}, Case{"en-GB", "Invite code please"},
-                         Case{"zh-Hant-TW", "請輸入专屬邀請碼"}}) {
-        SCOPED_TRACE(c.preferred);
-        platform::DeviceInfo::setPreferredLanguagesForTesting({c.preferred});
+    platform::DeviceInfo::setPreferredLanguagesForTesting({"zh-Hans-CN"});
+    for (const Case c : {Case{"zh", "请输入专属邀请码"}, Case{"en", "Enter your invite code"}, Case{"big5", "請輸入專屬邀請碼"}}) {
+        SCOPED_TRACE(c.interface);
+        useLanguage(c.interface);
         auto field = QV_LoginTextField::initWithFrame(Rect(0, 0, 300, 48));
         field->setFieldType(QV_LoginTextField::kFieldInviteCode);
         EXPECT_EQ(field->placeholder(), c.text);

@@ -128,7 +128,7 @@ protected:
 // ---- the mute-all guard ------------------------------------------------------------------------
 
 TEST_F(ChatActionsTest, TheMuteAllGuardLetsOwnerAndAdminThroughAndStopsMembers) {
-    const std::string refusal = localized("禁言状态下不能进行此操作！");
+    const std::string refusal = localized("ZPChatRoom_MutedNoAction");
     struct Case {
         const char* name;
         int role;

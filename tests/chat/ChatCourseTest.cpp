@@ -139,7 +139,7 @@ TEST_F(ChatCourseTest, EmptyCoursesAndGroupsThatTakeNoMessageFromMeNowAreRefused
     const std::vector<Case> cases = {
         {"a member under the mute-all", 3, later, 0, localized("ZP_TotalSilence")},
         {"an administrator under the mute-all", 2, later, 0, ""},
-        {"an invisible member", 4, 0, 0, localized("禁止发言")},
+        {"an invisible member", 4, 0, 0, localized("ZP_ProhibitToSpeak")},
         {"dissolved", 3, 0, 2, localized("ZP_DissolutionGroup1")},
         {"removed", 3, 0, 1, localized("ZP_OutOfTheGroup1")},
     };

@@ -243,7 +243,7 @@ TEST_F(ChatMentionTest, ALongPressedHeadIsMentionedUnlessTheGroupIsMuted) {
     auto muted = openGroupWith(kZPMentionTeam, 3, static_cast<int64_t>(clock->wallNow()) + 3600);
     platform::post(zpchatcells::kLongGesHeadImageNotification, message("10011"));
     EXPECT_EQ(input(*muted).text(), "");
-    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("禁言状态下不能@群成员！")});
+    EXPECT_EQ(shell.toasts, std::vector<std::string>{localized("ZPChatMention_MutedNoMention")});
 }
 
 TEST_F(ChatMentionTest, ATappedHeadOpensTheProfileOutsideGroups) {

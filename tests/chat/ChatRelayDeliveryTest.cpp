@@ -90,6 +90,7 @@ TEST_F(ChatRelayDeliveryTest, ForwardsReachAFriendAtOnceAndAGroupAfterMyMembersh
     const std::string transfer =
         "[" + localized("ZP_Transfer") + localized("Quvo_ZPMain_QuvoViewController_Message") + "]";
     const std::string call = "[" + localized("ZP_AudioAndVideoCalls") + "]";
+    const std::string exclusive = "[" + localized("ZPChatCard_ExclusiveRedPacket") + "]";
     struct Row {
         const char* id;
         int type;
@@ -99,7 +100,7 @@ TEST_F(ChatRelayDeliveryTest, ForwardsReachAFriendAtOnceAndAGroupAfterMyMembersh
     };
     const std::vector<Row> rows{
         {"f28", Msg::kTypeRedPacket, "lucky", Msg::kTypeText, packet, packetInGroup},
-        {"f27", Msg::kTypeExclusiveRedPacket, "for you", Msg::kTypeText, "[专属红包]", "[专属红包]"},
+        {"f27", Msg::kTypeExclusiveRedPacket, "for you", Msg::kTypeText, exclusive, exclusive},
         {"f29", Msg::kTypeTransfer, "12.00", Msg::kTypeText, transfer, transfer},
         {"f103", Msg::kTypeAudioCallCancelled, "0", Msg::kTypeText, call, call},
         {"f113", Msg::kTypeVideoCallCancelled, "0", Msg::kTypeText, call, call},

@@ -206,7 +206,7 @@ TEST_F(ChatSettingsTest, ReadOnceCountdownPinAndTheirNotices) {
     ASSERT_TRUE(screen->readDelSwitch);
     ASSERT_TRUE(screen->insertView->isHidden());
     const double backgroundTop = UIView_Frame::top(*screen->backgroundCard);
-    EXPECT_EQ(screen->sliderTitle->text(), "消息在 5秒 后消失");
+    EXPECT_EQ(screen->sliderTitle->text(), "Messages disappear after 5 seconds");
 
     NotificationRecorder readDel(zpchat::kOpenReadDelNotification);
     ASSERT_TRUE(tapSwitch(screen->readDelSwitch));
@@ -223,13 +223,13 @@ TEST_F(ChatSettingsTest, ReadOnceCountdownPinAndTheirNotices) {
         int step;
         const char* shown;
     };
-    for (const auto& c : {Case{2.7, 2, "10秒"}, Case{10.99, 10, "1天"}, Case{11, 11, "一星期"}}) {
+    for (const auto& c : {Case{2.7, 2, "10 seconds"}, Case{10.99, 10, "1 day"}, Case{11, 11, "one week"}}) {
         SCOPED_TRACE(c.value);
         const auto before = ZPInteger(stored()->isOpenReadDel);
         screen->slider->setValue(c.value);
         screen->sliderValurChangedForEvent(*screen->slider, QV_ZPChatSetting_QVVC::SliderPhase::Moved);
         EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), before);
-        EXPECT_EQ(screen->sliderTitle->text(), std::string("消息在 ") + c.shown + " 后消失");
+        EXPECT_EQ(screen->sliderTitle->text(), std::string("Messages disappear after ") + c.shown);
         screen->sliderValurChangedForEvent(*screen->slider, QV_ZPChatSetting_QVVC::SliderPhase::Ended);
         EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), c.step);
         EXPECT_EQ(screen->selectedIndex, c.step);
@@ -244,7 +244,7 @@ TEST_F(ChatSettingsTest, ReadOnceCountdownPinAndTheirNotices) {
     settle(0.1);
     EXPECT_NEAR(s.value(), 4.6, 0.05);
     EXPECT_EQ(ZPInteger(stored()->isOpenReadDel), 4);
-    EXPECT_EQ(screen->sliderTitle->text(), "消息在 1分钟 后消失");
+    EXPECT_EQ(screen->sliderTitle->text(), "Messages disappear after 1 minute");
     EXPECT_EQ(readDel.count, 1);
 
     // Off again, then on: back at the first step.
@@ -415,7 +415,7 @@ TEST_F(ChatSettingsTest, Snapshot) {
     const auto sw = screen->readDelSwitch->frameInWindow();
     EXPECT_TRUE(PixelProbe::near(probe.at({sw.x() + 12, sw.midY()}), QV_SkinManage::sharedInstance().themeColor(), 0.15))
         << PixelProbe::describe(probe.at({sw.x() + 12, sw.midY()}));
-    EXPECT_EQ(screen->sliderTitle->text(), "消息在 30秒 后消失");
+    EXPECT_EQ(screen->sliderTitle->text(), "Messages disappear after 30 seconds");
     const auto title = screen->sliderTitle->frameInWindow();
     EXPECT_FALSE(probe.inkBounds(title, platform::Color::whiteColor()).isEmpty());
 }

@@ -281,7 +281,7 @@ TEST_F(ChatLocationTest, ChosenCardsAndAFileOfExactlyTheLimitAreSentAndOneByteMo
     shell.toasts.clear();
     chat->onSelFile(overLimit);
     EXPECT_EQ(chat->array.size(), 2u);
-    std::string refusal = localized("文件超出%dM限制!");
+    std::string refusal = localized("ZPChatSend_FileTooLarge");
     refusal.replace(refusal.find("%d"), 2, "40");
     EXPECT_EQ(shell.toasts, std::vector<std::string>{refusal});
     chat->onSelFile(atLimit);

@@ -208,7 +208,7 @@ TEST_F(ChatPicksTest, AShakeInAGroupOnlyTipsAndAMassShakeReachesEveryReceiverOnc
     group->chatRoom = ZPXMPP::sharedInstance().roomPool().joinRoom(kRoomJid, "Team", false);
     group->chatRoom->isConnected = true;
     group->QV_onShake();
-    EXPECT_EQ(tips(), std::vector<std::string>{localized("群组暂不支持该功能！")});
+    EXPECT_EQ(tips(), std::vector<std::string>{localized("ZPChatPicks_GroupNotSupported")});
     EXPECT_TRUE(group->array.empty());
     EXPECT_FALSE(Msg::sharedInstance()->fetchAllMessageListWithUser(kRoomJid));
     group->actionQuit();

@@ -70,7 +70,7 @@ TEST_F(ChatWithdrawalTest, OnlyTheOwnerMayAndCancellingSendsNothing) {
     auto chat = openRoomAs(2);
     chat->twoWayWithdrawalMethod();
     ASSERT_FALSE(toasts.empty());
-    EXPECT_EQ(toasts.back(), localized("您不是该群群主，不能进行此操作！"));
+    EXPECT_EQ(toasts.back(), localized("ZPChatSide_NotGroupOwner"));
     EXPECT_EQ(chat->withdrawalSheet, nullptr) << "an administrator gets no sheet";
 
     chat->room->getMember(kMe)->role = 1;
@@ -78,7 +78,7 @@ TEST_F(ChatWithdrawalTest, OnlyTheOwnerMayAndCancellingSendsNothing) {
     settle(0.6);
     auto sheet = chat->withdrawalSheet;
     ASSERT_NE(sheet, nullptr);
-    EXPECT_TRUE(driver->findByText(localized("撤回全部群聊天记录，执行后永久删除所有群成员设备上的聊天记录，并不可恢复。")));
+    EXPECT_TRUE(driver->findByText(localized("ZPChatSide_RecallAllConfirm")));
     ASSERT_TRUE(driver->tap(sheet->cancelButton()));
     settle(0.6);
     EXPECT_EQ(chat->withdrawalSheet, nullptr);
@@ -98,7 +98,7 @@ TEST_F(ChatWithdrawalTest, TheServersSuccessEmptiesTheRoomHere) {
     const auto sent = http.requestsTo(kPath);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].formValue("roomId"), kRoomJid);
-    EXPECT_EQ(toasts.back(), localized("双向撤回消息成功!"));
+    EXPECT_EQ(toasts.back(), localized("ZPChatSide_TwoWayRecallDone"));
     EXPECT_TRUE(chat->array.empty());
     EXPECT_EQ(chat->numberOfRows(*chat->tableView, 0), 0);
     const auto stored = Msg::sharedInstance()->fetchAllMessageListWithUser(kRoomJid);

@@ -105,7 +105,7 @@ TEST_F(ZPChatResultsTest, TheRoomStateReplyDecidesTheGroupsStateAndTheLock) {
          [&](Chat& chat) {
              EXPECT_TRUE(chat.isDisable);
              EXPECT_EQ(ZPInteger(storedRoom()->groupStatus), 0);
-             EXPECT_EQ(shell.toasts.front(), localized("此群组已被禁用"));
+             EXPECT_EQ(shell.toasts.front(), localized("ZPChatRoom_GroupDisabled"));
          }},
         {"an invisible member, even an administrator, may not speak", 2,
          [] {
@@ -115,7 +115,7 @@ TEST_F(ZPChatResultsTest, TheRoomStateReplyDecidesTheGroupsStateAndTheLock) {
          [&](Chat& chat) {
              EXPECT_TRUE(chat.isAdmin);
              EXPECT_TRUE(locked(chat));
-             EXPECT_EQ(chat.composer().talkTimeLabel->text(), localized("禁止发言"));
+             EXPECT_EQ(chat.composer().talkTimeLabel->text(), localized("ZP_ProhibitToSpeak"));
              EXPECT_FALSE(chat.composer().recordBtn->isEnabled());
          }},
         {"a member under the mute-all, the switches stored", 3,
@@ -128,7 +128,7 @@ TEST_F(ZPChatResultsTest, TheRoomStateReplyDecidesTheGroupsStateAndTheLock) {
          },
          [&](Chat& chat) {
              EXPECT_TRUE(locked(chat));
-             EXPECT_EQ(chat.composer().talkTimeLabel->text(), localized("全员禁言"));
+             EXPECT_EQ(chat.composer().talkTimeLabel->text(), localized("ZPChatRoom_AllMuted"));
              EXPECT_TRUE(chat.showDisableSay());
              const auto row = storedRoom();
              EXPECT_EQ(ZPInteger(row->showRead), 1);

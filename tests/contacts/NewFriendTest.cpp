@@ -122,7 +122,7 @@ TEST_F(NewFriendTest, TheButtonFollowsTheLastEventAndThePendingMarksAndThePictur
     }
     EXPECT_EQ(Requests::pendingMark("200011"), RequestRow::kMarkRequestReceived);
     EXPECT_EQ(Requests::pendingMark("200012"), RequestRow::kMarkRequestSent);
-    EXPECT_EQ(rowOf(*screen, "200012")->statusLabel->text(), "已通过");
+    EXPECT_EQ(rowOf(*screen, "200012")->statusLabel->text(), localized("ZPNewFriend_Passed"));
 
     settle();
     EXPECT_FALSE(driver->writeSnapshot("contacts-new-friends").empty());

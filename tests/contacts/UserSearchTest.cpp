@@ -118,8 +118,8 @@ TEST_F(UserSearchTest, TheSearchRowsPlaceholderFollowsHowAccountsAreNamed) {
         nlohmann::json regeditPhoneOrName;
         std::string placeholder;
     };
-    for (const Case& c : {Case{1, localized("Quvo_UserName_Quvo")}, Case{0, "手机号"}, Case{2, "手机号"},
-                          Case{"1", localized("Quvo_UserName_Quvo")}, Case{nullptr, "手机号"}}) {
+    const std::string name = localized("Quvo_UserName_Quvo"), phone = localized("ZPBinding_PhoneRow");
+    for (const Case& c : {Case{1, name}, Case{0, phone}, Case{2, phone}, Case{"1", name}, Case{nullptr, phone}}) {
         SCOPED_TRACE(c.regeditPhoneOrName.dump());
         server().config->regeditPhoneOrName = c.regeditPhoneOrName;
         const nlohmann::json items = AddFriend::itemsForConfiguration();
@@ -183,9 +183,9 @@ TEST_F(UserSearchTest, TheTabsAddButtonOpensThePageWithItsRowsAccountAndPicture)
     EXPECT_FALSE(search->textField->isHidden());
     EXPECT_TRUE(search->titleLabel->isHidden());
     EXPECT_TRUE(search->accessoryImageView->isHidden());
-    EXPECT_EQ(phone->titleLabel->text(), "手机联系人");
-    EXPECT_EQ(phone->contentLabel->text(), "查看已注册的手机联系人");
-    EXPECT_EQ(invite->titleLabel->text(), "邀请好友");
+    EXPECT_EQ(phone->titleLabel->text(), localized("ZPUserSearch_PhoneContacts"));
+    EXPECT_EQ(phone->contentLabel->text(), localized("ZPUserSearch_PhoneContactsDetail"));
+    EXPECT_EQ(invite->titleLabel->text(), localized("ZPUserSearch_InviteFriends"));
     // The link row: the title over the detail, each half of the room inside
     // the vertical edges, both starting 15 pt after the icon.
     const auto title = phone->titleLabel->frame(), detail = phone->contentLabel->frame();
@@ -197,7 +197,7 @@ TEST_F(UserSearchTest, TheTabsAddButtonOpensThePageWithItsRowsAccountAndPicture)
     EXPECT_DOUBLE_EQ(phone->iconImageView->frame().x(), QV_AddFriend_QVCell::kFormIconInset);
     // The account header, filled by the profile.
     ASSERT_TRUE(page->accountLabel && page->qrImageView);
-    EXPECT_EQ(page->accountLabel->text(), "我的账号：zp_me");
+    EXPECT_EQ(page->accountLabel->text(), "My account: zp_me");
 
     EXPECT_FALSE(driver->writeSnapshot("usersearch-add-friend").empty());
     const PixelProbe probe(window->snapshot());
@@ -243,7 +243,7 @@ TEST_F(UserSearchTest, TheQrCardBeforeTheProfileCameHasNoUser) {
     navigation->pushViewController(page, false);
     settle();
     ASSERT_FALSE(page->user);
-    EXPECT_EQ(page->accountLabel ? page->accountLabel->text() : "", "我的账号：");
+    EXPECT_EQ(page->accountLabel ? page->accountLabel->text() : "", "My account: ");
     page->clickQrImage();
     settle();
     auto card = std::dynamic_pointer_cast<QV_QRCode_QVViewController>(navigation->presentedViewController());

@@ -192,7 +192,7 @@ TEST_F(MsgLinkTest, AVerifiedGroupSendsMyReasonToTheOwnersClientAndNotesTheWait)
     std::shared_ptr<QV_ZPMsg_QVViewController> list;
     auto dialog = verifiedGroupDialog(list);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(driver->findByText(localized("扫码进群验证")));
+    EXPECT_TRUE(driver->findByText(localized("ZPMsgLink_JoinVerification")));
     EXPECT_TRUE(list->isWeChatJoinGroup);
     dialog->qv_cTextField->setText("We met on the trail");
     ASSERT_TRUE(driver->tap(dialog->button(1)));
@@ -214,7 +214,7 @@ TEST_F(MsgLinkTest, AVerifiedGroupSendsMyReasonToTheOwnersClientAndNotesTheWait)
     EXPECT_EQ(page->front()->typeValue(), QV_ZPMessageObject::kTypeTip);
     EXPECT_EQ(page->front()->content.value_or(""), localized("ZP_WaitGroupConfirm"));
     ASSERT_FALSE(toasts.empty());
-    EXPECT_EQ(toasts.back(), localized("群聊邀请已发送给群主！"));
+    EXPECT_EQ(toasts.back(), localized("ZPMsgLink_InviteSentToOwner"));
     EXPECT_FALSE(list->isWeChatJoinGroup);
     EXPECT_FALSE(linkKept());
     SessionTest::settle(0.5);
@@ -229,7 +229,7 @@ TEST_F(MsgLinkTest, ACancelledDialogSendsNothingAndEndsTheJoin) {
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(driver->tap(dialog->button(0)));
     ASSERT_TRUE(dialogGone(*dialog));
-    EXPECT_FALSE(driver->findByText(localized("扫码进群验证")));
+    EXPECT_FALSE(driver->findByText(localized("ZPMsgLink_JoinVerification")));
     EXPECT_FALSE(list->isWeChatJoinGroup);
     EXPECT_EQ(list->verifyView, nullptr);
     EXPECT_FALSE(linkKept()) << "I decided";
@@ -249,7 +249,7 @@ TEST_F(MsgLinkTest, WhatTheLinkBecomesWhenTheJoinCannotGoOn) {
     start();
     EXPECT_EQ(calls("room/get"), 0u);
     ASSERT_FALSE(toasts.empty());
-    EXPECT_EQ(toasts.back(), localized("获取房间ID失败"));
+    EXPECT_EQ(toasts.back(), localized("ZPMsgLink_NoRoomId"));
     EXPECT_FALSE(linkKept());
 
     // The server refuses the group: the link goes.

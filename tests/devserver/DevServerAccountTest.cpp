@@ -119,7 +119,7 @@ TEST_F(DevServerAccountTest, InvalidOrExpiredTokenSendsTheClientToItsLoginScreen
             << c.what;
         clock->advance(1.0); // the alert comes up half a second later
         ASSERT_EQ(shell.alerts.size(), 1u) << c.what;
-        EXPECT_EQ(shell.alerts.front()->message, "登录过期，请重新登录") << c.what;
+        EXPECT_EQ(shell.alerts.front()->message, localized("ZP_LoginExpired")) << c.what;
         EXPECT_FALSE(server().access_token.has_value()) << c.what;
         EXPECT_FALSE(server().isLogin) << c.what;
         EXPECT_TRUE(caller->results().empty()) << c.what << ": the screen hears nothing";

@@ -237,7 +237,7 @@ TEST_F(ZPServerDispatchTest, InvalidTokenGivesOneAlertAndReturnsToLogin) {
     clock->advance(0.5); // the alert is shown half a second later
     EXPECT_TRUE(caller->results().empty());
     ASSERT_EQ(shell.alerts.size(), 1u);
-    EXPECT_EQ(shell.alerts.front()->message, "登录过期，请重新登录");
+    EXPECT_EQ(shell.alerts.front()->message, localized("ZP_LoginExpired"));
     EXPECT_EQ(shell.alerts.front()->buttons.size(), 1u);
     EXPECT_TRUE(shell.toasts.empty());
     EXPECT_FALSE(server().access_token);

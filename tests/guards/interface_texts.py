@@ -1,0 +1,101 @@
+#!/usr/bin/env python3
+"""No Chinese interface text is written into the sources of Classes/.
+
+Every text a screen shows comes by key from the constants database
+(localized("key"), docs/architecture.md "Resources and built-in settings"),
+so a string literal with a CJK character in Classes/**/*.cpp (comments left
+out) is a text that the English, Malay and Thai interfaces would show in
+Chinese. The only ones allowed are listed in ALLOWED, by file and literal,
+each with the reason it is no interface text: data the code compares with
+or sends, names of built-in pictures, log lines.
+
+Prints file:line for each literal not in the list, and for each listed one
+that the file no longer holds, and exits with 1 when there is any.
+
+Usage: interface_texts.py <source root>
+"""
+
+import pathlib
+import re
+import sys
+
+from notification_texts import line_of, split_code
+
+# Han characters: the unified ideographs, extension A and the compatibility block.
+CJK = re.compile("[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]")
+
+LOGS = "a log line"
+REPORT = "a line of the diagnostic report sent to the server, read there as it stands"
+
+ALLOWED = {
+    ("Classes/chat/QV_ZPChat_QVViewController+Relay.cpp", "分享成功"):
+        "the result the sharing app reads back from the return link",
+    ("Classes/networkRequest/ZPServer.cpp", "授权认证失败"): "the server's error message, compared with",
+    ("Classes/networkRequest/ZPServer+Avatar.cpp", "积分机器人"): "the name of a built-in picture",
+    ("Classes/screenBase/Photo.cpp", "小"): "a stored image-size setting, compared with",
+    ("Classes/screenBase/Photo.cpp", "中"): "a stored image-size setting, compared with",
+    ("Classes/screenBase/Photo.cpp", "大"): "a stored image-size setting, compared with",
+    ("Classes/screenBase/QV_ZPConstant.cpp", "SQL错误"):
+        "the mark of a key missing from the texts, which cannot itself come from them",
+    ("Classes/screenBase/QV_ZPConstant.cpp", "县"): "a place-name suffix cut from region names",
+    ("Classes/screenBase/QV_ZPConstant.cpp", "区"): "a place-name suffix cut from region names",
+    ("Classes/screenBase/QV_ZPConstant.cpp", "市"): "a place-name suffix cut from region names",
+    ("Classes/screenBase/QV_SkinManage.cpp", "默认白"): "a skin record's name, which no screen shows",
+    ("Classes/screenBase/QV_SkinManage.cpp", "薰衣草紫"): "a skin record's name, which no screen shows",
+    ("Classes/screenBase/QV_SkinManage.cpp", "橘黄色"): "a skin record's name, which no screen shows",
+    ("Classes/screenBase/QV_SkinManage.cpp", "马尔斯绿"): "a skin record's name, which no screen shows",
+    ("Classes/screenBase/QV_SkinManage.cpp", "浅咖色"): "a skin record's name, which no screen shows",
+    ("Classes/xmppSession/QVL_EventSource.cpp", "SSE创建"): LOGS,
+    ("Classes/xmppSession/QVL_EventSource.cpp", "关闭连接"): LOGS,
+    ("Classes/xmppSession/QVL_EventSource.cpp", "开始连接"): LOGS,
+    ("Classes/xmppSession/QVL_EventSource.cpp", "断开连接"): LOGS,
+    ("Classes/xmppSession/QVL_EventSource.cpp", "断开连接结果：{}  reconnect:{} error:{}"): LOGS,
+    ("Classes/xmppSession/QVL_EventSource.cpp", "SSE链接:statusCode:{}, reconnect:{} error:{}"): LOGS,
+    ("Classes/xmppSession/QVL_EventSource.cpp", "1SSE链接:id : {} event:{} data:{}"): LOGS,
+    ("Classes/xmppSession/QVL_EventSource.cpp", "2SSE链接:id : {} event:{} data:{}"): LOGS,
+    ("Classes/xmppSession/ZPXMPP.cpp", "手机型号:"): REPORT,
+    ("Classes/xmppSession/ZPXMPP.cpp", "系统版本:"): REPORT,
+    ("Classes/xmppSession/ZPXMPP.cpp", "app版本:"): REPORT,
+    ("Classes/xmppSession/ZPXMPP.cpp", "上报时间:"): REPORT,
+    ("Classes/xmppSession/ZPXMPP.cpp", "当前http连接ip:"): REPORT,
+    ("Classes/xmppSession/ZPXMPP.cpp", "当前XMPP连接域名:"): REPORT,
+    ("Classes/xmppSession/ZPXMPP.cpp", "当前XMPP连接端口:"): REPORT,
+    ("Classes/widgets/BMChineseSort.cpp", "数组内元素未包含指定属性"): LOGS,
+    ("Classes/widgets/BMChineseSort.cpp", "数组内元素不是字符串类型,如果是对象类型，请传key"): LOGS,
+    ("Classes/widgets/BMChineseSort.cpp", "转拼音用时：\\t {:f} s"): LOGS,
+    ("Classes/widgets/BMChineseSort.cpp", "排序用时：\\t {:f} s"): LOGS,
+    ("Classes/widgets/BMChineseSort.cpp", "分组用时：\\t {:f} s"): LOGS,
+    ("Classes/widgets/BMChineseSort.cpp", "BMChineseSort 排序总计用时：\\t {:f} s"): LOGS,
+}
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
+    finds = []
+    seen = set()
+    sources = 0
+    for path in sorted((root / "Classes").rglob("*.cpp")):
+        relative = path.relative_to(root).as_posix()
+        sources += 1
+        text = path.read_text(encoding="utf-8", errors="replace")
+        for offset, literal in split_code(text)[1]:
+            if not CJK.search(literal):
+                continue
+            if (relative, literal) in ALLOWED:
+                seen.add((relative, literal))
+                continue
+            finds.append(f'{relative}:{line_of(text, offset)}: "{literal}" is a Chinese text in the code; '
+                         "look it up by key (localized(), a row in Resources/constants/lang*.sql with all five "
+                         "languages), or, when it is no interface text, add it to ALLOWED in "
+                         "tests/guards/interface_texts.py with the reason")
+    for relative, literal in sorted(set(ALLOWED) - seen):
+        finds.append(f'{relative}: the allowed literal "{literal}" is no longer there; remove it from ALLOWED')
+
+    for find in finds:
+        print(find)
+    print(f"interface texts: {sources} sources scanned, {len(ALLOWED)} literals allowed, {len(finds)} finds")
+    return 1 if finds else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
