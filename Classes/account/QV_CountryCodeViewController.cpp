@@ -296,8 +296,12 @@ std::shared_ptr<platform::View> QV_CountryCodeViewController::viewForHeader(plat
     label->setFont(platform::Font::named("PingFangSC-Medium", 16));
     label->setTextColor(kCountryCodeSectionTitleColor);
     label->setTag(kSectionTitleTag);
-    if (!startSearch && section >= 0 && static_cast<size_t>(section) < indexArray.size())
-        label->setText(indexArray[static_cast<size_t>(section)]);
+    if (!startSearch && section >= 0 && static_cast<size_t>(section) < indexArray.size()) {
+        // The saved area code's section is keyed "默认"; its header reads in
+        // the interface's language.
+        const std::string& key = indexArray[static_cast<size_t>(section)];
+        label->setText(key == kDefaultSectionKey ? localized(kDefaultSectionTitleKey) : key);
+    }
     header->addSubview(label);
     return header;
 }

@@ -99,6 +99,7 @@ class QV_CountryCodeViewController : public TGBaseViewController,
 public:
     static constexpr const char* kCellIdentifier = "cell";
     static constexpr const char* kDefaultSectionKey = "默认";
+    static constexpr const char* kDefaultSectionTitleKey = "ZP_CountryDefaultSection";
     static constexpr const char* kTitleKey = "ZP_SelectCountryOrArea";
     static constexpr const char* kSearchPlaceholderKey = "ZP_EnterCountry";
     static constexpr const char* kSearchIconImage = "icon_search";

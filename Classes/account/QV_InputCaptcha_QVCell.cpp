@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "Font.h"
+#include "QV_ZPConstant.h"
 #include "TextField.h"
 #include "UIFactory.h"
 
@@ -58,7 +59,7 @@ void QV_InputCaptcha_QVCell::setupUI() {
 
     // The button first: the box's right edge follows it.
     captchaBtn = std::make_shared<platform::Button>();
-    captchaBtn->setTitle(kButtonTitle);
+    captchaBtn->setTitle(localized(kButtonTitle));
     captchaBtn->setTitleColor(kCaptchaCellTitleColor);
     captchaBtn->titleLabel()->setFont(platform::Font::named(kButtonFontName, 15));
     captchaBtn->setCornerRadius(radius);
@@ -83,7 +84,7 @@ void QV_InputCaptcha_QVCell::setupUI() {
     inputBox->addConstraint(captchaCellPin(LayoutAttribute::CenterY, LayoutAttribute::CenterY, 0));
 
     inputTextField = std::make_shared<platform::TextField>();
-    inputTextField->setPlaceholder(kPlaceholder);
+    inputTextField->setPlaceholder(localized(kPlaceholder));
     inputTextField->setFont(platform::Font::systemFont(15));
     inputBox->addSubview(inputTextField);
     inputTextField->addConstraint(captchaCellPin(LayoutAttribute::Left, LayoutAttribute::Left, kFieldInset));

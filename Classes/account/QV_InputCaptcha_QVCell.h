@@ -23,8 +23,8 @@ public:
     static constexpr double kControlHeight = 51;
     static constexpr double kGap = 10;
     static constexpr double kFieldInset = 16;
-    static constexpr const char* kButtonTitle = "获取验证码";
-    static constexpr const char* kPlaceholder = "输入验证码";
+    static constexpr const char* kButtonTitle = "GET_VERIFICATION_CODE";
+    static constexpr const char* kPlaceholder = "ZPBinding_SmsCodeShortPlaceholder";
     static constexpr const char* kButtonFontName = "PingFangSC-Medium";
 
     // The card cell, then setupUI.

@@ -45,7 +45,7 @@ QV_SMSLogin_QVViewController::~QV_SMSLogin_QVViewController() = default;
 
 void QV_SMSLogin_QVViewController::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    setTitle(kTitle);
+    setTitle(localized(kTitle));
     createHeadAndFoot();
     createContentView();
 }
@@ -125,7 +125,7 @@ void QV_SMSLogin_QVViewController::createContentView() {
     qv_tableBody->addSubview(sms.send);
 
     qv_loginButton = std::make_shared<platform::Button>(Rect(inset, codeY + 55 + 20, width - 2 * inset, 44));
-    qv_loginButton->setTitle(kLoginTitle);
+    qv_loginButton->setTitle(localized(kLoginTitle));
     qv_loginButton->setTitleColor(Color::whiteColor());
     qv_loginButton->setBackgroundColor(kSmsLoginButtonColor);
     qv_loginButton->titleLabel()->setFont(Font::named("PingFangSC-Medium", 16));

@@ -32,8 +32,8 @@ class QV_SMSLogin_QVViewController : public TGBaseViewController,
                                      public ZPSelectorTarget,
                                      public ZPLocationDelegate {
 public:
-    static constexpr const char* kTitle = "短信登录";
-    static constexpr const char* kLoginTitle = "登陆";
+    static constexpr const char* kTitle = "ZP_SmsLoginTitle";
+    static constexpr const char* kLoginTitle = "ZP_SmsLoginButton";
     static constexpr const char* kAreaArrowImage = "down_arrow_black";
     // The captcha needs more than this many characters.
     static constexpr size_t kShortestCaptcha = 2;

@@ -211,7 +211,7 @@ void QV_ZPGroupMessagesSelectFriend_QVVC::buildTableHead() {
     selectLabels = std::make_shared<platform::Label>(Rect(15, kLabelRowHeight, width - 30, 0));
     selectLabels->setFont(platform::Font::systemFont(15));
     selectLabels->setTextColor(platform::Color::lightGrayColor());
-    selectLabels->setText(kLabelNamesPlaceholder);
+    selectLabels->setText(localized(kLabelNamesPlaceholder));
     selectLabels->setClipsToBounds(true);
     selectLabels->setUserInteractionEnabled(false);
     labelRow->addSubview(selectLabels);

@@ -70,7 +70,7 @@ public:
     static constexpr int kTagSection = 10000;
     static constexpr const char* kCellIdentifier = "QV_ZPGroupMessagesSelectFriendRow";
     static constexpr const char* kSearchImage = "card_search";
-    static constexpr const char* kLabelNamesPlaceholder = "[标签1，标签2]";
+    static constexpr const char* kLabelNamesPlaceholder = "ZP_LabelNamesPlaceholder";
     static platform::Color allSelectTitleColor() { return platform::Color::fromRgb(0x333333); }
     static platform::Color lineColor() { return platform::Color::fromRgb(0xDCDCDC); }
     static platform::Color searchBackground() { return platform::Color::fromRgb(0xF0F0F0); }

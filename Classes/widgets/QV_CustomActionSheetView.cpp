@@ -3,6 +3,7 @@
 #include "Button.h"
 #include "Label.h"
 #include "QV_ContentModification_QVView.h"
+#include "QV_ZPConstant.h"
 #include "Screen.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr double kSheetButtonTop = 25;
 constexpr double kSheetCancelLeft = 32;
 constexpr double kSheetRuleHeight = 0.5;
 
-std::shared_ptr<platform::Button> sheetButton(const platform::Rect& frame, const char* title,
+std::shared_ptr<platform::Button> sheetButton(const platform::Rect& frame, const std::string& title,
                                               platform::Color titleColor, platform::Color fill, platform::Color border) {
     auto button = std::make_shared<platform::Button>(frame);
     button->setBorderWidth(kSheetRuleHeight);
@@ -79,14 +80,14 @@ void QV_CustomActionSheetView::build(const std::string& title, platform::Color o
     panel_->addSubview(rule);
 
     const double buttonWidth = (s - 81) / 2;
-    cancel_ = sheetButton(platform::Rect(kSheetCancelLeft, kSheetButtonTop, buttonWidth, kButtonHeight), kCancelTitle,
+    cancel_ = sheetButton(platform::Rect(kSheetCancelLeft, kSheetButtonTop, buttonWidth, kButtonHeight), localized(kCancelTitle),
                           QV_ContentModification_QVView::titleColor(), platform::Color::whiteColor(),
                           QV_ContentModification_QVView::boxColor());
     cancel_->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto sheet = weak.lock()) sheet->cancelBtnAction();
     });
     panel_->addSubview(cancel_);
-    ok_ = sheetButton(platform::Rect(s / 2 + 8.5, kSheetButtonTop, buttonWidth, kButtonHeight), kOkTitle,
+    ok_ = sheetButton(platform::Rect(s / 2 + 8.5, kSheetButtonTop, buttonWidth, kButtonHeight), localized(kOkTitle),
                       platform::Color::whiteColor(), okColor, okBorder);
     ok_->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto sheet = weak.lock()) sheet->okBtnAction();

@@ -23,8 +23,8 @@ public:
     static constexpr double kCornerRadius = 15;
     static constexpr double kButtonCornerRadius = 10;
     static constexpr double kButtonHeight = 44;
-    static constexpr const char* kCancelTitle = "取消";
-    static constexpr const char* kOkTitle = "确定";
+    static constexpr const char* kCancelTitle = "ZP_Cencal";
+    static constexpr const char* kOkTitle = "ZP_Confirm";
 
     // The message and Cancel text and the button borders are the editor's
     // title and input-box colours (QV_ContentModification_QVView); the

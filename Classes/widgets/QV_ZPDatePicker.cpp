@@ -98,7 +98,7 @@ void QV_ZPDatePicker::build() {
         if (auto panel = weak.lock()) panel->onSelect();
     });
     auto confirmText = std::make_shared<platform::Label>(confirm_->bounds());
-    confirmText->setText(kConfirmTitle);
+    confirmText->setText(localized(kConfirmTitle));
     confirmText->setFont(platform::Font::systemFont(kConfirmFontSize));
     confirmText->setTextColor(kDatePanelConfirmColor);
     confirmText->setTextAlignment(platform::TextAlignment::Center);

@@ -39,7 +39,7 @@ public:
     static constexpr double kDimAlpha = 0.5;
     static constexpr const char* kHintKey = "ZPDatePicker_Sel";
     static constexpr const char* kBackImage = "title_back";
-    static constexpr const char* kConfirmTitle = "确定";
+    static constexpr const char* kConfirmTitle = "ZP_Confirm";
 
     static std::shared_ptr<QV_ZPDatePicker> initWithFrame(const platform::Rect& frame);
     // Use initWithFrame(): the parts are added once the panel is owned.

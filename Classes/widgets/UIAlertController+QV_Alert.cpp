@@ -3,6 +3,7 @@
 #include "AlertController.h"
 #include "ImagePicker.h"
 #include "Log.h"
+#include "QV_ZPConstant.h"
 #include "ViewController.h"
 
 namespace {
@@ -37,13 +38,13 @@ std::shared_ptr<platform::AlertController>
 UIAlertController_QV_Alert::showPhotoAlerControllerPicker(const std::shared_ptr<platform::ImagePicker>& picker,
                                                           platform::ViewController* controller,
                                                           const std::shared_ptr<platform::View>&) {
-    auto alert = platform::AlertController::make("", kPhotoMessage, platform::AlertController::Style::ActionSheet);
-    alert->addAction({kAlbumTitle, platform::AlertActionStyle::Default, [picker] {
+    auto alert = platform::AlertController::make("", localized(kPhotoMessage), platform::AlertController::Style::ActionSheet);
+    alert->addAction({localized(kAlbumTitle), platform::AlertActionStyle::Default, [picker] {
                           if (picker) picker->present();
                       }});
-    alert->addAction({kCameraTitle, platform::AlertActionStyle::Default,
+    alert->addAction({localized(kCameraTitle), platform::AlertActionStyle::Default,
                       [] { ZPLOG_INFO("photo source: the image picker offers no camera here"); }});
-    alert->addAction({kPhotoCancelTitle, platform::AlertActionStyle::Cancel, {}});
+    alert->addAction({localized(kPhotoCancelTitle), platform::AlertActionStyle::Cancel, {}});
     qvAlertPresent(alert, controller);
     return alert;
 }

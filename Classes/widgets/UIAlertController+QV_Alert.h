@@ -21,10 +21,10 @@ public:
     static constexpr int64_t kCancelButton = 2;
 
     // The photo-source sheet's texts.
-    static constexpr const char* kPhotoMessage = "选择照片";
-    static constexpr const char* kAlbumTitle = "相册";
-    static constexpr const char* kCameraTitle = "拍照";
-    static constexpr const char* kPhotoCancelTitle = "取消";
+    static constexpr const char* kPhotoMessage = "ZP_ChoosePhoto";
+    static constexpr const char* kAlbumTitle = "ZP_PhotoAlbum";
+    static constexpr const char* kCameraTitle = "ZP_TakePhoto";
+    static constexpr const char* kPhotoCancelTitle = "ZP_Cencal";
 
     // An alert with the title and message: a cancel button when a cancel
     // title is given (reported as kCancelButton), then the other button

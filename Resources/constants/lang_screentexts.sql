@@ -22,3 +22,10 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_RechargeNotice', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InputExclusiveInviteCode', '请输入专属邀请码', '請輸入專屬邀請碼', 'Masukkan kod jemputan khas anda', 'โปรดป้อนรหัสเชิญเฉพาะของคุณ', 'Enter your invite code');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_LoginExpired', '登录过期，请重新登录', '登入已過期，請重新登入', 'Log masuk telah tamat tempoh, sila log masuk semula', 'การเข้าสู่ระบบหมดอายุแล้ว โปรดเข้าสู่ระบบอีกครั้ง', 'Your login has expired, please log in again');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MinutesAgo', '%@分钟前', '%@分鐘前', '%@ minit lalu', '%@ นาทีที่แล้ว', '%@ min ago');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ChoosePhoto', '选择照片', '選擇照片', 'Pilih foto', 'เลือกรูปภาพ', 'Choose a photo');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PhotoAlbum', '相册', '相簿', 'Album foto', 'อัลบั้มรูป', 'Photo library');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TakePhoto', '拍照', '拍照', 'Ambil foto', 'ถ่ายรูป', 'Take a photo');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SmsLoginTitle', '短信登录', '簡訊登入', 'Log masuk SMS', 'เข้าสู่ระบบด้วย SMS', 'Sign in by SMS');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SmsLoginButton', '登陆', '登入', 'Log masuk', 'เข้าสู่ระบบ', 'Sign in');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_LabelNamesPlaceholder', '[标签1，标签2]', '[標籤1，標籤2]', '[Label 1, Label 2]', '[ป้ายกำกับ 1, ป้ายกำกับ 2]', '[Label 1, Label 2]');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CountryDefaultSection', '默认', '默認', 'Lalai', 'ค่าเริ่มต้น', 'Default');

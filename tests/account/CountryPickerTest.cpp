@@ -160,10 +160,11 @@ TEST_F(CountryPickerTest, OtherLanguagesGroupByTheEnglishName) {
     struct Case {
         const char* language;
         const char* shownName; // of the default section's row
+        const char* defaultHeader;
     };
     // The default section holds the first row of the code in the list's
     // order: by English name Guernsey comes before the United Kingdom.
-    for (const Case c : {Case{"en", "Guernsey"}, Case{"big5", "英國"}, Case{"th", "Guernsey"}}) {
+    for (const Case c : {Case{"en", "Guernsey", "Default"}, Case{"big5", "英國", "默認"}, Case{"th", "Guernsey", "ค่าเริ่มต้น"}}) {
         SCOPED_TRACE(c.language);
         useLanguage(c.language);
         setSavedAreaCode("44");
@@ -179,6 +180,11 @@ TEST_F(CountryPickerTest, OtherLanguagesGroupByTheEnglishName) {
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->nameLabel->text(), c.shownName);
         EXPECT_EQ(cell->codeLabel->text(), "+44");
+        // The default section's header reads in the language, not its key.
+        auto header = picker->countyTable->delegate()->viewForHeader(*picker->countyTable, 0);
+        auto title = std::dynamic_pointer_cast<platform::Label>(header->viewWithTag(100));
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), c.defaultHeader);
         picker->actionQuit();
         advance(platform::ViewController::kTransitionDuration);
     }

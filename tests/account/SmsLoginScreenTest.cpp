@@ -243,8 +243,8 @@ TEST_F(SmsLoginScreenTest, SnapshotOfTheForm) {
     // The calling code's title has ink.
     const auto code = screen->sms.areaCodeBtn->frameInWindow();
     EXPECT_GT(probe.count(code, [](Color c) { return c.red < 0.5 && c.alpha > 0.5; }), 10);
-    EXPECT_TRUE(driver->findByText("短信登录"));
-    EXPECT_TRUE(driver->findByText("登陆"));
+    EXPECT_TRUE(driver->findByText(localized(QV_SMSLogin_QVViewController::kTitle)));
+    EXPECT_TRUE(driver->findByText(localized(QV_SMSLogin_QVViewController::kLoginTitle)));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 
 Every text a screen shows comes by key from the constants database
 (localized("key"), docs/architecture.md "Resources and built-in settings"),
-so a string literal with a CJK character in Classes/**/*.cpp (comments left
-out) is a text that the English, Malay and Thai interfaces would show in
+so a string literal with a CJK character in Classes/**/*.cpp or *.h
+(comments left out) is a text that the English, Malay and Thai interfaces would show in
 Chinese. The only ones allowed are listed in ALLOWED, by file and literal,
 each with the reason it is no interface text: data the code compares with
 or sends, names of built-in pictures, log lines.
@@ -66,6 +66,22 @@ ALLOWED = {
     ("Classes/widgets/BMChineseSort.cpp", "排序用时：\\t {:f} s"): LOGS,
     ("Classes/widgets/BMChineseSort.cpp", "分组用时：\\t {:f} s"): LOGS,
     ("Classes/widgets/BMChineseSort.cpp", "BMChineseSort 排序总计用时：\\t {:f} s"): LOGS,
+    ("Classes/chatCells/QV_ReadDelTimeCell.h", "闹钟"): "the name of a built-in picture",
+    ("Classes/chatCells/QV_ZPLocation_QVCell.h", "发送位置.png"): "the name of a built-in picture",
+    ("Classes/account/QV_CountryCodeViewController.h", "默认"):
+        "the default section's key, compared with; its header reads by key",
+    ("Classes/widgets/LetterIndexNavigationView.h", "默认"): "the default group's key, compared with and shown as #",
+    ("Classes/account/QV_AuthViewController.h", "您取消了授权登录"):
+        "the refusal message the partner app reads in the answer as it stands",
+    ("Classes/account/QV_ChangeTheBoundPhoneNumber_QVViewController.h", "设置手机号"):
+        "the opener's mode mark, compared with; the title shown comes by key",
+    ("Classes/account/QV_ChangeTheBoundPhoneNumber_QVViewController.h", "更改绑定手机号"):
+        "the opener's mode mark, compared with; the title shown comes by key",
+    ("Classes/widgets/BMChineseSortSetting.h", "重庆"): "a reading of the pinyin sort, matched in names",
+    ("Classes/widgets/BMChineseSortSetting.h", "厦门"): "a reading of the pinyin sort, matched in names",
+    ("Classes/widgets/BMChineseSortSetting.h", "长"): "a reading of the pinyin sort, matched in names",
+    ("Classes/widgets/BMChineseSortSetting.h", "沈"): "a reading of the pinyin sort, matched in names",
+    ("Classes/widgets/BMChineseSortSetting.h", "哦"): "a reading of the pinyin sort, matched in names",
 }
 
 
@@ -74,7 +90,7 @@ def main():
     finds = []
     seen = set()
     sources = 0
-    for path in sorted((root / "Classes").rglob("*.cpp")):
+    for path in sorted([*(root / "Classes").rglob("*.cpp"), *(root / "Classes").rglob("*.h")]):
         relative = path.relative_to(root).as_posix()
         sources += 1
         text = path.read_text(encoding="utf-8", errors="replace")

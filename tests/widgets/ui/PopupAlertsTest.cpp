@@ -6,6 +6,7 @@
 #include "ImagePicker.h"
 #include "PresentationList.h"
 #include "UIAlertController+QV_Alert.h"
+#include "QV_ZPConstant.h"
 #include "ViewController.h"
 #include "WidgetViewsTest.h"
 
@@ -92,7 +93,7 @@ TEST_F(PopupAlertsTest, ThePhotoSheetOpensThePickerOnTheAlbum) {
         EXPECT_EQ(sheet->title(), "");
         EXPECT_EQ(sheet->message(), "选择照片");
         EXPECT_EQ(sheet->buttonTitles(), (std::vector<std::string>{"相册", "拍照", "取消"}));
-        ASSERT_TRUE(driver->answerAlert(std::string(answer)));
+        ASSERT_TRUE(driver->answerAlert(localized(answer)));
         advance(platform::ViewController::kTransitionDuration);
         EXPECT_TRUE(driver->alerts().empty());
         // Only the album opens the picker.
