@@ -301,7 +301,7 @@ void QV_ZPChat_QVViewController::didSelectRow(platform::TableView& table, const 
 }
 
 void QV_ZPChat_QVViewController::scrollViewDidScroll(platform::ScrollView& scroll) {
-    tableSource_->scrollViewDidScroll(scroll.contentOffset().y);
+    tableSource_->scrollViewDidScroll(scroll);
 }
 
 void QV_ZPChat_QVViewController::scrollViewWillBeginDragging(platform::ScrollView&) { hideKeyboard(true); }

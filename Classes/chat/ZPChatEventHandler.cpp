@@ -140,6 +140,23 @@ void ZPChatEventHandler::recallFromMyDevice(const QV_ZPMessageObject& recall) {
     reloadRow(static_cast<int64_t>(*row));
 }
 
+// My recalled message becomes the notice that I recalled it, in the list
+// and over its stored row, as the partner's recalls leave theirs.
+void ZPChatEventHandler::showMyRecall(size_t row) {
+    const MsgRef recalled = state.array[row];
+    recalled->type = ZPChatEventMsg::kTypeTip;
+    recalled->content = localized("ZP_YouRecalledAMessage");
+    recalled->isReadDel = 0;
+    recalled->chatMsgHeight = std::string("0");
+    if (recalled->messageId) ZPChatTextLayouts::shared().forget(*recalled->messageId);
+    if (!recalled->update()) ZPLOG_WARN("chat: the notice of a recalled message could not be stored");
+    if (row + 1 == state.array.size()) {
+        if (state.lastMsg) state.lastMsg->content = recalled->content;
+        recalled->updateLastSend(0);
+    }
+    reloadRow(static_cast<int64_t>(row));
+}
+
 // ---- receipts
 
 void ZPChatEventHandler::newReceipt(const MsgRef& receipt) {
@@ -155,11 +172,7 @@ void ZPChatEventHandler::newReceipt(const MsgRef& receipt) {
             row = static_cast<size_t>(at);
         else
             row = findMessage(recalledId);
-        if (row) {
-            const MsgRef recalled = state.array[*row];
-            recalled->deleteRow();
-            deleteMsg(recalled);
-        }
+        if (row) showMyRecall(*row);
         QV_ZPProgressIndicator::sharedInstance()->stop();
         return;
     }

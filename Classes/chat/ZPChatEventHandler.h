@@ -16,16 +16,17 @@ class QV_ZPMessageObject;
 // with the list: new messages (shown when they are this chat's), delivery
 // and read receipts, recalls (a recall of the partner's arrives as the
 // notice the session stored in the recalled row's place and is shown there;
-// one made on another of my devices turns the row into a one-space notice),
-// burnt read-once messages, the cells' resend, delete and readers requests,
+// one made on another of my devices turns the row into a one-space notice;
+// my own, once its receipt is in, turns the row into the notice that I
+// recalled it, stored over the row), burnt read-once messages, the cells' resend, delete and readers requests,
 // continuous voice playback, and the chat's password red packets.
 //
 // Ids are compared whole: a receipt or a recall is this chat's when its
 // sender or receiver is the partner (my own devices' chats included, whose
 // partner is "<me>_<kind>"), or its receiver the room. Every list index a
 // notification or a field names is checked before use; a row outside the
-// table is not reloaded. The store's side of burns and recalls is the
-// session's: this part only changes the list and its rows.
+// table is not reloaded. The store's side of burns and of the partner's
+// recalls is the session's: this part only changes the list and its rows.
 //
 // A burst of burnt messages costs one extra reload: each burn checks,
 // kReadDelBatchDelay seconds later, whether more than kReadDelBatchSize
@@ -78,6 +79,8 @@ private:
     void followReadDel(const MsgRef& msg);
     // A recall made on another of my devices.
     void recallFromMyDevice(const QV_ZPMessageObject& recall);
+    // My recall was delivered: the row of the recalled message.
+    void showMyRecall(size_t row);
     void checkReadDelBatch();
     // Reloads one row when the table has it.
     void reloadRow(int64_t row) const;

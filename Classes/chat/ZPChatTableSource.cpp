@@ -211,8 +211,18 @@ void ZPChatTableSource::shakeScreen(const QV_ZPMessageObject& msg) {
 
 void ZPChatTableSource::didSelectRow(int) { screen.hideKeyboard(true); }
 
-void ZPChatTableSource::scrollViewDidScroll(double offsetY) {
+void ZPChatTableSource::scrollViewDidScroll(platform::ScrollView& scroll) {
+    const double offsetY = scroll.contentOffset().y;
+    const double previousY = lastOffsetY_;
+    lastOffsetY_ = offsetY;
     if (offsetY <= 0 && state.jumpNewMsgBtn) state.jumpNewMsgBtn->setHidden(true);
+    // A finger pulls the header instead; a flick or an animated scroll
+    // that reaches the top stops there.
+    const double top = scroll.minimumContentOffset().y;
+    const bool reachedTop = offsetY <= top && previousY > top;
+    const bool byWheel =
+        !scroll.isTracking() && !scroll.isDragging() && !scroll.isDecelerating() && !scroll.isAnimatingScroll();
+    if (reachedTop && byWheel && screen.qv_isShowHeaderPull() && !state.array.empty()) screen.QV_scrollToPageUp();
 }
 
 void ZPChatTableSource::viewDidLayoutSubviews() {

@@ -38,7 +38,10 @@ public:
     double heightForRow(int row);
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table, int row);
     void didSelectRow(int row);
-    void scrollViewDidScroll(double offsetY);
+    // Hides the new-messages button at the top; content moved up to its
+    // top by no finger, drag or animation of the table's own (the desktop
+    // window's wheel) loads the older page, as the pull-down's release does.
+    void scrollViewDidScroll(platform::ScrollView& scroll);
     void viewDidLayoutSubviews();
 
     // The cell of the message's type, reused by its identifier when one is
@@ -83,4 +86,6 @@ private:
     bool listedInStep() const;
     void noteListed();
     ListedIds listed_;
+    // The content offset's y at the last scroll.
+    double lastOffsetY_ = 0;
 };

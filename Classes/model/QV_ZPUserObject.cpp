@@ -6,6 +6,7 @@
 #include "NotificationCenter.h"
 #include "ZPStoreNotifications.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPUserBaseObj+Values.h"
 #include "SharedSlot.h"
 #include "ZPFriendRelation.h"
@@ -145,6 +146,26 @@ bool QV_ZPUserObject::insertFriend() {
 
 // ---- fixed rows ----------------------------------------------------------------------------
 
+namespace {
+
+// The row's preview as the first message of its chat, read, so that the
+// chat shows what the conversation list previews.
+void storeFirstMessage(const QV_ZPUserObject& row, const std::string& me) {
+    QV_ZPMessageObject msg;
+    msg.setMsgId();
+    msg.type = QV_ZPMessageObject::kTypeText;
+    msg.content = row.content;
+    msg.fromUserId = row.userId;
+    msg.fromUserName = row.userNickname;
+    msg.toUserId = me;
+    msg.timeSend = row.timeSend;
+    msg.isTimeSendCorrected = true;
+    msg.isRead = 1;
+    if (!msg.insert()) ZPLOG_WARN("user store: the first message of the chat of {} could not be stored", row.userId);
+}
+
+} // namespace
+
 void QV_ZPUserObject::QV_createSystemFriend() {
     const std::string me = myUserId();
     if (me.empty()) {
@@ -162,13 +183,14 @@ void QV_ZPUserObject::QV_createSystemFriend() {
         int userType;
         const char* contentKey; // text of the key on creation; "" the empty text; null none
         bool fullRefresh;       // an existing row is rewritten, else only renamed
+        bool contentInChat;     // the content on creation is also the chat's first message
     };
     static constexpr FixedRow kFixedRows[] = {
         {"10000", "QV_ZPUserObject_SysMessage", zpfriend::kSystemRow, zpfriend::kPublicAccountType,
-         "QV_ZPUserObject_Wealcome", false},
-        {"1100", "ZP_PaymentNo.", zpfriend::kSystemRow, zpfriend::kPublicAccountType, "", false},
-        {"10001", "ZPNewFriendVC_NewFirend", zpfriend::kSystemRow, 0, nullptr, false},
-        {"10002", "QV_ZPUserObject_BusinessMessage", zpfriend::kBusinessRow, 0, nullptr, true},
+         "QV_ZPUserObject_Wealcome", false, true},
+        {"1100", "ZP_PaymentNo.", zpfriend::kSystemRow, zpfriend::kPublicAccountType, "", false, false},
+        {"10001", "ZPNewFriendVC_NewFirend", zpfriend::kSystemRow, 0, nullptr, false, false},
+        {"10002", "QV_ZPUserObject_BusinessMessage", zpfriend::kBusinessRow, 0, nullptr, true, false},
     };
     for (const auto& f : kFixedRows) {
         auto row = std::make_shared<QV_ZPUserObject>();
@@ -193,6 +215,7 @@ void QV_ZPUserObject::QV_createSystemFriend() {
         if (f.contentKey) row->content = *f.contentKey ? texts.LocalizedWithStr(f.contentKey) : std::string();
         row->timeSend = now;
         row->insert();
+        if (f.contentInChat && row->content && !row->content->empty()) storeFirstMessage(*row, me);
     }
 
     struct DeviceRow {

@@ -1,6 +1,7 @@
 // Recalls through a real Prosody: mine (the server's answer to
-// "vornel/deleteMsg" sends the recall message, its receipt takes my copy
-// away, whatever the list became meanwhile) and the partner's or my other
+// "vornel/deleteMsg" sends the recall message, its receipt turns my copy
+// into the notice that I recalled it, whatever the list became meanwhile)
+// and the partner's or my other
 // device's (the notice takes the row's place with the chat closed, open and
 // reopened, as the session's recall rule admits them).
 
@@ -71,7 +72,7 @@ protected:
     }
 };
 
-TEST_F(ChatActionsRecallTest, MyRecallReachesThePeerAndItsReceiptTakesAwayTheRightMessage) {
+TEST_F(ChatActionsRecallTest, MyRecallReachesThePeerAndItsReceiptLeavesMyNoticeInTheRightRow) {
     auto peer = signInWithFriendOnline();
     auto row = friendRow();
     // More than a page, so a pull-down prepends history.
@@ -115,16 +116,32 @@ TEST_F(ChatActionsRecallTest, MyRecallReachesThePeerAndItsReceiptTakesAwayTheRig
     EXPECT_EQ(recall.toUserId.value_or(""), kFriend);
     EXPECT_TRUE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
 
-    // Its receipt takes my copy away, found by its id.
+    // Its receipt turns my copy, found by its id, into my notice: in the
+    // list, on the screen and in the store, the other rows as they were.
     const auto shownBefore = shownIds(*chat);
+    const int at = rowOf(*chat, "h24");
+    const std::string notice = localized("ZP_YouRecalledAMessage");
+    EXPECT_FALSE(driver->findByText(notice));
     peer->send(generateReceiptResponse(*got));
-    ASSERT_TRUE(runUntil([&] { return rowOf(*chat, "h24") < 0; }));
-    auto expected = shownBefore;
-    expected.erase(std::find(expected.begin(), expected.end(), "h24"));
-    EXPECT_EQ(shownIds(*chat), expected);
-    EXPECT_EQ(storedRow(kFriend, "h24"), nullptr);
-    EXPECT_NE(storedRow(kFriend, "h23"), nullptr);
+    ASSERT_TRUE(runUntil([&] { return chat->array[static_cast<size_t>(at)]->typeValue() == Msg::kTypeTip; }));
+    EXPECT_EQ(chat->array[static_cast<size_t>(at)]->content.value_or(""), notice);
+    EXPECT_EQ(shownIds(*chat), shownBefore);
+    ASSERT_TRUE(noticeStored("h24", notice));
+    EXPECT_EQ(storedRow(kFriend, "h23")->typeValue(), Msg::kTypeText);
+    chat->tableView->QV_gotoLastRow(false);
+    settle(0.3);
+    EXPECT_TRUE(driver->findByText(notice));
+    EXPECT_FALSE(driver->findByText("text h24"));
+    EXPECT_TRUE(driver->findByText("text h23"));
     EXPECT_FALSE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
+
+    // Reopened, the notice stands where the message was.
+    navigation->popToRootViewController(false);
+    settle(0.2);
+    chat = openChat(row);
+    const int reopened = rowOf(*chat, "h24");
+    ASSERT_GE(reopened, 0);
+    EXPECT_EQ(chat->array[static_cast<size_t>(reopened)]->content.value_or(""), notice);
 }
 
 TEST_F(ChatActionsRecallTest, ThePartnersRecallShowsItsNoticeClosedOpenAndReopened) {

@@ -1,7 +1,8 @@
 // A recall from the chat screen against the whole local server stack: the
 // development API server answers "vornel/deleteMsg" for the archived
 // message, the recall message goes through its Prosody to the partner (a
-// raw client), and the receipt takes my copy away.
+// raw client), and the receipt turns my copy into the notice that I
+// recalled it.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -107,8 +108,12 @@ TEST_F(ChatActionsStackTest, ARecallTheStackServesReachesThePartnerAndTheReceipt
     EXPECT_EQ(body.fromUserId.value_or(""), StackClient::myUserId());
 
     partner->send(generateReceiptResponse(*recall));
-    ASSERT_TRUE(client->runUntil([&] { return chat->array.empty(); }));
-    EXPECT_FALSE(StackClient::storedValue(StackClient::myDbFile(), patId, *sent->messageId, "content").has_value());
+    ASSERT_TRUE(client->runUntil([&] { return chat->array[0]->typeValue() == Msg::kTypeTip; }));
+    const std::string notice = localized("ZP_YouRecalledAMessage");
+    EXPECT_EQ(chat->array[0]->content.value_or(""), notice);
+    const auto stored = StackClient::storedValue(StackClient::myDbFile(), patId, *sent->messageId, "content");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(*stored, notice);
     EXPECT_FALSE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
 }
 

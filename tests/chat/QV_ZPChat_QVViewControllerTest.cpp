@@ -116,6 +116,30 @@ TEST_F(QV_ZPChat_QVViewControllerTest, EachModeGetsItsTitleHeaderButtonAndReques
     }
 }
 
+TEST_F(QV_ZPChat_QVViewControllerTest, TheSystemMessagesChatShowsTheWelcomeItsRowPreviews) {
+    // The first sign-in makes the fixed rows; a later one leaves them.
+    me()->QV_createSystemFriend();
+    me()->QV_createSystemFriend();
+    const std::string welcome = localized("QV_ZPUserObject_Wealcome");
+    auto row = me()->getUserById("10000");
+    ASSERT_TRUE(row);
+    ASSERT_EQ(row->content.value_or(""), welcome);
+    EXPECT_EQ(row->msgsNew.value_or(0), 0);
+
+    auto chat = openChat(row);
+    ASSERT_EQ(chat->array.size(), 1u);
+    EXPECT_EQ(chat->array[0]->content.value_or(""), welcome);
+    EXPECT_EQ(chat->array[0]->fromUserId.value_or(""), "10000");
+    EXPECT_FALSE(chat->array[0]->getIsMySend());
+    const auto shown = driver->findByText(welcome);
+    ASSERT_TRUE(shown);
+    EXPECT_GT(driver->visibleFrame(*shown).height(), 0);
+    // The row still previews it, read.
+    row = me()->getUserById("10000");
+    EXPECT_EQ(row->content.value_or(""), welcome);
+    EXPECT_EQ(row->msgsNew.value_or(0), 0);
+}
+
 TEST_F(QV_ZPChat_QVViewControllerTest, TheOpenConversationFollowsTheTopChatScreen) {
     auto ann = friendRow(kFriend, "Ann");
     auto bob = friendRow("10061", "Bob");
