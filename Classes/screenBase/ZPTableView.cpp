@@ -130,8 +130,14 @@ void ZPTableView::touchesMoved(const std::vector<platform::Touch>& touches) {
 }
 
 void ZPTableView::touchesEnded(const std::vector<platform::Touch>& touches) {
+    // A drag or a row's swipe is the scroll's, not a touch of the table:
+    // the delegate hears it end as cancelled.
+    const bool scrolled = touchBecameScroll();
     TableView::touchesEnded(touches);
-    if (auto d = qv_touchDelegate()) d->touchesEnded(*this, touches);
+    auto d = qv_touchDelegate();
+    if (!d) return;
+    if (scrolled) d->touchesCancelled(*this, touches);
+    else d->touchesEnded(*this, touches);
 }
 
 void ZPTableView::touchesCancelled(const std::vector<platform::Touch>& touches) {

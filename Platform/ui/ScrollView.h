@@ -104,6 +104,11 @@ public:
     // ---- state
     bool isTracking() const { return tracking_; }
     bool isDragging() const { return dragging_; }
+    // Whether the touch under way became a scroll: a drag of this view, a
+    // row's sideways track, or a drag handed to an enclosing scroll view.
+    // Such a touch ends as cancelled for whatever watches the view's own
+    // touches, as a recogniser that takes a touch cancels it in its view.
+    bool touchBecameScroll() const { return dragging_ || horizontalTracking_ || !passedTo_.expired(); }
     bool isDecelerating() const { return decelerating_; }
     bool isAnimatingScroll() const { return animating_; }
     // Whether the scroll indicators are shown now (while scrolling and a

@@ -310,8 +310,26 @@ TEST_F(ListScreenTest, GoingToRowsOfTheFirstSection) {
 // The touches the table passes on.
 struct EndedTouches : ZPTableViewDelegate {
     int ended = 0;
+    int cancelled = 0;
     void touchesEnded(ZPTableView&, const std::vector<platform::Touch>&) override { ++ended; }
+    void touchesCancelled(ZPTableView&, const std::vector<platform::Touch>&) override { ++cancelled; }
 };
+
+TEST_F(ListScreenTest, ADragOfTheListEndsAsCancelledForTheTouchDelegateAndATapAsEnded) {
+    auto list = RowsListScreen::make(3, 30);
+    pushAndSettle(list);
+    auto touches = std::make_shared<EndedTouches>();
+    list->tableView->setQv_touchDelegate(touches);
+    const Rect table = driver->frameInWindow(*list->tableView);
+    driver->drag({table.midX(), table.maxY() - 40}, {table.midX(), table.minY() + 40});
+    EXPECT_GT(list->tableView->contentOffset().y, 0);
+    EXPECT_EQ(touches->ended, 0);
+    EXPECT_EQ(touches->cancelled, 1);
+    advance(3);
+    driver->tapAt({table.minX() + 40, table.minY() + 20});
+    EXPECT_EQ(touches->ended, 1);
+    EXPECT_EQ(touches->cancelled, 1);
+}
 
 TEST_F(ListScreenTest, RowTapsSelectOnceASecondAndReachTheTouchDelegate) {
     auto list = RowsListScreen::make(3, 5);
