@@ -20,6 +20,8 @@
 #include "QV_Addressbook_QVController.h"
 #include "QV_SearchFriendResult_QVController.h"
 #include "QV_ZPFriend_QVViewController.h"
+#include "QV_ZPFriendObject.h"
+#include "QV_ZPNewFriend_QVViewController.h"
 #include "QV_ZPBaseChat_QVCell.h"
 #include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPChat_QVViewController.h"
@@ -69,6 +71,8 @@ constexpr const char* kNewcomerPassword = "nina-pw1";
 constexpr const char* kFriendPhone = "13900000612";
 constexpr const char* kFriendPassword = "bob-pw1";
 constexpr const char* kFriendName = "Bob";
+constexpr const char* kOtherFriendPhone = "13900000613";
+constexpr const char* kOtherFriendName = "Carol";
 
 // The sample messages send-samples sends: five texts and a sticker, then
 // one of every other kind.
@@ -76,37 +80,64 @@ constexpr size_t kSampleCount = 5 + 17;
 
 class NewcomerRoadTest : public AccountStackRoadTest {
 protected:
+    void SetUp() override {
+        AccountStackRoadTest::SetUp();
+        // As in the desktop window: a hardware keyboard, none comes up.
+        platform::ScreenProfile profile = platform::Screen::current();
+        profile.keyboardHeight = 0;
+        platform::Screen::setProfile(profile);
+    }
     void TearDown() override {
         if (HasFailure() && driver) {
             const std::string path = driver->writeSnapshot("failure");
             if (!path.empty()) std::printf("snapshot of the failed road: %s\n", path.c_str());
         }
-        if (bob) {
-            if (HasFailure()) std::fprintf(stderr, "--- Bob's log ---\n%s\n", bob->logText().c_str());
-            // The friend's process goes before the stack.
-            bob.reset();
+        // The friends' processes go before the stack.
+        for (auto* process : {&bob, &carol}) {
+            if (*process && HasFailure())
+                std::fprintf(stderr, "--- log of %s ---\n%s\n", (*process)->home().c_str(),
+                             (*process)->logText().c_str());
+            process->reset();
         }
         AccountStackRoadTest::TearDown();
     }
 
     // ---- the friend, in a process of his own
 
-    void startBob() {
-        bob = std::make_unique<ClientProcess>(
+    // A user made by the operator (no SMS code asked), signed in on a
+    // process of its own and online.
+    std::unique_ptr<ClientProcess> startFriend(const std::string& phone, const std::string& nickname,
+                                               const std::string& password, int64_t& userId) {
+        devserver::NewUser person;
+        person.phone = phone;
+        person.nickname = nickname;
+        auto operatorOptions = stack->api().options();
+        operatorOptions.signUp.smsCodes = false;
+        std::string error;
+        const auto made = devserver::createUser(operatorOptions, person, password, &error);
+        EXPECT_TRUE(made) << error;
+        userId = made.value_or(0);
+        auto process = std::make_unique<ClientProcess>(
             (zpchat::testing::executableDir() / "zpchat-e2e-client").string(),
             std::vector<std::string>{"--api-key", kAccountRoadApiKey, "--ca-file", stack->caFile()},
-            home() + "/bob-home");
+            home() + "/" + nickname + "-home");
+        const bool online = does(*process, {{"op", "fetchConfig"}, {"url", stack->configUrl()}}) &&
+                            does(*process, {{"op", "signIn"}, {"phone", phone}, {"password", password}}) &&
+                            does(*process, {{"op", "loginXmpp"}});
+        EXPECT_TRUE(online) << nickname << " is not online";
+        return process;
     }
-    // One command to Bob, the window's loop running while he works.
-    json ask(const json& command) {
-        bob->send(command);
+    // One command to a friend's process, the window's loop running while
+    // it works.
+    json ask(ClientProcess& process, const json& command) {
+        process.send(command);
         std::optional<json> answer;
-        runUntil([&] { return (answer = bob->poll()).has_value(); });
-        EXPECT_TRUE(answer) << "Bob did not answer " << command.dump();
+        runUntil([&] { return (answer = process.poll()).has_value(); });
+        EXPECT_TRUE(answer) << "no answer to " << command.dump();
         return answer.value_or(json::object());
     }
-    bool bobDoes(const json& command) {
-        const json answer = ask(command);
+    bool does(ClientProcess& process, const json& command) {
+        const json answer = ask(process, command);
         EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
         return answer.value("ok", false);
     }
@@ -233,7 +264,8 @@ protected:
         }
     }
     // Whether the chat's input bar shows and takes taps at its place.
-    void expectInputBarShows(QV_ZPChat_QVViewController& chat) {
+    void expectInputBarShows(QV_ZPChat_QVViewController& chat, const std::string& when) {
+        SCOPED_TRACE("the input bar " + when);
         driver->layout();
         const auto& bar = chat.composer().inputBar;
         ASSERT_TRUE(bar);
@@ -241,11 +273,16 @@ protected:
         const platform::Point middle(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
         const auto hit = driver->viewAt(middle);
         ASSERT_TRUE(hit);
-        EXPECT_TRUE(hit.get() == bar.get() || hit->isDescendantOf(*bar)) << hit->className() << " over the input bar";
-        EXPECT_LE(frame.y() + frame.height(), app().window->bounds().height() + 0.5);
+        EXPECT_TRUE(hit.get() == bar.get() || hit->isDescendantOf(*bar))
+            << hit->className() << " takes the taps over the input bar; on top: " << topName();
+        // Resting at the window's bottom, above the safe area.
+        EXPECT_NEAR(frame.y() + frame.height(),
+                    app().window->bounds().height() - platform::Screen::current().safeAreaInsets.bottom, 1.0)
+            << "the input bar is not at the window's bottom";
     }
 
     std::unique_ptr<ClientProcess> bob;
+    std::unique_ptr<ClientProcess> carol;
     std::string samplesLog;
 };
 
@@ -257,20 +294,11 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     // Avatars and pictures load as in the app (installed once the form
     // shows: with a loader the launch's advertising page would load too).
     installDesktopImageLoader();
-    // The friend: made by the operator (no SMS code asked), signed in on
-    // his own process and online.
-    devserver::NewUser friendUser;
-    friendUser.phone = kFriendPhone;
-    friendUser.nickname = kFriendName;
-    auto operatorOptions = stack->api().options();
-    operatorOptions.signUp.smsCodes = false;
-    std::string error;
-    const auto bobId = devserver::createUser(operatorOptions, friendUser, kFriendPassword, &error);
-    ASSERT_TRUE(bobId) << error;
-    startBob();
-    ASSERT_TRUE(bobDoes({{"op", "fetchConfig"}, {"url", stack->configUrl()}}));
-    ASSERT_TRUE(bobDoes({{"op", "signIn"}, {"phone", kFriendPhone}, {"password", kFriendPassword}}));
-    ASSERT_TRUE(bobDoes({{"op", "loginXmpp"}}));
+    // The friends, each on a process of their own.
+    int64_t bobId = 0, carolId = 0;
+    bob = startFriend(kFriendPhone, kFriendName, kFriendPassword, bobId);
+    carol = startFriend(kOtherFriendPhone, kOtherFriendName, "carol-pw1", carolId);
+    ASSERT_FALSE(HasFailure());
 
     // ---- 1. Registration by phone, the profile step, the main screen online.
     ASSERT_TRUE(driver->tap(row("ZP_Register")));
@@ -333,15 +361,15 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
         return std::find(said.begin(), said.end(), localized("ZPAlert_SayHiOK")) != said.end();
     })) << ::testing::PrintToString(said);
     EXPECT_EQ(storedNumber("SELECT status FROM friends WHERE userId = ? AND toUserId = ?",
-                           {std::stoll(me), *bobId}),
+                           {std::stoll(me), bobId}),
               1)
         << "the stack holds no request";
     // Bob accepts, as the new-friend list does: the request passed, then
     // the acceptance to the newcomer.
-    const json passed = ask({{"op", "addFriend"}, {"userId", me}, {"fromAddType", 0}});
+    const json passed = ask(*bob, {{"op", "addFriend"}, {"userId", me}, {"fromAddType", 0}});
     ASSERT_TRUE(passed.value("ok", false)) << passed.dump();
     EXPECT_EQ(passed["data"].value("type", 0), 4) << passed.dump();
-    ASSERT_TRUE(bobDoes({{"op", "friendMessage"}, {"to", me}, {"type", Msg::kTypeFriendAccepted}}));
+    ASSERT_TRUE(does(*bob, {{"op", "friendMessage"}, {"to", me}, {"type", Msg::kTypeFriendAccepted}}));
     // Back on the contacts tab, Bob shows among the friends.
     while (topScreen() != app().mainVc && !HasFatalFailure()) ASSERT_NO_FATAL_FAILURE(tapBack());
     const auto friendList = contacts->friendVC();
@@ -349,7 +377,53 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(runUntil([&] { return textIn(*friendList->tableView, kFriendName) != nullptr; }))
         << "Bob is not on the contacts tab";
     settleScreens();
+
+    // The other way round: Carol asks, her request shows on the new-friend
+    // list, and the newcomer accepts it there.
+    const json asked = ask(*carol, {{"op", "addFriend"}, {"userId", me}, {"fromAddType", 4}});
+    ASSERT_TRUE(asked.value("ok", false)) << asked.dump();
+    EXPECT_EQ(asked["data"].value("type", 0), 1) << asked.dump();
+    ASSERT_TRUE(does(*carol, {{"op", "friendMessage"},
+                              {"to", me},
+                              {"type", Msg::kTypeFriendRequest},
+                              {"content", "Hi Nina, this is Carol"}}));
+    ASSERT_TRUE(runUntil([&] {
+        return friendList->friendNewNumberButton && !friendList->friendNewNumberButton->isHidden();
+    })) << "the new-friends row counts nothing";
+    settleScreens();
     snapshot("2-contacts");
+    std::shared_ptr<platform::Button> newFriendsRow;
+    for (const auto& button : friendList->headerRowButtons)
+        if (button->tag() == QV_ZPFriend_QVViewController::kNewFriendTag) newFriendsRow = button;
+    ASSERT_TRUE(driver->tap(newFriendsRow));
+    auto newFriends = waitForTop<QV_ZPNewFriend_QVViewController>();
+    ASSERT_TRUE(newFriends);
+    std::shared_ptr<QV_ZPFriend_QVCell> carolRow;
+    ASSERT_TRUE(runUntil([&] {
+        driver->layout();
+        const int rows = newFriends->numberOfRows(*newFriends->tableView, 0);
+        for (int i = 0; i < rows; ++i) {
+            auto cell = std::dynamic_pointer_cast<QV_ZPFriend_QVCell>(
+                newFriends->tableView->cellForRowAtIndexPath({0, i}));
+            if (cell && cell->user && cell->user->userId == std::to_string(carolId)) carolRow = cell;
+        }
+        return carolRow && carolRow->action == QV_ZPFriend_QVCell::Action::Pass;
+    })) << "Carol's request shows no accept button";
+    EXPECT_TRUE(textIn(*carolRow, kOtherFriendName)) << "Carol's row shows no name";
+    EXPECT_EQ(carolRow->actionButton->visibleText(), localized("ZP_Pass"));
+    snapshot("2-new-friends");
+    ASSERT_TRUE(driver->tap(carolRow->actionButton));
+    ASSERT_TRUE(runUntil([&] {
+        return storedNumber("SELECT status FROM friends WHERE userId = ? AND toUserId = ?",
+                            {std::stoll(me), carolId}) == 2;
+    })) << "the stack holds no friendship with Carol";
+    ASSERT_NO_FATAL_FAILURE(tapBack());
+    EXPECT_EQ(topScreen(), app().mainVc) << topName();
+    ASSERT_TRUE(runUntil([&] { return textIn(*friendList->tableView, kOtherFriendName) != nullptr; }))
+        << "Carol is not on the contacts tab";
+    EXPECT_TRUE(textIn(*friendList->tableView, kFriendName));
+    settleScreens();
+    snapshot("2-contacts-both");
 
     // ---- 3. The chat from the contacts tab: a text each way.
     // The row takes the tap (its name label is no control).
@@ -361,7 +435,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     auto chat = waitForTop<QV_ZPChat_QVViewController>();
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->title, kFriendName);
-    ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat));
+    ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat, "opened from the contacts tab"));
     ASSERT_TRUE(driver->tap(chat->composer().messageText));
     const std::string hello = "Hello Bob, I am new here";
     ASSERT_TRUE(driver->typeText(hello));
@@ -374,11 +448,15 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
         return !helloId.empty();
     })) << "my text does not show as sent";
     EXPECT_EQ(chat->composer().messageText->text(), "");
-    ASSERT_TRUE(bobDoes({{"op", "waitStored"}, {"peer", me}, {"messageId", helloId}, {"column", "content"},
+    // (The input bar takes no taps while it slides back to its resting
+    // height.)
+    settleScreens();
+    ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat, "after the send"));
+    ASSERT_TRUE(does(*bob, {{"op", "waitStored"}, {"peer", me}, {"messageId", helloId}, {"column", "content"},
                          {"value", hello}, {"seconds", 3 * kPatienceSeconds}}))
         << "Bob did not get the text";
     const std::string reply = "Welcome, Nina!";
-    const json sent = ask({{"op", "sendText"}, {"to", me}, {"text", reply}});
+    const json sent = ask(*bob, {{"op", "sendText"}, {"to", me}, {"text", reply}});
     const std::string replyId = sent.value("messageId", "");
     ASSERT_FALSE(replyId.empty()) << sent.dump();
     ASSERT_TRUE(runUntil([&] {
@@ -387,12 +465,29 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     })) << "Bob's text does not show in the open chat";
     settleScreens();
     EXPECT_EQ(topScreen(), chat) << topName();
+    // Mine on the right, Bob's on the left.
+    const double width = app().window->bounds().width();
+    for (const auto& side : {std::pair{helloId, true}, std::pair{replyId, false}}) {
+        const std::string& id = side.first;
+        const bool right = side.second;
+        const auto row = std::find_if(chat->array.begin(), chat->array.end(),
+                                      [&](const auto& m) { return m && m->messageId.value_or("") == id; });
+        ASSERT_NE(row, chat->array.end());
+        const auto bubble = bubbleOf(*chat, static_cast<size_t>(row - chat->array.begin()));
+        ASSERT_TRUE(bubble) << id;
+        const auto frame = bubble->frameInWindow();
+        if (right) {
+            EXPECT_GT(frame.x() + frame.width(), width * 0.75) << "my text is not on the right";
+        } else {
+            EXPECT_LT(frame.x(), width * 0.25) << "Bob's text is not on the left";
+        }
+    }
     snapshot("3-chat");
 
     // ---- 4. The stack's samples, and the link's page.
     const size_t before = chat->array.size();
-    ASSERT_EQ(sendSamples(*bobId, std::stoll(me), kFriendPassword), 0) << samplesLog;
-    const std::string bobUser = std::to_string(*bobId);
+    ASSERT_EQ(sendSamples(bobId, std::stoll(me), kFriendPassword), 0) << samplesLog;
+    const std::string bobUser = std::to_string(bobId);
     ASSERT_TRUE(runUntil([&] { return !rowsOf(*chat, Msg::kTypeLink, bobUser).empty(); }))
         << "the link sample did not reach the chat (" << chat->array.size() - before << " new rows)";
     settleScreens();
@@ -422,7 +517,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
         settleScreens();
         EXPECT_FALSE(page->view()->superview()) << "the page stayed";
         EXPECT_EQ(topScreen(), chat) << topName();
-        ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat));
+        ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat, "after the page"));
     }
 
     // ---- 5. The chat's settings from its title bar.
@@ -435,7 +530,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     snapshot("5-chat-settings");
     ASSERT_NO_FATAL_FAILURE(tapBack());
     EXPECT_EQ(topScreen(), chat) << topName();
-    ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat));
+    ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat, "back from the settings"));
     snapshot("5-back-in-chat");
 }
 
