@@ -199,13 +199,24 @@ protected:
         std::free(name);
         return shown + " \"" + screen->title() + "\"";
     }
+    // Runs the screens' transitions and what they queued on the manual
+    // clock (a second of it), without waiting on real time.
+    void settle() {
+        auto& loop = platform::RunLoop::main();
+        for (int i = 0; i < 20; ++i) {
+            clock->advance(kStackRoadStep);
+            for (int n = 0; n < 50 && loop.runOnce(0); ++n) {
+            }
+        }
+        driver->layout();
+    }
     // The navigation's top screen once it is a `Screen`.
     template <class Screen>
     std::shared_ptr<Screen> waitForTop() {
         std::shared_ptr<Screen> screen;
         runUntil([&] { return (screen = std::dynamic_pointer_cast<Screen>(topScreen())) != nullptr; });
         EXPECT_TRUE(screen) << "on top: " << topName();
-        if (screen) settleScreens();
+        if (screen) settle();
         return screen;
     }
     // A snapshot of the step, when the run asks for them.
@@ -229,7 +240,7 @@ protected:
         auto screen = std::dynamic_pointer_cast<TGBaseViewController>(topScreen());
         ASSERT_TRUE(screen && screen->qv_gotoBackBtn) << "no back button on " << topName();
         ASSERT_TRUE(driver->tap(screen->qv_gotoBackBtn)) << "the back button of " << topName();
-        settleScreens();
+        settle();
     }
 
     // The chat's rows of the messages of that type from `from`.
@@ -316,7 +327,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(driver->tap(profileConfirm()));
     ASSERT_TRUE(runUntil([&] { return app().mainVc && ZPXMPP::sharedInstance().isLogined == 1; }))
         << "main screen: " << (app().mainVc != nullptr) << ", chat state " << ZPXMPP::sharedInstance().isLogined;
-    settleScreens();
+    settle();
     EXPECT_FALSE(app().rootIsLoginScreen());
     EXPECT_EQ(topScreen(), app().mainVc) << topName();
     const std::string me = std::to_string(userIdOf(kNewcomerPhone));
@@ -329,13 +340,17 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     auto& tabs = app().mainVc->tb->arrayBtns;
     ASSERT_GE(tabs.size(), 2u);
     ASSERT_TRUE(driver->tap(tabs[1]));
-    settleScreens();
+    settle();
     auto contacts = app().mainVc->addressbookVC;
     ASSERT_TRUE(contacts && contacts->addButton) << "no contacts tab";
     ASSERT_TRUE(driver->tap(contacts->addButton));
     auto addPage = waitForTop<QV_AddFriend_QVController>();
     ASSERT_TRUE(addPage);
     EXPECT_EQ(addPage->title(), localized(QV_AddFriend_QVController::kTitleKey));
+    // The page fills in the account when the profile comes (its rows made
+    // again).
+    ASSERT_TRUE(runUntil([&] { return addPage->user != nullptr; })) << "the add-friend page shows no account";
+    settle();
     auto searchRow = std::dynamic_pointer_cast<QV_AddFriend_QVCell>(addPage->tableView->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(searchRow && searchRow->textField) << "no search row";
     ASSERT_TRUE(driver->tap(searchRow->textField));
@@ -346,14 +361,14 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(runUntil([&] { return !results->array.empty(); })) << "nobody found";
     ASSERT_EQ(results->array.size(), 1u) << results->array.dump();
     EXPECT_EQ(results->array[0].value("nickname", ""), kFriendName);
-    settleScreens();
+    settle();
     EXPECT_TRUE(driver->findByText(kFriendName)) << "the result shows no name";
     snapshot("2-search");
     ASSERT_TRUE(driver->tap(results->tableView->cellForRowAtIndexPath({0, 0})));
     auto card = waitForTop<QV_ZPUserInfo_QVVC>();
     ASSERT_TRUE(card);
     ASSERT_TRUE(runUntil([&] { return card->nameLabel->text() == kFriendName; })) << card->nameLabel->text();
-    settleScreens();
+    settle();
     ASSERT_FALSE(card->addFriendButton->isHidden());
     said.clear();
     ASSERT_TRUE(driver->tap(card->addFriendButton));
@@ -376,7 +391,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(friendList && friendList->tableView);
     ASSERT_TRUE(runUntil([&] { return textIn(*friendList->tableView, kFriendName) != nullptr; }))
         << "Bob is not on the contacts tab";
-    settleScreens();
+    settle();
 
     // The other way round: Carol asks, her request shows on the new-friend
     // list, and the newcomer accepts it there.
@@ -390,7 +405,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(runUntil([&] {
         return friendList->friendNewNumberButton && !friendList->friendNewNumberButton->isHidden();
     })) << "the new-friends row counts nothing";
-    settleScreens();
+    settle();
     snapshot("2-contacts");
     std::shared_ptr<platform::Button> newFriendsRow;
     for (const auto& button : friendList->headerRowButtons)
@@ -422,7 +437,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(runUntil([&] { return textIn(*friendList->tableView, kOtherFriendName) != nullptr; }))
         << "Carol is not on the contacts tab";
     EXPECT_TRUE(textIn(*friendList->tableView, kFriendName));
-    settleScreens();
+    settle();
     snapshot("2-contacts-both");
 
     // ---- 3. The chat from the contacts tab: a text each way.
@@ -450,7 +465,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     EXPECT_EQ(chat->composer().messageText->text(), "");
     // (The input bar takes no taps while it slides back to its resting
     // height.)
-    settleScreens();
+    settle();
     ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat, "after the send"));
     ASSERT_TRUE(does(*bob, {{"op", "waitStored"}, {"peer", me}, {"messageId", helloId}, {"column", "content"},
                          {"value", hello}, {"seconds", 3 * kPatienceSeconds}}))
@@ -463,7 +478,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
         return std::any_of(chat->array.begin(), chat->array.end(),
                            [&](const auto& m) { return m && m->messageId.value_or("") == replyId; });
     })) << "Bob's text does not show in the open chat";
-    settleScreens();
+    settle();
     EXPECT_EQ(topScreen(), chat) << topName();
     // Mine on the right, Bob's on the left.
     const double width = app().window->bounds().width();
@@ -490,7 +505,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     const std::string bobUser = std::to_string(bobId);
     ASSERT_TRUE(runUntil([&] { return !rowsOf(*chat, Msg::kTypeLink, bobUser).empty(); }))
         << "the link sample did not reach the chat (" << chat->array.size() - before << " new rows)";
-    settleScreens();
+    settle();
     EXPECT_GE(chat->array.size() - before, kSampleCount - 1) << "rows of the samples";
     EXPECT_FALSE(rowsOf(*chat, Msg::kTypeGraphic, bobUser).empty());
     EXPECT_EQ(topScreen(), chat) << topName();
@@ -501,7 +516,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
         const auto bubble = bubbleOf(*chat, linkRow);
         ASSERT_TRUE(bubble) << "no bubble of the link";
         ASSERT_TRUE(driver->tap(bubble));
-        settleScreens();
+        settle();
         auto page = ZPChatTapRoutes::shownPage();
         ASSERT_TRUE(page && page->view()->superview()) << "the link opened no page; on top: " << topName();
         EXPECT_EQ(page->url, "https://www.example.com/");
@@ -514,7 +529,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
             ASSERT_TRUE(page->qv_gotoBackBtn);
             ASSERT_TRUE(driver->tap(page->qv_gotoBackBtn));
         }
-        settleScreens();
+        settle();
         EXPECT_FALSE(page->view()->superview()) << "the page stayed";
         EXPECT_EQ(topScreen(), chat) << topName();
         ASSERT_NO_FATAL_FAILURE(expectInputBarShows(*chat, "after the page"));
