@@ -319,6 +319,9 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_EQ(code.size(), 6u);
     typeInto(registration->sms.code, code);
     endEditing();
+    // The tip of the sent code goes (the countdown moves on meanwhile).
+    clock->advance(2.5);
+    settle();
     snapshot("1-registration");
     ASSERT_TRUE(driver->tap(registration->registerButton));
     auto profile = waitForTop<QV_PSRegisterBaseVC>();
@@ -426,6 +429,9 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     })) << "Carol's request shows no accept button";
     EXPECT_TRUE(textIn(*carolRow, kOtherFriendName)) << "Carol's row shows no name";
     EXPECT_EQ(carolRow->actionButton->visibleText(), localized("ZP_Pass"));
+    // Left out: Bob's row beside it, accepted, shows its status in Chinese
+    // ("已通过") in the English interface; the list sets that text as it
+    // is instead of a translated one.
     snapshot("2-new-friends");
     ASSERT_TRUE(driver->tap(carolRow->actionButton));
     ASSERT_TRUE(runUntil([&] {
