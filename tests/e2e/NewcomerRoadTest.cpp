@@ -59,7 +59,7 @@ extern char** environ;
 
 // The whole stack starts, a second client process runs beside it, and the
 // road walks a dozen screens.
-ZPCHAT_TEST_TIME_LIMIT("NewcomerRoadTest", 150);
+ZPCHAT_TEST_TIME_LIMIT("NewcomerRoadTest", 120);
 
 namespace {
 
