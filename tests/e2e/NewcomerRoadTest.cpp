@@ -3,8 +3,9 @@
 // person walks it: the phone registration with the stack's captcha and SMS
 // code and the profile step, to the main screen online; a friend found on
 // the add-friend page's search, asked, and accepted by the friend (the
-// app's own classes in a process of their own, zpchat-e2e-client), then
-// shown on the contacts tab; the chat opened from there, a text sent and
+// app's own classes in a process of their own, zpchat-e2e-client), and a
+// second friend's request accepted on the new-friend list, both then shown
+// on the contacts tab; the chat opened from there, a text sent and
 // one received; the stack's sample messages (the very command
 // `scripts/run-server send-samples` runs) arriving in the open chat, the
 // link's page covering the chat and leaving by its back button and by the
@@ -57,8 +58,8 @@
 
 extern char** environ;
 
-// The whole stack starts, a second client process runs beside it, and the
-// road walks a dozen screens.
+// The whole stack starts, two friends' client processes run beside it, and
+// the road walks a dozen screens.
 ZPCHAT_TEST_TIME_LIMIT("NewcomerRoadTest", 120);
 
 namespace {
@@ -102,7 +103,7 @@ protected:
         AccountStackRoadTest::TearDown();
     }
 
-    // ---- the friend, in a process of his own
+    // ---- the friends, each in a process of their own
 
     // A user made by the operator (no SMS code asked), signed in on a
     // process of its own and online.
@@ -512,6 +513,7 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     ASSERT_TRUE(runUntil([&] { return !rowsOf(*chat, Msg::kTypeLink, bobUser).empty(); }))
         << "the link sample did not reach the chat (" << chat->array.size() - before << " new rows)";
     settle();
+    // Every sample is a row, but the group-join tip (a room's notice).
     EXPECT_GE(chat->array.size() - before, kSampleCount - 1) << "rows of the samples";
     EXPECT_FALSE(rowsOf(*chat, Msg::kTypeGraphic, bobUser).empty());
     EXPECT_EQ(topScreen(), chat) << topName();
