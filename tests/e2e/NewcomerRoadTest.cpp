@@ -355,6 +355,11 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     // again).
     ASSERT_TRUE(runUntil([&] { return addPage->user != nullptr; })) << "the add-friend page shows no account";
     settle();
+    // Left out: the page's texts in English. Its search row's placeholder,
+    // the account line and the phone-contact rows show in Chinese ("手机号",
+    // "我的账号：", "手机联系人", "邀请好友" and their subtitles) in the
+    // English interface: the page sets them as they are, untranslated.
+    snapshot("2-add-friend");
     auto searchRow = std::dynamic_pointer_cast<QV_AddFriend_QVCell>(addPage->tableView->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(searchRow && searchRow->textField) << "no search row";
     ASSERT_TRUE(driver->tap(searchRow->textField));
