@@ -16,6 +16,7 @@
 #include "Log.h"
 #include "QQLoginComponent.h"
 #include "QV_ZPConstant.h"
+#include "TGBaseViewController.h"
 #include "TextField.h"
 #include "VendorConsent.h"
 #include "VendorServices.h"

@@ -12,6 +12,10 @@
 //   {"op":"addFriend","userId":U,"fromAddType":T}
 //   {"op":"loginXmpp"}
 //   {"op":"sendText","to":U,"text":T[,"room":true]}  -> "messageId"
+//   {"op":"friendMessage","to":U,"type":T[,"content":C]}  a message of the
+//                                              friend-request protocol (500
+//                                              to 599), as the new-friend
+//                                              list sends it -> "messageId"
 //   {"op":"joinRoom","room":J,"title":T}       the rooms the API lists for me
 //                                              ("rooms"), then J joined
 //   {"op":"waitStored","peer":U,"messageId":M,"column":C,"value":V,"seconds":S}
@@ -27,6 +31,7 @@
 #include "BuildSettings.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "UserDefaults.h"
 #include "ZPMultipleLogin.h"
@@ -73,6 +78,12 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
     if (op == "sendText") {
         auto m = client.sendText(text(c, "to"), text(c, "text"), c.value("room", false));
         return {{"ok", m->messageId.has_value()}, {"messageId", m->messageId.value_or("")}};
+    }
+    if (op == "friendMessage") {
+        QV_ZPUserObject partner;
+        partner.userId = text(c, "to");
+        const std::string id = partner.doSendMsg(c.value("type", 0), text(c, "content"));
+        return {{"ok", !id.empty()}, {"messageId", id}};
     }
     if (op == "joinRoom") {
         const auto listed =
