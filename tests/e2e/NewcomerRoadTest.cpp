@@ -30,6 +30,7 @@
 #include "QV_ZPTabMenuView.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_webpage_QVVC.h"
+#include "ShownTexts.h"
 #include "TableView.h"
 #include "TableViewCell.h"
 #include "TextView.h"
@@ -355,10 +356,9 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     // again).
     ASSERT_TRUE(runUntil([&] { return addPage->user != nullptr; })) << "the add-friend page shows no account";
     settle();
-    // Left out: the page's texts in English. Its search row's placeholder,
-    // the account line and the phone-contact rows show in Chinese ("手机号",
-    // "我的账号：", "手机联系人", "邀请好友" and their subtitles) in the
-    // English interface: the page sets them as they are, untranslated.
+    // In English throughout, the account line with the newcomer's id.
+    EXPECT_EQ(shownHanTexts(*driver), std::vector<std::string>{});
+    EXPECT_TRUE(driver->findByTextContaining(me));
     snapshot("2-add-friend");
     auto searchRow = std::dynamic_pointer_cast<QV_AddFriend_QVCell>(addPage->tableView->cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(searchRow && searchRow->textField) << "no search row";
@@ -435,9 +435,8 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     })) << "Carol's request shows no accept button";
     EXPECT_TRUE(textIn(*carolRow, kOtherFriendName)) << "Carol's row shows no name";
     EXPECT_EQ(carolRow->actionButton->visibleText(), localized("ZP_Pass"));
-    // Left out: Bob's row beside it, accepted, shows its status in Chinese
-    // ("已通过") in the English interface; the list sets that text as it
-    // is instead of a translated one.
+    // Bob's row beside it, accepted, says so in English.
+    EXPECT_EQ(shownHanTexts(*driver), std::vector<std::string>{});
     snapshot("2-new-friends");
     ASSERT_TRUE(driver->tap(carolRow->actionButton));
     ASSERT_TRUE(runUntil([&] {
