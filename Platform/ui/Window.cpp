@@ -115,6 +115,7 @@ Rect onWholePixels(const Rect& r, double scale) {
 void Window::addDamage(const Rect& rect) {
     Rect r = rect.intersection(Rect(Point{}, bounds().size));
     if (r.isEmpty()) return;
+    noteChange();
     // Overlapping rectangles become one, which may overlap another.
     for (size_t i = 0; i < damage_.size();) {
         if (overlapsOrTouches(damage_[i], r)) {
