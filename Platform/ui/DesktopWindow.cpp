@@ -135,6 +135,25 @@ struct FrameTimes {
     }
 };
 
+// The last click or key press not yet on the screen, for a debug log line
+// of how long it took to show.
+struct PendingInput {
+    const char* kind = nullptr;
+    Uint32 pressedAt = 0; // SDL's milliseconds
+    Uint32 buttonDownAt = 0;
+
+    void note(const char* what, Uint32 at) {
+        if (kind) return;
+        kind = what;
+        pressedAt = at;
+    }
+    void shown() {
+        if (!kind) return;
+        ZPLOG_DEBUG("desktop window: a {} shown {} ms after it came", kind, SDL_GetTicks() - pressedAt);
+        kind = nullptr;
+    }
+};
+
 } // namespace
 
 struct DesktopWindow::Sdl {
@@ -149,6 +168,7 @@ struct DesktopWindow::Sdl {
     SDL_Surface* opaqueSurface = nullptr;
     bool uploadAll = true;
     FrameTimes times;
+    PendingInput input;
 
     ~Sdl() { dropFrames(); }
     void dropFrames() {
@@ -328,6 +348,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         if (pressed_) deliverTouch(kEnded, lastPoint_); // a lost release
         pressed_ = true;
         lastPoint_ = pointerPoint_;
+        sdl_->input.buttonDownAt = e.button.timestamp;
         deliverTouch(kBegan, pointerPoint_);
         break;
     case SDL_MOUSEMOTION:
@@ -339,6 +360,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         pointerPoint_ = pointForPixel(e.button.x, e.button.y);
         deliverTouch(kEnded, pointerPoint_);
         pressed_ = false;
+        sdl_->input.note("click", sdl_->input.buttonDownAt);
         break;
     case SDL_MOUSEWHEEL: {
         double dx = e.wheel.preciseX, dy = e.wheel.preciseY;
@@ -351,6 +373,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         break;
     }
     case SDL_TEXTINPUT:
+        sdl_->input.note("key", e.text.timestamp);
         textTyped(e.text.text);
         break;
     case SDL_TEXTEDITING:
@@ -365,6 +388,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         if (e.key.keysym.mod & KMOD_SHIFT) modifiers |= kShift;
         if (e.key.keysym.mod & KMOD_CTRL) modifiers |= kControl;
         if (e.key.keysym.mod & KMOD_ALT) modifiers |= kAlt;
+        sdl_->input.note("key", e.key.timestamp);
         keyPressed(e.key.keysym.sym, modifiers);
         break;
     }
@@ -606,6 +630,7 @@ void DesktopWindow::present() {
     }
     sdl.uploadAll = false;
     sdl.times.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), share);
+    sdl.input.shown();
 }
 
 void DesktopWindow::redrawIfNeeded(bool force) {
@@ -625,6 +650,9 @@ void DesktopWindow::scheduleRedraw() {
     const double wait = std::max(0.0, lastRedrawTime_ + options_.frameInterval - now);
     redrawTimer_ = RunLoop::main().postAfter(wait, [this] {
         redrawTimer_.reset();
+        // What came meanwhile (the release of a press, say) is in the same
+        // frame.
+        processEvents();
         redrawIfNeeded();
     });
 }
