@@ -135,12 +135,11 @@ struct FrameTimes {
     }
 };
 
-// The last click or key press not yet on the screen, for a debug log line
-// of how long it took to show.
+// The first click (its release) or key press not yet on the screen, for a
+// debug log line of how long it took to show.
 struct PendingInput {
     const char* kind = nullptr;
     Uint32 pressedAt = 0; // SDL's milliseconds
-    Uint32 buttonDownAt = 0;
 
     void note(const char* what, Uint32 at) {
         if (kind) return;
@@ -348,7 +347,6 @@ void DesktopWindow::handleEvent(const void* raw) {
         if (pressed_) deliverTouch(kEnded, lastPoint_); // a lost release
         pressed_ = true;
         lastPoint_ = pointerPoint_;
-        sdl_->input.buttonDownAt = e.button.timestamp;
         deliverTouch(kBegan, pointerPoint_);
         break;
     case SDL_MOUSEMOTION:
@@ -360,7 +358,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         pointerPoint_ = pointForPixel(e.button.x, e.button.y);
         deliverTouch(kEnded, pointerPoint_);
         pressed_ = false;
-        sdl_->input.note("click", sdl_->input.buttonDownAt);
+        sdl_->input.note("click", e.button.timestamp);
         break;
     case SDL_MOUSEWHEEL: {
         double dx = e.wheel.preciseX, dy = e.wheel.preciseY;
