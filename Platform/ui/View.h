@@ -343,11 +343,12 @@ public:
     // The changes so far are seen (about to be drawn): the next one runs
     // the handler again.
     static void acknowledgeChanges();
-    static void noteChange();
 
 protected:
     // Hooks for subclasses.
     virtual void boundsSizeDidChange(Size oldSize);
+    // Runs the change handler (see setChangeHandler) at a change.
+    static void noteChange();
 
 private:
     friend class Window;
