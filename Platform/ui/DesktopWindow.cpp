@@ -136,19 +136,21 @@ struct FrameTimes {
 };
 
 // The first click (its release) or key press not yet on the screen, for a
-// debug log line of how long it took to show.
+// debug log line of how long it took to show. One that changed nothing for
+// a second is forgotten at the next.
 struct PendingInput {
+    static constexpr Uint32 kForgetAfterMs = 1000;
     const char* kind = nullptr;
-    Uint32 pressedAt = 0; // SDL's milliseconds
+    Uint32 came = 0; // SDL's milliseconds
 
     void note(const char* what, Uint32 at) {
-        if (kind) return;
+        if (kind && at - came < kForgetAfterMs) return;
         kind = what;
-        pressedAt = at;
+        came = at;
     }
     void shown() {
         if (!kind) return;
-        ZPLOG_DEBUG("desktop window: a {} shown {} ms after it came", kind, SDL_GetTicks() - pressedAt);
+        ZPLOG_DEBUG("desktop window: a {} shown {} ms after it came", kind, SDL_GetTicks() - came);
         kind = nullptr;
     }
 };
