@@ -35,6 +35,11 @@ enum TouchPhase { kBegan, kMoved, kEnded };
 
 // Points the wheel scrolls per notch.
 constexpr double kWheelStep = 40;
+// After a key, when the queue is read once more: SDL's bridge to the input
+// method (IBus or Fcitx over D-Bus) gets the composition on a connection
+// the run loop does not watch, and hands it over only when SDL reads its
+// events.
+constexpr double kInputMethodFollowUp = 0.05;
 
 // The descriptor of the window's display connection, -1 when it has none
 // that can be watched (the offscreen driver).
@@ -390,6 +395,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         if (e.key.keysym.mod & KMOD_ALT) modifiers |= kAlt;
         sdl_->input.note("key", e.key.timestamp);
         keyPressed(e.key.keysym.sym, modifiers);
+        followUpForInputMethod();
         break;
     }
     case SDL_WINDOWEVENT:
@@ -718,12 +724,22 @@ void DesktopWindow::stop() {
     displayWatch_.reset();
     redrawTimer_.reset();
     eventTimer_.reset();
+    imeFollowUp_.reset();
 }
 
 void DesktopWindow::watchDisplay() {
     const int fd = displayConnectionFd(sdl_->window);
     if (fd < 0) return; // headless: events come only from this process
     displayWatch_ = RunLoop::main().watchFd(fd, kFdRead, [this](unsigned) { processEvents(); });
+}
+
+void DesktopWindow::followUpForInputMethod() {
+    // Headless there is no input method.
+    if (!running_ || isHeadless() || imeFollowUp_) return;
+    imeFollowUp_ = RunLoop::main().postAfter(kInputMethodFollowUp, [this] {
+        imeFollowUp_.reset();
+        processEvents();
+    });
 }
 
 void DesktopWindow::scheduleEventReading() {

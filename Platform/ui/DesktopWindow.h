@@ -192,6 +192,9 @@ private:
     void scheduleRedraw();
     // The queue read on the next turn (events put there by this process).
     void scheduleEventReading();
+    // The queue read again shortly after a key, for the input method's
+    // answer (see kInputMethodFollowUp).
+    void followUpForInputMethod();
     // Watches the display connection for events (none headless).
     void watchDisplay();
     // Whether a view the window shows is animating.
@@ -206,6 +209,7 @@ private:
     bool running_ = false;
     TimerToken redrawTimer_;
     TimerToken eventTimer_;
+    TimerToken imeFollowUp_;
     FdWatchToken displayWatch_;
     RunLoop::HookId pumpHook_ = 0;
     bool pressed_ = false;
