@@ -13,6 +13,9 @@ pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo pangoft2 fontco
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(STROPHE REQUIRED IMPORTED_TARGET libstrophe)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+# The desktop window watches a Wayland display's connection for events
+# (optional; an X11 display's needs only the headers SDL's own bring).
+pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 # AMR-NB voice messages: the encoder (the media layer) and the decoder (tests).

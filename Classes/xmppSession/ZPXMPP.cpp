@@ -606,6 +606,9 @@ void ZPXMPP::logout() {
     notify();
     newMsgAfterLogin = 0;
     isXmppConnected = false;
+    // Signed out, nothing is acknowledged: the flush's ticks stop until the
+    // next login's enable reply starts them again (what is queued waits).
+    if (IQTimer) IQTimer->invalidate();
     disconnect();
     roomPool().deleteAll();
 }

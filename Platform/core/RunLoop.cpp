@@ -150,6 +150,34 @@ void RunLoop::unschedule(Timer* t) {
 
 size_t RunLoop::pendingTimerCount() const { return timers_.size(); }
 
+size_t RunLoop::repeatingTimerCount() const {
+    return static_cast<size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](const auto& entry) { return entry.second->repeats_; }));
+}
+
+RunLoop::HookId RunLoop::addBeforeWaitHook(std::function<bool()> hook) {
+    const HookId id = nextHookId_++;
+    if (hook) beforeWaitHooks_.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void RunLoop::removeBeforeWaitHook(HookId id) {
+    std::erase_if(beforeWaitHooks_, [id](const auto& entry) { return entry.first == id; });
+}
+
+bool RunLoop::runBeforeWaitHooks() {
+    bool any = false;
+    // A hook may add or remove hooks: each runs from a copy of the list.
+    const auto hooks = beforeWaitHooks_;
+    for (const auto& [id, hook] : hooks) {
+        const auto stillThere = [id = id](const auto& entry) { return entry.first == id; };
+        if (std::none_of(beforeWaitHooks_.begin(), beforeWaitHooks_.end(), stillThere)) continue;
+        if (hook()) any = true;
+        afterCallback();
+    }
+    return any;
+}
+
 void RunLoop::fireTimer(const TimerRef& t) {
     // Already taken off the schedule by the caller.
     t->scheduled_ = false;
@@ -258,6 +286,7 @@ bool RunLoop::pollFds(double maxWaitSeconds) {
 bool RunLoop::runOnce(double maxWaitSeconds) {
     bool any = drainTasks();
     any |= fireDueTimers(clock_->monotonicNow());
+    any |= runBeforeWaitHooks();
 
     double wait = maxWaitSeconds;
     if (any) wait = 0;
@@ -351,6 +380,7 @@ void RunLoop::resetForTesting() {
     timers_.clear();
     for (auto& w : watches_) w->cancel();
     watches_.clear();
+    beforeWaitHooks_.clear();
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> lock(taskMutex_);

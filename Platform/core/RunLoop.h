@@ -157,6 +157,17 @@ public:
         double startWallTime = ManualClock::kDefaultStartWallTime);
 
     size_t pendingTimerCount() const;
+    // Of those, the repeating ones (an idle program should have none).
+    size_t repeatingTimerCount() const;
+
+    // Runs `hook` once every turn of the loop, before it waits: for sources
+    // that keep input in memory where no descriptor shows it (a display
+    // connection's library reads events ahead into its own queue). The hook
+    // returns whether it handled anything; then the loop does not wait. The
+    // id removes it again.
+    using HookId = uint64_t;
+    HookId addBeforeWaitHook(std::function<bool()> hook);
+    void removeBeforeWaitHook(HookId id);
 
     // Runs `check` after every task, timer and fd callback the loop runs,
     // on its thread: for guards that something begun in a callback ends in
@@ -177,6 +188,7 @@ private:
     bool fireDueTimers(double now);
     bool drainTasks();
     bool pollFds(double maxWaitSeconds);
+    bool runBeforeWaitHooks();
     void advanceManual(ManualClock& clock, double seconds);
     void wake();
     void afterCallback() const {
@@ -187,6 +199,8 @@ private:
     std::multimap<std::pair<double, uint64_t>, TimerRef> timers_;
     uint64_t nextSeq_ = 1;
     std::vector<FdWatchRef> watches_;
+    std::vector<std::pair<HookId, std::function<bool()>>> beforeWaitHooks_;
+    HookId nextHookId_ = 1;
 
     std::mutex taskMutex_;
     std::deque<std::function<void()>> tasks_;

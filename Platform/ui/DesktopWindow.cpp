@@ -8,10 +8,15 @@
 #include "ScrollWheelTarget.h"
 #include "TextInput.h"
 #include "TextView.h"
+#include "ViewAnimation.h"
 #include "Window.h"
 #include "WindowFrameBuffer.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#ifdef ZPCHAT_HAVE_WAYLAND_CLIENT
+#include <wayland-client.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -30,9 +35,40 @@ enum TouchPhase { kBegan, kMoved, kEnded };
 
 // Points the wheel scrolls per notch.
 constexpr double kWheelStep = 40;
-// A redraw at least this often while the window is shown, for changes made
-// by tasks the window cannot see.
-constexpr double kRefreshInterval = 0.5;
+// After a key, when the queue is read once more: SDL's bridge to the input
+// method (IBus or Fcitx over D-Bus) gets the composition on a connection
+// the run loop does not watch, and hands it over only when SDL reads its
+// events.
+constexpr double kInputMethodFollowUp = 0.05;
+
+// The descriptor of the window's display connection, -1 when it has none
+// that can be watched (the offscreen driver).
+int displayConnectionFd(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info)) return -1;
+    switch (info.subsystem) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    case SDL_SYSWM_X11:
+        return info.info.x11.display ? ConnectionNumber(info.info.x11.display) : -1;
+#endif
+#if defined(SDL_VIDEO_DRIVER_WAYLAND) && defined(ZPCHAT_HAVE_WAYLAND_CLIENT)
+    case SDL_SYSWM_WAYLAND:
+        return info.info.wl.display ? wl_display_get_fd(info.info.wl.display) : -1;
+#endif
+    default:
+        return -1;
+    }
+}
+
+// Whether `view` or a view it shows is animating.
+bool animatingIn(const View& view) {
+    if (view.isHidden()) return false;
+    if (view.hasAnimations()) return true;
+    for (const auto& sub : view.subviews())
+        if (animatingIn(*sub)) return true;
+    return false;
+}
 
 bool hasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
@@ -104,6 +140,26 @@ struct FrameTimes {
     }
 };
 
+// The first click (its release) or key press not yet on the screen, for a
+// debug log line of how long it took to show. One that changed nothing for
+// a second is forgotten at the next.
+struct PendingInput {
+    static constexpr Uint32 kForgetAfterMs = 1000;
+    const char* kind = nullptr;
+    Uint32 came = 0; // SDL's milliseconds
+
+    void note(const char* what, Uint32 at) {
+        if (kind && at - came < kForgetAfterMs) return;
+        kind = what;
+        came = at;
+    }
+    void shown() {
+        if (!kind) return;
+        ZPLOG_DEBUG("desktop window: a {} shown {} ms after it came", kind, SDL_GetTicks() - came);
+        kind = nullptr;
+    }
+};
+
 } // namespace
 
 struct DesktopWindow::Sdl {
@@ -118,6 +174,7 @@ struct DesktopWindow::Sdl {
     SDL_Surface* opaqueSurface = nullptr;
     bool uploadAll = true;
     FrameTimes times;
+    PendingInput input;
 
     ~Sdl() { dropFrames(); }
     void dropFrames() {
@@ -281,10 +338,7 @@ int DesktopWindow::processEvents() {
         ++handled;
         if (!isOpen()) break; // a quit handler closed the window
     }
-    if (handled) {
-        needsRedraw_ = true;
-        if (isOpen()) updateTextInputRect();
-    }
+    if (handled && isOpen()) updateTextInputRect();
     return handled;
 }
 
@@ -311,6 +365,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         pointerPoint_ = pointForPixel(e.button.x, e.button.y);
         deliverTouch(kEnded, pointerPoint_);
         pressed_ = false;
+        sdl_->input.note("click", e.button.timestamp);
         break;
     case SDL_MOUSEWHEEL: {
         double dx = e.wheel.preciseX, dy = e.wheel.preciseY;
@@ -323,6 +378,7 @@ void DesktopWindow::handleEvent(const void* raw) {
         break;
     }
     case SDL_TEXTINPUT:
+        sdl_->input.note("key", e.text.timestamp);
         textTyped(e.text.text);
         break;
     case SDL_TEXTEDITING:
@@ -337,7 +393,9 @@ void DesktopWindow::handleEvent(const void* raw) {
         if (e.key.keysym.mod & KMOD_SHIFT) modifiers |= kShift;
         if (e.key.keysym.mod & KMOD_CTRL) modifiers |= kControl;
         if (e.key.keysym.mod & KMOD_ALT) modifiers |= kAlt;
+        sdl_->input.note("key", e.key.timestamp);
         keyPressed(e.key.keysym.sym, modifiers);
+        followUpForInputMethod();
         break;
     }
     case SDL_WINDOWEVENT:
@@ -347,17 +405,21 @@ void DesktopWindow::handleEvent(const void* raw) {
             // A new window surface: all of it is drawn and put there again.
             if (window_) window_->setNeedsFullRedraw();
             sdl_->uploadAll = true;
+            setNeedsRedraw();
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
             sdl_->uploadAll = true;
+            setNeedsRedraw();
         } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
             // Hidden and shown are not followed: X11 without a window
             // manager reports a new window hidden and shown again.
             enterBackground();
         } else if (e.window.event == SDL_WINDOWEVENT_RESTORED) {
             sdl_->uploadAll = true;
+            setNeedsRedraw();
             enterForeground();
         } else if (e.window.event == SDL_WINDOWEVENT_SHOWN) {
             sdl_->uploadAll = true;
+            setNeedsRedraw();
         }
         break;
     case SDL_QUIT:
@@ -521,10 +583,20 @@ void DesktopWindow::updateTextInputRect() {
 
 void DesktopWindow::redraw() {
     if (!isOpen() || !window_) return;
-    const auto started = std::chrono::steady_clock::now();
     needsRedraw_ = false;
     lastRedrawTime_ = RunLoop::main().clock().monotonicNow();
-    ++frameCount_;
+    // What the frame's own layout changes is drawn in it; a change from
+    // here on asks for the next frame.
+    window_->layoutIfNeeded();
+    View::acknowledgeChanges();
+    present();
+    // Animations in flight are drawn frame after frame, and once more when
+    // they are over.
+    if (animationsShown()) setNeedsRedraw();
+}
+
+void DesktopWindow::present() {
+    const auto started = std::chrono::steady_clock::now();
     Sdl& sdl = *sdl_;
     const std::vector<WindowFrameBuffer::PixelRect> changed = sdl.frames.drawFrame(*window_, options_.scale);
     if (sdl.frames.pixelsRemade() && sdl.opaqueSurface) {
@@ -548,29 +620,52 @@ void DesktopWindow::redraw() {
     } else {
         for (const WindowFrameBuffer::PixelRect& r : changed) rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
     }
+    if (rects.empty()) return; // nothing changed: no frame
+    ++frameCount_;
     double share = 0;
     for (const SDL_Rect& r : rects) share += static_cast<double>(r.w) * r.h / (static_cast<double>(w) * h);
-    if (!rects.empty()) {
-        if (sameSize) {
-            for (SDL_Rect r : rects) {
-                SDL_Rect to = r;
-                SDL_BlitSurface(sdl.opaqueSurface, &r, target, &to);
-            }
-            SDL_UpdateWindowSurfaceRects(sdl.window, rects.data(), static_cast<int>(rects.size()));
-        } else {
-            SDL_BlitScaled(sdl.opaqueSurface, nullptr, target, nullptr);
-            SDL_UpdateWindowSurface(sdl.window);
+    if (sameSize) {
+        for (SDL_Rect r : rects) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(sdl.opaqueSurface, &r, target, &to);
         }
-        sdl.uploadAll = false;
+        SDL_UpdateWindowSurfaceRects(sdl.window, rects.data(), static_cast<int>(rects.size()));
+    } else {
+        SDL_BlitScaled(sdl.opaqueSurface, nullptr, target, nullptr);
+        SDL_UpdateWindowSurface(sdl.window);
     }
+    sdl.uploadAll = false;
     sdl.times.add(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), share);
+    sdl.input.shown();
 }
 
 void DesktopWindow::redrawIfNeeded(bool force) {
     if (!isOpen()) return;
-    double now = RunLoop::main().clock().monotonicNow();
-    if (now - lastRedrawTime_ >= kRefreshInterval) needsRedraw_ = true;
-    if (force || (needsRedraw_ && now - lastRedrawTime_ >= options_.minRedrawInterval)) redraw();
+    if (force || needsRedraw_) redraw();
+}
+
+void DesktopWindow::setNeedsRedraw() {
+    needsRedraw_ = true;
+    scheduleRedraw();
+}
+
+void DesktopWindow::scheduleRedraw() {
+    if (!running_ || !isOpen() || redrawTimer_) return;
+    // At most one frame a refresh: right away when the last one is older.
+    const double now = RunLoop::main().clock().monotonicNow();
+    const double wait = std::max(0.0, lastRedrawTime_ + options_.frameInterval - now);
+    redrawTimer_ = RunLoop::main().postAfter(wait, [this] {
+        redrawTimer_.reset();
+        // What came meanwhile (the release of a press, say) is in the same
+        // frame.
+        processEvents();
+        redrawIfNeeded();
+    });
+}
+
+bool DesktopWindow::animationsShown() const {
+    // Most frames have none anywhere: the tree is walked only when there are.
+    return window_ && ViewAnimation::anyRunning() && animatingIn(*window_);
 }
 
 ImageRef DesktopWindow::presentedFrame() const {
@@ -604,18 +699,56 @@ void DesktopWindow::setClipboardText(const std::string& text) {
 
 void DesktopWindow::start() {
     if (isRunning() || !isOpen()) return;
-    frameTimer_ = RunLoop::main().scheduleTimer(options_.frameInterval, true, [this] {
-        processEvents();
-        if (!isOpen()) return;
-        // Our own timer is always there; any other (an animation, a
-        // spinning indicator) may be changing what is shown.
-        if (RunLoop::main().pendingTimerCount() > 1) needsRedraw_ = true;
-        redrawIfNeeded();
+    running_ = true;
+    View::setChangeHandler([this] { setNeedsRedraw(); });
+    watchDisplay();
+    // The display's library reads events ahead into its queue (while SDL
+    // puts a frame on the screen, say), where the descriptor no longer
+    // shows them; and SDL queues events of its own. Both are read before
+    // the loop sleeps.
+    pumpHook_ = RunLoop::main().addBeforeWaitHook([this] {
+        if (!isOpen()) return false;
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
+        return processEvents() > 0;
     });
     redrawIfNeeded(true);
 }
 
-void DesktopWindow::stop() { frameTimer_.reset(); }
+void DesktopWindow::stop() {
+    if (!running_) return;
+    running_ = false;
+    View::setChangeHandler(nullptr);
+    RunLoop::main().removeBeforeWaitHook(pumpHook_);
+    pumpHook_ = 0;
+    displayWatch_.reset();
+    redrawTimer_.reset();
+    eventTimer_.reset();
+    imeFollowUp_.reset();
+}
+
+void DesktopWindow::watchDisplay() {
+    const int fd = displayConnectionFd(sdl_->window);
+    if (fd < 0) return; // headless: events come only from this process
+    displayWatch_ = RunLoop::main().watchFd(fd, kFdRead, [this](unsigned) { processEvents(); });
+}
+
+void DesktopWindow::followUpForInputMethod() {
+    // Headless there is no input method.
+    if (!running_ || isHeadless() || imeFollowUp_) return;
+    imeFollowUp_ = RunLoop::main().postAfter(kInputMethodFollowUp, [this] {
+        imeFollowUp_.reset();
+        processEvents();
+    });
+}
+
+void DesktopWindow::scheduleEventReading() {
+    if (!running_ || eventTimer_) return;
+    eventTimer_ = RunLoop::main().postAfter(0, [this] {
+        eventTimer_.reset();
+        processEvents();
+    });
+}
 
 namespace {
 
@@ -637,6 +770,7 @@ void DesktopWindow::injectMouseButton(bool down, double pixelX, double pixelY) {
     e.button.x = static_cast<Sint32>(std::lround(pixelX));
     e.button.y = static_cast<Sint32>(std::lround(pixelY));
     pushEvent(e);
+    scheduleEventReading();
 }
 
 void DesktopWindow::injectMouseMotion(double pixelX, double pixelY) {
@@ -647,6 +781,7 @@ void DesktopWindow::injectMouseMotion(double pixelX, double pixelY) {
     e.motion.x = static_cast<Sint32>(std::lround(pixelX));
     e.motion.y = static_cast<Sint32>(std::lround(pixelY));
     pushEvent(e);
+    scheduleEventReading();
 }
 
 void DesktopWindow::injectMouseWheel(double dx, double dy) {
@@ -659,6 +794,7 @@ void DesktopWindow::injectMouseWheel(double dx, double dy) {
     e.wheel.preciseY = static_cast<float>(dy);
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
     pushEvent(e);
+    scheduleEventReading();
 }
 
 void DesktopWindow::injectTextInput(const std::string& utf8) {
@@ -667,6 +803,7 @@ void DesktopWindow::injectTextInput(const std::string& utf8) {
     e.text.windowID = windowId(sdl_->window);
     std::strncpy(e.text.text, utf8.c_str(), sizeof(e.text.text) - 1);
     pushEvent(e);
+    scheduleEventReading();
 }
 
 void DesktopWindow::injectTextEditing(const std::string& utf8, int cursor) {
@@ -683,6 +820,7 @@ void DesktopWindow::injectTextEditing(const std::string& utf8, int cursor) {
         e.editExt.start = cursor;
     }
     pushEvent(e);
+    scheduleEventReading();
 }
 
 void DesktopWindow::injectKey(Key key, unsigned modifiers) {
@@ -708,6 +846,7 @@ void DesktopWindow::injectKey(Key key, unsigned modifiers) {
     if (modifiers & kControl) e.key.keysym.mod |= KMOD_LCTRL;
     if (modifiers & kAlt) e.key.keysym.mod |= KMOD_LALT;
     pushEvent(e);
+    scheduleEventReading();
 }
 
 void DesktopWindow::injectWindowChange(WindowChange change) {
@@ -718,12 +857,14 @@ void DesktopWindow::injectWindowChange(WindowChange change) {
     e.window.windowID = windowId(sdl_->window);
     e.window.event = kEvents[static_cast<size_t>(change)];
     pushEvent(e);
+    scheduleEventReading();
 }
 
 void DesktopWindow::injectQuit() {
     SDL_Event e{};
     e.type = SDL_QUIT;
     pushEvent(e);
+    scheduleEventReading();
 }
 
 } // namespace platform

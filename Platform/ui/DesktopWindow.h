@@ -55,6 +55,12 @@ class Window;
 // Without a display (no DISPLAY or WAYLAND_DISPLAY, or when the system's
 // video driver does not start) it runs headless on SDL's offscreen driver:
 // events still flow and frames are still drawn, just not shown anywhere.
+//
+// Once started it costs nothing while nothing happens: it reads events when
+// the display connection has some (headless, when they are injected), and
+// draws a frame on the run loop's next turn after the view tree changed
+// (View::setChangeHandler) or while animations are in flight, at most once
+// a frameInterval. No timer runs while the window is idle.
 class DesktopWindow {
 public:
     struct Options {
@@ -66,10 +72,9 @@ public:
         std::optional<Rect> displayBounds;
         // Skips any real display and uses the offscreen driver.
         bool headless = false;
-        // How often start() polls events, in seconds.
+        // The least time between two frames (the display's refresh), in
+        // seconds.
         double frameInterval = 1.0 / 60;
-        // The least time between two redraws, in seconds.
-        double minRedrawInterval = 1.0 / 30;
     };
 
     // Buttons and keys the injection helpers know.
@@ -116,12 +121,16 @@ public:
     // Handles every SDL event waiting in the queue; returns how many were
     // handled.
     int processEvents();
-    // Draws the view window into the SDL window now.
+    // Draws the view window into the SDL window now (what changed since the
+    // last frame; nothing when nothing did).
     void redraw();
-    // Draws when asked to (events arrived, the tree may have changed) and
-    // the last frame is at least minRedrawInterval old, or when `force`.
+    // Draws when something changed since the last frame, or when `force`.
     void redrawIfNeeded(bool force = false);
-    void setNeedsRedraw() { needsRedraw_ = true; }
+    // Asks for a frame on the next turn (started: at most one a
+    // frameInterval).
+    void setNeedsRedraw();
+    // Frames that put pixels on the window (a frame where nothing changed
+    // is none).
     int frameCount() const { return frameCount_; }
     // What the SDL window shows now, as an image at the window's scale.
     ImageRef presentedFrame() const;
@@ -132,10 +141,11 @@ public:
     std::optional<std::string> clipboardText() const;
     void setClipboardText(const std::string& text);
 
-    // Polls events and redraws from a repeating timer on the main run loop.
+    // Reads events and draws from the main run loop as they come (see
+    // above) until stop(); draws the first frame now.
     void start();
     void stop();
-    bool isRunning() const { return static_cast<bool>(frameTimer_); }
+    bool isRunning() const { return running_; }
     // Runs when the window is closed (by its close button or a quit event);
     // the default stops the main run loop.
     std::function<void()> onQuit;
@@ -147,7 +157,8 @@ public:
     std::function<void()> onBack;
 
     // Puts synthetic events into SDL's queue, as the system would, for
-    // tests and scripted sessions. Positions are window pixels.
+    // tests and scripted sessions; a started window reads them on the run
+    // loop's next turn. Positions are window pixels.
     void injectMouseButton(bool down, double pixelX, double pixelY);
     void injectMouseMotion(double pixelX, double pixelY);
     void injectMouseWheel(double dx, double dy);
@@ -175,6 +186,19 @@ private:
     void focusNextInput(bool backwards);
     // Tells the input method where the caret is.
     void updateTextInputRect();
+    // Draws and uploads what changed (redraw's drawing).
+    void present();
+    // A frame on the next turn, or once the last one is frameInterval old.
+    void scheduleRedraw();
+    // The queue read on the next turn (events put there by this process).
+    void scheduleEventReading();
+    // The queue read again shortly after a key, for the input method's
+    // answer (see kInputMethodFollowUp).
+    void followUpForInputMethod();
+    // Watches the display connection for events (none headless).
+    void watchDisplay();
+    // Whether a view the window shows is animating.
+    bool animationsShown() const;
 
     std::shared_ptr<Window> window_;
     Options options_;
@@ -182,7 +206,12 @@ private:
     bool followsDisplay_ = false;
     bool inBackground_ = false;
     std::unique_ptr<Sdl> sdl_;
-    TimerToken frameTimer_;
+    bool running_ = false;
+    TimerToken redrawTimer_;
+    TimerToken eventTimer_;
+    TimerToken imeFollowUp_;
+    FdWatchToken displayWatch_;
+    RunLoop::HookId pumpHook_ = 0;
     bool pressed_ = false;
     Point lastPoint_;
     Point pointerPoint_;

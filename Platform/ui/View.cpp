@@ -236,12 +236,16 @@ void View::setTransform(const AffineTransform& t) {
         to.transform = t;
         animationState().record(Property::Transform, animationState().present(Property::Transform, m), to);
     }
-    if (t != transform_) invalidateShadowsFrom(superviewRaw_);
+    if (t != transform_) {
+        invalidateShadowsFrom(superviewRaw_);
+        noteChange();
+    }
     transform_ = t;
     geometryDidChange(oldFrame, bounds_.size, bounds_, true);
 }
 
 void View::geometryDidChange(const Rect& oldFrame, Size oldSize, const Rect& oldBounds, bool markSuperview) {
+    if (bounds_ != oldBounds || frame() != oldFrame) noteChange();
     if (bounds_ != oldBounds) {
         setNeedsLayout();
         // What draw() is given changed: its shadows are blurred again.
@@ -354,7 +358,29 @@ void View::setBackdropBlur(double radius) {
     setNeedsDisplay();
 }
 
+namespace {
+std::function<void()>& changeHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+bool changeNoted = false;
+} // namespace
+
+void View::setChangeHandler(std::function<void()> handler) {
+    changeHandler() = std::move(handler);
+    changeNoted = false;
+}
+
+void View::acknowledgeChanges() { changeNoted = false; }
+
+void View::noteChange() {
+    if (changeNoted) return;
+    changeNoted = true;
+    if (const auto& handler = changeHandler()) handler();
+}
+
 void View::setNeedsDisplay() {
+    noteChange();
     needsDisplay_ = true;
     shadowCache_.clear();
     invalidateShadowsFrom(superviewRaw_);
@@ -553,6 +579,7 @@ void View::setNeedsLayout() {
 }
 
 void View::noteSubtreeNeedsLayout() {
+    noteChange();
     // Superviews already marked have theirs marked too.
     for (View* v = this; v && !v->subtreeNeedsLayout_; v = v->superviewRaw_) v->subtreeNeedsLayout_ = true;
 }

@@ -332,9 +332,23 @@ public:
     ImageRef renderToImage(double scale = 0) const; // 0: the screen's scale
     bool writePng(const std::string& path, double scale = 0) const;
 
+    // ---- changes for whoever shows windows
+    // `handler` runs at the first change after acknowledgeChanges(): a view
+    // asked to be drawn or laid out again (setNeedsDisplay, setNeedsLayout,
+    // a geometry or appearance change, a subview added, removed or
+    // reordered, an animation added) or a window was given damage; so that
+    // the desktop window draws a frame only when something changed. One
+    // handler for the process; an empty one removes it.
+    static void setChangeHandler(std::function<void()> handler);
+    // The changes so far are seen (about to be drawn): the next one runs
+    // the handler again.
+    static void acknowledgeChanges();
+
 protected:
     // Hooks for subclasses.
     virtual void boundsSizeDidChange(Size oldSize);
+    // Runs the change handler (see setChangeHandler) at a change.
+    static void noteChange();
 
 private:
     friend class Window;

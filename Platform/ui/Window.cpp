@@ -123,6 +123,7 @@ Rect onWholePixels(const Rect& r, double scale) {
 void Window::addDamage(const Rect& rect) {
     Rect r = rect.intersection(Rect(Point{}, bounds().size));
     if (r.isEmpty()) return;
+    noteChange();
     // Overlapping rectangles become one, which may overlap another.
     for (size_t i = 0; i < damage_.size();) {
         if (mergesWith(damage_[i], r)) {

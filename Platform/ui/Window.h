@@ -73,7 +73,10 @@ public:
     std::vector<Rect> renderFrame(Canvas& canvas);
     // Adds a rectangle (window coordinates) to the next frame's.
     void addDamage(const Rect& rect);
-    void setNeedsFullRedraw() { fullRedraw_ = true; }
+    void setNeedsFullRedraw() {
+        fullRedraw_ = true;
+        noteChange();
+    }
 
     // ---- screen controllers
     // The controller whose view fills the window (held here). Setting one

@@ -20,7 +20,13 @@
 namespace platform {
 namespace {
 
-constexpr double kTickInterval = 0.05;
+// Rounds of libstrophe's loop one turn runs at most while each finds work
+// (reads what the TLS layer holds decrypted, a buffer a round); the rest
+// waits for the next turn.
+constexpr int kMaxRoundsPerTurn = 64;
+// After a clean close is asked for, how long the server has to end the
+// stream before the socket is cut.
+constexpr double kCloseGrace = 2.5;
 constexpr const char* kSaslNs = "urn:ietf:params:xml:ns:xmpp-sasl";
 
 double realNow() {
@@ -49,8 +55,11 @@ struct XmppStream::Impl {
     std::map<xmpp_conn_t*, int> sockets; // descriptor of each connection
 
     State state = State::Disconnected;
-    FdWatchToken watch;
-    TimerToken tick;
+    // The socket of each connection, watched for reading, and for writing
+    // while it connects or has output queued.
+    std::map<xmpp_conn_t*, FdWatchToken> watches;
+    TimerToken pumpSoon;
+    TimerToken closeTimer;
     TimerToken connectTimer;
     TimerToken reconnectTimer;
     TimerToken pingTimer;
@@ -67,6 +76,11 @@ struct XmppStream::Impl {
     bool destroying = false;
     bool pumping = false;
     bool pumpAgain = false;
+    // Counts libstrophe's passes over its timed handlers: two in one
+    // round of its loop when the round found something to do, one when
+    // it found nothing.
+    bool countingPasses = false;
+    int passes = 0;
 
     // Arrived and not yet delivered: one batch, delivered by one posted task.
     std::vector<std::function<void()>> arrived;
@@ -109,16 +123,19 @@ struct XmppStream::Impl {
         std::random_device rd;
         idPrefix = "zs" + std::to_string(rd() % 100000) + "-";
         registerSecret(cfg.password);
+        xmpp_global_timed_handler_add(ctx, &Impl::onPass, 0, this);
     }
 
     ~Impl() {
         destroying = true;
         alive.reset();
-        tick.reset();
+        xmpp_global_timed_handler_delete(ctx, &Impl::onPass);
+        pumpSoon.reset();
+        closeTimer.reset();
         connectTimer.reset();
         reconnectTimer.reset();
         pingTimer.reset();
-        watch.reset();
+        watches.clear();
         pending.clear();
         if (conn) closing.push_back(conn);
         conn = nullptr;
@@ -209,9 +226,15 @@ struct XmppStream::Impl {
         if (it != registry().end()) {
             Impl* self = it->second;
             self->sockets[c] = fd;
-            if (c == self->conn) self->watchSocket(fd);
+            self->watchSocket(c, fd);
         }
         return xmpp_sockopt_cb_keepalive(c, sock);
+    }
+
+    static int onPass(xmpp_ctx_t*, void* userdata) {
+        auto* self = static_cast<Impl*>(userdata);
+        if (self->countingPasses) ++self->passes;
+        return 1;
     }
 
     // libstrophe hands this handler no user data and (in 0.12) no
@@ -286,12 +309,32 @@ struct XmppStream::Impl {
 
     // ---- driving -----------------------------------------------------------
 
-    void watchSocket(int fd) {
-        watch = RunLoop::main().watchFd(fd, kFdRead, [this](unsigned) { pump(); });
+    // A new socket of `c` (a connection tries one address after another):
+    // it is watched from the start, for writing too while it connects.
+    void watchSocket(xmpp_conn_t* c, int fd) {
+        watches[c] = RunLoop::main().watchFd(fd, kFdRead | kFdWrite, [this](unsigned) { pump(); });
     }
 
-    void ensureTick() {
-        if (!tick) tick = RunLoop::main().scheduleTimer(kTickInterval, true, [this] { pump(); });
+    // What each socket is watched for now: reading always, writing while
+    // the connection is under way or output waits.
+    void updateWatches() {
+        for (auto& [c, token] : watches) {
+            const auto& w = token.get();
+            if (!w) continue;
+            const bool wantsWrite = xmpp_conn_is_connecting(c) || xmpp_conn_send_queue_len(c) > 0;
+            w->setEvents(kFdRead | (wantsWrite ? kFdWrite : kFdNone));
+        }
+    }
+
+    // One round of libstrophe's loop without waiting; whether it found
+    // anything to do (a socket ready, or decrypted input the TLS layer
+    // holds, which no descriptor shows).
+    bool runRound() {
+        passes = 0;
+        countingPasses = true;
+        xmpp_run_once(ctx, 0);
+        countingPasses = false;
+        return passes > 1;
     }
 
     void pump() {
@@ -301,11 +344,14 @@ struct XmppStream::Impl {
         }
         pumping = true;
         int rounds = 0;
+        bool more = false;
         do {
             pumpAgain = false;
-            // Decrypted data may wait inside the TLS layer, invisible on the
-            // descriptor; a few rounds drain it.
-            for (int i = 0; i < 3; ++i) xmpp_run_once(ctx, 0);
+            // A round reads one buffer: rounds go on while they find work,
+            // so that input the TLS layer decrypted ahead is not left there.
+            int i = 0;
+            while (i < kMaxRoundsPerTurn && runRound()) ++i;
+            more = i == kMaxRoundsPerTurn;
             if (conn && state == State::Connecting && xmpp_conn_is_secured(conn))
                 securedSeen = true;
             if (malformedInput && conn) {
@@ -316,7 +362,14 @@ struct XmppStream::Impl {
         } while (pumpAgain && ++rounds < 8);
         pumping = false;
         reap();
-        if (!conn && closing.empty()) tick.reset();
+        updateWatches();
+        // Still busy: the rest on the next turn, after the loop's other work.
+        if (more || pumpAgain) schedulePump();
+    }
+
+    void schedulePump() {
+        if (pumpSoon) return;
+        pumpSoon = RunLoop::main().postAfter(0, [this] { pump(); });
     }
 
     void reap() {
@@ -325,8 +378,10 @@ struct XmppStream::Impl {
         for (auto* c : done) {
             registry().erase(c);
             sockets.erase(c);
+            watches.erase(c);
             xmpp_conn_release(c);
         }
+        if (closing.empty()) closeTimer.reset();
     }
 
     void cutSocket(xmpp_conn_t* c) {
@@ -367,7 +422,6 @@ struct XmppStream::Impl {
         xmpp_conn_set_sockopt_callback(conn, &Impl::onSockopt);
         xmpp_handler_add(conn, &Impl::onStanza, nullptr, nullptr, nullptr, this);
         state = State::Connecting;
-        ensureTick();
         connectTimer = RunLoop::main().postAfter(cfg.connectTimeout, [this] {
             if (state == State::Connecting)
                 giveUp(DisconnectReason::Timeout, "no stream within the connect time-out", true);
@@ -380,6 +434,7 @@ struct XmppStream::Impl {
             conn = nullptr;
             registry().erase(failed);
             sockets.erase(failed);
+            watches.erase(failed);
             xmpp_conn_release(failed);
             finish(DisconnectReason::ConnectionRefused, "could not connect to " + cfg.host, true);
         }
@@ -470,18 +525,25 @@ struct XmppStream::Impl {
             xmpp_conn_t* c = conn;
             conn = nullptr;
             closing.push_back(c);
-            if (state == State::Connected && reason == DisconnectReason::Requested)
+            if (state == State::Connected && reason == DisconnectReason::Requested) {
                 xmpp_disconnect(c); // a clean close of the stream
-            else
+                // A server that does not end its side in time is cut off.
+                closeTimer = RunLoop::main().postAfter(kCloseGrace, [this] {
+                    for (auto* closed : closing) cutSocket(closed);
+                    pump();
+                });
+            } else {
                 cutSocket(c);
-            ensureTick();
+            }
+            // What is queued (the stream's end) goes out, the end of the
+            // socket is read, on the next turn.
+            schedulePump();
         }
         finish(reason, message, mayRetry);
     }
 
     void finish(DisconnectReason reason, const std::string& message, bool mayRetry) {
         state = State::Disconnected;
-        watch.reset();
         connectTimer.reset();
         pingTimer.reset();
         auto failed = std::move(pending);

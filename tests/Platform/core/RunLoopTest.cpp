@@ -18,6 +18,8 @@ using ManualClockLoop = ManualClockTest;
 TEST_F(ManualClockLoop, RepeatingTimerFiresOncePerIntervalInsideTheWindow) {
     int fired = 0;
     TimerRef t = loop().scheduleTimer(1.0, true, [&] { ++fired; });
+    TimerRef once = loop().postAfter(30, [] {});
+    EXPECT_EQ(loop().repeatingTimerCount(), 1u);
     advance(10);
     EXPECT_EQ(fired, 10);
     advance(0.5);
@@ -25,6 +27,7 @@ TEST_F(ManualClockLoop, RepeatingTimerFiresOncePerIntervalInsideTheWindow) {
     advance(0.5);
     EXPECT_EQ(fired, 11);
     t->invalidate();
+    EXPECT_EQ(loop().repeatingTimerCount(), 0u);
     advance(5);
     EXPECT_EQ(fired, 11);
 }
@@ -151,4 +154,25 @@ TEST(RunLoopReal, RealTimerFiresAfterItsDelay) {
     loop.postAfter(0.05, [&] { fired = true; });
     EXPECT_TRUE(loop.runUntil([&] { return fired; }, kPatienceSeconds));
     EXPECT_GE(loop.clock().monotonicNow() - start, 0.045);
+}
+
+TEST(RunLoopReal, BeforeWaitHooksRunEachTurnAndWhatTheyHandleKeepsTheLoopFromWaiting) {
+    auto& loop = RunLoop::main();
+    int turns = 0, work = 1;
+    const RunLoop::HookId id = loop.addBeforeWaitHook([&] {
+        ++turns;
+        if (work == 0) return false;
+        --work;
+        return true;
+    });
+    platform::SystemClock real;
+    const double start = real.monotonicNow();
+    EXPECT_TRUE(loop.runOnce(kPatienceSeconds));
+    EXPECT_LT(real.monotonicNow() - start, kPatienceSeconds / 2);
+    EXPECT_EQ(turns, 1);
+    EXPECT_FALSE(loop.runOnce(0.01)); // nothing to do: the loop waits
+    EXPECT_EQ(turns, 2);
+    loop.removeBeforeWaitHook(id);
+    loop.runOnce(0);
+    EXPECT_EQ(turns, 2);
 }

@@ -8,6 +8,7 @@
 #include "TextField.h"
 #include "TextView.h"
 #include "UiTest.h"
+#include "ViewAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -178,7 +179,7 @@ TEST_F(DesktopWindowTest, KeysAndTextGoToTheFirstResponder) {
     EXPECT_EQ(returns, 1);
 }
 
-TEST_F(DesktopWindowTest, TheFrameTimerReadsEventsRedrawsAndQuits) {
+TEST_F(DesktopWindowTest, AStartedWindowReadsEventsRedrawsAndQuits) {
     auto button = add(std::make_shared<Button>(Rect(40, 100, 120, 44)));
     int taps = 0;
     button->addTarget(ControlEvent::TouchUpInside, [&](Control&) { ++taps; });
@@ -193,7 +194,7 @@ TEST_F(DesktopWindowTest, TheFrameTimerReadsEventsRedrawsAndQuits) {
     EXPECT_EQ(taps, 1);
     EXPECT_GT(desktop->frameCount(), framesAtStart);
 
-    // Idle: no more than the slow refresh.
+    // Idle: nothing more.
     int framesIdle = desktop->frameCount();
     advance(0.3);
     EXPECT_EQ(desktop->frameCount(), framesIdle);
@@ -205,6 +206,93 @@ TEST_F(DesktopWindowTest, TheFrameTimerReadsEventsRedrawsAndQuits) {
     click(Point(100, 122));
     advance(0.1);
     EXPECT_EQ(taps, 1);
+}
+
+TEST_F(DesktopWindowTest, AnIdleWindowDrawsNoFrameAndArmsNoRepeatingTimer) {
+    add(std::make_shared<Button>(Rect(40, 100, 120, 44)));
+    desktop->start();
+    const int frames = desktop->frameCount();
+    EXPECT_EQ(loop().repeatingTimerCount(), 0u);
+    // A timer whose work shows nowhere draws nothing either.
+    int ticks = 0;
+    TimerToken quiet = loop().scheduleTimer(1, true, [&] { ++ticks; });
+    for (int i = 0; i < 60; ++i) {
+        advance(0.5);
+        loop().runOnce(0);
+    }
+    EXPECT_EQ(ticks, 30);
+    EXPECT_EQ(desktop->frameCount(), frames);
+    quiet.reset();
+    EXPECT_EQ(loop().repeatingTimerCount(), 0u);
+}
+
+TEST_F(DesktopWindowTest, AChangeIsDrawnOnTheNextTurnAndChangesWithinARefreshInOneFrame) {
+    auto box = add(std::make_shared<View>(Rect(40, 100, 120, 44)));
+    desktop->start();
+    advance(1);
+    const int frames = desktop->frameCount();
+    box->setBackgroundColor(Color::fromRgb(0x2E7D32));
+    EXPECT_EQ(desktop->frameCount(), frames); // not while the change is made
+    loop().runOnce(0);
+    EXPECT_EQ(desktop->frameCount(), frames + 1);
+    EXPECT_TRUE(PixelProbe::near(PixelProbe(desktop->presentedFrame()).at(Point(60, 120)), Color::fromRgb(0x2E7D32)));
+
+    // Two changes right after that frame: one frame, once it is a refresh
+    // old.
+    const double refresh = DesktopWindow::Options{}.frameInterval;
+    box->setBackgroundColor(Color::fromRgb(0xC62828));
+    advance(refresh / 4);
+    box->setFrame(Rect(60, 100, 120, 44));
+    advance(refresh / 2);
+    EXPECT_EQ(desktop->frameCount(), frames + 1);
+    advance(refresh / 4);
+    EXPECT_EQ(desktop->frameCount(), frames + 2);
+    advance(5);
+    EXPECT_EQ(desktop->frameCount(), frames + 2);
+    EXPECT_TRUE(PixelProbe::near(PixelProbe(desktop->presentedFrame()).at(Point(70, 120)), Color::fromRgb(0xC62828)));
+}
+
+TEST_F(DesktopWindowTest, AnAnimationDrawsAFrameEachRefreshWhileItRunsAndNoneAfter) {
+    auto box = add(std::make_shared<View>(Rect(40, 100, 120, 44)));
+    box->setBackgroundColor(Color::fromRgb(0x2E7D32));
+    desktop->start();
+    advance(1);
+    const int frames = desktop->frameCount();
+    ViewAnimation::run(0.5, 0, AnimationOptions{}, std::nullopt, [&] { box->setAlpha(0.2); }, nullptr);
+    advance(0.6);
+    // Thirty refreshes in half a second, and the last state once it is over.
+    const int drawn = desktop->frameCount() - frames;
+    EXPECT_GE(drawn, 28);
+    EXPECT_LE(drawn, 32);
+    const int after = desktop->frameCount();
+    advance(3);
+    EXPECT_EQ(desktop->frameCount(), after);
+}
+
+TEST_F(DesktopWindowTest, AClickIsShownInTheFirstFrameAfterItAsAKeyIs) {
+    auto button = add(std::make_shared<Button>(Rect(40, 100, 120, 44)));
+    auto mark = add(std::make_shared<View>(Rect(200, 300, 40, 40)));
+    button->addTarget(ControlEvent::TouchUpInside, [&](Control&) { mark->setBackgroundColor(Color::fromRgb(0x2E7D32)); });
+    auto field = add(std::make_shared<TextField>(Rect(20, 400, 300, 40)));
+    field->delegate().didChange = [&](TextField&) { mark->setBackgroundColor(Color::fromRgb(0xC62828)); };
+    desktop->start();
+    advance(1);
+
+    // The press and its release come together: one frame shows the effect.
+    const int frames = desktop->frameCount();
+    click(Point(100, 122));
+    loop().runOnce(0);
+    EXPECT_EQ(desktop->frameCount(), frames + 1);
+    EXPECT_TRUE(PixelProbe::near(PixelProbe(desktop->presentedFrame()).at(Point(220, 320)), Color::fromRgb(0x2E7D32)));
+
+    advance(1);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    advance(1);
+    const int beforeKey = desktop->frameCount();
+    desktop->injectTextInput("a");
+    loop().runOnce(0);
+    EXPECT_EQ(desktop->frameCount(), beforeKey + 1);
+    EXPECT_TRUE(PixelProbe::near(PixelProbe(desktop->presentedFrame()).at(Point(220, 320)), Color::fromRgb(0xC62828)));
 }
 
 TEST_F(DesktopWindowTest, TheWheelAndADragScrollTheListUnderThePointer) {

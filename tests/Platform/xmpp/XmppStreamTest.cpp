@@ -201,6 +201,33 @@ TEST_F(XmppStreamTest, WhatArrivesTogetherIsDeliveredInOrderBetweenOneBeginAndOn
     EXPECT_EQ(events, (std::vector<std::string>{"begin", "t1", "t2", "t3", "end"}));
 }
 
+TEST_F(XmppStreamTest, WhatArrivesIsReadThroughTheSocketWatchWithNoRepeatingTimer) {
+    ProsodyServer server(withUsers());
+    Probe alice(configFor(server, "alice", "alice-secret"));
+    Probe bob(configFor(server, "bob", "bob-secret"));
+    ASSERT_NO_FATAL_FAILURE(connectBoth(server, alice, bob));
+    ASSERT_TRUE(bob.stream.send(XmlElement::presence()));
+    // Connected and idle, the streams keep no timer that fires again and
+    // again: they wait on their sockets.
+    EXPECT_EQ(RunLoop::main().repeatingTimerCount(), 0u);
+
+    // A message spanning many TLS records, then a small one: each record
+    // is decrypted whole and read a buffer at a time, so the end of each
+    // waits in the TLS layer where the socket does not show it.
+    const std::string big(100000, 'x');
+    XmlElement large = XmlElement::message("chat", server.jid("bob") + "/phone", "big");
+    large.setBody(big);
+    ASSERT_TRUE(alice.stream.send(large));
+    XmlElement small = XmlElement::message("chat", server.jid("bob") + "/phone", "small");
+    small.setBody("after");
+    ASSERT_TRUE(alice.stream.send(small));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return bob.received.size() >= 2; }, kReplyTimeout))
+        << bob.received.size() << " of 2 received";
+    EXPECT_EQ(bob.received[0].body(), big);
+    EXPECT_EQ(bob.received[1].id(), "small");
+    EXPECT_EQ(RunLoop::main().repeatingTimerCount(), 0u);
+}
+
 TEST_F(XmppStreamTest, IqWithoutReplyTimesOutAndPendingIqsFailOnDisconnect) {
     ProsodyServer server(withUsers());
     Probe alice(configFor(server, "alice", "alice-secret"));
