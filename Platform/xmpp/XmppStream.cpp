@@ -65,6 +65,10 @@ struct XmppStream::Impl {
     TimerToken pingTimer;
     int attempts = 0;
     size_t retryIndex = 0;
+    // The last failure logged, and how many times it came again since: a
+    // server that stays away is logged once, not at every retry.
+    std::string lastFailure;
+    int failureRepeats = 0;
     bool securedSeen = false;
     bool certRefused = false;
     std::string certProblem;
@@ -457,6 +461,11 @@ struct XmppStream::Impl {
         state = State::Connected;
         connectTimer.reset();
         retryIndex = 0;
+        if (!lastFailure.empty())
+            ZPLOG_INFO("xmpp stream {}: connected again ({} more failed attempt{} after the one logged)", cfg.jid,
+                       failureRepeats, failureRepeats == 1 ? "" : "s");
+        lastFailure.clear();
+        failureRepeats = 0;
         if (cfg.pingInterval > 0)
             pingTimer = RunLoop::main().scheduleTimer(cfg.pingInterval, true, [this] { ping(); });
         post([this] {
@@ -542,6 +551,29 @@ struct XmppStream::Impl {
         finish(reason, message, mayRetry);
     }
 
+    // A failure the same as the last one goes to the debug log only.
+    void logEnd(DisconnectReason reason, const std::string& message) {
+        if (reason == DisconnectReason::Requested) {
+            ZPLOG_INFO("xmpp stream {}: {} ({})", cfg.jid, reasonName(reason), message);
+            lastFailure.clear();
+            failureRepeats = 0;
+            return;
+        }
+        std::string line = std::string(reasonName(reason)) + " (" + message + ")";
+        if (line == lastFailure) {
+            ++failureRepeats;
+            ZPLOG_DEBUG("xmpp stream {}: {} again ({} times since it was logged)", cfg.jid, line, failureRepeats);
+            return;
+        }
+        if (failureRepeats > 0)
+            ZPLOG_INFO("xmpp stream {}: {} (the failure before it came {} more times)", cfg.jid, line,
+                       failureRepeats);
+        else
+            ZPLOG_INFO("xmpp stream {}: {}", cfg.jid, line);
+        lastFailure = std::move(line);
+        failureRepeats = 0;
+    }
+
     void finish(DisconnectReason reason, const std::string& message, bool mayRetry) {
         state = State::Disconnected;
         connectTimer.reset();
@@ -553,7 +585,7 @@ struct XmppStream::Impl {
             if (p.callback)
                 post([cb = std::move(p.callback)] { cb(std::nullopt); });
         }
-        ZPLOG_INFO("xmpp stream {}: {} ({})", cfg.jid, reasonName(reason), message);
+        logEnd(reason, message);
         post([this, reason, message] {
             auto cb = owner.onDisconnected;
             if (cb) cb(reason, message);

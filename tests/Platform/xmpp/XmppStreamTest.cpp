@@ -6,6 +6,7 @@
 #include "XmppStream.h"
 #include "XmppTestSupport.h"
 
+#include "Log.h"
 #include "ManualClockTest.h"
 #include "ProsodyServer.h"
 #include "RunLoop.h"
@@ -21,6 +22,7 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -346,10 +348,25 @@ TEST_F(XmppStreamRecoveryTest, ReconnectsOnTheScheduleAfterTheServerIsKilled) {
     pumpUntil([] { return false; }, 0.3, 0.0);
     EXPECT_EQ(alice.stream.attemptCount(), attemptsBefore) << "retried before the delay";
 
+    // Three more refusals: the log names the refusal once.
+    platform::setLogCapture(true);
+    ASSERT_TRUE(pumpUntil([&] { return alice.reasons.size() >= 5; }, kReplyTimeout, 0.5)) << alice.describe();
+    const std::string log = platform::capturedLog();
+    // Logged as news, not as a repeat in the debug log.
+    size_t refusals = 0;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("connection refused") != std::string::npos && line.find(" again (") == std::string::npos)
+            ++refusals;
+    EXPECT_EQ(refusals, 0u) << log;
+
     server.start();
     ASSERT_TRUE(pumpUntil([&] { return alice.connects == 2; }, kLoginTimeout, 0.05))
         << alice.describe() << server.logText();
     EXPECT_TRUE(alice.stream.isConnected());
+    const std::string back = platform::capturedLog();
+    platform::setLogCapture(false);
+    EXPECT_NE(back.find("connected again (3 more failed attempts after the one logged)"), std::string::npos) << back;
 }
 
 TEST_F(XmppStreamTest, PausedServerMissesPingsAndSilentPortTimesOut) {
