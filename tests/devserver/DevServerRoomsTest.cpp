@@ -346,7 +346,9 @@ TEST_F(DevServerRoomMessagesTest, EveryAcceptedChangeIsToldByTheRoom) {
             EXPECT_EQ(body.value("fileName", std::string()), roomId);
             EXPECT_EQ(body.value("messageId", std::string()).size(), 32u);
             const auto to = entry.value("to", nlohmann::json::array());
-            if (want.member) EXPECT_NE(std::find(to.begin(), to.end(), userJid(*want.member)), to.end()) << to.dump();
+            if (want.member) {
+                EXPECT_NE(std::find(to.begin(), to.end(), userJid(*want.member)), to.end()) << to.dump();
+            }
         }
     }
 }
