@@ -105,6 +105,25 @@ TEST_F(DevServerRoomMessagesStackTest, OccupantsAndTheMemberJustAddedHearTheRoom
     ASSERT_TRUE(wait([&] { return member.destroyed && owner.destroyed; }));
     EXPECT_EQ(member.fromRoom.back().value("type", 0), 903);
     EXPECT_EQ(typesFromRoom(added), (std::vector<int>{907, 903}));
+
+    // A room nobody made on the XMPP server: the system account tells her.
+    const std::string other = "9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c";
+    auto second = send("room/add", {{"jid", other}, {"name", "Later"}, {"access_token", tokenField()}});
+    ASSERT_EQ(second.kind, "success") << second.dict.dump();
+    ASSERT_EQ(send("room/member/update", {{"roomId", second.dict.value("id", std::string())},
+                                          {"text", nlohmann::json::array({carol.userId}).dump()},
+                                          {"access_token", tokenField()}})
+                  .kind,
+              "success");
+    const auto fromSystem = [&]() -> std::optional<nlohmann::json> {
+        for (const auto& m : added.direct)
+            if (m.attribute("from") == "10000@localhost" && m.type() == "chat")
+                return nlohmann::json::parse(m.body(), nullptr, false);
+        return std::nullopt;
+    };
+    ASSERT_TRUE(wait([&] { return fromSystem().has_value(); }));
+    EXPECT_EQ(fromSystem()->value("type", 0), 907);
+    EXPECT_EQ(fromSystem()->value("objectId", std::string()), other);
 }
 
 } // namespace
