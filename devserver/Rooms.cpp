@@ -447,13 +447,16 @@ nlohmann::json membersDelete(ApiCall& call) {
     const auto ids = call.idList("userId");
     std::set<int64_t> seen;
     std::string removed;
+    int count = 0;
     for (int64_t id : ids) {
         if (!seen.insert(id).second || id == call.userId) continue;
         const auto theirs = roleOf(call.db(), roomId, id);
         if (!theirs || rank(*theirs) <= rank(mine)) continue;
         removeMember(call, roomId, id);
         removed += (removed.empty() ? "" : ",") + std::to_string(id);
+        ++count;
     }
+    call.successMessage = std::to_string(count) + (count == 1 ? " member" : " members") + " removed";
     return {{"delSucceedUserId", removed}};
 }
 

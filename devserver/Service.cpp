@@ -528,7 +528,7 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         if (options_.logRequests)
             ZPLOG_INFO("devserver {}: ok{}", path,
                        call.userId ? " (user " + std::to_string(call.userId) + ")" : std::string());
-        return asVendor ? data : reply(code::kSuccess, "", data);
+        return asVendor ? data : reply(code::kSuccess, call.successMessage, data);
     } catch (const ApiFailure& failure) {
         transaction.rollback();
         keepRefusedWrites(call);

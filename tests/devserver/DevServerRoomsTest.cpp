@@ -137,6 +137,7 @@ TEST_F(DevServerRoomsTest, RemovingSeveralMembersRemovesThoseTheUserRanksAbove) 
     // The client hands this path's whole reply on.
     EXPECT_EQ(r.dict["data"].value("delSucceedUserId", std::string("?")),
               std::to_string(carol.userId) + "," + std::to_string(dave.userId));
+    EXPECT_EQ(r.dict.value("resultMsg", std::string()), "2 members removed");
     EXPECT_EQ(roleOf(alice), 1);
     EXPECT_EQ(roleOf(bob), 2);
     EXPECT_EQ(roleOf(carol), 0);
