@@ -8,7 +8,6 @@
 #include "ApiCall.h"
 #include "Model.h"
 #include "RoomMessages.h"
-#include "Service.h"
 
 #include <nlohmann/json.hpp>
 
