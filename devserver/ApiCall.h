@@ -94,6 +94,9 @@ public:
     // The token's user; 0 when the endpoint takes no token.
     int64_t userId = 0;
     std::string token;
+    // The reply's "resultMsg" when the request succeeds (a text the client
+    // shows for some paths); empty by default.
+    std::string successMessage;
 
     platform::Database& db() const;
     const Options& options() const;

@@ -100,6 +100,8 @@ std::string usageText() {
            "  --xmpp-domain D       the XMPP domain of every account (default localhost)\n"
            "  --xmpp-host H         the XMPP server the client connects to (default 127.0.0.1)\n"
            "  --xmpp-port P         its client port (default 5222)\n"
+           "  --xmpp-http-port P    the XMPP server's loopback HTTP port, where the rooms'\n"
+           "                        messages go (with --feed-secret-file; default: none sent)\n"
            "  --prosody-config FILE register new accounts with this Prosody (prosodyctl)\n"
            "  --prosodyctl PATH     the prosodyctl to run (default: prosodyctl from PATH)\n"
            "  --token-lifetime S    seconds a login token stays valid (default 2592000)\n"
@@ -163,6 +165,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::string settings = ZPCHAT_DEVSERVER_SETTINGS;
     bool writeProsodyConfig = false;
     std::string feedSecretFile;
+    int xmppHttpPort = 0;
     std::string prosodyModules;
     std::string prosodyCertificates;
     bool creating = false;
@@ -220,6 +223,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         else if (arg == "--xmpp-port") {
             if (!readNumber(value, 1, 65535, &number) || number != static_cast<int>(number)) return bad();
             options.xmppPort = static_cast<int>(number);
+        } else if (arg == "--xmpp-http-port") {
+            if (!readNumber(value, 1, 65535, &number) || number != static_cast<int>(number)) return bad();
+            xmppHttpPort = static_cast<int>(number);
         } else if (arg == "--prosody-config") options.prosodyConfig = value;
         else if (arg == "--prosodyctl") options.prosodyctl = value;
         else if (arg == "--token-lifetime") {
@@ -365,6 +371,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         return std::nullopt;
     }
     options.apiKey = *apiKey;
+    if (xmppHttpPort > 0) options.roomMessagesUrl = roomMessagesUrl(options.xmppHost, xmppHttpPort);
     CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt};
     if (creating) commandLine.createUser = newUser;
     if (sending) commandLine.sendSamples = samples;
@@ -386,7 +393,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         config.serverKey = prosodyCertificates + "/server.key";
         config.serverCertificate = prosodyCertificates + "/server.pem";
         config.stack = ProsodyConfig::Stack{archiveFeedUrl(options.host, options.port), feedSecretFile,
-                                            offlinePushUrl(options.host, options.port)};
+                                            offlinePushUrl(options.host, options.port), xmppHttpPort};
         config.roomControl = true;
     }
     return commandLine;

@@ -84,6 +84,10 @@ struct Options {
     // (POST /internal/archive, header X-Zin-Feed-Secret). Empty: the feed
     // is refused. Never logged.
     std::string archiveFeedSecret;
+    // Where the XMPP server takes the rooms' messages this server sends
+    // after a change (RoomMessages.h; mod_zin_room_messages), posted with
+    // archiveFeedSecret. Empty: none are sent.
+    std::string roomMessagesUrl;
     // The app's registrations at the vendors whose servers the stack plays
     // (Vendors.h): its WeChat app id and secret, its QQ app id. Empty: that
     // external login is off. The secret is never logged.
@@ -213,11 +217,10 @@ bool sendSampleMessages(const Options& options, const SampleMessages& samples, c
 const std::vector<std::string>& roomSampleCommandNames();
 // Whether that command names the member (--to).
 bool roomSampleCommandNamesMember(const std::string& name);
-// The body of one room command, as the room sends it: "objectId" the room
-// JID, "fileName" the room id, "fromUserId" the acting manager and
-// "toUserId" the member (empty for the room-wide ones); nullopt for a name
-// roomSampleCommandNames() does not hold.
-struct RoomSampleParties {
+// Who and what a room control message names (RoomMessages.h): the room's
+// JID and id, the acting user and the member it concerns (0: the whole
+// room), with their names.
+struct RoomMessageParties {
     std::string roomJid;
     std::string roomId;
     int64_t fromUserId = 0;
@@ -225,6 +228,11 @@ struct RoomSampleParties {
     int64_t toUserId = 0;
     std::string toName;
 };
+using RoomSampleParties = RoomMessageParties;
+// The body of one room command, as the room sends it: "objectId" the room
+// JID, "fileName" the room id, "fromUserId" the acting manager and
+// "toUserId" the member (empty for the room-wide ones); nullopt for a name
+// roomSampleCommandNames() does not hold.
 std::optional<nlohmann::json> roomSampleCommandBody(const std::string& name, const RoomSampleParties& parties,
                                                     double now);
 

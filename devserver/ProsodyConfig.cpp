@@ -45,6 +45,10 @@ std::string archiveFeedUrl(const std::string& host, int port) { return apiServer
 
 std::string offlinePushUrl(const std::string& host, int port) { return apiServerUrl(host, port, kOfflinePushPath); }
 
+std::string roomMessagesUrl(const std::string& host, int httpPort) {
+    return apiServerUrl(host, httpPort, kRoomMessagesPath);
+}
+
 std::string prosodyConfigText(const ProsodyConfig& config) {
     std::vector<std::string> modules;
     addModules(modules, {"roster", "saslauth", "tls", "disco", "ping", "posix", "zin_ack"});
@@ -55,7 +59,9 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
         addModules(modules, {"mam", "zin_receipts", "zin_redeliver", "zin_archive_feed"});
         addModules(mucModules, {"muc_mam", "zin_receipts", "zin_archive_feed"});
         if (!config.stack->offlinePushUrl.empty()) addModules(modules, {"zin_offline_push"});
+        if (config.stack->httpPort > 0) addModules(mucModules, {"zin_room_messages"});
     }
+    const int httpPort = config.stack ? config.stack->httpPort : 0;
     addModules(modules, config.modules);
     addModules(mucModules, config.mucModules);
 
@@ -73,7 +79,8 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
       << "c2s_interfaces = { " << host << " }\n"
       << "legacy_ssl_ports = { }\n"
       << "s2s_ports = { }\n"
-      << "http_ports = { }\n"
+      << "http_ports = { " << (httpPort > 0 ? std::to_string(httpPort) : std::string()) << " }\n"
+      << "http_interfaces = { " << host << " }\n"
       << "https_ports = { }\n"
       << "component_ports = { }\n"
       << "c2s_require_encryption = true\n"
@@ -92,6 +99,8 @@ std::string prosodyConfigText(const ProsodyConfig& config) {
           << "zin_archive_feed_secret_file = " << luaText(config.stack->archiveFeedSecretFile) << "\n";
         if (!config.stack->offlinePushUrl.empty())
             c << "zin_offline_push_url = " << luaText(config.stack->offlinePushUrl) << "\n";
+        // The API server names the component's host; anything else lands there too.
+        if (httpPort > 0) c << "http_default_host = " << luaText("muc." + config.domain) << "\n";
     }
     for (const auto& line : config.extraLines) c << line << "\n";
     c << "\nVirtualHost " << luaText(config.domain) << "\n"

@@ -18,6 +18,11 @@ std::string archiveFeedUrl(const std::string& host, int port);
 inline constexpr const char* kOfflinePushPath = "internal/push";
 std::string offlinePushUrl(const std::string& host, int port);
 
+// Where the API server hands the XMPP server on host the rooms' messages
+// (mod_zin_room_messages, on the HTTP port of the stack's Prosody).
+inline constexpr const char* kRoomMessagesPath = "zin_room_messages/";
+std::string roomMessagesUrl(const std::string& host, int httpPort);
+
 // The configuration of a Prosody of the local server stack, the one writer
 // of it: scripts/run-server (zpchat-devserver --write-prosody-config), the
 // stack fixture and the tests' Prosody (tests/support) all write theirs
@@ -66,10 +71,14 @@ struct ProsodyConfig {
     // chat message to the API server with the secret in a file. With an
     // offline push address, mod_zin_offline_push posts there (with the same
     // secret) each chat message to a user who has no online resource.
+    // With an HTTP port, Prosody listens there on the client address for
+    // the API server's room messages (mod_zin_room_messages on the
+    // multi-user-chat component, the same secret; roomMessagesUrl()).
     struct Stack {
         std::string archiveFeedUrl;
         std::string archiveFeedSecretFile;
         std::string offlinePushUrl;
+        int httpPort = 0;
     };
     std::optional<Stack> stack;
 

@@ -7,6 +7,7 @@
 
 #include "ApiCall.h"
 #include "Model.h"
+#include "RoomMessages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,24 @@ namespace {
 constexpr int64_t kOwner = 1;
 constexpr int64_t kAdmin = 2;
 constexpr int64_t kMember = 3;
+
+// The room control messages the room sends after a change.
+constexpr int kNicknameChanged = 901;
+constexpr int kRoomRenamed = 902;
+constexpr int kRoomDeleted = 903;
+constexpr int kMemberGone = 904;
+constexpr int kMemberMuted = 906;
+constexpr int kMemberAdded = 907;
+constexpr int kAllMuted = 920;
+
+// Names typed in the app's 30-character editors fit whatever their script:
+// a name may pass its byte limit when it has at most this many characters.
+constexpr std::size_t kNameCharacters = 30;
+// The longest character of UTF-8.
+constexpr std::size_t kMaxCharacterBytes = 4;
+// A new room from the friend picker is named after its members, joined by
+// "、", whatever their number: its name has no practical limit.
+constexpr std::size_t kPickedRoomNameBytes = 64 * 1024;
 
 // The room's switches, with the values a new room has.
 const nlohmann::json& defaultSwitches() {
@@ -62,6 +81,21 @@ std::string requireRoom(ApiCall& call, std::string_view field = "roomId") {
     auto rs = model::query(call.db(), "SELECT 1 FROM rooms WHERE id = ?", roomId);
     if (!rs.next()) fail(code::kNotFound, "No such room");
     return roomId;
+}
+
+std::size_t characterCount(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// A name field when given: at most `maxBytes`, or at most kNameCharacters
+// characters in any script.
+std::optional<std::string> optionalName(ApiCall& call, std::string_view field, std::size_t maxBytes) {
+    auto name = call.optionalText(field, std::max(maxBytes, kNameCharacters * kMaxCharacterBytes));
+    if (name && name->size() > maxBytes && characterCount(*name) > kNameCharacters)
+        failBadField(field, "must be at most " + std::to_string(maxBytes) + " bytes or " +
+                                std::to_string(kNameCharacters) + " characters");
+    return name;
 }
 
 int64_t requireRole(ApiCall& call, const std::string& roomId, int64_t atLeast) {
@@ -187,6 +221,39 @@ void addMember(ApiCall& call, const std::string& roomId, int64_t userId, int64_t
                 roomId, userId, nickname.value_or(model::nicknameOf(call.db(), userId)), role, call.nowSeconds());
 }
 
+// The name a member has in the room, or their own nickname.
+std::string roomNicknameOf(platform::Database& db, const std::string& roomId, int64_t userId) {
+    auto rs = model::query(db, "SELECT nickname FROM room_members WHERE roomId = ? AND userId = ?", roomId, userId);
+    if (rs.next() && !rs.stringForColumn(0).empty()) return rs.stringForColumn(0);
+    rs.close();
+    return model::nicknameOf(db, userId);
+}
+
+std::vector<int64_t> memberIdsOf(platform::Database& db, const std::string& roomId) {
+    auto rs = model::query(db, "SELECT userId FROM room_members WHERE roomId = ? ORDER BY userId", roomId);
+    std::vector<int64_t> ids;
+    while (rs.next()) ids.push_back(rs.int64ForColumn(0));
+    return ids;
+}
+
+// Has the room send a control message once the request's change is
+// committed: from the acting user, about `member` (0: the whole room), read
+// now, while the room and its members are still there. The member also gets
+// it when not in the chat room, as do `alsoTo`.
+void announce(ApiCall& call, const std::string& roomId, int type, int64_t member, const std::string& content,
+              std::vector<int64_t> alsoTo = {}, bool destroy = false) {
+    auto& db = call.db();
+    auto rs = model::query(db, "SELECT jid FROM rooms WHERE id = ?", roomId);
+    if (!rs.next()) return;
+    RoomMessageParties parties{rs.stringForColumn(0), roomId, call.userId, roomNicknameOf(db, roomId, call.userId),
+                               member, member ? roomNicknameOf(db, roomId, member) : std::string()};
+    rs.close();
+    if (member && std::find(alsoTo.begin(), alsoTo.end(), member) == alsoTo.end()) alsoTo.push_back(member);
+    RoomMessage message{parties.roomJid, std::move(alsoTo), roomMessageBody(type, parties, content, call.now), destroy};
+    const Options& options = call.options();
+    call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
+}
+
 bool isRoomJid(const std::string& jid) {
     return !jid.empty() && jid.size() <= 64 && std::all_of(jid.begin(), jid.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '-';
@@ -197,7 +264,7 @@ nlohmann::json roomAdd(ApiCall& call) {
     auto& db = call.db();
     const std::string jid = call.text("jid", 64);
     if (!isRoomJid(jid)) failBadField("jid", "must be letters, digits, \"_\" or \"-\"");
-    const std::string name = call.text("name", 100);
+    const std::string name = call.text("name", kPickedRoomNameBytes);
     const std::string desc = call.optionalText("desc", 1024).value_or("");
     nlohmann::json switches = nlohmann::json::object();
     for (auto it = defaultSwitches().begin(); it != defaultSwitches().end(); ++it)
@@ -242,6 +309,8 @@ void deleteRoomRows(platform::Database& db, const std::string& roomId) {
 nlohmann::json roomDelete(ApiCall& call) {
     const std::string roomId = requireRoom(call);
     requireRole(call, roomId, kOwner);
+    // Everybody in the room hears of it, then the chat room goes.
+    announce(call, roomId, kRoomDeleted, 0, "", memberIdsOf(call.db(), roomId), true);
     deleteRoomRows(call.db(), roomId);
     return nullptr;
 }
@@ -261,7 +330,7 @@ nlohmann::json roomUpdate(ApiCall& call) {
         changed = true;
     };
 
-    const auto name = call.optionalText("roomName", 100);
+    const auto name = optionalName(call, "roomName", 100);
     const auto desc = call.field("desc");
     const std::string descText = desc ? call.optionalText("desc", 1024).value_or("") : std::string();
     const auto talkTime = call.optionalInteger("talkTime", 0);
@@ -282,9 +351,15 @@ nlohmann::json roomUpdate(ApiCall& call) {
             failBadField("maxUserSize", "is below the number of members");
     }
 
-    if (name) set("name", *name);
+    if (name) {
+        set("name", *name);
+        announce(call, roomId, kRoomRenamed, 0, *name);
+    }
     if (desc) set("desc", descText);
-    if (talkTime) set("talkTime", *talkTime);
+    if (talkTime) {
+        set("talkTime", *talkTime);
+        announce(call, roomId, kAllMuted, 0, std::to_string(*talkTime));
+    }
     if (timeOut) set("chatRecordTimeOut", *call.field("chatRecordTimeOut"));
     if (maxUserSize) set("maxUserSize", *maxUserSize);
     if (switchChanged) set("switches", switches.dump());
@@ -352,6 +427,7 @@ void removeMember(ApiCall& call, const std::string& roomId, int64_t userId) {
     } else {
         requireAbove(call, roomId, userId);
     }
+    announce(call, roomId, kMemberGone, userId, "");
     model::exec(call.db(), "DELETE FROM room_members WHERE roomId = ? AND userId = ?", roomId, userId);
 }
 
@@ -361,19 +437,36 @@ nlohmann::json memberDelete(ApiCall& call) {
     return nullptr;
 }
 
+// Removes every listed member the user ranks above and tells which: the
+// others (the user themself, members of the same or a higher role, users
+// not in the room) stay.
 nlohmann::json membersDelete(ApiCall& call) {
     const std::string roomId = requireRoom(call);
+    const int64_t mine = requireRole(call, roomId, kAdmin);
     const auto ids = call.idList("userId");
-    for (int64_t id : std::set<int64_t>(ids.begin(), ids.end())) {
-        if (id == call.userId) failBadField("userId", "holds the user's own id (leave the room instead)");
+    std::set<int64_t> seen;
+    std::string removed;
+    int count = 0;
+    for (int64_t id : ids) {
+        if (!seen.insert(id).second || id == call.userId) continue;
+        const auto theirs = roleOf(call.db(), roomId, id);
+        if (!theirs || rank(*theirs) <= rank(mine)) continue;
         removeMember(call, roomId, id);
+        removed += (removed.empty() ? "" : ",") + std::to_string(id);
+        ++count;
     }
-    return nullptr;
+    call.successMessage = std::to_string(count) + (count == 1 ? " member" : " members") + " removed";
+    return {{"delSucceedUserId", removed}};
 }
 
+// Who may add others: in a room that verifies joins its owner only (the
+// others ask the owner), elsewhere the managers, and the members too while
+// the room allows it.
 void requireMayInvite(ApiCall& call, const std::string& roomId) {
     const auto role = roleOf(call.db(), roomId, call.userId);
     if (!role) fail(code::kNotPermitted, "Only members of the room may invite");
+    if (*role != kOwner && switchesOf(call.db(), roomId).value("isNeedVerify", 0) != 0)
+        fail(code::kNotPermitted, "Only the owner adds members to a room that verifies joins");
     if (rank(*role) > kAdmin && switchesOf(call.db(), roomId).value("allowInviteFriend", 1) == 0)
         fail(code::kNotPermitted, "Only the owner or an administrator may invite to this room");
 }
@@ -389,7 +482,10 @@ nlohmann::json memberUpdate(ApiCall& call) {
         for (int64_t id : adding) model::requireUser(db, id);
         requireMayInvite(call, roomId);
         requireRoomSpace(call, roomId, adding.size());
-        for (int64_t id : adding) addMember(call, roomId, id, kMember);
+        for (int64_t id : adding) {
+            addMember(call, roomId, id, kMember);
+            announce(call, roomId, kMemberAdded, id, "");
+        }
         return roomObject(db, roomId, call.userId, true);
     }
 
@@ -399,10 +495,11 @@ nlohmann::json memberUpdate(ApiCall& call) {
         requireAbove(call, roomId, userId);
         model::exec(db, "UPDATE room_members SET talkTime = ? WHERE roomId = ? AND userId = ?", *talkTime, roomId,
                     userId);
+        announce(call, roomId, kMemberMuted, userId, std::to_string(*talkTime));
         return memberOf(db, roomId, userId);
     }
-    const auto nickname = call.optionalText("nickname", 64);
-    const auto remarkName = call.optionalText("remarkName", 64);
+    const auto nickname = optionalName(call, "nickname", 64);
+    const auto remarkName = optionalName(call, "remarkName", 64);
     if (!role) {
         model::requireUser(db, userId);
         if (userId == call.userId) {
@@ -413,6 +510,7 @@ nlohmann::json memberUpdate(ApiCall& call) {
         }
         requireRoomSpace(call, roomId, 1);
         addMember(call, roomId, userId, kMember, nickname);
+        announce(call, roomId, kMemberAdded, userId, "");
         return memberOf(db, roomId, userId);
     }
     if (!nickname && !remarkName) fail(code::kBadParameter, "Nothing to change: give \"nickname\" or \"remarkName\"");
@@ -425,6 +523,7 @@ nlohmann::json memberUpdate(ApiCall& call) {
         if (userId != call.userId) requireAbove(call, roomId, userId);
         model::exec(db, "UPDATE room_members SET nickname = ? WHERE roomId = ? AND userId = ?", *nickname, roomId,
                     userId);
+        announce(call, roomId, kNicknameChanged, userId, *nickname);
     }
     return memberOf(db, roomId, userId);
 }
@@ -472,6 +571,25 @@ nlohmann::json memberPage(ApiCall& call) {
     return membersOf(call.db(), roomId, after, call.pageSize(20000));
 }
 
+// A report of a user, a room or a web page, kept for the service's staff:
+// exactly one target, and the reason id of the app's report screen.
+nlohmann::json userReport(ApiCall& call) {
+    auto& db = call.db();
+    const auto toUserId = call.optionalInteger("toUserId", 1);
+    const auto roomId = call.optionalText("roomId", 64);
+    const auto webUrl = call.optionalText("webUrl", 2048);
+    if (int(toUserId.has_value()) + int(roomId.has_value()) + int(webUrl.has_value()) != 1)
+        fail(code::kBadParameter, "Report one user (\"toUserId\"), room (\"roomId\") or page (\"webUrl\")");
+    const int64_t reason = call.integer("reason", 0);
+    if (toUserId) model::requireUser(db, *toUserId);
+    if (roomId) requireRoom(call);
+    model::exec(db,
+                "INSERT INTO reports (userId, toUserId, roomId, webUrl, reason, time) VALUES (?, ?, ?, ?, ?, ?)",
+                std::vector<platform::SqlValue>{call.userId, toUserId.value_or(0), roomId.value_or(""),
+                                                webUrl.value_or(""), reason, call.nowSeconds()});
+    return nullptr;
+}
+
 } // namespace
 
 void addRoomEndpoints(EndpointTable& table) {
@@ -491,6 +609,7 @@ void addRoomEndpoints(EndpointTable& table) {
     table["room/transfer"] = {Access::Token, transfer};
     table["room/member/setOfflineNoPushMsg"] = {Access::Token, setOfflineNoPush};
     table["room/member/getMemberListByPage"] = {Access::Token, memberPage};
+    table["user/report"] = {Access::Token, userReport};
 }
 
 } // namespace devserver

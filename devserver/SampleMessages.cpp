@@ -8,6 +8,7 @@
 // room's owner or an administrator do so.
 
 #include "DevServer.h"
+#include "RoomMessages.h"
 
 #include "Database.h"
 #include "Model.h"
@@ -236,18 +237,9 @@ std::optional<nlohmann::json> roomSampleCommandBody(const std::string& name, con
     } else {
         return std::nullopt;
     }
-    const bool member = roomSampleCommandNamesMember(name);
-    return nlohmann::json{{"messageId", model::randomHex(16)},
-                          {"type", type},
-                          {"fromUserId", std::to_string(parties.fromUserId)},
-                          {"fromUserName", parties.fromName},
-                          {"toUserId", member ? std::to_string(parties.toUserId) : std::string()},
-                          {"toUserName", member ? parties.toName : std::string()},
-                          {"objectId", parties.roomJid},
-                          {"fileName", parties.roomId},
-                          {"content", content},
-                          {"timeSend", now},
-                          {"deleteTime", 0}};
+    RoomMessageParties named = parties;
+    if (!roomSampleCommandNamesMember(name)) named.toUserId = 0;
+    return roomMessageBody(type, named, content, now);
 }
 
 namespace {

@@ -136,6 +136,15 @@ CREATE TABLE IF NOT EXISTS room_notices (
   text TEXT NOT NULL,
   time INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS reports (
+  id INTEGER PRIMARY KEY,
+  userId INTEGER NOT NULL,
+  toUserId INTEGER NOT NULL DEFAULT 0,
+  roomId TEXT NOT NULL DEFAULT '',
+  webUrl TEXT NOT NULL DEFAULT '',
+  reason INTEGER NOT NULL,
+  time INTEGER NOT NULL
+);
 CREATE TABLE IF NOT EXISTS history (
   messageId TEXT PRIMARY KEY,
   fromUserId INTEGER NOT NULL,
@@ -519,7 +528,7 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         if (options_.logRequests)
             ZPLOG_INFO("devserver {}: ok{}", path,
                        call.userId ? " (user " + std::to_string(call.userId) + ")" : std::string());
-        return asVendor ? data : reply(code::kSuccess, "", data);
+        return asVendor ? data : reply(code::kSuccess, call.successMessage, data);
     } catch (const ApiFailure& failure) {
         transaction.rollback();
         keepRefusedWrites(call);

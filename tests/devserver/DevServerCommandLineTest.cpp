@@ -26,7 +26,7 @@ TEST(DevServerCommandLineTest, WritesTheProsodyConfigurationOfTheServersOwnOptio
     const std::vector<std::string> serve = {
         "--data", folder.path(), "--api-key", "k", "--host", "127.0.0.2", "--port", "18092",
         "--xmpp-domain", "example.test", "--xmpp-host", "127.0.0.3", "--xmpp-port", "15222",
-        "--prosody-config", folder.pathOf("prosody/prosody.cfg.lua"), "--feed-secret-file", secretFile};
+        "--xmpp-http-port", "15280", "--prosody-config", folder.pathOf("prosody/prosody.cfg.lua"), "--feed-secret-file", secretFile};
     std::vector<std::string> write = serve;
     write.insert(write.end(), {"--prosody-modules", "/stack/prosody-modules", "--prosody-certificates", "/certs",
                                "--write-prosody-config"});
@@ -35,6 +35,7 @@ TEST(DevServerCommandLineTest, WritesTheProsodyConfigurationOfTheServersOwnOptio
     const auto server = parsed(serve, &error);
     ASSERT_TRUE(server) << error;
     EXPECT_FALSE(server->prosodyConfig);
+    EXPECT_EQ(server->options.roomMessagesUrl, "http://127.0.0.3:15280/zin_room_messages/");
 
     const auto written = parsed(write, &error);
     ASSERT_TRUE(written) << error;
@@ -51,6 +52,10 @@ TEST(DevServerCommandLineTest, WritesTheProsodyConfigurationOfTheServersOwnOptio
     ASSERT_TRUE(config.stack);
     EXPECT_EQ(config.stack->archiveFeedUrl, "http://127.0.0.2:18092/internal/archive");
     EXPECT_EQ(config.stack->archiveFeedSecretFile, secretFile);
+    EXPECT_EQ(config.stack->httpPort, 15280);
+    const std::string text = devserver::prosodyConfigText(config);
+    EXPECT_NE(text.find("http_ports = { 15280 }"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"zin_room_messages\""), std::string::npos) << text;
 
     // Without a folder of modules or certificates there is nothing to write.
     for (const char* dropped : {"--prosody-modules", "--prosody-certificates"}) {

@@ -47,7 +47,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "user/getWxOpenId",
     "user/openMeet",
     "user/recharge/getSign",
-    "user/report",
     "user/transferToAdmin",
     "user/update/payPassword",
 };

@@ -7,11 +7,14 @@
 #include "DevServerTestSupport.h"
 
 #include "ProsodyServer.h"
+#include "XmppRoom.h"
 #include "XmppStream.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 // Options of a development server that registers its accounts with `prosody`.
 inline devserver::Options withProsody(devserver::Options options, const ProsodyServer& prosody) {
@@ -76,4 +79,36 @@ protected:
     }
 
     ProsodyServer prosody;
+};
+
+// One user's XMPP client, its presences and messages handed to the room it
+// is in.
+struct RoomCommandsClient {
+    RoomCommandsClient(const ProsodyServer& prosody, int64_t userId, const std::string& xmppPassword,
+                       const std::string& roomJid) {
+        stream = std::make_unique<platform::XmppStream>(xmppClientConfig(prosody, userId, xmppPassword));
+        room = std::make_unique<platform::XmppRoom>(*stream, roomJid + "@" + prosody.mucDomain(),
+                                                     std::to_string(userId));
+        stream->onConnected = [this] { connected = true; };
+        stream->onPresence = [this](const platform::XmlElement& p) { room->handlePresence(p); };
+        stream->onMessage = [this](const platform::XmlElement& m) {
+            if (!room->handleMessage(m)) direct.push_back(m.deepCopy());
+        };
+        room->onJoined = [this](const platform::XmppRoom::Presence&) { joined = true; };
+        room->onDestroyed = [this](const std::string&) { destroyed = true; };
+        room->onMessage = [this](const platform::XmppRoom::Message& m) {
+            // (Besides the server's own notices of the room, in plain text.)
+            auto body = nlohmann::json::parse(m.body, nullptr, false);
+            if (m.nick.empty() && !m.isDelayed && body.is_object()) fromRoom.push_back(std::move(body));
+        };
+        stream->connect();
+    }
+    std::unique_ptr<platform::XmppStream> stream;
+    std::unique_ptr<platform::XmppRoom> room;
+    bool connected = false;
+    bool joined = false;
+    bool destroyed = false;
+    // The records the room itself sent (no occupant's nickname).
+    std::vector<nlohmann::json> fromRoom;
+    std::vector<platform::XmlElement> direct;
 };

@@ -65,6 +65,7 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
     secret_ = randomSecret();
     writePrivateFile(secretFile_, secret_ + "\n");
     apiPort_ = ProsodyServer::freeLoopbackPort();
+    xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
     makeServers();
     for (int attempt = 1; options_.startNow; ++attempt) {
         try {
@@ -76,6 +77,7 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
             // Nobody knows these ports yet: both servers move to others.
             stop();
             apiPort_ = ProsodyServer::freeLoopbackPort();
+            xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
             makeServers();
         }
     }
@@ -87,7 +89,7 @@ void LocalStack::makeServers() {
     ProsodyServer::Options x;
     x.logLevel = options_.xmppLogLevel;
     x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort_), secretFile_,
-                                              devserver::offlinePushUrl("127.0.0.1", apiPort_)};
+                                              devserver::offlinePushUrl("127.0.0.1", apiPort_), xmppHttpPort_};
     x.startNow = false;
     xmpp_ = std::make_unique<ProsodyServer>(std::move(x));
     api_ = std::make_unique<devserver::DevServer>(apiOptions());
@@ -121,6 +123,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.clock = options_.clock;
     o.logRequests = options_.logRequests;
     o.archiveFeedSecret = secret_;
+    o.roomMessagesUrl = devserver::roomMessagesUrl("127.0.0.1", xmppHttpPort_);
     o.signUp = options_.signUp;
     o.objectStorage = options_.objectStorage;
     o.weChatAppId = options_.weChatAppId;

@@ -26,7 +26,9 @@
 //    the stack's shared secret (a random value in a 0600 file of the data
 //    folder, never logged), and the offline pushes (mod_zin_offline_push)
 //    that hand it, with the same secret, each chat message to a user who
-//    is not online, for the API server's push service (PushGateway).
+//    is not online, for the API server's push service (PushGateway); and
+//    the rooms' messages (mod_zin_room_messages) that the API server hands
+//    it, with the same secret, after each room change it accepts.
 //
 // The API server's port is picked free before Prosody is told it; when
 // another process takes it before the API server binds it, the first start
@@ -127,6 +129,8 @@ private:
     std::string secretFile_;
     std::string secret_;
     int apiPort_ = 0;
+    // Prosody's HTTP port, where the API server's room messages go.
+    int xmppHttpPort_ = 0;
     std::unique_ptr<ProsodyServer> xmpp_;
     std::unique_ptr<devserver::DevServer> api_;
 };

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "DevServer.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+// A message this server has the XMPP server send for a room: the room's
+// control messages after a change it accepted (a renamed room, a member
+// added or gone, a mute), as the chat server of this system sends them.
+//
+// With a room the room's bare JID sends it to every occupant, and also to
+// the online sessions of `alsoTo` that are not in the room (the member a
+// message concerns, just added); for a room the XMPP server does not hold
+// (nobody ever joined it), and without a room, the system account "10000"
+// sends it one-to-one to `alsoTo`. With `destroy` the XMPP server destroys
+// the chat room once the message is out.
+struct RoomMessage {
+    // The room's JID as the rooms table keeps it (the part before "@");
+    // empty: one-to-one.
+    std::string roomJid;
+    std::vector<int64_t> alsoTo;
+    // The message record, as its body carries it.
+    nlohmann::json body;
+    bool destroy = false;
+};
+
+// The body of a room control message: "type", "fromUserId" (who acted) and
+// "fromUserName", "toUserId" (whom it concerns, "" for the whole room) and
+// "toUserName", "objectId" the room's JID, "fileName" the room's id,
+// "content" the new value, "timeSend" and a fresh "messageId".
+nlohmann::json roomMessageBody(int type, const RoomMessageParties& parties, const std::string& content, double now);
+
+// What is posted to the XMPP server: a JSON array of {"room" (bare JID on
+// the multi-user-chat host, absent for one-to-one), "to" (bare user JIDs),
+// "body" (the body as text), "destroy" (true to destroy the room)}.
+nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const std::string& xmppDomain);
+
+// Posts the messages to options.roomMessagesUrl with the stack's shared
+// secret (header X-Zin-Feed-Secret) and waits for the XMPP server's answer;
+// does nothing without that address. A message the XMPP server does not
+// take is dropped with a log line: the change it tells of stands.
+void sendRoomMessages(const Options& options, const std::vector<RoomMessage>& messages);
+
+} // namespace devserver

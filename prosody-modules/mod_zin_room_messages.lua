@@ -1,0 +1,121 @@
+-- mod_zin_room_messages: the messages the development API server has sent
+-- for its rooms (a room renamed, a member added, muted or gone, the room
+-- dissolved), as the chat server of this system sends them: a group-chat
+-- message whose "from" is the room's bare JID, with no occupant nickname,
+-- and a JSON message record as its body.
+--
+-- Loaded on the multi-user-chat component of the local server stack. The
+-- API server posts over loopback, to "/zin_room_messages/" on Prosody's
+-- HTTP port, with the header X-Zin-Feed-Secret carrying the stack's shared
+-- secret (zin_stack_secret; anything else gets 403), a JSON array of
+--   {"room": ROOM-JID (absent: one-to-one), "to": [bare user JIDs],
+--    "body": TEXT, "destroy": true | false}
+-- For a room that exists here the room sends
+--   <message type="groupchat" from="ROOM-JID" id="ID"><body>TEXT</body></message>
+-- to every session of every occupant, and to every online session of each
+-- user of "to" who is not in the room (a member just added); with
+-- "destroy" the room is destroyed after that. For a room this server does
+-- not hold, and without "room", the system account (10000@ the main host,
+-- or zin_room_messages_system_jid) sends TEXT one-to-one, as a "chat"
+-- message, to every online session of each user of "to". ID is the body's
+-- "messageId" when it has one. The answer is {"sent": N} with the number
+-- of entries taken; a body that is no JSON array gets 400.
+
+local json = require "util.json";
+local st = require "util.stanza";
+local jid_bare = require "util.jid".bare;
+local jid_prep = require "util.jid".prep;
+local new_id = require "util.id".medium;
+
+module:depends("http");
+local mod_muc = module:depends("muc");
+local get_room_from_jid = rawget(mod_muc, "get_room_from_jid");
+local secret = module:require("zin_stack_secret");
+local main_host = module.host:gsub("^muc%.", "");
+local system_jid = module:get_option_string("zin_room_messages_system_jid", "10000@" .. main_host);
+
+if not secret then
+	module:log("error", "No room messages: a readable zin_archive_feed_secret_file is needed");
+end
+
+-- Sends a copy of `message` to every online session of the bare JID.
+local function send_to_sessions(message, bare)
+	local user = prosody.bare_sessions[bare];
+	if not user then return 0; end
+	local count = 0;
+	for _, session in pairs(user.sessions) do
+		local copy = st.clone(message);
+		copy.attr.to = session.full_jid;
+		module:send(copy);
+		count = count + 1;
+	end
+	return count;
+end
+
+local function message_id(text)
+	local body = json.decode(text);
+	if type(body) == "table" and type(body.messageId) == "string" and body.messageId ~= "" then
+		return body.messageId;
+	end
+	return new_id();
+end
+
+local function deliver(entry)
+	local text = entry.body;
+	if type(text) ~= "string" or text == "" then return false; end
+	local to = type(entry.to) == "table" and entry.to or {};
+	local id = message_id(text);
+	local room_jid = type(entry.room) == "string" and jid_prep(entry.room) or nil;
+	local room = room_jid and get_room_from_jid and get_room_from_jid(room_jid);
+	if room then
+		local message = st.message({ from = room_jid, type = "groupchat", id = id })
+			:tag("body"):text(text):up();
+		local inside = {};
+		for _, occupant in room:each_occupant() do
+			inside[occupant.bare_jid] = true;
+		end
+		room:broadcast_message(st.clone(message));
+		for _, user in ipairs(to) do
+			local bare = type(user) == "string" and jid_prep(user);
+			if bare and not inside[jid_bare(bare)] then send_to_sessions(message, jid_bare(bare)); end
+		end
+		module:log("debug", "Room %s sent message %s", room_jid, id);
+		if entry.destroy then
+			room:destroy(nil, "The room was dissolved");
+			module:log("info", "Room %s destroyed", room_jid);
+		end
+		return true;
+	end
+	local message = st.message({ from = system_jid, type = "chat", id = id })
+		:tag("body"):text(text):up();
+	for _, user in ipairs(to) do
+		local bare = type(user) == "string" and jid_prep(user);
+		if bare then send_to_sessions(message, jid_bare(bare)); end
+	end
+	module:log("debug", "Message %s sent one-to-one by %s (room %s not here)", id, system_jid,
+		tostring(room_jid));
+	return true;
+end
+
+local function on_post(event)
+	local request, response = event.request, event.response;
+	if not secret or request.headers.x_zin_feed_secret ~= secret then
+		module:log("warn", "Room messages refused: not the stack's API server");
+		return 403;
+	end
+	local batch = json.decode(request.body or "");
+	if type(batch) ~= "table" then return 400; end
+	local sent = 0;
+	for _, entry in ipairs(batch) do
+		if type(entry) == "table" and deliver(entry) then sent = sent + 1; end
+	end
+	response.headers.content_type = "application/json";
+	return json.encode({ sent = sent });
+end
+
+module:provides("http", {
+	name = "zin_room_messages";
+	route = {
+		["POST /"] = on_post;
+	};
+});
