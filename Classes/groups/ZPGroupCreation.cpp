@@ -77,11 +77,13 @@ void ZPGroupCreation::addRoom() {
                           if (callbacks_.added) callbacks_.added(dict);
                       })
                       .onFail([this] {
+                          ZPLOG_INFO("group creation: \"room/add\" refused; the chat room goes");
                           dropChatRoom();
                           if (callbacks_.failed) callbacks_.failed();
                           return 1;
                       })
                       .onError([this] {
+                          ZPLOG_INFO("group creation: \"room/add\" did not get through; the chat room goes");
                           dropChatRoom();
                           if (callbacks_.failed) callbacks_.failed();
                           return request_.showNetworkError ? 1 : 0;
