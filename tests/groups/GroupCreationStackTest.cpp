@@ -245,6 +245,30 @@ TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConf
     EXPECT_EQ(ZPXMPP::sharedInstance().roomPool().pool().size(), 1u);
 }
 
+TEST_F(GroupCreationStackTest, FromAOneToOneChatThePartnerJoinsWithoutBeingNamed) {
+    const std::string bob = makeUser("13900000581", "Bob");
+    const std::string dan = makeUser("13900000582", "Dan");
+    makeUser("13900000583", "Ann", false);
+    signInAsAnn("13900000583");
+    auto partner = QV_ZPUserObject::sharedUserInstance()->getUserById(dan);
+    ASSERT_TRUE(partner);
+    auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+    picker->room = std::make_shared<QV_RoomData>();
+    picker->isNewRoom = true;
+    picker->isForRoom = true;
+    picker->forRoomUser = partner;
+    picker->init();
+    navigation->pushViewController(picker, false);
+    settle();
+    tick(*picker, bob);
+    picker->confirm();
+    EXPECT_EQ(picker->userIdsArray, (std::vector<std::string>{bob, dan}));
+    const std::string jid = picker->room->roomJid.value_or("");
+    ASSERT_TRUE(groupChatOnTop(jid));
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann\u3001Bob");
+    EXPECT_EQ(storedMembers(jid), "Ann,Bob,Dan");
+}
+
 TEST_F(GroupCreationStackTest, NinePicksWithChineseNamesMakeOneRoomNamedInPickingOrder) {
     const std::vector<std::string> names = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄勇", "周杰"};
     std::vector<std::string> ids;
