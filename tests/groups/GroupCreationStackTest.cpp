@@ -8,6 +8,8 @@
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "GroupsTestSupport.h"
+
 #include "Database.h"
 #include "LocalStack.h"
 #include "Log.h"
@@ -81,14 +83,7 @@ protected:
         ASSERT_TRUE(client->signIn(phone, "pw-" + phone).ok());
         ASSERT_TRUE(client->loginXmpp());
         annId = StackClient::myUserId();
-        for (const auto& [id, name] : friends) storeFriend(id, name);
-    }
-    static void storeFriend(const std::string& id, const std::string& name) {
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = id;
-        row->userNickname = name;
-        row->status = 2;
-        ASSERT_TRUE(row->insert());
+        for (const auto& [id, name] : friends) storeGroupFriend(id, name);
     }
 
     // The picker as the messages tab's plus menu opens it: me as the owner

@@ -100,6 +100,35 @@ TEST_F(NewRoomFormTest, ABlankNameIsRefusedBeforeAnythingIsMade) {
     }
 }
 
+TEST_F(NewRoomFormTest, TheFormShowsItsThreeRowsAndTheButtonOnTheGreyBody) {
+    auto form = openForm();
+    driver->layout();
+    driver->writeSnapshot("form");
+    const PixelProbe probe(window->snapshot());
+    const auto at = [&](const std::shared_ptr<platform::View>& view, double x, double y) {
+        const auto frame = view->frameInWindow();
+        return probe.at(platform::Point(frame.x() + x, frame.y() + y));
+    };
+    const platform::Color grey = platform::Color::fromRgb(0xF0EFF4);
+    const platform::Color white = platform::Color::whiteColor();
+    // The body below the button, the rows' white strips beside their
+    // titles, the separator under the name row.
+    const auto button = form->createButton;
+    EXPECT_TRUE(PixelProbe::near(at(button, 2, button->bounds().height() + 20), grey))
+        << PixelProbe::describe(at(button, 2, button->bounds().height() + 20));
+    for (const auto& field : {form->roomName, form->desc})
+        EXPECT_TRUE(PixelProbe::near(at(field, -field->frame().x() + 250, 25), white, 0.02));
+    EXPECT_FALSE(PixelProbe::near(at(form->roomName, -form->roomName->frame().x() + 5, 49.7), white, 0.02));
+    // The button's tint, and the titles' ink on the left.
+    EXPECT_FALSE(PixelProbe::near(at(button, button->bounds().width() / 2, 5), white, 0.1));
+    EXPECT_FALSE(PixelProbe::near(at(button, button->bounds().width() / 2, 5), grey, 0.1));
+    const auto row = form->roomName->frameInWindow();
+    EXPECT_GT(probe.count(platform::Rect(row.x() - row.x() + 15, row.y() + 10, 100, 30),
+                          [&](platform::Color c) { return !PixelProbe::near(c, white, 0.2); }),
+              10);
+    EXPECT_EQ(driver->textOf(form->userName), "Me");
+}
+
 TEST_F(NewRoomFormTest, WeightedLengthCountsASCIIOnceAChineseCharacterTwiceAndAnEmojiThrice) {
     struct Case {
         std::string text;

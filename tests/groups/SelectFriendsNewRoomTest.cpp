@@ -5,6 +5,8 @@
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "GroupsTestSupport.h"
+
 #include "QV_RoomData.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPTipBlackView.h"
@@ -18,13 +20,6 @@ namespace {
 
 class SelectFriendsNewRoomTest : public ChatScreenTest {
 protected:
-    static void storeFriend(const std::string& id, const std::string& name) {
-        auto row = std::make_shared<QV_ZPUserObject>();
-        row->userId = id;
-        row->userNickname = name;
-        row->status = 2;
-        ASSERT_TRUE(row->insert());
-    }
     std::shared_ptr<QV_ZPSelectFriends_QVVC> openPicker(bool isForRoom) {
         auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
         picker->room = std::make_shared<QV_RoomData>();
@@ -72,7 +67,7 @@ TEST_F(SelectFriendsNewRoomTest, AGroupNeedsTwoPicksOrOneBesidesTheChatPartner) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(ZPXMPP::sharedInstance().openUserDb(kMe)->executeUpdate("DELETE FROM friend"));
-        for (const auto& id : c.friends) storeFriend(id, "F" + id);
+        for (const auto& id : c.friends) storeGroupFriend(id, "F" + id);
         auto picker = openPicker(c.isForRoom);
         // The partner is not offered.
         for (const auto& row : picker->letterResultArr.at(0)) EXPECT_NE(row->userId, "20009");
@@ -95,8 +90,8 @@ TEST_F(SelectFriendsNewRoomTest, AGroupNeedsTwoPicksOrOneBesidesTheChatPartner) 
 }
 
 TEST_F(SelectFriendsNewRoomTest, ASecondConfirmWithinASecondIsDropped) {
-    storeFriend("20001", "Bob");
-    storeFriend("20002", "Cy");
+    storeGroupFriend("20001", "Bob");
+    storeGroupFriend("20002", "Cy");
     auto picker = openPicker(false);
     picker->tapRow(rowOf(*picker, "20001"));
     const std::string toast = localized("ZPGroups_PickTwoFriends");
@@ -111,7 +106,7 @@ TEST_F(SelectFriendsNewRoomTest, ASecondConfirmWithinASecondIsDropped) {
 }
 
 TEST_F(SelectFriendsNewRoomTest, PicksStayInOrderAcrossASearchAndPastRow999) {
-    for (int i = 0; i < 1002; ++i) storeFriend(std::to_string(30000 + i), "F" + std::to_string(30000 + i));
+    for (int i = 0; i < 1002; ++i) storeGroupFriend(std::to_string(30000 + i), "F" + std::to_string(30000 + i));
     auto picker = openPicker(false);
     const auto& rows = picker->letterResultArr.at(0);
     ASSERT_EQ(rows.size(), 1002u);
