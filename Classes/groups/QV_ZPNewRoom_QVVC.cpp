@@ -47,9 +47,14 @@ void QV_ZPNewRoom_QVVC::init() {
     const double width = qv_tableBody->bounds().width();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     const auto self = [weak] { return std::static_pointer_cast<QV_ZPNewRoom_QVVC>(weak.lock()); };
+    // A tap on the body, or on a row beside its control, ends editing.
+    auto backdrop = std::make_shared<platform::Button>(qv_tableBody->bounds());
+    backdrop->addTarget(platform::ControlEvent::TouchUpInside, [](platform::Control&) { endEditingInKeyWindow(); });
+    qv_tableBody->addSubview(backdrop);
     const auto row = [&](double y, const char* titleKey, bool top) {
-        auto strip = std::make_shared<platform::View>(platform::Rect(0, y, width, kRowHeight));
+        auto strip = std::make_shared<platform::Button>(platform::Rect(0, y, width, kRowHeight));
         strip->setBackgroundColor(platform::Color::whiteColor());
+        strip->addTarget(platform::ControlEvent::TouchUpInside, [](platform::Control&) { endEditingInKeyWindow(); });
         const auto line = [&](double lineY) {
             auto separator = std::make_shared<platform::View>(platform::Rect(0, lineY, width, 0.5));
             separator->setBackgroundColor(platform::Color::white(0.9));

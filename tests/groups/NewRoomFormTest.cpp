@@ -127,6 +127,14 @@ TEST_F(NewRoomFormTest, TheFormShowsItsThreeRowsAndTheButtonOnTheGreyBody) {
                           [&](platform::Color c) { return !PixelProbe::near(c, white, 0.2); }),
               10);
     EXPECT_EQ(driver->textOf(form->userName), "Me");
+
+    // A tap on a row's title, and one on the body, end the editing.
+    for (const auto& place : {platform::Point(40, row.y() + 25), platform::Point(40, row.y() + 400)}) {
+        ASSERT_TRUE(driver->tap(form->desc));
+        ASSERT_NE(driver->focusedInput(), nullptr);
+        driver->tapAt(place);
+        EXPECT_EQ(driver->focusedInput(), nullptr) << place.y;
+    }
 }
 
 TEST_F(NewRoomFormTest, WeightedLengthCountsASCIIOnceAChineseCharacterTwiceAndAnEmojiThrice) {
