@@ -474,6 +474,7 @@ void QV_ZPChatSetting_QVVC::createRoom() {
     auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
     picker->room = room;
     picker->isNewRoom = true;
+    picker->isForRoom = true;
     picker->forRoomUser = user;
     picker->init();
     ZPNavigation::push(picker);

@@ -8,6 +8,9 @@
 #include "ZPServer.h"
 #include "memberData.h"
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 // Rows that are no friend: the system accounts, the new-friends entry and
@@ -42,7 +45,16 @@ void QV_ZPSelectFriends_QVVC::init() {
     const auto& myself = ZPServer::sharedServer().myself;
     const std::string myId = myself ? myself->userId : std::string();
     if (isShowMySelf && myself && !existSet.count(myId)) friends.push_back(myself);
-    const auto offered = [&](const std::string& id) { return !existSet.count(id) && !(myself && id == myId); };
+    // Friends already in the room, and the one-to-one partner of a group
+    // grown from that chat, are not offered.
+    std::set<std::string> present;
+    if (!members && room)
+        for (const auto& member : room->members)
+            if (member) present.insert(std::to_string(member->userId));
+    if (isForRoom && forRoomUser) present.insert(forRoomUser->userId);
+    const auto offered = [&](const std::string& id) {
+        return !existSet.count(id) && !present.count(id) && !(myself && id == myId);
+    };
     if (members) {
         memberData::MemberList list = room ? room->members : memberData::MemberList{};
         if (list.empty() && room && room->roomId)
@@ -55,6 +67,7 @@ void QV_ZPSelectFriends_QVVC::init() {
         for (const auto& person : stored.value_or(QV_ZPUserObject::UserList::value_type{}))
             if (person && selectFriendsIsListed(*person) && offered(person->userId)) friends.push_back(person);
     }
+    const bool nobody = friends.empty();
     letterResultArr = {friends};
     if (qv_tableBody) {
         seekTextField = std::make_shared<platform::TextField>(
@@ -68,6 +81,45 @@ void QV_ZPSelectFriends_QVVC::init() {
         qv_tableBody->addSubview(seekTextField);
     }
     searchFriends();
+    // Nobody to pick: the new group's confirm says how many it needs.
+    if (isNewRoom && nobody) {
+        std::weak_ptr<platform::ViewController> weak = weak_from_this();
+        platform::RunLoop::main().scheduleTimer(0.1, false, [weak] {
+            if (auto self = weak.lock()) static_cast<QV_ZPSelectFriends_QVVC&>(*self).confirm();
+        });
+    }
+}
+
+const std::vector<std::shared_ptr<QV_ZPUserObject>>& QV_ZPSelectFriends_QVVC::shownRows() const {
+    static const std::vector<std::shared_ptr<QV_ZPUserObject>> none;
+    if (seekTextField && !seekTextField->text().empty()) return searchArray;
+    return letterResultArr.empty() ? none : letterResultArr.front();
+}
+
+void QV_ZPSelectFriends_QVVC::followPick(std::size_t index) {
+    const auto& shown = shownRows();
+    if (index >= shown.size() || !shown[index]) return;
+    const auto& person = shown[index];
+    const bool ticked = std::find(chosen.begin(), chosen.end(), index) != chosen.end();
+    auto at = std::find(userIds.begin(), userIds.end(), person->userId);
+    if (ticked && at == userIds.end()) {
+        userIds.push_back(person->userId);
+        userNames.push_back(person->userNickname);
+        pickedRows.push_back(person);
+    } else if (!ticked && at != userIds.end()) {
+        const auto i = at - userIds.begin();
+        userIds.erase(at);
+        userNames.erase(userNames.begin() + i);
+        pickedRows.erase(pickedRows.begin() + i);
+    }
+}
+
+void QV_ZPSelectFriends_QVVC::markPickedRows() {
+    const auto& shown = shownRows();
+    markingRows_ = true;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        if (shown[i] && std::find(userIds.begin(), userIds.end(), shown[i]->userId) != userIds.end()) tapRow(i);
+    markingRows_ = false;
 }
 
 void QV_ZPSelectFriends_QVVC::searchFriends() {
@@ -84,6 +136,7 @@ void QV_ZPSelectFriends_QVVC::searchFriends() {
     }
     set.clear();
     setRows(titles, kSearchHeight);
+    markPickedRows();
 }
 
 std::shared_ptr<QV_ZPUserObject> QV_ZPSelectFriends_QVVC::chosenEntry(int64_t index) const {
@@ -99,10 +152,12 @@ void QV_ZPSelectFriends_QVVC::didTapRow(std::size_t index) {
     if (type == kTypeLabelMembers) return tapLabelMember(index);
     set.clear();
     for (auto row : chosen) set.push_back(static_cast<int64_t>(row));
+    if (!markingRows_) followPick(index);
 }
 
 void QV_ZPSelectFriends_QVVC::didConfirm() {
     if (type == kTypeLabelMembers) return confirmLabelMembers();
+    if (isNewRoom) return confirmNewRoom();
     if (set.empty()) return;
     if (!addressBookArr.empty()) return inviteAddressBookMembers();
     auto keep = shared_from_this();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunLoop.h"
 #include "ZPPickerScreen.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@ class TextField;
 class QV_RoomData;
 class QV_ZPRoomObject;
 class QV_ZPUserObject;
+class ZPGroupCreation;
 
 // The friend picker: the stored friends (and me first, with isShowMySelf)
 // in one section, a search field above them, several to choose; with type
@@ -29,8 +31,16 @@ class QV_ZPUserObject;
 // addressBookArr (the phone contacts screen's picker for its phone-contact
 // group) those records are offered instead, all ticked at start; Confirm
 // invites the ticked ones into `room` ("room/member/update") and, once the
-// server agrees, hands the picker to didSelect and closes it. Create, set
-// the entry fields, init(), push.
+// server agrees, hands the picker to didSelect and closes it.
+//
+// With isNewRoom the picks make a new group (QV_ZPSelectFriends_QVVC+NewRoom.cpp):
+// at least two friends (one more besides forRoomUser with isForRoom); a
+// `room` without a server id is created (the chat room, "room/add" named
+// after me and the picks, its row stored, the chat opened), one with an id
+// (the create-group form's) takes the picks as members; "room/member/update"
+// then hands the picker to didSelect and closes it. Friends already in
+// `room` and the one-to-one partner are not offered. Create, set the entry
+// fields, init(), push.
 class QV_ZPSelectFriends_QVVC : public ZPPickerScreen {
 public:
     void init();
@@ -38,6 +48,9 @@ public:
     // ---- entry fields
     std::shared_ptr<QV_RoomData> room;
     bool isNewRoom = false;
+    // With isNewRoom: the group grows out of the one-to-one chat with
+    // forRoomUser, who joins it without being picked.
+    bool isForRoom = false;
     std::shared_ptr<QV_ZPUserObject> forRoomUser;
     bool isShowMySelf = false;
     std::shared_ptr<QV_ZPRoomObject> chatRoom;
@@ -53,6 +66,12 @@ public:
     static constexpr int kTypeLabelMembers = 4;
 
     // ---- read back by didSelect
+    // The picks in the order they were made, each id once, with their
+    // names and records in step; kept across searches. Unlike `set` they
+    // stay exact past row 999.
+    std::vector<std::string> userIds;
+    std::vector<std::string> userNames;
+    std::vector<std::shared_ptr<QV_ZPUserObject>> pickedRows;
     // The chosen entries as section x 1000 + row: of searchArray (section
     // 0) while the search field holds text, else of letterResultArr.
     std::vector<int64_t> set;
@@ -71,14 +90,22 @@ public:
 
     static constexpr double kSearchHeight = 44;
 
-    // ---- kTypeLabelMembers
-    // The ticked friends' ids and nicknames, in step: existSet's first,
-    // then the others in ticking order; each id once.
-    std::vector<std::string> userIds;
-    std::vector<std::string> userNames;
+    // ---- kTypeLabelMembers (userIds and userNames: existSet's first, then
+    // the others in ticking order)
     // The friends listed now (all, or those the search matches), in row
     // order.
     std::vector<std::shared_ptr<QV_ZPUserObject>> labelRows;
+
+    // ---- isNewRoom
+    // What confirm sent: the picks, each id once (the partner of isForRoom
+    // last, without a phone-contact list).
+    std::vector<std::string> userIdsArray;
+    std::vector<std::string> userNamesArray;
+    // The creation under way, when the room had no server id.
+    std::shared_ptr<ZPGroupCreation> creation;
+    // The new room's chat (roomJid, chatRoom, room, its row), pushed.
+    void onNewRoom();
+    static constexpr double kConfirmPause = 1;
 
 protected:
     void didTapRow(std::size_t index) override;
@@ -98,4 +125,16 @@ private:
     // does not cancel it.
     std::shared_ptr<const void> inviteOwner_;
     bool markingRows_ = false;
+    // The rows shown now, in row order.
+    const std::vector<std::shared_ptr<QV_ZPUserObject>>& shownRows() const;
+    // A tap changed row `index`: its pick follows its mark.
+    void followPick(std::size_t index);
+    // Marks the shown rows that are picked.
+    void markPickedRows();
+    // The new-group forms (QV_ZPSelectFriends_QVVC+NewRoom.cpp).
+    void confirmNewRoom();
+    void createNewRoom();
+    void addNewRoomMembers();
+    bool confirmPaused_ = false;
+    platform::TimerToken confirmPause_;
 };

@@ -1,0 +1,152 @@
+// The friend picker's new group (isNewRoom): the picks checked, the room
+// created when it has no server id yet (ZPGroupCreation), the picks added
+// as its members, and its chat opened.
+
+#include "QV_ZPSelectFriends_QVVC.h"
+
+#include "Log.h"
+#include "QV_RoomData.h"
+#include "QV_ZPChat_QVViewController.h"
+#include "QV_ZPConstant.h"
+#include "QV_ZPRoomObject.h"
+#include "QV_ZPProgressIndicator.h"
+#include "QV_ZPUserObject.h"
+#include "ZPAccountNotifications.h"
+#include "ZPChatNotifications.h"
+#include "ZPGroupCreation.h"
+#include "ZPJsonRead.h"
+#include "ZPMyTools.h"
+#include "ZPNavigation.h"
+#include "ZPReply.h"
+#include "ZPServer+Room.h"
+#include "memberData.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+void QV_ZPSelectFriends_QVVC::confirmNewRoom() {
+    // Taps within a second of a confirm are dropped.
+    if (confirmPaused_) return;
+    confirmPaused_ = true;
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    confirmPause_ = platform::RunLoop::main().scheduleTimer(kConfirmPause, false, [weak] {
+        if (auto self = weak.lock()) static_cast<QV_ZPSelectFriends_QVVC&>(*self).confirmPaused_ = false;
+    });
+    userIdsArray.clear();
+    userNamesArray.clear();
+    for (std::size_t i = 0; i < userIds.size(); ++i) {
+        if (std::find(userIdsArray.begin(), userIdsArray.end(), userIds[i]) != userIdsArray.end()) continue;
+        userIdsArray.push_back(userIds[i]);
+        userNamesArray.push_back(i < userNames.size() ? userNames[i] : std::string());
+    }
+    if (isForRoom && userIdsArray.empty()) {
+        ZPMyTools::showTipView(localized("ZPGroups_PickOneFriend"));
+        return;
+    }
+    if (!isForRoom && userIdsArray.size() < 2) {
+        ZPMyTools::showTipView(localized("ZPGroups_PickTwoFriends"));
+        return;
+    }
+    if (isForRoom && addressBookArr.empty() && forRoomUser &&
+        std::find(userIdsArray.begin(), userIdsArray.end(), forRoomUser->userId) == userIdsArray.end()) {
+        userIdsArray.push_back(forRoomUser->userId);
+        userNamesArray.push_back(forRoomUser->userNickname);
+    }
+    if (!room) room = std::make_shared<QV_RoomData>();
+    if (!room->roomId || room->roomId->empty()) return createNewRoom();
+    addNewRoomMembers();
+    onNewRoom();
+}
+
+void QV_ZPSelectFriends_QVVC::createNewRoom() {
+    const auto& myself = ZPServer::sharedServer().myself;
+    const std::string myName = myself ? myself->userNickname : std::string();
+    // Me and the picks; the partner of a one-to-one chat is not named.
+    std::string name = myName;
+    for (const auto& picked : userNames) name += "\u3001" + picked;
+    room->name = name;
+    room->desc = "";
+    room->userId = myself ? memberData::userIdFromText(myself->userId).value_or(0) : 0;
+    room->userNickName = myName;
+    ZPGroupCreation::setNewGroupSwitches(*room);
+    room->isLook = true;
+
+    ZPGroupCreation::Request request;
+    request.room = room;
+    request.userIds = userIdsArray;
+    request.isPublic = true;
+    request.showNetworkError = false;
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    const auto self = [weak] { return std::static_pointer_cast<QV_ZPSelectFriends_QVVC>(weak.lock()); };
+    ZPGroupCreation::Callbacks callbacks;
+    callbacks.added = [self](const nlohmann::json&) {
+        auto picker = self();
+        if (!picker) return;
+        picker->stopWaiting();
+        ZPGroupCreation::insertRoom(*picker->room, std::nullopt);
+        platform::post(zpaccount::kUpdateUserNotification, nullptr);
+        platform::post(zpchat::kActionRelayQuitNotification);
+        picker->addNewRoomMembers();
+        picker->onNewRoom();
+    };
+    callbacks.failed = [self] {
+        if (auto picker = self()) picker->stopWaiting();
+    };
+    callbacks.timedOut = callbacks.failed;
+    creation = ZPGroupCreation::start(std::move(request), std::move(callbacks));
+    if (!creation) return;
+    chatRoom = creation->chatRoom();
+    if (wait) wait->start(localized("ZPAlert_CreatRoomIng"));
+}
+
+void QV_ZPSelectFriends_QVVC::addNewRoomMembers() {
+    nlohmann::json ids = nlohmann::json::array();
+    for (const auto& id : userIdsArray) ids.push_back(id);
+    auto answer = reply()
+                      .onOk([this] {
+                          stopWaiting();
+                          if (room)
+                              for (std::size_t i = 0; i < userIds.size(); ++i) {
+                                  auto member = std::make_shared<memberData>();
+                                  member->userId = memberData::userIdFromText(userIds[i]).value_or(0);
+                                  member->userNickName = i < userNames.size() ? userNames[i] : std::string();
+                                  member->role = 3;
+                                  room->members.push_back(member);
+                              }
+                          auto keep = shared_from_this();
+                          if (didSelect) didSelect(*this);
+                          userIds.clear();
+                          userNames.clear();
+                          pickedRows.clear();
+                          actionQuit();
+                      })
+                      // The chat is open over the picker: a refusal stays quiet.
+                      .onFail([this] {
+                          stopWaiting();
+                          return 0;
+                      })
+                      .onError([this] {
+                          stopWaiting();
+                          return 0;
+                      });
+    ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserArrayToView(room->roomId.value_or(""), ids, answer);
+}
+
+void QV_ZPSelectFriends_QVVC::onNewRoom() {
+    if (!room || !room->roomJid) return;
+    auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(*room->roomJid);
+    if (!row) {
+        ZPLOG_WARN("picker: the new group has no stored row; its chat is not opened");
+        return;
+    }
+    auto chat = std::make_shared<QV_ZPChat_QVViewController>();
+    chat->title = chatRoom && !chatRoom->roomTitle.empty() ? chatRoom->roomTitle : row->userNickname;
+    chat->roomJid = *room->roomJid;
+    chat->roomId = room->roomId;
+    chat->chatRoom = chatRoom;
+    chat->room = room;
+    chat->setChatPerson(row);
+    chat->init();
+    ZPNavigation::push(chat);
+}

@@ -1,0 +1,330 @@
+// Making a group against the whole local server stack (the development API
+// server and a real Prosody with its multi-user chat): the friend picker's
+// new group from two picks (the chat room Prosody keeps, "room/add" with
+// the picks, "room/member/update", the stored row, the chat on top); a
+// refused "room/add" that takes its chat room away again, and the second
+// confirm that makes the one room; nine picks with Chinese names; and the
+// create-group form's group of phone contacts (category 510).
+
+#include "QV_ZPChat_QVViewControllerTestSupport.h"
+
+#include "GroupsTestSupport.h"
+
+#include "Database.h"
+#include "LocalStack.h"
+#include "Log.h"
+#include "QV_RoomData.h"
+#include "QV_ZPNewRoom_QVVC.h"
+#include "QV_ZPRoomPool.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "StackClientSetup.h"
+#include "TestRun.h"
+#include "TextField.h"
+#include "ZPAddressBook.h"
+#include "ZPGroupCreation.h"
+#include "ZPMultipleLogin.h"
+#include "memberData.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+ZPCHAT_TEST_TIME_LIMIT("GroupCreationStackTest", 150);
+
+namespace {
+
+constexpr const char* kGroupStackKey = "group-creation-key";
+
+class GroupCreationStackTest : public ChatScreenTest {
+protected:
+    void SetUp() override {
+        ChatScreenTest::SetUp();
+        LocalStack::Options options;
+        options.apiKey = kGroupStackKey;
+        // Prosody's debug log tells which rooms its multi-user chat deleted.
+        options.xmppLogLevel = "debug";
+        options.logRequests = true;
+        stack = std::make_unique<LocalStack>(options);
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
+        // The stack's request lines ("devserver <path>: ok") are read back.
+        platform::setLogCapture(true);
+    }
+    void TearDown() override {
+        if (HasFailure()) {
+            const std::string log = platform::capturedLog();
+            std::fprintf(stderr, "--- end of the captured log ---\n%s\n",
+                         log.substr(log.size() > 12000 ? log.size() - 12000 : 0).c_str());
+        }
+        platform::setLogCapture(false);
+        platform::clearCapturedLog();
+        // The session goes before the servers, so it never sees them die.
+        ZPXMPP::resetForTesting();
+        ZPMultipleLogin::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
+        stack.reset();
+        client.reset();
+        ChatScreenTest::TearDown();
+    }
+
+    // A stack user, as a friend row of mine when `befriend`; its id.
+    std::string makeUser(const std::string& phone, const std::string& name, bool befriend = true) {
+        const auto up = client->signUp(phone, "pw-" + phone, name);
+        EXPECT_TRUE(up.ok()) << up.dict.dump();
+        const std::string id = std::to_string(up.dict.value("userId", int64_t{0}));
+        if (befriend) friends.emplace_back(id, name);
+        return id;
+    }
+    // Signs in as Ann, online, with the friends made so far stored.
+    void signInAsAnn(const std::string& phone) {
+        ASSERT_TRUE(client->signIn(phone, "pw-" + phone).ok());
+        ASSERT_TRUE(client->loginXmpp());
+        annId = StackClient::myUserId();
+        for (const auto& [id, name] : friends) storeGroupFriend(id, name);
+    }
+
+    // The picker as the messages tab's plus menu opens it: me as the owner
+    // of a room still to be made.
+    std::shared_ptr<QV_ZPSelectFriends_QVVC> openNewGroupPicker() {
+        auto room = std::make_shared<QV_RoomData>();
+        auto me = std::make_shared<memberData>();
+        me->userId = std::stoll(annId);
+        me->userNickName = "Ann";
+        me->role = 1;
+        room->members.push_back(me);
+        auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+        picker->room = room;
+        picker->isNewRoom = true;
+        picker->init();
+        navigation->pushViewController(picker, false);
+        settle();
+        return picker;
+    }
+    // Ticks the shown row of that user.
+    static void tick(QV_ZPSelectFriends_QVVC& picker, const std::string& id) {
+        const auto& rows = picker.letterResultArr.at(0);
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->userId == id; });
+        ASSERT_NE(at, rows.end()) << id << " is not offered";
+        picker.tapRow(static_cast<std::size_t>(at - rows.begin()));
+    }
+
+    // The requests the stack served, in order: "<path> ok" or
+    // "<path> failed <code>".
+    std::vector<std::string> served(const std::vector<std::string>& paths) const {
+        std::vector<std::string> out;
+        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
+        const std::string log = platform::capturedLog();
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+            const std::string path = (*it)[1].str();
+            if (std::find(paths.begin(), paths.end(), path) != paths.end())
+                out.push_back(path + ((*it)[3].matched ? " failed" : " ok"));
+        }
+        return out;
+    }
+    // A value of the stack's database.
+    std::string stored(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return "(no database)";
+        auto rs = opened.database->executeQuery(sql, keys);
+        return rs.next() ? rs.stringForColumn(0) : "(none)";
+    }
+    // Whether Prosody keeps the room as a persistent one (its stored
+    // configuration).
+    bool prosodyKeeps(const std::string& roomJid) const {
+        std::string host = "muc." + stack->xmpp().domain();
+        std::string escaped;
+        for (char c : host) escaped += c == '.' ? std::string("%2e") : std::string(1, c);
+        return std::filesystem::exists(stack->xmpp().dataFolder() + "/" + escaped + "/config/" + roomJid + ".dat");
+    }
+    // Whether Prosody's multi-user chat deleted the room (a destroy it
+    // carried out).
+    bool prosodyDeleted(const std::string& roomJid) const {
+        return stack->xmpp().logText().find("Deleting " + roomJid + "@muc.") != std::string::npos;
+    }
+    // Waits for the group's chat on top and the picker gone.
+    bool groupChatOnTop(const std::string& roomJid) {
+        return client->runUntil([&] {
+            auto chat = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
+            const auto& views = navigation->subViews();
+            const bool pickerGone = std::none_of(views.begin(), views.end(), [](const auto& v) {
+                return std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(v) != nullptr;
+            });
+            return chat && chat->roomJid == roomJid && pickerGone;
+        });
+    }
+    std::string storedMembers(const std::string& roomJid) const {
+        return stored("SELECT group_concat(m.nickname, ',') FROM (SELECT m.nickname FROM room_members m JOIN rooms r "
+                      "ON r.id = m.roomId WHERE r.jid = ? ORDER BY m.nickname) m",
+                      {roomJid});
+    }
+
+    std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<StackClient> client;
+    std::vector<std::pair<std::string, std::string>> friends;
+    std::string annId;
+};
+
+TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndItsChatOpens) {
+    const std::string bob = makeUser("13900000591", "Bob");
+    const std::string cy = makeUser("13900000592", "Cy");
+    makeUser("13900000593", "Ann", false);
+    signInAsAnn("13900000593");
+    auto picker = openNewGroupPicker();
+    // A single pick is not a group.
+    tick(*picker, bob);
+    picker->confirm();
+    EXPECT_TRUE(picker->creation == nullptr);
+    settle(1.2);
+    tick(*picker, cy);
+    EXPECT_EQ(picker->userIds, (std::vector<std::string>{bob, cy}));
+    picker->confirm();
+
+    const std::string jid = picker->room->roomJid.value_or("");
+    EXPECT_TRUE(std::regex_match(jid, std::regex("[0-9a-f]{32}"))) << jid;
+    ASSERT_TRUE(groupChatOnTop(jid)) << "the group's chat is not on top";
+    EXPECT_EQ(served({"room/add", "room/member/update"}),
+              (std::vector<std::string>{"room/add ok", "room/member/update ok"}));
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann\u3001Bob\u3001Cy");
+    EXPECT_EQ(storedMembers(jid), "Ann,Bob,Cy");
+    EXPECT_TRUE(prosodyKeeps(jid)) << "Prosody keeps no configuration of the room";
+    auto pooled = ZPXMPP::sharedInstance().roomPool().getRoom(jid);
+    ASSERT_TRUE(pooled);
+    EXPECT_TRUE(pooled->isConnected);
+
+    auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(ZPInteger(row->roomFlag), 1);
+    EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
+    EXPECT_EQ(row->roomId, picker->room->roomId);
+    EXPECT_EQ(row->userNickname, "Ann\u3001Bob\u3001Cy");
+    // Bob's client hearing the room's 907 and joining needs the server's
+    // room messages, which the stack does not send yet.
+}
+
+TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConfirmMakesOneRoom) {
+    const std::string bob = makeUser("13900000594", "Bob");
+    const std::string cy = makeUser("13900000595", "Cy");
+    makeUser("13900000596", "Ann", false);
+    // A friend the server does not know: "room/add" is refused.
+    friends.emplace_back("99999990", "Ghost");
+    signInAsAnn("13900000596");
+    auto picker = openNewGroupPicker();
+    tick(*picker, bob);
+    tick(*picker, "99999990");
+    picker->confirm();
+    const std::string first = picker->room->roomJid.value_or("");
+    ASSERT_FALSE(first.empty());
+    // The stack logs its answer before the client has read it.
+    ASSERT_TRUE(client->runUntil([&] { return !ZPXMPP::sharedInstance().roomPool().getRoom(first); }))
+        << "the refused room stays in the pool";
+    EXPECT_EQ(served({"room/add"}), std::vector<std::string>{"room/add failed"});
+    // The destroy is carried out. (Prosody 0.12 may still write the
+    // room's configuration to its storage once more after it: the file is
+    // no sign.)
+    EXPECT_TRUE(client->runUntil([&] { return prosodyDeleted(first); })) << "Prosody did not destroy the room";
+    EXPECT_EQ(navigation->topViewController(), picker);
+
+    settle(1.2);
+    tick(*picker, "99999990");
+    tick(*picker, cy);
+    picker->confirm();
+    const std::string second = picker->room->roomJid.value_or("");
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(groupChatOnTop(second));
+    EXPECT_EQ(stored("SELECT count(*) FROM rooms WHERE userId = ?", {std::stoll(annId)}), "1");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE userId = ?", {std::stoll(annId)}), "Ann\u3001Bob\u3001Cy");
+    EXPECT_TRUE(prosodyKeeps(second));
+    EXPECT_EQ(ZPXMPP::sharedInstance().roomPool().pool().size(), 1u);
+}
+
+TEST_F(GroupCreationStackTest, FromAOneToOneChatThePartnerJoinsWithoutBeingNamed) {
+    const std::string bob = makeUser("13900000581", "Bob");
+    const std::string dan = makeUser("13900000582", "Dan");
+    makeUser("13900000583", "Ann", false);
+    signInAsAnn("13900000583");
+    auto partner = QV_ZPUserObject::sharedUserInstance()->getUserById(dan);
+    ASSERT_TRUE(partner);
+    auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+    picker->room = std::make_shared<QV_RoomData>();
+    picker->isNewRoom = true;
+    picker->isForRoom = true;
+    picker->forRoomUser = partner;
+    picker->init();
+    navigation->pushViewController(picker, false);
+    settle();
+    tick(*picker, bob);
+    picker->confirm();
+    EXPECT_EQ(picker->userIdsArray, (std::vector<std::string>{bob, dan}));
+    const std::string jid = picker->room->roomJid.value_or("");
+    ASSERT_TRUE(groupChatOnTop(jid));
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Ann\u3001Bob");
+    EXPECT_EQ(storedMembers(jid), "Ann,Bob,Dan");
+}
+
+TEST_F(GroupCreationStackTest, NinePicksWithChineseNamesMakeOneRoomNamedInPickingOrder) {
+    const std::vector<std::string> names = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄勇", "周杰"};
+    std::vector<std::string> ids;
+    for (std::size_t i = 0; i < names.size(); ++i) ids.push_back(makeUser("1390000060" + std::to_string(i), names[i]));
+    makeUser("13900000610", "Ann", false);
+    signInAsAnn("13900000610");
+    auto picker = openNewGroupPicker();
+    for (const auto& id : ids) tick(*picker, id);
+    EXPECT_EQ(picker->userIds, ids);
+    picker->confirm();
+    const std::string jid = picker->room->roomJid.value_or("");
+    ASSERT_TRUE(groupChatOnTop(jid));
+    std::string name = "Ann";
+    for (const auto& n : names) name += "\u3001" + n;
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), name);
+    EXPECT_EQ(stored("SELECT count(*) FROM rooms", {}), "1");
+    EXPECT_EQ(stored("SELECT count(*) FROM room_members m JOIN rooms r ON r.id = m.roomId WHERE r.jid = ?", {jid}),
+              "10");
+}
+
+TEST_F(GroupCreationStackTest, TheFormsGroupOfPhoneContactsIsCategory510AndTakesThemAsMembers) {
+    const std::string bob = makeUser("13900000597", "Bob", false);
+    const std::string cy = makeUser("13900000598", "Cy", false);
+    makeUser("13900000599", "Ann", false);
+    signInAsAnn("13900000599");
+    auto form = std::make_shared<QV_ZPNewRoom_QVVC>();
+    form->isAddressBook = true;
+    for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{{bob, "Bob"}, {cy, "Cy"}}) {
+        auto contact = std::make_shared<ZPAddressBook>();
+        contact->toUserId = id;
+        contact->toUserName = name;
+        form->addressBookArr.push_back(contact);
+    }
+    form->init();
+    form->roomName->setText("Phone friends");
+    navigation->pushViewController(form, false);
+    settle();
+    form->onInsert();
+    const std::string jid = form->room->roomJid.value_or("");
+    std::shared_ptr<QV_ZPSelectFriends_QVVC> picker;
+    ASSERT_TRUE(client->runUntil([&] {
+        picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+        return picker != nullptr;
+    })) << "no picker after the form";
+    const auto& views = navigation->subViews();
+    EXPECT_EQ(std::find(views.begin(), views.end(), form), views.end()) << "the form stays";
+    EXPECT_EQ(stored("SELECT category FROM rooms WHERE jid = ?", {jid}), "510");
+    EXPECT_EQ(stored("SELECT name FROM rooms WHERE jid = ?", {jid}), "Phone friends");
+    auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(ZPInteger(row->category), 510);
+    EXPECT_EQ(row->createUserId.value_or(""), annId);
+    EXPECT_EQ(picker->room->roomId, row->roomId);
+    // Every contact starts picked.
+    EXPECT_EQ(picker->userIds, (std::vector<std::string>{bob, cy}));
+
+    picker->confirm();
+    ASSERT_TRUE(groupChatOnTop(jid));
+    EXPECT_EQ(served({"room/add", "room/member/update"}),
+              (std::vector<std::string>{"room/add ok", "room/member/update ok"}));
+    EXPECT_EQ(storedMembers(jid), "Ann,Bob,Cy");
+}
+
+} // namespace

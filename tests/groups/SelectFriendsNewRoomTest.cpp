@@ -1,0 +1,132 @@
+// The friend picker's new-group checks on the real window and store: how
+// many picks a group needs (a table, with the empty friend list's
+// automatic confirm and the second confirm within a second), and the
+// picks in order kept across a search and exact past row 999.
+
+#include "QV_ZPChat_QVViewControllerTestSupport.h"
+
+#include "GroupsTestSupport.h"
+
+#include "QV_RoomData.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPTipBlackView.h"
+#include "TextField.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+class SelectFriendsNewRoomTest : public ChatScreenTest {
+protected:
+    std::shared_ptr<QV_ZPSelectFriends_QVVC> openPicker(bool isForRoom) {
+        auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+        picker->room = std::make_shared<QV_RoomData>();
+        picker->isNewRoom = true;
+        picker->isForRoom = isForRoom;
+        if (isForRoom) {
+            picker->forRoomUser = std::make_shared<QV_ZPUserObject>();
+            picker->forRoomUser->userId = "20009";
+            picker->forRoomUser->userNickname = "Dan";
+        }
+        picker->init();
+        navigation->pushViewController(picker, false);
+        settle();
+        return picker;
+    }
+    static std::size_t rowOf(const QV_ZPSelectFriends_QVVC& picker, const std::string& id) {
+        const auto& rows = picker.searchArray.empty() ? picker.letterResultArr.at(0) : picker.searchArray;
+        return static_cast<std::size_t>(
+            std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->userId == id; }) - rows.begin());
+    }
+    std::size_t tipsSaying(const std::string& text) const {
+        std::size_t n = 0;
+        for (const auto& v : window->subviews())
+            if (auto tip = std::dynamic_pointer_cast<QV_ZPTipBlackView>(v); tip && tip->title() == text) ++n;
+        return n;
+    }
+};
+
+TEST_F(SelectFriendsNewRoomTest, AGroupNeedsTwoPicksOrOneBesidesTheChatPartner) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> friends;
+        bool isForRoom;
+        std::vector<std::string> picks;
+        const char* toast; // nullptr: none, a creation starts
+    };
+    const std::vector<Case> cases = {
+        {"no friends at all", {}, false, {}, "ZPGroups_PickTwoFriends"},
+        {"no friends besides the partner", {"20009"}, true, {}, "ZPGroups_PickOneFriend"},
+        {"one pick", {"20001", "20002"}, false, {"20001"}, "ZPGroups_PickTwoFriends"},
+        {"nothing picked beside the partner", {"20001", "20009"}, true, {}, "ZPGroups_PickOneFriend"},
+        {"two picks", {"20001", "20002"}, false, {"20001", "20002"}, nullptr},
+        {"one pick beside the partner", {"20001", "20009"}, true, {"20001"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ZPXMPP::sharedInstance().openUserDb(kMe)->executeUpdate("DELETE FROM friend"));
+        for (const auto& id : c.friends) storeGroupFriend(id, "F" + id);
+        auto picker = openPicker(c.isForRoom);
+        // The partner is not offered.
+        for (const auto& row : picker->letterResultArr.at(0)) EXPECT_NE(row->userId, "20009");
+        for (const auto& id : c.picks) picker->tapRow(rowOf(*picker, id));
+        if (!c.friends.empty() || c.isForRoom) picker->confirm();
+        settle(0.2);
+        if (c.toast) {
+            EXPECT_EQ(tipsSaying(localized(c.toast)), 1u);
+            EXPECT_FALSE(picker->creation);
+        } else {
+            std::vector<std::string> sent = c.picks;
+            if (c.isForRoom) sent.push_back("20009");
+            EXPECT_EQ(picker->userIdsArray, sent);
+            EXPECT_EQ(picker->room->name.value_or(""), "Me\u3001F" + c.picks.front() +
+                                                           (c.picks.size() > 1 ? "\u3001F" + c.picks[1] : ""));
+        }
+        picker->actionQuit();
+        settle(3);
+    }
+}
+
+TEST_F(SelectFriendsNewRoomTest, ASecondConfirmWithinASecondIsDropped) {
+    storeGroupFriend("20001", "Bob");
+    storeGroupFriend("20002", "Cy");
+    auto picker = openPicker(false);
+    picker->tapRow(rowOf(*picker, "20001"));
+    const std::string toast = localized("ZPGroups_PickTwoFriends");
+    picker->confirm();
+    picker->confirm();
+    settle(0.5);
+    EXPECT_EQ(tipsSaying(toast), 1u);
+    settle(3);
+    picker->confirm();
+    settle(0.2);
+    EXPECT_EQ(tipsSaying(toast), 1u) << "a confirm after the pause is heard";
+}
+
+TEST_F(SelectFriendsNewRoomTest, PicksStayInOrderAcrossASearchAndPastRow999) {
+    for (int i = 0; i < 1002; ++i) storeGroupFriend(std::to_string(30000 + i), "F" + std::to_string(30000 + i));
+    auto picker = openPicker(false);
+    const auto& rows = picker->letterResultArr.at(0);
+    ASSERT_EQ(rows.size(), 1002u);
+    const auto last = rows[1001];
+    const auto first = rows[1];
+    picker->tapRow(1001);
+    picker->tapRow(1);
+
+    // A search: the picks stay, the shown rows that are picked are marked.
+    picker->seekTextField->setText(first->userNickname);
+    picker->searchFriends();
+    ASSERT_EQ(picker->searchArray.size(), 1u);
+    EXPECT_EQ(picker->chosen, std::vector<std::size_t>{0});
+    picker->seekTextField->setText("");
+    picker->searchFriends();
+    EXPECT_EQ(picker->userIds, (std::vector<std::string>{last->userId, first->userId}));
+    ASSERT_EQ(picker->pickedRows.size(), 2u);
+    EXPECT_EQ(picker->pickedRows[0], last);
+    EXPECT_EQ(picker->pickedRows[1], first);
+    EXPECT_EQ(picker->userNames, (std::vector<std::string>{last->userNickname, first->userNickname}));
+}
+
+} // namespace
