@@ -11,6 +11,7 @@
 #include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextView.h"
