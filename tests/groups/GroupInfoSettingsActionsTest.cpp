@@ -6,6 +6,7 @@
 
 #include "Button.h"
 #include "Clock.h"
+#include "Image.h"
 #include "NotificationCenter.h"
 #include "QV_SetGroupHeads_QVView.h"
 #include "QV_ZPMessageObject.h"
@@ -212,6 +213,45 @@ TEST_F(GroupInfoActionsTest, TheAvatarIsCachedUnderTheJidsHash) {
     const auto address = Page::avatarCacheAddress("", jid);
     EXPECT_EQ(address, "avatar/o/" + std::to_string(std::abs(h % 10000)) + "/" + std::to_string(std::abs(h % 20000)) +
                            "/" + jid + ".jpg");
+}
+
+TEST_F(GroupInfoActionsTest, TheAvatarReachesTheServerAsA640SquareJpeg) {
+    server().config->uploadUrl = http.url("/");
+    http.reply("POST", "/upload/GroupAvatarServlet", ok());
+    auto page = openPage(teamWithMe(2));
+    page->uploadRoomHead(platform::Image::solidColor(platform::Color::fromRgb(0x3366CC), platform::Size(300, 200)));
+    ASSERT_TRUE(runUntil([&] { return !toasts.empty(); }));
+    EXPECT_EQ(toasts.back(), text("ZP_GroupAvatarUpdatedSuccessfully"));
+    const auto sent = http.requestsTo("/upload/GroupAvatarServlet");
+    ASSERT_EQ(sent.size(), 1u);
+    const RecordedPart* file = nullptr;
+    for (const auto& part : sent[0].parts)
+        if (part.name == "file.jpg" || part.fileName == "file.jpg") file = &part;
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->data.substr(0, 2), std::string("\xFF\xD8")) << "a JPEG";
+    const auto decoded = platform::Image::decode(file->data);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->pixelWidth(), 640);
+    EXPECT_EQ(decoded->pixelHeight(), 640);
+    bool jid = false;
+    for (const auto& part : sent[0].parts)
+        if (part.name == "jid") jid = part.data == kGroupJid;
+    if (!jid) jid = sent[0].formValue("jid") == kGroupJid || sent[0].queryValue("jid") == kGroupJid;
+    EXPECT_TRUE(jid);
+}
+
+TEST_F(GroupInfoActionsTest, ADirectAddRefetchesTheRoomAndAVerifiedGroupsMemberIsAskedForAReason) {
+    http.reply("POST", "/room/get", ok({{"id", kRoomId}, {"jid", kGroupJid}, {"name", "Team"}}));
+    auto page = openPage(teamWithMe(3));
+    page->onAfterAddMember({"10080"}, {"Dan"});
+    ASSERT_TRUE(answered("/room/get"));
+    EXPECT_FALSE(page->reasonEditor);
+    page->qv_room->isNeedVerify = true;
+    page->onAfterAddMember({"10080", "10081"}, {"Dan", "Eve"});
+    settle();
+    EXPECT_TRUE(page->reasonEditor) << "the reason is asked before anything is sent";
+    EXPECT_EQ(page->selFriendUserIds, (std::vector<std::string>{"10080", "10081"}));
+    EXPECT_EQ(http.requestsTo("/room/get").size(), 1u);
 }
 
 TEST_F(GroupInfoActionsTest, ThePhotoSheetReportsItsChoiceAndNothingWithoutACallback) {
