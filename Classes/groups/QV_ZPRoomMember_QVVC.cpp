@@ -2,6 +2,8 @@
 
 #include "AppDelegate.h"
 #include "Button.h"
+#include "Database.h"
+#include "Transaction.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
@@ -460,11 +462,19 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     auto room = std::make_shared<QV_RoomData>();
     room->QV_getDataFromDict(row.toDictionary());
     if (listsMembers) {
-        // The table is refilled from the reply: members it no longer lists go.
+        // The table is refilled from the reply, as one unit of store work:
+        // members it no longer lists go.
+        auto db = QV_ZPUserBaseObj::friendTableDatabase();
+        platform::Transaction unit;
+        if (db && !db->inTransaction()) unit = db->beginTransaction();
         memberData cleared;
         cleared.roomId = qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId);
         cleared.deleteRoomMemeber();
         room->QV_getDataFromDict(dict);
+        if (unit && !unit.commit()) {
+            unit.rollback();
+            ZPLOG_ERROR("group page: the room's members could not be stored; the table stays as it was");
+        }
     } else {
         // A reply without members keeps the stored ones.
         nlohmann::json without = dict;

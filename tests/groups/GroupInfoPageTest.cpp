@@ -123,7 +123,7 @@ TEST_F(GroupInfoPageTest, AReplyWithoutMembersMakesOneRequestAndKeepsTheStoredOn
     room->roomJid = std::string(kGroupJid);
     storeTeam({{10060, "Ann", 1}, {10050, "Me", 3}});
     auto page = openPage(room);
-    ASSERT_TRUE(answered("/room/get"));
+    ASSERT_TRUE(runUntil([&] { return page->userSize == 3; }));
     settle(1);
     EXPECT_EQ(http.requestsTo("/room/get").size(), 1u) << "no second request after a reply without members";
     EXPECT_EQ(storedIds(), (std::vector<int64_t>{10050, 10060}));
@@ -138,7 +138,7 @@ TEST_F(GroupInfoPageTest, AReplyWithMembersReplacesTheTable) {
                                             {{"userId", 10050}, {"nickname", "Me"}, {"role", 2}}})}}));
     auto page = openPage(storeTeam({{10060, "Ann", 1}, {10050, "Me", 3}, {10061, "Bob", 3}}));
     page->redrawView222();
-    ASSERT_TRUE(answered("/room/get"));
+    ASSERT_TRUE(runUntil([&] { return page->userSize == 2; }));
     EXPECT_EQ(storedIds(), (std::vector<int64_t>{10050, 10060})) << "Bob left on the server";
     EXPECT_EQ(page->myRole(), 2);
     EXPECT_TRUE(page->muteAllSwitch) << "redrawn for the new role";

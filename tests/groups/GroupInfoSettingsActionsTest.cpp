@@ -254,6 +254,35 @@ TEST_F(GroupInfoActionsTest, ADirectAddRefetchesTheRoomAndAVerifiedGroupsMemberI
     EXPECT_EQ(http.requestsTo("/room/get").size(), 1u);
 }
 
+TEST_F(GroupInfoActionsTest, TheJoinRequestNamesBothPicksAndLeavesAWaitingNoticeInTheGroup) {
+    struct Told : QV_ZPRoomMember_QVVCDelegate {
+        std::shared_ptr<QV_ZPMessageObject> notice;
+        void needVerify(const std::shared_ptr<QV_ZPMessageObject>& msg) override { notice = msg; }
+    };
+    auto told = std::make_shared<Told>();
+    auto room = teamWithMe(3);
+    room->isNeedVerify = true;
+    auto page = openPage(room);
+    page->delegate = told;
+    page->selFriendUserIds = {"10080", "10081"};
+    page->selFriendUserNames = {"Dan", "Eve"};
+    page->onInputHello("please");
+    ASSERT_TRUE(told->notice);
+    EXPECT_EQ(told->notice->type, QV_ZPMessageObject::kTypeTip);
+    EXPECT_EQ(told->notice->content.value_or(""), text("ZP_WaitGroupConfirm"));
+    const auto body = Json::parse(told->notice->objectId.value_or("{}"));
+    EXPECT_EQ(body.value("userIds", ""), "10080,10081");
+    EXPECT_EQ(body.value("userNames", ""), "Dan,Eve");
+    EXPECT_EQ(body.value("roomJid", ""), kGroupJid);
+    EXPECT_EQ(body.value("reason", ""), "please");
+    EXPECT_EQ(body.value("isInvite", true), false);
+    auto stored = QV_ZPMessageObject::sharedInstance()->fetchAllMessageListWithUser(kGroupJid);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->size(), 1u);
+    EXPECT_EQ((*stored)[0]->content.value_or(""), text("ZP_WaitGroupConfirm"));
+    EXPECT_EQ(toasts, (std::vector<std::string>{text("ZPGroupInfo_InviteSentToOwner")}));
+}
+
 TEST_F(GroupInfoActionsTest, ThePhotoSheetReportsItsChoiceAndNothingWithoutACallback) {
     auto sheet = QV_SetGroupHeads_QVView::initWithFrame(platform::Rect(0, 0, 375, 191));
     ASSERT_EQ(sheet->buttons.size(), 3u);
