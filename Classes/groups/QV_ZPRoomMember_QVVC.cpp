@@ -480,7 +480,10 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
         nlohmann::json without = dict;
         without.erase("members");
         room->QV_getDataFromDict(without);
-        room->setMembers(qv_room->members);
+        if (!qv_room->members.empty())
+            room->setMembers(qv_room->members);
+        else if (auto stored = memberData::fetchAllMembers(room->roomId.value_or(qv_roomId)))
+            room->setMembers(*stored);
     }
     if (hasText(room->roomJid))
         qv_chatRoom = ZPXMPP::sharedInstance().roomPool().joinRoom(*room->roomJid, room->name.value_or(std::string()),
@@ -490,10 +493,9 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     deriveRoles();
     const auto* size = ZPEntry(dict, "userSize");
     userSize = size ? static_cast<int32_t>(ZPInteger(*size)) : 0;
-    // Asked no more after a reply without members.
+    // After a reply without members the grid asks no more.
     roomRequested = !listsMembers;
     redrawView();
-    roomRequested = false;
     if (seeAllBtn) seeAllBtn->setTitle(fillCount(localized("ZPGroupInfo_SeeAllMembers"), qv_room->curCount()));
     platform::post(zpchat::kRoomMembersRefreshNotification, nlohmann::json(userSize));
 }

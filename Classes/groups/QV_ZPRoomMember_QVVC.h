@@ -228,7 +228,8 @@ public:
     std::shared_ptr<QV_SetGroupHeads_QVView> qv_setGroupHeadsview;
     platform::ImageRef roomHead;
 
-    // A "room/get" asked by the grid is pending; the grid asks no second one.
+    // A "room/get" is pending, or the last reply listed no members: the
+    // grid asks no (further) one.
     bool roomRequested = false;
     bool quitting = false;
     bool closed = false;

@@ -125,8 +125,11 @@ TEST_F(GroupInfoPageTest, AReplyWithoutMembersMakesOneRequestAndKeepsTheStoredOn
     auto page = openPage(room);
     ASSERT_TRUE(runUntil([&] { return page->userSize == 3; }));
     settle(1);
+    page->redrawView();
+    settle(1);
     EXPECT_EQ(http.requestsTo("/room/get").size(), 1u) << "no second request after a reply without members";
     EXPECT_EQ(storedIds(), (std::vector<int64_t>{10050, 10060}));
+    EXPECT_EQ(page->qv_room->curCount(), 2) << "the page shows the stored members";
     EXPECT_EQ(page->userSize, 3);
 }
 
