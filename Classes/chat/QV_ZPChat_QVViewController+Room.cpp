@@ -7,7 +7,7 @@
 #include "QV_RoomData.h"
 #include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPConstant.h"
-#include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPRoomObject.h"
 #include "ZPRoomCommands.h"
 #include "ZPChatRoomState.h"
@@ -31,6 +31,8 @@ void QV_ZPChat_QVViewController::onMember() {
     if (room && (!room->roomJid || room->roomJid->empty())) room->roomJid = roomJid;
     info->qv_room = room;
     info->qv_chatRoom = chatRoom;
+    info->delegate = sharedSelf();
+    info->membersNum = room ? room->curCount() : 0;
     info->init();
     ZPNavigation::push(info);
 }

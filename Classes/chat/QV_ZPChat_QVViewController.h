@@ -6,6 +6,7 @@
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPCamera_QVVC.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPPhotoPicker.h"
 #include "QV_ZPRelay_QVVC.h"
 #include "QV_ZPSelectAddressBook_QVVC.h"
@@ -89,6 +90,7 @@ class QV_ZPChat_QVViewController : public QV_ZPTableViewController,
                                    public ZPSelectorTarget,
                                    public QV_ZPPhotoPickerDelegate,
                                    public QV_ZPCamera_QVVCDelegate,
+                                   public QV_ZPRoomMember_QVVCDelegate,
                                    public QV_Collect_QVViewControllerDelegate,
                                    public QV_ZPSelectAddressBook_QVVCDelegate,
                                    public ImageBrowserVCDelegate,
@@ -176,9 +178,9 @@ public:
     void scrollViewWillBeginDragging(platform::ScrollView&) override;
     void touchesEnded(ZPTableView&, const std::vector<platform::Touch>&) override;
     void QV_show_QVOneMsg(const MsgRef& msg);
-    void needVerify(const MsgRef& msg);
+    void needVerify(const MsgRef& msg) override;
     void setIsShowTime();
-    void setNickName(const std::string& nickName);
+    void setNickName(const std::string& nickName) override;
     void QV_showVideoPlayerWithTag(int64_t row) override;
     void QV_didVideoPlayEnd() {}
     // A burned message leaves the list.

@@ -37,17 +37,6 @@ public:
     void init();
 };
 
-// A group's information and members.
-class QV_ZPRoomMember_QVVC : public TGBaseViewController {
-public:
-    void init();
-    std::shared_ptr<QV_ZPMsgAndUserObject> pData;
-    std::string qv_roomId;
-    int qv_rowIndex = 0;
-    std::shared_ptr<QV_ZPRoomObject> qv_chatRoom;
-    std::shared_ptr<QV_RoomData> qv_room;
-};
-
 // Advice on reaching the internet, opened from the no-network bar: a white
 // card with the title, the subtitle and the points to check.
 class QV_NoInternet_QVController : public TGBaseViewController {

@@ -7,6 +7,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPUserObject.h"
 #include "QV_ZP_QV2Cell.h"

@@ -13,6 +13,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"

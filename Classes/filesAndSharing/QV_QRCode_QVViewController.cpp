@@ -12,7 +12,9 @@
 using platform::Rect;
 
 void QV_QRCode_QVViewController::init() {
-    setTitle(localized(type == kTypeUser ? "ZPUserSearch_MyQrCard" : "ZPUserSearch_QrCard"));
+    setTitle(localized(type == kTypeUser    ? "ZPUserSearch_MyQrCard"
+                       : type == kTypeGroup ? "ZPGroupInfo_GroupQrCard"
+                                            : "ZPUserSearch_QrCard"));
     qv_heightHeader = standardHeaderHeight();
     qv_heightFooter = 0;
     qv_isNotCreateqv_tableBody = true;
@@ -30,9 +32,10 @@ void QV_QRCode_QVViewController::init() {
     nameLabel = UIView_Frame::createLab(Rect(20, 30, width, 28), platform::Font::boldSystemFont(20),
                                         platform::Color::fromRgb(0x3A404C), qv_nickName);
     card->addSubview(nameLabel);
+    std::string idText = qv_userId.empty() ? std::string() : localized("ZPUserSearch_UserId") + qv_userId;
+    if (type == kTypeGroup) idText = qv_groupNum.empty() ? std::string() : localized("ZPGroupInfo_GroupNumber") + qv_groupNum;
     idLabel = UIView_Frame::createLab(Rect(20, 70, width, 20), platform::Font::systemFont(14),
-                                      platform::Color::fromRgb(0x969696),
-                                      qv_userId.empty() ? std::string() : localized("ZPUserSearch_UserId") + qv_userId);
+                                      platform::Color::fromRgb(0x969696), idText);
     card->addSubview(idLabel);
 
     closeButton = std::make_shared<platform::Button>(Rect(10, card->frame().maxY() + 30, bounds.width() - 20, 44));

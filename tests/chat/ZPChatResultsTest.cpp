@@ -11,6 +11,7 @@
 #include "QV_ZPChatSetting_QVVC.h"
 #include "QV_ZPConnection.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextView.h"
@@ -445,6 +446,9 @@ TEST_F(ZPChatResultsTest, TheGroupPageOpensUnlessIAmOutAndTheChatClosesWhenItsRo
     EXPECT_EQ(info->qv_roomId, kRoomId);
     EXPECT_EQ(info->qv_room, chat->room);
     EXPECT_EQ(info->qv_room->roomJid.value_or(""), kRoomJid);
+    EXPECT_EQ(info->delegate.lock().get(), static_cast<QV_ZPRoomMember_QVVCDelegate*>(chat.get()))
+        << "the page tells the chat a new nickname and a join request's notice";
+    EXPECT_EQ(info->membersNum, chat->room->curCount());
     navigation->popViewController(false);
     settle();
 

@@ -10,6 +10,7 @@
 #include "NotificationCenter.h"
 #include "QV_ContentModification_QVView.h"
 #include "QV_ZPMsgActionScreens.h"
+#include "QV_ZPRoomMember_QVVC.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"

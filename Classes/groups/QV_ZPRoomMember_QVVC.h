@@ -1,0 +1,251 @@
+#pragma once
+
+#include "QV_ZPCamera_QVVC.h"
+#include "QV_ZPRoomObject.h"
+#include "TGBaseViewController.h"
+#include "memberData.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Button;
+class ImageView;
+class Label;
+class Switch;
+class View;
+} // namespace platform
+class QV_ContentModification_QVView;
+class QV_CustomActionSheetView;
+class QV_RoomData;
+class QV_SetGroupHeads_QVView;
+class QV_ZPMessageObject;
+class QV_ZPMsgAndUserObject;
+class QV_ZPRoomRemind;
+class QV_ZPUserObject;
+
+// What the information page tells the chat screen that opened it.
+class QV_ZPRoomMember_QVVCDelegate {
+public:
+    virtual ~QV_ZPRoomMember_QVVCDelegate() = default;
+    // The user's new nickname in this room.
+    virtual void setNickName(const std::string& name) { (void)name; }
+    // The local notice stored after a join request was sent.
+    virtual void needVerify(const std::shared_ptr<QV_ZPMessageObject>& notice) { (void)notice; }
+};
+
+// The information and settings page of one group room: white cards with
+// the name, announcement, QR and nickname rows, the member grid (at most 8
+// avatars in role order, an add and a remove tile, the see-all button),
+// then by role the management, mute, avatar, file, switch, history, report
+// rows and the quit or dissolve button.
+//
+// The page follows the room: "room/get" replies replace its record (the
+// member table is refilled only from a reply that lists members), and the
+// room events 901 to 905 and 916 (zpgroups::kRoomNotification) change it in
+// place. The switches (pin, do not disturb, block, strong-reminder opt-out,
+// mute all) and the history clearing are in QV_ZPRoomMember_QVVC+Settings.cpp,
+// the actions behind the rows and tiles in QV_ZPRoomMember_QVVC+Actions.cpp.
+//
+// Create it with std::make_shared, set the entry properties, call init(),
+// then push it. Main thread only.
+class QV_ZPRoomMember_QVVC : public TGBaseViewController,
+                             public QV_ZPRoomObjectDelegate,
+                             public QV_ZPCamera_QVVCDelegate {
+public:
+    static constexpr double kRowHeight = 55;
+    static constexpr double kCardGap = 12;
+    static constexpr double kTileSize = 37;
+    static constexpr double kTileRowStep = 82;
+    static constexpr int kFoldedTiles = 8;
+    static constexpr long kTagMuteAll = 15461;
+    static constexpr long kTagStrongReminder = 15462;
+    static constexpr int kEditNickname = 901;
+    static constexpr int kEditRoomName = 902;
+    static constexpr int kEditNotice = 905;
+    // The mute-all's length: 15 days.
+    static constexpr int64_t kMuteAllSeconds = 1296000;
+
+    QV_ZPRoomMember_QVVC();
+    ~QV_ZPRoomMember_QVVC() override;
+
+    // ---- set by the opener -------------------------------------------------------------
+    std::shared_ptr<QV_RoomData> qv_room;
+    std::shared_ptr<QV_ZPRoomObject> qv_chatRoom;
+    std::string qv_roomId;
+    // The conversation list's item (the avatar tap); the room is derived
+    // from its row when no qv_room is given.
+    std::shared_ptr<QV_ZPMsgAndUserObject> pData;
+    int qv_rowIndex = 0;
+    int64_t membersNum = 0;
+    std::string qv_groupNum;
+    // The announcements, newest first, each with its "text".
+    nlohmann::json noticeArr = nlohmann::json::array();
+    std::weak_ptr<QV_ZPRoomMember_QVVCDelegate> delegate;
+
+    void init();
+
+    // ---- derived state -----------------------------------------------------------------
+    // The room's conversation row (the friend-table row of the room JID).
+    std::shared_ptr<QV_ZPUserObject> user;
+    bool isOwner = false;
+    bool isMyRoom = false;
+    int32_t userSize = 0;
+    int editKind = 0;
+    int updateType = 0;
+
+    // The user's member record in qv_room, or nullptr.
+    std::shared_ptr<memberData> getCurrentLoginMerber() const;
+    // The user's role; 0 when not a member.
+    int myRole() const;
+    static bool isManger(const memberData& member) { return member.role == 1 || member.role == 2; }
+    bool amManager() const { return myRole() == 1 || myRole() == 2; }
+
+    // ---- building ----------------------------------------------------------------------
+    // Rebuilds every card from qv_room and fits the scroll height.
+    void redrawView();
+    // Asks for the room again ("room/get").
+    void redrawView222();
+    // Builds the cards from `top`; the y below the exit button plus 12.
+    double createRoomMember(double top);
+    // Builds the grid card at `top`; its height.
+    double createImagesWithHeight(double top);
+    // The member list sorted in place by role, smallest first, by the
+    // exchange sort (equal roles do not keep their order).
+    static void sortByRole(std::vector<std::shared_ptr<memberData>>& members);
+    // The name under a member's tile.
+    std::string tileName(const memberData& member) const;
+    // The see-all button's title.
+    std::string seeAllTitle() const;
+
+    // ---- replies and events ------------------------------------------------------------
+    void roomDidLoad(const nlohmann::json& dict);
+    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    void actionQuit() override;
+
+    // ---- rows and tiles (QV_ZPRoomMember_QVVC+Actions.cpp) ------------------------------
+    void onUser(int tag);
+    void onShowMembers();
+    void onShowAdd();
+    void onShowDel();
+    void onNickName();
+    void onRoomName();
+    void onNewNote();
+    void showUserQRCode();
+    void settingRoomIcon();
+    void reportUserView();
+    void onGroupManagement();
+    void onSilenceMembers();
+    void onShareFile();
+    void onSearchChatLog();
+    void onSignIn();
+    void onExit();
+    // The picker's hand-back: a group that verifies joins asks the owner
+    // (a reason, then the join request); any other refetches.
+    void onAfterAddMember(const std::vector<std::string>& userIds, const std::vector<std::string>& userNames);
+    // The join request (916) to the owner with that reason, and the
+    // waiting notice in the group's chat.
+    void onInputHello(const std::string& reason);
+    // Members were added or removed elsewhere: the room is fetched again.
+    void membersDidChange();
+    void saveNickName(const std::string& name);
+    // The owner's name for a member: another member's remark, his own
+    // nickname.
+    void renameMember(int64_t userId, const std::string& value);
+    void sendMemberUpdate(const std::shared_ptr<memberData>& member);
+    void saveRoomName(const std::string& name);
+    // The announcement screen's new text (none: "ZP_NotAch").
+    void onSaveNote(const std::optional<std::string>& value);
+    void report(const std::shared_ptr<QV_ZPUserObject>& reported, int reasonId);
+
+    // The member list (type 1 all, 2 mute, 4 rename), the removal screen,
+    // group management and the sign-in screen, as their screens' owners
+    // open them from here; a row without its opener does nothing.
+    std::function<void(QV_ZPRoomMember_QVVC& page, int type)> onOpenMemberList;
+    std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenRemoveMembers;
+    std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenGroupManagement;
+    std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenSignIn;
+    std::vector<std::string> selFriendUserIds, selFriendUserNames;
+    void onQuitRoom();
+    void onDelRoom();
+    // The confirmed quit: "room/member/delete".
+    void quitConfirmed();
+    // The quit's end, once, on the accepted reply or on the 904 naming the
+    // user, whichever comes first: the conversation goes, the room is left,
+    // kQuitRoomNotification, the page closes.
+    void finishQuit();
+    void dissolveConfirmed();
+    // The dissolve's end after "room/delete" was accepted.
+    void finishDissolve();
+    // A picture for the group avatar: filled to 640 x 640 and uploaded.
+    void uploadRoomHead(const platform::ImageRef& image);
+    void cameraVC(QV_ZPCamera_QVVC& camera, const platform::ImageRef& image) override;
+    // The photo sheet's choice: 0 camera, 1 library, 2 cancel.
+    void photoSheetChose(int index);
+    // "%@avatar/o/%d/%d/%@.jpg" of the room JID under the download address.
+    static std::string avatarCacheAddress(const std::string& downloadBase, const std::string& roomJid);
+    // 31 * h + code, over the JID's UTF-16 units, in wrapping 32-bit arithmetic.
+    static int32_t gethashCode(const std::string& text);
+
+    // ---- settings (QV_ZPRoomMember_QVVC+Settings.cpp) ----------------------------------
+    void topSwitchAction(platform::Switch& sender);
+    void messageFreeSwitchAction(platform::Switch& sender);
+    void switchAction(platform::Switch& sender);
+    void sendOfflineNoPushMsg(bool on);
+    void toggleBlock();
+    void setStrongReminderOff(bool off);
+    void setMuteAll(bool on);
+    // "room/update" accepted: the row takes the room's switches; a 920
+    // remind after the mute-all change; the labels follow.
+    void roomDidUpdate();
+    void cleanMessageLog();
+    void clearHistoryConfirmed();
+    static std::string strongReminderKey(const std::string& userId, const std::string& roomJid);
+
+    void roomDidLeave(QV_ZPRoomObject& room) override;
+    void roomDidDestroy(QV_ZPRoomObject& room) override;
+
+    // ---- the views kept ----------------------------------------------------------------
+    std::vector<std::shared_ptr<platform::View>> cards;
+    std::shared_ptr<platform::View> gridCard;
+    std::vector<std::shared_ptr<platform::Button>> tiles;
+    // The member tiles' name labels by the member's user id.
+    std::map<int64_t, std::shared_ptr<platform::Label>> nameLabels;
+    std::shared_ptr<platform::Label> roomNameLabel, noticeLabel, nickNameLabel;
+    std::shared_ptr<platform::Switch> topSwitch, messageFreeSwitch, blockSwitch, strongReminderSwitch, muteAllSwitch;
+    std::shared_ptr<platform::Button> seeAllBtn, exitBtn;
+    // Every tappable row by its title's key.
+    std::map<std::string, std::shared_ptr<platform::View>> rows;
+    std::shared_ptr<QV_CustomActionSheetView> confirmSheet;
+    std::shared_ptr<QV_ContentModification_QVView> nameEditor, reasonEditor;
+    std::shared_ptr<QV_SetGroupHeads_QVView> qv_setGroupHeadsview;
+    platform::ImageRef roomHead;
+
+    // A "room/get" is pending, or the last reply listed no members: the
+    // grid asks no (further) one.
+    bool roomRequested = false;
+    bool quitting = false;
+    bool closed = false;
+
+private:
+    void deriveRoom();
+    void deriveRoles();
+    std::shared_ptr<platform::View> makeCard(double top, double height);
+    std::shared_ptr<platform::View> makeRow(platform::View& card, double top, const std::string& key,
+                                            void (QV_ZPRoomMember_QVVC::*action)(), bool bottomLine);
+    std::shared_ptr<platform::Switch> makeSwitch(platform::View& row, bool on, long tag,
+                                                 void (QV_ZPRoomMember_QVVC::*action)(platform::Switch&),
+                                                 bool onValueChanged);
+    std::shared_ptr<platform::Label> makeValueLabel(platform::View& row, const std::string& text);
+    std::string noticeText() const;
+    std::shared_ptr<QV_ZPRoomObject> joinedRoom();
+    void closeOnce();
+    void showConfirm(const std::string& text, void (QV_ZPRoomMember_QVVC::*ok)());
+};

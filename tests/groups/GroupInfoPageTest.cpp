@@ -1,0 +1,214 @@
+// The group information page: its rows by role, the member grid, the room
+// reply and the room events it follows, and how it looks.
+
+#include "GroupInfoTestSupport.h"
+
+#include "Button.h"
+#include "Label.h"
+#include "PixelProbe.h"
+#include "QV_ZPRoomRemind.h"
+#include "Switch.h"
+
+namespace {
+
+class GroupInfoPageTest : public GroupInfoTest {
+protected:
+    static std::string seeAll(int count) {
+        std::string title = text("ZPGroupInfo_SeeAllMembers");
+        title.replace(title.find("%ld"), 3, std::to_string(count));
+        return title;
+    }
+};
+
+TEST_F(GroupInfoPageTest, TheRowsFollowTheUsersRole) {
+    struct Case {
+        int role;
+        bool management, mute, avatar;
+        const char* exit;
+    };
+    const std::vector<Case> cases = {
+        {1, true, true, true, "ZP_DeleteRoom"},
+        {2, false, true, true, "Quvo_ZPRoomMember_QuvoVC_OutPutRoom"},
+        {3, false, false, false, "Quvo_ZPRoomMember_QuvoVC_OutPutRoom"},
+        {4, false, false, false, "Quvo_ZPRoomMember_QuvoVC_OutPutRoom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        auto page = openPage(teamWithMe(c.role));
+        EXPECT_EQ(page->rows.count("ZP_GroupManagement"), c.management ? 1u : 0u);
+        EXPECT_EQ(page->rows.count("Quvo_ZPRoomMember_QuvoVC_NotTalk"), c.mute ? 1u : 0u);
+        EXPECT_EQ(static_cast<bool>(page->muteAllSwitch), c.mute);
+        EXPECT_EQ(page->rows.count("ZP_SetGroupAvatar"), c.avatar ? 1u : 0u);
+        EXPECT_EQ(page->rows.count(c.role == 1 ? "ZP_ModifyFullNickname" : "Quvo_ZPRoomMember_QuvoVC_NickName"), 1u);
+        for (const char* always : {"ZP_RoomName", "Quvo_ZPRoomMember_QuvoVC_RoomAdv", "ZPQR_QRImage",
+                                   "Quvo_ZPRoomMember_QuvoVC_ShareFile", "ZP_ChatAtTheTop", "ZP_MessageFree",
+                                   "Quvo_ZPRoomMember_QuvoVC_NotMessage", "Quvo_ZPRoomMember_QuvoVC_CloseStrongReminder",
+                                   "ZP_LookupChatRecords", "ZP_EmptyChatRecords", "Quvo_ZPUserInfo_QuvoVC_Report"})
+            EXPECT_EQ(page->rows.count(always), 1u) << always;
+        EXPECT_EQ(page->rows.count("ZPGroupInfo_SignIn"), 0u);
+        EXPECT_EQ(page->exitBtn->title(), text(c.exit));
+        EXPECT_EQ(page->noticeLabel->text(), text("ZP_NotAch"));
+        EXPECT_EQ(page->qv_room->note.value_or(""), text("ZP_NotAch"));
+        page->actionQuit();
+        settle();
+    }
+    EXPECT_TRUE(http.requestsTo("/room/get").empty()) << "a room with stored members is not fetched";
+}
+
+TEST_F(GroupInfoPageTest, TheSignInCardComesAndGoesWithTheRoomsSwitch) {
+    auto room = teamWithMe(3);
+    room->isShowSignIn = 1;
+    auto page = openPage(room);
+    EXPECT_EQ(page->rows.count("ZPGroupInfo_SignIn"), 1u);
+    page->qv_room->isShowSignIn = 0;
+    page->redrawView();
+    EXPECT_EQ(page->rows.count("ZPGroupInfo_SignIn"), 0u);
+}
+
+TEST_F(GroupInfoPageTest, TheExchangeSortPutsLowerRolesFirstWithoutKeepingEqualOnesInOrder) {
+    struct Case {
+        std::vector<int> roles;
+        std::vector<int> order; // indexes into the input
+    };
+    const std::vector<Case> cases = {
+        {{3, 3, 1}, {2, 1, 0}},
+        {{1, 2, 3}, {0, 1, 2}},
+        {{3, 2, 1, 2}, {2, 1, 3, 0}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::shared_ptr<memberData>> members;
+        for (size_t i = 0; i < c.roles.size(); ++i) {
+            auto m = std::make_shared<memberData>();
+            m->userId = static_cast<int64_t>(i) + 1;
+            m->role = c.roles[i];
+            members.push_back(m);
+        }
+        Page::sortByRole(members);
+        std::vector<int> got;
+        for (const auto& m : members) got.push_back(static_cast<int>(m->userId) - 1);
+        EXPECT_EQ(got, c.order);
+    }
+}
+
+TEST_F(GroupInfoPageTest, NineMembersShowEightTilesAndShowMemberOffLeavesOnlyMeTheCreatorAndManagers) {
+    std::vector<Member> members;
+    for (int i = 0; i < 9; ++i) members.push_back({10070 + i, "M" + std::to_string(i), 3});
+    members.push_back({10050, "Me", 3});
+    members[4].role = 2;
+    members[6].role = 1;
+    auto room = storeTeam(members, 10076);
+    auto page = openPage(room);
+    ASSERT_EQ(page->tiles.size(), 10u) << "8 members, add and remove";
+    EXPECT_EQ(page->tiles[0]->tag(), 0);
+    EXPECT_EQ(page->qv_room->members[0]->userId, 10076) << "the owner first";
+    EXPECT_EQ(page->qv_room->members[1]->userId, 10074) << "then the administrator";
+    EXPECT_EQ(page->seeAllBtn->title(), seeAll(10));
+    page->membersNum = 42;
+    page->redrawView();
+    EXPECT_EQ(page->seeAllBtn->title(), seeAll(42));
+
+    page->qv_room->showMember = false;
+    page->redrawView();
+    // Owner and administrator only among the first 8 (me sorted beyond them); add and remove stay.
+    std::vector<int> tags;
+    for (const auto& tile : page->tiles) tags.push_back(tile->tag());
+    EXPECT_EQ(tags, (std::vector<int>{0, 1, 8, 9}));
+}
+
+TEST_F(GroupInfoPageTest, AReplyWithoutMembersMakesOneRequestAndKeepsTheStoredOnes) {
+    http.reply("POST", "/room/get", ok({{"id", kRoomId}, {"jid", kGroupJid}, {"name", "Team"}, {"userSize", 3}}));
+    auto room = std::make_shared<QV_RoomData>();
+    room->roomId = std::string(kRoomId);
+    room->roomJid = std::string(kGroupJid);
+    storeTeam({{10060, "Ann", 1}, {10050, "Me", 3}});
+    auto page = openPage(room);
+    ASSERT_TRUE(runUntil([&] { return page->userSize == 3; }));
+    settle(1);
+    page->redrawView();
+    settle(1);
+    EXPECT_EQ(http.requestsTo("/room/get").size(), 1u) << "no second request after a reply without members";
+    EXPECT_EQ(storedIds(), (std::vector<int64_t>{10050, 10060}));
+    EXPECT_EQ(page->qv_room->curCount(), 2) << "the page shows the stored members";
+    EXPECT_EQ(page->userSize, 3);
+}
+
+TEST_F(GroupInfoPageTest, AReplyWithMembersReplacesTheTable) {
+    http.reply("POST", "/room/get",
+               ok({{"id", kRoomId}, {"jid", kGroupJid}, {"name", "Team"}, {"userSize", 2}, {"userId", 10060},
+                   {"notices", Json::array({{{"text", "Hello all"}}})},
+                   {"members", Json::array({{{"userId", 10060}, {"nickname", "Ann"}, {"role", 1}},
+                                            {{"userId", 10050}, {"nickname", "Me"}, {"role", 2}}})}}));
+    auto page = openPage(storeTeam({{10060, "Ann", 1}, {10050, "Me", 3}, {10061, "Bob", 3}}));
+    page->redrawView222();
+    ASSERT_TRUE(runUntil([&] { return page->userSize == 2; }));
+    EXPECT_EQ(storedIds(), (std::vector<int64_t>{10050, 10060})) << "Bob left on the server";
+    EXPECT_EQ(page->myRole(), 2);
+    EXPECT_TRUE(page->muteAllSwitch) << "redrawn for the new role";
+    EXPECT_EQ(page->noticeLabel->text(), "Hello all");
+}
+
+TEST_F(GroupInfoPageTest, RoomEventsChangeThePageInPlace) {
+    auto page = openPage(teamWithMe(3));
+    auto post = [](int type, const std::string& to, const std::string& content, const char* jid = kGroupJid) {
+        auto remind = std::make_shared<QV_ZPRoomRemind>();
+        remind->type = type;
+        remind->objectId = std::string(jid);
+        remind->toUserId = to;
+        remind->content = content;
+        remind->notify();
+    };
+    post(902, "", "Renamed", "other-room");
+    EXPECT_EQ(page->qv_room->name.value_or(""), "Team") << "another room's event";
+    post(902, "", "Renamed");
+    EXPECT_EQ(page->qv_room->name.value_or(""), "Renamed");
+    EXPECT_EQ(page->qv_headerTitle->text(), "Renamed");
+    post(901, "10061", "Bobby");
+    EXPECT_EQ(page->nameLabels.at(10061)->text(), "Bobby");
+    post(901, "10050", "Me2");
+    EXPECT_EQ(page->nickNameLabel->text(), "Me2");
+    post(905, "", Json{{"text", "News"}}.dump());
+    EXPECT_EQ(page->noticeLabel->text(), "News");
+    post(916, "", "1");
+    EXPECT_TRUE(page->qv_room->isNeedVerify);
+    post(904, "10061", "");
+    EXPECT_EQ(storedIds(), (std::vector<int64_t>{10050, 10060, 10062}));
+    EXPECT_FALSE(page->qv_room->getMember("10061"));
+    EXPECT_EQ(top<Page>(), page);
+    post(904, "10050", "");
+    settle();
+    EXPECT_NE(top<Page>(), page) << "a 904 naming me closes the page";
+}
+
+TEST_F(GroupInfoPageTest, SnapshotsOfTheOwnersAndAMembersPage) {
+    for (int role : {1, 3}) {
+        SCOPED_TRACE(role);
+        auto page = openPage(teamWithMe(role));
+        window->layoutIfNeeded();
+        const std::string path = driver->writeSnapshot(role == 1 ? "group-info-owner" : "group-info-member");
+        ASSERT_FALSE(path.empty());
+        std::printf("snapshot: %s\n", path.c_str());
+        const PixelProbe probe(window->snapshot());
+        // The first card is white on the page background, its title dark ink.
+        const auto nameRow = driver->visibleFrame(*page->rows.at("ZP_RoomName"));
+        EXPECT_TRUE(PixelProbe::near(probe.at({nameRow.maxX() - 40, nameRow.y() + 5}), platform::Color::whiteColor()));
+        const auto ink = probe.inkBounds(nameRow, platform::Color::whiteColor(), 0.3);
+        EXPECT_LT(ink.x(), nameRow.x() + 40) << "the title starts at the left";
+        // The grid's first tile is drawn (avatar or name tile), not left white.
+        const auto tile = driver->visibleFrame(*page->tiles.front());
+        EXPECT_GT(probe.count(tile, [](platform::Color c) { return c.red < 0.95 || c.blue < 0.95; }), 20);
+        // The add tile draws its plus: grey ink in its middle on white.
+        const auto add = driver->visibleFrame(*page->tiles[page->tiles.size() - 2]);
+        EXPECT_LT(probe.at({add.midX(), add.midY()}).red, 0.8);
+        EXPECT_TRUE(PixelProbe::near(probe.at({add.midX() - 8, add.midY() - 8}), platform::Color::whiteColor()));
+        // The exit button's title is red.
+        const auto exit = driver->visibleFrame(*page->exitBtn);
+        if (exit.height() > 0) {
+            EXPECT_GT(probe.count(exit, [](platform::Color c) { return c.red > 0.7 && c.green < 0.55; }), 10);
+        }
+        page->actionQuit();
+        settle();
+    }
+}
+
+} // namespace
