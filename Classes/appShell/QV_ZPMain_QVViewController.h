@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppDelegateHooks.h"
+#include "TypedNotification.h"
 #include "ViewController.h"
 #include "ZPReply.h"
 #include "ZPSelector.h"
