@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -119,7 +120,12 @@ void QV_ZPRoomMemberList_QVCell::layoutSubviews() {
     const double textWidth = std::max(0.0, width - kMemberCellTextEnd - textX);
     nameLabel->setFrame(Rect(textX, 8, textWidth, 25));
     stateLabe->setFrame(Rect(textX, 33, textWidth, 20));
-    roleLabel->setFrame(Rect(width - kMemberCellRoleInset, avatar.midY() - 10, kMemberCellRoleWidth, 20));
+    // 50 wide from 60 before the right edge; a longer role text grows to
+    // the left so that it shows whole.
+    const double roleRight = width - kMemberCellRoleInset + kMemberCellRoleWidth;
+    const double roleWidth =
+        std::clamp(roleLabel->sizeThatFits(platform::Size(width, 20)).width, kMemberCellRoleWidth, width / 2);
+    roleLabel->setFrame(Rect(roleRight - roleWidth, avatar.midY() - 10, roleWidth, 20));
     jinyanyinshenImageV->setFrame(Rect(width - kMemberCellMarkInset, kMemberCellMarkY, kMarkSide, kMarkSide));
     bottomLine_->setFrame(Rect(0, kRowHeight - 1, width, 1));
 }
