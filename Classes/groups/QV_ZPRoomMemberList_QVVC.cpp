@@ -147,6 +147,54 @@ Members searchMembers(const QV_RoomData& room, const Members& members, const std
     return found;
 }
 
+int Table::sectionCount() const { return searching ? 1 : static_cast<int>(titles.size()); }
+
+int Table::rowCount(int section) const {
+    if (searching) return static_cast<int>(found.size());
+    if (section < 0 || static_cast<size_t>(section) >= sections.size()) return 0;
+    return static_cast<int>(sections[static_cast<size_t>(section)].size());
+}
+
+std::shared_ptr<memberData> Table::rowAt(const platform::IndexPath& indexPath) const {
+    const Members* rows = nullptr;
+    if (searching)
+        rows = &found;
+    else if (indexPath.section >= 0 && static_cast<size_t>(indexPath.section) < sections.size())
+        rows = &sections[static_cast<size_t>(indexPath.section)];
+    if (!rows || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows->size()) return nullptr;
+    return (*rows)[static_cast<size_t>(indexPath.row)];
+}
+
+std::shared_ptr<platform::View> Table::header(int section) const {
+    std::string title;
+    if (searching)
+        title = localized("ZPFriend_searchTitle");
+    else if (section >= 0 && static_cast<size_t>(section) < titles.size())
+        title = titles[static_cast<size_t>(section)];
+    else
+        return nullptr;
+    const double width = platform::Screen::width();
+    const double height = QV_ZPRoomMemberList_QVVC::kSectionHeaderHeight;
+    auto view = std::make_shared<platform::View>(Rect(0, 0, width, height));
+    auto label = std::make_shared<platform::Label>(Rect(kMemberListHeaderInset, 0, width - kMemberListHeaderInset, height));
+    label->setFont(platform::Font::named(kMemberListHeaderFont, 16));
+    label->setTextColor(QV_ZPRoomMemberList_QVVC::sectionTitleColor());
+    label->setText(title);
+    view->addSubview(label);
+    return view;
+}
+
+std::vector<std::string> Table::indexTitles() const {
+    if (searching) return {};
+    std::vector<std::string> index = titles;
+    if (hasManagers && !index.empty() && index.front() == localized("ZPGroup_Managers")) index.erase(index.begin());
+    return index;
+}
+
+int Table::sectionForIndex(int index) const {
+    return static_cast<int>(titles.size() - indexTitles().size()) + index;
+}
+
 } // namespace zproommembers
 
 void zproommembersGroup(const zproommembers::Members& managers, const zproommembers::Members& rest,
@@ -303,28 +351,16 @@ void QV_ZPRoomMemberList_QVVC::textFieldDidChange(platform::TextField& field) {
 // ---- the table --------------------------------------------------------------------------------
 
 std::shared_ptr<memberData> QV_ZPRoomMemberList_QVVC::memberAt(const platform::IndexPath& indexPath) const {
-    const zproommembers::Members* rows = nullptr;
-    if (isSearching())
-        rows = &searchArray;
-    else if (indexPath.section >= 0 && static_cast<size_t>(indexPath.section) < letterResultArr.size())
-        rows = &letterResultArr[static_cast<size_t>(indexPath.section)];
-    if (!rows || indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= rows->size()) return nullptr;
-    return (*rows)[static_cast<size_t>(indexPath.row)];
+    return table().rowAt(indexPath);
 }
 
 std::shared_ptr<memberData> QV_ZPRoomMemberList_QVVC::getCurrentLoginMerber() const {
     return room ? room->getMember(std::to_string(zproommembers::myUserId())) : nullptr;
 }
 
-int QV_ZPRoomMemberList_QVVC::numberOfSections(platform::TableView&) {
-    return isSearching() ? 1 : static_cast<int>(indexArray.size());
-}
+int QV_ZPRoomMemberList_QVVC::numberOfSections(platform::TableView&) { return table().sectionCount(); }
 
-int QV_ZPRoomMemberList_QVVC::numberOfRows(platform::TableView&, int section) {
-    if (isSearching()) return static_cast<int>(searchArray.size());
-    if (section < 0 || static_cast<size_t>(section) >= letterResultArr.size()) return 0;
-    return static_cast<int>(letterResultArr[static_cast<size_t>(section)].size());
-}
+int QV_ZPRoomMemberList_QVVC::numberOfRows(platform::TableView&, int section) { return table().rowCount(section); }
 
 std::shared_ptr<platform::TableViewCell> QV_ZPRoomMemberList_QVVC::cellForRow(platform::TableView& table,
                                                                             const platform::IndexPath& indexPath) {
@@ -345,35 +381,15 @@ double QV_ZPRoomMemberList_QVVC::heightForRow(platform::TableView&, const platfo
 double QV_ZPRoomMemberList_QVVC::heightForHeader(platform::TableView&, int) { return kSectionHeaderHeight; }
 
 std::shared_ptr<platform::View> QV_ZPRoomMemberList_QVVC::viewForHeader(platform::TableView&, int section) {
-    std::string title;
-    if (isSearching())
-        title = localized("ZPFriend_searchTitle");
-    else if (section >= 0 && static_cast<size_t>(section) < indexArray.size())
-        title = indexArray[static_cast<size_t>(section)];
-    else
-        return nullptr;
-    const double width = platform::Screen::width();
-    auto header = std::make_shared<platform::View>(Rect(0, 0, width, kSectionHeaderHeight));
-    auto label = std::make_shared<platform::Label>(
-        Rect(kMemberListHeaderInset, 0, width - kMemberListHeaderInset, kSectionHeaderHeight));
-    label->setFont(platform::Font::named(kMemberListHeaderFont, 16));
-    label->setTextColor(sectionTitleColor());
-    label->setText(title);
-    header->addSubview(label);
-    return header;
+    return table().header(section);
 }
 
 std::vector<std::string> QV_ZPRoomMemberList_QVVC::sectionIndexTitles(platform::TableView&) {
-    if (isSearching()) return {};
-    // Every title but the managers'.
-    std::vector<std::string> titles = indexArray;
-    if (!managerMemberDataArr.empty() && !titles.empty() && titles.front() == localized("ZPGroup_Managers"))
-        titles.erase(titles.begin());
-    return titles;
+    return table().indexTitles();
 }
 
-int QV_ZPRoomMemberList_QVVC::sectionForSectionIndexTitle(platform::TableView& table, const std::string&, int index) {
-    return static_cast<int>(indexArray.size() - sectionIndexTitles(table).size()) + index;
+int QV_ZPRoomMemberList_QVVC::sectionForSectionIndexTitle(platform::TableView&, const std::string&, int index) {
+    return table().sectionForIndex(index);
 }
 
 void QV_ZPRoomMemberList_QVVC::didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) {

@@ -76,6 +76,25 @@ void splitManagers(const QV_RoomData& room, const Members& members, Members& man
 // text.
 Members searchMembers(const QV_RoomData& room, const Members& members, const std::string& text);
 
+// The table of a grouped member screen: the sections under their titles,
+// or, while searching, the one section of the search results.
+struct Table {
+    bool searching;
+    const std::vector<std::string>& titles;
+    const std::vector<Members>& sections;
+    const Members& found;
+    bool hasManagers;
+
+    int sectionCount() const;
+    int rowCount(int section) const;
+    std::shared_ptr<memberData> rowAt(const platform::IndexPath& indexPath) const;
+    // A 30-point header with the title 16 points in.
+    std::shared_ptr<platform::View> header(int section) const;
+    // The section index: every title but the managers'.
+    std::vector<std::string> indexTitles() const;
+    int sectionForIndex(int index) const;
+};
+
 } // namespace zproommembers
 
 // A group's members in full screen: the managers first under their own
@@ -140,6 +159,9 @@ public:
     std::shared_ptr<memberData> memberAt(const platform::IndexPath& indexPath) const;
     std::shared_ptr<memberData> getCurrentLoginMerber() const;
     static bool isManger(int role) { return role == 1 || role == 2; }
+    zproommembers::Table table() const {
+        return {isSearching(), indexArray, letterResultArr, searchArray, !managerMemberDataArr.empty()};
+    }
     void onDisableSay(const std::shared_ptr<memberData>& member);
     void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
     void openRenameEditor(const std::shared_ptr<memberData>& member);

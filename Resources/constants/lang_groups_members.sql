@@ -29,3 +29,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_GagOne', '禁�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_GagThere', '禁言3天', '禁言3天', 'Senyap 3 hari', 'ปิดเสียง 3 วัน', 'Mute for 3 days');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_GagOneWeek', '禁言1周', '禁言1週', 'Senyap 1 minggu', 'ปิดเสียง 1 สัปดาห์', 'Mute for 1 week');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_GagFifteen', '禁言15天', '禁言15天', 'Senyap 15 hari', 'ปิดเสียง 15 วัน', 'Mute for 15 days');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DeleteGroupMemebers', '删除群成员', '刪除群成員', 'Buang ahli', 'ลบสมาชิก', 'Remove members');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Can''tDeleteManager', '不能删除管理员', '不能刪除管理員', 'Pengurus tidak boleh dibuang', 'ไม่สามารถลบผู้จัดการได้', 'Managers cannot be removed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroup_PickMembersToRemove', '请选择想要删除的成员！', '請選擇想要刪除的成員！', 'Pilih ahli untuk dibuang!', 'โปรดเลือกสมาชิกที่จะลบ!', 'Pick the members to remove!');

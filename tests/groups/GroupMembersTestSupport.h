@@ -22,6 +22,13 @@
 
 class GroupMembersTest : public ChatScreenTest {
 protected:
+    // The signed-in user (kMe) and the other members.
+    static constexpr int64_t kMeId = 10050;
+    static constexpr int64_t kOwner = 20000;
+    static constexpr int64_t kBob = 20001;
+    static constexpr int64_t kCy = 20002;
+    static constexpr int64_t kDee = 20003;
+    static constexpr int64_t kEve = 20004;
     struct Person {
         int64_t id;
         std::string name;

@@ -21,11 +21,6 @@ namespace {
 
 using List = QV_ZPRoomMemberList_QVVC;
 
-constexpr int64_t kMeId = 10050;
-constexpr int64_t kBob = 20001;
-constexpr int64_t kCy = 20002;
-constexpr int64_t kDee = 20003;
-constexpr int64_t kEve = 20004;
 
 class Renames : public QV_ZPRoomMemberList_QVVCDelegate {
 public:
