@@ -83,16 +83,7 @@ void QV_DeleteRoomMembers_ViewController::customView() {
     });
     qv_tableHeader->addSubview(confirmButton);
 
-    auto bar = std::make_shared<platform::View>(Rect(0, qv_heightHeader, width, kSearchBarHeight));
-    bar->setBackgroundColor(platform::Color::whiteColor());
-    view()->addSubview(bar);
-    tableView->setTableHeaderView(bar);
-    createSeekTextField(bar, false);
-    if (coverView) {
-        const double top = qv_heightHeader + kSearchBarHeight;
-        coverView->setFrame(Rect(0, top, width, std::max(0.0, view()->bounds().height() - top)));
-        view()->bringSubviewToFront(coverView);
-    }
+    zproommembers::addSearchBar(*this, kSearchBarHeight);
     if (seekTextField) seekTextField->setPlaceholder(localized("ZP_EnterKeyword"));
 }
 

@@ -7,6 +7,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Log.h"
+#include "QV_AddressbookSuper_QVController.h"
 #include "QV_ContentModification_QVView.h"
 #include "QV_RoomData.h"
 #include "QV_SkinManage.h"
@@ -145,6 +146,20 @@ Members searchMembers(const QV_RoomData& room, const Members& members, const std
                           std::string::npos)
             found.push_back(member);
     return found;
+}
+
+void addSearchBar(QV_AddressbookSuper_QVController& screen, double height) {
+    const double width = platform::Screen::width();
+    const double top = screen.qv_heightHeader;
+    auto bar = std::make_shared<platform::View>(Rect(0, top, width, height));
+    bar->setBackgroundColor(platform::Color::whiteColor());
+    screen.view()->addSubview(bar);
+    screen.tableView->setTableHeaderView(bar);
+    screen.createSeekTextField(bar, false);
+    if (screen.coverView) {
+        screen.coverView->setFrame(Rect(0, top + height, width, std::max(0.0, screen.view()->bounds().height() - top - height)));
+        screen.view()->bringSubviewToFront(screen.coverView);
+    }
 }
 
 int Table::sectionCount() const { return searching ? 1 : static_cast<int>(titles.size()); }

@@ -15,6 +15,7 @@ namespace platform {
 class TextField;
 class View;
 } // namespace platform
+class QV_AddressbookSuper_QVController;
 class QV_ContentModification_QVView;
 class QV_RoomData;
 class QV_ZPRoomMemberList_QVVC;
@@ -75,6 +76,10 @@ void splitManagers(const QV_RoomData& room, const Members& members, Members& man
 // match the search: the lower-cased display name holds the lower-cased
 // text.
 Members searchMembers(const QV_RoomData& room, const Members& members, const std::string& text);
+// A white search bar `height` high under the header as the table's header
+// view, holding the contact lists' search field, with the dimming cover
+// below it.
+void addSearchBar(QV_AddressbookSuper_QVController& screen, double height);
 
 // The table of a grouped member screen: the sections under their titles,
 // or, while searching, the one section of the search results.
