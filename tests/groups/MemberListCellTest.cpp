@@ -88,7 +88,9 @@ TEST_F(MemberListCellTest, RolesMarksAndBadge) {
     for (const auto& c : cases) {
         auto cell = drawn(c.entry, c.role);
         EXPECT_EQ(cell->roleLabel->isHidden(), c.roleText.empty()) << c.what;
-        if (!c.roleText.empty()) EXPECT_EQ(cell->roleLabel->text(), c.roleText) << c.what;
+        if (!c.roleText.empty()) {
+            EXPECT_EQ(cell->roleLabel->text(), c.roleText) << c.what;
+        }
         EXPECT_EQ(cell->jinyanyinshenImageV->isHidden(), c.mark == nullptr) << c.what;
         if (c.mark) {
             ASSERT_TRUE(QV_SkinManage::imageNamed(c.mark)) << c.mark;
