@@ -157,17 +157,18 @@ void QV_ZPGroup_QVViewController::QV_getServerData() {
         _page, kPageSize, reply()
                               .onStart([this] { startWaiting(); })
                               .onOk([this](const nlohmann::json&, const nlohmann::json& list) { roomListArrived(list); })
-                              .onFail([this] {
-                                  _isLoading = false;
-                                  stopWaiting();
-                                  return 1;
-                              })
-                              .onError([this] {
-                                  _isLoading = false;
-                                  stopWaiting();
-                                  return 1;
-                              }));
+                              .onFail([this] { return loadFailed(); })
+                              .onError([this] { return loadFailed(); }));
     if (tableView) tableView->reloadData();
+}
+
+int QV_ZPGroup_QVViewController::loadFailed() {
+    _isLoading = false;
+    stopWaiting();
+    // The main screen's list is never shown: its failures are only logged.
+    const bool shown = isViewLoaded() && view()->window() != nullptr;
+    if (!shown) ZPLOG_INFO("my groups: the room list could not be loaded");
+    return shown ? 1 : 0;
 }
 
 void QV_ZPGroup_QVViewController::roomListArrived(const nlohmann::json& list) {

@@ -105,6 +105,9 @@ private:
     class JoinDelegate;
     void customView();
     void storeRooms(const nlohmann::json& list);
+    // A failed load: whether the API client shows its message (only while
+    // the list is on screen).
+    int loadFailed();
     void removeRoom(const std::string& jid);
     void joinRoom(const Entry& entry);
     void sendJoinRequest(const std::string& reason);

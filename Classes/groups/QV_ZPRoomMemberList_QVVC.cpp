@@ -420,7 +420,9 @@ void QV_ZPRoomMemberList_QVVC::didSelectRow(platform::TableView& table, const pl
         auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
         profile->qv_userId = std::to_string(target->userId);
         profile->qv_fromAddType = 3;
-        profile->isAddFriend = me ? static_cast<int>(me->isAddFirend) : 0;
+        // The tapped member's own flag, as the room lists him.
+        const auto entry = room->getMember(std::to_string(target->userId));
+        profile->isAddFriend = static_cast<int>(entry ? entry->isAddFirend : target->isAddFirend);
         profile->init();
         ZPNavigation::push(profile);
     } else if (type == kTypeMute) {

@@ -131,7 +131,7 @@ TEST_F(MemberListTest, WhoMayOpenWhom) {
     // I am an ordinary member; the room keeps profiles to its managers.
     giveRoom({{kBob, "Bob", 1}, {kMeId, "Me", 3}, {kCy, "cy", 3}}, kBob);
     room->allowSendCard = false;
-    room->getMember(std::to_string(kMeId))->isAddFirend = 1;
+    room->getMember(std::to_string(kBob))->isAddFirend = 1;
     auto list = open();
     tap(*list, kCy);
     EXPECT_EQ(navigation->topViewController(), list);
