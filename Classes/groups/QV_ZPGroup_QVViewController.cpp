@@ -78,6 +78,9 @@ public:
     void roomDidJoin(QV_ZPRoomObject& room) override {
         if (auto self = std::static_pointer_cast<QV_ZPGroup_QVViewController>(owner_.lock())) self->xmppRoomDidJoin(room);
     }
+    // A room the chat server had let go is made again by the join: we are
+    // in it all the same.
+    void roomDidCreate(QV_ZPRoomObject& room) override { roomDidJoin(room); }
 
 private:
     std::weak_ptr<platform::ViewController> owner_;
@@ -155,7 +158,10 @@ void QV_ZPGroup_QVViewController::QV_getServerData() {
     _isLoading = true;
     ZPServer::sharedServer().rooms().QV_listHisRoomWithPage(
         _page, kPageSize, reply()
-                              .onStart([this] { startWaiting(); })
+                              .onStart([this] {
+                                  // Only the list the user is looking at shows the indicator.
+                                  if (navigationController() && view()->window()) startWaiting();
+                              })
                               .onOk([this](const nlohmann::json&, const nlohmann::json& list) { roomListArrived(list); })
                               .onFail([this] { return loadFailed(); })
                               .onError([this] { return loadFailed(); }));

@@ -204,3 +204,29 @@ TEST_F(MyGroupsOnlineTest, AStoredGroupOpensAtOnceAndAVerifyRoomOnlyAsks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MyGroupsOnlineTest, AJoinOpensTheRoomOfTheTapAfterARegroup) {
+    (void)signInWithFriendOnline();
+    const auto left = entry(0, "Left once", {{"userId", std::stoll(kMe)}});
+    serveRooms({nlohmann::json::array({left, entry(1, "Beta")})});
+    http.reply("POST", "/room/member/update", TestReply::json(R"({"resultCode":1})"));
+    auto screen = open();
+    const std::string jid = left["jid"];
+    auto row = me()->getUserById(jid);
+    ASSERT_TRUE(row);
+    row->groupStatus = 1; // no longer a member
+    ASSERT_TRUE(row->QV_updateGroupInvalid());
+    screen->didSelectRow(*screen->tableView, pathOf(*screen, "Left once"));
+    // The list regroups before the room answers: a new room sorts first.
+    serveRooms({nlohmann::json::array({entry(2, "Aaa"), left, entry(1, "Beta")})});
+    screen->QV_scrollToPageUp();
+    ASSERT_TRUE(runUntil([&] { return std::dynamic_pointer_cast<Chat>(navigation->topViewController()) != nullptr; }));
+    auto chat = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
+    EXPECT_EQ(chat->roomJid.value_or(""), jid);
+    ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/room/member/update").empty(); }));
+    EXPECT_EQ(http.requestsTo("/room/member/update")[0].formValue("roomId"), left["id"].get<std::string>());
+}
+
+} // namespace
