@@ -6,6 +6,7 @@
 #include "Button.h"
 #include "Clock.h"
 #include "Log.h"
+#include "NavigationController.h"
 #include "QV_RoomData.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
@@ -159,8 +160,7 @@ void QV_ZPGroup_QVViewController::QV_getServerData() {
     ZPServer::sharedServer().rooms().QV_listHisRoomWithPage(
         _page, kPageSize, reply()
                               .onStart([this] {
-                                  // Only the list the user is looking at shows the indicator.
-                                  if (navigationController() && view()->window()) startWaiting();
+                                  if (isShownList()) startWaiting();
                               })
                               .onOk([this](const nlohmann::json&, const nlohmann::json& list) { roomListArrived(list); })
                               .onFail([this] { return loadFailed(); })
@@ -168,11 +168,16 @@ void QV_ZPGroup_QVViewController::QV_getServerData() {
     if (tableView) tableView->reloadData();
 }
 
+bool QV_ZPGroup_QVViewController::isShownList() {
+    auto* navigation = navigationController();
+    return navigation && navigation->topViewController().get() == this && isViewLoaded() && view()->window();
+}
+
 int QV_ZPGroup_QVViewController::loadFailed() {
     _isLoading = false;
     stopWaiting();
     // The main screen's list is never shown: its failures are only logged.
-    const bool shown = isViewLoaded() && view()->window() != nullptr;
+    const bool shown = isShownList();
     if (!shown) ZPLOG_INFO("my groups: the room list could not be loaded");
     return shown ? 1 : 0;
 }

@@ -105,9 +105,12 @@ private:
     class JoinDelegate;
     void customView();
     void storeRooms(const nlohmann::json& list);
-    // A failed load: whether the API client shows its message (only while
-    // the list is on screen).
+    // A failed load: whether the API client shows its message (only for the
+    // shown list).
     int loadFailed();
+    // The list is the top screen of the navigation stack, in the window
+    // (not the main screen's hidden one, nor a page of the contacts pager).
+    bool isShownList();
     void removeRoom(const std::string& jid);
     void joinRoom(const Entry& entry);
     void sendJoinRequest(const std::string& reason);

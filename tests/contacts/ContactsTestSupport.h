@@ -37,8 +37,6 @@ protected:
         ChatScreenTest::SetUp();
         ZPFriendListStore::resetForTesting();
         BMChineseSortSetting::resetForTesting();
-        // The tab's pager holds the user's groups, which load at once.
-        http.reply("POST", "/room/list/his", TestReply::json(R"({"resultCode":1,"data":[]})"));
     }
     void TearDown() override {
         ZPFriendListStore::resetForTesting();
