@@ -188,3 +188,56 @@ TEST_F(RemoveMembersTest, TicksThroughASearch) {
 }
 
 } // namespace
+
+namespace {
+
+// The removed member leaves the live room: the chat server kicks him.
+class RemoveMembersOnlineTest : public RemoveMembersTest {
+protected:
+    bool startServerInSetUp() const override { return true; }
+    void configureServer(ProsodyServer::Options& options) override {
+        RemoveMembersTest::configureServer(options);
+        options.extraConfig.push_back("muc_room_locking = false");
+    }
+};
+
+TEST_F(RemoveMembersOnlineTest, TheRemovedOccupantIsKicked) {
+    ASSERT_TRUE(loginAndWait()) << prosody().logText();
+    // I open the room (its owner), then Ann enters it.
+    auto chatRoom = session().roomPool().joinRoom(kRoomJid, "Team", false);
+    ASSERT_TRUE(chatRoom);
+    ASSERT_TRUE(runUntil([&] { return chatRoom->isConnected; })) << prosody().logText();
+    auto ann = connectPeer(kFriend, "phone");
+    const std::string annInRoom = std::string(kRoomJid) + "@" + prosody().mucDomain() + "/" + kFriend;
+    auto presence = platform::XmlElement::presence({}, annInRoom);
+    presence.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "0");
+    ann->send(presence);
+    ASSERT_TRUE(ann->waitFor([&] {
+        for (const auto& p : ann->presences)
+            if (p.from() == annInRoom && p.type().empty()) return true;
+        return false;
+    }));
+    giveRoom({{kMeId, "Me", 1}, {std::stoll(kFriend), "Ann", 3}, {kCy, "Cy", 3}}, kMeId);
+    auto screen = std::make_shared<Removal>();
+    screen->room = room;
+    screen->chatRoom = chatRoom;
+    screen->init();
+    navigation->pushViewController(screen, false);
+    ASSERT_TRUE(runUntil([&] { return screen->groupingsShown() > 0 && screen->groupingsShown() == screen->groupingsStarted(); }));
+    settle();
+    boxOf(*screen, std::stoll(kFriend))->checkboxBtnChecked();
+    boxOf(*screen, kCy)->checkboxBtnChecked();
+    // The server removed only Ann.
+    answerRemoval({{"resultCode", 1}, {"data", {{"delSucceedUserId", kFriend}}}});
+    const std::size_t before = ann->presences.size();
+    screen->confirmMethod();
+    EXPECT_TRUE(ann->waitFor([&] {
+        for (std::size_t i = before; i < ann->presences.size(); ++i)
+            if (ann->presences[i].from() == annInRoom && ann->presences[i].type() == "unavailable") return true;
+        return false;
+    })) << prosody().logText();
+    EXPECT_EQ(storedRole(std::stoll(kFriend)), -1);
+    EXPECT_EQ(storedRole(kCy), 3);
+}
+
+} // namespace
