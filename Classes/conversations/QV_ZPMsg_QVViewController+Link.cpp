@@ -22,6 +22,7 @@
 #include "UIView+CustomAlertView.h"
 #include "UserDefaults.h"
 #include "ZPConversationNotifications.h"
+#include "ZPGroupJoinRequest.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
@@ -179,19 +180,7 @@ void QV_ZPMsg_QVViewController::showShareLinkVerify() {
 }
 
 void QV_ZPMsg_QVViewController::sendShareLinkJoinRequest(const std::string& reason) {
-    const auto& me = ZPServer::sharedServer().myself;
-    const std::string myId = ZPXMPP::myUserId();
-    const std::string myName = me ? me->userNickname : std::string();
-    auto request = std::make_shared<QV_ZPMessageObject>();
-    request->fromUserId = myId;
-    request->toUserId = roomUserId;
-    request->fromUserName = myName;
-    request->toUserName = roomUserName;
-    request->setTimeSend(platform::wallNow());
-    request->type = QV_ZPMessageObject::kTypeRoomJoinVerify;
-    const nlohmann::json object = {{"userIds", myId},   {"userNames", myName}, {"roomJid", roomJid},
-                                   {"reason", reason},  {"isInvite", true}};
-    request->objectId = object.dump(2);
+    auto request = zpGroupJoinRequest(roomJid, roomUserId, roomUserName, reason);
     ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
 
     // The notice in the group's conversation is a record of its own: the

@@ -1,11 +1,123 @@
 #pragma once
 
-#include "TGBaseViewController.h"
+#include "QV_AddressbookSuper_QVController.h"
+#include "RunLoop.h"
+#include "ZPSelector.h"
 
-// The list of the person's groups; the main screen makes one and keeps it.
-// Create, then init().
-class QV_ZPGroup_QVViewController : public TGBaseViewController {
+#include <nlohmann/json.hpp>
+
+#include <any>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QV_ZPInput_QVVC;
+class QV_ZPRoomObject;
+class QV_ZPRoomRemind;
+
+// The user's groups as "room/list/his" lists them (page size 1,000), sorted
+// by name into letter sections with an index, and filtered by a search
+// field (case-sensitive). Every page of the list is written to the local
+// store as group rows. A row opens the group's chat: at once for a stored
+// row the user is in (groupStatus 0); a room that needs its owner's
+// approval, owned by someone else, only sends the join request (type 916,
+// "isInvite" true) with a reason and joins nothing; any other room is
+// joined first, then the user registers as a member and the chat opens. A
+// row's avatar opens the group's information page; the header's add
+// button starts a new group with the friend picker. The list follows room
+// events (902 rename; 903 and 904 naming the user), quits, profile
+// refreshes and group-avatar changes.
+//
+// The friends screen and the contacts pager push one; the main screen
+// makes one that is never shown, so that its first load stores the user's
+// rooms right after login. Create, init(). Main thread only.
+class QV_ZPGroup_QVViewController : public QV_AddressbookSuper_QVController, public ZPSelectorTarget {
 public:
-    QV_ZPGroup_QVViewController() : TGBaseViewController(kScreenDefaults) {}
+    using Entry = nlohmann::json;
+    static constexpr int kPageSize = 1000;
+    // More entries than this in a reply turn the pull-up control on.
+    static constexpr size_t kPullUpAbove = 11;
+    static constexpr double kSearchBarHeight = 44;
+    static constexpr double kJoinWaitSeconds = 30;
+    static constexpr const char* kCellIdentifier = "groupQV_ZP_QVCell";
+
+    QV_ZPGroup_QVViewController();
+    ~QV_ZPGroup_QVViewController() override;
     void init();
+
+    // The rooms as loaded, in the server's order.
+    std::vector<Entry> originGroupArray;
+    std::vector<std::vector<Entry>> myGroupArray;
+    std::vector<std::string> indexArray;
+    // The rooms that match the search text (the base's searchArray holds
+    // contact rows and stays empty here).
+    std::vector<Entry> roomSearchArray;
+    std::optional<platform::IndexPath> selectIndexPath;
+    // The room being joined and its entry, kept from the tap.
+    std::shared_ptr<QV_ZPRoomObject> chatRoom;
+    Entry joiningEntry;
+    // The pending join request's room and owner.
+    std::string roomJid;
+    std::string roomUserId;
+    std::string roomUserName;
+    // The reason dialog while it is shown.
+    std::weak_ptr<QV_ZPInput_QVVC> reasonInput;
+    int64_t groupingsStarted() const { return groupingGeneration_; }
+    int64_t groupingsShown() const { return shownGeneration_; }
+
+    void QV_scrollToPageUp() override;
+    void QV_scrollToPageDown() override;
+    void QV_getServerData() override;
+    // The reply of "room/list/his".
+    void roomListArrived(const nlohmann::json& list);
+    void handlerRoomListData();
+    void textFieldDidChange(platform::TextField& field) override;
+    void onNewRoom();
+    void onInputHello(QV_ZPInput_QVVC& input);
+    void QV_on_QVHeadImage(std::any& entry);
+    void xmppRoomDidJoin(QV_ZPRoomObject& room);
+    void showChatView();
+    void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
+    void onQuitRoom(const std::shared_ptr<QV_ZPRoomObject>& room);
+    void QV_doRefresh();
+    // The entry of a row: of the search results while searching, else of
+    // its section.
+    const Entry* entryAt(const platform::IndexPath& indexPath) const;
+    // The row's title: "name (size people)".
+    static std::string rowTitle(const Entry& entry);
+
+    // ---- the table
+    int numberOfSections(platform::TableView&) override;
+    int numberOfRows(platform::TableView&, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView&, const platform::IndexPath&) override;
+    double heightForRow(platform::TableView&, const platform::IndexPath&) override;
+    double heightForHeader(platform::TableView&, int section) override;
+    std::shared_ptr<platform::View> viewForHeader(platform::TableView&, int section) override;
+    std::vector<std::string> sectionIndexTitles(platform::TableView&) override;
+    void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
+
+protected:
+    void viewDidLoad() override;
+
+private:
+    class JoinDelegate;
+    void customView();
+    void storeRooms(const nlohmann::json& list);
+    // A failed load: whether the API client shows its message (only for the
+    // shown list).
+    int loadFailed();
+    // The list is the top screen of the navigation stack, in the window
+    // (not the main screen's hidden one, nor a page of the contacts pager).
+    bool isShownList();
+    void removeRoom(const std::string& jid);
+    void joinRoom(const Entry& entry);
+    void sendJoinRequest(const std::string& reason);
+
+    std::shared_ptr<JoinDelegate> joinDelegate_;
+    platform::TimerToken joinTimer_;
+    int64_t groupingGeneration_ = 0;
+    int64_t shownGeneration_ = 0;
+    bool initialised_ = false;
 };

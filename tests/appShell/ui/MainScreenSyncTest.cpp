@@ -22,6 +22,7 @@
 #include "ZPNavigation.h"
 #include "ZPTabButton.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -152,7 +153,11 @@ TEST_F(MainScreenSyncTest, LabelsGoneFromTheServerGoLocallyAndRoomsAreStoredWith
     EXPECT_EQ(rs.stringForColumn(0), "New name");
     EXPECT_EQ(rs.int64ForColumn(1), 1) << "the switch changed on the server";
     EXPECT_EQ(count("SELECT count(*) FROM friend WHERE userId='room2' AND roomFlag=1"), 1);
-    EXPECT_EQ(http.requestsTo("/room/list/his")[0].queryValue("pageSize"), "5000");
+    // The sync asks for 5,000 at once (the main screen's hidden group list
+    // asks for its own pages of 1,000).
+    const auto asked = http.requestsTo("/room/list/his");
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                            [](const RecordedRequest& r) { return r.queryValue("pageSize") == "5000"; }));
 }
 
 TEST_F(MainScreenSyncTest, TheRoomSyncEndsWithItsNoticeAlsoWhenItFails) {
