@@ -22,7 +22,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NotAllowMembersSeeIn
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DisabledInviteFriends', '群主已禁止邀请好友', '群主已禁止邀請好友', 'Pemilik tidak membenarkan jemputan', 'เจ้าของกลุ่มปิดการเชิญเพื่อน', 'The owner has turned invitations off');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InvisibleCan''tInviteMembers', '隐身人不能邀请成员', '隱身人不能邀請成員', 'Ahli halimunan tidak boleh menjemput', 'สมาชิกที่ซ่อนอยู่เชิญไม่ได้', 'Invisible members cannot invite');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_NotAdminCannotDoThis', '只有群主和管理员才能操作', '只有群主和管理員才能操作', 'Hanya pemilik dan pentadbir boleh', 'เฉพาะเจ้าของและผู้ดูแลเท่านั้น', 'Only the owner and administrators can do this');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_UpdateNickName', '修改我在本群的昵称', '修改我在本群的暱稱', 'Tukar nama saya dalam kumpulan', 'แก้ไขชื่อเล่นของฉันในกลุ่ม', 'Change my nickname here');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_UpdateRoomName', '修改群聊名称', '修改群聊名稱', 'Tukar nama kumpulan', 'แก้ไขชื่อกลุ่ม', 'Rename the group');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_UpdateAdv', '群公告', '群公告', 'Pengumuman', 'ประกาศ', 'Announcements');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GroupAvatarUpdatedSuccessfully', '群头像修改成功', '群頭像修改成功', 'Gambar kumpulan dikemas kini', 'อัปเดตรูปกลุ่มแล้ว', 'Group picture updated');
@@ -30,7 +29,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPUserInfo_QuvoVC_
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_SignIn', '群签到', '群簽到', 'Daftar masuk kumpulan', 'เช็กอินกลุ่ม', 'Group sign-in');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_SeeAllMembers', '查看全部群成员(%ld)', '查看全部群成員(%ld)', 'Lihat semua ahli (%ld)', 'ดูสมาชิกทั้งหมด (%ld)', 'All members (%ld)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_JoinVerify', '进群验证', '進群驗證', 'Pengesahan sertai', 'ยืนยันการเข้ากลุ่ม', 'Join verification');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PleaseEnterTheReason', '请输入邀请理由', '請輸入邀請理由', 'Masukkan sebab', 'กรอกเหตุผล', 'Enter a reason');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PleaseEnterTheReason', '请输入理由', '請輸入理由', 'Masukkan sebab', 'กรุณาใส่เหตุผล', 'Please enter a reason');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_InviteSentToOwner', '群聊邀请已发送给群主！', '群聊邀請已發送給群主！', 'Jemputan dihantar kepada pemilik!', 'ส่งคำเชิญถึงเจ้าของกลุ่มแล้ว!', 'The invitation went to the owner!');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ConfirmDeleteGroupChatMsg', '确定清空群聊天记录吗？', '確定清空群聊天記錄嗎？', 'Kosongkan sejarah kumpulan?', 'ล้างประวัติแชทกลุ่มหรือไม่?', 'Clear the group''s chat history?');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupInfo_ConfirmQuit', '你确定要退出群聊，并且删除此群的聊天记录？', '你確定要退出群聊，並且刪除此群的聊天記錄？', 'Keluar dari kumpulan dan padam sejarahnya?', 'ออกจากกลุ่มและลบประวัติแชทหรือไม่?', 'Leave the group and delete its chat history?');

@@ -16,7 +16,6 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPInvisibleMan', '隐�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroup_Managers', '群管理', '群管理', 'Pengurus kumpulan', 'ผู้จัดการกลุ่ม', 'Group managers');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GroupMembers', '群成员', '群成員', 'Ahli kumpulan', 'สมาชิกกลุ่ม', 'Group members');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SilenceOfGroupMembers', '群成员禁言', '群成員禁言', 'Senyapkan ahli', 'ปิดเสียงสมาชิก', 'Mute members');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ModifyFullNickname', '修改群昵称', '修改群暱稱', 'Tukar nama dalam kumpulan', 'แก้ไขชื่อในกลุ่ม', 'Edit group names');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_UpdateNickName', '修改昵称', '修改暱稱', 'Tukar nama', 'แก้ไขชื่อ', 'Edit name');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Can''tBanManager', '不能禁言管理员', '不能禁言管理員', 'Pengurus tidak boleh disenyapkan', 'ไม่สามารถปิดเสียงผู้จัดการได้', 'Managers cannot be muted');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_YouCan''tKeepYourMouthShut', '不能禁言隐身人', '不能禁言隱身人', 'Ahli tersembunyi tidak boleh disenyapkan', 'ไม่สามารถปิดเสียงสมาชิกที่ซ่อนอยู่ได้', 'Invisible members cannot be muted');
@@ -33,4 +32,3 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DeleteGroupMemebers'
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Can''tDeleteManager', '不能删除管理员', '不能刪除管理員', 'Pengurus tidak boleh dibuang', 'ไม่สามารถลบผู้จัดการได้', 'Managers cannot be removed');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroup_PickMembersToRemove', '请选择想要删除的成员！', '請選擇想要刪除的成員！', 'Pilih ahli untuk dibuang!', 'โปรดเลือกสมาชิกที่จะลบ!', 'Pick the members to remove!');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ManyPerChat', '我的群组', '我的群組', 'Kumpulan saya', 'กลุ่มของฉัน', 'My groups');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PleaseEnterTheReason', '请输入申请理由', '請輸入申請理由', 'Masukkan sebab anda', 'กรุณาใส่เหตุผล', 'Enter your reason');
