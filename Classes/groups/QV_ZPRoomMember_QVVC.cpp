@@ -115,6 +115,7 @@ void QV_ZPRoomMember_QVVC::init() {
     createHeadAndFoot();
     qv_tableBody->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
     redrawView();
+    openListsByDefault();
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     qv_addObserver(zpgroups::kRoomNotification, [weak](const std::shared_ptr<QV_ZPRoomRemind>& remind) {
         if (auto self = weak.lock()) static_cast<QV_ZPRoomMember_QVVC&>(*self).onReceiveRoomRemind(remind);

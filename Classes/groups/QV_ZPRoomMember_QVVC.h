@@ -172,6 +172,10 @@ public:
     std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenRemoveMembers;
     std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenGroupManagement;
     std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenSignIn;
+    // Sets the member list's and the removal screen's openers that the
+    // opener left empty (init() does): they push those screens, and their
+    // answers come back to this page.
+    void openListsByDefault();
     std::vector<std::string> selFriendUserIds, selFriendUserNames;
     void onQuitRoom();
     void onDelRoom();
@@ -246,6 +250,8 @@ private:
     std::shared_ptr<platform::Label> makeValueLabel(platform::View& row, const std::string& text);
     std::string noticeText() const;
     std::shared_ptr<QV_ZPRoomObject> joinedRoom();
+    // What the member list and the removal screen report to.
+    std::shared_ptr<void> listListener_;
     void closeOnce();
     void showConfirm(const std::string& text, void (QV_ZPRoomMember_QVVC::*ok)());
 };

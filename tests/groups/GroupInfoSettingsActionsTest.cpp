@@ -8,7 +8,9 @@
 #include "Clock.h"
 #include "Image.h"
 #include "NotificationCenter.h"
+#include "QV_DeleteRoomMembers_ViewController.h"
 #include "QV_SetGroupHeads_QVView.h"
+#include "QV_ZPRoomMemberList_QVVC.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomRemind.h"
 #include "QV_ZPShareFileObject.h"
@@ -202,6 +204,34 @@ TEST_F(GroupInfoActionsTest, APlainMemberIsRefusedWhereOnlyManagersMayAct) {
     page->getCurrentLoginMerber()->role = 4;
     page->onShowAdd();
     EXPECT_EQ(toasts, (std::vector<std::string>{text("ZP_InvisibleCan'tInviteMembers")}));
+}
+
+TEST_F(GroupInfoActionsTest, TheMembersRowsOpenTheMemberListAndTheRemovalScreenOnTheRoom) {
+    auto page = openPage(teamWithMe(1));
+    struct Case {
+        void (Page::*row)();
+        uint64_t type;
+        const char* title;
+    };
+    for (const Case c : {Case{&Page::onShowMembers, QV_ZPRoomMemberList_QVVC::kTypeBrowse, "ZP_GroupMembers"},
+                         Case{&Page::onSilenceMembers, QV_ZPRoomMemberList_QVVC::kTypeMute, "ZP_SilenceOfGroupMembers"}}) {
+        SCOPED_TRACE(c.title);
+        (page.get()->*c.row)();
+        settle();
+        auto list = top<QV_ZPRoomMemberList_QVVC>();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->type, c.type);
+        EXPECT_EQ(list->room, page->qv_room);
+        EXPECT_EQ(list->title(), text(c.title));
+        navigation->popViewController(false);
+        settle();
+    }
+    page->onShowDel();
+    settle();
+    auto removal = top<QV_DeleteRoomMembers_ViewController>();
+    ASSERT_TRUE(removal);
+    EXPECT_EQ(removal->room, page->qv_room);
+    EXPECT_FALSE(removal->delegate.expired());
 }
 
 TEST_F(GroupInfoActionsTest, TheAvatarIsCachedUnderTheJidsHash) {
