@@ -265,7 +265,10 @@ TEST_F(GroupCreationStackTest, FromAOneToOneChatThePartnerJoinsWithoutBeingNamed
 }
 
 TEST_F(GroupCreationStackTest, NinePicksWithChineseNamesMakeOneRoomNamedInPickingOrder) {
-    const std::vector<std::string> names = {"张伟", "王芳", "李娜", "刘洋", "陈静", "杨磊", "赵敏", "黄勇", "周杰"};
+    // Three characters each: the room's name runs past 100 bytes, which the
+    // picker's name may.
+    const std::vector<std::string> names = {"张伟明", "王芳华", "李娜娜", "刘洋洋", "陈静怡",
+                                            "杨磊磊", "赵敏敏", "黄勇强", "周杰伦"};
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < names.size(); ++i) ids.push_back(makeUser("1390000060" + std::to_string(i), names[i]));
     makeUser("13900000610", "Ann", false);
