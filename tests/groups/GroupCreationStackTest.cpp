@@ -200,8 +200,9 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
     EXPECT_EQ(row->roomId, picker->room->roomId);
     EXPECT_EQ(row->userNickname, "Ann\u3001Bob\u3001Cy");
-    // Bob's client hearing the room's 907 and joining needs the server's
-    // room messages, which the stack does not send yet.
+    // Bob's client hearing the room's 907 and joining is not followed here:
+    // Bob has no client in this test. The 907 reaching a member just added
+    // is the stack's (tests/devserver/DevServerRoomMessagesStackTest).
 }
 
 TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConfirmMakesOneRoom) {
