@@ -73,13 +73,7 @@ void QV_ZPAddressBook_QVVC::openPhoneGroupPicker() {
     picker->didSelect = [weak](QV_ZPSelectFriends_QVVC& chosen) {
         if (auto self = std::static_pointer_cast<QV_ZPAddressBook_QVVC>(weak.lock())) self->onAfterAddMember(chosen);
     };
-    for (const auto& contact : abUreadArr) {
-        auto user = std::make_shared<QV_ZPUserObject>();
-        user->userId = contact->toUserId;
-        user->userNickname = contact->toUserName;
-        picker->existSet.insert(user->userId);
-        picker->addressBookArr.push_back(std::move(user));
-    }
+    for (const auto& contact : abUreadArr) picker->addPhoneContact(contact->toUserId, contact->toUserName);
     picker->init();
     ZPNavigation::push(picker);
 }

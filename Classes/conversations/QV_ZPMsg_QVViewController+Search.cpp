@@ -16,6 +16,7 @@
 #include "QV_AddFriend_QVController.h"
 #include "QV_ZPMsgActionScreens.h"
 #include "QV_ZPSearchUser_QVVC.h"
+#include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPScanQR_QVViewController.h"
 #include "QV_ZPUserObject.h"
@@ -205,30 +206,7 @@ void QV_ZPMsg_QVViewController::didMenuView(QV_ZP_SelectMenuView& menu, int inde
     else if (sel == "searchPublicNumber") searchPublicNumber();
 }
 
-void QV_ZPMsg_QVViewController::onNewRoom() {
-    const auto& config = ZPServer::sharedServer().config;
-    if (config && ZPInteger(config->isCommonCreateGroup) == 1) {
-        AppDelegateHooks::shared().showAlert(localized("ZP_NotCreateNewRoom"));
-        return;
-    }
-    const auto& me = ZPServer::sharedServer().myself;
-    if (!me) return;
-    auto room = std::make_shared<QV_RoomData>();
-    auto member = std::make_shared<memberData>();
-    member->userId = ZPIntegerOfText(me->userId);
-    member->userNickName = me->userNickname;
-    member->role = 1;
-    room->members.push_back(member);
-    auto user = std::make_shared<QV_ZPUserObject>();
-    user->userId = me->userId;
-    user->userNickname = me->userNickname;
-    auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
-    picker->room = room;
-    picker->isNewRoom = true;
-    picker->forRoomUser = user;
-    picker->init();
-    ZPNavigation::push(picker);
-}
+void QV_ZPMsg_QVViewController::onNewRoom() { QV_ZPSelectFriends_QVVC::openForNewGroup(); }
 
 void QV_ZPMsg_QVViewController::onSearch() {
     auto add = std::make_shared<QV_AddFriend_QVController>();

@@ -456,30 +456,7 @@ void QV_ZPGroup_QVViewController::QV_on_QVHeadImage(std::any& object) {
     ZPNavigation::push(info);
 }
 
-void QV_ZPGroup_QVViewController::onNewRoom() {
-    const auto& config = ZPServer::sharedServer().config;
-    if (config && ZPInteger(config->isCommonCreateGroup) == 1) {
-        AppDelegateHooks::shared().showAlert(localized("ZP_NotCreateNewRoom"));
-        return;
-    }
-    const auto& me = ZPServer::sharedServer().myself;
-    if (!me) return;
-    auto room = std::make_shared<QV_RoomData>();
-    auto member = std::make_shared<memberData>();
-    member->userId = ZPIntegerOfText(me->userId);
-    member->userNickName = me->userNickname;
-    member->role = 1;
-    room->members.push_back(member);
-    auto user = std::make_shared<QV_ZPUserObject>();
-    user->userId = me->userId;
-    user->userNickname = me->userNickname;
-    auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
-    picker->room = room;
-    picker->isNewRoom = true;
-    picker->forRoomUser = user;
-    picker->init();
-    ZPNavigation::push(picker);
-}
+void QV_ZPGroup_QVViewController::onNewRoom() { QV_ZPSelectFriends_QVVC::openForNewGroup(); }
 
 // ---- room events ------------------------------------------------------------------------------
 

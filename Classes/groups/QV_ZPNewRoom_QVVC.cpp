@@ -188,14 +188,8 @@ void QV_ZPNewRoom_QVVC::roomAdded() {
     picker->room = room;
     picker->isNewRoom = true;
     if (isAddressBook)
-        for (const auto& contact : addressBookArr) {
-            if (!contact) continue;
-            auto user = std::make_shared<QV_ZPUserObject>();
-            user->userId = contact->toUserId;
-            user->userNickname = contact->toUserName;
-            picker->existSet.insert(user->userId);
-            picker->addressBookArr.push_back(std::move(user));
-        }
+        for (const auto& contact : addressBookArr)
+            if (contact) picker->addPhoneContact(contact->toUserId, contact->toUserName);
     picker->init();
     ZPNavigation::push(picker);
     platform::post(zpaccount::kUpdateUserNotification, nullptr);

@@ -51,3 +51,11 @@ void QV_ZPSelectFriends_QVVC::inviteAddressBookMembers() {
                       .onError([] { return 1; });
     ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserArrayToView(*room->roomId, ids, answer);
 }
+
+void QV_ZPSelectFriends_QVVC::addPhoneContact(const std::string& userId, const std::string& name) {
+    auto user = std::make_shared<QV_ZPUserObject>();
+    user->userId = userId;
+    user->userNickname = name;
+    existSet.insert(userId);
+    addressBookArr.push_back(std::move(user));
+}

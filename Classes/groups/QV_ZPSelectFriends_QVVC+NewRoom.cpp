@@ -4,8 +4,10 @@
 
 #include "QV_ZPSelectFriends_QVVC.h"
 
+#include "AppDelegateHooks.h"
 #include "Log.h"
 #include "QV_RoomData.h"
+#include "QV_VersionManageTool.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPRoomObject.h"
@@ -149,4 +151,29 @@ void QV_ZPSelectFriends_QVVC::onNewRoom() {
     chat->setChatPerson(row);
     chat->init();
     ZPNavigation::push(chat);
+}
+
+void QV_ZPSelectFriends_QVVC::openForNewGroup() {
+    const auto& config = ZPServer::sharedServer().config;
+    if (config && ZPInteger(config->isCommonCreateGroup) == 1) {
+        AppDelegateHooks::shared().showAlert(localized("ZP_NotCreateNewRoom"));
+        return;
+    }
+    const auto& me = ZPServer::sharedServer().myself;
+    if (!me) return;
+    auto room = std::make_shared<QV_RoomData>();
+    auto member = std::make_shared<memberData>();
+    member->userId = ZPIntegerOfText(me->userId);
+    member->userNickName = me->userNickname;
+    member->role = 1;
+    room->members.push_back(member);
+    auto user = std::make_shared<QV_ZPUserObject>();
+    user->userId = me->userId;
+    user->userNickname = me->userNickname;
+    auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+    picker->room = room;
+    picker->isNewRoom = true;
+    picker->forRoomUser = user;
+    picker->init();
+    ZPNavigation::push(picker);
 }

@@ -61,6 +61,8 @@ public:
     std::set<std::string> existSet;
     // People offered instead of the stored friends (see above).
     std::vector<std::shared_ptr<QV_ZPUserObject>> addressBookArr;
+    // One phone contact of the addressBookArr form, offered ticked.
+    void addPhoneContact(const std::string& userId, const std::string& name);
     static constexpr int kTypeFriends = 0;
     static constexpr int kTypeRoomMembers = 3;
     static constexpr int kTypeLabelMembers = 4;
@@ -106,6 +108,10 @@ public:
     // The new room's chat (roomJid, chatRoom, room, its row), pushed.
     void onNewRoom();
     static constexpr double kConfirmPause = 1;
+    // The plus menu's and my groups' "new group": unless the server keeps
+    // groups from ordinary users, pushes a new-group picker whose room
+    // holds the signed-in user as its owner.
+    static void openForNewGroup();
 
 protected:
     void didTapRow(std::size_t index) override;
