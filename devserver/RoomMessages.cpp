@@ -36,6 +36,7 @@ nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const 
     nlohmann::json batch = nlohmann::json::array();
     for (const auto& message : messages) {
         nlohmann::json entry = {{"body", message.body.dump()}, {"destroy", message.destroy}};
+        if (!message.toOccupants) entry["occupants"] = false;
         if (!message.roomJid.empty()) entry["room"] = message.roomJid + "@muc." + xmppDomain;
         nlohmann::json to = nlohmann::json::array();
         for (int64_t id : message.alsoTo) to.push_back(userJid(id, xmppDomain));

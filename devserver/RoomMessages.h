@@ -28,6 +28,9 @@ struct RoomMessage {
     // The message record, as its body carries it.
     nlohmann::json body;
     bool destroy = false;
+    // false: only `alsoTo` get it, not the room's occupants, and only from
+    // the room: without it on the XMPP server there is nothing to join yet.
+    bool toOccupants = true;
 };
 
 // The body of a room control message: "type", "fromUserId" (who acted) and
@@ -38,7 +41,8 @@ nlohmann::json roomMessageBody(int type, const RoomMessageParties& parties, cons
 
 // What is posted to the XMPP server: a JSON array of {"room" (bare JID on
 // the multi-user-chat host, absent for one-to-one), "to" (bare user JIDs),
-// "body" (the body as text), "destroy" (true to destroy the room)}.
+// "body" (the body as text), "destroy" (true to destroy the room),
+// "occupants" (false: not to the room's occupants)}.
 nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const std::string& xmppDomain);
 
 // Posts the messages to options.roomMessagesUrl with the stack's shared

@@ -254,6 +254,25 @@ void announce(ApiCall& call, const std::string& roomId, int type, int64_t member
     call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
 }
 
+// A member added: the message carries the room's name as its content and
+// the room's switches as "other", from which a client that did not have the
+// room makes its row. With `toRoom` false only the member gets it (a room
+// just made: its creator, in it, did the adding).
+void announceAdded(ApiCall& call, const std::string& roomId, int64_t member, bool toRoom = true) {
+    auto& db = call.db();
+    auto rs = model::query(db, "SELECT jid, name FROM rooms WHERE id = ?", roomId);
+    if (!rs.next()) return;
+    RoomMessageParties parties{rs.stringForColumn(0), roomId, call.userId, roomNicknameOf(db, roomId, call.userId),
+                               member, roomNicknameOf(db, roomId, member)};
+    const std::string name = rs.stringForColumn(1);
+    rs.close();
+    nlohmann::json body = roomMessageBody(kMemberAdded, parties, name, call.now);
+    body["other"] = switchesOf(db, roomId).dump();
+    RoomMessage message{parties.roomJid, {member}, std::move(body), false, toRoom};
+    const Options& options = call.options();
+    call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
+}
+
 bool isRoomJid(const std::string& jid) {
     return !jid.empty() && jid.size() <= 64 && std::all_of(jid.begin(), jid.end(), [](unsigned char c) {
         return std::isalnum(c) || c == '_' || c == '-';
@@ -296,7 +315,10 @@ nlohmann::json roomAdd(ApiCall& call) {
                                                 switches.dump(), call.nowSeconds(), call.nowSeconds()});
     requireRoomSpace(call, roomId, invited.size() + 1);
     addMember(call, roomId, call.userId, kOwner);
-    for (int64_t id : invited) addMember(call, roomId, id, kMember);
+    for (int64_t id : invited) {
+        addMember(call, roomId, id, kMember);
+        announceAdded(call, roomId, id, false);
+    }
     return roomObject(db, roomId, call.userId, true);
 }
 
@@ -484,7 +506,7 @@ nlohmann::json memberUpdate(ApiCall& call) {
         requireRoomSpace(call, roomId, adding.size());
         for (int64_t id : adding) {
             addMember(call, roomId, id, kMember);
-            announce(call, roomId, kMemberAdded, id, "");
+            announceAdded(call, roomId, id);
         }
         return roomObject(db, roomId, call.userId, true);
     }
@@ -510,7 +532,7 @@ nlohmann::json memberUpdate(ApiCall& call) {
         }
         requireRoomSpace(call, roomId, 1);
         addMember(call, roomId, userId, kMember, nickname);
-        announce(call, roomId, kMemberAdded, userId, "");
+        announceAdded(call, roomId, userId);
         return memberOf(db, roomId, userId);
     }
     if (!nickname && !remarkName) fail(code::kBadParameter, "Nothing to change: give \"nickname\" or \"remarkName\"");

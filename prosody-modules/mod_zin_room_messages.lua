@@ -9,14 +9,16 @@
 -- HTTP port, with the header X-Zin-Feed-Secret carrying the stack's shared
 -- secret (zin_stack_secret; anything else gets 403), a JSON array of
 --   {"room": ROOM-JID (absent: one-to-one), "to": [bare user JIDs],
---    "body": TEXT, "destroy": true | false}
+--    "body": TEXT, "destroy": true | false, "occupants": true | false}
 -- For a room that exists here the room sends
 --   <message type="groupchat" from="ROOM-JID" id="ID"><body>TEXT</body></message>
--- to every session of every occupant, and to every online session of each
--- user of "to" who is not in the room (a member just added); with
--- "destroy" the room is destroyed after that. For a room this server does
--- not hold, and without "room", the system account (10000@ the main host,
--- or zin_room_messages_system_jid) sends TEXT one-to-one, as a "chat"
+-- to every session of every occupant (unless "occupants" is false), and to
+-- every online session of each user of "to" who is not in the room (a
+-- member just added); with "destroy" the room is destroyed after that.
+-- An entry with "occupants" false about a room this server does not hold
+-- is dropped. For a room this server does not hold otherwise, and without
+-- "room", the system account (10000@ the main host, or
+-- zin_room_messages_system_jid) sends TEXT one-to-one, as a "chat"
 -- message, to every online session of each user of "to". ID is the body's
 -- "messageId" when it has one. The answer is {"sent": N} with the number
 -- of entries taken; a body that is no JSON array gets 400.
@@ -74,7 +76,7 @@ local function deliver(entry)
 		for _, occupant in room:each_occupant() do
 			inside[occupant.bare_jid] = true;
 		end
-		room:broadcast_message(st.clone(message));
+		if entry.occupants ~= false then room:broadcast_message(st.clone(message)); end
 		for _, user in ipairs(to) do
 			local bare = type(user) == "string" and jid_prep(user);
 			if bare and not inside[jid_bare(bare)] then send_to_sessions(message, jid_bare(bare)); end
@@ -85,6 +87,12 @@ local function deliver(entry)
 			module:log("info", "Room %s destroyed", room_jid);
 		end
 		return true;
+	end
+	if entry.occupants == false then
+		-- About a room just made: without the room here there is nothing
+		-- to join yet (a member joining first would make it his).
+		module:log("debug", "Message %s dropped: room %s not here", id, tostring(room_jid));
+		return false;
 	end
 	local message = st.message({ from = system_jid, type = "chat", id = id })
 		:tag("body"):text(text):up();

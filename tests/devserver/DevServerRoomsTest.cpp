@@ -319,7 +319,7 @@ TEST_F(DevServerRoomMessagesTest, EveryAcceptedChangeIsToldByTheRoom) {
          {{906, &alice, &bob, "1700000500"}}},
         {"own nickname", &bob, "room/member/update", "userId", id(bob), "nickname", "Bobby", {{901, &bob, &bob, "Bobby"}}},
         {"add", &alice, "room/member/update", "text", nlohmann::json::array({dave.userId}).dump(), "-", none,
-         {{907, &alice, &dave, ""}}},
+         {{907, &alice, &dave, "Tea room"}}},
         {"remove two", &alice, "room/members/delete", "userId", id(carol) + "," + id(dave), "-", none,
          {{904, &alice, &carol, ""}, {904, &alice, &dave, ""}}},
         {"leave", &bob, "room/member/delete", "userId", id(bob), "-", none, {{904, &bob, &bob, ""}}},
@@ -352,6 +352,35 @@ TEST_F(DevServerRoomMessagesTest, EveryAcceptedChangeIsToldByTheRoom) {
             }
         }
     }
+}
+
+TEST_F(DevServerRoomMessagesTest, ANewRoomTellsEachInvitedMemberAloneWithItsNameAndSwitches) {
+    auto dave = signedInAccount("13700000043", "Dave");
+    actAs(alice);
+    const std::string jid = "6f2a9c0d1e3b4a5c6d7e8f9011223344";
+    const auto created = send("room/add", {{"jid", jid},
+                                           {"name", "Alice\xe3\x80\x81" "Bob\xe3\x80\x81" "Dave"},
+                                           {"showMember", 0},
+                                           {"text", nlohmann::json::array({bob.userId, dave.userId}).dump()},
+                                           {"access_token", tokenField()}});
+    ASSERT_EQ(created.kind, "success") << created.dict.dump();
+    std::set<std::string> told;
+    for (const auto& entry : posted()) {
+        const auto& body = entry["body"];
+        EXPECT_EQ(body.value("type", 0), 907);
+        EXPECT_EQ(entry.value("room", std::string()), jid + "@muc.localhost");
+        // Alice, the only occupant, did it herself.
+        EXPECT_EQ(entry.value("occupants", true), false);
+        EXPECT_EQ(body.value("fromUserId", std::string()), std::to_string(alice.userId));
+        EXPECT_EQ(body.value("content", std::string()), "Alice\xe3\x80\x81" "Bob\xe3\x80\x81" "Dave");
+        const auto other = nlohmann::json::parse(body.value("other", std::string()), nullptr, false);
+        EXPECT_EQ(other.value("showMember", -1), 0) << body.dump();
+        const auto to = entry.value("to", nlohmann::json::array());
+        ASSERT_EQ(to.size(), 1u);
+        EXPECT_EQ(to[0].get<std::string>(), body.value("toUserId", std::string()) + "@localhost");
+        told.insert(body.value("toUserId", std::string()));
+    }
+    EXPECT_EQ(told, (std::set<std::string>{std::to_string(bob.userId), std::to_string(dave.userId)}));
 }
 
 TEST_F(DevServerRoomMessagesTest, ADissolvedRoomIsToldToEveryMember) {

@@ -20,6 +20,9 @@
 //                                              ("rooms"), then J joined
 //   {"op":"waitStored","peer":U,"messageId":M,"column":C,"value":V,"seconds":S}
 //                                              until that row's column holds V
+//   {"op":"waitRoom","room":J,"seconds":S}     until the room's row is stored
+//                                              and its chat room joined ->
+//                                              "name" of the row
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -31,6 +34,7 @@
 #include "BuildSettings.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomPool.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "UserDefaults.h"
@@ -105,6 +109,19 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
             },
             c.value("seconds", StackClient::kPatienceSeconds));
         return {{"ok", ok}, {"value", got.value_or(nullptr)}};
+    }
+    if (op == "waitRoom") {
+        const std::string jid = text(c, "room");
+        std::string name;
+        const bool ok = client.runUntil(
+            [&] {
+                auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+                auto room = ZPXMPP::sharedInstance().roomPool().getRoom(jid);
+                if (row) name = row->userNickname;
+                return row && room && room->isConnected;
+            },
+            c.value("seconds", StackClient::kPatienceSeconds));
+        return {{"ok", ok}, {"name", name}};
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {

@@ -8,6 +8,7 @@
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
+#include "ClientProcess.h"
 #include "GroupsTestSupport.h"
 
 #include "Database.h"
@@ -18,6 +19,7 @@
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "StackClientSetup.h"
+#include "TestPaths.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "ZPAddressBook.h"
@@ -78,6 +80,33 @@ protected:
         if (befriend) friends.emplace_back(id, name);
         return id;
     }
+    // That stack user signed in and online in a client process of its own.
+    std::unique_ptr<ClientProcess> startMember(const std::string& phone, const std::string& name) {
+        auto process = std::make_unique<ClientProcess>(
+            (zpchat::testing::buildDir() / "tests/e2e/zpchat-e2e-client").string(),
+            std::vector<std::string>{"--api-key", kGroupStackKey, "--ca-file", stack->caFile()},
+            AppHomeTest::home() + "/" + name + "-home");
+        const bool online = does(*process, {{"op", "fetchConfig"}, {"url", stack->configUrl()}}) &&
+                            does(*process, {{"op", "signIn"}, {"phone", phone}, {"password", "pw-" + phone}}) &&
+                            does(*process, {{"op", "loginXmpp"}});
+        EXPECT_TRUE(online) << name << " is not online";
+        return process;
+    }
+    // One command to a member's process, this process's loop running while
+    // it works.
+    nlohmann::json ask(ClientProcess& process, const nlohmann::json& command) {
+        process.send(command);
+        std::optional<nlohmann::json> answer;
+        client->runUntil([&] { return (answer = process.poll()).has_value(); });
+        EXPECT_TRUE(answer) << "no answer to " << command.dump();
+        return answer.value_or(nlohmann::json::object());
+    }
+    bool does(ClientProcess& process, const nlohmann::json& command) {
+        const auto answer = ask(process, command);
+        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
+        return answer.value("ok", false);
+    }
+
     // Signs in as Ann, online, with the friends made so far stored.
     void signInAsAnn(const std::string& phone) {
         ASSERT_TRUE(client->signIn(phone, "pw-" + phone).ok());
@@ -171,6 +200,7 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     const std::string bob = makeUser("13900000591", "Bob");
     const std::string cy = makeUser("13900000592", "Cy");
     makeUser("13900000593", "Ann", false);
+    auto bobsClient = startMember("13900000591", "Bob");
     signInAsAnn("13900000593");
     auto picker = openNewGroupPicker();
     // A single pick is not a group.
@@ -200,9 +230,15 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
     EXPECT_EQ(row->roomId, picker->room->roomId);
     EXPECT_EQ(row->userNickname, "Ann\u3001Bob\u3001Cy");
-    // Bob's client hearing the room's 907 and joining is not followed here:
-    // Bob has no client in this test. The 907 reaching a member just added
-    // is the stack's (tests/devserver/DevServerRoomMessagesStackTest).
+    // Bob, online elsewhere, is told by the room and joins it under its name.
+    const auto bobs = ask(*bobsClient, {{"op", "waitRoom"}, {"room", jid}});
+    EXPECT_TRUE(bobs.value("ok", false)) << bobs.dump() << "\n" << bobsClient->logText();
+    EXPECT_EQ(bobs.value("name", std::string()), "Ann\u3001Bob\u3001Cy");
+    // Ann, who made it, keeps her welcome row: the room told her nothing.
+    settle(0.5);
+    row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
 }
 
 TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConfirmMakesOneRoom) {
