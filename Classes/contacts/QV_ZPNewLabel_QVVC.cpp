@@ -59,6 +59,7 @@ void QV_ZPNewLabel_QVVC::init() {
     doneButton->setTitle(localized("ZP_Finish"));
     doneButton->setTitleColor(Color::whiteColor());
     doneButton->titleLabel()->setFont(platform::Font::systemFont(14));
+    UIFactory::widenToTitle(*doneButton);
     doneButton->setCornerRadius(14);
     doneButton->setClipsToBounds(true);
     std::weak_ptr<QV_ZPNewLabel_QVVC> weak = std::static_pointer_cast<QV_ZPNewLabel_QVVC>(shared_from_this());

@@ -5,6 +5,7 @@
 #include "Font.h"
 #include "QV_ZPConstant.h"
 #include "Screen.h"
+#include "UIFactory.h"
 #include "ZPTableView.h"
 
 using platform::Rect;
@@ -27,6 +28,7 @@ void QV_ZPSelectAddressBook_QVVC::init() {
     selectBtn->setTitleColor(platform::Color::whiteColor());
     selectBtn->setBackgroundColor(platform::Color::rgba(0.937, 0.235, 0.204));
     selectBtn->titleLabel()->setFont(platform::Font::systemFont(14));
+    UIFactory::widenToTitle(*selectBtn);
     selectBtn->setCornerRadius(14);
     QV_getServerData();
 }

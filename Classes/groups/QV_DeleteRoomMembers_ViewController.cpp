@@ -77,6 +77,7 @@ void QV_DeleteRoomMembers_ViewController::customView() {
     confirmButton->setBackgroundColor(confirmColor());
     confirmButton->setCornerRadius(kDeleteMembersConfirmHeight / 2);
     confirmButton->titleLabel()->setFont(platform::Font::systemFont(14));
+    UIFactory::widenToTitle(*confirmButton);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     confirmButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = std::static_pointer_cast<QV_DeleteRoomMembers_ViewController>(weak.lock())) self->confirmMethod();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <limits>
 #include <utility>
@@ -293,6 +294,13 @@ std::shared_ptr<TextField> UIFactory::QV_create_QVTextFieldWithRect(
 }
 
 // ---- buttons ---------------------------------------------------------------------------------
+
+void UIFactory::widenToTitle(Button& button, double padding) {
+    const Rect frame = button.frame();
+    const double wanted = std::ceil(button.titleLabel()->intrinsicContentSize().width + 2 * padding);
+    if (wanted <= frame.width()) return;
+    button.setFrame(Rect(frame.maxX() - wanted, frame.y(), wanted, frame.height()));
+}
 
 std::shared_ptr<Button> UIFactory::QV_create_QVCommonButton(const std::optional<std::string>& title,
                                                             platform::Control::Action action) {

@@ -140,6 +140,11 @@ public:
                                                                       const std::string& placeholder);
 
     // ---- buttons (no frame unless one is passed) ------------------------------------------
+    // Widens a framed button leftwards, keeping its right edge, until its
+    // title in its font fits with `padding` on each side; a button wide
+    // enough already keeps its frame. For the header's small pill buttons,
+    // sized for two Chinese characters.
+    static void widenToTitle(platform::Button& button, double padding = 8);
     // The standard action button: white system 15 title on the skin-tinted
     // "navBarBackground", stretchable 10 x 10.
     static std::shared_ptr<platform::Button> QV_create_QVCommonButton(const std::optional<std::string>& title,

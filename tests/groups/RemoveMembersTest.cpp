@@ -5,8 +5,11 @@
 
 #include "GroupMembersTestSupport.h"
 
+#include "Button.h"
+#include "Label.h"
 #include "QV_DeleteRoomMembers_ViewController.h"
 #include "QV_ZPRoomMemberList_QVCell.h"
+#include "Screen.h"
 #include "TextField.h"
 
 #include <nlohmann/json.hpp>
@@ -111,6 +114,15 @@ TEST_F(RemoveMembersTest, RefusalsAndAnEmptyConfirm) {
     settle();
     EXPECT_EQ(toasts, std::vector<std::string>{localized("ZPGroup_PickMembersToRemove")});
     EXPECT_TRUE(http.requestsTo("/room/members/delete").empty());
+}
+
+TEST_F(RemoveMembersTest, TheHeadersConfirmShowsItsWholeTitle) {
+    giveRoom(people(1), kMeId);
+    auto screen = open();
+    // Sized for two Chinese characters; "Confirm" widens it to the left.
+    const auto frame = screen->confirmButton->frame();
+    EXPECT_GE(frame.width(), screen->confirmButton->titleLabel()->intrinsicContentSize().width + 16);
+    EXPECT_EQ(frame.maxX(), platform::Screen::width() - 10);
 }
 
 TEST_F(RemoveMembersTest, APartialAnswerIsApplied) {
