@@ -214,7 +214,15 @@ public:
         label->setBackgroundColor(background);
         label->setTextColor(platform::Color::whiteColor());
         label->setTextAlignment(platform::TextAlignment::Center);
-        label->setFont(platform::Font::systemFont(view->bounds().height() / 3));
+        // A view not laid out yet (a row still being filled) is sized
+        // later: the tile follows it, its text a third of its height.
+        label->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
+        const auto fitFont = [](platform::View& tile) {
+            const double height = tile.bounds().height();
+            if (height > 0) static_cast<platform::Label&>(tile).setFont(platform::Font::systemFont(height / 3));
+        };
+        fitFont(*label);
+        label->onFrameChange = fitFont;
         label->setText(text);
         view->addSubview(label);
     }

@@ -196,6 +196,15 @@ TEST_F(AvatarLoaderTest, AvatarsAndNameTilesOnImageViews) {
     server().avatars().QV_getHeadImageSmallWIthUserId("10000109", "Alice", missing);
     EXPECT_EQ(missing->subviews().size(), 1u);
     EXPECT_EQ(http.requestCount(), requests);
+
+    // A row's view that is laid out only after the tile came: the tile
+    // takes its size and a third of its height as its text's.
+    auto unsized = add(std::make_shared<platform::ImageView>());
+    server().avatars().QV_getHeadImageSmallWIthUserId("10000109", "Alice", unsized);
+    ASSERT_EQ(unsized->subviews().size(), 1u);
+    unsized->setFrame(platform::Rect(15, 9, 42, 42));
+    EXPECT_EQ(unsized->subviews()[0]->frame(), unsized->bounds());
+    EXPECT_EQ(std::static_pointer_cast<platform::Label>(unsized->subviews()[0])->font().pointSize(), 14);
 }
 
 TEST_F(AvatarLoaderTest, ADownloadedImageIsShownOnItsView) {
