@@ -250,6 +250,8 @@ void ZPChatRoomState::onReceiveRoomRemind(const ZPRoomChange& change) {
 
     switch (change.type) {
     case M::kTypeRoomName:
+        // The row keeps the name too: later titles are made from it.
+        if (person) person->userNickname = content;
         state.groupSize = state.room ? state.room->curCount() : 0;
         setCountTitle(content, state.groupSize);
         break;

@@ -156,11 +156,12 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
              lookup.roomId = std::string(kRoomId);
              EXPECT_EQ(lookup.getCardNameById(kThird)->userNickName.value_or(""), "Cy");
          }},
-        // The session took the member out of the stored ones it counts.
+        // The session took the member out of the stored ones it counts;
+        // the title keeps the new name.
         {"904 a member removed", 904, "", kThird, Via::Owner,
          [&](Chat& c) {
              EXPECT_EQ(ZPInteger(c.groupStatus), 0);
-             EXPECT_EQ(title(c), std::string(kRoomName) + "(2)");
+             EXPECT_EQ(title(c), "Weekend(2)");
              EXPECT_GT(http.requestsTo("/room/get").size(), roomFetches);
          }},
         {"932 messages kept seven days", 932, "7", "", Via::Owner,
