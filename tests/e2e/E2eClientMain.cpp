@@ -20,9 +20,13 @@
 //                                              ("rooms"), then J joined
 //   {"op":"waitStored","peer":U,"messageId":M,"column":C,"value":V,"seconds":S}
 //                                              until that row's column holds V
-//   {"op":"waitRoom","room":J,"seconds":S}     until the room's row is stored
-//                                              and its chat room joined ->
-//                                              "name" of the row
+//   {"op":"waitRoom","room":J[,"name":N][,"groupStatus":G],"seconds":S}
+//                                              until the room's row is stored
+//                                              (named N), its chat room joined
+//                                              (with G other than 0: its row
+//                                              has that status and the chat
+//                                              room is left) -> "name" and
+//                                              "groupStatus" of the row
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -112,16 +116,23 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
     }
     if (op == "waitRoom") {
         const std::string jid = text(c, "room");
+        const std::string wantedName = text(c, "name");
+        const int64_t wantedStatus = c.value("groupStatus", int64_t{0});
         std::string name;
+        int64_t status = -1;
         const bool ok = client.runUntil(
             [&] {
                 auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+                if (!row) return false;
+                name = row->userNickname;
+                status = ZPInteger(row->groupStatus);
                 auto room = ZPXMPP::sharedInstance().roomPool().getRoom(jid);
-                if (row) name = row->userNickname;
-                return row && room && room->isConnected;
+                const bool inRoom = room && room->isConnected;
+                return (wantedName.empty() || name == wantedName) && status == wantedStatus &&
+                       inRoom == (wantedStatus == 0);
             },
             c.value("seconds", StackClient::kPatienceSeconds));
-        return {{"ok", ok}, {"name", name}};
+        return {{"ok", ok}, {"name", name}, {"groupStatus", status}};
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {

@@ -25,6 +25,7 @@
 #include "ZPAddressBook.h"
 #include "ZPGroupCreation.h"
 #include "ZPMultipleLogin.h"
+#include "ZPServer+Room.h"
 #include "memberData.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,20 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
     ASSERT_TRUE(row);
     EXPECT_EQ(row->content.value_or(""), localized("ZP_WelcomeGroupChat"));
+
+    // Ann renames the group, then removes Bob: his row follows the name
+    // (902), then marks him out of the group and his client leaves the
+    // chat room (904).
+    const auto renamed = client->request([&](ZPServer& s, const auto& to) {
+        s.rooms().updateRoom(*picker->room, "roomName", "Weekend", to);
+    });
+    ASSERT_TRUE(renamed.ok()) << renamed.dict.dump();
+    EXPECT_TRUE(does(*bobsClient, {{"op", "waitRoom"}, {"room", jid}, {"name", "Weekend"}}));
+    const auto removed = client->request([&](ZPServer& s, const auto& to) {
+        s.rooms().qv_deleteMembersWithRoomId(*picker->room->roomId, {bob}, to);
+    });
+    ASSERT_TRUE(removed.ok()) << removed.dict.dump();
+    EXPECT_TRUE(does(*bobsClient, {{"op", "waitRoom"}, {"room", jid}, {"groupStatus", 1}}));
 }
 
 TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConfirmMakesOneRoom) {
