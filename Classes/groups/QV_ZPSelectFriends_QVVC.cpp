@@ -14,6 +14,7 @@
 #include "UIFactory.h"
 #include "ZPContactsNotifications.h"
 #include "ZPJsonRead.h"
+#include "ZPMyTools.h"
 #include "ZPServer.h"
 #include "ZPTableView.h"
 #include "memberData.h"
@@ -82,7 +83,8 @@ void QV_ZPSelectFriends_QVVC::viewDidLoad() {
     finishBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
         if (auto self = weak.lock()) static_cast<QV_ZPSelectFriends_QVVC&>(*self).onAdd();
     });
-    if (qv_tableHeader) qv_tableHeader->addSubview(finishBtn);
+    // The single choices have no confirm.
+    if (qv_tableHeader && !isSingleChoice()) qv_tableHeader->addSubview(finishBtn);
     if (tableView) {
         tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
         tableView->registerCellClass(kCellIdentifier, [] {
@@ -123,9 +125,13 @@ void QV_ZPSelectFriends_QVVC::customView() {
 void QV_ZPSelectFriends_QVVC::getDataArrayByType() {
     setQv_isShowHeaderPull(false);
     setQv_isShowFooterPull(false);
-    if (isMemberType()) {
-        setTitle(localized("ZPSip_invite"));
-        return getSelUserTypeSelMembersArray();
+    switch (type) {
+    case kTypeAtMember: setTitle(localized("ZP_GroupAtMember")); return getGroupATRoomMembersArray();
+    case kTypeSetAdmin:
+        setTitle(localized("Quvo_ZPRoomMember_QuvoVC_SetAdministrator"));
+        return getRoomMembersArray();
+    case kTypeRoomMembers: setTitle(localized("ZPSip_invite")); return getSelUserTypeSelMembersArray();
+    default: break;
     }
     if (type != kTypeGiven) {
         setTitle(localized("Quvo_ZPSelFriend_QuvoVC_SelFriend"));
@@ -191,29 +197,58 @@ void QV_ZPSelectFriends_QVVC::getArrayData() {
     groupArray();
 }
 
-void QV_ZPSelectFriends_QVVC::getSelUserTypeSelMembersArray() {
+void QV_ZPSelectFriends_QVVC::getGroupATRoomMembersArray() { loadMembers(true, true); }
+
+void QV_ZPSelectFriends_QVVC::getRoomMembersArray() { loadMembers(false, false); }
+
+void QV_ZPSelectFriends_QVVC::getSelUserTypeSelMembersArray() { loadMembers(true, false); }
+
+void QV_ZPSelectFriends_QVVC::loadMembers(bool sortByName, bool withAllEntry) {
     array.clear();
+    memberOfRow_.clear();
+    searchNameOfRow_.clear();
     const auto& myself = ZPServer::sharedServer().myself;
     const std::string myId = myself ? myself->userId : std::string();
     memberData::MemberList members;
     if (room && room->roomId && !room->roomId->empty())
-        members = memberData::fetchAllMembersSortByName(*room->roomId, true).value_or(memberData::MemberList{});
+        members = memberData::fetchAllMembersSortByName(*room->roomId, sortByName).value_or(memberData::MemberList{});
     if (members.empty() && room) members = room->members;
+    if (withAllEntry && room) {
+        auto all = std::make_shared<memberData>();
+        all->userId = 0;
+        all->idStr = room->roomJid;
+        all->roomId = room->roomId;
+        all->userNickName = localized("ZP_AtALL");
+        all->cardName = all->userNickName;
+        all->role = kRoleAllMembers;
+        members.insert(members.begin(), all);
+    }
     // The names I see: as the room's owner my own remarks count.
     const auto mine = room ? room->getMember(myId) : nullptr;
     const int64_t viewer = mine && mine->role == 1 ? ZPIntegerOfText(myId) : 0;
     for (const auto& member : members) {
-        if (!member || member->userId == 0) continue;
+        if (!member || (member->userId == 0 && !member->idStr)) continue;
         const std::string id = std::to_string(member->userId);
-        if (id == myId || existSet.count(id)) continue;
+        // Only the administrator choice offers me.
+        if ((id == myId && type != kTypeSetAdmin) || existSet.count(id)) continue;
         auto row = std::make_shared<QV_ZPUserObject>();
         row->userId = id;
         row->userNickname = member->userNickName.value_or(id);
-        const std::string shown = QV_ZPRoomMemberList_QVCell::displayName(*member, viewer);
-        if (!shown.empty() && shown != row->userNickname) row->remarkName = shown;
+        const std::string shown = member->idStr ? row->userNickname
+                                                : QV_ZPRoomMemberList_QVCell::displayName(*member, viewer);
+        // Invitation rows show the name I see; the single choices the nickname.
+        if (type == kTypeRoomMembers && !shown.empty() && shown != row->userNickname) row->remarkName = shown;
+        memberOfRow_[row.get()] = member;
+        searchNameOfRow_[row.get()] = shown;
         array.push_back(std::move(row));
     }
     groupArray();
+}
+
+std::string QV_ZPSelectFriends_QVVC::positionStrRole(int role) {
+    if (role == 1) return localized("ZPGroup_Owner");
+    if (role == 2) return localized("ZPGroup_Admin");
+    return localized("ZPGroup_RoleNormal");
 }
 
 void QV_ZPSelectFriends_QVVC::groupArray() {
@@ -255,7 +290,10 @@ void QV_ZPSelectFriends_QVVC::textFieldDidChange(platform::TextField& field) {
     searchArray.clear();
     for (const auto& person : array) {
         if (!person) continue;
-        const bool found = isMemberType() ? selectFriendsContains(displayName(*person), text)
+        const auto named = searchNameOfRow_.find(person.get());
+        const bool found = isMemberType() ? selectFriendsContains(named != searchNameOfRow_.end() ? named->second
+                                                                                             : displayName(*person),
+                                                                  text)
                                           : selectFriendsContains(person->userNickname, text) ||
                                                 (person->remarkName && selectFriendsContains(*person->remarkName, text));
         if (found) searchArray.push_back(person);
@@ -392,6 +430,7 @@ std::shared_ptr<platform::TableViewCell> QV_ZPSelectFriends_QVVC::cellForRow(pla
     }
     auto person = rowAt(indexPath);
     if (!person) return cell;
+    cell->headImage.clear();
     fillContactCell(*cell, person, indexPath);
     // The friend's creation time as the bottom line.
     const bool timed = !isMemberType() && type != kTypeGiven && type != kTypeDisabledBoxes;
@@ -399,6 +438,17 @@ std::shared_ptr<platform::TableViewCell> QV_ZPSelectFriends_QVVC::cellForRow(pla
         cell->timeLabel->setText(timed && person->timeCreate ? TimeUtil::formatDate(*person->timeCreate, "MM-dd HH:mm")
                                                              : std::string());
         cell->timeLabel->setFrame(Rect(platform::Screen::width() - 175, 9, 115, 20));
+    }
+    cell->setPositionTitle(type == kTypeSetAdmin && memberOfRow_.count(person.get())
+                               ? positionStrRole(memberOfRow_[person.get()]->role)
+                               : std::string());
+    box->setHidden(isSingleChoice());
+    if (const auto found = memberOfRow_.find(person.get()); found != memberOfRow_.end() && found->second->idStr) {
+        // The all-members entry: the group's picture.
+        cell->headImage = "fangxinggroupImagePlaceholder";
+        const bool roomPicture = type == kTypeAtMember && room && room->roomId && !room->roomId->empty();
+        cell->QV_headImageViewImageWithUserId(*found->second->idStr,
+                                              roomPicture ? room->roomId : std::optional<std::string>{});
     }
     const std::string& id = person->userId;
     const bool picked = isPicked(id);
@@ -428,6 +478,7 @@ void QV_ZPSelectFriends_QVVC::didSelectRow(platform::TableView& table, const pla
     QV_ZPTableViewController::didSelectRow(table, indexPath);
     table.deselectRow(indexPath, true);
     const auto person = rowAt(indexPath);
+    if (person && isSingleChoice()) return didSelectMember(person);
     if (!person || existSet.count(person->userId)) return;
     if ((type == kTypeGiven || type == kTypeDisabledBoxes) && disableSet.count(person->userId)) return;
     if (auto box = boxAt(indexPath)) {
@@ -435,6 +486,19 @@ void QV_ZPSelectFriends_QVVC::didSelectRow(platform::TableView& table, const pla
         return;
     }
     applyPick(person, indexPath.section * kSectionStride + indexPath.row, !isPicked(person->userId));
+}
+
+void QV_ZPSelectFriends_QVVC::didSelectMember(const UserRef& row) {
+    const auto found = memberOfRow_.find(row.get());
+    if (found == memberOfRow_.end()) return;
+    if (type == kTypeSetAdmin && found->second->role == 1) {
+        ZPMyTools::showTipView(localized("ZPGroup_CantSetSelf"));
+        return;
+    }
+    selectedMember = found->second;
+    auto keep = shared_from_this();
+    if (didSelect) didSelect(*this);
+    actionQuit();
 }
 
 void QV_ZPSelectFriends_QVVC::scrollViewWillBeginDragging(platform::ScrollView& scrollView) {

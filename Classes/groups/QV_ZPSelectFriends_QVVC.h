@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@ class Button;
 class TextField;
 }
 class QV_RoomData;
+class memberData;
 class QV_ZPRoomObject;
 class QV_ZPUserObject;
 class ZPGroupCreation;
@@ -31,6 +33,11 @@ class ZPGroupCreation;
 //    isShowMySelf); ids in existSet are shown with a disabled, empty box.
 //  - kTypeRoomMembers (3): the members of `room` but me; existSet's ids
 //    are left out.
+//  - kTypeAtMember (1) and kTypeSetAdmin (2), single choice without boxes:
+//    the members of `room` but me with an all-members entry first (1), or
+//    all of them with their role texts (2; the owner's row refuses with a
+//    toast); a row tap sets selectedMember, hands the picker to didSelect
+//    and closes it. existSet's ids are left out.
 //  - kTypeLabelMembers (4): the friends, existSet's ids picked at the
 //    first load; a saved label (zpcontacts::kLabelVCRefreshNotification)
 //    closes the picker, with isShowAlert confirm asks whether to save the
@@ -64,6 +71,10 @@ class QV_ZPSelectFriends_QVVC : public QV_AddressbookSuper_QVController,
 public:
     using UserRef = std::shared_ptr<QV_ZPUserObject>;
     static constexpr int kTypeFriends = 0;
+    static constexpr int kTypeAtMember = 1;
+    static constexpr int kTypeSetAdmin = 2;
+    // The all-members entry's role.
+    static constexpr int kRoleAllMembers = 10;
     static constexpr int kTypeRoomMembers = 3;
     static constexpr int kTypeLabelMembers = 4;
     static constexpr int kTypeGiven = 5;
@@ -109,6 +120,8 @@ public:
     std::vector<std::string> userIds;
     std::vector<std::string> userNames;
     std::vector<UserRef> pickedRows;
+    // Types 1 and 2: the member chosen (or the all-members entry).
+    std::shared_ptr<memberData> selectedMember;
     // The checked rows as section x 1000 + row of the list as shown when
     // checked: of searchArray (section 0) while the search field holds
     // text, else of letterResultArr. Each number once.
@@ -137,7 +150,11 @@ public:
     void getDataArrayByType();
     void refresh();
     void getArrayData();
+    void getGroupATRoomMembersArray();
+    void getRoomMembersArray();
     void getSelUserTypeSelMembersArray();
+    // The role text of a type-2 row.
+    static std::string positionStrRole(int role);
     void textFieldDidChange(platform::TextField& field) override;
     // Empties the search field, hides the keyboard and reloads the list.
     void QV_cancelBtnAction();
@@ -183,7 +200,11 @@ protected:
 
 private:
     void customView();
-    bool isMemberType() const { return type == kTypeRoomMembers; }
+    bool isMemberType() const { return type >= kTypeAtMember && type <= kTypeRoomMembers; }
+    bool isSingleChoice() const { return type == kTypeAtMember || type == kTypeSetAdmin; }
+    // Lists the members of `room` (see the types above).
+    void loadMembers(bool sortByName, bool withAllEntry);
+    void didSelectMember(const UserRef& row);
     bool isPhoneContactMode() const { return !addressBookArr.empty(); }
     // Groups `array` into the sections; the empty new-group list confirms
     // by itself.
@@ -201,6 +222,9 @@ private:
     void createNewRoom();
     void addRoomMembers();
 
+    // The member behind each member row, and the name it is searched by.
+    std::map<const QV_ZPUserObject*, std::shared_ptr<memberData>> memberOfRow_;
+    std::map<const QV_ZPUserObject*, std::string> searchNameOfRow_;
     bool initialised_ = false;
     bool firstLoad_ = true;
     int64_t shownGeneration_ = 0;

@@ -3,8 +3,9 @@
 // (lower-cased on both sides, one section, no index) and its clearing,
 // existSet's rows by type, the positions of `set` in a later section, the
 // empty new-group list's toast on the manual clock, the addition to a
-// given room (sent, or handed over for a room that verifies joins), and a
-// pixel-checked snapshot.
+// given room (sent, or handed over for a room that verifies joins), the
+// single choices of a member, the label question, and a pixel-checked
+// snapshot.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -18,12 +19,15 @@
 #include "QV_ZP_QVCell.h"
 #include "TextField.h"
 #include "TimeUtil.h"
+#include "NotificationCenter.h"
+#include "ZPContactsNotifications.h"
 #include "memberData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -314,6 +318,105 @@ TEST_F(SelectFriendsListTest, AddingToAGivenRoomSendsThePicksUnlessItVerifiesAnd
             EXPECT_EQ(picker->userIdsArray, (Ids{"20002", "20001"}));
         }
         EXPECT_NE(navigation->topViewController(), picker);
+    }
+}
+
+TEST_F(SelectFriendsListTest, TheMemberChoicesHandOverOneMember) {
+    auto room = std::make_shared<QV_RoomData>();
+    room->roomJid = "a0b1c2d3e4f5a6b7c8d9e0f1a2b3c4d5";
+    for (const auto& [id, name, role] : {std::tuple<int64_t, const char*, int>{10050, "Me", 1},
+                                         {20001, "Ann", 3},
+                                         {20002, "Bob", 2}}) {
+        auto member = std::make_shared<memberData>();
+        member->userId = id;
+        member->userNickName = name;
+        member->role = role;
+        room->members.push_back(member);
+    }
+    struct Case {
+        int type;
+        const char* title;
+        std::set<std::string> listed;
+        const char* refused; // a row that answers with a toast
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {Picker::kTypeAtMember, "ZP_GroupAtMember", {"0", "20001", "20002"}, nullptr, "0"},
+        {Picker::kTypeSetAdmin, "Quvo_ZPRoomMember_QuvoVC_SetAdministrator", {"10050", "20001", "20002"}, "10050", "20002"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        int handed = 0;
+        auto picker = open([&](Picker& p) {
+            p.type = c.type;
+            p.room = room;
+            p.didSelect = [&](Picker&) { ++handed; };
+        });
+        EXPECT_EQ(picker->title(), localized(c.title));
+        const Ids shown = pickerRowIds(*picker);
+        EXPECT_EQ(std::set<std::string>(shown.begin(), shown.end()), c.listed);
+        EXPECT_FALSE(picker->finishBtn && picker->finishBtn->superview()) << "no confirm";
+        ASSERT_TRUE(boxOf(*picker, "20001"));
+        EXPECT_TRUE(boxOf(*picker, "20001")->isHidden());
+        if (c.type == Picker::kTypeSetAdmin) {
+            auto bob = std::dynamic_pointer_cast<QV_ZP_QVCell>(
+                picker->tableView->cellForRowAtIndexPath(*picker->indexPathOfUser("20002")));
+            ASSERT_TRUE(bob);
+            EXPECT_EQ(bob->positionTitle(), localized("ZPGroup_Admin"));
+        }
+        if (c.refused) {
+            ASSERT_TRUE(tapPickerRow(*picker, c.refused));
+            EXPECT_EQ(tipsSaying(localized("ZPGroup_CantSetSelf")), 1u);
+            EXPECT_EQ(navigation->topViewController(), picker);
+        }
+        ASSERT_TRUE(tapPickerRow(*picker, c.chosen));
+        EXPECT_EQ(handed, 1);
+        ASSERT_TRUE(picker->selectedMember);
+        EXPECT_EQ(std::to_string(picker->selectedMember->userId), c.chosen);
+        if (c.type == Picker::kTypeAtMember) {
+            EXPECT_EQ(picker->selectedMember->role, Picker::kRoleAllMembers);
+            EXPECT_EQ(picker->selectedMember->idStr.value_or(""), *room->roomJid);
+        }
+        EXPECT_NE(navigation->topViewController(), picker);
+        settle(3);
+    }
+}
+
+TEST_F(SelectFriendsListTest, TheLabelQuestionSavesOrIgnores) {
+    storeFriend("20001", "Ann");
+    for (const std::string answer : {"ZP_DepositAsLabel", "ZP_Ignore"}) {
+        SCOPED_TRACE(answer);
+        int handed = 0;
+        int saved = 0;
+        auto opener = std::make_shared<int>(0);
+        auto picker = open([&](Picker& p) {
+            p.type = Picker::kTypeLabelMembers;
+            p.isShowAlert = true;
+            p.delegate = opener;
+            p.didSelect = [&](Picker&) { ++handed; };
+            p.alertAction = [&](Picker&) { ++saved; };
+        });
+        ASSERT_TRUE(tapPickerRow(*picker, "20001"));
+        picker->onAdd();
+        auto alert = driver->topAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title(), localized("ZP_SaveLabelNextTime"));
+        EXPECT_EQ(alert->buttonTitles(), (Ids{localized("ZP_DepositAsLabel"), localized("ZP_Ignore")}));
+        ASSERT_TRUE(driver->answerAlert(localized(answer)));
+        settle();
+        if (answer == "ZP_DepositAsLabel") {
+            EXPECT_EQ(saved, 1);
+            EXPECT_EQ(handed, 0);
+            // Open until the label is saved.
+            EXPECT_EQ(navigation->topViewController(), picker);
+            platform::NotificationCenter::defaultCenter().post(zpcontacts::kLabelVCRefreshNotification);
+            settle();
+        } else {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(handed, 1);
+        }
+        EXPECT_NE(navigation->topViewController(), picker);
+        settle(3);
     }
 }
 
