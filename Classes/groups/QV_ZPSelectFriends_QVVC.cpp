@@ -277,7 +277,11 @@ void QV_ZPSelectFriends_QVVC::reloadShown() {
     if (tableView) tableView->reloadData();
 }
 
-void QV_ZPSelectFriends_QVVC::QV_scrollToPageUp() { refresh(); }
+void QV_ZPSelectFriends_QVVC::QV_scrollToPageUp() {
+    // The member lists are read again as a whole.
+    if (isMemberType()) return getDataArrayByType();
+    refresh();
+}
 
 void QV_ZPSelectFriends_QVVC::textFieldDidChange(platform::TextField& field) {
     QV_AddressbookSuper_QVController::textFieldDidChange(field);
