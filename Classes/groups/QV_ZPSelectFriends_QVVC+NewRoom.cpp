@@ -5,6 +5,7 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 
 #include "AppDelegateHooks.h"
+#include "Button.h"
 #include "Log.h"
 #include "QV_RoomData.h"
 #include "QV_VersionManageTool.h"
@@ -27,13 +28,17 @@
 
 #include <algorithm>
 
-void QV_ZPSelectFriends_QVVC::confirmNewRoom() {
+void QV_ZPSelectFriends_QVVC::onAdd() {
     // Taps within a second of a confirm are dropped.
     if (confirmPaused_) return;
     confirmPaused_ = true;
+    if (finishBtn) finishBtn->setEnabled(false);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     confirmPause_ = platform::RunLoop::main().scheduleTimer(kConfirmPause, false, [weak] {
-        if (auto self = weak.lock()) static_cast<QV_ZPSelectFriends_QVVC&>(*self).confirmPaused_ = false;
+        auto self = std::static_pointer_cast<QV_ZPSelectFriends_QVVC>(weak.lock());
+        if (!self) return;
+        self->confirmPaused_ = false;
+        if (self->finishBtn) self->finishBtn->setEnabled(true);
     });
     userIdsArray.clear();
     userNamesArray.clear();
@@ -42,23 +47,39 @@ void QV_ZPSelectFriends_QVVC::confirmNewRoom() {
         userIdsArray.push_back(userIds[i]);
         userNamesArray.push_back(i < userNames.size() ? userNames[i] : std::string());
     }
-    if (isForRoom && userIdsArray.empty()) {
+    if (isNewRoom && isForRoom && userIdsArray.empty()) {
         ZPMyTools::showTipView(localized("ZPGroups_PickOneFriend"));
         return;
     }
-    if (!isForRoom && userIdsArray.size() < 2) {
+    if (isNewRoom && !isForRoom && userIdsArray.size() < 2) {
         ZPMyTools::showTipView(localized("ZPGroups_PickTwoFriends"));
         return;
     }
-    if (isForRoom && addressBookArr.empty() && forRoomUser &&
+    if (type != kTypeLabelMembers && !chatRoom && !isForRoom && !isNewRoom) {
+        auto keep = shared_from_this();
+        if (didSelect) didSelect(*this);
+        return actionQuit();
+    }
+    if (isForRoom && !isPhoneContactMode() && forRoomUser &&
         std::find(userIdsArray.begin(), userIdsArray.end(), forRoomUser->userId) == userIdsArray.end()) {
         userIdsArray.push_back(forRoomUser->userId);
         userNamesArray.push_back(forRoomUser->userNickname);
     }
-    if (!room) room = std::make_shared<QV_RoomData>();
-    if (!room->roomId || room->roomId->empty()) return createNewRoom();
-    addNewRoomMembers();
-    onNewRoom();
+    if (isNewRoom && !room) room = std::make_shared<QV_RoomData>();
+    if (isNewRoom && (!room->roomId || room->roomId->empty())) return createNewRoom();
+    // A room that verifies joins, not mine: the opener asks its owner.
+    const auto& me = ZPServer::sharedServer().myself;
+    const bool mine = room && me && room->userId == ZPIntegerOfText(me->userId);
+    if (type == kTypeLabelMembers || !room || (room->isNeedVerify && !mine)) return handOver();
+    addRoomMembers();
+    if (isNewRoom) onNewRoom();
+}
+
+void QV_ZPSelectFriends_QVVC::handOver() {
+    if (isShowAlert) return askToSaveLabel();
+    auto keep = shared_from_this();
+    if (didSelect) didSelect(*this);
+    actionQuit();
 }
 
 void QV_ZPSelectFriends_QVVC::createNewRoom() {
@@ -89,7 +110,7 @@ void QV_ZPSelectFriends_QVVC::createNewRoom() {
         ZPGroupCreation::insertRoom(*picker->room, std::nullopt);
         platform::post(zpaccount::kUpdateUserNotification, nullptr);
         platform::post(zpchat::kActionRelayQuitNotification);
-        picker->addNewRoomMembers();
+        picker->addRoomMembers();
         picker->onNewRoom();
     };
     callbacks.failed = [self] {
@@ -102,7 +123,7 @@ void QV_ZPSelectFriends_QVVC::createNewRoom() {
     if (wait) wait->start(localized("ZPAlert_CreatRoomIng"));
 }
 
-void QV_ZPSelectFriends_QVVC::addNewRoomMembers() {
+void QV_ZPSelectFriends_QVVC::addRoomMembers() {
     nlohmann::json ids = nlohmann::json::array();
     for (const auto& id : userIdsArray) ids.push_back(id);
     auto answer = reply()
@@ -123,10 +144,10 @@ void QV_ZPSelectFriends_QVVC::addNewRoomMembers() {
                           pickedRows.clear();
                           actionQuit();
                       })
-                      // The chat is open over the picker: a refusal stays quiet.
+                      // A new group's chat is open over the picker: its refusal stays quiet.
                       .onFail([this] {
                           stopWaiting();
-                          return 0;
+                          return isNewRoom ? 0 : 1;
                       })
                       .onError([this] {
                           stopWaiting();

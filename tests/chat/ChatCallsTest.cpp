@@ -14,6 +14,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPSelectFriends_QVVC.h"
+#include "groups/GroupsTestSupport.h"
 #include "TextField.h"
 #include "ZPAVCallViewController.h"
 #include "ZPChatCellNotifications.h"
@@ -455,16 +456,22 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
         settle();
         auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
         ASSERT_TRUE(picker) << "no member picker";
+        ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
+        settle();
         // The others of the room; not me.
-        std::set<std::string> offered;
-        for (const auto& row : picker->letterResultArr.at(0)) offered.insert(row->userId);
-        EXPECT_EQ(offered, (std::set<std::string>{kFriend, kThird, kFourth}));
-        for (std::size_t i = 0; i < rows; ++i) {
-            if (byTaps) ASSERT_TRUE(driver->tap(picker->rows.at(i)));
-            else picker->tapRow(i);
+        const auto ids = pickerRowIds(*picker);
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), (std::set<std::string>{kFriend, kThird, kFourth}));
+        for (std::size_t i = 0; i < rows && i < ids.size(); ++i) {
+            if (byTaps) {
+                const auto box = picker->boxAt(picker->indexPathOfUser(ids[i]).value_or(platform::IndexPath{-1, -1}));
+                ASSERT_TRUE(box) << ids[i];
+                ASSERT_TRUE(driver->tap(box));
+            } else {
+                ASSERT_TRUE(tapPickerRow(*picker, ids[i]));
+            }
         }
-        if (byTaps) ASSERT_TRUE(driver->tap(picker->confirmButton));
-        else picker->confirm();
+        if (byTaps) ASSERT_TRUE(driver->tap(picker->finishBtn));
+        else picker->onAdd();
     };
     const std::size_t windowViews = window->subviews().size();
     ASSERT_NO_FATAL_FAILURE(inviteFromPicker(3, true));

@@ -11,6 +11,7 @@
 #include "QV_ZPMyFile.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPSelectFriends_QVVC.h"
+#include "groups/GroupsTestSupport.h"
 #include "ZPChatSendPipeline.h"
 #include "ZPLocationVC.h"
 #include "ZPMapData.h"
@@ -259,19 +260,19 @@ TEST_F(ChatLocationTest, ChosenCardsAndAFileOfExactlyTheLimitAreSentAndOneByteMo
     chat->onCard();
     auto cards = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
     ASSERT_TRUE(cards);
-    ASSERT_EQ(cards->letterResultArr.size(), 1u);
-    const auto& people = cards->letterResultArr[0];
-    ASSERT_GE(people.size(), 3u);
-    EXPECT_EQ(people[0]->userId, kMe) << "me first";
-    // Chosen in this order: the third row, then the first.
-    cards->tapRow(2);
-    cards->tapRow(0);
-    cards->confirm();
+    ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*cards); }));
+    const auto ids = pickerRowIds(*cards);
+    ASSERT_GE(ids.size(), 3u);
+    EXPECT_NE(std::find(ids.begin(), ids.end(), kMe), ids.end()) << "me among them";
+    // Chosen in this order: Cy, then me.
+    ASSERT_TRUE(tapPickerRow(*cards, "200072"));
+    ASSERT_TRUE(tapPickerRow(*cards, kMe));
+    cards->onAdd();
     settle();
     ASSERT_EQ(chat->array.size(), 2u);
     EXPECT_EQ(chat->array[0]->type, Msg::kTypeCard);
-    EXPECT_EQ(chat->array[0]->objectId, people[2]->userId);
-    EXPECT_EQ(chat->array[0]->content, people[2]->userNickname);
+    EXPECT_EQ(chat->array[0]->objectId, "200072");
+    EXPECT_EQ(chat->array[0]->content, "Cy");
     EXPECT_EQ(chat->array[1]->objectId, kMe);
 
     const std::string atLimit = chatFile("exact.bin", "");

@@ -15,6 +15,7 @@
 #include "QV_ZPLabel_QVVC.h"
 #include "QV_ZPNewLabel_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
+#include "groups/GroupsTestSupport.h"
 #include "QV_ZPSelectLabels_QVVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "TextField.h"
@@ -174,17 +175,20 @@ TEST_F(LabelListTest, TheFormSavesNameAndMembersAndTheListAfterwardsHasThem) {
     auto picker = top<QV_ZPSelectFriends_QVVC>();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->title(), localized("Quvo_ZPSelFriend_QuvoVC_SelFriend"));
-    ASSERT_EQ(picker->labelRows.size(), 3u) << "the local friends";
-    const auto rowFor = [&](const std::string& id) {
-        for (std::size_t i = 0; i < picker->labelRows.size(); ++i)
-            if (picker->labelRows[i]->userId == id) return i;
-        return std::size_t(99);
-    };
-    EXPECT_NE(std::find(picker->chosen.begin(), picker->chosen.end(), rowFor(kBob)), picker->chosen.end());
-    picker->tapRow(rowFor("200012"));
-    picker->tapRow(rowFor(kCat));
-    picker->tapRow(rowFor(kBob)); // unticked
-    picker->confirm();
+    ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
+    settle();
+    EXPECT_EQ(pickerRowIds(*picker).size(), 3u) << "the local friends";
+    EXPECT_TRUE(picker->isPicked(kBob));
+    // A member's row ignores taps; its box unticks him.
+    ASSERT_TRUE(tapPickerRow(*picker, kBob));
+    EXPECT_TRUE(picker->isPicked(kBob));
+    ASSERT_TRUE(tapPickerRow(*picker, "200012"));
+    ASSERT_TRUE(tapPickerRow(*picker, kCat));
+    const auto bobsBox = picker->boxAt(picker->indexPathOfUser(kBob).value_or(platform::IndexPath{-1, -1}));
+    ASSERT_TRUE(bobsBox);
+    EXPECT_TRUE(bobsBox->checked());
+    bobsBox->checkboxBtnChecked(); // unticked
+    picker->onAdd();
     settle();
     ASSERT_TRUE(screenOnTop(form));
     std::vector<std::string> ids;

@@ -358,8 +358,8 @@ TEST_F(PhoneContactsScreenTest, ConfirmingTheOfferOpensTheGroupFormOrInvitesInto
     EXPECT_EQ(picker->existSet, std::set<std::string>{"200051"});
     ASSERT_EQ(picker->addressBookArr.size(), 1u);
     EXPECT_EQ(picker->addressBookArr[0]->userNickname, "ada");
-    EXPECT_EQ(picker->chosen.size(), 1u);
-    picker->confirm();
+    EXPECT_EQ(picker->userIds, std::vector<std::string>{"200051"});
+    picker->onAdd();
     ASSERT_TRUE(runUntil([&] { return http.requestsTo("/room/member/update").size() == 1; }));
     ASSERT_TRUE(runUntil([] { return ZPServer::sharedServer().arrayConnections.empty(); }));
     settle();

@@ -130,15 +130,12 @@ protected:
         picker->isNewRoom = true;
         picker->init();
         navigation->pushViewController(picker, false);
-        settle();
+        EXPECT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
         return picker;
     }
-    // Ticks the shown row of that user.
+    // Taps the row of that user, in whichever section it is.
     static void tick(QV_ZPSelectFriends_QVVC& picker, const std::string& id) {
-        const auto& rows = picker.letterResultArr.at(0);
-        const auto at = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->userId == id; });
-        ASSERT_NE(at, rows.end()) << id << " is not offered";
-        picker.tapRow(static_cast<std::size_t>(at - rows.begin()));
+        ASSERT_TRUE(tapPickerRow(picker, id)) << id << " is not offered";
     }
 
     // The requests the stack served, in order: "<path> ok" or
@@ -206,12 +203,12 @@ TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndIts
     auto picker = openNewGroupPicker();
     // A single pick is not a group.
     tick(*picker, bob);
-    picker->confirm();
+    picker->onAdd();
     EXPECT_TRUE(picker->creation == nullptr);
     settle(1.2);
     tick(*picker, cy);
     EXPECT_EQ(picker->userIds, (std::vector<std::string>{bob, cy}));
-    picker->confirm();
+    picker->onAdd();
 
     const std::string jid = picker->room->roomJid.value_or("");
     EXPECT_TRUE(std::regex_match(jid, std::regex("[0-9a-f]{32}"))) << jid;
@@ -266,7 +263,7 @@ TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConf
     auto picker = openNewGroupPicker();
     tick(*picker, bob);
     tick(*picker, "99999990");
-    picker->confirm();
+    picker->onAdd();
     const std::string first = picker->room->roomJid.value_or("");
     ASSERT_FALSE(first.empty());
     // The stack logs its answer before the client has read it.
@@ -282,7 +279,7 @@ TEST_F(GroupCreationStackTest, ARefusedRoomAddTakesItsChatRoomAwayAndTheNextConf
     settle(1.2);
     tick(*picker, "99999990");
     tick(*picker, cy);
-    picker->confirm();
+    picker->onAdd();
     const std::string second = picker->room->roomJid.value_or("");
     EXPECT_NE(second, first);
     ASSERT_TRUE(groupChatOnTop(second));
@@ -306,9 +303,9 @@ TEST_F(GroupCreationStackTest, FromAOneToOneChatThePartnerJoinsWithoutBeingNamed
     picker->forRoomUser = partner;
     picker->init();
     navigation->pushViewController(picker, false);
-    settle();
+    ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
     tick(*picker, bob);
-    picker->confirm();
+    picker->onAdd();
     EXPECT_EQ(picker->userIdsArray, (std::vector<std::string>{bob, dan}));
     const std::string jid = picker->room->roomJid.value_or("");
     ASSERT_TRUE(groupChatOnTop(jid));
@@ -328,7 +325,7 @@ TEST_F(GroupCreationStackTest, NinePicksWithChineseNamesMakeOneRoomNamedInPickin
     auto picker = openNewGroupPicker();
     for (const auto& id : ids) tick(*picker, id);
     EXPECT_EQ(picker->userIds, ids);
-    picker->confirm();
+    picker->onAdd();
     const std::string jid = picker->room->roomJid.value_or("");
     ASSERT_TRUE(groupChatOnTop(jid));
     std::string name = "Ann";
@@ -375,7 +372,7 @@ TEST_F(GroupCreationStackTest, TheFormsGroupOfPhoneContactsIsCategory510AndTakes
     // Every contact starts picked.
     EXPECT_EQ(picker->userIds, (std::vector<std::string>{bob, cy}));
 
-    picker->confirm();
+    picker->onAdd();
     ASSERT_TRUE(groupChatOnTop(jid));
     EXPECT_EQ(served({"room/add", "room/member/update"}),
               (std::vector<std::string>{"room/add ok", "room/member/update ok"}));

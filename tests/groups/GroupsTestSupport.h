@@ -2,12 +2,17 @@
 
 // Helpers of the group tests.
 
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPTipBlackView.h"
 #include "QV_ZPUserObject.h"
+#include "Window.h"
+#include "ZPTableView.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // A friend row of mine (status 2) in the signed-in user's store.
 inline void storeGroupFriend(const std::string& id, const std::string& name) {
@@ -16,4 +21,41 @@ inline void storeGroupFriend(const std::string& id, const std::string& name) {
     row->userNickname = name;
     row->status = 2;
     ASSERT_TRUE(row->insert()) << id;
+}
+
+// ---- the friend picker's sectioned list
+
+// The picker shows its latest grouping.
+inline bool pickerIsGrouped(const QV_ZPSelectFriends_QVVC& picker) {
+    return picker.groupingsStarted() > 0 && picker.groupingsShown() == picker.groupingsStarted();
+}
+
+// What a tap on the row showing the user does, in whichever section it is
+// (or among the search results); false when no row shows the user.
+inline bool tapPickerRow(QV_ZPSelectFriends_QVVC& picker, const std::string& id) {
+    const auto path = picker.indexPathOfUser(id);
+    if (!path || !picker.tableView) return false;
+    picker.didSelectRow(*picker.tableView, *path);
+    return true;
+}
+
+// The ids shown, section after section (the search results while
+// searching).
+inline std::vector<std::string> pickerRowIds(const QV_ZPSelectFriends_QVVC& picker) {
+    std::vector<std::string> ids;
+    if (picker.isSearching()) {
+        for (const auto& row : picker.searchArray) ids.push_back(row->userId);
+        return ids;
+    }
+    for (const auto& section : picker.letterResultArr)
+        for (const auto& row : section) ids.push_back(row->userId);
+    return ids;
+}
+
+// The toasts on the window that say `text`.
+inline std::size_t tipsSayingIn(const platform::Window& window, const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& v : window.subviews())
+        if (auto tip = std::dynamic_pointer_cast<QV_ZPTipBlackView>(v); tip && tip->title() == text) ++n;
+    return n;
 }

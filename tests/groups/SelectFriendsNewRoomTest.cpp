@@ -1,15 +1,16 @@
 // The friend picker's new-group checks on the real window and store: how
 // many picks a group needs (a table, with the empty friend list's
 // automatic confirm and the second confirm within a second), and the
-// picks in order kept across a search and exact past row 999.
+// picks in order kept across a search and exact past row 999, where the
+// positions of `set` collide.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "GroupsTestSupport.h"
 
+#include "Button.h"
 #include "QV_RoomData.h"
 #include "QV_ZPSelectFriends_QVVC.h"
-#include "QV_ZPTipBlackView.h"
 #include "TextField.h"
 
 #include <gtest/gtest.h>
@@ -32,20 +33,10 @@ protected:
         }
         picker->init();
         navigation->pushViewController(picker, false);
-        settle();
+        EXPECT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
         return picker;
     }
-    static std::size_t rowOf(const QV_ZPSelectFriends_QVVC& picker, const std::string& id) {
-        const auto& rows = picker.searchArray.empty() ? picker.letterResultArr.at(0) : picker.searchArray;
-        return static_cast<std::size_t>(
-            std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r->userId == id; }) - rows.begin());
-    }
-    std::size_t tipsSaying(const std::string& text) const {
-        std::size_t n = 0;
-        for (const auto& v : window->subviews())
-            if (auto tip = std::dynamic_pointer_cast<QV_ZPTipBlackView>(v); tip && tip->title() == text) ++n;
-        return n;
-    }
+    std::size_t tipsSaying(const std::string& text) const { return tipsSayingIn(*window, text); }
 };
 
 TEST_F(SelectFriendsNewRoomTest, AGroupNeedsTwoPicksOrOneBesidesTheChatPartner) {
@@ -70,9 +61,9 @@ TEST_F(SelectFriendsNewRoomTest, AGroupNeedsTwoPicksOrOneBesidesTheChatPartner) 
         for (const auto& id : c.friends) storeGroupFriend(id, "F" + id);
         auto picker = openPicker(c.isForRoom);
         // The partner is not offered.
-        for (const auto& row : picker->letterResultArr.at(0)) EXPECT_NE(row->userId, "20009");
-        for (const auto& id : c.picks) picker->tapRow(rowOf(*picker, id));
-        if (!c.friends.empty() || c.isForRoom) picker->confirm();
+        for (const auto& id : pickerRowIds(*picker)) EXPECT_NE(id, "20009");
+        for (const auto& id : c.picks) ASSERT_TRUE(tapPickerRow(*picker, id)) << id;
+        if (!c.friends.empty() || c.isForRoom) picker->onAdd();
         settle(0.2);
         if (c.toast) {
             EXPECT_EQ(tipsSaying(localized(c.toast)), 1u);
@@ -93,14 +84,16 @@ TEST_F(SelectFriendsNewRoomTest, ASecondConfirmWithinASecondIsDropped) {
     storeGroupFriend("20001", "Bob");
     storeGroupFriend("20002", "Cy");
     auto picker = openPicker(false);
-    picker->tapRow(rowOf(*picker, "20001"));
+    ASSERT_TRUE(tapPickerRow(*picker, "20001"));
     const std::string toast = localized("ZPGroups_PickTwoFriends");
-    picker->confirm();
-    picker->confirm();
+    picker->onAdd();
+    EXPECT_FALSE(picker->finishBtn->isEnabled());
+    picker->onAdd();
     settle(0.5);
     EXPECT_EQ(tipsSaying(toast), 1u);
     settle(3);
-    picker->confirm();
+    EXPECT_TRUE(picker->finishBtn->isEnabled());
+    picker->onAdd();
     settle(0.2);
     EXPECT_EQ(tipsSaying(toast), 1u) << "a confirm after the pause is heard";
 }
@@ -108,20 +101,26 @@ TEST_F(SelectFriendsNewRoomTest, ASecondConfirmWithinASecondIsDropped) {
 TEST_F(SelectFriendsNewRoomTest, PicksStayInOrderAcrossASearchAndPastRow999) {
     for (int i = 0; i < 1002; ++i) storeGroupFriend(std::to_string(30000 + i), "F" + std::to_string(30000 + i));
     auto picker = openPicker(false);
-    const auto& rows = picker->letterResultArr.at(0);
+    ASSERT_EQ(picker->letterResultArr.size(), 1u);
+    const auto rows = picker->letterResultArr.at(0);
     ASSERT_EQ(rows.size(), 1002u);
     const auto last = rows[1001];
     const auto first = rows[1];
-    picker->tapRow(1001);
-    picker->tapRow(1);
+    ASSERT_TRUE(tapPickerRow(*picker, last->userId));
+    ASSERT_TRUE(tapPickerRow(*picker, first->userId));
+    // Row 1,001 is numbered as section 1, row 1.
+    EXPECT_EQ(picker->set, (std::vector<int64_t>{1001, 1}));
 
-    // A search: the picks stay, the shown rows that are picked are marked.
+    // A search: the picks stay, the shown rows that are picked are checked.
     picker->seekTextField->setText(first->userNickname);
-    picker->searchFriends();
+    picker->textFieldDidChange(*picker->seekTextField);
+    settle();
     ASSERT_EQ(picker->searchArray.size(), 1u);
-    EXPECT_EQ(picker->chosen, std::vector<std::size_t>{0});
+    ASSERT_TRUE(picker->boxAt({0, 0}));
+    EXPECT_TRUE(picker->boxAt({0, 0})->checked());
     picker->seekTextField->setText("");
-    picker->searchFriends();
+    picker->textFieldDidChange(*picker->seekTextField);
+    ASSERT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
     EXPECT_EQ(picker->userIds, (std::vector<std::string>{last->userId, first->userId}));
     ASSERT_EQ(picker->pickedRows.size(), 2u);
     EXPECT_EQ(picker->pickedRows[0], last);
