@@ -77,6 +77,7 @@ void QV_ZPSelectFriends_QVVC::viewDidLoad() {
     finishBtn->setTitleColor(platform::Color::whiteColor());
     finishBtn->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
     finishBtn->titleLabel()->setFont(platform::Font::systemFont(14));
+    UIFactory::widenToTitle(*finishBtn);
     finishBtn->setCornerRadius(14);
     finishBtn->setClipsToBounds(true);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
