@@ -357,11 +357,25 @@ void QV_ZPRoomMember_QVVC::sortByRole(std::vector<std::shared_ptr<memberData>>& 
             if (members[j]->role < members[i]->role) std::swap(members[i], members[j]);
 }
 
-std::string QV_ZPRoomMember_QVVC::tileName(const memberData& member) const {
-    if (isOwner && hasText(member.lordRemarkName)) return *member.lordRemarkName;
-    if (auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(std::to_string(member.userId)))
-        if (hasText(row->remarkName)) return *row->remarkName;
-    return member.userNickName.value_or(std::string());
+std::vector<std::string> QV_ZPRoomMember_QVVC::tileNames(const std::vector<std::shared_ptr<memberData>>& members,
+                                                         size_t count, bool ownerView) {
+    count = std::min(count, members.size());
+    std::vector<int64_t> ids;
+    ids.reserve(count);
+    for (size_t i = 0; i < count; ++i) ids.push_back(members[i]->userId);
+    const auto remarks = QV_ZPUserObject::remarkNamesOf(ids);
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const memberData& member = *members[i];
+        if (ownerView && hasText(member.lordRemarkName))
+            names.push_back(*member.lordRemarkName);
+        else if (const auto remark = remarks.find(member.userId); remark != remarks.end())
+            names.push_back(remark->second);
+        else
+            names.push_back(member.userNickName.value_or(std::string()));
+    }
+    return names;
 }
 
 std::string QV_ZPRoomMember_QVVC::seeAllTitle() const {
@@ -383,6 +397,7 @@ double QV_ZPRoomMember_QVVC::createImagesWithHeight(double top) {
     const int spacing = static_cast<int>((width - 185) / 6);
     const int n = static_cast<int>(std::min<size_t>(members.size(), kFoldedTiles));
     const int64_t me = ZPIntegerOfText(ZPXMPP::myUserId());
+    const auto names = tileNames(members, static_cast<size_t>(n), isOwner);
     double x = spacing;
     double y = 16;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
@@ -414,7 +429,7 @@ double QV_ZPRoomMember_QVVC::createImagesWithHeight(double top) {
             if (member.userId >= 1) {
                 auto name = UIView_Frame::createLab(
                     platform::Rect(frame.x() - 5, frame.maxY() + 3, 47, 15), platform::Font::systemFont(12),
-                    platform::Color::fromRgb(0x555555), tileName(member));
+                    platform::Color::fromRgb(0x555555), names[static_cast<size_t>(i)]);
                 name->setTextAlignment(platform::TextAlignment::Center);
                 card->addSubview(name);
                 nameLabels[member.userId] = name;
@@ -463,19 +478,7 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     auto room = std::make_shared<QV_RoomData>();
     room->QV_getDataFromDict(row.toDictionary());
     if (listsMembers) {
-        // The table is refilled from the reply, as one unit of store work:
-        // members it no longer lists go.
-        auto db = QV_ZPUserBaseObj::friendTableDatabase();
-        platform::Transaction unit;
-        if (db && !db->inTransaction()) unit = db->beginTransaction();
-        memberData cleared;
-        cleared.roomId = qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId);
-        cleared.deleteRoomMemeber();
-        room->QV_getDataFromDict(dict);
-        if (unit && !unit.commit()) {
-            unit.rollback();
-            ZPLOG_ERROR("group page: the room's members could not be stored; the table stays as it was");
-        }
+        refillMembers(*room, dict, qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId));
     } else {
         // A reply without members keeps the stored ones.
         nlohmann::json without = dict;
@@ -499,6 +502,22 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     redrawView();
     if (seeAllBtn) seeAllBtn->setTitle(fillCount(localized("ZPGroupInfo_SeeAllMembers"), qv_room->curCount()));
     platform::post(zpchat::kRoomMembersRefreshNotification, nlohmann::json(userSize));
+}
+
+void QV_ZPRoomMember_QVVC::refillMembers(QV_RoomData& room, const nlohmann::json& dict,
+                                         const std::optional<std::string>& roomId) {
+    // Members the reply no longer lists go.
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
+    platform::Transaction unit;
+    if (db && !db->inTransaction()) unit = db->beginTransaction();
+    memberData cleared;
+    cleared.roomId = roomId;
+    cleared.deleteRoomMemeber();
+    room.QV_getDataFromDict(dict);
+    if (unit && !unit.commit()) {
+        unit.rollback();
+        ZPLOG_ERROR("group page: the room's members could not be stored; the table stays as it was");
+    }
 }
 
 void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {

@@ -9,6 +9,8 @@
 #include "QV_ZPRoomRemind.h"
 #include "Switch.h"
 
+#include <map>
+
 namespace {
 
 class GroupInfoPageTest : public GroupInfoTest {
@@ -114,6 +116,38 @@ TEST_F(GroupInfoPageTest, NineMembersShowEightTilesAndShowMemberOffLeavesOnlyMeT
     std::vector<int> tags;
     for (const auto& tile : page->tiles) tags.push_back(tile->tag());
     EXPECT_EQ(tags, (std::vector<int>{0, 1, 8, 9}));
+}
+
+TEST_F(GroupInfoPageTest, TileNamesAsTheUserSeesThem) {
+    // Friend remarks for Bob and Cy; the owner's own remark for Cy.
+    const std::vector<std::pair<std::string, std::string>> remarks = {{"10061", "Bobby"}, {"10062", "Cyrus"}};
+    for (const auto& [id, remark] : remarks) {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = id;
+        row->userNickname = "friend";
+        row->status = 2;
+        row->remarkName = remark;
+        ASSERT_TRUE(row->insert());
+    }
+    struct Case {
+        int myRole;
+        std::map<int64_t, std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {1, {{10050, "Me"}, {10060, "Ann"}, {10061, "Bobby"}, {10062, "Cyclops"}}},
+        {3, {{10050, "Me"}, {10060, "Ann"}, {10061, "Bobby"}, {10062, "Cyrus"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.myRole);
+        auto room = teamWithMe(c.myRole);
+        room->getMember("10062")->lordRemarkName = "Cyclops";
+        auto page = openPage(room);
+        std::map<int64_t, std::string> names;
+        for (const auto& [id, label] : page->nameLabels) names[id] = label->text();
+        EXPECT_EQ(names, c.names);
+        navigation->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GroupInfoPageTest, AReplyWithoutMembersMakesOneRequestAndKeepsTheStoredOnes) {
