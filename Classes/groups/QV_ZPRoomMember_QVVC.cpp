@@ -32,6 +32,7 @@
 #include "ZPXMPP.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -352,9 +353,56 @@ double QV_ZPRoomMember_QVVC::createRoomMember(double top) {
 // ---- the member grid --------------------------------------------------------------------------
 
 void QV_ZPRoomMember_QVVC::sortByRole(std::vector<std::shared_ptr<memberData>>& members) {
-    for (size_t i = 0; i < members.size(); ++i)
-        for (size_t j = i + 1; j < members.size(); ++j)
-            if (members[j]->role < members[i]->role) std::swap(members[i], members[j]);
+    // The exchange sort: for each position i, every later member whose role
+    // is below the one now at i is swapped with it, in list order. Only the
+    // swaps change the list, so a tree of the smallest role under each node
+    // finds the next member a pass swaps, and a pass costs its few swaps
+    // (at most one per distinct role) instead of a look at every later
+    // member: a room of 20,000 is sorted at once, in the same order.
+    const size_t n = members.size();
+    if (n < 2) return;
+    constexpr int kNone = std::numeric_limits<int>::max();
+    size_t leaves = 1;
+    while (leaves < n) leaves *= 2;
+    std::vector<int> smallest(2 * leaves, kNone);
+    for (size_t i = 0; i < n; ++i) smallest[leaves + i] = members[i]->role;
+    for (size_t node = leaves - 1; node > 0; --node)
+        smallest[node] = std::min(smallest[2 * node], smallest[2 * node + 1]);
+    const auto set = [&](size_t at, int role) {
+        size_t node = leaves + at;
+        smallest[node] = role;
+        for (node /= 2; node > 0; node /= 2) smallest[node] = std::min(smallest[2 * node], smallest[2 * node + 1]);
+    };
+    // The first position from `from` on with a role below `role`; n if none.
+    const auto firstBelow = [&](size_t from, int role) -> size_t {
+        if (from >= n) return n;
+        size_t node = leaves + from;
+        if (smallest[node] >= role) {
+            // Up to the first subtree right of what was looked at that
+            // holds such a role.
+            do {
+                while (node % 2 == 1) {
+                    node /= 2;
+                    if (node == 0) return n;
+                }
+                ++node;
+            } while (smallest[node] >= role);
+            // Down to its leftmost such leaf.
+            while (node < leaves) {
+                node *= 2;
+                if (smallest[node] >= role) ++node;
+            }
+        }
+        return std::min(node - leaves, n);
+    };
+    for (size_t i = 0; i + 1 < n; ++i) {
+        for (size_t j = firstBelow(i + 1, members[i]->role); j < n; j = firstBelow(j + 1, members[i]->role)) {
+            std::swap(members[i], members[j]);
+            set(j, members[j]->role);
+        }
+        // Position i is settled; no later pass looks at it.
+        set(i, kNone);
+    }
 }
 
 std::vector<std::string> QV_ZPRoomMember_QVVC::tileNames(const std::vector<std::shared_ptr<memberData>>& members,

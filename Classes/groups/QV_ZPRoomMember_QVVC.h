@@ -117,8 +117,9 @@ public:
     double createRoomMember(double top);
     // Builds the grid card at `top`; its height.
     double createImagesWithHeight(double top);
-    // The member list sorted in place by role, smallest first, by the
-    // exchange sort (equal roles do not keep their order).
+    // The member list sorted in place by role, smallest first, in the
+    // exchange sort's order (equal roles do not keep their order), in
+    // O(n log n) for the few distinct roles.
     static void sortByRole(std::vector<std::shared_ptr<memberData>>& members);
     // The names under the tiles of the first `count` members: for the
     // owner (ownerView) his own remark for a member, then the friend

@@ -10,6 +10,7 @@
 #include "Switch.h"
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -90,6 +91,39 @@ TEST_F(GroupInfoPageTest, TheExchangeSortPutsLowerRolesFirstWithoutKeepingEqualO
         std::vector<int> got;
         for (const auto& m : members) got.push_back(static_cast<int>(m->userId) - 1);
         EXPECT_EQ(got, c.order);
+    }
+}
+
+TEST_F(GroupInfoPageTest, LongListsComeOutInTheExchangeSortsOrder) {
+    // The passes compared one by one, as the exchange sort is written.
+    const auto exchangeSorted = [](std::vector<int> roles) {
+        std::vector<size_t> order(roles.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        for (size_t i = 0; i < roles.size(); ++i)
+            for (size_t j = i + 1; j < roles.size(); ++j)
+                if (roles[j] < roles[i]) {
+                    std::swap(roles[i], roles[j]);
+                    std::swap(order[i], order[j]);
+                }
+        return order;
+    };
+    std::mt19937 random(59);
+    for (const size_t length : {2u, 3u, 17u, 64u, 65u, 300u, 1000u}) {
+        for (const int distinct : {2, 6}) {
+            std::vector<int> roles;
+            std::vector<std::shared_ptr<memberData>> members;
+            for (size_t i = 0; i < length; ++i) {
+                roles.push_back(static_cast<int>(random() % static_cast<unsigned>(distinct)) * 2 - 1);
+                auto m = std::make_shared<memberData>();
+                m->userId = static_cast<int64_t>(i);
+                m->role = roles.back();
+                members.push_back(m);
+            }
+            Page::sortByRole(members);
+            std::vector<size_t> got;
+            for (const auto& m : members) got.push_back(static_cast<size_t>(m->userId));
+            EXPECT_EQ(got, exchangeSorted(roles)) << length << " members, " << distinct << " roles";
+        }
     }
 }
 
