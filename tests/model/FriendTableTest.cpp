@@ -1,6 +1,6 @@
 // The friend table and its row record: schema and migration, insert with
 // its update fallback, the delete guard, the summary reset, the row and
-// dictionary forms, and hostile input.
+// dictionary forms, the remarks of many ids in one query, and hostile input.
 
 #include "FriendTestSupport.h"
 
