@@ -154,6 +154,15 @@ struct World {
         remarkQuery = prepare(userRaw, "SELECT remarkName FROM friend WHERE userId=?");
     }
 
+    // The plain connections go first (their statements with them); then
+    // the store, and the folder with it.
+    ~World() {
+        sqlite3_close_v2(raw);
+        sqlite3_close_v2(userRaw);
+        db.reset();
+        ZPXMPP::resetForTesting();
+    }
+
     static sqlite3* open(const std::string& path) {
         sqlite3* d = nullptr;
         if (sqlite3_open_v2(path.c_str(), &d, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -190,8 +199,8 @@ struct World {
 };
 
 World& world() {
-    static World* w = new World();
-    return *w;
+    static World w;
+    return w;
 }
 
 // Every row of a table, each value as text, by user id.
