@@ -32,7 +32,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // `heading` names the quotient ("layer / raw sqlite3"). With a
     // `referenceSuffix` ("raw"), every "Group/x" is set over "Group/raw";
-    // `ratios` adds explicit pairs.
+    // `ratios` adds explicit pairs. Benchmarks run with arguments are named
+    // with them ("Group/x/500").
     RatioReporter(std::string heading, std::string referenceSuffix, std::vector<Ratio> ratios = {})
         : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
           heading_(std::move(heading)), suffix_(std::move(referenceSuffix)), ratios_(std::move(ratios)) {}
@@ -42,8 +43,8 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
             if (run.aggregate_name == "min" || run.aggregate_name == "median") {
-                times_[run.aggregate_name][run.run_name.function_name] = run.GetAdjustedCPUTime();
-                times_["real " + run.aggregate_name][run.run_name.function_name] = run.GetAdjustedRealTime();
+                times_[run.aggregate_name][nameOf(run)] = run.GetAdjustedCPUTime();
+                times_["real " + run.aggregate_name][nameOf(run)] = run.GetAdjustedRealTime();
             }
         }
     }
@@ -66,6 +67,13 @@ public:
     }
 
 private:
+    // The benchmark's name with its arguments ("Store/app/500" for
+    // "Store/app" run with Arg(500)), as ratios name them.
+    static std::string nameOf(const Run& run) {
+        const auto& name = run.run_name;
+        return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
+    }
+
     void print(const std::vector<Ratio>& all, const char* what, const std::map<std::string, double>& mins,
                const std::map<std::string, double>& medians) const {
         std::printf("\n%-40s fastest  median\n", (heading_ + what).c_str());

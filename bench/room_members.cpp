@@ -21,6 +21,7 @@
 #include "Database.h"
 #include "QV_RoomData.h"
 #include "QV_ZPUserObject.h"
+#include "RawMemberRows.h"
 #include "TestPaths.h"
 #include "ZPXMPP.h"
 #include "memberData.h"
@@ -61,11 +62,7 @@ const std::string& createSql() {
 }
 
 const std::string& upsertSql() {
-    static const std::string sql =
-        "INSERT INTO " + quotedTable() +
-        " (userId, roomId, userName, cardName, role, createTime, remarkName, vip, active, offlineTime, onLineState, "
-        "isAddFirend) VALUES (?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT(userId) DO UPDATE SET role=excluded.role, "
-        "userName=excluded.userName, remarkName=excluded.remarkName";
+    static const std::string sql = bench::memberUpsertSql(quotedTable());
     return sql;
 }
 
@@ -83,25 +80,11 @@ const std::string& listByRoleSql() {
 const nlohmann::json& roomObject() {
     static const nlohmann::json room = [] {
         nlohmann::json members = nlohmann::json::array();
-        const char* names[] = {"小明", "Alice", "ผู้ใช้", "Ahmad bin Ali", "李华😀"};
         for (int i = 0; i < kMembers; ++i) {
             const int role = i == 0 ? 1 : i < 10 ? 2 : i % 97 == 0 ? 5 : i % 89 == 0 ? 4 : 3;
-            members.push_back({
-                {"userId", 10000000 + (i * 7919) % kMembers},
-                {"nickname", std::string(names[i % 5]) + " " + std::to_string(i)},
-                {"remarkName", i % 3 == 0 ? nlohmann::json("remark " + std::to_string(i)) : nlohmann::json()},
-                {"role", role},
-                {"sub", 1},
-                {"talkTime", 0},
-                {"active", 1700000000 + i * 13},
-                {"offlineTime", 1700000000 + i * 11},
-                {"createTime", 1690000000 + (i * 31) % 100000},
-                {"updateTime", 1700000000},
-                {"offlineNoPushMsg", i % 2},
-                {"vip", i % 4},
-                {"onLineState", i % 2},
-                {"isAddFirend", 1},
-            });
+            members.push_back(bench::memberObject(
+                i, 10000000 + (i * 7919) % kMembers, role,
+                i % 3 == 0 ? nlohmann::json("remark " + std::to_string(i)) : nlohmann::json()));
         }
         return nlohmann::json{{"id", kRoomId}, {"jid", "a1b2c3d4"},           {"name", "Big room"},
                               {"desc", "10,000 members"}, {"notice", {{"text", "Welcome"}}}, {"userId", 10000000},
@@ -177,53 +160,22 @@ sqlite3_stmt* rawStatement(std::string_view sql) {
     return st;
 }
 
-void rawOptionalText(sqlite3_stmt* st, int i, const std::optional<std::string>& s) {
-    if (s)
-        sqlite3_bind_text(st, i, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-    else
-        sqlite3_bind_null(st, i);
-}
-
 std::optional<std::string> rawColumnText(sqlite3_stmt* st, int i) {
     const unsigned char* text = sqlite3_column_text(st, i);
     if (!text) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
 }
 
-int64_t whole(double d) { return static_cast<int64_t>(d); }
-
 // The room fill of QV_RoomData, with the statements run by hand.
 void rawFill(const nlohmann::json& room) {
     sqlite3* db = rawDb();
-    const std::string roomId = room["id"].get<std::string>();
-    std::vector<std::shared_ptr<memberData>> members;
-    members.reserve(room["members"].size());
-    for (const auto& item : room["members"]) {
-        if (!item.is_object()) continue;
-        auto m = std::make_shared<memberData>();
-        m->QV_getDataFromDict(item);
-        if (m->userId == 0) continue;
-        m->roomId = roomId;
-        members.push_back(std::move(m));
-    }
+    auto members = bench::membersOf(room);
     check(sqlite3_step(rawStatement(createSql())), db, "create");
     sqlite3_reset(rawStatement(createSql()));
     exec(db, "SAVEPOINT member_fill");
     sqlite3_stmt* st = rawStatement(upsertSql());
     for (const auto& m : members) {
-        if (m->role == 0) m->role = 3;
-        sqlite3_bind_int64(st, 1, m->userId);
-        rawOptionalText(st, 2, m->roomId);
-        rawOptionalText(st, 3, m->userNickName);
-        rawOptionalText(st, 4, m->userNickName);
-        sqlite3_bind_int64(st, 5, m->role);
-        sqlite3_bind_int64(st, 6, whole(m->createTime));
-        rawOptionalText(st, 7, m->lordRemarkName);
-        sqlite3_bind_int64(st, 8, m->vip);
-        sqlite3_bind_int64(st, 9, whole(m->active));
-        sqlite3_bind_int64(st, 10, m->offlineTime);
-        sqlite3_bind_int64(st, 11, m->onLineState);
-        sqlite3_bind_int64(st, 12, m->isAddFirend);
+        bench::bindMemberRow(st, *m);
         check(sqlite3_step(st), db, "upsert");
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);

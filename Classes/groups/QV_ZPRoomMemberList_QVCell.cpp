@@ -153,13 +153,15 @@ std::string QV_ZPRoomMemberList_QVCell::dateTimeDifferenceWithStartTime(int64_t 
 }
 
 std::string QV_ZPRoomMemberList_QVCell::displayName(const memberData& member, int64_t ownerId) {
+    return displayName(member, ownerId, QV_ZPUserObject::remarkNamesOf({member.userId}));
+}
+
+std::string QV_ZPRoomMemberList_QVCell::displayName(const memberData& member, int64_t ownerId,
+                                                    const std::unordered_map<int64_t, std::string>& remarks) {
     const std::string myId = ZPServer::sharedServer().myself ? ZPServer::sharedServer().myself->userId : "";
-    const std::string memberId = std::to_string(member.userId);
-    std::string remark;
-    if (auto row = std::make_shared<QV_ZPUserObject>()->getUserById(memberId)) remark = row->remarkName.value_or("");
     if (std::to_string(ownerId) == myId && !member.lordRemarkName.value_or("").empty())
         return *member.lordRemarkName;
-    if (!remark.empty()) return remark;
+    if (const auto remark = remarks.find(member.userId); remark != remarks.end()) return remark->second;
     return member.userNickName.value_or("");
 }
 

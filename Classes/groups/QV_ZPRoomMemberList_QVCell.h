@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace platform {
 class ImageView;
@@ -63,6 +64,10 @@ public:
     // friend remark, then the nickname; for anyone else the friend remark,
     // then the nickname.
     static std::string displayName(const memberData& member, int64_t ownerId);
+    // The same with the friend remarks already read (for many members at
+    // once: QV_ZPUserObject::remarkNamesOf).
+    static std::string displayName(const memberData& member, int64_t ownerId,
+                                   const std::unordered_map<int64_t, std::string>& remarks);
 
     std::shared_ptr<QV_ZPImageView> headImageView;
     std::shared_ptr<QV_ZPImageView> gradeImageView;

@@ -141,9 +141,15 @@ void splitManagers(const QV_RoomData& room, const Members& members, Members& man
 Members searchMembers(const QV_RoomData& room, const Members& members, const std::string& text) {
     Members found;
     const std::string wanted = memberListLower(text);
+    // The friend remarks of all of them in one read, not one per member.
+    std::vector<int64_t> ids;
+    ids.reserve(members.size());
     for (const auto& member : members)
-        if (member && memberListLower(QV_ZPRoomMemberList_QVCell::displayName(*member, room.userId)).find(wanted) !=
-                          std::string::npos)
+        if (member) ids.push_back(member->userId);
+    const auto remarks = QV_ZPUserObject::remarkNamesOf(ids);
+    for (const auto& member : members)
+        if (member && memberListLower(QV_ZPRoomMemberList_QVCell::displayName(*member, room.userId, remarks))
+                              .find(wanted) != std::string::npos)
             found.push_back(member);
     return found;
 }

@@ -32,6 +32,7 @@
 #include "ZPXMPP.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -352,16 +353,77 @@ double QV_ZPRoomMember_QVVC::createRoomMember(double top) {
 // ---- the member grid --------------------------------------------------------------------------
 
 void QV_ZPRoomMember_QVVC::sortByRole(std::vector<std::shared_ptr<memberData>>& members) {
-    for (size_t i = 0; i < members.size(); ++i)
-        for (size_t j = i + 1; j < members.size(); ++j)
-            if (members[j]->role < members[i]->role) std::swap(members[i], members[j]);
+    // The exchange sort: for each position i, every later member whose role
+    // is below the one now at i is swapped with it, in list order. Only the
+    // swaps change the list, so a tree of the smallest role under each node
+    // finds the next member a pass swaps, and a pass costs its few swaps
+    // (at most one per distinct role) instead of a look at every later
+    // member: a room of 20,000 is sorted at once, in the same order.
+    const size_t n = members.size();
+    if (n < 2) return;
+    constexpr int kNone = std::numeric_limits<int>::max();
+    size_t leaves = 1;
+    while (leaves < n) leaves *= 2;
+    std::vector<int> smallest(2 * leaves, kNone);
+    for (size_t i = 0; i < n; ++i) smallest[leaves + i] = members[i]->role;
+    for (size_t node = leaves - 1; node > 0; --node)
+        smallest[node] = std::min(smallest[2 * node], smallest[2 * node + 1]);
+    const auto set = [&](size_t at, int role) {
+        size_t node = leaves + at;
+        smallest[node] = role;
+        for (node /= 2; node > 0; node /= 2) smallest[node] = std::min(smallest[2 * node], smallest[2 * node + 1]);
+    };
+    // The first position from `from` on with a role below `role`; n if none.
+    const auto firstBelow = [&](size_t from, int role) -> size_t {
+        if (from >= n) return n;
+        size_t node = leaves + from;
+        if (smallest[node] >= role) {
+            // Up to the first subtree right of what was looked at that
+            // holds such a role.
+            do {
+                while (node % 2 == 1) {
+                    node /= 2;
+                    if (node == 0) return n;
+                }
+                ++node;
+            } while (smallest[node] >= role);
+            // Down to its leftmost such leaf.
+            while (node < leaves) {
+                node *= 2;
+                if (smallest[node] >= role) ++node;
+            }
+        }
+        return std::min(node - leaves, n);
+    };
+    for (size_t i = 0; i + 1 < n; ++i) {
+        for (size_t j = firstBelow(i + 1, members[i]->role); j < n; j = firstBelow(j + 1, members[i]->role)) {
+            std::swap(members[i], members[j]);
+            set(j, members[j]->role);
+        }
+        // Position i is settled; no later pass looks at it.
+        set(i, kNone);
+    }
 }
 
-std::string QV_ZPRoomMember_QVVC::tileName(const memberData& member) const {
-    if (isOwner && hasText(member.lordRemarkName)) return *member.lordRemarkName;
-    if (auto row = QV_ZPUserObject::sharedUserInstance()->getFriendWithUserId(std::to_string(member.userId)))
-        if (hasText(row->remarkName)) return *row->remarkName;
-    return member.userNickName.value_or(std::string());
+std::vector<std::string> QV_ZPRoomMember_QVVC::tileNames(const std::vector<std::shared_ptr<memberData>>& members,
+                                                         size_t count, bool ownerView) {
+    count = std::min(count, members.size());
+    std::vector<int64_t> ids;
+    ids.reserve(count);
+    for (size_t i = 0; i < count; ++i) ids.push_back(members[i]->userId);
+    const auto remarks = QV_ZPUserObject::remarkNamesOf(ids);
+    std::vector<std::string> names;
+    names.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const memberData& member = *members[i];
+        if (ownerView && hasText(member.lordRemarkName))
+            names.push_back(*member.lordRemarkName);
+        else if (const auto remark = remarks.find(member.userId); remark != remarks.end())
+            names.push_back(remark->second);
+        else
+            names.push_back(member.userNickName.value_or(std::string()));
+    }
+    return names;
 }
 
 std::string QV_ZPRoomMember_QVVC::seeAllTitle() const {
@@ -383,6 +445,7 @@ double QV_ZPRoomMember_QVVC::createImagesWithHeight(double top) {
     const int spacing = static_cast<int>((width - 185) / 6);
     const int n = static_cast<int>(std::min<size_t>(members.size(), kFoldedTiles));
     const int64_t me = ZPIntegerOfText(ZPXMPP::myUserId());
+    const auto names = tileNames(members, static_cast<size_t>(n), isOwner);
     double x = spacing;
     double y = 16;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
@@ -414,7 +477,7 @@ double QV_ZPRoomMember_QVVC::createImagesWithHeight(double top) {
             if (member.userId >= 1) {
                 auto name = UIView_Frame::createLab(
                     platform::Rect(frame.x() - 5, frame.maxY() + 3, 47, 15), platform::Font::systemFont(12),
-                    platform::Color::fromRgb(0x555555), tileName(member));
+                    platform::Color::fromRgb(0x555555), names[static_cast<size_t>(i)]);
                 name->setTextAlignment(platform::TextAlignment::Center);
                 card->addSubview(name);
                 nameLabels[member.userId] = name;
@@ -463,19 +526,7 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     auto room = std::make_shared<QV_RoomData>();
     room->QV_getDataFromDict(row.toDictionary());
     if (listsMembers) {
-        // The table is refilled from the reply, as one unit of store work:
-        // members it no longer lists go.
-        auto db = QV_ZPUserBaseObj::friendTableDatabase();
-        platform::Transaction unit;
-        if (db && !db->inTransaction()) unit = db->beginTransaction();
-        memberData cleared;
-        cleared.roomId = qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId);
-        cleared.deleteRoomMemeber();
-        room->QV_getDataFromDict(dict);
-        if (unit && !unit.commit()) {
-            unit.rollback();
-            ZPLOG_ERROR("group page: the room's members could not be stored; the table stays as it was");
-        }
+        refillMembers(*room, dict, qv_room->roomId ? qv_room->roomId : std::optional<std::string>(qv_roomId));
     } else {
         // A reply without members keeps the stored ones.
         nlohmann::json without = dict;
@@ -499,6 +550,22 @@ void QV_ZPRoomMember_QVVC::roomDidLoad(const nlohmann::json& dict) {
     redrawView();
     if (seeAllBtn) seeAllBtn->setTitle(fillCount(localized("ZPGroupInfo_SeeAllMembers"), qv_room->curCount()));
     platform::post(zpchat::kRoomMembersRefreshNotification, nlohmann::json(userSize));
+}
+
+void QV_ZPRoomMember_QVVC::refillMembers(QV_RoomData& room, const nlohmann::json& dict,
+                                         const std::optional<std::string>& roomId) {
+    // Members the reply no longer lists go.
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
+    platform::Transaction unit;
+    if (db && !db->inTransaction()) unit = db->beginTransaction();
+    memberData cleared;
+    cleared.roomId = roomId;
+    cleared.deleteRoomMemeber();
+    room.QV_getDataFromDict(dict);
+    if (unit && !unit.commit()) {
+        unit.rollback();
+        ZPLOG_ERROR("group page: the room's members could not be stored; the table stays as it was");
+    }
 }
 
 void QV_ZPRoomMember_QVVC::onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind) {

@@ -117,16 +117,26 @@ public:
     double createRoomMember(double top);
     // Builds the grid card at `top`; its height.
     double createImagesWithHeight(double top);
-    // The member list sorted in place by role, smallest first, by the
-    // exchange sort (equal roles do not keep their order).
+    // The member list sorted in place by role, smallest first, in the
+    // exchange sort's order (equal roles do not keep their order), in
+    // O(n log n) for the few distinct roles.
     static void sortByRole(std::vector<std::shared_ptr<memberData>>& members);
-    // The name under a member's tile.
-    std::string tileName(const memberData& member) const;
+    // The names under the tiles of the first `count` members: for the
+    // owner (ownerView) his own remark for a member, then the friend
+    // remark, then the nickname; for anyone else the friend remark, then
+    // the nickname. The friend remarks are read in one query.
+    static std::vector<std::string> tileNames(const std::vector<std::shared_ptr<memberData>>& members, size_t count,
+                                              bool ownerView);
     // The see-all button's title.
     std::string seeAllTitle() const;
 
     // ---- replies and events ------------------------------------------------------------
     void roomDidLoad(const nlohmann::json& dict);
+    // A reply that lists members refills the member table of `roomId` as
+    // one unit of store work: the stored rows go and `room` reads the reply,
+    // which stores its members. When the unit cannot be committed the table
+    // stays as it was (logged).
+    static void refillMembers(QV_RoomData& room, const nlohmann::json& dict, const std::optional<std::string>& roomId);
     void onReceiveRoomRemind(const std::shared_ptr<QV_ZPRoomRemind>& remind);
     void actionQuit() override;
 

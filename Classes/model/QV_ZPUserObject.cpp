@@ -11,6 +11,7 @@
 #include "SharedSlot.h"
 #include "ZPFriendRelation.h"
 #include "ZPRecycledAllocator.h"
+#include "ZPJsonRead.h"
 
 #include <mutex>
 
@@ -373,6 +374,23 @@ std::optional<std::string> QV_ZPUserObject::QV_getUserNameWithUserId(const std::
     auto rs = db->executeQuery("SELECT userNickname FROM friend WHERE userId=? LIMIT 1", *id);
     if (!rs.next() || rs.columnIsNull(0)) return std::nullopt;
     return rs.stringForColumn(0);
+}
+
+std::unordered_map<int64_t, std::string> QV_ZPUserObject::remarkNamesOf(const std::vector<int64_t>& userIds) {
+    std::unordered_map<int64_t, std::string> remarks;
+    if (userIds.empty()) return remarks;
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
+    if (!db) return remarks;
+    // The friend table keys its rows by the id as text.
+    nlohmann::json ids = nlohmann::json::array();
+    for (const int64_t id : userIds) ids.push_back(std::to_string(id));
+    auto rs = db->executeQuery("SELECT userId, remarkName FROM friend WHERE userId IN (SELECT value FROM json_each(?)) "
+                               "AND remarkName <> ''",
+                               ids.dump());
+    while (rs.next())
+        if (const auto id = ZPWholeNumberOfText(rs.stringForColumn(0))) remarks.emplace(*id, rs.stringForColumn(1));
+    if (!rs.ok()) ZPLOG_WARN("friend remarks could not be read; members show their nicknames");
+    return remarks;
 }
 
 // ---- single-column updates ----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct ZPConnectionError;
@@ -143,6 +144,10 @@ public:
     std::shared_ptr<QV_ZPUserObject> getFriendWithUserId(const std::string& userId);
     // The stored nickname of that id in "friend"; nullopt for no id or no row.
     static std::optional<std::string> QV_getUserNameWithUserId(const std::optional<std::string>& userId);
+    // The non-empty remark names in "friend" of those user ids, read in one
+    // query (the ids travel as one bound JSON list); ids without a row or
+    // without a remark are missing from the map.
+    static std::unordered_map<int64_t, std::string> remarkNamesOf(const std::vector<int64_t>& userIds);
 
     // ---- single-column updates of this record's row (no copy for the
     // extensions); true when the statement ran ----------------------------------------

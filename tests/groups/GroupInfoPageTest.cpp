@@ -9,6 +9,9 @@
 #include "QV_ZPRoomRemind.h"
 #include "Switch.h"
 
+#include <map>
+#include <random>
+
 namespace {
 
 class GroupInfoPageTest : public GroupInfoTest {
@@ -91,6 +94,39 @@ TEST_F(GroupInfoPageTest, TheExchangeSortPutsLowerRolesFirstWithoutKeepingEqualO
     }
 }
 
+TEST_F(GroupInfoPageTest, LongListsComeOutInTheExchangeSortsOrder) {
+    // The passes compared one by one, as the exchange sort is written.
+    const auto exchangeSorted = [](std::vector<int> roles) {
+        std::vector<size_t> order(roles.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        for (size_t i = 0; i < roles.size(); ++i)
+            for (size_t j = i + 1; j < roles.size(); ++j)
+                if (roles[j] < roles[i]) {
+                    std::swap(roles[i], roles[j]);
+                    std::swap(order[i], order[j]);
+                }
+        return order;
+    };
+    std::mt19937 random(59);
+    for (const size_t length : {2u, 3u, 17u, 64u, 65u, 300u, 1000u}) {
+        for (const int distinct : {2, 6}) {
+            std::vector<int> roles;
+            std::vector<std::shared_ptr<memberData>> members;
+            for (size_t i = 0; i < length; ++i) {
+                roles.push_back(static_cast<int>(random() % static_cast<unsigned>(distinct)) * 2 - 1);
+                auto m = std::make_shared<memberData>();
+                m->userId = static_cast<int64_t>(i);
+                m->role = roles.back();
+                members.push_back(m);
+            }
+            Page::sortByRole(members);
+            std::vector<size_t> got;
+            for (const auto& m : members) got.push_back(static_cast<size_t>(m->userId));
+            EXPECT_EQ(got, exchangeSorted(roles)) << length << " members, " << distinct << " roles";
+        }
+    }
+}
+
 TEST_F(GroupInfoPageTest, NineMembersShowEightTilesAndShowMemberOffLeavesOnlyMeTheCreatorAndManagers) {
     std::vector<Member> members;
     for (int i = 0; i < 9; ++i) members.push_back({10070 + i, "M" + std::to_string(i), 3});
@@ -114,6 +150,38 @@ TEST_F(GroupInfoPageTest, NineMembersShowEightTilesAndShowMemberOffLeavesOnlyMeT
     std::vector<int> tags;
     for (const auto& tile : page->tiles) tags.push_back(tile->tag());
     EXPECT_EQ(tags, (std::vector<int>{0, 1, 8, 9}));
+}
+
+TEST_F(GroupInfoPageTest, TileNamesAsTheUserSeesThem) {
+    // Friend remarks for Bob and Cy; the owner's own remark for Cy.
+    const std::vector<std::pair<std::string, std::string>> remarks = {{"10061", "Bobby"}, {"10062", "Cyrus"}};
+    for (const auto& [id, remark] : remarks) {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = id;
+        row->userNickname = "friend";
+        row->status = 2;
+        row->remarkName = remark;
+        ASSERT_TRUE(row->insert());
+    }
+    struct Case {
+        int myRole;
+        std::map<int64_t, std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {1, {{10050, "Me"}, {10060, "Ann"}, {10061, "Bobby"}, {10062, "Cyclops"}}},
+        {3, {{10050, "Me"}, {10060, "Ann"}, {10061, "Bobby"}, {10062, "Cyrus"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.myRole);
+        auto room = teamWithMe(c.myRole);
+        room->getMember("10062")->lordRemarkName = "Cyclops";
+        auto page = openPage(room);
+        std::map<int64_t, std::string> names;
+        for (const auto& [id, label] : page->nameLabels) names[id] = label->text();
+        EXPECT_EQ(names, c.names);
+        navigation->popViewController(false);
+        settle();
+    }
 }
 
 TEST_F(GroupInfoPageTest, AReplyWithoutMembersMakesOneRequestAndKeepsTheStoredOnes) {

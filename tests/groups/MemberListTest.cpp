@@ -1,8 +1,9 @@
 // The group member list: a complete stored table opens without a request,
 // a missing member makes one fetch whose complete reply refreshes roles and
 // drops who left; managers first under their title and the index without
-// it; the hidden member list; search; who may open whom; the mute durations
-// as sent; the owner's rename; and the picture.
+// it; the hidden member list; search by the names as the user sees them;
+// who may open whom; the mute durations as sent; the owner's rename; and
+// the picture.
 
 #include "GroupMembersTestSupport.h"
 
@@ -125,6 +126,43 @@ TEST_F(MemberListTest, SearchIgnoresCaseAndFindsAnywhere) {
     list->seekTextField->setText("v");
     list->textFieldDidChange(*list->seekTextField);
     EXPECT_EQ(namesOf(list->searchArray), std::vector<std::string>{"Eve"});
+}
+
+TEST_F(MemberListTest, SearchFindsTheNameAsTheUserSeesIt) {
+    giveRoom(people(), kMeId);
+    // Friend remarks for Cy and Dee; the owner's own remark for Dee, an
+    // empty one for Eve.
+    for (const auto& [id, remark] : std::vector<std::pair<int64_t, std::string>>{{kCy, "Cyrus"}, {kDee, "Dolly"}}) {
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = std::to_string(id);
+        row->userNickname = "friend";
+        row->status = 2;
+        row->remarkName = remark;
+        ASSERT_TRUE(row->insert());
+    }
+    for (const auto& [p, remark] : std::vector<std::pair<Person, std::string>>{{{kDee, "陈德", 3}, "Dora"},
+                                                                               {{kEve, "Eve", 5}, ""}}) {
+        auto stored = member(p);
+        stored->lordRemarkName = remark;
+        ASSERT_TRUE(stored->update());
+    }
+    auto list = open();
+    struct Case {
+        int64_t owner;
+        std::string text;
+        std::vector<std::string> found; // nicknames
+    };
+    const std::vector<Case> cases = {
+        {kMeId, "RUS", {"cy"}},  {kBob, "RUS", {"cy"}},  {kMeId, "dora", {"陈德"}}, {kBob, "dora", {}},
+        {kMeId, "dolly", {}},    {kBob, "dolly", {"陈德"}}, {kMeId, "陈", {}},        {kMeId, "eve", {"Eve"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text + (c.owner == kMeId ? " as the owner" : " as a member"));
+        room->userId = c.owner;
+        list->seekTextField->setText(c.text);
+        list->textFieldDidChange(*list->seekTextField);
+        EXPECT_EQ(namesOf(list->searchArray), c.found);
+    }
 }
 
 TEST_F(MemberListTest, WhoMayOpenWhom) {

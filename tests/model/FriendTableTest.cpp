@@ -1,14 +1,16 @@
 // The friend table and its row record: schema and migration, insert with
 // its update fallback, the delete guard, the summary reset, the row and
-// dictionary forms, and hostile input.
+// dictionary forms, the remarks of many ids in one query, and hostile input.
 
 #include "FriendTestSupport.h"
 
 #include "AppPaths.h"
 #include "FileSystem.h"
 #include "NotificationCenter.h"
+#include "StatementTrace.h"
 #include "ZPStoreNotifications.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <thread>
@@ -459,6 +461,33 @@ TEST_F(FriendTableTest, HostileIdsAndNamesAreStoredAsData) {
     odd.userId = "20003";
     EXPECT_TRUE(odd.insert());
     EXPECT_TRUE(db()->tableExists("we\"ird"));
+}
+
+TEST_F(FriendTableTest, RemarkNamesOfManyIdsComeFromOneKeyedQuery) {
+    struct Row {
+        std::string id;
+        std::optional<std::string> remark;
+    };
+    const std::vector<Row> rows = {
+        {"20001", "Bobby"}, {"20002", ""}, {"20003", std::nullopt}, {"20004", "小陈 👍"}, {"200050", "not asked"},
+    };
+    for (const auto& r : rows) {
+        auto row = contact(r.id);
+        row->remarkName = r.remark;
+        ASSERT_TRUE(row->insert()) << r.id;
+    }
+    platform::StatementTrace trace(db());
+    // 20005 has no row; 200050 is not asked for.
+    const auto remarks = QV_ZPUserObject::remarkNamesOf({20001, 20002, 20003, 20004, 20005});
+    EXPECT_EQ(remarks, (std::unordered_map<int64_t, std::string>{{20001, "Bobby"}, {20004, "小陈 👍"}}));
+    ASSERT_EQ(trace.statements().size(), 1u);
+    // The ids are looked up by the row key; the table is not read through.
+    const auto plan = platform::StatementTrace::queryPlan(*db(), trace.statements()[0]);
+    EXPECT_TRUE(std::any_of(plan.begin(), plan.end(), [](const std::string& line) {
+        return line.starts_with("SEARCH friend USING");
+    })) << trace.statements()[0];
+    for (const auto& line : plan) EXPECT_FALSE(line.starts_with("SCAN friend")) << line;
+    EXPECT_TRUE(QV_ZPUserObject::remarkNamesOf({}).empty());
 }
 
 TEST_F(FriendTableTest, WithoutASignedInUserNothingIsStored) {
