@@ -309,7 +309,8 @@ int QV_DeleteRoomMembers_ViewController::sectionForSectionIndexTitle(platform::T
 }
 
 void QV_DeleteRoomMembers_ViewController::didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) {
-    QV_ZPTableViewController::didSelectRow(table, indexPath);
+    // A tap ticks a row and opens nothing: no pause after it, so that
+    // several rows tapped in a row are all ticked.
     table.deselectRow(indexPath, true);
     auto member = memberAt(indexPath);
     if (!member || !room) return;

@@ -480,7 +480,9 @@ std::shared_ptr<platform::TableViewCell> QV_ZPSelectFriends_QVVC::cellForRow(pla
 }
 
 void QV_ZPSelectFriends_QVVC::didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) {
-    QV_ZPTableViewController::didSelectRow(table, indexPath);
+    // Only a single choice ends the picker: the list's one-second pause
+    // after a tap would lose the ticks of several rows tapped in a row.
+    if (isSingleChoice()) QV_ZPTableViewController::didSelectRow(table, indexPath);
     table.deselectRow(indexPath, true);
     const auto person = rowAt(indexPath);
     if (person && isSingleChoice()) return didSelectMember(person);

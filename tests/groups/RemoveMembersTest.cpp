@@ -50,9 +50,12 @@ protected:
         return nullptr;
     }
     static std::shared_ptr<QCheckBox> boxOf(Removal& screen, int64_t id) { return boxOf(screen, pathOf(screen, id)); }
+    // A tap on the row through the window, a moment after the last one.
     void tap(Removal& screen, int64_t id) {
-        screen.didSelectRow(*screen.tableView, pathOf(screen, id));
-        advance(Removal::kTapGuardSeconds);
+        auto cell = screen.tableView->cellForRowAtIndexPath(pathOf(screen, id));
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(driver->tap(*cell)) << "the row of " << id << " takes no tap";
+        advance(0.3);
         settle();
     }
     std::vector<Person> people(int myRole) const {

@@ -420,6 +420,22 @@ TEST_F(SelectFriendsListTest, TheLabelQuestionSavesOrIgnores) {
     }
 }
 
+TEST_F(SelectFriendsListTest, RowsTappedInQuickSuccessionAreAllTicked) {
+    storeFriend("20001", "Ann");
+    storeFriend("20002", "Bob");
+    storeFriend("20003", "Cy");
+    auto picker = open();
+    for (const char* id : {"20001", "20003", "20002"}) {
+        const auto path = picker->indexPathOfUser(id);
+        ASSERT_TRUE(path);
+        auto cell = picker->tableView->cellForRowAtIndexPath(*path);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(driver->tap(*cell)) << id;
+        advance(0.3);
+    }
+    EXPECT_EQ(picker->userIds, (std::vector<std::string>{"20001", "20003", "20002"}));
+}
+
 TEST_F(SelectFriendsListTest, SnapshotOfTheSectionedPicker) {
     storeFriend("20001", "Ann");
     storeFriend("20002", "Bob");
