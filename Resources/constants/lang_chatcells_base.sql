@@ -10,5 +10,5 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Withdraw', '撤回',
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Multiselect', '多选', '多選', 'Pilih berbilang', 'เลือกหลายรายการ', 'Select');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_StopRecording', '停止录制', '停止錄製', 'Henti rakam', 'หยุดบันทึก', 'Stop recording');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_StartRecording', '开始录制', '開始錄製', 'Mula rakam', 'เริ่มบันทึก', 'Start recording');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLiveVC_countPeople', '人已读', '人已讀', ' orang telah baca', ' คนอ่านแล้ว', ' read');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPLiveVC_countPeople', '人', '人', ' orang', ' คน', ' people');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MessageBurningNo', '阅后即焚消息不能多选', '閱後即焚消息不能多選', 'Mesej baca-dan-hapus tidak boleh dipilih', 'ข้อความอ่านแล้วลบไม่สามารถเลือกได้', 'Read-once messages cannot be selected');
