@@ -100,6 +100,9 @@ struct QV_ZPConstant::Impl {
     double chatFont = kDefaultChatFont;
     std::unordered_map<std::string, std::string> localized;
     bool loaded = false;
+    // The area, country-code and option tables: read on their first use
+    // (most screens need only the texts), again after a language change.
+    bool tablesLoaded = false;
 
     OptionList countries;
     IdNameMap province; // declared, never filled
@@ -127,6 +130,16 @@ struct QV_ZPConstant::Impl {
     }
 
     void getData() {
+        tablesLoaded = false;
+        getLocalized();
+        getUserBackGroundImage();
+        getChatBackgrounImage();
+        const double font = platform::UserDefaults::standard().doubleValue("kChatFont");
+        chatFont = font > 0 ? font : kDefaultChatFont;
+    }
+
+    void loadTables() {
+        tablesLoaded = true;
         getTelArea();
         getCity();
         getCity2();
@@ -141,11 +154,6 @@ struct QV_ZPConstant::Impl {
         fillTree(industry, kIndustryParent);
         fillTree(function, kFunctionParent);
         fillTree(major, kMajorParent);
-        getLocalized();
-        getUserBackGroundImage();
-        getChatBackgrounImage();
-        const double font = platform::UserDefaults::standard().doubleValue("kChatFont");
-        chatFont = font > 0 ? font : kDefaultChatFont;
     }
 
     void getCity() { city = constantMapOf(store.areas()); }
@@ -225,6 +233,12 @@ QV_ZPConstant::Impl& QV_ZPConstant::ready() {
     return *impl_;
 }
 
+QV_ZPConstant::Impl& QV_ZPConstant::tablesReady() {
+    Impl& state = ready();
+    if (!state.tablesLoaded) state.loadTables();
+    return state;
+}
+
 std::string QV_ZPConstant::LocalizedWithStr(const std::string& key) {
     const auto& texts = ready().localized;
     auto it = texts.find(key);
@@ -262,14 +276,14 @@ std::optional<std::string> QV_ZPConstant::emojiFileNamed(const std::string& engl
 
 // ---- areas ------------------------------------------------------------------------------
 
-const QV_ZPConstant::IdNameMap& QV_ZPConstant::country() { return ready().countries.map; }
-const QV_ZPConstant::NameList& QV_ZPConstant::country_name() { return ready().countries.names; }
-const QV_ZPConstant::IdList& QV_ZPConstant::country_value() { return ready().countries.values; }
+const QV_ZPConstant::IdNameMap& QV_ZPConstant::country() { return tablesReady().countries.map; }
+const QV_ZPConstant::NameList& QV_ZPConstant::country_name() { return tablesReady().countries.names; }
+const QV_ZPConstant::IdList& QV_ZPConstant::country_value() { return tablesReady().countries.values; }
 const QV_ZPConstant::IdNameMap& QV_ZPConstant::province() { return ready().province; }
 const QV_ZPConstant::NameList& QV_ZPConstant::province_name() { return ready().provinces.names; }
 const QV_ZPConstant::IdList& QV_ZPConstant::province_value() { return ready().provinces.values; }
-const QV_ZPConstant::IdNameMap& QV_ZPConstant::city() { return ready().city; }
-const QV_ZPConstant::NameIdMap& QV_ZPConstant::cityN() { return ready().cityN; }
+const QV_ZPConstant::IdNameMap& QV_ZPConstant::city() { return tablesReady().city; }
+const QV_ZPConstant::NameIdMap& QV_ZPConstant::cityN() { return tablesReady().cityN; }
 
 QV_ZPConstant::IdNameMap QV_ZPConstant::getProvince(std::int64_t countryId) {
     Impl& state = ready();
@@ -332,7 +346,7 @@ std::string joinAddress(const std::vector<AddressPart>& parts) {
 std::string QV_ZPConstant::getAddressForNumber(std::optional<std::int64_t> provinceId,
                                                std::optional<std::int64_t> cityId,
                                                std::optional<std::int64_t> areaId) {
-    const IdNameMap& names = ready().city;
+    const IdNameMap& names = tablesReady().city;
     auto part = [&](std::optional<std::int64_t> id) {
         AddressPart p{std::nullopt, id};
         if (id)
@@ -368,9 +382,9 @@ QV_ZPConstant::IdNameMap QV_ZPConstant::doGetDict(std::int64_t parentId, NameLis
 }
 
 #define QV_ZPCONSTANT_OPTION_LIST(field)                                                               \
-    const QV_ZPConstant::IdNameMap& QV_ZPConstant::field() { return ready().field.map; }               \
-    const QV_ZPConstant::NameList& QV_ZPConstant::field##_name() { return ready().field.names; }       \
-    const QV_ZPConstant::IdList& QV_ZPConstant::field##_value() { return ready().field.values; }
+    const QV_ZPConstant::IdNameMap& QV_ZPConstant::field() { return tablesReady().field.map; }               \
+    const QV_ZPConstant::NameList& QV_ZPConstant::field##_name() { return tablesReady().field.names; }       \
+    const QV_ZPConstant::IdList& QV_ZPConstant::field##_value() { return tablesReady().field.values; }
 QV_ZPCONSTANT_OPTION_LIST(diploma)
 QV_ZPCONSTANT_OPTION_LIST(workexp)
 QV_ZPCONSTANT_OPTION_LIST(salary)
@@ -385,11 +399,11 @@ QV_ZPCONSTANT_OPTION_LIST(major)
 
 // ---- phone country codes ----------------------------------------------------------------
 
-const nlohmann::json& QV_ZPConstant::telArea() { return ready().telArea; }
+const nlohmann::json& QV_ZPConstant::telArea() { return tablesReady().telArea; }
 
-void QV_ZPConstant::setTelArea(const nlohmann::json& rows) { ready().telArea = rows; }
+void QV_ZPConstant::setTelArea(const nlohmann::json& rows) { tablesReady().telArea = rows; }
 
-void QV_ZPConstant::getTelArea() { ready().getTelArea(); }
+void QV_ZPConstant::getTelArea() { tablesReady().getTelArea(); }
 
 nlohmann::json QV_ZPConstant::getSearchTelAreaWithName(const std::string& text) {
     Impl& state = ready();

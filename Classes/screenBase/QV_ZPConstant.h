@@ -186,6 +186,8 @@ private:
     struct Impl;
     // The loaded state; loaded again after resetForTesting().
     Impl& ready();
+    // ready() with the area, country-code and option tables read.
+    Impl& tablesReady();
     std::unique_ptr<Impl> impl_;
 };
 
