@@ -70,21 +70,25 @@ std::string readFile(const std::string& path) {
 
 // Runs `argv` with stdout and stderr appended to `outputFile`, in its own
 // process group, killed if this process dies. Returns the child's pid.
+// vfork: a copy of this process's page tables (a sanitizer build maps a
+// great deal) is the larger part of a fork's cost; the child only makes
+// system calls on values prepared here before it runs the program.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& outputFile) {
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     const pid_t parent = ::getpid();
+    const char* output = outputFile.c_str();
 
-    pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error(std::string("fork failed: ") + std::strerror(errno));
+    pid_t pid = ::vfork();
+    if (pid < 0) throw std::runtime_error(std::string("vfork failed: ") + std::strerror(errno));
     if (pid == 0) {
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
         int devnull = ::open("/dev/null", O_RDONLY);
         if (devnull >= 0) ::dup2(devnull, 0);
-        int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int out = ::open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (out >= 0) {
             ::dup2(out, 1);
             ::dup2(out, 2);
