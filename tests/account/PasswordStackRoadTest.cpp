@@ -146,6 +146,10 @@ TEST_F(PasswordStackRoadTest, AChangeTellsMyOtherClientThenSignsOutAndTheOldToke
     push(screen);
     EXPECT_FALSE(screen->sms.phone->text().empty()) << "no prefilled number";
     typeInto(screen->oldPwd, "kate-pw1");
+    // The change ends the old token: a request of the launch still on its
+    // way would come back refused first and sign the user out before the
+    // change's answer (on a busy machine they can still be pending here).
+    ASSERT_TRUE(runUntil([&] { return server().arrayConnections.empty(); })) << "requests still pending";
     const size_t before = served().size();
     ASSERT_NO_FATAL_FAILURE(submitNewPassword(*screen, "kate-pw2"));
     ASSERT_TRUE(runUntil([&] { return noticeIndexOf(device->messages, Msg::kTypeDeviceOnline, "0") >= 0; }))

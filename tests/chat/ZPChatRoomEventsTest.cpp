@@ -179,6 +179,9 @@ TEST_F(ZPChatRoomEventsTest, EachRoomEventChangesWhatItNames) {
          [&](Chat& c) {
              EXPECT_EQ(ZPInteger(c.groupStatus), 1);
              EXPECT_TRUE(c.sendMsgCheck());
+             // The session leaves the room; the server's answer may come
+             // later than the next event on a busy machine.
+             EXPECT_TRUE(runUntil([&] { return !c.chatRoom->isConnected; })) << "the room was not left";
          }},
         // Out of the room now (the session left it): the owner tells me
         // one-to-one, and the session enters the room again.
