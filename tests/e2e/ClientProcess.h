@@ -25,6 +25,15 @@ public:
     void send(const nlohmann::json& command);
     // The next answer when a whole line has arrived; never blocks.
     std::optional<nlohmann::json> poll();
+    // Sends the command and has `runUntil` (the caller's loop, taking a
+    // predicate) run until its answer comes; nullopt when none came.
+    template <typename RunUntil>
+    std::optional<nlohmann::json> ask(const nlohmann::json& command, RunUntil&& runUntil) {
+        send(command);
+        std::optional<nlohmann::json> answer;
+        runUntil([&] { return (answer = poll()).has_value(); });
+        return answer;
+    }
     // Asks it to quit and waits for it; its exit status (-1 when it had to
     // be killed).
     int quit(double seconds = kPatienceSeconds);

@@ -132,9 +132,7 @@ protected:
     // One command to a friend's process, the window's loop running while
     // it works.
     json ask(ClientProcess& process, const json& command) {
-        process.send(command);
-        std::optional<json> answer;
-        runUntil([&] { return (answer = process.poll()).has_value(); });
+        const auto answer = process.ask(command, [&](const auto& done) { return runUntil(done); });
         EXPECT_TRUE(answer) << "no answer to " << command.dump();
         return answer.value_or(json::object());
     }

@@ -96,9 +96,7 @@ protected:
     // One command to a member's process, this process's loop running while
     // it works.
     nlohmann::json ask(ClientProcess& process, const nlohmann::json& command) {
-        process.send(command);
-        std::optional<nlohmann::json> answer;
-        client->runUntil([&] { return (answer = process.poll()).has_value(); });
+        const auto answer = process.ask(command, [&](const auto& done) { return client->runUntil(done); });
         EXPECT_TRUE(answer) << "no answer to " << command.dump();
         return answer.value_or(nlohmann::json::object());
     }
