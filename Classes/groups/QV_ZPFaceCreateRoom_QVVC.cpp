@@ -180,7 +180,8 @@ void QV_ZPFaceCreateRoom_QVVC::createUsers() {
         usersView = std::make_shared<platform::View>();
         view()->addSubview(usersView);
     }
-    for (const auto& child : usersView->subviews()) child->removeFromSuperview();
+    const auto previous = usersView->subviews();
+    for (const auto& child : previous) child->removeFromSuperview();
     double bottom = 0;
     int i = 0;
     for (const auto& member : array) {
