@@ -28,15 +28,6 @@ namespace {
 
 bool faceTallStatusBar() { return platform::Screen::statusBarHeight() > 20; }
 
-std::string faceText(const nlohmann::json& dict, const char* key) {
-    if (!dict.is_object()) return {};
-    auto it = dict.find(key);
-    if (it == dict.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-    return {};
-}
-
 std::shared_ptr<platform::Label> faceCaption(const platform::Rect& frame, const char* key) {
     auto label = std::make_shared<platform::Label>(frame);
     label->setText(localized(key));
@@ -142,7 +133,7 @@ void QV_ZPFaceCreateRoom_QVVC::queryAnswered(const nlohmann::json& dict) {
     }
     const auto members = dict.find("members");
     array = members != dict.end() && members->is_array() ? *members : nlohmann::json::array();
-    jid = faceText(dict, "jid");
+    jid = ZPIdText(ZPEntry(dict, "jid")).value_or("");
     roomDic = dict;
     if (tip->isHidden()) {
         createUsers();
@@ -189,7 +180,7 @@ void QV_ZPFaceCreateRoom_QVVC::createUsers() {
         const double x = kColumnStep * (i % kColumns);
         const double y = kRowStep * (i / kColumns);
         ++i;
-        const std::string name = faceText(member, "nickname");
+        const std::string name = ZPTextOrEmpty(ZPEntry(member, "nickname"));
         auto avatar = std::make_shared<QV_ZPImageView>(platform::Rect(x, y, kAvatarSide, kAvatarSide));
         UIView_QV_HeaderRadius::headRadiusWithAngle(*avatar, 0);
         usersView->addSubview(avatar);
@@ -211,7 +202,7 @@ void QV_ZPFaceCreateRoom_QVVC::onJoin() {
     ZPServer::sharedServer().rooms().QV_roomLocationJoinWithJid(
         jid, reply().onStart([this] { startWaiting(); }).onOk([this](const nlohmann::json& dict) {
             stopWaiting();
-            if (!dict.is_object() || !QV_ZPRoomObject::isUsableRoomJid(faceText(dict, "jid"))) {
+            if (!dict.is_object() || !QV_ZPRoomObject::isUsableRoomJid(ZPIdText(ZPEntry(dict, "jid")).value_or(""))) {
                 ZPLOG_WARN("face-to-face: a join answer without a usable room; nothing opened");
                 return;
             }
@@ -223,13 +214,13 @@ void QV_ZPFaceCreateRoom_QVVC::insertRoom(const nlohmann::json& dict) {
     nlohmann::json switches = nlohmann::json::object();
     for (const char* key : kFaceRowSwitches)
         if (auto it = dict.find(key); it != dict.end() && !it->is_null()) switches[key] = ZPInteger(*it) != 0 ? 1 : 0;
-    auto row = QV_ZPUserObject::roomRowWithSwitches(faceText(dict, "jid"), faceText(dict, "name"),
-                                                    faceText(dict, "id"), switches);
+    auto row = QV_ZPUserObject::roomRowWithSwitches(ZPIdText(ZPEntry(dict, "jid")).value_or(""), ZPTextOrEmpty(ZPEntry(dict, "name")),
+                                                    ZPIdText(ZPEntry(dict, "id")).value_or(""), switches);
     row->userDescription = std::string();
     row->content = localized("ZP_WelcomeGroupChat");
-    row->createUserId = faceText(dict, "userId");
+    row->createUserId = ZPIdText(ZPEntry(dict, "userId")).value_or("");
     if (!row->insertRoom()) ZPLOG_WARN("face-to-face: the row of {} could not be stored", row->userId);
-    onNewRoom(row, faceText(dict, "nickname"));
+    onNewRoom(row, ZPTextOrEmpty(ZPEntry(dict, "nickname")));
 }
 
 void QV_ZPFaceCreateRoom_QVVC::onNewRoom(const std::shared_ptr<QV_ZPUserObject>& row, const std::string& createName) {
