@@ -66,6 +66,11 @@ void QV_HWTFCodeView::layoutSubviews() {
     mask_->setFrame(b);
 }
 
+void QV_HWTFCodeView::didMoveToWindow() {
+    if (window() && field_ && isUserInteractionEnabled() && platform::utf16Length(field_->text()) < itemCount)
+        field_->becomeFirstResponder();
+}
+
 void QV_HWTFCodeView::tfEditingChanged(platform::TextField& field) {
     std::string text = field.text();
     if (platform::utf16Length(text) > itemCount) {

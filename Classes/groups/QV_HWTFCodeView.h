@@ -49,6 +49,9 @@ public:
     std::string code() const;
 
     void layoutSubviews() override;
+    // The focus asked for while the view was in no window is asked again
+    // once it is in one (while the code is incomplete).
+    void didMoveToWindow() override;
     // The text field's editing-changed action.
     void tfEditingChanged(platform::TextField& field);
     // Focuses the text field (the mask's touch-up).
