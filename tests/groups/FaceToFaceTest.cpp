@@ -7,6 +7,7 @@
 #include "GroupMembersTestSupport.h"
 
 #include "Label.h"
+#include "PixelProbe.h"
 #include "NotificationCenter.h"
 #include "QV_HWTFCodeView.h"
 #include "QV_ZPFaceCreateRoom_QVVC.h"
@@ -121,6 +122,19 @@ TEST_F(FaceToFaceTest, AnswersFillTheGridAndA933AsksAgain) {
     EXPECT_EQ(views[8]->frame().origin, platform::Point(4 * Face::kColumnStep, 0));
     EXPECT_EQ(face->usersView->frame().height(), Face::kRowStep + Face::kAvatarSide + Face::kNameHeight);
     EXPECT_EQ(face->usersView->frame().width(), Face::kGridWidth);
+    // Seen: the dark page, the white digits over their underlines, the join button.
+    window->layoutIfNeeded();
+    driver->writeSnapshot("face-to-face-members");
+    const PixelProbe probe(window->snapshot());
+    EXPECT_TRUE(PixelProbe::near(probe.at({5, 200}), platform::Color::fromRgb(Face::kBackgroundRgb)));
+    // The screen's view fills the window.
+    const platform::Rect box = face->codeView->frame();
+    const platform::Rect digit = face->codeView->labels[0]->frame().offset(box.x(), box.y());
+    EXPECT_GT(probe.count(digit, [](platform::Color c) { return PixelProbe::near(c, platform::Color::whiteColor(), 0.2); }), 20);
+    const platform::Rect line = face->codeView->lines[3]->frame().offset(box.x(), box.y());
+    EXPECT_TRUE(PixelProbe::near(probe.at({line.midX(), line.midY()}), platform::Color::lightGrayColor(), 0.1));
+    const platform::Rect join = face->btn->frame();
+    EXPECT_FALSE(PixelProbe::near(probe.at({join.x() + 4, join.midY()}), platform::Color::fromRgb(Face::kBackgroundRgb)));
 
     // Someone joined: the same code with "isQuery" 1; the answer replaces the grid.
     serveMembersOfQuery(2);
