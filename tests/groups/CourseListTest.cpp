@@ -10,7 +10,9 @@
 #include "ZPChatRoomTestSupport.h"
 
 #include "AlertController.h"
+#include "PixelProbe.h"
 #include "PresentationList.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPCourseList_QVCell.h"
 #include "QV_ZPCourseList_QVVC.h"
 #include "QV_ZPMsgAndUserObject.h"
@@ -145,6 +147,20 @@ TEST_F(CourseListTest, SelectionTakesTheSmallestFreeNumber) {
         EXPECT_EQ(numbers(), step.shown);
         EXPECT_EQ(screen->selCourseIds, step.ids);
     }
+    // Seen: the numbered round buttons in the theme colour, the Send bar below
+    // the rows (the screen's view fills the window).
+    window->layoutIfNeeded();
+    driver->writeSnapshot("numbered");
+    const PixelProbe probe(window->snapshot());
+    const auto theme = QV_SkinManage::sharedInstance().themeColor();
+    const auto inWindow = [&](const platform::View& v) { return v.convertRectTo(v.bounds(), screen->view().get()); };
+    const platform::Rect first = inWindow(*cellOf(*screen, 0)->multiselectBtn);
+    EXPECT_TRUE(PixelProbe::near(probe.at({first.x() + 5, first.midY()}), theme, 0.1));
+    const platform::Rect none = inWindow(*cellOf(*screen, 1)->multiselectBtn);
+    EXPECT_FALSE(PixelProbe::near(probe.at({none.x() + 5, none.midY()}), theme, 0.1));
+    const platform::Rect send = screen->sendBtn->frame();
+    EXPECT_TRUE(PixelProbe::near(probe.at({send.x() + 4, send.midY()}), theme, 0.1));
+    EXPECT_LE(screen->tableView->frame().maxY(), send.y());
     // Redrawn rows keep their numbers; leaving the mode clears them.
     screen->updateCourseList();
     EXPECT_EQ(numbers(), steps.back().shown);

@@ -83,7 +83,9 @@ TEST_F(FaceToFaceTest, CodeBoxesKeepFourCharacters) {
         http.clearRequests();
         auto face = open();
         enter(*face, c.text, c.paste);
-        if (c.queried) ASSERT_TRUE(runUntil([&] { return !face->joinTip->isHidden(); })) << c.text;
+        if (c.queried) {
+            ASSERT_TRUE(runUntil([&] { return !face->joinTip->isHidden(); })) << c.text;
+        }
         settle();
         EXPECT_EQ(face->codeView->code(), c.kept) << c.text;
         const std::string kept = c.kept;
