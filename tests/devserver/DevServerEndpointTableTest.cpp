@@ -19,7 +19,7 @@ namespace {
 // API path at all.)
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/",    "bank/",          "extend/",     "liveRoom/",  "org/",         "pay/",
-    "redPacket/",   "room/location/", "room/signIn", "user/bind/", "user/course/", "user/withdrawMethod",
+    "redPacket/",   "room/signIn", "user/bind/", "user/withdrawMethod",
     "zinTransfer/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
