@@ -57,7 +57,7 @@ void requireOwnMessages(ApiCall& call, const std::vector<std::string>& ids, std:
     }
 }
 
-std::string courseName(ApiCall& call) {
+std::string requiredCourseName(ApiCall& call) {
     const std::string name = call.text("courseName", kCourseNameBytes);
     if (name.empty()) failBadField("courseName", "is empty");
     return name;
@@ -93,7 +93,7 @@ nlohmann::json requireCourse(ApiCall& call) {
 nlohmann::json courseAdd(ApiCall& call) {
     const auto ids = messageIdList(call, "messageIds");
     requireOwnMessages(call, ids, "messageIds");
-    const std::string name = courseName(call);
+    const std::string name = requiredCourseName(call);
     const std::string roomJid = call.optionalText("roomJid", 64).value_or("");
     const std::string courseId = model::randomHex(kCourseIdBytes);
     model::exec(call.db(),
@@ -139,7 +139,7 @@ nlohmann::json courseUpdate(ApiCall& call) {
         std::erase(ids, gone);
     }
     if (call.has("courseName"))
-        model::exec(call.db(), "UPDATE courses SET courseName = ? WHERE courseId = ?", courseName(call), courseId);
+        model::exec(call.db(), "UPDATE courses SET courseName = ? WHERE courseId = ?", requiredCourseName(call), courseId);
     model::exec(call.db(), "UPDATE courses SET messageIds = ?, updateTime = ? WHERE courseId = ?",
                 nlohmann::json(ids).dump(), call.nowSeconds(), courseId);
     return requireCourse(call);

@@ -45,7 +45,7 @@ constexpr double kFaceEarthRadiusMetres = 6371000;
 constexpr std::size_t kFaceJidBytes = 16;
 constexpr std::size_t kFaceRoomIdBytes = 12;
 
-double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
+double faceDistanceMetres(double lat1, double lon1, double lat2, double lon2) {
     constexpr double rad = 3.14159265358979323846 / 180;
     const double dLat = (lat2 - lat1) * rad;
     const double dLon = (lon2 - lon1) * rad;
@@ -54,7 +54,7 @@ double distanceMetres(double lat1, double lon1, double lat2, double lon2) {
     return 2 * kFaceEarthRadiusMetres * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-std::string requireCode(ApiCall& call) {
+std::string requireFaceCode(ApiCall& call) {
     const std::string code = call.text("password", 16);
     if (code.size() != kFaceCodeLength ||
         !std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
@@ -62,7 +62,7 @@ std::string requireCode(ApiCall& call) {
     return code;
 }
 
-double coordinate(ApiCall& call, std::string_view name, double limit) {
+double faceCoordinate(ApiCall& call, std::string_view name, double limit) {
     const auto value = call.optionalNumber(name);
     if (!value || !std::isfinite(*value) || std::fabs(*value) > limit) failBadField(name, "is no position");
     return *value;
@@ -86,7 +86,7 @@ std::optional<std::string> nearbyRoom(ApiCall& call, const std::string& code, do
     std::optional<std::string> nearest;
     double best = kFaceRadiusMetres;
     while (rs.next()) {
-        const double d = distanceMetres(latitude, longitude, rs.doubleForColumn(1), rs.doubleForColumn(2));
+        const double d = faceDistanceMetres(latitude, longitude, rs.doubleForColumn(1), rs.doubleForColumn(2));
         if (d <= best) {
             best = d;
             nearest = rs.stringForColumn(0);
@@ -105,14 +105,14 @@ std::optional<std::string> waitingRoom(ApiCall& call, const std::optional<std::s
     return rs.stringForColumn(0);
 }
 
-std::vector<int64_t> waitingIn(platform::Database& db, const std::string& jid) {
+std::vector<int64_t> faceWaitingIn(platform::Database& db, const std::string& jid) {
     auto rs = model::query(db, "SELECT userId FROM face_room_waiting WHERE jid = ? ORDER BY time, rowid", jid);
     std::vector<int64_t> ids;
     while (rs.next()) ids.push_back(rs.int64ForColumn(0));
     return ids;
 }
 
-nlohmann::json answerOf(platform::Database& db, const std::string& jid) {
+nlohmann::json faceAnswerOf(platform::Database& db, const std::string& jid) {
     nlohmann::json members = nlohmann::json::array();
     auto rs = model::query(db, "SELECT userId, nickname FROM face_room_waiting WHERE jid = ? ORDER BY time, rowid", jid);
     while (rs.next()) members.push_back({{"userId", rs.int64ForColumn(0)}, {"nickname", rs.stringForColumn(1)}});
@@ -125,15 +125,15 @@ nlohmann::json locationQuery(ApiCall& call) {
     const bool refresh = call.optionalInteger("isQuery", 0, 1).value_or(0) == 1;
     if (refresh) {
         const auto code = call.has("password") && !call.field("password")->empty()
-                              ? std::optional<std::string>(requireCode(call))
+                              ? std::optional<std::string>(requireFaceCode(call))
                               : std::nullopt;
         const auto jid = waitingRoom(call, code);
         if (!jid) fail(code::kNotFound, "You are in no face-to-face group");
-        return answerOf(db, *jid);
+        return faceAnswerOf(db, *jid);
     }
-    const std::string code = requireCode(call);
-    const double latitude = coordinate(call, "latitude", 90);
-    const double longitude = coordinate(call, "longitude", 180);
+    const std::string code = requireFaceCode(call);
+    const double latitude = faceCoordinate(call, "latitude", 90);
+    const double longitude = faceCoordinate(call, "longitude", 180);
     std::string jid;
     if (auto near = nearbyRoom(call, code, latitude, longitude)) {
         jid = *near;
@@ -152,7 +152,7 @@ nlohmann::json locationQuery(ApiCall& call) {
     const bool isNew = !known.next();
     known.close();
     if (isNew) {
-        const auto others = waitingIn(db, jid);
+        const auto others = faceWaitingIn(db, jid);
         model::exec(db, "INSERT INTO face_room_waiting (jid, userId, nickname, time) VALUES (?, ?, ?, ?)", jid,
                     call.userId, model::nicknameOf(db, call.userId), call.now);
         if (!others.empty()) {
@@ -164,12 +164,12 @@ nlohmann::json locationQuery(ApiCall& call) {
             call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
         }
     }
-    return answerOf(db, jid);
+    return faceAnswerOf(db, jid);
 }
 
 // The group of a face-to-face room, as the client stores it: its ids, name,
 // owner and switches.
-nlohmann::json groupOf(platform::Database& db, const std::string& roomId) {
+nlohmann::json faceGroupOf(platform::Database& db, const std::string& roomId) {
     auto rs = model::query(db, "SELECT jid, name, userId, switches, createTime FROM rooms WHERE id = ?", roomId);
     if (!rs.next()) fail(code::kNotFound, "No such room");
     const int64_t owner = rs.int64ForColumn(2);
@@ -208,7 +208,7 @@ const nlohmann::json& faceSwitches() {
 }
 
 // The group's name: the names of those waiting when it was made.
-std::string groupName(platform::Database& db, const std::string& jid) {
+std::string faceGroupName(platform::Database& db, const std::string& jid) {
     auto rs = model::query(db, "SELECT nickname FROM face_room_waiting WHERE jid = ? ORDER BY time, rowid", jid);
     std::string name;
     while (rs.next()) name += (name.empty() ? "" : "、") + rs.stringForColumn(0);
@@ -232,7 +232,7 @@ nlohmann::json locationJoin(ApiCall& call) {
         model::exec(db,
                     "INSERT INTO rooms (id, jid, name, userId, switches, longitude, latitude, createTime, updateTime) "
                     "SELECT ?, jid, ?, ?, ?, longitude, latitude, ?, ? FROM face_rooms WHERE jid = ?",
-                    std::vector<platform::SqlValue>{roomId, groupName(db, jid), call.userId, faceSwitches().dump(),
+                    std::vector<platform::SqlValue>{roomId, faceGroupName(db, jid), call.userId, faceSwitches().dump(),
                                                     call.nowSeconds(), call.nowSeconds(), jid});
         model::exec(db, "UPDATE face_rooms SET roomId = ? WHERE jid = ?", roomId, jid);
         model::exec(db,
@@ -243,7 +243,7 @@ nlohmann::json locationJoin(ApiCall& call) {
         chatRoom.create = true;
         chatRoom.affiliations[call.userId] = "owner";
         call.afterCommit([&options, chatRoom = std::move(chatRoom)] { sendRoomMessages(options, {chatRoom}); });
-        return groupOf(db, roomId);
+        return faceGroupOf(db, roomId);
     }
     auto member = model::query(db, "SELECT 1 FROM room_members WHERE roomId = ? AND userId = ?", roomId, call.userId);
     const bool already = member.next();
@@ -252,7 +252,7 @@ nlohmann::json locationJoin(ApiCall& call) {
         model::exec(db,
                     "INSERT INTO room_members (roomId, userId, nickname, role, createTime) VALUES (?, ?, ?, ?, ?)",
                     roomId, call.userId, me, kFaceMember, call.nowSeconds());
-        auto group = groupOf(db, roomId);
+        auto group = faceGroupOf(db, roomId);
         const RoomMessageParties parties{jid, roomId, call.userId, me, call.userId, me};
         nlohmann::json body = roomMessageBody(kFaceMemberAdded, parties, group.value("name", ""), call.now);
         body["other"] = faceSwitches().dump();
@@ -264,7 +264,7 @@ nlohmann::json locationJoin(ApiCall& call) {
         call.afterCommit([&options, added = std::move(added)] { sendRoomMessages(options, {added}); });
         return group;
     }
-    return groupOf(db, roomId);
+    return faceGroupOf(db, roomId);
 }
 
 nlohmann::json locationExit(ApiCall& call) {
