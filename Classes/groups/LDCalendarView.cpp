@@ -193,6 +193,7 @@ void LDCalendarView::refreshDateTitle() {
 }
 
 void LDCalendarView::requestMonth(const std::string& text) {
+    ++monthsAsked;
     std::weak_ptr<View> weak = weak_from_this();
     auto answer = zpreply(weak).onOk([this, text](const nlohmann::json&, const nlohmann::json& array) {
         monthReplied(text, array);
@@ -207,6 +208,7 @@ void LDCalendarView::requestMonth(const std::string& text) {
 }
 
 void LDCalendarView::monthReplied(const std::string& asked, const nlohmann::json& array) {
+    ++monthsAnswered;
     if (asked != monthText()) {
         ZPLOG_DEBUG("calendar: the reply for {} came after the switch to {}; dropped", asked, monthText());
         return;

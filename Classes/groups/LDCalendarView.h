@@ -72,6 +72,9 @@ public:
     std::optional<std::vector<nlohmann::json>> dateList;
     // The day buttons of the cells, null for an empty cell.
     std::array<std::shared_ptr<platform::Button>, kCells> dayButtons{};
+    // Month requests sent and replies heard (applied or dropped).
+    int64_t monthsAsked = 0;
+    int64_t monthsAnswered = 0;
 
     void show();
     void closeBtnAction();
