@@ -185,6 +185,26 @@ TEST_F(CalendarTest, TheTitlesThirdsSwitchMonthsAndALateReplyIsDropped) {
     EXPECT_EQ(calendar->monthsAsked, 4);
 }
 
+TEST_F(CalendarTest, UserModeReadsTheOwnDailySignIns) {
+    platform::DateFormatter::setDefaultTimeZone("Asia/Shanghai");
+    http.reply("POST", "/extend/getUserSignDateByMonth",
+               ok(Json::array({Json{{"signDate", static_cast<int64_t>(at("2023-11-03 20:00", "Asia/Shanghai") * 1000)}},
+                               record(at("2023-11-04 20:00", "Asia/Shanghai"))})));
+    auto calendar = LDCalendarView::initWithFrame(platform::Screen::bounds());
+    window->addSubview(calendar);
+    calendar->show();
+    answered(*calendar);
+    const auto sent = http.requestsTo("/extend/getUserSignDateByMonth");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].formValue("userId"), kMe);
+    EXPECT_EQ(sent[0].formValue("monthStr"), "2023-11");
+    EXPECT_TRUE(http.requestsTo("/room/getSignInDate").empty());
+    const auto cell = [&](int day) { return calendar->dayButtons[static_cast<size_t>(calendar->calculateStartIndex() + day - 1)]; };
+    EXPECT_TRUE(PixelProbe::near(bg(*cell(3)), LDCalendarView::signedColor()));
+    EXPECT_FALSE(PixelProbe::near(bg(*cell(4)), LDCalendarView::signedColor())) << "a group record's field is not read";
+    calendar->closeBtnAction();
+}
+
 TEST_F(CalendarTest, SnapshotOfAMonthOverTheSignInScreen) {
     platform::DateFormatter::setDefaultTimeZone("Asia/Shanghai");
     const char* zone = "Asia/Shanghai";
