@@ -30,6 +30,8 @@ constexpr double kSignInCardHeight = 158;
 constexpr double kSignInReminderTop = 25;
 constexpr double kSignInGiftCardTop = 12;
 constexpr double kSignInGiftCardHeight = 55;
+// The state label: three Chinese characters, or a short word.
+constexpr double kGiftStateWidth = 50;
 
 platform::Color signInInk() { return platform::Color::fromRgb(0x333333); }  // 51, 51, 51
 platform::Color signInGiftInk() { return platform::Color::fromRgb(0x3A404C); } // 58, 64, 76
@@ -276,7 +278,7 @@ std::shared_ptr<platform::TableViewCell> QV_GroupSignIn_QVViewController::cellFo
     const auto texts = giftTexts(dataArray[static_cast<size_t>(indexPath.row)]);
     const Rect frames[] = {Rect(20, 0, 80, kSignInGiftCardHeight),
                            Rect(110, 0, std::max(0.0, width - 68 - 110), kSignInGiftCardHeight),
-                           Rect(width - 12 - 46, 0, 46, kSignInGiftCardHeight)};
+                           Rect(width - 12 - kGiftStateWidth, 0, kGiftStateWidth, kSignInGiftCardHeight)};
     const platform::TextAlignment alignments[] = {platform::TextAlignment::Left, platform::TextAlignment::Center,
                                                   platform::TextAlignment::Left};
     for (size_t i = 0; i < 3; ++i) {

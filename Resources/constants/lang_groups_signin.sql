@@ -5,18 +5,18 @@
 -- once across every script.
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('你已累计签到', '你已累计签到', '你已累計簽到', 'Anda telah mendaftar masuk ', 'คุณเช็คอินแล้ว ', 'Signed in on ');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('天', '天', '天', ' hari', ' วัน', ' days');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('天', '天', '天', ' hari', ' วัน', ' day(s)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_Calendar', '签到日历', '簽到日曆', 'Kalendar', 'ปฏิทิน', 'Calendar');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_SignedDays', '您已经签到%@天', '您已經簽到%@天', 'Anda telah mendaftar masuk %@ hari', 'คุณเช็คอินแล้ว %@ วัน', 'Signed in %@ days in a row');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_SignedDays', '您已经签到%@天', '您已經簽到%@天', 'Hari berturut-turut: %@', 'เช็คอินต่อเนื่อง: %@ วัน', 'Days in a row: %@');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_NotYetToday', '今天还没有签到哟～', '今天還沒有簽到喲～', 'Anda belum mendaftar masuk hari ini', 'วันนี้ยังไม่ได้เช็คอิน', 'Not signed in today yet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_DoneToday', '今天已签到', '今天已簽到', 'Sudah mendaftar masuk hari ini', 'วันนี้เช็คอินแล้ว', 'Signed in today');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_SignInNow', '立即签到', '立即簽到', 'Daftar masuk sekarang', 'เช็คอินเลย', 'Sign in now');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_Signed', '已签到', '已簽到', 'Sudah daftar masuk', 'เช็คอินแล้ว', 'Signed in');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_PrizeHint', '联系签到可获得奖品，奖品联系客服兑换', '連續簽到可獲得獎品，獎品聯繫客服兌換', 'Daftar masuk berturut-turut untuk hadiah; tebus dengan khidmat pelanggan', 'เช็คอินต่อเนื่องเพื่อรับรางวัล ติดต่อฝ่ายบริการเพื่อแลก', 'Sign in day after day for prizes; customer service exchanges them');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_PrizeHint', '联系签到可获得奖品，奖品联系客服兑换', '連續簽到可獲得獎品，獎品聯繫客服兌換', 'Daftar masuk setiap hari untuk hadiah', 'เช็คอินต่อเนื่องเพื่อรับรางวัล', 'Sign in day after day to win prizes');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_Succeeded', '签到成功', '簽到成功', 'Berjaya mendaftar masuk', 'เช็คอินสำเร็จ', 'Signed in');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_DaysInARow', '连续签到%@天', '連續簽到%@天', '%@ hari berturut-turut', 'ต่อเนื่อง %@ วัน', '%@ days in a row');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_Exchanged', '已兑换', '已兌換', 'Ditebus', 'แลกแล้ว', 'Exchanged');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_NotExchanged', '未兑换', '未兌換', 'Belum', 'ยังไม่แลก', 'Pending');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_DaysInARow', '连续签到%@天', '連續簽到%@天', '%@ hari berturut', 'ต่อเนื่อง %@ วัน', '%@-day run');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_Exchanged', '已兑换', '已兌換', 'Siap', 'แลกแล้ว', 'Done');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_NotExchanged', '未兑换', '未兌換', 'Belum', 'รอแลก', 'Due');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_Records', '签到记录', '簽到記錄', 'Rekod daftar masuk', 'บันทึกการเช็คอิน', 'Sign-in records');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_ExchangePrizes', '奖品兑换', '獎品兌換', 'Tebus hadiah', 'แลกรางวัล', 'Exchange prizes');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSignIn_PickSomeone', '还未选择需要兑换礼物的人员!', '還未選擇需要兌換禮物的人員!', 'Pilih ahli untuk menebus hadiah dahulu!', 'ยังไม่ได้เลือกสมาชิกที่จะแลกรางวัล!', 'Tick the members to exchange prizes for first!');

@@ -15,6 +15,7 @@
 
 namespace {
 
+using platform::Rect;
 using SignIn = QV_GroupSignIn_QVViewController;
 
 class GroupSignInTest : public GroupInfoTest {
@@ -82,6 +83,25 @@ TEST_F(GroupSignInTest, SignedTodayWithItsPrizes) {
                                                               days("ZPSignIn_DaysInARow", "7"), text("ZPSignIn_Exchanged")}));
     EXPECT_EQ(rowTexts(*screen, 1),
               (std::vector<std::string>{"", days("ZPSignIn_DaysInARow", "2"), text("ZPSignIn_NotExchanged")}));
+
+    window->layoutIfNeeded();
+    const std::string path = driver->writeSnapshot("group-sign-in");
+    ASSERT_FALSE(path.empty());
+    std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    // The covered button: its red washed out by the white overlay.
+    const auto button = driver->visibleFrame(*screen->signInButton);
+    const auto washed = probe.at({button.x() + 30, button.midY()});
+    EXPECT_GT(washed.red, 0.9);
+    EXPECT_GT(washed.green, 0.6);
+    EXPECT_LT(washed.green, 0.9);
+    // The first prize row's state is gold on its white card.
+    auto row = screen->listTable->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(row);
+    const auto rowFrame = driver->visibleFrame(*row);
+    EXPECT_GT(probe.count(Rect(rowFrame.maxX() - 60, rowFrame.y() + 12, 48, 55),
+                          [](platform::Color c) { return c.red > 0.85 && c.green > 0.55 && c.green < 0.8 && c.blue < 0.35; }),
+              10);
 
     // The covered button takes no tap.
     driver->tap(screen->signInButton);

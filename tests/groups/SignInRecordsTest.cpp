@@ -110,6 +110,17 @@ TEST_F(SignInRecordsTest, GroupedAndSearchedInAnyCase) {
     EXPECT_EQ(labelsOf(*screen, 12), (std::vector<std::string>{"Bob", days("2")}));
     EXPECT_EQ(labelsOf(*screen, 15).back(), days("0")) << "no count shows 0";
 
+    boxOf(*screen, 12)->checkboxBtnChecked();
+    screen->tableView->reloadData();
+    window->layoutIfNeeded();
+    const std::string path = driver->writeSnapshot("sign-in-records");
+    ASSERT_FALSE(path.empty());
+    std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    const auto redeem = driver->visibleFrame(*screen->redeemButton);
+    EXPECT_TRUE(PixelProbe::near(probe.at({redeem.x() + 12, redeem.midY()}), Records::redeemColor()));
+    boxOf(*screen, 12)->setChecked(false);
+
     search(*screen, "AN");
     EXPECT_EQ(ids(screen->recordSearchArray), (std::vector<std::string>{"11", "13", "15"})) << "Nancy, ANNA, Dan";
     EXPECT_EQ(screen->numberOfSections(*screen->tableView), 1);
