@@ -419,9 +419,12 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
         b["objectId"] = r.name;
         return b;
     };
-    auto joinRequest = [&](const std::string& from, const Room& r, const std::string& content) {
+    // Someone asking for himself (the ids his own) or a member inviting.
+    auto joinRequest = [&](const std::string& from, const Room& r, const std::string& content,
+                           const std::string& ids = {}) {
         Json b = record(Msg::kTypeRoomJoinVerify, from, kMe, content);
-        b["objectId"] = Json{{"roomJid", r.name}, {"userIds", from}, {"isInvite", "0"}}.dump();
+        b["objectId"] = Json{{"roomJid", r.name}, {"userIds", ids.empty() ? from : ids}, {"isInvite", ids.empty()}}
+                            .dump();
         return b;
     };
     const std::vector<Command> commands = {
@@ -436,6 +439,14 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
          false},
         {"a join request for my room", &payment(), kPayment, &mine, joinRequest(kPayment, mine, ""), true},
         {"a join request in another's name", &payment(), kPayment, &mine, joinRequest(kThird, mine, ""), false},
+        {"a member's invitation into my room", &peer(), kPeer, &mine, joinRequest(kPeer, mine, "", kThird), true},
+        {"a request to join for someone else", &payment(), kPayment, &mine,
+         [&] {
+             Json b = joinRequest(kPayment, mine, "");
+             b["objectId"] = Json{{"roomJid", mine.name}, {"userIds", kThird}, {"isInvite", true}}.dump();
+             return b;
+         }(),
+         false},
         {"the verification switched one-to-one", &peer(), kPeer, &room, joinRequest(kPeer, room, "1"), false},
     };
     for (const auto& c : commands) {
