@@ -391,6 +391,8 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
     // A room I own, of which the member is no member.
     const Room mine{"mine", "rid-mine", "mine@" + prosody().mucDomain()};
     storeRoom(mine, {{kMe, kOwner}, {kPeer, kPlain}});
+    // A room I do not have.
+    const Room elsewhere{"elsewhere", "rid-elsewhere", "elsewhere@" + prosody().mucDomain()};
     struct Summary {
         std::int64_t unread = 0;
         std::string preview;
@@ -439,6 +441,8 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
          false},
         {"a join request for my room", &payment(), kPayment, &mine, joinRequest(kPayment, mine, ""), true},
         {"a join request in another's name", &payment(), kPayment, &mine, joinRequest(kThird, mine, ""), false},
+        {"a join request for a room I do not have", &payment(), kPayment, &elsewhere,
+         joinRequest(kPayment, elsewhere, ""), false},
         {"a member's invitation into my room", &peer(), kPeer, &mine, joinRequest(kPeer, mine, "", kThird), true},
         {"a request to join for someone else", &payment(), kPayment, &mine,
          [&] {
