@@ -12,6 +12,7 @@
 #include "Label.h"
 #include "PixelProbe.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPVerifyDetail_QVVC.h"
 
 #include <nlohmann/json.hpp>
@@ -155,6 +156,8 @@ TEST_F(VerifyDetailTest, ConfirmingStoresTheMembersAndTheNoticeSoItReopensConfir
     EXPECT_EQ(stored->fileName().value_or(""), "1");
     EXPECT_NE(stored->content.value_or("").find(localized("ZP_VerifyConfirmed")), std::string::npos);
     EXPECT_EQ(stored->content.value_or("").find(localized("ZP_ToConfirm")), std::string::npos);
+    settle();
+    EXPECT_FALSE(QV_ZPProgressIndicator::sharedInstance()->isShowing());
     driver->layout();
     driver->writeSnapshot("verify-confirmed");
     EXPECT_TRUE(PixelProbe::near(buttonColour(), platform::Color::lightGrayColor()))
