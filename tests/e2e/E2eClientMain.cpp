@@ -27,12 +27,13 @@
 //                                              has that status and the chat
 //                                              room is left) -> "name" and
 //                                              "groupStatus" of the row
-//   {"op":"askToJoin","roomName":N,"reason":R} the first room "room/list"
+//   {"op":"askToJoin","roomName":N,"reason":R[,"userIds":I,"isInvite":B]}
+//                                              the first room "room/list"
 //                                              finds under that name asked
 //                                              for, as the group search asks:
 //                                              a 916 to its owner ("isInvite"
-//                                              true, my id) -> "room" (its
-//                                              JID), "messageId"
+//                                              true, my id, unless given)
+//                                              -> "room" (its JID), "messageId"
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -160,11 +161,12 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         request->toUserName = text(room, "nickname");
         request->type = QV_ZPMessageObject::kTypeRoomJoinVerify;
         request->setTimeSend(platform::wallNow());
-        request->objectId = nlohmann::json{{"userIds", StackClient::myUserId()},
+        const std::string ids = c.contains("userIds") ? text(c, "userIds") : StackClient::myUserId();
+        request->objectId = nlohmann::json{{"userIds", ids},
                                            {"userNames", request->fromUserName.value_or("")},
                                            {"roomJid", text(room, "jid")},
                                            {"reason", text(c, "reason")},
-                                           {"isInvite", true}}
+                                           {"isInvite", c.value("isInvite", true)}}
                                 .dump(2);
         request->setMsgId();
         ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);

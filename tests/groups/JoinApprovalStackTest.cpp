@@ -4,7 +4,8 @@
 // request as a notice in the group's chat; its link opens the request
 // screen, whose confirm sends "room/member/update" with the id; the stack
 // tells Bob (907) and his client joins the room; the notice stays confirmed
-// in Ann's store.
+// in Ann's store. A stranger's invitation and a request for someone else
+// are not filed; a member Ann's table misses is fetched, then filed.
 
 #include "GroupStackTestSupport.h"
 
@@ -51,13 +52,34 @@ protected:
 
 TEST_F(JoinApprovalStackTest, AStrangersRequestFromTheSearchIsFiledConfirmedAndLetsHimIn) {
     const std::string bob = makeUser("13900000681", "Bob", false);
+    const std::string cy = makeUser("13900000683", "Cy", false);
     makeUser("13900000682", "Ann", false);
     auto bobsClient = startMember("13900000681", "Bob");
+    auto cysClient = startMember("13900000683", "Cy");
     signInAsAnn("13900000682");
     const nlohmann::json entry = makeVerifyRoom("Chess club");
     const std::string jid = entry.value("jid", "");
     const std::string roomId = entry.value("id", "");
     ASSERT_FALSE(jid.empty());
+    auto askAs = [&](ClientProcess& who, const std::string& ids, bool isInvite) {
+        const auto asked = ask(who, {{"op", "askToJoin"}, {"roomName", "Chess club"}, {"reason", "hello"},
+                                     {"userIds", ids}, {"isInvite", isInvite}});
+        EXPECT_TRUE(asked.value("ok", false)) << asked.dump();
+        return asked.value("messageId", "");
+    };
+
+    // Not filed: Cy's invitation (the stack says he is no member), Bob
+    // asking for Cy.
+    const std::string fromStranger = askAs(*cysClient, bob, false);
+    ASSERT_TRUE(client->runUntil([&] {
+        return platform::capturedLog().find("a message from \"" + cy + "\", who is no member") != std::string::npos;
+    }));
+    EXPECT_EQ(served({"room/member/get"}), std::vector<std::string>{"room/member/get failed"});
+    const std::string forAnother = askAs(*bobsClient, cy, true);
+    const auto marker = ask(*bobsClient, {{"op", "sendText"}, {"to", annId}, {"text", "after the request"}});
+    ASSERT_TRUE(client->runUntil([&] { return storedRow(bob, marker.value("messageId", "")) != nullptr; }));
+    EXPECT_FALSE(storedRow(jid, fromStranger));
+    EXPECT_FALSE(storedRow(jid, forAnother));
 
     // Bob finds the group and asks; Ann's client files the notice.
     const auto asked = ask(*bobsClient, {{"op", "askToJoin"}, {"roomName", "Chess club"}, {"reason", "I play"}});
@@ -103,6 +125,13 @@ TEST_F(JoinApprovalStackTest, AStrangersRequestFromTheSearchIsFiledConfirmedAndL
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->fileName().value_or(""), "1");
     EXPECT_NE(notice->content.value_or("").find(localized("ZP_VerifyConfirmed")), std::string::npos);
+
+    // A member my table misses: his invitation is filed after one fetch.
+    ASSERT_TRUE(member->remove());
+    platform::clearCapturedLog();
+    const std::string invitation = askAs(*bobsClient, cy, false);
+    ASSERT_TRUE(client->runUntil([&] { return storedRow(jid, invitation) != nullptr; })) << "not filed";
+    EXPECT_EQ(served({"room/member/get"}), std::vector<std::string>{"room/member/get ok"});
 }
 
 } // namespace
