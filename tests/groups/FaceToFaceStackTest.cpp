@@ -14,6 +14,9 @@
 #include "TestRun.h"
 #include "TextField.h"
 
+#include <fstream>
+#include <sstream>
+
 ZPCHAT_TEST_TIME_LIMIT("FaceToFaceStackTest", 120);
 
 namespace {
@@ -22,8 +25,16 @@ using Face = QV_ZPFaceCreateRoom_QVVC;
 
 class FaceToFaceStackTest : public GroupStackTest {
 protected:
-    const char* apiKey() const override { return "face-to-face-key"; }
-
+    // Prosody's stored configuration of a persistent room (its affiliations
+    // among it); empty when it keeps none.
+    std::string prosodyRoomConfig(const std::string& roomJid) const {
+        std::string escaped;
+        for (char c : "muc." + stack->xmpp().domain()) escaped += c == '.' ? std::string("%2e") : std::string(1, c);
+        std::ifstream file(stack->xmpp().dataFolder() + "/" + escaped + "/config/" + roomJid + ".dat");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
     std::shared_ptr<Face> openAndType(const std::string& code) {
         auto face = std::make_shared<Face>();
         face->init();
@@ -43,10 +54,10 @@ protected:
 };
 
 TEST_F(FaceToFaceStackTest, TwoUsersSideBySideMeetByCodeAndTheFirstToJoinOwnsTheGroup) {
-    const std::string bobId = makeUser("13900000701", "Bob");
-    makeUser("13900000702", "Ann");
+    const std::string bobId = makeUser("13900000701", "Bob", false);
+    makeUser("13900000702", "Ann", false);
     auto bob = startMember("13900000701", "Bob");
-    const std::string annId = signInHere("13900000702");
+    signInAsAnn("13900000702");
     const std::string geocoder = stack->api().baseUrl();
     // Side by side in Shanghai.
     ASSERT_TRUE(client->locate(31.2304, 121.4737, geocoder));
@@ -96,8 +107,8 @@ TEST_F(FaceToFaceStackTest, TwoUsersSideBySideMeetByCodeAndTheFirstToJoinOwnsThe
 }
 
 TEST_F(FaceToFaceStackTest, CancelsExitReachesTheStack) {
-    makeUser("13900000703", "Ann");
-    const std::string annId = signInHere("13900000703");
+    makeUser("13900000703", "Ann", false);
+    signInAsAnn("13900000703");
     ASSERT_TRUE(client->locate(31.2304, 121.4737, stack->api().baseUrl()));
     auto face = openAndType("9876");
     const std::string jid = face->jid;

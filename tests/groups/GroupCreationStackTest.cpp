@@ -6,10 +6,7 @@
 // confirm that makes the one room; nine picks with Chinese names; and the
 // create-group form's group of phone contacts (category 510).
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
-
-#include "ClientProcess.h"
-#include "GroupsTestSupport.h"
+#include "GroupStackTestSupport.h"
 
 #include "Database.h"
 #include "LocalStack.h"
@@ -39,81 +36,8 @@ ZPCHAT_TEST_TIME_LIMIT("GroupCreationStackTest", 150);
 
 namespace {
 
-constexpr const char* kGroupStackKey = "group-creation-key";
-
-class GroupCreationStackTest : public ChatScreenTest {
+class GroupCreationStackTest : public GroupStackTest {
 protected:
-    void SetUp() override {
-        ChatScreenTest::SetUp();
-        LocalStack::Options options;
-        options.apiKey = kGroupStackKey;
-        // Prosody's debug log tells which rooms its multi-user chat deleted.
-        options.xmppLogLevel = "debug";
-        options.logRequests = true;
-        stack = std::make_unique<LocalStack>(options);
-        client = makeStackClient(*stack, clock);
-        ASSERT_TRUE(client);
-        // The stack's request lines ("devserver <path>: ok") are read back.
-        platform::setLogCapture(true);
-    }
-    void TearDown() override {
-        if (HasFailure()) {
-            const std::string log = platform::capturedLog();
-            std::fprintf(stderr, "--- end of the captured log ---\n%s\n",
-                         log.substr(log.size() > 12000 ? log.size() - 12000 : 0).c_str());
-        }
-        platform::setLogCapture(false);
-        platform::clearCapturedLog();
-        // The session goes before the servers, so it never sees them die.
-        ZPXMPP::resetForTesting();
-        ZPMultipleLogin::resetForTesting();
-        platform::HttpClient::shared().resetForTesting();
-        stack.reset();
-        client.reset();
-        ChatScreenTest::TearDown();
-    }
-
-    // A stack user, as a friend row of mine when `befriend`; its id.
-    std::string makeUser(const std::string& phone, const std::string& name, bool befriend = true) {
-        const auto up = client->signUp(phone, "pw-" + phone, name);
-        EXPECT_TRUE(up.ok()) << up.dict.dump();
-        const std::string id = std::to_string(up.dict.value("userId", int64_t{0}));
-        if (befriend) friends.emplace_back(id, name);
-        return id;
-    }
-    // That stack user signed in and online in a client process of its own.
-    std::unique_ptr<ClientProcess> startMember(const std::string& phone, const std::string& name) {
-        auto process = std::make_unique<ClientProcess>(
-            (zpchat::testing::buildDir() / "tests/e2e/zpchat-e2e-client").string(),
-            std::vector<std::string>{"--api-key", kGroupStackKey, "--ca-file", stack->caFile()},
-            AppHomeTest::home() + "/" + name + "-home");
-        const bool online = does(*process, {{"op", "fetchConfig"}, {"url", stack->configUrl()}}) &&
-                            does(*process, {{"op", "signIn"}, {"phone", phone}, {"password", "pw-" + phone}}) &&
-                            does(*process, {{"op", "loginXmpp"}});
-        EXPECT_TRUE(online) << name << " is not online";
-        return process;
-    }
-    // One command to a member's process, this process's loop running while
-    // it works.
-    nlohmann::json ask(ClientProcess& process, const nlohmann::json& command) {
-        const auto answer = process.ask(command, [&](const auto& done) { return client->runUntil(done); });
-        EXPECT_TRUE(answer) << "no answer to " << command.dump();
-        return answer.value_or(nlohmann::json::object());
-    }
-    bool does(ClientProcess& process, const nlohmann::json& command) {
-        const auto answer = ask(process, command);
-        EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
-        return answer.value("ok", false);
-    }
-
-    // Signs in as Ann, online, with the friends made so far stored.
-    void signInAsAnn(const std::string& phone) {
-        ASSERT_TRUE(client->signIn(phone, "pw-" + phone).ok());
-        ASSERT_TRUE(client->loginXmpp());
-        annId = StackClient::myUserId();
-        for (const auto& [id, name] : friends) storeGroupFriend(id, name);
-    }
-
     // The picker as the messages tab's plus menu opens it: me as the owner
     // of a room still to be made.
     std::shared_ptr<QV_ZPSelectFriends_QVVC> openNewGroupPicker() {
@@ -136,26 +60,6 @@ protected:
         ASSERT_TRUE(tapPickerRow(picker, id)) << id << " is not offered";
     }
 
-    // The requests the stack served, in order: "<path> ok" or
-    // "<path> failed <code>".
-    std::vector<std::string> served(const std::vector<std::string>& paths) const {
-        std::vector<std::string> out;
-        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
-        const std::string log = platform::capturedLog();
-        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
-            const std::string path = (*it)[1].str();
-            if (std::find(paths.begin(), paths.end(), path) != paths.end())
-                out.push_back(path + ((*it)[3].matched ? " failed" : " ok"));
-        }
-        return out;
-    }
-    // A value of the stack's database.
-    std::string stored(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
-        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
-        if (!opened) return "(no database)";
-        auto rs = opened.database->executeQuery(sql, keys);
-        return rs.next() ? rs.stringForColumn(0) : "(none)";
-    }
     // Whether Prosody keeps the room as a persistent one (its stored
     // configuration).
     bool prosodyKeeps(const std::string& roomJid) const {
@@ -186,10 +90,6 @@ protected:
                       {roomJid});
     }
 
-    std::unique_ptr<LocalStack> stack;
-    std::unique_ptr<StackClient> client;
-    std::vector<std::pair<std::string, std::string>> friends;
-    std::string annId;
 };
 
 TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndItsChatOpens) {

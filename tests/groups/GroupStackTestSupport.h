@@ -1,14 +1,15 @@
 #pragma once
 
-// Fixture of the group screens against the whole local server stack (the
+// Fixture of the group roads against the whole local server stack (the
 // development API server and a real Prosody with its multi-user chat): the
-// chat screen's fixture with the stack, this process's client of it, stack
-// users, a second user online in a client process of its own, and what the
-// stack and Prosody kept.
+// chat screen's fixture signed in as a stack user (Ann), the other users in
+// client processes of their own (tests/e2e/ClientProcess), and the stack's
+// request lines read back from the captured log.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "ClientProcess.h"
+#include "GroupsTestSupport.h"
 
 #include "Database.h"
 #include "LocalStack.h"
@@ -18,25 +19,26 @@
 #include "ZPMultipleLogin.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GroupStackTest : public ChatScreenTest {
 protected:
-    virtual const char* apiKey() const = 0;
+    static constexpr const char* kGroupStackKey = "group-creation-key";
 
     void SetUp() override {
         ChatScreenTest::SetUp();
         LocalStack::Options options;
-        options.apiKey = apiKey();
+        options.apiKey = kGroupStackKey;
+        // Prosody's debug log tells which rooms its multi-user chat deleted.
+        options.xmppLogLevel = "debug";
         options.logRequests = true;
         stack = std::make_unique<LocalStack>(options);
         client = makeStackClient(*stack, clock);
@@ -61,23 +63,19 @@ protected:
         ChatScreenTest::TearDown();
     }
 
-    // A stack user; its id.
-    std::string makeUser(const std::string& phone, const std::string& name) {
+    // A stack user, as a friend row of mine when `befriend`; its id.
+    std::string makeUser(const std::string& phone, const std::string& name, bool befriend = true) {
         const auto up = client->signUp(phone, "pw-" + phone, name);
         EXPECT_TRUE(up.ok()) << up.dict.dump();
-        return std::to_string(up.dict.value("userId", int64_t{0}));
-    }
-    // This process signed in as that user, online; its id.
-    std::string signInHere(const std::string& phone) {
-        EXPECT_TRUE(client->signIn(phone, "pw-" + phone).ok());
-        EXPECT_TRUE(client->loginXmpp());
-        return StackClient::myUserId();
+        const std::string id = std::to_string(up.dict.value("userId", int64_t{0}));
+        if (befriend) friends.emplace_back(id, name);
+        return id;
     }
     // That stack user signed in and online in a client process of its own.
     std::unique_ptr<ClientProcess> startMember(const std::string& phone, const std::string& name) {
         auto process = std::make_unique<ClientProcess>(
             (zpchat::testing::buildDir() / "tests/e2e/zpchat-e2e-client").string(),
-            std::vector<std::string>{"--api-key", apiKey(), "--ca-file", stack->caFile()},
+            std::vector<std::string>{"--api-key", kGroupStackKey, "--ca-file", stack->caFile()},
             AppHomeTest::home() + "/" + name + "-home");
         const bool online = does(*process, {{"op", "fetchConfig"}, {"url", stack->configUrl()}}) &&
                             does(*process, {{"op", "signIn"}, {"phone", phone}, {"password", "pw-" + phone}}) &&
@@ -98,8 +96,16 @@ protected:
         return answer.value("ok", false);
     }
 
-    // The requests of those paths the stack served, in order: "<path> ok"
-    // or "<path> failed".
+    // Signs in as Ann, online, with the friends made so far stored.
+    void signInAsAnn(const std::string& phone) {
+        ASSERT_TRUE(client->signIn(phone, "pw-" + phone).ok());
+        ASSERT_TRUE(client->loginXmpp());
+        annId = StackClient::myUserId();
+        for (const auto& [id, name] : friends) storeGroupFriend(id, name);
+    }
+
+    // The requests the stack served, in order: "<path> ok" or
+    // "<path> failed <code>".
     std::vector<std::string> served(const std::vector<std::string>& paths) const {
         std::vector<std::string> out;
         static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
@@ -118,17 +124,9 @@ protected:
         auto rs = opened.database->executeQuery(sql, keys);
         return rs.next() ? rs.stringForColumn(0) : "(none)";
     }
-    // Prosody's stored configuration of a persistent room (its affiliations
-    // among it); empty when it keeps none.
-    std::string prosodyRoomConfig(const std::string& roomJid) const {
-        std::string escaped;
-        for (char c : "muc." + stack->xmpp().domain()) escaped += c == '.' ? std::string("%2e") : std::string(1, c);
-        std::ifstream file(stack->xmpp().dataFolder() + "/" + escaped + "/config/" + roomJid + ".dat");
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
 
     std::unique_ptr<LocalStack> stack;
     std::unique_ptr<StackClient> client;
+    std::vector<std::pair<std::string, std::string>> friends;
+    std::string annId;
 };
