@@ -45,14 +45,14 @@ Json course(const std::string& id, const std::string& name, Json messageIds = Js
 Json ok(const Json& data) { return {{"resultCode", 1}, {"data", data}}; }
 
 // The courses P, Q, R, S and what each holds: P two texts and a read
-// receipt, Q nothing shown (a receipt and a typing notice), R four, S one.
+// receipt, Q and S nothing shown (read receipts, a typing notice), R four.
 struct CourseServer {
     std::map<std::string, Json> items = {
         {"P", Json::array({courseItem("p1", 1), courseItem("p2", 1), courseItem("p26", 26)})},
         {"Q", Json::array({courseItem("q26", 26), courseItem("q-typing", 201)})},
         {"R", Json::array({courseItem("r1", 1), courseItem("r2", 2, "http://files.test/a.jpg"), courseItem("r3", 1),
                            courseItem("r4", 1)})},
-        {"S", Json::array({courseItem("s1", 1)})}};
+        {"S", Json::array({courseItem("s26", 26)})}};
 
     void install(HttpTestServer& http) {
         http.reply("POST", "/user/course/list",
@@ -264,7 +264,7 @@ TEST_F(CourseSendTest, CollectedMessagesReachTheGroupHalfASecondApartAsNewOnes) 
     std::vector<std::string> asked;
     for (const auto& r : http.requestsTo("/user/course/get")) asked.push_back(r.formValue("courseId"));
     EXPECT_EQ(asked, (std::vector<std::string>{"P", "S", "R"}));
-    ASSERT_EQ(screen->allCourseArray.size(), 7u) << "2 + 1 + 4, no read receipt";
+    ASSERT_EQ(screen->allCourseArray.size(), 6u) << "2 + 0 + 4, no read receipt";
     auto picker = std::dynamic_pointer_cast<QV_ZPRelay_QVVC>(navigation->topViewController());
     EXPECT_TRUE(picker->isCourse);
     navigation->popViewController(false);
@@ -274,25 +274,35 @@ TEST_F(CourseSendTest, CollectedMessagesReachTheGroupHalfASecondApartAsNewOnes) 
     const size_t before = stored().size();
     const double chosen = clock->wallNow();
     std::vector<double> sentAt;
-    for (int tick = 1; tick <= 7; ++tick) {
-        clock->advance(Courses::kSendSeconds - 0.01);
-        for (int i = 0; i < 20 && platform::RunLoop::main().runOnce(0); ++i) {
-        }
+    const auto caption = [] { return QV_ZPProgressIndicator::sharedInstance()->caption(); };
+    EXPECT_EQ(caption(), localized("ZP_SendNow") + "：1/6");
+    for (int tick = 1; tick <= 6; ++tick) {
+        // Everything due runs (the session's traffic among it), the clock
+        // standing still.
+        const auto drain = [] {
+            for (int i = 0; i < 1000 && platform::RunLoop::main().runOnce(0); ++i) {
+            }
+        };
+        // Steps a double holds exactly, so the sum lands on the tick.
+        clock->advance(Courses::kSendSeconds - 0.125);
+        drain();
         EXPECT_EQ(stored().size(), before + static_cast<size_t>(tick - 1)) << "not before its tick " << tick;
-        clock->advance(0.01);
-        for (int i = 0; i < 20 && platform::RunLoop::main().runOnce(0); ++i) {
-        }
+        clock->advance(0.125);
+        drain();
         ASSERT_EQ(stored().size(), before + static_cast<size_t>(tick)) << tick;
+        if (tick < 6) {
+            EXPECT_EQ(caption(), localized("ZP_SendNow") + "：" + std::to_string(tick) + "/6");
+        }
         sentAt.push_back(clock->wallNow());
     }
-    EXPECT_NEAR(sentAt.back() - chosen, 3.5, 1e-6);
+    EXPECT_NEAR(sentAt.back() - chosen, 3, 1e-6);
     EXPECT_FALSE(screen->timer);
     EXPECT_TRUE(tipShown("ZPAlert_SendOK"));
 
-    ASSERT_TRUE(runUntil([&] { return atMember().size() >= 7; })) << prosody().logText();
+    ASSERT_TRUE(runUntil([&] { return atMember().size() >= 6; })) << prosody().logText();
     const auto received = atMember();
-    ASSERT_EQ(received.size(), 7u);
-    const std::vector<std::string> saved = {"p1", "p2", "s1", "r1", "r2", "r3", "r4"};
+    ASSERT_EQ(received.size(), 6u);
+    const std::vector<std::string> saved = {"p1", "p2", "r1", "r2", "r3", "r4"};
     for (size_t i = 0; i < received.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(received[i]->typeValue(), Msg::kTypeReadReceipt);
@@ -302,7 +312,7 @@ TEST_F(CourseSendTest, CollectedMessagesReachTheGroupHalfASecondApartAsNewOnes) 
         // The course's own records are as they were.
         EXPECT_EQ(screen->allCourseArray[i]->messageId.value_or(""), saved[i]);
     }
-    EXPECT_EQ(received[4]->content.value_or(""), "http://files.test/a.jpg");
+    EXPECT_EQ(received[3]->content.value_or(""), "http://files.test/a.jpg");
     EXPECT_NEAR(received[1]->timeSend.value_or(0) - received[0]->timeSend.value_or(0), 0.5, 1e-3);
 }
 
