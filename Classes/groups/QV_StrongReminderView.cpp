@@ -11,6 +11,7 @@
 #include "RunLoop.h"
 #include "SystemSound.h"
 #include "TapGestureRecognizer.h"
+#include "TextLayout.h"
 #include "TextView.h"
 #include "TimeUtil.h"
 #include "UIFactory.h"
@@ -19,6 +20,8 @@
 #include "ZPImageLoader.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -133,8 +136,13 @@ void QV_StrongReminderView::setupUI() {
 
     // The title row: the title between two bars, a dot at each bar's inner end.
     const double titleTop = kAuthorTop + kAvatarSide + kTitleGap;
-    titleLabel = whiteLabel(platform::Rect((width - kTitleLabelWidth) / 2, titleTop, kTitleLabelWidth, kTitleHeight),
-                            localized("ZPStrongReminder_LatestNotice"), platform::Font::systemFont(14));
+    const std::string title = localized("ZPStrongReminder_LatestNotice");
+    const platform::Font titleFont = platform::Font::systemFont(14);
+    // As wide as its text needs, at least kTitleLabelWidth.
+    const double titleWidth = std::min(
+        width - 4 * kSide, std::max(kTitleLabelWidth, platform::TextLayout::measure(title, titleFont, 0).width + 8));
+    titleLabel = whiteLabel(platform::Rect((width - titleWidth) / 2, titleTop, titleWidth, kTitleHeight), title,
+                            titleFont);
     titleLabel->setTextAlignment(platform::TextAlignment::Center);
     addSubview(titleLabel);
     const double barY = titleTop + (kTitleHeight - kTitleBarHeight) / 2;

@@ -33,9 +33,9 @@ void QV_ZPAnnounce_QVViewController::init() {
     publishButton = QV_ZPInputValue_QVVC::makeHeaderButton(localized("ZP_Publish"), [weak] {
         if (auto self = weak.lock()) self->onSave();
     });
-    setRightBarButtonItem(platform::BarButtonItem::initWithCustomView(publishButton));
     (void)view();
     QV_createHeadAndFoot();
+    setRightBarButtonItem(platform::BarButtonItem::initWithCustomView(publishButton));
     tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
     tableView->registerCellClass(QV_ZPAnnounce_QVCell::kReuseIdentifier, [] {
         return std::make_shared<QV_ZPAnnounce_QVCell>(platform::TableViewCellStyle::Default,

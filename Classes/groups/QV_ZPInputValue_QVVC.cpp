@@ -97,8 +97,10 @@ bool QV_ZPInputValue_QVVC::shouldChangeText(platform::TextRange range, const std
         onConfirm();
         return false;
     }
-    if (!isLimit || replacement.empty()) return true;
+    if (!isLimit) return true;
     if (limitLen <= 0) limitLen = kDefaultLimit;
+    // A deletion always goes in, even above the limit.
+    if (replacement.empty()) return true;
     const size_t now = platform::utf16Length(textView->text());
     const size_t replaced = std::min(range.length, now);
     const size_t after = now - replaced + platform::utf16Length(replacement);
