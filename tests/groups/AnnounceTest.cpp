@@ -44,7 +44,9 @@ protected:
         ASSERT_TRUE(editor);
         EXPECT_EQ(editor->title(), localized("Quvo_ZPRoomMember_QuvoVC_UpdateExplain"));
         editor->textView->insertText(text);
-        if (box) ASSERT_TRUE(driver->tap(editor->checkButton));
+        if (box) {
+            ASSERT_TRUE(driver->tap(editor->checkButton));
+        }
         ASSERT_TRUE(driver->tap(editor->confirmButton));
         settle();
     }
@@ -138,7 +140,9 @@ TEST_F(AnnounceTest, OnlyManagersSwipeAndPublish) {
         settle();
         EXPECT_EQ(top<QV_ZPInputValue_QVVC>() != nullptr, c.manager);
         EXPECT_EQ(toasts.size(), c.manager ? 0u : 1u);
-        if (!c.manager) EXPECT_EQ(toasts[0], localized("Quvo_ZPRoomMember_QuvoVC_NotAdminCannotDoThis"));
+        if (!c.manager) {
+            EXPECT_EQ(toasts[0], localized("Quvo_ZPRoomMember_QuvoVC_NotAdminCannotDoThis"));
+        }
         navigation->popToRootViewController(false);
         http.clearRequests();
     }

@@ -89,7 +89,9 @@ TEST_F(InputValueTest, TheLimitCountsUtf16UnitsAndRefusesAChangeWhole) {
         } else {
             EXPECT_EQ(editor->textView->text(), c.start);
         }
-        if (c.limit) EXPECT_EQ(editor->limitLen, c.limitLen > 0 ? c.limitLen : 30);
+        if (c.limit) {
+            EXPECT_EQ(editor->limitLen, c.limitLen > 0 ? c.limitLen : 30);
+        }
         editor->actionQuit();
         advance(1.1);
         settle();
