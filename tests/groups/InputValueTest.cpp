@@ -7,6 +7,7 @@
 
 #include "Button.h"
 #include "Label.h"
+#include "PixelProbe.h"
 #include "QV_ZPInputValue_QVVC.h"
 #include "TextView.h"
 #include "Utf16.h"
@@ -148,6 +149,36 @@ TEST_F(InputValueTest, AGoneOpenerIsNotCalledAndTheScreenStillCloses) {
     settle();
     EXPECT_FALSE(onStack(editor));
     EXPECT_EQ(editor->value, "Name");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputValueTest, TheSnapshot) {
+    auto editor = open("", false);
+    window->layoutIfNeeded();
+    const std::string path = driver->writeSnapshot("input_value");
+    ASSERT_FALSE(path.empty());
+    std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    const auto isRed = [](platform::Color c) { return c.red > 0.75 && c.green < 0.35 && c.blue < 0.35; };
+    // The red confirm button in the header.
+    const auto confirm = driver->visibleFrame(*editor->confirmButton);
+    EXPECT_GT(probe.count(confirm, isRed), static_cast<int>(confirm.width() * confirm.height() / 2));
+    // The white card on the page background, the placeholder's grey in it.
+    const auto card = driver->visibleFrame(*editor->card);
+    EXPECT_TRUE(PixelProbe::near(probe.at({card.maxX() - 6, card.maxY() - 6}), platform::Color::whiteColor()));
+    EXPECT_FALSE(PixelProbe::near(probe.at({card.x() - 4, card.maxY() + 4}), platform::Color::whiteColor(), 0.01));
+    const auto hint = driver->visibleFrame(*editor->textDefaultLabel);
+    EXPECT_GT(probe.count(hint, [](platform::Color c) { return c.red < 0.8 && c.red > 0.3; }), 10);
+    // The box: its grey ring off, its red disc on.
+    const auto box = driver->visibleFrame(*editor->checkButton);
+    const platform::Rect ring{box.x(), box.y(), 24, box.height()};
+    EXPECT_EQ(probe.count(ring, isRed), 0);
+    ASSERT_TRUE(driver->tap(editor->checkButton));
+    window->layoutIfNeeded();
+    EXPECT_GT(PixelProbe(window->snapshot()).count(ring, isRed), 40);
 }
 
 } // namespace
