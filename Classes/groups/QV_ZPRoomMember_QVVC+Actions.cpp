@@ -253,10 +253,13 @@ void QV_ZPRoomMember_QVVC::saveRoomName(const std::string& name) {
 
 void QV_ZPRoomMember_QVVC::onNewNote() {
     auto notes = std::make_shared<QV_ZPAnnounce_QVViewController>();
-    notes->notices = noticeArr;
+    notes->dataArray = noticeArr;
     notes->isAdmin = amManager();
     notes->room = qv_room;
-    notes->setTitle(localized("Quvo_ZPRoomMember_QuvoVC_UpdateAdv"));
+    notes->delegate = weak_from_this();
+    notes->didSelect = [weak = weak_from_this()](QV_ZPAnnounce_QVViewController& list) {
+        if (auto page = std::static_pointer_cast<QV_ZPRoomMember_QVVC>(weak.lock())) page->onSaveNote(list.value);
+    };
     notes->init();
     ZPNavigation::push(notes);
 }

@@ -34,6 +34,12 @@
 //                                              a 916 to its owner ("isInvite"
 //                                              true, my id, unless given)
 //                                              -> "room" (its JID), "messageId"
+//   {"op":"makeRoom","room":J,"title":T}       the chat room J made on the XMPP
+//                                              server and joined
+//   {"op":"roomCall","path":P,"fields":{...}}  one room endpoint ("room/add",
+//                                              "room/update") with those
+//                                              fields, as the group screens
+//                                              send them
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -52,6 +58,7 @@
 #include "UserDefaults.h"
 #include "ZPMultipleLogin.h"
 #include "ZPSensitiveLogFields.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+Room.h"
 #include "ZPXMPP.h"
 
@@ -62,6 +69,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -171,6 +179,18 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         request->setMsgId();
         ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
         return {{"ok", true}, {"room", text(room, "jid")}, {"messageId", request->messageId.value_or("")}};
+    }
+    if (op == "makeRoom") return {{"ok", client.enterRoom(text(c, "room"), text(c, "title"), true)}};
+    if (op == "roomCall") {
+        const std::string path = text(c, "path");
+        if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate)
+            return {{"ok", false}, {"error", "no room call: " + path}};
+        const nlohmann::json given = c.value("fields", nlohmann::json::object());
+        std::vector<std::string> keys;
+        for (auto it = given.begin(); it != given.end(); ++it) keys.push_back(it.key());
+        std::vector<ZPServer::Field> fields;
+        for (const auto& key : keys) fields.emplace_back(key.c_str(), given[key]);
+        return answerOf(client.request([&](ZPServer& s, const auto& to) { s.call(path, fields, to); }));
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {
