@@ -35,8 +35,16 @@ nlohmann::json roomMessageBody(int type, const RoomMessageParties& parties, cons
 nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const std::string& xmppDomain) {
     nlohmann::json batch = nlohmann::json::array();
     for (const auto& message : messages) {
-        nlohmann::json entry = {{"body", message.body.dump()}, {"destroy", message.destroy}};
+        nlohmann::json entry = {{"destroy", message.destroy}};
+        if (!message.body.is_null()) entry["body"] = message.body.dump();
         if (!message.toOccupants) entry["occupants"] = false;
+        if (message.create) entry["create"] = true;
+        if (!message.affiliations.empty()) {
+            nlohmann::json affiliations = nlohmann::json::object();
+            for (const auto& [id, affiliation] : message.affiliations)
+                affiliations[userJid(id, xmppDomain)] = affiliation;
+            entry["affiliations"] = std::move(affiliations);
+        }
         if (!message.roomJid.empty()) entry["room"] = message.roomJid + "@muc." + xmppDomain;
         nlohmann::json to = nlohmann::json::array();
         for (int64_t id : message.alsoTo) to.push_back(userJid(id, xmppDomain));

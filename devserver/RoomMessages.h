@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct RoomMessage {
     // false: only `alsoTo` get it, not the room's occupants, and only from
     // the room: without it on the XMPP server there is nothing to join yet.
     bool toOccupants = true;
+    // The XMPP server makes the chat room when it has none (a room this
+    // server made without a client: a face-to-face group).
+    bool create = false;
+    // Affiliations set on the chat room, by user id: "owner", "admin",
+    // "member" or "none".
+    std::map<int64_t, std::string> affiliations;
 };
 
 // The body of a room control message: "type", "fromUserId" (who acted) and
@@ -42,7 +49,9 @@ nlohmann::json roomMessageBody(int type, const RoomMessageParties& parties, cons
 // What is posted to the XMPP server: a JSON array of {"room" (bare JID on
 // the multi-user-chat host, absent for one-to-one), "to" (bare user JIDs),
 // "body" (the body as text), "destroy" (true to destroy the room),
-// "occupants" (false: not to the room's occupants)}.
+// "occupants" (false: not to the room's occupants), "create" (true: make
+// the room), "affiliations" (bare user JID to affiliation)}. A message with
+// a null body has no "body": it only makes the room or sets affiliations.
 nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const std::string& xmppDomain);
 
 // Posts the messages to options.roomMessagesUrl with the stack's shared

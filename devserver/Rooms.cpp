@@ -2,8 +2,8 @@
 //
 // Roles: 1 owner, 2 administrator, 3 member (4 invisible and 5 monitor
 // count as members here). The owner may do everything, an administrator
-// everything but handing the room over, deleting it and naming
-// administrators, and only to members below them.
+// everything but handing the room over, deleting it, naming administrators
+// and changing the room's switches, and only to members below them.
 
 #include "ApiCall.h"
 #include "Model.h"
@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -30,9 +31,28 @@ constexpr int kNicknameChanged = 901;
 constexpr int kRoomRenamed = 902;
 constexpr int kRoomDeleted = 903;
 constexpr int kMemberGone = 904;
+constexpr int kNewNotice = 905;
 constexpr int kMemberMuted = 906;
 constexpr int kMemberAdded = 907;
+constexpr int kAdminChanged = 913;
 constexpr int kAllMuted = 920;
+constexpr int kOwnerChanged = 925;
+// A notice of the room; with "noticeType" 1 in its content members are
+// shown it full screen.
+constexpr int kRoomTip = 10;
+
+// The control message a room sends when one of its switches changes, with
+// the new value ("1" or "0") as its content. Switches not listed change
+// silently.
+std::optional<int> switchMessageType(const std::string& key) {
+    static const std::map<std::string, int> types = {
+        {"isNeedVerify", 916},    {"showMember", 918},      {"allowSendCard", 919},    {"allowInviteFriend", 921},
+        {"allowUploadFile", 922}, {"allowConference", 923}, {"allowSpeakCourse", 924}, {"isShowSignIn", 934},
+    };
+    const auto it = types.find(key);
+    if (it == types.end()) return std::nullopt;
+    return it->second;
+}
 
 // Names typed in the app's 30-character editors fit whatever their script:
 // a name may pass its byte limit when it has at most this many characters.
@@ -239,9 +259,11 @@ std::vector<int64_t> memberIdsOf(platform::Database& db, const std::string& room
 // Has the room send a control message once the request's change is
 // committed: from the acting user, about `member` (0: the whole room), read
 // now, while the room and its members are still there. The member also gets
-// it when not in the chat room, as do `alsoTo`.
+// it when not in the chat room, as do `alsoTo`. `affiliations` are set on
+// the chat room as the message goes.
 void announce(ApiCall& call, const std::string& roomId, int type, int64_t member, const std::string& content,
-              std::vector<int64_t> alsoTo = {}, bool destroy = false) {
+              std::vector<int64_t> alsoTo = {}, bool destroy = false,
+              std::map<int64_t, std::string> affiliations = {}) {
     auto& db = call.db();
     auto rs = model::query(db, "SELECT jid FROM rooms WHERE id = ?", roomId);
     if (!rs.next()) return;
@@ -249,7 +271,8 @@ void announce(ApiCall& call, const std::string& roomId, int type, int64_t member
                                member, member ? roomNicknameOf(db, roomId, member) : std::string()};
     rs.close();
     if (member && std::find(alsoTo.begin(), alsoTo.end(), member) == alsoTo.end()) alsoTo.push_back(member);
-    RoomMessage message{parties.roomJid, std::move(alsoTo), roomMessageBody(type, parties, content, call.now), destroy};
+    RoomMessage message{parties.roomJid, std::move(alsoTo), roomMessageBody(type, parties, content, call.now), destroy,
+                        true, false, std::move(affiliations)};
     const Options& options = call.options();
     call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
 }
@@ -268,7 +291,7 @@ void announceAdded(ApiCall& call, const std::string& roomId, int64_t member, boo
     rs.close();
     nlohmann::json body = roomMessageBody(kMemberAdded, parties, name, call.now);
     body["other"] = switchesOf(db, roomId).dump();
-    RoomMessage message{parties.roomJid, {member}, std::move(body), false, toRoom};
+    RoomMessage message{parties.roomJid, {member}, std::move(body), false, toRoom, false, {}};
     const Options& options = call.options();
     call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
 }
@@ -343,7 +366,7 @@ nlohmann::json roomGetRoom(ApiCall& call) { return roomObject(call.db(), require
 nlohmann::json roomUpdate(ApiCall& call) {
     auto& db = call.db();
     const std::string roomId = requireRoom(call);
-    requireRole(call, roomId, kAdmin);
+    const int64_t role = requireRole(call, roomId, kAdmin);
     bool changed = false;
     auto set = [&](const char* column, const platform::SqlValue& value) {
         // Column names come from this file only, never from the request.
@@ -360,13 +383,20 @@ nlohmann::json roomUpdate(ApiCall& call) {
     if (timeOut && *timeOut < 0 && *timeOut != -1) failBadField("chatRecordTimeOut", "must be -1 or a number of days");
     const auto maxUserSize = call.optionalInteger("maxUserSize", 1, 100000);
     const auto notice = call.optionalText("notice", 4096);
-    nlohmann::json switches = switchesOf(db, roomId);
+    // With an announcement "allowForceNotice" asks for its strong reminder;
+    // the room's switch of that name stays as it is.
+    const bool forceNotice = notice && call.optionalFlag("allowForceNotice").value_or(false);
+    const nlohmann::json storedSwitches = switchesOf(db, roomId);
+    nlohmann::json switches = storedSwitches;
     bool switchChanged = false;
-    for (auto it = defaultSwitches().begin(); it != defaultSwitches().end(); ++it)
+    for (auto it = defaultSwitches().begin(); it != defaultSwitches().end(); ++it) {
+        if (notice && it.key() == "allowForceNotice") continue;
         if (auto flag = call.optionalFlag(it.key())) {
+            if (role != kOwner) fail(code::kNotPermitted, "Only the owner of the room may change its settings");
             switches[it.key()] = *flag ? 1 : 0;
             switchChanged = true;
         }
+    }
     if (maxUserSize) {
         auto rs = model::query(db, "SELECT COUNT(*) FROM room_members WHERE roomId = ?", roomId);
         if (rs.next() && rs.int64ForColumn(0) > *maxUserSize)
@@ -384,12 +414,26 @@ nlohmann::json roomUpdate(ApiCall& call) {
     }
     if (timeOut) set("chatRecordTimeOut", *call.field("chatRecordTimeOut"));
     if (maxUserSize) set("maxUserSize", *maxUserSize);
-    if (switchChanged) set("switches", switches.dump());
+    if (switchChanged) {
+        set("switches", switches.dump());
+        for (auto it = switches.begin(); it != switches.end(); ++it)
+            if (const auto type = switchMessageType(it.key()); type && storedSwitches.value(it.key(), 0) != it.value())
+                announce(call, roomId, *type, 0, it.value() == 0 ? "0" : "1");
+    }
     if (notice) {
+        const std::string nickname = model::nicknameOf(db, call.userId);
         model::exec(db, "INSERT INTO room_notices (noticeId, roomId, userId, nickname, text, time) VALUES (?, ?, ?, ?, ?, ?)",
-                    model::randomHex(12), roomId, call.userId, model::nicknameOf(db, call.userId), *notice,
-                    call.nowSeconds());
+                    model::randomHex(12), roomId, call.userId, nickname, *notice, call.nowSeconds());
         changed = true;
+        announce(call, roomId, kNewNotice, 0, *notice);
+        if (forceNotice && switches.value("allowForceNotice", 0) != 0)
+            announce(call, roomId, kRoomTip, 0,
+                     nlohmann::json{{"noticeType", 1},
+                                    {"text", *notice},
+                                    {"time", call.nowSeconds()},
+                                    {"nickname", nickname},
+                                    {"userId", std::to_string(call.userId)}}
+                         .dump());
     }
     if (!changed) fail(code::kBadParameter, "Nothing to change: no room field was given");
     set("updateTime", call.nowSeconds());
@@ -559,6 +603,7 @@ nlohmann::json setAdmin(ApiCall& call) {
     if (!role) fail(code::kNotFound, "This user is not a member of the room");
     if (*role == kOwner) fail(code::kConflict, "The owner's role cannot change");
     model::exec(call.db(), "UPDATE room_members SET role = ? WHERE roomId = ? AND userId = ?", type, roomId, target);
+    announce(call, roomId, kAdminChanged, target, type == kAdmin ? "1" : "0");
     return memberOf(call.db(), roomId, target);
 }
 
@@ -572,6 +617,8 @@ nlohmann::json transfer(ApiCall& call) {
                 call.userId);
     model::exec(call.db(), "UPDATE room_members SET role = ? WHERE roomId = ? AND userId = ?", kOwner, roomId, target);
     model::exec(call.db(), "UPDATE rooms SET userId = ?, updateTime = ? WHERE id = ?", target, call.nowSeconds(), roomId);
+    // The new owner also owns the chat room; the former one is a member there.
+    announce(call, roomId, kOwnerChanged, target, "", {}, false, {{target, "owner"}, {call.userId, "member"}});
     return roomObject(call.db(), roomId, call.userId, false);
 }
 

@@ -9,7 +9,14 @@
 -- HTTP port, with the header X-Zin-Feed-Secret carrying the stack's shared
 -- secret (zin_stack_secret; anything else gets 403), a JSON array of
 --   {"room": ROOM-JID (absent: one-to-one), "to": [bare user JIDs],
---    "body": TEXT, "destroy": true | false, "occupants": true | false}
+--    "body": TEXT, "destroy": true | false, "occupants": true | false,
+--    "create": true | false, "affiliations": {BARE-JID: AFFILIATION}}
+-- With "create" a room this server does not hold is made first (persistent,
+-- not listed, as the clients configure theirs: a room the API server made
+-- without a client, a face-to-face group). "affiliations" then sets each
+-- user's affiliation in the room ("owner", "admin", "member", "none"): the
+-- new owner of a room handed over, the members of a made room. Without
+-- "body" an entry only does these.
 -- For a room that exists here the room sends
 --   <message type="groupchat" from="ROOM-JID" id="ID"><body>TEXT</body></message>
 -- to every session of every occupant (unless "occupants" is false), and to
@@ -32,6 +39,7 @@ local new_id = require "util.id".medium;
 module:depends("http");
 local mod_muc = module:depends("muc");
 local get_room_from_jid = rawget(mod_muc, "get_room_from_jid");
+local create_room = rawget(mod_muc, "create_room");
 local secret = module:require("zin_stack_secret");
 local main_host = module.host:gsub("^muc%.", "");
 local system_jid = module:get_option_string("zin_room_messages_system_jid", "10000@" .. main_host);
@@ -62,13 +70,46 @@ local function message_id(text)
 	return new_id();
 end
 
+local affiliation_names = { owner = true, admin = true, member = true, none = true };
+
+-- Makes the room when asked and it is not here; sets the affiliations
+-- named. Returns the room (nil when there is none) and whether the entry
+-- asked for anything of this.
+local function prepare_room(entry, room_jid)
+	local room = room_jid and get_room_from_jid and get_room_from_jid(room_jid);
+	local asked = entry.create == true or type(entry.affiliations) == "table";
+	if not room and entry.create == true and room_jid and create_room then
+		room = create_room(room_jid);
+		if room then
+			room:set_persistent(true);
+			room:set_public(false);
+			room:save(true);
+			module:log("info", "Room %s made for the API server", room_jid);
+		end
+	end
+	if room and type(entry.affiliations) == "table" then
+		for user, affiliation in pairs(entry.affiliations) do
+			local bare = type(user) == "string" and jid_prep(user);
+			if bare and type(affiliation) == "string" and affiliation_names[affiliation] then
+				local ok, err = room:set_affiliation(true, jid_bare(bare), affiliation ~= "none" and affiliation or nil);
+				if not ok then
+					module:log("warn", "Room %s: affiliation of %s not set (%s)", room_jid, bare, tostring(err));
+				end
+			else
+				module:log("warn", "Room %s: affiliation entry dropped", tostring(room_jid));
+			end
+		end
+	end
+	return room, asked;
+end
+
 local function deliver(entry)
+	local room_jid = type(entry.room) == "string" and jid_prep(entry.room) or nil;
+	local room, asked = prepare_room(entry, room_jid);
 	local text = entry.body;
-	if type(text) ~= "string" or text == "" then return false; end
+	if type(text) ~= "string" or text == "" then return asked and room ~= nil; end
 	local to = type(entry.to) == "table" and entry.to or {};
 	local id = message_id(text);
-	local room_jid = type(entry.room) == "string" and jid_prep(entry.room) or nil;
-	local room = room_jid and get_room_from_jid and get_room_from_jid(room_jid);
 	if room then
 		local message = st.message({ from = room_jid, type = "groupchat", id = id })
 			:tag("body"):text(text):up();

@@ -94,7 +94,13 @@ struct RoomCommandsClient {
         stream->onMessage = [this](const platform::XmlElement& m) {
             if (!room->handleMessage(m)) direct.push_back(m.deepCopy());
         };
-        room->onJoined = [this](const platform::XmppRoom::Presence&) { joined = true; };
+        room->onJoined = [this](const platform::XmppRoom::Presence& p) {
+            joined = true;
+            affiliation = p.affiliation;
+        };
+        room->onPresence = [this](const platform::XmppRoom::Presence& p) {
+            if (p.isSelf) affiliation = p.affiliation;
+        };
         room->onDestroyed = [this](const std::string&) { destroyed = true; };
         room->onMessage = [this](const platform::XmppRoom::Message& m) {
             // (Besides the server's own notices of the room, in plain text.)
@@ -108,6 +114,8 @@ struct RoomCommandsClient {
     bool connected = false;
     bool joined = false;
     bool destroyed = false;
+    // The user's own affiliation in the room, as its presences tell.
+    std::string affiliation;
     // The records the room itself sent (no occupant's nickname).
     std::vector<nlohmann::json> fromRoom;
     std::vector<platform::XmlElement> direct;

@@ -4,6 +4,7 @@
 // dissolved room is destroyed there too.
 
 #include "DevServerProsodySupport.h"
+#include "RoomMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,20 @@ TEST_F(DevServerRoomMessagesStackTest, OccupantsAndTheMemberJustAddedHearTheRoom
     EXPECT_EQ(member.fromRoom.back().value("content", std::string()), "Tea");
     EXPECT_EQ(typesFromRoom(added), std::vector<int>{907}) << "out of the room, only what concerns her";
 
+    // Bob takes the room over: he owns the chat room too, and dissolves it.
+    ASSERT_EQ(send("room/transfer", {{"roomId", roomId}, {"toUserId", std::to_string(bob.userId)},
+                                     {"access_token", tokenField()}})
+                  .kind,
+              "success");
+    ASSERT_TRUE(wait([&] { return member.affiliation == "owner" && owner.affiliation == "member"; }))
+        << member.affiliation << " " << owner.affiliation;
+    EXPECT_EQ(member.fromRoom.back().value("type", 0), 925);
+    actAs(bob);
     ASSERT_EQ(send("room/delete", {{"roomId", roomId}, {"access_token", tokenField()}}).kind, "success");
     ASSERT_TRUE(wait([&] { return member.destroyed && owner.destroyed; }));
     EXPECT_EQ(member.fromRoom.back().value("type", 0), 903);
     EXPECT_EQ(typesFromRoom(added), (std::vector<int>{907, 903}));
+    actAs(alice);
 
     // A room nobody made on the XMPP server: the system account tells her.
     const std::string other = "9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c9c";
@@ -124,6 +135,23 @@ TEST_F(DevServerRoomMessagesStackTest, OccupantsAndTheMemberJustAddedHearTheRoom
     ASSERT_TRUE(wait([&] { return fromSystem().has_value(); }));
     EXPECT_EQ(fromSystem()->value("type", 0), 907);
     EXPECT_EQ(fromSystem()->value("objectId", std::string()), other);
+}
+
+// A room the API server makes by itself (a face-to-face group): the XMPP
+// server makes the chat room, unlocked, with the members it names, and
+// another client can join it at once.
+TEST_F(DevServerRoomMessagesStackTest, TheApiServerMakesAChatRoomWithItsMembers) {
+    auto alice = signedInAccount("13700000210", "Alice");
+    devserver::RoomMessage made;
+    made.roomJid = kRoom;
+    made.body = nullptr;
+    made.create = true;
+    made.affiliations = {{alice.userId, "owner"}};
+    devserver::sendRoomMessages(dev->options(), {made});
+    auto& client = connect(alice);
+    client.room->join();
+    ASSERT_TRUE(wait([&] { return client.joined; }));
+    EXPECT_EQ(client.affiliation, "owner");
 }
 
 } // namespace

@@ -314,6 +314,15 @@ TEST_F(DevServerRoomMessagesTest, EveryAcceptedChangeIsToldByTheRoom) {
     const std::vector<Case> cases = {
         {"rename", &alice, "room/update", "roomName", "Tea room", "-", none, {{902, &alice, nullptr, "Tea room"}}},
         {"a member may not rename", &carol, "room/update", "roomName", "Mine", "-", none, {}},
+        {"member list hidden", &alice, "room/update", "showMember", 0, "-", none, {{918, &alice, nullptr, "0"}}},
+        {"two switches", &alice, "room/update", "isNeedVerify", 1, "isShowSignIn", "1",
+         {{916, &alice, nullptr, "1"}, {934, &alice, nullptr, "1"}}},
+        {"verification off", &alice, "room/update", "isNeedVerify", 0, "-", none, {{916, &alice, nullptr, "0"}}},
+        {"administrator", &alice, "room/set/admin", "touserId", id(bob), "type", 2, {{913, &alice, &bob, "1"}}},
+        {"an administrator changes no switch", &bob, "room/update", "allowUploadFile", 0, "-", none, {}},
+        {"an administrator mutes all", &bob, "room/update", "talkTime", "1700008000", "-", none,
+         {{920, &bob, nullptr, "1700008000"}}},
+        {"administrator no more", &alice, "room/set/admin", "touserId", id(bob), "type", 3, {{913, &alice, &bob, "0"}}},
         {"mute all", &alice, "room/update", "talkTime", "1700009000", "-", none, {{920, &alice, nullptr, "1700009000"}}},
         {"mute one", &alice, "room/member/update", "userId", id(bob), "talkTime", "1700000500",
          {{906, &alice, &bob, "1700000500"}}},
@@ -352,6 +361,78 @@ TEST_F(DevServerRoomMessagesTest, EveryAcceptedChangeIsToldByTheRoom) {
             }
         }
     }
+}
+
+TEST_F(DevServerRoomMessagesTest, AnAnnouncementIsToldAndAStrongOneShownWhenTheRoomAllowsIt) {
+    actAs(alice);
+    ASSERT_EQ(send("room/set/admin", {{"roomId", roomId}, {"touserId", std::to_string(bob.userId)}, {"type", 2},
+                                      {"access_token", tokenField()}})
+                  .kind,
+              "success");
+    posted();
+    const auto announce = [&](const Account& who, const std::string& text, const char* force) {
+        actAs(who);
+        EXPECT_EQ(send("room/update", {{"roomId", roomId}, {"notice", text}, {"allowForceNotice", force},
+                                       {"access_token", tokenField()}})
+                      .kind,
+                  "success");
+        return posted();
+    };
+    // An administrator's, with the reminder asked for: the notice, then the
+    // reminder from the room, carrying what the full-screen view shows.
+    auto entries = announce(bob, "Meeting at ten", "1");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["body"].value("type", 0), 905);
+    EXPECT_EQ(entries[0]["body"].value("content", std::string()), "Meeting at ten");
+    const auto& tip = entries[1]["body"];
+    EXPECT_EQ(tip.value("type", 0), 10);
+    EXPECT_EQ(tip.value("fromUserId", std::string()), std::to_string(bob.userId));
+    EXPECT_EQ(entries[1].value("room", std::string()), "4f2a9c0d1e3b4a5c6d7e8f9011223344@muc.localhost");
+    const auto content = nlohmann::json::parse(tip.value("content", std::string()), nullptr, false);
+    EXPECT_EQ(content.value("noticeType", 0), 1);
+    EXPECT_EQ(content.value("text", std::string()), "Meeting at ten");
+    EXPECT_EQ(content.value("nickname", std::string()), "Bob");
+    EXPECT_EQ(content.value("userId", std::string()), std::to_string(bob.userId));
+    EXPECT_GT(content.value("time", int64_t{0}), 0);
+    // The flag went with the announcement; the room's switch is as it was.
+    auto room = send("room/getRoom", {{"roomId", roomId}, {"access_token", tokenField()}});
+    EXPECT_EQ(room.dict.value("allowForceNotice", -1), 1);
+
+    EXPECT_EQ(announce(bob, "No reminder", "0").size(), 1u) << "not asked for";
+    actAs(alice);
+    ASSERT_EQ(send("room/update", {{"roomId", roomId}, {"allowForceNotice", 0}, {"access_token", tokenField()}}).kind,
+              "success");
+    posted();
+    entries = announce(alice, "Switched off", "1");
+    ASSERT_EQ(entries.size(), 1u) << "the room's switch is off";
+    EXPECT_EQ(entries[0]["body"].value("type", 0), 905);
+    actAs(carol);
+    EXPECT_NE(send("room/update", {{"roomId", roomId}, {"notice", "Mine"}, {"allowForceNotice", "1"},
+                                   {"access_token", tokenField()}})
+                  .kind,
+              "success");
+    EXPECT_TRUE(posted().empty()) << "a member announces nothing";
+}
+
+TEST_F(DevServerRoomMessagesTest, ANewOwnerIsToldAndOwnsTheChatRoom) {
+    actAs(alice);
+    ASSERT_EQ(send("room/transfer", {{"roomId", roomId}, {"toUserId", std::to_string(bob.userId)},
+                                     {"access_token", tokenField()}})
+                  .kind,
+              "success");
+    const auto entries = posted();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["body"].value("type", 0), 925);
+    EXPECT_EQ(entries[0]["body"].value("toUserId", std::string()), std::to_string(bob.userId));
+    EXPECT_EQ(entries[0]["affiliations"],
+              (nlohmann::json{{std::to_string(bob.userId) + "@localhost", "owner"},
+                              {std::to_string(alice.userId) + "@localhost", "member"}}));
+    // The new owner changes the switches; the former one no longer.
+    EXPECT_NE(send("room/update", {{"roomId", roomId}, {"showMember", 0}, {"access_token", tokenField()}}).kind,
+              "success");
+    actAs(bob);
+    EXPECT_EQ(send("room/update", {{"roomId", roomId}, {"showMember", 0}, {"access_token", tokenField()}}).kind,
+              "success");
 }
 
 TEST_F(DevServerRoomMessagesTest, ANewRoomTellsEachInvitedMemberAloneWithItsNameAndSwitches) {
