@@ -27,6 +27,14 @@
 //                                              has that status and the chat
 //                                              room is left) -> "name" and
 //                                              "groupStatus" of the row
+//   {"op":"waitRemind","room":J,"type":T[,"content":C],"seconds":S}
+//                                              until a room remind of J of
+//                                              that type (and content) was
+//                                              posted since the start
+//                                              -> "content"
+//   {"op":"dissolveRoom","room":J}             "room/delete" of the stored
+//                                              room J, then its chat room
+//                                              destroyed from the pool
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -38,7 +46,9 @@
 #include "BuildSettings.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
+#include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "UserDefaults.h"
@@ -54,6 +64,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +80,17 @@ std::string text(const nlohmann::json& command, const char* key) {
     const auto it = command.find(key);
     if (it == command.end() || it->is_null()) return {};
     return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The room reminds posted since the start: room JID, type, content.
+struct SeenRemind {
+    std::string room;
+    int type;
+    std::string content;
+};
+std::vector<SeenRemind>& seenReminds() {
+    static std::vector<SeenRemind> seen;
+    return seen;
 }
 
 nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
@@ -134,6 +156,34 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
             c.value("seconds", StackClient::kPatienceSeconds));
         return {{"ok", ok}, {"name", name}, {"groupStatus", status}};
     }
+    if (op == "waitRemind") {
+        const std::string room = text(c, "room");
+        const int type = c.value("type", 0);
+        const auto content = c.find("content");
+        std::string got;
+        const bool ok = client.runUntil(
+            [&] {
+                for (const auto& r : seenReminds())
+                    if (r.room == room && r.type == type &&
+                        (content == c.end() || (content->is_string() && *content == r.content))) {
+                        got = r.content;
+                        return true;
+                    }
+                return false;
+            },
+            c.value("seconds", StackClient::kPatienceSeconds));
+        return {{"ok", ok}, {"content", got}};
+    }
+    if (op == "dissolveRoom") {
+        const std::string jid = text(c, "room");
+        auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+        if (!row || !row->roomId) return {{"ok", false}, {"error", "no stored room"}};
+        const auto deleted = client.request([&](ZPServer& s, const auto& to) { s.rooms().delRoom(*row->roomId, to); });
+        if (deleted.ok())
+            if (auto room = ZPXMPP::sharedInstance().roomPool().getRoom(jid); room && room->xmppRoom())
+                room->xmppRoom()->destroyRoom();
+        return answerOf(deleted);
+    }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {
         *quit = true;
@@ -166,6 +216,9 @@ int main(int argc, char** argv) {
     settings.set("reachabilityProbeHost", "127.0.0.1");
 
     StackClient client(clock);
+    auto remindToken = platform::observe(zpgroups::kRoomNotification, [](const std::shared_ptr<QV_ZPRoomRemind>& r) {
+        if (r) seenReminds().push_back({r->objectId.value_or(""), r->type.value_or(0), r->content.value_or("")});
+    });
     ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
     std::string input;
     bool quit = false;
