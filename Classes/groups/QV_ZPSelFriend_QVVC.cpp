@@ -231,9 +231,11 @@ void QV_ZPSelFriend_QVVC::getDataArrayByType() {
     for (const auto& m : array)
         if (!m->idStr) grouped.push_back(m);
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    zproommembersGroup({}, grouped, [weak](std::vector<std::string> titles, std::vector<Members> sections) {
+    const int64_t grouping = ++groupingStarted_;
+    zproommembersGroup({}, grouped, [weak, grouping](std::vector<std::string> titles, std::vector<Members> sections) {
         auto self = std::static_pointer_cast<QV_ZPSelFriend_QVVC>(weak.lock());
-        if (!self) return;
+        if (!self || grouping != self->groupingStarted_) return;
+        self->groupingShown_ = grouping;
         insertToTopWithTitleArr(titles, sections, self->allMemberData);
         self->indexArray = std::move(titles);
         self->letterResultArr = std::move(sections);

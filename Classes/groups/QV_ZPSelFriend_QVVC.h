@@ -88,6 +88,9 @@ public:
     std::shared_ptr<QV_ContentModification_QVView> transferDialog;
 
     void getDataArrayByType();
+    // The sections of the latest load are shown (the grouping runs on the
+    // worker pool; an older grouping that ends later is dropped).
+    bool isGrouped() const { return groupingShown_ == groupingStarted_; }
     // The member shown at `indexPath` (search results or sections).
     std::shared_ptr<memberData> memberAt(const platform::IndexPath& indexPath) const;
     std::optional<platform::IndexPath> indexPathOfMember(int64_t userId) const;
@@ -146,4 +149,6 @@ private:
     std::unordered_map<const memberData*, size_t> positionOf_;
     bool initialised_ = false;
     bool handedOver_ = false;
+    int64_t groupingStarted_ = 0;
+    int64_t groupingShown_ = 0;
 };

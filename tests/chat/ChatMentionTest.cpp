@@ -40,8 +40,9 @@ protected:
         auto& picker = *list.back();
         for (const auto& member : picker.array) {
             if (QV_ZPSelFriend_QVVC::shownName(*member) != name) continue;
+            // The sections come from the grouping on the worker pool.
+            ASSERT_TRUE(runUntil([&] { return picker.indexPathOfMember(member->userId).has_value(); }));
             const auto path = picker.indexPathOfMember(member->userId);
-            ASSERT_TRUE(path);
             auto cell = picker.tableView->cellForRowAtIndexPath(*path);
             ASSERT_TRUE(cell);
             ASSERT_TRUE(driver->tap(*cell));

@@ -67,6 +67,8 @@ TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNe
     EXPECT_TRUE(shown.value("ok", false)) << shown.dump();
 
     // Bob becomes an administrator: 913 "1" to him, role 2 in Ann's table.
+    // (The wait indicator is gone first.)
+    settle();
     ASSERT_TRUE(driver->tap(*screen->rows.at("Quvo_ZPRoomMember_QuvoVC_SetAdministrator")));
     settle();
     ASSERT_TRUE(pickOnTop(bob));

@@ -50,6 +50,7 @@ protected:
         picker->init();
         navigation->pushViewController(picker, false);
         settle();
+        EXPECT_TRUE(runUntil([&] { return picker->isGrouped(); }));
         return picker;
     }
     // The user ids of the rows in the order shown (0: the all-members entry).
@@ -222,7 +223,7 @@ TEST_F(RolePickerTest, TheSearchMatchesTheNameTheOwnerSees) {
     picker->textFieldDidChange(*picker->seekTextField);
     EXPECT_TRUE(shownIds(*picker).empty()) << "the nickname is not what the owner sees";
     picker->QV_cancelBtnAction();
-    settle();
+    ASSERT_TRUE(runUntil([&] { return picker->isGrouped(); }));
     EXPECT_EQ(shownIds(*picker).size(), 5u);
 }
 
