@@ -5,6 +5,7 @@
 #include "QV_ZPSelFriend_QVVC.h"
 
 #include "AppDelegateHooks.h"
+#include "Label.h"
 #include "QV_ContentModification_QVView.h"
 #include "QV_RoomData.h"
 #include "QV_ZPConstant.h"
@@ -23,10 +24,14 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <cmath>
 
 using platform::Rect;
 
 namespace {
+
+// The role text's right inset in a row.
+constexpr double kRoleRight = 10;
 
 std::string selFriendLower(const std::string& text) {
     std::string lower;
@@ -371,6 +376,13 @@ std::shared_ptr<platform::TableViewCell> QV_ZPSelFriend_QVVC::cellForRow(platfor
     fillContactCell(*cell, row, indexPath);
     const bool roles = type == kTypeAdministrator || type == kTypeInvisible || type == kTypeMonitor;
     cell->setPositionTitle(roles && !member->idStr ? positionStrRole(member->role) : std::string());
+    if (cell->positionLabel && !cell->positionLabel->isHidden()) {
+        // The role text takes the width it needs, up to half the row.
+        const double rowWidth = platform::Screen::width();
+        const double needed = cell->positionLabel->sizeThatFits(platform::Size(0, kRowHeight)).width;
+        const double width = std::min(std::ceil(needed), rowWidth / 2);
+        cell->positionLabel->setFrame(Rect(rowWidth - kRoleRight - width, 0, width, kRowHeight));
+    }
     if (member->idStr) {
         cell->headImage = "fangxinggroupImagePlaceholder";
         const bool roomPicture = type == kTypeMention && room && room->roomId && !room->roomId->empty();

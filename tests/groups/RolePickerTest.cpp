@@ -8,6 +8,7 @@
 
 #include "Button.h"
 #include "Label.h"
+#include "PixelProbe.h"
 #include "QV_ContentModification_QVView.h"
 #include "QV_ZPSelFriend_QVVC.h"
 #include "QV_ZP_QVCell.h"
@@ -16,6 +17,8 @@
 #include "ZPTableView.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -234,6 +237,39 @@ TEST_F(RolePickerTest, ARoomWithNobodyElseShowsNoRowsButTheSearchFindsTheEntry) 
     picker->seekTextField->setText(text("ZP_AtALL"));
     picker->textFieldDidChange(*picker->seekTextField);
     EXPECT_EQ(shownIds(*picker), std::vector<int64_t>{0});
+}
+
+TEST_F(RolePickerTest, SnapshotOfTheAdministratorChoice) {
+    auto picker = open(crowd(1), RolePicker::kTypeAdministrator);
+    window->layoutIfNeeded();
+    const std::string path = driver->writeSnapshot("role-picker-administrators");
+    ASSERT_FALSE(path.empty());
+    std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    // The first section's title in the list's blue-grey, 16 points in.
+    auto first = picker->tableView->cellForRowAtIndexPath({0, 0});
+    ASSERT_TRUE(first);
+    const platform::Rect row = driver->frameInWindow(*first);
+    const platform::Rect header(row.x(), row.y() - RolePicker::kSectionHeaderHeight, 80, RolePicker::kSectionHeaderHeight);
+    const auto title = [](platform::Color c) { return PixelProbe::near(c, platform::Color::fromRgb(0x8C9AB8), 0.12); };
+    EXPECT_GT(probe.count(header, title), 5) << "the section title";
+    EXPECT_EQ(row.height(), RolePicker::kRowHeight);
+    // A plain member's row holds only his name, at its left; the monitor's
+    // row also its whole role text at its right.
+    const auto plain = probe.inkBounds(row, platform::Color::whiteColor(), 0.3);
+    EXPECT_LT(plain.maxX(), row.midX());
+    auto monitor = picker->tableView->cellForRowAtIndexPath(*picker->indexPathOfMember(10064));
+    ASSERT_TRUE(monitor);
+    const platform::Rect monitorRow = driver->frameInWindow(*monitor);
+    const auto roleInk = probe.inkBounds(
+        platform::Rect(monitorRow.midX(), monitorRow.y(), monitorRow.width() / 2, monitorRow.height()),
+        platform::Color::whiteColor(), 0.2);
+    EXPECT_GT(roleInk.width(), 40) << "the role text";
+    auto cell = std::dynamic_pointer_cast<QV_ZP_QVCell>(monitor);
+    ASSERT_TRUE(cell && cell->positionLabel);
+    EXPECT_GE(cell->positionLabel->frame().width(),
+              cell->positionLabel->sizeThatFits(platform::Size(0, RolePicker::kRowHeight)).width)
+        << "the role text is not cut";
 }
 
 } // namespace
