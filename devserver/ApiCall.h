@@ -181,6 +181,7 @@ void addProfileEndpoints(EndpointTable& table);
 void addFriendEndpoints(EndpointTable& table);
 void addAddressBookEndpoints(EndpointTable& table);
 void addRoomEndpoints(EndpointTable& table);
+void addSignInEndpoints(EndpointTable& table);
 void addHistoryEndpoints(EndpointTable& table);
 void addUploadEndpoints(EndpointTable& table);
 void addVendorEndpoints(EndpointTable& table);

@@ -1,5 +1,6 @@
 #include "DevServer.h"
 
+#include "DateFormatter.h"
 #include "FileSystem.h"
 
 #include <nlohmann/json.hpp>
@@ -111,6 +112,8 @@ std::string usageText() {
            "  --wechat-app-id ID    the app's WeChat app id (WeChat login is off without it)\n"
            "  --wechat-secret-file F  its WeChat app secret, read from this file\n"
            "  --qq-app-id ID        the app's QQ app id (QQ login is off without it)\n"
+           "  --sign-in-zone ZONE   the time zone whose days group sign-ins count in\n"
+           "                        (default Asia/Shanghai)\n"
            "  --open-apps-file F    the partner apps of the open authorisation, a JSON list of\n"
            "                        {\"appId\", \"appSecret\", \"name\", \"callbackUrl\", \"certified\"}\n"
            "  --sms-codes 0|1       registration by phone needs the SMS code sent to the number\n"
@@ -248,6 +251,13 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
             options.weChatAppSecret = *secret;
         } else if (arg == "--qq-app-id") options.qqAppId = value;
+        else if (arg == "--sign-in-zone") {
+            if (!platform::DateFormatter::isKnownTimeZone(value)) {
+                *error = "--sign-in-zone: unknown time zone " + value;
+                return std::nullopt;
+            }
+            options.signInTimeZone = value;
+        }
         else if (arg == "--open-apps-file") {
             auto apps = readOpenApps(value, error);
             if (!apps) return std::nullopt;

@@ -99,6 +99,10 @@ struct Options {
 
     // Sign-up and sign-in switches of the configuration reply.
     SignUpSwitches signUp;
+    // The zone whose local days the sign-ins count in (SignIns.cpp): a
+    // sign-in belongs to the day of that zone on which it was made, and
+    // consecutive days are days of that calendar.
+    std::string signInTimeZone = "Asia/Shanghai";
     // A stand-in of the object storage: the configuration reply turns
     // object storage on (bucket kObjectStorageBucket, region
     // kObjectStorageRegion), and a PUT to "cos/<key>" that carries a

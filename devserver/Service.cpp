@@ -309,6 +309,38 @@ CREATE TABLE IF NOT EXISTS msg_badges (
   num INTEGER NOT NULL,
   updateTime INTEGER NOT NULL
 );
+-- Group sign-ins (SignIns.cpp): one row per member and local day of the
+-- sign-in zone ("yyyy-MM-dd"); the day through which a member's prize
+-- exchange cleared the count; the prizes exchanged.
+CREATE TABLE IF NOT EXISTS room_sign_ins (
+  roomId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  day TEXT NOT NULL,
+  time INTEGER NOT NULL,
+  nickName TEXT NOT NULL,
+  PRIMARY KEY (roomId, userId, day)
+);
+CREATE TABLE IF NOT EXISTS room_sign_in_cleared (
+  roomId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  day TEXT NOT NULL,
+  PRIMARY KEY (roomId, userId)
+);
+CREATE TABLE IF NOT EXISTS room_sign_in_gifts (
+  id INTEGER PRIMARY KEY,
+  roomId TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  serialCount INTEGER NOT NULL,
+  exchangedBy INTEGER NOT NULL,
+  time INTEGER NOT NULL
+);
+-- The users' own daily sign-ins, by local day of the sign-in zone.
+CREATE TABLE IF NOT EXISTS user_sign_ins (
+  userId INTEGER NOT NULL,
+  day TEXT NOT NULL,
+  time INTEGER NOT NULL,
+  PRIMARY KEY (userId, day)
+);
 )sql";
 
 // What may be echoed back in a message about an unknown path.
@@ -336,6 +368,7 @@ void addAllEndpoints(EndpointTable& table) {
     addFriendEndpoints(table);
     addAddressBookEndpoints(table);
     addRoomEndpoints(table);
+    addSignInEndpoints(table);
     addHistoryEndpoints(table);
     addUploadEndpoints(table);
     addVendorEndpoints(table);

@@ -12,6 +12,8 @@
 #include "QV_VersionManageTool.h"
 #include "QV_ZPChat_QVViewController.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPCourseList_QVVC.h"
+#include "QV_ZPFaceCreateRoom_QVVC.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPInput_QVVC.h"
 #include "QV_ZPMessageObject.h"
@@ -21,6 +23,7 @@
 #include "QV_ZPRoomMemberList_QVVC.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPRoomRemind.h"
+#include "QV_ZPSearchGroup_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "QV_ZP_QVCell.h"
@@ -53,39 +56,9 @@ constexpr int kGroupListRenamed = 902;
 constexpr int kGroupListDissolved = 903;
 constexpr int kGroupListMemberGone = 904;
 
-std::string groupText(const nlohmann::json& entry, const char* key) {
-    if (!entry.is_object()) return {};
-    auto it = entry.find(key);
-    if (it == entry.end()) return {};
-    if (it->is_string()) return it->get<std::string>();
-    if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-    return {};
-}
-
-// A group row of the store from a room entry.
-std::shared_ptr<QV_ZPUserObject> groupRow(const nlohmann::json& entry) {
-    auto row = QV_ZPUserObject::roomRowWithSwitches(groupText(entry, "jid"), groupText(entry, "name"),
-                                                    groupText(entry, "id"), entry);
-    row->userDescription = groupText(entry, "desc");
-    return row;
-}
+std::string groupText(const nlohmann::json& entry, const char* key) { return zpGroupEntryText(entry, key); }
 
 } // namespace
-
-// The room being joined reports to the list.
-class QV_ZPGroup_QVViewController::JoinDelegate : public QV_ZPRoomObjectDelegate {
-public:
-    explicit JoinDelegate(std::weak_ptr<platform::ViewController> owner) : owner_(std::move(owner)) {}
-    void roomDidJoin(QV_ZPRoomObject& room) override {
-        if (auto self = std::static_pointer_cast<QV_ZPGroup_QVViewController>(owner_.lock())) self->xmppRoomDidJoin(room);
-    }
-    // A room the chat server had let go is made again by the join: we are
-    // in it all the same.
-    void roomDidCreate(QV_ZPRoomObject& room) override { roomDidJoin(room); }
-
-private:
-    std::weak_ptr<platform::ViewController> owner_;
-};
 
 QV_ZPGroup_QVViewController::QV_ZPGroup_QVViewController() : QV_AddressbookSuper_QVController(kScreenDefaults) {}
 
@@ -104,7 +77,10 @@ void QV_ZPGroup_QVViewController::init() {
 void QV_ZPGroup_QVViewController::viewDidLoad() {
     QV_AddressbookSuper_QVController::viewDidLoad();
     QV_createHeadAndFoot();
-    joinDelegate_ = std::make_shared<JoinDelegate>(weak_from_this());
+    std::weak_ptr<platform::ViewController> weakSelf = weak_from_this();
+    joinDelegate_ = std::make_shared<ZPGroupJoinDelegate>([weakSelf](QV_ZPRoomObject& room) {
+        if (auto self = std::static_pointer_cast<QV_ZPGroup_QVViewController>(weakSelf.lock())) self->xmppRoomDidJoin(room);
+    });
     tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
     tableView->registerCellClass(kCellIdentifier, [] {
         return QV_ZP_QVCell::initWithStyle(platform::TableViewCellStyle::Default, kCellIdentifier);
@@ -135,6 +111,14 @@ void QV_ZPGroup_QVViewController::customView() {
         if (auto self = std::static_pointer_cast<QV_ZPGroup_QVViewController>(weak.lock())) self->onNewRoom();
     });
     if (qv_tableHeader) qv_tableHeader->addSubview(add);
+    menuButton = std::make_shared<platform::Button>(
+        Rect(add->frame().x() - kGroupListAddInset - kGroupListAddSide, add->frame().y(), kGroupListAddSide,
+             kGroupListAddSide));
+    menuButton->setImage(QV_SkinManage::imageNamed(kMenuImage));
+    menuButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = std::static_pointer_cast<QV_ZPGroup_QVViewController>(weak.lock())) self->onMenu();
+    });
+    if (qv_tableHeader) qv_tableHeader->addSubview(menuButton);
 }
 
 // ---- loading ----------------------------------------------------------------------------------
@@ -210,7 +194,7 @@ void QV_ZPGroup_QVViewController::storeRooms(const nlohmann::json& list) {
             ZPLOG_WARN("my groups: a room entry without a jid; not stored");
             continue;
         }
-        auto row = groupRow(entry);
+        auto row = zpGroupRowOfEntry(entry);
         row->category = ZPInteger(ZPScalar(ZPEntry(entry, "category")));
         row->offlineNoPushMsg = ZPInteger(ZPScalar(ZPEntry(entry, "member", "offlineNoPushMsg")));
         row->createUserId = groupText(entry, "userId");
@@ -351,55 +335,21 @@ void QV_ZPGroup_QVViewController::didSelectRow(platform::TableView& table, const
 }
 
 void QV_ZPGroup_QVViewController::joinRoom(const Entry& entry) {
-    const std::string jid = groupText(entry, "jid");
-    const std::string name = groupText(entry, "name");
-    if (!QV_ZPRoomObject::isUsableRoomJid(jid)) {
-        ZPLOG_WARN("my groups: a room entry with an unusable jid; not opened");
-        return;
-    }
-    QV_ZPRoomPool& pool = ZPXMPP::sharedInstance().roomPool();
-    auto stored = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
-    if (stored && ZPInteger(stored->groupStatus) == 0) {
-        chatRoom = pool.joinRoom(jid, name, true);
-        showChatView();
-        return;
-    }
-    const bool needVerify = ZPInteger(ZPScalar(ZPEntry(entry, "isNeedVerify"))) != 0;
-    const int64_t owner = ZPInteger(ZPScalar(ZPEntry(entry, "userId")));
-    if (needVerify && owner != ZPIntegerOfText(ZPXMPP::myUserId())) {
-        // Only the request: no chat room is joined before the owner agrees.
-        chatRoom.reset();
-        roomJid = jid;
+    const auto entering = zpGroupEnter(entry, joinDelegate_);
+    chatRoom = entering.room;
+    switch (entering.kind) {
+    case ZPGroupEntering::Member: showChatView(); break;
+    case ZPGroupEntering::Ask:
+        roomJid = groupText(entry, "jid");
         roomUserName = groupText(entry, "nickname");
         roomUserId = groupText(entry, "userId");
-        auto input = std::make_shared<QV_ZPInput_QVVC>();
-        input->inputTitle = localized("ZP_GroupOwnersHaveEnabled");
-        input->titleColor = platform::Color::lightGrayColor();
-        input->titleFont = platform::Font::systemFont(13);
-        input->inputHint = localized("ZP_PleaseEnterTheReason");
-        input->didTouch = ZPSelector<QV_ZPInput_QVVC>(
+        reasonInput = zpGroupOpenReasonDialog(ZPSelector<QV_ZPInput_QVVC>(
             std::static_pointer_cast<QV_ZPGroup_QVViewController>(shared_from_this()),
-            &QV_ZPGroup_QVViewController::onInputHello);
-        input->init();
-        reasonInput = input;
-        if (auto* window = platform::Window::keyWindow()) window->addSubview(input->view());
-        return;
+            &QV_ZPGroup_QVViewController::onInputHello));
+        break;
+    case ZPGroupEntering::Join: joinTimer_ = zpGroupJoinWait(*this, kJoinWaitSeconds); break;
+    case ZPGroupEntering::Unusable: break;
     }
-    const bool pooledBefore = static_cast<bool>(pool.getRoom(jid));
-    chatRoom = pool.joinRoom(jid, name, true);
-    if (!chatRoom) return;
-    wait = QV_ZPProgressIndicator::sharedInstance();
-    if (wait) wait->start(localized("ZPAlert_AddRoomIng"));
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    joinTimer_ = platform::RunLoop::main().postAfter(kJoinWaitSeconds, [weak] {
-        auto self = std::static_pointer_cast<QV_ZPGroup_QVViewController>(weak.lock());
-        if (!self) return;
-        ZPLOG_INFO("my groups: the chat server did not report the join in time");
-        self->stopWaiting();
-    });
-    chatRoom->delegate = joinDelegate_;
-    // A room just made by the pool has sent its join already.
-    if (pooledBefore) chatRoom->joinRoom(true);
 }
 
 void QV_ZPGroup_QVViewController::onInputHello(QV_ZPInput_QVVC& input) { sendJoinRequest(input.inputText); }
@@ -413,11 +363,7 @@ void QV_ZPGroup_QVViewController::xmppRoomDidJoin(QV_ZPRoomObject& room) {
     // The room of the tap, whatever the list shows now.
     const Entry entry = joiningEntry;
     if (room.roomJid != groupText(entry, "jid")) return;
-    auto row = groupRow(entry);
-    if (!row->haveTheUser() && !row->insertRoom()) ZPLOG_WARN("my groups: the row of {} could not be stored", row->userId);
-    const auto& me = ZPServer::sharedServer().myself;
-    ZPServer::sharedServer().rooms().QV_addRoomMemberWithRoomIdUserIdNickNameToView(
-        groupText(entry, "id"), ZPXMPP::myUserId(), me ? me->userNickname : std::string(), reply());
+    zpGroupJoined(entry, reply());
     room.delegate.reset();
     showChatView();
 }
@@ -425,21 +371,7 @@ void QV_ZPGroup_QVViewController::xmppRoomDidJoin(QV_ZPRoomObject& room) {
 void QV_ZPGroup_QVViewController::showChatView() {
     stopWaiting();
     joinTimer_.reset();
-    Entry entry = joiningEntry;
-    if (entry.is_object()) entry.erase("members");
-    auto record = std::make_shared<QV_RoomData>();
-    record->QV_getDataFromDict(entry);
-    auto chat = std::make_shared<QV_ZPChat_QVViewController>();
-    chat->title = groupText(entry, "name");
-    chat->roomJid = groupText(entry, "jid");
-    chat->roomId = groupText(entry, "id");
-    chat->chatRoom = chatRoom;
-    chat->room = record;
-    auto person = groupRow(entry);
-    person->chatRecordTimeOut = record->chatRecordTimeOut;
-    chat->setChatPerson(person);
-    chat->init();
-    ZPNavigation::push(chat);
+    zpGroupOpenChat(joiningEntry, chatRoom);
 }
 
 void QV_ZPGroup_QVViewController::QV_on_QVHeadImage(std::any& object) {
@@ -457,6 +389,51 @@ void QV_ZPGroup_QVViewController::QV_on_QVHeadImage(std::any& object) {
 }
 
 void QV_ZPGroup_QVViewController::onNewRoom() { QV_ZPSelectFriends_QVVC::openForNewGroup(); }
+
+// ---- the menu ---------------------------------------------------------------------------------
+
+void QV_ZPGroup_QVViewController::onMenu() {
+    auto sheet = QV_ZPActionSheet_QVVC::initWithImages(
+        {}, {localized("ZP_CommonGroupSearch"), localized("ZPGroupMenu_FaceToFace"), localized("ZPGroupMenu_Courses")});
+    sheet->delegate = std::static_pointer_cast<QV_ZPGroup_QVViewController>(shared_from_this());
+    presentViewController(sheet, false);
+}
+
+void QV_ZPGroup_QVViewController::actionSheet(QV_ZPActionSheet_QVVC&, int index) {
+    switch (index) {
+    case kMenuSearch: onSearchRoom(); break;
+    case kMenuFaceToFace: {
+        auto face = std::make_shared<QV_ZPFaceCreateRoom_QVVC>();
+        face->init();
+        ZPNavigation::push(face);
+        break;
+    }
+    case kMenuCourses: {
+        auto courses = std::make_shared<QV_ZPCourseList_QVVC>();
+        courses->init();
+        ZPNavigation::push(courses);
+        break;
+    }
+    default: break;
+    }
+}
+
+void QV_ZPGroup_QVViewController::onSearchRoom() {
+    auto input = std::make_shared<QV_ZPCommonInput_QVVC>();
+    input->delegate = std::static_pointer_cast<QV_ZPGroup_QVViewController>(shared_from_this());
+    input->titleStr = localized("ZP_CommonGroupSearch");
+    input->subTitle = localized("ZP_ManyPerChat");
+    input->tip = localized("ZP_InputRoomName");
+    input->btnTitle = localized("ZP_Seach");
+    ZPNavigation::push(input);
+}
+
+void QV_ZPGroup_QVViewController::commonInputVCBtnActionWithVC(QV_ZPCommonInput_QVVC& screen) {
+    auto search = std::make_shared<QV_ZPSearchGroup_QVVC>();
+    search->searchName = screen.name ? screen.name->text() : std::string();
+    search->init();
+    ZPNavigation::push(search);
+}
 
 // ---- room events ------------------------------------------------------------------------------
 

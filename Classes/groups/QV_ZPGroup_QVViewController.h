@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QV_AddressbookSuper_QVController.h"
+#include "QV_ZPActionSheet_QVVC.h"
+#include "QV_ZPCommonInput_QVVC.h"
 #include "RunLoop.h"
 #include "ZPSelector.h"
 
@@ -15,6 +17,7 @@
 
 class QV_ZPInput_QVVC;
 class QV_ZPRoomObject;
+class QV_ZPRoomObjectDelegate;
 class QV_ZPRoomRemind;
 
 // The user's groups as "room/list/his" lists them (page size 1,000), sorted
@@ -26,14 +29,20 @@ class QV_ZPRoomRemind;
 // "isInvite" true) with a reason and joins nothing; any other room is
 // joined first, then the user registers as a member and the chat opens. A
 // row's avatar opens the group's information page; the header's add
-// button starts a new group with the friend picker. The list follows room
+// button starts a new group with the friend picker; the header's menu
+// button beside it opens a sheet of three rows: the public group search
+// (through the one-field input screen), the face-to-face group and the
+// courses. The list follows room
 // events (902 rename; 903 and 904 naming the user), quits, profile
 // refreshes and group-avatar changes.
 //
 // The friends screen and the contacts pager push one; the main screen
 // makes one that is never shown, so that its first load stores the user's
 // rooms right after login. Create, init(). Main thread only.
-class QV_ZPGroup_QVViewController : public QV_AddressbookSuper_QVController, public ZPSelectorTarget {
+class QV_ZPGroup_QVViewController : public QV_AddressbookSuper_QVController,
+                                    public ZPSelectorTarget,
+                                    public QV_ZPCommonInput_QVVCDelegate,
+                                    public QV_ZPActionSheet_QVVCDelegate {
 public:
     using Entry = nlohmann::json;
     static constexpr int kPageSize = 1000;
@@ -42,6 +51,9 @@ public:
     static constexpr double kSearchBarHeight = 44;
     static constexpr double kJoinWaitSeconds = 30;
     static constexpr const char* kCellIdentifier = "groupQV_ZP_QVCell";
+    static constexpr const char* kMenuImage = "group_list_menu";
+    // The menu's rows.
+    enum MenuRow { kMenuSearch = 0, kMenuFaceToFace = 1, kMenuCourses = 2 };
 
     QV_ZPGroup_QVViewController();
     ~QV_ZPGroup_QVViewController() override;
@@ -75,6 +87,14 @@ public:
     void handlerRoomListData();
     void textFieldDidChange(platform::TextField& field) override;
     void onNewRoom();
+    // The header's menu button: the sheet of MenuRow.
+    void onMenu();
+    void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
+    // The group search's input screen, with the list as its delegate.
+    void onSearchRoom();
+    // Its button: the search screen for the typed text.
+    void commonInputVCBtnActionWithVC(QV_ZPCommonInput_QVVC& screen) override;
+    std::shared_ptr<platform::Button> menuButton;
     void onInputHello(QV_ZPInput_QVVC& input);
     void QV_on_QVHeadImage(std::any& entry);
     void xmppRoomDidJoin(QV_ZPRoomObject& room);
@@ -102,7 +122,6 @@ protected:
     void viewDidLoad() override;
 
 private:
-    class JoinDelegate;
     void customView();
     void storeRooms(const nlohmann::json& list);
     // A failed load: whether the API client shows its message (only for the
@@ -115,7 +134,7 @@ private:
     void joinRoom(const Entry& entry);
     void sendJoinRequest(const std::string& reason);
 
-    std::shared_ptr<JoinDelegate> joinDelegate_;
+    std::shared_ptr<QV_ZPRoomObjectDelegate> joinDelegate_;
     platform::TimerToken joinTimer_;
     int64_t groupingGeneration_ = 0;
     int64_t shownGeneration_ = 0;

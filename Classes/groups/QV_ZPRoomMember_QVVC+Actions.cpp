@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_ContentModification_QVView.h"
+#include "QV_GroupSignIn_QVViewController.h"
 #include "QV_QRCode_QVViewController.h"
 #include "QV_RoomData.h"
 #include "QV_SetGroupHeads_QVView.h"
@@ -307,7 +308,14 @@ void QV_ZPRoomMember_QVVC::onShareFile() {
 void QV_ZPRoomMember_QVVC::onSearchChatLog() { QV_ZPSearchChatLog_QVVC::open(user, true); }
 
 void QV_ZPRoomMember_QVVC::onSignIn() {
-    if (onOpenSignIn) onOpenSignIn(*this);
+    if (onOpenSignIn) {
+        onOpenSignIn(*this);
+        return;
+    }
+    auto signIn = std::make_shared<QV_GroupSignIn_QVViewController>();
+    signIn->room = qv_room;
+    signIn->init();
+    ZPNavigation::push(signIn);
 }
 
 void QV_ZPRoomMember_QVVC::reportUserView() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QV_ZPMessageObject;
 class ZPXMPP;
@@ -92,6 +93,21 @@ std::string occupantOf(const Incoming& in);
 // (whose viewers are no members), the room itself and myself excepted;
 // empty when anyone in it may.
 std::string memberOnlyRoomId(const Incoming& in);
+// What a join request (kTypeRoomJoinVerify without content) asks: the
+// "roomJid", "isInvite" and the "userIds" of its object split at ","
+// (all empty when its objectId holds no JSON object).
+struct JoinRequest {
+    bool isObject = false;
+    std::string roomJid;
+    bool isInvite = false;
+    std::vector<std::string> userIds;
+};
+JoinRequest joinRequestOf(const QV_ZPMessageObject& m);
+// The id of the room when a one-to-one join request is a member's
+// invitation into a stored room I own from a sender my stored members do
+// not hold: his membership is fetched before the request is weighed; empty
+// otherwise.
+std::string unknownInviterRoomId(const Incoming& in);
 // Whether the stored members of the room with that id hold the user.
 bool isMemberOf(const std::string& roomId, const std::string& userId);
 

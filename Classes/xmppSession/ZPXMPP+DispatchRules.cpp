@@ -57,9 +57,9 @@ Who whoMay(const Msg& m) {
 // The room a room command is about: "roomJid" of a join request's object,
 // otherwise its object id.
 std::string commandRoom(const Msg& m) {
-    if (m.typeValue() == Msg::kTypeRoomJoinVerify && m.objectId) {
-        const auto request = nlohmann::json::parse(*m.objectId, nullptr, false);
-        if (request.is_object()) return ZPTextOrJson(ZPValueIn(request, "roomJid"));
+    if (m.typeValue() == Msg::kTypeRoomJoinVerify) {
+        auto request = zpdispatch::joinRequestOf(m);
+        if (request.isObject) return std::move(request.roomJid);
     }
     return m.objectId.value_or(std::string());
 }
@@ -151,6 +151,33 @@ bool holdsRole(Who who, const Msg& m, const std::string& roomJid, const std::str
     return false;
 }
 
+// A join request that came one-to-one is filed only in a stored room I
+// own, and only from one of its members (an invitation) or from someone
+// asking for himself ("isInvite" true, "userIds" exactly his id).
+bool mayFileJoinRequest(const Incoming& in, const std::string& verified, std::string& why) {
+    const std::string room = commandRoom(*in.msg);
+    if (!zpdispatch::isStoredRoom(room)) {
+        why = "a join request for a room I do not have";
+        return false;
+    }
+    for (const auto& named : storedRoomsNamed(in)) {
+        if (zpdispatch::roleInRoom(named, ZPXMPP::myUserId()) != kRoleOwner) {
+            why = "a join request for a room I do not own";
+            return false;
+        }
+    }
+    const auto request = zpdispatch::joinRequestOf(*in.msg);
+    if (request.isInvite) {
+        if (request.userIds.size() == 1 && sameId(std::optional<std::string>(request.userIds[0]), verified))
+            return true;
+        why = "a request to join for someone other than its sender";
+        return false;
+    }
+    if (zpdispatch::roleInRoom(room, verified) > 0) return true;
+    why = "an invitation from someone who is no member of the room";
+    return false;
+}
+
 // A room command that came one-to-one: it changes or files something in a
 // stored room it names only for a member of that room with the role its
 // kind needs. The join request to an owner is the one kind members and
@@ -164,17 +191,9 @@ bool mayCommandOneToOne(const Incoming& in, Who who, const std::string& verified
         why = "a member added to a room I do not have, not from that room or a system account";
         return false;
     }
+    if (type == Msg::kTypeRoomJoinVerify && who == Who::Anyone) return mayFileJoinRequest(in, verified, why);
     const auto rooms = storedRoomsNamed(in);
     if (rooms.empty()) return true; // no room of mine to change or file into
-    if (type == Msg::kTypeRoomJoinVerify && who == Who::Anyone) {
-        for (const auto& room : rooms) {
-            if (zpdispatch::roleInRoom(room, ZPXMPP::myUserId()) != kRoleOwner) {
-                why = "a join request for a room I do not own";
-                return false;
-            }
-        }
-        return true;
-    }
     if (type == Msg::kTypeRoomJoinVerify || who == Who::Server) {
         // Switching the verification comes from the room or the server.
         why = "only the room itself or a system account may send it";
@@ -304,6 +323,39 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
     why = who == Who::Owner ? "the sender is not the owner of the room"
                             : "the sender is not an owner or administrator of the room";
     return false;
+}
+
+zpdispatch::JoinRequest zpdispatch::joinRequestOf(const QV_ZPMessageObject& m) {
+    JoinRequest request;
+    if (!m.objectId) return request;
+    const auto object = nlohmann::json::parse(*m.objectId, nullptr, false);
+    if (!object.is_object()) return request;
+    request.isObject = true;
+    request.roomJid = ZPTextOrJson(ZPValueIn(object, "roomJid"));
+    request.isInvite = ZPStrictTruth(ZPValueIn(object, "isInvite"));
+    const std::string ids = ZPTextOrJson(ZPValueIn(object, "userIds"));
+    std::size_t at = 0;
+    while (!ids.empty()) {
+        const auto next = ids.find(',', at);
+        request.userIds.push_back(ids.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return request;
+}
+
+std::string zpdispatch::unknownInviterRoomId(const Incoming& in) {
+    const Msg& m = *in.msg;
+    if (!in.oneToOne || in.fromMyAccount || m.typeValue() != Msg::kTypeRoomJoinVerify || whoMay(m) != Who::Anyone)
+        return {};
+    const std::string verified = verifiedOf(in);
+    if (senderIsSystem(in) || !sameId(m.fromUserId, verified)) return {};
+    const auto request = joinRequestOf(m);
+    if (request.isInvite || !isStoredRoom(request.roomJid)) return {};
+    if (roleInRoom(request.roomJid, ZPXMPP::myUserId()) != kRoleOwner || roleInRoom(request.roomJid, verified) > 0)
+        return {};
+    const auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(request.roomJid);
+    return row && row->roomId ? *row->roomId : std::string();
 }
 
 std::string zpdispatch::occupantOf(const Incoming& in) {

@@ -315,6 +315,15 @@ void admit(ZPXMPP& session, const Arrival& a) {
         return;
     }
     otherDeviceHandOver(session, a, taken.in);
+    // A member's invitation into a room I own from one my stored members
+    // do not hold waits for one fetch of him.
+    if (const std::string inviterRoom = zpdispatch::unknownInviterRoomId(taken.in); !inviterRoom.empty()) {
+        if (session.awaitRoomMember(inviterRoom, taken.in.msg->verifiedSender.value_or(std::string()), taken.in,
+                                    taken.ackId)) {
+            session.endMessageWork(true, {});
+            return;
+        }
+    }
     // Only a room's members post in it.
     const std::string memberRoom = zpdispatch::memberOnlyRoomId(taken.in);
     const std::string occupant = zpdispatch::occupantOf(taken.in);

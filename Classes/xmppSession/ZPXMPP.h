@@ -280,7 +280,8 @@ public:
     // the recall notice.
     void dealEventSourceMessageWithDict(const nlohmann::json& dict);
     // A group message from an occupant the stored members of its room
-    // (`roomId`) do not hold waits for one member fetch of that occupant
+    // (`roomId`) do not hold, and a one-to-one invitation into a room I own
+    // from such a sender, wait for one member fetch of that occupant
     // ("room/member/get"): true when it waits (handled, and `ackId`
     // acknowledged, once the reply comes), false when the occupant was
     // asked for already or has no user id (the message is then dropped).

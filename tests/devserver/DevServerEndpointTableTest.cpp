@@ -18,13 +18,15 @@ namespace {
 // single paths. (The payment gateway's "mobile/chongzhi/xlsubmit" is not an
 // API path at all.)
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
-    "b/circle/",    "bank/",          "extend/",     "liveRoom/",  "org/",         "pay/",
-    "redPacket/",   "room/location/", "room/signIn", "user/bind/", "user/course/", "user/withdrawMethod",
+    "b/circle/",    "bank/",          "liveRoom/",  "org/",         "pay/",
+    "redPacket/",   "room/location/", "user/bind/", "user/course/", "user/withdrawMethod",
     "zinTransfer/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "alipay/transfer",
     "console/appDiscoverList",
+    "extend/getUserSignDateByWeek",
+    "extend/signIn",
     "friend/consumeRecordList",
     "logReport",
     "messages/sync",
@@ -32,11 +34,10 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "music/list",
     "nearby/newUser",
     "room/add/share",
-    "room/exchangeGift",
-    "room/getSignInDate",
     "room/setInvisibleGuardian",
     "room/share/delete",
     "room/share/find",
+    "room/signInGroup",
     "transfer/wx/pay",
     "user/checkReportUrl",
     "user/collection/list",

@@ -35,6 +35,13 @@
 //   {"op":"dissolveRoom","room":J}             "room/delete" of the stored
 //                                              room J, then its chat room
 //                                              destroyed from the pool
+//   {"op":"askToJoin","roomName":N,"reason":R[,"userIds":I,"isInvite":B]}
+//                                              the first room "room/list"
+//                                              finds under that name asked
+//                                              for, as the group search asks:
+//                                              a 916 to its owner ("isInvite"
+//                                              true, my id, unless given)
+//                                              -> "room" (its JID), "messageId"
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -44,6 +51,7 @@
 #include "StackClient.h"
 
 #include "BuildSettings.h"
+#include "Clock.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomObject.h"
@@ -183,6 +191,36 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
             if (auto room = ZPXMPP::sharedInstance().roomPool().getRoom(jid); room && room->xmppRoom())
                 room->xmppRoom()->destroyRoom();
         return answerOf(deleted);
+    }
+    if (op == "askToJoin") {
+        const std::string name = text(c, "roomName");
+        const auto listed = client.request([&](ZPServer& s, const auto& to) { s.rooms().listRoom(0, name, to); });
+        nlohmann::json room;
+        if (listed.array.is_array())
+            for (const auto& r : listed.array)
+                if (r.is_object() && r.value("name", "") == name) {
+                    room = r;
+                    break;
+                }
+        if (!listed.ok() || !room.is_object()) return {{"ok", false}, {"data", listed.array}};
+        const auto& me = ZPServer::sharedServer().myself;
+        auto request = std::make_shared<QV_ZPMessageObject>();
+        request->fromUserId = StackClient::myUserId();
+        request->fromUserName = me ? me->userNickname : std::string();
+        request->toUserId = text(room, "userId");
+        request->toUserName = text(room, "nickname");
+        request->type = QV_ZPMessageObject::kTypeRoomJoinVerify;
+        request->setTimeSend(platform::wallNow());
+        const std::string ids = c.contains("userIds") ? text(c, "userIds") : StackClient::myUserId();
+        request->objectId = nlohmann::json{{"userIds", ids},
+                                           {"userNames", request->fromUserName.value_or("")},
+                                           {"roomJid", text(room, "jid")},
+                                           {"reason", text(c, "reason")},
+                                           {"isInvite", c.value("isInvite", true)}}
+                                .dump(2);
+        request->setMsgId();
+        ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
+        return {{"ok", true}, {"room", text(room, "jid")}, {"messageId", request->messageId.value_or("")}};
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {

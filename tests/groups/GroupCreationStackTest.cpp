@@ -6,9 +6,17 @@
 // confirm that makes the one room; nine picks with Chinese names; and the
 // create-group form's group of phone contacts (category 510).
 
-#include "GroupsStackTestSupport.h"
+#include "GroupStackTestSupport.h"
 
+#include "Database.h"
+#include "LocalStack.h"
+#include "Log.h"
+#include "QV_RoomData.h"
 #include "QV_ZPNewRoom_QVVC.h"
+#include "QV_ZPRoomPool.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "StackClientSetup.h"
+#include "TestPaths.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "ZPAddressBook.h"
@@ -28,7 +36,23 @@ ZPCHAT_TEST_TIME_LIMIT("GroupCreationStackTest", 150);
 
 namespace {
 
-class GroupCreationStackTest : public GroupsStackTest {};
+class GroupCreationStackTest : public GroupStackTest {
+protected:
+    // Whether Prosody keeps the room as a persistent one (its stored
+    // configuration).
+    bool prosodyKeeps(const std::string& roomJid) const {
+        std::string host = "muc." + stack->xmpp().domain();
+        std::string escaped;
+        for (char c : host) escaped += c == '.' ? std::string("%2e") : std::string(1, c);
+        return std::filesystem::exists(stack->xmpp().dataFolder() + "/" + escaped + "/config/" + roomJid + ".dat");
+    }
+    std::string storedMembers(const std::string& roomJid) const {
+        return stored("SELECT group_concat(m.nickname, ',') FROM (SELECT m.nickname FROM room_members m JOIN rooms r "
+                      "ON r.id = m.roomId WHERE r.jid = ? ORDER BY m.nickname) m",
+                      {roomJid});
+    }
+
+};
 
 TEST_F(GroupCreationStackTest, TwoPicksMakeAKeptRoomTheServerHoldsWithThemAndItsChatOpens) {
     const std::string bob = makeUser("13900000591", "Bob");

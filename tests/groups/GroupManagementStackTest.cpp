@@ -4,7 +4,7 @@
 // makes him the owner, Ann's screens go back to the first one, and his
 // dissolve of the room is accepted and takes the chat room off Prosody.
 
-#include "GroupsStackTestSupport.h"
+#include "GroupStackTestSupport.h"
 
 #include "QV_ContentModification_QVView.h"
 #include "QV_ZPGroupManagement_QVVC.h"
@@ -20,7 +20,7 @@ ZPCHAT_TEST_TIME_LIMIT("GroupManagementStackTest", 150);
 
 namespace {
 
-class GroupManagementStackTest : public GroupsStackTest {
+class GroupManagementStackTest : public GroupStackTest {
 protected:
     // Taps the member's row in the role picker on top once it is grouped.
     bool pickOnTop(const std::string& userId) {

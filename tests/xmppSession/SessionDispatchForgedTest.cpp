@@ -391,6 +391,8 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
     // A room I own, of which the member is no member.
     const Room mine{"mine", "rid-mine", "mine@" + prosody().mucDomain()};
     storeRoom(mine, {{kMe, kOwner}, {kPeer, kPlain}});
+    // A room I do not have.
+    const Room elsewhere{"elsewhere", "rid-elsewhere", "elsewhere@" + prosody().mucDomain()};
     struct Summary {
         std::int64_t unread = 0;
         std::string preview;
@@ -419,9 +421,12 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
         b["objectId"] = r.name;
         return b;
     };
-    auto joinRequest = [&](const std::string& from, const Room& r, const std::string& content) {
+    // Someone asking for himself (the ids his own) or a member inviting.
+    auto joinRequest = [&](const std::string& from, const Room& r, const std::string& content,
+                           const std::string& ids = {}) {
         Json b = record(Msg::kTypeRoomJoinVerify, from, kMe, content);
-        b["objectId"] = Json{{"roomJid", r.name}, {"userIds", from}, {"isInvite", "0"}}.dump();
+        b["objectId"] = Json{{"roomJid", r.name}, {"userIds", ids.empty() ? from : ids}, {"isInvite", ids.empty()}}
+                            .dump();
         return b;
     };
     const std::vector<Command> commands = {
@@ -436,6 +441,16 @@ void SessionDispatchForgedTest::oneToOneRoomCommands() {
          false},
         {"a join request for my room", &payment(), kPayment, &mine, joinRequest(kPayment, mine, ""), true},
         {"a join request in another's name", &payment(), kPayment, &mine, joinRequest(kThird, mine, ""), false},
+        {"a join request for a room I do not have", &payment(), kPayment, &elsewhere,
+         joinRequest(kPayment, elsewhere, ""), false},
+        {"a member's invitation into my room", &peer(), kPeer, &mine, joinRequest(kPeer, mine, "", kThird), true},
+        {"a request to join for someone else", &payment(), kPayment, &mine,
+         [&] {
+             Json b = joinRequest(kPayment, mine, "");
+             b["objectId"] = Json{{"roomJid", mine.name}, {"userIds", kThird}, {"isInvite", true}}.dump();
+             return b;
+         }(),
+         false},
         {"the verification switched one-to-one", &peer(), kPeer, &room, joinRequest(kPeer, room, "1"), false},
     };
     for (const auto& c : commands) {

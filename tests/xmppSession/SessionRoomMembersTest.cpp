@@ -128,3 +128,49 @@ TEST_F(SessionRoomMembersTest, AFetchTheServerDidNotAnswerIsAskedAgain) {
     EXPECT_EQ(fetchesOf(kNewcomer), 2u);
     EXPECT_FALSE(row(room.name, lost));
 }
+
+// A join request to me, a room's owner, is filed in the room from one of
+// its members (an invitation) or from someone asking for himself. An
+// inviter my member table does not hold is fetched once first: the
+// newcomer the server knows is filed, the stranger is not.
+TEST_F(SessionRoomMembersTest, AJoinRequestIsFiledFromAMemberOrForTheSenderHimself) {
+    const Room mine{"mine", "rid-mine", "mine@" + prosody().mucDomain()};
+    storeRoom(mine, {{kMe, kOwner}, {kThird, kPlain}});
+    auto request = [&](const std::string& from, const std::string& ids, bool isInvite) {
+        Json b = record(Msg::kTypeRoomJoinVerify, from, kMe);
+        b["objectId"] = Json{{"roomJid", mine.name}, {"userIds", ids}, {"userNames", "A"}, {"isInvite", isInvite}}
+                            .dump();
+        return b;
+    };
+    struct Case {
+        const char* what;
+        SessionPeer* from;
+        std::string fromId;
+        Json body;
+        bool filed;
+        std::size_t fetches;
+    };
+    const std::vector<Case> cases = {
+        {"a stored member's invitation", &member(), kThird, request(kThird, "10077,10078", false), true, 0},
+        {"the stranger asking for himself", stranger_.get(), kStranger, request(kStranger, kStranger, true), true, 0},
+        {"the stranger asking for another", stranger_.get(), kStranger, request(kStranger, kNewcomer, true), false,
+         0},
+        {"the stranger's invitation", stranger_.get(), kStranger, request(kStranger, "10077", false), false, 1},
+        {"the newcomer's invitation", newcomer_.get(), kNewcomer, request(kNewcomer, "10077", false), true, 1},
+        {"his next one, without a fetch", newcomer_.get(), kNewcomer, request(kNewcomer, "10078", false), true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = sendChat(*c.from, c.body);
+        ASSERT_TRUE(chatMarker(*c.from, c.fromId));
+        ASSERT_TRUE(runUntil([&] { return fetchesOf(c.fromId) == c.fetches; })) << prosody().logText();
+        if (c.filed) {
+            EXPECT_TRUE(waitForRow(mine.name, id)) << prosody().logText();
+        } else {
+            settle(0.5);
+            EXPECT_FALSE(row(mine.name, id));
+        }
+        EXPECT_FALSE(row(c.fromId, id));
+        EXPECT_EQ(fetchesOf(c.fromId), c.fetches);
+    }
+}

@@ -1,11 +1,11 @@
 #pragma once
 
-// Fixture of the group screens against the whole local server stack (the
-// development API server and a real Prosody with its multi-user chat): me
-// (Ann) signed in and online in this process, other stack users as
-// friends, a member online in a client process of his own
-// (zpchat-e2e-client), the new-group picker, and readers of what the stack
-// served and stored.
+// Fixture of the group roads against the whole local server stack (the
+// development API server and a real Prosody with its multi-user chat): the
+// chat screen's fixture signed in as a stack user (Ann), the other users in
+// client processes of their own (tests/e2e/ClientProcess), the new-group
+// picker making a group as the messages tab does, and the stack's request
+// lines, stored values and Prosody's room deletions read back.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -16,7 +16,6 @@
 #include "LocalStack.h"
 #include "Log.h"
 #include "QV_RoomData.h"
-#include "QV_ZPRoomPool.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "StackClientSetup.h"
 #include "TestPaths.h"
@@ -24,24 +23,24 @@
 #include "memberData.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
-inline constexpr const char* kGroupsStackKey = "groups-stack-key";
-
-class GroupsStackTest : public ChatScreenTest {
+class GroupStackTest : public ChatScreenTest {
 protected:
+    static constexpr const char* kGroupStackKey = "group-creation-key";
+
     void SetUp() override {
         ChatScreenTest::SetUp();
         LocalStack::Options options;
-        options.apiKey = kGroupsStackKey;
+        options.apiKey = kGroupStackKey;
         // Prosody's debug log tells which rooms its multi-user chat deleted.
         options.xmppLogLevel = "debug";
         options.logRequests = true;
@@ -80,7 +79,7 @@ protected:
     std::unique_ptr<ClientProcess> startMember(const std::string& phone, const std::string& name) {
         auto process = std::make_unique<ClientProcess>(
             (zpchat::testing::buildDir() / "tests/e2e/zpchat-e2e-client").string(),
-            std::vector<std::string>{"--api-key", kGroupsStackKey, "--ca-file", stack->caFile()},
+            std::vector<std::string>{"--api-key", kGroupStackKey, "--ca-file", stack->caFile()},
             AppHomeTest::home() + "/" + name + "-home");
         const bool online = does(*process, {{"op", "fetchConfig"}, {"url", stack->configUrl()}}) &&
                             does(*process, {{"op", "signIn"}, {"phone", phone}, {"password", "pw-" + phone}}) &&
@@ -109,6 +108,27 @@ protected:
         for (const auto& [id, name] : friends) storeGroupFriend(id, name);
     }
 
+    // The requests the stack served, in order: "<path> ok" or
+    // "<path> failed <code>".
+    std::vector<std::string> served(const std::vector<std::string>& paths) const {
+        std::vector<std::string> out;
+        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
+        const std::string log = platform::capturedLog();
+        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+            const std::string path = (*it)[1].str();
+            if (std::find(paths.begin(), paths.end(), path) != paths.end())
+                out.push_back(path + ((*it)[3].matched ? " failed" : " ok"));
+        }
+        return out;
+    }
+    // A value of the stack's database.
+    std::string stored(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
+        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        if (!opened) return "(no database)";
+        auto rs = opened.database->executeQuery(sql, keys);
+        return rs.next() ? rs.stringForColumn(0) : "(none)";
+    }
+
     // The picker as the messages tab's plus menu opens it: me as the owner
     // of a room still to be made.
     std::shared_ptr<QV_ZPSelectFriends_QVVC> openNewGroupPicker() {
@@ -131,34 +151,6 @@ protected:
         ASSERT_TRUE(tapPickerRow(picker, id)) << id << " is not offered";
     }
 
-    // The requests the stack served, in order: "<path> ok" or
-    // "<path> failed <code>".
-    std::vector<std::string> served(const std::vector<std::string>& paths) const {
-        std::vector<std::string> out;
-        static const std::regex line(R"(devserver ([^ :]+): (ok|failed (\d+)))");
-        const std::string log = platform::capturedLog();
-        for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
-            const std::string path = (*it)[1].str();
-            if (std::find(paths.begin(), paths.end(), path) != paths.end())
-                out.push_back(path + ((*it)[3].matched ? " failed" : " ok"));
-        }
-        return out;
-    }
-    // A value of the stack's database.
-    std::string stored(const std::string& sql, const std::vector<platform::SqlValue>& keys) const {
-        auto opened = platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
-        if (!opened) return "(no database)";
-        auto rs = opened.database->executeQuery(sql, keys);
-        return rs.next() ? rs.stringForColumn(0) : "(none)";
-    }
-    // Whether Prosody keeps the room as a persistent one (its stored
-    // configuration).
-    bool prosodyKeeps(const std::string& roomJid) const {
-        std::string host = "muc." + stack->xmpp().domain();
-        std::string escaped;
-        for (char c : host) escaped += c == '.' ? std::string("%2e") : std::string(1, c);
-        return std::filesystem::exists(stack->xmpp().dataFolder() + "/" + escaped + "/config/" + roomJid + ".dat");
-    }
     // Whether Prosody's multi-user chat deleted the room (a destroy it
     // carried out).
     bool prosodyDeleted(const std::string& roomJid) const {
@@ -174,11 +166,6 @@ protected:
             });
             return chat && chat->roomJid == roomJid && pickerGone;
         });
-    }
-    std::string storedMembers(const std::string& roomJid) const {
-        return stored("SELECT group_concat(m.nickname, ',') FROM (SELECT m.nickname FROM room_members m JOIN rooms r "
-                      "ON r.id = m.roomId WHERE r.jid = ? ORDER BY m.nickname) m",
-                      {roomJid});
     }
 
     std::unique_ptr<LocalStack> stack;
