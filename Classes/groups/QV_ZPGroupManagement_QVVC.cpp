@@ -50,16 +50,23 @@ platform::Color manageCaptionColor() { return platform::Color::white(0.6); }
 
 const std::vector<QV_ZPGroupManagement_QVVC::SwitchRow>& QV_ZPGroupManagement_QVVC::switchRows() {
     static const std::vector<SwitchRow> table = {
-        {kTagSignIn, "ZPGroupInfo_SignIn", nullptr, "isShowSignIn", false, kRemindSignIn},
-        {kTagNeedVerify, "ZP_GroupInvitationConfirmation", "ZP_IntoGroupNeedManager", "isNeedVerify", true, 0},
-        {kTagShowMember, "ZP_DisplayGroupMemberList", "ZP_OnlyShowManager", "showMember", true, 918},
-        {kTagAllowSendCard, "ZP_AllowMemberChat", "ZP_ShowDefaultIcon", "allowSendCard", true, 919},
-        {kTagAllowInvite, "ZP_AllowInviteFriend", "ZP_NotInviteFunction", "allowInviteFriend", false, 921},
-        {kTagAllowUpload, "ZP_AllowMemberToUpload", "ZP_AllowMemberNotUpload", "allowUploadFile", false, 922},
-        {kTagAllowConference, "ZP_InitiateMeeting", "ZP_NotInitiateMeeting", "allowConference", false, 923},
-        {kTagAllowSpeakCourse, "ZP_InitiateLectures", "ZP_NotInitiateLectures", "allowSpeakCourse", false, 924},
+        {kTagSignIn, "ZPGroupInfo_SignIn", nullptr, "isShowSignIn", nullptr, false, kRemindSignIn},
+        {kTagNeedVerify, "ZP_GroupInvitationConfirmation", "ZP_IntoGroupNeedManager", "isNeedVerify",
+         &QV_RoomData::isNeedVerify, true, 0},
+        {kTagShowMember, "ZP_DisplayGroupMemberList", "ZP_OnlyShowManager", "showMember", &QV_RoomData::showMember,
+         true, 918},
+        {kTagAllowSendCard, "ZP_AllowMemberChat", "ZP_ShowDefaultIcon", "allowSendCard", &QV_RoomData::allowSendCard,
+         true, 919},
+        {kTagAllowInvite, "ZP_AllowInviteFriend", "ZP_NotInviteFunction", "allowInviteFriend",
+         &QV_RoomData::allowInviteFriend, false, 921},
+        {kTagAllowUpload, "ZP_AllowMemberToUpload", "ZP_AllowMemberNotUpload", "allowUploadFile",
+         &QV_RoomData::allowUploadFile, false, 922},
+        {kTagAllowConference, "ZP_InitiateMeeting", "ZP_NotInitiateMeeting", "allowConference",
+         &QV_RoomData::allowConference, false, 923},
+        {kTagAllowSpeakCourse, "ZP_InitiateLectures", "ZP_NotInitiateLectures", "allowSpeakCourse",
+         &QV_RoomData::allowSpeakCourse, false, 924},
         {kTagAllowForceNotice, "ZP_NoticeStrongReminderTitle", "ZPGroupManage_StrongReminderCaption",
-         "allowForceNotice", false, 0},
+         "allowForceNotice", &QV_RoomData::allowForceNotice, false, 0},
     };
     return table;
 }
@@ -70,28 +77,11 @@ const QV_ZPGroupManagement_QVVC::SwitchRow* QV_ZPGroupManagement_QVVC::switchRow
     return nullptr;
 }
 
-namespace {
-
-bool* manageField(QV_RoomData& room, int tag) {
-    switch (tag) {
-    case QV_ZPGroupManagement_QVVC::kTagNeedVerify: return &room.isNeedVerify;
-    case QV_ZPGroupManagement_QVVC::kTagShowMember: return &room.showMember;
-    case QV_ZPGroupManagement_QVVC::kTagAllowSendCard: return &room.allowSendCard;
-    case QV_ZPGroupManagement_QVVC::kTagAllowInvite: return &room.allowInviteFriend;
-    case QV_ZPGroupManagement_QVVC::kTagAllowUpload: return &room.allowUploadFile;
-    case QV_ZPGroupManagement_QVVC::kTagAllowConference: return &room.allowConference;
-    case QV_ZPGroupManagement_QVVC::kTagAllowSpeakCourse: return &room.allowSpeakCourse;
-    case QV_ZPGroupManagement_QVVC::kTagAllowForceNotice: return &room.allowForceNotice;
-    default: return nullptr;
-    }
-}
-
-} // namespace
 
 bool QV_ZPGroupManagement_QVVC::fieldValue(const QV_RoomData& room, int tag) {
     if (tag == kTagSignIn) return room.isShowSignIn == 1;
-    const bool* field = manageField(const_cast<QV_RoomData&>(room), tag);
-    return field && *field;
+    const SwitchRow* row = switchRow(tag);
+    return row && row->field && room.*(row->field);
 }
 
 void QV_ZPGroupManagement_QVVC::setFieldValue(QV_RoomData& room, int tag, bool on) {
@@ -99,7 +89,7 @@ void QV_ZPGroupManagement_QVVC::setFieldValue(QV_RoomData& room, int tag, bool o
         room.isShowSignIn = on ? 1 : 0;
         return;
     }
-    if (bool* field = manageField(room, tag)) *field = on;
+    if (const SwitchRow* row = switchRow(tag); row && row->field) room.*(row->field) = on;
 }
 
 // ---- the screen -------------------------------------------------------------------------------

@@ -67,13 +67,15 @@ public:
     static platform::Color pageColor() { return platform::Color::fromRgb(0xF0EFF4); } // 240, 239, 244
 
     // One switch: its tag, row label and caption keys, the "room/update"
-    // key (also the room field it shows), whether only the owner may change
-    // it, and the room remind type posted after the server agreed (0: none).
+    // key and the room field of that name (none for the sign-in, whose
+    // isShowSignIn is 1 when on), whether only the owner may change it, and
+    // the room remind type posted after the server agreed (0: none).
     struct SwitchRow {
         int tag;
         const char* label;
         const char* caption;
         const char* key;
+        bool QV_RoomData::*field;
         bool ownerOnly;
         int remindType;
     };
