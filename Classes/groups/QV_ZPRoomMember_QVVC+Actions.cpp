@@ -20,6 +20,7 @@
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPFile_QVViewController.h"
+#include "QV_ZPGroupManagement_QVVC.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPReportUser_QVVC.h"
 #include "QV_ZPSearchChatLog_QVVC.h"
@@ -290,7 +291,10 @@ void QV_ZPRoomMember_QVVC::onGroupManagement() {
         toast("Quvo_ZPRoomMember_QuvoVC_NotGroupMarsterCannotDoThis");
         return;
     }
-    if (onOpenGroupManagement) onOpenGroupManagement(*this);
+    auto management = std::make_shared<QV_ZPGroupManagement_QVVC>();
+    management->room = qv_room;
+    management->init();
+    ZPNavigation::push(management);
 }
 
 void QV_ZPRoomMember_QVVC::onSilenceMembers() {

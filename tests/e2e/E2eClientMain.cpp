@@ -27,6 +27,14 @@
 //                                              has that status and the chat
 //                                              room is left) -> "name" and
 //                                              "groupStatus" of the row
+//   {"op":"waitRemind","room":J,"type":T[,"content":C],"seconds":S}
+//                                              until a room remind of J of
+//                                              that type (and content) was
+//                                              posted since the start
+//                                              -> "content"
+//   {"op":"dissolveRoom","room":J}             "room/delete" of the stored
+//                                              room J, then its chat room
+//                                              destroyed from the pool
 //   {"op":"askToJoin","roomName":N,"reason":R[,"userIds":I,"isInvite":B]}
 //                                              the first room "room/list"
 //                                              finds under that name asked
@@ -52,7 +60,9 @@
 #include "Clock.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
+#include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "UserDefaults.h"
@@ -85,6 +95,17 @@ std::string text(const nlohmann::json& command, const char* key) {
     const auto it = command.find(key);
     if (it == command.end() || it->is_null()) return {};
     return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The room reminds posted since the start: room JID, type, content.
+struct SeenRemind {
+    std::string room;
+    int type;
+    std::string content;
+};
+std::vector<SeenRemind>& seenReminds() {
+    static std::vector<SeenRemind> seen;
+    return seen;
 }
 
 nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
@@ -149,6 +170,34 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
             },
             c.value("seconds", StackClient::kPatienceSeconds));
         return {{"ok", ok}, {"name", name}, {"groupStatus", status}};
+    }
+    if (op == "waitRemind") {
+        const std::string room = text(c, "room");
+        const int type = c.value("type", 0);
+        const auto content = c.find("content");
+        std::string got;
+        const bool ok = client.runUntil(
+            [&] {
+                for (const auto& r : seenReminds())
+                    if (r.room == room && r.type == type &&
+                        (content == c.end() || (content->is_string() && *content == r.content))) {
+                        got = r.content;
+                        return true;
+                    }
+                return false;
+            },
+            c.value("seconds", StackClient::kPatienceSeconds));
+        return {{"ok", ok}, {"content", got}};
+    }
+    if (op == "dissolveRoom") {
+        const std::string jid = text(c, "room");
+        auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+        if (!row || !row->roomId) return {{"ok", false}, {"error", "no stored room"}};
+        const auto deleted = client.request([&](ZPServer& s, const auto& to) { s.rooms().delRoom(*row->roomId, to); });
+        if (deleted.ok())
+            if (auto room = ZPXMPP::sharedInstance().roomPool().getRoom(jid); room && room->xmppRoom())
+                room->xmppRoom()->destroyRoom();
+        return answerOf(deleted);
     }
     if (op == "askToJoin") {
         const std::string name = text(c, "roomName");
@@ -224,6 +273,9 @@ int main(int argc, char** argv) {
     settings.set("reachabilityProbeHost", "127.0.0.1");
 
     StackClient client(clock);
+    auto remindToken = platform::observe(zpgroups::kRoomNotification, [](const std::shared_ptr<QV_ZPRoomRemind>& r) {
+        if (r) seenReminds().push_back({r->objectId.value_or(""), r->type.value_or(0), r->content.value_or("")});
+    });
     ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
     std::string input;
     bool quit = false;
