@@ -34,6 +34,7 @@
 // at the end the program prints each measured time over its reference.
 
 #include "BenchRatios.h"
+#include "MemberBenchStore.h"
 #include "Database.h"
 #include "QV_RoomData.h"
 #include "QV_ZPRoomMemberList_QVVC.h"
@@ -118,30 +119,15 @@ struct World {
     std::shared_ptr<platform::Database> db;
     sqlite3* raw = nullptr;     // the references' own file
     sqlite3* userRaw = nullptr; // the store's file, for the per-member queries
-    sqlite3_stmt* remarkQuery = nullptr;
+    bench::RemarkQuery remarks;
     std::map<int, memberData::MemberList> stored; // per size, in table order
 
     World() {
         ::setenv("ZPCHAT_HOME", folder.path().c_str(), 1);
-        auto& server = ZPServer::sharedServer();
-        server.myself = QV_ZPUserObject::sharedUserInstance();
-        server.myself->userId = kMe;
-        db = ZPXMPP::sharedInstance().openUserDb(kMe);
+        db = bench::openOwnerStore(kMe);
         if (!db) fail("the user's store does not open");
-        {
-            auto tx = db->beginTransaction();
-            auto friendRow = [](const std::string& id, std::optional<std::string> remark) {
-                auto row = std::make_shared<QV_ZPUserObject>();
-                row->userId = id;
-                row->userNickname = "Friend " + id;
-                row->remarkName = std::move(remark);
-                row->status = 2;
-                if (!row->insert()) fail("a friend row was not stored");
-            };
-            for (int i = 0; i < kLargest; i += 3) friendRow(std::to_string(memberId(i)), "Remark " + std::to_string(i));
-            for (int i = 0; i < kOtherFriends; ++i) friendRow(std::to_string(5000000 + i), std::nullopt);
-            if (!tx.commit()) fail("the friend rows were not committed");
-        }
+        if (!bench::storeMemberFriends(*db, memberId, kLargest, "Remark ", kOtherFriends, 5000000))
+            fail("the friend rows were not stored");
         for (const int n : kSizes) {
             QV_RoomData room;
             QV_ZPRoomMember_QVVC::refillMembers(room, reply(n), roomIdOf(n));
@@ -151,7 +137,7 @@ struct World {
         }
         raw = open(folder.pathOf("raw.sqlite"));
         userRaw = open(db->path());
-        remarkQuery = prepare(userRaw, "SELECT remarkName FROM friend WHERE userId=?");
+        if (!remarks.prepare(userRaw)) fail(sqlite3_errmsg(userRaw));
     }
 
     // The plain connections go first (their statements with them); then
@@ -184,18 +170,7 @@ struct World {
         return st;
     }
 
-    // The friend remark of one user, one query: empty without a row or remark.
-    std::string remarkOf(int64_t userId) {
-        const std::string id = std::to_string(userId);
-        sqlite3_bind_text(remarkQuery, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-        std::string remark;
-        if (sqlite3_step(remarkQuery) == SQLITE_ROW)
-            if (const auto* text = sqlite3_column_text(remarkQuery, 0))
-                remark.assign(reinterpret_cast<const char*>(text),
-                              static_cast<size_t>(sqlite3_column_bytes(remarkQuery, 0)));
-        sqlite3_reset(remarkQuery);
-        return remark;
-    }
+    std::string remarkOf(int64_t userId) const { return remarks.remarkOf(userId); }
 };
 
 World& world() {
@@ -321,13 +296,7 @@ Grid gridByPage(memberData::MemberList members) {
     return grid;
 }
 
-// The owner's name for a member: his own remark, the friend remark, the
-// nickname.
-std::string ownersName(const memberData& m, const std::string& remark) {
-    if (m.lordRemarkName && !m.lordRemarkName->empty()) return *m.lordRemarkName;
-    if (!remark.empty()) return remark;
-    return m.userNickName.value_or(std::string());
-}
+using bench::ownersName;
 
 Grid gridByQueries(memberData::MemberList members) {
     QV_ZPRoomMember_QVVC::sortByRole(members);

@@ -101,7 +101,8 @@ void installDesktopAppDelegateHooks() {
         reminder->qv_name = name;
         reminder->qv_headUrl = avatarUrl;
         reminder->qv_notice = notice;
-        reminder->entryGroupCallback = [roomJid](QV_StrongReminderView&) {
+        reminder->entryGroupCallback = [roomJid](QV_StrongReminderView& view) {
+            view.qv_close();
             QV_ZPChat_QVViewController::gotoChatViewController(roomJid);
         };
         reminder->setupUI();

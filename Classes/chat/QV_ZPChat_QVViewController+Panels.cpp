@@ -156,8 +156,7 @@ void QV_ZPChat_QVViewController::hideNoticeView() {
     const auto mine = room ? room->getMember(ZPXMPP::myUserId()) : nullptr;
     announcements->isAdmin = mine && (mine->role == 1 || mine->role == 2);
     announcements->room = room;
-    announcements->notices = noticesArry();
-    announcements->setTitle(localized("ZPRoomMemberVC_UpdateAdv"));
+    announcements->dataArray = noticesArry();
     announcements->init();
     ZPNavigation::push(announcements);
 }

@@ -1,5 +1,7 @@
 #include "QV_StrongReminderView.h"
 
+#include "AppInfo.h"
+#include "AudioPlayer.h"
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
@@ -7,88 +9,219 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
+#include "SystemSound.h"
+#include "TapGestureRecognizer.h"
+#include "TextLayout.h"
+#include "TextView.h"
+#include "TimeUtil.h"
+#include "UIFactory.h"
+#include "UIView+QV_HeaderRadius.h"
 #include "Window.h"
 #include "ZPImageLoader.h"
 #include "ZPJsonRead.h"
 #include "ZPServer.h"
 
+#include <algorithm>
+
 namespace {
 
-std::shared_ptr<platform::Button> makeReminderButton(const std::string& title, int tag, const platform::Rect& frame,
-                                                     platform::Color background) {
-    auto button = std::make_shared<platform::Button>(frame);
-    button->setTitle(title);
-    button->setTitleColor(platform::Color::whiteColor());
-    button->setBackgroundColor(background);
-    button->setCornerRadius(frame.size.height / 2);
-    button->setTag(tag);
-    return button;
+using Reminder = QV_StrongReminderView;
+
+std::weak_ptr<QV_StrongReminderView>& shownReminder() {
+    static std::weak_ptr<QV_StrongReminderView> shown;
+    return shown;
+}
+
+// A vibration started less than its length ago, whose completion is still
+// to come.
+bool vibrationUnderWay() {
+    const auto& started = platform::SystemSound::vibrations();
+    return !started.empty() && platform::RunLoop::main().clock().monotonicNow() <=
+                                   started.back() + platform::SystemSound::kVibrationSeconds;
+}
+
+std::shared_ptr<platform::Label> whiteLabel(const platform::Rect& frame, const std::string& text,
+                                            const platform::Font& font) {
+    auto label = std::make_shared<platform::Label>(frame);
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(platform::Color::whiteColor());
+    return label;
 }
 
 } // namespace
 
-QV_StrongReminderView::QV_StrongReminderView(const platform::Rect& frame) : View(frame) {}
+QV_StrongReminderView::QV_StrongReminderView(const platform::Rect& frame) : View(frame) {
+    setBackgroundColor(platform::Color::blackColor().withAlpha(0.6));
+    startVibrationLoop();
+    startSound();
+}
 
 QV_StrongReminderView::~QV_StrongReminderView() {
-    if (vibrationTimer_) vibrationTimer_->invalidate();
-    if (sound_) platform::SystemSound::dispose(*sound_);
+    stopSound();
+    // A reminder that goes without being closed ends the repeat, unless
+    // another one is up.
+    if (!shownReminder().lock()) stopVibrationLoop();
 }
+
+std::shared_ptr<QV_StrongReminderView> QV_StrongReminderView::shown() { return shownReminder().lock(); }
+
+std::string QV_StrongReminderView::soundPath() {
+    return platform::AppInfo::resourcePath(std::string("sounds/") + kSoundName + "." + kSoundType);
+}
+
+std::string QV_StrongReminderView::timestampToDate(double seconds) {
+    return TimeUtil::formatDate(seconds, "yyyy-MM-dd HH:mm:ss");
+}
+
+// ---- the alert
+
+void QV_StrongReminderView::startVibrationLoop() {
+    using platform::SystemSound;
+    SystemSound::setCompletion(platform::kSystemSoundVibrate,
+                               [] { SystemSound::play(platform::kSystemSoundVibrate); });
+    // A vibration on its way keeps the loop going through its completion.
+    if (!vibrationUnderWay()) SystemSound::play(platform::kSystemSoundVibrate);
+}
+
+void QV_StrongReminderView::stopVibrationLoop() { platform::SystemSound::removeCompletion(platform::kSystemSoundVibrate); }
+
+void QV_StrongReminderView::startSound() {
+    stopSound();
+    std::string error;
+    player = platform::AudioPlayer::create(soundPath(), &error);
+    if (!player) {
+        ZPLOG_WARN("strong reminder: no sound ({})", error);
+        return;
+    }
+    player->setNumberOfLoops(kSoundLoops);
+    player->play();
+}
+
+void QV_StrongReminderView::stopSound() {
+    if (player) player->stop();
+    player.reset();
+}
+
+// ---- the content
 
 void QV_StrongReminderView::setupUI() {
     const platform::Size size = bounds().size;
-    setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.75));
-    const double cardWidth = size.width - 60;
-    auto card = std::make_shared<platform::View>(platform::Rect(30, size.height / 2 - 170, cardWidth, 340));
-    card->setBackgroundColor(platform::Color::whiteColor());
-    card->setCornerRadius(10);
-    addSubview(card);
+    const double width = size.width;
 
-    headView = std::make_shared<platform::ImageView>(platform::Rect((cardWidth - 60) / 2, 24, 60, 60));
-    headView->setCornerRadius(30);
-    headView->setClipsToBounds(true);
-    headView->setImage(QV_SkinManage::imageNamed("avatar_normal"));
+    auto blur = std::make_shared<platform::View>(bounds());
+    blur->setBackdropBlur(kBackdropBlur);
+    blur->setBackgroundColor(platform::Color::blackColor().withAlpha(0.3));
+    blur->setUserInteractionEnabled(false);
+    addSubview(blur);
+
+    // The author row.
+    headView = std::make_shared<platform::ImageView>(platform::Rect(kSide, kAuthorTop, kAvatarSide, kAvatarSide));
+    headView->setImage(QV_SkinManage::imageNamed(kPlaceholderImage));
+    UIView_QV_HeaderRadius::headRadiusWithAngle(*headView, 0);
     if (auto loader = ZPServer::sharedServer().imageLoader; loader && !qv_headUrl.empty())
         loader->setImageWithUrl(headView, qv_headUrl, headView->image(), ZPImageLoader::None, {});
-    card->addSubview(headView);
+    addSubview(headView);
+    const double textLeft = kSide + kAvatarSide + 10;
+    const double rowHalf = kAvatarSide / 2;
+    nameLabel = whiteLabel(platform::Rect(textLeft, kAuthorTop, width - textLeft - kSide, rowHalf), qv_name,
+                           platform::Font::named("PingFangSC-Medium", 17));
+    addSubview(nameLabel);
+    std::string time;
+    if (const auto seconds = ZPDate(ZPEntry(qv_notice, "time")))
+        time = timestampToDate(static_cast<double>(static_cast<int64_t>(*seconds)));
+    timeLabel = whiteLabel(platform::Rect(textLeft, kAuthorTop + rowHalf, width - textLeft - kSide, rowHalf), time,
+                           platform::Font::systemFont(13));
+    addSubview(timeLabel);
 
-    nameLabel = std::make_shared<platform::Label>(platform::Rect(10, 92, cardWidth - 20, 22));
-    nameLabel->setText(qv_name);
-    nameLabel->setFont(platform::Font::boldSystemFont(16));
-    nameLabel->setTextAlignment(platform::TextAlignment::Center);
-    card->addSubview(nameLabel);
+    // The title row: the title between two bars, a dot at each bar's inner end.
+    const double titleTop = kAuthorTop + kAvatarSide + kTitleGap;
+    const std::string title = localized("ZPStrongReminder_LatestNotice");
+    const platform::Font titleFont = platform::Font::systemFont(14);
+    // As wide as its text needs, at least kTitleLabelWidth.
+    const double titleWidth = std::min(
+        width - 4 * kSide, std::max(kTitleLabelWidth, platform::TextLayout::measure(title, titleFont, 0).width + 8));
+    titleLabel = whiteLabel(platform::Rect((width - titleWidth) / 2, titleTop, titleWidth, kTitleHeight), title,
+                            titleFont);
+    titleLabel->setTextAlignment(platform::TextAlignment::Center);
+    addSubview(titleLabel);
+    const double barY = titleTop + (kTitleHeight - kTitleBarHeight) / 2;
+    const double barWidth = titleLabel->frame().x() - kSide - 6;
+    for (const double x : {kSide, titleLabel->frame().maxX() + 6}) {
+        auto bar = std::make_shared<platform::View>(platform::Rect(x, barY, barWidth, kTitleBarHeight));
+        bar->setBackgroundColor(platform::Color::whiteColor());
+        bar->setCornerRadius(kTitleBarHeight / 2);
+        addSubview(bar);
+        const bool left = x == kSide;
+        const double dotX = left ? x + barWidth - kTitleDotSide : x;
+        auto dot = std::make_shared<platform::ImageView>(
+            platform::Rect(dotX, titleTop + (kTitleHeight - kTitleDotSide) / 2, kTitleDotSide, kTitleDotSide));
+        dot->setImage(QV_SkinManage::imageNamed(kDotImage));
+        addSubview(dot);
+    }
 
-    auto title = std::make_shared<platform::Label>(platform::Rect(10, 120, cardWidth - 20, 18));
-    title->setText(localized("ZPShell_GroupNotice"));
-    title->setFont(platform::Font::systemFont(13));
-    title->setTextColor(platform::Color::grayColor());
-    title->setTextAlignment(platform::TextAlignment::Center);
-    card->addSubview(title);
+    // The announcement text.
+    const double textTop = titleTop + kTitleHeight + kTextGap;
+    const double bottomTop = size.height - kBottomHeight;
+    noticeText = std::make_shared<platform::TextView>(
+        platform::Rect(kSide, textTop, width - 2 * kSide, std::max(0.0, bottomTop - kTextGap - textTop)));
+    noticeText->setEditable(false);
+    noticeText->setScrollEnabled(true);
+    noticeText->setBackgroundColor(platform::Color::clearColor());
+    noticeText->setTextColor(platform::Color::whiteColor());
+    noticeText->setFont(platform::Font::systemFont(16));
+    noticeText->setText(ZPTextOrEmpty(ZPEntry(qv_notice, "text")));
+    addSubview(noticeText);
 
-    noticeLabel = std::make_shared<platform::Label>(platform::Rect(20, 146, cardWidth - 40, 110));
-    noticeLabel->setText(ZPTextOrJson(ZPValueIn(qv_notice, "text")));
-    noticeLabel->setFont(platform::Font::systemFont(15));
-    noticeLabel->setNumberOfLines(0);
-    card->addSubview(noticeLabel);
-
-    const double buttonWidth = (cardWidth - 60) / 2;
-    enterButton = makeReminderButton(localized("ZPShell_EnterGroup"), kEnterButtonTag,
-                                     platform::Rect(20, 276, buttonWidth, 40), platform::Color::fromRgb(0xEF3C34));
-    closeButton = makeReminderButton(localized("ZPShell_Close"), kCloseButtonTag,
-                                     platform::Rect(40 + buttonWidth, 276, buttonWidth, 40),
-                                     platform::Color::fromRgb(0xBAC3D5));
+    // The bottom area: the two image buttons with their captions, the help link.
+    addImageButton(ignoreButton, kIgnoreButtonTag, kIgnoreImage, localized("ZPStrongReminder_Ignore"), width / 4);
+    addImageButton(enterButton, kEnterButtonTag, kEnterImage, localized("ZPStrongReminder_EnterGroup"),
+                   width * 3 / 4);
     std::weak_ptr<View> weak = weak_from_this();
-    enterButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        auto self = std::static_pointer_cast<QV_StrongReminderView>(weak.lock());
-        if (!self) return;
-        if (self->entryGroupCallback) self->entryGroupCallback(*self);
-        self->qv_close();
+    const double helpTop = size.height - kHelpFromBottom;
+    helpLabel = std::make_shared<platform::Label>(
+        platform::Rect((width - kHelpWidth) / 2, helpTop, kHelpWidth, kHelpHeight));
+    helpLabel->setText(localized("我该如何关闭提醒"));
+    helpLabel->setFont(platform::Font::systemFont(13));
+    helpLabel->setTextColor(platform::Color::white(0.8));
+    helpLabel->setTextAlignment(platform::TextAlignment::Center);
+    helpLabel->setUserInteractionEnabled(true);
+    auto tap = std::make_shared<platform::TapGestureRecognizer>();
+    tap->addTarget([weak](platform::GestureRecognizer&) {
+        if (auto self = std::static_pointer_cast<Reminder>(weak.lock())) self->questionMarkMethod();
     });
-    closeButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        if (auto self = std::static_pointer_cast<QV_StrongReminderView>(weak.lock())) self->qv_close();
+    helpLabel->addGestureRecognizer(tap);
+    addSubview(helpLabel);
+    questionButton = std::make_shared<platform::Button>(platform::Rect(
+        helpLabel->frame().maxX(), helpTop + (kHelpHeight - kQuestionSide) / 2, kQuestionSide, kQuestionSide));
+    questionButton->setImage(QV_SkinManage::imageNamed(kQuestionImage));
+    questionButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = std::static_pointer_cast<Reminder>(weak.lock())) self->questionMarkMethod();
     });
-    card->addSubview(enterButton);
-    card->addSubview(closeButton);
+    addSubview(questionButton);
 }
+
+void QV_StrongReminderView::addImageButton(std::shared_ptr<platform::Button>& button, int tag, const char* image,
+                                           const std::string& caption, double centreX) {
+    const double top = bounds().height() - kBottomHeight + kButtonTop;
+    button = std::make_shared<platform::Button>(
+        platform::Rect(centreX - kButtonSide / 2, top, kButtonSide, kButtonSide));
+    const auto picture = QV_SkinManage::imageNamed(image);
+    button->setImage(picture);
+    button->setImage(picture, platform::ControlState::Highlighted);
+    button->setTag(tag);
+    std::weak_ptr<View> weak = weak_from_this();
+    button->addTarget(platform::ControlEvent::TouchUpInside, [weak, tag](platform::Control&) {
+        if (auto self = std::static_pointer_cast<Reminder>(weak.lock())) self->btnClick(tag);
+    });
+    addSubview(button);
+    auto label = whiteLabel(platform::Rect(centreX - 60, top + kButtonSide + 4, 120, kCaptionHeight), caption,
+                            platform::Font::systemFont(13));
+    label->setTextAlignment(platform::TextAlignment::Center);
+    addSubview(label);
+}
+
+// ---- showing and closing
 
 void QV_StrongReminderView::qv_show() {
     platform::Window* window = platform::Window::keyWindow();
@@ -96,32 +229,66 @@ void QV_StrongReminderView::qv_show() {
         ZPLOG_WARN("strong reminder: no key window to show it on");
         return;
     }
-    window->addSubview(shared_from_this());
-    alerting_ = true;
-    std::string error;
-    sound_ = platform::SystemSound::create(kSoundPath, &error);
-    if (sound_)
-        platform::SystemSound::play(*sound_);
-    else
-        ZPLOG_INFO("strong reminder: no sound ({})", error);
-    platform::SystemSound::play(platform::kSystemSoundVibrate);
-    vibrateAgainLater();
-}
-
-void QV_StrongReminderView::vibrateAgainLater() {
-    std::weak_ptr<View> weak = weak_from_this();
-    vibrationTimer_ = platform::RunLoop::main().scheduleTimer(kVibrationInterval, true, [weak] {
-        auto self = weak.lock();
-        if (self && static_cast<QV_StrongReminderView&>(*self).alerting_)
-            platform::SystemSound::play(platform::kSystemSoundVibrate);
-    });
+    auto self = std::static_pointer_cast<Reminder>(shared_from_this());
+    auto earlier = shownReminder().lock();
+    shownReminder() = self;
+    if (earlier && earlier != self) {
+        // The newest announcement takes the screen; its own sound plays on
+        // and the one vibration loop goes on.
+        earlier->qv_close();
+        startVibrationLoop();
+    }
+    window->addSubview(self);
 }
 
 void QV_StrongReminderView::qv_close() {
-    alerting_ = false;
-    if (vibrationTimer_) vibrationTimer_->invalidate();
-    vibrationTimer_.reset();
-    if (sound_) platform::SystemSound::dispose(*sound_);
-    sound_.reset();
+    stopVibrationLoop();
+    stopSound();
+    if (shownReminder().lock().get() == this) shownReminder().reset();
+    auto keep = shared_from_this(); // the superview may hold the last reference
     removeFromSuperview();
+}
+
+void QV_StrongReminderView::btnClick(int tag) {
+    if (tag == kIgnoreButtonTag) {
+        qv_close();
+    } else if (tag == kEnterButtonTag && entryGroupCallback) {
+        auto keep = shared_from_this();
+        entryGroupCallback(*this);
+    }
+}
+
+void QV_StrongReminderView::questionMarkMethod() {
+    const platform::Size size = bounds().size;
+    auto panel = std::make_shared<platform::View>(
+        platform::Rect(kHintInset, size.height, size.width - 2 * kHintInset, kHintHeight));
+    panel->setBackgroundColor(platform::Color::fromRgb(0x646464));
+    panel->setCornerRadius(kHintCornerRadius);
+    auto label = std::make_shared<platform::Label>(platform::Rect(
+        kHintMargin, 0, panel->bounds().width() - 2 * kHintMargin, kHintHeight));
+    label->setText(localized("QV_EnterGroupCloseAlert"));
+    label->setFont(platform::Font::named("PingFangSC-Regular", 14));
+    label->setTextColor(platform::Color::whiteColor());
+    label->setNumberOfLines(0);
+    panel->addSubview(label);
+    addSubview(panel);
+    hintPanels.push_back(panel);
+    platform::AnimationOptions linear;
+    linear.curve = platform::AnimationCurve::Linear;
+    std::weak_ptr<platform::View> weakPanel = panel;
+    platform::View::animate(
+        kHintRiseSeconds, 0, linear,
+        [panel] {
+            auto frame = panel->frame();
+            frame.origin.y -= kHintRise;
+            panel->setFrame(frame);
+        },
+        [weakPanel](bool) {
+            auto shownPanel = weakPanel.lock();
+            if (!shownPanel) return;
+            platform::View::animate(kHintFadeSeconds, [shownPanel] {
+                shownPanel->setAlpha(0);
+                for (const auto& sub : shownPanel->subviews()) sub->setAlpha(0);
+            });
+        });
 }

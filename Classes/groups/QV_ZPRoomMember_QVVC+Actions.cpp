@@ -20,6 +20,7 @@
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPFile_QVViewController.h"
+#include "QV_ZPGroupManagement_QVVC.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPReportUser_QVVC.h"
 #include "QV_ZPSearchChatLog_QVVC.h"
@@ -253,10 +254,13 @@ void QV_ZPRoomMember_QVVC::saveRoomName(const std::string& name) {
 
 void QV_ZPRoomMember_QVVC::onNewNote() {
     auto notes = std::make_shared<QV_ZPAnnounce_QVViewController>();
-    notes->notices = noticeArr;
+    notes->dataArray = noticeArr;
     notes->isAdmin = amManager();
     notes->room = qv_room;
-    notes->setTitle(localized("Quvo_ZPRoomMember_QuvoVC_UpdateAdv"));
+    notes->delegate = weak_from_this();
+    notes->didSelect = [weak = weak_from_this()](QV_ZPAnnounce_QVViewController& list) {
+        if (auto page = std::static_pointer_cast<QV_ZPRoomMember_QVVC>(weak.lock())) page->onSaveNote(list.value);
+    };
     notes->init();
     ZPNavigation::push(notes);
 }
@@ -287,7 +291,10 @@ void QV_ZPRoomMember_QVVC::onGroupManagement() {
         toast("Quvo_ZPRoomMember_QuvoVC_NotGroupMarsterCannotDoThis");
         return;
     }
-    if (onOpenGroupManagement) onOpenGroupManagement(*this);
+    auto management = std::make_shared<QV_ZPGroupManagement_QVVC>();
+    management->room = qv_room;
+    management->init();
+    ZPNavigation::push(management);
 }
 
 void QV_ZPRoomMember_QVVC::onSilenceMembers() {

@@ -373,15 +373,26 @@ void feedReminder(const std::shared_ptr<Msg>& m) {
 
 // ---- the strong reminder of room notices -------------------------------------------------------
 
-// A room notice of notice type 1 from someone else, unless switched off
-// for that notice.
-void strongReminder(const Msg& m) {
-    if (m.typeValue() != Msg::kTypeTip) return;
-    const std::string me = myId();
-    if (!m.fromUserId || m.fromUserId->empty() || sameId(m.fromUserId, me)) return;
+// A room notice of notice type 1, shown as the strong reminder: only when
+// it came through the room it names, spoken by the room itself or a system
+// account, was not written by me, is not a repeat, and the reminder is not
+// switched off for that room. A plain member cannot raise it.
+void strongReminder(const Incoming& in) {
+    const Msg& m = *in.msg;
+    if (m.typeValue() != Msg::kTypeTip || m.isRepeat) return;
     const nlohmann::json notice = objectIn(m.content);
     if (!notice.is_object() || ZPTextOrJson(ZPValueIn(notice, "noticeType")) != "1") return;
+    const std::string me = myId();
+    if (!m.fromUserId || m.fromUserId->empty() || sameId(m.fromUserId, me)) return;
     const std::string room = m.objectId.value_or(std::string());
+    if (in.oneToOne || room.empty() || !sameId(std::optional<std::string>(in.sender), room)) {
+        ZPLOG_WARN("incoming message: a strong reminder not sent through the room it names; not shown");
+        return;
+    }
+    if (!in.fromRoomItself && !zpdispatch::senderIsSystem(in)) {
+        ZPLOG_WARN("incoming message: a strong reminder from a room member; not shown");
+        return;
+    }
     if (platform::UserDefaults::standard().boolValue(me + "_group_strong_reminder_" + room)) return;
 
     const std::string userId = ZPTextOrJson(ZPValueIn(notice, "userId"));
@@ -494,7 +505,7 @@ Outcome groupRules(ZPXMPP& session, Incoming& in) {
         ZPLOG_WARN("incoming message: a group message could not be stored; left for the server to send again");
         return Outcome::Failed;
     }
-    strongReminder(*m);
+    strongReminder(in);
     m->notifyNewMsg();
     return outcome;
 }

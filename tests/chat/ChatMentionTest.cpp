@@ -38,9 +38,14 @@ protected:
         auto list = pickers();
         ASSERT_EQ(list.size(), 1u);
         auto& picker = *list.back();
-        for (size_t i = 0; i < picker.array.size(); ++i) {
-            if (QV_ZPSelFriend_QVVC::shownName(*picker.array[i]) != name) continue;
-            ASSERT_TRUE(driver->tap(picker.rows[i]));
+        for (const auto& member : picker.array) {
+            if (QV_ZPSelFriend_QVVC::shownName(*member) != name) continue;
+            // The sections come from the grouping on the worker pool.
+            ASSERT_TRUE(runUntil([&] { return picker.indexPathOfMember(member->userId).has_value(); }));
+            const auto path = picker.indexPathOfMember(member->userId);
+            auto cell = picker.tableView->cellForRowAtIndexPath(*path);
+            ASSERT_TRUE(cell);
+            ASSERT_TRUE(driver->tap(*cell));
             settle(0.8);
             return;
         }

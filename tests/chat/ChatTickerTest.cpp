@@ -115,8 +115,8 @@ TEST_F(ChatTickerTest, TheBarShowsAnnouncementsYoungerThanSevenDaysWithTheirText
     ASSERT_TRUE(announcements);
     EXPECT_FALSE(announcements->isAdmin);
     EXPECT_EQ(announcements->room, chat->room);
-    ASSERT_EQ(announcements->rows.size(), 1u);
-    EXPECT_EQ(announcements->rows[0]->text(), "Dinner at 7");
+    ASSERT_EQ(announcements->dataArray.size(), 1u);
+    EXPECT_EQ(announcements->dataArray[0].value("text", ""), "Dinner at 7");
 }
 
 TEST_F(ChatTickerTest, ALongAnnouncementRunsAt25PointsASecondWithA120PointGapAndPausesOffScreen) {

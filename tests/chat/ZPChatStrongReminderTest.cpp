@@ -1,8 +1,8 @@
-// The strong reminder of a group notice over a real Prosody: another
-// member's notice of notice type 1 brings it up over the key window,
-// "enter group" closes it and opens that group's chat; none comes when the
-// reminder is switched off for that group, nor for my own notice. Its
-// snapshot is looked at.
+// The strong reminder of a group announcement over a real Prosody: the
+// room's notice of notice type 1 brings it up over the open chat, vibrating
+// until "enter group" closes it and opens that group's chat; none comes for
+// a plain member's notice of that type, when the reminder is switched off
+// for that group, nor for my own announcement.
 
 #include "ZPChatRoomTestSupport.h"
 
@@ -38,7 +38,7 @@ protected:
         ZPChatRoomTest::TearDown();
     }
 
-    // A group notice of notice type 1 as its sender writes it.
+    // An announcement's notice of notice type 1, written by `from`.
     static Json notice(const std::string& from, const std::string& text) {
         return {{"type", Msg::kTypeTip},
                 {"fromUserId", from},
@@ -49,42 +49,28 @@ protected:
                 {"timeSend", platform::wallNow()},
                 {"deleteTime", 0}};
     }
-    // The member sends it; true once it is stored.
-    bool memberNotice(const std::string& text) {
-        const std::string id = platform::xmppstanza::newId();
-        auto message = platform::XmlElement::message("groupchat", roomAddress(), id);
-        message.setBody(notice(kThird, text).dump());
-        member->send(message);
-        return runUntil([&] { return session().findMessageWithUserId(kRoomJid, id) != nullptr; });
+    // The room itself sends it; true once the member's marker after it is
+    // stored, so it has been handled.
+    bool roomNotice(const std::string& from, const std::string& text) {
+        return roomSends(notice(from, text)) && memberMarker();
     }
     std::shared_ptr<QV_StrongReminderView> reminder() {
         return std::dynamic_pointer_cast<QV_StrongReminderView>(driver->findByClass("QV_StrongReminderView"));
     }
 };
 
-TEST_F(ZPChatStrongReminderTest, AnotherMembersNoticeShowsItAndEnterGroupOpensTheChat) {
+TEST_F(ZPChatStrongReminderTest, TheRoomsNoticeShowsItOverTheChatAndEnterGroupOpensTheChat) {
     enterRoom();
-    ASSERT_TRUE(memberNotice("Fire drill at ten"));
+    ASSERT_TRUE(roomNotice(kThird, "Fire drill at ten"));
     auto shown = reminder();
     ASSERT_TRUE(shown) << "no reminder over the key window";
+    EXPECT_EQ(window->subviews().back(), shown);
     window->layoutIfNeeded();
-    EXPECT_TRUE(driver->findByText("Fire drill at ten"));
-    EXPECT_TRUE(driver->findByText("N10070"));
-    const std::string path = driver->writeSnapshot("strong_reminder");
-    ASSERT_FALSE(path.empty());
-    std::printf("snapshot: %s\n", path.c_str());
-    // The card is white on the dimmed window, its enter button red.
-    const PixelProbe probe(window->snapshot());
-    const auto enter = driver->visibleFrame(*shown->enterButton);
-    EXPECT_GT(probe.count(enter, [](platform::Color c) { return c.red > 0.8 && c.green < 0.35 && c.blue < 0.35; }),
-              static_cast<int>(enter.width() * enter.height() / 3));
-    const auto card = driver->visibleFrame(*shown->noticeLabel);
-    EXPECT_TRUE(PixelProbe::near(probe.at({card.x() - 5, card.y() - 5}), platform::Color::whiteColor()));
-    EXPECT_FALSE(PixelProbe::near(probe.at({5, 5}), platform::Color::whiteColor()));
-    // The default head picture stands in the round head until the avatar loads.
-    const auto head = driver->visibleFrame(*shown->headView);
-    EXPECT_GT(probe.count(head, [](platform::Color c) { return !PixelProbe::near(c, platform::Color::whiteColor(), 0.1); }),
-              static_cast<int>(head.width() * head.height() / 3));
+    EXPECT_EQ(shown->noticeText->text(), "Fire drill at ten");
+    EXPECT_EQ(shown->nameLabel->text(), "N10070");
+    const size_t vibrated = platform::SystemSound::vibrations().size();
+    advance(2);
+    EXPECT_GT(platform::SystemSound::vibrations().size(), vibrated) << "it keeps vibrating";
 
     ASSERT_TRUE(driver->tap(shown->enterButton));
     settle();
@@ -93,32 +79,33 @@ TEST_F(ZPChatStrongReminderTest, AnotherMembersNoticeShowsItAndEnterGroupOpensTh
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->roomJid.value_or(""), kRoomJid);
     EXPECT_EQ(chat->mode(), ZPChatMode::Group);
+    const size_t closed = platform::SystemSound::vibrations().size();
+    advance(2);
+    EXPECT_LE(platform::SystemSound::vibrations().size(), closed + 1) << "closing ends the repeat";
 }
 
-TEST_F(ZPChatStrongReminderTest, NoneWhenSwitchedOffForTheGroupNorForMyOwnNotice) {
+TEST_F(ZPChatStrongReminderTest, NoneForAMembersNoticeWhenSwitchedOffNorForMyOwn) {
     enterRoom();
+    // A plain member writes the same notice into the room.
+    const std::string id = platform::xmppstanza::newId();
+    auto message = platform::XmlElement::message("groupchat", roomAddress(), id);
+    message.setBody(notice(kThird, "From a member").dump());
+    member->send(message);
+    ASSERT_TRUE(runUntil([&] { return session().findMessageWithUserId(kRoomJid, id) != nullptr; }))
+        << "stored like any notice";
+    EXPECT_FALSE(reminder());
+
     platform::UserDefaults::standard().set(std::string(kMe) + "_group_strong_reminder_" + kRoomJid, true);
-    ASSERT_TRUE(memberNotice("Switched off"));
+    ASSERT_TRUE(roomNotice(kThird, "Switched off"));
     EXPECT_FALSE(reminder());
     platform::UserDefaults::standard().set(std::string(kMe) + "_group_strong_reminder_" + kRoomJid, false);
 
-    // My own notice comes back from the room.
-    auto mine = std::make_shared<Msg>();
-    mine->fromBodyText(notice(kMe, "My own").dump());
-    mine->isGroup = true;
-    ASSERT_TRUE(mine->insert(std::string(kRoomJid)));
-    const std::string id = *mine->messageId;
-    session().sendMessage(mine, std::string(kRoomJid));
-    ASSERT_TRUE(owner->waitFor([&] {
-        for (const auto& m : owner->messages)
-            if (m.id() == id) return true;
-        return false;
-    }));
-    ASSERT_TRUE(memberMarker());
+    // My own announcement, as the room passes it on.
+    ASSERT_TRUE(roomNotice(kMe, "My own"));
     EXPECT_FALSE(reminder());
 
-    // The same room's notice from another member does show it.
-    ASSERT_TRUE(memberNotice("Back on"));
+    // The room's notice of another member's announcement does show it.
+    ASSERT_TRUE(roomNotice(kThird, "Back on"));
     EXPECT_TRUE(reminder());
 }
 

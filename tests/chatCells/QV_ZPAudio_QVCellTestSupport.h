@@ -127,14 +127,7 @@ protected:
     // Waits (real time: the device writes at its own pace) until the device
     // has written at least `count` sounded samples.
     std::vector<int16_t> waitForSounded(size_t count) {
-        std::vector<int16_t> sounded;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatienceSeconds);
-        while (std::chrono::steady_clock::now() < until) {
-            sounded = soundedSamplesIn(folder.pathOf("device.raw"));
-            if (sounded.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return sounded;
+        return waitForSoundedSamplesIn(folder.pathOf("device.raw"), count);
     }
 
     zpchat::testing::ScratchFolder folder{"voice-cell"};

@@ -33,6 +33,14 @@
 //   {"op":"faceQuery","isQuery":Q,"password":C}  "room/location/query" with
 //                                              my position
 //   {"op":"faceJoin","jid":J}                  "room/location/join"
+//   {"op":"waitRemind","room":J,"type":T[,"content":C],"seconds":S}
+//                                              until a room remind of J of
+//                                              that type (and content) was
+//                                              posted since the start
+//                                              -> "content"
+//   {"op":"dissolveRoom","room":J}             "room/delete" of the stored
+//                                              room J, then its chat room
+//                                              destroyed from the pool
 //   {"op":"askToJoin","roomName":N,"reason":R[,"userIds":I,"isInvite":B]}
 //                                              the first room "room/list"
 //                                              finds under that name asked
@@ -40,6 +48,12 @@
 //                                              a 916 to its owner ("isInvite"
 //                                              true, my id, unless given)
 //                                              -> "room" (its JID), "messageId"
+//   {"op":"makeRoom","room":J,"title":T}       the chat room J made on the XMPP
+//                                              server and joined
+//   {"op":"roomCall","path":P,"fields":{...}}  one room endpoint ("room/add",
+//                                              "room/update") with those
+//                                              fields, as the group screens
+//                                              send them
 //   {"op":"dbFile"}                            -> "path" of my database file
 //   {"op":"quit"}
 // Every answer has "ok"; API answers add "kind", "code" and "data".
@@ -52,12 +66,15 @@
 #include "Clock.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
+#include "QV_ZPRoomObject.h"
 #include "QV_ZPRoomPool.h"
+#include "QV_ZPRoomRemind.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
 #include "UserDefaults.h"
 #include "ZPMultipleLogin.h"
 #include "ZPSensitiveLogFields.h"
+#include "ZPEndpoints.h"
 #include "ZPServer+Room.h"
 #include "ZPServer+Room.h"
 #include "ZPXMPP.h"
@@ -69,6 +86,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +102,17 @@ std::string text(const nlohmann::json& command, const char* key) {
     const auto it = command.find(key);
     if (it == command.end() || it->is_null()) return {};
     return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+// The room reminds posted since the start: room JID, type, content.
+struct SeenRemind {
+    std::string room;
+    int type;
+    std::string content;
+};
+std::vector<SeenRemind>& seenReminds() {
+    static std::vector<SeenRemind> seen;
+    return seen;
 }
 
 nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
@@ -158,6 +187,34 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
     if (op == "faceJoin")
         return answerOf(client.request(
             [&](ZPServer& s, const auto& to) { s.rooms().QV_roomLocationJoinWithJid(text(c, "jid"), to); }));
+    if (op == "waitRemind") {
+        const std::string room = text(c, "room");
+        const int type = c.value("type", 0);
+        const auto content = c.find("content");
+        std::string got;
+        const bool ok = client.runUntil(
+            [&] {
+                for (const auto& r : seenReminds())
+                    if (r.room == room && r.type == type &&
+                        (content == c.end() || (content->is_string() && *content == r.content))) {
+                        got = r.content;
+                        return true;
+                    }
+                return false;
+            },
+            c.value("seconds", StackClient::kPatienceSeconds));
+        return {{"ok", ok}, {"content", got}};
+    }
+    if (op == "dissolveRoom") {
+        const std::string jid = text(c, "room");
+        auto row = QV_ZPUserObject::sharedUserInstance()->getUserById(jid);
+        if (!row || !row->roomId) return {{"ok", false}, {"error", "no stored room"}};
+        const auto deleted = client.request([&](ZPServer& s, const auto& to) { s.rooms().delRoom(*row->roomId, to); });
+        if (deleted.ok())
+            if (auto room = ZPXMPP::sharedInstance().roomPool().getRoom(jid); room && room->xmppRoom())
+                room->xmppRoom()->destroyRoom();
+        return answerOf(deleted);
+    }
     if (op == "askToJoin") {
         const std::string name = text(c, "roomName");
         const auto listed = client.request([&](ZPServer& s, const auto& to) { s.rooms().listRoom(0, name, to); });
@@ -187,6 +244,18 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
         request->setMsgId();
         ZPXMPP::sharedInstance().sendMessage(request, std::nullopt);
         return {{"ok", true}, {"room", text(room, "jid")}, {"messageId", request->messageId.value_or("")}};
+    }
+    if (op == "makeRoom") return {{"ok", client.enterRoom(text(c, "room"), text(c, "title"), true)}};
+    if (op == "roomCall") {
+        const std::string path = text(c, "path");
+        if (path != zpendpoints::kRoomAdd && path != zpendpoints::kRoomUpdate)
+            return {{"ok", false}, {"error", "no room call: " + path}};
+        const nlohmann::json given = c.value("fields", nlohmann::json::object());
+        std::vector<std::string> keys;
+        for (auto it = given.begin(); it != given.end(); ++it) keys.push_back(it.key());
+        std::vector<ZPServer::Field> fields;
+        for (const auto& key : keys) fields.emplace_back(key.c_str(), given[key]);
+        return answerOf(client.request([&](ZPServer& s, const auto& to) { s.call(path, fields, to); }));
     }
     if (op == "dbFile") return {{"ok", true}, {"path", StackClient::myDbFile()}};
     if (op == "quit") {
@@ -220,6 +289,9 @@ int main(int argc, char** argv) {
     settings.set("reachabilityProbeHost", "127.0.0.1");
 
     StackClient client(clock);
+    auto remindToken = platform::observe(zpgroups::kRoomNotification, [](const std::shared_ptr<QV_ZPRoomRemind>& r) {
+        if (r) seenReminds().push_back({r->objectId.value_or(""), r->type.value_or(0), r->content.value_or("")});
+    });
     ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
     std::string input;
     bool quit = false;

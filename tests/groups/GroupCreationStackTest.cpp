@@ -38,28 +38,6 @@ namespace {
 
 class GroupCreationStackTest : public GroupStackTest {
 protected:
-    // The picker as the messages tab's plus menu opens it: me as the owner
-    // of a room still to be made.
-    std::shared_ptr<QV_ZPSelectFriends_QVVC> openNewGroupPicker() {
-        auto room = std::make_shared<QV_RoomData>();
-        auto me = std::make_shared<memberData>();
-        me->userId = std::stoll(annId);
-        me->userNickName = "Ann";
-        me->role = 1;
-        room->members.push_back(me);
-        auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
-        picker->room = room;
-        picker->isNewRoom = true;
-        picker->init();
-        navigation->pushViewController(picker, false);
-        EXPECT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
-        return picker;
-    }
-    // Taps the row of that user, in whichever section it is.
-    static void tick(QV_ZPSelectFriends_QVVC& picker, const std::string& id) {
-        ASSERT_TRUE(tapPickerRow(picker, id)) << id << " is not offered";
-    }
-
     // Whether Prosody keeps the room as a persistent one (its stored
     // configuration).
     bool prosodyKeeps(const std::string& roomJid) const {
@@ -67,22 +45,6 @@ protected:
         std::string escaped;
         for (char c : host) escaped += c == '.' ? std::string("%2e") : std::string(1, c);
         return std::filesystem::exists(stack->xmpp().dataFolder() + "/" + escaped + "/config/" + roomJid + ".dat");
-    }
-    // Whether Prosody's multi-user chat deleted the room (a destroy it
-    // carried out).
-    bool prosodyDeleted(const std::string& roomJid) const {
-        return stack->xmpp().logText().find("Deleting " + roomJid + "@muc.") != std::string::npos;
-    }
-    // Waits for the group's chat on top and the picker gone.
-    bool groupChatOnTop(const std::string& roomJid) {
-        return client->runUntil([&] {
-            auto chat = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
-            const auto& views = navigation->subViews();
-            const bool pickerGone = std::none_of(views.begin(), views.end(), [](const auto& v) {
-                return std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(v) != nullptr;
-            });
-            return chat && chat->roomJid == roomJid && pickerGone;
-        });
     }
     std::string storedMembers(const std::string& roomJid) const {
         return stored("SELECT group_concat(m.nickname, ',') FROM (SELECT m.nickname FROM room_members m JOIN rooms r "

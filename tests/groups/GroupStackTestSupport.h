@@ -3,8 +3,9 @@
 // Fixture of the group roads against the whole local server stack (the
 // development API server and a real Prosody with its multi-user chat): the
 // chat screen's fixture signed in as a stack user (Ann), the other users in
-// client processes of their own (tests/e2e/ClientProcess), and the stack's
-// request lines read back from the captured log.
+// client processes of their own (tests/e2e/ClientProcess), the new-group
+// picker making a group as the messages tab does, and the stack's request
+// lines, stored values and Prosody's room deletions read back.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -14,9 +15,12 @@
 #include "Database.h"
 #include "LocalStack.h"
 #include "Log.h"
+#include "QV_RoomData.h"
+#include "QV_ZPSelectFriends_QVVC.h"
 #include "StackClientSetup.h"
 #include "TestPaths.h"
 #include "ZPMultipleLogin.h"
+#include "memberData.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -123,6 +127,45 @@ protected:
         if (!opened) return "(no database)";
         auto rs = opened.database->executeQuery(sql, keys);
         return rs.next() ? rs.stringForColumn(0) : "(none)";
+    }
+
+    // The picker as the messages tab's plus menu opens it: me as the owner
+    // of a room still to be made.
+    std::shared_ptr<QV_ZPSelectFriends_QVVC> openNewGroupPicker() {
+        auto room = std::make_shared<QV_RoomData>();
+        auto me = std::make_shared<memberData>();
+        me->userId = std::stoll(annId);
+        me->userNickName = "Ann";
+        me->role = 1;
+        room->members.push_back(me);
+        auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+        picker->room = room;
+        picker->isNewRoom = true;
+        picker->init();
+        navigation->pushViewController(picker, false);
+        EXPECT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
+        return picker;
+    }
+    // Taps the row of that user, in whichever section it is.
+    static void tick(QV_ZPSelectFriends_QVVC& picker, const std::string& id) {
+        ASSERT_TRUE(tapPickerRow(picker, id)) << id << " is not offered";
+    }
+
+    // Whether Prosody's multi-user chat deleted the room (a destroy it
+    // carried out).
+    bool prosodyDeleted(const std::string& roomJid) const {
+        return stack->xmpp().logText().find("Deleting " + roomJid + "@muc.") != std::string::npos;
+    }
+    // Waits for the group's chat on top and the picker gone.
+    bool groupChatOnTop(const std::string& roomJid) {
+        return client->runUntil([&] {
+            auto chat = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
+            const auto& views = navigation->subViews();
+            const bool pickerGone = std::none_of(views.begin(), views.end(), [](const auto& v) {
+                return std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(v) != nullptr;
+            });
+            return chat && chat->roomJid == roomJid && pickerGone;
+        });
     }
 
     std::unique_ptr<LocalStack> stack;

@@ -6,6 +6,7 @@
 // the request open.
 
 #include "GroupMembersTestSupport.h"
+#include "GroupsTestSupport.h"
 
 #include "Button.h"
 #include "ImageView.h"

@@ -372,8 +372,9 @@ void SessionDispatchTypesTest::myOtherClientExpiredAndBlocked() {
     session().getBlackList();
 }
 
-// A room notice of notice type 1 from someone else brings up the strong
-// reminder, unless it is switched off for the room; my own does not.
+// A room notice of notice type 1 brings up the strong reminder when the
+// room itself passes it on, unless it is switched off for the room; a
+// plain member's notice of that type and my own do not.
 void SessionDispatchTypesTest::strongReminder() {
     const Room room = makeRoom("notices");
     struct Shown {
@@ -393,9 +394,16 @@ void SessionDispatchTypesTest::strongReminder() {
         body["objectId"] = room.name;
         return body;
     };
+    // The room itself sends it; true once a marker after it is stored.
+    auto roomPasses = [&](const std::string& from) {
+        return roomSends(room, noticeFrom(from), platform::xmppstanza::newId()) && groupMarker(member(), kThird, room);
+    };
 
     const std::string first = sendGroupchat(member(), room, noticeFrom(kThird));
     ASSERT_TRUE(waitForRow(room.name, first)) << prosody().logText();
+    EXPECT_TRUE(shown.empty()) << "a plain member cannot raise it";
+
+    ASSERT_TRUE(roomPasses(kThird)) << prosody().logText();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].name, "Bea");
     EXPECT_EQ(shown[0].avatar, "http://127.0.0.1/avatars/avatar/t/70/10070.jpg");
@@ -404,15 +412,11 @@ void SessionDispatchTypesTest::strongReminder() {
 
     const std::string off = std::string(kMe) + "_group_strong_reminder_" + room.name;
     platform::UserDefaults::standard().set(off, true);
-    const std::string second = sendGroupchat(member(), room, noticeFrom(kThird));
-    ASSERT_TRUE(waitForRow(room.name, second)) << prosody().logText();
+    ASSERT_TRUE(roomPasses(kThird));
     platform::UserDefaults::standard().remove(off);
 
-    // My own notice, as the room sends it back to me.
-    auto mine = platform::XmlElement::message("groupchat", room.address, platform::xmppstanza::newId());
-    mine.setBody(noticeFrom(kMe).dump());
-    session().stream()->send(mine);
-    ASSERT_TRUE(waitForRow(room.name, mine.id())) << prosody().logText();
+    // My own announcement, as the room passes it on.
+    ASSERT_TRUE(roomPasses(kMe));
     EXPECT_EQ(shown.size(), 1u);
     AppDelegateHooks::shared().showStrongReminder = nullptr;
 }

@@ -7,12 +7,14 @@
 #include "Microphone.h"
 #include "ProximitySensor.h"
 #include "SystemSound.h"
+#include "TestPatience.h"
 #include "TestPaths.h"
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A sine of `frequency` Hz, the same on every channel, `amplitude(t)` (0 to
@@ -55,6 +58,20 @@ inline std::vector<int16_t> soundedSamplesIn(const std::string& path) {
         std::memcpy(frame, bytes.data() + at, frameBytes);
         if (std::any_of(std::begin(frame), std::end(frame), [](int16_t v) { return v != 0; }))
             sounded.insert(sounded.end(), std::begin(frame), std::end(frame));
+    }
+    return sounded;
+}
+
+// Waits (real time: SDL's disk driver writes at its own pace) until the
+// file holds at least `count` sounded samples, or the patience runs out;
+// what it holds then.
+inline std::vector<int16_t> waitForSoundedSamplesIn(const std::string& path, size_t count) {
+    std::vector<int16_t> sounded;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatienceSeconds);
+    while (std::chrono::steady_clock::now() < until) {
+        sounded = soundedSamplesIn(path);
+        if (sounded.size() >= count) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return sounded;
 }

@@ -152,11 +152,12 @@ TEST_F(LaunchTest, TheStrongReminderShowsOverTheWindowAndVibratesUntilClosed) {
     EXPECT_TRUE(driver->findByText("Ann"));
     const size_t first = platform::SystemSound::vibrations().size();
     EXPECT_GE(first, 1u);
-    clock->advance(QV_StrongReminderView::kVibrationInterval * 2 + 0.1);
+    // Each vibration starts again as the last one ends.
+    clock->advance(platform::SystemSound::kVibrationSeconds * 2 + 0.1);
     EXPECT_EQ(platform::SystemSound::vibrations().size(), first + 2);
-    ASSERT_TRUE(driver->tap(reminder->closeButton));
+    ASSERT_TRUE(driver->tap(reminder->ignoreButton));
     EXPECT_FALSE(driver->findByClass("QV_StrongReminderView"));
-    clock->advance(QV_StrongReminderView::kVibrationInterval * 3);
+    clock->advance(platform::SystemSound::kVibrationSeconds * 3);
     EXPECT_EQ(platform::SystemSound::vibrations().size(), first + 2);
 }
 

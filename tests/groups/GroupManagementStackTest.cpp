@@ -1,0 +1,106 @@
+// Group management against the whole local server stack, Bob online in a
+// client process of his own: a switch Ann changes reaches him as the
+// room's message (918), naming him administrator as 913; the transfer
+// makes him the owner, Ann's screens go back to the first one, and his
+// dissolve of the room is accepted and takes the chat room off Prosody.
+
+#include "GroupStackTestSupport.h"
+
+#include "QV_ContentModification_QVView.h"
+#include "QV_ZPGroupManagement_QVVC.h"
+#include "QV_ZPSelFriend_QVVC.h"
+#include "Switch.h"
+#include "TestRun.h"
+#include "ZPServer+Room.h"
+#include "ZPTableView.h"
+
+#include <nlohmann/json.hpp>
+
+ZPCHAT_TEST_TIME_LIMIT("GroupManagementStackTest", 150);
+
+namespace {
+
+class GroupManagementStackTest : public GroupStackTest {
+protected:
+    // Taps the member's row in the role picker on top once it is grouped.
+    bool pickOnTop(const std::string& userId) {
+        auto picker = std::dynamic_pointer_cast<QV_ZPSelFriend_QVVC>(navigation->topViewController());
+        const int64_t id = std::stoll(userId);
+        if (!picker || !client->runUntil([&] { return picker->indexPathOfMember(id).has_value(); })) return false;
+        auto cell = picker->tableView->cellForRowAtIndexPath(*picker->indexPathOfMember(id));
+        return cell && driver->tap(*cell);
+    }
+};
+
+TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNewOwnerMayDissolve) {
+    const std::string bob = makeUser("13900000681", "Bob");
+    const std::string cy = makeUser("13900000682", "Cy");
+    makeUser("13900000683", "Ann", false);
+    auto bobsClient = startMember("13900000681", "Bob");
+    signInAsAnn("13900000683");
+    auto newGroup = openNewGroupPicker();
+    tick(*newGroup, bob);
+    tick(*newGroup, cy);
+    newGroup->onAdd();
+    const std::string jid = newGroup->room->roomJid.value_or("");
+    ASSERT_TRUE(groupChatOnTop(jid));
+    ASSERT_TRUE(does(*bobsClient, {{"op", "waitRoom"}, {"room", jid}}));
+
+    // The room as the information page holds it, its members stored.
+    const auto got = client->request([&](ZPServer& s, const auto& to) { s.rooms().getRoom(*newGroup->room->roomId, to); });
+    ASSERT_TRUE(got.ok()) << got.dict.dump();
+    auto room = std::make_shared<QV_RoomData>();
+    room->QV_getDataFromDict(got.dict.contains("data") ? got.dict.at("data") : got.dict);
+    ASSERT_EQ(room->members.size(), 3u);
+    auto screen = std::make_shared<QV_ZPGroupManagement_QVVC>();
+    screen->room = room;
+    screen->init();
+    navigation->pushViewController(screen, false);
+    settle();
+
+    // A switch: the stack's own 918 reaches Bob.
+    ASSERT_TRUE(room->showMember);
+    ASSERT_TRUE(driver->tap(*screen->switches.at(QV_ZPGroupManagement_QVVC::kTagShowMember)));
+    ASSERT_TRUE(client->runUntil([&] { return screen->changesInFlight() == 0; }));
+    EXPECT_EQ(served({"room/update"}), std::vector<std::string>{"room/update ok"});
+    const auto shown = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 918}, {"content", "0"}});
+    EXPECT_TRUE(shown.value("ok", false)) << shown.dump();
+
+    // Bob becomes an administrator: 913 "1" to him, role 2 in Ann's table.
+    // (The wait indicator is gone first.)
+    settle();
+    ASSERT_TRUE(driver->tap(*screen->rows.at("Quvo_ZPRoomMember_QuvoVC_SetAdministrator")));
+    settle();
+    ASSERT_TRUE(pickOnTop(bob));
+    ASSERT_TRUE(client->runUntil([&] { return served({"room/set/admin"}).size() == 1; }));
+    EXPECT_EQ(served({"room/set/admin"}), std::vector<std::string>{"room/set/admin ok"});
+    const auto named = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 913}, {"content", "1"}});
+    EXPECT_TRUE(named.value("ok", false)) << named.dump();
+    ASSERT_TRUE(client->runUntil([&] {
+        auto stored = memberData::fetchAllMembers(*room->roomId).value_or(memberData::MemberList{});
+        return std::any_of(stored.begin(), stored.end(),
+                           [&](const auto& m) { return std::to_string(m->userId) == bob && m->role == 2; });
+    }));
+
+    // The transfer to Bob: back at the first screen, Bob recorded as creator.
+    settle();
+    ASSERT_TRUE(driver->tap(*screen->rows.at("ZP_ManagerAreTransferred")));
+    settle();
+    ASSERT_TRUE(pickOnTop(bob));
+    settle();
+    auto picker = std::dynamic_pointer_cast<QV_ZPSelFriend_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(picker && picker->transferDialog);
+    ASSERT_TRUE(driver->tap(picker->transferDialog->button(1)));
+    ASSERT_TRUE(client->runUntil([&] { return navigation->viewControllers().size() == 1; }));
+    EXPECT_EQ(served({"room/transfer"}), std::vector<std::string>{"room/transfer ok"});
+    EXPECT_EQ(QV_ZPUserObject::sharedUserInstance()->getUserById(jid)->createUserId.value_or(""), bob);
+    EXPECT_EQ(stored("SELECT userId FROM rooms WHERE jid = ?", {jid}), bob);
+    EXPECT_TRUE(does(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 925}}));
+
+    // The new owner's dissolve is accepted and Prosody destroys the room.
+    const auto dissolved = ask(*bobsClient, {{"op", "dissolveRoom"}, {"room", jid}});
+    EXPECT_TRUE(dissolved.value("ok", false)) << dissolved.dump();
+    EXPECT_TRUE(client->runUntil([&] { return prosodyDeleted(jid); })) << "Prosody did not destroy the room";
+}
+
+} // namespace
