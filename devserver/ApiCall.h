@@ -193,6 +193,8 @@ void addQrLoginEndpoints(EndpointTable& table);
 void addStickerEndpoints(EndpointTable& table);
 void addPublicAccountEndpoints(EndpointTable& table);
 void addUserSearchEndpoints(EndpointTable& table);
+void addFaceRoomEndpoints(EndpointTable& table);
+void addCourseEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

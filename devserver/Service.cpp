@@ -128,6 +128,39 @@ CREATE TABLE IF NOT EXISTS room_members (
   createTime INTEGER NOT NULL,
   PRIMARY KEY (roomId, userId)
 );
+CREATE TABLE IF NOT EXISTS face_rooms (
+  jid TEXT PRIMARY KEY,
+  password TEXT NOT NULL,
+  latitude REAL NOT NULL,
+  longitude REAL NOT NULL,
+  userId INTEGER NOT NULL,
+  roomId TEXT NOT NULL DEFAULT '',
+  createTime INTEGER NOT NULL,
+  updateTime INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS face_rooms_by_code ON face_rooms (password, updateTime);
+CREATE TABLE IF NOT EXISTS face_room_waiting (
+  jid TEXT NOT NULL,
+  userId INTEGER NOT NULL,
+  nickname TEXT NOT NULL,
+  time REAL NOT NULL,
+  PRIMARY KEY (jid, userId)
+);
+CREATE TABLE IF NOT EXISTS face_room_queries (
+  userId INTEGER NOT NULL,
+  time REAL NOT NULL
+);
+CREATE INDEX IF NOT EXISTS face_room_queries_by_user ON face_room_queries (userId, time);
+CREATE TABLE IF NOT EXISTS courses (
+  courseId TEXT PRIMARY KEY,
+  userId INTEGER NOT NULL,
+  courseName TEXT NOT NULL,
+  messageIds TEXT NOT NULL DEFAULT '[]',
+  roomJid TEXT NOT NULL DEFAULT '',
+  createTime INTEGER NOT NULL,
+  updateTime INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS courses_by_user ON courses (userId, createTime);
 CREATE TABLE IF NOT EXISTS room_notices (
   noticeId TEXT PRIMARY KEY,
   roomId TEXT NOT NULL,
@@ -381,6 +414,8 @@ void addAllEndpoints(EndpointTable& table) {
     addStickerEndpoints(table);
     addPublicAccountEndpoints(table);
     addUserSearchEndpoints(table);
+    addFaceRoomEndpoints(table);
+    addCourseEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {

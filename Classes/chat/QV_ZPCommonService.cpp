@@ -169,15 +169,21 @@ void QV_ZPCommonService::updateLabel() {
 }
 
 void QV_ZPCommonService::sendMessage(const MsgRef& original) {
-    if (!target_) return;
+    if (!target_ || !original) return;
+    // Announced once it has its id.
+    platform::post(kSentNotification, sendCopy(*original, *target_));
+}
+
+QV_ZPCommonService::MsgRef QV_ZPCommonService::sendCopy(const QV_ZPMessageObject& original,
+                                                       const QV_ZPUserObject& target) {
     // A copy of mine: the course's own record is not touched.
-    auto msg = original->copy();
+    auto msg = original.copy();
     msg->messageId.reset();
     msg->setTimeSend(platform::wallNow());
     msg->fromId.reset();
     msg->fromUserId = ZPXMPP::myUserId();
-    msg->toUserId = target_->userId;
-    const bool group = isGroupRow(*target_);
+    msg->toUserId = target.userId;
+    const bool group = isGroupRow(target);
     msg->isGroup = group;
     if (group) {
         const auto& me = ZPServer::sharedServer().myself;
@@ -186,11 +192,10 @@ void QV_ZPCommonService::sendMessage(const MsgRef& original) {
     msg->isSend = 0;
     msg->isRead = 0;
     msg->isReadDel = 0;
-    const std::optional<std::string> room = group ? std::optional<std::string>(target_->userId) : std::nullopt;
+    const std::optional<std::string> room = group ? std::optional<std::string>(target.userId) : std::nullopt;
     if (!msg->insert(room)) ZPLOG_WARN("course: a message could not be stored; it goes out all the same");
     ZPXMPP::sharedInstance().sendMessage(msg, room);
-    // Announced once it has its id.
-    platform::post(kSentNotification, msg);
+    return msg;
 }
 
 void QV_ZPCommonService::finish() {

@@ -79,6 +79,10 @@ public:
     // administrator. The reason is shown.
     static bool refusesTarget(const QV_ZPUserObject& row);
     static bool isGroupRow(const QV_ZPUserObject& row);
+    // Sends a new copy of mine of a saved message into the conversation
+    // (stored there first, which gives it its id) and returns it; the
+    // saved record is not touched.
+    static MsgRef sendCopy(const QV_ZPMessageObject& original, const QV_ZPUserObject& target);
 
 private:
     void showBox();

@@ -19,7 +19,7 @@ namespace {
 // API path at all.)
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/",    "bank/",          "liveRoom/",  "org/",         "pay/",
-    "redPacket/",   "room/location/", "user/bind/", "user/course/", "user/withdrawMethod",
+    "redPacket/",   "user/bind/",     "user/withdrawMethod",
     "zinTransfer/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {

@@ -27,6 +27,12 @@
 //                                              has that status and the chat
 //                                              room is left) -> "name" and
 //                                              "groupStatus" of the row
+//   {"op":"locate","latitude":A,"longitude":O,"geocoder":U}  placed there by
+//                                              the location stand-in, the
+//                                              stack's geocoder at U
+//   {"op":"faceQuery","isQuery":Q,"password":C}  "room/location/query" with
+//                                              my position
+//   {"op":"faceJoin","jid":J}                  "room/location/join"
 //   {"op":"waitRemind","room":J,"type":T[,"content":C],"seconds":S}
 //                                              until a room remind of J of
 //                                              that type (and content) was
@@ -69,6 +75,7 @@
 #include "ZPMultipleLogin.h"
 #include "ZPSensitiveLogFields.h"
 #include "ZPEndpoints.h"
+#include "ZPServer+Room.h"
 #include "ZPServer+Room.h"
 #include "ZPXMPP.h"
 
@@ -171,6 +178,15 @@ nlohmann::json run(StackClient& client, const nlohmann::json& c, bool* quit) {
             c.value("seconds", StackClient::kPatienceSeconds));
         return {{"ok", ok}, {"name", name}, {"groupStatus", status}};
     }
+    if (op == "locate")
+        return {{"ok", client.locate(c.value("latitude", 0.0), c.value("longitude", 0.0), text(c, "geocoder"))}};
+    if (op == "faceQuery")
+        return answerOf(client.request([&](ZPServer& s, const auto& to) {
+            s.rooms().QV_roomLocationQueryWithIsQuery(c.value("isQuery", 0), text(c, "password"), to);
+        }));
+    if (op == "faceJoin")
+        return answerOf(client.request(
+            [&](ZPServer& s, const auto& to) { s.rooms().QV_roomLocationJoinWithJid(text(c, "jid"), to); }));
     if (op == "waitRemind") {
         const std::string room = text(c, "room");
         const int type = c.value("type", 0);

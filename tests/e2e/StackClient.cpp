@@ -1,10 +1,12 @@
 #include "StackClient.h"
 
 #include "AppPaths.h"
+#include "BuildSettings.h"
 #include "Clock.h"
 #include "Database.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConnection.h"
+#include "QV_ZPLocation.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPUserObject.h"
@@ -177,3 +179,39 @@ std::optional<nlohmann::json> StackClient::storedValue(const std::string& dbFile
 std::string StackClient::myUserId() { return ZPXMPP::myUserId(); }
 
 std::string StackClient::myDbFile() { return platform::AppPaths::documents() + "/" + myUserId() + ".db"; }
+
+namespace {
+
+// Takes the place found into the API client, as the login screen does.
+class StackLocationDelegate : public ZPLocationDelegate {
+public:
+    bool found = false;
+    void location(QV_ZPLocation&, const std::optional<std::string>&, const std::optional<std::string>&,
+                  const std::optional<std::string>&, const std::optional<std::string>&, double latitude,
+                  double longitude) override {
+        auto& server = ZPServer::sharedServer();
+        server.latitude = latitude;
+        server.longitude = longitude;
+        found = true;
+    }
+};
+
+} // namespace
+
+bool StackClient::locate(double latitude, double longitude, const std::string& geocoderBaseUrl, double seconds) {
+    auto& settings = BuildSettings::shared();
+    settings.set("locationServicesEnabled", true);
+    settings.set("locationAuthorizationStatus",
+                 static_cast<int>(platform::LocationAuthorizationStatus::AuthorizedWhenInUse));
+    settings.set("locationPosition", {{"latitude", latitude}, {"longitude", longitude}});
+    settings.set("geocoderBaseUrl", geocoderBaseUrl);
+    auto delegate = std::make_shared<StackLocationDelegate>();
+    auto location = std::make_shared<QV_ZPLocation>();
+    location->delegate = delegate;
+    auto& server = ZPServer::sharedServer();
+    server.location = location;
+    server.locate();
+    const bool found = runUntil([&] { return delegate->found; }, seconds);
+    server.location.reset();
+    return found;
+}

@@ -69,6 +69,14 @@ public:
     // A friend request, or the answer to one (fromAddType 0).
     Result addFriend(const std::string& userId, int fromAddType);
 
+    // The device placed at that position by the location stand-in and
+    // located as the login screen locates (the platform geocoder at
+    // `geocoderBaseUrl`, the stack's): the API client's position is then
+    // the place found, which the face-to-face queries send. False when no
+    // place was found in time.
+    bool locate(double latitude, double longitude, const std::string& geocoderBaseUrl,
+                double seconds = kPatienceSeconds);
+
     // ZPXMPP login; waits until the session is online.
     bool loginXmpp(double seconds = kPatienceSeconds);
 
