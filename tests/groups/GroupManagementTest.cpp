@@ -204,7 +204,7 @@ TEST_F(GroupManagementTest, TheSignInPostsItsStateThenThe934AndTheReadRoomShowsT
     EXPECT_FALSE(screen->switches.at(Management::kTagSignIn)->isOn());
     EXPECT_FALSE(screen->rows.count("ZPGroupManage_SignInRecords"));
     std::vector<std::string> order;
-    auto signIn = platform::observe(zpstore::kGroupSignInNotification, [&] { order.push_back("GroupSignInState"); });
+    auto signIn = platform::observe(zpstore::kGroupSignInNotification, [&] { order.push_back("sign-in state"); });
     auto remind = platform::observe(zpgroups::kRoomNotification, [&](const std::shared_ptr<QV_ZPRoomRemind>& r) {
         if (r) order.push_back(std::to_string(r->type.value_or(0)) + ":" + r->content.value_or(""));
     });
@@ -220,7 +220,7 @@ TEST_F(GroupManagementTest, TheSignInPostsItsStateThenThe934AndTheReadRoomShowsT
                                           screen->rows.count("ZPGroupManage_SignInRecords") == (state == 1 ? 1u : 0u); }));
         EXPECT_EQ(http.requestsTo("/room/get").size(), reads + 1);
         EXPECT_EQ(http.requestsTo("/room/update").back().formValue("isShowSignIn"), std::to_string(state));
-        EXPECT_EQ(order, (std::vector<std::string>{"GroupSignInState", "934:" + std::to_string(state)}));
+        EXPECT_EQ(order, (std::vector<std::string>{"sign-in state", "934:" + std::to_string(state)}));
         EXPECT_EQ(screen->rows.count("ZPGroupManage_SignInRecords"), state == 1 ? 1u : 0u);
         EXPECT_EQ(screen->switches.at(Management::kTagSignIn)->isOn(), state == 1);
     }

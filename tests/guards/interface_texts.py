@@ -27,7 +27,14 @@ CJK = re.compile("[\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff]")
 LOGS = "a log line"
 REPORT = "a line of the diagnostic report sent to the server, read there as it stands"
 
+# Keys of the language table whose name is itself Chinese (their texts come
+# by lookup, in every language).
+KEY = "a key of the language table, looked up by localized()"
+
 ALLOWED = {
+    ("Classes/groups/LDCalendarView.cpp", "你已累计签到"): KEY,
+    ("Classes/groups/LDCalendarView.cpp", "天"): KEY,
+    ("Classes/groups/QV_StrongReminderView.cpp", "我该如何关闭提醒"): KEY,
     ("Classes/chat/QV_ZPChat_QVViewController+Relay.cpp", "分享成功"):
         "the result the sharing app reads back from the return link",
     ("Classes/networkRequest/ZPServer.cpp", "授权认证失败"): "the server's error message, compared with",
