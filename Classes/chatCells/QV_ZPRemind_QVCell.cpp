@@ -56,7 +56,7 @@ void QV_ZPRemind_QVCell::creatUI() {
 }
 
 std::string QV_ZPRemind_QVCell::noticeText(const Msg& m) {
-    std::string text = m.content.value_or("");
+    std::string text = m.tipText();
     if (!platform::isValidUtf8(text)) text = platform::sanitizedUtf8(text);
     if (m.isShowTime) text += " (" + TimeUtil::formatDate(m.timeSend.value_or(0), "MM-dd HH:mm") + ")";
     return text;

@@ -111,7 +111,7 @@ double ZPChatCellHeights::textCellHeight(const Msg& msg) {
 }
 
 double ZPChatCellHeights::remindCellHeight(const Msg& msg) {
-    const double text = measuredHeight(msg.content.value_or(std::string()), kRemindFont,
+    const double text = measuredHeight(msg.tipText(), kRemindFont,
                                        platform::Screen::width() - kRemindWidthInset);
     double h = std::max(text, kRemindFont) + 2 * kRemindPadding + 2 * kRowMargin;
     if (msg.isShowTime) h += kTimeLine;

@@ -383,7 +383,16 @@ std::optional<std::string> sharedLabel(int type) {
 
 std::string QV_ZPMessageObject::getTypeName() const {
     if (auto label = sharedLabel(typeValue())) return std::move(*label);
-    return content.value_or(std::string());
+    return tipText();
+}
+
+std::string QV_ZPMessageObject::tipText() const {
+    std::string text = content.value_or(std::string());
+    if (typeValue() != kTypeTip || text.empty() || text.front() != '{') return text;
+    const auto notice = nlohmann::json::parse(text, nullptr, false);
+    if (!notice.is_object() || !notice.contains("noticeType")) return text;
+    const auto it = notice.find("text");
+    return it != notice.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::string QV_ZPMessageObject::getLastContent() const {

@@ -605,6 +605,10 @@ public:
     //
     // The short label of the message (the quoted message of a reply).
     std::string getTypeName() const;
+    // The text a notice (type 10) shows: its content, or for a notice the
+    // room sent as a JSON object (a strong reminder's "noticeType") that
+    // object's "text". Other types: the content.
+    std::string tipText() const;
     // The one-line preview of the message: the conversation row, lists,
     // quick reply. In a group (tips aside) it starts with the sender's name
     // as I know it and ":".

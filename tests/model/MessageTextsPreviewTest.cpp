@@ -144,6 +144,35 @@ TEST_F(MessageTextsPreviewTest, LabelsAndPreviewsOfEveryKind) {
     EXPECT_EQ(empty.getLastContent(), "");
 }
 
+// A notice the room sent as an object (a strong reminder) reads as its
+// text, not as the object; other contents stay as they came.
+TEST_F(MessageTextsPreviewTest, ANoticeSentAsAnObjectShowsItsText) {
+    struct Case {
+        int type;
+        std::string content;
+        std::string shown;
+    };
+    const std::string reminder = R"({"noticeType":1,"text":"Meeting at ten","nickname":"Ann","userId":"201"})";
+    const std::vector<Case> cases = {
+        {10, reminder, "Meeting at ten"},
+        {10, R"({"noticeType":1,"nickname":"Ann"})", ""},
+        {10, R"({"text":"no notice type"})", R"({"text":"no notice type"})"},
+        {10, "{not json", "{not json"},
+        {10, "Ann joined", "Ann joined"},
+        {1, reminder, reminder},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.content);
+        QV_ZPMessageObject m;
+        m.type = k.type;
+        m.content = k.content;
+        m.fromUserId = "201";
+        m.toUserId = kMe;
+        EXPECT_EQ(m.tipText(), k.shown);
+        EXPECT_EQ(m.getLastContent(), k.shown);
+    }
+}
+
 // In a group the preview starts with the sender as I know them.
 TEST_F(MessageTextsPreviewTest, GroupPreviewsNameTheSender) {
     struct Case {
