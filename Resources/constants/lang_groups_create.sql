@@ -8,7 +8,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_CreatRoomIng', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroups_PickTwoFriends', '请选择至少两名好友！', '請選擇至少兩名好友！', 'Pilih sekurang-kurangnya dua rakan!', 'โปรดเลือกเพื่อนอย่างน้อยสองคน!', 'Pick at least two friends!');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroups_PickOneFriend', '请选择至少一名好友！', '請選擇至少一名好友！', 'Pilih sekurang-kurangnya seorang rakan!', 'โปรดเลือกเพื่อนอย่างน้อยหนึ่งคน!', 'Pick at least one friend!');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPNewRoom_QuvoVC_CreatRoom', '创建群组', '創建群組', 'Cipta kumpulan', 'สร้างกลุ่ม', 'Create group');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InputRoomName', '请输入群名称', '請輸入群名稱', 'Masukkan nama kumpulan', 'ป้อนชื่อกลุ่ม', 'Type the group''s name');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InputRoomName', '请输入群名称', '請輸入群名稱', 'Masukkan nama kumpulan', 'ป้อนชื่อกลุ่ม', 'Enter group name');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_RoomExplain', '群说明', '群說明', 'Keterangan kumpulan', 'คำอธิบายกลุ่ม', 'Description');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPNewRoom_QuvoVC_InputExplain', '请输入群说明', '請輸入群說明', 'Masukkan keterangan', 'ป้อนคำอธิบาย', 'Type a description');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPRoomMember_QuvoVC_CreatPer', '创建者', '創建者', 'Pencipta', 'ผู้สร้าง', 'Created by');

@@ -3,7 +3,7 @@
 -- once across every script.
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_FaceToFaceGroup', '面对面建群', '面對面建群', 'Kumpulan bersemuka', 'สร้างกลุ่มแบบเจอหน้า', 'Face-to-face group');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_IntoSameGroup', '和身边的朋友输入同样的四个数字，进入同一个群聊', '和身邊的朋友輸入同樣的四個數字，進入同一個群聊', 'Masukkan empat digit yang sama dengan rakan di sebelah anda untuk menyertai kumpulan yang sama', 'ป้อนตัวเลขสี่หลักเดียวกันกับเพื่อนที่อยู่ใกล้ เพื่อเข้ากลุ่มเดียวกัน', 'Enter the same four digits as the friends beside you to join the same group');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_IntoSameGroup', '和身边的朋友输入同样的四个数字，进入同一个群聊', '和身邊的朋友輸入同樣的四個數字，進入同一個群聊', 'Masukkan empat digit yang sama dengan rakan di sebelah anda untuk menyertai kumpulan yang sama', 'ป้อนตัวเลขสี่หลักเดียวกันกับเพื่อนที่อยู่ใกล้ เพื่อเข้ากลุ่มเดียวกัน', 'Type the same four digits as the people beside you');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TheseFriendsWillAlsoJoinGroup', '这些朋友也将进入群聊', '這些朋友也將進入群聊', 'Rakan-rakan ini juga akan menyertai kumpulan', 'เพื่อนเหล่านี้จะเข้ากลุ่มด้วย', 'These friends will join the group too');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AccessToGroup', '进入该群', '進入該群', 'Masuk kumpulan', 'เข้ากลุ่ม', 'Enter the group');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CourseList', '课程列表', '課程列表', 'Senarai kursus', 'รายการคอร์ส', 'Courses');

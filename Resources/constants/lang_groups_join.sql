@@ -4,7 +4,7 @@
 -- once across every script.
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InvitingDetails', '邀请详情', '邀請詳情', 'Butiran jemputan', 'รายละเอียดคำเชิญ', 'Invitation details');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InviteFriendsJoinGroupChat', '邀请%d位朋友加入群聊', '邀請%d位朋友加入群聊', 'Menjemput %d rakan menyertai sembang kumpulan', 'เชิญเพื่อน %d คนเข้าร่วมแชทกลุ่ม', 'Invites %d friends to join the group chat');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_InviteFriendsJoinGroupChat', '邀请%d位朋友加入群聊', '邀請%d位朋友加入群聊', 'Menjemput %d rakan menyertai sembang kumpulan', 'เชิญเพื่อน %d คนเข้าร่วมแชทกลุ่ม', 'People to join the group chat: %d');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ConfirmationInvitations', '确认邀请', '確認邀請', 'Sahkan jemputan', 'ยืนยันคำเชิญ', 'Confirm invitation');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CommonGroupSearch', '搜索群组', '搜索群組', 'Cari kumpulan', 'ค้นหากลุ่ม', 'Search groups');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroupMenu_FaceToFace', '面对面建群', '面對面建群', 'Kumpulan bersemuka', 'สร้างกลุ่มแบบเจอหน้า', 'Face-to-face group');

@@ -31,4 +31,4 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPAlert_GagFifteen', '�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DeleteGroupMemebers', '删除群成员', '刪除群成員', 'Buang ahli', 'ลบสมาชิก', 'Remove members');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Can''tDeleteManager', '不能删除管理员', '不能刪除管理員', 'Pengurus tidak boleh dibuang', 'ไม่สามารถลบผู้จัดการได้', 'Managers cannot be removed');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPGroup_PickMembersToRemove', '请选择想要删除的成员！', '請選擇想要刪除的成員！', 'Pilih ahli untuk dibuang!', 'โปรดเลือกสมาชิกที่จะลบ!', 'Pick the members to remove!');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ManyPerChat', '我的群组', '我的群組', 'Kumpulan saya', 'กลุ่มของฉัน', 'My groups');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ManyPerChat', '群聊', '群聊', 'Sembang kumpulan', 'แชทกลุ่ม', 'Group chats');
