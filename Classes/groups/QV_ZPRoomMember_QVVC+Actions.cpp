@@ -311,10 +311,6 @@ void QV_ZPRoomMember_QVVC::onShareFile() {
 void QV_ZPRoomMember_QVVC::onSearchChatLog() { QV_ZPSearchChatLog_QVVC::open(user, true); }
 
 void QV_ZPRoomMember_QVVC::onSignIn() {
-    if (onOpenSignIn) {
-        onOpenSignIn(*this);
-        return;
-    }
     auto signIn = std::make_shared<QV_GroupSignIn_QVViewController>();
     signIn->room = qv_room;
     signIn->init();

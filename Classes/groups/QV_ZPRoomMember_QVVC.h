@@ -175,13 +175,11 @@ public:
     void onSaveNote(const std::optional<std::string>& value);
     void report(const std::shared_ptr<QV_ZPUserObject>& reported, int reasonId);
 
-    // The member list (type 1 all, 2 mute, 4 rename), the removal screen,
-    // group management and the sign-in screen, as their screens' owners
-    // open them from here; a row without its opener does nothing.
+    // The member list (type 1 all, 2 mute, 4 rename) and the removal
+    // screen, as their screens' owners open them from here; a row without
+    // its opener does nothing.
     std::function<void(QV_ZPRoomMember_QVVC& page, int type)> onOpenMemberList;
     std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenRemoveMembers;
-    std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenGroupManagement;
-    std::function<void(QV_ZPRoomMember_QVVC& page)> onOpenSignIn;
     // Sets the member list's and the removal screen's openers that the
     // opener left empty (init() does): they push those screens, and their
     // answers come back to this page.
