@@ -77,7 +77,7 @@ TEST_F(FaceToFaceStackTest, TwoUsersSideBySideMeetByCodeAndTheFirstToJoinOwnsThe
     EXPECT_EQ(served({"room/location/query"}).size(), 3u) << "Ann's, Bob's, Ann's refresh";
 
     // Ann joins first: hers is the group, its chat room made on Prosody.
-    ASSERT_TRUE(driver->tap(face->btn));
+    ASSERT_TRUE(tapWhenFree(*face->btn));
     ASSERT_TRUE(client->runUntil([&] {
         auto chat = std::dynamic_pointer_cast<Chat>(navigation->topViewController());
         return chat && chat->roomJid == jid;
@@ -113,7 +113,7 @@ TEST_F(FaceToFaceStackTest, CancelsExitReachesTheStack) {
     auto face = openAndType("9876");
     const std::string jid = face->jid;
     EXPECT_EQ(stored("SELECT COUNT(*) FROM face_room_waiting WHERE jid = ?", {jid}), "1");
-    ASSERT_TRUE(driver->tap(face->cancelBtn));
+    ASSERT_TRUE(tapWhenFree(*face->cancelBtn));
     ASSERT_TRUE(client->runUntil([&] { return served({"room/location/exit"}).size() == 1; }));
     EXPECT_EQ(served({"room/location/exit"}), std::vector<std::string>{"room/location/exit ok"});
     EXPECT_EQ(stored("SELECT COUNT(*) FROM face_room_waiting WHERE jid = ?", {jid}), "0");

@@ -28,7 +28,7 @@ protected:
         const int64_t id = std::stoll(userId);
         if (!picker || !client->runUntil([&] { return picker->indexPathOfMember(id).has_value(); })) return false;
         auto cell = picker->tableView->cellForRowAtIndexPath(*picker->indexPathOfMember(id));
-        return cell && driver->tap(*cell);
+        return cell && tapWhenFree(*cell);
     }
 };
 
@@ -60,16 +60,14 @@ TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNe
 
     // A switch: the stack's own 918 reaches Bob.
     ASSERT_TRUE(room->showMember);
-    ASSERT_TRUE(driver->tap(*screen->switches.at(QV_ZPGroupManagement_QVVC::kTagShowMember)));
+    ASSERT_TRUE(tapWhenFree(*screen->switches.at(QV_ZPGroupManagement_QVVC::kTagShowMember)));
     ASSERT_TRUE(client->runUntil([&] { return screen->changesInFlight() == 0; }));
     EXPECT_EQ(served({"room/update"}), std::vector<std::string>{"room/update ok"});
     const auto shown = ask(*bobsClient, {{"op", "waitRemind"}, {"room", jid}, {"type", 918}, {"content", "0"}});
     EXPECT_TRUE(shown.value("ok", false)) << shown.dump();
 
     // Bob becomes an administrator: 913 "1" to him, role 2 in Ann's table.
-    // (The wait indicator is gone first.)
-    settle();
-    ASSERT_TRUE(driver->tap(*screen->rows.at("Quvo_ZPRoomMember_QuvoVC_SetAdministrator")));
+    ASSERT_TRUE(tapWhenFree(*screen->rows.at("Quvo_ZPRoomMember_QuvoVC_SetAdministrator")));
     settle();
     ASSERT_TRUE(pickOnTop(bob));
     ASSERT_TRUE(client->runUntil([&] { return served({"room/set/admin"}).size() == 1; }));
@@ -83,14 +81,13 @@ TEST_F(GroupManagementStackTest, SwitchesAndAdministratorsReachTheMemberAndTheNe
     }));
 
     // The transfer to Bob: back at the first screen, Bob recorded as creator.
-    settle();
-    ASSERT_TRUE(driver->tap(*screen->rows.at("ZP_ManagerAreTransferred")));
+    ASSERT_TRUE(tapWhenFree(*screen->rows.at("ZP_ManagerAreTransferred")));
     settle();
     ASSERT_TRUE(pickOnTop(bob));
     settle();
     auto picker = std::dynamic_pointer_cast<QV_ZPSelFriend_QVVC>(navigation->topViewController());
     ASSERT_TRUE(picker && picker->transferDialog);
-    ASSERT_TRUE(driver->tap(picker->transferDialog->button(1)));
+    ASSERT_TRUE(tapWhenFree(*picker->transferDialog->button(1)));
     ASSERT_TRUE(client->runUntil([&] { return navigation->viewControllers().size() == 1; }));
     EXPECT_EQ(served({"room/transfer"}), std::vector<std::string>{"room/transfer ok"});
     EXPECT_EQ(QV_ZPUserObject::sharedUserInstance()->getUserById(jid)->createUserId.value_or(""), bob);

@@ -16,6 +16,7 @@
 #include "LocalStack.h"
 #include "Log.h"
 #include "QV_RoomData.h"
+#include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "StackClientSetup.h"
 #include "TestPaths.h"
@@ -98,6 +99,15 @@ protected:
         const auto answer = ask(process, command);
         EXPECT_TRUE(answer.value("ok", false)) << command.dump() << " -> " << answer.dump();
         return answer.value("ok", false);
+    }
+
+    // Taps once the wait indicator, which takes every touch while it is up,
+    // has gone: the reply to another screen's request (the chat beneath
+    // fetching the room's messages) may still hold it on a busy machine.
+    bool tapWhenFree(platform::View& view) {
+        if (!client->runUntil([] { return !QV_ZPProgressIndicator::sharedInstance()->isShowing(); })) return false;
+        settle();
+        return driver->tap(view);
     }
 
     // Signs in as Ann, online, with the friends made so far stored.

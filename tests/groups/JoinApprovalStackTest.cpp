@@ -12,10 +12,12 @@
 #include "Button.h"
 #include "QV_RoomData.h"
 #include "QV_ZPRemind_QVCell.h"
+#include "QV_ZPRoomRemind.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPVerifyDetail_QVVC.h"
 #include "TestRun.h"
 #include "ZPGroupJoinRequest.h"
+#include "ZPGroupNotifications.h"
 #include "ZPServer+Room.h"
 #include "memberData.h"
 
@@ -98,7 +100,7 @@ TEST_F(JoinApprovalStackTest, AStrangersRequestFromTheSearchIsFiledConfirmedAndL
     ASSERT_NE(shown, chat->array.end());
     auto cell = std::dynamic_pointer_cast<QV_ZPRemind_QVCell>(cellAt(*chat, static_cast<int>(shown - chat->array.begin())));
     ASSERT_TRUE(cell);
-    ASSERT_TRUE(driver->tap(cell->confirmBtn));
+    ASSERT_TRUE(tapWhenFree(*cell->confirmBtn));
     settle();
     auto request = std::dynamic_pointer_cast<QV_ZPVerifyDetail_QVVC>(navigation->topViewController());
     ASSERT_TRUE(request);
@@ -106,8 +108,12 @@ TEST_F(JoinApprovalStackTest, AStrangersRequestFromTheSearchIsFiledConfirmedAndL
     EXPECT_EQ(request->userNames, std::vector<std::string>{"Bob"});
 
     // Confirmed: the stack adds him and tells him; his client joins.
+    bool toldOfBob = false;
+    auto told = platform::observe(zpgroups::kRoomNotification, [&](const std::shared_ptr<QV_ZPRoomRemind>& r) {
+        if (r && r->type == 907 && r->objectId == jid && r->toUserId == bob) toldOfBob = true;
+    });
     platform::clearCapturedLog();
-    ASSERT_TRUE(driver->tap(request->confirmBtn));
+    ASSERT_TRUE(tapWhenFree(*request->confirmBtn));
     ASSERT_TRUE(client->runUntil([&] { return !request->confirmBtn->isEnabled(); }));
     EXPECT_EQ(served({"room/member/update"}), std::vector<std::string>{"room/member/update ok"});
     EXPECT_EQ(stored("SELECT role FROM room_members WHERE roomId = ? AND userId = ?", {roomId, std::stoll(bob)}),
@@ -127,6 +133,11 @@ TEST_F(JoinApprovalStackTest, AStrangersRequestFromTheSearchIsFiledConfirmedAndL
     EXPECT_NE(notice->content.value_or("").find(localized("ZP_VerifyConfirmed")), std::string::npos);
 
     // A member my table misses: his invitation is filed after one fetch.
+    // (Once the room's 907 about him is in and what it asked for is
+    // answered: its handling and the chat's refetch store him too.)
+    ASSERT_TRUE(client->runUntil([&] { return toldOfBob; })) << "no 907 about Bob";
+    ASSERT_TRUE(client->runUntil([] { return ZPServer::sharedServer().arrayConnections.empty(); }));
+    settle();
     ASSERT_TRUE(member->remove());
     platform::clearCapturedLog();
     const std::string invitation = askAs(*bobsClient, cy, false);
