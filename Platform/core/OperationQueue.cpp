@@ -74,7 +74,7 @@ void Operation::finish() {
     if (finished_) return;
     executing_ = false;
     finished_ = true;
-    auto keep = shared_from_this(); // the queue lets go of it below
+    auto keep = weak_from_this().lock(); // the queue lets go of it below
     if (auto onFinished = std::move(onFinished_)) onFinished();
     if (auto done = std::move(completionBlock_)) done();
 }
