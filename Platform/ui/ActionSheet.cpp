@@ -51,8 +51,7 @@ int ActionSheet::cancelButtonIndex() const { return hasCancel_ ? numberOfButtons
 
 int ActionSheet::destructiveButtonIndex() const { return hasDestructive_ ? 0 : -1; }
 
-void ActionSheet::showInView(const View* view) {
-    if (isShown()) return;
+std::shared_ptr<AlertViewPanel> ActionSheet::makePanel() const {
     std::vector<AlertViewPanelButton> buttons;
     for (int i = 0; i < numberOfButtons(); ++i) {
         AlertActionStyle style = AlertActionStyle::Default;
@@ -60,7 +59,12 @@ void ActionSheet::showInView(const View* view) {
         if (i == destructiveButtonIndex()) style = AlertActionStyle::Destructive;
         buttons.push_back({buttons_[static_cast<size_t>(i)], style});
     }
-    panel_ = AlertViewPanel::make(AlertViewPanel::Layout::Sheet, title_, "", std::move(buttons));
+    return AlertViewPanel::make(AlertViewPanel::Layout::Sheet, title_, "", std::move(buttons));
+}
+
+void ActionSheet::showInView(const View* view) {
+    if (isShown()) return;
+    panel_ = makePanel();
     panel_->onButton = [this](size_t index) { answer(index); };
     Window* window = view ? view->window() : nullptr;
     if (!window) window = Window::keyWindow();

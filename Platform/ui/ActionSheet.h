@@ -46,6 +46,9 @@ public:
     void show() { showInView(nullptr); }
     bool isVisible() const { return isShown(); }
     void dismissWithClickedButtonIndex(int buttonIndex);
+    // The drawn sheet: the title and the buttons in this numbering, the
+    // cancel and destructive ones in their styles (its onButton unset).
+    std::shared_ptr<AlertViewPanel> makePanel() const;
 
     // ---- PresentationListItem
     PresentationKind kind() const override { return PresentationKind::ActionSheet; }

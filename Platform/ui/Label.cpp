@@ -263,14 +263,23 @@ bool Label::isTruncated() const {
     return numberOfLines_ != 1 && shown.lineCount() < shown.unlimitedLineCount();
 }
 
+Point Label::layoutOriginForBounds(const Rect& bounds) const {
+    Rect rect = textRectForBounds(bounds);
+    // With a width the layout aligns its lines itself.
+    return Point{bounds.width() > 0 ? bounds.x() : rect.x(), rect.y()};
+}
+
+std::optional<size_t> Label::characterIndexAtPoint(Point point) const {
+    if (text_.empty()) return std::nullopt;
+    const Rect shown = bounds();
+    const Point origin = layoutOriginForBounds(shown);
+    return layoutForBounds(shown).characterIndexAt(Point{point.x - origin.x, point.y - origin.y});
+}
+
 void Label::draw(Canvas& canvas, const Rect& bounds) {
     View::draw(canvas, bounds);
     if (text_.empty()) return;
-    const TextLayout& layout = layoutForBounds(bounds);
-    Rect rect = textRectForBounds(bounds);
-    // With a width the layout aligns its lines itself.
-    double x = bounds.width() > 0 ? bounds.x() : rect.x();
-    layout.draw(canvas, Point{x, rect.y()});
+    layoutForBounds(bounds).draw(canvas, layoutOriginForBounds(bounds));
 }
 
 } // namespace platform

@@ -87,6 +87,10 @@ public:
     // or truncated there.
     int lineCount() const;
     bool isTruncated() const;
+    // The UTF-16 index of the character drawn at a point (own coordinates)
+    // in the current bounds, or nullopt where no character is drawn (beside
+    // a line, on a truncation's ellipsis, outside the text).
+    std::optional<size_t> characterIndexAtPoint(Point point) const;
 
     std::string visibleText() const override { return text_; }
     void draw(Canvas& canvas, const Rect& bounds) override;
@@ -100,6 +104,8 @@ private:
     struct CachedLayout;
     // The layout as drawn in `bounds`.
     const TextLayout& layoutForBounds(const Rect& bounds) const;
+    // Where that layout's top-left corner is drawn.
+    Point layoutOriginForBounds(const Rect& bounds) const;
     // The kept layout that draws as one made with these inputs would, or a
     // new one (which may push out the oldest); findLayout only looks.
     const TextLayout& cachedLayout(const LayoutKey& key) const;
