@@ -106,6 +106,22 @@ std::optional<DecoderSource> decoderSource(const std::string& pathOrUrl, std::st
     return localSource(pathOrUrl, error);
 }
 
+// A live stream's address: an rtmp, http or https URL (an HLS playlist is
+// an http one), read through the protocols of its scheme only, so it never
+// reaches a file or chains another protocol.
+std::optional<DecoderSource> streamSource(const std::string& address, std::string* error) {
+    const auto url = address.find('\0') == std::string::npos ? Url::parse(address) : std::nullopt;
+    const std::string scheme = url ? url->scheme() : std::string();
+    if (scheme != "rtmp" && scheme != "rtmps" && scheme != "http" && scheme != "https") {
+        decoderFailure(error, "not an rtmp, http or https address");
+        return std::nullopt;
+    }
+    const std::string host = url->host();
+    const bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+    if (scheme == "rtmp" || scheme == "rtmps") return DecoderSource{url->string(), "rtmp,rtmps,tcp,tls", loopback};
+    return DecoderSource{url->string(), "http,https,tcp,tls,crypto", loopback};
+}
+
 int interruptWhenCancelled(void* flag) {
     const auto* cancelled = static_cast<const std::atomic<bool>*>(flag);
     return cancelled && cancelled->load() ? 1 : 0;
@@ -207,7 +223,17 @@ MediaDecoder::~MediaDecoder() = default;
 
 std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& pathOrUrl, std::string* error,
                                                  std::shared_ptr<const std::atomic<bool>> cancelled) {
-    const auto source = decoderSource(pathOrUrl, error);
+    return openInput(pathOrUrl, false, error, std::move(cancelled));
+}
+
+std::unique_ptr<MediaDecoder> MediaDecoder::openStream(const std::string& address, std::string* error,
+                                                       std::shared_ptr<const std::atomic<bool>> cancelled) {
+    return openInput(address, true, error, std::move(cancelled));
+}
+
+std::unique_ptr<MediaDecoder> MediaDecoder::openInput(const std::string& input, bool streamOnly, std::string* error,
+                                                      std::shared_ptr<const std::atomic<bool>> cancelled) {
+    const auto source = streamOnly ? streamSource(input, error) : decoderSource(input, error);
     if (!source) return nullptr;
     static std::once_flag network;
     std::call_once(network, [] { avformat_network_init(); });

@@ -49,6 +49,12 @@ public:
     // or read as soon as it turns true, from any thread.
     static std::unique_ptr<MediaDecoder> open(const std::string& pathOrUrl, std::string* error = nullptr,
                                               std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
+    // Opens a live stream's address: an rtmp, http or https URL (an HLS
+    // playlist is an http one). Nothing else opens: no file, no other
+    // protocol, none chained ("file:", "concat:" and the like are refused),
+    // and the input reads through its scheme's protocols only.
+    static std::unique_ptr<MediaDecoder> openStream(const std::string& address, std::string* error = nullptr,
+                                                    std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
     ~MediaDecoder();
     MediaDecoder(const MediaDecoder&) = delete;
     MediaDecoder& operator=(const MediaDecoder&) = delete;
@@ -71,6 +77,8 @@ public:
 private:
     struct Impl;
     explicit MediaDecoder(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<MediaDecoder> openInput(const std::string& input, bool streamOnly, std::string* error,
+                                                   std::shared_ptr<const std::atomic<bool>> cancelled);
     std::unique_ptr<Impl> impl_;
 };
 
