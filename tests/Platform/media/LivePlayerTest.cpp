@@ -1,7 +1,7 @@
 // The live player and its view on the manual clock: a stream over loopback
-// HTTP (a plain clip and an HLS playlist) plays and says so once, an
-// address that cannot be reached breaks off, and addresses naming files or
-// other protocols open nothing.
+// HTTP (a plain clip and an HLS playlist) plays and says so once, stops
+// without a word more, an address that cannot be reached breaks off, and
+// addresses naming files or other protocols open nothing.
 
 #include "FileSystem.h"
 #include "HttpTestServer.h"
@@ -128,6 +128,12 @@ TEST_F(LivePlayerTest, AnHlsPlaylistPlaysItsSegmentsButNeverAFile) {
     ASSERT_EQ(player->startPlay(server.url("/hls/room.m3u8")), 0);
     ASSERT_TRUE(heard(LivePlayer::kPlayBegin));
     EXPECT_TRUE(shows(0));
+    // Stopped, it says nothing more: no end comes.
+    player->stopPlay();
+    advance(1);
+    loop().runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(events, std::vector<int>{LivePlayer::kPlayBegin});
+    EXPECT_FALSE(player->currentPicture());
 
     events.clear();
     ASSERT_EQ(player->startPlay(server.url("/hls/file.m3u8")), 0);
@@ -164,7 +170,7 @@ TEST_F(LivePlayerTest, FilesAndOtherProtocolsOpenNothing) {
         EXPECT_FALSE(platform::MediaDecoder::openStream(address, &error)) << address;
         EXPECT_NE(error, "") << address;
     }
-    loop().runUntil([] { return false; }, 0.2);
+    loop().runUntil([] { return false; }, 0.1);
     EXPECT_EQ(events, std::vector<int>{});
     EXPECT_FALSE(player->currentPicture());
     // The clip itself plays through the way in for tests.
