@@ -3,9 +3,11 @@
 #include "Image.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +22,13 @@ struct MediaInfo {
     int height = 0;
     // Frames per second; 0 when unknown.
     double frameRate = 0;
+};
+
+// A stretch of a stream's sound: interleaved 16-bit samples at the rate
+// and channel count asked for, starting `time` seconds into the stream.
+struct AudioSamples {
+    double time = 0;
+    std::vector<int16_t> samples;
 };
 
 // One picture of a video, upright, with its presentation time in seconds
@@ -70,6 +79,13 @@ public:
     bool seek(double seconds);
     // The picture shown at `seconds`; null (error() set) when there is none.
     ImageRef frameAt(double seconds);
+
+    // Decodes the input's first audio stream too, as it is read for the
+    // pictures, converted to `sampleRate` and `channels`; false when the
+    // input has no sound that decodes.
+    bool decodeAudio(int sampleRate, int channels);
+    // The sound read since the last call, in stream order.
+    std::vector<AudioSamples> takeAudio();
 
     // The last failure; empty when none.
     const std::string& error() const;
