@@ -65,6 +65,7 @@ int LivePlayer::start(const std::string& input, bool file) {
                 return;
             }
             self->decoder_ = std::move(opened.decoder);
+            self->decoder_->decodeAudio(AudioOutput::kSampleRate, AudioOutput::kChannels);
             self->runDecoder();
         });
     return 0;
@@ -79,6 +80,7 @@ void LivePlayer::stopPlay() {
     inputError_.clear();
     queued_.clear();
     timer_.reset();
+    sound_.stop();
     if (shown_) show(nullptr);
 }
 
@@ -99,6 +101,7 @@ void LivePlayer::broke(const std::string& message) {
     ZPLOG_WARN("live player: the stream broke off: {}", message);
     playing_ = false;
     timer_.reset();
+    sound_.stop();
     if (cancelled_) cancelled_->store(true);
     decoder_.reset();
     report(kNetworkDisconnect, message);
@@ -116,6 +119,7 @@ void LivePlayer::update() {
         due = std::move(queued_.front().image);
         queued_.pop_front();
         begun_ = first = true;
+        sound_.start(firstFrameTime_, AudioOutput::shared().currentFrame());
     }
     const double position = firstFrameTime_ + (liveClockNow() - firstClock_);
     while (begun_ && !queued_.empty() && queued_.front().time <= position + kSameLiveInstant) {
@@ -162,17 +166,50 @@ void LivePlayer::runDecoder() {
                 }
                 batch.frames.push_back(std::move(*frame));
             }
+            batch.sound = decoder->takeAudio();
             return batch;
         },
         [weak, generation](Batch batch) {
             auto self = weak.lock();
             if (!self || self->generation_ != generation) return; // stopped meanwhile
             self->decoding_ = false;
+            self->sound_.add(std::move(batch.sound));
             for (auto& frame : batch.frames) self->queued_.push_back(std::move(frame));
             self->inputEnded_ = batch.ended;
             self->inputError_ = std::move(batch.error);
             self->update();
         });
+}
+
+void LivePlayer::Sound::start(double streamTime, int64_t frame) {
+    origin_ = frame - static_cast<int64_t>(streamTime * AudioOutput::kSampleRate);
+    sounding_ = true;
+    AudioOutput::shared().add(this);
+}
+
+void LivePlayer::Sound::stop() {
+    if (sounding_) AudioOutput::shared().remove(this);
+    sounding_ = false;
+    queued_.clear();
+}
+
+void LivePlayer::Sound::add(std::vector<AudioSamples> stretches) {
+    for (auto& stretch : stretches) queued_.push_back(std::move(stretch));
+}
+
+void LivePlayer::Sound::mixInto(int32_t* mix, int64_t first, size_t count) {
+    constexpr int kChannels = AudioOutput::kChannels;
+    const int64_t end = first + static_cast<int64_t>(count);
+    while (!queued_.empty()) {
+        const AudioSamples& stretch = queued_.front();
+        const int64_t start = origin_ + static_cast<int64_t>(stretch.time * AudioOutput::kSampleRate);
+        const int64_t stop = start + static_cast<int64_t>(stretch.samples.size() / kChannels);
+        for (int64_t f = std::max(start, first); f < std::min(stop, end); ++f)
+            for (int c = 0; c < kChannels; ++c)
+                mix[(f - first) * kChannels + c] += stretch.samples[size_t((f - start) * kChannels + c)];
+        if (stop > end) break; // the rest sounds later
+        queued_.pop_front();
+    }
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioOutput.h"
 #include "MediaDecoder.h"
 #include "PictureObservers.h"
 #include "RunLoop.h"
@@ -19,7 +20,9 @@ namespace platform {
 // protocol. Opening and decoding run on the worker pool; the pictures are
 // shown on the main loop's clock (a manual one in tests), the first as soon
 // as it is decoded and each later one when the clock has moved on from the
-// first as far as its time in the stream. Events go to the delegate on the
+// first as far as its time in the stream; the sound goes to AudioOutput
+// on the same timeline (a stretch at stream time t sounds when the pictures
+// reach t). Events go to the delegate on the
 // main loop.
 class LivePlayer : public std::enable_shared_from_this<LivePlayer> {
 public:
@@ -63,7 +66,23 @@ public:
     std::shared_ptr<void> observePictures(std::function<void(const ImageRef&)> observer);
 
 private:
+    // The stream's sound, queued for the output by stream time.
+    class Sound : public AudioOutputSource {
+    public:
+        ~Sound() override { stop(); }
+        // The stream time `streamTime` sounds at output frame `frame`.
+        void start(double streamTime, int64_t frame);
+        void stop();
+        void add(std::vector<AudioSamples> stretches);
+        void mixInto(int32_t* mix, int64_t first, size_t count) override;
+
+    private:
+        bool sounding_ = false;
+        int64_t origin_ = 0; // the output frame of stream time 0
+        std::deque<AudioSamples> queued_;
+    };
     struct Batch {
+        std::vector<AudioSamples> sound;
         std::vector<VideoFrame> frames;
         bool ended = false;
         std::string error;
@@ -91,6 +110,7 @@ private:
     double firstFrameTime_ = 0; // the stream time of the first picture
     double firstClock_ = 0;     // the clock when it was shown
     TimerToken timer_;
+    Sound sound_;
 
     ImageRef shown_;
     PictureObservers observers_;

@@ -1,12 +1,14 @@
 // The live player and its view on the manual clock: a stream over loopback
 // HTTP (a plain clip and an HLS playlist) plays and says so once, stops
 // without a word more, an address that cannot be reached breaks off, and
-// addresses naming files or other protocols open nothing.
+// addresses naming files or other protocols open nothing; the sound plays
+// through the output.
 
 #include "FileSystem.h"
 #include "HttpTestServer.h"
 #include "LivePlayer.h"
 #include "LivePlayerView.h"
+#include "MediaAudioTestSupport.h"
 #include "MediaVideoTestSupport.h"
 #include "UiTestDriver.h"
 
@@ -32,6 +34,9 @@ class LivePlayerTest : public mediatest::VideoTest {
 protected:
     void SetUp() override {
         VideoTest::SetUp();
+        platform::AudioOutput::shared().resetForTesting();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", folder.pathOf("device.raw").c_str(), 1);
         player = LivePlayer::create();
         LivePlayer::Delegate delegate;
         delegate.onPlayEvent = [this](int event, const std::map<std::string, std::string>& params) {
@@ -41,10 +46,17 @@ protected:
         player->setDelegate(std::move(delegate));
     }
 
+    void TearDown() override {
+        player.reset();
+        platform::AudioOutput::shared().resetForTesting();
+        VideoTest::TearDown();
+    }
+
     // A clip of quarterColor pictures, 10 a second, in the container the
     // name's extension chooses.
-    std::string quarterClip(const std::string& name, int frames) {
+    std::string quarterClip(const std::string& name, int frames, std::optional<double> toneHz = std::nullopt) {
         mediatest::VideoClip clip;
+        clip.toneHz = toneHz;
         clip.width = 64;
         clip.height = 48;
         clip.frames = frames;
@@ -114,6 +126,23 @@ TEST_F(LivePlayerTest, AStreamOverLoopbackShowsItsPicturesOnTheClockAndBeginsOnc
     player->stopPlay();
     EXPECT_FALSE(player->isPlaying());
     EXPECT_FALSE(view->image());
+}
+
+TEST_F(LivePlayerTest, TheStreamsSoundGoesToTheOutputAtItsFrequency) {
+    serve("/live/room.mkv", quarterClip("room.mkv", 10, 441), "video/x-matroska");
+    ASSERT_EQ(player->startPlay(server.url("/live/room.mkv")), 0);
+    ASSERT_TRUE(heard(LivePlayer::kPlayBegin));
+    // The decoder reads ahead of the clock (real time, not the stream's).
+    loop().runUntil([] { return false; }, 0.2);
+    for (int step = 0; step < 10; ++step) advance(0.05);
+
+    // 441 Hz: a rising zero crossing every 100 frames of the left channel.
+    const auto samples = waitForSoundedSamplesIn(folder.pathOf("device.raw"), 2 * 44100 * 3 / 10);
+    ASSERT_GE(samples.size(), size_t(2 * 44100 * 3 / 10));
+    int rises = 0;
+    for (size_t i = 2; i < samples.size(); i += 2) rises += samples[i - 2] < 0 && samples[i] >= 0;
+    const double frequency = rises * 44100.0 / double(samples.size() / 2);
+    EXPECT_NEAR(frequency, 441, 441 * 0.05);
 }
 
 TEST_F(LivePlayerTest, AnHlsPlaylistPlaysItsSegmentsButNeverAFile) {
