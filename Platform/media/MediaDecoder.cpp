@@ -396,6 +396,9 @@ bool MediaDecoder::seek(double seconds) {
             return false;
         }
         avcodec_flush_buffers(d.codec);
+        // Sound read before the move belongs to the old place.
+        d.audio.clear();
+        if (d.audioCodec) avcodec_flush_buffers(d.audioCodec);
         d.flushed = false;
         d.ended = false;
     }
