@@ -8,7 +8,9 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libswresample/swresample.h>
 }
 
 #include <unistd.h>
@@ -106,6 +108,22 @@ std::optional<DecoderSource> decoderSource(const std::string& pathOrUrl, std::st
     return localSource(pathOrUrl, error);
 }
 
+// A live stream's address: an rtmp, http or https URL (an HLS playlist is
+// an http one), read through the protocols of its scheme only, so it never
+// reaches a file or chains another protocol.
+std::optional<DecoderSource> streamSource(const std::string& address, std::string* error) {
+    const auto url = address.find('\0') == std::string::npos ? Url::parse(address) : std::nullopt;
+    const std::string scheme = url ? url->scheme() : std::string();
+    if (scheme != "rtmp" && scheme != "rtmps" && scheme != "http" && scheme != "https") {
+        decoderFailure(error, "not an rtmp, http or https address");
+        return std::nullopt;
+    }
+    const std::string host = url->host();
+    const bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+    if (scheme == "rtmp" || scheme == "rtmps") return DecoderSource{url->string(), "rtmp,rtmps,tcp,tls", loopback};
+    return DecoderSource{url->string(), "http,https,tcp,tls,crypto", loopback};
+}
+
 int interruptWhenCancelled(void* flag) {
     const auto* cancelled = static_cast<const std::atomic<bool>*>(flag);
     return cancelled && cancelled->load() ? 1 : 0;
@@ -132,9 +150,20 @@ struct MediaDecoder::Impl {
     double lastTime = 0;
     std::shared_ptr<const std::atomic<bool>> cancelled;
     std::string error;
+    // The sound, when asked for.
+    AVCodecContext* audioCodec = nullptr;
+    int audioStream = -1;
+    double audioTimeBase = 0;
+    int64_t audioStartPts = 0;
+    int audioRate = 0;
+    int audioChannels = 0;
+    SwrContext* resampler = nullptr;
+    std::vector<AudioSamples> audio;
 
     ~Impl() {
         dropPending();
+        swr_free(&resampler);
+        avcodec_free_context(&audioCodec);
         av_packet_free(&packet);
         av_frame_free(&frame);
         avcodec_free_context(&codec);
@@ -179,12 +208,57 @@ struct MediaDecoder::Impl {
             if (packet->stream_index == stream) {
                 ++reads;
                 avcodec_send_packet(codec, packet); // a damaged packet is skipped
+            } else if (packet->stream_index == audioStream) {
+                decodeAudioPacket();
             }
             av_packet_unref(packet);
         }
         if (!flushed) decoderFailure(&error, "no frame came out");
         ended = true;
         return nullptr;
+    }
+
+    // The packet's sound, converted; a damaged packet or one that does not
+    // convert is skipped.
+    void decodeAudioPacket() {
+        if (avcodec_send_packet(audioCodec, packet) < 0) return;
+        while (avcodec_receive_frame(audioCodec, frame) == 0) {
+            if (!resampler) openResampler();
+            const int room = resampler ? swr_get_out_samples(resampler, frame->nb_samples) : 0;
+            if (room > 0) {
+                AudioSamples out;
+                const int64_t pts = frame->best_effort_timestamp;
+                out.time = pts == AV_NOPTS_VALUE ? 0 : std::max(0.0, double(pts - audioStartPts) * audioTimeBase);
+                out.samples.resize(size_t(room) * size_t(audioChannels));
+                auto* target = reinterpret_cast<uint8_t*>(out.samples.data());
+                const int made = swr_convert(resampler, &target, room,
+                                             const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                if (made > 0) {
+                    out.samples.resize(size_t(made) * size_t(audioChannels));
+                    audio.push_back(std::move(out));
+                }
+            }
+            av_frame_unref(frame);
+        }
+    }
+
+    void openResampler() {
+        AVChannelLayout in{};
+        if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
+            av_channel_layout_copy(&in, &frame->ch_layout);
+        else
+            av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
+        AVChannelLayout outLayout{};
+        av_channel_layout_default(&outLayout, audioChannels);
+        const int rc = swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, audioRate, &in,
+                                           static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        av_channel_layout_uninit(&outLayout);
+        if (rc < 0 || swr_init(resampler) < 0) {
+            decoderFailure(&error, "cannot convert the sound");
+            swr_free(&resampler);
+            audioStream = -1; // the pictures go on without it
+        }
     }
 
     std::optional<VideoFrame> toVideoFrame(AVFrame* f) {
@@ -207,7 +281,17 @@ MediaDecoder::~MediaDecoder() = default;
 
 std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& pathOrUrl, std::string* error,
                                                  std::shared_ptr<const std::atomic<bool>> cancelled) {
-    const auto source = decoderSource(pathOrUrl, error);
+    return openInput(pathOrUrl, false, error, std::move(cancelled));
+}
+
+std::unique_ptr<MediaDecoder> MediaDecoder::openStream(const std::string& address, std::string* error,
+                                                       std::shared_ptr<const std::atomic<bool>> cancelled) {
+    return openInput(address, true, error, std::move(cancelled));
+}
+
+std::unique_ptr<MediaDecoder> MediaDecoder::openInput(const std::string& input, bool streamOnly, std::string* error,
+                                                      std::shared_ptr<const std::atomic<bool>> cancelled) {
+    const auto source = streamOnly ? streamSource(input, error) : decoderSource(input, error);
     if (!source) return nullptr;
     static std::once_flag network;
     std::call_once(network, [] { avformat_network_init(); });
@@ -266,6 +350,29 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open(const std::string& pathOrUrl, s
 const MediaInfo& MediaDecoder::info() const { return impl_->info; }
 const std::string& MediaDecoder::error() const { return impl_->error; }
 
+bool MediaDecoder::decodeAudio(int sampleRate, int channels) {
+    Impl& d = *impl_;
+    if (d.audioCodec || sampleRate <= 0 || channels <= 0) return d.audioCodec != nullptr;
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (stream < 0 || !codec) return false;
+    AVStream* s = d.format->streams[stream];
+    d.audioCodec = avcodec_alloc_context3(codec);
+    if (!d.audioCodec || avcodec_parameters_to_context(d.audioCodec, s->codecpar) < 0 ||
+        avcodec_open2(d.audioCodec, codec, nullptr) < 0) {
+        avcodec_free_context(&d.audioCodec);
+        return false;
+    }
+    d.audioStream = stream;
+    d.audioTimeBase = av_q2d(s->time_base);
+    d.audioStartPts = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+    d.audioRate = sampleRate;
+    d.audioChannels = channels;
+    return true;
+}
+
+std::vector<AudioSamples> MediaDecoder::takeAudio() { return std::exchange(impl_->audio, {}); }
+
 std::optional<VideoFrame> MediaDecoder::nextFrame() {
     Impl& d = *impl_;
     AVFrame* f = d.decodeNext();
@@ -289,6 +396,9 @@ bool MediaDecoder::seek(double seconds) {
             return false;
         }
         avcodec_flush_buffers(d.codec);
+        // Sound read before the move belongs to the old place.
+        d.audio.clear();
+        if (d.audioCodec) avcodec_flush_buffers(d.audioCodec);
         d.flushed = false;
         d.ended = false;
     }

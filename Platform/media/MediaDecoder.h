@@ -3,9 +3,11 @@
 #include "Image.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -20,6 +22,13 @@ struct MediaInfo {
     int height = 0;
     // Frames per second; 0 when unknown.
     double frameRate = 0;
+};
+
+// A stretch of a stream's sound: interleaved 16-bit samples at the rate
+// and channel count asked for, starting `time` seconds into the stream.
+struct AudioSamples {
+    double time = 0;
+    std::vector<int16_t> samples;
 };
 
 // One picture of a video, upright, with its presentation time in seconds
@@ -49,6 +58,12 @@ public:
     // or read as soon as it turns true, from any thread.
     static std::unique_ptr<MediaDecoder> open(const std::string& pathOrUrl, std::string* error = nullptr,
                                               std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
+    // Opens a live stream's address: an rtmp, http or https URL (an HLS
+    // playlist is an http one). Nothing else opens: no file, no other
+    // protocol, none chained ("file:", "concat:" and the like are refused),
+    // and the input reads through its scheme's protocols only.
+    static std::unique_ptr<MediaDecoder> openStream(const std::string& address, std::string* error = nullptr,
+                                                    std::shared_ptr<const std::atomic<bool>> cancelled = nullptr);
     ~MediaDecoder();
     MediaDecoder(const MediaDecoder&) = delete;
     MediaDecoder& operator=(const MediaDecoder&) = delete;
@@ -65,12 +80,21 @@ public:
     // The picture shown at `seconds`; null (error() set) when there is none.
     ImageRef frameAt(double seconds);
 
+    // Decodes the input's first audio stream too, as it is read for the
+    // pictures, converted to `sampleRate` and `channels`; false when the
+    // input has no sound that decodes.
+    bool decodeAudio(int sampleRate, int channels);
+    // The sound read since the last call, in stream order.
+    std::vector<AudioSamples> takeAudio();
+
     // The last failure; empty when none.
     const std::string& error() const;
 
 private:
     struct Impl;
     explicit MediaDecoder(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<MediaDecoder> openInput(const std::string& input, bool streamOnly, std::string* error,
+                                                   std::shared_ptr<const std::atomic<bool>> cancelled);
     std::unique_ptr<Impl> impl_;
 };
 

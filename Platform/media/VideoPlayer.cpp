@@ -134,22 +134,12 @@ double VideoPlayer::endTime() const {
 }
 
 std::shared_ptr<void> VideoPlayer::observePictures(std::function<void(const ImageRef&)> observer) {
-    auto held = std::make_shared<std::function<void(const ImageRef&)>>(std::move(observer));
-    observers_.push_back(held);
-    return held;
+    return observers_.observe(std::move(observer));
 }
 
 void VideoPlayer::show(VideoFrame frame) {
     shown_ = std::move(frame);
-    std::vector<std::shared_ptr<std::function<void(const ImageRef&)>>> live;
-    std::erase_if(observers_, [&](const auto& weak) {
-        auto observer = weak.lock();
-        if (!observer) return true;
-        live.push_back(std::move(observer));
-        return false;
-    });
-    const ImageRef picture = shown_.image;
-    for (const auto& observer : live) (*observer)(picture);
+    observers_.notify(shown_.image);
 }
 
 void VideoPlayer::update() {

@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 #include "MediaDecoder.h"
+#include "PictureObservers.h"
 #include "RunLoop.h"
 
 #include <atomic>
@@ -123,7 +124,7 @@ private:
     TimerToken timer_;
 
     VideoFrame shown_;
-    std::vector<std::weak_ptr<std::function<void(const ImageRef&)>>> observers_;
+    PictureObservers observers_;
 };
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImageView.h"
+#include "PlayerPictureView.h"
 #include "VideoPlayer.h"
 
 #include <memory>
@@ -11,17 +11,10 @@ namespace platform {
 // Shows the pictures of a video player as they come, fitted by the content
 // mode (aspect fit unless changed); nothing without a player or before its
 // first picture. Holds its player.
-class VideoPlayerView : public ImageView {
+class VideoPlayerView : public PlayerPictureView<VideoPlayer> {
 public:
-    explicit VideoPlayerView(Rect frame = {});
+    using PlayerPictureView::PlayerPictureView;
     std::string className() const override { return "VideoPlayerView"; }
-
-    const std::shared_ptr<VideoPlayer>& player() const { return player_; }
-    void setPlayer(std::shared_ptr<VideoPlayer> player);
-
-private:
-    std::shared_ptr<VideoPlayer> player_;
-    std::shared_ptr<void> observation_;
 };
 
 using VideoPlayerViewRef = std::shared_ptr<VideoPlayerView>;

@@ -3,15 +3,63 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 namespace mediatest {
+
+namespace {
+
+constexpr int kToneRate = 44100;
+
+// The clip's tone as a PCM stream of the output (before its header).
+AVStream* addToneStream(AVFormatContext* out) {
+    AVStream* stream = avformat_new_stream(out, nullptr);
+    if (!stream) return nullptr;
+    stream->codecpar->codec_type = AVMEDIA_TYPE_AUDIO;
+    stream->codecpar->codec_id = AV_CODEC_ID_PCM_S16LE;
+    stream->codecpar->sample_rate = kToneRate;
+    av_channel_layout_default(&stream->codecpar->ch_layout, 2);
+    stream->codecpar->format = AV_SAMPLE_FMT_S16;
+    stream->codecpar->bits_per_coded_sample = 16;
+    stream->codecpar->block_align = 4;
+    stream->time_base = {1, kToneRate};
+    return stream;
+}
+
+// Packets of 1024 frames of the tone, for `seconds`.
+bool writeTone(AVFormatContext* out, AVStream* stream, double hz, double seconds) {
+    const int64_t total = static_cast<int64_t>(seconds * kToneRate);
+    for (int64_t first = 0; first < total; first += 1024) {
+        const int count = static_cast<int>(std::min<int64_t>(1024, total - first));
+        AVPacket* packet = av_packet_alloc();
+        if (!packet || av_new_packet(packet, count * 4) < 0) {
+            av_packet_free(&packet);
+            return false;
+        }
+        auto* samples = reinterpret_cast<int16_t*>(packet->data);
+        for (int i = 0; i < count; ++i) {
+            const double t = static_cast<double>(first + i) / kToneRate;
+            samples[2 * i] = samples[2 * i + 1] = static_cast<int16_t>(16000 * std::sin(2 * M_PI * hz * t));
+        }
+        packet->pts = packet->dts = av_rescale_q(first, {1, kToneRate}, stream->time_base);
+        packet->duration = av_rescale_q(count, {1, kToneRate}, stream->time_base);
+        packet->stream_index = stream->index;
+        const bool written = av_interleaved_write_frame(out, packet) >= 0;
+        av_packet_free(&packet);
+        if (!written) return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool writeVideoClip(const std::string& path, const VideoClip& clip) {
     AVFormatContext* out = nullptr;
@@ -49,6 +97,8 @@ bool writeVideoClip(const std::string& path, const VideoClip& clip) {
             }
         }
     }
+    AVStream* tone = ok && clip.toneHz ? addToneStream(out) : nullptr;
+    ok = ok && (!clip.toneHz || tone);
     ok = ok && avio_open(&out->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
     auto drain = [&] {
         while (avcodec_receive_packet(enc, packet) >= 0) {
@@ -87,6 +137,7 @@ bool writeVideoClip(const std::string& path, const VideoClip& clip) {
         drain();
     }
     if (ok && avcodec_send_frame(enc, nullptr) >= 0) drain();
+    if (ok && tone) ok = writeTone(out, tone, *clip.toneHz, static_cast<double>(clip.frames) / clip.fps);
     if (ok) ok = av_write_trailer(out) >= 0;
     sws_freeContext(sws);
     av_packet_free(&packet);

@@ -19,6 +19,10 @@ struct VideoClip {
     // counter-clockwise (-90 is a phone held upright: shown turned a quarter
     // clockwise, as such files report it).
     std::optional<double> rotation;
+    // A sine of this many Hz, half of full scale, on both channels at
+    // 44.1 kHz for the clip's length, as 16-bit PCM (in containers that
+    // carry it: ".mkv", ".mov").
+    std::optional<double> toneHz;
     // The colour of pixel (x, y) of frame `frame`.
     std::function<platform::Color(int frame, int x, int y)> color = [](int, int, int) {
         return platform::Color::redColor();
