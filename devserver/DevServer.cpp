@@ -359,6 +359,11 @@ std::string DevServer::baseUrl() const {
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
 std::string DevServer::objectStorageUrl() const { return baseUrl() + "cos"; }
 void DevServer::setObjectStorageFailing(bool failing) { impl_->objectStorageFailing = failing; }
+std::pair<std::string, std::string> DevServer::objectStorageCredential() const {
+    const auto& keys = impl_->service->objectStorageKeys();
+    return {keys.keyId(), keys.secret()};
+}
+double DevServer::now() const { return impl_->service->now(); }
 std::string DevServer::archiveFeedUrl() const { return devserver::archiveFeedUrl(impl_->options.host, impl_->port); }
 const Options& DevServer::options() const { return impl_->options; }
 

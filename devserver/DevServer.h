@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devserver {
@@ -301,6 +302,10 @@ public:
     // Makes the object storage refuse every object (HTTP 503), or take
     // them again.
     void setObjectStorageFailing(bool failing);
+    // The object storage's key pair as the client unwraps it (id, secret),
+    // and the server's time its signatures are checked against.
+    std::pair<std::string, std::string> objectStorageCredential() const;
+    double now() const;
 
     // Gives the user a pay password (as typed; the client sends its MD5),
     // as the wallet's pay-password screens would. False when the server

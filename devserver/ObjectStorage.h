@@ -20,6 +20,7 @@ public:
     ObjectStorageKeys();
 
     const std::string& keyId() const { return keyId_; }
+    const std::string& secret() const { return secret_; }
     const std::string& wrappedKeyId() const { return wrappedKeyId_; }
     const std::string& wrappedSecret() const { return wrappedSecret_; }
 
