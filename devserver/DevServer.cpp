@@ -8,6 +8,7 @@
 #include "ProsodyConfig.h"
 #include "PushGateway.h"
 #include "Service.h"
+#include "TextUtf8.h"
 #include "Uploads.h"
 
 #include <httplib.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -95,9 +97,18 @@ struct DevServer::Impl {
             res.set_content(message + "\n", "text/plain; charset=utf-8");
         };
         if (!options.objectStorage || path.rfind(kObjectStoragePath, 0) != 0) return refuse(404, "No such bucket");
-        if (req.get_header_value("Authorization").empty()) return refuse(403, "The request is not signed");
         if (objectStorageFailing) return refuse(503, "The object storage is out of service");
-        const auto file = objectFileFor(path.substr(std::string_view(kObjectStoragePath).size()));
+        const std::string key = path.substr(std::string_view(kObjectStoragePath).size());
+        std::map<std::string, std::string> headers;
+        for (const auto& [name, value] : req.headers) headers.emplace(platform::asciiLowercase(name), value);
+        std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
+        if (const auto refusal = service->objectStorageKeys().refusal(
+                req.get_header_value("Authorization"), req.method, "/" + key, headers, query,
+                service->now())) {
+            if (options.logRequests) ZPLOG_INFO("devserver PUT {}: refused: {}", path, *refusal);
+            return refuse(403, *refusal);
+        }
+        const auto file = objectFileFor(key);
         if (!file) return refuse(400, "The object key is not allowed");
         const auto slash = file->find_last_of('/');
         if (!platform::FileSystem::createDirectories(file->substr(0, slash)) ||
@@ -348,6 +359,11 @@ std::string DevServer::baseUrl() const {
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
 std::string DevServer::objectStorageUrl() const { return baseUrl() + "cos"; }
 void DevServer::setObjectStorageFailing(bool failing) { impl_->objectStorageFailing = failing; }
+std::pair<std::string, std::string> DevServer::objectStorageCredential() const {
+    const auto& keys = impl_->service->objectStorageKeys();
+    return {keys.keyId(), keys.secret()};
+}
+double DevServer::now() const { return impl_->service->now(); }
 std::string DevServer::archiveFeedUrl() const { return devserver::archiveFeedUrl(impl_->options.host, impl_->port); }
 const Options& DevServer::options() const { return impl_->options; }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace devserver {
@@ -105,11 +106,11 @@ struct Options {
     std::string signInTimeZone = "Asia/Shanghai";
     // A stand-in of the object storage: the configuration reply turns
     // object storage on (bucket kObjectStorageBucket, region
-    // kObjectStorageRegion), and a PUT to "cos/<key>" that carries a
-    // signature ("Authorization") is kept in the upload folder and served
-    // back by GET at the same address, which the client's
-    // "objectStorageEndpoint" names (<base>cos). The signature itself is not
-    // checked: the stack hands out no storage keys.
+    // kObjectStorageRegion) and hands out a key pair (ObjectStorage.h); a
+    // PUT to "cos/<key>" signed with it, within the signature's time, is
+    // kept in the upload folder and served back by GET at the same address,
+    // which the client's "objectStorageEndpoint" names (<base>cos). A
+    // missing, wrong or expired signature is refused with 403.
     bool objectStorage = false;
     // The stand-in refuses every object (HTTP 503) from the start
     // (DevServer::setObjectStorageFailing changes it while running).
@@ -301,6 +302,10 @@ public:
     // Makes the object storage refuse every object (HTTP 503), or take
     // them again.
     void setObjectStorageFailing(bool failing);
+    // The object storage's key pair as the client unwraps it (id, secret),
+    // and the server's time its signatures are checked against.
+    std::pair<std::string, std::string> objectStorageCredential() const;
+    double now() const;
 
     // Gives the user a pay password (as typed; the client sends its MD5),
     // as the wallet's pay-password screens would. False when the server

@@ -489,6 +489,9 @@ nlohmann::json Service::configData() const {
         {"osType", options_.objectStorage ? "2" : "0"},
         {"bucketName", options_.objectStorage ? kObjectStorageBucket : ""},
         {"location", options_.objectStorage ? kObjectStorageRegion : ""},
+        // The stand-in's key pair, wrapped with the storage key.
+        {"accessKeyId", options_.objectStorage ? objectStorageKeys_.wrappedKeyId() : ""},
+        {"accessSecretKey", options_.objectStorage ? objectStorageKeys_.wrappedSecret() : ""},
         {"isOpenRegister", 1},
         {"isOpenSMSCode", options_.signUp.smsCodes ? 1 : 0},
         {"isOpenReceipt", 1},

@@ -2,6 +2,7 @@
 
 #include "ApiCall.h"
 #include "DevServer.h"
+#include "ObjectStorage.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -36,6 +37,8 @@ public:
     void setBaseUrl(std::string baseUrl) { baseUrl_ = std::move(baseUrl); }
     const std::string& baseUrl() const { return baseUrl_; }
     const std::string& uploadFolder() const { return uploadFolder_; }
+    // The object-storage stand-in's key pair (made once, at construction).
+    const ObjectStorageKeys& objectStorageKeys() const { return objectStorageKeys_; }
 
     // The data of the "config" reply.
     nlohmann::json configData() const;
@@ -103,6 +106,7 @@ private:
     EndpointTable endpoints_;
     std::string baseUrl_;
     std::string uploadFolder_;
+    ObjectStorageKeys objectStorageKeys_;
 };
 
 } // namespace devserver

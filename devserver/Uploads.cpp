@@ -7,6 +7,8 @@
 
 #include "ApiCall.h"
 #include "FileSystem.h"
+#include "Image.h"
+#include "Log.h"
 #include "Model.h"
 #include "PercentEncoding.h"
 #include "Service.h"
@@ -50,6 +52,23 @@ const char* listFor(std::string_view fileName) {
     for (const char* e : {"mp4", "mov", "qt", "avi", "mpg", "3gp", "mkv"})
         if (ext == e) return "videos";
     return "others";
+}
+
+// Thumbnails fit in this many pixels a side, and are at most half the
+// picture's size.
+constexpr int kThumbnailSide = 200;
+
+// A JPEG thumbnail of a picture, smaller than it on both sides; nullopt for
+// data that is no picture this server reads, or one too small to shrink.
+std::optional<std::string> thumbnailOf(const std::string& picture) {
+    const auto full = platform::Image::decode(picture, 1.0, platform::kFullViewBound);
+    if (!full || full->pixelWidth() < 2 || full->pixelHeight() < 2) return std::nullopt;
+    const int side = std::min(kThumbnailSide, std::max(full->pixelWidth(), full->pixelHeight()) / 2);
+    const auto small = platform::Image::decode(picture, 1.0, platform::PixelBound{side, side});
+    if (!small) return std::nullopt;
+    std::string jpeg = small->jpegData(0.7);
+    if (jpeg.empty()) return std::nullopt;
+    return jpeg;
 }
 
 // The uploading user: the token's when one is sent, else the "userId"
@@ -116,7 +135,20 @@ nlohmann::json uploadFiles(ApiCall& call) {
         const char* list = listFor(part.fileName);
         nlohmann::json entry = {{"oFileName", part.fileName}, {"oUrl", url}, {"status", 1},
                                 {"size", static_cast<int64_t>(part.content.size())}, {"userId", userId}};
-        if (std::string_view(list) == "images") entry["tUrl"] = url;
+        if (std::string_view(list) == "images") {
+            // A picture this server cannot read keeps its own address as the thumbnail's.
+            entry["tUrl"] = url;
+            if (const auto thumbnail = thumbnailOf(part.content)) {
+                const std::string thumbId = model::randomHex(16);
+                const std::string thumbFolder = call.service.uploadFolder() + "/files/" + thumbId;
+                written.trackFolder(thumbFolder);
+                written.write(thumbFolder, thumbFolder + "/thumbnail.jpg", *thumbnail);
+                entry["tUrl"] = base + "files/" + thumbId + "/thumbnail.jpg";
+            } else {
+                ZPLOG_INFO("devserver upload: {} is no picture this server shrinks; its thumbnail is itself",
+                           part.fileName);
+            }
+        }
         if (std::string_view(list) == "audios" || std::string_view(list) == "videos") entry["length"] = length;
         data[list].push_back(entry);
     }

@@ -9,25 +9,9 @@
 #include <iostream>
 #include <sstream>
 
-// GCC says that AddressSanitizer is on with __SANITIZE_ADDRESS__, clang
-// with __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZPCHAT_DEVSERVER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZPCHAT_DEVSERVER_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(ZPCHAT_DEVSERVER_ADDRESS_SANITIZER)
 // The captchas and the sample media draw text with Cairo, whose fontconfig
-// keeps the patterns it matched until exit and never frees them: without
-// this, a sanitizer build's command (send-samples, create-user) that did
-// its work would still exit with the leak checker's status. The checker
-// still reports whatever our code leaks.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-#endif
+// keeps the patterns it matched until exit: the graphics library (linked
+// for the upload thumbnails) tells a sanitizer build's leak checker so.
 
 int main(int argc, char** argv) {
     std::string error;

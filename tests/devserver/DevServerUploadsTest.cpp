@@ -2,7 +2,11 @@
 // addresses the client composes.
 
 #include "DevServerTestSupport.h"
+#include "CosSignature.h"
 #include "HttpClient.h"
+#include "Image.h"
+#include "PercentEncoding.h"
+#include "QV_VersionManageTool.h"
 #include "RunLoop.h"
 
 #include <gtest/gtest.h>
@@ -90,33 +94,78 @@ TEST_F(DevServerUploadsTest, AvatarsAreServedWhereTheClientLooksForThem) {
     EXPECT_EQ(got->body, jpeg);
 }
 
+TEST_F(DevServerUploadsTest, PicturesGetAThumbnailSmallerThanThemselves) {
+    const std::string picture =
+        platform::Image::solidColor(platform::Color::rgba(0.2, 0.5, 0.8), platform::Size(120, 80))->jpegData(0.9);
+    auto r = upload("upload/UploadServlet", "photo.jpg", picture, {{"userId", std::to_string(alice.userId)}});
+    ASSERT_EQ(r.kind, "success");
+    ASSERT_EQ(r.dict["images"].size(), 1u);
+    const auto& entry = r.dict["images"][0];
+    EXPECT_EQ(download(entry.value("oUrl", std::string())), picture);
+    const std::string tUrl = entry.value("tUrl", std::string());
+    EXPECT_NE(tUrl, entry.value("oUrl", std::string()));
+    const auto thumbnail = download(tUrl);
+    ASSERT_TRUE(thumbnail);
+    const auto image = platform::Image::decode(*thumbnail);
+    ASSERT_TRUE(image);
+    EXPECT_LT(image->pixelWidth(), 120);
+    EXPECT_LT(image->pixelHeight(), 80);
+    EXPECT_EQ(image->pixelWidth() * 80, image->pixelHeight() * 120) << "the picture's aspect is kept";
+
+    // What this server cannot read is its own thumbnail.
+    auto odd = upload("upload/UploadServlet", "odd.jpg", jpeg, {{"userId", std::to_string(alice.userId)}});
+    ASSERT_EQ(odd.kind, "success");
+    EXPECT_EQ(odd.dict["images"][0].value("tUrl", std::string()), odd.dict["images"][0].value("oUrl", std::string()));
+}
+
 } // namespace
 
-TEST_F(DevServerUploadsTest, TheObjectStorageStandInTakesOnlySignedPlainKeysAndCanBeMadeToFail) {
-    const auto put = [&](const std::string& path, bool signed_) {
+TEST_F(DevServerUploadsTest, TheObjectStorageStandInTakesOnlyValidlySignedPlainKeysAndCanBeMadeToFail) {
+    enum class Signing { None, Valid, WrongSecret, WrongKeyId, Expired };
+    std::optional<std::string> keyId, secret;
+    const auto put = [&](const std::string& path, Signing signing) {
         auto c = rawClient();
         httplib::Headers headers;
-        if (signed_) headers.emplace("Authorization", "q-sign-algorithm=sha1");
+        if (signing != Signing::None) {
+            platform::CosCredential credential{keyId, secret};
+            if (signing == Signing::WrongSecret) credential.secretKey = "not the secret";
+            if (signing == Signing::WrongKeyId) credential.secretId = "AKIDunknown";
+            auto start = static_cast<int64_t>(serverTime.load());
+            if (signing == Signing::Expired) start -= 2 * platform::CosV5SignatureCreator::kDefaultValiditySeconds;
+            platform::CosUrlRequest request{"PUT", platform::PercentEncoding::decode(path.substr(4)).value_or(""),
+                                            {{"Content-Type", "application/octet-stream"}}, {}};
+            const auto signature = platform::CosV5SignatureCreator(credential).signatureForRequest(
+                request, start, start + platform::CosV5SignatureCreator::kDefaultValiditySeconds);
+            if (signature) headers.emplace("Authorization", signature->authorization);
+        }
         auto r = c.Put(path.c_str(), headers, "object bytes", "application/octet-stream");
         return r ? r->status : 0;
     };
     // Off unless the server is started with it.
-    EXPECT_EQ(put("/cos/chat/1/a.bin", true), 404);
+    EXPECT_EQ(put("/cos/chat/1/a.bin", Signing::None), 404);
     auto options = serverOptions();
     options.objectStorage = true;
     startServer(options);
     const auto config = send("config", {});
     EXPECT_EQ(config.dict.value("isOpenOSStatus", 0), 1);
     EXPECT_EQ(config.dict.value("bucketName", std::string()), devserver::kObjectStorageBucket);
+    // The key pair comes wrapped, as the client unwraps it.
+    keyId = QV_VersionManageTool::unwrapStorageCredential(config.dict.value("accessKeyId", std::string()));
+    secret = QV_VersionManageTool::unwrapStorageCredential(config.dict.value("accessSecretKey", std::string()));
+    ASSERT_TRUE(keyId && secret);
+    EXPECT_FALSE(keyId->empty() || secret->empty());
 
-    for (const auto& [path, signed_, status] : std::vector<std::tuple<std::string, bool, int>>{
-             {"/cos/chat/1/a.bin", false, 403},
-             {"/cos/chat/1/.hidden", true, 400},
-             {"/cos/chat//a.bin", true, 400},
-             {"/cos/chat/%2E%2E/a.bin", true, 400},
-             {"/cos/chat/1/a.bin", true, 200}}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(put(path, signed_), status);
+    for (const auto& [path, signing, status] : std::vector<std::tuple<std::string, Signing, int>>{
+             {"/cos/chat/1/a.bin", Signing::None, 403},
+             {"/cos/chat/1/a.bin", Signing::WrongSecret, 403},
+             {"/cos/chat/1/a.bin", Signing::WrongKeyId, 403},
+             {"/cos/chat/1/a.bin", Signing::Expired, 403},
+             {"/cos/chat/1/.hidden", Signing::Valid, 400},
+             {"/cos/chat//a.bin", Signing::Valid, 400},
+             {"/cos/chat/%2E%2E/a.bin", Signing::Valid, 400},
+             {"/cos/chat/1/a.bin", Signing::Valid, 200}}) {
+        SCOPED_TRACE(path + " signing " + std::to_string(static_cast<int>(signing)));
+        EXPECT_EQ(put(path, signing), status);
     }
     auto c = rawClient();
     auto got = c.Get("/cos/chat/1/a.bin");
@@ -126,7 +175,7 @@ TEST_F(DevServerUploadsTest, TheObjectStorageStandInTakesOnlySignedPlainKeysAndC
     EXPECT_EQ(c.Get("/cos/chat/1/none.bin")->status, 404);
 
     dev->setObjectStorageFailing(true);
-    EXPECT_EQ(put("/cos/chat/1/b.bin", true), 503);
+    EXPECT_EQ(put("/cos/chat/1/b.bin", Signing::Valid), 503);
     dev->setObjectStorageFailing(false);
-    EXPECT_EQ(put("/cos/chat/1/b.bin", true), 200);
+    EXPECT_EQ(put("/cos/chat/1/b.bin", Signing::Valid), 200);
 }
