@@ -158,9 +158,11 @@ TEST_F(MsgLinkTest, AnOpenGroupIsEnteredOnTheServerJoinedAndOpened) {
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(room->isConnected) << "entered on the chat server";
     const std::string me = std::string(kLinkJid) + "@" + prosody().mucDomain() + "/" + kMe;
-    EXPECT_TRUE(std::any_of(owner->presences.begin(), owner->presences.end(),
-                            [&](const platform::XmlElement& p) { return p.from() == me; }))
-        << "the owner sees me come in";
+    // (The owner's copy of my presence may still be on its way.)
+    EXPECT_TRUE(runUntil([&] {
+        return std::any_of(owner->presences.begin(), owner->presences.end(),
+                           [&](const platform::XmlElement& p) { return p.from() == me; });
+    }, 10)) << "the owner sees me come in";
     const auto updates = http.requestsTo("/room/member/update");
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].formValue("roomId"), kLinkRoomId);
