@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace devserver {
 
@@ -38,6 +40,8 @@ struct RtmpConfig {
 // The application's address: "rtmp://host:port/live", followed by
 // "/<name>" to play a stream.
 std::string rtmpApplicationUrl(const std::string& host, int port);
+// The host and port of such an address, or nullopt for anything else.
+std::optional<std::pair<std::string, int>> rtmpApplicationAddress(const std::string& url);
 
 std::string rtmpConfigText(const RtmpConfig& config);
 // Writes the text to `path` with mode 0600; false when it cannot.
