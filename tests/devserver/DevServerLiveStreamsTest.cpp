@@ -71,6 +71,10 @@ TEST_F(DevServerLiveStreamsTest, PlayAddressCannotPublishAndThePublishAddressAdd
     EXPECT_NE(a.name, b.name);
     EXPECT_NE(keyOf(a), keyOf(b));
 
+    devserver::LiveStreams streams(kRtmpUrl);
+    EXPECT_EQ(streams.owner(streams.create(9).name), 9);
+    EXPECT_EQ(streams.owner(a.name), 0);
+
     devserver::DevServer without(options(""));
     EXPECT_THROW(without.createLiveStream(7), std::logic_error);
 }
