@@ -1,6 +1,8 @@
 #pragma once
 
+#include "LiveStreams.h"
 #include "ProsodyConfig.h"
+#include "RtmpConfig.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -115,6 +117,11 @@ struct Options {
     // The stand-in refuses every object (HTTP 503) from the start
     // (DevServer::setObjectStorageFailing changes it while running).
     bool objectStorageFails = false;
+    // The stack's RTMP server's application, "rtmp://127.0.0.1:PORT/live"
+    // (rtmpApplicationUrl): live streams are made with addresses there
+    // (LiveStreams.h), and its publish callback is answered (with
+    // archiveFeedSecret in its query). Empty: no live streams.
+    std::string rtmpUrl;
     // The stand-in SMS gateway prints each sent code on standard output,
     // for the person running the stack ("SMS to +86 138...: 123456"); the
     // codes are kept in the table sms_outbox either way.
@@ -158,12 +165,15 @@ struct SampleMessages {
 // What the command line of zpchat-devserver asks for: the server started
 // with `options`; with --write-prosody-config, the stack's Prosody
 // configuration written to options.prosodyConfig for those options; with
+// --write-rtmp-config DIR, the stack's RTMP server's configuration written
+// to DIR/nginx.conf (either or both, and nothing started); with
 // `create-user`, one account added to the server's data (and its Prosody).
 struct CommandLine {
     Options options;
     std::optional<ProsodyConfig> prosodyConfig;
     std::optional<NewUser> createUser;
     std::optional<SampleMessages> sendSamples;
+    std::optional<RtmpConfig> rtmpConfig;
 };
 
 // The command line of zpchat-devserver, or nullopt with a message in *error
@@ -306,6 +316,12 @@ public:
     // and the server's time its signatures are checked against.
     std::pair<std::string, std::string> objectStorageCredential() const;
     double now() const;
+
+    // A new live stream of that user on the RTMP server of options().rtmpUrl:
+    // its name, the play address every viewer may be given, and the publish
+    // address with its key, for the user alone. Throws std::logic_error
+    // without an RTMP server.
+    LiveStream createLiveStream(int64_t userId);
 
     // Gives the user a pay password (as typed; the client sends its MD5),
     // as the wallet's pay-password screens would. False when the server
