@@ -7,6 +7,7 @@
 #include "PercentEncoding.h"
 #include "ProsodyConfig.h"
 #include "PushGateway.h"
+#include "RtmpConfig.h"
 #include "Service.h"
 #include "TextUtf8.h"
 #include "Uploads.h"
@@ -35,6 +36,8 @@ struct DevServer::Impl {
     Options options;
     std::unique_ptr<Service> service;
     std::unique_ptr<PushGateway> pushes;
+    // Kept over stop() and start(), as the RTMP server keeps running.
+    std::unique_ptr<LiveStreams> liveStreams;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     // Set by the listening thread once its accept loop has ended.
@@ -201,12 +204,36 @@ struct DevServer::Impl {
         reply(res, answer);
     }
 
+    // nginx asks whether a publish may go on (RtmpConfig.h): any 2xx lets
+    // it, anything else makes nginx refuse it.
+    void serveRtmpPublishCheck(const httplib::Request& req, httplib::Response& res,
+                               const httplib::ContentReader& read) {
+        constexpr std::size_t kMaxBody = 16 * 1024;
+        const std::string& secret = options.archiveFeedSecret;
+        std::string body;
+        const bool complete = read([&](const char* data, std::size_t length) {
+            body.append(data, length);
+            return body.size() <= kMaxBody;
+        });
+        const bool fromStack = liveStreams && !secret.empty() && loopbackPeer(req.remote_addr) &&
+                               model::sameSecret(req.get_param_value("secret"), secret);
+        const auto fields = complete && fromStack ? platform::PercentEncoding::decodeForm(body) : std::nullopt;
+        const bool allowed = fields && liveStreams->publishAllowed(*fields);
+        if (!fromStack)
+            ZPLOG_WARN("devserver {}: refused, not the stack's RTMP server", kRtmpPublishCheckPath);
+        else if (options.logRequests)
+            ZPLOG_INFO("devserver {}: publish {}", kRtmpPublishCheckPath, allowed ? "accepted" : "refused");
+        res.status = allowed ? 200 : 403;
+        res.set_content(allowed ? "ok\n" : "refused\n", "text/plain; charset=utf-8");
+    }
+
     // Bodies are read here rather than by the HTTP library, whose own form
     // parsing stops at 8 KiB: every body is held to maxBodyBytes instead.
     void servePost(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
         const std::string path = pathOf(req);
         if (path == kArchiveFeedPath)
             return serveStackFeed(req, res, read, path, [this](const std::string& b) { return service->recordFeed(b); });
+        if (path == kRtmpPublishCheckPath) return serveRtmpPublishCheck(req, res, read);
         if (path == kOfflinePushPath)
             return serveStackFeed(req, res, read, path,
                                   [this](const std::string& b) { return pushes->pushOfflineMessage(b); });
@@ -273,7 +300,10 @@ struct DevServer::Impl {
     }
 };
 
-DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) { impl_->options = std::move(options); }
+DevServer::DevServer(Options options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+    if (!impl_->options.rtmpUrl.empty()) impl_->liveStreams = std::make_unique<LiveStreams>(impl_->options.rtmpUrl);
+}
 
 DevServer::~DevServer() { stop(); }
 
@@ -369,6 +399,11 @@ const Options& DevServer::options() const { return impl_->options; }
 
 bool DevServer::recordChatMessage(const ChatRecord& record) {
     return impl_->service ? impl_->service->recordChatMessage(record) : false;
+}
+
+LiveStream DevServer::createLiveStream(int64_t userId) {
+    if (!impl_->liveStreams) throw std::logic_error("devserver: live streams need an RTMP server (rtmpUrl)");
+    return impl_->liveStreams->create(userId);
 }
 
 bool DevServer::setPayPassword(int64_t userId, const std::string& payPassword) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LiveStreams.h"
 #include "ProsodyConfig.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -115,6 +116,11 @@ struct Options {
     // The stand-in refuses every object (HTTP 503) from the start
     // (DevServer::setObjectStorageFailing changes it while running).
     bool objectStorageFails = false;
+    // The stack's RTMP server's application, "rtmp://127.0.0.1:PORT/live"
+    // (rtmpApplicationUrl): live streams are made with addresses there
+    // (LiveStreams.h), and its publish callback is answered (with
+    // archiveFeedSecret in its query). Empty: no live streams.
+    std::string rtmpUrl;
     // The stand-in SMS gateway prints each sent code on standard output,
     // for the person running the stack ("SMS to +86 138...: 123456"); the
     // codes are kept in the table sms_outbox either way.
@@ -306,6 +312,12 @@ public:
     // and the server's time its signatures are checked against.
     std::pair<std::string, std::string> objectStorageCredential() const;
     double now() const;
+
+    // A new live stream of that user on the RTMP server of options().rtmpUrl:
+    // its name, the play address every viewer may be given, and the publish
+    // address with its key, for the user alone. Throws std::logic_error
+    // without an RTMP server.
+    LiveStream createLiveStream(int64_t userId);
 
     // Gives the user a pay password (as typed; the client sends its MD5),
     // as the wallet's pay-password screens would. False when the server

@@ -1,4 +1,5 @@
 #include "ProsodyServer.h"
+#include "ChildProcess.h"
 #include "TestPaths.h"
 #include "TestPatience.h"
 
@@ -36,22 +37,8 @@ constexpr double kStartTimeout = kPatienceSeconds;
 constexpr double kStopTimeout = kPatienceSeconds;
 constexpr double kProsodyctlTimeout = kPatienceSeconds;
 
-// Finds an executable in PATH; empty when there is none.
-std::string findExecutable(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-    std::stringstream in(dirs);
-    std::string dir;
-    while (std::getline(in, dir, ':')) {
-        if (dir.empty()) continue;
-        std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    return {};
-}
-
 std::string requireExecutable(const std::string& name) {
-    std::string found = findExecutable(name);
+    std::string found = zpchat::testing::findExecutable(name);
     if (found.empty())
         throw std::runtime_error("Prosody is not installed: no '" + name +
                                  "' in PATH (install the prosody package, see scripts/install-deps)");
@@ -66,49 +53,6 @@ std::string readFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// Runs `argv` with stdout and stderr appended to `outputFile`, in its own
-// process group, killed if this process dies. Returns the child's pid.
-// vfork: a copy of this process's page tables (a sanitizer build maps a
-// great deal) is the larger part of a fork's cost; the child only makes
-// system calls on values prepared here before it runs the program.
-pid_t spawn(const std::vector<std::string>& argv, const std::string& outputFile) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t parent = ::getpid();
-    const char* output = outputFile.c_str();
-
-    pid_t pid = ::vfork();
-    if (pid < 0) throw std::runtime_error(std::string("vfork failed: ") + std::strerror(errno));
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent) ::_exit(127);
-        int devnull = ::open("/dev/null", O_RDONLY);
-        if (devnull >= 0) ::dup2(devnull, 0);
-        int out = ::open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (out >= 0) {
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-        }
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::setpgid(pid, pid); // also done by the child; whichever runs first
-    return pid;
-}
-
-// Waits up to `seconds` for `pid`; true when it exited (status in *status).
-bool waitPid(pid_t pid, double seconds, int* status) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        pid_t r = ::waitpid(pid, status, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 std::string certificateFolderFor(const std::vector<std::string>& names) {
@@ -164,7 +108,7 @@ ProsodyServer::~ProsodyServer() {
     if (running()) {
         signalGroup(SIGKILL);
         int status = 0;
-        waitPid(pid_, kStopTimeout, &status);
+        zpchat::testing::waitForChild(pid_, kStopTimeout, &status);
         pid_ = -1;
     }
     if (::testing::Test::HasFailure()) {
@@ -219,11 +163,11 @@ void ProsodyServer::runProsodyctl(const std::vector<std::string>& args) const {
     std::vector<std::string> argv = {requireExecutable("prosodyctl"), "--config", configFile()};
     argv.insert(argv.end(), args.begin(), args.end());
     const std::string output = folder_.pathOf("prosodyctl.out");
-    pid_t pid = spawn(argv, output);
+    pid_t pid = zpchat::testing::spawnInGroup(argv, output);
     int status = 0;
-    if (!waitPid(pid, kProsodyctlTimeout, &status)) {
+    if (!zpchat::testing::waitForChild(pid, kProsodyctlTimeout, &status)) {
         ::kill(-pid, SIGKILL);
-        waitPid(pid, kStopTimeout, &status);
+        zpchat::testing::waitForChild(pid, kStopTimeout, &status);
         throw std::runtime_error("prosodyctl " + args.front() + " did not finish:\n" + readFile(output));
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
@@ -234,17 +178,7 @@ void ProsodyServer::addUser(const std::string& name, const std::string& password
     runProsodyctl({"register", name, options_.domain, password});
 }
 
-bool ProsodyServer::portAccepts() const {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port_));
-    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    ::close(fd);
-    return ok;
-}
+bool ProsodyServer::portAccepts() const { return zpchat::testing::loopbackPortAccepts(port_); }
 
 bool ProsodyServer::clientPortTaken(std::size_t offset) const {
     const std::string log = readFile(logFile());
@@ -263,7 +197,7 @@ void ProsodyServer::start() {
     if (running()) return;
     const std::size_t logOffset = readFile(logFile()).size();
     std::vector<std::string> argv = {requireExecutable("prosody"), "--config", configFile(), "-F"};
-    pid_ = spawn(argv, folder_.pathOf("prosody.out"));
+    pid_ = zpchat::testing::spawnInGroup(argv, folder_.pathOf("prosody.out"));
     paused_ = false;
 
     const auto deadline = Clock::now() + std::chrono::duration<double>(kStartTimeout);
@@ -296,7 +230,7 @@ void ProsodyServer::signalGroup(int sig) const {
 
 bool ProsodyServer::waitForExit(double seconds) {
     int status = 0;
-    if (!waitPid(pid_, seconds, &status)) return false;
+    if (!zpchat::testing::waitForChild(pid_, seconds, &status)) return false;
     pid_ = -1;
     paused_ = false;
     return true;
@@ -340,17 +274,7 @@ std::string ProsodyServer::logText() const {
     return text;
 }
 
-std::string ProsodyServer::logTail(std::size_t lines) const {
-    std::string text = logText();
-    std::size_t pos = text.size();
-    std::size_t seen = 0;
-    while (pos > 0 && seen <= lines) {
-        pos = text.rfind('\n', pos - 1);
-        if (pos == std::string::npos) return text;
-        ++seen;
-    }
-    return text.substr(pos);
-}
+std::string ProsodyServer::logTail(std::size_t lines) const { return zpchat::testing::lastLines(logText(), lines); }
 
 std::vector<ProsodyServer::AckBatch> ProsodyServer::ackBatches() const {
     std::vector<AckBatch> batches;

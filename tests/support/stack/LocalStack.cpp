@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Md5.h"
+#include "RtmpConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
             start();
             break;
         } catch (const std::runtime_error& e) {
-            const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_);
+            const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) ||
+                               dynamic_cast<const RtmpServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_);
             if (attempt == kStartAttempts || !taken) throw;
             // Nobody knows these ports yet: both servers move to others.
             stop();
@@ -85,6 +87,7 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
 
 void LocalStack::makeServers() {
     api_.reset();
+    rtmp_.reset();
     xmpp_.reset();
     ProsodyServer::Options x;
     x.logLevel = options_.xmppLogLevel;
@@ -92,6 +95,9 @@ void LocalStack::makeServers() {
                                               devserver::offlinePushUrl("127.0.0.1", apiPort_), xmppHttpPort_};
     x.startNow = false;
     xmpp_ = std::make_unique<ProsodyServer>(std::move(x));
+    if (options_.rtmp)
+        rtmp_ = std::make_unique<RtmpServer>(RtmpServer::Options{
+            devserver::rtmpPublishCheckUrl("127.0.0.1", apiPort_, secret_), /*startNow=*/false});
     api_ = std::make_unique<devserver::DevServer>(apiOptions());
 }
 
@@ -101,6 +107,7 @@ LocalStack::~LocalStack() {
     } catch (...) {
     }
     api_.reset();
+    rtmp_.reset();
     xmpp_.reset();
     if (::testing::Test::HasFailure()) {
         std::fprintf(stderr, "Local stack data kept for the failed test: %s\n", dataFolder().c_str());
@@ -126,6 +133,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.roomMessagesUrl = devserver::roomMessagesUrl("127.0.0.1", xmppHttpPort_);
     o.signUp = options_.signUp;
     o.objectStorage = options_.objectStorage;
+    if (rtmp_) o.rtmpUrl = rtmp_->applicationUrl();
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;
@@ -137,9 +145,11 @@ devserver::Options LocalStack::apiOptions() const {
 void LocalStack::start() {
     xmpp_->start();
     api_->start();
+    if (rtmp_) rtmp_->start();
 }
 
 void LocalStack::stop() {
+    if (rtmp_) rtmp_->stop();
     if (api_) api_->stop();
     if (xmpp_) xmpp_->stop();
 }
@@ -149,7 +159,12 @@ void LocalStack::restart() {
     start();
 }
 
-bool LocalStack::running() const { return api_->running() && xmpp_->running(); }
+bool LocalStack::running() const { return api_->running() && xmpp_->running() && (!rtmp_ || rtmp_->running()); }
+
+RtmpServer& LocalStack::rtmp() {
+    if (!rtmp_) throw std::logic_error("local stack: started without Options::rtmp");
+    return *rtmp_;
+}
 
 int64_t LocalStack::archivedCount() const {
     auto opened = platform::Database::open(data_.pathOf("devserver.sqlite"), platform::OpenMode::ReadOnly);

@@ -2,6 +2,7 @@
 
 #include "DevServer.h"
 #include "ProsodyServer.h"
+#include "RtmpServer.h"
 #include "TestPaths.h"
 
 #include <cstdint>
@@ -29,6 +30,10 @@
 //    is not online, for the API server's push service (PushGateway); and
 //    the rooms' messages (mod_zin_room_messages) that the API server hands
 //    it, with the same secret, after each room change it accepts.
+//
+// With Options::rtmp, the stack's RTMP server too (RtmpServer: nginx with
+// the RTMP module), whose publish callback the API server answers with the
+// same secret in its address; api().createLiveStream() makes streams there.
 //
 // The API server's port is picked free before Prosody is told it; when
 // another process takes it before the API server binds it, the first start
@@ -67,6 +72,9 @@ public:
         // api().objectStorageUrl() is its address, and
         // api().setObjectStorageFailing() makes it refuse objects.
         bool objectStorage = false;
+        // The RTMP server (off: most tests need no live stream and do not
+        // pay for an nginx).
+        bool rtmp = false;
         bool startNow = true;
     };
 
@@ -76,16 +84,18 @@ public:
     LocalStack& operator=(const LocalStack&) = delete;
 
     // Prosody first (the feed waits for the API server), then the API
-    // server. Throws std::runtime_error when either does not come up.
+    // server, then the RTMP server when there is one. Throws std::runtime_error when either does not come up.
     void start();
-    // The API server first, so no request of the feed is cut off, then
-    // Prosody.
+    // The RTMP server, the API server, so no request of the feed is cut
+    // off, then Prosody.
     void stop();
     void restart();
     bool running() const;
 
     devserver::DevServer& api() { return *api_; }
     ProsodyServer& xmpp() { return *xmpp_; }
+    // Only with Options::rtmp (std::logic_error otherwise).
+    RtmpServer& rtmp();
 
     // Where the client starts: the configuration address.
     std::string configUrl() const { return api_->configUrl(); }
@@ -121,7 +131,8 @@ public:
 
 private:
     devserver::Options apiOptions() const;
-    // Prosody (told the API server's port) and the API server, not started.
+    // Prosody and the RTMP server (told the API server's port) and the API
+    // server, not started.
     void makeServers();
 
     Options options_;
@@ -132,5 +143,6 @@ private:
     // Prosody's HTTP port, where the API server's room messages go.
     int xmppHttpPort_ = 0;
     std::unique_ptr<ProsodyServer> xmpp_;
+    std::unique_ptr<RtmpServer> rtmp_;
     std::unique_ptr<devserver::DevServer> api_;
 };
