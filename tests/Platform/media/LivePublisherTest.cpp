@@ -3,21 +3,17 @@
 // the debug information, and a broadcast read back by libavformat as the
 // RTMP server it is sent to.
 
-#include "AudioSession.h"
-#include "CaptureSession.h"
 #include "LiveBeautyFilter.h"
 #include "LivePreviewView.h"
-#include "LivePublisher.h"
+#include "LivePublisherTestSupport.h"
 #include "LiveStreamReader.h"
-#include "MediaAudioTestSupport.h"
-#include "MediaVideoTestSupport.h"
-#include "Microphone.h"
-#include "WavFile.h"
 
-#include <algorithm>
 #include <numeric>
 
+using mediatest::barAt;
+using mediatest::LivePublisherTest;
 using mediatest::looksLike;
+using mediatest::patternBar;
 using platform::CameraPosition;
 using platform::CaptureAuthorization;
 using platform::CaptureDevices;
@@ -27,79 +23,6 @@ using platform::LivePublisher;
 using platform::LiveState;
 
 namespace {
-
-class LivePublisherTest : public mediatest::VideoTest {
-protected:
-    void SetUp() override {
-        VideoTest::SetUp();
-        resetDevices();
-        CaptureDevices::shared().setAuthorizationStatus(CaptureMediaType::Video, CaptureAuthorization::Authorized);
-        CaptureDevices::shared().setAuthorizationStatus(CaptureMediaType::Audio, CaptureAuthorization::Authorized);
-        publisher = LivePublisher::create(platform::LiveAudioConfiguration::defaultConfiguration(),
-                                          platform::LiveVideoConfiguration::preset(2));
-        LivePublisher::Delegate delegate;
-        delegate.onStateChange = [this](LiveState state) { states.push_back(state); };
-        delegate.onDebugInfo = [this](const platform::LiveDebugInfo& info) { debugTexts.push_back(info.text()); };
-        publisher->setDelegate(std::move(delegate));
-        observation = publisher->observePictures([this](const platform::ImageRef& picture) {
-            if (picture) ++pictures;
-        });
-    }
-
-    void TearDown() override {
-        observation.reset();
-        publisher.reset();
-        resetDevices();
-        VideoTest::TearDown();
-    }
-
-    static void resetDevices() {
-        CaptureDevices::resetForTesting();
-        platform::AudioSession::shared().resetForTesting();
-        platform::Microphone::resetForTesting();
-    }
-
-    // Films `seconds` (a multiple of a tenth) on the clock, a tenth at a
-    // time, each tenth's three pictures awaited in the preview.
-    void film(double seconds) {
-        if (!started_) {
-            // Half a frame in, so that every tenth after holds three frames.
-            started_ = true;
-            advance(1.0 / 60);
-            ASSERT_TRUE(waitFor([&] { return pictures >= 1; }));
-        }
-        for (int step = 0; step < std::lround(seconds * 10); ++step) {
-            const int before = pictures;
-            advance(0.1);
-            ASSERT_TRUE(waitFor([&] { return pictures >= before + 3; })) << "at step " << step;
-        }
-    }
-
-    bool heard(LiveState state) {
-        return waitFor([&] { return std::find(states.begin(), states.end(), state) != states.end(); });
-    }
-
-    // The microphone hears a 1 kHz tone.
-    void hearTone() {
-        const std::string path = folder.pathOf("tone.wav");
-        ASSERT_TRUE(platform::writeWavFile(path, makeTone(48000, 2, 1, 1000, [](double) { return 0.5; })));
-        platform::Microphone::setSourcePath(path);
-    }
-
-    std::shared_ptr<LivePublisher> publisher;
-    std::shared_ptr<void> observation;
-    int pictures = 0;
-    std::vector<LiveState> states;
-    std::vector<std::string> debugTexts;
-
-private:
-    bool started_ = false;
-};
-
-// The middle of bar `bar` of the test pattern, in the preview's pixels.
-platform::Color barAt(const platform::Image& picture, int bar) {
-    return picture.pixel(picture.pixelWidth() * (2 * bar + 1) / 16, picture.pixelHeight() * 2 / 5);
-}
 
 TEST(LivePublisherPresetTest, TheDefaultsAreThoseOfTheAnchorsBroadcast) {
     const auto audio = platform::LiveAudioConfiguration::defaultConfiguration();
@@ -160,7 +83,7 @@ TEST_F(LivePublisherTest, ThePreviewShowsEachCameraAtTheOutputSize) {
     EXPECT_EQ(picture->pixelWidth(), 368);
     EXPECT_EQ(picture->pixelHeight(), 640);
     for (int bar = 0; bar < 8; ++bar)
-        EXPECT_TRUE(looksLike(barAt(*picture, bar), platform::cameraTestPatternColor((bar + 0.5) / 8, 0.4, 0)))
+        EXPECT_TRUE(looksLike(barAt(*picture, bar), patternBar(bar)))
             << "bar " << bar;
     PixelProbe probe(container->renderToImage(1.0));
     EXPECT_TRUE(looksLike(probe.at({11, 128}), Color::whiteColor()));
@@ -172,7 +95,7 @@ TEST_F(LivePublisherTest, ThePreviewShowsEachCameraAtTheOutputSize) {
     picture = publisher->currentPicture();
     ASSERT_TRUE(picture);
     for (int bar = 0; bar < 8; ++bar)
-        EXPECT_TRUE(looksLike(barAt(*picture, bar), platform::cameraTestPatternColor((7 - bar + 0.5) / 8, 0.4, 0)))
+        EXPECT_TRUE(looksLike(barAt(*picture, bar), patternBar(bar, true)))
             << "bar " << bar;
 
     publisher->setRunning(false);
