@@ -33,6 +33,9 @@ constexpr AVRational kVideoTimeBase{1, 1000};
 constexpr const char* kSendTimeout = "10000000";
 // A Sent event after this many pictures written.
 constexpr int64_t kSentEvery = 30;
+// Packets waiting for the network (some ten seconds of the stream) before
+// the connection counts as lost: a live stream cannot fall further behind.
+constexpr size_t kPacketsWaiting = 1000;
 
 std::string averror(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -224,6 +227,7 @@ public:
         if (done_) return; // failed: nobody writes them
         std::lock_guard lock(mutex_);
         for (auto& packet : packets) queue_.push_back(std::move(packet));
+        if (queue_.size() > kPacketsWaiting) overrun_ = true;
         wake_.notify_one();
     }
     // No more packets: the rest is written, then the stream closes.
@@ -240,7 +244,10 @@ public:
     bool done() const { return done_; }
 
 private:
-    static int interrupted(void* self) { return static_cast<Sender*>(self)->abandoned_.load() ? 1 : 0; }
+    static int interrupted(void* self) {
+        const auto* sender = static_cast<Sender*>(self);
+        return sender->abandoned_ || sender->overrun_ ? 1 : 0;
+    }
 
     void fail(const std::string& reason) {
         ZPLOG_WARN("live publisher: the stream to {} failed: {}", hostOf(url_), reason);
@@ -308,6 +315,11 @@ private:
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return finishing_ || !queue_.empty(); });
                 if (abandoned_) return;
+                if (overrun_) {
+                    lock.unlock();
+                    fail("the connection cannot keep up with the stream");
+                    return;
+                }
                 if (queue_.empty()) break; // finished and written
                 batch.swap(queue_);
             }
@@ -319,7 +331,8 @@ private:
                                      format->streams[index]->time_base);
                 result = av_interleaved_write_frame(format, packet.get());
                 if (result < 0) {
-                    if (!abandoned_) fail("the connection was lost (" + averror(result) + ")");
+                    if (overrun_) fail("the connection cannot keep up with the stream");
+                    else if (!abandoned_) fail("the connection was lost (" + averror(result) + ")");
                     return;
                 }
                 bytes_ += size;
@@ -344,6 +357,7 @@ private:
     Packets queue_;
     bool finishing_ = false;
     std::atomic<bool> abandoned_{false};
+    std::atomic<bool> overrun_{false};
     std::atomic<bool> done_{false};
     int64_t frames_ = 0;
     int64_t bytes_ = 0;
