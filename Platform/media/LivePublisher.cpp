@@ -186,14 +186,14 @@ void LivePublisher::startLive(const LiveStreamInfo& stream) {
                        stream.url[scheme.size() + 3] != '/';
     if ((scheme != "rtmp" && scheme != "rtmps") || !named) {
         ZPLOG_WARN("live publisher: refused a stream address that is not an rtmp one");
-        changeState(broadcast, LiveState::Error);
+        changeState(LiveState::Error);
         return;
     }
     host_ = url->host();
     broadcasting_ = true;
     broadcastStart_ = clockNow();
     capturedFrames_ = sentFrames_ = sentBytes_ = 0;
-    changeState(broadcast, LiveState::Pending);
+    changeState(LiveState::Pending);
     pipeline_->start(broadcast, stream.url, timeline());
 }
 
@@ -201,15 +201,14 @@ void LivePublisher::stopLive() {
     if (!broadcasting_) return;
     broadcasting_ = false;
     pipeline_->stop(broadcast_, false);
-    changeState(broadcast_, LiveState::Stopped);
+    changeState(LiveState::Stopped);
 }
 
-void LivePublisher::changeState(unsigned broadcast, LiveState state) {
+void LivePublisher::changeState(LiveState state) {
+    // Posted in order, so a broadcast's states come before the next one's.
     std::weak_ptr<LivePublisher> weak = weak_from_this();
-    RunLoop::main().post([weak, broadcast, state] {
-        auto self = weak.lock();
-        if (!self || self->broadcast_ != broadcast) return; // a later broadcast speaks now
-        self->deliverState(state);
+    RunLoop::main().post([weak, state] {
+        if (auto self = weak.lock()) self->deliverState(state);
     });
 }
 

@@ -162,8 +162,8 @@ private:
     void hear();
     void takeSound(double until);
     void handle(const livepublish::PipelineEvent& event);
-    // Tells the state on a later turn, unless another broadcast began.
-    void changeState(unsigned broadcast, LiveState state);
+    // Tells the state on a later turn.
+    void changeState(LiveState state);
     void deliverState(LiveState state);
     double clockNow() const;
     // Seconds since the session was made: the one timeline of its pictures

@@ -161,6 +161,18 @@ TEST_F(LivePublisherTest, AServerThatCannotBeReachedIsPendingThenAnError) {
     publisher->stopLive();
     advance(0.5);
     EXPECT_EQ(states, (std::vector<LiveState>{LiveState::Pending, LiveState::Error}));
+
+    // Stopped and started again at once: each broadcast's states in turn,
+    // the stopped one's failure unheard.
+    states.clear();
+    const std::string address = "rtmp://127.0.0.1:" + std::to_string(mediatest::freeLoopbackPort()) + "/live/room";
+    publisher->startLive({address});
+    publisher->stopLive();
+    publisher->startLive({address});
+    ASSERT_TRUE(heard(LiveState::Error));
+    loop().runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(states,
+              (std::vector<LiveState>{LiveState::Pending, LiveState::Stopped, LiveState::Pending, LiveState::Error}));
 }
 
 TEST_F(LivePublisherTest, TheDebugInformationNamesTheHostOnlyOnceASecondWhileOn) {
