@@ -235,6 +235,8 @@ TEST_F(LivePublisherTest, ABroadcastIsH264AndAacInFlvOverRtmp) {
     EXPECT_EQ(stream.audioBitRate, 64000);
     ASSERT_GT(stream.audioSeconds, 2.0);
     EXPECT_NEAR(double(stream.audioBytes) * 8 / stream.audioSeconds, 64000, 64000 * 0.25);
+    // The microphone's 1 kHz tone.
+    EXPECT_NEAR(stream.toneHz, 1000, 1000 * 0.03);
 }
 
 } // namespace

@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <arpa/inet.h>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,29 @@ void LiveStreamReader::run(const std::string& url, bool listen) {
             report_.audioBitRate = codec->bit_rate;
         }
     }
+    // The sound's decoder, for its tone.
+    AVCodecContext* decoder = nullptr;
+    if (audioIndex >= 0) {
+        const AVCodecParameters* parameters = input->streams[audioIndex]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+        decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
+        if (decoder && (avcodec_parameters_to_context(decoder, parameters) < 0 || avcodec_open2(decoder, codec, nullptr) < 0))
+            avcodec_free_context(&decoder);
+    }
+    AVFrame* sound = av_frame_alloc();
+    int64_t rises = 0, sounded = 0;
+    float previous = 0;
+    const auto hear = [&] {
+        while (decoder && sound && avcodec_receive_frame(decoder, sound) >= 0) {
+            if (sound->format != AV_SAMPLE_FMT_FLTP) continue;
+            const auto* left = reinterpret_cast<const float*>(sound->data[0]);
+            for (int i = 0; i < sound->nb_samples; ++i) {
+                if (std::fabs(left[i]) > 1e-3f) ++sounded;
+                rises += previous < 0 && left[i] >= 0;
+                previous = left[i];
+            }
+        }
+    };
     AVPacket* packet = av_packet_alloc();
     int64_t firstAudio = AV_NOPTS_VALUE, lastAudioEnd = 0;
     while (packet && av_read_frame(input, packet) >= 0) {
@@ -73,11 +97,15 @@ void LiveStreamReader::run(const std::string& url, bool listen) {
             if (firstAudio == AV_NOPTS_VALUE) firstAudio = packet->pts;
             report_.audioBytes += packet->size;
             lastAudioEnd = packet->pts + packet->duration;
+            if (decoder && avcodec_send_packet(decoder, packet) >= 0) hear();
         }
         av_packet_unref(packet);
     }
     if (audioIndex >= 0 && firstAudio != AV_NOPTS_VALUE)
         report_.audioSeconds = static_cast<double>(lastAudioEnd - firstAudio) * av_q2d(input->streams[audioIndex]->time_base);
+    if (sounded > 0 && report_.sampleRate > 0) report_.toneHz = double(rises) * report_.sampleRate / double(sounded);
+    av_frame_free(&sound);
+    avcodec_free_context(&decoder);
     av_packet_free(&packet);
     avformat_close_input(&input);
     done_ = true;

@@ -2,7 +2,7 @@
 
 // Reads a published live stream back with libavformat, on a thread of its
 // own, while the test's main loop drives the publisher: what the stream
-// holds (codecs, sizes, key frames, the sound's rate).
+// holds (codecs, sizes, key frames, the sound's rate and tone).
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +26,9 @@ struct LiveStreamReport {
     // The sound's bytes and its length in seconds, as read.
     int64_t audioBytes = 0;
     double audioSeconds = 0;
+    // The sound decoded: the first channel's frequency, from its rising
+    // zero crossings over its sounded samples (0 without sound).
+    double toneHz = 0;
     int videoPackets = 0;
     // The numbers of the video packets that are key frames.
     std::vector<int> keyFrames;
