@@ -5,6 +5,7 @@
 // state.
 
 #include "FileSystem.h"
+#include "Log.h"
 #include "LivePlayer.h"
 #include "LivePlayerView.h"
 #include "LivePublisherTestSupport.h"
@@ -12,6 +13,7 @@
 #include "UiTestDriver.h"
 
 #include <filesystem>
+#include <sstream>
 
 using mediatest::barAt;
 using mediatest::looksLike;
@@ -34,10 +36,29 @@ protected:
 
     void SetUp() override {
         LivePublisherTest::SetUp();
+        platform::setLogCapture(true);
         stream = stack.api().createLiveStream(7);
         // The back camera: not mirrored, the cheaper to film.
         publisher->setCaptureDevicePosition(CameraPosition::Back);
         publisher->setRunning(true);
+    }
+
+    void TearDown() override {
+        platform::setLogCapture(false);
+        LivePublisherTest::TearDown();
+    }
+
+    // The publisher's log lines name the server's host, never a stream's
+    // name or key.
+    void expectTheLogNamesTheHostOnly(const std::vector<std::string>& secrets) {
+        std::istringstream lines(platform::capturedLog());
+        std::string log;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("live publisher") != std::string::npos) log += line + "\n";
+        EXPECT_NE(log.find("live publisher"), std::string::npos) << log;
+        EXPECT_NE(log.find("127.0.0.1"), std::string::npos) << log;
+        EXPECT_EQ(log.find("rtmp://"), std::string::npos) << log;
+        for (const auto& secret : secrets) EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in " << log;
     }
 
     // Films a tenth at a time until `done` holds (at most `seconds`).
@@ -109,6 +130,7 @@ TEST_F(LivePublisherStackTest, APublishWithoutTheStreamsKeyIsAnError) {
         ASSERT_TRUE(heard(LiveState::Error)) << address;
         EXPECT_EQ(states, (std::vector<LiveState>{LiveState::Pending, LiveState::Error})) << address;
     }
+    expectTheLogNamesTheHostOnly({stream.name, otherKey});
 }
 
 TEST_F(LivePublisherStackTest, AKilledServerIsAnError) {
@@ -120,6 +142,8 @@ TEST_F(LivePublisherStackTest, AKilledServerIsAnError) {
     // that answers them ends the broadcast.
     EXPECT_TRUE(filmUntil([&] { return publisher->state() == LiveState::Error; }, 10));
     EXPECT_EQ(states, (std::vector<LiveState>{LiveState::Pending, LiveState::Started, LiveState::Error}));
+    const std::string key = stream.publishUrl.substr(stream.publishUrl.find("?key=") + 5);
+    expectTheLogNamesTheHostOnly({stream.name, key});
 }
 
 } // namespace
