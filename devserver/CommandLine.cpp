@@ -130,6 +130,13 @@ std::string usageText() {
            "                        \"objectStorageEndpoint\" to that address\n"
            "  --object-storage-fails 0|1\n"
            "                        the object storage refuses every object (default 0)\n"
+           "  --rtmp-url URL        the stack's RTMP server, rtmp://HOST:PORT/live: live streams\n"
+           "                        are made there and its publish callback is answered (with\n"
+           "                        --feed-secret-file; default: no live streams)\n"
+           "  --write-rtmp-config DIR\n"
+           "                        write the RTMP server's nginx configuration, DIR/nginx.conf\n"
+           "                        (its pid file and logs in DIR), for --rtmp-url and exit;\n"
+           "                        needs --feed-secret-file\n"
            "  --quiet               no line per request\n"
            "  --write-prosody-config\n"
            "                        write the stack's Prosody configuration to the\n"
@@ -167,6 +174,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::optional<std::string> apiKey;
     std::string settings = ZPCHAT_DEVSERVER_SETTINGS;
     bool writeProsodyConfig = false;
+    std::string rtmpConfigFolder;
     std::string feedSecretFile;
     int xmppHttpPort = 0;
     std::string prosodyModules;
@@ -231,6 +239,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             xmppHttpPort = static_cast<int>(number);
         } else if (arg == "--prosody-config") options.prosodyConfig = value;
         else if (arg == "--prosodyctl") options.prosodyctl = value;
+        else if (arg == "--rtmp-url") {
+            if (!rtmpApplicationAddress(value)) return bad();
+            options.rtmpUrl = value;
+        } else if (arg == "--write-rtmp-config") rtmpConfigFolder = value;
         else if (arg == "--token-lifetime") {
             if (!readNumber(value, 0, 1e10, &number)) return bad();
             options.tokenLifetime = number;
@@ -367,6 +379,18 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "create-user needs either --phone N or --account NAME";
         return std::nullopt;
     }
+    if ((creating || sending) && !rtmpConfigFolder.empty()) {
+        *error = "--write-rtmp-config goes with neither create-user nor send-samples";
+        return std::nullopt;
+    }
+    if (!options.rtmpUrl.empty() && options.archiveFeedSecret.empty()) {
+        *error = "--rtmp-url needs --feed-secret-file (the secret of its publish callback)";
+        return std::nullopt;
+    }
+    if (!rtmpConfigFolder.empty() && (options.rtmpUrl.empty() || options.port == 0)) {
+        *error = "--write-rtmp-config needs --rtmp-url, --feed-secret-file and a --port other than 0";
+        return std::nullopt;
+    }
     if (creating && writeProsodyConfig) {
         *error = "create-user and --write-prosody-config do not go together";
         return std::nullopt;
@@ -382,9 +406,18 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     }
     options.apiKey = *apiKey;
     if (xmppHttpPort > 0) options.roomMessagesUrl = roomMessagesUrl(options.xmppHost, xmppHttpPort);
-    CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt};
+    CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     if (creating) commandLine.createUser = newUser;
     if (sending) commandLine.sendSamples = samples;
+    if (!rtmpConfigFolder.empty()) {
+        const auto address = rtmpApplicationAddress(options.rtmpUrl);
+        RtmpConfig& config = commandLine.rtmpConfig.emplace();
+        config.writtenBy = "zpchat-devserver --write-rtmp-config for the local server stack";
+        config.folder = rtmpConfigFolder;
+        config.host = address->first;
+        config.port = address->second;
+        config.publishCheckUrl = rtmpPublishCheckUrl(options.host, options.port, options.archiveFeedSecret);
+    }
     if (writeProsodyConfig) {
         if (options.prosodyConfig.empty() || feedSecretFile.empty() || prosodyModules.empty() ||
             prosodyCertificates.empty()) {

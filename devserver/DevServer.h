@@ -2,6 +2,7 @@
 
 #include "LiveStreams.h"
 #include "ProsodyConfig.h"
+#include "RtmpConfig.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -164,12 +165,15 @@ struct SampleMessages {
 // What the command line of zpchat-devserver asks for: the server started
 // with `options`; with --write-prosody-config, the stack's Prosody
 // configuration written to options.prosodyConfig for those options; with
+// --write-rtmp-config DIR, the stack's RTMP server's configuration written
+// to DIR/nginx.conf (either or both, and nothing started); with
 // `create-user`, one account added to the server's data (and its Prosody).
 struct CommandLine {
     Options options;
     std::optional<ProsodyConfig> prosodyConfig;
     std::optional<NewUser> createUser;
     std::optional<SampleMessages> sendSamples;
+    std::optional<RtmpConfig> rtmpConfig;
 };
 
 // The command line of zpchat-devserver, or nullopt with a message in *error

@@ -33,6 +33,26 @@ std::string rtmpApplicationUrl(const std::string& host, int port) {
     return "rtmp://" + host + ":" + std::to_string(port) + "/live";
 }
 
+std::optional<std::pair<std::string, int>> rtmpApplicationAddress(const std::string& url) {
+    constexpr std::string_view scheme = "rtmp://", application = "/live";
+    if (url.size() <= scheme.size() + application.size() || url.rfind(scheme, 0) != 0 ||
+        url.compare(url.size() - application.size(), application.size(), application) != 0)
+        return std::nullopt;
+    const std::string authority = url.substr(scheme.size(), url.size() - scheme.size() - application.size());
+    const auto colon = authority.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == authority.size() || colon + 6 < authority.size())
+        return std::nullopt;
+    const std::string host = authority.substr(0, colon);
+    if (host.find_first_of("/?#@: ") != std::string::npos) return std::nullopt;
+    int port = 0;
+    for (char c : authority.substr(colon + 1)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        port = port * 10 + (c - '0');
+    }
+    if (port < 1 || port > 65535) return std::nullopt;
+    return std::make_pair(host, port);
+}
+
 std::string rtmpConfigText(const RtmpConfig& config) {
     const std::string& f = config.folder;
     std::ostringstream out;

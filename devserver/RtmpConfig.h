@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace devserver {
 
@@ -17,9 +19,10 @@ inline constexpr const char* kRtmpModulePath = "/usr/lib/nginx/modules/ngx_rtmp_
 // the one writer of it (scripts/run-server through zpchat-devserver
 // --write-rtmp-config, and the stack fixture RtmpServer).
 //
-// nginx runs in the foreground (daemon off) with one worker; its pid file,
-// error log and temporary folders are in `folder`; nothing is recorded and
-// there is no access log (a publish address holds its key). It listens on
+// nginx runs in the foreground (daemon off) with one worker; its pid file
+// and error log are in `folder`, and it writes nothing else (no HTTP
+// server, so no temporary folders); nothing is recorded and there is no
+// access log (a publish address holds its key). It listens on
 // host:port only, with one application, "live": anyone may play
 // rtmp://host:port/live/<name>; a publish is first posted to
 // publishCheckUrl, and only a 2xx answer lets it go on.
@@ -38,6 +41,8 @@ struct RtmpConfig {
 // The application's address: "rtmp://host:port/live", followed by
 // "/<name>" to play a stream.
 std::string rtmpApplicationUrl(const std::string& host, int port);
+// The host and port of such an address, or nullopt for anything else.
+std::optional<std::pair<std::string, int>> rtmpApplicationAddress(const std::string& url);
 
 std::string rtmpConfigText(const RtmpConfig& config);
 // Writes the text to `path` with mode 0600; false when it cannot.

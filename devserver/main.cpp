@@ -65,10 +65,17 @@ int main(int argc, char** argv) {
                     user->phone.empty() ? user->account.c_str() : user->phone.c_str());
         return 0;
     }
-    if (commandLine->prosodyConfig) {
-        if (devserver::writeProsodyConfig(*commandLine->prosodyConfig, options.prosodyConfig)) return 0;
-        std::fprintf(stderr, "zpchat-devserver: cannot write %s\n", options.prosodyConfig.c_str());
-        return 1;
+    if (commandLine->prosodyConfig || commandLine->rtmpConfig) {
+        if (commandLine->prosodyConfig && !devserver::writeProsodyConfig(*commandLine->prosodyConfig, options.prosodyConfig)) {
+            std::fprintf(stderr, "zpchat-devserver: cannot write %s\n", options.prosodyConfig.c_str());
+            return 1;
+        }
+        const auto& rtmp = commandLine->rtmpConfig;
+        if (rtmp && !devserver::writeRtmpConfig(*rtmp, rtmp->folder + "/nginx.conf")) {
+            std::fprintf(stderr, "zpchat-devserver: cannot write %s/nginx.conf\n", rtmp->folder.c_str());
+            return 1;
+        }
+        return 0;
     }
 
     // Ctrl-C and SIGTERM are taken by sigwait below, on this thread only.
@@ -93,12 +100,14 @@ int main(int argc, char** argv) {
                 "  downloads      %sfiles/..., %savatar/...\n"
                 "  XMPP           domain %s, %s:%d%s\n"
                 "  archive feed   %s\n"
+                "  live streams   %s\n"
                 "  data           %s\n"
                 "  SMS codes      %s\n",
                 server.configUrl().c_str(), server.baseUrl().c_str(), server.baseUrl().c_str(),
                 server.baseUrl().c_str(), server.baseUrl().c_str(), o.xmppDomain.c_str(), o.xmppHost.c_str(),
                 o.xmppPort, o.prosodyConfig.empty() ? " (accounts are not registered with XMPP)" : "",
                 o.archiveFeedSecret.empty() ? "off (no --feed-secret-file)" : server.archiveFeedUrl().c_str(),
+                o.rtmpUrl.empty() ? "off (no --rtmp-url)" : o.rtmpUrl.c_str(),
                 o.dataFolder.c_str(),
                 o.signUp.smsCodes ? "required to register by phone; each sent code is printed here"
                                   : "optional; each sent code is printed here");

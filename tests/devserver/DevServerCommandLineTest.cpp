@@ -1,13 +1,17 @@
-// zpchat-devserver --write-prosody-config: the stack's Prosody configuration
-// for the very options the server is started with (scripts/run-server).
+// zpchat-devserver --write-prosody-config and --write-rtmp-config: the
+// configurations of the stack's Prosody and RTMP server for the very options
+// the server is started with (scripts/run-server).
 
 #include "DevServer.h"
+#include "PercentEncoding.h"
 #include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +159,67 @@ TEST(DevServerCommandLineTest, SignUpSwitchesTakeTheirFlags) {
         args.insert(args.end(), {flag, value});
         EXPECT_FALSE(parsed(args, &error)) << flag << " " << value;
         EXPECT_NE(error.find("bad value"), std::string::npos) << error;
+    }
+}
+
+TEST(DevServerCommandLineTest, WritesTheRtmpServersConfigurationForItsOwnAddresses) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    constexpr const char* kSecret = "rtmp-callback-secret-of-the-tests";
+    constexpr const char* kRtmpUrl = "rtmp://127.0.0.1:19350/live";
+    const std::string secretFile = folder.write("feed.secret", std::string(kSecret) + "\n");
+    const std::vector<std::string> serve = {"--data",     folder.path(),       "--api-key", "k",
+                                            "--host",     "127.0.0.2",         "--port",    "18092",
+                                            "--rtmp-url", "rtmp://127.0.0.3:19351/live", "--feed-secret-file",
+                                            secretFile};
+    std::string error;
+    const auto server = parsed(serve, &error);
+    ASSERT_TRUE(server) << error;
+    EXPECT_EQ(server->options.rtmpUrl, "rtmp://127.0.0.3:19351/live");
+    EXPECT_FALSE(server->rtmpConfig);
+
+    std::vector<std::string> write = serve;
+    write.insert(write.end(), {"--write-rtmp-config", folder.pathOf("rtmp")});
+    const auto written = parsed(write, &error);
+    ASSERT_TRUE(written) << error;
+    ASSERT_TRUE(written->rtmpConfig);
+    const devserver::RtmpConfig& config = *written->rtmpConfig;
+    EXPECT_EQ(config.folder, folder.pathOf("rtmp"));
+    EXPECT_EQ(config.host, "127.0.0.3");
+    EXPECT_EQ(config.port, 19351);
+    EXPECT_EQ(config.publishCheckUrl, "http://127.0.0.2:18092/internal/rtmp/publish?secret=" +
+                                          platform::PercentEncoding::encode(kSecret));
+
+    const std::string file = folder.pathOf("nginx.conf");
+    ASSERT_TRUE(devserver::writeRtmpConfig(config, file));
+    EXPECT_EQ(zpchat::testing::fileMode(file) & 0777, 0600u);
+    std::ostringstream text;
+    text << std::ifstream(file).rdbuf();
+    for (const std::string& line : std::vector<std::string>{"listen 127.0.0.3:19351;", "access_log off;", "record off;", "live on;",
+                                   "on_publish \"" + config.publishCheckUrl + "\";",
+                                   "pid \"" + config.folder + "/nginx.pid\";"}) {
+        EXPECT_NE(text.str().find(line), std::string::npos) << line << "\n" << text.str();
+    }
+
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } refused[] = {
+        {"not rtmp", {"--rtmp-url", "http://127.0.0.1:1935/live", "--feed-secret-file", secretFile}},
+        {"no port", {"--rtmp-url", "rtmp://127.0.0.1/live", "--feed-secret-file", secretFile}},
+        {"a port too large", {"--rtmp-url", "rtmp://127.0.0.1:99999/live", "--feed-secret-file", secretFile}},
+        {"another application", {"--rtmp-url", "rtmp://127.0.0.1:1935/vod", "--feed-secret-file", secretFile}},
+        {"a stream name after it", {"--rtmp-url", "rtmp://127.0.0.1:1935/live/x", "--feed-secret-file", secretFile}},
+        {"no secret for the callback", {"--rtmp-url", kRtmpUrl}},
+        {"a configuration without the server", {"--write-rtmp-config", folder.pathOf("rtmp")}},
+        {"a configuration for any port",
+         {"--port", "0", "--rtmp-url", kRtmpUrl, "--feed-secret-file", secretFile, "--write-rtmp-config", "/x"}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"--data", folder.path(), "--api-key", "k"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_FALSE(parsed(args, &error));
+        EXPECT_FALSE(error.empty());
     }
 }
 

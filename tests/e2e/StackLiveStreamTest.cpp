@@ -239,6 +239,12 @@ TEST_F(StackLiveStreamTest, StreamPublishedWithItsKeyIsPlayedBackFromThePlayAddr
     ASSERT_NE(first, sent.end());
     ASSERT_GE(sent.end() - first, static_cast<std::ptrdiff_t>(kPlayedFrames));
     EXPECT_EQ(received, std::vector<std::string>(first, first + kPlayedFrames));
+
+    // The key is in no log, and the configuration that holds the stack's
+    // secret is the owner's alone.
+    const std::string key = stream.publishUrl.substr(stream.publishUrl.find("?key=") + 5);
+    EXPECT_EQ(stack.rtmp().logText().find(key), std::string::npos);
+    EXPECT_EQ(zpchat::testing::fileMode(stack.rtmp().configFile()) & 0777, 0600u);
 }
 
 TEST_F(StackLiveStreamTest, PublishWithoutTheStreamsOwnKeyIsRefused) {

@@ -89,7 +89,11 @@ void RtmpServer::start() {
             if (log.find("Address already in use", logOffset) != std::string::npos) throw PortTaken(reason);
             throw std::runtime_error(reason);
         }
-        if (zpchat::testing::loopbackPortAccepts(port_)) return;
+        // nginx writes its pid once it holds its sockets: another process
+        // may have taken the free port, so a connect alone says nothing.
+        if (std::stoll("0" + readText(folder_.pathOf("nginx.pid"))) == pid_ &&
+            zpchat::testing::loopbackPortAccepts(port_))
+            return;
         if (SteadyClock::now() >= deadline) {
             kill();
             throw std::runtime_error("nginx did not listen on 127.0.0.1:" + std::to_string(port_) + " in time; end of its log:\n" +
