@@ -73,23 +73,38 @@ public:
     ImageRef pictureAt(int64_t frameNumber, double) override {
         if (!frame_ || av_frame_make_writable(frame_.get()) < 0) return nullptr;
         const int w = frame_->width, h = frame_->height;
-        for (int y = 0; y < h; y += 2) {
-            // One pair of luma rows per chroma row.
+        // A pair of luma rows and its chroma row depend only on whether they
+        // lie in the bars or in the strip: each of the two is made once.
+        for (int band = 0; band < 2; ++band) {
+            Rows& rows = bands_[band];
+            rows.luma.resize(static_cast<size_t>(w));
+            rows.u.resize(static_cast<size_t>(w / 2));
+            rows.v.resize(static_cast<size_t>(w / 2));
+            const double y = band == 0 ? 0 : 15.0 / 16;
             for (int x = 0; x < w; x += 2) {
-                const Yuv c = yuvOf(cameraTestPatternColor((x + 0.5) / w, (y + 0.5) / h, frameNumber));
-                for (int dy = 0; dy < 2; ++dy) {
-                    uint8_t* luma = frame_->data[0] + static_cast<size_t>(y + dy) * frame_->linesize[0] + x;
-                    luma[0] = luma[1] = c.y;
-                }
-                frame_->data[1][static_cast<size_t>(y / 2) * frame_->linesize[1] + x / 2] = c.u;
-                frame_->data[2][static_cast<size_t>(y / 2) * frame_->linesize[2] + x / 2] = c.v;
+                const Yuv c = yuvOf(cameraTestPatternColor((x + 0.5) / w, y, frameNumber));
+                rows.luma[static_cast<size_t>(x)] = rows.luma[static_cast<size_t>(x) + 1] = c.y;
+                rows.u[static_cast<size_t>(x / 2)] = c.u;
+                rows.v[static_cast<size_t>(x / 2)] = c.v;
             }
+        }
+        for (int y = 0; y < h; y += 2) {
+            const Rows& rows = bands_[(y + 0.5) / h < 7.0 / 8 ? 0 : 1];
+            for (int dy = 0; dy < 2; ++dy)
+                std::memcpy(frame_->data[0] + static_cast<size_t>(y + dy) * frame_->linesize[0], rows.luma.data(),
+                            rows.luma.size());
+            std::memcpy(frame_->data[1] + static_cast<size_t>(y / 2) * frame_->linesize[1], rows.u.data(), rows.u.size());
+            std::memcpy(frame_->data[2] + static_cast<size_t>(y / 2) * frame_->linesize[2], rows.v.data(), rows.v.size());
         }
         return converter_.convert(*frame_);
     }
 
 private:
+    struct Rows {
+        std::vector<uint8_t> luma, u, v;
+    };
     double rate_;
+    Rows bands_[2]; // the bars, the strip
     std::unique_ptr<AVFrame, FrameFree> frame_;
     mediaframes::FrameConverter converter_;
 };
