@@ -49,6 +49,7 @@ struct DevServer::Impl {
     std::mutex silenceMutex;
     std::condition_variable silenceEnded;
     bool objectStorageSilent = false;
+    uint64_t silenceGeneration = 0;
     bool stopping = false;
     std::atomic<int> objectStorageHeld{0};
     std::atomic<bool> uploadServletRefusing{false};
@@ -114,8 +115,11 @@ struct DevServer::Impl {
         {
             std::unique_lock<std::mutex> lock(silenceMutex);
             if (objectStorageSilent && !stopping) {
+                // Released by the next end of the silence, even when a new
+                // one begins before this thread wakes.
+                const uint64_t silence = silenceGeneration;
                 ++objectStorageHeld;
-                silenceEnded.wait(lock, [this] { return !objectStorageSilent || stopping; });
+                silenceEnded.wait(lock, [this, silence] { return silenceGeneration != silence || stopping; });
                 --objectStorageHeld;
             }
             if (stopping) return refuse(503, "The object storage is stopping");
@@ -433,6 +437,7 @@ int DevServer::uploadServletRequests() const { return impl_->uploadServletReques
 void DevServer::setObjectStorageSilent(bool silent) {
     {
         std::lock_guard<std::mutex> lock(impl_->silenceMutex);
+        if (impl_->objectStorageSilent && !silent) ++impl_->silenceGeneration;
         impl_->objectStorageSilent = silent;
     }
     impl_->silenceEnded.notify_all();

@@ -189,6 +189,9 @@ TEST_F(OBSHanderToolBatchUploadTest, EachStoreFaultFallsBackToTheUploadServiceOn
             dev->setObjectStorageFailing(false);
             dev->setObjectStorageDropping(false);
             dev->setObjectStorageSilent(false);
+            // The upload the silent store held before has had its answer.
+            ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return dev->objectStorageHeld() == 0; },
+                                                           kPatienceSeconds));
             dev->setUploadServletRefusing(servletRefuses);
             c.fault(*dev);
             outcome = {};

@@ -265,8 +265,12 @@ TEST_F(DevServerUploadsTest, TheObjectStoreCanDropItsConnectionsOrHoldUploadsUnt
     auto status = answered.get_future();
     EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return dev->objectStorageHeld() == 1; }, kPatienceSeconds));
     EXPECT_EQ(status.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+    // Told to answer, it answers what it held, even when a new silence
+    // begins at once.
     dev->setObjectStorageSilent(false);
+    dev->setObjectStorageSilent(true);
     held.join();
+    dev->setObjectStorageSilent(false);
     EXPECT_EQ(status.get(), 200);
     EXPECT_EQ(dev->objectStorageHeld(), 0);
     EXPECT_EQ(rawClient().Get("/cos/chat/1/h.bin")->body, "object bytes");
