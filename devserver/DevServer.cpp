@@ -4,6 +4,7 @@
 #include "Geo.h"
 #include "Log.h"
 #include "Model.h"
+#include "ObjectStorage.h"
 #include "PercentEncoding.h"
 #include "ProsodyConfig.h"
 #include "PushGateway.h"
@@ -18,7 +19,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -43,6 +46,17 @@ struct DevServer::Impl {
     // Set by the listening thread once its accept loop has ended.
     std::atomic<bool> listenerDone{false};
     std::atomic<bool> objectStorageFailing{false};
+    std::atomic<bool> objectStorageDropping{false};
+    // Uploads wait while the store is silent, until it answers again or
+    // the server stops.
+    std::mutex silenceMutex;
+    std::condition_variable silenceEnded;
+    bool objectStorageSilent = false;
+    uint64_t silenceGeneration = 0;
+    bool stopping = false;
+    std::atomic<int> objectStorageHeld{0};
+    std::atomic<bool> uploadServletRefusing{false};
+    std::atomic<int> uploadServletRequests{0};
     int port = 0;
 
     void waitForAcceptLoop() const {
@@ -101,6 +115,25 @@ struct DevServer::Impl {
         };
         if (!options.objectStorage || path.rfind(kObjectStoragePath, 0) != 0) return refuse(404, "No such bucket");
         if (objectStorageFailing) return refuse(503, "The object storage is out of service");
+        {
+            std::unique_lock<std::mutex> lock(silenceMutex);
+            if (objectStorageSilent && !stopping) {
+                // Released by the next end of the silence, even when a new
+                // one begins before this thread wakes.
+                const uint64_t silence = silenceGeneration;
+                ++objectStorageHeld;
+                silenceEnded.wait(lock, [this, silence] { return silenceGeneration != silence || stopping; });
+                --objectStorageHeld;
+            }
+            if (stopping) return refuse(503, "The object storage is stopping");
+        }
+        if (objectStorageDropping) {
+            // The head goes out, then the connection closes before the body.
+            res.status = 200;
+            res.set_content_provider(
+                1, "text/plain", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         const std::string key = path.substr(std::string_view(kObjectStoragePath).size());
         std::map<std::string, std::string> headers;
         for (const auto& [name, value] : req.headers) headers.emplace(platform::asciiLowercase(name), value);
@@ -113,12 +146,36 @@ struct DevServer::Impl {
         }
         const auto file = objectFileFor(key);
         if (!file) return refuse(400, "The object key is not allowed");
-        const auto slash = file->find_last_of('/');
-        if (!platform::FileSystem::createDirectories(file->substr(0, slash)) ||
-            !platform::FileSystem::writeAtomically(*file, req.body))
-            return refuse(500, "The object cannot be stored");
+        std::vector<PictureOperation> operations;
+        if (const std::string header = req.get_header_value("Pic-Operations"); !header.empty()) {
+            auto parsed = pictureOperations(header, key);
+            if (const auto* refusal = std::get_if<std::string>(&parsed)) return refuse(400, *refusal);
+            operations = std::get<std::vector<PictureOperation>>(std::move(parsed));
+            for (const auto& operation : operations)
+                if (!objectFileFor(operation.key)) return refuse(400, "The thumbnail's key is not allowed");
+        }
+        if (!storeObject(*file, req.body)) return refuse(500, "The object cannot be stored");
         if (options.logRequests) ZPLOG_INFO("devserver PUT {}: {} bytes stored", path, req.body.size());
         res.status = 200;
+        if (operations.empty()) return;
+        std::vector<std::pair<std::string, std::size_t>> made;
+        for (const auto& operation : operations) {
+            const auto thumbnail = pictureThumbnail(req.body, operation.width, operation.height);
+            if (!thumbnail) {
+                ZPLOG_INFO("devserver PUT {}: no picture this server shrinks; no thumbnail", path);
+                continue;
+            }
+            if (!storeObject(*objectFileFor(operation.key), *thumbnail))
+                return refuse(500, "The thumbnail cannot be stored");
+            made.emplace_back(operation.key, thumbnail->size());
+        }
+        res.set_content(uploadResultXml(service->baseUrl() + "cos", key, made), "application/xml");
+    }
+
+    static bool storeObject(const std::string& file, const std::string& bytes) {
+        const auto slash = file.find_last_of('/');
+        return platform::FileSystem::createDirectories(file.substr(0, slash)) &&
+               platform::FileSystem::writeAtomically(file, bytes);
     }
 
     void serveGet(const httplib::Request& req, httplib::Response& res) {
@@ -296,6 +353,11 @@ struct DevServer::Impl {
             return;
         }
         if (path == PushGateway::kRegisterPath) return pushes->serveRegister(fields, res);
+        if (path == kUploadServletPath) {
+            ++uploadServletRequests;
+            if (uploadServletRefusing)
+                return reply(res, service->reply(code::kNotServed, "The upload service is out of service", nullptr));
+        }
         dispatch(res, path, std::move(fields), std::move(files));
     }
 };
@@ -346,6 +408,10 @@ void DevServer::start() {
         throw std::runtime_error("cannot listen on " + d.options.host + ":" + std::to_string(d.options.port));
     d.port = port;
     d.objectStorageFailing = d.options.objectStorageFails;
+    {
+        std::lock_guard<std::mutex> lock(d.silenceMutex);
+        d.stopping = false;
+    }
     d.pushes = std::make_unique<PushGateway>(*service);
     service->setBaseUrl("http://" + d.options.host + ":" + std::to_string(port) + "/");
     d.service = std::move(service);
@@ -368,8 +434,13 @@ void DevServer::stop() {
     // the loop would then never end): on a loaded machine the thread may
     // not have got there yet.
     d.waitForAcceptLoop();
-    // Streams wait for payloads; they end first.
+    // Streams wait for payloads; they end first, and so do held uploads.
     d.pushes->close();
+    {
+        std::lock_guard<std::mutex> lock(d.silenceMutex);
+        d.stopping = true;
+    }
+    d.silenceEnded.notify_all();
     d.http->stop();
     if (d.thread.joinable()) d.thread.join();
     d.http.reset();
@@ -389,6 +460,18 @@ std::string DevServer::baseUrl() const {
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
 std::string DevServer::objectStorageUrl() const { return baseUrl() + "cos"; }
 void DevServer::setObjectStorageFailing(bool failing) { impl_->objectStorageFailing = failing; }
+void DevServer::setObjectStorageDropping(bool dropping) { impl_->objectStorageDropping = dropping; }
+int DevServer::objectStorageHeld() const { return impl_->objectStorageHeld; }
+void DevServer::setUploadServletRefusing(bool refusing) { impl_->uploadServletRefusing = refusing; }
+int DevServer::uploadServletRequests() const { return impl_->uploadServletRequests; }
+void DevServer::setObjectStorageSilent(bool silent) {
+    {
+        std::lock_guard<std::mutex> lock(impl_->silenceMutex);
+        if (impl_->objectStorageSilent && !silent) ++impl_->silenceGeneration;
+        impl_->objectStorageSilent = silent;
+    }
+    impl_->silenceEnded.notify_all();
+}
 std::pair<std::string, std::string> DevServer::objectStorageCredential() const {
     const auto& keys = impl_->service->objectStorageKeys();
     return {keys.keyId(), keys.secret()};

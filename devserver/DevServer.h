@@ -21,6 +21,7 @@ inline constexpr const char* kObjectStorageBucket = "zpchat-local";
 inline constexpr const char* kObjectStorageRegion = "local";
 // Where the stand-in of the object storage takes and serves objects.
 inline constexpr const char* kObjectStoragePath = "cos/";
+inline constexpr const char* kUploadServletPath = "upload/UploadServlet";
 
 // Sign-up and sign-in switches, as the configuration reply names them.
 struct SignUpSwitches {
@@ -112,7 +113,9 @@ struct Options {
     // PUT to "cos/<key>" signed with it, within the signature's time, is
     // kept in the upload folder and served back by GET at the same address,
     // which the client's "objectStorageEndpoint" names (<base>cos). A
-    // missing, wrong or expired signature is refused with 403.
+    // missing, wrong or expired signature is refused with 403. A picture
+    // uploaded with a "Pic-Operations" header gets the thumbnails it asks
+    // for (ObjectStorage.h), named in the reply's XML.
     bool objectStorage = false;
     // The stand-in refuses every object (HTTP 503) from the start
     // (DevServer::setObjectStorageFailing changes it while running).
@@ -312,6 +315,18 @@ public:
     // Makes the object storage refuse every object (HTTP 503), or take
     // them again.
     void setObjectStorageFailing(bool failing);
+    // Makes the object storage drop the connection of every upload: the
+    // reply's head goes out, then the connection closes before its body.
+    void setObjectStorageDropping(bool dropping);
+    // Makes the object storage hold every upload unanswered until it is
+    // told to answer again (then the held ones go on as usual) or stops.
+    void setObjectStorageSilent(bool silent);
+    // Uploads the silent store holds now.
+    int objectStorageHeld() const;
+    // Makes "upload/UploadServlet" refuse every upload (the API's failure
+    // reply), or take them again; and how many it was sent since the start.
+    void setUploadServletRefusing(bool refusing);
+    int uploadServletRequests() const;
     // The object storage's key pair as the client unwraps it (id, secret),
     // and the server's time its signatures are checked against.
     std::pair<std::string, std::string> objectStorageCredential() const;

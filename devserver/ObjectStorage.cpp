@@ -7,11 +7,13 @@
 #include "Model.h"
 #include "TextUtf8.h"
 
+#include <nlohmann/json.hpp>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <charconv>
 #include <memory>
 
 namespace devserver {
@@ -68,7 +70,69 @@ std::optional<int64_t> wholeNumber(const std::string& text) {
     return std::stoll(text);
 }
 
+// A thumbnail side: empty is no bound (0), else 1 to 10000.
+std::optional<int> sideOf(std::string_view text) {
+    if (text.empty()) return 0;
+    int side = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), side);
+    if (error != std::errc() || end != text.data() + text.size() || side < 1 || side > 10000) return std::nullopt;
+    return side;
+}
+
+std::string xmlEscaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::variant<std::vector<PictureOperation>, std::string> pictureOperations(const std::string& header,
+                                                                           const std::string& key) {
+    const auto json = nlohmann::json::parse(header, nullptr, false);
+    if (!json.is_object() || !json.contains("rules") || !json["rules"].is_array() || json["rules"].empty())
+        return std::string("The picture operations name no rules");
+    const auto slash = key.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : key.substr(0, slash + 1);
+    constexpr std::string_view kThumbnail = "imageMogr2/thumbnail/";
+    std::vector<PictureOperation> operations;
+    for (const auto& rule : json["rules"]) {
+        if (!rule.is_object() || !rule.contains("fileid") || !rule["fileid"].is_string() || !rule.contains("rule") ||
+            !rule["rule"].is_string())
+            return std::string("A picture rule lacks its file id or rule");
+        const std::string fileId = rule["fileid"].get<std::string>();
+        const std::string text = rule["rule"].get<std::string>();
+        if (text.rfind(kThumbnail, 0) != 0) return "The picture rule is not supported: " + text;
+        const std::string size = text.substr(kThumbnail.size());
+        const auto x = size.find('x');
+        const auto width = x == std::string::npos ? std::nullopt : sideOf(std::string_view(size).substr(0, x));
+        const auto height = x == std::string::npos ? std::nullopt : sideOf(std::string_view(size).substr(x + 1));
+        if (!width || !height || (*width == 0 && *height == 0)) return "The thumbnail size is malformed: " + size;
+        const std::string target = fileId.rfind('/', 0) == 0 ? fileId.substr(1) : folder + fileId;
+        if (fileId.empty() || target == key) return std::string("The thumbnail's file id is not allowed");
+        operations.push_back({target, *width, *height});
+    }
+    return operations;
+}
+
+std::string uploadResultXml(const std::string& storageUrl, const std::string& key,
+                            const std::vector<std::pair<std::string, std::size_t>>& made) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UploadResult><OriginalInfo><Key>" +
+                      xmlEscaped(key) + "</Key><Location>" + xmlEscaped(storageUrl + "/" + key) +
+                      "</Location></OriginalInfo><ProcessResults>";
+    for (const auto& [thumbnail, size] : made)
+        xml += "<Object><Key>" + xmlEscaped(thumbnail) + "</Key><Location>" + xmlEscaped(storageUrl + "/" + thumbnail) +
+               "</Location><Format>jpg</Format><Size>" + std::to_string(size) + "</Size></Object>";
+    return xml + "</ProcessResults></UploadResult>\n";
+}
 
 ObjectStorageKeys::ObjectStorageKeys()
     : keyId_("AKID" + model::randomHex(16)), secret_(model::randomHex(20)),

@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace devserver {
@@ -43,5 +45,28 @@ private:
     std::string wrappedKeyId_;
     std::string wrappedSecret_;
 };
+
+// One thumbnail an upload asks for in its "Pic-Operations" header:
+//     {"is_pic_info": 0, "rules": [{"fileid": "t_a.jpg",
+//                                   "rule": "imageMogr2/thumbnail/200x200"}]}
+// A "fileid" starting with "/" is a key of the bucket, any other is put
+// next to the uploaded object. The thumbnail fits in `width` x `height`
+// (either 0: no bound that way).
+struct PictureOperation {
+    std::string key;
+    int width = 0;
+    int height = 0;
+};
+
+// The thumbnails the header asks for the object at `key`, or why the header
+// is refused (not JSON, no rules, a rule other than a thumbnail, a bad
+// size or file id).
+std::variant<std::vector<PictureOperation>, std::string> pictureOperations(const std::string& header,
+                                                                           const std::string& key);
+
+// The reply of an upload with picture operations: the object, and each
+// thumbnail made (its key and size in bytes) with its address.
+std::string uploadResultXml(const std::string& storageUrl, const std::string& key,
+                            const std::vector<std::pair<std::string, std::size_t>>& made);
 
 } // namespace devserver

@@ -54,23 +54,6 @@ const char* listFor(std::string_view fileName) {
     return "others";
 }
 
-// Thumbnails fit in this many pixels a side, and are at most half the
-// picture's size.
-constexpr int kThumbnailSide = 200;
-
-// A JPEG thumbnail of a picture, smaller than it on both sides; nullopt for
-// data that is no picture this server reads, or one too small to shrink.
-std::optional<std::string> thumbnailOf(const std::string& picture) {
-    const auto full = platform::Image::decode(picture, 1.0, platform::kFullViewBound);
-    if (!full || full->pixelWidth() < 2 || full->pixelHeight() < 2) return std::nullopt;
-    const int side = std::min(kThumbnailSide, std::max(full->pixelWidth(), full->pixelHeight()) / 2);
-    const auto small = platform::Image::decode(picture, 1.0, platform::PixelBound{side, side});
-    if (!small) return std::nullopt;
-    std::string jpeg = small->jpegData(0.7);
-    if (jpeg.empty()) return std::nullopt;
-    return jpeg;
-}
-
 // The uploading user: the token's when one is sent, else the "userId"
 // field, which must name an existing user (the client sends no token with
 // these uploads).
@@ -138,7 +121,7 @@ nlohmann::json uploadFiles(ApiCall& call) {
         if (std::string_view(list) == "images") {
             // A picture this server cannot read keeps its own address as the thumbnail's.
             entry["tUrl"] = url;
-            if (const auto thumbnail = thumbnailOf(part.content)) {
+            if (const auto thumbnail = pictureThumbnail(part.content)) {
                 const std::string thumbId = model::randomHex(16);
                 const std::string thumbFolder = call.service.uploadFolder() + "/files/" + thumbId;
                 written.trackFolder(thumbFolder);
@@ -239,6 +222,18 @@ int32_t roomHash(std::string_view jid) {
     uint32_t h = 0;
     for (unsigned char c : jid) h = 31u * h + (c == 0 ? 0u : c);
     return static_cast<int32_t>(h);
+}
+
+std::optional<std::string> pictureThumbnail(const std::string& picture, int width, int height) {
+    const auto full = platform::Image::decode(picture, 1.0, platform::kFullViewBound);
+    if (!full || full->pixelWidth() < 2 || full->pixelHeight() < 2) return std::nullopt;
+    const int half = std::max(full->pixelWidth(), full->pixelHeight()) / 2;
+    const auto side = [half](int bound) { return bound > 0 ? std::min(bound, half) : half; };
+    const auto small = platform::Image::decode(picture, 1.0, platform::PixelBound{side(width), side(height)});
+    if (!small) return std::nullopt;
+    std::string jpeg = small->jpegData(0.7);
+    if (jpeg.empty()) return std::nullopt;
+    return jpeg;
 }
 
 std::optional<std::string> storedFileFor(const std::string& uploadFolder, std::string_view path) {

@@ -17,6 +17,7 @@
 #include "RunLoop.h"
 #include "Uuid.h"
 #include "WorkerPool.h"
+#include "XmlElement.h"
 #include "ZPJsonRead.h"
 #include "ZPReply.h"
 #include "ZPServer+Live.h"
@@ -25,6 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <any>
 #include <cstdlib>
 #include <set>
@@ -115,12 +117,22 @@ void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef&
 }
 
 
+// What else a PUT to the store carries and waits for.
+struct OBSHanderToolPutOptions {
+    // A non-empty key reports the sending as upload progress under it.
+    std::string progressKey;
+    // Seconds without bytes taken or an answer before the store counts as
+    // failed (on the run loop's clock); 0: no limit.
+    double timeout = 0;
+    // The store's "Pic-Operations" header (thumbnails to make); empty: none.
+    std::string pictureOperations;
+};
+
 // Puts one object into the configured storage: signs the request, then
-// PUTs the bytes; `stored` or `storageError` (with the reason) runs on the
-// main loop. A non-empty `progressKey` reports the sending as upload
-// progress under that key.
+// PUTs the bytes; `stored` (with the reply's body) or `storageError` (with
+// the reason) runs on the main loop, one of them once.
 void obsHanderToolPut(const std::string& key, std::string bytes, const std::string& contentType,
-                      const std::string& progressKey, std::function<void()> stored,
+                      const OBSHanderToolPutOptions& options, std::function<void(const std::string&)> stored,
                       std::function<void(const std::string&)> storageError,
                       std::shared_ptr<OBSHanderToolUpload> upload = nullptr) {
     const auto& config = ZPServer::sharedServer().config;
@@ -131,49 +143,99 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
     urlRequest.method = "PUT";
     urlRequest.path = "/" + key;
     urlRequest.headers = {{"Content-Type", contentType}};
+    if (!options.pictureOperations.empty()) urlRequest.headers.emplace_back("Pic-Operations", options.pictureOperations);
+    // One end for the answer and the time-out alike; the watch restarts
+    // with every byte the store takes.
+    struct Watch {
+        bool ended = false;
+        platform::HttpRequestId request = 0;
+        platform::TimerRef timer;
+    };
+    auto watch = std::make_shared<Watch>();
+    const double timeout = options.timeout;
+    auto end = [watch] {
+        if (watch->ended) return false;
+        watch->ended = true;
+        if (watch->timer) watch->timer->invalidate();
+        watch->timer.reset();
+        return true;
+    };
+    auto rearm = [watch, timeout, end, storageError, upload] {
+        if (timeout <= 0 || watch->ended) return;
+        if (watch->timer) watch->timer->invalidate();
+        watch->timer = platform::RunLoop::main().postAfter(timeout, [watch, end, storageError, upload] {
+            if (!end()) return;
+            if (watch->request != 0) platform::HttpClient::shared().cancel(watch->request);
+            if (upload) upload->storageRequest = 0;
+            if (upload && upload->isCancelled()) return;
+            storageError("no answer within the time-out");
+        });
+    };
+    rearm();
     auto body = std::make_shared<std::string>(std::move(bytes));
     platform::CosServices::shared().requestSignature(
         fields, request, urlRequest,
-        [key, body, contentType, progressKey, stored, storageError, upload](
+        [key, body, contentType, options, stored, storageError, upload, watch, end, rearm](
             const std::optional<platform::CosSignature>& signature, const std::optional<platform::CosError>& error) {
             // The signer may answer on another thread: the upload starts on
             // the main loop.
-            platform::RunLoop::main().post([key, body, contentType, progressKey, stored, storageError, signature,
-                                            error, upload] {
-                if (upload && upload->isCancelled()) return;
+            platform::RunLoop::main().post([key, body, contentType, options, stored, storageError, signature, error,
+                                            upload, watch, end, rearm] {
+                if (watch->ended) return;
+                if (upload && upload->isCancelled()) {
+                    end();
+                    return;
+                }
                 if (!signature) {
+                    end();
                     storageError(error ? error->message : std::string("no signature"));
                     return;
                 }
                 auto put = platform::HttpRequest::postRaw(OBSHanderTool::objectUrl(key), *body, contentType);
                 put.method = "PUT";
                 put.headers.set("Authorization", signature->authorization);
+                if (!options.pictureOperations.empty()) put.headers.set("Pic-Operations", options.pictureOperations);
                 platform::HttpHandlers handlers;
-                handlers.onComplete = [stored, storageError, upload](const platform::HttpResponse& r) {
+                handlers.onComplete = [stored, storageError, upload, end](const platform::HttpResponse& r) {
                     if (upload) upload->storageRequest = 0;
+                    if (!end()) return;
                     if (!r.isSuccess()) {
                         storageError(r.error != platform::HttpError::None ? r.errorMessage
                                                                            : "status " + std::to_string(r.status));
                         return;
                     }
-                    stored();
+                    stored(r.body);
                 };
-                if (!progressKey.empty()) {
+                const std::string progressKey = options.progressKey;
+                handlers.onUploadProgress = [progressKey, rearm](int64_t sent, int64_t total) {
+                    rearm();
+                    if (progressKey.empty()) return;
                     // The same report the API client gives of its uploads.
-                    handlers.onUploadProgress = [progressKey](int64_t sent, int64_t total) {
-                        nlohmann::json progress = {
-                            {"completedUnitCount", sent},
-                            {"totalUnitCount", total},
-                            {"fractionCompleted",
-                             total > 0 ? static_cast<double>(sent) / static_cast<double>(total) : 0.0}};
-                        platform::post(zpserver::kUploadFileProgressNotification,
-                                       nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}});
-                    };
-                }
-                const auto id = platform::HttpClient::shared().start(std::move(put), std::move(handlers));
-                if (upload) upload->storageRequest = id;
+                    nlohmann::json progress = {
+                        {"completedUnitCount", sent},
+                        {"totalUnitCount", total},
+                        {"fractionCompleted",
+                         total > 0 ? static_cast<double>(sent) / static_cast<double>(total) : 0.0}};
+                    platform::post(zpserver::kUploadFileProgressNotification,
+                                   nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}});
+                };
+                watch->request = platform::HttpClient::shared().start(std::move(put), std::move(handlers));
+                if (upload) upload->storageRequest = watch->request;
             });
         });
+}
+
+// The thumbnail the store made, named in its reply ("<UploadResult>
+// <ProcessResults><Object><Key>"); empty when the reply names none.
+std::string obsHanderToolThumbnailKey(const std::string& reply) {
+    if (reply.find("<UploadResult") == std::string::npos) return {};
+    const auto result = platform::XmlElement::parse(reply);
+    const auto processed = result ? result->child("ProcessResults") : std::nullopt;
+    const auto object = processed ? processed->child("Object") : std::nullopt;
+    const auto key = object ? object->child("Key") : std::nullopt;
+    std::string text = key ? key->text() : std::string();
+    while (!text.empty() && text.front() == '/') text.erase(0, 1);
+    return text;
 }
 
 } // namespace
@@ -227,21 +289,44 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
         if (failed) failed();
         obsHanderToolApiUpload(userId, image, caller);
     };
-    obsHanderToolPut(avatarObjectKey(userId), image->jpegData(kAvatarJpegQuality), "image/jpeg", std::string(),
-                     [success] {
+    obsHanderToolPut(avatarObjectKey(userId), image->jpegData(kAvatarJpegQuality), "image/jpeg", {},
+                     [success](const std::string&) {
                          if (success) success(1);
                      },
                      fallBack);
 }
 
-std::string OBSHanderTool::chatFileObjectKey(const std::string& userId, const std::string& fileName) {
-    return "chat/" + platform::PercentEncoding::encodePathComponent(userId) + "/" +
+namespace {
+
+// "<folder>/<user id>/<16 random hex>/<name>".
+std::string obsHanderToolObjectKey(const std::string& folder, const std::string& userId, const std::string& fileName) {
+    return folder + "/" + platform::PercentEncoding::encodePathComponent(userId) + "/" +
            platform::Uuid::randomLowercase().substr(0, 16) + "/" + platform::PercentEncoding::encodePathComponent(fileName);
+}
+
+} // namespace
+
+std::string OBSHanderTool::chatFileObjectKey(const std::string& userId, const std::string& fileName) {
+    return obsHanderToolObjectKey("chat", userId, fileName);
 }
 
 std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::handleUploadFile(
     const std::string& path, const std::optional<std::string>& validTime, const std::string& key,
     const std::weak_ptr<ZPServerResult>& toView, FileSuccess success, FileFailed failed) {
+    return uploadFile(path, validTime, key, toView, FileOptions{},
+                      [key, success](const StoredFile& stored) {
+                          if (success) success(1, stored.url, stored.fileName, key);
+                      },
+                      std::move(failed));
+}
+
+std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::uploadFile(const std::string& path,
+                                                               const std::optional<std::string>& validTime,
+                                                               const std::string& key,
+                                                               const std::weak_ptr<ZPServerResult>& toView,
+                                                               const FileOptions& options,
+                                                               std::function<void(const StoredFile&)> stored,
+                                                               FileFailed failed) {
     auto upload = std::make_shared<OBSHanderToolUpload>();
     const bool usable = !path.empty() && platform::FileSystem::exists(path) && !platform::FileSystem::isDirectory(path) &&
                         platform::FileSystem::isPathInside(platform::AppPaths::home(), path);
@@ -267,22 +352,224 @@ std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::handleUploadFile(
         apiUpload();
     };
     const auto& myself = ZPServer::sharedServer().myself;
-    const std::string objectKey = chatFileObjectKey(myself ? myself->userId : std::string("0"), fileName);
+    const std::string objectKey =
+        obsHanderToolObjectKey(options.folder, myself ? myself->userId : std::string("0"), fileName);
+    OBSHanderToolPutOptions put;
+    put.progressKey = key;
+    put.timeout = options.storageTimeout;
+    if (options.thumbnail) {
+        // Next to the picture, as a JPEG: "t_<name without extension>.jpg".
+        std::string stem = objectKey.substr(objectKey.find_last_of('/') + 1);
+        if (const auto dot = stem.find_last_of('.'); dot != std::string::npos && dot > 0) stem.erase(dot);
+        const std::string side = std::to_string(kThumbnailSide);
+        put.pictureOperations =
+            nlohmann::json{{"is_pic_info", 0},
+                           {"rules", nlohmann::json::array({{{"fileid", "t_" + stem + ".jpg"},
+                                                             {"rule", "imageMogr2/thumbnail/" + side + "x" + side}}})}}
+                .dump();
+    }
     // Large files are read off the main loop.
     platform::WorkerPool::shared().submit<std::optional<std::string>>(
         [path] { return platform::FileSystem::readFile(path); },
-        [objectKey, fileName, key, success, fallBack, upload](std::optional<std::string> bytes) {
+        [objectKey, fileName, put, stored, fallBack, upload](std::optional<std::string> bytes) {
             if (upload->isCancelled()) return;
             if (!bytes) {
                 fallBack("the file cannot be read");
                 return;
             }
-            obsHanderToolPut(objectKey, std::move(*bytes), QV_ZPConnection::getUploadDataMimeType(fileName), key,
-                             [objectKey, fileName, key, success, upload] {
+            obsHanderToolPut(objectKey, std::move(*bytes), QV_ZPConnection::getUploadDataMimeType(fileName), put,
+                             [objectKey, fileName, stored, upload](const std::string& reply) {
                                  if (upload->isCancelled()) return;
-                                 if (success) success(1, OBSHanderTool::objectUrl(objectKey), fileName, key);
+                                 const std::string thumbnail = obsHanderToolThumbnailKey(reply);
+                                 if (stored)
+                                     stored({OBSHanderTool::objectUrl(objectKey),
+                                             thumbnail.empty() ? std::string() : OBSHanderTool::objectUrl(thumbnail),
+                                             fileName});
                              },
                              fallBack, upload);
         });
     return upload;
+}
+
+namespace {
+
+// A post's media going up one file after the other. It keeps itself (in
+// live()) until it has reported; it is also the receiver of each file's
+// fallback to the API's upload.
+class OBSHanderToolBatch : public ZPServerResult, public std::enable_shared_from_this<OBSHanderToolBatch> {
+public:
+    struct Item {
+        std::string path;
+        std::string list; // "images", "audios" or "videos"
+        int64_t size = 0;
+    };
+
+    OBSHanderToolBatch(std::vector<Item> items, OBSHanderTool::BatchSuccess success, OBSHanderTool::BatchFailed failed,
+                       OBSHanderTool::BatchProgress progress)
+        : items_(std::move(items)), success_(std::move(success)), failed_(std::move(failed)),
+          progress_(std::move(progress)), id_(platform::Uuid::randomLowercase()) {
+        for (const auto& item : items_) total_ += item.size;
+    }
+
+    void start() {
+        live().insert(shared_from_this());
+        // The progress of the file now going up, on either road: both
+        // report it under the file's key.
+        std::weak_ptr<OBSHanderToolBatch> weak = weak_from_this();
+        progressObserver_ = platform::observe(zpserver::kUploadFileProgressNotification,
+                                              [weak](const nlohmann::json& report) {
+                                                  if (auto self = weak.lock()) self->heard(report);
+                                              });
+        platform::RunLoop::main().post([self = shared_from_this()] { self->next(); });
+    }
+
+    // ---- the fallback's answer
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json& dict,
+                                     const nlohmann::json&) override {
+        for (const char* list : {"images", "audios", "videos", "others"}) {
+            const auto it = dict.find(list);
+            if (it == dict.end() || !it->is_array()) continue;
+            for (const auto& entry : *it) {
+                if (!entry.is_object() || ZPServer::integerValue(entry.value("status", nlohmann::json())) != 1) continue;
+                const std::string url = entry.value("oUrl", std::string());
+                if (url.empty()) continue;
+                stored({url, entry.value("tUrl", std::string()), entry.value("oFileName", std::string())});
+                return;
+            }
+        }
+        fail("the upload service stored nothing");
+    }
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&, const nlohmann::json&) override {
+        fail("the upload service refused the file");
+        return 1;
+    }
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&, const ZPConnectionError&) override {
+        fail("the upload service could not be reached");
+        return 1;
+    }
+
+private:
+    static std::set<std::shared_ptr<OBSHanderToolBatch>>& live() {
+        static std::set<std::shared_ptr<OBSHanderToolBatch>> batches;
+        return batches;
+    }
+
+    std::string keyOf(std::size_t index) const { return "circle-" + id_ + "-" + std::to_string(index); }
+
+    void next() {
+        if (ended_) return;
+        if (index_ == items_.size()) {
+            finish();
+            return;
+        }
+        const Item& item = items_[index_];
+        OBSHanderTool::FileOptions options;
+        options.folder = "circle";
+        options.storageTimeout = OBSHanderTool::kBatchStorageTimeoutSeconds;
+        options.thumbnail = item.list == "images";
+        std::weak_ptr<OBSHanderToolBatch> weak = weak_from_this();
+        const std::size_t index = index_;
+        OBSHanderTool::uploadFile(
+            item.path, std::nullopt, keyOf(index), weak, options,
+            [weak, index](const OBSHanderTool::StoredFile& file) {
+                auto self = weak.lock();
+                if (self && self->index_ == index) self->stored(file);
+            },
+            [weak, index](OBSHanderTool::FileFailure why, const std::string&) {
+                auto self = weak.lock();
+                // After a storage error the API's upload follows; its answer
+                // comes to this batch.
+                if (self && self->index_ == index && why == OBSHanderTool::FileFailure::MissingFile)
+                    self->fail("a file is missing");
+            });
+    }
+
+    void stored(const OBSHanderTool::StoredFile& file) {
+        if (ended_) return;
+        const Item& item = items_[index_];
+        nlohmann::json entry = {{"oFileName", file.fileName}, {"oUrl", file.url}};
+        if (item.list == "images") entry["tUrl"] = file.thumbnailUrl.empty() ? file.url : file.thumbnailUrl;
+        entry["status"] = "1";
+        result_[item.list].push_back(std::move(entry));
+        done_ += item.size;
+        report(done_);
+        ++index_;
+        next();
+    }
+
+    void heard(const nlohmann::json& report) {
+        if (ended_ || index_ >= items_.size() || report.value("file", std::string()) != keyOf(index_)) return;
+        const auto progress = report.find("uploadProgress");
+        if (progress == report.end() || !progress->is_object()) return;
+        const double fraction = std::clamp(progress->value("fractionCompleted", 0.0), 0.0, 1.0);
+        this->report(done_ + static_cast<int64_t>(fraction * static_cast<double>(items_[index_].size)));
+    }
+
+    // Reports only growth (a fallback starts its file again from 0).
+    void report(int64_t sent) {
+        if (sent <= reported_ && reportedAny_) return;
+        reported_ = std::max(reported_, sent);
+        reportedAny_ = true;
+        if (progress_) progress_(reported_, total_);
+    }
+
+    void finish() {
+        auto keep = end();
+        if (!keep) return;
+        if (!reportedAny_) report(total_);
+        if (success_) success_(1, result_);
+    }
+
+    void fail(const std::string& why) {
+        auto keep = end();
+        if (!keep) return;
+        ZPLOG_WARN("post media upload: {}; nothing more is uploaded", why);
+        if (failed_) failed_();
+    }
+
+    // Ends the batch once: it leaves live() (the caller holds it until its
+    // handler has run) and hears no more progress. Null when already ended.
+    std::shared_ptr<OBSHanderToolBatch> end() {
+        if (ended_) return nullptr;
+        ended_ = true;
+        progressObserver_.reset();
+        auto self = shared_from_this();
+        live().erase(self);
+        return self;
+    }
+
+    std::vector<Item> items_;
+    OBSHanderTool::BatchSuccess success_;
+    OBSHanderTool::BatchFailed failed_;
+    OBSHanderTool::BatchProgress progress_;
+    std::string id_;
+    std::size_t index_ = 0;
+    int64_t total_ = 0;
+    int64_t done_ = 0;
+    int64_t reported_ = 0;
+    bool reportedAny_ = false;
+    bool ended_ = false;
+    nlohmann::json result_ = nlohmann::json::object();
+    platform::ObserverToken progressObserver_;
+};
+
+} // namespace
+
+void OBSHanderTool::handleUploadFile(const std::vector<std::string>& images, const std::optional<std::string>& audio,
+                                     const std::optional<std::string>& video, const std::optional<std::string>& file,
+                                     int type, const std::optional<std::string>& validTime, int timeLen,
+                                     const std::weak_ptr<ZPServerResult>&, BatchSuccess success, BatchFailed failed,
+                                     BatchProgress progress) {
+    if (file && !file->empty()) ZPLOG_INFO("post media upload: the file {} is not sent this way", *file);
+    ZPLOG_DEBUG("post media upload: type {}, validity {}, length {} are not used", type, validTime.value_or("-1"),
+                timeLen);
+    std::vector<OBSHanderToolBatch::Item> items;
+    auto add = [&items](const std::string& path, const char* list) {
+        items.push_back({path, list, static_cast<int64_t>(platform::FileSystem::fileSize(path).value_or(0))});
+    };
+    for (const auto& image : images) add(image, "images");
+    if (audio && !audio->empty()) add(*audio, "audios");
+    if (video && !video->empty()) add(*video, "videos");
+    std::make_shared<OBSHanderToolBatch>(std::move(items), std::move(success), std::move(failed), std::move(progress))
+        ->start();
 }

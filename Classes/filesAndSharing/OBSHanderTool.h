@@ -3,11 +3,14 @@
 #include "Image.h"
 #include "ZPServerResult.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // A chat file's upload in flight: cancel() ends it (the object store's
 // request is stopped, the API fallback's answer dropped) and no handler of
@@ -85,9 +88,69 @@ public:
     // The key of a new chat file: "chat/<user id>/<16 random hex>/<name>".
     static std::string chatFileObjectKey(const std::string& userId, const std::string& fileName);
 
+    // ---- a post's media ----------------------------------------------------
+    // The upload result: code 1 and {"images": [...], "audios": [...],
+    // "videos": [...]}, each list only when that media was given.
+    using BatchSuccess = std::function<void(int code, const nlohmann::json& result)>;
+    using BatchFailed = std::function<void()>;
+    // Bytes sent over the whole batch, and the sum of the file sizes.
+    using BatchProgress = std::function<void(int64_t sent, int64_t total)>;
+    // Seconds the object store may stay silent (no bytes taken, no answer)
+    // before a file of a batch goes to the API's upload instead.
+    static constexpr double kBatchStorageTimeoutSeconds = 30;
+
+    // Uploads a post's media one file after the other through the single
+    // file upload: the image files in order, then the voice, then the video,
+    // to the object store under "circle/<user id>/<random>/<name>" (pictures
+    // with a thumbnail the store makes), each falling back on its own to the
+    // API's "upload/UploadServlet" after a refusal, a 5xx, a dropped
+    // connection or kBatchStorageTimeoutSeconds of silence on the run loop's
+    // clock. When every file is stored `success` runs once with code 1 and
+    // the result: per image "oFileName", "oUrl", "tUrl" (the thumbnail's
+    // address, else the picture's own), "status" "1"; per voice and video
+    // "oFileName", "oUrl", "status" "1". When a file is missing or its
+    // fallback fails too, `failed` runs once and nothing more is uploaded.
+    // `progress` hears the bytes sent over the batch, only growing, ending
+    // at the total. The file argument is not uploaded; the type, validity
+    // and length are not used (the fallback sends validity "-1"); `toView`
+    // hears nothing: the results go to the handlers alone, never before
+    // this returns. Nothing to upload succeeds with an empty result.
+    static void handleUploadFile(const std::vector<std::string>& images, const std::optional<std::string>& audio,
+                                 const std::optional<std::string>& video, const std::optional<std::string>& file,
+                                 int type, const std::optional<std::string>& validTime, int timeLen,
+                                 const std::weak_ptr<ZPServerResult>& toView, BatchSuccess success,
+                                 BatchFailed failed, BatchProgress progress = nullptr);
+
     static bool isObjectStorageConfigured();
     // "avatar/o/<id mod 10000>/<id>.jpg", as the avatars are read.
     static std::string avatarObjectKey(const std::string& userId);
     // Where an object is put: the endpoint and the key.
     static std::string objectUrl(const std::string& objectKey);
+
+    // A file the single-file upload stored: its address, its thumbnail's
+    // (empty when none was made) and its name.
+    struct StoredFile {
+        std::string url;
+        std::string thumbnailUrl;
+        std::string fileName;
+    };
+    struct FileOptions {
+        // The first folder of the object's key.
+        std::string folder = "chat";
+        // Seconds of the store's silence before the fallback; 0: none.
+        double storageTimeout = 0;
+        // Asks the store for a thumbnail of a picture.
+        bool thumbnail = false;
+    };
+    // The single-file upload with these options; the chat's call is this
+    // with the defaults.
+    static std::shared_ptr<OBSHanderToolUpload> uploadFile(const std::string& path,
+                                                           const std::optional<std::string>& validTime,
+                                                           const std::string& key,
+                                                           const std::weak_ptr<ZPServerResult>& toView,
+                                                           const FileOptions& options,
+                                                           std::function<void(const StoredFile&)> stored,
+                                                           FileFailed failed);
+    // Side of the thumbnails the store is asked for.
+    static constexpr int kThumbnailSide = 200;
 };

@@ -16,10 +16,17 @@
 
 #include <memory>
 
+// How the local signer signs: as the client would with the stack's key
+// pair, with a secret the store does not know, or with a time window that
+// has ended.
+enum class OBSHanderToolSigning { Valid, WrongSecret, Expired };
+
 // Signs when `inner` (held weakly, as the service holds its signer) does,
 // with the development server's own key pair at the server's time.
 class OBSHanderToolLocalSigner : public platform::CosSignatureProvider {
 public:
+    OBSHanderToolSigning signing = OBSHanderToolSigning::Valid;
+
     OBSHanderToolLocalSigner(const devserver::DevServer& dev, std::shared_ptr<platform::CosSignatureProvider> inner)
         : dev_(dev), inner_(std::move(inner)) {}
     void signatureWithFields(const platform::CosSignatureFields& fields, const platform::CosRequest& request,
@@ -34,11 +41,14 @@ public:
                                     [this, urlRequest, done](std::optional<platform::CosSignature> signature,
                                                              std::optional<platform::CosError> error) {
                                         if (signature) {
-                                            const auto [id, secret] = dev_.objectStorageCredential();
-                                            const auto start = static_cast<int64_t>(dev_.now());
+                                            auto [id, secret] = dev_.objectStorageCredential();
+                                            if (signing == OBSHanderToolSigning::WrongSecret) secret += "0";
+                                            constexpr int64_t kValidity =
+                                                platform::CosV5SignatureCreator::kDefaultValiditySeconds;
+                                            int64_t start = static_cast<int64_t>(dev_.now());
+                                            if (signing == OBSHanderToolSigning::Expired) start -= 2 * kValidity;
                                             signature = platform::CosV5SignatureCreator({id, secret}).signatureForRequest(
-                                                urlRequest, start,
-                                                start + platform::CosV5SignatureCreator::kDefaultValiditySeconds);
+                                                urlRequest, start, start + kValidity);
                                         }
                                         done(signature, error);
                                     });
@@ -48,6 +58,13 @@ private:
     const devserver::DevServer& dev_;
     std::weak_ptr<platform::CosSignatureProvider> inner_;
 };
+
+// The signer the last obsHanderToolUseLocalObjectStorage registered.
+inline std::shared_ptr<OBSHanderToolLocalSigner>& obsHanderToolLocalSigner() {
+    // The service holds its signer weakly; this one stays until the next registration.
+    static std::shared_ptr<OBSHanderToolLocalSigner> signer;
+    return signer;
+}
 
 inline void obsHanderToolUseLocalObjectStorage(const devserver::DevServer& dev,
                                                std::shared_ptr<platform::CosSignatureProvider> signer) {
@@ -60,8 +77,7 @@ inline void obsHanderToolUseLocalObjectStorage(const devserver::DevServer& dev,
     platform::CosServiceConfiguration storage;
     storage.appId = "local";
     storage.endpoint.regionName = devserver::kObjectStorageRegion;
-    // The service holds its signer weakly; this one stays until the next registration.
-    static std::shared_ptr<platform::CosSignatureProvider> localSigner;
+    auto& localSigner = obsHanderToolLocalSigner();
     localSigner = std::make_shared<OBSHanderToolLocalSigner>(dev, std::move(signer));
     storage.signatureProvider = localSigner;
     platform::CosServices::shared().registerDefaultService(storage);
