@@ -25,7 +25,8 @@ namespace {
 // Streams and joins look at the clock this often while they wait.
 constexpr auto kPollPeriod = std::chrono::milliseconds(200);
 // Every open stream holds a worker; so does a join waiting for its invitation.
-constexpr std::size_t kWorkers = 64;
+constexpr std::size_t kWorkers = 32;
+constexpr std::size_t kKeepAliveRequests = 1000;
 constexpr std::size_t kMaxRoomLength = 256;
 constexpr std::size_t kMaxNameLength = 256;
 constexpr std::size_t kMaxAddressLength = 2048;
@@ -126,6 +127,11 @@ void ConferenceService::start(const std::string& host, int port) {
     http->set_read_timeout(30);
     http->set_write_timeout(30);
     http->set_keep_alive_timeout(2);
+    // Media go in small posts, several a second from each participant, and
+    // events out as they come: no waiting for more to send, and one
+    // connection for many posts.
+    http->set_tcp_nodelay(true);
+    http->set_keep_alive_max_count(conf::kKeepAliveRequests);
     const auto at = [](const char* path) { return std::string("/") + path; };
     http->Post(at(kJoinPath), [this](const httplib::Request& q, httplib::Response& r) { serveJoin(q, r); });
     http->Get(at(kEventsPath), [this](const httplib::Request& q, httplib::Response& r) { serveEvents(q, r); });
@@ -250,8 +256,8 @@ void ConferenceService::serveJoin(const httplib::Request& req, httplib::Response
     const auto audioMuted = conf::flagOf(req, "audioMuted");
     const auto videoMuted = conf::flagOf(req, "videoMuted");
     if (userId == 0 || room.empty() || room.size() > conf::kMaxRoomLength || !conf::printable(room) ||
-        displayName.size() > conf::kMaxNameLength || email.size() > conf::kMaxNameLength || avatar.size() > conf::kMaxAddressLength ||
-        !audioMuted || !videoMuted)
+        displayName.size() > conf::kMaxNameLength || email.size() > conf::kMaxNameLength ||
+        avatar.size() > conf::kMaxAddressLength || !audioMuted || !videoMuted)
         return conf::refuse(res, 400, "send userId, token, room, displayName, email, avatar, audioMuted, videoMuted");
 
     std::pair<RoomKind, bool> admission;
@@ -259,10 +265,11 @@ void ConferenceService::serveJoin(const httplib::Request& req, httplib::Response
         std::lock_guard<std::mutex> lock(service_.mutex);
         const auto [tokenUser, failure] = service_.checkToken(token);
         if (failure != 0 || tokenUser != userId) {
+            const bool expired = failure == code::kTokenExpired;
             if (service_.options().logRequests)
                 ZPLOG_INFO("devserver {}: refused, token of {} {}", kJoinPath, userId,
-                       failure == code::kTokenExpired ? "expired" : "not valid");
-            return conf::refuse(res, 401, failure == code::kTokenExpired ? "the login has expired" : "the token is not valid");
+                           expired ? "expired" : "not valid");
+            return conf::refuse(res, 401, expired ? "the login has expired" : "the token is not valid");
         }
         try {
             admission = admissionOf(room, userId);

@@ -211,12 +211,13 @@ LocalStack::SignedInUser LocalStack::signedInUser(const std::string& phone, cons
                        : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
     httplib::Client client("127.0.0.1", api_->port());
     client.set_read_timeout(30);
-    const auto reply = client.Post("/user/login", httplib::Params{{"telephone", platform::md5Hex(phone)},
-                                                                  {"password", platform::md5Hex(user.password)},
-                                                                  {"areaCode", person.areaCode},
-                                                                  {"registerType", "0"},
-                                                                  {"time", time},
-                                                                  {"secret", platform::md5Hex(options_.apiKey + time)}});
+    const httplib::Params login{{"telephone", platform::md5Hex(phone)},
+                                {"password", platform::md5Hex(user.password)},
+                                {"areaCode", person.areaCode},
+                                {"registerType", "0"},
+                                {"time", time},
+                                {"secret", platform::md5Hex(options_.apiKey + time)}};
+    const auto reply = client.Post("/user/login", login);
     const auto answer = reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
     const auto data = answer.is_object() ? answer.value("data", nlohmann::json()) : nlohmann::json();
     if (!data.is_object() || !data.contains("access_token"))
