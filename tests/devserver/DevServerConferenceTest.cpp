@@ -377,6 +377,18 @@ TEST_F(DevServerConferenceTest, AGroupsRoomAdmitsItsMembersAndAMeetingLinkAnySig
     const auto config = replyOf(api.Get("/config"));
     EXPECT_EQ(config.body["data"].value("jitsiServer", std::string()), stack->conferenceUrl());
     EXPECT_EQ(stack->conferenceUrl(), "http://127.0.0.1:" + std::to_string(stack->api().conferencePort()) + "/");
+
+    // A stopped service ends the streams; it comes back at the same address
+    // without the conferences it had.
+    const auto joined = join(carol, "standup-7f3a");
+    auto& carolEvents = events(joined);
+    ASSERT_EQ(carolEvents.first("joined")["participants"].size(), 2u);
+    const std::string before = stack->conferenceUrl();
+    stack->restart();
+    EXPECT_TRUE(carolEvents.waitForEnd());
+    EXPECT_EQ(stack->conferenceUrl(), before);
+    EXPECT_EQ(post(joined, "conference/leave"), 404);
+    EXPECT_EQ(join(carol, "standup-7f3a").body["participants"], nlohmann::json::array());
 }
 
 TEST_F(DevServerConferenceTest, TheEndCommandTerminatesEveryoneAndAGoneParticipantLeaves) {

@@ -68,18 +68,21 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
     writePrivateFile(secretFile_, secret_ + "\n");
     apiPort_ = ProsodyServer::freeLoopbackPort();
     xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
+    if (options_.conference) conferencePort_ = ProsodyServer::freeLoopbackPort();
     makeServers();
     for (int attempt = 1; options_.startNow; ++attempt) {
         try {
             start();
             break;
         } catch (const std::runtime_error& e) {
-            const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_);
+            const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_) ||
+                               (conferencePort_ != 0 && loopbackPortTaken(conferencePort_));
             if (attempt == kStartAttempts || !taken) throw;
             // Nobody knows these ports yet: both servers move to others.
             stop();
             apiPort_ = ProsodyServer::freeLoopbackPort();
             xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
+            if (options_.conference) conferencePort_ = ProsodyServer::freeLoopbackPort();
             makeServers();
         }
     }
@@ -128,7 +131,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.roomMessagesUrl = devserver::roomMessagesUrl("127.0.0.1", xmppHttpPort_);
     o.signUp = options_.signUp;
     o.objectStorage = options_.objectStorage;
-    if (options_.conference) o.conferencePort = 0;
+    if (options_.conference) o.conferencePort = conferencePort_;
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;
