@@ -10,7 +10,9 @@
 // server of the same library with the same shape (a POST per item, one
 // chunked stream per participant), that copies each posted body, framed by
 // its length, into the queues of the others' streams: no token, no room
-// rule, no event text, no base64.
+// rule, no event text, no base64. Streams are opened one at a time, each
+// begun before the next (the library's listen queue is short), and every
+// round starts with all of them open.
 //
 // Reported per run: relayed items per second (one item reaching one
 // stream) and the process's CPU time per relayed item, server and readers
@@ -149,7 +151,8 @@ struct FrameCounter {
 
 class BareRelay {
 public:
-    explicit BareRelay(int participants) : queues_(participants) {
+    // Each stream that begins is counted in `delivered`.
+    BareRelay(int participants, Delivered& delivered) : queues_(participants), delivered_(delivered) {
         // The transport as the conference service sets it.
         http_.new_task_queue = [] { return new httplib::ThreadPool(32); };
         http_.set_tcp_nodelay(true);
@@ -168,6 +171,7 @@ public:
         });
         http_.Get("/stream", [this](const httplib::Request& req, httplib::Response& res) {
             const int id = std::stoi(req.get_param_value("id"));
+            delivered_.open();
             res.set_chunked_content_provider("application/octet-stream", [this, id](std::size_t,
                                                                                     httplib::DataSink& sink) {
                 std::deque<std::shared_ptr<const std::string>> out;
@@ -209,6 +213,7 @@ private:
     httplib::Server http_;
     std::mutex mutex_;
     std::vector<Queue> queues_;
+    Delivered& delivered_;
     bool closing_ = false;
     std::thread thread_;
     int port_ = 0;
@@ -321,12 +326,13 @@ void conferenceFanout(benchmark::State& state) {
             "participant=" + joined.value("participant", std::string()) + "&key=" + joined.value("key", std::string());
         readers.push_back(
             std::make_unique<StreamReader>(port, "/conference/events?" + who, delivered, EventCounter{&delivered, {}}));
+        // One connection at a time: the server's listen queue is short.
+        if (!delivered.waitForOpened(i + 1)) {
+            state.SkipWithError("an events stream did not begin in time");
+            return;
+        }
         senders.push_back({senderClient(port),
                            "/conference/media?kind=picture&" + who, "/conference/media?kind=audio&" + who});
-    }
-    if (!delivered.waitForOpened(n)) {
-        state.SkipWithError("the events streams did not begin in time");
-        return;
     }
     runRounds(state, senders, delivered);
     readers.clear();
@@ -335,13 +341,17 @@ void conferenceFanout(benchmark::State& state) {
 
 void bareFanout(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    BareRelay relay(n);
     Delivered delivered;
+    BareRelay relay(n, delivered);
     std::vector<Sender> senders;
     std::vector<std::unique_ptr<StreamReader>> readers;
     for (int i = 0; i < n; ++i) {
         readers.push_back(std::make_unique<StreamReader>(relay.port(), "/stream?id=" + std::to_string(i), delivered,
                                                          FrameCounter()));
+        if (!delivered.waitForOpened(i + 1)) {
+            state.SkipWithError("a stream did not begin in time");
+            return;
+        }
         const std::string target = "/media?from=" + std::to_string(i);
         senders.push_back({senderClient(relay.port()), target, target});
     }
