@@ -372,6 +372,16 @@ TEST_F(DevServerConferenceTest, AGroupsRoomAdmitsItsMembersAndAMeetingLinkAnySig
         EXPECT_EQ(join(*c.who, c.room).status, c.status) << c.room << " " << c.who->userId;
     }
     EXPECT_EQ(stack->api().conferenceJoinsWaiting(), 0);
+    // The form may come multipart too.
+    httplib::MultipartFormDataItems form;
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"userId", std::to_string(carol.userId)}, {"token", carol.token}, {"room", "standup-7f3a"},
+             {"displayName", "Carol"}, {"email", ""}, {"avatar", ""}, {"audioMuted", "1"}, {"videoMuted", "0"}})
+        form.push_back({name, value, "", ""});
+    const auto multipart = replyOf(conference().Post("/conference/join", form));
+    ASSERT_EQ(multipart.status, 200) << multipart.body.dump();
+    EXPECT_EQ(multipart.body["participants"].size(), 2u);
+    EXPECT_EQ(post(multipart, "conference/leave"), 204);
 
     // The configuration names the service for the conference component.
     const auto config = replyOf(api.Get("/config"));
