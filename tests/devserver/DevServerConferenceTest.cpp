@@ -421,6 +421,13 @@ TEST_F(DevServerConferenceTest, TheEndCommandTerminatesEveryoneAndAGoneParticipa
     EXPECT_TRUE(annEvents.waitForHeartbeat());
     EXPECT_EQ(post(carolJoined, "conference/leave"), 404);
 
+    // Ann's second stream (another connection of hers) takes over: the
+    // first ends without a word.
+    auto& annAgain = events(annJoined);
+    ASSERT_EQ(annAgain.first("joined")["participants"].size(), 1u);
+    EXPECT_TRUE(annEvents.waitForEnd());
+    EXPECT_NE(annEvents.events().back().name, "terminated");
+
     // Only the stack, with its secret, ends a conference.
     httplib::Client c = conference();
     EXPECT_EQ(replyOf(c.Post("/internal/conference/end", httplib::Headers{{"X-Zin-Feed-Secret", "wrong"}},
@@ -436,7 +443,7 @@ TEST_F(DevServerConferenceTest, TheEndCommandTerminatesEveryoneAndAGoneParticipa
                                       httplib::Params{{"room", link}}));
     EXPECT_EQ(ended.status, 200);
     EXPECT_EQ(ended.body.value("ended", 0), 2);
-    for (auto* reader : {&annEvents, &bobEvents}) {
+    for (auto* reader : {&annAgain, &bobEvents}) {
         EXPECT_EQ(reader->first("terminated").value("reason", std::string()), "ended");
         EXPECT_TRUE(reader->waitForEnd());
         EXPECT_EQ(reader->events().back().name, "terminated");
