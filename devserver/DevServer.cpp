@@ -1,5 +1,6 @@
 #include "DevServer.h"
 
+#include "Conference.h"
 #include "FileSystem.h"
 #include "Geo.h"
 #include "Log.h"
@@ -41,6 +42,7 @@ struct DevServer::Impl {
     std::unique_ptr<PushGateway> pushes;
     // Kept over stop() and start(), as the RTMP server keeps running.
     std::unique_ptr<LiveStreams> liveStreams;
+    std::unique_ptr<ConferenceService> conference;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     // Set by the listening thread once its accept loop has ended.
@@ -374,6 +376,17 @@ void DevServer::start() {
     Impl& d = *impl_;
     auto service = std::make_unique<Service>(d.options);
     service->open();
+    // Its own port, bound first: a failure below stops it again.
+    std::unique_ptr<ConferenceService> conference;
+    if (d.options.conferencePort) {
+        conference = std::make_unique<ConferenceService>(*service);
+        conference->start(d.options.host, *d.options.conferencePort);
+        service->setConferenceUrl("http://" + d.options.host + ":" + std::to_string(conference->port()) + "/");
+        ConferenceService* c = conference.get();
+        service->onChatStored = [c](const ChatRecord& record, const nlohmann::json& body) {
+            c->noteChatMessage(record, body);
+        };
+    }
     auto http = std::make_unique<httplib::Server>();
     http->set_payload_max_length(d.options.maxBodyBytes);
     http->set_read_timeout(30);
@@ -414,6 +427,7 @@ void DevServer::start() {
     }
     d.pushes = std::make_unique<PushGateway>(*service);
     service->setBaseUrl("http://" + d.options.host + ":" + std::to_string(port) + "/");
+    d.conference = std::move(conference);
     d.service = std::move(service);
     d.http = std::move(http);
     d.listenerDone = false;
@@ -441,6 +455,9 @@ void DevServer::stop() {
         d.stopping = true;
     }
     d.silenceEnded.notify_all();
+    // The conference's joins and streams take the service's lock: they go
+    // before it closes.
+    if (d.conference) d.conference->stop();
     d.http->stop();
     if (d.thread.joinable()) d.thread.join();
     d.http.reset();
@@ -449,6 +466,7 @@ void DevServer::stop() {
         d.service->close();
     }
     d.pushes.reset();
+    d.conference.reset();
     d.service.reset();
 }
 
@@ -458,6 +476,17 @@ std::string DevServer::baseUrl() const {
     return "http://" + impl_->options.host + ":" + std::to_string(impl_->port) + "/";
 }
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
+int DevServer::conferencePort() const { return impl_->conference ? impl_->conference->port() : 0; }
+std::string DevServer::conferenceUrl() const {
+    return impl_->conference ? "http://" + impl_->options.host + ":" + std::to_string(conferencePort()) + "/"
+                             : std::string();
+}
+int DevServer::endConference(const std::string& room) {
+    return impl_->conference ? impl_->conference->end(room) : 0;
+}
+int DevServer::conferenceJoinsWaiting() const {
+    return impl_->conference ? impl_->conference->joinsWaiting() : 0;
+}
 std::string DevServer::objectStorageUrl() const { return baseUrl() + "cos"; }
 void DevServer::setObjectStorageFailing(bool failing) { impl_->objectStorageFailing = failing; }
 void DevServer::setObjectStorageDropping(bool dropping) { impl_->objectStorageDropping = dropping; }

@@ -5,6 +5,8 @@
 #include "RtmpConfig.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <openssl/rand.h>
 
@@ -67,6 +69,7 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
     writePrivateFile(secretFile_, secret_ + "\n");
     apiPort_ = ProsodyServer::freeLoopbackPort();
     xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
+    if (options_.conference) conferencePort_ = ProsodyServer::freeLoopbackPort();
     makeServers();
     for (int attempt = 1; options_.startNow; ++attempt) {
         try {
@@ -74,12 +77,14 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
             break;
         } catch (const std::runtime_error& e) {
             const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) ||
-                               dynamic_cast<const RtmpServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_);
+                               dynamic_cast<const RtmpServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_) ||
+                               (conferencePort_ != 0 && loopbackPortTaken(conferencePort_));
             if (attempt == kStartAttempts || !taken) throw;
             // Nobody knows these ports yet: both servers move to others.
             stop();
             apiPort_ = ProsodyServer::freeLoopbackPort();
             xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
+            if (options_.conference) conferencePort_ = ProsodyServer::freeLoopbackPort();
             makeServers();
         }
     }
@@ -134,6 +139,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.signUp = options_.signUp;
     o.objectStorage = options_.objectStorage;
     if (rtmp_) o.rtmpUrl = rtmp_->applicationUrl();
+    if (options_.conference) o.conferencePort = conferencePort_;
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;
@@ -205,4 +211,38 @@ bool LocalStack::tokenValid(const std::string& token) const {
                                                                   std::chrono::system_clock::now().time_since_epoch())
                                                                   .count();
     return now < rs.doubleForColumn(0);
+}
+
+LocalStack::SignedInUser LocalStack::signedInUser(const std::string& phone, const std::string& nickname) {
+    SignedInUser user;
+    user.password = "pw-" + phone;
+    devserver::NewUser person;
+    person.phone = phone;
+    person.nickname = nickname;
+    std::string error;
+    const auto userId = devserver::createUser(api_->options(), person, user.password, &error);
+    if (!userId) throw std::runtime_error("local stack: cannot create " + phone + ": " + error);
+    user.userId = *userId;
+    // Signed as the app signs a request before login.
+    const std::string time = std::to_string(static_cast<int64_t>(
+        options_.clock ? options_.clock()
+                       : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
+    httplib::Client client("127.0.0.1", api_->port());
+    client.set_read_timeout(30);
+    const httplib::Params login{{"telephone", platform::md5Hex(phone)},
+                                {"password", platform::md5Hex(user.password)},
+                                {"areaCode", person.areaCode},
+                                {"registerType", "0"},
+                                {"time", time},
+                                {"secret", platform::md5Hex(options_.apiKey + time)}};
+    const auto reply = client.Post("/user/login", login);
+    const auto answer = reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
+    const auto data = answer.is_object() ? answer.value("data", nlohmann::json()) : nlohmann::json();
+    if (!data.is_object() || !data.contains("access_token"))
+        throw std::runtime_error("local stack: the login of " + phone + " failed: " + (reply ? reply->body : ""));
+    user.token = data.value("access_token", std::string());
+    const std::string salt = data.value("salt", std::string());
+    user.xmppPassword =
+        platform::md5Hex(platform::md5Hex(salt + platform::md5Hex(platform::md5Hex(user.password) + salt)));
+    return user;
 }

@@ -30,6 +30,11 @@
 //    is not online, for the API server's push service (PushGateway); and
 //    the rooms' messages (mod_zin_room_messages) that the API server hands
 //    it, with the same secret, after each room change it accepts.
+//  - With Options::conference, the API server's conference service
+//    (devserver::ConferenceService) on a free loopback port of its own:
+//    conferenceUrl() is its address, which the configuration reply names
+//    as "jitsiServer" (the same after restart()); its invitations come
+//    through the archive feed.
 //
 // With Options::rtmp, the stack's RTMP server too (RtmpServer: nginx with
 // the RTMP module), whose publish callback the API server answers with the
@@ -75,6 +80,8 @@ public:
         // The RTMP server (off: most tests need no live stream and do not
         // pay for an nginx).
         bool rtmp = false;
+        // The conference service (off by default: its workers are threads).
+        bool conference = false;
         bool startNow = true;
     };
 
@@ -99,6 +106,22 @@ public:
 
     // Where the client starts: the configuration address.
     std::string configUrl() const { return api_->configUrl(); }
+    // The conference service's base address ("http://127.0.0.1:<port>/"),
+    // "" without Options::conference.
+    std::string conferenceUrl() const { return api_->conferenceUrl(); }
+
+    // A new phone account (its XMPP account too, as the app's registration
+    // makes it), signed in through the API's own login: its user id, its
+    // API login token (the "access_token" the app sends, which the
+    // conference service's joins take) and the password it logs in to XMPP
+    // with. Throws std::runtime_error when the stack refuses.
+    struct SignedInUser {
+        int64_t userId = 0;
+        std::string token;
+        std::string password; // as typed: "pw-<phone>"
+        std::string xmppPassword;
+    };
+    SignedInUser signedInUser(const std::string& phone, const std::string& nickname);
     // The certificate authority the client trusts for XMPP.
     const std::string& caFile() const { return xmpp_->caFile(); }
     // The API server's data folder (devserver.sqlite, uploads).
@@ -142,6 +165,8 @@ private:
     int apiPort_ = 0;
     // Prosody's HTTP port, where the API server's room messages go.
     int xmppHttpPort_ = 0;
+    // The conference service's port (Options::conference), kept by restart().
+    int conferencePort_ = 0;
     std::unique_ptr<ProsodyServer> xmpp_;
     std::unique_ptr<RtmpServer> rtmp_;
     std::unique_ptr<devserver::DevServer> api_;
