@@ -92,6 +92,7 @@ std::string usageText() {
            "                        [--password-file F] [--xmpp-ca-file F]\n"
            "       zpchat-devserver --data DIR [options] send-samples --from ID --room JID [--to ID]\n"
            "                        [--room-commands LIST] [--password-file F] [--xmpp-ca-file F]\n"
+           "       zpchat-devserver --data DIR [options] end-conference --room R\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -130,6 +131,8 @@ std::string usageText() {
            "                        \"objectStorageEndpoint\" to that address\n"
            "  --object-storage-fails 0|1\n"
            "                        the object storage refuses every object (default 0)\n"
+           "  --conference-port N   run the conference service on this port of --host (default 0:\n"
+           "                        none); the configuration names it as \"jitsiServer\"\n"
            "  --quiet               no line per request\n"
            "  --write-prosody-config\n"
            "                        write the stack's Prosody configuration to the\n"
@@ -159,7 +162,10 @@ std::string usageText() {
            "                        must be its owner or an administrator); --to names the member\n"
            "  --room-commands LIST  which, joined by \",\" (default: all, in this order):\n"
            "                        mute-all, mute, admin, no-admin, unmute, unmute-all, notice\n"
-           "                        (mute, admin, no-admin and unmute need --to)\n";
+           "                        (mute, admin, no-admin and unmute need --to)\n"
+           "end-conference asks the running stack's conference service (--host,\n"
+           "--conference-port, with the secret of --feed-secret-file) to end the conference in\n"
+           "room R: every participant's stream is terminated.\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -173,6 +179,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::string prosodyCertificates;
     bool creating = false;
     bool sending = false;
+    bool endingConference = false;
     SampleMessages samples;
     bool userOptions = false;
     NewUser newUser;
@@ -198,6 +205,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             sending = true;
             continue;
         }
+        if (arg == "end-conference") {
+            endingConference = true;
+            continue;
+        }
         if (arg == "--password") {
             *error = "a password is never taken from the command line: give it on standard input or "
                      "with --password-file";
@@ -218,6 +229,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         else if (arg == "--port") {
             if (!readNumber(value, 0, 65535, &number) || number != static_cast<int>(number)) return bad();
             options.port = static_cast<int>(number);
+        } else if (arg == "--conference-port") {
+            if (!readNumber(value, 0, 65535, &number) || number != static_cast<int>(number)) return bad();
+            options.conferencePort = number == 0 ? std::nullopt : std::optional<int>(static_cast<int>(number));
         } else if (arg == "--upload-dir") options.uploadFolder = value;
         else if (arg == "--api-key") apiKey = value;
         else if (arg == "--settings") settings = value;
@@ -270,7 +284,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             (arg == "--from" ? samples.fromUserId : samples.toUserId) = static_cast<int64_t>(number);
         } else if (arg == "--xmpp-ca-file") samples.xmppCaFile = value;
         else if (arg == "--room") {
-            if (value.empty() || value.size() > 64) return bad();
+            // A room JID for send-samples (64 at most), any conference room for end-conference.
+            if (value.empty() || value.size() > 256) return bad();
             samples.roomJid = value;
         } else if (arg == "--room-commands") {
             samples.roomCommands.clear();
@@ -332,7 +347,18 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--data DIR is required";
         return std::nullopt;
     }
-    if (sending) {
+    if (endingConference) {
+        if (sending || creating || writeProsodyConfig || userOptions || samples.roomJid.empty() ||
+            samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||
+            !samples.xmppCaFile.empty()) {
+            *error = "end-conference needs --room R (and takes no other command's options)";
+            return std::nullopt;
+        }
+        if (!options.conferencePort || options.archiveFeedSecret.empty()) {
+            *error = "end-conference needs --conference-port N and --feed-secret-file F";
+            return std::nullopt;
+        }
+    } else if (sending) {
         if (samples.roomCommands.empty() && !samples.roomJid.empty()) samples.roomCommands = roomSampleCommandNames();
         const bool forMember = std::any_of(samples.roomCommands.begin(), samples.roomCommands.end(),
                                            roomSampleCommandNamesMember);
@@ -342,6 +368,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         }
         if (!samples.roomJid.empty() && forMember && samples.toUserId == 0) {
             *error = "the member commands (mute, admin, no-admin, unmute) need --to ID";
+            return std::nullopt;
+        }
+        if (samples.roomJid.size() > 64) {
+            *error = "--room JID: a room JID has at most 64 characters";
             return std::nullopt;
         }
         if (creating || writeProsodyConfig || samples.fromUserId == 0 ||
@@ -382,9 +412,10 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     }
     options.apiKey = *apiKey;
     if (xmppHttpPort > 0) options.roomMessagesUrl = roomMessagesUrl(options.xmppHost, xmppHttpPort);
-    CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt};
+    CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     if (creating) commandLine.createUser = newUser;
     if (sending) commandLine.sendSamples = samples;
+    if (endingConference) commandLine.endConference = samples.roomJid;
     if (writeProsodyConfig) {
         if (options.prosodyConfig.empty() || feedSecretFile.empty() || prosodyModules.empty() ||
             prosodyCertificates.empty()) {

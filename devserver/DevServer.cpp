@@ -1,5 +1,6 @@
 #include "DevServer.h"
 
+#include "Conference.h"
 #include "FileSystem.h"
 #include "Geo.h"
 #include "Log.h"
@@ -35,6 +36,7 @@ struct DevServer::Impl {
     Options options;
     std::unique_ptr<Service> service;
     std::unique_ptr<PushGateway> pushes;
+    std::unique_ptr<ConferenceService> conference;
     std::unique_ptr<httplib::Server> http;
     std::thread thread;
     // Set by the listening thread once its accept loop has ended.
@@ -282,6 +284,17 @@ void DevServer::start() {
     Impl& d = *impl_;
     auto service = std::make_unique<Service>(d.options);
     service->open();
+    // Its own port, bound first: a failure below stops it again.
+    std::unique_ptr<ConferenceService> conference;
+    if (d.options.conferencePort) {
+        conference = std::make_unique<ConferenceService>(*service);
+        conference->start(d.options.host, *d.options.conferencePort);
+        service->setConferenceUrl("http://" + d.options.host + ":" + std::to_string(conference->port()) + "/");
+        ConferenceService* c = conference.get();
+        service->onChatStored = [c](const ChatRecord& record, const nlohmann::json& body) {
+            c->noteChatMessage(record, body);
+        };
+    }
     auto http = std::make_unique<httplib::Server>();
     http->set_payload_max_length(d.options.maxBodyBytes);
     http->set_read_timeout(30);
@@ -318,6 +331,7 @@ void DevServer::start() {
     d.objectStorageFailing = d.options.objectStorageFails;
     d.pushes = std::make_unique<PushGateway>(*service);
     service->setBaseUrl("http://" + d.options.host + ":" + std::to_string(port) + "/");
+    d.conference = std::move(conference);
     d.service = std::move(service);
     d.http = std::move(http);
     d.listenerDone = false;
@@ -338,8 +352,10 @@ void DevServer::stop() {
     // the loop would then never end): on a loaded machine the thread may
     // not have got there yet.
     d.waitForAcceptLoop();
-    // Streams wait for payloads; they end first.
+    // Streams wait for payloads; they end first. The conference's joins
+    // and streams take the service's lock: they go before it closes.
     d.pushes->close();
+    if (d.conference) d.conference->stop();
     d.http->stop();
     if (d.thread.joinable()) d.thread.join();
     d.http.reset();
@@ -348,6 +364,7 @@ void DevServer::stop() {
         d.service->close();
     }
     d.pushes.reset();
+    d.conference.reset();
     d.service.reset();
 }
 
@@ -357,6 +374,17 @@ std::string DevServer::baseUrl() const {
     return "http://" + impl_->options.host + ":" + std::to_string(impl_->port) + "/";
 }
 std::string DevServer::configUrl() const { return baseUrl() + "config"; }
+int DevServer::conferencePort() const { return impl_->conference ? impl_->conference->port() : 0; }
+std::string DevServer::conferenceUrl() const {
+    return impl_->conference ? "http://" + impl_->options.host + ":" + std::to_string(conferencePort()) + "/"
+                             : std::string();
+}
+int DevServer::endConference(const std::string& room) {
+    return impl_->conference ? impl_->conference->end(room) : 0;
+}
+int DevServer::conferenceJoinsWaiting() const {
+    return impl_->conference ? impl_->conference->joinsWaiting() : 0;
+}
 std::string DevServer::objectStorageUrl() const { return baseUrl() + "cos"; }
 void DevServer::setObjectStorageFailing(bool failing) { impl_->objectStorageFailing = failing; }
 std::pair<std::string, std::string> DevServer::objectStorageCredential() const {

@@ -115,6 +115,10 @@ struct Options {
     // The stand-in refuses every object (HTTP 503) from the start
     // (DevServer::setObjectStorageFailing changes it while running).
     bool objectStorageFails = false;
+    // The conference service (Conference.h) on a port of its own on
+    // `host`: nullopt none, 0 any free port (tests; conferencePort() tells
+    // which). The configuration reply names it as "jitsiServer".
+    std::optional<int> conferencePort;
     // The stand-in SMS gateway prints each sent code on standard output,
     // for the person running the stack ("SMS to +86 138...: 123456"); the
     // codes are kept in the table sms_outbox either way.
@@ -164,6 +168,9 @@ struct CommandLine {
     std::optional<ProsodyConfig> prosodyConfig;
     std::optional<NewUser> createUser;
     std::optional<SampleMessages> sendSamples;
+    // `end-conference --room R`: the room whose conference the running
+    // stack's conference service ends (endConferenceOf, Conference.h).
+    std::optional<std::string> endConference;
 };
 
 // The command line of zpchat-devserver, or nullopt with a message in *error
@@ -295,6 +302,17 @@ public:
 
     // The address the XMPP server's archive feed posts to.
     std::string archiveFeedUrl() const;
+
+    // The conference service's port and base address ("http://<host>:<port>/",
+    // the configuration's "jitsiServer"); 0 and "" when it does not run.
+    int conferencePort() const;
+    std::string conferenceUrl() const;
+    // Terminates every participant of the conference in that room, as the
+    // end command does; how many there were.
+    int endConference(const std::string& room);
+    // Joins of the conference service now waiting for their invitation to
+    // come through the archive feed.
+    int conferenceJoinsWaiting() const;
 
     // The object storage's address ("<base>cos"), for the client's
     // "objectStorageEndpoint".

@@ -425,7 +425,9 @@ bool Service::storeChatRecord(const ChatRecord& record) {
                                         type != body.end() && type->is_number_integer() ? type->get<int64_t>() : 0,
                                         textOf("content"), textOf("fromUserName"), textOf("toUserName"),
                                         isEncrypt ? 1 : 0, sent, record.body, stanza});
-    return ok && db_->changes() == 1;
+    if (!ok || db_->changes() != 1) return false;
+    if (onChatStored) onChatStored(record, body);
+    return true;
 }
 
 } // namespace devserver

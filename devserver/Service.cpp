@@ -468,7 +468,7 @@ nlohmann::json Service::reply(int64_t resultCode, const std::string& message,
 
 nlohmann::json Service::configData() const {
     const std::string& base = baseUrl_;
-    return {
+    nlohmann::json data = {
         {"apiUrl", base + "config"},
         {"uploadUrl", base},
         {"downloadUrl", base},
@@ -517,6 +517,9 @@ nlohmann::json Service::configData() const {
         {"displayRedPacket", 0},
         {"companyName", "zpchat development server"},
     };
+    // The conference component's default server, while the service runs.
+    if (!conferenceUrl_.empty()) data["jitsiServer"] = conferenceUrl_;
+    return data;
 }
 
 bool Service::signatureMatches(const ApiCall& call) const {

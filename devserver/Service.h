@@ -6,6 +6,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,8 @@ public:
     // Addresses the configuration reply names (filled once the port is known).
     void setBaseUrl(std::string baseUrl) { baseUrl_ = std::move(baseUrl); }
     const std::string& baseUrl() const { return baseUrl_; }
+    // The conference service's address ("jitsiServer"); empty: none runs.
+    void setConferenceUrl(std::string url) { conferenceUrl_ = std::move(url); }
     const std::string& uploadFolder() const { return uploadFolder_; }
     // The object-storage stand-in's key pair (made once, at construction).
     const ObjectStorageKeys& objectStorageKeys() const { return objectStorageKeys_; }
@@ -92,6 +95,9 @@ public:
     int64_t qrLoginConfirmedBy(const std::string& token);
 
     std::mutex mutex;
+    // Called with the lock held for each chat message the archive stores,
+    // with its parsed body (the conference service notes invitations).
+    std::function<void(const ChatRecord&, const nlohmann::json& body)> onChatStored;
 
 private:
     // recordChatMessage without taking the lock.
@@ -105,6 +111,7 @@ private:
     std::shared_ptr<platform::Database> db_;
     EndpointTable endpoints_;
     std::string baseUrl_;
+    std::string conferenceUrl_;
     std::string uploadFolder_;
     ObjectStorageKeys objectStorageKeys_;
 };

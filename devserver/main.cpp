@@ -1,5 +1,6 @@
 // zpchat-devserver: the development API server of the local server stack.
 
+#include "Conference.h"
 #include "DevServer.h"
 
 #include <csignal>
@@ -52,6 +53,16 @@ int main(int argc, char** argv) {
                     static_cast<long long>(samples->fromUserId), static_cast<long long>(samples->toUserId));
         return 0;
     }
+    if (const auto& room = commandLine->endConference) {
+        int ended = 0;
+        std::string error;
+        if (!devserver::endConferenceOf(options, *room, &ended, &error)) {
+            std::fprintf(stderr, "zpchat-devserver: end-conference: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("zpchat-devserver: ended the conference in %s (%d participants)\n", room->c_str(), ended);
+        return 0;
+    }
     if (const auto& user = commandLine->createUser) {
         const auto password = readPassword(user->passwordFile);
         if (!password) return 2;
@@ -93,12 +104,14 @@ int main(int argc, char** argv) {
                 "  downloads      %sfiles/..., %savatar/...\n"
                 "  XMPP           domain %s, %s:%d%s\n"
                 "  archive feed   %s\n"
+                "  conference     %s\n"
                 "  data           %s\n"
                 "  SMS codes      %s\n",
                 server.configUrl().c_str(), server.baseUrl().c_str(), server.baseUrl().c_str(),
                 server.baseUrl().c_str(), server.baseUrl().c_str(), o.xmppDomain.c_str(), o.xmppHost.c_str(),
                 o.xmppPort, o.prosodyConfig.empty() ? " (accounts are not registered with XMPP)" : "",
                 o.archiveFeedSecret.empty() ? "off (no --feed-secret-file)" : server.archiveFeedUrl().c_str(),
+                server.conferenceUrl().empty() ? "off (no --conference-port)" : server.conferenceUrl().c_str(),
                 o.dataFolder.c_str(),
                 o.signUp.smsCodes ? "required to register by phone; each sent code is printed here"
                                   : "optional; each sent code is printed here");

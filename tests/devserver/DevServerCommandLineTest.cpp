@@ -158,4 +158,42 @@ TEST(DevServerCommandLineTest, SignUpSwitchesTakeTheirFlags) {
     }
 }
 
+TEST(DevServerCommandLineTest, TheConferencePortAndTheEndCommand) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::string secretFile = folder.write("feed.secret", "0123456789abcdef0123456789abcdef\n");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k"};
+    std::string error;
+
+    EXPECT_FALSE(parsed(base, &error)->options.conferencePort);
+    auto args = base;
+    args.insert(args.end(), {"--conference-port", "0"});
+    EXPECT_FALSE(parsed(args, &error)->options.conferencePort) << "0 is none";
+    args = base;
+    args.insert(args.end(), {"--conference-port", "18094", "--feed-secret-file", secretFile, "end-conference",
+                             "--room", "all-hands"});
+    const auto ending = parsed(args, &error);
+    ASSERT_TRUE(ending) << error;
+    EXPECT_EQ(ending->options.conferencePort, 18094);
+    EXPECT_EQ(ending->endConference, "all-hands");
+    EXPECT_FALSE(ending->sendSamples);
+
+    struct Case {
+        std::vector<std::string> extra;
+        std::string problem;
+    };
+    for (const auto& c : {Case{{"--conference-port", "65536"}, "bad value"},
+                          Case{{"--conference-port", "18094", "--feed-secret-file", secretFile, "end-conference"},
+                               "needs --room"},
+                          Case{{"--feed-secret-file", secretFile, "end-conference", "--room", "r"},
+                               "needs --conference-port"},
+                          Case{{"--conference-port", "18094", "--feed-secret-file", secretFile, "end-conference",
+                                "--room", "r", "--from", "1"},
+                               "needs --room"}}) {
+        args = base;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_FALSE(parsed(args, &error)) << c.problem;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+    }
+}
+
 } // namespace

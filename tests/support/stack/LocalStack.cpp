@@ -4,6 +4,8 @@
 #include "Md5.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <openssl/rand.h>
 
@@ -126,6 +128,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.roomMessagesUrl = devserver::roomMessagesUrl("127.0.0.1", xmppHttpPort_);
     o.signUp = options_.signUp;
     o.objectStorage = options_.objectStorage;
+    if (options_.conference) o.conferencePort = 0;
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;
@@ -190,4 +193,37 @@ bool LocalStack::tokenValid(const std::string& token) const {
                                                                   std::chrono::system_clock::now().time_since_epoch())
                                                                   .count();
     return now < rs.doubleForColumn(0);
+}
+
+LocalStack::SignedInUser LocalStack::signedInUser(const std::string& phone, const std::string& nickname) {
+    SignedInUser user;
+    user.password = "pw-" + phone;
+    devserver::NewUser person;
+    person.phone = phone;
+    person.nickname = nickname;
+    std::string error;
+    const auto userId = devserver::createUser(api_->options(), person, user.password, &error);
+    if (!userId) throw std::runtime_error("local stack: cannot create " + phone + ": " + error);
+    user.userId = *userId;
+    // Signed as the app signs a request before login.
+    const std::string time = std::to_string(static_cast<int64_t>(
+        options_.clock ? options_.clock()
+                       : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
+    httplib::Client client("127.0.0.1", api_->port());
+    client.set_read_timeout(30);
+    const auto reply = client.Post("/user/login", httplib::Params{{"telephone", platform::md5Hex(phone)},
+                                                                  {"password", platform::md5Hex(user.password)},
+                                                                  {"areaCode", person.areaCode},
+                                                                  {"registerType", "0"},
+                                                                  {"time", time},
+                                                                  {"secret", platform::md5Hex(options_.apiKey + time)}});
+    const auto answer = reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
+    const auto data = answer.is_object() ? answer.value("data", nlohmann::json()) : nlohmann::json();
+    if (!data.is_object() || !data.contains("access_token"))
+        throw std::runtime_error("local stack: the login of " + phone + " failed: " + (reply ? reply->body : ""));
+    user.token = data.value("access_token", std::string());
+    const std::string salt = data.value("salt", std::string());
+    user.xmppPassword =
+        platform::md5Hex(platform::md5Hex(salt + platform::md5Hex(platform::md5Hex(user.password) + salt)));
+    return user;
 }

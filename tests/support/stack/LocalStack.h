@@ -29,6 +29,10 @@
 //    is not online, for the API server's push service (PushGateway); and
 //    the rooms' messages (mod_zin_room_messages) that the API server hands
 //    it, with the same secret, after each room change it accepts.
+//  - With Options::conference, the API server's conference service
+//    (devserver::ConferenceService) on a free loopback port of its own:
+//    conferenceUrl() is its address, which the configuration reply names
+//    as "jitsiServer"; its invitations come through the archive feed.
 //
 // The API server's port is picked free before Prosody is told it; when
 // another process takes it before the API server binds it, the first start
@@ -67,6 +71,8 @@ public:
         // api().objectStorageUrl() is its address, and
         // api().setObjectStorageFailing() makes it refuse objects.
         bool objectStorage = false;
+        // The conference service (off by default: its workers are threads).
+        bool conference = false;
         bool startNow = true;
     };
 
@@ -89,6 +95,22 @@ public:
 
     // Where the client starts: the configuration address.
     std::string configUrl() const { return api_->configUrl(); }
+    // The conference service's base address ("http://127.0.0.1:<port>/"),
+    // "" without Options::conference.
+    std::string conferenceUrl() const { return api_->conferenceUrl(); }
+
+    // A new phone account (its XMPP account too, as the app's registration
+    // makes it), signed in through the API's own login: its user id, its
+    // API login token (the "access_token" the app sends, which the
+    // conference service's joins take) and the password it logs in to XMPP
+    // with. Throws std::runtime_error when the stack refuses.
+    struct SignedInUser {
+        int64_t userId = 0;
+        std::string token;
+        std::string password; // as typed: "pw-<phone>"
+        std::string xmppPassword;
+    };
+    SignedInUser signedInUser(const std::string& phone, const std::string& nickname);
     // The certificate authority the client trusts for XMPP.
     const std::string& caFile() const { return xmpp_->caFile(); }
     // The API server's data folder (devserver.sqlite, uploads).
