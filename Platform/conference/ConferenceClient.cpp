@@ -370,9 +370,12 @@ void ConferenceClient::leave() {
     stopMedia();
     HttpRequest request =
         HttpRequest::postForm(serviceUrl("conference/leave"), {{"participant", participantId_}, {"key", key_}});
-    request.owner = this;
-    // The stream brings terminated; should it not, the reply ends it.
-    HttpClient::shared().start(std::move(request), [this](const HttpResponse&) { terminate("left"); });
+    // The stream brings terminated; should it not, the reply ends it. The
+    // leave goes out even when the client goes away meanwhile (no owner).
+    std::weak_ptr<ConferenceClient> weak = weak_from_this();
+    HttpClient::shared().start(std::move(request), [weak](const HttpResponse&) {
+        if (auto self = weak.lock()) self->terminate("left");
+    });
     report([](Delegate& d) {
         if (d.conferenceLeft) d.conferenceLeft();
     });

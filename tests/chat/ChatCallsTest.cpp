@@ -364,7 +364,7 @@ TEST_F(ChatCallsOnlineTest, OneToOneCallsWaitForTheClusterAndCallRecordsCallBack
 
 // The meeting screen joins its room on the conference component's default
 // server as the logged-in user, and goes when the conference ends.
-TEST_F(ChatCallsOnlineTest, TheMeetingScreenJoinsWithTheUsersCredentialAndGoesWhenTheConferenceEnds) {
+TEST_F(ChatCallsOnlineTest, TheMeetingScreenJoinsAsTheUserGoesWhenTheConferenceEndsAndLeavesItWhenHungUp) {
     ASSERT_TRUE(loginAndWait());
     server().config->downloadAvatarUrl = http.url("/img/");
     platform::ConferenceComponent::setDefaultServer(http.url("/conf/"));
@@ -401,6 +401,25 @@ TEST_F(ChatCallsOnlineTest, TheMeetingScreenJoinsWithTheUsersCredentialAndGoesWh
     };
     EXPECT_EQ(join.form, expected);
     EXPECT_FALSE(server().access_token.value_or("").empty());
+
+    // A screen hung up while the conference runs leaves it, though the
+    // screen and its conference go at once.
+    http.reply("GET", "/conf/conference/events",
+               TestReply::chunked({"event: joined\ndata: {\"participant\": \"p1\", \"participants\": []}\n\n"},
+                                  0.05, true));
+    http.reply("POST", "/conf/conference/leave", TestReply::text("", 204));
+    meeting = std::make_shared<ZPAVCallViewController>();
+    meeting->roomNum = kRoomJid;
+    meeting->show();
+    ASSERT_TRUE(runUntil([&] {
+        return meeting->conferenceView()->client()->state() == platform::ConferenceClient::State::Joined;
+    }));
+    meeting->hangUp();
+    meeting.reset();
+    EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
+    EXPECT_EQ(window->subviews().size(), windowViews);
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/conf/conference/leave").size() == 1; }));
+    EXPECT_EQ(http.requestsTo("/conf/conference/leave")[0].form, (TestFields{{"participant", "p1"}, {"key", "k1"}}));
 }
 
 // A group of four: the session (kMe), the owner, the member and a fourth
