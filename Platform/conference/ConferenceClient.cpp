@@ -31,6 +31,12 @@ std::string textOf(const json& object, const char* name) {
     return {};
 }
 
+// A whole number, or `fallback` when there is none.
+int64_t numberOf(const json& object, const char* name, int64_t fallback) {
+    const auto it = object.find(name);
+    return it != object.end() && it->is_number_integer() ? it->get<int64_t>() : fallback;
+}
+
 // A flag that may come as a Boolean or as 0/1.
 bool flagOf(const json& object, const char* name) {
     const auto it = object.find(name);
@@ -333,7 +339,7 @@ void ConferenceClient::handle(const std::string& event, const json& data) {
     } else if (event == "picture") {
         ConferenceParticipant* p = find(id);
         if (!p || p->isLocal || p->videoMuted) return;
-        const auto bytes = base64DecodeStrict(data.value("jpeg", std::string()));
+        const auto bytes = base64DecodeStrict(textOf(data, "jpeg"));
         auto picture = bytes ? Image::decode(asStringView(*bytes)) : nullptr;
         if (!picture) {
             ZPLOG_WARN("conference: a picture of {} does not decode; skipped", id);
@@ -344,9 +350,10 @@ void ConferenceClient::handle(const std::string& event, const json& data) {
     } else if (event == "audio") {
         ConferenceParticipant* p = find(id);
         if (!p || p->isLocal || p->audioMuted) return;
-        const auto bytes = base64DecodeStrict(data.value("pcm", std::string()));
-        const int channels = data.value("channels", 1);
-        if (!bytes || channels != 1) {
+        const auto bytes = base64DecodeStrict(textOf(data, "pcm"));
+        const int64_t channels = numberOf(data, "channels", 1);
+        const int64_t rate = numberOf(data, "rate", kAudioSampleRate);
+        if (!bytes || channels != 1 || rate < 8000 || rate > 48000) {
             ZPLOG_WARN("conference: sound of {} that is not mono PCM; skipped", id);
             return;
         }
@@ -355,9 +362,11 @@ void ConferenceClient::handle(const std::string& event, const json& data) {
             samples[i] = static_cast<int16_t>((*bytes)[2 * i] | ((*bytes)[2 * i + 1] << 8));
         auto& sound = sounds_[id];
         if (!sound) sound = std::make_unique<RemoteSound>();
-        sound->add(samples, data.value("rate", kAudioSampleRate));
+        sound->add(samples, static_cast<int>(rate));
     } else if (event == "terminated") {
-        terminate(data.value("reason", std::string("ended")));
+        const auto reason = data.find("reason");
+        terminate(reason != data.end() && reason->is_string() && !reason->empty() ? reason->get<std::string>()
+                                                                                  : "ended");
     }
 }
 

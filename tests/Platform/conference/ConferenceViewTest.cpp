@@ -214,6 +214,28 @@ TEST_F(ConferenceViewTest, ParticipantsWhoLeaveOrMuteTheirVideoChangeTheirTiles)
     EXPECT_GT(probe.count(driver->visibleFrame(*bob->nameLabel()), [](Color c) { return c.red > 0.8 && c.green > 0.8; }), 10);
 }
 
+// Events that make no sense are skipped, and those after them still count.
+TEST_F(ConferenceViewTest, MalformedEventsAreSkipped) {
+    serveJoin();
+    serveEvents({sse("joined", {{"participant", kOwnId}, {"participants", json::array({participantInfo("p-bob", "Bob", "")})}}) +
+                 "event: picture\ndata: not json\n\n" +
+                 sse("picture", {{"participant", "p-bob"}, {"jpeg", 42}}) +
+                 sse("picture", {{"participant", "p-bob"}, {"jpeg", "%%%not base64"}}) +
+                 sse("picture", {{"participant", "p-bob"}, {"jpeg", platform::base64Encode("GIF89a")}}) +
+                 sse("audio", {{"participant", "p-bob"}, {"rate", "fast"}, {"channels", 1}, {"pcm", "AAAA"}}) +
+                 sse("audio", {{"participant", "p-bob"}, {"rate", 16000}, {"channels", 2}, {"pcm", "AAAA"}}) +
+                 sse("participantJoined", {{"displayName", "Nobody"}}) +
+                 sse("muted", {{"participant", "p-unknown"}, {"videoMuted", 1}}) +
+                 sse("participantLeft", {{"participant", kOwnId}}) +
+                 sse("participantJoined", participantInfo("p-cat", "Cat", ""))});
+    joinAnn(true);
+    ASSERT_TRUE(waitFor([&] { return view->tiles().size() == 3; }));
+    EXPECT_EQ(view->tiles()[0]->participantId(), kOwnId);
+    EXPECT_FALSE(view->tileOf("p-bob")->showsPicture());
+    EXPECT_TRUE(view->tileOf("p-cat"));
+    EXPECT_EQ(view->client()->state(), ConferenceClient::State::Joined);
+}
+
 // The outcomes of a join that does not go through.
 TEST_F(ConferenceViewTest, AJoinWithoutAServerOrRefusedReportsItAndHangUpStillTerminates) {
     struct Case {
@@ -357,6 +379,7 @@ TEST_F(ConferenceViewTest, AStreamThatEndsOrFallsSilentTerminates) {
         {"a heartbeat, then silence", {joined + ":\n\n"}, true, ConferenceClient::kStreamTimeoutSeconds, "lost"},
         {"the reply ends", {joined}, false, 0, "lost"},
         {"the conference is ended", {joined, sse("terminated", {{"reason", "ended"}})}, true, 0, "ended"},
+        {"terminated without a reason in words", {joined, sse("terminated", {{"reason", 7}})}, true, 0, "ended"},
     };
     for (const Case& c : cases) {
         heard = {};
