@@ -260,12 +260,15 @@ void ConferenceView::layoutSubviews() {
             tiles_[i]->setFrame(Rect{{column * (w + kTileGap), row * (h + kTileGap)}, {w, h}});
         }
     }
-    const double y = tilesHeight + (kControlBarHeight - kControlSide) / 2;
-    const double spacing = kControlSide * 1.6;
+    // Three controls 1.6 sides apart, smaller where the view is too narrow
+    // for them (4.2 sides from edge to edge, and a margin).
+    const double side = std::max(0.0, std::min(kControlSide, b.size.width / 4.6));
+    const double y = tilesHeight + (kControlBarHeight - side) / 2;
+    const double spacing = side * 1.6;
     const double cx = b.size.width / 2;
-    microphone_->setFrame(Rect{{cx - spacing - kControlSide / 2, y}, {kControlSide, kControlSide}});
-    hangUp_->setFrame(Rect{{cx - kControlSide / 2, y}, {kControlSide, kControlSide}});
-    camera_->setFrame(Rect{{cx + spacing - kControlSide / 2, y}, {kControlSide, kControlSide}});
+    microphone_->setFrame(Rect{{cx - spacing - side / 2, y}, {side, side}});
+    hangUp_->setFrame(Rect{{cx - side / 2, y}, {side, side}});
+    camera_->setFrame(Rect{{cx + spacing - side / 2, y}, {side, side}});
 }
 
 } // namespace platform

@@ -198,6 +198,7 @@ TEST_F(ConferenceStackTest, AnnAndBobSeeAndHearEachOtherAndAHangUpEndsItForOneSi
     ASSERT_NO_FATAL_FAILURE(runClock(0.6));
     driver->layout();
     const PixelProbe probe(window->snapshot());
+    EXPECT_FALSE(driver->writeSnapshot("ann-and-bob").empty());
     const auto bobTile = annView->tileOf(bobId);
     const platform::Rect tile = bobTile->frameInWindow();
     // The picture (4:3) fills the tile, cut at its sides: the bars seen are
@@ -219,6 +220,13 @@ TEST_F(ConferenceStackTest, AnnAndBobSeeAndHearEachOtherAndAHangUpEndsItForOneSi
     EXPECT_TRUE(PixelProbe::near(probe.at(circle.center()), kAnnAvatar, 0.06)) << PixelProbe::describe(probe.at(circle.center()));
     EXPECT_EQ(annTile->nameLabel()->text(), "Ann");
     EXPECT_FALSE(annTile->nameLabel()->isHidden());
+    // Half a window wide, the controls still fit in each view.
+    for (const auto& view : {annView, bobView})
+        for (const auto& control : {view->microphoneButton(), view->hangUpButton(), view->cameraButton()}) {
+            EXPECT_NEAR(driver->visibleFrame(*control).size.width, control->frame().size.width, 1e-6)
+                << control->accessibilityLabel();
+            EXPECT_GT(control->frame().size.width, 30);
+        }
 
     const size_t frames = platform::AudioOutput::kSampleRate / 2;
     ASSERT_GE(waitForSoundedSamplesIn(folder.pathOf("device.raw"), frames * 2).size(), frames * 2);
