@@ -25,7 +25,8 @@ namespace {
 // Streams and joins look at the clock this often while they wait.
 constexpr auto kPollPeriod = std::chrono::milliseconds(200);
 // Every open stream holds a worker; so does a join waiting for its invitation.
-constexpr std::size_t kWorkers = 64;
+constexpr std::size_t kWorkers = 32;
+constexpr std::size_t kKeepAliveRequests = 1000;
 constexpr std::size_t kMaxRoomLength = 256;
 constexpr std::size_t kMaxNameLength = 256;
 constexpr std::size_t kMaxAddressLength = 2048;
@@ -55,9 +56,15 @@ bool printable(const std::string& text) {
     return std::none_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
+// A field of the query or of the form, URL-encoded or multipart.
+std::string fieldOf(const httplib::Request& req, const char* name) {
+    if (req.has_param(name)) return req.get_param_value(name);
+    return req.has_file(name) ? req.get_file_value(name).content : std::string();
+}
+
 // A form flag: 0/1 or false/true; nullopt for anything else.
 std::optional<bool> flagOf(const httplib::Request& req, const char* name) {
-    const std::string value = req.get_param_value(name);
+    const std::string value = fieldOf(req, name);
     if (value.empty() || value == "0" || value == "false") return false;
     if (value == "1" || value == "true") return true;
     return std::nullopt;
@@ -126,6 +133,11 @@ void ConferenceService::start(const std::string& host, int port) {
     http->set_read_timeout(30);
     http->set_write_timeout(30);
     http->set_keep_alive_timeout(2);
+    // Media go in small posts, several a second from each participant, and
+    // events out as they come: no waiting for more to send, and one
+    // connection for many posts.
+    http->set_tcp_nodelay(true);
+    http->set_keep_alive_max_count(conf::kKeepAliveRequests);
     const auto at = [](const char* path) { return std::string("/") + path; };
     http->Post(at(kJoinPath), [this](const httplib::Request& q, httplib::Response& r) { serveJoin(q, r); });
     http->Get(at(kEventsPath), [this](const httplib::Request& q, httplib::Response& r) { serveEvents(q, r); });
@@ -241,17 +253,17 @@ int ConferenceService::joinsWaiting() const {
 // ---- the endpoints ---------------------------------------------------------------
 
 void ConferenceService::serveJoin(const httplib::Request& req, httplib::Response& res) {
-    const int64_t userId = conf::userIdOf(req.get_param_value("userId"));
-    const std::string token = req.get_param_value("token");
-    const std::string room = req.get_param_value("room");
-    const std::string displayName = req.get_param_value("displayName");
-    const std::string email = req.get_param_value("email");
-    const std::string avatar = req.get_param_value("avatar");
+    const int64_t userId = conf::userIdOf(conf::fieldOf(req, "userId"));
+    const std::string token = conf::fieldOf(req, "token");
+    const std::string room = conf::fieldOf(req, "room");
+    const std::string displayName = conf::fieldOf(req, "displayName");
+    const std::string email = conf::fieldOf(req, "email");
+    const std::string avatar = conf::fieldOf(req, "avatar");
     const auto audioMuted = conf::flagOf(req, "audioMuted");
     const auto videoMuted = conf::flagOf(req, "videoMuted");
     if (userId == 0 || room.empty() || room.size() > conf::kMaxRoomLength || !conf::printable(room) ||
-        displayName.size() > conf::kMaxNameLength || email.size() > conf::kMaxNameLength || avatar.size() > conf::kMaxAddressLength ||
-        !audioMuted || !videoMuted)
+        displayName.size() > conf::kMaxNameLength || email.size() > conf::kMaxNameLength ||
+        avatar.size() > conf::kMaxAddressLength || !audioMuted || !videoMuted)
         return conf::refuse(res, 400, "send userId, token, room, displayName, email, avatar, audioMuted, videoMuted");
 
     std::pair<RoomKind, bool> admission;
@@ -259,10 +271,11 @@ void ConferenceService::serveJoin(const httplib::Request& req, httplib::Response
         std::lock_guard<std::mutex> lock(service_.mutex);
         const auto [tokenUser, failure] = service_.checkToken(token);
         if (failure != 0 || tokenUser != userId) {
+            const bool expired = failure == code::kTokenExpired;
             if (service_.options().logRequests)
                 ZPLOG_INFO("devserver {}: refused, token of {} {}", kJoinPath, userId,
-                       failure == code::kTokenExpired ? "expired" : "not valid");
-            return conf::refuse(res, 401, failure == code::kTokenExpired ? "the login has expired" : "the token is not valid");
+                           expired ? "expired" : "not valid");
+            return conf::refuse(res, 401, expired ? "the login has expired" : "the token is not valid");
         }
         try {
             admission = admissionOf(room, userId);
@@ -314,8 +327,8 @@ void ConferenceService::serveJoin(const httplib::Request& req, httplib::Response
 
 std::shared_ptr<ConferenceService::Participant> ConferenceService::participantFor(const httplib::Request& req,
                                                                                   httplib::Response& res) {
-    const auto found = participants_.find(req.get_param_value("participant"));
-    if (found == participants_.end() || !model::sameSecret(req.get_param_value("key"), found->second->key)) {
+    const auto found = participants_.find(conf::fieldOf(req, "participant"));
+    if (found == participants_.end() || !model::sameSecret(conf::fieldOf(req, "key"), found->second->key)) {
         conf::refuse(res, 404, "no such participant");
         return nullptr;
     }
@@ -390,7 +403,7 @@ void ConferenceService::detach(Participant& participant, const std::shared_ptr<S
 }
 
 void ConferenceService::serveMedia(const httplib::Request& req, httplib::Response& res) {
-    const std::string kind = req.get_param_value("kind");
+    const std::string kind = conf::fieldOf(req, "kind");
     const std::string& bytes = req.body;
     if (kind == "picture") {
         if (bytes.size() < 3 || bytes.size() > kMaxPictureBytes || static_cast<unsigned char>(bytes[0]) != 0xff ||
@@ -449,7 +462,7 @@ void ConferenceService::serveEnd(const httplib::Request& req, httplib::Response&
         ZPLOG_WARN("devserver {}: refused, not the stack's secret", kEndPath);
         return conf::refuse(res, 403, "only the stack may end a conference");
     }
-    const std::string room = req.get_param_value("room");
+    const std::string room = conf::fieldOf(req, "room");
     if (room.empty() || room.size() > conf::kMaxRoomLength) return conf::refuse(res, 400, "send the room");
     conf::replyJson(res, 200, {{"ended", end(room)}});
 }

@@ -7,6 +7,7 @@
 
 #include "Base64.h"
 #include "Conference.h"
+#include "ConferenceMedia.h"
 #include "DevServerProsodySupport.h"
 #include "LocalStack.h"
 #include "Md5.h"
@@ -136,18 +137,6 @@ private:
 
 std::string bytesOf(const platform::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-// A JPEG-framed picture of ~10 KB and 100 ms of 16 kHz audio, both
-// different per seed and holding every byte value.
-std::string pictureBytes(int seed) {
-    std::string bytes = "\xff\xd8\xff\xe0";
-    for (int i = 0; i < 10 * 1024; ++i) bytes += static_cast<char>((i * 7 + seed * 31) & 0xff);
-    return bytes + "\xff\xd9";
-}
-std::string audioBytes(int seed) {
-    std::string bytes;
-    for (int i = 0; i < 1600 * 2; ++i) bytes += static_cast<char>((i * 13 + seed) & 0xff);
-    return bytes;
-}
 
 class DevServerConferenceTest : public ::testing::Test {
 protected:
@@ -241,7 +230,8 @@ protected:
         body["fromUserId"] = std::to_string(from.userId);
         body["toUserId"] = std::to_string(to.userId);
         body["timeSend"] = clock.load();
-        auto stanza = platform::XmlElement::message("chat", std::to_string(to.userId) + "@" + stack->xmpp().domain(), id);
+        const std::string jid = std::to_string(to.userId) + "@" + stack->xmpp().domain();
+        auto stanza = platform::XmlElement::message("chat", jid, id);
         stanza.setBody(body.dump());
         ASSERT_TRUE(xmpp->send(stanza));
         ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return stack->archived(id); }, kPatienceSeconds));
@@ -289,25 +279,29 @@ TEST_F(DevServerConferenceTest, AnnAndBobMeetInAnnsRoomAndSeeAndHearEachOther) {
 
     // Each one's pictures and audio reach the other byte for byte, never
     // the sender.
-    for (const auto& [from, kind, bytes] :
-         {std::tuple{&annJoined, "picture", pictureBytes(1)}, std::tuple{&annJoined, "audio", audioBytes(1)},
-          std::tuple{&bobJoined, "picture", pictureBytes(2)}, std::tuple{&bobJoined, "audio", audioBytes(2)}}) {
+    const std::string annId = annJoined.body.value("participant", std::string());
+    const std::string bobId = bobJoined.body.value("participant", std::string());
+    for (const auto& [from, kind, bytes] : {std::tuple{&annJoined, "picture", conferencePictureBytes(1)},
+                                            std::tuple{&annJoined, "audio", conferenceAudioBytes(1)},
+                                            std::tuple{&bobJoined, "picture", conferencePictureBytes(2)},
+                                            std::tuple{&bobJoined, "audio", conferenceAudioBytes(2)}}) {
         EXPECT_EQ(post(*from, "conference/media", bytes, kind), 204);
     }
+    // Who sent it and what, decoded.
     const auto mediaOf = [](EventReader& reader, const std::string& kind) {
         const auto data = reader.first(kind);
-        return std::pair{data.value("participant", std::string()),
-                         bytesOf(platform::base64Decode(data.value(kind == "picture" ? "jpeg" : "pcm", std::string())))};
+        const std::string encoded = data.value(kind == "picture" ? "jpeg" : "pcm", std::string());
+        return std::pair{data.value("participant", std::string()), bytesOf(platform::base64Decode(encoded))};
     };
-    EXPECT_EQ(mediaOf(bobEvents, "picture"), std::pair(annJoined.body.value("participant", std::string()), pictureBytes(1)));
-    EXPECT_EQ(mediaOf(bobEvents, "audio"), std::pair(annJoined.body.value("participant", std::string()), audioBytes(1)));
-    EXPECT_EQ(mediaOf(annEvents, "picture"), std::pair(bobJoined.body.value("participant", std::string()), pictureBytes(2)));
-    EXPECT_EQ(mediaOf(annEvents, "audio"), std::pair(bobJoined.body.value("participant", std::string()), audioBytes(2)));
+    EXPECT_EQ(mediaOf(bobEvents, "picture"), std::pair(annId, conferencePictureBytes(1)));
+    EXPECT_EQ(mediaOf(bobEvents, "audio"), std::pair(annId, conferenceAudioBytes(1)));
+    EXPECT_EQ(mediaOf(annEvents, "picture"), std::pair(bobId, conferencePictureBytes(2)));
+    EXPECT_EQ(mediaOf(annEvents, "audio"), std::pair(bobId, conferenceAudioBytes(2)));
     EXPECT_EQ(bobEvents.first("audio").value("rate", 0), 16000);
     EXPECT_EQ(bobEvents.first("audio").value("channels", 0), 1);
     for (const auto& e : annEvents.events()) {
         if (e.name == "picture" || e.name == "audio") {
-            EXPECT_EQ(e.data.value("participant", std::string()), bobJoined.body.value("participant", std::string()));
+            EXPECT_EQ(e.data.value("participant", std::string()), bobId);
         }
     }
 
@@ -316,7 +310,7 @@ TEST_F(DevServerConferenceTest, AnnAndBobMeetInAnnsRoomAndSeeAndHearEachOther) {
     EXPECT_EQ(post(annJoined, "conference/media", "odd", "audio"), 400);
     Reply wrongKey = annJoined;
     wrongKey.body["key"] = std::string(32, '0');
-    EXPECT_EQ(post(wrongKey, "conference/media", pictureBytes(3), "picture"), 404);
+    EXPECT_EQ(post(wrongKey, "conference/media", conferencePictureBytes(3), "picture"), 404);
 
     // Bob turns his camera off, then hangs up.
     EXPECT_EQ(post(bobJoined, "conference/mute"), 204);
@@ -378,11 +372,33 @@ TEST_F(DevServerConferenceTest, AGroupsRoomAdmitsItsMembersAndAMeetingLinkAnySig
         EXPECT_EQ(join(*c.who, c.room).status, c.status) << c.room << " " << c.who->userId;
     }
     EXPECT_EQ(stack->api().conferenceJoinsWaiting(), 0);
+    // The form may come multipart too.
+    httplib::MultipartFormDataItems form;
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"userId", std::to_string(carol.userId)}, {"token", carol.token}, {"room", "standup-7f3a"},
+             {"displayName", "Carol"}, {"email", ""}, {"avatar", ""}, {"audioMuted", "1"}, {"videoMuted", "0"}})
+        form.push_back({name, value, "", ""});
+    const auto multipart = replyOf(conference().Post("/conference/join", form));
+    ASSERT_EQ(multipart.status, 200) << multipart.body.dump();
+    EXPECT_EQ(multipart.body["participants"].size(), 2u);
+    EXPECT_EQ(post(multipart, "conference/leave"), 204);
 
     // The configuration names the service for the conference component.
     const auto config = replyOf(api.Get("/config"));
     EXPECT_EQ(config.body["data"].value("jitsiServer", std::string()), stack->conferenceUrl());
     EXPECT_EQ(stack->conferenceUrl(), "http://127.0.0.1:" + std::to_string(stack->api().conferencePort()) + "/");
+
+    // A stopped service ends the streams; it comes back at the same address
+    // without the conferences it had.
+    const auto joined = join(carol, "standup-7f3a");
+    auto& carolEvents = events(joined);
+    ASSERT_EQ(carolEvents.first("joined")["participants"].size(), 2u);
+    const std::string before = stack->conferenceUrl();
+    stack->restart();
+    EXPECT_TRUE(carolEvents.waitForEnd());
+    EXPECT_EQ(stack->conferenceUrl(), before);
+    EXPECT_EQ(post(joined, "conference/leave"), 404);
+    EXPECT_EQ(join(carol, "standup-7f3a").body["participants"], nlohmann::json::array());
 }
 
 TEST_F(DevServerConferenceTest, TheEndCommandTerminatesEveryoneAndAGoneParticipantLeaves) {
@@ -405,6 +421,13 @@ TEST_F(DevServerConferenceTest, TheEndCommandTerminatesEveryoneAndAGoneParticipa
     EXPECT_TRUE(annEvents.waitForHeartbeat());
     EXPECT_EQ(post(carolJoined, "conference/leave"), 404);
 
+    // Ann's second stream (another connection of hers) takes over: the
+    // first ends without a word.
+    auto& annAgain = events(annJoined);
+    ASSERT_EQ(annAgain.first("joined")["participants"].size(), 1u);
+    EXPECT_TRUE(annEvents.waitForEnd());
+    EXPECT_NE(annEvents.events().back().name, "terminated");
+
     // Only the stack, with its secret, ends a conference.
     httplib::Client c = conference();
     EXPECT_EQ(replyOf(c.Post("/internal/conference/end", httplib::Headers{{"X-Zin-Feed-Secret", "wrong"}},
@@ -420,12 +443,12 @@ TEST_F(DevServerConferenceTest, TheEndCommandTerminatesEveryoneAndAGoneParticipa
                                       httplib::Params{{"room", link}}));
     EXPECT_EQ(ended.status, 200);
     EXPECT_EQ(ended.body.value("ended", 0), 2);
-    for (auto* reader : {&annEvents, &bobEvents}) {
+    for (auto* reader : {&annAgain, &bobEvents}) {
         EXPECT_EQ(reader->first("terminated").value("reason", std::string()), "ended");
         EXPECT_TRUE(reader->waitForEnd());
         EXPECT_EQ(reader->events().back().name, "terminated");
     }
-    EXPECT_EQ(post(annJoined, "conference/media", audioBytes(1), "audio"), 404);
+    EXPECT_EQ(post(annJoined, "conference/media", conferenceAudioBytes(1), "audio"), 404);
     // DevServer::endConference does the same for a room with nobody left.
     EXPECT_EQ(stack->api().endConference(link), 0);
 }

@@ -68,18 +68,21 @@ LocalStack::LocalStack(Options options) : options_(std::move(options)), data_("z
     writePrivateFile(secretFile_, secret_ + "\n");
     apiPort_ = ProsodyServer::freeLoopbackPort();
     xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
+    if (options_.conference) conferencePort_ = ProsodyServer::freeLoopbackPort();
     makeServers();
     for (int attempt = 1; options_.startNow; ++attempt) {
         try {
             start();
             break;
         } catch (const std::runtime_error& e) {
-            const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_);
+            const bool taken = dynamic_cast<const ProsodyServer::PortTaken*>(&e) || loopbackPortTaken(apiPort_) ||
+                               (conferencePort_ != 0 && loopbackPortTaken(conferencePort_));
             if (attempt == kStartAttempts || !taken) throw;
             // Nobody knows these ports yet: both servers move to others.
             stop();
             apiPort_ = ProsodyServer::freeLoopbackPort();
             xmppHttpPort_ = ProsodyServer::freeLoopbackPort();
+            if (options_.conference) conferencePort_ = ProsodyServer::freeLoopbackPort();
             makeServers();
         }
     }
@@ -128,7 +131,7 @@ devserver::Options LocalStack::apiOptions() const {
     o.roomMessagesUrl = devserver::roomMessagesUrl("127.0.0.1", xmppHttpPort_);
     o.signUp = options_.signUp;
     o.objectStorage = options_.objectStorage;
-    if (options_.conference) o.conferencePort = 0;
+    if (options_.conference) o.conferencePort = conferencePort_;
     o.weChatAppId = options_.weChatAppId;
     o.weChatAppSecret = options_.weChatAppSecret;
     o.qqAppId = options_.qqAppId;
@@ -211,12 +214,13 @@ LocalStack::SignedInUser LocalStack::signedInUser(const std::string& phone, cons
                        : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
     httplib::Client client("127.0.0.1", api_->port());
     client.set_read_timeout(30);
-    const auto reply = client.Post("/user/login", httplib::Params{{"telephone", platform::md5Hex(phone)},
-                                                                  {"password", platform::md5Hex(user.password)},
-                                                                  {"areaCode", person.areaCode},
-                                                                  {"registerType", "0"},
-                                                                  {"time", time},
-                                                                  {"secret", platform::md5Hex(options_.apiKey + time)}});
+    const httplib::Params login{{"telephone", platform::md5Hex(phone)},
+                                {"password", platform::md5Hex(user.password)},
+                                {"areaCode", person.areaCode},
+                                {"registerType", "0"},
+                                {"time", time},
+                                {"secret", platform::md5Hex(options_.apiKey + time)}};
+    const auto reply = client.Post("/user/login", login);
     const auto answer = reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
     const auto data = answer.is_object() ? answer.value("data", nlohmann::json()) : nlohmann::json();
     if (!data.is_object() || !data.contains("access_token"))

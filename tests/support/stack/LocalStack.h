@@ -32,7 +32,8 @@
 //  - With Options::conference, the API server's conference service
 //    (devserver::ConferenceService) on a free loopback port of its own:
 //    conferenceUrl() is its address, which the configuration reply names
-//    as "jitsiServer"; its invitations come through the archive feed.
+//    as "jitsiServer" (the same after restart()); its invitations come
+//    through the archive feed.
 //
 // The API server's port is picked free before Prosody is told it; when
 // another process takes it before the API server binds it, the first start
@@ -153,6 +154,8 @@ private:
     int apiPort_ = 0;
     // Prosody's HTTP port, where the API server's room messages go.
     int xmppHttpPort_ = 0;
+    // The conference service's port (Options::conference), kept by restart().
+    int conferencePort_ = 0;
     std::unique_ptr<ProsodyServer> xmpp_;
     std::unique_ptr<devserver::DevServer> api_;
 };
