@@ -1,16 +1,23 @@
 #pragma once
 
 #include "ViewController.h"
-#include "ZPCallScreenViews.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-// The call and meeting screen: the room, the kind and the hang-up button.
-// It is not pushed: show() lays its view over the key window with the
-// screen's bounds and makes it the meeting object's running meeting;
-// hangUp() takes it away and ends the meeting. The conference media
-// itself is not carried yet. Main thread only.
+namespace platform {
+class ConferenceView;
+}
+
+// The call and meeting screen: its view is the conference component's view,
+// filling the screen. It is not pushed: show() lays its view over the key
+// window with the screen's bounds, makes it the meeting object's running
+// meeting and joins the room; when the conference is over for the user (the
+// view's hang-up, the conference ended or lost) it runs hangUp(), which
+// takes it away and ends the meeting. The rest of the call screen (the mini
+// window, invitations, pings, end messages) is not built here. Main thread
+// only.
 class ZPAVCallViewController : public platform::ViewController {
 public:
     // ---- entry fields
@@ -21,10 +28,15 @@ public:
     std::string toUserName;
 
     void loadView() override;
-    void viewDidLoad() override;
 
     void show();
     void hangUp();
+
+    // The screen's view as the conference view.
+    std::shared_ptr<platform::ConferenceView> conferenceView();
+    // The user's own avatar address for the conference: "<downloadAvatarUrl>
+    // avatar/o/<id mod 10000>/<id>.jpg"; empty without a user id.
+    static std::string myHeadUrl();
 
     // The room on the conference component's default server; empty while
     // no server is configured.
@@ -33,5 +45,7 @@ public:
     // ".", "_", "-", "@", at most 128 of them.
     static bool isRoomName(std::string_view text);
 
-    ZPCallScreenViews views;
+private:
+    void join();
+    bool hungUp_ = false;
 };

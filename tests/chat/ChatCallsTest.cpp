@@ -16,6 +16,8 @@
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "groups/GroupsTestSupport.h"
 #include "TextField.h"
+#include "ConferenceComponent.h"
+#include "ConferenceView.h"
 #include "ZPAVCallViewController.h"
 #include "ZPChatCellNotifications.h"
 #include "ZPChatNotifications.h"
@@ -57,6 +59,7 @@ protected:
         AppDelegate::shared().meetingObject.reset();
         AppDelegateHooks::shared().toast = nullptr;
         platform::CaptureDevices::resetForTesting();
+        platform::ConferenceComponent::resetForTesting();
         Base::TearDown();
     }
 
@@ -233,9 +236,13 @@ TEST_F(ChatCallsTest, TheCallSheetAndTheCallScreensAsSeen) {
     settle();
     ASSERT_FALSE(driver->writeSnapshot("chat_meeting_screen").empty());
     const PixelProbe probe(window->snapshot());
-    const auto button = driver->visibleFrame(*meeting->views.hangUpButton);
+    // The conference view fills the screen, the user's own tile on it.
+    const auto conference = meeting->conferenceView();
+    EXPECT_EQ(driver->visibleFrame(*conference), window->bounds());
+    ASSERT_EQ(conference->tiles().size(), 1u);
+    EXPECT_EQ(conference->tiles()[0]->nameLabel()->text(), "Team");
+    const auto button = driver->visibleFrame(*conference->hangUpButton());
     EXPECT_GT(probe.count(button, red), static_cast<int>(button.width() * button.height() / 2));
-    EXPECT_EQ(meeting->views.statusLabel->text(), localized("Quvo_ZPSetting_QuvoVC_VideoMeeting"));
 }
 
 class ChatCallsOnlineTest : public ChatCallsFixture<ChatScreenTest> {
@@ -331,7 +338,8 @@ TEST_F(ChatCallsOnlineTest, OneToOneCallsWaitForTheClusterAndCallRecordsCallBack
     tapRecord(callRecord(QV_ZPMessageObject::kTypeAudioMeetingInvite, kRoomJid, "am-9"));
     EXPECT_EQ(meetingScreen(), first);
     EXPECT_EQ(window->subviews().size(), windowViews + 1);
-    ASSERT_TRUE(driver->tap(first->views.hangUpButton));
+    ASSERT_TRUE(driver->tap(first->conferenceView()->hangUpButton()));
+    settle();
     EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
     EXPECT_EQ(window->subviews().size(), windowViews);
     // A room that is no room name (it would go into the conference address)
@@ -352,6 +360,66 @@ TEST_F(ChatCallsOnlineTest, OneToOneCallsWaitForTheClusterAndCallRecordsCallBack
     ASSERT_TRUE(runUntil([&] { return callScreen() != nullptr; }));
     EXPECT_EQ(callScreen()->type, AskCallViewController::kAudioCall);
     EXPECT_EQ(http.requestsTo("/user/openMeet").size(), before + 1);
+}
+
+// The meeting screen joins its room on the conference component's default
+// server as the logged-in user, and goes when the conference ends.
+TEST_F(ChatCallsOnlineTest, TheMeetingScreenJoinsAsTheUserGoesWhenTheConferenceEndsAndLeavesItWhenHungUp) {
+    ASSERT_TRUE(loginAndWait());
+    server().config->downloadAvatarUrl = http.url("/img/");
+    platform::ConferenceComponent::setDefaultServer(http.url("/conf/"));
+    http.reply("POST", "/conf/conference/join",
+               TestReply::json(
+                   Json{{"participant", "p1"}, {"key", "k1"}, {"room", kRoomJid}, {"participants", Json::array()}}.dump()));
+    http.reply("GET", "/conf/conference/events",
+               TestReply::chunked({"event: joined\ndata: {\"participant\": \"p1\", \"participants\": []}\n\n",
+                                   "event: terminated\ndata: {\"reason\": \"ended\"}\n\n"},
+                                  0.05, true));
+    const std::size_t windowViews = window->subviews().size();
+    auto meeting = std::make_shared<ZPAVCallViewController>();
+    meeting->roomNum = kRoomJid;
+    meeting->isAudio = true;
+    meeting->isGroup = true;
+    meeting->show();
+    ASSERT_TRUE(meetingScreen());
+    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    ASSERT_TRUE(runUntil([&] { return !AppDelegate::shared().meetingObject->isMeeting(); }));
+    EXPECT_EQ(window->subviews().size(), windowViews);
+
+    const std::string me = server().myself->userId;
+    ASSERT_FALSE(me.empty());
+    const auto join = http.requestsTo("/conf/conference/join").at(0);
+    const TestFields expected = {
+        {"userId", me},
+        {"token", server().access_token.value_or("")},
+        {"room", kRoomJid},
+        {"displayName", kRoomJid}, // no name given: the room's
+        {"email", ""},
+        {"avatar", http.url("/img/avatar/o/") + std::to_string(std::stoll(me) % 10000) + "/" + me + ".jpg"},
+        {"audioMuted", "0"},
+        {"videoMuted", "1"},
+    };
+    EXPECT_EQ(join.form, expected);
+    EXPECT_FALSE(server().access_token.value_or("").empty());
+
+    // A screen hung up while the conference runs leaves it, though the
+    // screen and its conference go at once.
+    http.reply("GET", "/conf/conference/events",
+               TestReply::chunked({"event: joined\ndata: {\"participant\": \"p1\", \"participants\": []}\n\n"},
+                                  0.05, true));
+    http.reply("POST", "/conf/conference/leave", TestReply::text("", 204));
+    meeting = std::make_shared<ZPAVCallViewController>();
+    meeting->roomNum = kRoomJid;
+    meeting->show();
+    ASSERT_TRUE(runUntil([&] {
+        return meeting->conferenceView()->client()->state() == platform::ConferenceClient::State::Joined;
+    }));
+    meeting->hangUp();
+    meeting.reset();
+    EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
+    EXPECT_EQ(window->subviews().size(), windowViews);
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/conf/conference/leave").size() == 1; }));
+    EXPECT_EQ(http.requestsTo("/conf/conference/leave")[0].form, (TestFields{{"participant", "p1"}, {"key", "k1"}}));
 }
 
 // A group of four: the session (kMe), the owner, the member and a fourth
