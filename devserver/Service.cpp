@@ -517,8 +517,10 @@ nlohmann::json Service::configData() const {
         {"displayRedPacket", 0},
         {"companyName", "zpchat development server"},
     };
-    // The conference component's default server, while the service runs.
+    // The conference component's default server, while the service runs;
+    // the client offers calls and meetings only then.
     if (!conferenceUrl_.empty()) data["jitsiServer"] = conferenceUrl_;
+    data["isAudioStatus"] = conferenceUrl_.empty() ? 0 : 1;
     return data;
 }
 

@@ -383,9 +383,11 @@ TEST_F(DevServerConferenceTest, AGroupsRoomAdmitsItsMembersAndAMeetingLinkAnySig
     EXPECT_EQ(multipart.body["participants"].size(), 2u);
     EXPECT_EQ(post(multipart, "conference/leave"), 204);
 
-    // The configuration names the service for the conference component.
+    // The configuration names the service for the conference component and
+    // turns calls on.
     const auto config = replyOf(api.Get("/config"));
     EXPECT_EQ(config.body["data"].value("jitsiServer", std::string()), stack->conferenceUrl());
+    EXPECT_EQ(config.body["data"].value("isAudioStatus", -1), 1);
     EXPECT_EQ(stack->conferenceUrl(), "http://127.0.0.1:" + std::to_string(stack->api().conferencePort()) + "/");
 
     // A stopped service ends the streams; it comes back at the same address
