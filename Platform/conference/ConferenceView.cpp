@@ -77,7 +77,8 @@ void ConferenceTileView::show(const ConferenceParticipant& participant, ImageRef
     picture_ = participant.videoMuted ? nullptr : participant.picture;
     avatar_ = std::move(avatar);
     name_->setText(participant.displayName);
-    name_->setHidden(picture_ != nullptr || participant.displayName.empty());
+    // The name stays over a picture too: whose tile it is shows either way.
+    name_->setHidden(participant.displayName.empty());
     initial_->setText(initialOf(participant.displayName));
     initial_->setHidden(picture_ != nullptr || avatar_ != nullptr);
     setNeedsDisplay();

@@ -15,7 +15,8 @@ namespace platform {
 // One participant's tile: the latest picture filling it, or, while the
 // participant's video is muted (or before a picture came), the avatar in a
 // circle (fetched from its address; a drawn initial when there is none or it
-// does not load) over a dark page, with the display name at the bottom.
+// does not load) over a dark page; the display name on a strip at the
+// bottom either way.
 class ConferenceTileView : public View {
 public:
     explicit ConferenceTileView(Rect frame = {});

@@ -185,6 +185,9 @@ TEST_F(ConferenceViewTest, AJoinSendsTheOptionsAndCredentialAndShowsATileForEver
     const auto bob = view->tileOf("p-bob");
     EXPECT_TRUE(PixelProbe::near(probe.at(bob->frameInWindow().center()), kBobColor, 0.08))
         << PixelProbe::describe(probe.at(bob->frameInWindow().center()));
+    // His name stays readable over the picture.
+    EXPECT_FALSE(bob->nameLabel()->isHidden());
+    EXPECT_GT(probe.count(driver->visibleFrame(*bob->nameLabel()), [](Color c) { return c.red > 0.8 && c.green > 0.8; }), 10);
     const auto cat = view->tileOf("p-cat");
     EXPECT_FALSE(cat->showsPicture());
     EXPECT_FALSE(cat->initialLabel()->isHidden());
