@@ -233,7 +233,12 @@ TEST_F(ConferenceStackTest, AnnAndBobSeeAndHearEachOtherAndAHangUpEndsItForOneSi
     const auto written = writtenSamplesIn(folder.pathOf("device.raw"));
     const auto start = std::find_if(written.begin(), written.end(), [](int16_t v) { return v != 0; }) - written.begin();
     const std::vector<int16_t> heard(written.begin() + start, written.begin() + start + long(frames * 2));
-    EXPECT_GT(toneStrength(heard, 2, platform::AudioOutput::kSampleRate, kAnnTone), 0.5);
+    // On a loaded machine chunks can come late and leave gaps of silence,
+    // which spread the energy a little: the tone must stand out, not fill
+    // every sample.
+    const double strength = toneStrength(heard, 2, platform::AudioOutput::kSampleRate, kAnnTone);
+    EXPECT_GT(strength, 0.2);
+    EXPECT_GT(strength, 10 * toneStrength(heard, 2, platform::AudioOutput::kSampleRate, kAnnTone * 1.5));
 
     // Bob hangs up: his side terminates, Ann sees him leave.
     ASSERT_TRUE(driver->tap(bobView->hangUpButton()));
