@@ -1,5 +1,6 @@
 #include "QV_AnimOperationManager.h"
 
+#include "Log.h"
 #include "RunLoop.h"
 #include "View.h"
 
@@ -19,7 +20,9 @@ std::shared_ptr<QV_AnimOperation> QV_AnimOperation::QV_AnimOperationWithUserID(c
 void QV_AnimOperation::main() {
     auto list = listView.lock();
     if (!list) {
+        // The room went while the banner waited: the run ends unshown.
         finish();
+        if (finishedBlock) finishedBlock(false, presentView->animCount());
         return;
     }
     presentView->setModel(model);
@@ -78,6 +81,10 @@ std::shared_ptr<int64_t> QV_AnimOperationManager::rememberedCountForKey(const st
 
 void QV_AnimOperationManager::animWithUserID(const std::string& userId, const GiftModel& model,
                                              QV_AnimOperation::FinishedBlock finishedBlock) {
+    if (!parentView) {
+        ZPLOG_WARN("gift banners: a gift of {} came before the room set its view; not shown", userId);
+        return;
+    }
     const auto running = operationCache_.objectForKey(userId);
     if (running) {
         const PresentView& banner = *running->presentView;

@@ -60,7 +60,9 @@ public:
     std::shared_ptr<platform::View> parentView;
 
     // One gift of the combo `userId` (its giftCount at least 1); the
-    // optional callback hears when the banner it opened has gone.
+    // optional callback hears when the banner it opened has gone (finished
+    // false when the room's view went before the banner could show). Without
+    // a parentView the gift is dropped with a log line.
     void animWithUserID(const std::string& userId, const GiftModel& model,
                         QV_AnimOperation::FinishedBlock finishedBlock = {});
 

@@ -257,6 +257,29 @@ TEST_F(GiftBannerTest, AMemoryWarningInTheMiddleOfAComboStartsANewCount) {
     EXPECT_EQ(shownCount(), "X 1");
 }
 
+TEST_F(GiftBannerTest, WithoutTheRoomsViewAGiftIsDroppedAndAWaitingBannerEndsUnshown) {
+    manager->parentView = nullptr;
+    manager->animWithUserID("1_1", GiftModel{});
+    EXPECT_EQ(manager->queue1().operationCount(), 0u);
+    EXPECT_EQ(manager->operationForKey("1_1"), nullptr);
+
+    // A banner waits for a room view that goes meanwhile.
+    give("1_1");
+    auto closedRoom = std::make_shared<platform::View>(window->bounds());
+    manager->parentView = closedRoom;
+    bool endedUnshown = false;
+    manager->animWithUserID("3_1", GiftModel{}, [&](bool finished, int64_t) { endedUnshown = !finished; });
+    manager->parentView = room;
+    closedRoom.reset();
+    advance(kArrive + kLeave + 0.1);
+    EXPECT_TRUE(endedUnshown);
+    EXPECT_EQ(manager->operationForKey("3_1"), nullptr);
+    EXPECT_EQ(manager->queue1().operationCount(), 0u);
+    give("3_1");
+    advance(kArrive);
+    EXPECT_EQ(shownCount(), "X 1");
+}
+
 TEST_F(GiftBannerTest, TwoBannersInTheirLanesOnRenderedPixels) {
     give("11_1", "Odd sender");
     give("20_1", "Even sender");
