@@ -27,14 +27,14 @@ PresentView::PresentView(Rect frame)
       headImageView_(std::make_shared<platform::ImageView>()), giftImageView_(std::make_shared<platform::ImageView>()),
       nameLabel_(std::make_shared<platform::Label>()), giftLabel_(std::make_shared<platform::Label>()),
       skLabel_(std::make_shared<ShakeLabel>()), originFrame_(frame) {
-    bgImageView_->setBackgroundColor(Color::blackColor().withAlpha(0.3));
+    bgImageView_->setBackgroundColor(Color::blackColor().withAlpha(kBackgroundAlpha));
     headImageView_->setBorderWidth(1);
     headImageView_->setBorderColor(kCyan);
     nameLabel_->setTextColor(Color::whiteColor());
-    nameLabel_->setFont(platform::Font::systemFont(13));
+    nameLabel_->setFont(platform::Font::systemFont(kTextFontSize));
     giftLabel_->setTextColor(kYellow);
-    giftLabel_->setFont(platform::Font::systemFont(13));
-    skLabel_->setFont(platform::Font::systemFont(16));
+    giftLabel_->setFont(platform::Font::systemFont(kTextFontSize));
+    skLabel_->setFont(platform::Font::systemFont(kCountFontSize));
     skLabel_->setTextColor(Color::greenColor());
     skLabel_->setBorderColor(kYellow);
     skLabel_->setTextAlignment(platform::TextAlignment::Center);
@@ -55,10 +55,10 @@ void PresentView::layoutSubviews() {
     UIView_QV_HeaderRadius::headRadiusWithAngle(*bgImageView_, h / 2);
     headImageView_->setFrame(Rect(0, 0, h, h));
     UIView_QV_HeaderRadius::headRadiusWithAngle(*headImageView_, h / 2);
-    nameLabel_->setFrame(Rect(h + 5, 5, 3 * h, 10));
-    giftLabel_->setFrame(Rect(h + 5, h - 15, 3 * h, 10));
-    giftImageView_->setFrame(Rect(w - 50, h - 50, 50, 50));
-    skLabel_->setFrame(Rect(w + 5, -20, 50, 30));
+    nameLabel_->setFrame(Rect(h + kTextInset, kTextInset, 3 * h, kTextLineHeight));
+    giftLabel_->setFrame(Rect(h + kTextInset, h - kTextInset - kTextLineHeight, 3 * h, kTextLineHeight));
+    giftImageView_->setFrame(Rect(w - kGiftPictureSide, h - kGiftPictureSide, kGiftPictureSide, kGiftPictureSide));
+    skLabel_->setFrame(Rect(w + kTextInset, -kCountRise, kCountWidth, kCountHeight));
 }
 
 void PresentView::setModel(const GiftModel& model) {

@@ -43,6 +43,21 @@ public:
     static constexpr double kHideRise = 20;
     static constexpr double kPopDuration = 0.3;
 
+    // The layout (banner of width w and height h): texts kTextInset right
+    // of the square avatar, kTextLineHeight high, 3h wide; the gift picture
+    // kGiftPictureSide square at the right end, bottoms aligned; the count
+    // kCountWidth × kCountHeight, kTextInset beyond the end and
+    // kCountRise above the top.
+    static constexpr double kTextInset = 5;
+    static constexpr double kTextLineHeight = 10;
+    static constexpr double kTextFontSize = 13;
+    static constexpr double kGiftPictureSide = 50;
+    static constexpr double kCountWidth = 50;
+    static constexpr double kCountHeight = 30;
+    static constexpr double kCountRise = 20;
+    static constexpr double kCountFontSize = 16;
+    static constexpr double kBackgroundAlpha = 0.3;
+
     // Where a banner stands in its life.
     enum class Phase {
         Waiting, // built, or sliding in: not bumped yet
