@@ -100,6 +100,10 @@ public:
             load();
         }
     }
+    void startBullet() {
+        if (batch_.empty()) more();
+        load();
+    }
     size_t waiting() const { return whole_.size() + batch_.size(); }
 
 private:
@@ -148,8 +152,8 @@ private:
 };
 
 void report(benchmark::State& state, const Outcome& out, size_t runs) {
-    state.counters["per_text"] =
-        benchmark::Counter(static_cast<double>(out.arrived * runs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_text"] = benchmark::Counter(static_cast<double>(out.arrived * runs),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["wait_s"] = out.started ? out.totalWait / static_cast<double>(out.started) : 0;
 }
 
@@ -159,8 +163,8 @@ void Area(benchmark::State& state) {
     size_t runs = 0;
     for (auto _ : state) {
         const auto clock = platform::RunLoop::main().useManualClock();
-        auto area = QV_BulletGroupView::initWithFrame(platform::Rect(0, 0, platform::Screen::width(), 160), 30, kLanes,
-                                                      std::make_shared<LiveRandomSource>(kSeed));
+        auto area = QV_BulletGroupView::initWithFrame(platform::Rect(0, 0, platform::Screen::width(), 160), 30,
+                                                      kLanes, std::make_shared<LiveRandomSource>(kSeed));
         BulletSettingDic settings;
         settings.setBulletTextColor(platform::Color::whiteColor());
         settings.setBulletAnimationDuration(kMoveDuration);
@@ -183,6 +187,7 @@ void Raw(benchmark::State& state) {
     for (auto _ : state) {
         const auto clock = platform::RunLoop::main().useManualClock();
         auto queue = std::make_shared<LiteralQueue>(kSeed);
+        queue->startBullet();
         out = feed(
             rate, clock, [&](const std::string& t) { queue->show(t); },
             [&](size_t arrived) { return arrived - queue->waiting(); });
@@ -195,8 +200,20 @@ void Raw(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(Area)->Name("Feed/area")->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Raw)->Name("Feed/raw")->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Area)
+    ->Name("Feed/area")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::minimum);
+BENCHMARK(Raw)
+    ->Name("Feed/raw")
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->ComputeStatistics("min", bench::minimum);
 
 int main(int argc, char** argv) {
     bench::RatioReporter reporter("bullet area / literal queue", "",

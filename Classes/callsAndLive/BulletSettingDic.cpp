@@ -41,7 +41,9 @@ float BulletSettingDic::number(const char* key) const {
 void BulletSettingDic::setbulletText(const std::string& text) { settingDic_[kBulletTextKey] = text; }
 std::optional<std::string> BulletSettingDic::bulletText() const { return get<std::string>(kBulletTextKey); }
 void BulletSettingDic::setBulletTextColor(platform::Color color) { settingDic_[kBulletTextColorKey] = color; }
-std::optional<platform::Color> BulletSettingDic::bulletTextColor() const { return get<platform::Color>(kBulletTextColorKey); }
+std::optional<platform::Color> BulletSettingDic::bulletTextColor() const {
+    return get<platform::Color>(kBulletTextColorKey);
+}
 void BulletSettingDic::setBulletBackgroundColor(platform::Color color) { settingDic_[kBulletBackgroundKey] = color; }
 std::optional<platform::Color> BulletSettingDic::bulletBackgroundColor() const {
     return get<platform::Color>(kBulletBackgroundKey);

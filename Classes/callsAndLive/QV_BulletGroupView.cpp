@@ -109,7 +109,8 @@ void QV_BulletGroupView::QV_createQV_BulletView(const std::string& text, int64_t
     };
     const double w = bullet->bounds().width();
     const double h = bullet->bounds().height();
-    bullet->setFrame({bounds().width() + w - kBulletStartOverlap, kLaneSpacing * static_cast<double>(trajectory), w, h});
+    const double y = kLaneSpacing * static_cast<double>(trajectory);
+    bullet->setFrame({bounds().width() + w - kBulletStartOverlap, y, w, h});
     addSubview(bullet);
     bullet->startAnimation();
 }

@@ -57,7 +57,8 @@ TEST_F(LiveOverlaysSnapshotTest, BulletsAndHeartsOverADarkRoom) {
     ASSERT_GE(bullets->bulletArray().size(), 5u);
     for (const auto& bullet : bullets->bulletArray()) {
         const Rect shown = bullet->presentationFrame();
-        const Rect lane(std::max(0.0, shown.minX()), 69 + shown.minY(), std::min(375.0, shown.maxX()) - std::max(0.0, shown.minX()), 25);
+        const double left = std::max(0.0, shown.minX());
+        const Rect lane(left, 69 + shown.minY(), std::min(375.0, shown.maxX()) - left, 25);
         EXPECT_GT(probe.count(lane, isText), 10) << bullet->commentLabel()->text();
     }
     // Nothing outside the area's lanes but the room's colour.
