@@ -147,5 +147,4 @@ void DMHeartFlyView::step(double elapsed) {
     const double along = flight_.pathDuration > 0 ? std::clamp(elapsed / flight_.pathDuration, 0.0, 1.0) : 1;
     position_ = path_.pointAt(along);
     place(position_, std::max(0.0, pop), flight_.tilt * fade, alpha);
-    setNeedsDisplay();
 }

@@ -220,10 +220,16 @@ TEST_F(BulletCommentsTest, ALaneWithNothingWaitingIsFreeAgainAndPooledBulletsAre
     EXPECT_EQ(area->reuseableBulletArray().size(), 2u);
     EXPECT_TRUE(area->subviews().empty());
 
+    // A refitted bullet keeps the crossing time it was built with.
+    BulletSettingDic faster = area->bulletDic();
+    faster.setBulletAnimationDuration(2);
+    area->setBulletDic(faster);
     area->showNewBarrage("a third, longer text");
     ASSERT_EQ(area->bulletArray().size(), 1u);
     EXPECT_EQ(area->bulletArray().front(), firstBullet) << "the pool's first bullet, refitted";
     EXPECT_EQ(firstBullet->commentLabel()->text(), "a third, longer text");
+    EXPECT_EQ(firstBullet->qv_moveDuration(), 5);
+    EXPECT_FLOAT_EQ(firstBullet->qv_speed(), (firstBullet->bounds().width() + 375) / 5);
     EXPECT_EQ(area->reuseableBulletArray().size(), 1u);
 }
 
