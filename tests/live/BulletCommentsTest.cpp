@@ -142,6 +142,17 @@ TEST_F(BulletCommentsTest, SpeedCountsTheScreenWidthAndEveryBulletCrossesInTheSa
         ASSERT_EQ(bullet->bounds().width(), 110);
         EXPECT_FLOAT_EQ(bullet->real_speed(), c.speed) << "rate " << c.rate;
 
+        // An area narrower than the screen starts it at the same speed: the
+        // speed counts the screen's width, not the area's.
+        const auto narrow = add(QV_BulletGroupView::initWithFrame(Rect(0, 0, 200, 160), 30, 5,
+                                                                  std::make_shared<LiveRandomSource>(2)));
+        narrow->setBulletDic(settings);
+        narrow->startBullet();
+        narrow->showNewBarrage(text);
+        ASSERT_EQ(narrow->bulletArray().size(), 1u);
+        EXPECT_FLOAT_EQ(narrow->bulletArray().front()->real_speed(), c.speed);
+        narrow->removeFromSuperview();
+
         // Started as the area starts it, 90 pt right of the screen: from
         // entering to gone takes 5 s / rate.
         const auto parent = add(std::make_shared<platform::View>(Rect(0, 0, 375, 100)));
