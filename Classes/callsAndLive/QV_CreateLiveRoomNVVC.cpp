@@ -3,6 +3,7 @@
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "ImageView.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "ScrollView.h"
 #include "TapGestureRecognizer.h"
@@ -33,6 +34,8 @@ void QV_CreateLiveRoomNVVC::init() {
     headImgView = std::make_shared<platform::ImageView>(Rect((width - kAvatarSide) / 2, kAvatarTop, kAvatarSide, kAvatarSide));
     UIView_QV_HeaderRadius::headRadiusWithAngle(*headImgView, 0);
     headImgView->setBorderColor(platform::Color::darkGrayColor());
+    // The placeholder until the thumbnail has come.
+    headImgView->setImage(QV_SkinManage::imageNamed(kAvatarPlaceholder));
     ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(qv_userId, "", headImgView);
     qv_tableBody->addSubview(headImgView);
 

@@ -32,6 +32,7 @@ public:
     static constexpr double kFieldHeight = 44;
     static constexpr double kButtonHeight = 40;
     static constexpr double kButtonCornerRadius = 7;
+    static constexpr const char* kAvatarPlaceholder = "avatar_normal";
 
     QV_CreateLiveRoomNVVC();
     void init();
