@@ -77,7 +77,11 @@ TEST_F(LiveCellsTest, TheRoomCellShowsTitleCountAndLiveMarkFromItsItem) {
 
 TEST_F(LiveCellsTest, AReusedRoomCellShowsNothingOfItsPreviousRoomAndTheLiveMarkAgain) {
     auto cell = roomCell();
+    // The list's delegate reaches the avatar with every fill.
+    auto list = std::make_shared<ZPSelectorTarget>();
+    cell->delegate = list;
     cell->doRefreshNearExpert(room({{"notice", "八点开始"}}));
+    EXPECT_EQ(cell->headImg->qv_delegate.lock(), list);
     cell->qv_btnDelete->setHidden(false);
     // A room that is not live, without notice, nickname, count or time.
     cell->doRefreshNearExpert(
