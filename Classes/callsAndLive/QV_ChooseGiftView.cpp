@@ -10,6 +10,7 @@
 #include "UIFactory.h"
 #include "UIImageView+ZIDadaCache.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -32,6 +33,7 @@ const Color kBackdropTint = Color::blackColor().withAlpha(0.55);
 constexpr double kGridInset = 10;
 constexpr double kCellSpacing = 10;
 constexpr double kCellHeight = 75;
+constexpr int kColumnsPerPage = 4;
 constexpr double kPictureWidth = 75;
 constexpr double kPictureHeight = 65;
 constexpr double kPriceHeight = 20;
@@ -192,12 +194,28 @@ std::shared_ptr<platform::CollectionViewCell> QV_ChooseGiftView::cellForItem(pla
     return cell;
 }
 
-std::optional<Size> QV_ChooseGiftView::sizeForItem(platform::CollectionView&, const platform::IndexPath&) {
-    return Size((bounds().width() - 50) / 4, kCellHeight);
+double QV_ChooseGiftView::cellWidth() const {
+    return (bounds().width() - 2 * kGridInset - (kColumnsPerPage - 1) * kCellSpacing) / kColumnsPerPage;
 }
 
-std::optional<platform::EdgeInsets> QV_ChooseGiftView::insetForSection(platform::CollectionView&, int) {
-    return platform::EdgeInsets{kGridInset, kGridInset, kGridInset, kGridInset};
+std::optional<Size> QV_ChooseGiftView::sizeForItem(platform::CollectionView&, const platform::IndexPath&) {
+    return Size(cellWidth(), kCellHeight);
+}
+
+// A full page is exactly as wide as the grid: 4 columns with their
+// spacing and insets. The last page may hold fewer columns; its right inset
+// widens it to a full page, so that paging comes to rest on it as on the
+// others instead of part-way back on the page before.
+std::optional<platform::EdgeInsets> QV_ChooseGiftView::insetForSection(platform::CollectionView& collection,
+                                                                       int section) {
+    platform::EdgeInsets insets{kGridInset, kGridInset, kGridInset, kGridInset};
+    const double gridHeight = giftCollectView ? giftCollectView->bounds().height() : 0;
+    const int rows = std::max(1, static_cast<int>((gridHeight - 2 * kGridInset + kCellSpacing) /
+                                                  (kCellHeight + kCellSpacing)));
+    const int columns = (numberOfItems(collection, section) + rows - 1) / rows;
+    if (columns > 0 && columns < kColumnsPerPage)
+        insets.right += (kColumnsPerPage - columns) * (cellWidth() + kCellSpacing);
+    return insets;
 }
 
 void QV_ChooseGiftView::didSelectItem(platform::CollectionView& collection, const platform::IndexPath& indexPath) {

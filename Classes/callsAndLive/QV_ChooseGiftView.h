@@ -94,6 +94,7 @@ public:
 private:
     void setupUI();
     int pageCount() const;
+    double cellWidth() const;
 
     platform::ObserverToken moneyObserver_;
     platform::TimerToken unlockTimer_;

@@ -13,6 +13,7 @@
 #include "NotificationCenter.h"
 #include "PageControl.h"
 #include "PixelProbe.h"
+#include "SwipeGestureRecognizer.h"
 #include "QV_ChooseGiftView.h"
 #include "QV_ZPLiveGift_QVObject.h"
 
@@ -150,6 +151,29 @@ TEST_F(GiftChooserTest, PagesHoldEightGiftsFilledColumnByColumn) {
     EXPECT_EQ(second->origin, platform::Point(10, 95));
     EXPECT_EQ(third->origin, platform::Point(10 + (w - 50) / 4 + 10, 10));
     EXPECT_EQ(ninth->origin, platform::Point(w + 10, 10));
+}
+
+TEST_F(GiftChooserTest, ASwipeTurnsThePageAndHidingKeepsIt) {
+    open(gifts(9));
+    auto& grid = *chooser->giftCollectView;
+    const double w = chooser->bounds().width();
+    ASSERT_TRUE(driver->swipe(chooser->giftCollectView, platform::kSwipeLeft));
+    driver->wait(1);
+    EXPECT_DOUBLE_EQ(grid.contentOffset().x, w);
+    EXPECT_EQ(chooser->pageControl->currentPage(), 1);
+    // The ninth gift, alone on its page, is the one a tap hands over.
+    ASSERT_TRUE(driver->tap(cell(1, 0)));
+    EXPECT_EQ(delegate->given, std::vector<std::string>{"g8"});
+
+    chooser->setHidden(true);
+    chooser->setHidden(false);
+    driver->layout();
+    EXPECT_EQ(chooser->pageControl->currentPage(), 1);
+    EXPECT_DOUBLE_EQ(grid.contentOffset().x, w);
+
+    ASSERT_TRUE(driver->swipe(chooser->giftCollectView, platform::kSwipeRight));
+    driver->wait(1);
+    EXPECT_EQ(chooser->pageControl->currentPage(), 0);
 }
 
 TEST_F(GiftChooserTest, ATapHandsOverOneGiftAndLocksTapsForTwoSeconds) {
