@@ -130,10 +130,13 @@ TEST_F(GiftChooserTest, PagesHoldEightGiftsFilledColumnByColumn) {
         open(gifts(c.gifts));
         auto& grid = *chooser->giftCollectView;
         ASSERT_EQ(grid.numberOfSections(), static_cast<int>(c.itemsPerPage.size()));
-        for (size_t p = 0; p < c.itemsPerPage.size(); ++p) EXPECT_EQ(grid.numberOfItems(static_cast<int>(p)), c.itemsPerPage[p]);
+        for (size_t p = 0; p < c.itemsPerPage.size(); ++p)
+            EXPECT_EQ(grid.numberOfItems(static_cast<int>(p)), c.itemsPerPage[p]);
         EXPECT_EQ(chooser->pageControl->numberOfPages(), static_cast<int>(c.itemsPerPage.size()));
         EXPECT_EQ(chooser->pageControl->currentPage(), 0);
-        if (c.gifts == 0) EXPECT_TRUE(grid.visibleCells().empty());
+        if (c.gifts == 0) {
+            EXPECT_TRUE(grid.visibleCells().empty());
+        }
         chooser->removeFromSuperview();
     }
 
