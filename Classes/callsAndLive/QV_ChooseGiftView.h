@@ -89,6 +89,7 @@ public:
     std::shared_ptr<platform::PageControl> pageControl;
     std::shared_ptr<platform::Button> rechargeButton;
 
+    // An empty panel, public for make_shared: initWithGiftData() builds it.
     explicit QV_ChooseGiftView(platform::Rect frame);
 
 private:
