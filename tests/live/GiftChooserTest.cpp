@@ -276,3 +276,14 @@ TEST_F(GiftChooserTest, APageShowsTheServedPicturesInColumnOrderWithPricesAndThe
     EXPECT_LE(gold.width(), 16.5);
     EXPECT_GT(gold.origin.x, money.origin.x + 10);
 }
+
+TEST_F(GiftChooserTest, APictureThatFailsToLoadLeavesItsCellEmptyAndTheOthersLoad) {
+    const std::string good = servePng("/good.png", solid(Color::redColor(), 75, 65));
+    const std::string missing = http.url("/missing.png"); // answered 404
+    open(gifts(2, [&](size_t i) { return i == 0 ? missing : good; }));
+    ASSERT_TRUE(waitFor([&] { return cell(0, 1)->qv_giftImgView->image() != nullptr; }));
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/missing.png").empty(); }));
+    idleBriefly();
+    EXPECT_FALSE(cell(0, 0)->qv_giftImgView->image());
+    EXPECT_EQ(shown(*cell(0, 0)->qv_priceLabel), std::string("1") + kCoinText);
+}
