@@ -43,7 +43,13 @@ void AppDelegateHooks::resetForTesting() {
     h.hideWebOnWindow = nullptr;
     h.isShowRedPacket = nullptr;
     h.isHaveTopWindow = false;
-    h.myMoney = 0;
+    h.myMoney_ = 0;
+}
+
+void AppDelegateHooks::setMyMoney(double value) {
+    const MyMoneyChange change{myMoney_, value};
+    myMoney_ = value;
+    platform::post(kMyMoneyChangedNotification, change);
 }
 
 void AppDelegateHooks::showAlert(const std::string& text) { toast(text); }

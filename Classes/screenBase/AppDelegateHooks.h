@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TypedNotification.h"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -9,6 +11,16 @@
 #include <vector>
 
 class AppAlert;
+
+// A change of the wallet balance: the value before and the value set.
+struct MyMoneyChange {
+    double oldValue = 0;
+    double newValue = 0;
+};
+
+// object: the change; user info: none. Posted by AppDelegateHooks::setMyMoney
+// on every call, also when the value stays the same.
+inline constexpr platform::Name<MyMoneyChange> kMyMoneyChangedNotification{"myMoney"};
 
 // Told which button of an alert was tapped (index 0 is the first button).
 class AppAlertDelegate {
@@ -163,11 +175,16 @@ public:
     nlohmann::json isShowRedPacket;
     bool isHaveTopWindow = false;
     // The wallet balance the last balance reply gave ("balance").
-    double myMoney = 0;
+    double myMoney() const { return myMoney_; }
+    // The one way to change it: stores the value, then posts
+    // kMyMoneyChangedNotification with the old and the new value.
+    void setMyMoney(double value);
 
     AppDelegateHooks(const AppDelegateHooks&) = delete;
     AppDelegateHooks& operator=(const AppDelegateHooks&) = delete;
 
 private:
     AppDelegateHooks() = default;
+
+    double myMoney_ = 0;
 };

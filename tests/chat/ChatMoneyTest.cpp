@@ -255,9 +255,9 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
         ASSERT_TRUE(last->messageId);
         EXPECT_EQ(storedRow(kRoomJid, *last->messageId)->content, c.notice);
         EXPECT_TRUE(runUntil([&] {
-            return http.requestsTo("/user/getUserMoeny").size() > balanceAsked && AppDelegateHooks::shared().myMoney == 42.5;
+            return http.requestsTo("/user/getUserMoeny").size() > balanceAsked && AppDelegateHooks::shared().myMoney() == 42.5;
         }));
-        AppDelegateHooks::shared().myMoney = 0;
+        AppDelegateHooks::shared().setMyMoney(0);
     }
 
     // An empty packet: the card says no and the details open.

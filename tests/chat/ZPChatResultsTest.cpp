@@ -318,11 +318,16 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     auto chat = openChat(friendRow());
     auto& api = ZPServer::sharedServer();
 
-    // The balance.
+    // The balance, through the setter: its observers hear the change.
+    std::vector<std::pair<double, double>> balanceChanges;
+    auto balanceObserver = platform::observe(kMyMoneyChangedNotification, [&](const MyMoneyChange& change) {
+        balanceChanges.emplace_back(change.oldValue, change.newValue);
+    });
     http.reply("POST", "/user/getUserMoeny", ok({{"balance", 12.5}}));
     api.wallet().QV_getUserMoenyToView(chat->balanceReply());
     ASSERT_TRUE(answered("/user/getUserMoeny"));
-    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney, 12.5);
+    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney(), 12.5);
+    EXPECT_EQ(balanceChanges, (std::vector<std::pair<double, double>>{{0, 12.5}}));
 
     // A sticker favourite: kept, announced, a tip; multi-select ends.
     NotificationRecorder favourites(zpemoticon::kFavoritesRefreshNotification);
