@@ -108,7 +108,7 @@ std::shared_ptr<QV_ChooseGiftView> QV_ChooseGiftView::initWithGiftData(std::vect
     view->isFlag = false;
     view->setupUI();
     std::weak_ptr<QV_ChooseGiftView> weak = view;
-    view->moneyObserver_ = platform::observe(kMyMoneyChangedNotification, [weak](const MyMoneyChange& change) {
+    view->moneyObserver_ = platform::observe(zpappshell::kMyMoneyChangedNotification, [weak](const MyMoneyChange& change) {
         if (auto self = weak.lock()) self->setMoney(change.newValue);
     });
     return view;

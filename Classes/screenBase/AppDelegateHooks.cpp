@@ -49,7 +49,7 @@ void AppDelegateHooks::resetForTesting() {
 void AppDelegateHooks::setMyMoney(double value) {
     const MyMoneyChange change{myMoney_, value};
     myMoney_ = value;
-    platform::post(kMyMoneyChangedNotification, change);
+    platform::post(zpappshell::kMyMoneyChangedNotification, change);
 }
 
 void AppDelegateHooks::showAlert(const std::string& text) { toast(text); }

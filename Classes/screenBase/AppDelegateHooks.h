@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TypedNotification.h"
+#include "ZPAppShellNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,16 +12,6 @@
 #include <vector>
 
 class AppAlert;
-
-// A change of the wallet balance: the value before and the value set.
-struct MyMoneyChange {
-    double oldValue = 0;
-    double newValue = 0;
-};
-
-// object: the change; user info: none. Posted by AppDelegateHooks::setMyMoney
-// on every call, also when the value stays the same.
-inline constexpr platform::Name<MyMoneyChange> kMyMoneyChangedNotification{"myMoney"};
 
 // Told which button of an alert was tapped (index 0 is the first button).
 class AppAlertDelegate {
@@ -177,7 +168,7 @@ public:
     // The wallet balance the last balance reply gave ("balance").
     double myMoney() const { return myMoney_; }
     // The one way to change it: stores the value, then posts
-    // kMyMoneyChangedNotification with the old and the new value.
+    // zpappshell::kMyMoneyChangedNotification with the old and the new value.
     void setMyMoney(double value);
 
     AppDelegateHooks(const AppDelegateHooks&) = delete;

@@ -5,6 +5,12 @@
 // The notifications the app shell posts. Each comment names the object the
 // notification carries and its user-info keys; observers match the texts
 // exactly, spelling included.
+// A change of the wallet balance: the value before and the value set.
+struct MyMoneyChange {
+    double oldValue = 0;
+    double newValue = 0;
+};
+
 namespace zpappshell {
 
 // The app has become active (posted by the app delegate each time). The
@@ -26,5 +32,10 @@ inline constexpr platform::Name<> kAllAudioPlayerStop{"kAllAudioPlayerStopNotifa
 // A touch event reached the touch-reporting window (CustomWindow).
 // object: none; user info: "data", the event (CustomWindow::eventJson).
 inline constexpr platform::Name<> kScreenTouch{"nScreenTouch"};
+
+// The wallet balance was set (AppDelegateHooks::setMyMoney, on every call,
+// also when the value stays the same); the gift chooser shows it. object:
+// the change; user info: none.
+inline constexpr platform::Name<MyMoneyChange> kMyMoneyChangedNotification{"myMoney"};
 
 } // namespace zpappshell

@@ -320,7 +320,7 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
 
     // The balance, through the setter: its observers hear the change.
     std::vector<std::pair<double, double>> balanceChanges;
-    auto balanceObserver = platform::observe(kMyMoneyChangedNotification, [&](const MyMoneyChange& change) {
+    auto balanceObserver = platform::observe(zpappshell::kMyMoneyChangedNotification, [&](const MyMoneyChange& change) {
         balanceChanges.emplace_back(change.oldValue, change.newValue);
     });
     http.reply("POST", "/user/getUserMoeny", ok({{"balance", 12.5}}));

@@ -211,13 +211,13 @@ TEST_F(GiftChooserTest, TheBalanceFollowsTheSetterWhileThePanelLives) {
     chooser->removeFromSuperview();
     chooser.reset();
     EXPECT_TRUE(weak.expired());
-    EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(kMyMoneyChangedNotification), 0u);
+    EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(zpappshell::kMyMoneyChangedNotification), 0u);
     AppDelegateHooks::shared().setMyMoney(5);
 }
 
 TEST_F(GiftChooserTest, TheSetterPostsTheOldAndTheNewValueOnEveryCall) {
     std::vector<std::pair<double, double>> heard;
-    auto token = platform::observe(kMyMoneyChangedNotification,
+    auto token = platform::observe(zpappshell::kMyMoneyChangedNotification,
                                    [&](const MyMoneyChange& c) { heard.emplace_back(c.oldValue, c.newValue); });
     AppDelegateHooks::shared().setMyMoney(12.4);
     AppDelegateHooks::shared().setMyMoney(12.4);
