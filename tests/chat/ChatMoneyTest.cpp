@@ -1,13 +1,17 @@
 // Red packets in the chat against the loopback test server's scripted
 // wallet replies: a typed password opens the right packet, a tap fetches it
 // or fills the input, the opening card marks it taken in the store and the
-// list (a group also gets its local notice), and refusals open the details.
+// list (a group also gets its local notice), and refusals open the details;
+// the balance reply reaches an open gift chooser.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "Button.h"
 #include "NotificationCenter.h"
+#include "Label.h"
 #include "PixelProbe.h"
+#include "QV_ChooseGiftView.h"
+#include "QV_ZPLiveGift_QVObject.h"
 #include "QV_ZPRoomObject.h"
 #include "QV_ZPSendRedPacket_QVViewController.h"
 #include "QV_ZPredPacketDetail_QVVC.h"
@@ -363,6 +367,26 @@ TEST_F(ChatMoneyTest, TheMoneyScreensDoNotOpenWhenSendingIsRefused) {
     chat->sendGift();
     EXPECT_EQ(topScreen<Chat>(), chat);
     EXPECT_EQ(shell.toasts, (std::vector<std::string>{localized("TO_BLACKLIST"), localized("TO_BLACKLIST")}));
+}
+
+TEST_F(ChatMoneyTest, TheBalanceReplyReachesAnOpenGiftChooser) {
+    AppDelegateHooks::shared().setMyMoney(0);
+    auto chat = openChat(friendRow("20060", "Bo"));
+    auto gift = QV_ZPLiveGift_QVObject::liveGiftObjectWith({{"giftId", "g1"}, {"name", "rose"}, {"price", 1}});
+    auto chooser = QV_ChooseGiftView::initWithGiftData({gift}, {}, platform::Rect(0, 400, 375, 230));
+    window->addSubview(chooser);
+    const auto shown = [&] { return chooser->moneyLabel->attributedText().string(); };
+    ASSERT_EQ(shown().rfind("0", 0), 0u);
+
+    // 12.4 from the server shows as 12; a later reply of 0 shows 0.
+    http.reply("POST", "/user/getUserMoeny", ok({{"balance", 12.4}}));
+    ZPServer::sharedServer().wallet().QV_getUserMoenyToView(chat->balanceReply());
+    ASSERT_TRUE(runUntil([&] { return shown().rfind("12", 0) == 0; })) << shown();
+    http.reply("POST", "/user/getUserMoeny", ok({{"balance", 0}}));
+    ZPServer::sharedServer().wallet().QV_getUserMoenyToView(chat->balanceReply());
+    ASSERT_TRUE(runUntil([&] { return shown().rfind("0", 0) == 0; })) << shown();
+    EXPECT_EQ(AppDelegateHooks::shared().myMoney(), 0);
+    chooser->removeFromSuperview();
 }
 
 } // namespace
