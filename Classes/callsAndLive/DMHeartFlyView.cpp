@@ -78,6 +78,8 @@ void DMHeartFlyView::draw(platform::Canvas& canvas, const platform::Rect& bounds
     drawHeartInRect(canvas, bounds);
     canvas.setStrokeColor(strokeColor_);
     canvas.setLineWidth(1);
+    canvas.setLineCap(platform::LineCap::Round);
+    canvas.setLineJoin(platform::LineJoin::Round);
     canvas.strokePath();
 }
 

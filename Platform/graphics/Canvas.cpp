@@ -528,6 +528,18 @@ void Canvas::setFillColor(Color c) { surface_->top().fill = c; }
 void Canvas::setStrokeColor(Color c) { surface_->top().stroke = c; }
 void Canvas::setLineWidth(double w) { cairo_set_line_width(cr_, std::max(0.0, w)); }
 
+void Canvas::setLineCap(LineCap cap) {
+    cairo_set_line_cap(cr_, cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                            : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                     : CAIRO_LINE_CAP_BUTT);
+}
+
+void Canvas::setLineJoin(LineJoin join) {
+    cairo_set_line_join(cr_, join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                             : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                       : CAIRO_LINE_JOIN_MITER);
+}
+
 void Canvas::setLineDash(const double* dashes, int count, double offset) {
     if (!dashes || count <= 0) {
         cairo_set_dash(cr_, nullptr, 0, 0);

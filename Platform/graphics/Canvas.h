@@ -46,6 +46,10 @@ private:
     AffineTransform space_;
 };
 
+// How an open line's ends and a path's corners are drawn.
+enum class LineCap { Butt, Round, Square };
+enum class LineJoin { Miter, Round, Bevel };
+
 enum class ImageContentMode { ScaleToFill, AspectFit, AspectFill, Center, Top, Bottom, Left, Right,
                               TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -117,6 +121,8 @@ public:
     void setStrokeColor(Color c);
     void setLineWidth(double w);
     void setLineDash(const double* dashes, int count, double offset = 0);
+    void setLineCap(LineCap cap);
+    void setLineJoin(LineJoin join);
     void fillPath();
     void strokePath();
     void fillRect(const Rect& r, Color c);

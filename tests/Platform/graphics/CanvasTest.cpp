@@ -20,6 +20,8 @@ using platform::Color;
 using platform::EdgeInsets;
 using platform::Image;
 using platform::ImageContentMode;
+using platform::LineCap;
+using platform::LineJoin;
 using platform::Point;
 using platform::Rect;
 using platform::Size;
@@ -336,6 +338,36 @@ TEST(Canvas, BlurRegionSmoothsASharpEdgeInsideTheRectOnly) {
     EXPECT_GT(pixelUnder(*li, 9, 5).alpha, 0.1);
     EXPECT_LT(pixelUnder(*li, 10, 5).alpha, 0.9);
     EXPECT_GT(pixelUnder(*li, 15, 5).alpha, 0.9);
+}
+
+TEST(Canvas, LineCapsReachPastTheEndAndJoinsRoundTheCorner) {
+    // A 6-point line from (10, 10) right to (30, 10), then down to (30, 30);
+    // how much of a pixel (its top left given) it covers.
+    const auto stroke = [](LineCap cap, LineJoin join) {
+        Canvas canvas(Size{40, 40}, 1);
+        canvas.setStrokeColor(kBlue);
+        canvas.setLineWidth(6);
+        canvas.setLineCap(cap);
+        canvas.setLineJoin(join);
+        canvas.beginPath();
+        canvas.moveTo(Point{10, 10});
+        canvas.lineTo(Point{30, 10});
+        canvas.lineTo(Point{30, 30});
+        canvas.strokePath();
+        return canvas.makeImage();
+    };
+    const auto cover = [](const Image& image, double x, double y) { return pixelUnder(image, x + 0.5, y + 0.5).alpha; };
+    const auto butt = stroke(LineCap::Butt, LineJoin::Miter);
+    EXPECT_LT(cover(*butt, 8, 10), 0.01);  // nothing before the start
+    EXPECT_GT(cover(*butt, 32, 7), 0.99);  // the miter's square corner
+    const auto square = stroke(LineCap::Square, LineJoin::Bevel);
+    EXPECT_GT(cover(*square, 7, 7), 0.99);  // half the width past the start, corners and all
+    EXPECT_LT(cover(*square, 32, 7), 0.01); // cut off by the bevel
+    const auto round = stroke(LineCap::Round, LineJoin::Round);
+    EXPECT_GT(cover(*round, 8, 10), 0.99); // inside the start's half disc
+    EXPECT_LT(cover(*round, 7, 7), 0.3);   // the square cap's corner, outside the disc
+    EXPECT_GT(cover(*round, 30, 31), 0.9); // past the other end
+    EXPECT_LT(cover(*round, 32, 7), 0.3);  // the corner rounded
 }
 
 TEST(Canvas, StrokesArcsAndClear) {
