@@ -205,6 +205,8 @@ TEST_F(GiftChooserTest, TheBalanceFollowsTheSetterWhileThePanelLives) {
     chooser->setHidden(true);
     AppDelegateHooks::shared().setMyMoney(99.6);
     EXPECT_EQ(shown(*chooser->moneyLabel), std::string("100") + kCoinText);
+    AppDelegateHooks::shared().setMyMoney(0);
+    EXPECT_EQ(shown(*chooser->moneyLabel), std::string("0") + kCoinText);
 
     // Gone: nothing observes the balance any more.
     std::weak_ptr<QV_ChooseGiftView> weak = chooser;

@@ -199,6 +199,36 @@ TEST_F(LiveMemberCardTest, TheAnchorEditsAndSavesTheRoomsNameAndNotice) {
     EXPECT_TRUE(room->actions.empty());
 }
 
+TEST_F(LiveMemberCardTest, EndingAnEditWithAnEmptyNameOrNoticeAsksForBothAndSavesNothing) {
+    struct Case {
+        const char* name;
+        bool editingName;
+        std::string roomName, notice;
+    };
+    const std::vector<Case> cases = {
+        {"the name's edit with an empty notice", true, "夜谈", ""},
+        {"the name's edit with an empty name", true, "", "八点开始"},
+        {"the notice's edit with an empty name", false, "", "八点开始"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toasts.clear();
+        auto card = open(member(1), 1);
+        const auto& edit = c.editingName ? card->editName : card->editNotice;
+        ASSERT_TRUE(driver->tap(edit));
+        card->roomNameText->setText(c.roomName);
+        card->noticeText->setText(c.notice);
+        ASSERT_TRUE(driver->tap(edit));
+        EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_LiveFillInTheFull")});
+        EXPECT_TRUE(room->updates.empty());
+        EXPECT_TRUE(room->actions.empty());
+        // The texts stay as they were written.
+        EXPECT_EQ(card->roomNameText->text(), c.roomName);
+        EXPECT_EQ(card->noticeText->text(), c.notice);
+        card->removeFromSuperview();
+    }
+}
+
 TEST_F(LiveMemberCardTest, TheAnchorsAndAMembersCardsAsSnapshots) {
     const platform::Color theme = QV_SkinManage::sharedInstance().themeColor();
     const auto at = [](const PixelProbe& probe, const std::shared_ptr<platform::View>& view, double x, double y) {
