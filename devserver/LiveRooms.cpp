@@ -348,7 +348,9 @@ std::optional<LiveStream> streamOf(const ApiCall& call, const LiveRoom& room) {
     return call.service.liveStreams->restore(room.stream, room.anchor, room.streamKey);
 }
 
-nlohmann::json roomItem(ApiCall& call, const LiveRoom& room) {
+// A room as the replies give it; `aboutOne` for a reply about that one room
+// (not the list), which gives its anchor the publish address too.
+nlohmann::json roomItem(ApiCall& call, const LiveRoom& room, bool aboutOne = true) {
     auto count = model::query(call.db(), "SELECT COUNT(*) FROM live_room_members WHERE roomId = ? AND online = 1 "
                                          "AND userId != ?",
                               room.roomId, room.anchor);
@@ -368,7 +370,7 @@ nlohmann::json roomItem(ApiCall& call, const LiveRoom& room) {
                            {"currentState", room.currentState},
                            {"createTime", room.createTime}};
     // The anchor's own room: the address that can publish, with its key.
-    if (stream && call.userId == room.anchor) {
+    if (stream && aboutOne && call.userId == room.anchor) {
         item["publishUrl"] = stream->publishUrl;
         item["publishKey"] = stream->key;
     }
@@ -476,7 +478,7 @@ nlohmann::json listRooms(ApiCall& call) {
     while (rs.next()) ids.push_back(rs.stringForColumn(0));
     rs.close();
     nlohmann::json rooms = nlohmann::json::array();
-    for (const auto& id : ids) rooms.push_back(roomItem(call, *loadRoom(call.db(), "roomId", id)));
+    for (const auto& id : ids) rooms.push_back(roomItem(call, *loadRoom(call.db(), "roomId", id), false));
     return rooms;
 }
 
