@@ -89,20 +89,7 @@ protected:
         return as(who, "user/getUserMoeny", {}).dict.value("balance", nlohmann::json());
     }
 
-    // The room's messages posted since the last call, their bodies parsed.
-    std::vector<nlohmann::json> posted() {
-        std::vector<nlohmann::json> entries;
-        for (const auto& request : xmpp.requestsTo(kLiveRoomsMessagesPath)) {
-            auto batch = nlohmann::json::parse(request.body, nullptr, false);
-            if (!batch.is_array()) continue;
-            for (auto& entry : batch) {
-                entry["body"] = nlohmann::json::parse(entry.value("body", std::string()), nullptr, false);
-                entries.push_back(entry);
-            }
-        }
-        xmpp.clearRequests();
-        return entries;
-    }
+    std::vector<nlohmann::json> posted() { return postedRoomMessages(xmpp, kLiveRoomsMessagesPath, kFeedSecret); }
 
     void startAndEnter(std::initializer_list<const Account*> viewers) {
         ASSERT_EQ(codeOf(inRoom(ann, "liveRoom/start", {{"status", 1}})), 1);
