@@ -51,11 +51,7 @@ protected:
     bool wait(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kPatienceSeconds); }
 
     RoomCommandsClient& connect(const Account& who) {
-        clients.push_back(std::make_unique<RoomCommandsClient>(*prosody, who.userId,
-                                                               xmppPasswordOf(who.password, who.salt), kRoom));
-        auto& client = *clients.back();
-        EXPECT_TRUE(wait([&] { return client.connected; }));
-        return client;
+        return connectedRoomClient(clients, *prosody, who.userId, xmppPasswordOf(who.password, who.salt), kRoom);
     }
 
     RecordingCaller::Event as(const Account& who, const std::string& path, const std::vector<ZPServer::Field>& fields) {
