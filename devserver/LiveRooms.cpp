@@ -565,6 +565,8 @@ nlohmann::json deleteRoom(ApiCall& call) {
     model::exec(call.db(), "DELETE FROM live_rooms WHERE roomId = ?", room.roomId);
     // Whoever is still in it learns the anchor left; the chat room goes.
     announce(call, room, kLeft, room.anchor, room.anchor, "", {}, true);
+    if (LiveStreams* streams = call.service.liveStreams; streams && !room.stream.empty())
+        call.afterCommit([streams, name = room.stream] { streams->forget(name); });
     return nullptr;
 }
 

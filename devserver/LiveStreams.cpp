@@ -35,6 +35,11 @@ LiveStream LiveStreams::addressesOf(const std::string& name, const std::string& 
     return {name, applicationUrl_ + "/" + name, applicationUrl_ + "/" + name + "?key=" + key, key};
 }
 
+void LiveStreams::forget(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    streams_.erase(name);
+}
+
 int64_t LiveStreams::owner(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto found = streams_.find(name);

@@ -37,6 +37,9 @@ public:
     // A stream made before (by create, kept by its live room): known again
     // with its owner and key. A name already known keeps its first key.
     LiveStream restore(const std::string& name, int64_t ownerUserId, const std::string& key);
+    // The stream is known no more (its live room was deleted): nothing
+    // publishes to it again.
+    void forget(const std::string& name);
     // The user a stream belongs to; 0 for a name it does not know.
     int64_t owner(const std::string& name) const;
 

@@ -97,6 +97,14 @@ protected:
         xmpp.clearRequests();
     }
 
+    // What the RTMP server's publish check answers for the stream and key.
+    int publishCheck(const std::string& name, const std::string& key) const {
+        httplib::Client rtmp("127.0.0.1", dev->port());
+        const std::string check = std::string("/") + devserver::kRtmpPublishCheckPath + "?secret=" + kFeedSecret;
+        const auto reply = rtmp.Post(check, "call=publish&name=" + name + "&key=" + key, "application/x-www-form-urlencoded");
+        return reply ? reply->status : -1;
+    }
+
     std::set<int64_t> memberIds() {
         std::set<int64_t> ids;
         for (const auto& m : inRoom(ann, "liveRoom/memberList").array) ids.insert(m.value("userId", int64_t{0}));
@@ -140,13 +148,7 @@ TEST_F(DevServerLiveRoomsTest, RoomItemsGiveThePlayAddressAndOnlyTheAnchorThePub
     // After a restart the room is there and its key still publishes.
     startServer(liveOptions());
     EXPECT_EQ(own(ann, ann).value("publishUrl", std::string()), room.value("publishUrl", std::string()));
-    httplib::Client rtmp("127.0.0.1", dev->port());
-    const std::string check = std::string("/") + devserver::kRtmpPublishCheckPath + "?secret=" + kFeedSecret;
-    const std::string name = url.substr(url.rfind('/') + 1);
-    const auto publish = rtmp.Post(check, "call=publish&name=" + name + "&key=" + room.value("publishKey", std::string()),
-                                   "application/x-www-form-urlencoded");
-    ASSERT_TRUE(publish);
-    EXPECT_EQ(publish->status, 200);
+    EXPECT_EQ(publishCheck(url.substr(url.rfind('/') + 1), room.value("publishKey", std::string())), 200);
 }
 
 TEST_F(DevServerLiveRoomsTest, TheListPagesTheBroadcastingRoomsNewestFirst) {
@@ -423,6 +425,8 @@ TEST_F(DevServerLiveRoomsTest, ADisabledRoomIsToldAndCannotStartOrBeEntered) {
 }
 
 TEST_F(DevServerLiveRoomsTest, TheAnchorUpdatesAndDeletesTheRoom) {
+    const std::string url = room.value("url", std::string());
+    const std::string name = url.substr(url.rfind('/') + 1);
     auto r = inRoom(ann, "liveRoom/update", {{"name", "Evening"}, {"notice", ""}});
     ASSERT_EQ(r.kind, "success") << r.dict.dump();
     EXPECT_EQ(r.dict.value("name", std::string()), "Evening");
@@ -435,6 +439,7 @@ TEST_F(DevServerLiveRoomsTest, TheAnchorUpdatesAndDeletesTheRoom) {
     EXPECT_EQ(entries[0]["body"].value("type", 0), 927);
     EXPECT_FALSE(as(ann, "/liveRoom/getLiveRoom", {{"userId", ann.userId}}).dict.contains("roomId"));
     EXPECT_EQ(codeOf(inRoom(ann, "liveRoom/enterInto")), resultCodes::kNotFound);
+    EXPECT_EQ(publishCheck(name, room.value("publishKey", std::string())), 403) << "its stream is gone";
 }
 
 } // namespace
