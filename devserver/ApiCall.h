@@ -195,6 +195,9 @@ void addPublicAccountEndpoints(EndpointTable& table);
 void addUserSearchEndpoints(EndpointTable& table);
 void addFaceRoomEndpoints(EndpointTable& table);
 void addCourseEndpoints(EndpointTable& table);
+void addLiveRoomEndpoints(EndpointTable& table);
+// The stack's own commands (Service::runStackCommand) of the live rooms.
+void addLiveRoomCommands(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

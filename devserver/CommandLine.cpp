@@ -20,6 +20,21 @@ namespace devserver {
 
 namespace {
 
+// "12", "0.99", "100.5": yuan with at most two decimals, as whole cents
+// (at most 10^10 yuan); nullopt for anything else.
+std::optional<int64_t> centsOfYuan(const std::string& text) {
+    const auto point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
+    const auto digits = [](const std::string& t) {
+        return std::all_of(t.begin(), t.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+    };
+    if (whole.empty() || whole.size() > 10 || !digits(whole) || fraction.size() > 2 || !digits(fraction) ||
+        (point != std::string::npos && fraction.empty()))
+        return std::nullopt;
+    return std::stoll(whole) * 100 + (fraction.empty() ? 0 : std::stoll(fraction) * (fraction.size() == 1 ? 10 : 1));
+}
+
 bool readNumber(const std::string& text, double min, double max, double* out) {
     if (text.empty()) return false;
     char* end = nullptr;
@@ -93,6 +108,8 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] send-samples --from ID --room JID [--to ID]\n"
            "                        [--room-commands LIST] [--password-file F] [--xmpp-ca-file F]\n"
            "       zpchat-devserver --data DIR [options] end-conference --room R\n"
+           "       zpchat-devserver --data DIR [options] set-balance --user ID --yuan N\n"
+           "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -172,7 +189,12 @@ std::string usageText() {
            "                        (mute, admin, no-admin and unmute need --to)\n"
            "end-conference asks the running stack's conference service (--host,\n"
            "--conference-port, with the secret of --feed-secret-file) to end the conference in\n"
-           "room R: every participant's stream is terminated.\n";
+           "room R: every participant's stream is terminated.\n"
+           "set-balance and disable-live-room ask the running server (--host, --port, with the\n"
+           "secret of --feed-secret-file): set-balance sets user ID's balance to N yuan (at\n"
+           "most two decimals: whole cents), disable-live-room disables the live room ID (its\n"
+           "\"roomId\"): it stops broadcasting, cannot start or be entered again, and its chat\n"
+           "is told (926).\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -188,6 +210,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     bool creating = false;
     bool sending = false;
     bool endingConference = false;
+    StackCommand stackCommand;
+    std::optional<int64_t> balanceUser;
+    std::optional<int64_t> balanceCents;
     SampleMessages samples;
     bool userOptions = false;
     NewUser newUser;
@@ -215,6 +240,14 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         }
         if (arg == "end-conference") {
             endingConference = true;
+            continue;
+        }
+        if (arg == "set-balance" || arg == "disable-live-room") {
+            if (!stackCommand.name.empty()) {
+                *error = "one command at a time";
+                return std::nullopt;
+            }
+            stackCommand.name = std::string(arg);
             continue;
         }
         if (arg == "--password") {
@@ -310,6 +343,13 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
                 start = end + 1;
             }
         }
+        else if (arg == "--user") {
+            if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
+            balanceUser = static_cast<int64_t>(number);
+        } else if (arg == "--yuan") {
+            balanceCents = centsOfYuan(value);
+            if (!balanceCents) return bad();
+        }
         else if (arg == "--friend-of") {
             if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
             userOptions = true;
@@ -357,6 +397,30 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     }
     if (options.dataFolder.empty()) {
         *error = "--data DIR is required";
+        return std::nullopt;
+    }
+    if (!stackCommand.name.empty()) {
+        const bool balance = stackCommand.name == "set-balance";
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
+            samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||
+            !samples.xmppCaFile.empty() || !rtmpConfigFolder.empty() ||
+            (balance ? (!balanceUser || !balanceCents || !samples.roomJid.empty())
+                     : (samples.roomJid.empty() || balanceUser || balanceCents))) {
+            *error = balance ? "set-balance needs --user ID and --yuan N (and takes no other command's options)"
+                             : "disable-live-room needs --room ID (and takes no other command's options)";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = stackCommand.name + " needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+        if (balance)
+            stackCommand.fields = {{"userId", std::to_string(*balanceUser)}, {"cents", std::to_string(*balanceCents)}};
+        else
+            stackCommand.fields = {{"roomId", samples.roomJid}};
+        samples.roomJid.clear();
+    } else if (balanceUser || balanceCents) {
+        *error = "--user and --yuan belong to set-balance";
         return std::nullopt;
     }
     if (endingConference) {
@@ -436,7 +500,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     }
     options.apiKey = *apiKey;
     if (xmppHttpPort > 0) options.roomMessagesUrl = roomMessagesUrl(options.xmppHost, xmppHttpPort);
-    CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+    CommandLine commandLine{options, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
     if (creating) commandLine.createUser = newUser;
     if (sending) commandLine.sendSamples = samples;
     if (!rtmpConfigFolder.empty()) {
@@ -449,6 +513,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         config.publishCheckUrl = rtmpPublishCheckUrl(options.host, options.port, options.archiveFeedSecret);
     }
     if (endingConference) commandLine.endConference = samples.roomJid;
+    if (!stackCommand.name.empty()) commandLine.stackCommand = stackCommand;
     if (writeProsodyConfig) {
         if (options.prosodyConfig.empty() || feedSecretFile.empty() || prosodyModules.empty() ||
             prosodyCertificates.empty()) {

@@ -3,6 +3,7 @@
 #include "Conference.h"
 #include "FileSystem.h"
 #include "Geo.h"
+#include "LiveRooms.h"
 #include "Log.h"
 #include "Model.h"
 #include "ObjectStorage.h"
@@ -293,6 +294,9 @@ struct DevServer::Impl {
         if (path == kArchiveFeedPath)
             return serveStackFeed(req, res, read, path, [this](const std::string& b) { return service->recordFeed(b); });
         if (path == kRtmpPublishCheckPath) return serveRtmpPublishCheck(req, res, read);
+        if (path == kStackCommandPath)
+            return serveStackFeed(req, res, read, path,
+                                  [this](const std::string& b) { return service->runStackCommand(b); });
         if (path == kOfflinePushPath)
             return serveStackFeed(req, res, read, path,
                                   [this](const std::string& b) { return pushes->pushOfflineMessage(b); });
@@ -376,6 +380,10 @@ void DevServer::start() {
     Impl& d = *impl_;
     auto service = std::make_unique<Service>(d.options);
     service->open();
+    if (d.liveStreams) {
+        restoreLiveStreams(service->db(), *d.liveStreams);
+        service->liveStreams = d.liveStreams.get();
+    }
     // Its own port, bound first: a failure below stops it again.
     std::unique_ptr<ConferenceService> conference;
     if (d.options.conferencePort) {

@@ -22,6 +22,9 @@ inline constexpr const char* kObjectStorageRegion = "local";
 // Where the stand-in of the object storage takes and serves objects.
 inline constexpr const char* kObjectStoragePath = "cos/";
 inline constexpr const char* kUploadServletPath = "upload/UploadServlet";
+// Where the stack's own commands are posted (Service::runStackCommand,
+// sendStackCommand in LiveRooms.h), with the stack's secret.
+inline constexpr const char* kStackCommandPath = "internal/command";
 
 // Sign-up and sign-in switches, as the configuration reply names them.
 struct SignUpSwitches {
@@ -169,6 +172,13 @@ struct SampleMessages {
     std::vector<std::string> roomCommands;
 };
 
+// A command of the stack that the running server runs
+// (Service::runStackCommand): its name and its fields, as texts.
+struct StackCommand {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+
 // What the command line of zpchat-devserver asks for: the server started
 // with `options`; with --write-prosody-config, the stack's Prosody
 // configuration written to options.prosodyConfig for those options; with
@@ -184,6 +194,9 @@ struct CommandLine {
     // `end-conference --room R`: the room whose conference the running
     // stack's conference service ends (endConferenceOf, Conference.h).
     std::optional<std::string> endConference;
+    // `set-balance --user ID --yuan N` and `disable-live-room --room ID`:
+    // the command the running server runs (sendStackCommand, LiveRooms.h).
+    std::optional<StackCommand> stackCommand;
 };
 
 // The command line of zpchat-devserver, or nullopt with a message in *error

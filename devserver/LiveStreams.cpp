@@ -20,9 +20,24 @@ LiveStream LiveStreams::create(int64_t ownerUserId) {
     do {
         name = model::randomHex(kNameBytes);
     } while (streams_.count(name));
-    LiveStream made{name, applicationUrl_ + "/" + name, applicationUrl_ + "/" + name + "?key=" + stream.key};
+    LiveStream made = addressesOf(name, stream.key);
     streams_.emplace(name, std::move(stream));
     return made;
+}
+
+LiveStream LiveStreams::restore(const std::string& name, int64_t ownerUserId, const std::string& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto known = streams_.emplace(name, Stream{ownerUserId, key}).first;
+    return addressesOf(name, known->second.key);
+}
+
+LiveStream LiveStreams::addressesOf(const std::string& name, const std::string& key) const {
+    return {name, applicationUrl_ + "/" + name, applicationUrl_ + "/" + name + "?key=" + key, key};
+}
+
+void LiveStreams::forget(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    streams_.erase(name);
 }
 
 int64_t LiveStreams::owner(const std::string& name) const {

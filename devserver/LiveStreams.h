@@ -22,6 +22,9 @@ struct LiveStream {
     std::string playUrl;
     // The play address with "?key=<key>": only the stream's owner is given it.
     std::string publishUrl;
+    // The key alone (what a live room keeps to hand the same stream out
+    // again after a restart).
+    std::string key;
 };
 
 class LiveStreams {
@@ -31,6 +34,12 @@ public:
 
     // A new stream of that user, with a fresh name and key.
     LiveStream create(int64_t ownerUserId);
+    // A stream made before (by create, kept by its live room): known again
+    // with its owner and key. A name already known keeps its first key.
+    LiveStream restore(const std::string& name, int64_t ownerUserId, const std::string& key);
+    // The stream is known no more (its live room was deleted): nothing
+    // publishes to it again.
+    void forget(const std::string& name);
     // The user a stream belongs to; 0 for a name it does not know.
     int64_t owner(const std::string& name) const;
 
@@ -45,6 +54,8 @@ private:
         int64_t owner = 0;
         std::string key;
     };
+    LiveStream addressesOf(const std::string& name, const std::string& key) const;
+
     std::string applicationUrl_;
     mutable std::mutex mutex_;
     std::map<std::string, Stream> streams_;

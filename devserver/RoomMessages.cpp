@@ -45,6 +45,11 @@ nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const 
                 affiliations[userJid(id, xmppDomain)] = affiliation;
             entry["affiliations"] = std::move(affiliations);
         }
+        if (!message.kick.empty()) {
+            nlohmann::json kick = nlohmann::json::array();
+            for (int64_t id : message.kick) kick.push_back(userJid(id, xmppDomain));
+            entry["kick"] = std::move(kick);
+        }
         if (!message.roomJid.empty()) entry["room"] = message.roomJid + "@muc." + xmppDomain;
         nlohmann::json to = nlohmann::json::array();
         for (int64_t id : message.alsoTo) to.push_back(userJid(id, xmppDomain));

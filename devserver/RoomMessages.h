@@ -38,6 +38,8 @@ struct RoomMessage {
     // Affiliations set on the chat room, by user id: "owner", "admin",
     // "member" or "none".
     std::map<int64_t, std::string> affiliations;
+    // Users whose occupants the room removes (kicks) once the message is out.
+    std::vector<int64_t> kick;
 };
 
 // The body of a room control message: "type", "fromUserId" (who acted) and
@@ -50,7 +52,8 @@ nlohmann::json roomMessageBody(int type, const RoomMessageParties& parties, cons
 // the multi-user-chat host, absent for one-to-one), "to" (bare user JIDs),
 // "body" (the body as text), "destroy" (true to destroy the room),
 // "occupants" (false: not to the room's occupants), "create" (true: make
-// the room), "affiliations" (bare user JID to affiliation)}. A message with
+// the room), "affiliations" (bare user JID to affiliation), "kick" (bare user
+// JIDs whose occupants the room removes after the message)}. A message with
 // a null body has no "body": it only makes the room or sets affiliations.
 nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const std::string& xmppDomain);
 

@@ -272,7 +272,7 @@ void announce(ApiCall& call, const std::string& roomId, int type, int64_t member
     rs.close();
     if (member && std::find(alsoTo.begin(), alsoTo.end(), member) == alsoTo.end()) alsoTo.push_back(member);
     RoomMessage message{parties.roomJid, std::move(alsoTo), roomMessageBody(type, parties, content, call.now), destroy,
-                        true, false, std::move(affiliations)};
+                        true, false, std::move(affiliations), {}};
     const Options& options = call.options();
     call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
 }
@@ -291,7 +291,7 @@ void announceAdded(ApiCall& call, const std::string& roomId, int64_t member, boo
     rs.close();
     nlohmann::json body = roomMessageBody(kMemberAdded, parties, name, call.now);
     body["other"] = switchesOf(db, roomId).dump();
-    RoomMessage message{parties.roomJid, {member}, std::move(body), false, toRoom, false, {}};
+    RoomMessage message{parties.roomJid, {member}, std::move(body), false, toRoom, false, {}, {}};
     const Options& options = call.options();
     call.afterCommit([&options, message = std::move(message)] { sendRoomMessages(options, {message}); });
 }

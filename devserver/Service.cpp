@@ -4,6 +4,7 @@
 #include "AppReleases.h"
 #include "Database.h"
 #include "FileSystem.h"
+#include "LiveRooms.h"
 #include "Log.h"
 #include "Model.h"
 #include "PublicAccounts.h"
@@ -416,12 +417,14 @@ void addAllEndpoints(EndpointTable& table) {
     addUserSearchEndpoints(table);
     addFaceRoomEndpoints(table);
     addCourseEndpoints(table);
+    addLiveRoomEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
     uploadFolder_ = options_.uploadFolder.empty() ? options_.dataFolder + "/uploads"
                                                   : options_.uploadFolder;
     addAllEndpoints(endpoints_);
+    addLiveRoomCommands(stackCommands_);
 }
 
 Service::~Service() { close(); }
@@ -450,6 +453,7 @@ void Service::open() {
     openStickerStore(*db, uploadFolder_);
     openPublicAccounts(*db, uploadFolder_);
     openAddressBooks(*db);
+    openLiveRooms(*db, uploadFolder_);
     db_ = std::move(db);
 }
 
@@ -586,16 +590,21 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         call.token = token;
     }
 
+    return runHandler(path, endpoint->second, call);
+}
+
+nlohmann::json Service::runHandler(const std::string& path, const Endpoint& endpoint, ApiCall& call) {
+    const bool asVendor = endpoint.access == Access::Vendor;
     // A vendor endpoint answers in its vendor's form.
     const auto failed = [&](const ApiFailure& failure) {
         if (asVendor) return vendor::failureAnswer(path, failure);
         return reply(failure.code, failure.message,
-                     endpoint->second.messageInData ? nlohmann::json{{"resultMsg", failure.message}} : nullptr);
+                     endpoint.messageInData ? nlohmann::json{{"resultMsg", failure.message}} : nullptr);
     };
     auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
     if (!transaction) return failed({code::kInternal, "The database is busy"});
     try {
-        nlohmann::json data = endpoint->second.handler(call);
+        nlohmann::json data = endpoint.handler(call);
         if (!transaction.commit()) {
             keepRefusedWrites(call);
             return failed({code::kInternal, "The database refused the change"});
@@ -616,6 +625,23 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         ZPLOG_ERROR("devserver {}: internal error: {}", path, e.what());
         return failed({code::kInternal, "Internal error of the development server"});
     }
+}
+
+nlohmann::json Service::runStackCommand(const std::string& body) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!db_) return reply(code::kInternal, "The server is not running", nullptr);
+    const auto command = parseOutsideJson(body, "a stack command");
+    if (!command.is_object() || !command.contains("command") || !command["command"].is_string())
+        return reply(code::kBadRequest, "Send the command as a JSON object with its \"command\"", nullptr);
+    const std::string name = command["command"].get<std::string>();
+    const auto endpoint = stackCommands_.find(name);
+    if (endpoint == stackCommands_.end())
+        return reply(code::kNotServed, "No such stack command", nullptr);
+    ApiCall::Fields fields;
+    for (auto it = command.begin(); it != command.end(); ++it)
+        if (it.key() != "command") fields.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : it->dump());
+    ApiCall call(*this, name, std::move(fields), {}, now());
+    return runHandler(kStackCommandPath + std::string(": ") + name, endpoint->second, call);
 }
 
 void Service::keepRefusedWrites(const ApiCall& call) {

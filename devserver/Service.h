@@ -55,6 +55,17 @@ public:
     nlohmann::json reply(int64_t resultCode, const std::string& message,
                          const nlohmann::json& data) const;
 
+    // A command of the stack itself (scripts/run-server set-balance, ...;
+    // posted to kStackCommandPath with the stack's secret): a JSON object
+    // of "command" and the command's fields, run as an endpoint of its own
+    // table without signature or token, its reply as an API reply. Takes
+    // the lock itself.
+    nlohmann::json runStackCommand(const std::string& body);
+
+    // The live streams of the stack's RTMP server; null without one. Set
+    // by DevServer while it runs.
+    LiveStreams* liveStreams = nullptr;
+
     // The archive feed (see DevServer::recordChatMessage).
     bool recordChatMessage(const ChatRecord& record);
     // One batch of the XMPP server's archive feed: a JSON array of the
@@ -103,6 +114,9 @@ private:
     // recordChatMessage without taking the lock.
     bool storeChatRecord(const ChatRecord& record);
     bool signatureMatches(const ApiCall& call) const;
+    // Runs a handler in one transaction: the reply, a refusal's reply, or
+    // the internal failure's.
+    nlohmann::json runHandler(const std::string& path, const Endpoint& endpoint, ApiCall& call);
     // Runs the writes a refused request keeps (ApiCall::keepEvenIfRefused)
     // in a transaction of their own.
     void keepRefusedWrites(const ApiCall& call);
@@ -110,6 +124,7 @@ private:
     Options options_;
     std::shared_ptr<platform::Database> db_;
     EndpointTable endpoints_;
+    EndpointTable stackCommands_;
     std::string baseUrl_;
     std::string conferenceUrl_;
     std::string uploadFolder_;

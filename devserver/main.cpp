@@ -2,6 +2,9 @@
 
 #include "Conference.h"
 #include "DevServer.h"
+#include "LiveRooms.h"
+
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdio>
@@ -61,6 +64,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("zpchat-devserver: ended the conference in %s (%d participants)\n", room->c_str(), ended);
+        return 0;
+    }
+    if (const auto& command = commandLine->stackCommand) {
+        nlohmann::json data;
+        std::string error;
+        if (!devserver::sendStackCommand(options, *command, &data, &error)) {
+            std::fprintf(stderr, "zpchat-devserver: %s: %s\n", command->name.c_str(), error.c_str());
+            return 1;
+        }
+        std::printf("zpchat-devserver: %s: %s\n", command->name.c_str(), data.dump().c_str());
         return 0;
     }
     if (const auto& user = commandLine->createUser) {

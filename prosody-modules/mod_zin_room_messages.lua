@@ -10,7 +10,8 @@
 -- secret (zin_stack_secret; anything else gets 403), a JSON array of
 --   {"room": ROOM-JID (absent: one-to-one), "to": [bare user JIDs],
 --    "body": TEXT, "destroy": true | false, "occupants": true | false,
---    "create": true | false, "affiliations": {BARE-JID: AFFILIATION}}
+--    "create": true | false, "affiliations": {BARE-JID: AFFILIATION},
+--    "kick": [bare user JIDs]}
 -- With "create" a room this server does not hold is made first (persistent,
 -- not listed, as the clients configure theirs: a room the API server made
 -- without a client, a face-to-face group). "affiliations" then sets each
@@ -21,7 +22,9 @@
 --   <message type="groupchat" from="ROOM-JID" id="ID"><body>TEXT</body></message>
 -- to every session of every occupant (unless "occupants" is false), and to
 -- every online session of each user of "to" who is not in the room (a
--- member just added); with "destroy" the room is destroyed after that.
+-- member just added); then the occupants of the users of "kick" are removed
+-- from the room (role none, status 307: a member kicked out of a live
+-- room); with "destroy" the room is destroyed after that.
 -- An entry with "occupants" false about a room this server does not hold
 -- is dropped. For a room this server does not hold otherwise, and without
 -- "room", the system account (10000@ the main host, or
@@ -103,6 +106,25 @@ local function prepare_room(entry, room_jid)
 	return room, asked;
 end
 
+-- Removes every occupant of the users named (bare JIDs) from the room.
+local function kick_occupants(room, room_jid, users)
+	local named = {};
+	for _, user in ipairs(users) do
+		local bare = type(user) == "string" and jid_prep(user);
+		if bare then named[jid_bare(bare)] = true; end
+	end
+	local nicks = {};
+	for nick, occupant in room:each_occupant() do
+		if named[occupant.bare_jid] then nicks[#nicks + 1] = nick; end
+	end
+	for _, nick in ipairs(nicks) do
+		local ok, err = room:set_role(true, nick, "none", "Removed from the room");
+		if not ok then
+			module:log("warn", "Room %s: occupant %s not removed (%s)", room_jid, nick, tostring(err));
+		end
+	end
+end
+
 local function deliver(entry)
 	local room_jid = type(entry.room) == "string" and jid_prep(entry.room) or nil;
 	local room, asked = prepare_room(entry, room_jid);
@@ -123,6 +145,7 @@ local function deliver(entry)
 			if bare and not inside[jid_bare(bare)] then send_to_sessions(message, jid_bare(bare)); end
 		end
 		module:log("debug", "Room %s sent message %s", room_jid, id);
+		if type(entry.kick) == "table" then kick_occupants(room, room_jid, entry.kick); end
 		if entry.destroy then
 			room:destroy(nil, "The room was dissolved");
 			module:log("info", "Room %s destroyed", room_jid);

@@ -261,4 +261,44 @@ TEST(DevServerCommandLineTest, TheConferencePortAndTheEndCommand) {
     }
 }
 
+TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::string secretFile = folder.write("feed.secret", "0123456789abcdef0123456789abcdef\n");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k", "--feed-secret-file", secretFile};
+    std::string error;
+    struct Case {
+        std::vector<std::string> extra;
+        std::string name; // empty: refused
+        std::vector<std::pair<std::string, std::string>> fields;
+    };
+    for (const auto& c : {
+             Case{{"set-balance", "--user", "7", "--yuan", "100"}, "set-balance", {{"userId", "7"}, {"cents", "10000"}}},
+             Case{{"set-balance", "--user", "7", "--yuan", "0.99"}, "set-balance", {{"userId", "7"}, {"cents", "99"}}},
+             Case{{"set-balance", "--user", "7", "--yuan", "1.5"}, "set-balance", {{"userId", "7"}, {"cents", "150"}}},
+             Case{{"disable-live-room", "--room", "ab12"}, "disable-live-room", {{"roomId", "ab12"}}},
+             Case{{"set-balance", "--user", "7", "--yuan", "0.999"}, "", {}},
+             Case{{"set-balance", "--user", "7", "--yuan", "-1"}, "", {}},
+             Case{{"set-balance", "--user", "7", "--yuan", "1."}, "", {}},
+             Case{{"set-balance", "--yuan", "1"}, "", {}},
+             Case{{"disable-live-room"}, "", {}},
+             Case{{"disable-live-room", "--room", "r", "--user", "7"}, "", {}},
+             Case{{"--yuan", "1"}, "", {}},
+         }) {
+        auto args = base;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto line = parsed(args, &error);
+        SCOPED_TRACE(args.back());
+        if (c.name.empty()) {
+            EXPECT_FALSE(line);
+            continue;
+        }
+        ASSERT_TRUE(line) << error;
+        ASSERT_TRUE(line->stackCommand);
+        EXPECT_EQ(line->stackCommand->name, c.name);
+        EXPECT_EQ(line->stackCommand->fields, c.fields);
+    }
+    EXPECT_FALSE(parsed({"--data", folder.path(), "--api-key", "k", "set-balance", "--user", "7", "--yuan", "1"}, &error));
+    EXPECT_NE(error.find("--feed-secret-file"), std::string::npos) << error;
+}
+
 } // namespace

@@ -18,7 +18,7 @@ namespace {
 // single paths. (The payment gateway's "mobile/chongzhi/xlsubmit" is not an
 // API path at all.)
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
-    "b/circle/",    "bank/",          "liveRoom/",  "org/",         "pay/",
+    "b/circle/",    "bank/",          "org/",       "pay/",
     "redPacket/",   "user/bind/",     "user/withdrawMethod",
     "zinTransfer/",
 };
@@ -43,7 +43,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "user/collection/list",
     "user/consumeRecord/list",
     "user/forget/password",
-    "user/getUserMoeny",
     "user/getWithdrawWay",
     "user/getWxOpenId",
     "user/openMeet",

@@ -120,3 +120,15 @@ struct RoomCommandsClient {
     std::vector<nlohmann::json> fromRoom;
     std::vector<platform::XmlElement> direct;
 };
+
+// A new client of the user in `clients`, once its stream is connected (a
+// failure of the test when it is not in time).
+inline RoomCommandsClient& connectedRoomClient(std::vector<std::unique_ptr<RoomCommandsClient>>& clients,
+                                               const ProsodyServer& prosody, int64_t userId,
+                                               const std::string& xmppPassword, const std::string& roomJid) {
+    clients.push_back(std::make_unique<RoomCommandsClient>(prosody, userId, xmppPassword, roomJid));
+    auto& client = *clients.back();
+    EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return client.connected; }, kPatienceSeconds));
+    return client;
+}
+

@@ -38,11 +38,7 @@ protected:
     bool wait(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kPatienceSeconds); }
 
     RoomCommandsClient& connect(const Account& who) {
-        clients.push_back(std::make_unique<RoomCommandsClient>(*prosody, who.userId,
-                                                               xmppPasswordOf(who.password, who.salt), kRoom));
-        auto& client = *clients.back();
-        EXPECT_TRUE(wait([&] { return client.connected; }));
-        return client;
+        return connectedRoomClient(clients, *prosody, who.userId, xmppPasswordOf(who.password, who.salt), kRoom);
     }
 
     // The types of the records the room sent the client, in or out of it.

@@ -268,21 +268,7 @@ protected:
 
     // The messages posted since the last call, each entry with its body
     // parsed.
-    std::vector<nlohmann::json> posted() {
-        std::vector<nlohmann::json> entries;
-        for (const auto& request : xmpp.requestsTo(kPath)) {
-            EXPECT_EQ(request.header("X-Zin-Feed-Secret"), kFeedSecret);
-            auto batch = nlohmann::json::parse(request.body, nullptr, false);
-            EXPECT_TRUE(batch.is_array()) << request.body;
-            if (!batch.is_array()) continue;
-            for (auto& entry : batch) {
-                entry["body"] = nlohmann::json::parse(entry.value("body", std::string()), nullptr, false);
-                entries.push_back(entry);
-            }
-        }
-        xmpp.clearRequests();
-        return entries;
-    }
+    std::vector<nlohmann::json> posted() { return postedRoomMessages(xmpp, kPath, kFeedSecret); }
 
     HttpTestServer xmpp;
 };

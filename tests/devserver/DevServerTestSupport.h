@@ -9,6 +9,7 @@
 #include "ApiCall.h"
 #include "Database.h"
 #include "DevServer.h"
+#include "HttpTestServer.h"
 #include "Md5.h"
 #include "TestPaths.h"
 #include "ZPEndpoints.h"
@@ -287,4 +288,24 @@ namespace resultCodes = devserver::code;
 
 inline int64_t resultCode(const nlohmann::json& reply) {
     return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
+}
+
+// The room messages posted since the last call to `xmpp`, an HTTP server
+// standing in for the XMPP server's side that takes them at `path`: each
+// entry with its body parsed; every batch carries the stack's secret.
+inline std::vector<nlohmann::json> postedRoomMessages(HttpTestServer& xmpp, const std::string& path,
+                                                      const std::string& secret) {
+    std::vector<nlohmann::json> entries;
+    for (const auto& request : xmpp.requestsTo(path)) {
+        EXPECT_EQ(request.header("X-Zin-Feed-Secret"), secret);
+        auto batch = nlohmann::json::parse(request.body, nullptr, false);
+        EXPECT_TRUE(batch.is_array()) << request.body;
+        if (!batch.is_array()) continue;
+        for (auto& entry : batch) {
+            entry["body"] = nlohmann::json::parse(entry.value("body", std::string()), nullptr, false);
+            entries.push_back(entry);
+        }
+    }
+    xmpp.clearRequests();
+    return entries;
 }
