@@ -195,6 +195,7 @@ void addPublicAccountEndpoints(EndpointTable& table);
 void addUserSearchEndpoints(EndpointTable& table);
 void addFaceRoomEndpoints(EndpointTable& table);
 void addCourseEndpoints(EndpointTable& table);
+void addMeetingEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

@@ -416,6 +416,7 @@ void addAllEndpoints(EndpointTable& table) {
     addUserSearchEndpoints(table);
     addFaceRoomEndpoints(table);
     addCourseEndpoints(table);
+    addMeetingEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
@@ -495,7 +496,7 @@ nlohmann::json Service::configData() const {
         {"isOpenRegister", 1},
         {"isOpenSMSCode", options_.signUp.smsCodes ? 1 : 0},
         {"isOpenReceipt", 1},
-        {"isOpenCluster", 0},
+        {"isOpenCluster", options_.openCluster ? 1 : 0},
         {"regeditPhoneOrName", options_.signUp.regeditPhoneOrName},
         {"registerInviteCode", options_.signUp.registerInviteCode},
         {"isCommonFindFriends", 0},

@@ -46,7 +46,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "user/getUserMoeny",
     "user/getWithdrawWay",
     "user/getWxOpenId",
-    "user/openMeet",
     "user/recharge/getSign",
     "user/transferToAdmin",
     "user/update/payPassword",
