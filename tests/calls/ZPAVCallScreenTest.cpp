@@ -255,9 +255,11 @@ TEST_F(CallScreenTest, TheInviteButtonOffersFriendsOrMembersAndInvitesThePicks) 
     }
 }
 
+// Links come as the app delegate routes opened URLs: past the conference
+// component, whose handler the delegate's URL set-up registers.
 TEST_F(CallScreenTest, AMeetingLinkAsksFirstAndOpensItsRoomsMeeting) {
     server().config->meetingHost = "meet.test";
-    Screen::registerMeetingLinks();
+    AppDelegate::shared().registerUrlHandlers();
     struct Refused {
         const char* url;
     } refused[] = {{"zpchat://elsewhere.test/?room=r-5"}, {"zpchat://meet.test/?type=video"},
@@ -281,7 +283,7 @@ TEST_F(CallScreenTest, AMeetingLinkAsksFirstAndOpensItsRoomsMeeting) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         shell.alerts.clear();
-        EXPECT_TRUE(platform::ConferenceComponent::openURL(c.url));
+        (void)AppDelegate::shared().applicationOpenURLOptions(c.url, nlohmann::json::object());
         settle();
         EXPECT_FALSE(isMeeting()) << "nothing joins before the answer";
         ASSERT_EQ(shell.alerts.size(), 1u);
@@ -300,6 +302,27 @@ TEST_F(CallScreenTest, AMeetingLinkAsksFirstAndOpensItsRoomsMeeting) {
         EXPECT_EQ(screen->view()->superview().get(), window.get());
         screen->actionQuit();
     }
+}
+
+// A one-to-one call joins the caller's room on the component's default
+// server whatever address its invitation carried.
+TEST_F(CallScreenTest, AOneToOneCallJoinsOnTheDefaultServerNotTheCarriedAddress) {
+    platform::ConferenceComponent::setDefaultServer(http.url("/conf/"));
+    http.reply("POST", "/conf/conference/join", TestReply::text("", 503));
+    auto screen = std::make_shared<Screen>();
+    screen->roomNum = kFriend;
+    screen->toUserId = kFriend;
+    screen->toUserName = kFriendName;
+    screen->meetUrl = "http://127.0.0.1:9/elsewhere/";
+    screen->show();
+    ASSERT_TRUE(runUntil([&] { return http.requestsTo("/conf/conference/join").size() == 1; }));
+    const auto join = http.requestsTo("/conf/conference/join")[0];
+    EXPECT_EQ(join.formValue("room"), kFriend);
+    EXPECT_EQ(join.formValue("displayName"), kFriendName);
+    // A refused join changes nothing on the screen.
+    settle();
+    EXPECT_TRUE(isMeeting());
+    EXPECT_FALSE(screen->hasQuit());
 }
 
 // Over a scripted server, so that what the screen sends is on the wire.
