@@ -200,7 +200,7 @@ void ZPAVCallViewController::addButtons() {
 void ZPAVCallViewController::conferenceJoined() {
     if (quit_) return;
     const auto meeting = QV_ZPMeetingObject::appMeeting();
-    if (!meeting || !meeting->isMeeting()) {
+    if (meeting && !meeting->isMeeting()) {
         ZPLOG_INFO("call screen: the call ended while it was joining");
         actionQuit();
         return;

@@ -95,6 +95,26 @@ TEST_F(CallScreenTest, TheMiniWindowClockReadsMinutesAndSecondsSinceTheJoin) {
     EXPECT_EQ(Screen::callTimeText(6000), "100:00");
 }
 
+// A screen without a room goes half a second after its join; one whose
+// meeting ended while it was joining goes at the join.
+TEST_F(CallScreenTest, NoRoomOrAMeetingEndedWhileJoiningClosesTheScreen) {
+    auto screen = std::make_shared<Screen>();
+    screen->isGroup = true;
+    screen->show();
+    clock->advance(Screen::kJoinDelay + Screen::kNoRoomQuitDelay - 0.05);
+    EXPECT_FALSE(screen->hasQuit());
+    clock->advance(0.1);
+    EXPECT_TRUE(screen->hasQuit());
+    EXPECT_FALSE(isMeeting());
+
+    screen = open("5f0c1d2e3a4b", true);
+    AppDelegate::shared().meetingObject->meetingDidEnd(*screen);
+    screen->conferenceJoined();
+    EXPECT_TRUE(screen->hasQuit());
+    EXPECT_FALSE(screen->timer);
+    EXPECT_FALSE(screen->view()->superview());
+}
+
 // Shrinking slides the call away and shows the mini window; a tap on it
 // brings the call back. The invite button is a meeting's.
 TEST_F(CallScreenTest, ShrinkingShowsTheMiniWindowAndItsTapBringsTheCallBack) {
