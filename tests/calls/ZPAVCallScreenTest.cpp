@@ -405,6 +405,13 @@ TEST_F(CallScreenOnlineTest, APeerThatNeverPingsIsNotLostAndAHangUpSendsTheLengt
     screen->hangUp();
     EXPECT_EQ(rows(QV_ZPMessageObject::kTypeAudioCallEnded).size(), 1u) << "once";
     EXPECT_TRUE(rows(QV_ZPMessageObject::kTypeCallPing).empty()) << "pings are not stored";
+
+    // The chat with the peer shows the call's row.
+    auto chat = openChat(friendRow());
+    std::vector<int> shown;
+    for (const auto& m : chat->array)
+        if (m) shown.push_back(m->typeValue());
+    EXPECT_EQ(shown, std::vector<int>{QV_ZPMessageObject::kTypeAudioCallEnded});
 }
 
 TEST_F(CallScreenOnlineTest, APeerSilentForTenPingsAfterPingingEndsTheCallWithTheAlert) {
