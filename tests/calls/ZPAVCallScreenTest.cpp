@@ -185,6 +185,8 @@ TEST_F(CallScreenTest, TheDraggedMiniWindowSnapsToASideAndAboveTheBottom) {
         EXPECT_NE(box->presentationFrame(), expected) << "it moves there over half a second";
         clock->advance(Screen::kSnapDuration + 0.01);
         EXPECT_EQ(box->presentationFrame(), expected);
+        EXPECT_TRUE(screen->view()->isHidden()) << "a drag is no tap";
+        EXPECT_FALSE(box->isHidden());
     }
 }
 
