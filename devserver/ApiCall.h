@@ -198,6 +198,7 @@ void addCourseEndpoints(EndpointTable& table);
 void addLiveRoomEndpoints(EndpointTable& table);
 // The stack's own commands (Service::runStackCommand) of the live rooms.
 void addLiveRoomCommands(EndpointTable& table);
+void addMeetingEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

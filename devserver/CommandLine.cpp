@@ -157,6 +157,9 @@ std::string usageText() {
            "                        needs --feed-secret-file\n"
            "  --conference-port N   run the conference service on this port of --host (default 0:\n"
            "                        none); the configuration names it as \"jitsiServer\"\n"
+           "  --open-cluster 0|1    the configuration's \"isOpenCluster\" (default 0): 1 gives\n"
+           "                        one-to-one calls the conference service's address through\n"
+           "                        user/openMeet\n"
            "  --quiet               no line per request\n"
            "  --write-prosody-config\n"
            "                        write the stack's Prosody configuration to the\n"
@@ -374,6 +377,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             else if (arg == "--questions-open") options.signUp.questionsOpen = choice;
             else if (arg == "--register-invite-code") options.signUp.registerInviteCode = choice;
             else options.signUp.regeditPhoneOrName = choice;
+        } else if (arg == "--open-cluster") {
+            if (!readNumber(value, 0, 1, &number) || number != static_cast<int>(number)) return bad();
+            options.openCluster = number == 1;
         } else if (arg == "--object-storage" || arg == "--object-storage-fails") {
             if (!readNumber(value, 0, 1, &number) || number != static_cast<int>(number)) return bad();
             (arg == "--object-storage" ? options.objectStorage : options.objectStorageFails) = number == 1;

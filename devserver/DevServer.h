@@ -132,6 +132,10 @@ struct Options {
     // `host`: nullopt none, 0 any free port (tests; conferencePort() tells
     // which). The configuration reply names it as "jitsiServer".
     std::optional<int> conferencePort;
+    // The configuration's "isOpenCluster": 1 gives each one-to-one call its
+    // meeting server through "user/openMeet" (Meetings.cpp), which answers
+    // only then.
+    bool openCluster = false;
     // The stand-in SMS gateway prints each sent code on standard output,
     // for the person running the stack ("SMS to +86 138...: 123456"); the
     // codes are kept in the table sms_outbox either way.

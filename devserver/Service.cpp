@@ -418,6 +418,7 @@ void addAllEndpoints(EndpointTable& table) {
     addFaceRoomEndpoints(table);
     addCourseEndpoints(table);
     addLiveRoomEndpoints(table);
+    addMeetingEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
@@ -499,7 +500,7 @@ nlohmann::json Service::configData() const {
         {"isOpenRegister", 1},
         {"isOpenSMSCode", options_.signUp.smsCodes ? 1 : 0},
         {"isOpenReceipt", 1},
-        {"isOpenCluster", 0},
+        {"isOpenCluster", options_.openCluster ? 1 : 0},
         {"regeditPhoneOrName", options_.signUp.regeditPhoneOrName},
         {"registerInviteCode", options_.signUp.registerInviteCode},
         {"isCommonFindFriends", 0},

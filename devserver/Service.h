@@ -39,6 +39,8 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
     // The conference service's address ("jitsiServer"); empty: none runs.
     void setConferenceUrl(std::string url) { conferenceUrl_ = std::move(url); }
+    // The conference service's address; empty while none runs.
+    const std::string& conferenceUrl() const { return conferenceUrl_; }
     const std::string& uploadFolder() const { return uploadFolder_; }
     // The object-storage stand-in's key pair (made once, at construction).
     const ObjectStorageKeys& objectStorageKeys() const { return objectStorageKeys_; }

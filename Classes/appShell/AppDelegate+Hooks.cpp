@@ -81,6 +81,7 @@ void installDesktopAppDelegateHooks() {
     hooks.setLoginScreenAsRoot = [] { AppDelegate::shared().showLoginUIPushEntering(); };
     hooks.rootIsLoginScreen = [] { return AppDelegate::shared().rootIsLoginScreen(); };
     hooks.hideSubTopWindow = [] { AppDelegate::shared().hideSubTopWindow(); };
+    hooks.endCall = [] { AppDelegate::shared().endCall(); };
     hooks.showWebPage = [](const std::string& url, const std::string& title) {
         AppDelegate::shared().showWebPage(url, title);
     };

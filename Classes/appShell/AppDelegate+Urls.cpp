@@ -30,6 +30,7 @@
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
+#include "ZPAVCallViewController.h"
 #include "ZPShareManage.h"
 #include "ZPSharedInContent.h"
 #include "ZP_QQ_manager.h"
@@ -131,6 +132,8 @@ void AppDelegate::registerUrlHandlers() {
         for (const auto& scheme : schemes)
             if (scheme.is_string()) registerUrlScheme(scheme.get<std::string>());
     registerUrlScheme(settings.string("wechatAppId"));
+    // Meeting links reach the conference component first; they ask before joining.
+    ZPAVCallViewController::registerMeetingLinks();
     // A consent older builds left waiting in the defaults, with the
     // partner's secret in it: dropped unread.
     auto& defaults = platform::UserDefaults::standard();

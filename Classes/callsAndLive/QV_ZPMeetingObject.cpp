@@ -93,3 +93,42 @@ void QV_ZPMeetingObject::meetingDidStart(std::shared_ptr<ZPAVCallViewController>
 void QV_ZPMeetingObject::meetingDidEnd(const ZPAVCallViewController& screen) {
     if (meetingScreen_.get() == &screen) meetingScreen_.reset();
 }
+
+// ---- the call screen's end message
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMeetingObject::sendEnd(int type, const std::string& toUserId,
+                                                                const std::string& toUserName, int64_t timeLen) {
+    if (type != QV_ZPMessageObject::kTypeAudioCallEnded && type != QV_ZPMessageObject::kTypeVideoCallEnded) {
+        ZPLOG_WARN("meeting: a message of type {} is no call end; not sent", type);
+        return nullptr;
+    }
+    if (toUserId.empty()) {
+        ZPLOG_WARN("meeting: a call end without its peer; not sent");
+        return nullptr;
+    }
+    auto msg = callRecordFromMe(type, toUserId, toUserName);
+    msg->isReadDel = 0;
+    msg->timeLen = static_cast<double>(timeLen < 0 ? 0 : timeLen);
+    msg->sendCount = 1;
+    msg->setMsgId();
+    if (!msg->insert()) ZPLOG_WARN("meeting: the call's end to {} could not be stored", toUserId);
+    ZPXMPP::sharedInstance().sendMessage(msg, std::nullopt);
+    platform::post(kShowMsgNotification, msg);
+    return msg;
+}
+
+std::shared_ptr<QV_ZPMessageObject> QV_ZPMeetingObject::callRecordFromMe(int type, const std::string& toUserId,
+                                                                         const std::string& toUserName) {
+    const auto& myself = ZPServer::sharedServer().myself;
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->type = type;
+    msg->fromUserId = myself ? myself->userId : ZPXMPP::myUserId();
+    if (myself) msg->fromUserName = myself->userNickname;
+    msg->toUserId = toUserId;
+    msg->toUserName = toUserName;
+    msg->isGroup = false;
+    msg->setTimeSend(platform::wallNow());
+    msg->isSend = 0;
+    msg->isRead = 0;
+    return msg;
+}

@@ -2,6 +2,7 @@
 
 #include "ZPChatNotifications.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -63,6 +64,19 @@ public:
     // The meeting screen shows (kept here while it runs) and ends.
     void meetingDidStart(std::shared_ptr<ZPAVCallViewController> screen);
     void meetingDidEnd(const ZPAVCallViewController& screen);
+
+    // ---- the call screen's end message
+    // The end of a one-to-one call, 104 (audio) or 114 (video), to the peer
+    // with the call's length in whole seconds: a record from me, stored in
+    // the peer's chat (where it shows as the call's row), handed to the
+    // session (resent once), then kShowMsgNotification with it. Null
+    // (nothing sent) for another type or no peer.
+    std::shared_ptr<QV_ZPMessageObject> sendEnd(int type, const std::string& toUserId, const std::string& toUserName,
+                                                int64_t timeLen);
+    // A one-to-one call message of `type` from me (id and nickname) to the
+    // peer, sent now, unsent and unread; the caller adds the rest.
+    static std::shared_ptr<QV_ZPMessageObject> callRecordFromMe(int type, const std::string& toUserId,
+                                                                const std::string& toUserName);
 
 private:
     bool started_ = false;

@@ -223,12 +223,10 @@ void QV_ZPChat_QVViewController::meetingAddMember(QV_ZPSelectFriends_QVVC& picke
         ZPLOG_WARN("chat calls: no meeting service or no room; no invitations sent");
         return;
     }
-    for (const int64_t index : picker.set) {
-        const auto member = picker.chosenEntry(index);
-        if (!member) {
-            ZPLOG_WARN("chat calls: a chosen entry {} the picker does not hold; left out", index);
-            continue;
-        }
+    // The picks as the picker keeps them, whatever the list showed when
+    // each was made.
+    for (const auto& member : picker.pickedRows) {
+        if (!member) continue;
         meeting->sendMeetingInvite(member->userId, member->userNickname, *roomJid, meetingNo, type);
     }
     // The screen outlives this chat: it takes the values, not the chat.

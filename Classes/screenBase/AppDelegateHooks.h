@@ -109,6 +109,8 @@ public:
     AppShellHook<bool()> rootIsLoginScreen{"rootIsLoginScreen"};
     // Hides the top sub-window.
     AppShellHook<void()> hideSubTopWindow{"hideSubTopWindow"};
+    // A call is over: the app delegate's endCall.
+    AppShellHook<void()> endCall{"endCall"};
     // The web-page screen with that title and address, sending enabled, on
     // top of the navigation's view.
     AppShellHook<void(const std::string& url, const std::string& title)> showWebPage{"showWebPage"};

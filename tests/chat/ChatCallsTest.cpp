@@ -15,7 +15,6 @@
 #include "QV_ZPMeetingObject.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "groups/GroupsTestSupport.h"
-#include "TextField.h"
 #include "ConferenceComponent.h"
 #include "ConferenceView.h"
 #include "ZPAVCallViewController.h"
@@ -99,6 +98,9 @@ protected:
     static TestReply ok(const Json& data) { return TestReply::json(Json{{"resultCode", 1}, {"data", data}}.dump()); }
 
     std::vector<std::string> toasts;
+    // What a meeting screen lays on the window: its view and its mini
+    // window's container (hidden).
+    static constexpr std::size_t kMeetingViews = 2;
 };
 
 class ChatCallsTest : public ChatCallsFixture<ChatScreenTest> {};
@@ -118,9 +120,9 @@ TEST_F(ChatCallsTest, OfflineShowsTheSessionsOfflineAlertAndStartsNothing) {
     EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
 }
 
-// The invitees are read back from the picker by number: section x 1000 +
-// row, or the search result while the search field holds text.
-TEST_F(ChatCallsTest, PickerNumbersNameSectionAndRowOrTheSearchResult) {
+// The invitees are the picker's records of the picks, whatever its "set"
+// numbers say (they name rows of the list as shown when each was made).
+TEST_F(ChatCallsTest, TheInvitationsGoToThePickersRecords) {
     auto chat = openGroupChat(teamRow());
     // No members to offer without the room's id.
     chat->room->roomId.reset();
@@ -146,42 +148,35 @@ TEST_F(ChatCallsTest, PickerNumbersNameSectionAndRowOrTheSearchResult) {
         row->userNickname = "N" + id;
         return row;
     };
-    for (int section = 0; section < 3; ++section) {
-        picker.letterResultArr.emplace_back();
-        for (int row = 0; row < 4; ++row)
-            picker.letterResultArr.back().push_back(entry(std::to_string(11000 + section * 10 + row)));
-    }
-    for (int i = 0; i < 4; ++i) picker.searchArray.push_back(entry(std::to_string(12000 + i)));
-    picker.seekTextField = std::make_shared<platform::TextField>();
-
+    // Rows shown that were not picked, and numbers that name them.
+    picker.letterResultArr.push_back({entry("11000"), entry("11001")});
+    picker.set = {0, 1};
     struct Case {
-        const char* search;
-        std::vector<int64_t> set;
-        std::vector<std::string> invited;
+        const char* what;
+        std::vector<std::string> picked;
     } cases[] = {
-        {"", {2003}, {"11023"}},
-        {"N12", {2003}, {"12003"}},
-        {"", {0, 1002}, {"11000", "11012"}},
-        // Outside the lists: left out.
-        {"", {3000, 2004, -1}, {}},
+        {"two picks", {"11023", "12003"}},
+        {"past row 999 of a section", {"13999"}},
+        {"none", {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("search \"") + c.search + "\"");
-        picker.seekTextField->setText(c.search);
-        picker.set = c.set;
+        SCOPED_TRACE(c.what);
+        picker.pickedRows.clear();
+        for (const auto& id : c.picked) picker.pickedRows.push_back(entry(id));
         NotificationRecorder shown(zpchat::kShowMsgNotification);
         chat->meetingAddMember(picker);
         std::vector<std::string> invited;
         for (const auto& object : shown.objects) {
             const auto msg = std::any_cast<MsgRef>(object);
             invited.push_back(msg->toUserId.value_or(""));
+            EXPECT_EQ(msg->toUserName, "N" + msg->toUserId.value_or(""));
             EXPECT_EQ(msg->typeValue(), QV_ZPMeetingObject::kVideoMeetingInvite);
             EXPECT_EQ(msg->objectId, std::string(kRoomJid));
             EXPECT_EQ(msg->fileName(), std::string("vm-1"));
             // Stored in that member's chat.
             EXPECT_TRUE(storedRow(*msg->toUserId, *msg->messageId));
         }
-        EXPECT_EQ(invited, c.invited);
+        EXPECT_EQ(invited, c.picked);
     }
 }
 
@@ -333,11 +328,11 @@ TEST_F(ChatCallsOnlineTest, OneToOneCallsWaitForTheClusterAndCallRecordsCallBack
     EXPECT_TRUE(meetingScreen()->isGroup);
     EXPECT_EQ(meetingScreen()->toUserName, kFriendName);
     EXPECT_EQ(meetingScreen()->view()->superview().get(), window.get());
-    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    EXPECT_EQ(window->subviews().size(), windowViews + kMeetingViews);
     const auto first = meetingScreen();
     tapRecord(callRecord(QV_ZPMessageObject::kTypeAudioMeetingInvite, kRoomJid, "am-9"));
     EXPECT_EQ(meetingScreen(), first);
-    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    EXPECT_EQ(window->subviews().size(), windowViews + kMeetingViews);
     ASSERT_TRUE(driver->tap(first->conferenceView()->hangUpButton()));
     settle();
     EXPECT_FALSE(AppDelegate::shared().meetingObject->isMeeting());
@@ -382,7 +377,7 @@ TEST_F(ChatCallsOnlineTest, TheMeetingScreenJoinsAsTheUserGoesWhenTheConferenceE
     meeting->isGroup = true;
     meeting->show();
     ASSERT_TRUE(meetingScreen());
-    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    EXPECT_EQ(window->subviews().size(), windowViews + kMeetingViews);
     ASSERT_TRUE(runUntil([&] { return !AppDelegate::shared().meetingObject->isMeeting(); }));
     EXPECT_EQ(window->subviews().size(), windowViews);
 
@@ -555,7 +550,7 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
     EXPECT_FALSE(meetingScreen()->isAudio);
     EXPECT_TRUE(meetingScreen()->isGroup);
     EXPECT_EQ(meetingScreen()->toUserName, kRoomName);
-    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    EXPECT_EQ(window->subviews().size(), windowViews + kMeetingViews);
 
     // Each member got one invitation of the same call id to this room.
     for (SessionPeer* peer : {owner.get(), member.get(), fourth.get()}) {
@@ -573,7 +568,7 @@ TEST_F(ChatCallsRoomTest, MeetingsOffAreForManagersAndAMeetingInvitesTheChosenTh
     EXPECT_EQ(shown.count, 4);
     settle(0.8);
     EXPECT_EQ(meetingScreen(), first);
-    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    EXPECT_EQ(window->subviews().size(), windowViews + kMeetingViews);
 }
 
 } // namespace

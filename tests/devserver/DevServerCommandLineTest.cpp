@@ -301,4 +301,22 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
     EXPECT_NE(error.find("--feed-secret-file"), std::string::npos) << error;
 }
 
+TEST(DevServerCommandLineTest, OpenClusterIsOffUnlessAskedFor) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k"};
+    std::string error;
+    EXPECT_FALSE(parsed(base, &error)->options.openCluster);
+    for (const auto& [value, on] : {std::pair{"1", true}, std::pair{"0", false}}) {
+        auto args = base;
+        args.insert(args.end(), {"--open-cluster", value});
+        const auto result = parsed(args, &error);
+        ASSERT_TRUE(result) << error;
+        EXPECT_EQ(result->options.openCluster, on);
+    }
+    auto args = base;
+    args.insert(args.end(), {"--open-cluster", "2"});
+    EXPECT_FALSE(parsed(args, &error));
+    EXPECT_NE(error.find("bad value"), std::string::npos) << error;
+}
+
 } // namespace

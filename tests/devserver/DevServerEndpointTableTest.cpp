@@ -45,7 +45,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "user/forget/password",
     "user/getWithdrawWay",
     "user/getWxOpenId",
-    "user/openMeet",
     "user/recharge/getSign",
     "user/transferToAdmin",
     "user/update/payPassword",
