@@ -8,6 +8,7 @@
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
 #include "AskCallViewController.h"
+#include "QV_ZPCustomButton.h"
 #include "CaptureDevices.h"
 #include "NotificationCenter.h"
 #include "QV_ZPActionSheet_QVVC.h"
