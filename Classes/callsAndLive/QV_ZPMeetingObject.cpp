@@ -1,6 +1,8 @@
 #include "QV_ZPMeetingObject.h"
 
 #include "AppDelegate.h"
+#include "AppDelegateHooks.h"
+#include "AudioSession.h"
 #include "Clock.h"
 #include "Log.h"
 #include "NotificationCenter.h"
@@ -79,6 +81,12 @@ void QV_ZPMeetingObject::endCall() {
 void QV_ZPMeetingObject::QV_startMeeting() {
     if (!started_) ZPLOG_INFO("meeting: ready for calls");
     started_ = true;
+    // Calls can still be placed without the microphone; the user is told.
+    platform::AudioSession::shared().requestRecordPermission([](bool granted) {
+        if (granted) return;
+        platform::RunLoop::main().post(
+            [] { AppDelegateHooks::shared().showAlert(localized("ZP_CanNotOpenMicr")); });
+    });
 }
 
 void QV_ZPMeetingObject::QV_stopMeeting() { started_ = false; }

@@ -54,7 +54,8 @@ public:
     // nothing without an app delegate.
     static void endCall();
 
-    // After every successful sign-in.
+    // After every successful sign-in: asks for the microphone (a refusal
+    // shows "ZP_CanNotOpenMicr").
     void QV_startMeeting();
     // At the system-wide sign-out and when the app delegate goes.
     void QV_stopMeeting();

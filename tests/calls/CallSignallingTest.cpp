@@ -4,6 +4,8 @@
 
 #include "CallsTestSupport.h"
 
+#include "AudioSession.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -224,6 +226,30 @@ TEST_F(CallSignallingTest, AcceptingAMeetingSendsNothingAndJoinsTheInvitationsRo
     EXPECT_EQ(callScreen->roomNum, kRoomJid);
     EXPECT_TRUE(callScreen->isGroup);
     EXPECT_TRUE(callScreen->isAudio);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CallSignallingTest, AfterSignInTheMicrophoneIsAskedForAndARefusalIsTold) {
+    auto& audio = platform::AudioSession::shared();
+    audio.resetForTesting();
+    meeting->QV_startMeeting();
+    ASSERT_TRUE(audio.isAskingRecordPermission());
+    audio.answerRecordPermission(false);
+    settle(0.1);
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_CanNotOpenMicr")});
+    // Calls can still be placed.
+    call();
+    EXPECT_EQ(sent(Msg::kTypeAudioCallInvite).size(), 1u);
+    audio.resetForTesting();
+    toasts.clear();
+    meeting->QV_startMeeting();
+    audio.answerRecordPermission(true);
+    settle(0.1);
+    EXPECT_TRUE(toasts.empty());
+    audio.resetForTesting();
 }
 
 } // namespace
