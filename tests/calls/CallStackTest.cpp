@@ -33,19 +33,29 @@ constexpr const char* kCallStackKey = "call-stack-key";
 
 class CallStackTest : public CallsTest {
 protected:
-    void SetUp() override {
-        CallsTest::SetUp();
+    // One stack for the suite; each test has two new accounts on it.
+    static void SetUpTestSuite() {
         LocalStack::Options options;
         options.apiKey = kCallStackKey;
         options.xmppLogLevel = "info";
         options.conference = true;
         stack = std::make_unique<LocalStack>(options);
+    }
+    static void TearDownTestSuite() { stack.reset(); }
+
+    void SetUp() override {
+        CallsTest::SetUp();
+        ASSERT_TRUE(stack);
         client = makeStackClient(*stack, clock);
         ASSERT_TRUE(client);
-        ann = stack->signedInUser("13900000471", "Ann");
+        static int accounts = 0;
+        const std::string annPhone = "139000004" + std::to_string(10 + 2 * accounts);
+        const std::string bobPhone = "139000004" + std::to_string(11 + 2 * accounts);
+        ++accounts;
+        ann = stack->signedInUser(annPhone, "Ann");
         annId = std::to_string(ann.userId);
-        ASSERT_TRUE(client->signUp("13900000472", "bob-pw", "Bob").ok());
-        ASSERT_TRUE(client->signIn("13900000472", "bob-pw").ok());
+        ASSERT_TRUE(client->signUp(bobPhone, "bob-pw", "Bob").ok());
+        ASSERT_TRUE(client->signIn(bobPhone, "bob-pw").ok());
         ASSERT_TRUE(client->loginXmpp());
         me = StackClient::myUserId();
 
@@ -82,7 +92,6 @@ protected:
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
         platform::HttpClient::shared().resetForTesting();
-        stack.reset();
         client.reset();
         CallsTest::TearDown();
     }
@@ -126,7 +135,7 @@ protected:
         return r && r->status == 200;
     }
 
-    std::unique_ptr<LocalStack> stack;
+    static inline std::unique_ptr<LocalStack> stack;
     std::unique_ptr<StackClient> client;
     LocalStack::SignedInUser ann;
     std::string annId;
@@ -193,6 +202,36 @@ TEST_F(CallStackTest, BobCallsAnnAndHangsUpSheGetsTheInvitationThenTheCancelAndH
     client->settle(1.0);
     EXPECT_EQ(annGotOf(Msg::kTypeVideoCallInvite).size(), 1u);
     EXPECT_EQ(annGotOf(Msg::kTypeVideoCallCancelled).size(), 1u);
+}
+
+// Ann offline: the stack keeps the invitation and confirms it, so it is
+// not sent again; the call gives up at the 33-second limit.
+TEST_F(CallStackTest, ACallToAnOfflineUserIsKeptByTheStackSentOnceAndCancelledAtTheLimit) {
+    partner->disconnect();
+    ASSERT_TRUE(client->runUntil([&] { return !partner->isConnected(); }));
+    auto call = std::make_shared<AskCallViewController>();
+    call->toUserId = annId;
+    call->toUserName = "Ann";
+    call->type = AskCallViewController::kAudioCall;
+    call->init();
+    ZPNavigation::push(call, false);
+    const std::string inviteId = *call->invitation()->messageId;
+    ASSERT_TRUE(client->runUntil([&] { return stack->archived(inviteId); }));
+    // Past the session's 20-second receipt time-out, short of the limit.
+    settle(25);
+    EXPECT_EQ(outgoingScreen(), call);
+    EXPECT_EQ(session().poolSend.count(inviteId), 0u) << "the invitation waits for a receipt";
+    EXPECT_EQ(sent(Msg::kTypeAudioCallCancelled).size(), 0u);
+    settle(8.5);
+    const auto cancels = sent(Msg::kTypeAudioCallCancelled);
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0]->timeLen, std::optional<double>(0));
+    EXPECT_NE(outgoingScreen(), call);
+    ASSERT_TRUE(client->runUntil([&] { return stack->archived(*cancels[0]->messageId); }));
+
+    // The invitation went once: the stack's receipt settled it.
+    EXPECT_EQ(sent(Msg::kTypeAudioCallInvite).size(), 1u);
+    EXPECT_EQ(session().poolSend.count(inviteId), 0u);
 }
 
 } // namespace
