@@ -14,6 +14,7 @@
 #include "XMPPMessage+XEP_0184.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
+#include "Platform/media/MediaAudioTestSupport.h"
 #include "ZPMultipleLogin.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,10 @@ protected:
     static void TearDownTestSuite() { stack.reset(); }
 
     void SetUp() override {
+        // What sounds is written to a file of the test's own.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", sound.pathOf("device.raw").c_str(), 1);
+        platform::AudioOutput::shared().resetForTesting();
         CallsTest::SetUp();
         ASSERT_TRUE(stack);
         client = makeStackClient(*stack, clock);
@@ -94,6 +99,7 @@ protected:
         platform::HttpClient::shared().resetForTesting();
         client.reset();
         CallsTest::TearDown();
+        platform::AudioOutput::shared().resetForTesting();
     }
 
     // A call message of Ann's to me, sent now by the server's clock.
@@ -142,6 +148,7 @@ protected:
     std::string me;
     std::unique_ptr<platform::XmppStream> partner;
     std::vector<MsgRef> annGot;
+    zpchat::testing::ScratchFolder sound{"call-ring"};
 };
 
 TEST_F(CallStackTest, AnnCallsBobHisScreenRingsHalfASecondLaterHeAcceptsOnceAndBothMeetInAnnsRoom) {
@@ -162,6 +169,10 @@ TEST_F(CallStackTest, AnnCallsBobHisScreenRingsHalfASecondLaterHeAcceptsOnceAndB
     ASSERT_TRUE(screen->ringPlayer());
     EXPECT_TRUE(screen->ringPlayer()->isPlaying());
     EXPECT_EQ(screen->ringPlayer()->path(), platform::AppInfo::resourcesFolder() + "/dial.m4a");
+    // A tenth of a second of the ring reaches the sound device.
+    settle(0.2);
+    const std::size_t tenth = platform::AudioOutput::kSampleRate / 10 * platform::AudioOutput::kChannels;
+    EXPECT_GE(waitForSoundedSamplesIn(sound.pathOf("device.raw"), tenth).size(), tenth) << "the ring is not heard";
 
     ASSERT_TRUE(driver->tap(screen->buttonAccept));
     ASSERT_TRUE(client->runUntil([&] { return !annGotOf(Msg::kTypeAudioCallAccepted).empty(); }));
