@@ -140,20 +140,27 @@ void AskCallViewController::openCall(const Msg& accept) {
     stopRing();
     // The call screen takes over: the call flag stays set.
     closed_ = true;
-    actionQuit();
+    quit();
     (void)screen->view();
     screen->show();
 }
 
 void AskCallViewController::close() {
     closed_ = true;
-    actionQuit();
+    quit();
     QV_ZPMeetingObject::endCall();
 }
 
 void AskCallViewController::stopRing() { ZPCallScreenViews::stopRing(ring_); }
 
 void AskCallViewController::actionQuit() {
+    // Left any other way (the back swipe): the call is hung up, so that
+    // the call flag comes down and the callee stops ringing.
+    if (!closed_) return doCancel();
+    quit();
+}
+
+void AskCallViewController::quit() {
     closed_ = true;
     TGBaseViewController::actionQuit();
     if (timer_) timer_->invalidate();

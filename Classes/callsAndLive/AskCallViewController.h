@@ -43,6 +43,8 @@ public:
 
     void init();
     void viewDidLoad() override;
+    // The screen closes; left before a call ended (the back swipe) it hangs
+    // up first (doCancel).
     void actionQuit() override;
 
     // The ring clock's tick.
@@ -68,6 +70,7 @@ public:
 
 private:
     void close();
+    void quit();
     void openCall(const QV_ZPMessageObject& accept);
     void stopRing();
     std::shared_ptr<QV_ZPMessageObject> invitation_;

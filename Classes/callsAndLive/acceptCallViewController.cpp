@@ -71,7 +71,7 @@ void acceptCallViewController::onAcceptCall() {
             if (auto self = weak.lock()) meeting->QV_doAudioVideoMeeting(*self);
         });
     }
-    actionQuit();
+    leave();
 }
 
 void acceptCallViewController::onCancel() {
@@ -82,7 +82,7 @@ void acceptCallViewController::onCancel() {
     QV_ZPMeetingObject::endCall();
     // A meeting invitation is declined silently.
     if (!isGroup && meeting) meeting->sendNoAnswer(type, toUserId, toUserName);
-    actionQuit();
+    leave();
 }
 
 void acceptCallViewController::newMsgCome(const std::shared_ptr<Msg>& msg) {
@@ -100,13 +100,18 @@ void acceptCallViewController::newMsgCome(const std::shared_ptr<Msg>& msg) {
 void acceptCallViewController::withdrawn() {
     stopRing();
     if (const auto meeting = QV_ZPMeetingObject::appMeeting()) meeting->setIsMeeting(false);
-    actionQuit();
+    leave();
     QV_ZPMeetingObject::endCall();
 }
 
 void acceptCallViewController::stopRing() { ZPCallScreenViews::stopRing(ring_); }
 
 void acceptCallViewController::actionQuit() {
+    // Left any other way (the back swipe): declined, as the hang-up does.
+    if (!quit_) onCancel();
+}
+
+void acceptCallViewController::leave() {
     if (quit_) return;
     quit_ = true;
     // Observations go now, the screen half a second later.

@@ -46,6 +46,7 @@ public:
 
     void init();
     void viewDidLoad() override;
+    // Left before it was answered (the back swipe): declined (onCancel).
     void actionQuit() override;
 
     void onAcceptCall();
@@ -62,6 +63,9 @@ public:
     std::shared_ptr<QV_ZPCustomButton> buttonAccept;
 
 private:
+    // Observations and the clock stop now, the screen leaves the stack
+    // half a second later.
+    void leave();
     void stopRing();
     void withdrawn();
     std::shared_ptr<platform::AudioPlayer> ring_;

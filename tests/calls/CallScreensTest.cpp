@@ -247,6 +247,26 @@ TEST_F(CallScreensTest, TheCallersEndOrMyOtherDevicesAnswerWithdrawsTheIncomingS
     }
 }
 
+// Leaving a ringing screen any other way (the base screen's back swipe)
+// hangs up as its button does: the call flag never stays up.
+TEST_F(CallScreensTest, LeavingARingingScreenOtherwiseHangsUpAsItsButtonDoes) {
+    auto outgoing = call();
+    outgoing->actionQuit();
+    const auto cancels = sent(Msg::kTypeAudioCallCancelled);
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0]->timeLen, std::optional<double>(0));
+    expectClosed();
+
+    shown->objects.clear();
+    auto incoming = ringing(Msg::kTypeVideoCallInvite);
+    ASSERT_TRUE(incoming);
+    incoming->actionQuit();
+    const auto declined = sent(Msg::kTypeVideoCallCancelled);
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(declined[0]->timeLen, std::optional<double>(1));
+    expectClosed();
+}
+
 // ---- how they look -------------------------------------------------------------------------
 
 TEST_F(CallScreensTest, SnapshotsOfTheOutgoingAndIncomingScreens) {
