@@ -211,6 +211,20 @@ TEST_F(CallScreensTest, DecliningSendsOneNoAnswerForACallAndNothingForAMeeting) 
     }
 }
 
+TEST_F(CallScreensTest, AMutedCallersInvitationShowsSilentlyAndStillDeclinesAfter31Seconds) {
+    auto row = friendRow();
+    row->offlineNoPushMsg = 1;
+    ASSERT_TRUE(row->updateOfflineNoPushMsg());
+    auto screen = ringing(Msg::kTypeAudioCallInvite);
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->ringPlayer());
+    settle(31.2);
+    const auto declined = sent(Msg::kTypeAudioCallCancelled);
+    ASSERT_EQ(declined.size(), 1u);
+    EXPECT_EQ(declined[0]->timeLen, std::optional<double>(1));
+    expectClosed();
+}
+
 TEST_F(CallScreensTest, TheCallersEndOrMyOtherDevicesAnswerWithdrawsTheIncomingScreen) {
     struct Case {
         const char* name;
