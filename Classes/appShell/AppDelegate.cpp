@@ -76,6 +76,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
     navigation = ZPNavigation::sharedInstance();
     didPushObj = QV_ZPDidPushObj::sharedInstance();
     meetingObject = std::make_shared<QV_ZPMeetingObject>();
+    meetingObject->init();
     startVoIPPush();
     showLoginUI();
     startPushDidFinishLaunchingWithOptions(launchOptions);

@@ -242,7 +242,9 @@ public:
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<emojiViewController> faceView;
     std::shared_ptr<QV_ZPMain_QVViewController> mainVc;
+    // The call signalling service, made at launch (zpMeeting() names it too).
     std::shared_ptr<QV_ZPMeetingObject> meetingObject;
+    const std::shared_ptr<QV_ZPMeetingObject>& zpMeeting() const { return meetingObject; }
     std::shared_ptr<platform::View> subTopWindow;
     std::shared_ptr<QV_NumLock_QVViewController> numLockVC;
     std::shared_ptr<ZPNavigation> navigation;

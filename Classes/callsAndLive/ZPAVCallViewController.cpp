@@ -232,7 +232,7 @@ void ZPAVCallViewController::sendEndMessage() {
         return;
     }
     meeting->sendEnd(isAudio ? ZPAVCallMsg::kTypeAudioCallEnded : ZPAVCallMsg::kTypeVideoCallEnded, toUserId,
-                     toUserName, timerIndex);
+                     toUserName, static_cast<int>(timerIndex));
 }
 
 // ---- pings and the peer's messages ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "AlertController.h"
 #include "AppDelegateHooks.h"
 #include "AskCallViewController.h"
+#include "QV_ZPCustomButton.h"
 #include "CaptureDevices.h"
 #include "NotificationCenter.h"
 #include "QV_ZPActionSheet_QVVC.h"
@@ -212,13 +213,15 @@ TEST_F(ChatCallsTest, TheCallSheetAndTheCallScreensAsSeen) {
     ASSERT_FALSE(driver->writeSnapshot("chat_call_outgoing").empty());
     {
         const PixelProbe probe(window->snapshot());
-        const auto button = driver->visibleFrame(*call->views.hangUpButton);
-        EXPECT_GT(probe.count(button, red), static_cast<int>(button.width() * button.height() / 2));
-        EXPECT_GT(probe.count(driver->visibleFrame(*call->views.nameLabel),
+        // The red disc of the button's picture.
+        const auto frame = driver->visibleFrame(*call->buttonHangup);
+        const platform::Rect disc(frame.x() + 5, frame.y() + 5, 70, 70);
+        EXPECT_GT(probe.count(disc, red), static_cast<int>(disc.width() * disc.height() / 2));
+        EXPECT_GT(probe.count(driver->visibleFrame(*call->views.labelRemoteParty),
                               [](platform::Color c) { return c.red > 0.9 && c.green > 0.9 && c.blue > 0.9; }),
                   20)
             << "no name";
-        EXPECT_EQ(call->views.statusLabel->text(), localized("ZP_VideoChat"));
+        EXPECT_EQ(call->views.labelStatus->text(), localized("AskCallVC_Wait"));
     }
     call->hangUp();
     settle();
@@ -280,7 +283,7 @@ TEST_F(ChatCallsOnlineTest, OneToOneCallsWaitForTheClusterAndCallRecordsCallBack
     EXPECT_EQ(call->toUserName, kFriendName);
     EXPECT_EQ(call->meetUrl, "https://meet.example/r/7");
     EXPECT_TRUE(driver->findByText(kFriendName));
-    ASSERT_TRUE(driver->tap(call->views.hangUpButton));
+    ASSERT_TRUE(driver->tap(call->buttonHangup));
     settle();
     EXPECT_EQ(navigation->topViewController(), chat);
 

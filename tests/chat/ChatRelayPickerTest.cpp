@@ -412,13 +412,7 @@ TEST_F(ChatRelayPickerTest, TheWayBackOpensOnlyTheSchemeThatCameWithTheShare) {
 TEST_F(ChatRelayPickerTest, SnapshotOfTheRecentConversationsAndTheFriends) {
     // Avatars: none on the server, so each row draws its default.
     server().config->downloadAvatarUrl = http.url("/");
-    server().imageLoader = makeDesktopImageLoader(platform::AppPaths::caches() + "/ZPImageCache");
-    struct LoaderGone {
-        ~LoaderGone() {
-            ZPServer::sharedServer().imageLoader.reset();
-            platform::WorkerPool::shared().waitIdle();
-        }
-    } loaderGone;
+    const ScopedDesktopImageLoader loader;
     conversation("10061", "Bea", 300);
     conversation("10062", "Cal", 30);
     conversation("10063", "Dot", 900);

@@ -13,6 +13,7 @@
 #include "UiTestDriver.h"
 
 #include "AppDelegate.h"
+#include "AppPaths.h"
 #include "Application.h"
 #include "Control.h"
 #include "Pasteboard.h"
@@ -28,6 +29,8 @@
 #include "Screen.h"
 #include "TGBaseViewController.h"
 #include "Window.h"
+#include "WorkerPool.h"
+#include "ZPImageLoader.h"
 #include "ZPChatCellHeights.h"
 #include "ZPChatCellTable.h"
 #include "ZPChatOpenOrder.h"
@@ -39,6 +42,22 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The desktop image loader, caching under the app's caches, installed for
+// the life of this object; when it goes, the loader goes and the worker
+// pool's loads end.
+struct ScopedDesktopImageLoader {
+    ScopedDesktopImageLoader() {
+        ZPServer::sharedServer().imageLoader =
+            makeDesktopImageLoader(platform::AppPaths::caches() + "/ZPImageCache");
+    }
+    ~ScopedDesktopImageLoader() {
+        ZPServer::sharedServer().imageLoader.reset();
+        platform::WorkerPool::shared().waitIdle();
+    }
+    ScopedDesktopImageLoader(const ScopedDesktopImageLoader&) = delete;
+    ScopedDesktopImageLoader& operator=(const ScopedDesktopImageLoader&) = delete;
+};
 
 class ChatScreenTest : public SessionTest {
 protected:

@@ -1,0 +1,11 @@
+-- Interface texts of the outgoing and incoming call screens and of the
+-- call signalling: the waiting line, the buttons, the incoming screen's
+-- status lines and the callee's busy answer. Same form as lang.sql: one
+-- INSERT per key, all five texts, a key only once across every script.
+
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('AskCallVC_Wait', '正在等待对方接受邀请', '正在等待對方接受邀請', 'Menunggu jemputan diterima', 'กำลังรอให้อีกฝ่ายรับคำเชิญ', 'Waiting for the other side to accept');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMeeting_Hangup', '挂断', '掛斷', 'Letak', 'วางสาย', 'Hang up');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMeeting_Accept', '接听', '接聽', 'Jawab', 'รับสาย', 'Answer');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMeeting_AudioCall_title', '邀请你语音通话', '邀請你語音通話', 'Menjemput anda ke panggilan suara', 'เชิญคุณโทรด้วยเสียง', 'Invites you to a voice call');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMeeting_VideoCall_title', '邀请你视频通话', '邀請你視頻通話', 'Menjemput anda ke panggilan video', 'เชิญคุณโทรวิดีโอ', 'Invites you to a video call');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TheOtherBusy', '对方忙线中', '對方忙線中', 'Pihak lain sedang sibuk', 'อีกฝ่ายสายไม่ว่าง', 'The other side is busy');

@@ -1,0 +1,248 @@
+// Calls through the whole local stack: the development API server with its
+// conference service and its Prosody. I am one side, on the app's screens;
+// the other side is a raw client of another account, answering as that
+// user's app does at the message level, and joining the conference itself.
+
+#include "CallsTestSupport.h"
+
+#include "AppInfo.h"
+#include "AudioPlayer.h"
+#include "ConferenceView.h"
+#include "LocalStack.h"
+#include "StackClientSetup.h"
+#include "TestRun.h"
+#include "XMPPMessage+XEP_0184.h"
+#include "XmppStanza.h"
+#include "XmppStream.h"
+#include "Platform/media/MediaAudioTestSupport.h"
+#include "ZPMultipleLogin.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+ZPCHAT_TEST_TIME_LIMIT("CallStackTest", 150);
+
+namespace {
+
+using Msg = QV_ZPMessageObject;
+
+constexpr const char* kCallStackKey = "call-stack-key";
+
+class CallStackTest : public CallsTest {
+protected:
+    // One stack for the suite; each test has two new accounts on it.
+    static void SetUpTestSuite() {
+        LocalStack::Options options;
+        options.apiKey = kCallStackKey;
+        options.xmppLogLevel = "info";
+        options.conference = true;
+        stack = std::make_unique<LocalStack>(options);
+    }
+    static void TearDownTestSuite() { stack.reset(); }
+
+    void SetUp() override {
+        // What sounds is written to a file of the test's own.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", sound.pathOf("device.raw").c_str(), 1);
+        platform::AudioOutput::shared().resetForTesting();
+        CallsTest::SetUp();
+        ASSERT_TRUE(stack);
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
+        static int accounts = 0;
+        const std::string annPhone = "139000004" + std::to_string(10 + 2 * accounts);
+        const std::string bobPhone = "139000004" + std::to_string(11 + 2 * accounts);
+        ++accounts;
+        ann = stack->signedInUser(annPhone, "Ann");
+        annId = std::to_string(ann.userId);
+        ASSERT_TRUE(client->signUp(bobPhone, "bob-pw", "Bob").ok());
+        ASSERT_TRUE(client->signIn(bobPhone, "bob-pw").ok());
+        ASSERT_TRUE(client->loginXmpp());
+        me = StackClient::myUserId();
+
+        platform::XmppStream::Config c;
+        c.host = stack->xmpp().host();
+        c.port = stack->xmpp().port();
+        c.domain = stack->xmpp().domain();
+        c.jid = stack->xmpp().jid(annId) + "/phone";
+        c.password = ann.xmppPassword;
+        c.caFile = stack->caFile();
+        c.connectTimeout = 20.0;
+        c.reconnectDelays = {};
+        partner = std::make_unique<platform::XmppStream>(std::move(c));
+        partner->onMessage = [this](const platform::XmlElement& e) {
+            // Ann's app acknowledges what it gets.
+            if (platform::xmppstanza::receiptRequest(e)) partner->send(generateReceiptResponse(e));
+            Msg m;
+            if (!e.body().empty() && m.fromBodyText(e.body())) annGot.push_back(std::make_shared<Msg>(m));
+        };
+        partner->connect();
+        ASSERT_TRUE(client->runUntil([&] { return partner->isConnected(); }));
+        partner->send(platform::XmlElement::presence());
+        auto row = std::make_shared<QV_ZPUserObject>();
+        row->userId = annId;
+        row->userNickname = "Ann";
+        row->status = 2;
+        ASSERT_TRUE(row->insert());
+    }
+    void TearDown() override {
+        if (meeting && meeting->meetingScreen()) meeting->meetingScreen()->hangUp();
+        if (partner) partner->disconnect();
+        partner.reset();
+        // The session goes before the servers, so it never sees them die.
+        ZPXMPP::resetForTesting();
+        ZPMultipleLogin::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
+        client.reset();
+        CallsTest::TearDown();
+        platform::AudioOutput::shared().resetForTesting();
+    }
+
+    // A call message of Ann's to me, sent now by the server's clock.
+    MsgRef annSends(int type) {
+        auto m = std::make_shared<Msg>();
+        m->setMsgId();
+        m->type = type;
+        m->fromUserId = annId;
+        m->fromUserName = "Ann";
+        m->toUserId = me;
+        m->toUserName = "Bob";
+        m->timeLen = 0;
+        m->timeSend = platform::wallNow() + server().timeDifference / 1000.0;
+        auto stanza = platform::XmlElement::message("chat", stack->xmpp().jid(me), *m->messageId);
+        platform::xmppstanza::addReceiptRequest(stanza);
+        stanza.setBody(m->toBodyText());
+        partner->send(stanza);
+        return m;
+    }
+    std::vector<MsgRef> annGotOf(int type) const {
+        std::vector<MsgRef> found;
+        for (const auto& m : annGot)
+            if (m->typeValue() == type && m->fromUserId == me) found.push_back(m);
+        return found;
+    }
+    // Ann in her own room of the conference service, as her call screen
+    // joins it.
+    bool annJoinsHerRoom() {
+        httplib::Client c("127.0.0.1", stack->api().conferencePort());
+        c.set_read_timeout(30);
+        const auto r = c.Post("/conference/join", httplib::Params{{"userId", annId},
+                                                                   {"token", ann.token},
+                                                                   {"room", annId},
+                                                                   {"displayName", "Ann"},
+                                                                   {"email", ""},
+                                                                   {"avatar", ""},
+                                                                   {"audioMuted", "0"},
+                                                                   {"videoMuted", "1"}});
+        return r && r->status == 200;
+    }
+
+    static inline std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<StackClient> client;
+    LocalStack::SignedInUser ann;
+    std::string annId;
+    std::string me;
+    std::unique_ptr<platform::XmppStream> partner;
+    std::vector<MsgRef> annGot;
+    zpchat::testing::ScratchFolder sound{"call-ring"};
+};
+
+TEST_F(CallStackTest, AnnCallsBobHisScreenRingsHalfASecondLaterHeAcceptsOnceAndBothMeetInAnnsRoom) {
+    ASSERT_TRUE(annJoinsHerRoom());
+    annSends(Msg::kTypeAudioCallInvite);
+    // The clock stands still while it comes, so the half second counts
+    // from its arrival.
+    ASSERT_TRUE(SessionTest::runUntil([&] { return meeting->isInCall; }, kPatienceSeconds, 0.0))
+        << "the invitation did not come";
+    EXPECT_FALSE(incomingScreen());
+    settle(0.4);
+    EXPECT_FALSE(incomingScreen());
+    settle(0.15);
+    auto screen = incomingScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->toUserId, annId);
+    EXPECT_EQ(screen->roomNum, annId);
+    ASSERT_TRUE(screen->ringPlayer());
+    EXPECT_TRUE(screen->ringPlayer()->isPlaying());
+    EXPECT_EQ(screen->ringPlayer()->path(), platform::AppInfo::resourcesFolder() + "/dial.m4a");
+    // A tenth of a second of the ring reaches the sound device.
+    settle(0.2);
+    const std::size_t tenth = platform::AudioOutput::kSampleRate / 10 * platform::AudioOutput::kChannels;
+    EXPECT_GE(waitForSoundedSamplesIn(sound.pathOf("device.raw"), tenth).size(), tenth) << "the ring is not heard";
+
+    ASSERT_TRUE(driver->tap(screen->buttonAccept));
+    ASSERT_TRUE(client->runUntil([&] { return !annGotOf(Msg::kTypeAudioCallAccepted).empty(); }));
+    const auto& callScreen = meeting->meetingScreen();
+    ASSERT_TRUE(callScreen);
+    EXPECT_EQ(callScreen->roomNum, annId);
+    const auto conference = callScreen->conferenceView()->client();
+    ASSERT_TRUE(client->runUntil([&] {
+        const auto& people = conference->participants();
+        return conference->state() == platform::ConferenceClient::State::Joined &&
+               std::any_of(people.begin(), people.end(), [&](const auto& p) { return p.userId == annId; });
+    })) << "Bob did not meet Ann in her room";
+    client->settle(1.0);
+    EXPECT_EQ(annGotOf(Msg::kTypeAudioCallAccepted).size(), 1u);
+    EXPECT_EQ(annGotOf(Msg::kTypeAudioCallCancelled).size(), 0u);
+}
+
+TEST_F(CallStackTest, BobCallsAnnAndHangsUpSheGetsTheInvitationThenTheCancelAndHisChatTheRow) {
+    auto call = std::make_shared<AskCallViewController>();
+    call->toUserId = annId;
+    call->toUserName = "Ann";
+    call->type = AskCallViewController::kVideoCall;
+    call->meetUrl = "https://meet.example/r/2";
+    call->init();
+    ZPNavigation::push(call, false);
+    ASSERT_TRUE(client->runUntil([&] { return !annGotOf(Msg::kTypeVideoCallInvite).empty(); }));
+    EXPECT_EQ(annGotOf(Msg::kTypeVideoCallInvite)[0]->fileName(), std::optional<std::string>("https://meet.example/r/2"));
+    ASSERT_TRUE(driver->tap(call->buttonHangup));
+    ASSERT_TRUE(client->runUntil([&] { return !annGotOf(Msg::kTypeVideoCallCancelled).empty(); }));
+    const auto cancel = annGotOf(Msg::kTypeVideoCallCancelled)[0];
+    EXPECT_EQ(cancel->timeLen, std::optional<double>(0));
+    EXPECT_FALSE(meeting->isMeeting());
+    // Delivered (the server's receipt), and a row of my chat.
+    ASSERT_TRUE(client->runUntil([&] {
+        const auto got = StackClient::storedValue(StackClient::myDbFile(), annId, *cancel->messageId, "isSend");
+        return got && *got == 1;
+    }));
+    client->settle(1.0);
+    EXPECT_EQ(annGotOf(Msg::kTypeVideoCallInvite).size(), 1u);
+    EXPECT_EQ(annGotOf(Msg::kTypeVideoCallCancelled).size(), 1u);
+}
+
+// Ann offline: the stack keeps the invitation and confirms it, so it is
+// not sent again; the call gives up at the 33-second limit.
+TEST_F(CallStackTest, ACallToAnOfflineUserIsKeptByTheStackSentOnceAndCancelledAtTheLimit) {
+    partner->disconnect();
+    ASSERT_TRUE(client->runUntil([&] { return !partner->isConnected(); }));
+    auto call = std::make_shared<AskCallViewController>();
+    call->toUserId = annId;
+    call->toUserName = "Ann";
+    call->type = AskCallViewController::kAudioCall;
+    call->init();
+    ZPNavigation::push(call, false);
+    const std::string inviteId = *call->invitation()->messageId;
+    ASSERT_TRUE(client->runUntil([&] { return stack->archived(inviteId); }));
+    // Past the session's 20-second receipt time-out, short of the limit.
+    settle(25);
+    EXPECT_EQ(outgoingScreen(), call);
+    EXPECT_EQ(session().poolSend.count(inviteId), 0u) << "the invitation waits for a receipt";
+    EXPECT_EQ(sent(Msg::kTypeAudioCallCancelled).size(), 0u);
+    settle(8.5);
+    const auto cancels = sent(Msg::kTypeAudioCallCancelled);
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0]->timeLen, std::optional<double>(0));
+    EXPECT_NE(outgoingScreen(), call);
+    ASSERT_TRUE(client->runUntil([&] { return stack->archived(*cancels[0]->messageId); }));
+
+    // The invitation went once: the stack's receipt settled it.
+    EXPECT_EQ(sent(Msg::kTypeAudioCallInvite).size(), 1u);
+    EXPECT_EQ(session().poolSend.count(inviteId), 0u);
+}
+
+} // namespace
