@@ -31,6 +31,9 @@
 namespace devserver {
 
 namespace {
+// Its own namespace: the rooms' file beside it in a unity batch has
+// helpers of the same names.
+namespace live {
 
 constexpr const char* kLiveSchema = R"sql(
 CREATE TABLE IF NOT EXISTS live_rooms (
@@ -713,21 +716,22 @@ nlohmann::json disableRoomCommand(ApiCall& call) {
     return {{"roomId", room.roomId}, {"currentState", 1}};
 }
 
+} // namespace live
 } // namespace
 
 void openLiveRooms(platform::Database& db, const std::string& uploadFolder) {
-    if (!db.executeStatements(kLiveSchema))
+    if (!db.executeStatements(live::kLiveSchema))
         throw std::runtime_error("cannot create the live-room tables: " + db.lastErrorMessage());
     const std::string folder = uploadFolder + "/files/gifts";
     if (!platform::FileSystem::createDirectories(folder))
         throw std::runtime_error("cannot create the gift folder " + folder);
-    for (const auto& gift : kGifts) {
+    for (const auto& gift : live::kGifts) {
         if (!db.executeUpdate("INSERT OR IGNORE INTO live_gifts (giftId, name, priceCents, type, fileName) "
                               "VALUES (?, ?, ?, ?, ?)",
-                              gift.id, std::string(gift.name), gift.cents, gift.type, giftFileName(gift.id)))
+                              gift.id, std::string(gift.name), gift.cents, gift.type, live::giftFileName(gift.id)))
             throw std::runtime_error("cannot store the gift catalogue: " + db.lastErrorMessage());
-        const std::string path = folder + "/" + giftFileName(gift.id);
-        if (!platform::FileSystem::exists(path) && !platform::FileSystem::writeAtomically(path, giftPicture(gift.shape)))
+        const std::string path = folder + "/" + live::giftFileName(gift.id);
+        if (!platform::FileSystem::exists(path) && !platform::FileSystem::writeAtomically(path, live::giftPicture(gift.shape)))
             throw std::runtime_error("cannot write the gift picture " + path);
     }
 }
@@ -770,29 +774,29 @@ bool sendStackCommand(const Options& options, const StackCommand& command, nlohm
 }
 
 void addLiveRoomEndpoints(EndpointTable& table) {
-    table["liveRoom/list"] = {Access::Token, listRooms};
-    table["liveRoom/getLiveRoom"] = {Access::Token, getUsersRoom};
-    table["liveRoom/create"] = {Access::Token, createRoom};
-    table["liveRoom/start"] = {Access::Token, startRoom};
-    table["liveRoom/enterInto"] = {Access::Token, enterRoom};
-    table["liveRoom/quit"] = {Access::Token, quitRoom};
-    table["liveRoom/delete"] = {Access::Token, deleteRoom};
-    table["liveRoom/update"] = {Access::Token, updateRoom};
-    table["liveRoom/memberList"] = {Access::Token, listMembers};
-    table["liveRoom/get/member"] = {Access::Token, getMember};
-    table["liveRoom/setmanage"] = {Access::Token, setManager};
-    table["liveRoom/shutup"] = {Access::Token, shutUp};
-    table["liveRoom/kick"] = {Access::Token, kick};
-    table["liveRoom/praise"] = {Access::Token, praise};
-    table["liveRoom/barrage"] = {Access::Token, barrage};
-    table["liveRoom/giftlist"] = {Access::Token, giftList};
-    table["liveRoom/give"] = {Access::Token, give};
-    table["user/getUserMoeny"] = {Access::Token, userMoney};
+    table["liveRoom/list"] = {Access::Token, live::listRooms};
+    table["liveRoom/getLiveRoom"] = {Access::Token, live::getUsersRoom};
+    table["liveRoom/create"] = {Access::Token, live::createRoom};
+    table["liveRoom/start"] = {Access::Token, live::startRoom};
+    table["liveRoom/enterInto"] = {Access::Token, live::enterRoom};
+    table["liveRoom/quit"] = {Access::Token, live::quitRoom};
+    table["liveRoom/delete"] = {Access::Token, live::deleteRoom};
+    table["liveRoom/update"] = {Access::Token, live::updateRoom};
+    table["liveRoom/memberList"] = {Access::Token, live::listMembers};
+    table["liveRoom/get/member"] = {Access::Token, live::getMember};
+    table["liveRoom/setmanage"] = {Access::Token, live::setManager};
+    table["liveRoom/shutup"] = {Access::Token, live::shutUp};
+    table["liveRoom/kick"] = {Access::Token, live::kick};
+    table["liveRoom/praise"] = {Access::Token, live::praise};
+    table["liveRoom/barrage"] = {Access::Token, live::barrage};
+    table["liveRoom/giftlist"] = {Access::Token, live::giftList};
+    table["liveRoom/give"] = {Access::Token, live::give};
+    table["user/getUserMoeny"] = {Access::Token, live::userMoney};
 }
 
 void addLiveRoomCommands(EndpointTable& table) {
-    table["set-balance"] = {Access::Open, setBalanceCommand};
-    table["disable-live-room"] = {Access::Open, disableRoomCommand};
+    table["set-balance"] = {Access::Open, live::setBalanceCommand};
+    table["disable-live-room"] = {Access::Open, live::disableRoomCommand};
 }
 
 } // namespace devserver

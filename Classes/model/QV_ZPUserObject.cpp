@@ -24,7 +24,7 @@ std::recursive_mutex& sharedMutex() {
     return *mutex;
 }
 
-SqlValue textValue(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
+SqlValue optionalText(const std::string& text) { return text.empty() ? SqlValue() : SqlValue(text); }
 
 } // namespace
 
@@ -93,7 +93,7 @@ bool QV_ZPUserObject::insertFriend() {
     bool ok = false;
     if (exists) {
         ok = db->executeUpdate("UPDATE friend SET userNickname=?, status=?, userType=? WHERE userId=?",
-                               {textValue(userNickname), ZPSqlValue(status), ZPSqlValue(userType), userId});
+                               {optionalText(userNickname), ZPSqlValue(status), ZPSqlValue(userType), userId});
     } else {
         ok = db->executeUpdate(
             "INSERT INTO friend (userId, userNickname, remarkName, role, createUserId, userDescription, userHead, "
@@ -102,8 +102,8 @@ bool QV_ZPUserObject::insertFriend() {
             "allowUploadFile, allowConference, allowSpeakCourse, topTime, groupStatus, isOnLine, isOpenReadDel, "
             "isSendRecipt, isDevice, chatRecordTimeOut, offlineNoPushMsg, isAtMe, talkTime) VALUES "
             "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-            {textValue(userId),
-             textValue(userNickname),
+            {optionalText(userId),
+             optionalText(userNickname),
              remarkName,
              role.sqlValue(),
              createUserId,
@@ -406,7 +406,7 @@ bool QV_ZPUserObject::updateColumns(std::initializer_list<std::pair<std::string_
         assignments += "=?";
         values.push_back(value);
     }
-    values.push_back(textValue(userId));
+    values.push_back(optionalText(userId));
     return db->executeUpdate("UPDATE " + quotedTableName() + " SET " + assignments + " WHERE userId=?", values);
 }
 
@@ -416,7 +416,7 @@ bool QV_ZPUserObject::QV_updateTopTime() { return updateColumns({{"topTime", top
 bool QV_ZPUserObject::QV_updateGroupInvalid() { return updateColumns({{"groupStatus", ZPSqlValue(groupStatus)}}); }
 
 bool QV_ZPUserObject::QV_updateUserNickname() {
-    const SqlValue name = remarkName && !remarkName->empty() ? SqlValue(*remarkName) : textValue(userNickname);
+    const SqlValue name = remarkName && !remarkName->empty() ? SqlValue(*remarkName) : optionalText(userNickname);
     return updateColumns({{"userNickname", name}});
 }
 

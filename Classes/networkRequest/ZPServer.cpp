@@ -30,7 +30,7 @@ constexpr std::string_view kH5PayPath = zpendpoints::kMobileChongzhiXlsubmit;
 constexpr int kH5SuccessCode = 1001;
 constexpr const char* kTokenExpiredKey = "ZP_LoginExpired";
 
-bool contains(std::string_view text, std::string_view part) {
+bool pathContains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
@@ -123,7 +123,7 @@ void ZPServer::resetForTesting() {
 // ---- the pipeline -----------------------------------------------------------------------
 
 std::string ZPServer::baseUrlForPath(const std::string& path) const {
-    if (contains(path, "http://") || contains(path, "https://")) return {};
+    if (pathContains(path, "http://") || pathContains(path, "https://")) return {};
     if (path == kH5PayPath) return BuildSettings::shared().string("h5PayGatewayBase");
     if (path == zpendpoints::kUploadUploadServlet || path == zpendpoints::kUploadUploadAvatarServlet ||
         path == zpendpoints::kUploadGroupAvatarServlet)

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-double now() { return RunLoop::main().clock().monotonicNow(); }
+double animationNow() { return RunLoop::main().clock().monotonicNow(); }
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -146,7 +146,7 @@ void ViewAnimation::run(double duration, double delay, const AnimationOptions& o
         return;
     }
     auto group = std::make_shared<Group>();
-    group->begin = now() + delay;
+    group->begin = animationNow() + delay;
     group->duration = duration;
     group->options = options;
     group->timing = TimingFunction::forCurve(options.curve);
@@ -207,7 +207,7 @@ void ViewAnimation::drop(const Group* group) {
 ViewAnimation::Value ViewAnimation::present(Property property, const Value& model) const {
     auto it = std::find_if(running_.begin(), running_.end(), [&](const Running& r) { return r.property == property; });
     if (it == running_.end()) return model;
-    const double t = now();
+    const double t = animationNow();
     if (it->group->over(t)) return model;
     const double p = it->group->progress(t);
     Value v = model;
@@ -232,13 +232,13 @@ ViewAnimation::Value ViewAnimation::present(Property property, const Value& mode
 }
 
 bool ViewAnimation::isAnimating(Property property) const {
-    const double t = now();
+    const double t = animationNow();
     return std::any_of(running_.begin(), running_.end(),
                        [&](const Running& r) { return r.property == property && !r.group->over(t); });
 }
 
 bool ViewAnimation::blocksInteraction() const {
-    const double t = now();
+    const double t = animationNow();
     return std::any_of(running_.begin(), running_.end(), [&](const Running& r) {
         return !r.group->options.allowUserInteraction && !r.group->over(t);
     });
@@ -246,7 +246,7 @@ bool ViewAnimation::blocksInteraction() const {
 
 bool ViewAnimation::isEmpty() const {
     if (!layers_.empty()) return false;
-    const double t = now();
+    const double t = animationNow();
     return std::none_of(running_.begin(), running_.end(), [&](const Running& r) { return !r.group->over(t); });
 }
 
@@ -258,7 +258,7 @@ void ViewAnimation::addLayerAnimation(const LayerAnimation& animation, const std
     Layer layer;
     layer.key = k;
     layer.animation = animation;
-    layer.added = now();
+    layer.added = animationNow();
     layer.id = nextId_++;
     const double end = animation.beginTime + animation.activeDuration();
     if (std::isfinite(end)) {
@@ -329,7 +329,7 @@ std::vector<std::string> ViewAnimation::layerAnimationKeys() const {
 template <class F>
 void ViewAnimation::forEachLayer(const std::string& prefix, F f) const {
     if (layers_.empty()) return;
-    const double t = now();
+    const double t = animationNow();
     for (const Layer& l : layers_) {
         if (l.animation.keyPath.rfind(prefix, 0) != 0) continue;
         f(l, t - l.added);

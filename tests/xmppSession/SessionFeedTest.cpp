@@ -53,7 +53,7 @@ std::string withQuotEntities(const std::string& text) {
     return out;
 }
 
-TestReply eventStream(std::vector<std::string> chunks, int status = 200, bool holdOpen = true) {
+TestReply heldEventStream(std::vector<std::string> chunks, int status = 200, bool holdOpen = true) {
     TestReply reply = TestReply::chunked(std::move(chunks), 0.01, holdOpen);
     reply.status = status;
     reply.contentType = "text/event-stream";
@@ -244,7 +244,7 @@ TEST_F(SessionFeedTest, JsonEventsOnTheFeedAreStoredAndTheirBodiesNeverLogged) {
     NotificationRecorder newMessages(QV_ZPMessageObject::kNewMsgNotification);
     const std::string body = textBody("hush-feed-text");
     http.reply("GET", kFeedPath,
-               eventStream({"data: ok\n\n", "data: fail\n\n",
+               heldEventStream({"data: ok\n\n", "data: fail\n\n",
                             "id: 1\ndata: " + messageDict("j-1", body).dump() + "\n\n",
                             "id: 2\ndata: " + messageDict("j-2", withQuotEntities(body)).dump() + "\n\n"}));
     openFeedAtTestServer();

@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr const char* kRoom = "8f3a1c2d@muc.localhost";
-constexpr const char* kRoomId = "5f1e0c9a";
+constexpr const char* kSynRoom = "8f3a1c2d@muc.localhost";
+constexpr const char* kSynRoomId = "5f1e0c9a";
 
 class SynTaskTest : public StoreTest {
 protected:
     static ZPSynTask gap(std::optional<double> start, double end, const std::string& startId,
-                         const std::string& endId, const std::string& roomJid = kRoom,
-                         const std::string& roomId = kRoomId) {
+                         const std::string& endId, const std::string& roomJid = kSynRoom,
+                         const std::string& roomId = kSynRoomId) {
         ZPSynTask t;
         t.startTime = start;
         t.endTime = end;
@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(SynTaskTest, TheTableHasTheDeclaredColumns) {
-    EXPECT_TRUE(tasksOf(kRoom).empty());
+    EXPECT_TRUE(tasksOf(kSynRoom).empty());
     auto rs = db()->executeQuery("PRAGMA table_info(synTask)");
     // name, type, default, primary key
     std::vector<std::tuple<std::string, std::string, std::string, int>> columns;
@@ -71,7 +71,7 @@ TEST_F(SynTaskTest, AStoredGapComesBackAsItWasWritten) {
     ASSERT_TRUE(written.insert());
     EXPECT_FALSE(written.taskId) << "the new row id is not read back";
 
-    const auto tasks = tasksOf(kRoom);
+    const auto tasks = tasksOf(kSynRoom);
     ASSERT_EQ(tasks.size(), 1u);
     const ZPSynTask& read = *tasks[0];
     ASSERT_TRUE(read.taskId);
@@ -81,8 +81,8 @@ TEST_F(SynTaskTest, AStoredGapComesBackAsItWasWritten) {
     EXPECT_EQ(read.lastTime, 1700000960.5);
     EXPECT_EQ(read.startMsgId, "m-start");
     EXPECT_EQ(read.endMsgId, "m-end");
-    EXPECT_EQ(read.userId, kRoom);
-    EXPECT_EQ(read.roomId, kRoomId);
+    EXPECT_EQ(read.userId, kSynRoom);
+    EXPECT_EQ(read.roomId, kSynRoomId);
     EXPECT_FALSE(read.isLoading) << "no writer sets it: stored as null";
     EXPECT_FALSE(read.isFinish);
 }
@@ -96,17 +96,17 @@ TEST_F(SynTaskTest, AGapWithoutAStartTimeStoresZero) {
     EXPECT_FALSE(rs.columnIsNull(0));
     EXPECT_EQ(rs.doubleForColumn(0), 0.0);
     rs.close();
-    ASSERT_EQ(tasksOf(kRoom).size(), 1u);
-    EXPECT_EQ(tasksOf(kRoom)[0]->startTime, 0.0);
+    ASSERT_EQ(tasksOf(kSynRoom).size(), 1u);
+    EXPECT_EQ(tasksOf(kSynRoom)[0]->startTime, 0.0);
 }
 
 TEST_F(SynTaskTest, ARoomWithoutTasksGivesAnEmptyListAndTheLaterStartComesFirst) {
-    EXPECT_TRUE(tasksOf(kRoom).empty());
+    EXPECT_TRUE(tasksOf(kSynRoom).empty());
     ASSERT_TRUE(gap(1700000100, 1700000200, "older", "e1").insert());
     ASSERT_TRUE(gap(1700000500, 1700000600, "newer", "e2").insert());
     ASSERT_TRUE(gap(1700000300, 1700000400, "middle", "e3").insert());
     ASSERT_TRUE(gap(1700000900, 1700000950, "other room", "e4", "other@muc.localhost", "other-id").insert());
-    EXPECT_EQ(startIds(tasksOf(kRoom)), (std::vector<std::string>{"newer", "middle", "older"}));
+    EXPECT_EQ(startIds(tasksOf(kSynRoom)), (std::vector<std::string>{"newer", "middle", "older"}));
     EXPECT_TRUE(tasksOf("nobody@muc.localhost").empty());
     // The room JID is a bound value, never part of the statement.
     EXPECT_TRUE(tasksOf("x' OR '1'='1").empty());
@@ -115,7 +115,7 @@ TEST_F(SynTaskTest, ARoomWithoutTasksGivesAnEmptyListAndTheLaterStartComesFirst)
 TEST_F(SynTaskTest, UpdateAndDeleteActOnTheRowOfTheirTaskId) {
     ASSERT_TRUE(gap(1700000100, 1700000200, "a", "a-end").insert());
     ASSERT_TRUE(gap(1700000300, 1700000400, "b", "b-end").insert());
-    auto tasks = tasksOf(kRoom);
+    auto tasks = tasksOf(kSynRoom);
     ASSERT_EQ(tasks.size(), 2u);
     ZPSynTask& b = *tasks[0];
     ASSERT_EQ(b.startMsgId, "b");
@@ -129,7 +129,7 @@ TEST_F(SynTaskTest, UpdateAndDeleteActOnTheRowOfTheirTaskId) {
     b.endTime = 1700000340;
     ASSERT_TRUE(b.updateEndTime());
 
-    tasks = tasksOf(kRoom);
+    tasks = tasksOf(kSynRoom);
     ASSERT_EQ(tasks.size(), 2u);
     EXPECT_EQ(tasks[0]->startTime, 1700000310);
     EXPECT_EQ(tasks[0]->endTime, 1700000340);
@@ -139,34 +139,34 @@ TEST_F(SynTaskTest, UpdateAndDeleteActOnTheRowOfTheirTaskId) {
     EXPECT_EQ(tasks[1]->endMsgId, "a-end");
 
     ASSERT_TRUE(tasks[0]->deleteRow());
-    EXPECT_EQ(startIds(tasksOf(kRoom)), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(startIds(tasksOf(kSynRoom)), (std::vector<std::string>{"a"}));
 }
 
 TEST_F(SynTaskTest, ClearingARoomRemovesEveryTaskOfItsServerIdWhateverTheJidColumnSays) {
-    ASSERT_TRUE(gap(1700000100, 1700000200, "a", "e", kRoom, kRoomId).insert());
-    ASSERT_TRUE(gap(1700000300, 1700000400, "b", "e", "renamed@muc.localhost", kRoomId).insert());
-    ASSERT_TRUE(gap(1700000500, 1700000600, "c", "e", "", kRoomId).insert());
-    ASSERT_TRUE(gap(1700000700, 1700000800, "kept", "e", kRoom, "another-room").insert());
+    ASSERT_TRUE(gap(1700000100, 1700000200, "a", "e", kSynRoom, kSynRoomId).insert());
+    ASSERT_TRUE(gap(1700000300, 1700000400, "b", "e", "renamed@muc.localhost", kSynRoomId).insert());
+    ASSERT_TRUE(gap(1700000500, 1700000600, "c", "e", "", kSynRoomId).insert());
+    ASSERT_TRUE(gap(1700000700, 1700000800, "kept", "e", kSynRoom, "another-room").insert());
     ASSERT_EQ(rowCount(), 4);
 
-    EXPECT_TRUE(ZPSynTask::sharedInstance().deleteTaskWithRoomId(kRoomId));
+    EXPECT_TRUE(ZPSynTask::sharedInstance().deleteTaskWithRoomId(kSynRoomId));
     EXPECT_EQ(rowCount(), 1);
-    EXPECT_EQ(startIds(tasksOf(kRoom)), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(startIds(tasksOf(kSynRoom)), (std::vector<std::string>{"kept"}));
     // A room without tasks is no failure.
-    EXPECT_TRUE(ZPSynTask::sharedInstance().deleteTaskWithRoomId(kRoomId));
+    EXPECT_TRUE(ZPSynTask::sharedInstance().deleteTaskWithRoomId(kSynRoomId));
 }
 
 TEST_F(SynTaskTest, TheTasksBelongToTheSignedInUser) {
     ASSERT_TRUE(gap(1700000100, 1700000200, "mine", "e").insert());
     me()->userId = "10051";
-    EXPECT_TRUE(tasksOf(kRoom).empty());
+    EXPECT_TRUE(tasksOf(kSynRoom).empty());
     ASSERT_TRUE(gap(1700000300, 1700000400, "theirs", "e").insert());
     me()->userId = "10050";
-    EXPECT_EQ(startIds(tasksOf(kRoom)), (std::vector<std::string>{"mine"}));
+    EXPECT_EQ(startIds(tasksOf(kSynRoom)), (std::vector<std::string>{"mine"}));
 
     me()->userId.clear();
     EXPECT_FALSE(gap(1700000500, 1700000600, "nobody's", "e").insert());
-    EXPECT_TRUE(tasksOf(kRoom).empty());
+    EXPECT_TRUE(tasksOf(kSynRoom).empty());
 }
 
 } // namespace

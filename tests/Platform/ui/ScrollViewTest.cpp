@@ -14,7 +14,7 @@ using namespace platform;
 
 namespace {
 
-class Recorder : public ScrollViewDelegate {
+class ScrollRecorder : public ScrollViewDelegate {
 public:
     std::vector<std::string> events;
     std::shared_ptr<View> zoomView;
@@ -44,13 +44,13 @@ protected:
         UiTest::SetUp();
         scroll = add(std::make_shared<ScrollView>(Rect(0, 100, 300, 400)));
         scroll->setContentSize({300, 2000});
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<ScrollRecorder>();
         scroll->setDelegate(recorder);
         content = std::make_shared<View>(Rect(0, 0, 300, 2000));
         scroll->addSubview(content);
     }
     std::shared_ptr<ScrollView> scroll;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<ScrollRecorder> recorder;
     std::shared_ptr<View> content;
 };
 
