@@ -73,6 +73,10 @@ public:
     static constexpr double kTapGuardSeconds = 0.5;
     static constexpr double kKickedExitSeconds = 1.5;
     static constexpr double kJidReleaseSeconds = 30;
+    // Posted when the quit request is answered (the list reloads).
+    static constexpr const char* kLiveListRefreshNotification = "kLiveListRefresh_QVNotification";
+    // Posted after each gift banner is started.
+    static constexpr const char* kUpdateUserNotification = "kUpdateUser_QVNotifaction";
     // A bullet comment costs this much of the balance.
     static constexpr double kBulletPrice = 1;
     // Senders from kSystemSenderFirst to kSystemSenderLast are system
@@ -160,8 +164,12 @@ public:
     void showMemDetail(const std::shared_ptr<QV_ZPLiveMem_QVObject>& member);
     // Appends one chat line unless a line of the same message id is shown.
     void QV_show_QVOneMsg(const std::shared_ptr<QV_ZPMessageObject>& msg);
-    // Opens the recharge screen.
-    void rechargeButtonAction();
+    // Opens the recharge screen, which the wallet registers
+    // (rechargeScreenFactory); without one nothing opens.
+    virtual void rechargeButtonAction();
+    static std::function<platform::ViewControllerRef()>& rechargeScreenFactory();
+    // The comment button: the comment bar over the keyboard.
+    void commentButtonAction();
     void rechargeSuccessed() {}
     // The comment bar's send: a bullet comment when the toggle is on, else
     // a chat line; false when the text stays (muted).
@@ -181,6 +189,9 @@ public:
     void showGiftAnimate(const std::string& senderId, const std::string& giftId, const std::string& fromUserName);
     // The first record in the strip of that user id (compared as integers).
     std::shared_ptr<QV_ZPLiveMem_QVObject> memArrayObjectWithUserId(const std::string& memberId) const;
+    // 914 and 927 for a member.
+    void memberEntered(const std::string& memberId);
+    void memberLeft(const std::string& memberId);
     // Replies.
     void giftListReply(const nlohmann::json& array);
     void memberListReply(const nlohmann::json& array);
@@ -219,6 +230,15 @@ public:
     const std::unordered_set<std::string>& shownMessageIds() const { return shownMessageIds_; }
 
 protected:
+    // A reply of the room's requests: the busy indicator runs while one
+    // with `busy` is on its way; failures show the API client's alert.
+    ZPReplyBuilder roomReply(bool busy);
+    static ZPReplyBuilder quitReply();
+    static std::string myUserId();
+    static std::string myNickname();
+    // The catalogue was replaced (the viewer's chooser takes it).
+    virtual void giftCatalogueChanged() {}
+    void openCard(const std::shared_ptr<QV_ZPLiveMem_QVObject>& member);
     void buildOverlay();
     void joinChatRoom();
     void afterDelaySetLiveJidNil(const std::string& jid);
