@@ -29,7 +29,7 @@ using platform::Rect;
 namespace {
 
 constexpr double kStartButtonRadius = 20;
-constexpr const char* kServerErrorText = "服务器出错";
+constexpr const char* kServerErrorKey = "ZPLiveVC_PublishServerError";
 
 // A request whose outcome nobody is shown (the broadcast's stop).
 ZPReplyBuilder silentReply() {
@@ -247,7 +247,7 @@ void QV_AnchorNVViewController::liveSessionStateDidChange(platform::LiveState st
 }
 
 void QV_AnchorNVViewController::publisherFailed() {
-    ZPMyTools::showTipView(kServerErrorText);
+    ZPMyTools::showTipView(localized(kServerErrorKey));
     if (session) {
         session->stopLive();
         session.reset();
