@@ -43,6 +43,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 using platform::Color;
 using platform::Font;
 using platform::Rect;

@@ -5,11 +5,17 @@
 // ignored); leaving on the anchor's stop and on being removed; chat lines
 // shown once with the system's label only for system senders; the bullet's
 // balance check; the card's admin and mute replies setting what was sent;
-// the room edit; leaving with the quit request and the jid's release.
+// the room edit; leaving with the quit request and the jid's release;
+// the gift banners (another viewer's, not my own announcement, my own from
+// the give reply) and the welcome line.
 
 #include "LiveRoomTestSupport.h"
 
+#include "AppPaths.h"
 #include "Button.h"
+#include "Image.h"
+#include "WorkerPool.h"
+#include "ZPImageLoader.h"
 #include "DMHeartFlyView.h"
 #include "Label.h"
 #include "QV_BulletGroupView.h"
@@ -277,6 +283,64 @@ TEST_F(LiveRoomTest, LeavingAsksToQuitTellsTheListAndReleasesTheJidThirtySeconds
     EXPECT_TRUE(QV_ZPLiveJid_QVManager::containsJid(kLiveJid));
     settle(1.2);
     EXPECT_FALSE(QV_ZPLiveJid_QVManager::containsJid(kLiveJid));
+}
+
+} // namespace
+
+namespace {
+
+class LiveRoomBannerTest : public LiveRoomTest {
+protected:
+    void SetUp() override {
+        LiveRoomTest::SetUp();
+        server().config->downloadAvatarUrl = http.url("/");
+        server().imageLoader = makeDesktopImageLoader(platform::AppPaths::caches() + "/ZPImageCache");
+        TestReply png = TestReply::text(platform::Image::solidColor(platform::Color::redColor(), {20, 20})->pngData());
+        png.contentType = "image/png";
+        http.reply("GET", "/gift/rose.png", png);
+        Json list = gifts();
+        for (auto& g : list)
+            if (g.contains("photo")) g["photo"] = http.url(g["photo"].get<std::string>());
+        http.reply("POST", "/liveRoom/giftlist", ok(list));
+        http.reply("POST", "/liveRoom/give", ok({{"giftId", "g1"}}));
+    }
+    void TearDown() override {
+        ZPServer::sharedServer().imageLoader.reset();
+        platform::WorkerPool::shared().waitIdle();
+        LiveRoomTest::TearDown();
+    }
+    static bool bannerFor(const std::string& key) {
+        return QV_AnimOperationManager::sharedManager().operationForKey(key) != nullptr;
+    }
+};
+
+TEST_F(LiveRoomBannerTest, AnotherViewersGiftAndMyOwnGiveShowBannersButMyOwnAnnouncementDoesNot) {
+    auto room = openLoaded<QV_ZPPlayer_QVViewController>();
+    remind(Msg::kTypeLiveGift, {}, "g1", kViewer);
+    ASSERT_TRUE(runUntil([&] { return bannerFor(std::string(kViewer) + "_g1"); }));
+    remind(Msg::kTypeLiveGift, {}, "g1", kMe);
+    remind(Msg::kTypeLiveGift, {}, "g9", "1000080");
+    settle(0.5);
+    EXPECT_FALSE(bannerFor(std::string(kMe) + "_g1")) << "my own gift's banner comes with the give reply";
+    EXPECT_FALSE(bannerFor("1000080_g9")) << "a gift not in the catalogue";
+    AppDelegateHooks::shared().setMyMoney(5);
+    room->giveGift(room->giftNameDict.at("g1"));
+    ASSERT_TRUE(runUntil([&] { return bannerFor(std::string(kMe) + "_g1"); }));
+    EXPECT_DOUBLE_EQ(money(), 3);
+}
+
+TEST_F(LiveRoomTest, EveryCompletedJoinShowsTheWelcomeLine) {
+    auto room = openLoaded<QV_ZPPlayer_QVViewController>();
+    QV_ZPRoomObject chat;
+    room->roomDidJoin(chat);
+    room->roomDidJoin(chat);
+    ASSERT_EQ(room->chatMsgArray.size(), 2u);
+    EXPECT_EQ(room->chatMsgArray[0]->content, localized("ZPLiveVC_Welcome"));
+    EXPECT_EQ(room->chatMsgArray[0]->fromUserName, localized("ZPLiveVC_SystemMessage"));
+    EXPECT_FALSE(room->chatMsgArray[0]->fromUserId);
+    // Tapping it opens no card.
+    room->didSelectRow(*room->chatTableView, platform::IndexPath(0, 0));
+    EXPECT_EQ(room->memDetailView, nullptr);
 }
 
 } // namespace
