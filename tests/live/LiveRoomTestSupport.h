@@ -154,5 +154,11 @@ protected:
                 found.push_back(r);
         return found;
     }
+    // The statuses of the "liveRoom/start" requests, in order.
+    std::vector<std::string> statusesSent() const {
+        std::vector<std::string> sent;
+        for (const auto& r : http.requestsTo("/liveRoom/start")) sent.push_back(r.formValue("status"));
+        return sent;
+    }
     static double money() { return AppDelegateHooks::shared().myMoney(); }
 };

@@ -17,6 +17,7 @@
 #include "Label.h"
 #include "LivePublisher.h"
 #include "LiveStreamReader.h"
+#include "Log.h"
 #include "PixelProbe.h"
 #include "QV_ChooseGiftView.h"
 #include "ZPXMPP+Dispatch.h"
@@ -36,11 +37,6 @@ protected:
         auto& devices = platform::CaptureDevices::shared();
         devices.setAuthorizationStatus(CaptureMediaType::Video, video);
         devices.setAuthorizationStatus(CaptureMediaType::Audio, audio);
-    }
-    std::vector<std::string> statusesSent() {
-        std::vector<std::string> sent;
-        for (const auto& r : http.requestsTo("/liveRoom/start")) sent.push_back(r.formValue("status"));
-        return sent;
     }
 };
 
@@ -195,13 +191,19 @@ TEST_F(LiveViewerAnchorTest, EnteredFromTheListTheAnchorAsksForItsKey) {
     allowCapture(CaptureAuthorization::Authorized, CaptureAuthorization::Authorized);
     http.reply("POST", "//liveRoom/getLiveRoom",
                ok({{"roomId", kLiveRoomId}, {"url", "rtmp://127.0.0.1:1/live/s1"},
-                   {"publishUrl", "rtmp://127.0.0.1:1/live/s1?key=k2"}}));
+                   {"publishUrl", "rtmp://127.0.0.1:1/live/s1?key=k2secret"}}));
+    platform::setLogCapture(true);
     auto room = openLoaded<Anchor>();
     ASSERT_TRUE(runUntil([&] { return !requestsEndingIn("liveRoom/getLiveRoom").empty(); }));
     EXPECT_EQ(requestsEndingIn("liveRoom/getLiveRoom").at(0).formValue("userId"), kMe);
     ASSERT_TRUE(answered("/liveRoom/start"));
-    EXPECT_EQ(room->qv_publishUrl, "rtmp://127.0.0.1:1/live/s1?key=k2");
+    EXPECT_EQ(room->qv_publishUrl, "rtmp://127.0.0.1:1/live/s1?key=k2secret");
     EXPECT_EQ(statusesSent(), std::vector<std::string>{"1"});
+    room->quitLiveRoom();
+    settle(0.5);
+    const std::string log = platform::capturedLog();
+    platform::setLogCapture(false);
+    EXPECT_EQ(log.find("k2secret"), std::string::npos) << "no log line shows the key";
 }
 
 TEST_F(LiveViewerAnchorTest, APublisherErrorStopsItTellsTheServerAndClosesTwoSecondsLater) {
@@ -270,7 +272,9 @@ TEST_F(LiveViewerAnchorTest, LiveRoomEventsCountOnlyFromTheRoomOrASystemAccount)
         // A one-to-one copy from a viewer counts neither.
         in.oneToOne = true;
         in.sender = c.actor;
-        if (!c.fromRoom && c.actor != std::string("10000")) EXPECT_FALSE(zpdispatch::mayControlRoom(in, why));
+        if (!c.fromRoom && c.actor != std::string("10000")) {
+            EXPECT_FALSE(zpdispatch::mayControlRoom(in, why));
+        }
     }
     // A notice in a system sender's name.
     zpdispatch::Incoming notice;
