@@ -329,6 +329,27 @@ TEST_F(LiveRoomBannerTest, AnotherViewersGiftAndMyOwnGiveShowBannersButMyOwnAnno
     EXPECT_DOUBLE_EQ(money(), 3);
 }
 
+TEST_F(LiveRoomTest, TheReturnKeySendsTheCommentAndNeverInsertsALineBreak) {
+    auto room = openLoaded<QV_ZPPlayer_QVViewController>();
+    room->commentButtonAction();
+    auto& text = *room->commentTextView;
+    const auto returnKey = [&] { return text.delegate().shouldChangeTextInRange(text, text.selectedRange(), "\n"); };
+    const size_t before = room->chatMsgArray.size();
+    EXPECT_FALSE(returnKey());
+    EXPECT_EQ(room->chatMsgArray.size(), before) << "an empty comment sends nothing";
+    EXPECT_EQ(text.text(), "");
+    text.setText("good evening");
+    EXPECT_FALSE(returnKey());
+    ASSERT_EQ(room->chatMsgArray.size(), before + 1);
+    EXPECT_EQ(room->chatMsgArray.back()->content, "good evening");
+    EXPECT_EQ(text.text(), "") << "emptied once sent";
+    // The bullet toggle turns the placeholder.
+    EXPECT_EQ(room->placeholderLabel->text(), localized("ZPLiveVC_ChatPlaceHolder"));
+    room->barrageButton->sendActions(platform::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(room->barrageButton->isSelected());
+    EXPECT_EQ(room->placeholderLabel->text(), localized("ZPLiveVC_BarragePlaceHolder"));
+}
+
 TEST_F(LiveRoomTest, EveryCompletedJoinShowsTheWelcomeLine) {
     auto room = openLoaded<QV_ZPPlayer_QVViewController>();
     QV_ZPRoomObject chat;
