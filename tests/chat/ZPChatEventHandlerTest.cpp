@@ -175,14 +175,18 @@ TEST_F(ZPChatEventHandlerTest, IncomingEventsKeepTheOpenListInStep) {
              chat.chatPerson()->isOpenReadDel = 0;
              chat.chatPerson()->QV_updateIsOpenReadDel();
          }},
-        {"a message of a live room is never shown", [] {},
+        {"a message of a live room is never shown, until 30 s after the room was left", [] {},
          [&](Chat&) {
-             QV_ZPLiveJid_QVManager::shareArray().push_back(kFriend);
+             auto& registry = QV_ZPLiveJid_QVManager::shareArray();
+             registry.add(kFriend);
              post(zpstore::kNewMsgNotification, incoming("live1", Msg::kTypeText, "live"));
-             QV_ZPLiveJid_QVManager::resetForTesting();
-             post(zpstore::kNewMsgNotification, incoming("live2", Msg::kTypeText, "after"));
+             registry.removeAfterLeaving(kFriend);
+             advance(QV_ZPLiveJid_QVManager::kRemoveAfterLeavingDelay - 0.5);
+             post(zpstore::kNewMsgNotification, incoming("live2", Msg::kTypeText, "late"));
+             advance(0.5);
+             post(zpstore::kNewMsgNotification, incoming("live3", Msg::kTypeText, "after"));
          },
-         [&](Chat& chat) { EXPECT_EQ(shownIds(chat), std::vector<std::string>{"live2"}); }},
+         [&](Chat& chat) { EXPECT_EQ(shownIds(chat), std::vector<std::string>{"live3"}); }},
         {"the partner's 509 lifts the black-listing, a third person's does not", [] {},
          [&](Chat& chat) {
              chat.isBeenBlack = 1;

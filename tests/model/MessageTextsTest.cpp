@@ -286,9 +286,9 @@ TEST_F(MessageTextsTest, NoticeTextsOfTheThreeConverters) {
 
         auto live = control(c.type, c.content, c.who, c.objectId);
         if (!live->isRoomControlMsg()) continue;
-        if (c.liveRoom) QV_ZPLiveJid_QVManager::shareArray().push_back(kRoom);
+        if (c.liveRoom) QV_ZPLiveJid_QVManager::shareArray().add(kRoom);
         const bool stored = live->doNewRemindMsg();
-        QV_ZPLiveJid_QVManager::shareArray().clear();
+        QV_ZPLiveJid_QVManager::resetForTesting();
         setMember(201, "Ann"); // 901 gave Ann a new card name
         EXPECT_EQ(stored, c.expect.live.has_value());
         if (c.expect.live && stored) {

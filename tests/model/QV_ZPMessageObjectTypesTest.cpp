@@ -370,9 +370,9 @@ TEST(MessageTypeTable, OneRowPerNamedTypeAgreeingWithStoreRulesAndCells) {
 
 TEST_F(MessageTypeRulesTest, LiveRoomListStartsEmpty) {
     auto& list = QV_ZPLiveJid_QVManager::shareArray();
-    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(list.liveJidArray.empty());
     EXPECT_FALSE(QV_ZPLiveJid_QVManager::containsJid("live1@muc.example"));
-    list.push_back("live1@muc.example");
+    list.add("live1@muc.example");
     EXPECT_TRUE(QV_ZPLiveJid_QVManager::containsJid("live1@muc.example"));
     EXPECT_FALSE(QV_ZPLiveJid_QVManager::containsJid("room1@muc.example"));
     EXPECT_FALSE(QV_ZPLiveJid_QVManager::containsJid("live1"));

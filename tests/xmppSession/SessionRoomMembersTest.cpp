@@ -107,7 +107,7 @@ TEST_F(SessionRoomMembersTest, AnOccupantNoStoredOrFetchedMemberPostsNothing) {
 
 TEST_F(SessionRoomMembersTest, ALiveRoomsViewerIsShownWithoutAFetch) {
     const Room room = makeRoom("live");
-    QV_ZPLiveJid_QVManager::shareArray().push_back(room.name);
+    QV_ZPLiveJid_QVManager::shareArray().add(room.name);
     ASSERT_TRUE(enter(*stranger_, room, kStranger));
     const std::string viewer = sendGroupchat(*stranger_, room, text(kStranger, room.name, "nice stream"));
     ASSERT_TRUE(waitForRow(room.name, viewer)) << prosody().logText();
