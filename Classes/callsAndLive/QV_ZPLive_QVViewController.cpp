@@ -4,12 +4,14 @@
 #include "CollectionViewFlowLayout.h"
 #include "Log.h"
 #include "LoadMoreControl.h"
+#include "QV_AnchorNVViewController.h"
 #include "QV_RoomData.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPCollectionView.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPLive_QVCell.h"
+#include "QV_ZPPlayer_QVViewController.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPUserInfo_QVVC.h"
@@ -271,7 +273,25 @@ void QV_ZPLive_QVViewController::enterMyLiveRoom() {
 void QV_ZPLive_QVViewController::enterLiveRoom(const Json& item) {
     if (!item.is_object()) return;
     const bool anchor = !myUserId().empty() && integerOf(item, "userId") == ZPIntegerOfText(myUserId());
-    ZPLOG_INFO("live rooms: entering room {} as {}", idOf(item, "roomId"), anchor ? "anchor" : "viewer");
+    std::shared_ptr<QV_ZPLiveRoom_QVViewController> screen;
+    if (anchor) {
+        auto own = std::make_shared<QV_AnchorNVViewController>();
+        // The own-room and create replies carry the publish address; a room
+        // tapped in the list does not, and the anchor screen asks for it.
+        own->qv_publishUrl = textOf(item, QV_AnchorNVViewController::kPublishUrlKey);
+        screen = own;
+    } else {
+        screen = std::make_shared<QV_ZPPlayer_QVViewController>();
+    }
+    screen->qv_liveUrl = textOf(item, "url");
+    screen->userId = idOf(item, "userId");
+    screen->name = textOf(item, "name");
+    screen->nickName = textOf(item, "nickName");
+    screen->notice = textOf(item, "notice");
+    screen->setQv_jid(textOf(item, "jid"));
+    screen->qv_liveRoomId = idOf(item, "roomId");
+    screen->count = integerOf(item, "numbers");
+    ZPNavigation::push(screen);
 }
 
 void QV_ZPLive_QVViewController::QV_on_QVHeadImage(QV_ZPImageView& view) {

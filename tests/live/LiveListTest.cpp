@@ -8,7 +8,10 @@
 #include "HttpTestServer.h"
 #include "LoadMoreControl.h"
 #include "NotificationCenter.h"
+#include "QV_AnchorNVViewController.h"
 #include "QV_CreateLiveRoomNVVC.h"
+#include "QV_ZPLiveJid_QVManager.h"
+#include "QV_ZPPlayer_QVViewController.h"
 #include "QV_ZPCollectionView.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPLive_QVCell.h"
@@ -44,6 +47,11 @@ protected:
         replyOk("/liveRoom/enterInto");
         replyOk("/liveRoom/start");
         replyOk("/liveRoom/delete");
+    }
+
+    void TearDown() override {
+        ChatScreenTest::TearDown();
+        QV_ZPLiveJid_QVManager::resetForTesting();
     }
 
     static TestReply ok(const Json& data = Json::object()) {
@@ -205,6 +213,39 @@ TEST_F(LiveListTest, ATappedRoomIsJoinedAtOnceAndEnteredSixTenthsOfASecondLater)
     ASSERT_TRUE(answered("/liveRoom/enterInto"));
     EXPECT_EQ(http.requestsTo("/liveRoom/enterInto").front().formValue("roomId"), "r1");
     EXPECT_TRUE(pool().getRoom("livejid1")) << "still in the room's chat";
+
+    auto viewer = std::dynamic_pointer_cast<QV_ZPPlayer_QVViewController>(navigation->topViewController());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->qv_liveUrl, "rtmp://127.0.0.1/live/r1");
+    EXPECT_EQ(viewer->userId, "20001");
+    EXPECT_EQ(viewer->name, "Room 1");
+    EXPECT_EQ(viewer->nickName, "Anchor 1");
+    EXPECT_EQ(viewer->notice, "hello");
+    EXPECT_EQ(viewer->qv_jid(), "livejid1");
+    EXPECT_EQ(viewer->qv_liveRoomId, "r1");
+    EXPECT_EQ(viewer->count, 1);
+    EXPECT_TRUE(QV_ZPLiveJid_QVManager::containsJid("livejid1"));
+    // The room screen's own requests follow the way in.
+    ASSERT_TRUE(requested("/user/getUserMoeny"));
+    std::vector<std::string> after;
+    bool entered = false;
+    for (const auto& r : http.requests()) {
+        if (r.path == "/liveRoom/enterInto") entered = true;
+        else if (entered && r.path != "/liveRoom/list") after.push_back(r.path);
+    }
+    EXPECT_EQ(after, (std::vector<std::string>{"/liveRoom/giftlist", "/liveRoom/memberList", "/user/getUserMoeny"}));
+}
+
+TEST_F(LiveListTest, TheOwnRoomTappedInTheListOpensTheAnchorScreen) {
+    pages[0] = Json::array({roomItem(0), roomItem(1, myId())});
+    auto list = openList();
+    list->didSelectItem(*list->collectionView, {0, 1});
+    advance(List::kEnterDelay + 0.01);
+    ASSERT_TRUE(answered("/liveRoom/enterInto"));
+    auto anchor = std::dynamic_pointer_cast<QV_AnchorNVViewController>(navigation->topViewController());
+    ASSERT_TRUE(anchor);
+    EXPECT_EQ(anchor->qv_liveRoomId, "r1");
+    EXPECT_EQ(anchor->userId, kMe);
 }
 
 TEST_F(LiveListTest, ADisabledRoomIsNotEntered) {
@@ -316,12 +357,15 @@ TEST_F(LiveListTest, AnOwnRoomIsRestartedOnlyWhenConfirmedThenJoinedAndEnteredHa
     advance(0.06);
     ASSERT_TRUE(answered("/liveRoom/enterInto"));
     EXPECT_EQ(http.requestsTo("/liveRoom/enterInto").front().formValue("roomId"), "r5");
+    EXPECT_TRUE(std::dynamic_pointer_cast<QV_AnchorNVViewController>(navigation->topViewController()));
 }
 
 // ---- a new room --------------------------------------------------------------------------------
 
 TEST_F(LiveListTest, ANewRoomGetsAFreshChatRoomThenIsCreatedOnTheServer) {
-    http.reply("POST", "/liveRoom/create", TestReply::delayed(0.5, Json{{"resultCode", 1}, {"data", roomItem(9, myId())}}.dump()));
+    Json created = roomItem(9, myId());
+    created[QV_AnchorNVViewController::kPublishUrlKey] = "rtmp://127.0.0.1/live/r9?key=k9";
+    http.reply("POST", "/liveRoom/create", TestReply::delayed(0.5, Json{{"resultCode", 1}, {"data", created}}.dump()));
     auto list = openList();
     list->createLiveRoomDelegate("Mine", "Come in");
     ASSERT_TRUE(list->room);
@@ -342,6 +386,12 @@ TEST_F(LiveListTest, ANewRoomGetsAFreshChatRoomThenIsCreatedOnTheServer) {
     EXPECT_EQ(create.formValue("name"), "Mine");
     EXPECT_EQ(create.formValue("notice"), "Come in");
     EXPECT_EQ(create.formValue("jid"), jid);
+
+    pump(0.5);
+    auto anchor = std::dynamic_pointer_cast<QV_AnchorNVViewController>(navigation->topViewController());
+    ASSERT_TRUE(anchor) << "the reply opens the anchor screen";
+    EXPECT_EQ(anchor->qv_liveRoomId, "r9");
+    EXPECT_EQ(anchor->qv_publishUrl, "rtmp://127.0.0.1/live/r9?key=k9");
 }
 
 TEST_F(LiveListTest, AFailedCreateDestroysItsChatRoom) {
