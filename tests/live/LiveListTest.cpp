@@ -236,6 +236,33 @@ TEST_F(LiveListTest, ATappedRoomIsJoinedAtOnceAndEnteredSixTenthsOfASecondLater)
     EXPECT_EQ(after, (std::vector<std::string>{"/liveRoom/giftlist", "/liveRoom/memberList", "/user/getUserMoeny"}));
 }
 
+TEST_F(LiveListTest, LeavingReloadsPageZeroAndTheJidLeavesTheRegistryThirtySecondsLater) {
+    pages[0] = roomsFrom(0, 12);
+    pages[1] = roomsFrom(12, 12);
+    replyOk("/liveRoom/quit");
+    auto list = openList();
+    list->QV_scrollToPageDown();
+    ASSERT_TRUE(answered("/liveRoom/list", 2));
+    list->didSelectItem(*list->collectionView, {0, 13});
+    advance(List::kEnterDelay + 0.01);
+    ASSERT_TRUE(answered("/liveRoom/enterInto"));
+    auto viewer = std::dynamic_pointer_cast<QV_ZPPlayer_QVViewController>(navigation->topViewController());
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(QV_ZPLiveJid_QVManager::containsJid("livejid13"));
+
+    pages[0] = roomsFrom(0, 2);
+    viewer->quitLiveRoom();
+    ASSERT_TRUE(answered("/liveRoom/quit"));
+    EXPECT_EQ(http.requestsTo("/liveRoom/quit").front().formValue("roomId"), "r13");
+    ASSERT_TRUE(answered("/liveRoom/list", 3)) << "the quit reply refreshes the list";
+    EXPECT_EQ(http.requestsTo("/liveRoom/list").back().queryValue("pageIndex"), "0");
+    EXPECT_EQ(roomIds(*list), (std::vector<std::string>{"r0", "r1"}));
+
+    EXPECT_TRUE(QV_ZPLiveJid_QVManager::containsJid("livejid13"));
+    advance(QV_ZPLiveJid_QVManager::kRemoveAfterLeavingDelay);
+    EXPECT_FALSE(QV_ZPLiveJid_QVManager::containsJid("livejid13"));
+}
+
 TEST_F(LiveListTest, TheOwnRoomTappedInTheListOpensTheAnchorScreen) {
     pages[0] = Json::array({roomItem(0), roomItem(1, myId())});
     auto list = openList();
