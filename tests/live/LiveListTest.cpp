@@ -13,6 +13,7 @@
 #include "QV_ZPLiveJid_QVManager.h"
 #include "QV_ZPPlayer_QVViewController.h"
 #include "QV_ZPCollectionView.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPLive_QVCell.h"
 #include "QV_ZPLive_QVViewController.h"
@@ -197,6 +198,9 @@ TEST_F(LiveListTest, AFailedPageLeavesTheListAndIsAskedForAgain) {
 
 TEST_F(LiveListTest, ATappedRoomIsJoinedAtOnceAndEnteredSixTenthsOfASecondLater) {
     pages[0] = roomsFrom(0, 3);
+    // The room screen's requests stay on their way while the test looks.
+    for (const char* path : {"/liveRoom/giftlist", "/liveRoom/memberList", "/user/getUserMoeny"})
+        http.reply("POST", path, TestReply::delayed(kPatienceSeconds));
     auto list = openList();
     list->didSelectItem(*list->collectionView, {0, 1});
     auto joined = pool().getRoom("livejid1");
@@ -225,15 +229,12 @@ TEST_F(LiveListTest, ATappedRoomIsJoinedAtOnceAndEnteredSixTenthsOfASecondLater)
     EXPECT_EQ(viewer->qv_liveRoomId, "r1");
     EXPECT_EQ(viewer->count, 1);
     EXPECT_TRUE(QV_ZPLiveJid_QVManager::containsJid("livejid1"));
-    // The room screen's own requests follow the way in.
-    ASSERT_TRUE(requested("/user/getUserMoeny"));
-    std::vector<std::string> after;
-    bool entered = false;
-    for (const auto& r : http.requests()) {
-        if (r.path == "/liveRoom/enterInto") entered = true;
-        else if (entered && r.path != "/liveRoom/list") after.push_back(r.path);
-    }
-    EXPECT_EQ(after, (std::vector<std::string>{"/liveRoom/giftlist", "/liveRoom/memberList", "/user/getUserMoeny"}));
+    // The room screen's own requests follow the way in, in this order (as
+    // the client sent them: they may reach the server in any order).
+    std::vector<std::string> sent;
+    for (const auto& connection : server().arrayConnections)
+        if (connection && connection->action != "liveRoom/enterInto") sent.push_back(connection->action);
+    EXPECT_EQ(sent, (std::vector<std::string>{"liveRoom/giftlist", "liveRoom/memberList", "user/getUserMoeny"}));
 }
 
 TEST_F(LiveListTest, LeavingReloadsPageZeroAndTheJidLeavesTheRegistryThirtySecondsLater) {
