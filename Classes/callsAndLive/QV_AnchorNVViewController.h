@@ -74,6 +74,10 @@ public:
     void viewDidLoad() override;
 
 private:
+    std::weak_ptr<QV_AnchorNVViewController> weakAnchor();
+    void requestAccess(bool video);
+    // Access refused at the prompt: the broadcast ends, the start is taken back.
+    void accessRefused();
     void startPublishing();
     void publisherFailed();
     bool broadcasting_ = false;

@@ -173,6 +173,15 @@ void QV_ChooseGiftView::setupUI() {
 
 void QV_ChooseGiftView::setMoney(double money) { moneyLabel->setAttributedText(withCoin(wholeNumber(money))); }
 
+void QV_ChooseGiftView::setGifts(std::vector<QV_ZPLiveGiftRef> gifts) {
+    qv_giftArray = std::move(gifts);
+    if (giftCollectView) giftCollectView->reloadData();
+    if (pageControl) {
+        pageControl->setNumberOfPages(pageCount());
+        pageControl->setCurrentPage(0);
+    }
+}
+
 int QV_ChooseGiftView::pageCount() const {
     return static_cast<int>((qv_giftArray.size() + kGiftsPerPage - 1) / kGiftsPerPage);
 }

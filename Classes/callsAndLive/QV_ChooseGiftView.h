@@ -68,6 +68,9 @@ public:
     ~QV_ChooseGiftView() override;
     std::string className() const override { return "QV_ChooseGiftView"; }
 
+    // Replaces the catalogue shown (the room's arrived after the panel was
+    // built): the grid and the page control start again at the first page.
+    void setGifts(std::vector<QV_ZPLiveGiftRef> gifts);
     // Shows a balance: the whole number ("%.0f") and the coin.
     void setMoney(double money);
 

@@ -155,11 +155,14 @@ void QV_ZPLiveRoom_QVViewController::memberLeft(const std::string& member) {
         });
         return;
     }
-    for (auto it = membersSet.begin(); it != membersSet.end();) {
-        if (liveSameId(*it, member))
-            it = membersSet.erase(it);
-        else
-            ++it;
+    // The id as the room wrote it, else every spelling of the same number.
+    if (membersSet.erase(member) == 0) {
+        for (auto it = membersSet.begin(); it != membersSet.end();) {
+            if (liveSameId(*it, member))
+                it = membersSet.erase(it);
+            else
+                ++it;
+        }
     }
     auto record = memArrayObjectWithUserId(member);
     if (!record) return;
@@ -173,8 +176,14 @@ void QV_ZPLiveRoom_QVViewController::memberLeft(const std::string& member) {
 
 std::shared_ptr<QV_ZPLiveMem_QVObject> QV_ZPLiveRoom_QVViewController::memArrayObjectWithUserId(
     const std::string& memberId) const {
+    // The id as written first (what the server sends), then the same number
+    // written otherwise.
     for (const auto& record : membersArray)
-        if (record && liveSameId(record->userId, memberId)) return record;
+        if (record && record->userId == memberId) return record;
+    const auto wanted = liveIdNumber(memberId);
+    if (!wanted) return nullptr;
+    for (const auto& record : membersArray)
+        if (record && liveIdNumber(record->userId) == wanted) return record;
     return nullptr;
 }
 

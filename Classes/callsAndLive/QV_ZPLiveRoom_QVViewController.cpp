@@ -43,6 +43,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
+
 using platform::Color;
 using platform::Font;
 using platform::Rect;
@@ -469,7 +471,7 @@ bool QV_ZPLiveRoom_QVViewController::sendIt(const std::string& text) {
         return true;
     }
     if (myMember && myMember->isMuted()) {
-        ZPMyTools::showTipView(localized("ZPLiveVC_GagToBarrage"));
+        AppDelegateHooks::shared().showAlert(localized("ZPLiveVC_GagToBarrage"));
         return false;
     }
     auto msg = std::make_shared<QV_ZPMessageObject>();

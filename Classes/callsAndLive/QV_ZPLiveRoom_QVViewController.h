@@ -234,6 +234,7 @@ protected:
     // with `busy` is on its way; failures show the API client's alert.
     ZPReplyBuilder roomReply(bool busy);
     static ZPReplyBuilder quitReply();
+    bool quitting() const { return quitting_; }
     static std::string myUserId();
     static std::string myNickname();
     // The catalogue was replaced (the viewer's chooser takes it).

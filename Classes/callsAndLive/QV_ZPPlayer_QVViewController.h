@@ -54,6 +54,8 @@ public:
     void bgSCrollViewTapAction() override;
     void alertView(const std::shared_ptr<AppAlert>& alert, long buttonIndex) override;
 
+    // The chooser, once built, takes every catalogue that arrives.
+    void giftCatalogueChanged() override;
     void showQV_ChooseGiftView();
     void hiddenSelGiftView();
     void giftButtonAction();

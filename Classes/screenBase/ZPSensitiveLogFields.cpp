@@ -5,6 +5,6 @@
 void registerSensitiveLogFields() {
     for (const char* name : {"access_token", "token", "secret", "password", "paypassword", "mytoken",
                              "myuserpassword", "accesssecretkey", "accesskeyid", "voiptoken", "apnstoken",
-                             "authorization"})
+                             "authorization", "publishurl"})
         platform::registerSensitiveField(name);
 }

@@ -485,6 +485,11 @@ Outcome groupRules(ZPXMPP& session, Incoming& in) {
             return Outcome::NotKept;
         }
     }
+    if (!zpdispatch::mayNoticeAsSystem(in)) {
+        ZPLOG_WARN("incoming message: a live room's notice in a system account's name, not from the room or a "
+                   "system account; ignored");
+        return Outcome::NotKept;
+    }
 
     Outcome outcome = Outcome::Stored;
     const bool roomCommand = m->isRoomControlMsg();

@@ -84,7 +84,13 @@ bool mayPostPaymentNotice(const Incoming& in);
 bool mayAnnounceContactRegistered(const Incoming& in);
 // A room command (isRoomControlMsg()) other than those with rules of their
 // own, by the sender rule of its row; `why` gets the reason of a refusal.
+// In a live room (a JID of QV_ZPLiveJid_QVManager) the live-room events
+// (910 to 929) come from the room itself or a system account only.
 bool mayControlRoom(const Incoming& in, std::string& why);
+// A notice (type 10) in a live room's chat that names a system sender
+// (10000 to 10099), which the room shows as the system's: only from the
+// room itself or a system account.
+bool mayNoticeAsSystem(const Incoming& in);
 // Who posts a group message: the occupant the room vouches for, else the
 // nickname it took; empty when the room itself spoke.
 std::string occupantOf(const Incoming& in);

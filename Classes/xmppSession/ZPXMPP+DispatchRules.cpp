@@ -37,6 +37,9 @@ namespace {
 constexpr const char* kPaymentAccountsSetting = "paymentAccounts";
 constexpr int kRoleOwner = 1;
 constexpr int kRoleAdmin = 2;
+// The system senders a live room labels as the system's.
+constexpr std::int64_t kFirstSystemSender = 10000;
+constexpr std::int64_t kLastSystemSender = 10099;
 
 std::string verifiedOf(const Incoming& in) { return in.msg->verifiedSender.value_or(std::string()); }
 
@@ -208,6 +211,14 @@ bool mayCommandOneToOne(const Incoming& in, Who who, const std::string& verified
     return true;
 }
 
+// A live-room event (910 to 929) naming a live room or coming through one.
+bool isLiveRoomEvent(const Incoming& in, const std::string& room) {
+    const int type = in.msg->typeValue();
+    if (type < Msg::kTypeLiveBarrage || type > Msg::kTypeLiveAdmin) return false;
+    return QV_ZPLiveJid_QVManager::containsJid(room) ||
+           (!in.oneToOne && QV_ZPLiveJid_QVManager::containsJid(in.sender));
+}
+
 bool inList(const nlohmann::json& list, const std::string& id) {
     if (id.empty() || !list.is_array()) return false;
     for (const auto& entry : list) {
@@ -306,6 +317,10 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
     if (!carriesIdOfRoom(m, room, why)) return false;
     if (!in.oneToOne && in.fromRoomItself) return true;
     if (senderIsSystem(in)) return true;
+    if (isLiveRoomEvent(in, room)) {
+        why = "only the live room itself or a system account may send it";
+        return false;
+    }
     const std::string verified = verifiedOf(in);
     // The acting user the body names must be the one who sent it: always
     // one-to-one, in a room for changes of roles, locks and membership.
@@ -323,6 +338,14 @@ bool zpdispatch::mayControlRoom(const Incoming& in, std::string& why) {
     why = who == Who::Owner ? "the sender is not the owner of the room"
                             : "the sender is not an owner or administrator of the room";
     return false;
+}
+
+bool zpdispatch::mayNoticeAsSystem(const Incoming& in) {
+    const Msg& m = *in.msg;
+    if (m.typeValue() != Msg::kTypeTip || in.oneToOne || !QV_ZPLiveJid_QVManager::containsJid(in.sender)) return true;
+    const auto sender = ZPWholeNumberOfText(m.fromUserId.value_or(std::string()));
+    if (!sender || *sender < kFirstSystemSender || *sender > kLastSystemSender) return true;
+    return in.fromRoomItself || senderIsSystem(in);
 }
 
 zpdispatch::JoinRequest zpdispatch::joinRequestOf(const QV_ZPMessageObject& m) {
