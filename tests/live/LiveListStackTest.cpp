@@ -58,7 +58,8 @@ protected:
         auto list = std::make_shared<List>();
         list->init();
         navigation->pushViewController(list, false);
-        EXPECT_TRUE(runUntil([&] { return !http.requestsTo("/liveRoom/list").empty(); }));
+        // The reply read: the wait indicator is on its way out.
+        EXPECT_TRUE(runUntil([&] { return !http.requestsTo("/liveRoom/list").empty() && !list->wait->isShowing(); }));
         settle(1);
         return list;
     }
@@ -111,6 +112,36 @@ TEST_F(LiveListStackTest, AnAnchorsNewRoomIsAFreshChatRoomOnTheServer) {
     EXPECT_TRUE(seesOccupant(*anchor, addressOf(jid), kMe));
     ASSERT_TRUE(runUntil([&] { return !http.requestsTo("/liveRoom/create").empty(); }));
     EXPECT_EQ(http.requestsTo("/liveRoom/create").front().formValue("jid"), jid);
+}
+
+TEST_F(LiveListStackTest, ARoomTheServerDidNotCreateLeavesNoChatRoomBehind) {
+    http.reply("POST", "/liveRoom/list", ok(Json::array()));
+    http.reply("POST", "/liveRoom/create",
+               TestReply::delayed(1, Json{{"resultCode", 0}, {"resultMsg", "no"}}.dump()));
+    auto list = openList();
+    list->createLiveRoomDelegate("Mine", "Mine");
+    const std::string address = addressOf(list->room->roomJid.value_or(""));
+    auto made = list->chatRoom;
+    ASSERT_TRUE(made);
+    ASSERT_TRUE(runUntil([&] { return made->isConnected; })) << prosody().logText();
+    ASSERT_TRUE(runUntil([&] { return !list->chatRoom; })) << "the refusal did not come";
+
+    // The room is gone from the server: asking about it is an error.
+    ASSERT_TRUE(runUntil([&] {
+        const std::string id = platform::xmppstanza::newId();
+        auto ask = platform::XmlElement::iq("get", id, address);
+        ask.addChild("query", "http://jabber.org/protocol/disco#info");
+        const std::size_t before = anchor->iqs.size();
+        anchor->send(ask);
+        std::string type;
+        anchor->waitFor([&] {
+            for (std::size_t i = before; i < anchor->iqs.size(); ++i)
+                if (anchor->iqs[i].id() == id) type = anchor->iqs[i].type();
+            return !type.empty();
+        });
+        return type == "error";
+    })) << prosody().logText();
+    EXPECT_FALSE(ZPXMPP::sharedInstance().roomPool().getRoom(list->room->roomJid.value_or("")));
 }
 
 } // namespace
