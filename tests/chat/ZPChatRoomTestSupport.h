@@ -22,6 +22,24 @@
 
 #include <nlohmann/json.hpp>
 
+// A raw client enters the room at that bare address as `nick`, asking for
+// no history (making the room when it is new and the server lets it);
+// true once in.
+inline bool occupyRoom(SessionPeer& client, const std::string& address, const std::string& nick) {
+    const std::string self = address + "/" + nick;
+    const std::size_t before = client.presences.size();
+    auto presence = platform::XmlElement::presence({}, self);
+    presence.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "0");
+    client.send(presence);
+    bool in = false;
+    client.waitFor([&] {
+        for (std::size_t i = before; i < client.presences.size(); ++i)
+            if (client.presences[i].from() == self) in = client.presences[i].type() != "error";
+        return in;
+    });
+    return in;
+}
+
 class ZPChatRoomTest : public ChatScreenTest {
 protected:
     using Json = nlohmann::json;
@@ -84,20 +102,7 @@ protected:
     }
 
     // A raw client enters the room as `nick`; true once in.
-    bool occupy(SessionPeer& client, const std::string& nick) {
-        const std::string self = roomAddress() + "/" + nick;
-        const std::size_t before = client.presences.size();
-        auto presence = platform::XmlElement::presence({}, self);
-        presence.addChild("x", platform::xmppns::kMuc).addChild("history").setAttribute("maxstanzas", "0");
-        client.send(presence);
-        bool in = false;
-        client.waitFor([&] {
-            for (std::size_t i = before; i < client.presences.size(); ++i)
-                if (client.presences[i].from() == self) in = client.presences[i].type() != "error";
-            return in;
-        });
-        return in;
-    }
+    bool occupy(SessionPeer& client, const std::string& nick) { return occupyRoom(client, roomAddress(), nick); }
 
     // A room command of that type as its wire record.
     static Json command(int type, const std::string& from, const std::string& content, const std::string& to = {}) {

@@ -1,8 +1,7 @@
 // The create form on the headless window: what it hands its delegate (an
 // empty name refused, an empty notice replaced by the name, a name of
-// spaces accepted), the focus and the keyboard, and the one road in: the
-// find tab's live-rooms entry, the list's create button and the toast with
-// what the form handed over.
+// spaces accepted), the focus and the keyboard, and the road to the list:
+// the find tab's live-rooms entry and the list's create button.
 
 #include "QV_CreateLiveRoomNVVC.h"
 #include "Button.h"
@@ -117,7 +116,7 @@ TEST_F(CreateLiveRoomFormTest, TheNameTakesTheFocusReturnMovesOnAndATapOnTheBody
     EXPECT_TRUE(target->handed.empty());
 }
 
-TEST_F(CreateLiveRoomFormTest, TheFindTabLeadsToTheListWhoseCreateButtonOpensTheForm) {
+TEST_F(CreateLiveRoomFormTest, TheFindTabLeadsToTheListWithItsCreateButton) {
     auto find = std::make_shared<QV_FindViewController>();
     find->init();
     pushAndSettle(find);
@@ -129,17 +128,9 @@ TEST_F(CreateLiveRoomFormTest, TheFindTabLeadsToTheListWhoseCreateButtonOpensThe
     ASSERT_TRUE(list);
     EXPECT_EQ(list->title(), localized("ZPLiveVC_Live"));
     EXPECT_FALSE(list->createButton->isHidden());
-
-    ASSERT_TRUE(driver->tap(list->createButton));
-    advance(platform::ViewController::kTransitionDuration);
-    auto form = std::dynamic_pointer_cast<QV_CreateLiveRoomNVVC>(top());
-    ASSERT_TRUE(form);
-    EXPECT_FALSE(form->delegate.expired());
-    ASSERT_TRUE(driver->typeText("周末歌会"));
-    ASSERT_TRUE(driver->tap(form->createButton));
-    advance(platform::ViewController::kTransitionDuration);
-    EXPECT_EQ(top(), list);
-    EXPECT_EQ(toasts, std::vector<std::string>{"周末歌会 : 周末歌会"});
+    EXPECT_EQ(list->createButton->frame().size.width, QV_ZPLive_QVViewController::kCreateButtonSide);
+    // What the button asks the server, and the form it opens for a user
+    // without a room: LiveListTest.
 }
 
 TEST_F(CreateLiveRoomFormTest, TheFormLaysItsPartsOutOnTheGreyBody) {
