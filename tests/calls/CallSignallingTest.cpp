@@ -55,7 +55,7 @@ TEST_F(CallSignallingTest, InvitationsRingHalfASecondLaterWhenFreshAndNotCancell
          [this] { receive(Msg::kTypeVideoCallInvite, kMe, kFriend); }, false, 0},
         {"from a live room's jid",
          [this] {
-             QV_ZPLiveJid_QVManager::shareArray().push_back(kFriend);
+             QV_ZPLiveJid_QVManager::shareArray().add(kFriend);
              receive(Msg::kTypeAudioCallInvite);
          },
          false, 0},
