@@ -8,6 +8,7 @@
 #include "DMHeartFlyView.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ZPAccountNotifications.h"
 #include "QV_AnimOperationManager.h"
 #include "QV_BulletGroupView.h"
 #include "QV_SkinManage.h"
@@ -194,7 +195,7 @@ void QV_ZPLiveRoom_QVViewController::showGiftAnimate(const std::string& senderId
     const auto found = giftNameDict.find(giftId);
     if (found == giftNameDict.end() || !found->second) {
         ZPLOG_INFO("live room: a gift that is not in the catalogue; no banner");
-        platform::NotificationCenter::defaultCenter().post(kUpdateUserNotification);
+        platform::post(zpaccount::kUpdateUserNotification, nullptr);
         return;
     }
     const QV_ZPLiveGiftRef gift = found->second;
@@ -209,7 +210,7 @@ void QV_ZPLiveRoom_QVViewController::showGiftAnimate(const std::string& senderId
     auto loader = ZPServer::sharedServer().imageLoader;
     if (!loader) {
         ZPLOG_WARN("live room: no picture loader; no gift banner");
-        platform::NotificationCenter::defaultCenter().post(kUpdateUserNotification);
+        platform::post(zpaccount::kUpdateUserNotification, nullptr);
         return;
     }
     // The sender's avatar: set when it comes, never waited for.
@@ -242,7 +243,7 @@ void QV_ZPLiveRoom_QVViewController::showGiftAnimate(const std::string& senderId
             if (weak.lock()) start(std::move(image));
         });
     }
-    platform::NotificationCenter::defaultCenter().post(kUpdateUserNotification);
+    platform::post(zpaccount::kUpdateUserNotification, nullptr);
 }
 
 // ---- replies -------------------------------------------------------------------------------------

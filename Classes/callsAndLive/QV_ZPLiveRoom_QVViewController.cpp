@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "BulletSettingDic.h"
+#include "ZPLiveNotifications.h"
 #include "Button.h"
 #include "CollectionViewFlowLayout.h"
 #include "ImageView.h"
@@ -597,7 +598,7 @@ ZPReplyBuilder QV_ZPLiveRoom_QVViewController::quitReply() {
     // Held by no screen: leaving drops the screen's requests, and the list
     // still hears that the user left.
     static const auto owner = std::make_shared<int>(0);
-    return zpreply(owner).onOk([] { platform::NotificationCenter::defaultCenter().post(kLiveListRefreshNotification); });
+    return zpreply(owner).onOk([] { platform::post(zplive::kLiveListRefreshNotification); });
 }
 
 void QV_ZPLiveRoom_QVViewController::afterDelaySetLiveJidNil(const std::string& jid) {

@@ -73,10 +73,6 @@ public:
     static constexpr double kTapGuardSeconds = 0.5;
     static constexpr double kKickedExitSeconds = 1.5;
     static constexpr double kJidReleaseSeconds = 30;
-    // Posted when the quit request is answered (the list reloads).
-    static constexpr const char* kLiveListRefreshNotification = "kLiveListRefresh_QVNotification";
-    // Posted after each gift banner is started.
-    static constexpr const char* kUpdateUserNotification = "kUpdateUser_QVNotifaction";
     // A bullet comment costs this much of the balance.
     static constexpr double kBulletPrice = 1;
     // Senders from kSystemSenderFirst to kSystemSenderLast are system

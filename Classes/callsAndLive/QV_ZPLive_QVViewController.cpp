@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "CollectionViewFlowLayout.h"
+#include "ZPLiveNotifications.h"
 #include "Log.h"
 #include "LoadMoreControl.h"
 #include "QV_AnchorNVViewController.h"
@@ -74,7 +75,7 @@ void QV_ZPLive_QVViewController::init() {
     });
     qv_tableHeader->addSubview(createButton);
     buildGrid();
-    qv_addObserver(kLiveListRefreshNotification, [weak] {
+    qv_addObserver(zplive::kLiveListRefreshNotification, [weak] {
         if (auto screen = weak.lock()) screen->refreshAfterLeaving();
     });
     QV_getServerData();

@@ -54,10 +54,6 @@ public:
     static constexpr double kCreateButtonSide = 24;
     static constexpr const char* kCreateImage = "im_003_more_button_normal";
     static constexpr const char* kCellIdentifier = "QV_ZPLive_QVCell";
-    // Posted (no object) by the room screen once the server answered its
-    // leaving.
-    // object: none; user info: none.
-    static constexpr platform::Name<> kLiveListRefreshNotification{"kLiveListRefresh_QVNotification"};
     static constexpr int kPageSize = 12;
     // A page with fewer rooms is the last one: the pull-up goes.
     static constexpr int kFullPage = 10;

@@ -8,6 +8,7 @@
 #include "HttpTestServer.h"
 #include "LoadMoreControl.h"
 #include "NotificationCenter.h"
+#include "ZPLiveNotifications.h"
 #include "QV_AnchorNVViewController.h"
 #include "QV_CreateLiveRoomNVVC.h"
 #include "QV_ZPLiveJid_QVManager.h"
@@ -170,7 +171,7 @@ TEST_F(LiveListTest, TheRefreshAfterLeavingReloadsPageZeroReplacingTheList) {
     ASSERT_EQ(list->qv_livingArray.size(), 24u);
 
     pages[0] = roomsFrom(0, 3);
-    platform::post(List::kLiveListRefreshNotification);
+    platform::post(zplive::kLiveListRefreshNotification);
     ASSERT_TRUE(answered("/liveRoom/list", 3));
     EXPECT_EQ(http.requestsTo("/liveRoom/list").back().queryValue("pageIndex"), "0");
     EXPECT_EQ(roomIds(*list), (std::vector<std::string>{"r0", "r1", "r2"}));
@@ -178,7 +179,7 @@ TEST_F(LiveListTest, TheRefreshAfterLeavingReloadsPageZeroReplacingTheList) {
 
     // Gone with the list: no more reloads.
     list->actionQuit();
-    platform::post(List::kLiveListRefreshNotification);
+    platform::post(zplive::kLiveListRefreshNotification);
     pump(0.5);
     EXPECT_EQ(http.requestsTo("/liveRoom/list").size(), 3u);
 }

@@ -271,7 +271,7 @@ TEST_F(LiveRoomTest, TheRoomEditTakesTheNewNameOnlyWhenTheServerAgreed) {
 TEST_F(LiveRoomTest, LeavingAsksToQuitTellsTheListAndReleasesTheJidThirtySecondsLater) {
     int refreshes = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        Room::kLiveListRefreshNotification, [&](const platform::Notification&) { ++refreshes; });
+        zplive::kLiveListRefreshNotification, [&](const platform::Notification&) { ++refreshes; });
     auto room = openLoaded<Viewer>();
     ASSERT_TRUE(driver->tap(*room->closeButton));
     ASSERT_TRUE(answered("/liveRoom/quit"));

@@ -13,6 +13,7 @@
 #include "BuildSettings.h"
 #include "CaptureDevices.h"
 #include "NotificationCenter.h"
+#include "ZPLiveNotifications.h"
 #include "QV_AnchorNVViewController.h"
 #include "QV_AnimOperationManager.h"
 #include "QV_ZPLiveJid_QVManager.h"
