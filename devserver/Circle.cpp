@@ -12,6 +12,8 @@
 
 #include "ApiCall.h"
 #include "Model.h"
+#include "SampleMedia.h"
+#include "Service.h"
 
 #include <nlohmann/json.hpp>
 
@@ -224,6 +226,29 @@ nlohmann::json commentList(ApiCall& call) {
     return comments(call.db(), msgId, before, page * size, size);
 }
 
+struct NewPost {
+    int64_t type = 1;
+    int64_t visible = kPublic;
+    std::string text;
+    std::string images = "[]", audios = "[]", videos = "[]", files = "[]";
+    std::string sdkUrl, sdkIcon, sdkTitle;
+    int64_t flag = 3;
+    std::string model, location;
+    double latitude = 0, longitude = 0;
+    int64_t isAllowComment = 0;
+    std::string lable;
+};
+
+int64_t storePost(platform::Database& db, int64_t userId, int64_t time, const NewPost& p) {
+    model::exec(db,
+                "INSERT INTO circle_posts (userId, time, type, flag, visible, text, model, location, latitude, "
+                "longitude, isAllowComment, lable, images, audios, videos, files, sdkUrl, sdkIcon, sdkTitle) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                userId, time, p.type, p.flag, p.visible, p.text, p.model, p.location, p.latitude, p.longitude,
+                p.isAllowComment, p.lable, p.images, p.audios, p.videos, p.files, p.sdkUrl, p.sdkIcon, p.sdkTitle);
+    return db.lastInsertRowId();
+}
+
 // A media list of the composer: a JSON array of objects; only the keys a
 // post carries are kept, and entries without an address are dropped.
 std::string mediaList(const ApiCall& call, std::string_view name, std::initializer_list<const char*> keys) {
@@ -274,20 +299,86 @@ nlohmann::json addPost(ApiCall& call) {
     }
     for (int64_t user : audience) model::requireUser(db, user);
     const std::string location = call.optionalText("location", 512).value_or("");
-    model::exec(db,
-                "INSERT INTO circle_posts (userId, time, type, flag, visible, text, model, location, latitude, "
-                "longitude, isAllowComment, lable, images, audios, videos, files, sdkUrl, sdkIcon, sdkTitle) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                call.userId, call.nowSeconds(), type, flag, visible, text,
-                call.optionalText("model", 128).value_or(""), location,
-                location.empty() ? 0.0 : call.optionalNumber("latitude").value_or(0.0),
-                location.empty() ? 0.0 : call.optionalNumber("longitude").value_or(0.0),
-                call.optionalInteger("isAllowComment", 0, 1).value_or(0), call.optionalText("lable", 16).value_or(""),
-                images, audios, videos, files, sdkUrl, sdkIcon, sdkTitle);
-    const int64_t msgId = call.db().lastInsertRowId();
+    NewPost post;
+    post.type = type;
+    post.visible = visible;
+    post.text = text;
+    post.images = images;
+    post.audios = audios;
+    post.videos = videos;
+    post.files = files;
+    post.sdkUrl = sdkUrl;
+    post.sdkIcon = sdkIcon;
+    post.sdkTitle = sdkTitle;
+    post.flag = flag;
+    post.model = call.optionalText("model", 128).value_or("");
+    post.location = location;
+    post.latitude = location.empty() ? 0.0 : call.optionalNumber("latitude").value_or(0.0);
+    post.longitude = location.empty() ? 0.0 : call.optionalNumber("longitude").value_or(0.0);
+    post.isAllowComment = call.optionalInteger("isAllowComment", 0, 1).value_or(0);
+    post.lable = call.optionalText("lable", 16).value_or("");
+    const int64_t msgId = storePost(db, call.userId, call.nowSeconds(), post);
     for (int64_t user : audience)
         model::exec(db, "INSERT OR IGNORE INTO circle_audience (msgId, userId) VALUES (?, ?)", msgId, user);
     return {{"msgId", std::to_string(msgId)}};
+}
+
+
+// ---- the stack's command ------------------------------------------------------------
+
+nlohmann::json mediaEntry(const SampleFile& file, bool withName) {
+    nlohmann::json entry = {{"oUrl", file.url}, {"size", file.size}, {"length", file.seconds}};
+    if (withName) entry["oFileName"] = file.fileName;
+    return nlohmann::json::array({entry});
+}
+
+// "post-samples": one post of each kind by the user on freshly made media,
+// the long text commented 25 times by a friend of theirs.
+nlohmann::json postSamplesCommand(ApiCall& call) {
+    auto& db = call.db();
+    const int64_t userId = call.id("userId");
+    model::requireUser(db, userId);
+    auto rs = model::query(db, "SELECT toUserId FROM friends WHERE userId = ? AND status = 2 ORDER BY toUserId LIMIT 1",
+                           userId);
+    if (!rs.next()) fail(code::kNotFound, "The user has no friend to comment the sample posts");
+    const int64_t friendId = rs.int64ForColumn(0);
+    SampleMediaFiles media;
+    std::string error;
+    if (!makeSampleMedia(call.service.uploadFolder(), call.service.baseUrl(), &media, &error))
+        fail(code::kInternal, "The sample media could not be made: " + error);
+
+    std::string longText;
+    for (int i = 1; i <= 12; ++i)
+        longText += "Line " + std::to_string(i) + " of a long post, long enough to be folded in the feed. ";
+    const nlohmann::json picture = {{"tUrl", media.picture.url}, {"oUrl", media.picture.url}};
+    const nlohmann::json map = {{"tUrl", media.map.url}, {"oUrl", media.map.url}};
+    std::vector<NewPost> posts(6);
+    posts[0].text = longText;
+    posts[1].type = 2;
+    posts[1].text = "Two pictures";
+    posts[1].images = nlohmann::json::array({picture, map}).dump();
+    posts[2].type = 3;
+    posts[2].text = "A voice note";
+    posts[2].audios = mediaEntry(media.voice, false).dump();
+    posts[3].type = 4;
+    posts[3].text = "A short video";
+    posts[3].videos = mediaEntry(media.video, false).dump();
+    posts[4].type = 5;
+    posts[4].text = "A document";
+    posts[4].files = mediaEntry(media.document, true).dump();
+    posts[5].type = 6;
+    posts[5].text = "A page worth reading";
+    posts[5].sdkUrl = call.service.baseUrl() + "config";
+    posts[5].sdkIcon = media.picture.url;
+    posts[5].sdkTitle = "The stack's configuration";
+
+    nlohmann::json ids = nlohmann::json::array();
+    int64_t time = call.nowSeconds();
+    for (const auto& post : posts) ids.push_back(std::to_string(storePost(db, userId, time++, post)));
+    const int64_t commented = std::stoll(ids[0].get<std::string>());
+    for (int i = 1; i <= 25; ++i)
+        addCircleComment(db, commented, friendId, "Comment " + std::to_string(i), static_cast<double>(time++));
+    return {{"userId", userId}, {"commenter", friendId}, {"msgIds", std::move(ids)}};
 }
 
 } // namespace circle
@@ -315,5 +406,7 @@ void addCircleEndpoints(EndpointTable& table) {
     table["b/circle/msg/comment/list"] = {Access::Token, circle::commentList};
     table["b/circle/msg/add"] = {Access::Token, circle::addPost};
 }
+
+void addCircleCommands(EndpointTable& table) { table["post-samples"] = {Access::Open, circle::postSamplesCommand}; }
 
 } // namespace devserver

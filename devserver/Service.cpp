@@ -428,6 +428,7 @@ Service::Service(Options options) : options_(std::move(options)) {
                                                   : options_.uploadFolder;
     addAllEndpoints(endpoints_);
     addLiveRoomCommands(stackCommands_);
+    addCircleCommands(stackCommands_);
 }
 
 Service::~Service() { close(); }

@@ -7,10 +7,12 @@
 
 #include "Circle.h"
 #include "Database.h"
+#include "LiveRooms.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -244,6 +246,38 @@ TEST_F(DevServerCircleTest, EveryRequestWantsAValidToken) {
         const auto r = rawPost(path, signedFields({{"access_token", "no-such-token"}, {"messageId", "1"}}));
         EXPECT_EQ(r.reply.value("resultCode", int64_t{0}), devserver::code::kTokenInvalid);
     }
+}
+
+TEST_F(DevServerCircleTest, PostSamplesMakesAPostOfEachKindWithAFriendsComments) {
+    auto options = dev->options();
+    options.port = dev->port();
+    nlohmann::json data;
+    std::string error;
+    ASSERT_TRUE(devserver::sendStackCommand(options, {"post-samples", {{"userId", std::to_string(ann.userId)}}}, &data,
+                                            &error))
+        << error;
+    const auto page = feedPage(bob);
+    ASSERT_EQ(page.array.size(), 6u);
+    std::set<int> kinds;
+    for (const auto& p : page.array) {
+        const auto& body = p["body"];
+        kinds.insert(body.value("type", 0));
+        for (const char* list : {"images", "audios", "videos", "files"})
+            for (const auto& item : body[list]) {
+                const auto file = rawGet("/" + item.value("oUrl", std::string()).substr(dev->baseUrl().size()));
+                EXPECT_EQ(file.status, 200) << item.dump();
+            }
+    }
+    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6}));
+    const auto& text = page.array.back();
+    EXPECT_EQ(text["body"].value("type", 0), 1);
+    EXPECT_EQ(text["count"].value("comment", 0), 25);
+    EXPECT_EQ(text["comments"][0].value("userId", int64_t{0}), data.value("commenter", int64_t{-1}));
+
+    // Somebody without friends gets a clear refusal.
+    ASSERT_FALSE(devserver::sendStackCommand(options, {"post-samples", {{"userId", std::to_string(stranger.userId)}}},
+                                             &data, &error));
+    EXPECT_NE(error.find("friend"), std::string::npos) << error;
 }
 
 } // namespace
