@@ -110,6 +110,7 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] end-conference --room R\n"
            "       zpchat-devserver --data DIR [options] set-balance --user ID --yuan N\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
+           "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -197,7 +198,9 @@ std::string usageText() {
            "secret of --feed-secret-file): set-balance sets user ID's balance to N yuan (at\n"
            "most two decimals: whole cents), disable-live-room disables the live room ID (its\n"
            "\"roomId\"): it stops broadcasting, cannot start or be entered again, and its chat\n"
-           "is told (926).\n";
+           "is told (926). post-samples asks the running server the same way to make friend-\n"
+           "circle posts of user ID, one of each kind (a long text, pictures, voice, video, a\n"
+           "file, a link) on freshly made media, with 25 comments by a friend of theirs.\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -245,7 +248,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             endingConference = true;
             continue;
         }
-        if (arg == "set-balance" || arg == "disable-live-room") {
+        if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples") {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -405,7 +408,21 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--data DIR is required";
         return std::nullopt;
     }
-    if (!stackCommand.name.empty()) {
+    if (stackCommand.name == "post-samples") {
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId == 0 ||
+            samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents) {
+            *error = "post-samples needs --from ID (and takes no other command's options)";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = "post-samples needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+        stackCommand.fields = {{"userId", std::to_string(samples.fromUserId)}};
+        samples.fromUserId = 0;
+    }
+    if (!stackCommand.name.empty() && stackCommand.name != "post-samples") {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||
@@ -425,7 +442,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         else
             stackCommand.fields = {{"roomId", samples.roomJid}};
         samples.roomJid.clear();
-    } else if (balanceUser || balanceCents) {
+    } else if (stackCommand.name.empty() && (balanceUser || balanceCents)) {
         *error = "--user and --yuan belong to set-balance";
         return std::nullopt;
     }

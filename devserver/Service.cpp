@@ -4,6 +4,7 @@
 #include "AppReleases.h"
 #include "Database.h"
 #include "FileSystem.h"
+#include "Circle.h"
 #include "LiveRooms.h"
 #include "Log.h"
 #include "Model.h"
@@ -419,6 +420,7 @@ void addAllEndpoints(EndpointTable& table) {
     addCourseEndpoints(table);
     addLiveRoomEndpoints(table);
     addMeetingEndpoints(table);
+    addCircleEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
@@ -426,6 +428,7 @@ Service::Service(Options options) : options_(std::move(options)) {
                                                   : options_.uploadFolder;
     addAllEndpoints(endpoints_);
     addLiveRoomCommands(stackCommands_);
+    addCircleCommands(stackCommands_);
 }
 
 Service::~Service() { close(); }
@@ -455,6 +458,7 @@ void Service::open() {
     openPublicAccounts(*db, uploadFolder_);
     openAddressBooks(*db);
     openLiveRooms(*db, uploadFolder_);
+    openCircle(*db);
     db_ = std::move(db);
 }
 

@@ -283,6 +283,10 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
              Case{{"disable-live-room"}, "", {}},
              Case{{"disable-live-room", "--room", "r", "--user", "7"}, "", {}},
              Case{{"--yuan", "1"}, "", {}},
+             Case{{"post-samples", "--from", "7"}, "post-samples", {{"userId", "7"}}},
+             Case{{"post-samples"}, "", {}},
+             Case{{"post-samples", "--from", "7", "--to", "8"}, "", {}},
+             Case{{"post-samples", "--from", "7", "set-balance", "--user", "7", "--yuan", "1"}, "", {}},
          }) {
         auto args = base;
         args.insert(args.end(), c.extra.begin(), c.extra.end());

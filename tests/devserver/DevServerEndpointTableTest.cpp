@@ -18,8 +18,9 @@ namespace {
 // single paths. (The payment gateway's "mobile/chongzhi/xlsubmit" is not an
 // API path at all.)
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
-    "b/circle/",    "bank/",          "org/",       "pay/",
-    "redPacket/",   "user/bind/",     "user/withdrawMethod",
+    "b/circle/msg/comment/add", "b/circle/msg/comment/delete", "b/circle/msg/delete",
+    "b/circle/msg/deleteCollect", "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/",
+    "b/circle/msg/pureVideo", "bank/", "org/", "pay/", "redPacket/", "user/bind/", "user/withdrawMethod",
     "zinTransfer/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {

@@ -49,19 +49,6 @@ protected:
         return options;
     }
 
-    // One request of `who` as the client sends it, the token placed by the
-    // endpoint table.
-    using Form = std::vector<ZPServer::Field>;
-    RecordingCaller::Event as(const Account& who, const std::string& path, const Form& fields,
-                              const std::optional<std::string>& query = std::nullopt) {
-        actAs(who);
-        auto caller = makeCaller();
-        server().call(path, fields, caller, query);
-        return waitFor(caller);
-    }
-    // 1 for a success, else the reply's result code.
-    static int64_t codeOf(const RecordingCaller::Event& r) { return r.kind == "success" ? 1 : resultCode(r.dict); }
-
     RecordingCaller::Event inRoom(const Account& who, const std::string& path, Form fields = {}) {
         fields.emplace_back("roomId", roomId);
         return as(who, path, fields);

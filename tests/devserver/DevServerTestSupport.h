@@ -164,6 +164,17 @@ protected:
         server().myself->userId = std::to_string(a.userId);
     }
 
+    // One request of `who` as the client sends it, the token placed by the
+    // endpoint table.
+    using Form = std::vector<ZPServer::Field>;
+    RecordingCaller::Event as(const Account& who, const std::string& path, const Form& fields,
+                              const std::optional<std::string>& query = std::nullopt) {
+        actAs(who);
+        auto caller = makeCaller();
+        server().call(path, fields, caller, query);
+        return waitFor(caller);
+    }
+
     // A registration as the profile step sends it (ZPServer::Accounts::registerUser),
     // signed out, with the password "pw-" and the number or name; to
     // "user/registerSDK" while the client keeps an open id.
@@ -289,6 +300,9 @@ namespace resultCodes = devserver::code;
 inline int64_t resultCode(const nlohmann::json& reply) {
     return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
 }
+
+// 1 for a success, else the reply's result code.
+inline int64_t codeOf(const RecordingCaller::Event& r) { return r.kind == "success" ? 1 : resultCode(r.dict); }
 
 // The room messages posted since the last call to `xmpp`, an HTTP server
 // standing in for the XMPP server's side that takes them at `path`: each

@@ -1,0 +1,412 @@
+// The friend circle ("b/circle/msg/..."): posts with their media lists,
+// who may see them, and their comments.
+//
+// A post's "visible" decides who sees it: 1 anyone, 2 nobody, 3 only the
+// users of its audience ("userLook"), 4 anyone but them ("userNotLook");
+// the author always sees his own. A post the reader may not see, or one
+// its author deleted, is never listed nor returned. The feed ("list")
+// holds the posts of the reader and his friends; one user's feed ("user")
+// that user's posts.
+
+#include "Circle.h"
+
+#include "ApiCall.h"
+#include "Model.h"
+#include "SampleMedia.h"
+#include "Service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace devserver {
+
+namespace {
+namespace circle {
+
+constexpr const char* kCircleSchema = R"sql(
+CREATE TABLE IF NOT EXISTS circle_posts (
+  msgId INTEGER PRIMARY KEY AUTOINCREMENT,
+  userId INTEGER NOT NULL,
+  time INTEGER NOT NULL,
+  type INTEGER NOT NULL,
+  flag INTEGER NOT NULL DEFAULT 0,
+  visible INTEGER NOT NULL,
+  text TEXT NOT NULL DEFAULT '',
+  model TEXT NOT NULL DEFAULT '',
+  location TEXT NOT NULL DEFAULT '',
+  latitude REAL,
+  longitude REAL,
+  isAllowComment INTEGER NOT NULL DEFAULT 0,
+  lable TEXT NOT NULL DEFAULT '',
+  images TEXT NOT NULL DEFAULT '[]',
+  audios TEXT NOT NULL DEFAULT '[]',
+  videos TEXT NOT NULL DEFAULT '[]',
+  files TEXT NOT NULL DEFAULT '[]',
+  sdkUrl TEXT NOT NULL DEFAULT '',
+  sdkIcon TEXT NOT NULL DEFAULT '',
+  sdkTitle TEXT NOT NULL DEFAULT '',
+  deleted INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE IF NOT EXISTS circle_audience (
+  msgId INTEGER NOT NULL,
+  userId INTEGER NOT NULL,
+  PRIMARY KEY (msgId, userId)
+);
+CREATE TABLE IF NOT EXISTS circle_comments (
+  commentId INTEGER PRIMARY KEY AUTOINCREMENT,
+  msgId INTEGER NOT NULL,
+  userId INTEGER NOT NULL,
+  body TEXT NOT NULL,
+  toUserId INTEGER NOT NULL DEFAULT 0,
+  toNickname TEXT NOT NULL DEFAULT '',
+  toBody TEXT NOT NULL DEFAULT '',
+  time INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS circle_comments_of_post ON circle_comments (msgId, commentId);
+)sql";
+
+constexpr int64_t kPublic = 1;
+constexpr int64_t kPrivate = 2;
+constexpr int64_t kOnlyListed = 3;
+constexpr int64_t kAllButListed = 4;
+
+constexpr int64_t kFeedPage = 12;
+constexpr int64_t kUserPage = 60;
+constexpr int64_t kCommentPage = 20;
+// The newest comments a post object carries.
+constexpr int64_t kCommentsInPost = 20;
+constexpr std::size_t kMaxText = 10000;
+constexpr std::size_t kMaxMediaText = 64 * 1024;
+
+// The condition under which the reader (the first bound value, three
+// times) may see the post "p".
+constexpr const char* kVisibleTo =
+    "p.deleted = 0 AND (p.userId = ?1 OR p.visible = 1"
+    " OR (p.visible = 3 AND EXISTS (SELECT 1 FROM circle_audience a WHERE a.msgId = p.msgId AND a.userId = ?1))"
+    " OR (p.visible = 4 AND NOT EXISTS (SELECT 1 FROM circle_audience a WHERE a.msgId = p.msgId AND a.userId = ?1)))";
+
+constexpr const char* kPostColumns =
+    "p.msgId, p.userId, p.time, p.type, p.flag, p.visible, p.text, p.model, p.location, p.isAllowComment, "
+    "p.images, p.audios, p.videos, p.files, p.sdkUrl, p.sdkIcon, p.sdkTitle";
+
+nlohmann::json storedList(const std::string& text) {
+    auto list = parseOutsideJson(text, "a stored media list");
+    return list.is_array() ? list : nlohmann::json::array();
+}
+
+nlohmann::json commentObject(platform::Database& db, platform::ResultSet& rs) {
+    const int64_t userId = rs.int64ForColumn(1);
+    return {{"commentId", std::to_string(rs.int64ForColumn(0))},
+            {"userId", userId},
+            {"nickname", model::nicknameOf(db, userId)},
+            {"body", rs.stringForColumn(2)},
+            {"toUserId", rs.int64ForColumn(3)},
+            {"toNickname", rs.stringForColumn(4)},
+            {"toBody", rs.stringForColumn(5)},
+            {"time", rs.int64ForColumn(6)}};
+}
+
+// Comments of a post, newest first.
+nlohmann::json comments(platform::Database& db, int64_t msgId, int64_t before, int64_t offset, int64_t limit) {
+    auto rs = model::query(db,
+                           "SELECT commentId, userId, body, toUserId, toNickname, toBody, time FROM circle_comments "
+                           "WHERE msgId = ? AND commentId < ? ORDER BY commentId DESC LIMIT ? OFFSET ?",
+                           msgId, before, limit, offset);
+    nlohmann::json list = nlohmann::json::array();
+    while (rs.next()) list.push_back(commentObject(db, rs));
+    return list;
+}
+
+int64_t commentCount(platform::Database& db, int64_t msgId) {
+    auto rs = model::query(db, "SELECT COUNT(*) FROM circle_comments WHERE msgId = ?", msgId);
+    return rs.next() ? rs.int64ForColumn(0) : 0;
+}
+
+nlohmann::json postObject(platform::Database& db, platform::ResultSet& rs) {
+    const int64_t msgId = rs.int64ForColumn(0);
+    const int64_t userId = rs.int64ForColumn(1);
+    const int64_t type = rs.int64ForColumn(3);
+    nlohmann::json body = {{"type", type},
+                           {"text", rs.stringForColumn(6)},
+                           {"title", ""},
+                           {"images", storedList(rs.stringForColumn(10))},
+                           {"audios", storedList(rs.stringForColumn(11))},
+                           {"videos", storedList(rs.stringForColumn(12))},
+                           {"files", storedList(rs.stringForColumn(13))}};
+    if (type == 6) {
+        body["sdkUrl"] = rs.stringForColumn(14);
+        body["sdkIcon"] = rs.stringForColumn(15);
+        body["sdkTitle"] = rs.stringForColumn(16);
+    }
+    const int64_t count = commentCount(db, msgId);
+    return {{"msgId", std::to_string(msgId)},
+            {"userId", userId},
+            {"nickname", model::nicknameOf(db, userId)},
+            {"time", rs.int64ForColumn(2)},
+            {"flag", rs.int64ForColumn(4)},
+            {"visible", rs.int64ForColumn(5)},
+            {"model", rs.stringForColumn(7)},
+            {"location", rs.stringForColumn(8)},
+            {"isAllowComment", rs.int64ForColumn(9)},
+            {"isPraise", false},
+            {"isCollect", false},
+            {"count",
+             {{"collect", 0}, {"share", 0}, {"play", 0}, {"forward", 0}, {"praise", 0}, {"comment", count},
+              {"money", 0}, {"total", 0}}},
+            {"body", std::move(body)},
+            {"praises", nlohmann::json::array()},
+            {"gifts", nlohmann::json::array()},
+            {"comments", comments(db, msgId, INT64_MAX, 0, kCommentsInPost)}};
+}
+
+// "messageId" of a page request: the last post shown; absent or empty for
+// the newest page.
+int64_t pageBefore(const ApiCall& call) {
+    const auto last = call.field("messageId");
+    if (!last || last->empty()) return INT64_MAX;
+    return call.id("messageId");
+}
+
+nlohmann::json postPage(ApiCall& call, const std::string& whose, int64_t whoseValue, int64_t fallbackSize) {
+    auto& db = call.db();
+    const int64_t size = call.pageSize(fallbackSize, 100);
+    const std::string sql = std::string("SELECT ") + kPostColumns + " FROM circle_posts p WHERE " + kVisibleTo +
+                            " AND p.msgId < ?2 AND " + whose + " ORDER BY p.msgId DESC LIMIT ?4";
+    auto rs = model::query(db, sql, call.userId, pageBefore(call), whoseValue, size);
+    nlohmann::json list = nlohmann::json::array();
+    while (rs.next()) list.push_back(postObject(db, rs));
+    return list;
+}
+
+nlohmann::json feed(ApiCall& call) {
+    call.optionalInteger("type", 0, 100);
+    return postPage(call,
+                    "(p.userId = ?3 OR p.userId IN (SELECT toUserId FROM friends WHERE userId = ?3 AND status = 2))",
+                    call.userId, kFeedPage);
+}
+
+nlohmann::json userFeed(ApiCall& call) {
+    const int64_t userId = call.id("userId");
+    model::requireUser(call.db(), userId);
+    return postPage(call, "p.userId = ?3", userId, kUserPage);
+}
+
+// The post if the reader may see it.
+bool visiblePost(ApiCall& call, int64_t msgId) {
+    auto rs = model::query(call.db(),
+                           std::string("SELECT 1 FROM circle_posts p WHERE p.msgId = ?2 AND ") + kVisibleTo,
+                           call.userId, msgId);
+    return rs.next();
+}
+
+nlohmann::json getPost(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    auto& db = call.db();
+    auto rs = model::query(db,
+                           std::string("SELECT ") + kPostColumns + " FROM circle_posts p WHERE p.msgId = ?2 AND " +
+                               kVisibleTo,
+                           call.userId, msgId);
+    if (!rs.next()) return nlohmann::json::object();
+    return postObject(db, rs);
+}
+
+nlohmann::json commentList(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    if (!visiblePost(call, msgId)) fail(code::kNotFound, "No such post");
+    const int64_t page = call.pageIndex();
+    const int64_t size = call.pageSize(kCommentPage, 100);
+    int64_t before = INT64_MAX;
+    if (page == 0) {
+        const auto from = call.field("commentId");
+        if (from && !from->empty()) before = call.id("commentId");
+    }
+    return comments(call.db(), msgId, before, page * size, size);
+}
+
+struct NewPost {
+    int64_t type = 1;
+    int64_t visible = kPublic;
+    std::string text;
+    std::string images = "[]", audios = "[]", videos = "[]", files = "[]";
+    std::string sdkUrl, sdkIcon, sdkTitle;
+    int64_t flag = 3;
+    std::string model, location;
+    double latitude = 0, longitude = 0;
+    int64_t isAllowComment = 0;
+    std::string lable;
+};
+
+int64_t storePost(platform::Database& db, int64_t userId, int64_t time, const NewPost& p) {
+    model::exec(db,
+                "INSERT INTO circle_posts (userId, time, type, flag, visible, text, model, location, latitude, "
+                "longitude, isAllowComment, lable, images, audios, videos, files, sdkUrl, sdkIcon, sdkTitle) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                userId, time, p.type, p.flag, p.visible, p.text, p.model, p.location, p.latitude, p.longitude,
+                p.isAllowComment, p.lable, p.images, p.audios, p.videos, p.files, p.sdkUrl, p.sdkIcon, p.sdkTitle);
+    return db.lastInsertRowId();
+}
+
+// A media list of the composer: a JSON array of objects; only the keys a
+// post carries are kept, and entries without an address are dropped.
+std::string mediaList(const ApiCall& call, std::string_view name, std::initializer_list<const char*> keys) {
+    if (!call.has(name) || call.field(name)->empty()) return "[]";
+    const auto list = call.jsonField(name, kMaxMediaText);
+    if (!list.is_array()) failBadField(name, "must be a JSON array");
+    nlohmann::json kept = nlohmann::json::array();
+    for (const auto& entry : list) {
+        if (!entry.is_object()) failBadField(name, "must hold objects");
+        if (model::textIn(entry, "oUrl").empty()) continue;
+        nlohmann::json item = nlohmann::json::object();
+        for (const char* key : keys)
+            if (entry.contains(key) && (entry[key].is_string() || entry[key].is_number())) item[key] = entry[key];
+        kept.push_back(std::move(item));
+    }
+    return kept.dump();
+}
+
+nlohmann::json addPost(ApiCall& call) {
+    auto& db = call.db();
+    const int64_t type = call.integer("type", 1, 6);
+    const int64_t visible = call.integer("visible", kPublic, kAllButListed);
+    const int64_t flag = call.optionalInteger("flag", 0, 100).value_or(0);
+    const std::string text = call.field("text").value_or("");
+    if (text.size() > kMaxText) failBadField("text", "is too long");
+    if (!call.has("text")) failBadField("text", "is missing");
+    const std::string images = mediaList(call, "images", {"tUrl", "oUrl"});
+    const std::string audios = mediaList(call, "audios", {"oUrl", "size", "length"});
+    const std::string videos = mediaList(call, "videos", {"oUrl", "size", "length"});
+    const std::string files = mediaList(call, "files", {"oUrl", "size", "length", "oFileName"});
+    std::string sdkUrl, sdkIcon, sdkTitle;
+    if (type == 6) {
+        sdkUrl = call.text("sdkUrl", 2048);
+        sdkIcon = call.optionalText("sdkIcon", 2048).value_or("");
+        sdkTitle = call.optionalText("sdkTitle", 1024).value_or("");
+    }
+    if (type == 1 && text.empty()) fail(code::kBadParameter, "A text post needs a text");
+    if (type == 2 && images == "[]") fail(code::kBadParameter, "A picture post needs pictures");
+    if (type == 3 && audios == "[]") fail(code::kBadParameter, "A voice post needs a voice clip");
+    if (type == 4 && videos == "[]") fail(code::kBadParameter, "A video post needs a video");
+    if (type == 5 && files == "[]") fail(code::kBadParameter, "A file post needs a file");
+    std::vector<int64_t> audience;
+    if (visible == kOnlyListed) {
+        if (!call.has("userLook")) fail(code::kBadParameter, "Name the users who may see the post");
+        audience = call.idList("userLook");
+    } else if (visible == kAllButListed && call.has("userNotLook")) {
+        audience = call.idList("userNotLook");
+    }
+    for (int64_t user : audience) model::requireUser(db, user);
+    const std::string location = call.optionalText("location", 512).value_or("");
+    NewPost post;
+    post.type = type;
+    post.visible = visible;
+    post.text = text;
+    post.images = images;
+    post.audios = audios;
+    post.videos = videos;
+    post.files = files;
+    post.sdkUrl = sdkUrl;
+    post.sdkIcon = sdkIcon;
+    post.sdkTitle = sdkTitle;
+    post.flag = flag;
+    post.model = call.optionalText("model", 128).value_or("");
+    post.location = location;
+    post.latitude = location.empty() ? 0.0 : call.optionalNumber("latitude").value_or(0.0);
+    post.longitude = location.empty() ? 0.0 : call.optionalNumber("longitude").value_or(0.0);
+    post.isAllowComment = call.optionalInteger("isAllowComment", 0, 1).value_or(0);
+    post.lable = call.optionalText("lable", 16).value_or("");
+    const int64_t msgId = storePost(db, call.userId, call.nowSeconds(), post);
+    for (int64_t user : audience)
+        model::exec(db, "INSERT OR IGNORE INTO circle_audience (msgId, userId) VALUES (?, ?)", msgId, user);
+    return {{"msgId", std::to_string(msgId)}};
+}
+
+
+// ---- the stack's command ------------------------------------------------------------
+
+nlohmann::json mediaEntry(const SampleFile& file, bool withName) {
+    nlohmann::json entry = {{"oUrl", file.url}, {"size", file.size}, {"length", file.seconds}};
+    if (withName) entry["oFileName"] = file.fileName;
+    return nlohmann::json::array({entry});
+}
+
+// "post-samples": one post of each kind by the user on freshly made media,
+// the long text commented 25 times by a friend of theirs.
+nlohmann::json postSamplesCommand(ApiCall& call) {
+    auto& db = call.db();
+    const int64_t userId = call.id("userId");
+    model::requireUser(db, userId);
+    auto rs = model::query(db, "SELECT toUserId FROM friends WHERE userId = ? AND status = 2 ORDER BY toUserId LIMIT 1",
+                           userId);
+    if (!rs.next()) fail(code::kNotFound, "The user has no friend to comment the sample posts");
+    const int64_t friendId = rs.int64ForColumn(0);
+    SampleMediaFiles media;
+    std::string error;
+    if (!makeSampleMedia(call.service.uploadFolder(), call.service.baseUrl(), &media, &error))
+        fail(code::kInternal, "The sample media could not be made: " + error);
+
+    std::string longText;
+    for (int i = 1; i <= 12; ++i)
+        longText += "Line " + std::to_string(i) + " of a long post, long enough to be folded in the feed. ";
+    const nlohmann::json picture = {{"tUrl", media.picture.url}, {"oUrl", media.picture.url}};
+    const nlohmann::json map = {{"tUrl", media.map.url}, {"oUrl", media.map.url}};
+    std::vector<NewPost> posts(6);
+    posts[0].text = longText;
+    posts[1].type = 2;
+    posts[1].text = "Two pictures";
+    posts[1].images = nlohmann::json::array({picture, map}).dump();
+    posts[2].type = 3;
+    posts[2].text = "A voice note";
+    posts[2].audios = mediaEntry(media.voice, false).dump();
+    posts[3].type = 4;
+    posts[3].text = "A short video";
+    posts[3].videos = mediaEntry(media.video, false).dump();
+    posts[4].type = 5;
+    posts[4].text = "A document";
+    posts[4].files = mediaEntry(media.document, true).dump();
+    posts[5].type = 6;
+    posts[5].text = "A page worth reading";
+    posts[5].sdkUrl = call.service.baseUrl() + "config";
+    posts[5].sdkIcon = media.picture.url;
+    posts[5].sdkTitle = "The stack's configuration";
+
+    nlohmann::json ids = nlohmann::json::array();
+    int64_t time = call.nowSeconds();
+    for (const auto& post : posts) ids.push_back(std::to_string(storePost(db, userId, time++, post)));
+    const int64_t commented = std::stoll(ids[0].get<std::string>());
+    for (int i = 1; i <= 25; ++i)
+        addCircleComment(db, commented, friendId, "Comment " + std::to_string(i), static_cast<double>(time++));
+    return {{"userId", userId}, {"commenter", friendId}, {"msgIds", std::move(ids)}};
+}
+
+} // namespace circle
+} // namespace
+
+void openCircle(platform::Database& db) {
+    if (!db.executeStatements(circle::kCircleSchema))
+        throw std::runtime_error("cannot create the friend-circle tables: " + db.lastErrorMessage());
+}
+
+int64_t addCircleComment(platform::Database& db, int64_t msgId, int64_t userId, const std::string& body, double now) {
+    model::exec(db, "INSERT INTO circle_comments (msgId, userId, body, time) VALUES (?, ?, ?, ?)", msgId, userId, body,
+                static_cast<int64_t>(now));
+    return db.lastInsertRowId();
+}
+
+void deleteCirclePost(platform::Database& db, int64_t msgId) {
+    model::exec(db, "UPDATE circle_posts SET deleted = 1 WHERE msgId = ?", msgId);
+}
+
+void addCircleEndpoints(EndpointTable& table) {
+    table["b/circle/msg/list"] = {Access::Token, circle::feed};
+    table["b/circle/msg/user"] = {Access::Token, circle::userFeed};
+    table["b/circle/msg/get"] = {Access::Token, circle::getPost};
+    table["b/circle/msg/comment/list"] = {Access::Token, circle::commentList};
+    table["b/circle/msg/add"] = {Access::Token, circle::addPost};
+}
+
+void addCircleCommands(EndpointTable& table) { table["post-samples"] = {Access::Open, circle::postSamplesCommand}; }
+
+} // namespace devserver
