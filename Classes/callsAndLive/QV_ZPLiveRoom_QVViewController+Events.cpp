@@ -339,21 +339,12 @@ void QV_ZPLiveRoom_QVViewController::giveGift(const QV_ZPLiveGiftRef& gift) {
     const std::string giftId = *gift->qv_giftId;
     ZPServer::sharedServer().live().liveRoomGiveGift(
         qv_liveRoomId, userId, giftId, priceText, 1,
-        roomReply(false)
-            .onOk([this, price, giftId](const nlohmann::json& dict) {
-                AppDelegateHooks::shared().setMyMoney(AppDelegateHooks::shared().myMoney() - price);
-                const auto replied = dict.is_object() ? ZPIdText(ZPEntry(dict, "giftId")) : std::nullopt;
-                auto me = ZPServer::sharedServer().myself;
-                showGiftAnimate(myUserId(), replied.value_or(giftId), me ? me->userNickname : std::string());
-            })
-            .onFail([this] {
-                requestBalance();
-                return 1;
-            })
-            .onError([this] {
-                requestBalance();
-                return 1;
-            }));
+        spendReply().onOk([this, price, giftId](const nlohmann::json& dict) {
+            AppDelegateHooks::shared().setMyMoney(AppDelegateHooks::shared().myMoney() - price);
+            const auto replied = dict.is_object() ? ZPIdText(ZPEntry(dict, "giftId")) : std::nullopt;
+            auto me = ZPServer::sharedServer().myself;
+            showGiftAnimate(myUserId(), replied.value_or(giftId), me ? me->userNickname : std::string());
+        }));
 }
 
 void QV_ZPLiveRoom_QVViewController::sendPraise() {

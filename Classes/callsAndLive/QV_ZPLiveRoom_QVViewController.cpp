@@ -493,16 +493,8 @@ void QV_ZPLiveRoom_QVViewController::sendBarrage(const std::string& text) {
     if (AppDelegateHooks::shared().myMoney() >= kBulletPrice) {
         ZPServer::sharedServer().live().liveRoomBarrage(
             text, qv_liveRoomId,
-            roomReply(false)
-                .onOk([] { AppDelegateHooks::shared().setMyMoney(AppDelegateHooks::shared().myMoney() - kBulletPrice); })
-                .onFail([this] {
-                    requestBalance();
-                    return 1;
-                })
-                .onError([this] {
-                    requestBalance();
-                    return 1;
-                }));
+            spendReply().onOk(
+                [] { AppDelegateHooks::shared().setMyMoney(AppDelegateHooks::shared().myMoney() - kBulletPrice); }));
         return;
     }
     showAlert("ZP_NotEnough", kAlertRecharge, false);
@@ -592,6 +584,18 @@ ZPReplyBuilder QV_ZPLiveRoom_QVViewController::roomReply(bool busy) {
     auto builder = reply();
     if (busy) builder.onStart([this] { startWaiting(); });
     return builder;
+}
+
+ZPReplyBuilder QV_ZPLiveRoom_QVViewController::spendReply() {
+    return roomReply(false)
+        .onFail([this] {
+            requestBalance();
+            return 1;
+        })
+        .onError([this] {
+            requestBalance();
+            return 1;
+        });
 }
 
 ZPReplyBuilder QV_ZPLiveRoom_QVViewController::quitReply() {

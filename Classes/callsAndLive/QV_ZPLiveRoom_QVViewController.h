@@ -229,6 +229,9 @@ protected:
     // A reply of the room's requests: the busy indicator runs while one
     // with `busy` is on its way; failures show the API client's alert.
     ZPReplyBuilder roomReply(bool busy);
+    // A request that spends the balance: a refusal or an error asks the
+    // server for the balance again.
+    ZPReplyBuilder spendReply();
     static ZPReplyBuilder quitReply();
     bool quitting() const { return quitting_; }
     static std::string myUserId();

@@ -104,17 +104,7 @@ void QV_ZPMeetingObject::QV_doTerminate() {
 
 std::shared_ptr<Msg> QV_ZPMeetingObject::newRecord(int type, const std::string& toUserId,
                                                    const std::string& toUserName) const {
-    const auto& myself = ZPServer::sharedServer().myself;
-    auto msg = std::make_shared<Msg>();
-    msg->type = type;
-    msg->fromUserId = myId();
-    if (myself) msg->fromUserName = myself->userNickname;
-    msg->toUserId = toUserId;
-    msg->toUserName = toUserName;
-    msg->isGroup = false;
-    msg->setTimeSend(platform::wallNow());
-    msg->isSend = 0;
-    msg->isRead = 0;
+    auto msg = callRecordFromMe(type, toUserId, toUserName);
     msg->setMsgId();
     return msg;
 }
@@ -362,7 +352,7 @@ std::shared_ptr<QV_ZPMessageObject> QV_ZPMeetingObject::callRecordFromMe(int typ
     const auto& myself = ZPServer::sharedServer().myself;
     auto msg = std::make_shared<QV_ZPMessageObject>();
     msg->type = type;
-    msg->fromUserId = myself ? myself->userId : ZPXMPP::myUserId();
+    msg->fromUserId = myId();
     if (myself) msg->fromUserName = myself->userNickname;
     msg->toUserId = toUserId;
     msg->toUserName = toUserName;
