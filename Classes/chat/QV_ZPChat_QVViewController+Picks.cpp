@@ -193,7 +193,7 @@ void QV_ZPChat_QVViewController::collectVC(QV_Collect_QVViewController&, const s
     collectionData = data;
     if (data->type == WeiboData::kTypeImages && !data->larges.empty()) {
         // The stored pictures go out as they are, one message each.
-        for (const auto& image : std::vector<WeiboData::Media>(data->larges)) QV_collectionFileMsgSend(image.url);
+        for (const auto& image : std::vector<ObjUrlData>(data->larges)) QV_collectionFileMsgSend(image.url);
         return;
     }
     const std::string url = data->firstMediaUrl();
