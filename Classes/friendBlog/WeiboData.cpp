@@ -1,9 +1,12 @@
 #include "WeiboData.h"
 
+#include "FileInfo.h"
 #include "MatchParser.h"
 #include "WeiboReplyData.h"
 
 bool ObjUrlData::isPicture() const { return mime.substr(0, mime.find('/')) == "image"; }
+
+bool ObjUrlData::hasWebUrl() const { return FileInfo::isWebAddress(url); }
 
 std::shared_ptr<const WeiboFriendNames> WeiboFriendNames::forPosts(const std::vector<std::shared_ptr<WeiboData>>&) {
     return std::make_shared<WeiboFriendNames>();

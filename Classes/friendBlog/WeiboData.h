@@ -36,6 +36,9 @@ struct ObjUrlData {
 
     // The part of `mime` before the first "/" is "image".
     bool isPicture() const;
+    // `url` is a well-formed http(s) address: the only kind a post's media
+    // are loaded from.
+    bool hasWebUrl() const;
 };
 
 // The display names of the signed-in user's friends among the people of a
