@@ -10,6 +10,7 @@
 #include "Pasteboard.h"
 #include "PixelProbe.h"
 #include "QV_HBCoreLabel.h"
+#include "ReplyCell.h"
 #include "TapGestureRecognizer.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,10 @@ TEST_F(FeedLabelTest, AReleasedLinkIsToldAndACancelledOneIsNot) {
         const MatchParserLink link = onlyLink();
         const Rect r = link.rects.at(0);
         const Color plainColour = *record->parser->attrString.attributesAt(link.range.location).foregroundColor;
+        const auto linkInk = [&] {
+            return PixelProbe(label->renderToImage(2)).count(r, [](Color p) { return p.blue > 0.5 && p.red < 0.5; });
+        };
+        const int plainInk = linkInk();
 
         HeldFinger finger(*window, {r.x() + r.width() / 2, r.y() + r.height() / 2});
         // Pressed: restyled through the record, the row's and the label's
@@ -114,12 +119,15 @@ TEST_F(FeedLabelTest, AReleasedLinkIsToldAndACancelledOneIsNot) {
         EXPECT_TRUE(underlinedAt(link.range.location));
         EXPECT_FALSE(rowTap->isEnabled());
         for (const auto& g : label->gestureRecognizers()) EXPECT_FALSE(g->isEnabled());
+        // Drawn heavier (outlined and underlined) while pressed.
+        EXPECT_GT(linkInk(), plainInk + 20);
 
         if (c.cancelled) finger.cancel();
         else finger.lift();
         EXPECT_FALSE(label->isTouchingLink());
         EXPECT_EQ(record->updates, 2);
         EXPECT_FALSE(underlinedAt(link.range.location));
+        EXPECT_EQ(linkInk(), plainInk);
         EXPECT_EQ(*record->parser->attrString.attributesAt(link.range.location).foregroundColor, plainColour);
         EXPECT_TRUE(rowTap->isEnabled());
         for (const auto& g : label->gestureRecognizers()) EXPECT_TRUE(g->isEnabled());
@@ -198,6 +206,24 @@ TEST_F(FeedLabelTest, WithoutAMatcherNothingIsDrawnUntilPlainTextIsSet) {
     label->setText("plain again");
     EXPECT_FALSE(label->isAttributed());
     EXPECT_FALSE(PixelProbe(label->renderToImage(2)).inkBounds(area, Color::whiteColor()).isEmpty());
+}
+
+// The comment row's label: made once, where and as the row needs it; the
+// icon and name slots stay the host's.
+TEST_F(FeedLabelTest, TheCommentRowMakesItsLabelOnceAndLeavesItsSlotsEmpty) {
+    ReplyCell row("reply");
+    const auto label = row.label();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(row.label(), label);
+    EXPECT_EQ(label->superview(), row.contentView());
+    EXPECT_EQ(label->frame(), Rect(3, 4, 375 - 80, 27));
+    EXPECT_EQ(label->font().pointSize(), ReplyCell::kFontSize);
+    EXPECT_EQ(label->numberOfLines(), 0);
+    EXPECT_EQ(label->textColor(), Color::rgba(87 / 255.0, 107 / 255.0, 148 / 255.0));
+    EXPECT_EQ(label->backgroundColor(), Color::clearColor());
+    EXPECT_FALSE(row.icon);
+    EXPECT_FALSE(row.name);
+    EXPECT_EQ(row.contentView()->subviews().size(), 1u);
 }
 
 } // namespace
