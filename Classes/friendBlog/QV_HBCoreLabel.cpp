@@ -39,9 +39,14 @@ bool hbCoreLabelStrictlyInside(const platform::Rect& r, platform::Point p) {
 } // namespace
 
 QV_HBCoreLabel::QV_HBCoreLabel(const platform::Rect& frame) : platform::Label(frame) {}
-QV_HBCoreLabel::~QV_HBCoreLabel() = default;
+QV_HBCoreLabel::~QV_HBCoreLabel() {
+    // A label let go while pressed gives its superview's recognisers back.
+    for (const auto& weak : disabledRecognizers_)
+        if (auto recognizer = weak.lock()) recognizer->setEnabled(true);
+}
 
 void QV_HBCoreLabel::setText(std::string text) {
+    if (touch_) endPress();
     attributed_ = false;
     platform::Label::setText(std::move(text));
     setNeedsDisplay();
@@ -49,6 +54,9 @@ void QV_HBCoreLabel::setText(std::string text) {
 
 void QV_HBCoreLabel::setQv_match(std::shared_ptr<MatchParser> match) {
     if (match == qv_match_) return;
+    // A reused row gets its new text while a link is pressed: the press
+    // ends without a word.
+    if (touch_) endPress();
     attributed_ = true;
     qv_match_ = std::move(match);
     setNeedsDisplay();

@@ -137,6 +137,32 @@ TEST_F(FeedLabelTest, AReleasedLinkIsToldAndACancelledOneIsNot) {
     }
 }
 
+TEST_F(FeedLabelTest, ANewTextWhilePressedEndsThePressWithoutALink) {
+    auto label = show("go to http://example.com/a please");
+    const Rect r = onlyLink().rects.at(0);
+    HeldFinger finger(*window, {r.x() + r.width() / 2, r.y() + r.height() / 2});
+    ASSERT_TRUE(label->isTouchingLink());
+    ASSERT_FALSE(rowTap->isEnabled());
+
+    auto other = FeedLabelRecord::make("another row", 300);
+    label->setQv_match(other->parser);
+    EXPECT_FALSE(label->isTouchingLink());
+    EXPECT_TRUE(rowTap->isEnabled());
+    EXPECT_FALSE(underlinedAt(onlyLink().range.location));
+    finger.lift();
+    EXPECT_TRUE(links->urls.empty());
+
+    // A label let go while pressed gives the row's recogniser back too.
+    label = show("go to http://example.com/a please");
+    HeldFinger again(*window, {r.x() + r.width() / 2, r.y() + r.height() / 2});
+    ASSERT_TRUE(label->isTouchingLink());
+    label->removeFromSuperview();
+    label.reset();
+    again.cancel();
+    EXPECT_TRUE(rowTap->isEnabled());
+    EXPECT_TRUE(links->urls.empty());
+}
+
 TEST_F(FeedLabelTest, TheLongPressCopiesTheTextAsGivenWithItsFaceCodes) {
     const std::string text = "早上好[微笑] http://example.com/x";
     auto label = show(text);
