@@ -120,7 +120,6 @@ std::shared_ptr<MatchParser> WeiboReplyData::getMatch() {
         return parser;
     }
     if (auto hit = shareCacheForReply().objectForKey(layoutCacheKey())) {
-        if (!title) buildTitle();
         attachLayout(hit);
         return hit;
     }
@@ -132,11 +131,9 @@ void WeiboReplyData::setMatch() {
         attachLayout(parser);
         return;
     }
-    // The key holds everything the title is made of, so a hit only needs
-    // the title built beside it: equal reactions of a new page are laid out
-    // once.
+    // The key holds everything the title is made of: equal reactions of a
+    // new page are laid out once.
     if (auto hit = shareCacheForReply().objectForKey(layoutCacheKey())) {
-        if (!title) buildTitle();
         attachLayout(hit);
         return;
     }
@@ -149,7 +146,6 @@ std::shared_ptr<MatchParser> WeiboReplyData::getMatchData(
     if (!match.expired() || weakSelf.expired()) return getMatch();
     const std::string key = layoutCacheKey();
     if (auto hit = shareCacheForReply().objectForKey(key)) {
-        if (!title) buildTitle();
         attachLayout(hit);
         return hit;
     }
@@ -197,6 +193,8 @@ std::string WeiboReplyData::layoutText() const {
 float WeiboReplyData::layoutWidth() { return static_cast<float>(platform::Screen::width()) - kTextInset; }
 
 void WeiboReplyData::attachLayout(const std::shared_ptr<MatchParser>& parser) {
+    // A layout found under the key needs only the title beside it.
+    if (!title) buildTitle();
     match = parser;
     if (auto self = weak_from_this(); !self.expired()) parser->data = self;
     // However the layout was found, the record is as high as it plus its
