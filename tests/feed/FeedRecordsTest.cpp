@@ -564,3 +564,30 @@ TEST_F(FeedRecordsTest, UpdatingAMatchReparsesWithTheLinkHandler) {
         EXPECT_EQ(parser->attrString.string(), before);
     }
 }
+
+TEST_F(FeedRecordsTest, OffLoopLayoutsNeedARecordToHandThemTo) {
+    int calls = 0;
+    auto count = [&](std::shared_ptr<MatchParser>, std::any) { ++calls; };
+
+    // A record no shared pointer holds cannot be called back: it lays out
+    // at once.
+    WeiboData onStack;
+    onStack.content = "hello";
+    auto parser = onStack.getMatchData(count, std::any());
+    ASSERT_TRUE(parser);
+    EXPECT_GT(onStack.height, 0);
+
+    // A record gone before the main loop's turn: the layout is cached, the
+    // handler not called.
+    auto post = parsedPost(postObject({{"type", 1}, {"text", "gone soon"}}));
+    const std::string key = post->layoutCacheKey();
+    EXPECT_EQ(post->getMatchData(count, std::any()), nullptr);
+    post.reset();
+    // A task posted after the worker's result runs after it.
+    platform::WorkerPool::shared().waitIdle();
+    bool turned = false;
+    platform::RunLoop::main().post([&] { turned = true; });
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return turned; }, 5));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(WeiboData::shareCacheForWeibo().objectForKey(key));
+}
