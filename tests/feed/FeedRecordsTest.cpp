@@ -418,6 +418,8 @@ TEST_F(FeedRecordsTest, RecordsOfOnePostShareALayoutAndGetAFreshOneAfterAPurge) 
     EXPECT_EQ(userFeed->match.lock(), shared);
     EXPECT_EQ(shared->data.lock(), userFeed);
     EXPECT_EQ(WeiboData::shareCacheForWeibo().count(), 1u);
+    EXPECT_EQ(WeiboData::shareCacheForWeibo().totalCostLimit(), 104857u);
+    EXPECT_EQ(WeiboReplyData::shareCacheForReply().totalCostLimit(), 314572u);
     // Links are found; the mention is never coloured.
     ASSERT_EQ(shared->links().size(), 1u);
     const float height = feed->height, limited = feed->heightOflimit, mini = feed->miniWidth;
@@ -470,6 +472,20 @@ TEST_F(FeedRecordsTest, SameTextCommentsOfTwoAuthorsKeepTheirNames) {
     ASSERT_TRUE(again->replys[0]->title);
     EXPECT_EQ(again->replys[0]->title->string(), "Ann");
     EXPECT_EQ(WeiboReplyData::shareCacheForReply().count(), 3u);
+
+    // The short-video comments' own font and colour are layouts of their own.
+    auto styled = std::make_shared<WeiboReplyData>(*post->replys[0]);
+    styled->match.reset();
+    styled->title.reset();
+    styled->font = platform::Font::systemFont(16);
+    styled->textColor = platform::Color::whiteColor();
+    styled->setMatch();
+    auto own = styled->match.lock();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, first);
+    EXPECT_EQ(own->font.pointSize(), 16);
+    EXPECT_EQ(own->textColor, platform::Color::whiteColor());
+    EXPECT_EQ(styled->title->attributesAt(0).foregroundColor, platform::Color::whiteColor());
 }
 
 TEST_F(FeedRecordsTest, AddedHeightCountsHoweverTheLayoutIsFound) {
