@@ -1,0 +1,303 @@
+// The feed screen and one user's feed, headless: paging by the last post's
+// id, detail mode, the bar's switch, the page preparation, the observed
+// notifications, the cover address rules and the comment input, against
+// scripted replies on loopback HTTP.
+
+#include "FeedScreenTestSupport.h"
+
+#include "Button.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "NotificationCenter.h"
+#include "QV_FindViewController.h"
+#include "QV_ZPMessageObject.h"
+#include "TypedNotification.h"
+#include "Window.h"
+#include "ZPAccountNotifications.h"
+#include "ZPLabel.h"
+#include "ZPSessionNotifications.h"
+#include "ZPTextView.h"
+
+namespace {
+
+// An unread reminder from `from` about post p1.
+void storeFeedReminder(const std::string& messageId, const std::string& from) {
+    ZPBlogRemind remind;
+    remind.objectId = "p1";
+    remind.fromUserId = from;
+    remind.fromUserName = "N" + from;
+    remind.messageId = messageId;
+    remind.type = QV_ZPMessageObject::kTypeBlogComment;
+    remind.msgType = 1;
+    remind.timeSend = 1700000000;
+    remind.content = "nice";
+    ASSERT_TRUE(remind.insertObj());
+}
+
+} // namespace
+
+TEST_F(FeedScreenTest, aFullPageTurnsThePullUpOnAndAShortOneOff) {
+    struct Case {
+        int count;
+        bool pullUp;
+    } cases[] = {{12, true}, {11, false}, {0, false}};
+    for (const auto& c : cases) {
+        script(kListPath, {posts(100, c.count)});
+        auto feed = openFeed(me(), kListPath);
+        EXPECT_EQ(feed->qv_isShowFooterPull(), c.pullUp) << c.count;
+        EXPECT_EQ(feed->datas.size(), static_cast<size_t>(c.count));
+        const auto first = http.requestsTo(kListPath).back();
+        EXPECT_EQ(first.queryValue("pageSize"), "12");
+        EXPECT_EQ(first.formValue("messageId"), "");
+        EXPECT_EQ(first.formValue("type"), "0");
+        feed->actionQuit();
+        settle();
+    }
+}
+
+TEST_F(FeedScreenTest, pullUpAsksAfterTheLastPostAndAppends) {
+    script(kListPath, {posts(100, 12), posts(88, 12)});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_EQ(ids(*feed).back(), "p89");
+    load(*feed, kListPath, [&] { feed->QV_scrollToPageDown(); });
+    const auto asked = http.requestsTo(kListPath);
+    ASSERT_GE(asked.size(), 2u);
+    EXPECT_EQ(asked[1].formValue("messageId"), "p89");
+    ASSERT_GE(feed->datas.size(), 24u);
+    EXPECT_EQ(ids(*feed)[0], "p100");
+    EXPECT_EQ(ids(*feed)[12], "p88");
+}
+
+TEST_F(FeedScreenTest, pullingDownOnPageThreeAsksForTheNewestAndReplacesTheList) {
+    script(kListPath, {posts(100, 12), posts(88, 12), posts(76, 12), posts(200, 5)});
+    auto feed = openFeed(me(), kListPath);
+    for (int page = 1; page <= 2; ++page) load(*feed, kListPath, [&] { feed->QV_scrollToPageDown(); });
+    ASSERT_EQ(feed->_page, 2);
+    ASSERT_EQ(feed->datas.size(), 36u);
+    http.clearRequests();
+    load(*feed, kListPath, [&] { feed->QV_scrollToPageUp(); });
+    EXPECT_EQ(http.requestsTo(kListPath).front().formValue("messageId"), "");
+    EXPECT_EQ(ids(*feed), (std::vector<std::string>{"p200", "p199", "p198", "p197", "p196"}));
+    EXPECT_FALSE(feed->qv_isShowFooterPull());
+}
+
+TEST_F(FeedScreenTest, detailModeShowsTheOnePostOrNothingWhenItIsGone) {
+    struct Case {
+        nlohmann::json reply;
+        size_t rows;
+    } cases[] = {{post(7), 1}, {nlohmann::json::object(), 0}};
+    for (const auto& c : cases) {
+        script(kGetPath, {c.reply});
+        auto feed = openFeed(me(), kGetPath, true, "p7");
+        EXPECT_EQ(lastFormValue(kGetPath, "messageId"), "p7");
+        EXPECT_EQ(feed->datas.size(), c.rows);
+        EXPECT_EQ(feed->title(), localized("ZP_Detail"));
+        EXPECT_TRUE(feed->isBarWhite());
+        EXPECT_FALSE(feed->titleL->isHidden());
+        EXPECT_FALSE(feed->qv_isShowFooterPull());
+        EXPECT_EQ(feed->tableView->tableHeaderView(), nullptr);
+        EXPECT_TRUE(http.requestsTo(kListPath).empty());
+        feed->actionQuit();
+        settle();
+    }
+}
+
+TEST_F(FeedScreenTest, theBarTurnsWhitePastThreeTenthsOfTheViewAndBack) {
+    script(kListPath, {posts(100, 12)});
+    auto feed = openFeed(me(), kListPath);
+    EXPECT_EQ(feed->title(), localized("ZP_LifeCircle"));
+    ASSERT_TRUE(feed->bar_rightBtn);
+    const double edge = 0.3 * feed->view()->bounds().height() + 20;
+    struct Case {
+        double y;
+        bool white;
+    } cases[] = {{0, false}, {edge - 0.5, false}, {edge, true}, {edge + 300, true}, {edge - 1, false}};
+    for (const auto& c : cases) {
+        feed->updateBarForOffset(c.y);
+        feed->view()->window()->layoutIfNeeded();
+        EXPECT_EQ(feed->isBarWhite(), c.white) << c.y;
+        EXPECT_EQ(feed->bar_bgImageV->isHidden(), c.white) << c.y;
+        EXPECT_EQ(feed->titleL->isHidden(), !c.white) << c.y;
+        EXPECT_EQ(feed->separateLine->isHidden(), !c.white) << c.y;
+        // The bar's middle, above the cover: white, or the cover's grey under
+        // the dark shade.
+        PixelProbe probe(window->snapshot());
+        const auto colour = probe.at({150, 5});
+        EXPECT_EQ(PixelProbe::near(colour, platform::Color::whiteColor()), c.white)
+            << c.y << " " << PixelProbe::describe(colour);
+    }
+    // Scrolling the table runs the same switch.
+    feed->tableView->setContentOffset({0, edge + 10});
+    EXPECT_TRUE(feed->isBarWhite());
+    feed->tableView->setContentOffset({0, 0});
+    EXPECT_FALSE(feed->isBarWhite());
+}
+
+TEST_F(FeedScreenTest, aPageIsPreparedBeforeItShows) {
+    script(kListPath, {nlohmann::json::array({post(3, kMe, WeiboData::kTypeFile), post(2, kMe, WeiboData::kTypeLink),
+                                              post(1)})});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_EQ(feed->datas.size(), 3u);
+    const float file[] = {WeiboData::kFileBoxHeight, 0, 0};
+    const float share[] = {0, WeiboData::kShareBoxHeight, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        const auto& p = *feed->datas[i];
+        EXPECT_EQ(p.fileHeight, file[i]) << i;
+        EXPECT_EQ(p.shareHeight, share[i]) << i;
+        EXPECT_TRUE(p.linesLimit) << i;
+        EXPECT_EQ(p.replyHeight, static_cast<float>(feed->datas[i]->heightForReply())) << i;
+        ASSERT_TRUE(p.friendNames) << i;
+        // One lookup for the whole page.
+        EXPECT_EQ(p.friendNames, feed->datas[0]->friendNames) << i;
+        const double row = feed->heightForRow(*feed->tableView, {0, static_cast<int>(i)});
+        EXPECT_EQ(row, QV_WeiboCell::getHeightByContent(p) + QV_WeiboViewControlle::kRowGap) << i;
+    }
+    EXPECT_GE(feed->heightForRow(*feed->tableView, {0, 0}) - feed->heightForRow(*feed->tableView, {0, 2}),
+              WeiboData::kFileBoxHeight - 1);
+}
+
+TEST_F(FeedScreenTest, aChangedUserRebuildsTheHeaderAndReloadsTheFirstPage) {
+    script(kListPath, {posts(100, 12), posts(88, 12), posts(300, 3)});
+    auto feed = openFeed(me(), kListPath);
+    load(*feed, kListPath, [&] { feed->QV_scrollToPageDown(); });
+    ASSERT_EQ(feed->datas.size(), 24u);
+    const auto header = feed->tableView->tableHeaderView();
+    http.clearRequests();
+    load(*feed, kListPath, [&] { platform::post(zpaccount::kUpdateUserNotification, nullptr); });
+    EXPECT_EQ(http.requestsTo(kListPath).front().formValue("messageId"), "");
+    EXPECT_EQ(ids(*feed), (std::vector<std::string>{"p300", "p299", "p298"}));
+    EXPECT_NE(feed->tableView->tableHeaderView(), header);
+}
+
+TEST_F(FeedScreenTest, aReminderRebuildsTheHeaderWithItsButtonAndReloadsTheFirstPage) {
+    script(kListPath, {posts(100, 12), posts(88, 12), posts(400, 2)});
+    auto feed = openFeed(me(), kListPath);
+    load(*feed, kListPath, [&] { feed->QV_scrollToPageDown(); });
+    EXPECT_FALSE(feed->qv_remindButton);
+    const double plainHeight = feed->tableView->tableHeaderView()->frame().height();
+    storeFeedReminder("r1", kFriend);
+    storeFeedReminder("r2", kThird);
+    http.clearRequests();
+    load(*feed, kListPath, [&] { platform::post(zpsession::kBlogRemindNotification, nullptr); });
+    ASSERT_TRUE(feed->qv_remindButton);
+    EXPECT_EQ(feed->qv_remindLabel->text(), "2" + localized("ZP_PieceNewMessage"));
+    EXPECT_EQ(feed->tableView->tableHeaderView()->frame().height(),
+              plainHeight + QV_WeiboViewControlle::kRemindExtraHeight);
+    EXPECT_EQ(http.requestsTo(kListPath).front().formValue("messageId"), "");
+    EXPECT_EQ(ids(*feed), (std::vector<std::string>{"p400", "p399"}));
+}
+
+TEST_F(FeedScreenTest, oneUsersFeedAsksForHisPostsSixtyAPageAndKeepsItsHeaderOnAReminder) {
+    struct Case {
+        std::shared_ptr<QV_ZPUserObject> user;
+        bool camera;
+    } cases[] = {{person(kFriend, "Ann"), false}, {me(), true}};
+    for (const auto& c : cases) {
+        script(kUserPath, {posts(100, 12)});
+        auto feed = openFeed<userWeiboVC>(c.user, kUserPath);
+        const auto asked = http.requestsTo(kUserPath).back();
+        EXPECT_EQ(asked.queryValue("pageSize"), "60");
+        EXPECT_EQ(asked.formValue("userId"), c.user->userId);
+        EXPECT_EQ(asked.formValue("messageId"), "");
+        EXPECT_EQ(feed->title(), c.user->userNickname);
+        EXPECT_EQ(static_cast<bool>(feed->bar_rightBtn), c.camera);
+        EXPECT_TRUE(feed->qv_isShowFooterPull());
+        EXPECT_TRUE(http.requestsTo(kListPath).empty());
+
+        const auto header = feed->tableView->tableHeaderView();
+        storeFeedReminder("r-" + c.user->userId, kThird);
+        load(*feed, kUserPath, [&] { platform::post(zpsession::kBlogRemindNotification, nullptr); });
+        EXPECT_EQ(feed->tableView->tableHeaderView(), header);
+        EXPECT_EQ(lastFormValue(kUserPath, "messageId"), "");
+        ZPBlogRemind::sharedInstance().updateUnread();
+        feed->actionQuit();
+        settle();
+    }
+}
+
+TEST_F(FeedScreenTest, theStoredCoverIsTheSignedInUsersOwnOnly) {
+    const std::string mine = "http://127.0.0.1:1/cover/mine.jpg";
+    const std::string his = "http://127.0.0.1:1/cover/his.jpg";
+    auto& defaults = platform::UserDefaults::standard();
+    defaults.set(zpblog::kFeedCoverDefaultsKey, mine);
+
+    // Another person's feed neither shows the stored cover first nor writes his.
+    http.reply("POST", "/user/get", TestReply::json(nlohmann::json{{"resultCode", 1},
+                                                                   {"data", {{"userId", kFriend}, {"msgBackGroundUrl", his}}}}
+                                                        .dump()));
+    script(kUserPath, {posts(5, 1)});
+    auto other = std::make_shared<userWeiboVC>();
+    other->user = person(kFriend, "Ann");
+    other->init();
+    EXPECT_EQ(other->topImageUrl, "");
+    navigation->pushViewController(other, false);
+    ASSERT_TRUE(waitForRequests("/user/get", 1));
+    pump(*other);
+    EXPECT_EQ(other->topImageUrl, his);
+    EXPECT_EQ(defaults.string(zpblog::kFeedCoverDefaultsKey).value_or(""), mine);
+    other->actionQuit();
+    settle();
+
+    // My feed shows the stored one first and stores what my profile names.
+    const std::string fresh = "http://127.0.0.1:1/cover/fresh.jpg";
+    http.reply("POST", "/user/get", TestReply::json(nlohmann::json{{"resultCode", 1},
+                                                                   {"data", {{"userId", kMe}, {"msgBackGroundUrl", fresh}}}}
+                                                        .dump()));
+    script(kListPath, {posts(5, 1)});
+    auto own = std::make_shared<QV_WeiboViewControlle>();
+    own->user = me();
+    own->init();
+    EXPECT_EQ(own->topImageUrl, mine);
+    navigation->pushViewController(own, false);
+    ASSERT_TRUE(waitForRequests("/user/get", 2));
+    pump(*own);
+    EXPECT_EQ(own->topImageUrl, fresh);
+    EXPECT_EQ(defaults.string(zpblog::kFeedCoverDefaultsKey).value_or(""), fresh);
+
+    // Signing out forgets it.
+    ZPServer::sharedServer().clearLoginCredentials();
+    EXPECT_FALSE(defaults.contains(zpblog::kFeedCoverDefaultsKey));
+}
+
+TEST_F(FeedScreenTest, theCommentInputShowsWithItsPlaceholderAndHidesWithTheKeyboard) {
+    script(kListPath, {posts(100, 3)});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_TRUE(feed->qv_inputBar);
+    EXPECT_TRUE(feed->qv_inputBar->isHidden());
+    struct Case {
+        std::optional<std::string> placeholder;
+        std::string shown;
+    } cases[] = {{std::nullopt, localized("ZPAlert_InputSomething")}, {std::string("Reply Ann"), "Reply Ann"}};
+    for (const auto& c : cases) {
+        feed->QV_doShowAddMyCustomComment(c.placeholder);
+        settle(0.1);
+        EXPECT_FALSE(feed->qv_inputBar->isHidden());
+        EXPECT_FALSE(feed->clearBackGround->isHidden());
+        EXPECT_EQ(feed->qv_inputView->placeHolderStr(), c.shown);
+        EXPECT_TRUE(feed->qv_inputView->isFirstResponder());
+        // The bar sits on the keyboard.
+        const double top = feed->qv_inputBar->frame().y();
+        EXPECT_LT(top, platform::Screen::height() - QV_WeiboViewControlle::kInputBarHeight) << top;
+        feed->qv_inputView->resignFirstResponder();
+        settle(0.1);
+        EXPECT_TRUE(feed->qv_inputBar->isHidden());
+        EXPECT_TRUE(feed->clearBackGround->isHidden());
+    }
+}
+
+TEST_F(FeedScreenTest, theFindTabOpensTheSignedInUsersFeed) {
+    script(kListPath, {posts(10, 2)});
+    auto find = std::make_shared<QV_FindViewController>();
+    find->init();
+    ASSERT_TRUE(find->lifeCircleButton);
+    EXPECT_EQ(find->lifeCircleButton->tag(), QV_FindViewController::kLifeCircleTag);
+    EXPECT_EQ(find->lifeCircleButton->title(), localized("Quvo_LifeCircle_Quvo"));
+    find->buttonClick(QV_FindViewController::kLifeCircleTag);
+    ASSERT_TRUE(waitForRequests(kListPath, 1));
+    auto feed = std::dynamic_pointer_cast<QV_WeiboViewControlle>(navigation->topViewController());
+    ASSERT_TRUE(feed);
+    pump(*feed);
+    EXPECT_EQ(feed->user->userId, kMe);
+    EXPECT_FALSE(feed->isDetail);
+    EXPECT_EQ(feed->datas.size(), 2u);
+}
