@@ -219,6 +219,10 @@ TEST_F(FeedStackTest, aFriendsReminderThroughProsodyRebuildsTheHeaderAndReloadsT
     const std::string first = postText("first");
     signInAs(bob);
     ASSERT_TRUE(client->loginXmpp());
+    // Ann is among Bob's stored friends, as the friend sync leaves her.
+    auto annRow = person(ann, "Ann");
+    annRow->status = 2;
+    ASSERT_TRUE(annRow->insert());
     auto feed = open(ZPServer::sharedServer().myself);
     ASSERT_TRUE(shows(*feed, first));
     ASSERT_FALSE(feed->qv_remindButton);
