@@ -239,6 +239,19 @@ void QV_WeiboCell::init() {
     qv_tableReply->registerCellClass(kReplyCellIdentifier,
                                      [] { return std::make_shared<ReplyCell>(kReplyCellIdentifier); });
     qv_replyContent->addSubview(qv_tableReply);
+    // The table does not scroll, so it takes no touches itself: a tap on a
+    // comment row is found here.
+    {
+        auto tapRow = std::make_shared<platform::TapGestureRecognizer>();
+        std::weak_ptr<QV_WeiboCell> weak = self;
+        tapRow->addTarget([weak](platform::GestureRecognizer& r) {
+            auto cell = weak.lock();
+            if (!cell || r.state() != platform::GestureRecognizer::State::Ended) return;
+            const auto row = cell->qv_tableReply->indexPathForRowAtPoint(r.locationInView(cell->qv_tableReply.get()));
+            if (row) cell->didSelectRow(*cell->qv_tableReply, *row);
+        });
+        qv_tableReply->addGestureRecognizer(tapRow);
+    }
 
     moreLabel = std::make_shared<platform::Label>(Rect(0, 0, qv_tableReply->frame().width(), kMoreFooterHeight));
     moreLabel->setTextAlignment(platform::TextAlignment::Center);
@@ -442,8 +455,7 @@ void QV_WeiboCell::layoutVoiceBar(double y) {
     const auto seconds = static_cast<int64_t>(clip.timeLen);
     qv_audioPlayer->setQv_frame(Rect(0, 0, voiceBarWidth(seconds, W), kVoiceBarHeight));
     // Voice plays only from a web address.
-    const auto file = P.getMediaURL();
-    qv_audioPlayer->setQv_audioFile(file && clip.hasWebUrl() ? *file : std::string());
+    qv_audioPlayer->setQv_audioFile(clip.hasWebUrl() ? clip.url : std::string());
     qv_audioPlayer->setQv_timeLen(seconds);
     qv_audioPlayer->qv_timeLenView->setTextColor(Color::darkGrayColor());
     qv_audioPlayer->qv_tapView->setBackgroundColor(kFileCardColor);
