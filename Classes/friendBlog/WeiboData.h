@@ -203,4 +203,9 @@ public:
     // The first entry's address of the list the kind names (the first
     // picture of a pictures post or favourite); empty when there is none.
     std::string firstMediaUrl() const;
+
+private:
+    // Keeps the parser weakly, makes the record its owner and copies its
+    // heights and line counts.
+    void attachLayout(const std::shared_ptr<MatchParser>& parser);
 };

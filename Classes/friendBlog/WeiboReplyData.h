@@ -83,4 +83,16 @@ public:
     static platform::Cache<std::string, MatchParser>& shareCacheForReply();
     // The key of this record's layout in shareCacheForReply().
     std::string layoutCacheKey() const;
+
+private:
+    // The name prefix in the layout's font and colour, into `title`.
+    void buildTitle();
+    // ":" and the body; a like's body alone.
+    std::string layoutText() const;
+    static float layoutWidth();
+    // Keeps the parser weakly, makes the record its owner and takes its
+    // height plus addHeight.
+    void attachLayout(const std::shared_ptr<MatchParser>& parser);
+    // A new layout (createMatchType1) stored under the record's key.
+    std::shared_ptr<MatchParser> buildAndStoreLayout();
 };

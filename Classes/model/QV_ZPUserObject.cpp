@@ -393,6 +393,25 @@ std::unordered_map<int64_t, std::string> QV_ZPUserObject::remarkNamesOf(const st
     return remarks;
 }
 
+std::unordered_map<std::string, QV_ZPUserObject::FriendName> QV_ZPUserObject::friendNamesOf(
+    const std::vector<std::string>& userIds) {
+    std::unordered_map<std::string, FriendName> names;
+    if (userIds.empty()) return names;
+    auto db = QV_ZPUserBaseObj::friendTableDatabase();
+    if (!db) return names;
+    auto rs = db->executeQuery("SELECT userId, remarkName, userNickname FROM friend "
+                               "WHERE userId IN (SELECT value FROM json_each(?))",
+                               nlohmann::json(userIds).dump());
+    while (rs.next()) {
+        FriendName name;
+        if (!rs.columnIsNull(1)) name.remarkName = rs.stringForColumn(1);
+        if (!rs.columnIsNull(2)) name.userNickname = rs.stringForColumn(2);
+        names.emplace(rs.stringForColumn(0), std::move(name));
+    }
+    if (!rs.ok()) ZPLOG_WARN("friend names could not be read; people show the names they came with");
+    return names;
+}
+
 // ---- single-column updates ----------------------------------------------------------------
 
 bool QV_ZPUserObject::updateColumns(std::initializer_list<std::pair<std::string_view, SqlValue>> columns) {

@@ -148,6 +148,14 @@ public:
     // query (the ids travel as one bound JSON list); ids without a row or
     // without a remark are missing from the map.
     static std::unordered_map<int64_t, std::string> remarkNamesOf(const std::vector<int64_t>& userIds);
+    // The remark name (empty when none is set) and the nickname in "friend"
+    // of those user ids, read in one query (the ids bound as one JSON list);
+    // ids without a row are missing from the map.
+    struct FriendName {
+        std::string remarkName;
+        std::string userNickname;
+    };
+    static std::unordered_map<std::string, FriendName> friendNamesOf(const std::vector<std::string>& userIds);
 
     // ---- single-column updates of this record's row (no copy for the
     // extensions); true when the statement ran ----------------------------------------
