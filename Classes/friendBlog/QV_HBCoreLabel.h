@@ -1,10 +1,17 @@
 #pragma once
 
 #include "Label.h"
+#include "MatchParserDelegate.h"
 #include "QV_ZPActionSheet_QVVC.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace platform {
+class GestureRecognizer;
+} // namespace platform
 
 class MatchParser;
 class MatchParserDelegate;
@@ -59,6 +66,9 @@ public:
 
     // The long-press copy, installed once.
     void QV_registerCopyAction();
+    // The long press on this label: a light grey background, and the copy
+    // sheet when the press begins.
+    void longPressAction(platform::GestureRecognizer& recognizer);
     // The copy sheet's row (0: copy).
     void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
 
@@ -73,6 +83,17 @@ public:
     bool isTouchingLink() const { return touch_; }
 
 private:
+    // Limited drawing applies (the line limit cuts the text).
+    bool drawsLimited() const;
+    // Gives every link the label's font and the link colour; the pressed
+    // one (by location) is also underlined.
+    MatchParserLinkCallBack linkStyle(std::optional<size_t> pressedLocation) const;
+    // Off: the label's and its superview's enabled recognisers, kept; on:
+    // those kept.
+    void setRecognizersEnabled(bool enabled);
+    // The pressed styling and the recognisers back (no link told).
+    void endPress();
+
     std::shared_ptr<MatchParser> qv_match_;
     bool attributed_ = false;
     bool touch_ = false;
@@ -80,4 +101,6 @@ private:
     std::weak_ptr<MatchParserDelegate> pressedRecord_;
     std::string pressedLink_;
     std::string pressedType_;
+    std::vector<platform::Rect> pressedRects_;
+    std::vector<std::weak_ptr<platform::GestureRecognizer>> disabledRecognizers_;
 };

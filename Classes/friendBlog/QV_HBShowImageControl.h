@@ -73,6 +73,9 @@ public:
 
 private:
     void layoutImages();
+    // When the zoom has ended: the pager over the window at that page.
+    void showPager(size_t index);
+    void pagerTapped(platform::ImageView& page);
 
     std::vector<ObjUrlData> pictures_;
     std::vector<ObjUrlData> otherFiles_;

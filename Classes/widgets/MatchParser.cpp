@@ -618,7 +618,7 @@ void MatchParser::parse(const std::string& text, const AtCallBack* atCallBack,
         std::string code(input.substr(start, end - start));
         auto key = faces->keyForCode.find(code);
         if (key != faces->keyForCode.end()) {
-            slots.push_back({key->second + ".png", plainUnits + offset});
+            slots.push_back({key->second + ".png", plainUnits + offset, std::nullopt, -1});
             slotCodes.emplace_back(plainUnits, std::move(code));
             plain.push_back(' ');
             shown.append("\xEF\xBF\xBC");
@@ -778,6 +778,10 @@ void MatchParser::resetLayoutResults() {
     miniWidth_ = 0;
     numberOfTotalLines_ = 0;
     for (MatchParserLink& l : links_) l.rects.clear();
+    for (MatchParserImage& i : images) {
+        i.rect.reset();
+        i.line = -1;
+    }
 }
 
 void MatchParser::buildFrames() {
@@ -834,5 +838,20 @@ void MatchParser::buildFrames() {
         const TextRange range = text.map(l.range);
         if (range.location >= laidOut) continue;
         l.rects = ctFrame_->rectsForRange(range);
+    }
+    // Each face's square, centred in its slot, and the line it is on.
+    const double side = std::isfinite(iconSize) ? std::max(0.0, double(iconSize)) : 0;
+    for (MatchParserImage& i : images) {
+        const TextRange range = text.map(TextRange{i.location, 1});
+        if (range.location >= laidOut) continue;
+        const std::vector<Rect> slot = ctFrame_->rectsForRange(range);
+        if (slot.empty()) continue;
+        const Rect& r = slot.front();
+        const double midY = r.y() + r.height() / 2;
+        auto on = std::find_if(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(fit),
+                               [midY](const Rect& l) { return midY >= l.y() && midY <= l.maxY(); });
+        if (on == lines.begin() + static_cast<std::ptrdiff_t>(fit)) continue;
+        i.line = static_cast<int32_t>(on - lines.begin());
+        i.rect = Rect(r.x() + (r.width() - side) / 2, r.y() + (r.height() - side) / 2, side, side);
     }
 }

@@ -29,6 +29,11 @@ struct MatchParserImage {
     std::string image;
     // The slot character's index in the attributed string (UTF-16 units).
     size_t location = 0;
+    // After layout: the face's square (iconSize wide and high, centred in
+    // its slot) in the text's own top-left space, and the line holding it
+    // (from 0); none and -1 for a slot outside the layout box.
+    std::optional<platform::Rect> rect;
+    int32_t line = -1;
 };
 
 // One link found in the text.

@@ -51,6 +51,31 @@ TEST(RichTextLayoutTest, FaceSlotTakesIconSizePlusTwoAtItsLocation) {
     }
 }
 
+TEST(RichTextLayoutTest, EachFaceGetsItsSquareInItsSlotAndItsLine) {
+    // An empty line between: the layout's own text differs from the
+    // attributed string there.
+    auto p = parsed("[微笑]a\nb\n\n[微笑]c", 300);
+    ASSERT_EQ(p->images.size(), 2u);
+    EXPECT_EQ(p->images[0].line, 0);
+    EXPECT_EQ(p->images[1].line, 3);
+    const auto slot = rectsOf(*p, {p->images[0].location, 1});
+    ASSERT_EQ(slot.size(), 1u);
+    for (const MatchParserImage& face : p->images) {
+        ASSERT_TRUE(face.rect);
+        EXPECT_NEAR(face.rect->width(), p->iconSize, 0.01);
+        EXPECT_NEAR(face.rect->height(), p->iconSize, 0.01);
+    }
+    EXPECT_NEAR(p->images[0].rect->x() + p->iconSize / 2, slot[0].x() + slot[0].width() / 2, 0.01);
+    EXPECT_NEAR(p->images[0].rect->y() + p->iconSize / 2, slot[0].y() + slot[0].height() / 2, 0.01);
+    EXPECT_GT(p->images[1].rect->y(), p->images[0].rect->maxY());
+
+    // Without a layout no face has a place.
+    auto none = parsed("[微笑]a", 0);
+    ASSERT_EQ(none->images.size(), 1u);
+    EXPECT_FALSE(none->images[0].rect);
+    EXPECT_EQ(none->images[0].line, -1);
+}
+
 TEST(RichTextLayoutTest, LineCountAndNarrowestWidth) {
     auto one = parsed("hello @bob", 300);
     const auto lines = rectsOf(*one, {0, one->attrString.length()});
