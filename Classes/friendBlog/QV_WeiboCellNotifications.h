@@ -1,15 +1,18 @@
 #pragma once
 
-// The names the post cell posts, observed by the feed screen. The names'
-// texts are fixed; keep them exactly.
-
 #include "TypedNotification.h"
 
 #include <string>
 
-// A link tapped in a post's text. object: the tapped text (std::string);
-// user info: none.
+// The names the friend circle's post row posts; the feed screens observe
+// them, whichever row posted.
+namespace zpfeedcell {
+
+// A web address in a post's text was tapped. Object: the address as it
+// stands in the text. User info: none.
 inline constexpr platform::Name<std::string> kCellTouchUrlNotification{"kCellTouchUrl_QVNotifaction"};
-// A phone number tapped in a post's text. object: the tapped number
-// (std::string); user info: none.
+// A phone number in a post's text was tapped. Object: the number as it
+// stands in the text. User info: none.
 inline constexpr platform::Name<std::string> kCellTouchPhoneNotification{"kCellTouchPhone_QVNotifaction"};
+
+} // namespace zpfeedcell

@@ -99,8 +99,8 @@ void QV_WeiboViewControlle::viewDidLoad() {
 
     qv_addObserver(zpaccount::kUpdateUserNotification, [this](const auto&) { updateUserNotif(); });
     qv_addObserver(zpsession::kBlogRemindNotification, [this](const auto&) { remindNotif(); });
-    qv_addObserver(kCellTouchUrlNotification, [this](const std::string& url) { cellTouchUrl(url); });
-    qv_addObserver(kCellTouchPhoneNotification, [this](const std::string& number) { cellTouchPhone(number); });
+    qv_addObserver(zpfeedcell::kCellTouchUrlNotification, [this](const std::string& url) { cellTouchUrl(url); });
+    qv_addObserver(zpfeedcell::kCellTouchPhoneNotification, [this](const std::string& number) { cellTouchPhone(number); });
     qv_addObserver(zpappshell::kApplicationDidEnterBackground, [this] {
         if (!tableView) return;
         for (int row = 0; row < static_cast<int>(datas.size()); ++row)
