@@ -10,6 +10,11 @@
 #include "Label.h"
 #include "NotificationCenter.h"
 #include "QV_FindViewController.h"
+#include "QV_ZPMain_QVViewController.h"
+#include "QV_ZPTabMenuView.h"
+#include "QV_ZPUserInfo_QVVC.h"
+#include "QV_webpage_QVVC.h"
+#include "ZPTabButton.h"
 #include "QV_ZPMessageObject.h"
 #include "TypedNotification.h"
 #include "Window.h"
@@ -300,4 +305,115 @@ TEST_F(FeedScreenTest, theFindTabOpensTheSignedInUsersFeed) {
     EXPECT_EQ(feed->user->userId, kMe);
     EXPECT_FALSE(feed->isDetail);
     EXPECT_EQ(feed->datas.size(), 2u);
+}
+
+TEST_F(FeedScreenTest, rowsKeepOneSeparatorAndShowTheDeleteButtonOnOwnPostsOnly) {
+    script(kListPath, {nlohmann::json::array({post(3, kMe), post(2, kFriend), post(1, kMe)})});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_EQ(feed->datas.size(), 3u);
+    const bool own[] = {true, false, true};
+    for (int row = 0; row < 3; ++row) {
+        // Twice: a reused cell keeps its one separator.
+        for (int pass = 0; pass < 2; ++pass) {
+            auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->cellForRow(*feed->tableView, {0, row}));
+            ASSERT_TRUE(cell && cell->delBtn) << row;
+            EXPECT_EQ(cell->delBtn->isHidden(), !own[row]) << row;
+            EXPECT_EQ(cell->tag(), row);
+            EXPECT_EQ(cell->weibo(), feed->datas[static_cast<size_t>(row)]);
+            int separators = 0;
+            for (const auto& v : cell->contentView()->subviews()) separators += v->tag() == QV_WeiboViewControlle::kSeparatorTag;
+            EXPECT_EQ(separators, 1) << row;
+            const auto line = cell->contentView()->viewWithTag(QV_WeiboViewControlle::kSeparatorTag);
+            EXPECT_DOUBLE_EQ(line->frame().maxY(), feed->heightForRow(*feed->tableView, {0, row})) << row;
+        }
+    }
+}
+
+TEST_F(FeedScreenTest, theDiscoverBadgeShowsTheUnreadRemindersAndIsSetAgainTwoSecondsLater) {
+    auto main = std::make_shared<QV_ZPMain_QVViewController>();
+    main->tb = std::make_shared<QV_ZPTabMenuView>();
+    main->tb->qv_items = {"Chats", "Contacts", "Discover", "Me"};
+    main->tb->qv_imagesNormal = main->tb->qv_imagesSelect = {"", "", "", ""};
+    main->tb->initWithFrame({0, 0, platform::Screen::width(), 49});
+    AppDelegate::shared().mainVc = main;
+    const auto badge = [&] { return main->tb->arrayBtns[2]->qv_bage(); };
+    storeFeedReminder("r1", kFriend);
+    storeFeedReminder("r2", kThird);
+    struct Case {
+        bool oneUser;
+        std::string again;
+    } cases[] = {{false, "2"}, {true, ""}};
+    for (const auto& c : cases) {
+        script(kListPath, {posts(5, 2)});
+        script(kUserPath, {posts(5, 2)});
+        auto feed = c.oneUser ? openFeed<userWeiboVC>(me(), kUserPath) : openFeed(me(), kListPath);
+        EXPECT_EQ(badge(), "2");
+        // The header built at creation shows the button in both.
+        ASSERT_TRUE(feed->qv_remindButton);
+        EXPECT_EQ(feed->qv_remindLabel->text(), "2" + localized("ZP_PieceNewMessage"));
+        main->tb->qv_setBadge(2, "");
+        settle(QV_WeiboViewControlle::kBadgeAgainSeconds + 0.2);
+        EXPECT_EQ(badge(), c.again) << c.oneUser;
+        feed->actionQuit();
+        settle();
+    }
+}
+
+TEST_F(FeedScreenTest, theActionsLeastFormsOpenOnlyWhatExists) {
+    auto file = post(4, kFriend, WeiboData::kTypeFile);
+    auto localFile = post(3, kFriend, WeiboData::kTypeFile);
+    localFile["body"]["files"][0]["oUrl"] = "file:///etc/passwd";
+    script(kListPath, {nlohmann::json::array({file, localFile, post(2, kFriend)})});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_EQ(feed->datas.size(), 3u);
+    const auto top = [&] { return navigation->topViewController(); };
+
+    // A file with a web address opens its page, titled by its name.
+    feed->fileAction(feed->datas[0]);
+    settle();
+    auto page = std::dynamic_pointer_cast<QV_webpage_QVVC>(top());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->url, "http://127.0.0.1:1/f/plan.pdf");
+    EXPECT_EQ(page->titleString, "plan.pdf");
+    EXPECT_TRUE(page->isSend);
+    page->actionQuit();
+    settle();
+    ASSERT_EQ(top(), feed);
+    // Neither a local file nor a page of another scheme opens.
+    feed->fileAction(feed->datas[1]);
+    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->cellForRow(*feed->tableView, {0, 2}));
+    ASSERT_TRUE(cell);
+    feed->QV_WeiboCellShareUrlActionWithUrl(*cell, "javascript:alert(1)", "x");
+    settle();
+    EXPECT_EQ(top(), feed);
+
+    // The avatar opens the feed owner's profile, kept by the feed.
+    feed->avatarTapped();
+    settle();
+    auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(top());
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->qv_userId, kMe);
+    EXPECT_EQ(profile->qv_fromAddType, 6);
+    EXPECT_EQ(feed->qv_openedProfiles.size(), 1u);
+    profile->actionQuit();
+    settle();
+
+    // The action bar: the comment button opens the input on that post;
+    // the others leave the screen as it was.
+    struct Case {
+        int kind;
+        bool input;
+    } cases[] = {{QV_WeiboCell::kActionLike, false}, {QV_WeiboCell::kActionCollect, false},
+                 {QV_WeiboCell::kActionReport, false}, {QV_WeiboCell::kActionMore, false},
+                 {QV_WeiboCell::kActionComment, true}};
+    for (const auto& c : cases) {
+        platform::Button button;
+        button.setTag(1000 * 2 + c.kind);
+        feed->btnReplyActionWithCell(button, *cell);
+        settle(0.1);
+        EXPECT_EQ(feed->qv_selectWeiboData, feed->datas[2]) << c.kind;
+        EXPECT_EQ(feed->lastCell, cell) << c.kind;
+        EXPECT_EQ(feed->qv_inputBar->isHidden(), !c.input) << c.kind;
+        EXPECT_EQ(top(), feed) << c.kind;
+    }
 }
