@@ -112,6 +112,10 @@ TEST_F(FeedScreenTest, theBarTurnsWhitePastThreeTenthsOfTheViewAndBack) {
     auto feed = openFeed(me(), kListPath);
     EXPECT_EQ(feed->title(), localized("ZP_LifeCircle"));
     ASSERT_TRUE(feed->bar_rightBtn);
+    // The cover starts under the bar and the last row clears the tab bar.
+    const auto inset = feed->tableView->contentInset();
+    EXPECT_DOUBLE_EQ(inset.top, -(platform::Screen::width() / 5 * 1.8));
+    EXPECT_DOUBLE_EQ(inset.bottom, 49);
     const double edge = 0.3 * feed->view()->bounds().height() + 20;
     struct Case {
         double y;
