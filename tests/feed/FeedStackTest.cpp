@@ -9,7 +9,9 @@
 #include "Circle.h"
 #include "Database.h"
 #include "HttpClient.h"
+#include "LiveRooms.h"
 #include "LocalStack.h"
+#include "QV_FindViewController.h"
 #include "QV_WeiboViewControlle.h"
 #include "StackClientSetup.h"
 #include "TestRun.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -265,6 +268,47 @@ TEST_F(FeedStackTest, aFriendsReminderThroughProsodyRebuildsTheHeaderAndReloadsT
     EXPECT_EQ(feed->remindArray.size(), 1u);
     EXPECT_EQ(feed->qv_remindLabel->text(), "1" + localized("ZP_PieceNewMessage"));
     EXPECT_EQ(ids(*feed).front(), second);
+}
+
+TEST_F(FeedStackTest, theFindTabsFriendCircleShowsAFriendsSamplePostsAndPullingDownReloads) {
+    auto options = stack->api().options();
+    options.port = stack->api().port();
+    nlohmann::json made;
+    std::string error;
+    ASSERT_TRUE(devserver::sendStackCommand(options, {"post-samples", {{"userId", ann.id}}}, &made, &error)) << error;
+    ASSERT_EQ(made["msgIds"].size(), 6u);
+
+    signInAs(bob);
+    auto find = std::make_shared<QV_FindViewController>();
+    find->init();
+    navigation->pushViewController(find, false);
+    settle();
+    find->buttonClick(QV_FindViewController::kLifeCircleTag);
+    auto feed = std::dynamic_pointer_cast<QV_WeiboViewControlle>(navigation->topViewController());
+    ASSERT_TRUE(feed);
+    pump(*feed);
+    ASSERT_EQ(feed->datas.size(), 6u);
+    std::set<int> kinds;
+    for (const auto& p : feed->datas) {
+        EXPECT_EQ(p->userId, ann.id);
+        kinds.insert(p->type);
+    }
+    EXPECT_EQ(kinds, (std::set<int>{1, 2, 3, 4, 5, 6}));
+    // The long text carries its newest 20 of 25 comments.
+    const auto& text = feed->datas.back();
+    EXPECT_EQ(text->type, WeiboData::kTypeText);
+    EXPECT_EQ(text->replys.size(), 20u);
+    EXPECT_EQ(text->commentCount, 25);
+    EXPECT_FALSE(feed->qv_isShowFooterPull());
+
+    // A newer post of Ann's comes with the pull-down, the list replaced.
+    signInAs(ann);
+    const std::string newer = postText("newer");
+    signInAs(bob);
+    feed->QV_scrollToPageUp();
+    pump(*feed);
+    ASSERT_EQ(feed->datas.size(), 7u);
+    EXPECT_EQ(feed->datas.front()->messageId, newer);
 }
 
 } // namespace
