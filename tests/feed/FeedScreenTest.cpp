@@ -19,6 +19,7 @@
 #include "TypedNotification.h"
 #include "Window.h"
 #include "ZPAccountNotifications.h"
+#include "ZPChatNotifications.h"
 #include "ZPLabel.h"
 #include "ZPSessionNotifications.h"
 #include "ZPTextView.h"
@@ -419,5 +420,28 @@ TEST_F(FeedScreenTest, theActionsLeastFormsOpenOnlyWhatExists) {
         EXPECT_EQ(feed->lastCell, cell) << c.kind;
         EXPECT_EQ(feed->qv_inputBar->isHidden(), !c.input) << c.kind;
         EXPECT_EQ(top(), feed) << c.kind;
+    }
+}
+
+TEST_F(FeedScreenTest, aVideoPlaysOnlyFromAWebAddressAndIsStoppedWhenTheFeedIsLeft) {
+    struct Case {
+        std::string address;
+        int cancels;
+    } cases[] = {{http.url("/v/clip.mp4"), 1}, {"/tmp/clip.mp4", 0}, {"file:///tmp/clip.mp4", 0}};
+    for (const auto& c : cases) {
+        auto video = post(1, kFriend, WeiboData::kTypeVideo);
+        video["body"]["videos"] = nlohmann::json::array({{{"oUrl", c.address}, {"size", 10}, {"length", 3}}});
+        script(kListPath, {nlohmann::json::array({video})});
+        auto feed = openFeed(me(), kListPath);
+        ASSERT_EQ(feed->datas.size(), 1u);
+        auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->cellForRow(*feed->tableView, {0, 0}));
+        ASSERT_TRUE(cell);
+        NotificationRecorder<void> cancels(zpchat::kCancelVideoPlayNotification);
+        feed->QV_WeiboCellClickVideoWithIndex(*cell, 0);
+        settle(0.3);
+        feed->actionQuit();
+        settle();
+        // The player opened here is told to stop when the feed is left.
+        EXPECT_EQ(cancels.count, c.cancels) << c.address;
     }
 }
