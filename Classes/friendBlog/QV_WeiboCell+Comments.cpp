@@ -187,6 +187,7 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
     const auto& me = weiboCellMe();
     const std::string& myName = QV_ZPUserObject::sharedUserInstance()->userNickname;
     std::optional<std::string> rewritten;
+    const bool answersNobody = !comment.toNickName || comment.toNickName->empty();
     // The reply word as the titles are built in Chinese.
     if (layoutText.find("回复") != std::string::npos) {
         const bool mine = comment.userId && *comment.userId == me;
@@ -202,7 +203,9 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
                 rewritten = displayName(comment.userId, comment.userNickName) + "回复" +
                             displayName(comment.toUserId, comment.toNickName);
         }
-    } else if (weibo_ && comment.userId && *comment.userId != me) {
+    } else if (answersNobody && weibo_ && comment.userId && *comment.userId != me) {
+        // Only a comment that answers nobody: a reply titled in another
+        // language keeps its title.
         if (const auto row = weibo_->friendOf(*comment.userId); row && weiboCellHasRemark(row->remarkName))
             rewritten = row->remarkName;
     }
