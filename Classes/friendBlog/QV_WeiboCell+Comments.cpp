@@ -187,6 +187,7 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
     const auto& me = weiboCellMe();
     const std::string& myName = QV_ZPUserObject::sharedUserInstance()->userNickname;
     std::optional<std::string> rewritten;
+    const bool answersNobody = !comment.toNickName || comment.toNickName->empty();
     // The reply word as the titles are built in Chinese.
     if (layoutText.find("回复") != std::string::npos) {
         const bool mine = comment.userId && *comment.userId == me;
@@ -202,7 +203,9 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
                 rewritten = displayName(comment.userId, comment.userNickName) + "回复" +
                             displayName(comment.toUserId, comment.toNickName);
         }
-    } else if (weibo_ && comment.userId && *comment.userId != me) {
+    } else if (answersNobody && weibo_ && comment.userId && *comment.userId != me) {
+        // Only a comment that answers nobody: a reply titled in another
+        // language keeps its title.
         if (const auto row = weibo_->friendOf(*comment.userId); row && weiboCellHasRemark(row->remarkName))
             rewritten = row->remarkName;
     }
@@ -256,9 +259,9 @@ double QV_WeiboCell::heightForRow(platform::TableView&, const platform::IndexPat
     if (!weibo_ || indexPath.row < 0 || indexPath.row >= static_cast<int>(weibo_->replys.size())) return 0;
     auto& comment = weibo_->replys[static_cast<size_t>(indexPath.row)];
     if (!comment) return 0;
-    return ZPXMPP::getLabelHeightWithContent(getLabelText(*comment), platform::Screen::width() - 80,
-                                             weibocell::kCommentFontSize) +
-           10;
+    // As the post's reply height counts the row, so the table, sized from
+    // it, holds every loaded comment and the footer below them.
+    return comment->height + weibocell::kCommentRowGap;
 }
 
 void QV_WeiboCell::didSelectRow(platform::TableView&, const platform::IndexPath& indexPath) {
@@ -332,7 +335,7 @@ void QV_WeiboCell::appendCommentPage(const nlohmann::json& array) {
         comment->QV_getDataFromDict(item);
         if (comment->replyId && !shown.insert(*comment->replyId).second) continue;
         P.replys.push_back(comment);
-        sum += static_cast<float>(comment->height + 4);
+        sum += static_cast<float>(comment->height + weibocell::kCommentRowGap);
     }
     if (array.size() < static_cast<size_t>(kCommentPageSize)) weiboCellMarkShortPage(P);
     const bool footerAfter = showsMoreFooter(P);

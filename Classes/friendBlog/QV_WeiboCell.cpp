@@ -563,10 +563,14 @@ float QV_WeiboCell::getHeightByContent(const WeiboData& post) {
     if (!post.location.empty()) T += 15;
     const bool voice = post.type == WeiboData::kTypeVoice;
     const float media = voice ? post.imageHeight : post.imageHeight + 80;
+    // A file post's card is drawn taller than its record's file box.
+    const float file = post.type == WeiboData::kTypeFile && post.fileHeight > 0
+                           ? std::max(post.fileHeight, static_cast<float>(kFileCardHeight))
+                           : post.fileHeight;
     const bool commentArea = !post.local && (!post.replys.empty() || !post.praises.empty());
-    if (!commentArea) return T + media + post.fileHeight + post.shareHeight;
+    if (!commentArea) return T + media + file + post.shareHeight;
     const float footer = showsMoreFooter(post) ? static_cast<float>(kMoreFooterHeight) : 0.0F;
-    return T + media + 6 + post.replyHeight + footer + post.fileHeight + post.shareHeight;
+    return T + media + 6 + post.replyHeight + footer + file + post.shareHeight;
 }
 
 std::string QV_WeiboCell::getMaxValue(int count) { return count >= 100 ? "99+" : std::to_string(count); }

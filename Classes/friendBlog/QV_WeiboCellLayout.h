@@ -22,6 +22,8 @@ inline constexpr double kVoiceBarMaxExtra = 130;
 // The likes line's font size and the comment rows'.
 inline constexpr double kPraiseFontSize = 14;
 inline constexpr int kCommentFontSize = 13;
+// What a comment row adds to its record's height.
+inline constexpr int kCommentRowGap = 4;
 // The system account, whose avatar opens no profile.
 inline constexpr const char* kSystemAccount = "10000";
 // The profile screen's "from" type for a person found in the feed.

@@ -60,10 +60,8 @@ TEST_F(FeedCellTest, TheFooterShowsWhileTheLoadedCommentsFillTheirPages) {
         const double F = c.footer ? QV_WeiboCell::kMoreFooterHeight : 0;
         EXPECT_DOUBLE_EQ(cell->qv_replyContent->frame().height(), F + p->replyHeight + 30);
         // The row's height counts the footer's 23 points whenever it shows.
-        auto bare = makePost(WeiboData::kTypeText);
-        addComments(*bare, c.loaded);
-        bare->praises = p->praises;
-        const float withoutFooter = bare->height + bare->imageHeight + 80 + 6 + bare->replyHeight;
+        ASSERT_FALSE(p->shouldExtend);
+        const float withoutFooter = p->height + p->imageHeight + 80 + 6 + p->replyHeight;
         EXPECT_FLOAT_EQ(QV_WeiboCell::getHeightByContent(*p), withoutFooter + static_cast<float>(F));
     }
 }
