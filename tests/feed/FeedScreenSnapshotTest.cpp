@@ -182,6 +182,18 @@ TEST_F(FeedScreenSnapshotTest, aPageOfEveryKindWithLikesAndComments) {
             EXPECT_GT(inkIn(probe, area), area.width() * area.height() / 20) << c.name << ": its media or comments";
         }
     }
+
+    // The end of the long text's comments: "see more comments" under the
+    // 20 loaded of 25.
+    const double bottom = feed->tableView->rectForRow({0, 0}).maxY() - feed->tableView->bounds().height();
+    feed->tableView->setContentOffset({0, bottom});
+    window->layoutIfNeeded();
+    const PixelProbe probe(shoot("feed_text_more", *feed));
+    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell && cell->moreLabel);
+    const auto more = viewFrame(cell->moreLabel);
+    ASSERT_GT(more.height(), 0);
+    EXPECT_GT(inkIn(probe, more), 20) << "see more comments";
 }
 
 TEST_F(FeedScreenSnapshotTest, detailModeShowsThePostUnderAWhiteBar) {
