@@ -101,7 +101,7 @@ protected:
             platform::RunLoop::main().runUntil([&] {
                 clock->advance(0.02);
                 return false;
-            }, 0.4);
+            }, 0.25);
             pump(feed);
         }
         const std::string path = driver->writeSnapshot(name);
