@@ -1,11 +1,13 @@
 #include "QV_FindViewController.h"
 
 #include "Button.h"
+#include "QV_WeiboViewControlle.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPLive_QVViewController.h"
 #include "QV_ZPPublicNumber_QVVC.h"
 #include "ScrollView.h"
 #include "ZPNavigation.h"
+#include "ZPServer.h"
 
 namespace {
 
@@ -35,12 +37,18 @@ void QV_FindViewController::init() {
         y += kEntryHeight + kEntryGap;
         return entry;
     };
+    lifeCircleButton = makeEntry("Quvo_LifeCircle_Quvo", kLifeCircleTag);
     liveVideoButton = makeEntry("ZP_LiveVideo", kLiveVideoTag);
     publicNumberButton = makeEntry("ZP_PublicNumber", kPublicNumberTag);
 }
 
 void QV_FindViewController::buttonClick(int tag) {
-    if (tag == kLiveVideoTag) {
+    if (tag == kLifeCircleTag) {
+        auto feed = std::make_shared<QV_WeiboViewControlle>();
+        feed->user = ZPServer::sharedServer().myself;
+        feed->init();
+        ZPNavigation::push(feed);
+    } else if (tag == kLiveVideoTag) {
         auto screen = std::make_shared<QV_ZPLive_QVViewController>();
         screen->init();
         ZPNavigation::push(screen);

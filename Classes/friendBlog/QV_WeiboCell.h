@@ -7,6 +7,7 @@
 #include "ZPServerResult.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,11 @@ public:
     static int fileTypeWithExt(const std::string& ext);
     // The text of a comment row: the title with remark names, ":" and the body.
     std::string getLabelText(WeiboReplyData& comment) const;
+    // Whether the row shows "see more comments": the post has a full page
+    // of comments loaded and the last page asked for came full.
+    static bool showsMoreFooter(const WeiboData& post);
+    // The likes line's height as the last layout measured it (0: none).
+    int praiseHeaderHeight() const { return praiseHeaderHeight_; }
 
     // ---- taps (also what the views call)
     void fileUrlCopy();
@@ -161,7 +167,40 @@ public:
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
 
 private:
+    // Clears what the last post left: the media area's subviews, the expand
+    // link, the grid and the cover.
+    void prepare();
+    std::string authorName(const WeiboData& post) const;
+    void layoutImageGrid(double y);
+    void makeImageGrid();
+    void layoutVoiceBar(double y);
+    void layoutVideoCover(double y);
+    void coverDidLoad();
+    void writeCounts();
+    // Steps 11 to 13 of the layout: the footer, the likes line, the action
+    // row and the comment table's frames.
+    void layoutCommentArea();
+    // The likes line as the comment table's header (none without likes).
+    void buildPraiseHeader();
+    void openLikerProfile(size_t index);
+    // The display name of a person named in a comment: the friend row's
+    // remark, else its nickname, else what the comment carries.
+    std::string displayName(const std::optional<std::string>& userId,
+                            const std::optional<std::string>& carried) const;
+    // Appends a page of comments (those not shown yet) to the post.
+    void appendCommentPage(const nlohmann::json& array);
+    // The page asked for did not come: the post's counter goes back.
+    void commentPageFailed(const std::shared_ptr<QV_ZPConnection>& aDownload);
+    // The post whose further comment page is on the way, while this row
+    // still shows it (else null).
+    std::shared_ptr<WeiboData> pagePostShown() const;
+
     std::shared_ptr<WeiboData> weibo_;
+    bool linesLimit_ = false;
+    int praiseHeaderHeight_ = 0;
+    // The post and the page of the comment request on the way.
+    std::weak_ptr<WeiboData> pagePost_;
+    int pagePage_ = 0;
     bool isPraise_ = false;
     bool isCollect_ = false;
     // The profile opened last from the avatar.

@@ -1,33 +1,720 @@
 #include "QV_WeiboViewControlle.h"
 
+#include "AppDelegate.h"
+#include "Application.h"
+#include "Button.h"
+#include "Color.h"
+#include "Font.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "Log.h"
+#include "NotificationCenter.h"
+#include "QV_AudioPlayerTool.h"
+#include "QV_HBShowImageControl.h"
+#include "QV_SkinManage.h"
+#include "QV_WeiboCellNotifications.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPImageView.h"
+#include "QV_ZPMain_QVViewController.h"
+#include "QV_ZPProgressIndicator.h"
+#include "QV_ZPTabMenuView.h"
+#include "QV_ZPUserInfo_QVVC.h"
+#include "QV_ZPUserObject.h"
+#include "QV_ZPVideoPlayer.h"
+#include "QV_webpage_QVVC.h"
+#include "RunLoop.h"
+#include "Screen.h"
+#include "TypedNotification.h"
+#include "UIFactory.h"
+#include "UserDefaults.h"
 #include "WeiboData.h"
 #include "WeiboReplyData.h"
+#include "Window.h"
+#include "ZPAccountNotifications.h"
+#include "ZPAppShellNotifications.h"
 #include "ZPBlogRemind.h"
+#include "ZPChatNotifications.h"
+#include "ZPEndpoints.h"
+#include "ZPJsonRead.h"
+#include "ZPLabel.h"
+#include "ZPNavigation.h"
+#include "ZPServer+Avatar.h"
+#include "ZPServer+Blog.h"
+#include "ZPServer.h"
+#include "ZPSessionNotifications.h"
+#include "ZPTableView.h"
+#include "ZPTextView.h"
+
+#include <algorithm>
+
+namespace {
+
+bool weiboVcTallStatusBar() { return platform::Screen::statusBarHeight() > 20; }
+double weiboVcBarHeight() { return weiboVcTallStatusBar() ? 88 : 64; }
+
+std::string weiboVcLastMessageId(const std::vector<std::shared_ptr<WeiboData>>& datas) {
+    return datas.empty() || !datas.back() ? std::string() : datas.back()->messageId;
+}
+
+bool weiboVcIsWebAddress(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+} // namespace
 
 QV_WeiboViewControlle::QV_WeiboViewControlle() : QV_ZPTableViewController(kScreenDefaults) {}
 QV_WeiboViewControlle::~QV_WeiboViewControlle() = default;
 
-void QV_WeiboViewControlle::init() {
-    setTitle(localized("ZPPush_FeedTitle"));
-    QV_createHeadAndFoot();
+bool QV_WeiboViewControlle::isMyFeed() const {
+    const auto& me = ZPServer::sharedServer().myself;
+    return user && me && !user->userId.empty() && user->userId == me->userId;
 }
 
-void QV_WeiboViewControlle::QV_getServerData() {}
-std::string QV_WeiboViewControlle::getLastMessageId() const { return {}; }
-void QV_WeiboViewControlle::loadWeboData(const std::vector<std::shared_ptr<WeiboData>>&) {}
-void QV_WeiboViewControlle::btnReplyActionWithCell(platform::Button&, QV_WeiboCell&) {}
-void QV_WeiboViewControlle::delBtnAction(const std::shared_ptr<WeiboData>&) {}
-void QV_WeiboViewControlle::fileAction(const std::shared_ptr<WeiboData>&) {}
-void QV_WeiboViewControlle::QV_doShowAddMyCustomComment(const std::optional<std::string>&) {}
-void QV_WeiboViewControlle::setupTableViewHeight(float, int) {}
-void QV_WeiboViewControlle::QV_WeiboCellShareUrlActionWithUrl(QV_WeiboCell&, const std::string&, const std::string&) {}
-void QV_WeiboViewControlle::QV_WeiboCellClickVideoWithIndex(QV_WeiboCell&, int) {}
-int QV_WeiboViewControlle::numberOfRows(platform::TableView&, int) { return static_cast<int>(datas.size()); }
-std::shared_ptr<platform::TableViewCell> QV_WeiboViewControlle::cellForRow(platform::TableView& tableView,
-                                                                           const platform::IndexPath& indexPath) {
-    return QV_ZPTableViewController::cellForRow(tableView, indexPath);
+bool QV_WeiboViewControlle::isUsableCoverUrl(const std::string& url) {
+    return !url.empty() && !ZPIsMissing(std::optional<std::string>(url));
 }
-double QV_WeiboViewControlle::heightForRow(platform::TableView&, const platform::IndexPath&) { return 44; }
-void QV_WeiboViewControlle::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>&,
-                                                        const nlohmann::json&, const nlohmann::json&) {}
+
+void QV_WeiboViewControlle::init() {
+    if (!user) user = ZPServer::sharedServer().myself;
+    setTitle(localized(isDetail ? "ZP_Detail" : "ZP_LifeCircle"));
+    qv_heightHeader = isDetail ? static_cast<int32_t>(weiboVcBarHeight()) : 0;
+    qv_heightFooter = 0;
+    qv_isGotoBack = true;
+    isFrom = 0;
+    wait = QV_ZPProgressIndicator::sharedInstance();
+    qv_replyDataTemp = std::make_shared<WeiboReplyData>();
+    datas.clear();
+    (void)view();
+}
+
+void QV_WeiboViewControlle::viewDidLoad() {
+    QV_ZPTableViewController::viewDidLoad();
+    QV_createHeadAndFoot();
+    setQv_isShowHeaderPull(true);
+    // The pull-up comes with a full page; detail mode never pages.
+    setQv_isShowFooterPull(false);
+    buildBar();
+    buildCommentInput();
+
+    qv_addObserver(zpaccount::kUpdateUserNotification, [this](const auto&) { updateUserNotif(); });
+    qv_addObserver(zpsession::kBlogRemindNotification, [this](const auto&) { remindNotif(); });
+    qv_addObserver(zpfeedcell::kCellTouchUrlNotification, [this](const std::string& url) { cellTouchUrl(url); });
+    qv_addObserver(zpfeedcell::kCellTouchPhoneNotification, [this](const std::string& number) { cellTouchPhone(number); });
+    qv_addObserver(zpappshell::kApplicationDidEnterBackground, [this] {
+        if (!tableView) return;
+        for (int row = 0; row < static_cast<int>(datas.size()); ++row)
+            if (auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(tableView->cellForRowAtIndexPath({0, row})))
+                if (cell->qv_audioPlayer) cell->qv_audioPlayer->qv_stop();
+    });
+    qv_addObserver(platform::kKeyboardWillShowNotification,
+                   [this](const platform::Notification& n) { keyboardWillShow(n); });
+    qv_addObserver(platform::kKeyboardWillHideNotification, [this](const platform::Notification&) {
+        hideCommentInput();
+    });
+
+    remindArray = ZPBlogRemind::sharedInstance().doFetchUnread();
+    if (!isDetail) buildTableHeader();
+    if (!isDetail && !remindArray.empty() && !isNotShowRemind) {
+        std::weak_ptr<platform::ViewController> weak = weak_from_this();
+        platform::RunLoop::main().postAfter(kBadgeAgainSeconds, [weak] {
+            if (auto self = weak.lock()) static_cast<QV_WeiboViewControlle&>(*self).setDiscoverBadge();
+        });
+    }
+    if (user) ZPServer::sharedServer().getUser(user->userId, std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this()));
+    QV_scrollToPageUp();
+}
+
+// ---- the bar ------------------------------------------------------------------------------------
+
+void QV_WeiboViewControlle::buildBar() {
+    const double width = view()->bounds().width();
+    const double screenWidth = platform::Screen::width();
+    const bool tall = weiboVcTallStatusBar();
+    const double barHeight = weiboVcBarHeight();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    auto self = [weak]() -> QV_WeiboViewControlle* {
+        auto screen = weak.lock();
+        return screen ? static_cast<QV_WeiboViewControlle*>(screen.get()) : nullptr;
+    };
+
+    view_bar = std::make_shared<platform::View>(platform::Rect(0, 0, width, barHeight));
+    view_bar->setBackgroundColor(platform::Color::clearColor());
+    bar_bgImageV = std::make_shared<platform::ImageView>(platform::Rect(0, 0, width, barHeight));
+    bar_bgImageV->setImage(QV_SkinManage::imageNamed(kBarShadeImage));
+    bar_bgImageV->setContentMode(platform::ImageContentMode::ScaleToFill);
+    view_bar->addSubview(bar_bgImageV);
+
+    titleL = std::make_shared<ZPLabel>(platform::Rect(40, tall ? 56 : 32, width - 80, 20));
+    titleL->setText(title());
+    titleL->setTextAlignment(platform::TextAlignment::Center);
+    titleL->setTextColor(UIFactory::sharedUIFactory().navigatorTitleColor);
+    titleL->setFont(UIFactory::sharedUIFactory().navigatorTitleFont());
+    titleL->setHidden(true);
+    view_bar->addSubview(titleL);
+
+    bar_leftBtn = std::make_shared<platform::Button>(platform::Rect(4, tall ? 46 : 22, 40, 40));
+    bar_leftBtn->setImage(QV_SkinManage::imageNamed(kWhiteBackImage));
+    bar_leftBtn->setTitleColor(platform::Color::whiteColor());
+    bar_leftBtn->titleLabel()->setFont(platform::Font::systemFont(15));
+    bar_leftBtn->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
+        if (auto* screen = self()) screen->actionQuit();
+    });
+    view_bar->addSubview(bar_leftBtn);
+
+    separateLine = std::make_shared<platform::View>(platform::Rect(0, barHeight, screenWidth, 0.5));
+    separateLine->setBackgroundColor(platform::Color::rgba(219 / 255.0, 224 / 255.0, 232 / 255.0));
+    separateLine->setHidden(true);
+    view_bar->addSubview(separateLine);
+
+    if (!isDetail && isMyFeed()) {
+        bar_rightBtn = std::make_shared<platform::Button>(platform::Rect(screenWidth - 38, tall ? 52 : 28, 28, 28));
+        bar_rightBtn->setImage(QV_SkinManage::imageNamed(kWhiteCameraImage));
+        bar_rightBtn->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
+            if (auto* screen = self()) screen->composeMenu();
+        });
+        view_bar->addSubview(bar_rightBtn);
+    }
+    view()->addSubview(view_bar);
+
+    if (isDetail) {
+        titleL->setHidden(false);
+        separateLine->setHidden(false);
+        view_bar->setBackgroundColor(platform::Color::whiteColor());
+        bar_bgImageV->setHidden(true);
+        bar_leftBtn->setImage(QV_SkinManage::imageNamed(kDarkBackImage));
+        barWhite_ = true;
+    }
+}
+
+void QV_WeiboViewControlle::updateBarForOffset(double y) {
+    if (isDetail || !view_bar) return;
+    const double h = view()->bounds().height();
+    const bool white = y >= kBarSwitchShare * h + kBarSwitchExtra;
+    barWhite_ = white;
+    view_bar->setBackgroundColor(white ? platform::Color::whiteColor() : platform::Color::clearColor());
+    bar_bgImageV->setHidden(white);
+    separateLine->setHidden(!white);
+    titleL->setHidden(!white);
+    bar_leftBtn->setImage(QV_SkinManage::imageNamed(white ? kDarkBackImage : kWhiteBackImage));
+    if (bar_rightBtn) bar_rightBtn->setImage(QV_SkinManage::imageNamed(white ? kBlueCameraImage : kWhiteCameraImage));
+    platform::Application::shared().setStatusBarStyle(white ? platform::StatusBarStyle::Default
+                                                            : platform::StatusBarStyle::LightContent);
+}
+
+void QV_WeiboViewControlle::scrollViewDidScroll(platform::ScrollView& scrollView) {
+    updateBarForOffset(scrollView.contentOffset().y);
+}
+
+void QV_WeiboViewControlle::viewWillAppear(bool animated) {
+    QV_ZPTableViewController::viewWillAppear(animated);
+    onScreen_ = true;
+    if (!isDetail && tableView) {
+        tableView->setContentInset(platform::EdgeInsets{-(platform::Screen::width() / 5 * 1.8), 0, 49, 0});
+        updateBarForOffset(tableView->contentOffset().y);
+    }
+}
+
+void QV_WeiboViewControlle::viewWillDisappear(bool animated) {
+    QV_ZPTableViewController::viewWillDisappear(animated);
+    onScreen_ = false;
+    if (videoOpened_) {
+        platform::post(zpchat::kCancelVideoPlayNotification);
+        videoOpened_ = false;
+    }
+    platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default);
+}
+
+// ---- the table header ---------------------------------------------------------------------------
+
+void QV_WeiboViewControlle::setDiscoverBadge() {
+    auto& app = AppDelegate::shared();
+    if (!app.mainVc || !app.mainVc->tb) return;
+    app.mainVc->tb->qv_setBadge(static_cast<int32_t>(app.mainVc->findTabIndex()), std::to_string(remindArray.size()));
+}
+
+void QV_WeiboViewControlle::buildTableHeader() {
+    if (isDetail || !tableView) return;
+    setDiscoverBadge();
+    const double w = platform::Screen::width();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    auto self = [weak]() -> QV_WeiboViewControlle* {
+        auto screen = weak.lock();
+        return screen ? static_cast<QV_WeiboViewControlle*>(screen.get()) : nullptr;
+    };
+    double height = w + 40;
+    qv_headerView = std::make_shared<platform::View>(platform::Rect(0, 0, w, height));
+    qv_headerView->setBackgroundColor(platform::Color::whiteColor());
+
+    qv_coverImageView = std::make_shared<QV_ZPImageView>(platform::Rect(0, 0, w, w));
+    qv_coverImageView->setBackgroundColor(platform::Color::lightGrayColor());
+    qv_coverImageView->setClipsToBounds(true);
+    qv_coverImageView->setContentMode(platform::ImageContentMode::AspectFill);
+    qv_headerView->addSubview(qv_coverImageView);
+    auto coverTap = std::make_shared<platform::Button>(platform::Rect(0, 0, w, w));
+    coverTap->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
+        if (auto* screen = self()) screen->coverTapped();
+    });
+    qv_headerView->addSubview(coverTap);
+    showTopImage();
+
+    const double radius = UIFactory::sharedUIFactory().headViewCornerRadius;
+    qv_avatarFrame = std::make_shared<platform::View>(platform::Rect(w - 86, w - 40, 80, 80));
+    qv_avatarFrame->setBackgroundColor(platform::Color::white(254 / 255.0));
+    qv_avatarFrame->setCornerRadius(radius);
+    qv_avatarFrame->setBorderColor(platform::Color::whiteColor());
+    qv_avatarFrame->setBorderWidth(4);
+    qv_avatarImageView = std::make_shared<QV_ZPImageView>(platform::Rect(2, 2, 74, 74));
+    qv_avatarImageView->setCornerRadius(radius);
+    qv_avatarImageView->setClipsToBounds(true);
+    qv_avatarFrame->addSubview(qv_avatarImageView);
+    auto avatarTap = std::make_shared<platform::Button>(platform::Rect(0, 0, 80, 80));
+    avatarTap->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
+        if (auto* screen = self()) screen->avatarTapped();
+    });
+    qv_avatarFrame->addSubview(avatarTap);
+    if (user)
+        ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(user->userId, user->userNickname,
+                                                                          qv_avatarImageView);
+    qv_headerView->addSubview(qv_avatarFrame);
+
+    const platform::Rect avatar = qv_avatarFrame->frame();
+    qv_nameLabel = std::make_shared<platform::Label>(platform::Rect(avatar.x() - 161, avatar.y(), 150, 30));
+    qv_nameLabel->setFont(platform::Font::named("PingFangSC-Semibold", 17));
+    qv_nameLabel->setTextColor(platform::Color::whiteColor());
+    qv_nameLabel->setTextAlignment(platform::TextAlignment::Right);
+    qv_nameLabel->setText(user ? user->userNickname : std::string());
+    qv_headerView->addSubview(qv_nameLabel);
+
+    qv_remindButton.reset();
+    qv_remindAvatar.reset();
+    qv_remindLabel.reset();
+    if (!remindArray.empty() && remindArray.front()) {
+        height += kRemindExtraHeight;
+        qv_headerView->setFrame(platform::Rect(0, 0, w, height));
+        qv_remindButton = std::make_shared<platform::Button>(platform::Rect((w - 140) / 2, height - 50, 140, 38));
+        qv_remindButton->setBackgroundColor(platform::Color::white(0.2));
+        qv_remindButton->setCornerRadius(19);
+        qv_remindButton->setClipsToBounds(true);
+        qv_remindButton->addTarget(platform::ControlEvent::TouchUpInside, [self](platform::Control&) {
+            if (auto* screen = self()) screen->reminderButtonTapped();
+        });
+        const auto& newest = *remindArray.front();
+        qv_remindAvatar = std::make_shared<QV_ZPImageView>(platform::Rect(5, 4, 30, 30));
+        qv_remindAvatar->setCornerRadius(15);
+        qv_remindAvatar->setClipsToBounds(true);
+        qv_remindAvatar->setUserInteractionEnabled(false);
+        ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(
+            newest.fromUserId.value_or(""), newest.fromUserName.value_or(""), qv_remindAvatar);
+        qv_remindButton->addSubview(qv_remindAvatar);
+        const double labelX = 5 + 30 + 10;
+        qv_remindLabel = std::make_shared<platform::Label>(platform::Rect(labelX, 0, 140 - 10 - labelX, 38));
+        qv_remindLabel->setFont(platform::Font::systemFont(16));
+        qv_remindLabel->setTextColor(platform::Color::whiteColor());
+        qv_remindLabel->setTextAlignment(platform::TextAlignment::Center);
+        qv_remindLabel->setUserInteractionEnabled(false);
+        qv_remindLabel->setText(std::to_string(remindArray.size()) + localized("ZP_PieceNewMessage"));
+        qv_remindButton->addSubview(qv_remindLabel);
+        qv_headerView->addSubview(qv_remindButton);
+    }
+    tableView->setTableHeaderView(qv_headerView);
+}
+
+void QV_WeiboViewControlle::showCoverUrl(const std::string& url) {
+    if (!qv_coverImageView) return;
+    if (isUsableCoverUrl(url)) {
+        ZPServer::sharedServer().avatars().QV_getImageWithUrl(url, qv_coverImageView);
+    } else if (user) {
+        ZPServer::sharedServer().avatars().QV_getHeadImageLargeWithUserId(user->userId, user->userNickname,
+                                                                          qv_coverImageView);
+    }
+}
+
+void QV_WeiboViewControlle::showTopImage() {
+    // The stored cover is the signed-in user's own: another person's feed
+    // shows his own cover once his profile has come, the avatar until then.
+    if (isMyFeed() && !isFirstGoin)
+        topImageUrl = platform::UserDefaults::standard().string(zpblog::kFeedCoverDefaultsKey).value_or("");
+    showCoverUrl(topImageUrl);
+}
+
+void QV_WeiboViewControlle::remindNotif() {
+    remindArray = ZPBlogRemind::sharedInstance().doFetchUnread();
+    if (!remindArray.empty() && !isNotShowRemind)
+        buildTableHeader();
+    else
+        showTopImage();
+    QV_scrollToPageUp();
+}
+
+void QV_WeiboViewControlle::updateUserNotif() {
+    // The header, then the first page again, replacing the list: asking
+    // for "the current page" under the last-id rule would append the next
+    // older page instead.
+    buildTableHeader();
+    QV_scrollToPageUp();
+}
+
+// ---- paging -------------------------------------------------------------------------------------
+
+std::string QV_WeiboViewControlle::getLastMessageId() const {
+    return _page > 0 ? weiboVcLastMessageId(datas) : std::string();
+}
+
+void QV_WeiboViewControlle::QV_scrollToPageUp() {
+    hideCommentInput();
+    QV_ZPTableViewController::QV_scrollToPageUp();
+}
+
+void QV_WeiboViewControlle::QV_getServerData() {
+    _isLoading = true;
+    auto self = std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this());
+    if (isDetail) {
+        if (qv_detailMsgId.empty()) {
+            QV_stopLoading();
+            return;
+        }
+        ZPServer::sharedServer().blog().QV_getMessageWithMsgIdToView(qv_detailMsgId, self);
+        return;
+    }
+    ZPServer::sharedServer().blog().QV_getMessageWithMsgIdMessageIdToView(0, getLastMessageId(), self);
+}
+
+void QV_WeiboViewControlle::loadWeboData(const std::vector<std::shared_ptr<WeiboData>>& posts) {
+    // Friend names are read once for the page, not once per row.
+    auto names = WeiboFriendNames::forPosts(posts);
+    for (const auto& post : posts) {
+        if (!post) continue;
+        post->setMatch(nullptr);
+        post->setMatch();
+        post->linesLimit = true;
+        post->imageHeight = QV_HBShowImageControl::QV_heightForFileStr(post->smalls);
+        post->replyHeight = static_cast<float>(post->heightForReply());
+        if (post->type == WeiboData::kTypeFile) post->fileHeight = WeiboData::kFileBoxHeight;
+        if (post->type == WeiboData::kTypeLink) post->shareHeight = WeiboData::kShareBoxHeight;
+        post->friendNames = names;
+    }
+}
+
+void QV_WeiboViewControlle::takePage(const nlohmann::json& dict, const nlohmann::json& array, bool isGet) {
+    const size_t count = array.is_array() ? array.size() : 0;
+    if (!isDetail) setQv_isShowFooterPull(count > kFullPageThreshold);
+    if (_page == 0) datas.clear();
+    std::vector<std::shared_ptr<WeiboData>> page;
+    if (array.is_array()) {
+        for (const auto& item : array) {
+            if (!item.is_object()) {
+                ZPLOG_WARN("friend circle: a list entry that is no post; dropped");
+                continue;
+            }
+            auto post = std::make_shared<WeiboData>();
+            post->QV_getDataFromDict(item);
+            page.push_back(post);
+        }
+    } else if (isGet && dict.is_object() && !dict.empty()) {
+        // One post; an empty success means it is gone or may not be seen.
+        auto post = std::make_shared<WeiboData>();
+        post->QV_getDataFromDict(dict);
+        page.push_back(post);
+    }
+    if (!page.empty()) {
+        loadWeboData(page);
+        datas.insert(datas.end(), page.begin(), page.end());
+    }
+    if (tableView) tableView->reloadData();
+}
+
+bool QV_WeiboViewControlle::showsLoadingFor(const std::string& path) const {
+    return path != zpendpoints::kUserGet;
+}
+
+void QV_WeiboViewControlle::QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) {
+    if (aDownload && showsLoadingFor(aDownload->action)) startWaiting();
+}
+
+void QV_WeiboViewControlle::QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                                        const nlohmann::json& dict, const nlohmann::json& array) {
+    if (!aDownload) return;
+    const std::string& path = aDownload->action;
+    if (path == zpendpoints::kUserGet) {
+        if (isFirstGoin) return;
+        isFirstGoin = true;
+        topImageUrl = ZPStringOrEmpty(dict.is_object() ? dict.value("msgBackGroundUrl", nlohmann::json()) : nullptr);
+        if (ZPIsMissing(std::optional<std::string>(topImageUrl))) topImageUrl.clear();
+        if (isMyFeed()) {
+            auto& defaults = platform::UserDefaults::standard();
+            defaults.set(zpblog::kFeedCoverDefaultsKey, topImageUrl);
+            defaults.synchronize();
+        }
+        showCoverUrl(topImageUrl);
+        return;
+    }
+    if (path == zpendpoints::kBCircleMsgList || path == zpendpoints::kBCircleMsgUser ||
+        path == zpendpoints::kBCircleMsgGet) {
+        stopWaiting();
+        QV_stopLoading();
+        takePage(dict, array, path == zpendpoints::kBCircleMsgGet);
+    }
+}
+
+int QV_WeiboViewControlle::QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>&,
+                                                       const nlohmann::json&) {
+    stopWaiting();
+    QV_stopLoading();
+    return 1;
+}
+
+int QV_WeiboViewControlle::QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>&,
+                                                       const ZPConnectionError&) {
+    stopWaiting();
+    QV_stopLoading();
+    return 1;
+}
+
+// ---- rows ---------------------------------------------------------------------------------------
+
+int QV_WeiboViewControlle::numberOfRows(platform::TableView&, int) { return static_cast<int>(datas.size()); }
+
+std::shared_ptr<platform::TableViewCell> QV_WeiboViewControlle::cellForRow(platform::TableView& table,
+                                                                           const platform::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(table.dequeueReusableCell(QV_WeiboCell::kReuseIdentifier));
+    if (!cell) {
+        cell = std::make_shared<QV_WeiboCell>();
+        cell->init();
+        if (tableView) tableView->QV_addToPool(cell);
+    }
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(datas.size()) || !datas[indexPath.row]) return cell;
+    const auto& post = datas[static_cast<size_t>(indexPath.row)];
+    auto self = std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this());
+    cell->delegate = std::static_pointer_cast<QV_WeiboCellDelegate>(self);
+    cell->controller = self;
+    cell->qv_tableViewP = std::static_pointer_cast<platform::TableView>(table.shared_from_this());
+    cell->setTag(indexPath.row);
+    cell->setIsPraise(post->isPraise);
+    cell->setIsCollect(post->isCollect);
+    cell->setWeibo(post);
+    cell->setupData();
+    const auto& me = ZPServer::sharedServer().myself;
+    if (cell->delBtn) cell->delBtn->setHidden(!me || post->userId != me->userId);
+
+    const double rowHeight = heightForRow(table, indexPath);
+    auto separator = cell->contentView()->viewWithTag(kSeparatorTag);
+    if (!separator) {
+        separator = std::make_shared<platform::View>();
+        separator->setTag(kSeparatorTag);
+        separator->setBackgroundColor(platform::Color::white(0.9));
+        cell->contentView()->addSubview(separator);
+    }
+    separator->setFrame(platform::Rect(0, rowHeight - 0.5, platform::Screen::width(), 0.5));
+    QV_doAutoScroll(indexPath);
+    return cell;
+}
+
+double QV_WeiboViewControlle::heightForRow(platform::TableView&, const platform::IndexPath& indexPath) {
+    if (indexPath.row < 0 || indexPath.row >= static_cast<int>(datas.size()) || !datas[indexPath.row]) return 0;
+    return QV_WeiboCell::getHeightByContent(*datas[static_cast<size_t>(indexPath.row)]) + kRowGap;
+}
+
+void QV_WeiboViewControlle::didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) {
+    QV_ZPTableViewController::didSelectRow(table, indexPath);
+    hideCommentInput();
+}
+
+void QV_WeiboViewControlle::setupTableViewHeight(float, int row) {
+    if (tableView && row >= 0 && row < static_cast<int>(datas.size())) tableView->QV_reloadRow(row, 0);
+}
+
+// ---- the comment input --------------------------------------------------------------------------
+
+void QV_WeiboViewControlle::buildCommentInput() {
+    const double w = platform::Screen::width();
+    const double h = platform::Screen::height();
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    clearBackGround = std::make_shared<platform::Button>(platform::Rect(0, 0, w, h));
+    clearBackGround->setBackgroundColor(platform::Color::clearColor());
+    clearBackGround->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = weak.lock()) static_cast<QV_WeiboViewControlle&>(*self).hideCommentInput();
+    });
+    clearBackGround->setHidden(true);
+    qv_inputBar = std::make_shared<platform::View>(platform::Rect(0, 200, w, kInputBarHeight));
+    qv_inputBar->setBackgroundColor(platform::Color::whiteColor());
+    qv_inputBar->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleTopMargin);
+    qv_inputView = ZPTextView::initWithFrame(platform::Rect(5, 0, w - 10, kInputBarHeight));
+    qv_inputView->setBackgroundColor(platform::Color::whiteColor());
+    qv_inputView->setBorderWidth(0.5);
+    qv_inputView->setBorderColor(platform::Color::rgba(230 / 255.0, 230 / 255.0, 231 / 255.0));
+    qv_inputView->setQv_placeHolder(localized("ZPAlert_InputSomething"));
+    auto self = std::static_pointer_cast<QV_WeiboViewControlle>(shared_from_this());
+    qv_inputView->setDidTouch({self, &QV_WeiboViewControlle::onInputText});
+    qv_inputBar->addSubview(qv_inputView);
+    qv_inputBar->setHidden(true);
+    clearBackGround->addSubview(qv_inputBar);
+    view()->addSubview(clearBackGround);
+}
+
+void QV_WeiboViewControlle::QV_doShowAddMyCustomComment(const std::optional<std::string>& placeholder) {
+    if (!qv_inputView) return;
+    qv_inputView->setQv_placeHolder(placeholder && !placeholder->empty() ? *placeholder
+                                                                         : localized("ZPAlert_InputSomething"));
+    clearBackGround->setHidden(false);
+    qv_inputBar->setHidden(false);
+    view()->bringSubviewToFront(clearBackGround);
+    qv_inputView->becomeFirstResponder();
+}
+
+void QV_WeiboViewControlle::keyboardWillShow(const platform::Notification& notification) {
+    if (!onScreen_ || !qv_inputBar || qv_inputBar->isHidden()) return;
+    const auto& info = notification.userInfo();
+    double keyboard = 0;
+    if (info.is_object() && info.contains("frameEnd") && info["frameEnd"].is_object())
+        keyboard = info["frameEnd"].value("height", 0.0);
+    const platform::Rect bar = qv_inputBar->frame();
+    qv_inputBar->setFrame(
+        platform::Rect(0, platform::Screen::height() - keyboard - bar.height(), bar.width(), bar.height()));
+}
+
+void QV_WeiboViewControlle::hideCommentInput() {
+    if (!clearBackGround) return;
+    if (qv_inputView && qv_inputView->isFirstResponder()) qv_inputView->resignFirstResponder();
+    const double width = view()->bounds().width();
+    const double screenHeight = platform::Screen::height();
+    if (tableView)
+        tableView->setFrame(platform::Rect(0, qv_heightHeader, width, screenHeight - qv_heightHeader - qv_heightFooter));
+    qv_inputBar->setFrame(platform::Rect(0, screenHeight - kInputBarHeight, width, kInputBarHeight));
+    qv_inputBar->setHidden(true);
+    clearBackGround->setHidden(true);
+}
+
+void QV_WeiboViewControlle::onInputText(const std::string& text) {
+    if (qv_inputView) qv_inputView->setText("");
+    hideCommentInput();
+    ZPLOG_INFO("friend circle: a comment of {} bytes typed; sending comments is not built yet", text.size());
+}
+
+// ---- the actions' least forms -------------------------------------------------------------------
+
+void QV_WeiboViewControlle::btnReplyActionWithCell(platform::Button& button, QV_WeiboCell& cell) {
+    lastCell = std::static_pointer_cast<QV_WeiboCell>(cell.shared_from_this());
+    const int row = cell.tag();
+    qv_selectQV_WeiboCell = tableView ? std::dynamic_pointer_cast<QV_WeiboCell>(tableView->cellForRowAtIndexPath({0, row}))
+                                      : nullptr;
+    qv_selectWeiboData = row >= 0 && row < static_cast<int>(datas.size()) ? datas[static_cast<size_t>(row)] : nullptr;
+    switch (button.tag() % 1000) {
+    case QV_WeiboCell::kActionLike: likeAction(); break;
+    case QV_WeiboCell::kActionComment: commentAction(); break;
+    case QV_WeiboCell::kActionCollect: collectAction(); break;
+    case QV_WeiboCell::kActionReport: reportAction(); break;
+    case QV_WeiboCell::kActionMore: showPopupMenu(button); break;
+    default: ZPLOG_INFO("friend circle: an action button of unknown tag {}", button.tag()); break;
+    }
+}
+
+void QV_WeiboViewControlle::likeAction() { ZPLOG_INFO("friend circle: like tapped; liking is not built yet"); }
+
+void QV_WeiboViewControlle::commentAction() {
+    if (qv_replyDataTemp) {
+        qv_replyDataTemp->toUserId.reset();
+        qv_replyDataTemp->toNickName.reset();
+    }
+    QV_doShowAddMyCustomComment(std::nullopt);
+}
+
+void QV_WeiboViewControlle::collectAction() {
+    ZPLOG_INFO("friend circle: collect tapped; collecting is not built yet");
+}
+
+void QV_WeiboViewControlle::reportAction() {
+    ZPLOG_INFO("friend circle: report tapped; reporting is not built yet");
+}
+
+void QV_WeiboViewControlle::showPopupMenu(platform::Button&) {
+    ZPLOG_INFO("friend circle: the action pop-over is not built yet");
+}
+
+void QV_WeiboViewControlle::delBtnAction(const std::shared_ptr<WeiboData>& post) {
+    qv_selectWeiboData = post;
+    ZPLOG_INFO("friend circle: delete tapped; deleting posts is not built yet");
+}
+
+void QV_WeiboViewControlle::fileAction(const std::shared_ptr<WeiboData>& post) {
+    if (!post || post->files.empty()) return;
+    const auto& file = post->files.front();
+    if (!weiboVcIsWebAddress(file.url)) {
+        ZPLOG_INFO("friend circle: a file without a web address; not opened");
+        return;
+    }
+    std::string name = file.name;
+    if (name.empty()) name = file.url.substr(file.url.find_last_of('/') + 1);
+    openWebPage(file.url, name);
+}
+
+void QV_WeiboViewControlle::QV_WeiboCellShareUrlActionWithUrl(QV_WeiboCell&, const std::string& url,
+                                                              const std::string& pageTitle) {
+    openWebPage(url, pageTitle);
+}
+
+void QV_WeiboViewControlle::openWebPage(const std::string& url, const std::string& pageTitle) {
+    if (!weiboVcIsWebAddress(url)) {
+        ZPLOG_INFO("friend circle: a page without a web address; not opened");
+        return;
+    }
+    auto page = std::make_shared<QV_webpage_QVVC>();
+    page->qv_isGotoBack = true;
+    page->isSend = true;
+    page->titleString = pageTitle;
+    page->setTitle(pageTitle);
+    page->url = url;
+    page->init();
+    ZPNavigation::push(page);
+}
+
+void QV_WeiboViewControlle::QV_WeiboCellClickVideoWithIndex(QV_WeiboCell&, int index) {
+    if (index < 0 || index >= static_cast<int>(datas.size()) || !datas[static_cast<size_t>(index)]) return;
+    const auto address = datas[static_cast<size_t>(index)]->getMediaURL();
+    if (!address || !weiboVcIsWebAddress(*address)) {
+        ZPLOG_INFO("friend circle: a video without a web address; not played");
+        return;
+    }
+    qv_videoPlayer = std::make_shared<QV_ZPVideoPlayer>();
+    qv_videoPlayer->videoFile = *address;
+    qv_videoPlayer->type = 1;
+    qv_videoPlayer->isShowHide = true;
+    qv_videoPlayer->delegate = weak_from_this();
+    qv_videoPlayer->initWithParent(view());
+    videoOpened_ = true;
+    std::weak_ptr<QV_ZPVideoPlayer> player = qv_videoPlayer;
+    platform::RunLoop::main().postAfter(0.2, [player] {
+        if (auto p = player.lock()) p->qv_switch();
+    });
+}
+
+void QV_WeiboViewControlle::coverTapped() {
+    if (!isMyFeed()) return;
+    ZPLOG_INFO("friend circle: cover tapped; changing the cover is not built yet");
+}
+
+void QV_WeiboViewControlle::composeMenu() {
+    ZPLOG_INFO("friend circle: camera tapped; the compose menu is not built yet");
+}
+
+void QV_WeiboViewControlle::reminderButtonTapped() {
+    ZPLOG_INFO("friend circle: {} unread reminders tapped; the reminder list is not built yet", remindArray.size());
+}
+
+void QV_WeiboViewControlle::avatarTapped() {
+    if (!user || user->userId.empty()) return;
+    auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
+    profile->qv_userId = user->userId;
+    profile->qv_fromAddType = 6;
+    profile->init();
+    qv_openedProfiles.push_back(profile);
+    ZPNavigation::push(profile);
+}
+
+void QV_WeiboViewControlle::cellTouchUrl(const std::string& url) {
+    ZPLOG_INFO("friend circle: a link in a post tapped; opening links is not built yet ({} bytes)", url.size());
+}
+
+void QV_WeiboViewControlle::cellTouchPhone(const std::string& number) {
+    ZPLOG_INFO("friend circle: a number in a post tapped; dialling is not built yet ({} digits)", number.size());
+}

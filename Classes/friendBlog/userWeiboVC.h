@@ -11,4 +11,8 @@ public:
 
     void init();
     void QV_getServerData() override;
+
+protected:
+    // Its page requests show no loading indicator.
+    bool showsLoadingFor(const std::string& path) const override;
 };

@@ -11,6 +11,12 @@
 
 class WeiboReplyData;
 
+namespace zpblog {
+// The user defaults' key of the signed-in user's own friend-circle cover
+// address; signing out removes it.
+inline constexpr const char* kFeedCoverDefaultsKey = "user_info_headImageUrlString";
+} // namespace zpblog
+
 class ZPServer::Blog {
 public:
     explicit Blog(ZPServer& server) : server_(server) {}

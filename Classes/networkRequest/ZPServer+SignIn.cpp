@@ -16,6 +16,7 @@
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "ZPEndpoints.h"
+#include "ZPServer+Blog.h"
 #include "ZPServer+User.h"
 #include "ZPServerNotifications.h"
 #include "PushService.h"
@@ -334,6 +335,9 @@ void ZPServer::clearLoginCredentials() {
     app.remove("myUserPassword");
     shared.remove("myShareExtensionToken");
     shared.remove("myShareExtensionPassword");
+    // The friend circle's cover is the signed-in user's own: the next
+    // account must not see it first.
+    platform::UserDefaults::standard().remove(zpblog::kFeedCoverDefaultsKey);
 }
 
 void ZPServer::saveDefaultSetting() {

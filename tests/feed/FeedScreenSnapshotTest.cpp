@@ -1,0 +1,218 @@
+// Snapshots of the feed screen: a page holding a post of each kind (long
+// text, pictures, voice, video, file, link) with likes and comments, on the
+// stack's sample media served by the loopback test server and loaded by
+// the desktop image loader, and detail mode; each with pixel checks. The
+// PNGs are written under the snapshot folder.
+
+#include "FeedScreenTestSupport.h"
+
+#include "FileSystem.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "SampleMedia.h"
+#include "ScrollView.h"
+#include "TestPaths.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class FeedScreenSnapshotTest : public FeedScreenTest {
+protected:
+    void SetUp() override {
+        FeedScreenTest::SetUp();
+        loader = std::make_unique<ScopedDesktopImageLoader>();
+        // Avatars (and so the covers of voice and video posts) come from the
+        // test server, which has none: the name tiles show.
+        server().config->downloadAvatarUrl = http.baseUrl() + "/";
+        std::string error;
+        ASSERT_TRUE(devserver::makeSampleMedia(folder.path(), http.baseUrl() + "/", &media, &error)) << error;
+        for (const auto* file : {&media.picture, &media.map, &media.voice, &media.video, &media.document}) {
+            const std::string path = file->url.substr(http.baseUrl().size());
+            std::ifstream in(folder.path() + path, std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            TestReply reply;
+            reply.body = bytes.str();
+            reply.contentType = "application/octet-stream";
+            http.reply("GET", path, reply);
+        }
+    }
+    void TearDown() override {
+        loader.reset();
+        FeedScreenTest::TearDown();
+    }
+
+    static nlohmann::json like(const std::string& id, const std::string& name) {
+        return {{"userId", id}, {"nickname", name}, {"praiseId", "l" + id}, {"time", 1700000000}};
+    }
+    static nlohmann::json comment(int n, const std::string& id, const std::string& name) {
+        return {{"commentId", "c" + std::to_string(n)}, {"userId", id}, {"nickname", name},
+                {"body", "Comment " + std::to_string(n) + " [微笑]"}, {"time", 1700000000 + n}};
+    }
+    nlohmann::json samplePost(int n, int kind, const std::string& text) const {
+        auto p = post(n, kFriend, kind);
+        p["nickname"] = "Ann";
+        auto& body = p["body"];
+        body["text"] = text;
+        const auto entry = [](const devserver::SampleFile& f, bool named) {
+            nlohmann::json e = {{"oUrl", f.url}, {"size", f.size}, {"length", f.seconds}};
+            if (named) e["oFileName"] = f.fileName;
+            return nlohmann::json::array({e});
+        };
+        if (kind == WeiboData::kTypeImages)
+            body["images"] = {{{"tUrl", media.picture.url}, {"oUrl", media.picture.url}},
+                              {{"tUrl", media.map.url}, {"oUrl", media.map.url}}};
+        if (kind == WeiboData::kTypeVoice) body["audios"] = entry(media.voice, false);
+        if (kind == WeiboData::kTypeVideo) body["videos"] = entry(media.video, false);
+        if (kind == WeiboData::kTypeFile) body["files"] = entry(media.document, true);
+        if (kind == WeiboData::kTypeLink) {
+            body["sdkUrl"] = http.baseUrl() + "/page";
+            body["sdkIcon"] = media.picture.url;
+            body["sdkTitle"] = "A page worth reading";
+        }
+        return p;
+    }
+    nlohmann::json samplePage() const {
+        std::string longText;
+        for (int i = 1; i <= 12; ++i) longText += "Line " + std::to_string(i) + " of a long post, folded in the feed. ";
+        auto text = samplePost(6, WeiboData::kTypeText, longText);
+        text["praises"] = nlohmann::json::array({like(kMe, "Me"), like(kThird, "Cy")});
+        text["count"]["praise"] = 2;
+        nlohmann::json comments = nlohmann::json::array();
+        for (int i = 20; i >= 1; --i) comments.push_back(comment(i, i % 2 ? kThird : kMe, i % 2 ? "Cy" : "Me"));
+        text["comments"] = comments;
+        text["count"]["comment"] = 25;
+        auto pictures = samplePost(5, WeiboData::kTypeImages, "Two pictures");
+        pictures["praises"] = nlohmann::json::array({like(kThird, "Cy")});
+        pictures["comments"] = nlohmann::json::array({comment(30, kThird, "Cy")});
+        return nlohmann::json::array({text, pictures, samplePost(4, WeiboData::kTypeVoice, "A voice note"),
+                                      samplePost(3, WeiboData::kTypeVideo, "A short video"),
+                                      samplePost(2, WeiboData::kTypeFile, "A document"),
+                                      samplePost(1, WeiboData::kTypeLink, "A page worth reading")});
+    }
+
+    // Waits for the pictures to come in (real time) and for what showing
+    // the rows asked for (the first row pages up once), then draws the
+    // window.
+    platform::ImageRef shoot(const std::string& name, QV_WeiboViewControlle& feed) {
+        for (int round = 0; round < 3; ++round) {
+            platform::RunLoop::main().runUntil([&] {
+                clock->advance(0.02);
+                return false;
+            }, 0.25);
+            pump(feed);
+        }
+        const std::string path = driver->writeSnapshot(name);
+        if (!path.empty()) std::printf("snapshot: %s\n", path.c_str());
+        return window->snapshot();
+    }
+    // The row's area in the window while it is on screen.
+    platform::Rect rowFrame(QV_WeiboViewControlle& feed, int row) {
+        auto cell = feed.tableView->cellForRowAtIndexPath({0, row});
+        return cell ? driver->visibleFrame(*cell) : platform::Rect();
+    }
+    // The row's top just under the bar.
+    void scrollToRow(QV_WeiboViewControlle& feed, int row) {
+        const double top = feed.tableView->rectForRow({0, row}).y() - feed.view_bar->frame().height();
+        feed.tableView->setContentOffset({0, top});
+        window->layoutIfNeeded();
+    }
+    static int inkIn(const PixelProbe& probe, const platform::Rect& area) {
+        return probe.count(area, [](platform::Color c) { return !PixelProbe::near(c, platform::Color::whiteColor(), 0.1); });
+    }
+    platform::Rect viewFrame(const std::shared_ptr<platform::View>& view) {
+        return view && !view->isHidden() ? driver->visibleFrame(*view) : platform::Rect();
+    }
+
+    zpchat::testing::ScratchFolder folder{"feed-snapshot"};
+    devserver::SampleMediaFiles media;
+    std::unique_ptr<ScopedDesktopImageLoader> loader;
+};
+
+TEST_F(FeedScreenSnapshotTest, aPageOfEveryKindWithLikesAndComments) {
+    script(kListPath, {samplePage()});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_EQ(feed->datas.size(), 6u);
+
+    // The top: the cover under the shaded bar, the avatar frame, the name.
+    {
+        const PixelProbe probe(shoot("feed_top", *feed));
+        const double w = platform::Screen::width();
+        const auto shaded = probe.at({w / 2, 2});
+        const auto cover = probe.at({w / 2, 120});
+        EXPECT_LT(shaded.red + shaded.green + shaded.blue, cover.red + cover.green + cover.blue)
+            << PixelProbe::describe(shaded) << " over " << PixelProbe::describe(cover);
+        const auto frame = viewFrame(feed->qv_avatarFrame);
+        ASSERT_GT(frame.width(), 0);
+        EXPECT_TRUE(PixelProbe::near(probe.at({frame.x() + 1, frame.y() + 40}), platform::Color::whiteColor()));
+        const auto name = viewFrame(feed->qv_nameLabel);
+        EXPECT_GT(probe.count(name, [](platform::Color c) { return PixelProbe::near(c, platform::Color::whiteColor()); }),
+                  10);
+    }
+
+    // Each row: its own media drawn, its texts inked.
+    struct Case {
+        int row;
+        const char* name;
+    } cases[] = {{0, "feed_text_comments"}, {1, "feed_pictures"}, {2, "feed_voice"},
+                 {3, "feed_video"}, {4, "feed_file"}, {5, "feed_link"}};
+    for (const auto& c : cases) {
+        scrollToRow(*feed, c.row);
+        const PixelProbe probe(shoot(c.name, *feed));
+        EXPECT_TRUE(feed->isBarWhite()) << c.name;
+        const auto row = rowFrame(*feed, c.row);
+        ASSERT_GT(row.height(), 0) << c.name;
+        auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, c.row}));
+        ASSERT_TRUE(cell);
+        EXPECT_GT(inkIn(probe, viewFrame(cell->title)), 20) << c.name << ": the author's name";
+        std::shared_ptr<platform::View> media;
+        switch (c.row) {
+        case 0: media = cell->qv_replyContent; break;
+        case 1: media = cell->imageControl; break;
+        case 3: media = cell->qv_imagePlayer; break;
+        case 4: media = cell->fileView; break;
+        case 5: media = cell->shareView; break;
+        default: break;
+        }
+        if (media) {
+            const auto area = viewFrame(media);
+            ASSERT_GT(area.height(), 0) << c.name;
+            EXPECT_GT(inkIn(probe, area), area.width() * area.height() / 20) << c.name << ": its media or comments";
+        }
+    }
+
+    // The end of the long text's comments: "see more comments" under the
+    // 20 loaded of 25.
+    const double bottom = feed->tableView->rectForRow({0, 0}).maxY() - feed->tableView->bounds().height();
+    feed->tableView->setContentOffset({0, bottom});
+    window->layoutIfNeeded();
+    const PixelProbe probe(shoot("feed_text_more", *feed));
+    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell && cell->moreLabel);
+    const auto more = viewFrame(cell->moreLabel);
+    ASSERT_GT(more.height(), 0);
+    EXPECT_GT(inkIn(probe, more), 20) << "see more comments";
+}
+
+TEST_F(FeedScreenSnapshotTest, detailModeShowsThePostUnderAWhiteBar) {
+    script(kGetPath, {samplePage()[1]});
+    auto feed = openFeed(me(), kGetPath, true, "p5");
+    ASSERT_EQ(feed->datas.size(), 1u);
+    const PixelProbe probe(shoot("feed_detail", *feed));
+    EXPECT_TRUE(PixelProbe::near(probe.at({2, 2}), platform::Color::whiteColor()));
+    EXPECT_GT(inkIn(probe, viewFrame(feed->titleL)), 20) << "the title";
+    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 0}));
+    ASSERT_TRUE(cell);
+    const auto grid = viewFrame(cell->imageControl);
+    ASSERT_GT(grid.height(), 0);
+    EXPECT_GT(inkIn(probe, grid), grid.width() * grid.height() / 20);
+    const auto comments = viewFrame(cell->qv_replyContent);
+    ASSERT_GT(comments.height(), 0);
+    EXPECT_GT(inkIn(probe, comments), 100) << "the like and the comment";
+    // The row starts under the bar.
+    EXPECT_GE(rowFrame(*feed, 0).y(), QV_WeiboViewControlle::kBarSwitchExtra);
+}
+
+} // namespace
