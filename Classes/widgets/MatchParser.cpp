@@ -784,6 +784,15 @@ void MatchParser::resetLayoutResults() {
     }
 }
 
+const std::shared_ptr<const TextLayout>& MatchParser::ctFrame() const {
+    if (ctFrame_ && frameText_ && frameThread_ != std::this_thread::get_id()) {
+        // Laid out on another thread: the same text and options again here.
+        ctFrame_ = std::make_shared<const TextLayout>(*frameText_, frameOptions_);
+        frameThread_ = std::this_thread::get_id();
+    }
+    return ctFrame_;
+}
+
 void MatchParser::buildFrames() {
     resetLayoutResults();
     TextLayout::Options options;
@@ -792,9 +801,12 @@ void MatchParser::buildFrames() {
     options.lineBreakMode = platform::LineBreakMode::CharWrap;
     options.maxWidth = width;
     const size_t total = attrString.length();
+    frameThread_ = std::this_thread::get_id();
+    frameOptions_ = options;
+    frameText_ = std::make_shared<const AttributedString>();
     if (total == 0 || !std::isfinite(width) || width <= 0) {
         // Nothing fits into a box without width.
-        ctFrame_ = std::make_shared<const TextLayout>(AttributedString(), options);
+        ctFrame_ = std::make_shared<const TextLayout>(*frameText_, options);
         return;
     }
 
@@ -824,11 +836,11 @@ void MatchParser::buildFrames() {
     const size_t limitLines = static_cast<size_t>(numberOfLimitLines_);
     heightOflimit_ = limitLines != 0 && fit > limitLines ? static_cast<float>(lines[limitLines - 1].maxY() + 3) : height;
 
+    if (fit > 0) frameText_ = std::make_shared<const AttributedString>(text.text);
     if (static_cast<size_t>(layout->lineCount()) != fit) {
-        TextLayout::Options shown = options;
-        shown.maxLines = static_cast<int>(fit);
-        layout = fit == 0 ? std::make_shared<const TextLayout>(AttributedString(), options)
-                          : std::make_shared<const TextLayout>(text.text, shown);
+        frameOptions_.maxLines = static_cast<int>(fit);
+        layout = std::make_shared<const TextLayout>(*frameText_, fit == 0 ? options : frameOptions_);
+        if (fit == 0) frameOptions_ = options;
     }
     ctFrame_ = layout;
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The kinds of link a parse finds.
@@ -61,8 +62,11 @@ struct MatchParserLink {
 //
 // A parser is made, configured (width first), parsed once and then only
 // read; a later parse replaces the results. Locations and ranges count UTF-16
-// units. Each parser is used on one thread at a time; `ctFrame`, like every
-// text layout, belongs to the thread that parsed.
+// units. Each parser is used on one thread at a time, and may move to
+// another thread once (a layout built on the worker pool and handed to the
+// main loop): a text layout belongs to the thread that made it, so ctFrame()
+// asked on a thread other than the one that laid the text out lays the same
+// text out again there first (the results do not change).
 //
 // Bounded work: the text is parsed up to kMaxTextUnits units (what lies past
 // that is never inside the layout box at any usual width), and layout stops
@@ -114,7 +118,7 @@ public:
 
     // ---- layout results ----------------------------------------------------------
     // The lines that fit into the layout box (null before any layout).
-    const std::shared_ptr<const platform::TextLayout>& ctFrame() const { return ctFrame_; }
+    const std::shared_ptr<const platform::TextLayout>& ctFrame() const;
     // The height of the whole laid-out text (read-write, as owners adjust it).
     float height = 0;
     // The height of the text cut to numberOfLimitLines() lines.
@@ -185,7 +189,12 @@ private:
 
     std::vector<MatchParserLink> links_;
     int32_t numberOfLimitLines_ = 0;
-    std::shared_ptr<const platform::TextLayout> ctFrame_;
+    // The frame, the text and options it was laid out from, and the thread
+    // that laid it out.
+    mutable std::shared_ptr<const platform::TextLayout> ctFrame_;
+    std::shared_ptr<const platform::AttributedString> frameText_;
+    platform::TextLayout::Options frameOptions_;
+    mutable std::thread::id frameThread_;
     float heightOflimit_ = 0;
     float miniWidth_ = 0;
     int32_t numberOfTotalLines_ = 0;

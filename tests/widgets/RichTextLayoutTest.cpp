@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::AttributedString;
@@ -171,4 +172,32 @@ TEST(RichTextLayoutTest, NoWidthLaysOutNothing) {
     auto q = std::make_shared<MatchParser>();
     q->setNumberOfLimitLines(-3);
     EXPECT_EQ(q->numberOfLimitLines(), 0);
+}
+
+// A parser laid out on a worker thread and read on this one: the frame is
+// laid out again here (a text layout stays on its thread) with the same
+// lines and link rectangles; asked again here, it is the same frame.
+TEST(RichTextLayoutTest, FrameLaidOutOnAnotherThreadIsLaidOutAgainWhereItIsRead) {
+    std::shared_ptr<MatchParser> parser;
+    std::shared_ptr<const platform::TextLayout> workerFrame;
+    std::vector<Rect> workerLines;
+    std::thread worker([&] {
+        parser = parsed("line one http://example.com/a and a longer second line that wraps", 120, 1);
+        workerFrame = parser->ctFrame();
+        workerLines = rectsOf(*parser, {0, parser->attrString.length()});
+    });
+    worker.join();
+    ASSERT_FALSE(parser->links().empty());
+    const auto& here = parser->ctFrame();
+    ASSERT_TRUE(here);
+    EXPECT_NE(here.get(), workerFrame.get());
+    EXPECT_EQ(here->lineCount(), workerFrame->lineCount());
+    const auto lines = rectsOf(*parser, {0, parser->attrString.length()});
+    ASSERT_EQ(lines.size(), workerLines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NEAR(lines[i].maxX(), workerLines[i].maxX(), 0.01);
+        EXPECT_NEAR(lines[i].maxY(), workerLines[i].maxY(), 0.01);
+    }
+    EXPECT_EQ(parser->ctFrame().get(), here.get());
+    workerFrame.reset();
 }
