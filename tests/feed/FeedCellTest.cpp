@@ -146,7 +146,9 @@ TEST_F(FeedCellTest, TheLinkCardIsSeventyAndTheFileCardAHundredPointsHigh) {
         EXPECT_DOUBLE_EQ(cell->shareView->frame().height(), c.share);
         EXPECT_EQ(cell->shareView->isHidden(), c.share == 0);
         EXPECT_EQ(cell->fileView->isHidden(), c.file == 0);
-        if (c.share > 0) EXPECT_EQ(cell->shareTitle->text(), "A page");
+        if (c.share > 0) {
+            EXPECT_EQ(cell->shareTitle->text(), "A page");
+        }
         // The cards lie between the media and the action row.
         EXPECT_DOUBLE_EQ(cell->qv_replyContent->frame().y(), cell->qv_imageContent->frame().maxY() + 5 + c.file + c.share);
     }
