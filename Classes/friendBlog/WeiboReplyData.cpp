@@ -16,7 +16,7 @@ namespace {
 
 // What a reaction's layout is built from, copied off the record so that a
 // worker can build it while the record stays on the main thread.
-struct ReplyLayoutInput {
+struct WeiboReplyLayoutInput {
     std::string text;
     platform::AttributedString title;
     platform::Font font;
@@ -25,7 +25,7 @@ struct ReplyLayoutInput {
 };
 
 // Any thread: a parser laid out from the input alone.
-std::shared_ptr<MatchParser> replyBuildParser(const ReplyLayoutInput& input) {
+std::shared_ptr<MatchParser> weiboReplyBuildParser(const WeiboReplyLayoutInput& input) {
     auto parser = std::make_shared<MatchParser>();
     parser->keyWorkColor = platform::Color::blueColor();
     parser->font = input.font;
@@ -36,14 +36,19 @@ std::shared_ptr<MatchParser> replyBuildParser(const ReplyLayoutInput& input) {
 }
 
 // A text entry; a value of any other kind counts as missing.
-std::optional<std::string> replyTextIn(const nlohmann::json& dict, const char* key) {
+std::optional<std::string> weiboReplyTextIn(const nlohmann::json& dict, const char* key) {
     const nlohmann::json& value = ZPValueIn(dict, key);
     if (!value.is_string()) return std::nullopt;
     return value.get<std::string>();
 }
 
+// The layout's font: the record's own, else the 14-point system font.
+platform::Font weiboReplyLayoutFont(const std::optional<platform::Font>& font) {
+    return font.value_or(platform::Font::systemFont(14));
+}
+
 // Appends one field to a cache key so that no two field lists give one key.
-void replyAppendKeyField(std::string& key, std::string_view field) {
+void weiboReplyAppendKeyField(std::string& key, std::string_view field) {
     key += std::to_string(field.size());
     key += ':';
     key += field;
@@ -60,7 +65,7 @@ void WeiboReplyData::QV_getDataFromDict(const nlohmann::json& dict) {
         return;
     }
     userId = ZPIdText(ZPEntry(dict, "userId"));
-    userNickName = replyTextIn(dict, "nickname");
+    userNickName = weiboReplyTextIn(dict, "nickname");
     createTime = ZPDate(ZPEntry(dict, "time")).value_or(0);
     switch (type) {
     case kTypePraise: replyId = ZPIdText(ZPEntry(dict, "praiseId")); break;
@@ -73,11 +78,11 @@ void WeiboReplyData::QV_getDataFromDict(const nlohmann::json& dict) {
         body = localized("ZPLiveVC_Give") + giftName.value_or(std::string());
         break;
     default:
-        body = replyTextIn(dict, "body");
+        body = weiboReplyTextIn(dict, "body");
         replyId = ZPIdText(ZPEntry(dict, "commentId"));
         toUserId = ZPIdText(ZPEntry(dict, "toUserId"));
-        toBody = replyTextIn(dict, "toBody");
-        toNickName = replyTextIn(dict, "toNickname");
+        toBody = weiboReplyTextIn(dict, "toBody");
+        toNickName = weiboReplyTextIn(dict, "toNickname");
         break;
     }
     setMatch();
@@ -99,21 +104,13 @@ std::string WeiboReplyData::layoutCacheKey() const {
     // equal comments of one second show different names.
     std::string key = fmt::format("{}+{:f}+type:{}", body.value_or(std::string()), createTime, type);
     for (const auto* field : {&userId, &userNickName, &toUserId, &toNickName})
-        replyAppendKeyField(key, field->value_or(std::string()));
-    if (toNickName) replyAppendKeyField(key, localized("ZP_Reply"));
+        weiboReplyAppendKeyField(key, field->value_or(std::string()));
+    if (toNickName) weiboReplyAppendKeyField(key, localized("ZP_Reply"));
     // The short-video comments' own font and colour.
-    if (font) replyAppendKeyField(key, fmt::format("{}/{}", font->family(), font->pointSize()));
-    if (textColor) replyAppendKeyField(key, std::to_string(textColor->argb32()));
+    if (font) weiboReplyAppendKeyField(key, fmt::format("{}/{}", font->family(), font->pointSize()));
+    if (textColor) weiboReplyAppendKeyField(key, std::to_string(textColor->argb32()));
     return key;
 }
-
-namespace {
-
-platform::Font replyLayoutFont(const std::optional<platform::Font>& font) {
-    return font.value_or(platform::Font::systemFont(14));
-}
-
-} // namespace
 
 void WeiboReplyData::setMatch(std::shared_ptr<MatchParser> parser) { match = parser; }
 
@@ -123,7 +120,6 @@ std::shared_ptr<MatchParser> WeiboReplyData::getMatch() {
         return parser;
     }
     if (auto hit = shareCacheForReply().objectForKey(layoutCacheKey())) {
-        if (!title) buildTitle();
         attachLayout(hit);
         return hit;
     }
@@ -135,11 +131,9 @@ void WeiboReplyData::setMatch() {
         attachLayout(parser);
         return;
     }
-    // The key holds everything the title is made of, so a hit only needs
-    // the title built beside it: equal reactions of a new page are laid out
-    // once.
+    // The key holds everything the title is made of: equal reactions of a
+    // new page are laid out once.
     if (auto hit = shareCacheForReply().objectForKey(layoutCacheKey())) {
-        if (!title) buildTitle();
         attachLayout(hit);
         return;
     }
@@ -152,14 +146,13 @@ std::shared_ptr<MatchParser> WeiboReplyData::getMatchData(
     if (!match.expired() || weakSelf.expired()) return getMatch();
     const std::string key = layoutCacheKey();
     if (auto hit = shareCacheForReply().objectForKey(key)) {
-        if (!title) buildTitle();
         attachLayout(hit);
         return hit;
     }
     buildTitle();
-    ReplyLayoutInput input{layoutText(), *title, replyLayoutFont(font), textColor, layoutWidth()};
+    WeiboReplyLayoutInput input{layoutText(), *title, weiboReplyLayoutFont(font), textColor, layoutWidth()};
     weiboBuildLayoutOffLoop<WeiboReplyData>(
-        weakSelf, [input = std::move(input)] { return replyBuildParser(input); }, shareCacheForReply(), key,
+        weakSelf, [input = std::move(input)] { return weiboReplyBuildParser(input); }, shareCacheForReply(), key,
         &WeiboReplyData::attachLayout, std::move(completion), std::move(data));
     return nullptr;
 }
@@ -172,7 +165,7 @@ std::shared_ptr<MatchParser> WeiboReplyData::createMatchType1() {
 std::shared_ptr<MatchParser> WeiboReplyData::createMatch(float width) {
     if (!match.expired()) return nullptr;
     if (!title) buildTitle();
-    auto parser = replyBuildParser({layoutText(), *title, replyLayoutFont(font), textColor, width});
+    auto parser = weiboReplyBuildParser({layoutText(), *title, weiboReplyLayoutFont(font), textColor, width});
     attachLayout(parser);
     return parser;
 }
@@ -187,7 +180,7 @@ void WeiboReplyData::buildTitle() {
     std::string prefix = userNickName.value_or(std::string());
     if (toNickName) prefix += localized("ZP_Reply") + *toNickName;
     platform::TextAttributes attributes;
-    attributes.font = replyLayoutFont(font);
+    attributes.font = weiboReplyLayoutFont(font);
     attributes.foregroundColor = textColor.value_or(platform::Color::rgba(87 / 255.0, 107 / 255.0, 149 / 255.0));
     title = platform::AttributedString(std::move(prefix), attributes);
 }
@@ -200,6 +193,8 @@ std::string WeiboReplyData::layoutText() const {
 float WeiboReplyData::layoutWidth() { return static_cast<float>(platform::Screen::width()) - kTextInset; }
 
 void WeiboReplyData::attachLayout(const std::shared_ptr<MatchParser>& parser) {
+    // A layout found under the key needs only the title beside it.
+    if (!title) buildTitle();
     match = parser;
     if (auto self = weak_from_this(); !self.expired()) parser->data = self;
     // However the layout was found, the record is as high as it plus its

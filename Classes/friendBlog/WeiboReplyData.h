@@ -91,7 +91,7 @@ private:
     std::string layoutText() const;
     static float layoutWidth();
     // Keeps the parser weakly, makes the record its owner and takes its
-    // height plus addHeight.
+    // height plus addHeight; builds the title when there is none yet.
     void attachLayout(const std::shared_ptr<MatchParser>& parser);
     // A new layout (createMatchType1) stored under the record's key.
     std::shared_ptr<MatchParser> buildAndStoreLayout();

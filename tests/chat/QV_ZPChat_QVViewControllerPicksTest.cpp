@@ -29,6 +29,15 @@
 
 namespace {
 
+// A favourite's media item with the fields the chat reads.
+ObjUrlData picksMediaItem(std::string url, std::string name = {}, double timeLen = 0) {
+    ObjUrlData item;
+    item.url = std::move(url);
+    item.name = std::move(name);
+    item.timeLen = timeLen;
+    return item;
+}
+
 // A 1 x 1 GIF.
 const std::string kPicksGif = std::string(
     "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
@@ -239,7 +248,7 @@ TEST_F(ChatPicksTest, AFavouriteFileIsCopiedByTheServerFirstAndFavouritePictures
     ASSERT_TRUE(platform::FileSystem::writeAtomically(devFolder + "/uploads/" + stored, "my notes"));
     auto favourite = std::make_shared<WeiboData>();
     favourite->type = WeiboData::kTypeFile;
-    favourite->files = {{.url = dev->baseUrl() + stored, .name = "notes.txt"}};
+    favourite->files = {picksMediaItem(dev->baseUrl() + stored, "notes.txt")};
 
     chat->onCollection();
     auto list = std::dynamic_pointer_cast<QV_Collect_QVViewController>(navigation->topViewController());
@@ -264,7 +273,7 @@ TEST_F(ChatPicksTest, AFavouriteFileIsCopiedByTheServerFirstAndFavouritePictures
     ASSERT_TRUE(platform::FileSystem::writeAtomically(devFolder + "/uploads/" + voiceStored, "#!AMR\n"));
     auto voice = std::make_shared<WeiboData>();
     voice->type = WeiboData::kTypeVoice;
-    voice->audios = {{.url = dev->baseUrl() + voiceStored, .timeLen = 7}};
+    voice->audios = {picksMediaItem(dev->baseUrl() + voiceStored, {}, 7)};
     chat->collectVC(*list, voice);
     ASSERT_TRUE(runUntil([&] { return chat->array.size() == 2; }));
     EXPECT_EQ(chat->array[1]->type, Msg::kTypeVoice);
@@ -272,7 +281,7 @@ TEST_F(ChatPicksTest, AFavouriteFileIsCopiedByTheServerFirstAndFavouritePictures
     EXPECT_NE(chat->array[1]->content, dev->baseUrl() + voiceStored);
     auto video = std::make_shared<WeiboData>();
     video->type = WeiboData::kTypeVideo;
-    video->videos = {{.url = dev->baseUrl() + voiceStored}};
+    video->videos = {picksMediaItem(dev->baseUrl() + voiceStored)};
     chat->collectVC(*list, video);
     ASSERT_TRUE(runUntil([&] { return chat->array.size() == 3; }));
     EXPECT_EQ(chat->array[2]->type, Msg::kTypeVideo);
@@ -282,7 +291,7 @@ TEST_F(ChatPicksTest, AFavouriteFileIsCopiedByTheServerFirstAndFavouritePictures
     // Four pictures go out as they are stored: no copy.
     auto pictures = std::make_shared<WeiboData>();
     pictures->type = WeiboData::kTypeImages;
-    for (int i = 0; i < 4; ++i) pictures->larges.push_back({.url = "http://files.test/p" + std::to_string(i) + ".jpg"});
+    for (int i = 0; i < 4; ++i) pictures->larges.push_back(picksMediaItem("http://files.test/p" + std::to_string(i) + ".jpg"));
     chat->collectVC(*list, pictures);
     ASSERT_EQ(chat->array.size(), 7u);
     for (int i = 0; i < 4; ++i) {

@@ -418,6 +418,8 @@ TEST_F(FeedRecordsTest, RecordsOfOnePostShareALayoutAndGetAFreshOneAfterAPurge) 
     EXPECT_EQ(userFeed->match.lock(), shared);
     EXPECT_EQ(shared->data.lock(), userFeed);
     EXPECT_EQ(WeiboData::shareCacheForWeibo().count(), 1u);
+    EXPECT_EQ(WeiboData::shareCacheForWeibo().totalCostLimit(), 104857u);
+    EXPECT_EQ(WeiboReplyData::shareCacheForReply().totalCostLimit(), 314572u);
     // Links are found; the mention is never coloured.
     ASSERT_EQ(shared->links().size(), 1u);
     const float height = feed->height, limited = feed->heightOflimit, mini = feed->miniWidth;
@@ -470,6 +472,20 @@ TEST_F(FeedRecordsTest, SameTextCommentsOfTwoAuthorsKeepTheirNames) {
     ASSERT_TRUE(again->replys[0]->title);
     EXPECT_EQ(again->replys[0]->title->string(), "Ann");
     EXPECT_EQ(WeiboReplyData::shareCacheForReply().count(), 3u);
+
+    // The short-video comments' own font and colour are layouts of their own.
+    auto styled = std::make_shared<WeiboReplyData>(*post->replys[0]);
+    styled->match.reset();
+    styled->title.reset();
+    styled->font = platform::Font::systemFont(16);
+    styled->textColor = platform::Color::whiteColor();
+    styled->setMatch();
+    auto own = styled->match.lock();
+    ASSERT_TRUE(own);
+    EXPECT_NE(own, first);
+    EXPECT_EQ(own->font.pointSize(), 16);
+    EXPECT_EQ(own->textColor, platform::Color::whiteColor());
+    EXPECT_EQ(styled->title->attributesAt(0).foregroundColor, platform::Color::whiteColor());
 }
 
 TEST_F(FeedRecordsTest, AddedHeightCountsHoweverTheLayoutIsFound) {
@@ -563,4 +579,31 @@ TEST_F(FeedRecordsTest, UpdatingAMatchReparsesWithTheLinkHandler) {
         EXPECT_EQ(links, 1) << before;
         EXPECT_EQ(parser->attrString.string(), before);
     }
+}
+
+TEST_F(FeedRecordsTest, OffLoopLayoutsNeedARecordToHandThemTo) {
+    int calls = 0;
+    auto count = [&](std::shared_ptr<MatchParser>, std::any) { ++calls; };
+
+    // A record no shared pointer holds cannot be called back: it lays out
+    // at once.
+    WeiboData onStack;
+    onStack.content = "hello";
+    auto parser = onStack.getMatchData(count, std::any());
+    ASSERT_TRUE(parser);
+    EXPECT_GT(onStack.height, 0);
+
+    // A record gone before the main loop's turn: the layout is cached, the
+    // handler not called.
+    auto post = parsedPost(postObject({{"type", 1}, {"text", "gone soon"}}));
+    const std::string key = post->layoutCacheKey();
+    EXPECT_EQ(post->getMatchData(count, std::any()), nullptr);
+    post.reset();
+    // A task posted after the worker's result runs after it.
+    platform::WorkerPool::shared().waitIdle();
+    bool turned = false;
+    platform::RunLoop::main().post([&] { turned = true; });
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return turned; }, 5));
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(WeiboData::shareCacheForWeibo().objectForKey(key));
 }
