@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* kHBCoreLabelCopyKey = "ZP_Copy";
-
 // The face pictures lie in the resources folder itself, one "<key>.png"
 // per face, drawn for 16 points at scale 3. Decoded once per name; a
 // missing one stays missing. Main thread only.
@@ -258,7 +256,7 @@ void QV_HBCoreLabel::longPressAction(platform::GestureRecognizer& recognizer) {
         setBackgroundColor(platform::Color::clearColor());
         return;
     }
-    actionVC = QV_ZPActionSheet_QVVC::initWithImages({}, {localized(kHBCoreLabelCopyKey)});
+    actionVC = QV_ZPActionSheet_QVVC::initWithImages({}, {localized("ZP_Copy")});
     actionVC->delegate = std::dynamic_pointer_cast<QV_HBCoreLabel>(shared_from_this());
     host->addSubview(actionVC->view());
 }

@@ -848,9 +848,11 @@ void MatchParser::buildFrames() {
         if (slot.empty()) continue;
         const Rect& r = slot.front();
         const double midY = r.y() + r.height() / 2;
-        auto on = std::find_if(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(fit),
-                               [midY](const Rect& l) { return midY >= l.y() && midY <= l.maxY(); });
-        if (on == lines.begin() + static_cast<std::ptrdiff_t>(fit)) continue;
+        // Lines run down the box: the first whose foot is not above the
+        // slot's middle holds it.
+        const auto end = lines.begin() + static_cast<std::ptrdiff_t>(fit);
+        auto on = std::lower_bound(lines.begin(), end, midY, [](const Rect& l, double y) { return l.maxY() < y; });
+        if (on == end || midY < on->y()) continue;
         i.line = static_cast<int32_t>(on - lines.begin());
         i.rect = Rect(r.x() + (r.width() - side) / 2, r.y() + (r.height() - side) / 2, side, side);
     }

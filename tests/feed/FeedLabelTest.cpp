@@ -11,6 +11,7 @@
 #include "PixelProbe.h"
 #include "QV_HBCoreLabel.h"
 #include "ReplyCell.h"
+#include "WeiboData.h"
 #include "TapGestureRecognizer.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,16 @@ protected:
     // recogniser of its own, as a table row would have.
     std::shared_ptr<QV_HBCoreLabel> show(const std::string& text, int32_t limitLines = 0) {
         record = FeedLabelRecord::make(text, 300, limitLines);
+        return showParser(record->parser);
+    }
+    std::shared_ptr<QV_HBCoreLabel> showParser(const std::shared_ptr<MatchParser>& parser) {
         container = add(std::make_shared<platform::View>(Rect(0, 0, 375, 300)));
         rowTap = std::make_shared<platform::TapGestureRecognizer>();
         container->addGestureRecognizer(rowTap);
-        auto label = std::make_shared<QV_HBCoreLabel>(Rect(0, 0, 300, record->parser->height));
-        label->setFont(record->parser->font);
+        auto label = std::make_shared<QV_HBCoreLabel>(Rect(0, 0, parser->width, parser->height));
+        label->setFont(parser->font);
         label->setUserInteractionEnabled(true);
-        label->setQv_match(record->parser);
+        label->setQv_match(parser);
         label->qv_delegate = links;
         container->addSubview(label);
         driver->layout();
@@ -135,6 +139,29 @@ TEST_F(FeedLabelTest, AReleasedLinkIsToldAndACancelledOneIsNot) {
         EXPECT_EQ(links->phones, c.phones);
         EXPECT_TRUE(links->mobiles.empty());
     }
+}
+
+// With a post record as the matcher's owner, as the post cell shows it.
+TEST_F(FeedLabelTest, APostsLinksAreRestyledThroughThePostAndTold) {
+    auto post = std::make_shared<WeiboData>();
+    post->content = "feed label test: http://example.com/post or 13812345678";
+    auto parser = post->getMatch();
+    ASSERT_TRUE(parser);
+    auto label = showParser(parser);
+    ASSERT_EQ(parser->links().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const MatchParserLink link = parser->links()[i];
+        const Rect r = link.rects.at(0);
+        HeldFinger finger(*window, {r.x() + r.width() / 2, r.y() + r.height() / 2});
+        ASSERT_TRUE(label->isTouchingLink());
+        auto pressed = parser->attrString.attributesAt(link.range.location).underline;
+        EXPECT_TRUE(pressed && *pressed == platform::UnderlineStyle::Single);
+        finger.lift();
+        EXPECT_FALSE(parser->attrString.attributesAt(link.range.location).underline.has_value());
+    }
+    EXPECT_EQ(links->urls, std::vector<std::string>{"http://example.com/post"});
+    EXPECT_EQ(links->phones, std::vector<std::string>{"13812345678"});
 }
 
 TEST_F(FeedLabelTest, ANewTextWhilePressedEndsThePressWithoutALink) {
