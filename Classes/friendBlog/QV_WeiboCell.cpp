@@ -556,6 +556,17 @@ void QV_WeiboCell::refresh() {
     table->endUpdates();
 }
 
+void QV_WeiboCell::layoutSubviews() {
+    platform::TableViewCell::layoutSubviews();
+    if (!qv_tableReply || !suSeparateLine) return;
+    qv_tableReply->layoutIfNeeded();
+    const double contentHeight = qv_tableReply->contentSize().height;
+    if (contentHeight == 0) return;
+    Rect line = suSeparateLine->frame();
+    line.size.height = contentHeight;
+    suSeparateLine->setFrame(line);
+}
+
 float QV_WeiboCell::getHeightByContent(const WeiboData& post) {
     using namespace weibocell;
     float T = post.height;
