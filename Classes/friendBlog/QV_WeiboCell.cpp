@@ -289,7 +289,8 @@ void QV_WeiboCell::setWeibo(const std::shared_ptr<WeiboData>& post) {
     if (!title) init();
     const double W = weiboCellScreenWidth();
     WeiboData& P = *post;
-    // 1.
+    // 1. A voice of the post shown before stops with it.
+    if (weibo_ != post && qv_audioPlayer) qv_audioPlayer->qv_stop();
     P.willDisplay = true;
     weibo_ = post;
     prepare();
