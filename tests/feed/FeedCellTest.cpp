@@ -5,6 +5,7 @@
 
 #include "FeedCellTestSupport.h"
 
+#include "MatchParser.h"
 #include "NotificationCenter.h"
 #include "QV_WeiboCellNotifications.h"
 #include "QV_SkinManage.h"
@@ -346,6 +347,34 @@ TEST_F(FeedCellTest, TheExpandLinkTogglesTheTextAndReloadsTheRow) {
     }
     EXPECT_EQ(rows->configured, 4) << "each tap reloads the row";
     table->removeFromSuperview();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FeedCellTest, ALayoutBuiltOffTheLoopReachesTheLabelOfTheRowStillShowingItsPost) {
+    struct Case {
+        const char* name;
+        bool anotherPostMeanwhile;
+    };
+    for (const Case& c : {Case{"still shown", false}, Case{"another post meanwhile", true}}) {
+        SCOPED_TRACE(c.name);
+        auto fresh = makePost(WeiboData::kTypeText);
+        fresh->content = std::string("A text no layout was built for yet: ") + c.name;
+        auto cell = std::make_shared<QV_WeiboCell>();
+        cell->init();
+        cell->setWeibo(fresh);
+        EXPECT_FALSE(cell->content->qv_match());
+        auto other = makePost(WeiboData::kTypeText);
+        other->content = std::string("The other post, laid out before: ") + c.name;
+        other->setMatch();
+        if (c.anotherPostMeanwhile) cell->setWeibo(other);
+        platform::WorkerPool::shared().waitIdle();
+        driver->settle();
+        ASSERT_TRUE(cell->content->qv_match());
+        EXPECT_EQ(cell->content->qv_match()->source(), c.anotherPostMeanwhile ? other->content : fresh->content);
+    }
 }
 
 } // namespace
