@@ -378,3 +378,34 @@ TEST_F(FeedCellTest, ALayoutBuiltOffTheLoopReachesTheLabelOfTheRowStillShowingIt
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FeedCellTest, ATapOnALinkOfTheTextPostsItsNotification) {
+    struct Case {
+        const char* text;
+        const char* link;
+        bool web;
+    };
+    for (const Case& c : {Case{"see http://example.com/a now", "http://example.com/a", true},
+                          Case{"call 13812345678 now", "13812345678", false}}) {
+        SCOPED_TRACE(c.text);
+        NotificationRecorder<std::string> urls(zpfeedcell::kCellTouchUrlNotification);
+        NotificationRecorder<std::string> phones(zpfeedcell::kCellTouchPhoneNotification);
+        auto p = makePost(WeiboData::kTypeText);
+        p->content = c.text;
+        p->setMatch();
+        auto cell = show(p);
+        const auto match = cell->content->qv_match();
+        ASSERT_TRUE(match);
+        ASSERT_EQ(match->links().size(), 1u);
+        EXPECT_EQ(match->links().front().string, c.link);
+        const platform::Rect r = match->links().front().rects.at(0);
+        const platform::Rect label = cell->content->frameInWindow();
+        driver->tapAt({label.x() + r.midX(), label.y() + r.midY()});
+        EXPECT_EQ(urls.objects, c.web ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+        EXPECT_EQ(phones.objects, c.web ? std::vector<std::string>{} : std::vector<std::string>{c.link});
+    }
+}
+
+} // namespace
