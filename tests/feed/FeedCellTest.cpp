@@ -360,8 +360,10 @@ TEST_F(FeedCellTest, ALayoutBuiltOffTheLoopReachesTheLabelOfTheRowStillShowingIt
     };
     for (const Case& c : {Case{"still shown", false}, Case{"another post meanwhile", true}}) {
         SCOPED_TRACE(c.name);
+        // A text of its own each run: the layouts' cache outlives a test.
+        static int run = 0;
         auto fresh = makePost(WeiboData::kTypeText);
-        fresh->content = std::string("A text no layout was built for yet: ") + c.name;
+        fresh->content = std::string("A text no layout was built for yet: ") + c.name + " " + std::to_string(++run);
         auto cell = std::make_shared<QV_WeiboCell>();
         cell->init();
         cell->setWeibo(fresh);
