@@ -188,19 +188,19 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
     const std::string& myName = QV_ZPUserObject::sharedUserInstance()->userNickname;
     std::optional<std::string> rewritten;
     const bool answersNobody = !comment.toNickName || comment.toNickName->empty();
-    // The reply word as the titles are built in Chinese.
-    if (layoutText.find("回复") != std::string::npos) {
+    const std::string reply = weibocell::kChineseReplyWord;
+    if (layoutText.find(reply) != std::string::npos) {
         const bool mine = comment.userId && *comment.userId == me;
         const bool toMe = comment.toUserId && *comment.toUserId == me;
         if (mine) {
-            rewritten = myName + "回复" + displayName(comment.toUserId, comment.toNickName);
+            rewritten = myName + reply + displayName(comment.toUserId, comment.toNickName);
         } else if (toMe) {
-            rewritten = displayName(comment.userId, comment.userNickName) + "回复" + myName;
+            rewritten = displayName(comment.userId, comment.userNickName) + reply + myName;
         } else if (weibo_) {
             const auto from = comment.userId ? weibo_->friendOf(*comment.userId) : std::nullopt;
             const auto to = comment.toUserId ? weibo_->friendOf(*comment.toUserId) : std::nullopt;
             if ((from && weiboCellHasRemark(from->remarkName)) || (to && weiboCellHasRemark(to->remarkName)))
-                rewritten = displayName(comment.userId, comment.userNickName) + "回复" +
+                rewritten = displayName(comment.userId, comment.userNickName) + reply +
                             displayName(comment.toUserId, comment.toNickName);
         }
     } else if (answersNobody && weibo_ && comment.userId && *comment.userId != me) {

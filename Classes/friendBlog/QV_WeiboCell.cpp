@@ -289,7 +289,8 @@ void QV_WeiboCell::setWeibo(const std::shared_ptr<WeiboData>& post) {
     if (!title) init();
     const double W = weiboCellScreenWidth();
     WeiboData& P = *post;
-    // 1.
+    // 1. A voice of the post shown before stops with it.
+    if (weibo_ != post && qv_audioPlayer) qv_audioPlayer->qv_stop();
     P.willDisplay = true;
     weibo_ = post;
     prepare();
@@ -554,6 +555,17 @@ void QV_WeiboCell::refresh() {
     table->beginUpdates();
     table->reloadRows({row});
     table->endUpdates();
+}
+
+void QV_WeiboCell::layoutSubviews() {
+    platform::TableViewCell::layoutSubviews();
+    if (!qv_tableReply || !suSeparateLine) return;
+    qv_tableReply->layoutIfNeeded();
+    const double contentHeight = qv_tableReply->contentSize().height;
+    if (contentHeight == 0) return;
+    Rect line = suSeparateLine->frame();
+    line.size.height = contentHeight;
+    suSeparateLine->setFrame(line);
 }
 
 float QV_WeiboCell::getHeightByContent(const WeiboData& post) {

@@ -80,6 +80,9 @@ public:
     void setIsCollect(bool collect);
     // Reloads the row in the host's table.
     void refresh();
+    // The comment area's vertical line takes the comment table's content
+    // height whenever that is not 0.
+    void layoutSubviews() override;
 
     // The row height the post needs (without the host's separator gap).
     static float getHeightByContent(const WeiboData& post);

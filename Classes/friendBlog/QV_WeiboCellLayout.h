@@ -28,6 +28,9 @@ inline constexpr int kCommentRowGap = 4;
 inline constexpr const char* kSystemAccount = "10000";
 // The profile screen's "from" type for a person found in the feed.
 inline constexpr int kProfileFromFeed = 6;
+// The reply word of the Chinese reply titles ("ZP_Reply" in Chinese): a
+// title holding it is rewritten with remark names, written the same way.
+inline constexpr const char* kChineseReplyWord = "回复";
 
 inline const platform::Color kNameColor = platform::Color::rgba(87 / 255.0, 107 / 255.0, 149 / 255.0);
 inline const platform::Color kTextColor = platform::Color::rgba(58 / 255.0, 64 / 255.0, 76 / 255.0);

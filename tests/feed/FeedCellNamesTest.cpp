@@ -137,7 +137,9 @@ TEST_F(FeedCellNamesTest, TheLikesLineNamesTwentyAndItsNamesOpenProfilesOnOwnPos
         driver->wait(0.5);
         auto profile = std::dynamic_pointer_cast<QV_ZPUserInfo_QVVC>(navigation->topViewController());
         EXPECT_EQ(static_cast<bool>(profile), c.opens);
-        if (profile) EXPECT_EQ(profile->qv_userId, "20000");
+        if (profile) {
+            EXPECT_EQ(profile->qv_userId, "20000");
+        }
     }
 }
 

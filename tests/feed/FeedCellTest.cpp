@@ -5,8 +5,10 @@
 
 #include "FeedCellTestSupport.h"
 
+#include "MatchParser.h"
 #include "NotificationCenter.h"
 #include "QV_WeiboCellNotifications.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPUserInfo_QVVC.h"
 
 #include <gtest/gtest.h>
@@ -146,7 +148,9 @@ TEST_F(FeedCellTest, TheLinkCardIsSeventyAndTheFileCardAHundredPointsHigh) {
         EXPECT_DOUBLE_EQ(cell->shareView->frame().height(), c.share);
         EXPECT_EQ(cell->shareView->isHidden(), c.share == 0);
         EXPECT_EQ(cell->fileView->isHidden(), c.file == 0);
-        if (c.share > 0) EXPECT_EQ(cell->shareTitle->text(), "A page");
+        if (c.share > 0) {
+            EXPECT_EQ(cell->shareTitle->text(), "A page");
+        }
         // The cards lie between the media and the action row.
         EXPECT_DOUBLE_EQ(cell->qv_replyContent->frame().y(), cell->qv_imageContent->frame().maxY() + 5 + c.file + c.share);
     }
@@ -237,6 +241,173 @@ TEST_F(FeedCellTest, LinksAndNumbersOfTheTextArePostedAsNotifications) {
     cell->coreLabelPhoneClick(*cell->content, "0755-1234567");
     EXPECT_EQ(urls.objects, (std::vector<std::string>{"http://h.example/a"}));
     EXPECT_EQ(phones.objects, (std::vector<std::string>{"0755-1234567"}));
+}
+
+} // namespace
+
+namespace {
+
+// What the row hands its delegate.
+struct FeedCellDelegateRecorder : QV_WeiboCellDelegate {
+    std::vector<std::pair<std::string, std::string>> shared;
+    std::vector<int> videos;
+    void QV_WeiboCellShareUrlActionWithUrl(QV_WeiboCell&, const std::string& url, const std::string& title) override {
+        shared.emplace_back(url, title);
+    }
+    void QV_WeiboCellClickVideoWithIndex(QV_WeiboCell&, int index) override { videos.push_back(index); }
+};
+
+// A table of one row holding the post's row, as the feed screen's.
+struct FeedCellOneRowTable : platform::TableViewDataSource, platform::TableViewDelegate {
+    std::shared_ptr<QV_WeiboCell> cell;
+    std::shared_ptr<WeiboData> post;
+    int configured = 0;
+    int numberOfRows(platform::TableView&, int) override { return 1; }
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView&, const platform::IndexPath&) override {
+        ++configured;
+        cell->setWeibo(post);
+        cell->setupData();
+        return cell;
+    }
+    double heightForRow(platform::TableView&, const platform::IndexPath&) override {
+        return QV_WeiboCell::getHeightByContent(*post);
+    }
+};
+
+TEST_F(FeedCellTest, TheLinkCardAndThePlayButtonGoToTheDelegate) {
+    auto recorder = std::make_shared<FeedCellDelegateRecorder>();
+    auto link = makePost(WeiboData::kTypeLink);
+    link->sdkUrl = "http://h.example/page";
+    link->sdkTitle = "A page";
+    auto cell = show(link, 20, 7);
+    cell->delegate = recorder;
+    ASSERT_TRUE(driver->tap(*cell->shareView));
+    EXPECT_EQ(recorder->shared, (std::vector<std::pair<std::string, std::string>>{{"http://h.example/page", "A page"}}));
+    cell->showTheVideo();
+    EXPECT_EQ(recorder->videos, (std::vector<int>{7}));
+}
+
+TEST_F(FeedCellTest, VideoCoversAndFirstFramesLoadOnlyFromWebAddresses) {
+    ScopedDesktopImageLoader loader;
+    auto p = makePost(WeiboData::kTypeVideo);
+    ObjUrlData cover;
+    cover.url = "file:///etc/hosts";
+    cover.mime = "image/pic";
+    p->larges = {cover};
+    ObjUrlData video;
+    video.url = "/tmp/not-a-web-video.mp4";
+    p->videos = {video};
+    p->imageHeight = 120;
+    auto cell = show(p);
+    settle(0.5);
+    ASSERT_TRUE(cell->qv_imagePlayer);
+    EXPECT_EQ(cell->qv_imagePlayer->image(), QV_SkinManage::imageNamed("avatar_normal"));
+    EXPECT_TRUE(cell->qv_imagePlayer->subviews().empty()) << "no play button without a loaded cover";
+}
+
+TEST_F(FeedCellTest, TheExpandLinkTogglesTheTextAndReloadsTheRow) {
+    auto p = makePost(WeiboData::kTypeText);
+    p->content.clear();
+    for (int i = 1; i <= 12; ++i) p->content += "Line " + std::to_string(i) + " of a long post, long enough to fold. ";
+    // Laid out before it shows, as the feed screen prepares a page.
+    p->setMatch();
+    auto rows = std::make_shared<FeedCellOneRowTable>();
+    rows->post = p;
+    rows->cell = std::make_shared<QV_WeiboCell>();
+    rows->cell->init();
+    rows->cell->controller = host;
+    auto table = std::make_shared<platform::TableView>(platform::Rect(0, 20, 375, 700));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    rows->cell->qv_tableViewP = table;
+    window->addSubview(table);
+    driver->layout();
+    ASSERT_EQ(rows->configured, 1);
+    ASSERT_TRUE(p->shouldExtend);
+    ASSERT_LT(p->heightOflimit, p->height);
+
+    struct Step {
+        bool limited;
+        const char* title;
+    };
+    for (const Step& s : {Step{true, "Quvo_WeiboCell_AllText"}, Step{false, "Quvo_WeiboCell_Stop"},
+                          Step{true, "Quvo_WeiboCell_AllText"}}) {
+        SCOPED_TRACE(s.title);
+        EXPECT_EQ(p->linesLimit, s.limited);
+        const float text = s.limited ? p->heightOflimit : p->height;
+        EXPECT_DOUBLE_EQ(rows->cell->content->frame().height(), text);
+        EXPECT_FLOAT_EQ(QV_WeiboCell::getHeightByContent(*p), text + 25 + 80);
+        auto link = std::dynamic_pointer_cast<platform::Button>(
+            rows->cell->contentView()->viewWithTag(QV_WeiboCell::kExpandLinkTag));
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->title(), localized(s.title));
+        EXPECT_DOUBLE_EQ(link->frame().y(), rows->cell->content->frame().maxY() + 6);
+        ASSERT_TRUE(driver->tap(*link));
+        driver->layout();
+    }
+    EXPECT_EQ(rows->configured, 4) << "each tap reloads the row";
+    table->removeFromSuperview();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FeedCellTest, ALayoutBuiltOffTheLoopReachesTheLabelOfTheRowStillShowingItsPost) {
+    struct Case {
+        const char* name;
+        bool anotherPostMeanwhile;
+    };
+    for (const Case& c : {Case{"still shown", false}, Case{"another post meanwhile", true}}) {
+        SCOPED_TRACE(c.name);
+        // A text of its own each run: the layouts' cache outlives a test.
+        static int run = 0;
+        auto fresh = makePost(WeiboData::kTypeText);
+        fresh->content = std::string("A text no layout was built for yet: ") + c.name + " " + std::to_string(++run);
+        auto cell = std::make_shared<QV_WeiboCell>();
+        cell->init();
+        cell->setWeibo(fresh);
+        EXPECT_FALSE(cell->content->qv_match());
+        auto other = makePost(WeiboData::kTypeText);
+        other->content = std::string("The other post, laid out before: ") + c.name;
+        other->setMatch();
+        if (c.anotherPostMeanwhile) cell->setWeibo(other);
+        platform::WorkerPool::shared().waitIdle();
+        driver->settle();
+        ASSERT_TRUE(cell->content->qv_match());
+        EXPECT_EQ(cell->content->qv_match()->source(), c.anotherPostMeanwhile ? other->content : fresh->content);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FeedCellTest, ATapOnALinkOfTheTextPostsItsNotification) {
+    struct Case {
+        const char* text;
+        const char* link;
+        bool web;
+    };
+    for (const Case& c : {Case{"see http://example.com/a now", "http://example.com/a", true},
+                          Case{"call 13812345678 now", "13812345678", false}}) {
+        SCOPED_TRACE(c.text);
+        NotificationRecorder<std::string> urls(zpfeedcell::kCellTouchUrlNotification);
+        NotificationRecorder<std::string> phones(zpfeedcell::kCellTouchPhoneNotification);
+        auto p = makePost(WeiboData::kTypeText);
+        p->content = c.text;
+        p->setMatch();
+        auto cell = show(p);
+        const auto match = cell->content->qv_match();
+        ASSERT_TRUE(match);
+        ASSERT_EQ(match->links().size(), 1u);
+        EXPECT_EQ(match->links().front().string, c.link);
+        const platform::Rect r = match->links().front().rects.at(0);
+        const platform::Rect label = cell->content->frameInWindow();
+        driver->tapAt({label.x() + r.midX(), label.y() + r.midY()});
+        EXPECT_EQ(urls.objects, c.web ? std::vector<std::string>{c.link} : std::vector<std::string>{});
+        EXPECT_EQ(phones.objects, c.web ? std::vector<std::string>{} : std::vector<std::string>{c.link});
+    }
 }
 
 } // namespace

@@ -39,6 +39,8 @@ ALLOWED = {
         "the result the sharing app reads back from the return link",
     ("Classes/networkRequest/ZPServer.cpp", "授权认证失败"): "the server's error message, compared with",
     ("Classes/networkRequest/ZPServer+Avatar.cpp", "积分机器人"): "the name of a built-in picture",
+    ("Classes/friendBlog/QV_WeiboCellLayout.h", "回复"):
+        "the reply word the Chinese reply titles are built with, looked for and kept by the remark rewrite",
     ("Classes/screenBase/Photo.cpp", "小"): "a stored image-size setting, compared with",
     ("Classes/screenBase/Photo.cpp", "中"): "a stored image-size setting, compared with",
     ("Classes/screenBase/Photo.cpp", "大"): "a stored image-size setting, compared with",
