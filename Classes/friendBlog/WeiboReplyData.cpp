@@ -82,7 +82,9 @@ void WeiboReplyData::QV_getDataFromDict(const nlohmann::json& dict) {
         replyId = ZPIdText(ZPEntry(dict, "commentId"));
         toUserId = ZPIdText(ZPEntry(dict, "toUserId"));
         toBody = weiboReplyTextIn(dict, "toBody");
+        // A plain comment comes with an empty "toNickname": it answers no one.
         toNickName = weiboReplyTextIn(dict, "toNickname");
+        if (toNickName && toNickName->empty()) toNickName.reset();
         break;
     }
     setMatch();
@@ -105,7 +107,7 @@ std::string WeiboReplyData::layoutCacheKey() const {
     std::string key = fmt::format("{}+{:f}+type:{}", body.value_or(std::string()), createTime, type);
     for (const auto* field : {&userId, &userNickName, &toUserId, &toNickName})
         weiboReplyAppendKeyField(key, field->value_or(std::string()));
-    if (toNickName) weiboReplyAppendKeyField(key, localized("ZP_Reply"));
+    if (toNickName && !toNickName->empty()) weiboReplyAppendKeyField(key, localized("ZP_Reply"));
     // The short-video comments' own font and colour.
     if (font) weiboReplyAppendKeyField(key, fmt::format("{}/{}", font->family(), font->pointSize()));
     if (textColor) weiboReplyAppendKeyField(key, std::to_string(textColor->argb32()));
@@ -178,7 +180,7 @@ void WeiboReplyData::updateMatch(const MatchParserLinkCallBack& link) {
 
 void WeiboReplyData::buildTitle() {
     std::string prefix = userNickName.value_or(std::string());
-    if (toNickName) prefix += localized("ZP_Reply") + *toNickName;
+    if (toNickName && !toNickName->empty()) prefix += localized("ZP_Reply") + *toNickName;
     platform::TextAttributes attributes;
     attributes.font = weiboReplyLayoutFont(font);
     attributes.foregroundColor = textColor.value_or(platform::Color::rgba(87 / 255.0, 107 / 255.0, 149 / 255.0));

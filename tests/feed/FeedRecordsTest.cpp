@@ -254,11 +254,14 @@ TEST_F(FeedRecordsTest, ReactionsByKind) {
             {"id", 9}, {"price", "1.5"}}}},
          {"comments",
           {{{"userId", 20004}, {"nickname", "Dee"}, {"time", 1700000003}, {"body", "nice"}, {"commentId", "c1"},
-            {"toUserId", 20002}, {"toNickname", "Bob"}, {"toBody", "hello"}}}}});
+            {"toUserId", 20002}, {"toNickname", "Bob"}, {"toBody", "hello"}},
+           // A plain comment as the server sends it: an empty reply target.
+           {{"userId", 20005}, {"nickname", "Eve"}, {"time", 1700000004}, {"body", "plain"}, {"commentId", "c2"},
+            {"toUserId", ""}, {"toNickname", ""}, {"toBody", ""}}}}});
     auto post = parsedPost(object, 60);
     ASSERT_EQ(post->praises.size(), 1u);
     ASSERT_EQ(post->gifts.size(), 1u);
-    ASSERT_EQ(post->replys.size(), 1u);
+    ASSERT_EQ(post->replys.size(), 2u);
 
     const auto& like = post->praises[0];
     EXPECT_EQ(like->type, WeiboReplyData::kTypePraise);
@@ -294,6 +297,7 @@ TEST_F(FeedRecordsTest, ReactionsByKind) {
     };
     const std::vector<Case> cases = {
         {reply, "Dee" + text("ZP_Reply") + "Bob", ":nice"},
+        {post->replys[1], "Eve", ":plain"},
         {like, "Bob", ""},
         {gift, "Cy", ":" + text("ZPLiveVC_Give") + "rose"},
     };
