@@ -385,6 +385,7 @@ void QV_WeiboViewControlle::loadWeboData(const std::vector<std::shared_ptr<Weibo
     auto names = WeiboFriendNames::forPosts(posts);
     for (const auto& post : posts) {
         if (!post) continue;
+        post->friendNames = names;
         post->setMatch(nullptr);
         post->setMatch();
         post->linesLimit = true;
@@ -392,7 +393,6 @@ void QV_WeiboViewControlle::loadWeboData(const std::vector<std::shared_ptr<Weibo
         post->replyHeight = static_cast<float>(post->heightForReply());
         if (post->type == WeiboData::kTypeFile) post->fileHeight = WeiboData::kFileBoxHeight;
         if (post->type == WeiboData::kTypeLink) post->shareHeight = WeiboData::kShareBoxHeight;
-        post->friendNames = names;
     }
 }
 
