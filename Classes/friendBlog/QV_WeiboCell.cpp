@@ -342,9 +342,13 @@ void QV_WeiboCell::setWeibo(const std::shared_ptr<WeiboData>& post) {
         expandLink->addTarget(platform::ControlEvent::TouchUpInside, [weakCell](platform::Control&) {
             if (auto cell = weakCell.lock()) cell->limitAction();
         });
-        expandLink->setTitle(localized(P.linesLimit ? "Quvo_WeiboCell_AllText" : "Quvo_WeiboCell_Stop"));
+        const std::string linkTitle = localized(P.linesLimit ? "Quvo_WeiboCell_AllText" : "Quvo_WeiboCell_Stop");
+        expandLink->setTitle(linkTitle);
         content->setFrame(Rect(57, 42, W - 20, P.linesLimit ? P.heightOflimit : P.height));
-        expandLink->setFrame(Rect(57, content->frame().maxY() + 6, 50, 20));
+        // 50 wide, or as wide as a longer title needs ("Full text").
+        const double linkWidth =
+            std::max(50.0, platform::TextLayout::measure(linkTitle, Font::systemFont(15), 0).width + 16);
+        expandLink->setFrame(Rect(57, content->frame().maxY() + 6, linkWidth, 20));
         contentView()->addSubview(expandLink);
         e = kExpandLinkSpace;
     } else {
@@ -484,23 +488,28 @@ void QV_WeiboCell::layoutVideoCover(double y) {
         auto cell = weakCell.lock();
         auto post = weakPost.lock();
         auto view = weakCover.lock();
-        if (!cell || !post || !view || cell->weibo() != post || cell->qv_imagePlayer != view || !image) return;
+        // A cover that could not be loaded still gets the video's first
+        // frame and the play button: the video plays without one.
+        (void)image;
+        if (!cell || !post || !view || cell->weibo() != post || cell->qv_imagePlayer != view) return;
         cell->coverDidLoad();
     };
-    if (FileInfo::isWebAddress(coverUrl))
+    if (FileInfo::isWebAddress(coverUrl)) {
         UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImageProcessComplete(
             cover, coverUrl, HBImageLayoutNormal, placeholder, nullptr, loaded);
-    else
+    } else {
         cover->setImage(placeholder);
+        coverDidLoad();
+    }
 }
 
 void QV_WeiboCell::coverDidLoad() {
     qv_imagePlayer->setContentMode(platform::ImageContentMode::AspectFit);
     if (!weibo_->isVideo()) return;
-    // The first frame only of a video at a web address.
+    // The first frame and the play button only for a video at a web address.
     const auto video = weibo_->getMediaURL();
-    if (video && weibo_->videos.front().hasWebUrl())
-        FileInfo::getFullFirstImageFromVideo(*video, qv_imagePlayer);
+    if (!video || !weibo_->videos.front().hasWebUrl()) return;
+    FileInfo::getFullFirstImageFromVideo(*video, qv_imagePlayer);
     auto play = std::make_shared<platform::Button>();
     play->setBackgroundImage(weiboCellImage("playvideo"));
     const Rect coverFrame = qv_imagePlayer->bounds();

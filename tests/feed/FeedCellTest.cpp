@@ -302,7 +302,15 @@ TEST_F(FeedCellTest, VideoCoversAndFirstFramesLoadOnlyFromWebAddresses) {
     settle(0.5);
     ASSERT_TRUE(cell->qv_imagePlayer);
     EXPECT_EQ(cell->qv_imagePlayer->image(), QV_SkinManage::imageNamed("avatar_normal"));
-    EXPECT_TRUE(cell->qv_imagePlayer->subviews().empty()) << "no play button without a loaded cover";
+    EXPECT_TRUE(cell->qv_imagePlayer->subviews().empty()) << "no play button for a video without a web address";
+
+    // A cover that cannot be loaded still gives a web video its play button.
+    p->videos.front().url = "http://127.0.0.1:9/clip.mp4";
+    cell = show(p);
+    settle(0.5);
+    ASSERT_TRUE(cell->qv_imagePlayer);
+    EXPECT_EQ(cell->qv_imagePlayer->image(), QV_SkinManage::imageNamed("avatar_normal"));
+    EXPECT_EQ(cell->qv_imagePlayer->subviews().size(), 1u) << "the play button";
 }
 
 TEST_F(FeedCellTest, TheExpandLinkTogglesTheTextAndReloadsTheRow) {
@@ -342,6 +350,10 @@ TEST_F(FeedCellTest, TheExpandLinkTogglesTheTextAndReloadsTheRow) {
         ASSERT_TRUE(link);
         EXPECT_EQ(link->title(), localized(s.title));
         EXPECT_DOUBLE_EQ(link->frame().y(), rows->cell->content->frame().maxY() + 6);
+        // Its title is never cut: "Full text" needs more than the 50 points.
+        EXPECT_GE(link->frame().width(), 50);
+        driver->layout();
+        EXPECT_FALSE(link->titleLabel()->isTruncated()) << link->frame().width();
         ASSERT_TRUE(driver->tap(*link));
         driver->layout();
     }
