@@ -30,34 +30,11 @@
 #include "ZPServer+Blog.h"
 #include "ZPXMPP.h"
 
-#include <map>
 #include <unordered_set>
 
 using platform::Rect;
 
 namespace {
-
-// The posts whose last further comment page came short: their footer is
-// gone for good. Keyed by the record's address, kept while it lives.
-std::map<const WeiboData*, std::weak_ptr<const WeiboData>>& weiboCellShortPages() {
-    static auto* posts = new std::map<const WeiboData*, std::weak_ptr<const WeiboData>>();
-    return *posts;
-}
-
-bool weiboCellPageCameShort(const WeiboData& post) {
-    auto& posts = weiboCellShortPages();
-    const auto it = posts.find(&post);
-    if (it == posts.end()) return false;
-    if (it->second.lock().get() == &post) return true;
-    posts.erase(it);
-    return false;
-}
-
-void weiboCellMarkShortPage(const WeiboData& post) {
-    auto& posts = weiboCellShortPages();
-    for (auto it = posts.begin(); it != posts.end();) it = it->second.expired() ? posts.erase(it) : std::next(it);
-    posts[&post] = post.weak_from_this();
-}
 
 bool weiboCellHasRemark(const std::string& text) {
     return !text.empty() && text != "NULL" && text != "<null>" && text != "(null)";
@@ -68,7 +45,7 @@ const std::string& weiboCellMe() { return QV_ZPUserObject::sharedUserInstance()-
 } // namespace
 
 bool QV_WeiboCell::showsMoreFooter(const WeiboData& post) {
-    return post.replys.size() >= static_cast<size_t>(kCommentPageSize) && !weiboCellPageCameShort(post);
+    return post.replys.size() >= static_cast<size_t>(kCommentPageSize) && !post.lastCommentPageShort;
 }
 
 void QV_WeiboCell::layoutCommentArea() {
@@ -337,7 +314,7 @@ void QV_WeiboCell::appendCommentPage(const nlohmann::json& array) {
         P.replys.push_back(comment);
         sum += static_cast<float>(comment->height + weibocell::kCommentRowGap);
     }
-    if (array.size() < static_cast<size_t>(kCommentPageSize)) weiboCellMarkShortPage(P);
+    if (array.size() < static_cast<size_t>(kCommentPageSize)) P.lastCommentPageShort = true;
     const bool footerAfter = showsMoreFooter(P);
     P.replyHeight += sum;
     layoutCommentArea();

@@ -158,6 +158,8 @@ public:
     int minHeightForComment = 0;
     // The page of the post's comments the cell has loaded.
     int page = 0;
+    // The last further page of comments came short: there are no more.
+    bool lastCommentPageShort = false;
     // A post that exists only on this device.
     bool local = false;
     bool willDisplay = false;
