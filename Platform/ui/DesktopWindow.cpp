@@ -467,7 +467,9 @@ void DesktopWindow::scrollAt(Point at, double dx, double dy) {
             return;
         }
         auto* scroll = dynamic_cast<ScrollView*>(view.get());
-        if (!scroll) continue;
+        // A scroll view that does not scroll (a post's comment list inside a
+        // feed row) leaves the wheel to the one around it.
+        if (!scroll || !scroll->isScrollEnabled()) continue;
         Point offset = scroll->contentOffset();
         offset.x += dx;
         offset.y += dy;

@@ -319,6 +319,20 @@ TEST_F(DesktopWindowTest, TheWheelAndADragScrollTheListUnderThePointer) {
     EXPECT_EQ(list->contentOffset().y, 0);
     EXPECT_GT(afterWheel, 0);
 
+    // Over a scroll view inside the list that does not scroll itself: the
+    // list takes the wheel.
+    auto inner = std::make_shared<ScrollView>(Rect(0, 50, 375, 200));
+    inner->setContentSize(Size{375, 600});
+    inner->setScrollEnabled(false);
+    list->addSubview(inner);
+    desktop->injectMouseMotion(100 * 2, 200 * 2);
+    desktop->injectMouseWheel(0, -2);
+    desktop->processEvents();
+    EXPECT_EQ(inner->contentOffset().y, 0);
+    EXPECT_GT(list->contentOffset().y, 0);
+    list->setContentOffset({0, 0});
+    inner->removeFromSuperview();
+
     // Press, drag up 120 points, release: the content follows the pointer.
     desktop->injectMouseButton(true, 200, 700);
     for (int y = 680; y >= 460; y -= 20) desktop->injectMouseMotion(200, y);
