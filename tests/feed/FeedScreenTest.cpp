@@ -445,3 +445,50 @@ TEST_F(FeedScreenTest, aVideoPlaysOnlyFromAWebAddressAndIsStoppedWhenTheFeedIsLe
         EXPECT_EQ(cancels.count, c.cancels) << c.address;
     }
 }
+
+namespace {
+
+// Expanding a long text and folding it again changes the row's height in
+// the table: the end of the list stays reachable.
+TEST_F(FeedScreenTest, anExpandedTextGrowsItsRowInTheTable) {
+    nlohmann::json longPost = post(1);
+    std::string text;
+    for (int i = 1; i <= 12; ++i) text += "Line " + std::to_string(i) + " of a long post, long enough to fold. ";
+    longPost["body"]["text"] = text;
+    nlohmann::json comments = nlohmann::json::array();
+    for (int i = 25; i > 5; --i)
+        comments.push_back({{"userId", kMe}, {"nickname", "Me"}, {"time", 1700000000 + i}, {"commentId", "c" + std::to_string(i)},
+                            {"body", "Comment " + std::to_string(i)}, {"toNickname", ""}});
+    longPost["comments"] = comments;
+    longPost["count"]["comment"] = 25;
+    script(kListPath, {nlohmann::json::array({post(2), longPost})});
+    auto feed = openFeed(me(), kListPath);
+    ASSERT_EQ(feed->datas.size(), 2u);
+    const auto& p = feed->datas[1];
+    ASSERT_TRUE(p->shouldExtend);
+    feed->tableView->setContentOffset(feed->tableView->maximumContentOffset());
+    window->layoutIfNeeded();
+    auto cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(cell);
+    const double folded = feed->tableView->contentSize().height;
+    auto link = std::dynamic_pointer_cast<platform::Button>(cell->contentView()->viewWithTag(QV_WeiboCell::kExpandLinkTag));
+    ASSERT_TRUE(link);
+    cell->limitAction();
+    window->layoutIfNeeded();
+    EXPECT_FALSE(p->linesLimit);
+    EXPECT_NEAR(feed->tableView->contentSize().height - folded, p->height - p->heightOflimit, 0.5);
+    EXPECT_NEAR(feed->tableView->rectForRow({0, 1}).height(),
+                feed->heightForRow(*feed->tableView, {0, 1}), 0.5);
+    // The row holds all it draws: the comment area ends inside it.
+    feed->tableView->setContentOffset(feed->tableView->maximumContentOffset());
+    window->layoutIfNeeded();
+    cell = std::dynamic_pointer_cast<QV_WeiboCell>(feed->tableView->cellForRowAtIndexPath({0, 1}));
+    ASSERT_TRUE(cell);
+    EXPECT_LE(cell->qv_replyContent->frame().maxY(), cell->bounds().height()) << cell->bounds().height();
+    EXPECT_LE(cell->qv_tableReply->contentSize().height, cell->qv_tableReply->frame().height() + 0.5);
+    cell->limitAction();
+    window->layoutIfNeeded();
+    EXPECT_NEAR(feed->tableView->contentSize().height, folded, 0.5);
+}
+
+} // namespace
