@@ -37,6 +37,7 @@
 #include "Font.h"
 #include "MatchParser.h"
 #include "QV_HBShowImageControl.h"
+#include "QV_WeiboViewControlle.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
@@ -157,17 +158,7 @@ Records parsePage(int n) {
 // What the feed screens do with a page before it shows.
 Records preparePage(int n) {
     Records records = parsePage(n);
-    const auto names = WeiboFriendNames::forPosts(records);
-    for (const auto& post : records) {
-        post->friendNames = names;
-        post->setMatch(nullptr);
-        post->setMatch();
-        post->linesLimit = true;
-        post->imageHeight = QV_HBShowImageControl::QV_heightForFileStr(post->smalls);
-        post->replyHeight = static_cast<float>(post->heightForReply());
-        post->fileHeight = post->type == WeiboData::kTypeFile ? WeiboData::kFileBoxHeight : 0;
-        post->shareHeight = post->type == WeiboData::kTypeLink ? WeiboData::kShareBoxHeight : 0;
-    }
+    QV_WeiboViewControlle::loadWeboData(records);
     return records;
 }
 

@@ -155,7 +155,7 @@ public:
     // The id of the last shown post for a page after the first, else "".
     std::string getLastMessageId() const;
     // Lays out every post of `posts` (layouts, heights) for its row.
-    void loadWeboData(const std::vector<std::shared_ptr<WeiboData>>& posts);
+    static void loadWeboData(const std::vector<std::shared_ptr<WeiboData>>& posts);
 
     // ---- what the post cell calls
     void btnReplyActionWithCell(platform::Button& button, QV_WeiboCell& cell);
