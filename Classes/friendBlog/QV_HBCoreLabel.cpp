@@ -258,6 +258,11 @@ void QV_HBCoreLabel::longPressAction(platform::GestureRecognizer& recognizer) {
     }
     actionVC = QV_ZPActionSheet_QVVC::initWithImages({}, {localized("ZP_Copy")});
     actionVC->delegate = std::dynamic_pointer_cast<QV_HBCoreLabel>(shared_from_this());
+    // Cancel reports nothing: the grey goes when the sheet does.
+    std::weak_ptr<platform::View> weakLabel = weak_from_this();
+    actionVC->qv_closed = [weakLabel] {
+        if (auto label = weakLabel.lock()) label->setBackgroundColor(platform::Color::clearColor());
+    };
     host->addSubview(actionVC->view());
 }
 

@@ -174,5 +174,6 @@ void QV_ZPActionSheet_QVVC::dismissViewController() {
         [self, root](bool) {
             self->dismissViewController(true);
             root->removeFromSuperview();
+            if (auto closed = std::move(self->qv_closed)) closed();
         });
 }

@@ -5,6 +5,7 @@
 #include "ViewController.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     // The rows' background.
     platform::Color qv_backGroundColor = platform::Color::whiteColor();
     std::weak_ptr<QV_ZPActionSheet_QVVCDelegate> delegate;
+    // Called once the sheet has slid away, whether a row or Cancel closed it
+    // (a row's report comes later).
+    std::function<void()> qv_closed;
     // The full-screen container of the rows (null when there are neither
     // titles nor icons); slides in and out.
     std::shared_ptr<platform::View> qv_baseView;

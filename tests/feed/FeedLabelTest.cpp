@@ -213,6 +213,18 @@ TEST_F(FeedLabelTest, TheLongPressCopiesTheTextAsGivenWithItsFaceCodes) {
     EXPECT_EQ(label->backgroundColor(), Color::clearColor());
     EXPECT_FALSE(label->actionVC);
     EXPECT_TRUE(links->urls.empty());
+
+    // Cancel copies nothing and the label is no longer grey.
+    platform::Pasteboard::general().setString("before");
+    driver->longPress(Point{4, record->parser->height / 2}, QV_HBCoreLabel::kCopyPressSeconds + 0.1);
+    ASSERT_TRUE(label->actionVC);
+    advance(QV_ZPActionSheet_QVVC::kSlideDuration);
+    auto cancel = driver->findByText(localized(QV_ZPActionSheet_QVVC::kCancelKey));
+    ASSERT_TRUE(cancel);
+    EXPECT_TRUE(driver->tap(cancel));
+    advance(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay);
+    EXPECT_EQ(label->backgroundColor(), Color::clearColor());
+    EXPECT_EQ(platform::Pasteboard::general().string(), "before");
 }
 
 TEST_F(FeedLabelTest, LimitedDrawingLeavesOutTheFacesPastTheLimit) {
