@@ -184,6 +184,9 @@ TEST_F(LiveViewerAnchorTest, ARefusedCameraOrMicrophonePublishesNothingAndStarts
         EXPECT_TRUE(statusesSent().empty());
         room->quitLiveRoom();
         ASSERT_TRUE(answered("/liveRoom/quit"));
+        // The way out tells the server the room stopped; that request may
+        // come in after the quit's, and must not count in the next case.
+        ASSERT_TRUE(runUntil([&] { return statusesSent() == std::vector<std::string>{"0"}; }));
     }
 }
 
