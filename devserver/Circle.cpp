@@ -273,8 +273,8 @@ bool mayRead(platform::Database& db, int64_t reader, int64_t msgId) {
 
 bool visiblePost(ApiCall& call, int64_t msgId) { return mayRead(call.db(), call.userId, msgId); }
 
-nlohmann::json getPost(ApiCall& call) {
-    const int64_t msgId = call.id("messageId");
+// The post object as the call's user sees it; an empty object when he may not.
+nlohmann::json postSeenBy(ApiCall& call, int64_t msgId) {
     auto& db = call.db();
     auto rs = model::query(db,
                            std::string("SELECT ") + kPostColumns + " FROM circle_posts p WHERE p.msgId = ?2 AND " +
@@ -283,6 +283,8 @@ nlohmann::json getPost(ApiCall& call) {
     if (!rs.next()) return nlohmann::json::object();
     return postObject(db, rs, call.userId);
 }
+
+nlohmann::json getPost(ApiCall& call) { return postSeenBy(call, call.id("messageId")); }
 
 nlohmann::json commentList(ApiCall& call) {
     const int64_t msgId = call.id("messageId");
@@ -481,7 +483,7 @@ nlohmann::json addPost(ApiCall& call) {
                 call.optionalText("serialNumber", 128).value_or(""),
                 call.optionalInteger("cityId", 0, INT32_MAX).value_or(0), remind);
     remindOf(call, kMentionReminder, readablePost(call, msgId), mentioned, post.text, "");
-    return {{"msgId", std::to_string(msgId)}};
+    return postSeenBy(call, msgId);
 }
 
 // "b/circle/msg/delete": the author's own post only.

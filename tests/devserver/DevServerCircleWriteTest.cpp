@@ -131,6 +131,10 @@ TEST_F(DevServerCircleWriteTest, APostKeepsEveryFieldTheComposerSends) {
     const auto recorded = get(ann, post(ann, {{"type", 4}, {"videos", video}, {"lable", "8"}}));
     EXPECT_EQ(recorded.value("lable", std::string()), "8");
     EXPECT_EQ(recorded["body"]["videos"][0].value("length", 0), 5);
+    // The reply is the new post's object, as "get" gives it back.
+    const auto added = as(ann, "b/circle/msg/add", {{"type", 1}, {"visible", 1}, {"text", "answered"}, {"flag", 3}});
+    ASSERT_EQ(added.kind, "success");
+    EXPECT_EQ(added.dict, get(ann, added.dict.value("msgId", std::string())));
     // No place text: no coordinate, whatever was sent.
     const auto placeless = get(ann, post(ann, {{"latitude", 31.25}, {"longitude", 121.5}}));
     EXPECT_FALSE(placeless.contains("latitude"));
