@@ -231,7 +231,9 @@ TEST_F(DevServerCircleWriteTest, CommentsAndRepliesOnlyWhereOpenAndSeen) {
         SCOPED_TRACE(c.name);
         const auto r = comment(*c.who, c.msgId, c.body);
         EXPECT_EQ(codeOf(r), c.code);
-        if (c.code == 1) EXPECT_FALSE(r.dict.value("commentId", std::string()).empty());
+        if (c.code == 1) {
+            EXPECT_FALSE(r.dict.value("commentId", std::string()).empty());
+        }
     }
     const auto reply = comment(cy, open, "second", &bob);
     ASSERT_EQ(reply.kind, "success");
