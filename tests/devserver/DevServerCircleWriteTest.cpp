@@ -344,6 +344,7 @@ TEST_F(DevServerCircleWriteTest, TheDiscoverListIsWhatTheStackWasGiven) {
 TEST_F(DevServerCircleWriteTest, RemindersGoToWhoMaySeeThePostButNeverToTheActor) {
     const std::string annsPost = post(ann, {}, "Lunch, then a walk");
     const std::string forBob = post(ann, {{"visible", 3}, {"userLook", id(bob)}}, "Bob only");
+    const std::string closed = post(ann, {{"isAllowComment", 1}}, "Closed");
     xmpp.clearRequests();
     struct Expected {
         int64_t to;
@@ -372,6 +373,7 @@ TEST_F(DevServerCircleWriteTest, RemindersGoToWhoMaySeeThePostButNeverToTheActor
          {{ann.userId, 302, "Bob", "Agreed"}, {bob.userId, 302, "Bob", "Agreed"}}, annsPost},
         {"the author's reply tells only the replied-to",
          [&] { comment(ann, annsPost, "Thanks", &bob); }, {{bob.userId, 302, "Bob", "Thanks"}}, annsPost},
+        {"a refused comment tells nobody", [&] { comment(bob, closed, "Hello?"); }, {}, closed},
         {"a reply to one who may not see the post tells only the author",
          [&] { comment(bob, forBob, "Psst", &cy); }, {{ann.userId, 302, "Cy", "Psst"}}, forBob},
     };
