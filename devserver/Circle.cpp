@@ -12,11 +12,14 @@
 
 #include "ApiCall.h"
 #include "Model.h"
+#include "RoomMessages.h"
 #include "SampleMedia.h"
 #include "Service.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,6 +69,26 @@ CREATE TABLE IF NOT EXISTS circle_comments (
   time INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS circle_comments_of_post ON circle_comments (msgId, commentId);
+CREATE TABLE IF NOT EXISTS circle_post_details (
+  msgId INTEGER PRIMARY KEY,
+  osVersion TEXT NOT NULL DEFAULT '',
+  serialNumber TEXT NOT NULL DEFAULT '',
+  cityId INTEGER NOT NULL DEFAULT 0,
+  remind TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS circle_praises (
+  praiseId INTEGER PRIMARY KEY AUTOINCREMENT,
+  msgId INTEGER NOT NULL,
+  userId INTEGER NOT NULL,
+  time INTEGER NOT NULL,
+  UNIQUE (msgId, userId)
+);
+CREATE TABLE IF NOT EXISTS circle_collects (
+  emojiId INTEGER PRIMARY KEY,
+  msgId INTEGER NOT NULL,
+  userId INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS circle_collects_of_reader ON circle_collects (msgId, userId);
 )sql";
 
 constexpr int64_t kPublic = 1;
@@ -90,7 +113,7 @@ constexpr const char* kVisibleTo =
 
 constexpr const char* kPostColumns =
     "p.msgId, p.userId, p.time, p.type, p.flag, p.visible, p.text, p.model, p.location, p.isAllowComment, "
-    "p.images, p.audios, p.videos, p.files, p.sdkUrl, p.sdkIcon, p.sdkTitle";
+    "p.images, p.audios, p.videos, p.files, p.sdkUrl, p.sdkIcon, p.sdkTitle, p.lable, p.latitude, p.longitude";
 
 nlohmann::json storedList(const std::string& text) {
     auto list = parseOutsideJson(text, "a stored media list");
@@ -125,7 +148,34 @@ int64_t commentCount(platform::Database& db, int64_t msgId) {
     return rs.next() ? rs.int64ForColumn(0) : 0;
 }
 
-nlohmann::json postObject(platform::Database& db, platform::ResultSet& rs) {
+// Likes of a post, newest first.
+nlohmann::json praises(platform::Database& db, int64_t msgId) {
+    auto rs = model::query(db, "SELECT praiseId, userId, time FROM circle_praises WHERE msgId = ? ORDER BY praiseId DESC",
+                           msgId);
+    nlohmann::json list = nlohmann::json::array();
+    while (rs.next()) {
+        const int64_t userId = rs.int64ForColumn(1);
+        list.push_back({{"praiseId", std::to_string(rs.int64ForColumn(0))},
+                        {"userId", userId},
+                        {"nickname", model::nicknameOf(db, userId)},
+                        {"time", rs.int64ForColumn(2)}});
+    }
+    return list;
+}
+
+template <typename... Args>
+int64_t countOf(platform::Database& db, std::string_view sql, const Args&... values) {
+    auto rs = model::query(db, sql, values...);
+    return rs.next() ? rs.int64ForColumn(0) : 0;
+}
+
+// Collects of the post that still stand: the favourite they made is kept.
+constexpr const char* kStandingCollects =
+    "FROM circle_collects c JOIN favourites f ON f.emojiId = c.emojiId WHERE c.msgId = ?";
+
+// The post object of a row of kPostColumns, as `reader` sees it: his own
+// like and collect, the likes and the newest comments.
+nlohmann::json postObject(platform::Database& db, platform::ResultSet& rs, int64_t reader) {
     const int64_t msgId = rs.int64ForColumn(0);
     const int64_t userId = rs.int64ForColumn(1);
     const int64_t type = rs.int64ForColumn(3);
@@ -141,25 +191,45 @@ nlohmann::json postObject(platform::Database& db, platform::ResultSet& rs) {
         body["sdkIcon"] = rs.stringForColumn(15);
         body["sdkTitle"] = rs.stringForColumn(16);
     }
-    const int64_t count = commentCount(db, msgId);
-    return {{"msgId", std::to_string(msgId)},
-            {"userId", userId},
-            {"nickname", model::nicknameOf(db, userId)},
-            {"time", rs.int64ForColumn(2)},
-            {"flag", rs.int64ForColumn(4)},
-            {"visible", rs.int64ForColumn(5)},
-            {"model", rs.stringForColumn(7)},
-            {"location", rs.stringForColumn(8)},
-            {"isAllowComment", rs.int64ForColumn(9)},
-            {"isPraise", false},
-            {"isCollect", false},
-            {"count",
-             {{"collect", 0}, {"share", 0}, {"play", 0}, {"forward", 0}, {"praise", 0}, {"comment", count},
-              {"money", 0}, {"total", 0}}},
-            {"body", std::move(body)},
-            {"praises", nlohmann::json::array()},
-            {"gifts", nlohmann::json::array()},
-            {"comments", comments(db, msgId, INT64_MAX, 0, kCommentsInPost)}};
+    nlohmann::json post = {{"msgId", std::to_string(msgId)},
+                           {"userId", userId},
+                           {"nickname", model::nicknameOf(db, userId)},
+                           {"time", rs.int64ForColumn(2)},
+                           {"flag", rs.int64ForColumn(4)},
+                           {"visible", rs.int64ForColumn(5)},
+                           {"model", rs.stringForColumn(7)},
+                           {"location", rs.stringForColumn(8)},
+                           {"isAllowComment", rs.int64ForColumn(9)},
+                           {"lable", rs.stringForColumn(17)}};
+    if (!rs.stringForColumn(8).empty() && !rs.columnIsNull(18)) {
+        post["latitude"] = rs.doubleForColumn(18);
+        post["longitude"] = rs.doubleForColumn(19);
+    }
+    auto details = model::query(db, "SELECT osVersion, serialNumber, cityId FROM circle_post_details WHERE msgId = ?",
+                                msgId);
+    if (details.next()) {
+        post["osVersion"] = details.stringForColumn(0);
+        post["serialNumber"] = details.stringForColumn(1);
+        post["cityId"] = details.int64ForColumn(2);
+    }
+    details.close();
+    auto likes = praises(db, msgId);
+    const std::string collects = kStandingCollects;
+    post["isPraise"] = countOf(db, "SELECT COUNT(*) FROM circle_praises WHERE msgId = ? AND userId = ?", msgId, reader) > 0;
+    post["isCollect"] = countOf(db, "SELECT COUNT(*) " + collects + " AND c.userId = ?", msgId, reader) > 0;
+    post["count"] = {{"collect", countOf(db, "SELECT COUNT(DISTINCT c.userId) " + collects, msgId)},
+                     {"share", 0},
+                     {"play", 0},
+                     {"forward", 0},
+                     {"praise", likes.size()},
+                     {"comment", commentCount(db, msgId)},
+                     {"money", 0},
+                     {"total", 0}};
+    post["body"] = std::move(body);
+    post["praises"] = std::move(likes);
+    post["gifts"] = nlohmann::json::array();
+    post["comments"] = comments(db, msgId, INT64_MAX, 0, kCommentsInPost);
+    return post;
 }
 
 // "messageId" of a page request: the last post shown; absent or empty for
@@ -177,7 +247,7 @@ nlohmann::json postPage(ApiCall& call, const std::string& whose, int64_t whoseVa
                             " AND p.msgId < ?2 AND " + whose + " ORDER BY p.msgId DESC LIMIT ?4";
     auto rs = model::query(db, sql, call.userId, pageBefore(call), whoseValue, size);
     nlohmann::json list = nlohmann::json::array();
-    while (rs.next()) list.push_back(postObject(db, rs));
+    while (rs.next()) list.push_back(postObject(db, rs, call.userId));
     return list;
 }
 
@@ -194,24 +264,27 @@ nlohmann::json userFeed(ApiCall& call) {
     return postPage(call, "p.userId = ?3", userId, kUserPage);
 }
 
-// The post if the reader may see it.
-bool visiblePost(ApiCall& call, int64_t msgId) {
-    auto rs = model::query(call.db(),
-                           std::string("SELECT 1 FROM circle_posts p WHERE p.msgId = ?2 AND ") + kVisibleTo,
-                           call.userId, msgId);
+// Whether `reader` may see the post.
+bool mayRead(platform::Database& db, int64_t reader, int64_t msgId) {
+    auto rs = model::query(db, std::string("SELECT 1 FROM circle_posts p WHERE p.msgId = ?2 AND ") + kVisibleTo,
+                           reader, msgId);
     return rs.next();
 }
 
-nlohmann::json getPost(ApiCall& call) {
-    const int64_t msgId = call.id("messageId");
+bool visiblePost(ApiCall& call, int64_t msgId) { return mayRead(call.db(), call.userId, msgId); }
+
+// The post object as the call's user sees it; an empty object when he may not.
+nlohmann::json postSeenBy(ApiCall& call, int64_t msgId) {
     auto& db = call.db();
     auto rs = model::query(db,
                            std::string("SELECT ") + kPostColumns + " FROM circle_posts p WHERE p.msgId = ?2 AND " +
                                kVisibleTo,
                            call.userId, msgId);
     if (!rs.next()) return nlohmann::json::object();
-    return postObject(db, rs);
+    return postObject(db, rs, call.userId);
 }
+
+nlohmann::json getPost(ApiCall& call) { return postSeenBy(call, call.id("messageId")); }
 
 nlohmann::json commentList(ApiCall& call) {
     const int64_t msgId = call.id("messageId");
@@ -224,6 +297,85 @@ nlohmann::json commentList(ApiCall& call) {
         if (from && !from->empty()) before = call.id("commentId");
     }
     return comments(call.db(), msgId, before, page * size, size);
+}
+
+// ---- reminders ----------------------------------------------------------------------
+
+constexpr int kPraiseReminder = 301;
+constexpr int kCommentReminder = 302;
+constexpr int kMentionReminder = 304;
+// How much of a post's text a reminder previews, in characters.
+constexpr std::size_t kPreviewCharacters = 40;
+
+// What the actions and their reminders need of a post.
+struct ReadablePost {
+    int64_t msgId = 0;
+    int64_t author = 0;
+    int64_t type = 0;
+    int64_t isAllowComment = 0;
+    // The text's start, else the first picture's or video's address.
+    std::string preview;
+};
+
+std::string textPreview(const std::string& text) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (characters++ == kPreviewCharacters) return text.substr(0, i);
+    }
+    return text;
+}
+
+std::string firstAddress(const std::string& stored, const char* preferred) {
+    const auto list = storedList(stored);
+    if (list.empty() || !list[0].is_object()) return {};
+    const std::string first = model::textIn(list[0], preferred);
+    return first.empty() ? model::textIn(list[0], "oUrl") : first;
+}
+
+// The post when the reader may see it; fails the request otherwise.
+ReadablePost readablePost(ApiCall& call, int64_t msgId) {
+    auto rs = model::query(call.db(),
+                           std::string("SELECT p.userId, p.type, p.isAllowComment, p.text, p.images, p.videos "
+                                       "FROM circle_posts p WHERE p.msgId = ?2 AND ") +
+                               kVisibleTo,
+                           call.userId, msgId);
+    if (!rs.next()) fail(code::kNotFound, "No such post");
+    ReadablePost post{msgId, rs.int64ForColumn(0), rs.int64ForColumn(1), rs.int64ForColumn(2),
+                      textPreview(rs.stringForColumn(3))};
+    if (post.preview.empty()) post.preview = firstAddress(rs.stringForColumn(4), "tUrl");
+    if (post.preview.empty()) post.preview = firstAddress(rs.stringForColumn(5), "oUrl");
+    return post;
+}
+
+// Sends a reminder of the call's user's action on the post, one-to-one
+// from the system account, to each of `recipients` who may see the post,
+// once, never to the actor; after the request's changes are committed.
+void remindOf(ApiCall& call, int type, const ReadablePost& post, const std::vector<int64_t>& recipients,
+              const std::string& content, const std::string& toUserName) {
+    auto& db = call.db();
+    std::vector<RoomMessage> messages;
+    std::vector<int64_t> told;
+    for (int64_t recipient : recipients) {
+        if (recipient == call.userId || std::find(told.begin(), told.end(), recipient) != told.end()) continue;
+        if (!mayRead(db, recipient, post.msgId)) continue;
+        told.push_back(recipient);
+        RoomMessage message;
+        message.alsoTo = {recipient};
+        message.body = {{"messageId", model::randomHex(16)},
+                        {"type", type},
+                        {"fromUserId", std::to_string(call.userId)},
+                        {"fromUserName", model::nicknameOf(db, call.userId)},
+                        {"toUserId", std::to_string(recipient)},
+                        {"toUserName", toUserName},
+                        {"objectId", std::to_string(post.msgId) + "," + std::to_string(post.type) + "," + post.preview},
+                        {"content", content},
+                        {"timeSend", call.now}};
+        messages.push_back(std::move(message));
+    }
+    if (messages.empty()) return;
+    const Options& options = call.options();
+    call.afterCommit([&options, messages = std::move(messages)] { sendRoomMessages(options, messages); });
 }
 
 struct NewPost {
@@ -317,10 +469,102 @@ nlohmann::json addPost(ApiCall& call) {
     post.longitude = location.empty() ? 0.0 : call.optionalNumber("longitude").value_or(0.0);
     post.isAllowComment = call.optionalInteger("isAllowComment", 0, 1).value_or(0);
     post.lable = call.optionalText("lable", 16).value_or("");
+    std::vector<int64_t> mentioned;
+    if (call.has("userRemindLook") && !call.field("userRemindLook")->empty()) mentioned = call.idList("userRemindLook");
+    for (int64_t user : mentioned) model::requireUser(db, user);
     const int64_t msgId = storePost(db, call.userId, call.nowSeconds(), post);
     for (int64_t user : audience)
         model::exec(db, "INSERT OR IGNORE INTO circle_audience (msgId, userId) VALUES (?, ?)", msgId, user);
-    return {{"msgId", std::to_string(msgId)}};
+    std::string remind;
+    for (int64_t user : mentioned) remind += (remind.empty() ? "" : ",") + std::to_string(user);
+    model::exec(db,
+                "INSERT INTO circle_post_details (msgId, osVersion, serialNumber, cityId, remind) VALUES (?, ?, ?, ?, ?)",
+                msgId, call.optionalText("osVersion", 128).value_or(""),
+                call.optionalText("serialNumber", 128).value_or(""),
+                call.optionalInteger("cityId", 0, INT32_MAX).value_or(0), remind);
+    remindOf(call, kMentionReminder, readablePost(call, msgId), mentioned, post.text, "");
+    return postSeenBy(call, msgId);
+}
+
+// "b/circle/msg/delete": the author's own post only.
+nlohmann::json deletePost(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    if (readablePost(call, msgId).author != call.userId) fail(code::kNotPermitted, "Only its author deletes a post");
+    deleteCirclePost(call.db(), msgId);
+    return nullptr;
+}
+
+nlohmann::json addPraise(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    const auto post = readablePost(call, msgId);
+    auto& db = call.db();
+    if (countOf(db, "SELECT COUNT(*) FROM circle_praises WHERE msgId = ? AND userId = ?", msgId, call.userId) > 0)
+        return nullptr;
+    model::exec(db, "INSERT INTO circle_praises (msgId, userId, time) VALUES (?, ?, ?)", msgId, call.userId,
+                call.nowSeconds());
+    remindOf(call, kPraiseReminder, post, {post.author}, "", "");
+    return nullptr;
+}
+
+nlohmann::json deletePraise(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    readablePost(call, msgId);
+    model::exec(call.db(), "DELETE FROM circle_praises WHERE msgId = ? AND userId = ?", msgId, call.userId);
+    return nullptr;
+}
+
+// "b/circle/msg/comment/add": a comment, or with "toUserId" a reply to
+// that user's comment; refused where the post's comments are closed. The
+// post's author and the replied-to are reminded.
+nlohmann::json addComment(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    const auto post = readablePost(call, msgId);
+    if (post.isAllowComment != 0) fail(code::kNotPermitted, "The post's comments are closed");
+    const std::string body = call.text("body", kMaxText);
+    const auto toField = call.field("toUserId").value_or("");
+    const int64_t toUserId = toField.empty() || toField == "0" ? 0 : call.id("toUserId");
+    auto& db = call.db();
+    if (toUserId) model::requireUser(db, toUserId);
+    const std::string toNickname = toUserId ? call.optionalText("toNickname", 256).value_or("") : "";
+    const std::string toBody = toUserId ? call.optionalText("toBody", kMaxText).value_or("") : "";
+    model::exec(db,
+                "INSERT INTO circle_comments (msgId, userId, body, toUserId, toNickname, toBody, time) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                msgId, call.userId, body, toUserId, toNickname, toBody, call.nowSeconds());
+    const int64_t commentId = db.lastInsertRowId();
+    std::vector<int64_t> told = {post.author};
+    if (toUserId) told.push_back(toUserId);
+    remindOf(call, kCommentReminder, post, told, body, toNickname);
+    return {{"commentId", std::to_string(commentId)}};
+}
+
+// "b/circle/msg/comment/delete": by the comment's author or the post's.
+nlohmann::json deleteComment(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    const int64_t commentId = call.id("commentId");
+    const auto post = readablePost(call, msgId);
+    auto& db = call.db();
+    auto rs = model::query(db, "SELECT userId FROM circle_comments WHERE commentId = ? AND msgId = ?", commentId, msgId);
+    if (!rs.next()) fail(code::kNotFound, "No such comment");
+    const int64_t writer = rs.int64ForColumn(0);
+    rs.close();
+    if (writer != call.userId && post.author != call.userId)
+        fail(code::kNotPermitted, "Only the comment's or the post's author deletes a comment");
+    model::exec(db, "DELETE FROM circle_comments WHERE commentId = ?", commentId);
+    return nullptr;
+}
+
+// "b/circle/msg/deleteCollect": undoes the reader's collects of the post
+// ("user/emoji/add" with its "collectMsgId"): their favourites go.
+nlohmann::json deleteCollect(ApiCall& call) {
+    const int64_t msgId = call.id("messageId");
+    auto& db = call.db();
+    model::exec(db,
+                "DELETE FROM favourites WHERE emojiId IN "
+                "(SELECT emojiId FROM circle_collects WHERE msgId = ? AND userId = ?)",
+                msgId, call.userId);
+    model::exec(db, "DELETE FROM circle_collects WHERE msgId = ? AND userId = ?", msgId, call.userId);
+    return nullptr;
 }
 
 
@@ -399,12 +643,28 @@ void deleteCirclePost(platform::Database& db, int64_t msgId) {
     model::exec(db, "UPDATE circle_posts SET deleted = 1 WHERE msgId = ?", msgId);
 }
 
+void noteCircleCollect(ApiCall& call, const std::string& collectMsgId, int64_t emojiId) {
+    int64_t msgId = 0;
+    const auto [end, error] = std::from_chars(collectMsgId.data(), collectMsgId.data() + collectMsgId.size(), msgId);
+    if (error != std::errc() || end != collectMsgId.data() + collectMsgId.size() || msgId < 1)
+        failBadField("emoji", "has an entry whose \"collectMsgId\" is no post id");
+    circle::readablePost(call, msgId);
+    model::exec(call.db(), "INSERT INTO circle_collects (emojiId, msgId, userId) VALUES (?, ?, ?)", emojiId, msgId,
+                call.userId);
+}
+
 void addCircleEndpoints(EndpointTable& table) {
     table["b/circle/msg/list"] = {Access::Token, circle::feed};
     table["b/circle/msg/user"] = {Access::Token, circle::userFeed};
     table["b/circle/msg/get"] = {Access::Token, circle::getPost};
     table["b/circle/msg/comment/list"] = {Access::Token, circle::commentList};
     table["b/circle/msg/add"] = {Access::Token, circle::addPost};
+    table["b/circle/msg/delete"] = {Access::Token, circle::deletePost};
+    table["b/circle/msg/praise/add"] = {Access::Token, circle::addPraise};
+    table["b/circle/msg/praise/delete"] = {Access::Token, circle::deletePraise};
+    table["b/circle/msg/comment/add"] = {Access::Token, circle::addComment};
+    table["b/circle/msg/comment/delete"] = {Access::Token, circle::deleteComment};
+    table["b/circle/msg/deleteCollect"] = {Access::Token, circle::deleteCollect};
 }
 
 void addCircleCommands(EndpointTable& table) { table["post-samples"] = {Access::Open, circle::postSamplesCommand}; }

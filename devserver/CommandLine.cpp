@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "DateFormatter.h"
+#include "Discover.h"
 #include "FileSystem.h"
 
 #include <nlohmann/json.hpp>
@@ -111,6 +112,7 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] set-balance --user ID --yuan N\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
+           "       zpchat-devserver --data DIR [options] set-discover --file F\n"
            "  --data DIR            the server's state (SQLite file, uploads); created when missing\n"
            "  --host ADDR           address to listen on (default 127.0.0.1)\n"
            "  --port N              port to listen on (default 8092; 0 picks a free one)\n"
@@ -200,7 +202,10 @@ std::string usageText() {
            "\"roomId\"): it stops broadcasting, cannot start or be entered again, and its chat\n"
            "is told (926). post-samples asks the running server the same way to make friend-\n"
            "circle posts of user ID, one of each kind (a long text, pictures, voice, video, a\n"
-           "file, a link) on freshly made media, with 25 comments by a friend of theirs.\n";
+           "file, a link) on freshly made media, with 25 comments by a friend of theirs.\n"
+           "set-discover asks it the same way to serve the discover list of file F, a JSON\n"
+           "array of {\"discoverNum\", \"discoverImg\", \"discoverName\", \"discoverLinkURL\"}\n"
+           "(\"console/appDiscoverList\"; an empty list until set; [] empties it again).\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -218,6 +223,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     bool endingConference = false;
     StackCommand stackCommand;
     std::optional<int64_t> balanceUser;
+    std::optional<std::string> discoverFile;
     std::optional<int64_t> balanceCents;
     SampleMessages samples;
     bool userOptions = false;
@@ -248,7 +254,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             endingConference = true;
             continue;
         }
-        if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples") {
+        if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover") {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -349,6 +355,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
                 start = end + 1;
             }
         }
+        else if (arg == "--file") discoverFile = value;
         else if (arg == "--user") {
             if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
             balanceUser = static_cast<int64_t>(number);
@@ -422,7 +429,33 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         stackCommand.fields = {{"userId", std::to_string(samples.fromUserId)}};
         samples.fromUserId = 0;
     }
-    if (!stackCommand.name.empty() && stackCommand.name != "post-samples") {
+    if (stackCommand.name == "set-discover") {
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
+            samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || !discoverFile) {
+            *error = "set-discover needs --file F (and takes no other command's options)";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = "set-discover needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+        const auto text = platform::FileSystem::readFile(*discoverFile);
+        if (!text) {
+            *error = "set-discover: cannot read " + *discoverFile;
+            return std::nullopt;
+        }
+        std::string problem;
+        if (!discoverEntries(*text, &problem)) {
+            *error = "set-discover: " + *discoverFile + " " + problem;
+            return std::nullopt;
+        }
+        stackCommand.fields = {{"list", *text}};
+    } else if (discoverFile) {
+        *error = "--file belongs to set-discover";
+        return std::nullopt;
+    }
+    if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover") {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

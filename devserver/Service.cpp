@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "FileSystem.h"
 #include "Circle.h"
+#include "Discover.h"
 #include "LiveRooms.h"
 #include "Log.h"
 #include "Model.h"
@@ -421,6 +422,7 @@ void addAllEndpoints(EndpointTable& table) {
     addLiveRoomEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
+    addDiscoverEndpoints(table);
 }
 
 Service::Service(Options options) : options_(std::move(options)) {
@@ -429,6 +431,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addAllEndpoints(endpoints_);
     addLiveRoomCommands(stackCommands_);
     addCircleCommands(stackCommands_);
+    addDiscoverCommands(stackCommands_);
 }
 
 Service::~Service() { close(); }
@@ -459,6 +462,7 @@ void Service::open() {
     openAddressBooks(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
+    openDiscover(*db);
     db_ = std::move(db);
 }
 

@@ -7,6 +7,7 @@
 #include "Stickers.h"
 
 #include "ApiCall.h"
+#include "Circle.h"
 #include "Database.h"
 #include "FileSystem.h"
 #include "GifCubeWriter.h"
@@ -341,6 +342,9 @@ nlohmann::json stickerAddFavourites(ApiCall& call) {
                     "INSERT INTO favourites (userId, type, url, msg, msgId, roomJid, createTime) VALUES (?, ?, ?, ?, ?, ?, ?)",
                     call.userId, type, url, msg, msgId, roomJid, call.nowSeconds());
         last = call.db().lastInsertRowId();
+        // A friend-circle post collected from the feed names itself.
+        if (const auto post = stickerFavouriteText(entry, "collectMsgId", 32); !post.empty())
+            noteCircleCollect(call, post, last);
     }
     auto rs = model::query(call.db(), std::string("SELECT ") + kFavouriteColumns + " FROM favourites WHERE emojiId = ?",
                            last);

@@ -265,6 +265,9 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
     const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
     const std::string secretFile = folder.write("feed.secret", "0123456789abcdef0123456789abcdef\n");
     const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k", "--feed-secret-file", secretFile};
+    const std::string discover = R"([{"discoverNum":9,"discoverName":"Games","discoverLinkURL":"http://x/g"}])";
+    const std::string discoverFile = folder.write("discover.json", discover);
+    const std::string notDiscover = folder.write("not-discover.json", R"([{"discoverName":"no number"}])");
     std::string error;
     struct Case {
         std::vector<std::string> extra;
@@ -287,6 +290,11 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
              Case{{"post-samples"}, "", {}},
              Case{{"post-samples", "--from", "7", "--to", "8"}, "", {}},
              Case{{"post-samples", "--from", "7", "set-balance", "--user", "7", "--yuan", "1"}, "", {}},
+             Case{{"set-discover", "--file", discoverFile}, "set-discover", {{"list", discover}}},
+             Case{{"set-discover", "--file", notDiscover}, "", {}},
+             Case{{"set-discover", "--file", folder.path() + "/missing.json"}, "", {}},
+             Case{{"set-discover"}, "", {}},
+             Case{{"post-samples", "--from", "7", "--file", discoverFile}, "", {}},
          }) {
         auto args = base;
         args.insert(args.end(), c.extra.begin(), c.extra.end());

@@ -18,14 +18,12 @@ namespace {
 // single paths. (The payment gateway's "mobile/chongzhi/xlsubmit" is not an
 // API path at all.)
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
-    "b/circle/msg/comment/add", "b/circle/msg/comment/delete", "b/circle/msg/delete",
-    "b/circle/msg/deleteCollect", "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/",
+    "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
     "b/circle/msg/pureVideo", "bank/", "org/", "pay/", "redPacket/", "user/bind/", "user/withdrawMethod",
     "zinTransfer/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "alipay/transfer",
-    "console/appDiscoverList",
     "extend/getUserSignDateByWeek",
     "extend/signIn",
     "friend/consumeRecordList",

@@ -13,46 +13,15 @@
 
 namespace {
 
-class DevServerLiveRoomsStackTest : public DevServerTest {
+class DevServerLiveRoomsStackTest : public DevServerStackSuite {
 protected:
-    // One Prosody for the suite; every test's server takes the same API
-    // port, which Prosody's archive feed names.
-    static void SetUpTestSuite() {
-        apiPort = ProsodyServer::freeLoopbackPort();
-        const int httpPort = ProsodyServer::freeLoopbackPort();
-        secretFolder = std::make_unique<zpchat::testing::ScratchFolder>("zpchat-live-stack");
-        const std::string secretFile = secretFolder->pathOf("stack.secret");
-        std::ofstream(secretFile) << kFeedSecret << "\n";
-        ProsodyServer::Options x;
-        x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort), secretFile, "",
-                                                  httpPort};
-        x.logLevel = "info";
-        prosody = std::make_unique<ProsodyServer>(x);
-        messagesUrl = devserver::roomMessagesUrl(prosody->host(), httpPort);
-    }
-    static void TearDownTestSuite() {
-        prosody.reset();
-        secretFolder.reset();
-    }
-
-    void SetUp() override {
-        DevServerTest::SetUp();
-        auto options = withProsody(serverOptions(), *prosody);
-        options.port = apiPort;
-        options.roomMessagesUrl = messagesUrl;
+    devserver::Options stackOptions() override {
+        auto options = DevServerStackSuite::stackOptions();
         options.rtmpUrl = "rtmp://127.0.0.1:19351/live";
-        startServer(options);
-        platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
+        return options;
     }
-    void TearDown() override {
-        clients.clear();
-        DevServerTest::TearDown();
-    }
-    bool wait(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kPatienceSeconds); }
 
-    RoomCommandsClient& connect(const Account& who) {
-        return connectedRoomClient(clients, *prosody, who.userId, xmppPasswordOf(who.password, who.salt), kRoom);
-    }
+    RoomCommandsClient& connect(const Account& who) { return DevServerStackSuite::connect(who, kRoom); }
 
     RecordingCaller::Event as(const Account& who, const std::string& path, const std::vector<ZPServer::Field>& fields) {
         actAs(who);
@@ -78,11 +47,6 @@ protected:
     }
 
     static constexpr const char* kRoom = "7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e7e";
-    static inline int apiPort = 0;
-    static inline std::string messagesUrl;
-    static inline std::unique_ptr<zpchat::testing::ScratchFolder> secretFolder;
-    static inline std::unique_ptr<ProsodyServer> prosody;
-    std::vector<std::unique_ptr<RoomCommandsClient>> clients;
 };
 
 TEST_F(DevServerLiveRoomsStackTest, TheRoomsMessagesReachItsOccupantsAndAKickedViewerLeavesTheChat) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -132,3 +134,57 @@ inline RoomCommandsClient& connectedRoomClient(std::vector<std::unique_ptr<RoomC
     return client;
 }
 
+
+// The development server with one Prosody for the whole suite, which sends
+// the server's room messages: every test's server takes the same API port,
+// which Prosody's archive feed names, and runs on real time (the XMPP
+// streams tick on the run loop's clock).
+class DevServerStackSuite : public DevServerTest {
+protected:
+    static void SetUpTestSuite() {
+        apiPort = ProsodyServer::freeLoopbackPort();
+        const int httpPort = ProsodyServer::freeLoopbackPort();
+        secretFolder = std::make_unique<zpchat::testing::ScratchFolder>("zpchat-devserver-stack");
+        const std::string secretFile = secretFolder->pathOf("stack.secret");
+        std::ofstream(secretFile) << kFeedSecret << "\n";
+        ProsodyServer::Options x;
+        x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort), secretFile, "",
+                                                  httpPort};
+        x.logLevel = "info";
+        prosody = std::make_unique<ProsodyServer>(x);
+        messagesUrl = devserver::roomMessagesUrl(prosody->host(), httpPort);
+    }
+    static void TearDownTestSuite() {
+        prosody.reset();
+        secretFolder.reset();
+    }
+
+    // The options of each test's server; a suite adds its own.
+    virtual devserver::Options stackOptions() {
+        auto options = withProsody(serverOptions(), *prosody);
+        options.port = apiPort;
+        options.roomMessagesUrl = messagesUrl;
+        return options;
+    }
+    void SetUp() override {
+        DevServerTest::SetUp();
+        startServer(stackOptions());
+        platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
+    }
+    void TearDown() override {
+        clients.clear();
+        DevServerTest::TearDown();
+    }
+    bool wait(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kPatienceSeconds); }
+
+    // The user's XMPP client, connected, in (but not yet joined to) the room.
+    RoomCommandsClient& connect(const Account& who, const std::string& roomJid) {
+        return connectedRoomClient(clients, *prosody, who.userId, xmppPasswordOf(who.password, who.salt), roomJid);
+    }
+
+    static inline int apiPort = 0;
+    static inline std::string messagesUrl;
+    static inline std::unique_ptr<zpchat::testing::ScratchFolder> secretFolder;
+    static inline std::unique_ptr<ProsodyServer> prosody;
+    std::vector<std::unique_ptr<RoomCommandsClient>> clients;
+};
