@@ -174,7 +174,15 @@ void QV_FindViewController::discoverListArrived(const nlohmann::json& array) {
     nlohmann::json links;
     qv_dataArray = mergedSections(array, links);
     qv_cMenuArray = std::move(links);
-    if (qv_tableView) qv_tableView->reloadData();
+    if (qv_tableView) reloadCards();
+}
+
+void QV_FindViewController::reloadCards() {
+    // The cards are built anew: no entry of the last build stays reachable.
+    entryButtons_.clear();
+    entryLabels_.clear();
+    menuButtons.clear();
+    qv_tableView->reloadData();
 }
 
 void QV_FindViewController::viewWillAppear(bool animated) {
@@ -192,7 +200,7 @@ void QV_FindViewController::showNewMsgNoti() {
     qv_remindCount = unreadRemindCount();
     if (qv_tableView) {
         if (qv_numMarkLabel) qv_numMarkLabel->setHidden(qv_remindCount == 0);
-        qv_tableView->reloadData();
+        reloadCards();
     } else {
         createContentView();
     }
@@ -292,7 +300,7 @@ void QV_FindViewController::fillCard(platform::View& card, const nlohmann::json&
             UIImageView_ZIDadaCache::setImageWithURLLayoutPlaceholderImage(icon, image, HBImageLayoutNormal,
                                                                           placeholder);
         else
-            icon->setImage(links ? nullptr : placeholder);
+            icon->setImage(placeholder);
         button->addSubview(icon);
         auto label = std::make_shared<platform::Label>(platform::Rect(60, 0, width - 89, kEntryHeight));
         label->setFont(platform::Font::named("PingFangSC-Regular", 15));

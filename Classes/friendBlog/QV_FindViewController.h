@@ -123,6 +123,7 @@ public:
 private:
     size_t unreadRemindCount() const;
     void discoverListArrived(const nlohmann::json& array);
+    void reloadCards();
     void fillCard(platform::View& card, const nlohmann::json& entries, bool links);
     std::map<int, std::shared_ptr<platform::Button>> entryButtons_;
     std::map<int, std::shared_ptr<platform::Label>> entryLabels_;

@@ -121,6 +121,8 @@ TEST_F(CreateLiveRoomFormTest, TheFindTabLeadsToTheListWithItsCreateButton) {
     auto find = std::make_shared<QV_FindViewController>();
     find->init();
     pushAndSettle(find);
+    // The entries are the cards' buttons once the table has laid them out.
+    window->layoutIfNeeded();
     const auto entry = find->entryButton(QV_FindViewController::kLiveVideoTag);
     ASSERT_TRUE(entry);
     ASSERT_EQ(entry->tag(), QV_FindViewController::kLiveVideoTag);
