@@ -15,6 +15,8 @@
 #include "QV_FindViewController.h"
 #include "QV_GKDYHome_QVViewController.h"
 #include "QV_Signature_QVViewController.h"
+#include "QV_SkinManage.h"
+#include "ImageView.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_ZPLive_QVViewController.h"
 #include "QV_ZPMain_QVViewController.h"
@@ -309,6 +311,40 @@ TEST_F(DiscoverTabTest, linkEntriesOpenOnlyWebAddressesAndTheDefaultPageWithoutO
             EXPECT_TRUE(page->isSend);
         }
     }
+}
+
+// An entry's icon comes from its "discoverImg" when that is a web address,
+// the entry's built-in icon standing in until it has come; any other name
+// gives the built-in icon of the number.
+TEST_F(DiscoverTabTest, iconsFromAnAddressReplaceTheBuiltInOneWhenTheyCome) {
+    ScopedDesktopImageLoader loader;
+    TestReply png;
+    png.body = platform::Image::solidColor(platform::Color::fromRgb(0x00FF00), {20, 20}, 2)->pngData();
+    png.contentType = "image/png";
+    http.reply("GET", "/green.png", png);
+    Json address = entry(6);
+    address[Find::kImgField] = http.baseUrl() + "/green.png";
+    discoverReply = listReply(Json::array({entry(1), address}));
+    auto find = openFind();
+    const auto iconOf = [&](int tag) -> platform::ImageRef {
+        const auto button = find->entryButton(tag);
+        if (!button) return nullptr;
+        for (const auto& view : button->subviews())
+            if (auto image = std::dynamic_pointer_cast<platform::ImageView>(view);
+                image && image->frame().origin.x == 20 && image->frame().size.width == 20)
+                return image->image();
+        return nullptr;
+    };
+    EXPECT_EQ(iconOf(1), QV_SkinManage::imageNamed("QV_ShengHuoQuan"));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(
+        [&] {
+            clock->advance(0.01);
+            const auto icon = iconOf(6);
+            return icon && icon != QV_SkinManage::imageNamed("QV_GongZhongHao");
+        },
+        kPatienceSeconds));
+    const auto icon = iconOf(6);
+    EXPECT_TRUE(PixelProbe::near(icon->pixel(10, 10), platform::Color::fromRgb(0x00FF00)));
 }
 
 TEST_F(DiscoverTabTest, theMeetingEntryAsksForTheSessionThenTheKindThenFriends) {
