@@ -100,6 +100,9 @@ void QV_ZPMain_QVViewController::init() {
 
     findVC = std::make_shared<QV_FindViewController>();
     findVC->init();
+    // A child too: each time it comes on screen it counts the reminders.
+    addChildViewController(findVC);
+    findVC->didMoveToParentViewController(this);
     groupVC = std::make_shared<QV_ZPGroup_QVViewController>();
     groupVC->init();
     msgVc = std::make_shared<QV_ZPMsg_QVViewController>();

@@ -70,6 +70,21 @@ std::shared_ptr<platform::ConferenceView> ZPAVCallViewController::conferenceView
     return std::static_pointer_cast<platform::ConferenceView>(view());
 }
 
+bool ZPAVCallViewController::showMeeting(const std::string& roomNum, bool isAudio, const std::string& toUserName) {
+    const auto meeting = QV_ZPMeetingObject::appMeeting();
+    if (meeting && meeting->isMeeting()) {
+        ZPLOG_INFO("call screen: a call runs already; no second meeting screen");
+        return false;
+    }
+    auto screen = std::make_shared<ZPAVCallViewController>();
+    screen->roomNum = roomNum;
+    screen->isAudio = isAudio;
+    screen->isGroup = true;
+    screen->toUserName = toUserName;
+    screen->show();
+    return true;
+}
+
 void ZPAVCallViewController::show() {
     platform::Window* key = platform::Window::keyWindow();
     if (!key) {

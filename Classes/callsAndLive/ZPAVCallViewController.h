@@ -86,6 +86,10 @@ public:
 
     // Sizes the view to the screen and lays it over the key window.
     void show();
+    // A group meeting's screen of that room over the key window (its title
+    // toUserName), unless a call runs already (QV_ZPMeetingObject::isMeeting):
+    // then nothing, and false.
+    static bool showMeeting(const std::string& roomNum, bool isAudio, const std::string& toUserName);
     // The user hangs up: as the conference's termination.
     void hangUp();
     // Closes the screen; runs once.

@@ -48,17 +48,7 @@ bool zpChatCallsIsInvitation(const std::shared_ptr<ZPChatCallsMsg>& msg) {
 // The meeting screen of that room over the key window, unless a meeting
 // runs already.
 void zpChatCallsOpenMeeting(const std::string& roomNum, bool isAudio, const std::string& toUserName) {
-    const auto meeting = QV_ZPMeetingObject::appMeeting();
-    if (meeting && meeting->isMeeting()) {
-        ZPLOG_INFO("chat calls: a meeting runs already; no second meeting screen");
-        return;
-    }
-    auto screen = std::make_shared<ZPAVCallViewController>();
-    screen->roomNum = roomNum;
-    screen->isAudio = isAudio;
-    screen->isGroup = true;
-    screen->toUserName = toUserName;
-    screen->show();
+    ZPAVCallViewController::showMeeting(roomNum, isAudio, toUserName);
 }
 
 // An invitation tapped in a one-to-one chat: its room's meeting opens (no

@@ -15,5 +15,8 @@ namespace zpmedia {
 inline constexpr platform::Name<std::shared_ptr<const void>> kAllAudioPlayerPause{"kAllAudioPlayerPauseNotifaction"};
 // object: as for kAllAudioPlayerPause; user info: none.
 inline constexpr platform::Name<std::shared_ptr<const void>> kAllVideoPlayerPause{"kAllVideoPlayerPauseNotifaction"};
+// A video post has gone out (the composer, after publishing one); object
+// and user info: none.
+inline constexpr platform::Name<> kPostVideoSuccess{"Quvo_PostVideo_Success"};
 
 } // namespace zpmedia

@@ -59,8 +59,11 @@ protected:
         find->init();
         navigation->pushViewController(find, false);
         settle();
-        EXPECT_EQ(find->publicNumberButton->tag(), 6);
-        EXPECT_TRUE(driver->tap(find->publicNumberButton));
+        const auto entry = find->entryButton(QV_FindViewController::kPublicNumberTag);
+        EXPECT_TRUE(entry);
+        if (!entry) return nullptr;
+        EXPECT_EQ(entry->tag(), 6);
+        EXPECT_TRUE(driver->tap(entry));
         settle();
         auto list = std::dynamic_pointer_cast<PublicNumbers>(navigation->topViewController());
         EXPECT_TRUE(list);

@@ -299,9 +299,12 @@ TEST_F(FeedScreenTest, theFindTabOpensTheSignedInUsersFeed) {
     script(kListPath, {posts(10, 2)});
     auto find = std::make_shared<QV_FindViewController>();
     find->init();
-    ASSERT_TRUE(find->lifeCircleButton);
-    EXPECT_EQ(find->lifeCircleButton->tag(), QV_FindViewController::kLifeCircleTag);
-    EXPECT_EQ(find->lifeCircleButton->title(), localized("Quvo_LifeCircle_Quvo"));
+    navigation->pushViewController(find, false);
+    window->layoutIfNeeded();
+    const auto entry = find->entryButton(QV_FindViewController::kLifeCircleTag);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->tag(), QV_FindViewController::kLifeCircleTag);
+    EXPECT_EQ(find->entryLabel(QV_FindViewController::kLifeCircleTag)->text(), localized("Quvo_LifeCircle_Quvo"));
     find->buttonClick(QV_FindViewController::kLifeCircleTag);
     ASSERT_TRUE(waitForRequests(kListPath, 1));
     auto feed = std::dynamic_pointer_cast<QV_WeiboViewControlle>(navigation->topViewController());

@@ -8,6 +8,7 @@
 #include "QV_FindViewController.h"
 #include "QV_ZPLive_QVViewController.h"
 #include "ImageView.h"
+#include "Label.h"
 #include "PixelProbe.h"
 #include "TextField.h"
 #include "WidgetScreensTest.h"
@@ -120,9 +121,13 @@ TEST_F(CreateLiveRoomFormTest, TheFindTabLeadsToTheListWithItsCreateButton) {
     auto find = std::make_shared<QV_FindViewController>();
     find->init();
     pushAndSettle(find);
-    ASSERT_EQ(find->liveVideoButton->tag(), QV_FindViewController::kLiveVideoTag);
-    EXPECT_EQ(find->liveVideoButton->title(), localized("ZP_LiveVideo"));
-    ASSERT_TRUE(driver->tap(find->liveVideoButton));
+    // The entries are the cards' buttons once the table has laid them out.
+    window->layoutIfNeeded();
+    const auto entry = find->entryButton(QV_FindViewController::kLiveVideoTag);
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->tag(), QV_FindViewController::kLiveVideoTag);
+    EXPECT_EQ(find->entryLabel(QV_FindViewController::kLiveVideoTag)->text(), localized("ZP_LiveVideo"));
+    ASSERT_TRUE(driver->tap(entry));
     advance(platform::ViewController::kTransitionDuration);
     auto list = std::dynamic_pointer_cast<QV_ZPLive_QVViewController>(top());
     ASSERT_TRUE(list);

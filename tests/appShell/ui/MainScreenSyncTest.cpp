@@ -9,7 +9,11 @@
 #include "ImageView.h"
 #include "QV_Addressbook_QVController.h"
 #include "QV_LoginViewController.h"
+#include "Label.h"
+#include "QV_FindViewController.h"
 #include "QV_MineViewController.h"
+#include "QV_ZPMessageObject.h"
+#include "ZPBlogRemind.h"
 #include "QV_ZPMsg_QVViewController.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPLabelObject.h"
@@ -257,6 +261,32 @@ TEST_F(MainScreenSyncTest, TabTapsSelectAndBadgesCapAt99) {
         main.msgVc->setQv_msgTotal(count);
         EXPECT_EQ(main.tb->arrayBtns[0]->qv_bage(), shown) << count;
     }
+}
+
+// The find tab is a child of the main screen: each time it is chosen it
+// counts the unread friend-circle reminders for its entry and its badge.
+TEST_F(MainScreenSyncTest, TheFindTabCountsTheUnreadRemindersEachTimeItIsChosen) {
+    serveFriends(0, true);
+    auto& main = launchToMainScreen();
+    ASSERT_EQ(main.findTabIndex(), 2);
+    EXPECT_EQ(main.tb->arrayBtns[2]->qv_bage(), "");
+    for (int i = 0; i < 2; ++i) {
+        ZPBlogRemind remind;
+        remind.objectId = "p1";
+        remind.fromUserId = std::to_string(20000 + i);
+        remind.messageId = "m" + std::to_string(i);
+        remind.type = QV_ZPMessageObject::kTypeBlogComment;
+        remind.timeSend = 1700000000 + i;
+        ASSERT_TRUE(remind.insertObj());
+    }
+    ASSERT_TRUE(driver->tap(main.tb->arrayBtns[2]));
+    advance(0.1);
+    ASSERT_EQ(main.selectVC, main.findVC);
+    EXPECT_EQ(main.tb->arrayBtns[2]->qv_bage(), "2");
+    driver->window().layoutIfNeeded();
+    ASSERT_TRUE(main.findVC->qv_numMarkLabel);
+    EXPECT_EQ(main.findVC->qv_numMarkLabel->text(), "2");
+    EXPECT_FALSE(main.findVC->qv_numMarkLabel->isHidden());
 }
 
 TEST_F(MainScreenSyncTest, TheMeTabOpensTheSecuritySettingsAndThePasswordChange) {
