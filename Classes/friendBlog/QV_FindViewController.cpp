@@ -366,7 +366,7 @@ void QV_FindViewController::buttonClick(int tag) {
     }
     case kShortVideoTag: {
         auto screen = std::make_shared<QV_GKDYHome_QVViewController>();
-        screen->qv_titleStr = kShortVideoTitle;
+        screen->qv_titleStr = localized(kShortVideoTitleKey);
         screen->init();
         ZPNavigation::push(screen);
         break;

@@ -56,7 +56,8 @@ public:
     static constexpr double kMeetingScreenDelay = 0.5;
     static constexpr const char* kCellIdentifier = "Cell";
     static constexpr const char* kDefaultUrlSetting = "discoverDefaultUrl";
-    static constexpr const char* kShortVideoTitle = "推荐";
+    // The key of the short-video home's title.
+    static constexpr const char* kShortVideoTitleKey = "ZP_ShortVideoRecommend";
     // Entry keys, as the server's list has them.
     static constexpr const char* kNumField = "discoverNum";
     static constexpr const char* kImgField = "discoverImg";

@@ -215,7 +215,8 @@ TEST_F(DiscoverTabTest, eachBuiltInEntryOpensItsScreen) {
         std::string title;
     } cases[] = {
         {Find::kLifeCircleTag, "Quvo_LifeCircle_Quvo", is(static_cast<QV_WeiboViewControlle*>(nullptr)), ""},
-        {Find::kShortVideoTag, "ZP_ShorVideo", is(static_cast<QV_GKDYHome_QVViewController*>(nullptr)), "推荐"},
+        {Find::kShortVideoTag, "ZP_ShorVideo", is(static_cast<QV_GKDYHome_QVViewController*>(nullptr)),
+         localized(QV_FindViewController::kShortVideoTitleKey)},
         {Find::kLiveVideoTag, "ZP_LiveVideo", is(static_cast<QV_ZPLive_QVViewController*>(nullptr)), ""},
         {Find::kNearTag, "Quvo_ZPNear_QuvoVC_NearPer", is(static_cast<QV_ZPNear_QVVC*>(nullptr)),
          localized("Quvo_ZPNear_QuvoVC_NearPer")},
