@@ -230,6 +230,9 @@ void ZPBlogRemindCell::showVoicePreview(const std::string& url) {
     if (!audioPlayer) {
         audioPlayer = QV_AudioPlayerTool::initWithParentFrameIsLeft(descImageView, Rect(), true);
         audioPlayer->setQv_isOpenProximityMonitoring(false);
+        // Only the play mark shows over the avatar: the player's own bar
+        // (wave, length) stays hidden.
+        if (audioPlayer->qv_tapView) audioPlayer->qv_tapView->setHidden(true);
     }
     audioPlayer->setQv_audioFile(QV_AudioPlayerTool::isRemoteAddress(url) ? url : std::string());
     if (!pauseBtn) {
@@ -272,8 +275,11 @@ void ZPBlogRemindVC::viewDidLoad() {
     setQv_isShowFooterPull(false);
     QV_createHeadAndFoot();
 
+    // In the header title's colour: this app's list header is light, and
+    // a white title would not be seen on it.
+    const Color titleColor = qv_headerTitle ? qv_headerTitle->textColor() : Color::whiteColor();
     qv_clearButton = UIFactory::QV_create_QVButtonWithTitleTitleFontTitleColorNormalHighlight(
-        localized("ZP_Clear"), platform::Font::systemFont(15), Color::whiteColor(), std::nullopt, std::nullopt);
+        localized("ZP_Clear"), platform::Font::systemFont(15), titleColor, std::nullopt, std::nullopt);
     qv_clearButton->setFrame(Rect(remindScreenWidth() - 55, remindTallStatusBar() ? 50 : 26, kClearButtonWidth,
                                   kClearButtonHeight));
     std::weak_ptr<platform::ViewController> weak = weak_from_this();

@@ -17,9 +17,8 @@
 #include "QV_ZPTabMenuView.h"
 #include "ZPBlogRemindVC.h"
 #include "ZPTabButton.h"
+#include "Image.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -39,7 +38,7 @@ protected:
                                             const std::string& content = "Lovely", const std::string& replied = "") {
         auto r = std::make_shared<Remind>();
         r->objectId = post;
-        r->fromUserId = "1007" + std::to_string(messageId.size() % 10);
+        r->fromUserId = "2007" + std::to_string(messageId.size() % 10);
         r->fromUserName = "Bob";
         r->messageId = messageId;
         r->type = type;
@@ -321,6 +320,81 @@ TEST_F(ReminderListTest, picturePreviewsLoadOnlyFromWebAddresses) {
     EXPECT_TRUE(Cell::isLoadablePreview(web));
     cell->QV_doRefresh(*reminder("c2", kComment, "p1", 2, web));
     EXPECT_TRUE(waitForRequests("/pic/a.jpg", 1));
+}
+
+// The list as it shows: a like, a comment on a picture post (a picture
+// served by the test server), a reply on a text post, a mention in a voice
+// post; pixel-checked, the PNG written under the snapshot folder.
+TEST_F(ReminderListTest, aSnapshotOfTheList) {
+    ScopedDesktopImageLoader loader;
+    TestReply png;
+    png.body = platform::Image::solidColor(platform::Color::fromRgb(0xE03030), {120, 120})->pngData();
+    png.contentType = "image/png";
+    http.reply("GET", "/pic/red.png", png);
+
+    store(reminder("m1", kMention, "p4", 3, http.baseUrl() + "/v/voice.amr"));
+    store(reminder("c2", kComment, "p3", 1, "Rain, wind, and then sun", "Sure, see you there", "Cy"));
+    store(reminder("c1", kComment, "p2", 2, http.baseUrl() + "/pic/red.png", "What a view"));
+    store(reminder("l1", kLike, "p1", 1, "A walk by the sea"));
+    auto list = openList(false);
+    ASSERT_EQ(rows(*list), 5);
+    EXPECT_TRUE(waitForRequests("/pic/red.png", 1));
+    for (int round = 0; round < 5; ++round) {
+        platform::RunLoop::main().runUntil([&] {
+            clock->advance(0.02);
+            return false;
+        }, 0.1);
+        settle();
+    }
+    window->layoutIfNeeded();
+    const std::string path = driver->writeSnapshot("reminder_list");
+    if (!path.empty()) std::printf("snapshot: %s\n", path.c_str());
+    const PixelProbe probe(window->snapshot());
+    const auto frameOf = [&](const std::shared_ptr<platform::View>& v) {
+        return v && !v->isHidden() ? driver->visibleFrame(*v) : platform::Rect();
+    };
+    const auto inked = [&](const platform::Rect& area) {
+        return probe.count(area, [](platform::Color c) { return !PixelProbe::near(c, platform::Color::whiteColor(), 0.1); });
+    };
+    const auto cellAt = [&](int row) {
+        return std::dynamic_pointer_cast<Cell>(list->tableView->cellForRowAtIndexPath({0, row}));
+    };
+    // The like: the name inked, the heart in the names' blue.
+    auto like = cellAt(0);
+    ASSERT_TRUE(like);
+    EXPECT_GT(inked(frameOf(like->nameLabel)), 20);
+    const auto heart = frameOf(like->praiseImageView);
+    ASSERT_GT(heart.width(), 0);
+    EXPECT_GT(probe.count(heart, [](platform::Color c) { return c.blue > c.red + 0.15; }), 20) << "the heart";
+    EXPECT_GT(inked(frameOf(like->descLabel)), 20) << "the text preview";
+    // The comment on the picture post: its comment inked, the picture red.
+    auto picture = cellAt(1);
+    ASSERT_TRUE(picture);
+    EXPECT_GT(inked(frameOf(picture->commentLabel)), 20);
+    const auto preview = frameOf(picture->descImageView);
+    ASSERT_GT(preview.width(), 0);
+    const int redPixels = probe.count(preview, [](platform::Color c) { return c.red > 0.8 && c.green < 0.3; });
+    EXPECT_GT(redPixels, preview.width() * preview.height() * 0.8) << PixelProbe::describe(probe.at(preview.center()));
+    // The reply: the replied-to name in its own colour among the text.
+    auto reply = cellAt(2);
+    ASSERT_TRUE(reply);
+    EXPECT_GT(probe.count(frameOf(reply->commentLabel),
+                          [](platform::Color c) { return PixelProbe::near(c, platform::Color::fromRgb(0x5B6998), 0.12); }),
+              5);
+    // The mention in a voice post: the play mark over the avatar.
+    auto voice = cellAt(3);
+    ASSERT_TRUE(voice && voice->pauseBtn);
+    EXPECT_GT(inked(frameOf(voice->pauseBtn)), 100);
+    // Each row closes with its light line; the clear button's title in the
+    // header title's colour.
+    const auto line = frameOf(like->lineView);
+    EXPECT_TRUE(PixelProbe::near(probe.at({line.center().x, line.y() + 0.25}), platform::Color::fromRgb(0xF0F0F0), 0.05))
+        << PixelProbe::describe(probe.at({line.center().x, line.y() + 0.25}));
+    const auto clear = frameOf(list->qv_clearButton);
+    ASSERT_GT(clear.width(), 0);
+    const auto titleColor = list->qv_headerTitle->textColor();
+    EXPECT_FALSE(PixelProbe::near(titleColor, probe.at({clear.x() + 1, clear.y() + 1}), 0.3)) << "a title that shows";
+    EXPECT_GT(probe.count(clear, [&](platform::Color c) { return PixelProbe::near(c, titleColor, 0.15); }), 20);
 }
 
 } // namespace
