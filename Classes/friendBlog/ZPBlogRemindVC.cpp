@@ -135,8 +135,9 @@ void ZPBlogRemindCell::init() {
 
 platform::AttributedString ZPBlogRemindCell::commentText(const ZPBlogRemind& remind) {
     const int32_t type = remind.type.value_or(0);
-    const platform::TextAttributes plain{.font = platform::Font::systemFont(kFontSize),
-                                         .foregroundColor = kRemindCommentColor};
+    platform::TextAttributes plain;
+    plain.font = platform::Font::systemFont(kFontSize);
+    plain.foregroundColor = kRemindCommentColor;
     if (type == QV_ZPMessageObject::kTypeBlogLike) return {};
     if (type != QV_ZPMessageObject::kTypeBlogComment)
         return platform::AttributedString(localized("ZP_AndMentionYouAtTheAameTime"), plain);

@@ -80,7 +80,9 @@ protected:
     void tapRow(ZPBlogRemindVC& list, int row, bool expectRequest = true) {
         const size_t before = http.requestsTo(kGetPath).size();
         list.didSelectRow(*list.tableView, {0, row});
-        if (expectRequest) EXPECT_TRUE(waitForRequests(kGetPath, before + 1));
+        if (expectRequest) {
+            EXPECT_TRUE(waitForRequests(kGetPath, before + 1));
+        }
         platform::RunLoop::main().runUntil(
             [&] {
                 clock->advance(0.01);
@@ -140,11 +142,15 @@ TEST_F(ReminderListTest, eachRowShowsWhoDidWhatWhenAndThePostsPreview) {
             if (shown == reused) reused->QV_doRefresh(*c.remind);
             EXPECT_EQ(shown->nameLabel->text(), "Bob");
             EXPECT_EQ(shown->commentLabel->isHidden(), c.comment.empty());
-            if (!c.comment.empty()) EXPECT_EQ(shown->commentLabel->text(), expectedComment(c.comment));
+            if (!c.comment.empty()) {
+                EXPECT_EQ(shown->commentLabel->text(), expectedComment(c.comment));
+            }
             EXPECT_EQ(shown->praiseImageView->isHidden(), !c.heart);
             EXPECT_FALSE(shown->timeLabel->text().empty());
             EXPECT_EQ(shown->descLabel->isHidden(), c.previewText.empty());
-            if (!c.previewText.empty()) EXPECT_EQ(shown->descLabel->text(), c.previewText);
+            if (!c.previewText.empty()) {
+                EXPECT_EQ(shown->descLabel->text(), c.previewText);
+            }
             EXPECT_EQ(shown->descImageView->isHidden(), !c.previewImage);
             EXPECT_FALSE(shown->descImageView->isUserInteractionEnabled());
             EXPECT_EQ(shown->pauseBtn && !shown->pauseBtn->isHidden(), c.remind->msgType == 3);
@@ -251,6 +257,7 @@ TEST_F(ReminderListTest, aTapOpensThePostInDetailModeAndAGonePostShowsTheToast) 
     EXPECT_EQ(ids(*detail), (std::vector<std::string>{"p7"}));
     EXPECT_TRUE(toasts().empty());
     navigation->popViewController(false);
+    detail.reset();
     settle();
 
     // Gone meanwhile: an empty reply (an object or null) gives the toast and
@@ -258,9 +265,14 @@ TEST_F(ReminderListTest, aTapOpensThePostInDetailModeAndAGonePostShowsTheToast) 
     for (const nlohmann::json& gone : {nlohmann::json::object(), nlohmann::json()}) {
         platform::PresentationList::shared().resetForTesting();
         script(kGetPath, {gone});
-        const size_t asked = http.requestsTo(kGetPath).size();
+        const auto askedFor = [&](const std::string& id) {
+            size_t n = 0;
+            for (const auto& asked : http.requestsTo(kGetPath)) n += asked.formValue("messageId") == id;
+            return n;
+        };
+        const size_t before = askedFor("p8");
         tapRow(*list, 1);
-        EXPECT_EQ(http.requestsTo(kGetPath).size(), asked + 1);
+        EXPECT_EQ(askedFor("p8"), before + 1);
         EXPECT_EQ(navigation->topViewController(), list);
         EXPECT_EQ(toasts(), (std::vector<std::string>{localized("ZP_FriendCircleDeleted")}));
         EXPECT_EQ(rows(*list), 3);
