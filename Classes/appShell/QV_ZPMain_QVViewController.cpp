@@ -174,7 +174,7 @@ void QV_ZPMain_QVViewController::buildTop() {
     tb->initWithFrame(platform::Rect(0, 0, platform::Screen::width(), mainScreenFooterHeight()));
     bottomView->addSubview(tb);
     tb->qv_setBadge(static_cast<int32_t>(findTabIndex()),
-                    std::to_string(ZPBlogRemind::sharedInstance().doFetchUnread().size()));
+                    std::to_string(ZPBlogRemind::sharedInstance().countUnread()));
 }
 
 void QV_ZPMain_QVViewController::actionSegment(ZPTabButton& button) { doSelected(button.tag()); }

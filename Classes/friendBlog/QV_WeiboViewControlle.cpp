@@ -230,7 +230,8 @@ void QV_WeiboViewControlle::viewWillDisappear(bool animated) {
 void QV_WeiboViewControlle::setDiscoverBadge() {
     auto& app = AppDelegate::shared();
     if (!app.mainVc || !app.mainVc->tb) return;
-    app.mainVc->tb->qv_setBadge(static_cast<int32_t>(app.mainVc->findTabIndex()), std::to_string(remindArray.size()));
+    app.mainVc->tb->qv_setBadge(static_cast<int32_t>(app.mainVc->findTabIndex()),
+                                std::to_string(ZPBlogRemind::sharedInstance().countUnread()));
 }
 
 void QV_WeiboViewControlle::buildTableHeader() {

@@ -54,18 +54,19 @@ std::int32_t leadingInt32(std::string_view text) {
     return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-std::vector<std::string> splitAtCommas(const std::string& text) {
+// The first `limit` - 1 comma-separated pieces of a text and, as the last
+// piece, all that follows, commas included.
+std::vector<std::string> blogRemindSplit(const std::string& text, std::size_t limit) {
     std::vector<std::string> parts;
     std::size_t from = 0;
-    for (;;) {
+    while (parts.size() + 1 < limit) {
         const std::size_t comma = text.find(',', from);
-        if (comma == std::string::npos) {
-            parts.push_back(text.substr(from));
-            return parts;
-        }
+        if (comma == std::string::npos) break;
         parts.push_back(text.substr(from, comma - from));
         from = comma + 1;
     }
+    parts.push_back(text.substr(from));
+    return parts;
 }
 
 std::optional<std::string> textOf(const platform::ResultSet& rs, const char* column) {
@@ -102,10 +103,17 @@ ZPBlogRemind& ZPBlogRemind::sharedInstance() {
 }
 
 bool ZPBlogRemind::checkTableCreatedInDb(platform::Database& db) {
-    return db.executeUpdate("CREATE  TABLE  IF NOT EXISTS " + blogRemindTable() +
+    // The duplicate checks of insertObj() look rows up by these columns; a
+    // table stored before the indexes existed gets them here.
+    const std::string t = blogRemindTable();
+    return db.executeUpdate("CREATE  TABLE  IF NOT EXISTS " + t +
                             " ('objectId' VARCHAR ,'fromUserId' VARCHAR , 'fromUserName' VARCHAR, 'messageId' "
                             "VARCHAR ,'url' VARCHAR ,'toUserId' VARCHAR ,'toUserName' VARCHAR ,'content' VARCHAR "
-                            ",'type' INTEGER ,'msgType' INTEGER ,'timeSend' DATETIME ,'isRead' INTEGER)");
+                            ",'type' INTEGER ,'msgType' INTEGER ,'timeSend' DATETIME ,'isRead' INTEGER)") &&
+           db.executeUpdate("CREATE INDEX IF NOT EXISTS " + platform::Database::quoteIdentifier(kLikeIndexName) +
+                            " ON " + t + " ('objectId', 'fromUserId', 'type')") &&
+           db.executeUpdate("CREATE INDEX IF NOT EXISTS " + platform::Database::quoteIdentifier(kMessageIndexName) +
+                            " ON " + t + " ('messageId', 'type')");
 }
 
 void ZPBlogRemind::fromObject(const QV_ZPMessageObject& msg) {
@@ -117,13 +125,14 @@ void ZPBlogRemind::fromObject(const QV_ZPMessageObject& msg) {
     content = msg.content;
     timeSend = msg.timeSend;
     type = msg.typeValue();
-    // "<post id>,<post type>,<preview>"; the preview is what follows the
-    // last comma. Without a post type there is no preview either.
+    // "<post id>,<post type>,<preview>"; the preview is all that follows
+    // the second comma, commas included (a text excerpt or an address may
+    // hold some). Without a post type there is no preview either.
     objectId.reset();
     msgType.reset();
     url.reset();
     if (msg.objectId) {
-        const auto parts = splitAtCommas(*msg.objectId);
+        const auto parts = blogRemindSplit(*msg.objectId, 3);
         objectId = parts.front();
         if (parts.size() >= 2) {
             msgType = leadingInt32(parts[1]);
@@ -159,6 +168,15 @@ bool ZPBlogRemind::insertObj() {
         isRead);
     if (!stored) ZPLOG_WARN("feed reminders: the reminder could not be stored");
     return stored;
+}
+
+int64_t ZPBlogRemind::countUnread() {
+    auto db = blogRemindDb();
+    if (!db) return 0;
+    auto rs = db->executeQuery("select count(*) from " + blogRemindTable() + " where isRead = 0");
+    const int64_t count = rs.next() ? rs.int64ForColumn(0) : 0;
+    rs.close();
+    return count;
 }
 
 ZPBlogRemind::RemindList ZPBlogRemind::doFetch() { return fetch("select * from " + blogRemindTable()); }

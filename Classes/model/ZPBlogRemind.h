@@ -21,6 +21,10 @@ class ResultSet;
 class ZPBlogRemind {
 public:
     static constexpr const char* kTableName = "remind_blog";
+    // The indexes of insertObj()'s duplicate checks: a like's post, liker
+    // and type; a comment's or mention's message id and type.
+    static constexpr const char* kLikeIndexName = "remind_blog_like";
+    static constexpr const char* kMessageIndexName = "remind_blog_message";
 
     // The post the reminder is about.
     std::optional<std::string> objectId;
@@ -52,8 +56,8 @@ public:
     // Fills the record from a received reminder message: its parties,
     // message id, content, send time and type, unread. The message's
     // objectId is "<post id>,<post type>,<preview>": objectId takes the
-    // first piece, msgType the leading number of the second, url the text
-    // after the last comma. An objectId without a comma gives the post id
+    // first piece, msgType the leading number of the second, url all that
+    // follows the second comma, commas included. An objectId without a comma gives the post id
     // only (no msgType, no url).
     void fromObject(const QV_ZPMessageObject& msg);
     // Stores the record unless an equal reminder is stored: a like with the
@@ -68,12 +72,15 @@ public:
     RemindList doFetch();
     // The unread reminders, the last stored first; empty when none.
     RemindList doFetchUnread();
+    // How many reminders are unread, counted by the database (0 when
+    // nobody is signed in or the count fails).
+    int64_t countUnread();
     // Marks every unread reminder read.
     bool updateUnread();
     // Deletes every reminder.
     bool deleteAllMsg();
 
-    // Creates the table when it is missing.
+    // Creates the table and the duplicate checks' indexes when missing.
     static bool checkTableCreatedInDb(platform::Database& db);
     // Fills the record from the current row; a NULL column leaves its field
     // unset (isRead false).

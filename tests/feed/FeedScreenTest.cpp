@@ -338,12 +338,7 @@ TEST_F(FeedScreenTest, rowsKeepOneSeparatorAndShowTheDeleteButtonOnOwnPostsOnly)
 }
 
 TEST_F(FeedScreenTest, theDiscoverBadgeShowsTheUnreadRemindersAndIsSetAgainTwoSecondsLater) {
-    auto main = std::make_shared<QV_ZPMain_QVViewController>();
-    main->tb = std::make_shared<QV_ZPTabMenuView>();
-    main->tb->qv_items = {"Chats", "Contacts", "Discover", "Me"};
-    main->tb->qv_imagesNormal = main->tb->qv_imagesSelect = {"", "", "", ""};
-    main->tb->initWithFrame({0, 0, platform::Screen::width(), 49});
-    AppDelegate::shared().mainVc = main;
+    auto main = installMainTabMenu();
     const auto badge = [&] { return main->tb->arrayBtns[2]->qv_bage(); };
     storeFeedReminder("r1", kFriend);
     storeFeedReminder("r2", kThird);

@@ -10,6 +10,8 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "QV_WeiboViewControlle.h"
+#include "QV_ZPMain_QVViewController.h"
+#include "QV_ZPTabMenuView.h"
 #include "QV_ZPUserObject.h"
 #include "UserDefaults.h"
 #include "WeiboData.h"
@@ -122,6 +124,18 @@ protected:
         action();
         EXPECT_TRUE(waitForRequests(path, before + 1)) << path;
         pump(feed);
+    }
+
+    // The main screen with a four-tab menu (the discover tab at 2) as the
+    // app delegate's, for the badge the feed and the lists set.
+    static std::shared_ptr<QV_ZPMain_QVViewController> installMainTabMenu() {
+        auto main = std::make_shared<QV_ZPMain_QVViewController>();
+        main->tb = std::make_shared<QV_ZPTabMenuView>();
+        main->tb->qv_items = {"Chats", "Contacts", "Discover", "Me"};
+        main->tb->qv_imagesNormal = main->tb->qv_imagesSelect = {"", "", "", ""};
+        main->tb->initWithFrame({0, 0, platform::Screen::width(), 49});
+        AppDelegate::shared().mainVc = main;
+        return main;
     }
 
     static std::vector<std::string> ids(const QV_WeiboViewControlle& feed) {

@@ -114,7 +114,10 @@ TEST_F(BlogRemindTest, TheObjectIdSplitsIntoPostTypeAndPreview) {
     };
     const Case cases[] = {
         {"p7,2,http://img.example/a.jpg", "p7", 2, "http://img.example/a.jpg"},
-        {"p7,2,http://img.example/a,b.jpg", "p7", 2, "b.jpg"}, // only what follows the last comma
+        // The preview is all that follows the second comma, commas kept.
+        {"p7,2,http://img.example/a,b.jpg", "p7", 2, "http://img.example/a,b.jpg"},
+        {"p7,1,Rain, wind, and then sun,", "p7", 1, "Rain, wind, and then sun,"},
+        {"p7,1,,", "p7", 1, ","},
         {"p7,1", "p7", 1, "1"},
         {"p7,6,", "p7", 6, ""},
         {"p7, 3x,preview", "p7", 3, "preview"}, // the leading number of the type
@@ -197,6 +200,77 @@ TEST_F(BlogRemindTest, TheLastStoredComesFirstAndMarkingReadEmptiesOnlyTheUnread
 
     EXPECT_TRUE(store().deleteAllMsg());
     EXPECT_TRUE(store().doFetch().empty());
+}
+
+TEST_F(BlogRemindTest, APreviewWithCommasIsStoredAndReadBackWhole) {
+    const std::string preview = "Dinner, then a walk, then bed";
+    ASSERT_TRUE(receive(Msg::kTypeBlogComment, "c-1", "20001", "post-3,1," + preview));
+    const auto stored = store().doFetch();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0]->objectId, "post-3");
+    EXPECT_EQ(stored[0]->msgType, 1);
+    EXPECT_EQ(stored[0]->url, preview);
+}
+
+TEST_F(BlogRemindTest, TheUnreadCountIsTheNumberOfUnreadRows) {
+    EXPECT_EQ(store().countUnread(), 0) << "no table yet";
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(receive(Msg::kTypeBlogComment, "c-" + std::to_string(i), "20001"));
+    EXPECT_EQ(store().countUnread(), 5);
+    EXPECT_FALSE(receive(Msg::kTypeBlogComment, "c-0", "20001"));
+    EXPECT_EQ(store().countUnread(), 5) << "a duplicate adds nothing";
+    ASSERT_TRUE(store().updateUnread());
+    ASSERT_TRUE(receive(Msg::kTypeBlogLike, "l-1", "20002"));
+    EXPECT_EQ(store().countUnread(), 1);
+    EXPECT_EQ(store().countUnread(), static_cast<int64_t>(store().doFetchUnread().size()));
+    ASSERT_TRUE(store().deleteAllMsg());
+    EXPECT_EQ(store().countUnread(), 0);
+    me()->userId.clear();
+    EXPECT_EQ(store().countUnread(), 0) << "nobody signed in";
+}
+
+// A table stored before the duplicate checks had indexes: the first
+// operation adds them, the rows stay, and the checks find the old rows.
+TEST_F(BlogRemindTest, AnOlderTableGetsTheIndexesAndKeepsItsRowsAndChecks) {
+    ASSERT_TRUE(db()->executeUpdate(
+        "CREATE  TABLE  IF NOT EXISTS 'remind_blog' ('objectId' VARCHAR ,'fromUserId' VARCHAR , 'fromUserName' "
+        "VARCHAR, 'messageId' VARCHAR ,'url' VARCHAR ,'toUserId' VARCHAR ,'toUserName' VARCHAR ,'content' VARCHAR "
+        ",'type' INTEGER ,'msgType' INTEGER ,'timeSend' DATETIME ,'isRead' INTEGER)"));
+    ASSERT_TRUE(db()->executeUpdate(
+        "INSERT INTO remind_blog (objectId, fromUserId, messageId, url, type, msgType, isRead) VALUES "
+        "('post-1', '20001', 'like-1', 'a', 301, 2, 0), ('post-1', '20001', 'c-1', 'a', 302, 2, 0)"));
+    const auto indexes = [&] {
+        std::vector<std::string> names;
+        auto rs = db()->executeQuery("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = "
+                                     "'remind_blog' ORDER BY name");
+        while (rs.next()) names.push_back(rs.stringForColumn("name"));
+        return names;
+    };
+    ASSERT_TRUE(indexes().empty());
+
+    EXPECT_FALSE(receive(Msg::kTypeBlogLike, "like-2", "20001", "post-1,2,a")) << "the old like";
+    EXPECT_FALSE(receive(Msg::kTypeBlogComment, "c-1", "20001")) << "the old comment";
+    EXPECT_TRUE(receive(Msg::kTypeBlogLike, "like-3", "20002", "post-1,2,a"));
+    EXPECT_EQ(indexes(), (std::vector<std::string>{ZPBlogRemind::kLikeIndexName, ZPBlogRemind::kMessageIndexName}));
+    EXPECT_EQ(rowCount(), 3);
+    EXPECT_EQ(store().countUnread(), 3);
+
+    // The checks' lookups go through the indexes, not over every row.
+    const auto plan = [&](const std::string& sql) {
+        std::string text;
+        auto rs = db()->executeQuery("EXPLAIN QUERY PLAN " + sql);
+        while (rs.next()) text += rs.stringForColumn("detail") + ";";
+        return text;
+    };
+    EXPECT_NE(plan("select * from 'remind_blog' where objectId = 'p' and fromUserId = 'u' and type = 301")
+                  .find(ZPBlogRemind::kLikeIndexName),
+              std::string::npos);
+    EXPECT_NE(plan("select * from 'remind_blog' where messageId = 'm' and type = 302").find(
+                  ZPBlogRemind::kMessageIndexName),
+              std::string::npos);
+    // Still no key and no unique rule: the table is the one stored.
+    auto rs = db()->executeQuery("SELECT sql FROM sqlite_master WHERE name = 'remind_blog'");
+    ASSERT_TRUE(rs.next());
+    EXPECT_EQ(rs.stringForColumn("sql").find("UNIQUE"), std::string::npos);
 }
 
 TEST_F(BlogRemindTest, MarkingReadOrClearingAnEmptyTableSucceedsAndChangesNothing) {
