@@ -13,9 +13,11 @@
 #include "PopoverView.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPMessageObject.h"
 #include "QV_ZPReportUser_QVVC.h"
 #include "QV_webpage_QVVC.h"
 #include "WeiboReplyData.h"
+#include "addMsgVC.h"
 #include "Window.h"
 #include "ZPTextView.h"
 
@@ -361,6 +363,69 @@ TEST_F(FeedActionsTest, onlyWebAddressesOpenFromLinksFilesAndLinkCards) {
     feed->QV_WeiboCellShareUrlActionWithUrl(*cell, "data:text/html,http://x", "x");
     settle();
     EXPECT_EQ(top(), feed);
+}
+
+TEST_F(FeedActionsTest, aNumberOffersTheCallRowWhichDoesNothingHere) {
+    auto feed = feedWith(nlohmann::json::array({post(1, kFriend)}));
+    const size_t before = http.requests().size();
+    feed->cellTouchPhone("13800000000");
+    ASSERT_TRUE(feed->actionVC);
+    EXPECT_EQ(feed->actionVC->qv_tag, QV_WeiboViewControlle::kPhoneSheetTag);
+    EXPECT_EQ(feed->actionVC->names(), std::vector<std::string>{localized("ZPEmoji_CallPhone")});
+    feed->actionSheet(*feed->actionVC, 0);
+    settle();
+    // The desktop has no dialler: nothing opens and nothing is sent.
+    EXPECT_EQ(navigation->topViewController(), feed);
+    EXPECT_EQ(http.requests().size(), before);
+}
+
+TEST_F(FeedActionsTest, theComposeMenuOpensTheComposerOfEachKindWhichReloadsTheFirstPage) {
+    auto feed = feedWith(posts(5, 2));
+    struct Case {
+        int row;
+        int dataType;
+    } cases[] = {{0, addMsgVC::kDataText}, {1, addMsgVC::kDataAudio}, {2, addMsgVC::kDataVideo}, {3, addMsgVC::kDataFile}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        feed->composeMenu();
+        ASSERT_TRUE(feed->qv_menuView);
+        EXPECT_EQ(feed->qv_menuView->rows().size(), 5u);
+        for (const char* key : {"ZP_SendImage", "ZP_SendVoice", "ZP_SendVideo", "ZP_SendFile", "ZP_NewCommentAndPraise"})
+            EXPECT_TRUE(driver->findByText(localized(key))) << key;
+        auto menu = feed->qv_menuView;
+        feed->didMenuView(*menu, c.row);
+        menu->hide();
+        settle();
+        auto composer = std::dynamic_pointer_cast<addMsgVC>(navigation->topViewController());
+        ASSERT_TRUE(composer);
+        EXPECT_EQ(composer->dataType, c.dataType);
+        // A post made there reloads the newest page.
+        ASSERT_TRUE(composer->block);
+        ASSERT_TRUE(sends(*feed, kListPath, [&] { composer->block(); }));
+        EXPECT_EQ(http.requestsTo(kListPath).back().formValue("messageId"), "");
+        composer->actionQuit();
+        settle();
+    }
+}
+
+TEST_F(FeedActionsTest, theReminderButtonMarksTheRemindersReadAndGoes) {
+    ZPBlogRemind remind;
+    remind.objectId = "p1";
+    remind.fromUserId = kFriend;
+    remind.fromUserName = "Ann";
+    remind.messageId = "r1";
+    remind.type = QV_ZPMessageObject::kTypeBlogLike;
+    remind.msgType = 1;
+    remind.timeSend = 1700000000;
+    ASSERT_TRUE(remind.insertObj());
+    auto feed = feedWith(posts(5, 1));
+    ASSERT_EQ(feed->remindArray.size(), 1u);
+    ASSERT_TRUE(feed->qv_remindButton);
+    feed->reminderButtonTapped();
+    settle();
+    EXPECT_TRUE(feed->remindArray.empty());
+    EXPECT_TRUE(ZPBlogRemind::sharedInstance().doFetchUnread().empty());
+    EXPECT_FALSE(feed->qv_remindButton);
 }
 
 TEST_F(FeedActionsTest, thePopoverOffersItsItemsByTheStateOfThePost) {
