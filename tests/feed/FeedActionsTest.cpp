@@ -256,7 +256,9 @@ TEST_F(FeedActionsTest, deletingOnesOwnPostAsksFirstAndRemovesTheRowOnlyWhenConf
         settle();
         pump(*feed);
         EXPECT_EQ(http.requestsTo("/b/circle/msg/delete").size(), before + (c.sent ? 1 : 0));
-        if (c.sent) EXPECT_EQ(http.requestsTo("/b/circle/msg/delete").back().formValue("messageId"), "p2");
+        if (c.sent) {
+            EXPECT_EQ(http.requestsTo("/b/circle/msg/delete").back().formValue("messageId"), "p2");
+        }
         EXPECT_EQ(ids(*feed), c.left);
         EXPECT_EQ(feed->tableView->numberOfRows(0), static_cast<int>(c.left.size()));
     }
