@@ -5,6 +5,7 @@
 
 #include "FeedScreenTestSupport.h"
 
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "FileSystem.h"
 #include "HZZanButton.h"
@@ -25,6 +26,24 @@ namespace {
 
 class FeedActionsTest : public FeedScreenTest {
 protected:
+    void SetUp() override {
+        FeedScreenTest::SetUp();
+        auto& hooks = AppDelegateHooks::shared();
+        hooks.showMessageOverlay = [this](const std::string& text, double seconds) {
+            overlays.emplace_back(text, seconds);
+        };
+        hooks.toast = [this](const std::string& text) { toasts.push_back(text); };
+    }
+    void TearDown() override {
+        auto& hooks = AppDelegateHooks::shared();
+        hooks.showMessageOverlay = nullptr;
+        hooks.toast = nullptr;
+        FeedScreenTest::TearDown();
+    }
+    // The captions shown over the window (text, seconds) and the toasts.
+    std::vector<std::pair<std::string, double>> overlays;
+    std::vector<std::string> toasts;
+
     static TestReply ok(const nlohmann::json& data = nlohmann::json::object()) {
         return TestReply::json(nlohmann::json{{"resultCode", 1}, {"data", data}}.dump());
     }
@@ -214,6 +233,11 @@ TEST_F(FeedActionsTest, collectingSendsTheFavouriteOfEachKindAndUndoSendsTheId) 
                           [&] { tap(*feed, static_cast<int>(row), QV_WeiboCell::kActionCollect); }));
         EXPECT_EQ(http.requestsTo("/b/circle/msg/deleteCollect").back().formValue("messageId"), id);
         EXPECT_FALSE(feed->datas[row]->isCollect);
+        const std::vector<std::pair<std::string, double>> shown = {
+            {localized("ZP_CollectionSuccess"), QV_WeiboViewControlle::kCollectToastSeconds},
+            {localized("ZP_weiboCancelCollect"), QV_WeiboViewControlle::kCollectToastSeconds}};
+        EXPECT_EQ(overlays, shown);
+        overlays.clear();
     }
 }
 
@@ -232,6 +256,7 @@ TEST_F(FeedActionsTest, reportingPushesTheReportScreenAndSendsTheAuthorWithTheRe
     EXPECT_EQ(sent.formValue("reason"), "2");
     EXPECT_EQ(sent.formValue("roomId"), "");
     EXPECT_EQ(sent.formValue("webUrl"), "");
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("Quvo_ZPUserInfo_QuvoVC_ReportSuccess")});
 }
 
 TEST_F(FeedActionsTest, deletingOnesOwnPostAsksFirstAndRemovesTheRowOnlyWhenConfirmed) {
@@ -472,13 +497,18 @@ TEST_F(FeedActionsTest, thePopoverOffersItsItemsByTheStateOfThePost) {
 
     // On closed comments the comment button opens nothing and the
     // pop-over's second item collects.
+    const std::pair<std::string, double> closedToast = {localized("ZP_NotComments"),
+                                                        QV_WeiboViewControlle::kClosedCommentsToastSeconds};
+    overlays.clear();
     tap(*feed, 1, QV_WeiboCell::kActionComment);
     settle(0.1);
     EXPECT_TRUE(feed->qv_inputBar->isHidden());
+    EXPECT_EQ(overlays, (std::vector<std::pair<std::string, double>>{closedToast}));
     http.reply("POST", "/user/emoji/add", ok());
     tap(*feed, 1, QV_WeiboCell::kActionMore);
     settle(0.1);
     ASSERT_TRUE(feed->qv_popupView);
+    EXPECT_EQ(overlays, (std::vector<std::pair<std::string, double>>{closedToast, closedToast}));
     auto& second = *feed->qv_popupView->buttons()[1];
     ASSERT_TRUE(sends(*feed, "/user/emoji/add", [&] { feed->qv_popupView->buttonAction(second); }));
     EXPECT_NE(http.requestsTo("/user/emoji/add").back().formValue("emoji").find("\"collectMsgId\":\"p2\""),
