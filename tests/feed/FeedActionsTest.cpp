@@ -10,10 +10,12 @@
 #include "FileSystem.h"
 #include "HZZanButton.h"
 #include "Image.h"
+#include "ImagePicker.h"
 #include "PixelProbe.h"
 #include "PopoverView.h"
 #include "QV_ZPActionSheet_QVVC.h"
 #include "QV_SkinManage.h"
+#include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPReportUser_QVVC.h"
 #include "QV_webpage_QVVC.h"
@@ -316,7 +318,27 @@ TEST_F(FeedActionsTest, theCoverIsScaledSavedUploadedAndKeptForTheOwnFeedOnly) {
     ASSERT_TRUE(feed->actionVC);
     EXPECT_EQ(feed->actionVC->qv_tag, QV_WeiboViewControlle::kCoverSheetTag);
     EXPECT_EQ(feed->actionVC->names(), (std::vector<std::string>{localized("ZP_ChoosePhoto"), localized("ZP_TakePhoto")}));
-    feed->actionVC->dismissViewController();
+    // Its rows: the photo library's picker with editing, the camera in
+    // photo mode.
+    std::vector<std::shared_ptr<platform::ImagePicker>> pickers;
+    platform::ImagePicker::setPresenter([&](const std::shared_ptr<platform::ImagePicker>& p) { pickers.push_back(p); });
+    auto sheet = feed->actionVC;
+    feed->actionSheet(*sheet, 0);
+    sheet->dismissViewController();
+    platform::ImagePicker::setPresenter(nullptr);
+    ASSERT_EQ(pickers.size(), 1u);
+    EXPECT_TRUE(pickers[0]->options().allowsEditing);
+    feed->coverTapped();
+    sheet = feed->actionVC;
+    ASSERT_TRUE(sheet);
+    feed->actionSheet(*sheet, 1);
+    sheet->dismissViewController();
+    settle();
+    auto camera = std::dynamic_pointer_cast<QV_ZPCamera_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->isPhoto);
+    EXPECT_EQ(camera->cameraDelegate.lock(), std::dynamic_pointer_cast<QV_ZPCamera_QVVCDelegate>(feed));
+    camera->actionQuit();
     settle();
 
     ASSERT_TRUE(sends(*feed, "/user/update", [&] { feed->coverImageChosen(picture); }));
@@ -341,6 +363,12 @@ TEST_F(FeedActionsTest, theCoverIsScaledSavedUploadedAndKeptForTheOwnFeedOnly) {
     EXPECT_EQ(lastFormValue("/user/update", "msgBackGroundUrl"), stored);
     EXPECT_EQ(feed->topImageUrl, stored);
     EXPECT_EQ(platform::UserDefaults::standard().string(zpblog::kFeedCoverDefaultsKey).value_or(""), stored);
+
+    // A saved profile that names no cover: the avatar, and no address kept.
+    http.reply("POST", "/user/update", ok());
+    ASSERT_TRUE(sends(*feed, "/user/update", [&] { feed->coverImageChosen(picture); }));
+    EXPECT_EQ(feed->topImageUrl, "");
+    EXPECT_EQ(platform::UserDefaults::standard().string(zpblog::kFeedCoverDefaultsKey).value_or("<none>"), "");
 }
 
 TEST_F(FeedActionsTest, onlyWebAddressesOpenFromLinksFilesAndLinkCards) {
