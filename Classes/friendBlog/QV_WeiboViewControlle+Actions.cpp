@@ -567,14 +567,18 @@ void QV_WeiboViewControlle::didMenuView(QV_ZP_SelectMenuView&, int index) {
         ZPNavigation::push(composer);
         return;
     }
-    if (index == 4) {
-        // The reminder list screen is not in this app yet.
-        ZPLOG_INFO("friend circle: the reminder list ({} unread) is not built yet", remindArray.size());
-    }
+    if (index == 4) openRemindList(true);
+}
+
+void QV_WeiboViewControlle::openRemindList(bool showAll) {
+    // Least form: the reminder list screen (ZPBlogRemindVC, given the
+    // unread reminders and showAll) is not in this app yet.
+    ZPLOG_INFO("friend circle: the reminder list ({} unread{}) is not built yet", remindArray.size(),
+               showAll ? ", all shown" : "");
 }
 
 void QV_WeiboViewControlle::reminderButtonTapped() {
-    ZPLOG_INFO("friend circle: the reminder list ({} unread) is not built yet; marking them read", remindArray.size());
+    openRemindList(false);
     ZPBlogRemind::sharedInstance().updateUnread();
     remindArray = ZPBlogRemind::sharedInstance().doFetchUnread();
     buildTableHeader();
