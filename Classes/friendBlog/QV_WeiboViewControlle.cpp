@@ -57,10 +57,6 @@ std::string weiboVcLastMessageId(const std::vector<std::shared_ptr<WeiboData>>& 
     return datas.empty() || !datas.back() ? std::string() : datas.back()->messageId;
 }
 
-bool weiboVcIsWebAddress(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
-
 } // namespace
 
 QV_WeiboViewControlle::QV_WeiboViewControlle() : QV_ZPTableViewController(kScreenDefaults) {}
@@ -437,6 +433,7 @@ void QV_WeiboViewControlle::QV_didServerResult_QVSucces(const std::shared_ptr<QV
                                                         const nlohmann::json& dict, const nlohmann::json& array) {
     if (!aDownload) return;
     const std::string& path = aDownload->action;
+    if (takeActionReply(*aDownload, dict)) return;
     if (path == zpendpoints::kUserGet) {
         if (isFirstGoin) return;
         isFirstGoin = true;
@@ -584,138 +581,4 @@ void QV_WeiboViewControlle::hideCommentInput() {
     qv_inputBar->setFrame(platform::Rect(0, screenHeight - kInputBarHeight, width, kInputBarHeight));
     qv_inputBar->setHidden(true);
     clearBackGround->setHidden(true);
-}
-
-void QV_WeiboViewControlle::onInputText(const std::string& text) {
-    if (qv_inputView) qv_inputView->setText("");
-    hideCommentInput();
-    ZPLOG_INFO("friend circle: a comment of {} bytes typed; sending comments is not built yet", text.size());
-}
-
-// ---- the actions' least forms -------------------------------------------------------------------
-
-void QV_WeiboViewControlle::btnReplyActionWithCell(platform::Button& button, QV_WeiboCell& cell) {
-    lastCell = std::static_pointer_cast<QV_WeiboCell>(cell.shared_from_this());
-    const int row = cell.tag();
-    qv_selectQV_WeiboCell = tableView ? std::dynamic_pointer_cast<QV_WeiboCell>(tableView->cellForRowAtIndexPath({0, row}))
-                                      : nullptr;
-    qv_selectWeiboData = row >= 0 && row < static_cast<int>(datas.size()) ? datas[static_cast<size_t>(row)] : nullptr;
-    switch (button.tag() % 1000) {
-    case QV_WeiboCell::kActionLike: likeAction(); break;
-    case QV_WeiboCell::kActionComment: commentAction(); break;
-    case QV_WeiboCell::kActionCollect: collectAction(); break;
-    case QV_WeiboCell::kActionReport: reportAction(); break;
-    case QV_WeiboCell::kActionMore: showPopupMenu(button); break;
-    default: ZPLOG_INFO("friend circle: an action button of unknown tag {}", button.tag()); break;
-    }
-}
-
-void QV_WeiboViewControlle::likeAction() { ZPLOG_INFO("friend circle: like tapped; liking is not built yet"); }
-
-void QV_WeiboViewControlle::commentAction() {
-    if (qv_replyDataTemp) {
-        qv_replyDataTemp->toUserId.reset();
-        qv_replyDataTemp->toNickName.reset();
-    }
-    QV_doShowAddMyCustomComment(std::nullopt);
-}
-
-void QV_WeiboViewControlle::collectAction() {
-    ZPLOG_INFO("friend circle: collect tapped; collecting is not built yet");
-}
-
-void QV_WeiboViewControlle::reportAction() {
-    ZPLOG_INFO("friend circle: report tapped; reporting is not built yet");
-}
-
-void QV_WeiboViewControlle::showPopupMenu(platform::Button&) {
-    ZPLOG_INFO("friend circle: the action pop-over is not built yet");
-}
-
-void QV_WeiboViewControlle::delBtnAction(const std::shared_ptr<WeiboData>& post) {
-    qv_selectWeiboData = post;
-    ZPLOG_INFO("friend circle: delete tapped; deleting posts is not built yet");
-}
-
-void QV_WeiboViewControlle::fileAction(const std::shared_ptr<WeiboData>& post) {
-    if (!post || post->files.empty()) return;
-    const auto& file = post->files.front();
-    if (!weiboVcIsWebAddress(file.url)) {
-        ZPLOG_INFO("friend circle: a file without a web address; not opened");
-        return;
-    }
-    std::string name = file.name;
-    if (name.empty()) name = file.url.substr(file.url.find_last_of('/') + 1);
-    openWebPage(file.url, name);
-}
-
-void QV_WeiboViewControlle::QV_WeiboCellShareUrlActionWithUrl(QV_WeiboCell&, const std::string& url,
-                                                              const std::string& pageTitle) {
-    openWebPage(url, pageTitle);
-}
-
-void QV_WeiboViewControlle::openWebPage(const std::string& url, const std::string& pageTitle) {
-    if (!weiboVcIsWebAddress(url)) {
-        ZPLOG_INFO("friend circle: a page without a web address; not opened");
-        return;
-    }
-    auto page = std::make_shared<QV_webpage_QVVC>();
-    page->qv_isGotoBack = true;
-    page->isSend = true;
-    page->titleString = pageTitle;
-    page->setTitle(pageTitle);
-    page->url = url;
-    page->init();
-    ZPNavigation::push(page);
-}
-
-void QV_WeiboViewControlle::QV_WeiboCellClickVideoWithIndex(QV_WeiboCell&, int index) {
-    if (index < 0 || index >= static_cast<int>(datas.size()) || !datas[static_cast<size_t>(index)]) return;
-    const auto address = datas[static_cast<size_t>(index)]->getMediaURL();
-    if (!address || !weiboVcIsWebAddress(*address)) {
-        ZPLOG_INFO("friend circle: a video without a web address; not played");
-        return;
-    }
-    qv_videoPlayer = std::make_shared<QV_ZPVideoPlayer>();
-    qv_videoPlayer->videoFile = *address;
-    qv_videoPlayer->type = 1;
-    qv_videoPlayer->isShowHide = true;
-    qv_videoPlayer->delegate = weak_from_this();
-    qv_videoPlayer->initWithParent(view());
-    videoOpened_ = true;
-    std::weak_ptr<QV_ZPVideoPlayer> player = qv_videoPlayer;
-    platform::RunLoop::main().postAfter(0.2, [player] {
-        if (auto p = player.lock()) p->qv_switch();
-    });
-}
-
-void QV_WeiboViewControlle::coverTapped() {
-    if (!isMyFeed()) return;
-    ZPLOG_INFO("friend circle: cover tapped; changing the cover is not built yet");
-}
-
-void QV_WeiboViewControlle::composeMenu() {
-    ZPLOG_INFO("friend circle: camera tapped; the compose menu is not built yet");
-}
-
-void QV_WeiboViewControlle::reminderButtonTapped() {
-    ZPLOG_INFO("friend circle: {} unread reminders tapped; the reminder list is not built yet", remindArray.size());
-}
-
-void QV_WeiboViewControlle::avatarTapped() {
-    if (!user || user->userId.empty()) return;
-    auto profile = std::make_shared<QV_ZPUserInfo_QVVC>();
-    profile->qv_userId = user->userId;
-    profile->qv_fromAddType = 6;
-    profile->init();
-    qv_openedProfiles.push_back(profile);
-    ZPNavigation::push(profile);
-}
-
-void QV_WeiboViewControlle::cellTouchUrl(const std::string& url) {
-    ZPLOG_INFO("friend circle: a link in a post tapped; opening links is not built yet ({} bytes)", url.size());
-}
-
-void QV_WeiboViewControlle::cellTouchPhone(const std::string& number) {
-    ZPLOG_INFO("friend circle: a number in a post tapped; dialling is not built yet ({} digits)", number.size());
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "HZPopupView.h"
+#include "Image.h"
 #include "QV_WeiboCell.h"
+#include "QV_ZPActionSheet_QVVC.h"
+#include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPTableViewController.h"
+#include "QV_ZP_SelectMenuView.h"
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +16,7 @@
 #include <vector>
 
 namespace platform {
+class AlertController;
 class Button;
 class ImageView;
 class Label;
@@ -36,7 +42,13 @@ class ZPTextView;
 // Create, set `user` (and `isDetail` with `qv_detailMsgId` for detail mode,
 // `isNotShowRemind` for one user's feed), then init() and push. Main thread
 // only.
-class QV_WeiboViewControlle : public QV_ZPTableViewController, public QV_WeiboCellDelegate, public ZPServerResult {
+class QV_WeiboViewControlle : public QV_ZPTableViewController,
+                              public QV_WeiboCellDelegate,
+                              public ZPServerResult,
+                              public HZPopupDelegate,
+                              public QV_ZPActionSheet_QVVCDelegate,
+                              public ZPSelectMenuViewDelegate,
+                              public QV_ZPCamera_QVVCDelegate {
 public:
     // Posts a page of the friend circle holds.
     static constexpr int kPageSize = 12;
@@ -131,14 +143,54 @@ public:
     void remindNotif();
     void updateUserNotif();
 
-    // ---- the actions' least forms (the pop-over, comments, collecting,
-    // reporting, deleting and the cover change come later)
+    // ---- the actions (QV_WeiboViewControlle+Actions.cpp)
+    // The sheets' tags and the pop-over's.
+    static constexpr int kPhoneSheetTag = 102;
+    static constexpr int kLinkSheetTag = 105;
+    static constexpr int kCoverSheetTag = 111;
+    static constexpr int kPopupTag = 91;
+    static constexpr double kPopupWidth = 160;
+    static constexpr double kPopupHeight = 37;
+    // The pop-over's arrow direction (a platform::PopoverArrowDirection).
+    static constexpr int kPopupArrowDirection = 5;
+    // A post shows at most this many comments after one is added.
+    static constexpr size_t kShownComments = 20;
+    // The side of the square a new cover is scaled to fill.
+    static constexpr double kCoverSide = 640;
+    static constexpr double kClosedCommentsToastSeconds = 0.5;
+    static constexpr double kCollectToastSeconds = 1.3;
+    static constexpr double kOpenLinkDelay = 0.5;
+    static constexpr double kMenuRowHeight = 45;
+    // The pop-over's item pictures.
+    static constexpr const char* kPraiseIcon = "newicon_friendCircle_praise";
+    static constexpr const char* kPraisedIcon = "newicon_friendCircle_praise_sel";
+    static constexpr const char* kCommentIcon = "newicon_friendCircle_comment";
+    static constexpr const char* kCollectIcon = "newicon_friendCircle_collection_nor";
+    static constexpr const char* kCollectedIcon = "newicon_friendCircle_collection_sel";
+    static constexpr const char* kReportIcon = "newicon_friendCircle_jubao";
+    // What a pop-over item does.
+    enum class PopupItem { Praise, Comment, Collect, Report };
+
+    // Like when the selected post is not liked, else unlike.
     void likeAction();
     void commentAction();
     void collectAction();
     void reportAction();
     void showPopupMenu(platform::Button& button);
+    // The pop-over's items for a post, in order (comment without closed
+    // comments, report on others' posts only).
+    std::vector<PopupItem> popupItemsFor(const WeiboData& post) const;
+    // The favourite a post is collected as: "msg", "type" and the media
+    // item's fields; missing values are left out.
+    static nlohmann::json collectItemFor(const WeiboData& post);
+    // The address a tapped link, a file or a link card opens: an http(s)
+    // address as it is, a text without a scheme with "http://" before it;
+    // empty (nothing opens) for any other scheme.
+    static std::string webAddressFor(const std::string& text);
     void coverTapped();
+    // A picked or taken picture becomes the cover: scaled to fill
+    // kCoverSide square, saved as a JPEG, shown and uploaded.
+    void coverImageChosen(const platform::ImageRef& image);
     void composeMenu();
     void reminderButtonTapped();
     void avatarTapped();
@@ -148,6 +200,26 @@ public:
     void onInputText(const std::string& text);
     // Hides the comment input and the keyboard; the table back in place.
     void hideCommentInput();
+    // The report screen's answer.
+    void report(const std::shared_ptr<QV_ZPUserObject>& reported, int reasonId);
+    // The delete alert's answer (1: confirm).
+    void deleteAlertAnswered(int64_t button);
+    // The cover file last written and sent.
+    std::string qv_coverFile;
+    std::shared_ptr<HZPopupView> qv_popupView;
+    std::shared_ptr<QV_ZPActionSheet_QVVC> actionVC;
+    std::shared_ptr<QV_ZP_SelectMenuView> qv_menuView;
+    std::shared_ptr<platform::AlertController> qv_deleteAlert;
+    // The address or number of the open link or phone sheet.
+    std::string urlStr;
+    std::string qv_phoneStr;
+
+    void popupView(HZPopupView& popup, int index, const std::string& userName, const std::string& text,
+                   const std::string& feedId, const std::string& commentId, platform::Button& btn,
+                   const std::shared_ptr<QV_WeiboCell>& cell) override;
+    void actionSheet(QV_ZPActionSheet_QVVC& sheet, int index) override;
+    void didMenuView(QV_ZP_SelectMenuView& menu, int index) override;
+    void cameraVC(QV_ZPCamera_QVVC& camera, const platform::ImageRef& image) override;
 
     // ---- paging
     void QV_getServerData() override;
@@ -188,6 +260,8 @@ public:
     void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override;
 
 protected:
+    // An action's reply: true when the path was an action's.
+    bool takeActionReply(const QV_ZPConnection& connection, const nlohmann::json& dict);
     // Whether the request of that path shows the loading indicator.
     virtual bool showsLoadingFor(const std::string& path) const;
     // The posts of a list reply, one record per object.
@@ -198,6 +272,15 @@ private:
     void buildCommentInput();
     void keyboardWillShow(const platform::Notification& notification);
     void showCoverUrl(const std::string& url);
+    // The post of that id in `datas`, or the selected one when none is.
+    std::shared_ptr<WeiboData> actionPostFor(const std::string& messageId) const;
+    // Refreshes the row of that post.
+    void refreshRowOf(const std::shared_ptr<WeiboData>& post);
+    void showActionSheet(int tag, std::vector<std::string> titles);
+    void runPopupItem(PopupItem item);
+    // The reminder list with the unread reminders (showAll: every stored
+    // one); a least form that logs until that screen exists.
+    void openRemindList(bool showAll);
     // The web-page screen for an http(s) address; others are not opened.
     void openWebPage(const std::string& url, const std::string& pageTitle);
     bool barWhite_ = false;

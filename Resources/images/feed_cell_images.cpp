@@ -7,7 +7,8 @@
 // plain (grey outline) and pressed or chosen (the link blue, filled): report
 // (a flag), collect (a star), comment (a speech bubble), like (a thumb);
 // the more menu's three dots on a rounded grey plate, and the likes line's
-// small heart.
+// small heart; and the action pop-over's items drawn the same way in white
+// for its dark bubble (a chosen like filled red, a chosen collect yellow).
 #include "Canvas.h"
 #include "Color.h"
 #include "PictureGenerator.h"
@@ -136,6 +137,26 @@ std::vector<pictures::Picture> feedCellPictures() {
         Draw draw = p.draw;
         table.push_back({p.plain, [=](Canvas& c) { draw(c, false, grey); }, kActionSize});
         table.push_back({p.chosen, [=](Canvas& c) { draw(c, true, blue); }, kActionSize});
+    }
+    const Color white = Color::whiteColor();
+    const struct {
+        const char* name;
+        Draw draw;
+        bool filled;
+        Color color;
+    } popover[] = {
+        {"newicon_friendCircle_praise", feedCellThumb, false, white},
+        {"newicon_friendCircle_praise_sel", feedCellThumb, true, Color::fromRgb(0xF25C54)},
+        {"newicon_friendCircle_comment", feedCellBubble, false, white},
+        {"newicon_friendCircle_collection_nor", feedCellStar, false, white},
+        {"newicon_friendCircle_collection_sel", feedCellStar, true, Color::fromRgb(0xF5C242)},
+        {"newicon_friendCircle_jubao", feedCellFlag, false, white},
+    };
+    for (const auto& p : popover) {
+        Draw draw = p.draw;
+        const bool filled = p.filled;
+        const Color color = p.color;
+        table.push_back({p.name, [=](Canvas& c) { draw(c, filled, color); }, kActionSize});
     }
     table.push_back({"newicon_moreMenu", feedCellMore, kMoreSize});
     table.push_back({"heart_praise", feedCellHeart, kHeartSize});

@@ -362,7 +362,7 @@ TEST_F(FeedScreenTest, theDiscoverBadgeShowsTheUnreadRemindersAndIsSetAgainTwoSe
     }
 }
 
-TEST_F(FeedScreenTest, theActionsLeastFormsOpenOnlyWhatExists) {
+TEST_F(FeedScreenTest, filesPagesAndTheActionBarOpenOnlyWhatExists) {
     auto file = post(4, kFriend, WeiboData::kTypeFile);
     auto localFile = post(3, kFriend, WeiboData::kTypeFile);
     localFile["body"]["files"][0]["oUrl"] = "file:///etc/passwd";
@@ -402,13 +402,13 @@ TEST_F(FeedScreenTest, theActionsLeastFormsOpenOnlyWhatExists) {
     settle();
 
     // The action bar: the comment button opens the input on that post;
-    // the others leave the screen as it was.
+    // the others leave the screen as it was (the report screen is pushed
+    // over it: see FeedActionsTest).
     struct Case {
         int kind;
         bool input;
     } cases[] = {{QV_WeiboCell::kActionLike, false}, {QV_WeiboCell::kActionCollect, false},
-                 {QV_WeiboCell::kActionReport, false}, {QV_WeiboCell::kActionMore, false},
-                 {QV_WeiboCell::kActionComment, true}};
+                 {QV_WeiboCell::kActionMore, false}, {QV_WeiboCell::kActionComment, true}};
     for (const auto& c : cases) {
         platform::Button button;
         button.setTag(1000 * 2 + c.kind);
