@@ -28,6 +28,7 @@
 #include "WeiboReplyData.h"
 #include "Window.h"
 #include "ZPBlogRemind.h"
+#include "ZPBlogRemindVC.h"
 #include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -571,10 +572,11 @@ void QV_WeiboViewControlle::didMenuView(QV_ZP_SelectMenuView&, int index) {
 }
 
 void QV_WeiboViewControlle::openRemindList(bool showAll) {
-    // Least form: the reminder list screen (ZPBlogRemindVC, given the
-    // unread reminders and showAll) is not in this app yet.
-    ZPLOG_INFO("friend circle: the reminder list ({} unread{}) is not built yet", remindArray.size(),
-               showAll ? ", all shown" : "");
+    auto list = std::make_shared<ZPBlogRemindVC>();
+    list->qv_remindArray = remindArray;
+    list->qv_isShowAll = showAll;
+    list->init();
+    ZPNavigation::push(list);
 }
 
 void QV_WeiboViewControlle::reminderButtonTapped() {

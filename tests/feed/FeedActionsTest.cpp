@@ -22,6 +22,8 @@
 #include "WeiboReplyData.h"
 #include "addMsgVC.h"
 #include "Window.h"
+#include "ZPBlogRemind.h"
+#include "ZPBlogRemindVC.h"
 #include "ZPTextView.h"
 
 namespace {
@@ -481,6 +483,27 @@ TEST_F(FeedActionsTest, theReminderButtonMarksTheRemindersReadAndGoes) {
     EXPECT_TRUE(feed->remindArray.empty());
     EXPECT_TRUE(ZPBlogRemind::sharedInstance().doFetchUnread().empty());
     EXPECT_FALSE(feed->qv_remindButton);
+    // The list opened with the reminders that were unread.
+    auto list = std::dynamic_pointer_cast<ZPBlogRemindVC>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->qv_remindArray.size(), 1u);
+    EXPECT_EQ(list->qv_remindArray[0]->messageId, "r1");
+    EXPECT_FALSE(list->qv_isShowAll);
+    list->actionQuit();
+    settle();
+
+    // The compose menu's last row opens the whole list.
+    feed->composeMenu();
+    ASSERT_TRUE(feed->qv_menuView);
+    auto menu = feed->qv_menuView;
+    feed->didMenuView(*menu, 4);
+    menu->hide();
+    settle();
+    list = std::dynamic_pointer_cast<ZPBlogRemindVC>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->qv_isShowAll);
+    list->actionQuit();
+    settle();
 }
 
 TEST_F(FeedActionsTest, thePopoverOffersItsItemsByTheStateOfThePost) {
