@@ -284,6 +284,14 @@ TEST_F(FeedActionsTest, deletingOnesOwnPostAsksFirstAndRemovesTheRowOnlyWhenConf
         ASSERT_TRUE(driver->answerAlert(localized(c.answer)));
         settle();
         pump(*feed);
+        // The reply reaches the screen through the run loop: wait for the
+        // rows it leaves (the cancelled case has them already).
+        platform::RunLoop::main().runUntil(
+            [&] {
+                clock->advance(0.01);
+                return ids(*feed) == c.left;
+            },
+            kPatienceSeconds);
         EXPECT_EQ(http.requestsTo("/b/circle/msg/delete").size(), before + (c.sent ? 1 : 0));
         if (c.sent) {
             EXPECT_EQ(http.requestsTo("/b/circle/msg/delete").back().formValue("messageId"), "p2");
