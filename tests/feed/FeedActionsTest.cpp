@@ -281,6 +281,9 @@ TEST_F(FeedActionsTest, deletingOnesOwnPostAsksFirstAndRemovesTheRowOnlyWhenConf
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), localized("ZP_IsDeletionConfirmed"));
         EXPECT_EQ(alert->buttonTitles(), (std::vector<std::string>{localized("ZP_Cencal"), localized("ZP_Confirm")}));
+        // The server's list after the answer: a reload of the first page
+        // (the list base pages up again as its first rows show) gets it.
+        if (c.sent) script(kListPath, {nlohmann::json::array({post(1, kMe)})});
         ASSERT_TRUE(driver->answerAlert(localized(c.answer)));
         settle();
         pump(*feed);
