@@ -36,10 +36,6 @@ using platform::Rect;
 
 namespace {
 
-bool weiboCellHasRemark(const std::string& text) {
-    return !text.empty() && text != "NULL" && text != "<null>" && text != "(null)";
-}
-
 const std::string& weiboCellMe() { return QV_ZPUserObject::sharedUserInstance()->userId; }
 
 } // namespace
@@ -83,20 +79,8 @@ void QV_WeiboCell::buildPraiseHeader() {
         qv_tableReply->setTableHeaderView(nullptr);
         return;
     }
-    std::vector<std::string> names;
-    for (const auto& like : P.praises) {
-        if (!like) continue;
-        const auto row = like->userId ? P.friendOf(*like->userId) : std::nullopt;
-        names.push_back(row && weiboCellHasRemark(row->remarkName) ? row->remarkName
-                                                                   : like->userNickName.value_or(""));
-    }
-    if (names.size() > WeiboData::kMaxPraiseNames) names.resize(WeiboData::kMaxPraiseNames);
-    std::string line;
-    if (const auto all = P.getAllPraiseUsers()) {
-        line = *all;
-    } else {
-        for (size_t i = 0; i < names.size(); ++i) line += (i ? "，" : "") + names[i];
-    }
+    const std::vector<std::string> names = P.praiseNames();
+    const std::string line = P.getAllPraiseUsers().value_or(std::string());
 
     const double tableWidth = qv_tableReply->frame().width();
     const platform::Font font = platform::Font::systemFont(kPraiseFontSize);
@@ -146,7 +130,7 @@ std::string QV_WeiboCell::displayName(const std::optional<std::string>& userId,
                                       const std::optional<std::string>& carried) const {
     if (userId && weibo_) {
         if (const auto row = weibo_->friendOf(*userId)) {
-            if (weiboCellHasRemark(row->remarkName)) return row->remarkName;
+            if (!row->remarkName.empty()) return row->remarkName;
             if (!row->userNickname.empty()) return row->userNickname;
         }
     }
@@ -176,14 +160,14 @@ std::string QV_WeiboCell::getLabelText(WeiboReplyData& comment) const {
         } else if (weibo_) {
             const auto from = comment.userId ? weibo_->friendOf(*comment.userId) : std::nullopt;
             const auto to = comment.toUserId ? weibo_->friendOf(*comment.toUserId) : std::nullopt;
-            if ((from && weiboCellHasRemark(from->remarkName)) || (to && weiboCellHasRemark(to->remarkName)))
+            if ((from && !from->remarkName.empty()) || (to && !to->remarkName.empty()))
                 rewritten = displayName(comment.userId, comment.userNickName) + reply +
                             displayName(comment.toUserId, comment.toNickName);
         }
     } else if (answersNobody && weibo_ && comment.userId && *comment.userId != me) {
         // Only a comment that answers nobody: a reply titled in another
         // language keeps its title.
-        if (const auto row = weibo_->friendOf(*comment.userId); row && weiboCellHasRemark(row->remarkName))
+        if (const auto row = weibo_->friendOf(*comment.userId); row && !row->remarkName.empty())
             rewritten = row->remarkName;
     }
     if (rewritten && *rewritten != titleText) {

@@ -81,12 +81,6 @@ void weiboCellOnTap(QV_WeiboCell& cell, platform::View& view, void (QV_WeiboCell
     view.addGestureRecognizer(tap);
 }
 
-// A remark that names someone: not empty and none of the texts a missing
-// value turns into.
-bool weiboCellIsRealRemark(const std::string& text) {
-    return !text.empty() && text != "NULL" && text != "<null>" && text != "(null)";
-}
-
 double weiboCellTextWidth(const std::string& text, const Font& font) {
     return std::ceil(platform::TextLayout::measure(text, font, 0, 1).width);
 }
@@ -406,7 +400,8 @@ std::string QV_WeiboCell::authorName(const WeiboData& post) const {
     if (post.userId == QV_ZPUserObject::sharedUserInstance()->userId) return post.userNickName;
     const auto row = post.friendOf(post.userId);
     if (!row) return post.userNickName;
-    return weiboCellIsRealRemark(row->remarkName) ? row->remarkName : row->userNickname;
+    // friendOf reads a remark of "(null)" and the like as none.
+    return row->remarkName.empty() ? row->userNickname : row->remarkName;
 }
 
 void QV_WeiboCell::layoutImageGrid(double y) {

@@ -293,9 +293,8 @@ std::optional<WeiboFriendNames::Friend> WeiboData::friendOf(const std::string& i
     return WeiboFriendNames::Friend{weiboRemark(row->remarkName), row->userNickname};
 }
 
-std::optional<std::string> WeiboData::getAllPraiseUsers() const {
-    if (praises.empty()) return std::nullopt;
-    std::string line;
+std::vector<std::string> WeiboData::praiseNames() const {
+    std::vector<std::string> names;
     const size_t shown = std::min(praises.size(), kMaxPraiseNames);
     for (size_t i = 0; i < shown; ++i) {
         const auto& like = praises[i];
@@ -304,9 +303,16 @@ std::optional<std::string> WeiboData::getAllPraiseUsers() const {
         if (like->userId)
             if (auto row = friendOf(*like->userId); row && !row->remarkName.empty()) name = row->remarkName;
         if (name.empty()) name = like->userNickName.value_or(std::string());
-        if (i > 0) line += "，";
-        line += name;
+        names.push_back(std::move(name));
     }
+    return names;
+}
+
+std::optional<std::string> WeiboData::getAllPraiseUsers() const {
+    if (praises.empty()) return std::nullopt;
+    const auto names = praiseNames();
+    std::string line;
+    for (size_t i = 0; i < names.size(); ++i) line += (i > 0 ? "，" : "") + names[i];
     return line;
 }
 

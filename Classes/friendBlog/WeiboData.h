@@ -183,6 +183,8 @@ public:
     // The likes line: the first kMaxPraiseNames likers' remark names (else
     // their nicknames) joined by "，"; nullopt without likes.
     std::optional<std::string> getAllPraiseUsers() const;
+    // The names of that line, in order.
+    std::vector<std::string> praiseNames() const;
     // The likes line's height (0 without likes); also kept in
     // storedHeightPraise.
     int heightPraise();
