@@ -9,6 +9,7 @@
 #include "QV_GKDYHome_QVViewController.h"
 #include "QV_Signature_QVViewController.h"
 #include "QV_SkinManage.h"
+#include "TextLayout.h"
 #include "QV_VersionManageTool.h"
 #include "QV_WeiboViewControlle.h"
 #include "QV_ZPConstant.h"
@@ -35,6 +36,7 @@
 #include "ZPSessionNotifications.h"
 #include "ZPXMPP.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -335,7 +337,10 @@ void QV_FindViewController::fillCard(platform::View& card, const nlohmann::json&
                 qv_numMarkLabel->setClipsToBounds(true);
             }
             qv_numMarkLabel->removeFromSuperview();
-            qv_numMarkLabel->setFrame(platform::Rect(125, y + 19, kMarkSide, kMarkSide));
+            // At 125, or past a longer entry text ("Moments"): never over it.
+            const double textEnd = label->frame().minX() +
+                                   platform::TextLayout::measure(label->text(), label->font(), 0, 1).width;
+            qv_numMarkLabel->setFrame(platform::Rect(std::max(125.0, textEnd + 4), y + 19, kMarkSide, kMarkSide));
             qv_numMarkLabel->setText(std::to_string(qv_remindCount));
             qv_numMarkLabel->setHidden(qv_remindCount == 0);
             card.addSubview(qv_numMarkLabel);

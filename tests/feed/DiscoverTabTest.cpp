@@ -12,6 +12,7 @@
 #include "CaptureDevices.h"
 #include "Label.h"
 #include "PixelProbe.h"
+#include "TextLayout.h"
 #include "QV_FindViewController.h"
 #include "QV_GKDYHome_QVViewController.h"
 #include "QV_Signature_QVViewController.h"
@@ -426,6 +427,10 @@ TEST_F(DiscoverTabTest, theTabAsSeen) {
     EXPECT_TRUE(PixelProbe::near(probe.at({card.midX(), card.minY() + 5}), platform::Color::whiteColor()));
     EXPECT_TRUE(PixelProbe::near(probe.at({card.midX(), card.minY() - 6}), factory.globalBgColor, 0.03));
     const auto mark = find->qv_numMarkLabel->frameInWindow();
+    // The count stands clear of the entry's text.
+    const auto text = find->entryLabel(Find::kLifeCircleTag);
+    EXPECT_GE(mark.minX(), text->frameInWindow().minX() +
+                               platform::TextLayout::measure(text->text(), text->font(), 0, 1).width);
     EXPECT_TRUE(PixelProbe::near(probe.at({mark.minX() + 3, mark.midY()}), platform::Color::fromRgb(0xED6350), 0.12))
         << PixelProbe::describe(probe.at({mark.minX() + 3, mark.midY()}));
     // Each entry shows its icon: its coloured tile left of the sign.
