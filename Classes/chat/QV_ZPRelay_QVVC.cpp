@@ -355,7 +355,7 @@ void QV_ZPRelay_QVVC::shareToLifeCircle() {
             switch (ZPInteger32(ZPValueIn(*dict, "type"))) {
             case 2:
                 composer->qv_urlShare = content;
-                composer->dataType = addMsgVC::kDataText;
+                composer->setDataType(addMsgVC::kDataText);
                 break;
             case 3:
             case 6:
@@ -364,16 +364,16 @@ void QV_ZPRelay_QVVC::shareToLifeCircle() {
                 if (!accepted) return;
                 const int kind = ZPInteger32(ZPValueIn(*dict, "type"));
                 composer->qv_shareUr = *accepted;
-                composer->dataType = kind == 3 ? addMsgVC::kDataText
-                                     : kind == 6 ? addMsgVC::kDataVideo
-                                                 : addMsgVC::kDataFile;
+                composer->setDataType(kind == 3   ? addMsgVC::kDataText
+                                      : kind == 6 ? addMsgVC::kDataVideo
+                                                  : addMsgVC::kDataFile);
                 break;
             }
             case 5: {
                 const auto accepted = location();
                 if (!accepted) return;
                 composer->qv_audioFile = *accepted;
-                composer->dataType = addMsgVC::kDataAudio;
+                composer->setDataType(addMsgVC::kDataAudio);
                 break;
             }
             case 4: {
@@ -381,7 +381,7 @@ void QV_ZPRelay_QVVC::shareToLifeCircle() {
                 composer->qv_urlShare = ZPTextOrEmpty(ZPEntry(link, "url"));
                 composer->qv_shareIcon = ZPTextOrEmpty(ZPEntry(link, "img"));
                 composer->qv_shareTitle = ZPTextOrEmpty(ZPEntry(link, "title"));
-                composer->dataType = addMsgVC::kDataLink;
+                composer->setDataType(addMsgVC::kDataLink);
                 break;
             }
             default: break;
@@ -392,7 +392,7 @@ void QV_ZPRelay_QVVC::shareToLifeCircle() {
         composer->qv_shareUr = ZPTextOrEmpty(ZPEntry(link, "url"));
         composer->qv_shareTitle = ZPTextOrEmpty(ZPEntry(link, "title"));
         composer->qv_shareIcon = ZPTextOrEmpty(ZPEntry(link, "imageUrl"));
-        composer->dataType = addMsgVC::kDataLink;
+        composer->setDataType(addMsgVC::kDataLink);
     }
     if (filled) composer->delegate = std::dynamic_pointer_cast<addMsgVCDelegate>(shared_from_this());
     ZPNavigation::push(composer);

@@ -560,7 +560,7 @@ void QV_WeiboViewControlle::didMenuView(QV_ZP_SelectMenuView&, int index) {
     qv_menuView.reset();
     if (index >= 0 && index <= 3) {
         auto composer = std::make_shared<addMsgVC>();
-        composer->dataType = index + 2;
+        composer->setDataType(index + 2);
         std::weak_ptr<platform::ViewController> weak = weak_from_this();
         composer->block = [weak] {
             if (auto self = std::static_pointer_cast<QV_WeiboViewControlle>(weak.lock())) self->QV_scrollToPageUp();

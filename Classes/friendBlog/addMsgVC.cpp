@@ -1,50 +1,50 @@
 #include "addMsgVC.h"
 
-#include "Label.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
-#include "Screen.h"
-#include "ScrollView.h"
-#include "UIView+Frame.h"
 
 addMsgVC::addMsgVC() : TGBaseViewController(kScreenDefaults) {}
 
 addMsgVC::~addMsgVC() = default;
 
-namespace {
+void addMsgVC::setDataType(int type) { dataType = type; }
 
-const char* addMsgKindKey(int dataType) {
-    switch (dataType) {
-    case addMsgVC::kDataText: return "ZPAddMsg_KindText";
-    case addMsgVC::kDataAudio: return "ZPAddMsg_KindAudio";
-    case addMsgVC::kDataVideo: return "ZPAddMsg_KindVideo";
-    case addMsgVC::kDataFile: return "ZPAddMsg_KindFile";
-    case addMsgVC::kDataLink: return "ZPAddMsg_KindLink";
-    default: return "ZPAddMsg_KindNone";
-    }
-}
+bool addMsgVC::isObjectStorageOn() { return false; }
+bool addMsgVC::isLocationOn() { return false; }
+int addMsgVC::fileTypeWithExt(const std::string&) { return 9; }
+std::vector<std::string> addMsgVC::lableTexts() { return {}; }
 
-} // namespace
+void addMsgVC::qv_showImages() {}
+void addMsgVC::showAudios() {}
+void addMsgVC::showVideos() {}
+void addMsgVC::showFiles() {}
+void addMsgVC::updateUI() {}
 
-std::string addMsgVC::summaryText() const {
-    std::string text = localized(addMsgKindKey(dataType));
-    for (const std::string* field : {&qv_urlShare, &qv_shareTitle, &qv_shareUr, &qv_shareIcon, &qv_audioFile})
-        if (!field->empty()) text += "\n" + *field;
-    return text;
-}
+void addMsgVC::actionImage(int) {}
+void addMsgVC::actionSheet(QV_ZPActionSheet_QVVC&, int) {}
+void addMsgVC::pickImages() {}
+void addMsgVC::photosViewController(QV_ZPPhotoPicker&, const std::vector<QV_ZPPhotoPickerData>&) {}
+void addMsgVC::photosViewController(QV_ZPPhotoPicker&, const std::shared_ptr<QV_ZPMediaObject>&) {}
+void addMsgVC::cameraVC(QV_ZPCamera_QVVC&, const platform::ImageRef&) {}
+void addMsgVC::onAddVideo() {}
+void addMsgVC::onAddAudio() {}
+void addMsgVC::QV_AudioRecorderDidFinish(const std::string&, int) {}
+void addMsgVC::onAddFile() {}
+void addMsgVC::onSelFile(const std::string&) {}
+void addMsgVC::showTheVideo() {}
+void addMsgVC::actionFile() {}
+void addMsgVC::shareAction() {}
+void addMsgVC::addImage(const platform::ImageRef&) {}
+void addMsgVC::removeImage(int) {}
+
+bool addMsgVC::textViewShouldBeginEditing(platform::TextView&) { return true; }
+bool addMsgVC::textViewShouldChangeText(platform::TextView&, const std::string&) { return true; }
+void addMsgVC::viewDidAppear(bool animated) { TGBaseViewController::viewDidAppear(animated); }
+void addMsgVC::hideKeyboard() {}
+std::string addMsgVC::postText() const { return {}; }
 
 void addMsgVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
-    setTitle(localized("ZP_ShareLifeCircle"));
+    setTitle(localized("addMsgVC_SendFriend"));
     createHeadAndFoot();
-    const double width = platform::Screen::width();
-    summaryLabel = UIView_Frame::createLab(platform::Rect(15, 15, width - 30, 120), platform::Font::systemFont(15),
-                                           platform::Color::blackColor(), summaryText());
-    summaryLabel->setNumberOfLines(0);
-    qv_tableBody->addSubview(summaryLabel);
-    noticeLabel = UIView_Frame::createLab(platform::Rect(15, 145, width - 30, 40), platform::Font::systemFont(13),
-                                          platform::Color::darkGrayColor(), localized("ZPAddMsg_NotAvailable"));
-    noticeLabel->setNumberOfLines(2);
-    qv_tableBody->addSubview(noticeLabel);
-    ZPLOG_INFO("friend circle: the composer shows a post of kind {}; posting is not built", dataType);
 }

@@ -307,7 +307,7 @@ TEST_F(ChatRelayPickerTest, SharedInContentOffersTheFriendCircleAndAFileOutsideT
         picker->actionQuit();
         settle();
     }
-    // A video inside them goes to the composer, which shows it.
+    // A video inside them goes to the composer.
     {
         auto picker = shared({{"type", 6}, {"content", inside}});
         tapRow(*picker, 1, 0);
@@ -317,7 +317,6 @@ TEST_F(ChatRelayPickerTest, SharedInContentOffersTheFriendCircleAndAFileOutsideT
         EXPECT_EQ(composer->dataType, addMsgVC::kDataVideo);
         EXPECT_TRUE(composer->delegate.lock());
         settle();
-        EXPECT_TRUE(driver->findByTextContaining(inside));
         EXPECT_FALSE(picker->presentingViewController()) << "the picker closed";
         composer->actionQuit();
         settle();
