@@ -291,6 +291,55 @@ TEST_F(WhoCanSeeTest, SingleFriendsArePickableWithNoLabelsStored) {
     EXPECT_EQ(composer->users, (Users{{kDan, "Dan"}, {kBob, "Bob"}}));
 }
 
+// "Save as label" on the friend picker's question opens the label editor
+// on the picks, over the picker; once saved, both have closed, the single
+// friends are as they were and the new label is a row that can be picked.
+TEST_F(WhoCanSeeTest, PicksSavedAsALabelComeBackAsAPickableRow) {
+    http.on("POST", "/friendGroup/add", [](const RecordedRequest& request, TestReply& reply) {
+        reply = TestReply::json(
+            nlohmann::json{{"resultCode", 1},
+                           {"data", {{"groupId", "g-9"}, {"userId", 10050}, {"groupName", request.formValue("groupName")}}}}
+                .dump());
+    });
+    http.reply("POST", "/friendGroup/updateGroupUserList", TestReply::json(R"({"resultCode":1})"));
+    auto screen = open(3, {}, {person(kDan, "Dan")});
+    tapOption(*screen, 2);
+    ASSERT_TRUE(driver->tap(driver->findByText(localized("ZP_FromTheAddressBookSelection"))->superview()));
+    settle();
+    auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(runUntil([&] { return picker->groupingsShown() > 0; }));
+    settle();
+    for (const char* id : {kCat, kBob}) {
+        const auto path = picker->indexPathOfUser(id);
+        ASSERT_TRUE(path) << id;
+        picker->didSelectRow(*picker->tableView, *path);
+    }
+    picker->onAdd();
+    ASSERT_TRUE(driver->answerAlert(localized("ZP_DepositAsLabel")));
+    settle();
+    auto editor = std::dynamic_pointer_cast<QV_ZPNewLabel_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->title(), localized("ZP_SettingLabel"));
+    ASSERT_TRUE(editor->labelObj);
+    EXPECT_EQ(editor->labelObj->userIdList, std::string(kDan) + "," + kCat + "," + kBob);
+    editor->labelName->setText("Club");
+    editor->QV_doneBtnAction();
+    ASSERT_TRUE(runUntil([&] { return navigation->topViewController() == screen; }));
+    settle();
+    ASSERT_EQ(friends->size(), 1u);
+    EXPECT_EQ((*friends)[0]->userId, kDan);
+    ASSERT_EQ(rows(*screen, 2), 2);
+    auto row = labelRow(*screen, 0);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->title->text(), "Club");
+    EXPECT_EQ(row->userNames->text(), "Dan, Cat, Bob");
+    EXPECT_FALSE(row->contentBtn->isSelected());
+    ASSERT_TRUE(driver->tap(row->contentBtn));
+    settle();
+    EXPECT_EQ(groupIds(*labels), Ids{"g-9"});
+}
+
 // Two labels of one name are two picks: each row flips its own pick and
 // tick, and finish gives both labels' members.
 TEST_F(WhoCanSeeTest, TwoLabelsOfOneNameAreBothPickable) {
