@@ -128,6 +128,26 @@ protected:
         for (const auto& l : list) ids.push_back(l ? l->groupId : "<null>");
         return ids;
     }
+    // Taps the address-book row, picks the friends in the friend picker
+    // and confirms; the picker's label question is up then.
+    std::shared_ptr<QV_ZPSelectFriends_QVVC> pickFriends(const Ids& ids) {
+        window->layoutIfNeeded();
+        auto addressBook = driver->findByText(localized("ZP_FromTheAddressBookSelection"));
+        EXPECT_TRUE(addressBook && driver->tap(addressBook->superview()));
+        settle();
+        auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+        if (!picker) return nullptr;
+        EXPECT_TRUE(runUntil([&] { return picker->groupingsShown() > 0; }));
+        settle();
+        for (const auto& id : ids) {
+            const auto path = picker->indexPathOfUser(id);
+            EXPECT_TRUE(path) << id;
+            if (path) picker->didSelectRow(*picker->tableView, *path);
+        }
+        picker->onAdd();
+        EXPECT_TRUE(driver->topAlert());
+        return picker;
+    }
     void finish(Picker& screen) {
         ASSERT_TRUE(driver->tap(screen.finishBtn));
         settle();
@@ -253,23 +273,9 @@ TEST_F(WhoCanSeeTest, SingleFriendsArePickableWithNoLabelsStored) {
     auto screen = open(3);
     tapOption(*screen, 2);
     ASSERT_EQ(rows(*screen, 2), 1);
-    window->layoutIfNeeded();
-    auto addressBook = driver->findByText(localized("ZP_FromTheAddressBookSelection"));
-    ASSERT_TRUE(addressBook);
-    ASSERT_TRUE(driver->tap(addressBook->superview()));
-    settle();
-    auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+    auto picker = pickFriends({kDan, kBob});
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->type, QV_ZPSelectFriends_QVVC::kTypeLabelMembers);
-    ASSERT_TRUE(runUntil([&] { return picker->groupingsShown() > 0; }));
-    settle();
-    for (const char* id : {kDan, kBob}) {
-        const auto path = picker->indexPathOfUser(id);
-        ASSERT_TRUE(path) << id;
-        picker->didSelectRow(*picker->tableView, *path);
-    }
-    picker->onAdd();
-    ASSERT_TRUE(driver->topAlert());
     ASSERT_TRUE(driver->answerAlert(localized("ZP_Ignore")));
     settle();
     EXPECT_EQ(navigation->topViewController(), screen);
@@ -304,18 +310,7 @@ TEST_F(WhoCanSeeTest, PicksSavedAsALabelComeBackAsAPickableRow) {
     http.reply("POST", "/friendGroup/updateGroupUserList", TestReply::json(R"({"resultCode":1})"));
     auto screen = open(3, {}, {person(kDan, "Dan")});
     tapOption(*screen, 2);
-    ASSERT_TRUE(driver->tap(driver->findByText(localized("ZP_FromTheAddressBookSelection"))->superview()));
-    settle();
-    auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
-    ASSERT_TRUE(picker);
-    ASSERT_TRUE(runUntil([&] { return picker->groupingsShown() > 0; }));
-    settle();
-    for (const char* id : {kCat, kBob}) {
-        const auto path = picker->indexPathOfUser(id);
-        ASSERT_TRUE(path) << id;
-        picker->didSelectRow(*picker->tableView, *path);
-    }
-    picker->onAdd();
+    ASSERT_TRUE(pickFriends({kCat, kBob}));
     ASSERT_TRUE(driver->answerAlert(localized("ZP_DepositAsLabel")));
     settle();
     auto editor = std::dynamic_pointer_cast<QV_ZPNewLabel_QVVC>(navigation->topViewController());
