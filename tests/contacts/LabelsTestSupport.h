@@ -10,6 +10,7 @@
 #include "ContactsTestSupport.h"
 
 #include "AppDelegateHooks.h"
+#include "LabelStoreTestSupport.h"
 #include "QV_ZPLabelObject.h"
 #include "QV_ZPSetLabel_QVVC.h"
 #include "QV_ZPSetNoteAndLabel_QVVC.h"
@@ -100,20 +101,9 @@ protected:
 
     // ---- the store
     static LabelRef storeLabel(const std::string& id, const std::string& name, const std::string& members) {
-        auto label = std::make_shared<QV_ZPLabelObject>();
-        label->groupId = id;
-        label->userId = kMe;
-        label->groupName = name;
-        label->userIdList = members;
-        EXPECT_TRUE(label->insert()) << id;
-        return label;
+        return labeltest::storeLabel(kMe, id, name, members);
     }
-    static std::map<std::string, std::string> storedMembers() {
-        std::map<std::string, std::string> members;
-        for (const auto& label : QV_ZPLabelObject::sharedInstance()->fetchAllLabelsFromLocal())
-            members[label->groupId] = label->userIdList;
-        return members;
-    }
+    static std::map<std::string, std::string> storedMembers() { return labeltest::storedMembers(); }
     static std::vector<std::string> namesOf(const std::vector<LabelRef>& list) {
         std::vector<std::string> names;
         for (const auto& label : list) names.push_back(label ? label->groupName : "<null>");
