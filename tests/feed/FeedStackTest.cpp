@@ -80,7 +80,7 @@ protected:
         ASSERT_TRUE(stack);
         client = makeStackClient(*stack, clock);
         ASSERT_TRUE(client);
-        // Five numbers a test: Ann, her friends Bob and Cy, and two a case
+        // Four numbers a test: Ann, her friends Bob and Cy, and one a case
         // may add (nextPhone).
         static int accounts = 0;
         const std::string base = "1390000" + std::to_string(5100 + kPhonesPerTest * accounts++);
@@ -110,7 +110,7 @@ protected:
         ChatScreenTest::TearDown();
     }
 
-    static constexpr int kPhonesPerTest = 5;
+    static constexpr int kPhonesPerTest = 4;
     std::string nextPhone() { return std::to_string(spare++); }
 
     // A raw XMPP client of that account, online, keeping the bodies that
@@ -444,9 +444,9 @@ TEST_F(FeedStackTest, aFriendsLikeCommentAndMentionBecomeThreeRemindersThatCount
                         type == QV_ZPMessageObject::kTypeBlogComment ? r->content.value_or("") : ""});
     }
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows, (std::vector<Row>{{301, walk, "Ann's walk", ""},
-                                      {302, walk, "Ann's walk", "Lovely"},
-                                      {304, withAnn, "With Ann", ""}}));
+    EXPECT_EQ(rows, (std::vector<Row>{{QV_ZPMessageObject::kTypeBlogLike, walk, "Ann's walk", ""},
+                                      {QV_ZPMessageObject::kTypeBlogComment, walk, "Ann's walk", "Lovely"},
+                                      {QV_ZPMessageObject::kTypeBlogMention, withAnn, "With Ann", ""}}));
 
     // The discover entry and the tab badge count them.
     window->layoutIfNeeded();
@@ -457,7 +457,7 @@ TEST_F(FeedStackTest, aFriendsLikeCommentAndMentionBecomeThreeRemindersThatCount
 
     // The friend circle shows them in its header; its button opens the
     // list of the three and marks them read.
-    find->buttonClick(QV_FindViewController::kLifeCircleTag);
+    ASSERT_TRUE(driver->tap(find->entryButton(QV_FindViewController::kLifeCircleTag)));
     auto feed = std::dynamic_pointer_cast<QV_WeiboViewControlle>(navigation->topViewController());
     ASSERT_TRUE(feed);
     pump(*feed);
@@ -545,6 +545,7 @@ TEST_F(FeedStackTest, aVideoMeetingFromTheDiscoverTabInvitesThreeFriendsWhomTheC
     EXPECT_EQ(screen->roomNum, ann.id);
     EXPECT_FALSE(screen->isAudio);
     EXPECT_TRUE(screen->isGroup);
+    EXPECT_EQ(screen->toUserName, "Ann");
     ASSERT_TRUE(client->runUntil([&] {
         return screen->conferenceView()->client()->state() == platform::ConferenceClient::State::Joined;
     })) << "Ann is not in her room";
