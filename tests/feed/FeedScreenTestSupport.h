@@ -25,6 +25,18 @@
 #include <string>
 #include <vector>
 
+// The main screen with a four-tab menu (the discover tab at 2) as the app
+// delegate's, for the badge the feed and the lists set.
+inline std::shared_ptr<QV_ZPMain_QVViewController> installFeedMainTabMenu() {
+    auto main = std::make_shared<QV_ZPMain_QVViewController>();
+    main->tb = std::make_shared<QV_ZPTabMenuView>();
+    main->tb->qv_items = {"Chats", "Contacts", "Discover", "Me"};
+    main->tb->qv_imagesNormal = main->tb->qv_imagesSelect = {"", "", "", ""};
+    main->tb->initWithFrame({0, 0, platform::Screen::width(), 49});
+    AppDelegate::shared().mainVc = main;
+    return main;
+}
+
 class FeedScreenTest : public ChatScreenTest {
 protected:
     static constexpr const char* kListPath = "/b/circle/msg/list";
@@ -126,17 +138,7 @@ protected:
         pump(feed);
     }
 
-    // The main screen with a four-tab menu (the discover tab at 2) as the
-    // app delegate's, for the badge the feed and the lists set.
-    static std::shared_ptr<QV_ZPMain_QVViewController> installMainTabMenu() {
-        auto main = std::make_shared<QV_ZPMain_QVViewController>();
-        main->tb = std::make_shared<QV_ZPTabMenuView>();
-        main->tb->qv_items = {"Chats", "Contacts", "Discover", "Me"};
-        main->tb->qv_imagesNormal = main->tb->qv_imagesSelect = {"", "", "", ""};
-        main->tb->initWithFrame({0, 0, platform::Screen::width(), 49});
-        AppDelegate::shared().mainVc = main;
-        return main;
-    }
+    static std::shared_ptr<QV_ZPMain_QVViewController> installMainTabMenu() { return installFeedMainTabMenu(); }
 
     static std::vector<std::string> ids(const QV_WeiboViewControlle& feed) {
         std::vector<std::string> list;

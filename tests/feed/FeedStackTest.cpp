@@ -1,32 +1,54 @@
 // The feed screens against the whole local stack (the development API
 // server with its posts, and its Prosody), one stack for the suite: what a
 // post's visibility lets each reader's screen show, one user's feed of 60 a
-// page with his cover, and a reminder from a friend through Prosody while
-// the feed is open.
+// page with his cover, a reminder from a friend through Prosody while the
+// feed is open, what a friend's like, comment and mention leave in the
+// reminder table, the counts and the list of the running client, and a video
+// meeting from the discover tab that the stack's conference service admits
+// the invited friends to.
 
-#include "QV_ZPChat_QVViewControllerTestSupport.h"
+#include "FeedScreenTestSupport.h"
+
+#include "groups/GroupsTestSupport.h"
 
 #include "Circle.h"
+#include "ConferenceComponent.h"
+#include "ConferenceView.h"
 #include "Database.h"
 #include "HttpClient.h"
 #include "LiveRooms.h"
 #include "LocalStack.h"
+#include "Label.h"
 #include "QV_FindViewController.h"
 #include "QV_WeiboViewControlle.h"
+#include "QV_ZPActionSheet_QVVC.h"
+#include "QV_ZPMain_QVViewController.h"
+#include "QV_ZPMeetingObject.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "ProgressHud.h"
+#include "QV_ZPProgressIndicator.h"
+#include "QV_ZPTabMenuView.h"
 #include "StackClientSetup.h"
 #include "TestRun.h"
 #include "WeiboData.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
+#include "ZPAVCallViewController.h"
+#include "ZPBlogRemind.h"
+#include "ZPBlogRemindVC.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer+Blog.h"
 #include "ZPServer+User.h"
+#include "ZPSessionNotifications.h"
+#include "ZPTabButton.h"
 #include "userWeiboVC.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -48,6 +70,7 @@ protected:
         LocalStack::Options options;
         options.apiKey = kFeedStackKey;
         options.xmppLogLevel = "info";
+        options.conference = true;
         stack = std::make_unique<LocalStack>(options);
     }
     static void TearDownTestSuite() { stack.reset(); }
@@ -57,9 +80,11 @@ protected:
         ASSERT_TRUE(stack);
         client = makeStackClient(*stack, clock);
         ASSERT_TRUE(client);
-        // Three new accounts a test: Ann, and her friends Bob and Cy.
+        // Four numbers a test: Ann, her friends Bob and Cy, and one a case
+        // may add (nextPhone).
         static int accounts = 0;
-        const std::string base = "1390000" + std::to_string(5100 + 3 * accounts++);
+        const std::string base = "1390000" + std::to_string(5100 + kPhonesPerTest * accounts++);
+        spare = std::stoll(base) + 3;
         const auto annUser = stack->signedInUser(base, "Ann");
         ann = {base, annUser.password, std::to_string(annUser.userId)};
         annXmppPassword = annUser.xmppPassword;
@@ -67,14 +92,78 @@ protected:
         cy = makeFriend(std::to_string(std::stoll(base) + 2), "Cy", annUser.userId);
     }
     void TearDown() override {
+        if (auto& meeting = AppDelegate::shared().meetingObject; meeting && meeting->meetingScreen())
+            meeting->meetingScreen()->actionQuit();
+        AppDelegate::shared().meetingObject.reset();
+        AppDelegate::shared().mainVc.reset();
+        for (auto& raw : rawClients)
+            if (raw->stream) raw->stream->disconnect();
+        rawClients.clear();
         if (annStream) annStream->disconnect();
         annStream.reset();
         if (window) window->setRootViewController(nullptr);
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
         platform::HttpClient::shared().resetForTesting();
+        platform::ConferenceComponent::resetForTesting();
         client.reset();
         ChatScreenTest::TearDown();
+    }
+
+    static constexpr int kPhonesPerTest = 4;
+    std::string nextPhone() { return std::to_string(spare++); }
+
+    // A raw XMPP client of that account, online, keeping the bodies that
+    // reach it.
+    struct RawClient {
+        std::unique_ptr<platform::XmppStream> stream;
+        std::vector<nlohmann::json> bodies;
+        std::vector<nlohmann::json> ofType(int type) const {
+            std::vector<nlohmann::json> found;
+            for (const auto& body : bodies)
+                if (body.is_object() && body.value("type", 0) == type) found.push_back(body);
+            return found;
+        }
+    };
+    std::unique_ptr<platform::XmppStream> rawStream(const std::string& userId, const std::string& xmppPassword) {
+        platform::XmppStream::Config c;
+        c.host = stack->xmpp().host();
+        c.port = stack->xmpp().port();
+        c.domain = stack->xmpp().domain();
+        c.jid = stack->xmpp().jid(userId) + "/phone";
+        c.password = xmppPassword;
+        c.caFile = stack->caFile();
+        c.connectTimeout = 20.0;
+        c.reconnectDelays = {};
+        auto stream = std::make_unique<platform::XmppStream>(std::move(c));
+        stream->connect();
+        EXPECT_TRUE(client->runUntil([&] { return stream->isConnected(); })) << userId << " not online";
+        return stream;
+    }
+    RawClient& rawClient(const LocalStack::SignedInUser& user) {
+        rawClients.push_back(std::make_unique<RawClient>());
+        RawClient* raw = rawClients.back().get();
+        raw->stream = rawStream(std::to_string(user.userId), user.xmppPassword);
+        raw->stream->onMessage = [raw](const platform::XmlElement& e) {
+            if (!e.body().empty()) raw->bodies.push_back(nlohmann::json::parse(e.body(), nullptr, false));
+        };
+        raw->stream->send(platform::XmlElement::presence());
+        return *raw;
+    }
+    // A friend of the signed-in user in her store, as the friend sync
+    // leaves him.
+    static void storeFriend(const Person& p, const std::string& name) {
+        auto row = person(p, name);
+        row->status = 2;
+        ASSERT_TRUE(row->insert()) << name;
+    }
+    std::shared_ptr<QV_FindViewController> openFind() {
+        auto find = std::make_shared<QV_FindViewController>();
+        find->init();
+        navigation->pushViewController(find, false);
+        EXPECT_TRUE(client->runUntil([&] { return !ZPServer::sharedServer().hasRequestsOf(find->weak_from_this()); }));
+        settle();
+        return find;
     }
 
     static Person makeFriend(const std::string& phone, const std::string& name, int64_t friendOf) {
@@ -141,8 +230,10 @@ protected:
     static std::unique_ptr<LocalStack> stack;
     std::unique_ptr<StackClient> client;
     Person ann, bob, cy;
+    int64_t spare = 0;
     std::string annXmppPassword;
     std::unique_ptr<platform::XmppStream> annStream;
+    std::vector<std::unique_ptr<RawClient>> rawClients;
 };
 
 std::unique_ptr<LocalStack> FeedStackTest::stack;
@@ -223,9 +314,7 @@ TEST_F(FeedStackTest, aFriendsReminderThroughProsodyRebuildsTheHeaderAndReloadsT
     signInAs(bob);
     ASSERT_TRUE(client->loginXmpp());
     // Ann is among Bob's stored friends, as the friend sync leaves her.
-    auto annRow = person(ann, "Ann");
-    annRow->status = 2;
-    ASSERT_TRUE(annRow->insert());
+    ASSERT_NO_FATAL_FAILURE(storeFriend(ann, "Ann"));
     auto feed = open(ZPServer::sharedServer().myself);
     ASSERT_TRUE(shows(*feed, first));
     ASSERT_FALSE(feed->qv_remindButton);
@@ -234,18 +323,8 @@ TEST_F(FeedStackTest, aFriendsReminderThroughProsodyRebuildsTheHeaderAndReloadsT
     signInAs(ann);
     const std::string second = postText("second");
     signInAs(bob);
-    platform::XmppStream::Config c;
-    c.host = stack->xmpp().host();
-    c.port = stack->xmpp().port();
-    c.domain = stack->xmpp().domain();
-    c.jid = stack->xmpp().jid(ann.id) + "/phone";
-    c.password = annXmppPassword;
-    c.caFile = stack->caFile();
-    c.connectTimeout = 20.0;
-    c.reconnectDelays = {};
-    annStream = std::make_unique<platform::XmppStream>(std::move(c));
-    annStream->connect();
-    ASSERT_TRUE(client->runUntil([&] { return annStream->isConnected(); }));
+    annStream = rawStream(ann.id, annXmppPassword);
+    ASSERT_FALSE(HasFailure());
 
     QV_ZPMessageObject remind;
     remind.setMsgId();
@@ -309,6 +388,199 @@ TEST_F(FeedStackTest, theFindTabsFriendCircleShowsAFriendsSamplePostsAndPullingD
     pump(*feed);
     ASSERT_EQ(feed->datas.size(), 7u);
     EXPECT_EQ(feed->datas.front()->messageId, newer);
+}
+
+TEST_F(FeedStackTest, aFriendsLikeCommentAndMentionBecomeThreeRemindersThatCountAndOpenThePost) {
+    signInAs(ann);
+    const std::string walk = postText("Ann's walk");
+    ASSERT_TRUE(client->loginXmpp());
+    ASSERT_NO_FATAL_FAILURE(storeFriend(bob, "Bob"));
+    auto tabs = installFeedMainTabMenu()->tb;
+    auto find = openFind();
+    NotificationRecorder<std::shared_ptr<QV_ZPMessageObject>> handled(zpsession::kBlogRemindNotification);
+
+    // Ann's own like of her post tells her nothing; Bob likes it, comments
+    // on it, mentions her in a post of his, then takes his like back and
+    // gives it again.
+    ASSERT_TRUE(client->request([&](ZPServer& s, const auto& to) { s.blog().QV_addPraiseWithMsgId(walk, to); }).ok());
+    const auto bobUser = stack->logIn(bob.phone, bob.password);
+    const auto bobSays = [&](const std::string& path, const std::vector<std::pair<std::string, std::string>>& form) {
+        const auto reply = stack->requestAs(bobUser, path, form);
+        EXPECT_EQ(reply.is_object() ? reply.value("resultCode", 0) : 0, 1) << path << " " << reply.dump();
+        return reply.is_object() ? reply.value("data", nlohmann::json()) : nlohmann::json();
+    };
+    bobSays("b/circle/msg/praise/add", {{"messageId", walk}});
+    bobSays("b/circle/msg/comment/add", {{"messageId", walk}, {"body", "Lovely"}});
+    const std::string withAnn = bobSays("b/circle/msg/add", {{"type", "1"}, {"flag", "3"}, {"visible", "1"},
+                                                             {"cityId", "1"}, {"isAllowComment", "0"},
+                                                             {"text", "With Ann"}, {"userRemindLook", ann.id}})
+                                    .value("msgId", "");
+    bobSays("b/circle/msg/praise/delete", {{"messageId", walk}});
+    bobSays("b/circle/msg/praise/add", {{"messageId", walk}});
+
+    // Four reminders come (the second like too), three rows stay.
+    ASSERT_TRUE(client->runUntil([&] { return handled.count >= 4; }, 60)) << handled.count << " reminders handled";
+    client->settle(0.5);
+    EXPECT_EQ(handled.count, 4);
+    for (const auto& m : handled.objects) {
+        ASSERT_TRUE(m);
+        EXPECT_EQ(m->fromUserId, bob.id) << "none of Ann's own like";
+    }
+    struct Row {
+        int type;
+        std::string post;
+        std::string preview;
+        std::string content;
+        bool operator<(const Row& o) const { return type < o.type; }
+        bool operator==(const Row& o) const = default;
+    };
+    std::vector<Row> rows;
+    for (const auto& r : ZPBlogRemind::sharedInstance().doFetch()) {
+        EXPECT_EQ(r->fromUserId, bob.id);
+        EXPECT_EQ(r->fromUserName, "Bob");
+        EXPECT_FALSE(r->isRead);
+        const int type = r->type.value_or(0);
+        rows.push_back({type, r->objectId.value_or(""), r->url.value_or(""),
+                        type == QV_ZPMessageObject::kTypeBlogComment ? r->content.value_or("") : ""});
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<Row>{{QV_ZPMessageObject::kTypeBlogLike, walk, "Ann's walk", ""},
+                                      {QV_ZPMessageObject::kTypeBlogComment, walk, "Ann's walk", "Lovely"},
+                                      {QV_ZPMessageObject::kTypeBlogMention, withAnn, "With Ann", ""}}));
+
+    // The discover entry and the tab badge count them.
+    window->layoutIfNeeded();
+    ASSERT_TRUE(find->qv_numMarkLabel);
+    EXPECT_FALSE(find->qv_numMarkLabel->isHidden());
+    EXPECT_EQ(find->qv_numMarkLabel->text(), "3");
+    EXPECT_EQ(tabs->arrayBtns[2]->qv_bage(), "3");
+
+    // The friend circle shows them in its header; its button opens the
+    // list of the three and marks them read.
+    ASSERT_TRUE(driver->tap(find->entryButton(QV_FindViewController::kLifeCircleTag)));
+    auto feed = std::dynamic_pointer_cast<QV_WeiboViewControlle>(navigation->topViewController());
+    ASSERT_TRUE(feed);
+    pump(*feed);
+    ASSERT_TRUE(feed->qv_remindButton);
+    EXPECT_EQ(feed->qv_remindLabel->text(), "3" + localized("ZP_PieceNewMessage"));
+    // Showing its first row reloads the first page once more: the screen
+    // is ready when that reply is in and its wait indicator has gone.
+    ASSERT_TRUE(client->runUntil([&] {
+        const auto& hud = QV_ZPProgressIndicator::sharedInstance()->hud();
+        return !ZPServer::sharedServer().hasRequestsOf(feed->weak_from_this()) && !(hud && hud->isShown());
+    }));
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->tap(feed->qv_remindButton));
+    settle();
+    auto list = std::dynamic_pointer_cast<ZPBlogRemindVC>(navigation->topViewController());
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->qv_remindArray.size(), 3u);
+    EXPECT_EQ(ZPBlogRemind::sharedInstance().countUnread(), 0);
+    EXPECT_EQ(tabs->arrayBtns[2]->qv_bage(), "");
+    EXPECT_FALSE(feed->qv_remindButton);
+
+    // A tap on the mention opens Bob's post in detail mode from the stack.
+    int mention = -1;
+    for (size_t i = 0; i < list->qv_remindArray.size(); ++i)
+        if (list->qv_remindArray[i]->type == QV_ZPMessageObject::kTypeBlogMention) mention = static_cast<int>(i);
+    ASSERT_GE(mention, 0);
+    list->didSelectRow(*list->tableView, {0, mention});
+    std::shared_ptr<QV_WeiboViewControlle> detail;
+    ASSERT_TRUE(client->runUntil([&] {
+        detail = std::dynamic_pointer_cast<QV_WeiboViewControlle>(navigation->topViewController());
+        return detail && detail != feed && !ZPServer::sharedServer().hasRequestsOf(detail->weak_from_this()) &&
+               !detail->datas.empty();
+    })) << "no detail of the post";
+    EXPECT_TRUE(detail->isDetail);
+    EXPECT_EQ(ids(*detail), std::vector<std::string>{withAnn});
+    EXPECT_EQ(detail->datas.front()->userId, bob.id);
+
+    // Back on the discover tab the entry shows no count.
+    navigation->popToViewController<QV_FindViewController>(false);
+    settle();
+    EXPECT_TRUE(find->qv_numMarkLabel->isHidden());
+}
+
+TEST_F(FeedStackTest, aVideoMeetingFromTheDiscoverTabInvitesThreeFriendsWhomTheConferenceAdmits) {
+    Person dan = makeFriend(nextPhone(), "Dan", std::stoll(ann.id));
+    std::vector<RawClient*> friends;
+    std::vector<LocalStack::SignedInUser> friendUsers;
+    for (Person* p : {&bob, &cy, &dan}) {
+        friendUsers.push_back(stack->logIn(p->phone, p->password));
+        friends.push_back(&rawClient(friendUsers.back()));
+    }
+    ASSERT_FALSE(HasFailure());
+    signInAs(ann);
+    ASSERT_TRUE(client->loginXmpp());
+    for (const auto& [p, name] : {std::pair{&bob, "Bob"}, {&cy, "Cy"}, {&dan, "Dan"}})
+        ASSERT_NO_FATAL_FAILURE(storeFriend(*p, name));
+    AppDelegate::shared().meetingObject = std::make_shared<QV_ZPMeetingObject>();
+    const auto& meeting = AppDelegate::shared().meetingObject;
+
+    // The meeting entry, a video meeting, the three picked.
+    auto find = openFind();
+    ASSERT_TRUE(driver->tap(find->entryButton(QV_FindViewController::kVideoMeetingTag)));
+    auto sheet = std::dynamic_pointer_cast<QV_ZPActionSheet_QVVC>(navigation->presentedViewController());
+    ASSERT_TRUE(sheet);
+    settle();
+    auto videoRow = std::dynamic_pointer_cast<platform::Button>(sheet->view()->viewWithTag(1));
+    ASSERT_TRUE(videoRow);
+    sheet->QV_didButton(*videoRow);
+    settle(1.0);
+    auto picker = std::dynamic_pointer_cast<QV_ZPSelectFriends_QVVC>(navigation->topViewController());
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(client->runUntil([&] { return pickerIsGrouped(*picker); }));
+    settle();
+    for (Person* p : {&bob, &cy, &dan}) ASSERT_TRUE(tapPickerRow(*picker, p->id)) << p->id;
+    picker->onAdd();
+
+    // One meeting screen, half a second later on the run loop's clock.
+    clock->advance(QV_FindViewController::kMeetingScreenDelay - 0.05);
+    platform::RunLoop::main().runOnce(0);
+    EXPECT_FALSE(meeting->meetingScreen());
+    clock->advance(0.1);
+    platform::RunLoop::main().runOnce(0);
+    ASSERT_TRUE(meeting->meetingScreen());
+    const auto screen = meeting->meetingScreen();
+    EXPECT_EQ(screen->roomNum, ann.id);
+    EXPECT_FALSE(screen->isAudio);
+    EXPECT_TRUE(screen->isGroup);
+    EXPECT_EQ(screen->toUserName, "Ann");
+    ASSERT_TRUE(client->runUntil([&] {
+        return screen->conferenceView()->client()->state() == platform::ConferenceClient::State::Joined;
+    })) << "Ann is not in her room";
+
+    // Each friend got one video invitation into Ann's room through Prosody;
+    // the conference admits the three.
+    for (size_t i = 0; i < friends.size(); ++i) {
+        SCOPED_TRACE(friendUsers[i].userId);
+        ASSERT_TRUE(client->runUntil([&] { return !friends[i]->ofType(QV_ZPMeetingObject::kVideoMeetingInvite).empty(); }));
+    }
+    client->settle(0.5);
+    const auto joinAs = [&](const LocalStack::SignedInUser& who) {
+        httplib::Client http("127.0.0.1", stack->api().conferencePort());
+        http.set_read_timeout(30);
+        const auto reply = http.Post("/conference/join", httplib::Params{{"userId", std::to_string(who.userId)},
+                                                                         {"token", who.token},
+                                                                         {"room", ann.id},
+                                                                         {"displayName", "friend"},
+                                                                         {"email", ""},
+                                                                         {"avatar", ""},
+                                                                         {"audioMuted", "1"},
+                                                                         {"videoMuted", "1"}});
+        return reply ? reply->status : 0;
+    };
+    for (size_t i = 0; i < friends.size(); ++i) {
+        SCOPED_TRACE(friendUsers[i].userId);
+        const auto got = friends[i]->ofType(QV_ZPMeetingObject::kVideoMeetingInvite);
+        ASSERT_EQ(got.size(), 1u) << "one invitation each";
+        EXPECT_EQ(got[0].value("objectId", ""), ann.id);
+        EXPECT_EQ(got[0].value("fromUserId", ""), ann.id);
+        EXPECT_EQ(joinAs(friendUsers[i]), 200);
+    }
+    ASSERT_TRUE(client->runUntil([&] { return screen->conferenceView()->tiles().size() == 4; }))
+        << screen->conferenceView()->tiles().size() << " tiles";
+    EXPECT_EQ(meeting->meetingScreen(), screen);
 }
 
 } // namespace

@@ -207,31 +207,36 @@ bool LocalStack::tokenValid(const std::string& token) const {
     auto rs = opened.database->executeQuery("SELECT expireTime FROM tokens WHERE tokenDigest = ?",
                                             platform::md5Hex(token));
     if (!rs.next()) return false;
-    const double now = options_.clock ? options_.clock() : std::chrono::duration<double>(
-                                                                  std::chrono::system_clock::now().time_since_epoch())
-                                                                  .count();
-    return now < rs.doubleForColumn(0);
+    return now() < rs.doubleForColumn(0);
 }
 
 LocalStack::SignedInUser LocalStack::signedInUser(const std::string& phone, const std::string& nickname) {
-    SignedInUser user;
-    user.password = "pw-" + phone;
     devserver::NewUser person;
     person.phone = phone;
     person.nickname = nickname;
     std::string error;
-    const auto userId = devserver::createUser(api_->options(), person, user.password, &error);
-    if (!userId) throw std::runtime_error("local stack: cannot create " + phone + ": " + error);
-    user.userId = *userId;
+    const std::string password = "pw-" + phone;
+    if (!devserver::createUser(api_->options(), person, password, &error))
+        throw std::runtime_error("local stack: cannot create " + phone + ": " + error);
+    return logIn(phone, password, person.areaCode);
+}
+
+double LocalStack::now() const {
+    return options_.clock ? options_.clock()
+                          : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+LocalStack::SignedInUser LocalStack::logIn(const std::string& phone, const std::string& password,
+                                           const std::string& areaCode) {
+    SignedInUser user;
+    user.password = password;
     // Signed as the app signs a request before login.
-    const std::string time = std::to_string(static_cast<int64_t>(
-        options_.clock ? options_.clock()
-                       : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count()));
+    const std::string time = std::to_string(static_cast<int64_t>(now()));
     httplib::Client client("127.0.0.1", api_->port());
     client.set_read_timeout(30);
     const httplib::Params login{{"telephone", platform::md5Hex(phone)},
                                 {"password", platform::md5Hex(user.password)},
-                                {"areaCode", person.areaCode},
+                                {"areaCode", areaCode},
                                 {"registerType", "0"},
                                 {"time", time},
                                 {"secret", platform::md5Hex(options_.apiKey + time)}};
@@ -240,9 +245,24 @@ LocalStack::SignedInUser LocalStack::signedInUser(const std::string& phone, cons
     const auto data = answer.is_object() ? answer.value("data", nlohmann::json()) : nlohmann::json();
     if (!data.is_object() || !data.contains("access_token"))
         throw std::runtime_error("local stack: the login of " + phone + " failed: " + (reply ? reply->body : ""));
+    user.userId = data.value("userId", int64_t{0});
     user.token = data.value("access_token", std::string());
     const std::string salt = data.value("salt", std::string());
     user.xmppPassword =
         platform::md5Hex(platform::md5Hex(salt + platform::md5Hex(platform::md5Hex(user.password) + salt)));
     return user;
+}
+
+nlohmann::json LocalStack::requestAs(const SignedInUser& user, const std::string& path,
+                                     const std::vector<std::pair<std::string, std::string>>& fields) const {
+    const std::string time = std::to_string(static_cast<int64_t>(now()));
+    const std::string userId = std::to_string(user.userId);
+    httplib::Params form(fields.begin(), fields.end());
+    form.insert({{"access_token", user.token},
+                 {"time", time},
+                 {"secret", platform::md5Hex(options_.apiKey + time + userId + user.token)}});
+    httplib::Client client("127.0.0.1", api_->port());
+    client.set_read_timeout(30);
+    const auto reply = client.Post(("/" + path).c_str(), form);
+    return reply ? nlohmann::json::parse(reply->body, nullptr, false) : nlohmann::json();
 }

@@ -5,10 +5,13 @@
 #include "RtmpServer.h"
 #include "TestPaths.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The local server stack as a fixture of end-to-end tests and benchmarks:
@@ -122,6 +125,13 @@ public:
         std::string xmppPassword;
     };
     SignedInUser signedInUser(const std::string& phone, const std::string& nickname);
+    // An existing phone account (one made with devserver::createUser, say)
+    // signed in the same way, with its password as typed.
+    SignedInUser logIn(const std::string& phone, const std::string& password, const std::string& areaCode = "86");
+    // One API request of that user as the app signs it, over HTTP on a
+    // connection of its own: the reply's JSON, null when none came.
+    nlohmann::json requestAs(const SignedInUser& user, const std::string& path,
+                             const std::vector<std::pair<std::string, std::string>>& fields) const;
     // The certificate authority the client trusts for XMPP.
     const std::string& caFile() const { return xmpp_->caFile(); }
     // The API server's data folder (devserver.sqlite, uploads).
@@ -154,6 +164,8 @@ public:
 
 private:
     devserver::Options apiOptions() const;
+    // The API server's clock.
+    double now() const;
     // Prosody and the RTMP server (told the API server's port) and the API
     // server, not started.
     void makeServers();
