@@ -350,12 +350,17 @@ bool listHolds(const QV_ZPUserObject::UserList& list, const std::optional<std::s
 // A like, comment or mention of a post: a reminder when the sender is a
 // friend writing to a system account, or a friend or system account
 // writing to me or a friend. Never stored as a chat message.
-void feedReminder(const std::shared_ptr<Msg>& m) {
+// The sender is the account the transport vouches for, not the body's
+// "fromUserId": a system account relays reminders naming whoever acted,
+// friend or not.
+void feedReminder(const Incoming& in) {
+    const auto& m = in.msg;
     auto users = QV_ZPUserObject::sharedUserInstance();
     const auto friends = users->QV_fetchAllFriendsFromLocal();
     const auto system = users->QV_fetchSystemUser();
-    const bool senderFriend = listHolds(friends, m->fromUserId);
-    const bool senderSystem = listHolds(system, m->fromUserId);
+    const std::optional<std::string> sender = in.actor.empty() ? m->fromUserId : std::optional(in.actor);
+    const bool senderFriend = listHolds(friends, sender);
+    const bool senderSystem = listHolds(system, sender) || ZPXMPP::isSystemAccount(sender.value_or(std::string()));
     const bool receiverFriend =
         listHolds(friends, m->toUserId) || ZPIntegerOfText(m->toUserId.value_or(std::string())) == 0;
     const bool receiverSystem = listHolds(system, m->toUserId);
@@ -435,7 +440,7 @@ Outcome oneToOneRules(ZPXMPP& session, Incoming& in) {
         platform::post(zpsession::kTypingNotification, m);
         return Outcome::NotKept;
     case Handler::FeedReminder:
-        feedReminder(m);
+        feedReminder(in);
         return Outcome::NotKept;
     case Handler::FaceToFace:
         platform::post(zpsession::kRoomFaceNotification, m);

@@ -303,7 +303,8 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
     }));
 }
 
-// A like of a post: a reminder only from a friend; never a chat message.
+// A like of a post: a reminder only from a friend or relayed by a system
+// account; never a chat message.
 void SessionDispatchTypesTest::feedReminders() {
     NotificationRecorder reminders(zpsession::kBlogRemindNotification);
     Json like = record(Msg::kTypeBlogLike, kThird, kMe, "liked");
@@ -323,6 +324,14 @@ void SessionDispatchTypesTest::feedReminders() {
     ASSERT_TRUE(waitFor(reminders)) << prosody().logText();
     EXPECT_EQ(row(kThird, stranger), nullptr);
     EXPECT_EQ(row(kThird, fromFriend), nullptr);
+
+    // The system account relays a stranger's like: kept.
+    Json relayed = record(Msg::kTypeBlogLike, "10000777", kMe, "liked");
+    relayed["objectId"] = "post-2,1,a, b";
+    const int before = reminders.count;
+    const std::string fromSystem = sendChat(system(), relayed);
+    ASSERT_TRUE(runUntil([&] { return reminders.count > before; })) << prosody().logText();
+    EXPECT_EQ(row(kSystem, fromSystem), nullptr);
 }
 
 // 500 and 502 show in the chat as texts and reach the new-friends list; a
