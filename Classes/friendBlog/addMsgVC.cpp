@@ -1,7 +1,9 @@
 #include "addMsgVC.h"
 
 #include "Log.h"
+#include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
+#include "TextView.h"
 
 addMsgVC::addMsgVC() : TGBaseViewController(kScreenDefaults) {}
 
@@ -9,7 +11,10 @@ addMsgVC::~addMsgVC() = default;
 
 void addMsgVC::setDataType(int type) { dataType = type; }
 
-bool addMsgVC::isObjectStorageOn() { return false; }
+bool addMsgVC::isObjectStorageOn() {
+    const auto& config = ZPServer::sharedServer().config;
+    return config && QV_VersionManageTool::intValueOf(config->isOpenOSStatus) != 0;
+}
 bool addMsgVC::isLocationOn() { return false; }
 int addMsgVC::fileTypeWithExt(const std::string&) { return 9; }
 std::vector<std::string> addMsgVC::lableTexts() { return {}; }
@@ -41,7 +46,11 @@ bool addMsgVC::textViewShouldBeginEditing(platform::TextView&) { return true; }
 bool addMsgVC::textViewShouldChangeText(platform::TextView&, const std::string&) { return true; }
 void addMsgVC::viewDidAppear(bool animated) { TGBaseViewController::viewDidAppear(animated); }
 void addMsgVC::hideKeyboard() {}
-std::string addMsgVC::postText() const { return {}; }
+std::string addMsgVC::postText() const {
+    if (!textView) return {};
+    const std::string text = textView->text();
+    return text == localized("addMsgVC_Mind") ? std::string() : text;
+}
 
 void addMsgVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
