@@ -376,8 +376,10 @@ TEST_F(ComposerPublishTest, NothingToPublishIsToldAndTheFormStays) {
         EXPECT_EQ(dev->uploadServletRequests(), 0);
         EXPECT_TRUE(onStack(c));
         EXPECT_TRUE(hasTip(k.tip));
+        // Back discards the post.
         c->actionQuit();
         settle();
+        EXPECT_EQ(postCount(), before);
     }
 }
 
@@ -410,7 +412,12 @@ TEST_F(ComposerPublishTest, FailedPicturesAreDroppedAndAPostWithNothingStoredIsN
                             },
                             "Shots");
         const auto images = c->imageList;
-        publish(c);
+        c->actionSave();
+        // The upload is under way: the wait says so, and publish waits too.
+        EXPECT_EQ(QV_ZPProgressIndicator::sharedInstance()->caption(), localized("ZP_SendNow"));
+        c->actionSave();
+        ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !c->publishing; }, kPatienceSeconds));
+        settle();
 
         // One request of upload type 3, the pictures as file1.jpg and
         // file2.jpg at JPEG quality 0.5.
@@ -533,8 +540,11 @@ TEST_F(ComposerPublishTest, AfterAPostTheOpenerIsToldOnTheNextTurnAndAVideoPostI
                                     composer.qv_videoFile = mediaFile("clip.mp4", std::string(2048, 'v'));
                             },
                             "Look");
+        // A screen it presented goes with the post.
+        c->presentViewController(std::make_shared<platform::ViewController>(), false);
         c->actionSave();
         ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !c->publishing; }, kPatienceSeconds));
+        EXPECT_EQ(c->presentedViewController(), nullptr);
         EXPECT_EQ(videos.count, k.announced ? 1 : 0);
         if (!k.urlShare.empty()) {
             // Laid over a page: its view goes, nobody else is told.
