@@ -200,10 +200,7 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
     const std::string voice(6 * 1024, 'a');
     const std::string video(40 * 1024, 'v');
     const std::vector<Case> cases = {
-        {"text only", addMsgVC::kDataText, "Just words", nullptr, 1, {}, false,
-         [](auto&, const nlohmann::json& post, const std::string&) {
-             EXPECT_EQ(post.value("lable", std::string("?")), "");
-         }},
+        {"text only", addMsgVC::kDataText, "Just words", nullptr, 1, {}, false, nullptr},
         {"two pictures", addMsgVC::kDataText, "Two shots",
          [](auto& t, addMsgVC& c) {
              t.addPicked(c, "wide.jpg", 320, 200);
@@ -322,7 +319,9 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
             EXPECT_EQ(post.value("model", std::string()), "Phone 9");
             EXPECT_EQ(post.value("osVersion", std::string()), "17.1");
             EXPECT_EQ(post.value("serialNumber", std::string()), "SN-1");
-            if (k.type != 4) EXPECT_EQ(post.value("lable", std::string("?")), "");
+            if (k.type != 4) {
+                EXPECT_EQ(post.value("lable", std::string("?")), "");
+            }
             if (k.check) k.check(*this, post, msgId);
             // The media went where the switch says, each address on that
             // road.
