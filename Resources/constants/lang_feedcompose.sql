@@ -11,7 +11,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SendWord', '发文�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlog_whocansee', '谁可以看', '誰可以看', 'Siapa boleh lihat', 'ใครดูได้บ้าง', 'Who can see');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlog_remindWho', '提醒谁看', '提醒誰看', 'Ingatkan siapa', 'แจ้งเตือนใคร', 'Remind whom');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPUserInfo_QuvoVC_Loation', '所在位置', '所在位置', 'Lokasi', 'ตำแหน่ง', 'Location');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DoNotCommentOnThem', '不让评论', '不讓評論', 'Tiada komen', 'ปิดความเห็น', 'No comments');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_DoNotCommentOnThem', '不让评论', '不讓評論', 'Tutup komen', 'ปิดความเห็น', 'Closed');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ EveryoneCanNotComment', '所有人不可评论', '所有人不可評論', 'Tiada siapa boleh komen', 'ไม่มีใครแสดงความเห็นได้', 'Nobody can comment');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogVisibel_public', '公开', '公開', 'Awam', 'สาธารณะ', 'Public');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBlogVisibel_private', '私密', '私密', 'Peribadi', 'ส่วนตัว', 'Private');

@@ -110,15 +110,15 @@ void feedComposeAt(Canvas& c) {
 }
 
 void feedComposePin(Canvas& c) {
+    c.fillEllipse(Rect(4, 1, 12, 12), feedComposeIconGrey());
     c.beginPath();
-    c.moveTo({10, 19});
-    c.curveTo({4, 12}, {3, 9}, {3, 7.5});
-    c.arc({10, 7.5}, 7, 3.14159, 0, false);
-    c.curveTo({17, 9}, {16, 12}, {10, 19});
+    c.moveTo({5.2, 10});
+    c.lineTo({14.8, 10});
+    c.lineTo({10, 19});
     c.closePath();
     c.setFillColor(feedComposeIconGrey());
     c.fillPath();
-    c.fillEllipse(Rect(7.5, 5, 5, 5), Color::whiteColor());
+    c.fillEllipse(Rect(7.5, 4.5, 5, 5), Color::whiteColor());
 }
 
 void feedComposeTag(Canvas& c) {
