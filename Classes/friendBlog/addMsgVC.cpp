@@ -558,6 +558,10 @@ void addMsgVC::loadOpenerVideoFrame() {
             });
         return;
     }
+    if (qv_videoFile.front() != '/' || !zpsharein::sharedPathIsAllowed(qv_videoFile)) {
+        ZPLOG_INFO("friend circle composer: a video outside the app's folders; no frame read");
+        return;
+    }
     if (auto frame = FileInfo::getFirstImageFromVideo(qv_videoFile)) addImage(frame);
 }
 

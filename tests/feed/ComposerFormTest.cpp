@@ -22,6 +22,7 @@
 #include "QV_ZPAudioRecorder_QVViewController.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPMediaObject.h"
+#include "QV_webpage_QVVC.h"
 #include "ScrollView.h"
 #include "TextView.h"
 #include "VideoClips.h"
@@ -309,6 +310,59 @@ TEST_F(ComposerFormTest, APickedVideoIsStoredInTheMediaTableWithItsFirstFrameInT
     ASSERT_EQ(composer->uploadFiles.size(), 1u);
     EXPECT_TRUE(platform::Image::fromFile(composer->uploadFiles[0], 1)) << "the frame's upload file";
     EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kVideoThumbTag));
+}
+
+TEST_F(ComposerFormTest, AnOpenersVideoShowsItsFrameWithAnUploadFile) {
+    setObjectStorage(true);
+    const std::string video = platform::AppPaths::documents() + "/recorded.mp4";
+    ASSERT_TRUE(platform::FileSystem::createDirectories(platform::AppPaths::documents()));
+    ASSERT_TRUE(mediatest::writeVideoClip(video, {}));
+    auto composer = compose(addMsgVC::kDataVideo, [&](addMsgVC& m) {
+        m.qv_videoFile = video;
+        m.qv_isShortVideo = true;
+    });
+    ASSERT_EQ(composer->imageList.size(), 1u);
+    ASSERT_EQ(composer->uploadFiles.size(), 1u);
+    EXPECT_TRUE(platform::Image::fromFile(composer->uploadFiles[0], 1)) << "so object storage has it to send";
+    EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kVideoThumbTag));
+    EXPECT_TRUE(inBody(*composer, composer->lableRow));
+}
+
+TEST_F(ComposerFormTest, TheFileSlotShowsItsKindAndTheLinkBoxOpensOnlyWebAddresses) {
+    auto file = compose(addMsgVC::kDataFile);
+    file->onSelFile(platform::AppPaths::documents() + "/plan.pdf");
+    EXPECT_EQ(file->qv_fileFile, platform::AppPaths::documents() + "/plan.pdf");
+    EXPECT_TRUE(file->mediaStrip->viewWithTag(addMsgVC::kFileThumbTag));
+    EXPECT_EQ(addMsgVC::fileTypeWithExt("a/plan.pdf"), 10);
+    EXPECT_EQ(addMsgVC::fileTypeWithExt("a/plan.PDF"), 9) << "the extension compares exactly";
+    file->actionQuit();
+    settle();
+
+    struct Case {
+        const char* address;
+        const char* opened; // empty: nothing opens
+    } cases[] = {{"https://page.example/a", "https://page.example/a"},
+                 {"page.example/b", "http://page.example/b"},
+                 {"javascript:alert('http://x')", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        auto link = compose(addMsgVC::kDataLink, [&](addMsgVC& m) {
+            m.qv_shareUr = c.address;
+            m.qv_shareTitle = "A page";
+        });
+        link->shareAction();
+        if (*c.opened) {
+            ASSERT_TRUE(link->webPage);
+            EXPECT_EQ(link->webPage->url, c.opened);
+            EXPECT_TRUE(link->webPage->isSend);
+            EXPECT_EQ(link->webPage->view()->superview(), navigation->navigationView());
+            link->webPage->view()->removeFromSuperview();
+        } else {
+            EXPECT_FALSE(link->webPage);
+        }
+        link->actionQuit();
+        settle();
+    }
 }
 
 TEST_F(ComposerFormTest, TheVoiceRecorderHandsBackItsFileAndWholeSecondsWithinSixty) {
