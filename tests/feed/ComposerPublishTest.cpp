@@ -118,16 +118,19 @@ public:
         c.uploadFiles.push_back(mediaFile(name, image->jpegData(1.0)));
     }
 
-    // A composer of that kind with its text, on the navigation stack.
-    Composer open(int kind, const std::function<void(addMsgVC&)>& inputs = {}, const std::string& text = "") {
+    // A composer of that kind on the navigation stack: `opener` sets what
+    // an opener sets before the form is built, `state` what the form and
+    // its pickers leave afterwards; then the text is typed.
+    Composer open(int kind, const std::function<void(addMsgVC&)>& opener, const std::string& text,
+                  const std::function<void(addMsgVC&)>& state = {}) {
         auto c = std::make_shared<addMsgVC>();
-        if (inputs) inputs(*c);
+        if (opener) opener(*c);
         c->setDataType(kind);
         navigation->pushViewController(c, false);
-        (void)c->view();
         settle();
-        if (!c->textView) c->textView = std::make_shared<platform::TextView>();
-        c->textView->setText(text);
+        if (state) state(*c);
+        EXPECT_NE(c->textView, nullptr);
+        if (c->textView) c->textView->setText(text);
         return c;
     }
     bool onStack(const Composer& c) const {
@@ -189,6 +192,9 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
         const char* name;
         int kind;
         std::string text;
+        // Set by the opener, before the form.
+        std::function<void(ComposerPublishTest&, addMsgVC&)> opener;
+        // Left by the form and its pickers.
         std::function<void(ComposerPublishTest&, addMsgVC&)> inputs;
         int type;
         // Body lists the post carries; the others are empty.
@@ -200,17 +206,16 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
     const std::string voice(6 * 1024, 'a');
     const std::string video(40 * 1024, 'v');
     const std::vector<Case> cases = {
-        {"text only", addMsgVC::kDataText, "Just words", nullptr, 1, {}, false, nullptr},
-        {"two pictures", addMsgVC::kDataText, "Two shots",
+        {"text only", addMsgVC::kDataText, "Just words", nullptr, nullptr, 1, {}, false, nullptr},
+        {"two pictures", addMsgVC::kDataText, "Two shots", nullptr,
          [](auto& t, addMsgVC& c) {
              t.addPicked(c, "wide.jpg", 320, 200);
              t.addPicked(c, "tall.jpg", 200, 320);
          },
          2, {"images"}, false, nullptr},
-        {"a 12-s voice", addMsgVC::kDataAudio, "",
+        {"a 12-s voice", addMsgVC::kDataAudio, "", nullptr,
          [&voice](auto& t, addMsgVC& c) {
-             c.qv_audioFile = t.mediaFile("note.amr", voice);
-             c.timeLen = 12;
+             c.QV_AudioRecorderDidFinish(t.mediaFile("note.amr", voice), 12);
          },
          3, {"audios"}, false,
          [](auto&, const nlohmann::json& post, const std::string&) {
@@ -220,27 +225,28 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
          [&video](auto& t, addMsgVC& c) {
              c.qv_videoFile = t.mediaFile("clip.mp4", video);
              c.qv_isShortVideo = true;
-             t.addPicked(c, "frame.jpg", 160, 90);
          },
+         [](auto& t, addMsgVC& c) { t.addPicked(c, "frame.jpg", 160, 90); },
          4, {"videos", "images"}, false,
          [](auto&, const nlohmann::json& post, const std::string&) {
              EXPECT_EQ(post.value("lable", std::string()), "8");
          }},
-        {"a file", addMsgVC::kDataFile, "Notes",
-         [](auto& t, addMsgVC& c) { c.qv_fileFile = t.mediaFile("doc.pdf", "%PDF-1.4 notes"); }, 5, {"files"}, true, nullptr},
+        {"a file", addMsgVC::kDataFile, "Notes", nullptr,
+         [](auto& t, addMsgVC& c) { c.onSelFile(t.mediaFile("doc.pdf", "%PDF-1.4 notes")); }, 5, {"files"}, true,
+         nullptr},
         {"a link", addMsgVC::kDataLink, "",
          [](auto&, addMsgVC& c) {
              c.qv_shareUr = "https://page.example.test/a";
              c.qv_shareTitle = "A page";
              c.qv_shareIcon = "https://page.example.test/a.png";
          },
-         6, {}, false,
+         nullptr, 6, {}, false,
          [](auto&, const nlohmann::json& post, const std::string&) {
              EXPECT_EQ(post["body"].value("sdkUrl", std::string()), "https://page.example.test/a");
              EXPECT_EQ(post["body"].value("sdkTitle", std::string()), "A page");
              EXPECT_EQ(post["body"].value("text", std::string("?")), "");
          }},
-        {"only Bob sees it, Cy reminded", addMsgVC::kDataText, "For Bob",
+        {"only Bob sees it, Cy reminded", addMsgVC::kDataText, "For Bob", nullptr,
          [](auto& t, addMsgVC& c) {
              c.seeVisibel(2, {t.user(kBob, "Bob")}, {}, {t.user(kBob, "Bob")});
              c.remindArray = {kCy};
@@ -252,7 +258,7 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
              EXPECT_EQ(t.audienceOf(msgId), (std::set<std::string>{kBob}));
              EXPECT_EQ(t.remindedOf(msgId), kCy);
          }},
-        {"all but Bob, chosen after public", addMsgVC::kDataText, "Not for Bob",
+        {"all but Bob, chosen after public", addMsgVC::kDataText, "Not for Bob", nullptr,
          [](auto& t, addMsgVC& c) {
              c.seeVisibel(3, {t.user(kBob, "Bob")}, {}, {});
              c.seeVisibel(0, {}, {}, {});
@@ -264,7 +270,7 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
              EXPECT_EQ(t.audienceOf(msgId), (std::set<std::string>{kBob}));
              EXPECT_EQ(t.remindedOf(msgId), "");
          }},
-        {"public after a list, a coordinate without a place", addMsgVC::kDataText, "Nowhere",
+        {"public after a list, a coordinate without a place", addMsgVC::kDataText, "Nowhere", nullptr,
          [](auto& t, addMsgVC& c) {
              c.seeVisibel(3, {t.user(kBob, "Bob")}, {}, {});
              c.seeVisibel(0, {}, {}, {});
@@ -277,10 +283,9 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
              EXPECT_FALSE(post.contains("latitude"));
              EXPECT_EQ(post.value("location", std::string("?")), "");
          }},
-        {"a place, comments closed", addMsgVC::kDataText, "Here",
+        {"a place, comments closed", addMsgVC::kDataText, "Here", nullptr,
          [](auto&, addMsgVC& c) {
              c.onSelLocation(ZPMapData{"31.25", "121.5", "Lakeside", "Road 1", ""});
-             c.checkbox = QCheckBox::initWithDelegate({});
              c.clickReplyBanBtn();
          },
          1, {}, false,
@@ -301,10 +306,12 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
             const auto c = open(
                 k.kind,
                 [&](addMsgVC& composer) {
-                    if (k.inputs) k.inputs(*this, composer);
+                    if (k.opener) k.opener(*this, composer);
                     composer.block = [&blocks] { ++blocks; };
                 },
-                k.text);
+                k.text, [&](addMsgVC& composer) {
+                    if (k.inputs) k.inputs(*this, composer);
+                });
             publish(c);
             ASSERT_EQ(postCount(), before + 1) << tips().size();
             const std::string msgId = lastPostId();
@@ -405,11 +412,10 @@ TEST_F(ComposerPublishTest, FailedPicturesAreDroppedAndAPostWithNothingStoredIsN
             {"resultCode", 1}, {"data", {{"images", {entry(1, k.firstStatus), entry(2, k.secondStatus)}}}}};
         http.reply("POST", "/upload/UploadServlet", TestReply::json(reply.dump()));
         const int64_t before = postCount();
-        const auto c = open(addMsgVC::kDataText,
-                            [&](addMsgVC& composer) {
-                                composer.imageList = {picture(120, 80), picture(80, 120)};
-                            },
-                            "Shots");
+        const auto c = open(addMsgVC::kDataText, nullptr, "Shots", [&](addMsgVC& composer) {
+            composer.imageList = {picture(120, 80), picture(80, 120)};
+            composer.uploadFiles.assign(2, "");
+        });
         const auto images = c->imageList;
         c->actionSave();
         // The upload is under way: the wait says so, and publish waits too.
@@ -471,8 +477,8 @@ TEST_F(ComposerPublishTest, AStoreRefusingOrSilentEndsTheWaitWithinTheTimeOut) {
         dev->setObjectStorageSilent(k.silent);
         dev->setUploadServletRefusing(k.serviceRefuses);
         const int64_t before = postCount();
-        const auto c = open(addMsgVC::kDataText, [&](addMsgVC& composer) { addPicked(composer, "shot.jpg", 200, 120); },
-                            "Shot");
+        const auto c =
+            open(addMsgVC::kDataText, nullptr, "Shot", [&](addMsgVC& composer) { addPicked(composer, "shot.jpg", 200, 120); });
         c->actionSave();
         if (k.silent) {
             ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return dev->objectStorageHeld() == 1; },
@@ -506,8 +512,11 @@ TEST_F(ComposerPublishTest, AStoreRefusingOrSilentEndsTheWaitWithinTheTimeOut) {
 
 TEST_F(ComposerPublishTest, ASharedImageGoesToObjectStorageAndIsPostedAsPictures) {
     useObjectStorage(true);
-    const auto c = open(addMsgVC::kDataText, [&](addMsgVC& composer) { composer.imageList = {picture(240, 160)}; },
-                        "Shared");
+    // As an opener's prepared picture can stand in the grid: without a file.
+    const auto c = open(addMsgVC::kDataText, nullptr, "Shared", [&](addMsgVC& composer) {
+        composer.imageList = {picture(240, 160)};
+        composer.uploadFiles = {""};
+    });
     publish(c);
     const auto post = readBack(lastPostId());
     EXPECT_EQ(post["body"].value("type", 0), 2);
@@ -559,17 +568,27 @@ TEST_F(ComposerPublishTest, AfterAPostTheOpenerIsToldOnTheNextTurnAndAVideoPostI
     }
 }
 
+TEST_F(ComposerPublishTest, WithTheLocationSwitchOffThereIsNoPlaceRowNorPlaceFields) {
+    server().config->isOpenPositionService = 1;
+    const auto c = open(addMsgVC::kDataText, nullptr, "No place", [](addMsgVC& composer) {
+        composer.coor = {31.25, 121.5};
+    });
+    EXPECT_TRUE(!c->locationRow || !c->locationRow->superview());
+    publish(c);
+    const auto post = readBack(lastPostId());
+    EXPECT_EQ(post["body"].value("text", std::string()), "No place");
+    EXPECT_FALSE(post.contains("latitude"));
+    EXPECT_EQ(post.value("location", std::string("?")), "");
+}
+
 TEST_F(ComposerPublishTest, TheOptionRowsFollowThePickers) {
     storeFriend(kBob, "Bob", "");
     storeFriend(kCy, "Cy", "");
-    const auto c = open(addMsgVC::kDataText, [](addMsgVC& composer) {
-        composer.visibelArray = {"Public", "Private", "Only these", "All but these"};
-    });
-    c->visibleLabel = std::make_shared<platform::Label>();
-    c->remindLabel = std::make_shared<platform::Label>();
-    c->remindRow = std::make_shared<platform::Button>();
-    c->lableLabel = std::make_shared<platform::Label>();
-    c->locationRow = std::make_shared<platform::Button>();
+    // A recorder's video: every row is there.
+    const auto c = open(addMsgVC::kDataVideo, [](addMsgVC& composer) { composer.qv_isShortVideo = true; }, "");
+    for (const auto* row : {&c->visibleLabel, &c->remindLabel, &c->lableLabel}) ASSERT_NE(*row, nullptr);
+    ASSERT_NE(c->remindRow, nullptr);
+    ASSERT_NE(c->locationRow, nullptr);
     const auto top = [&] { return navigation->topViewController(); };
 
     // Who can see: the picker opens on the composer's lists.
@@ -617,7 +636,7 @@ TEST_F(ComposerPublishTest, TheOptionRowsFollowThePickers) {
     // clears the reminded.
     c->seeVisibel(1, {}, {}, {});
     EXPECT_EQ(c->visible, 2);
-    EXPECT_EQ(c->visibleLabel->text(), "Private");
+    EXPECT_EQ(c->visibleLabel->text(), localized("ZPBlogVisibel_private"));
     EXPECT_FALSE(c->remindRow->isEnabled());
     EXPECT_TRUE(c->remindArray.empty());
     EXPECT_EQ(c->remindLabel->text(), "");
@@ -660,6 +679,7 @@ TEST_F(ComposerPublishTest, TheOptionRowsFollowThePickers) {
     EXPECT_EQ(selector->QV_selectIndex, addMsgVC::kDefaultLableIndex);
     c->selector(*selector, 2);
     EXPECT_EQ(c->currentLableIndex, 2);
+    EXPECT_EQ(c->lableLabel->text(), localized("ZP_Culture"));
     c->selector(*selector, 8);
     EXPECT_EQ(c->currentLableIndex, 2);
     selector->actionQuit();
