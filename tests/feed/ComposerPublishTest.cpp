@@ -110,6 +110,11 @@ public:
         EXPECT_TRUE(platform::FileSystem::writeAtomically(path, bytes));
         return path;
     }
+    // A file served over loopback HTTP; its address.
+    std::string webFile(const std::string& path, const std::string& bytes) {
+        http.reply("GET", path, TestReply::text(bytes));
+        return http.url(path);
+    }
     // A picture as the camera or the photo picker leaves it: in the grid,
     // with its JPEG file for object storage.
     static void addPicked(addMsgVC& c, const std::string& name, double width, double height) {
@@ -231,6 +236,9 @@ TEST_F(ComposerPublishTest, EveryKindAndOptionIsPublishedAndReadBackWithAndWitho
          [](auto&, const nlohmann::json& post, const std::string&) {
              EXPECT_EQ(post.value("lable", std::string()), "8");
          }},
+        {"a video handed over by its address", addMsgVC::kDataVideo, "From the web",
+         [&video](auto& t, addMsgVC& c) { c.qv_videoFile = t.webFile("/shared/clip.mp4", video); }, nullptr, 4,
+         {"videos"}, true, nullptr},
         {"a file", addMsgVC::kDataFile, "Notes", nullptr,
          [](auto& t, addMsgVC& c) { c.onSelFile(t.mediaFile("doc.pdf", "%PDF-1.4 notes")); }, 5, {"files"}, true,
          nullptr},
