@@ -236,6 +236,18 @@ TEST_F(ComposerFormTest, NinePicturesFillThreeRowsThePickerOffersWhatIsLeftAndDe
     EXPECT_FALSE(platform::FileSystem::exists(third));
     EXPECT_EQ(gridPictures(*composer), 8);
     EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kAddButtonTag));
+    // Its other row picks more, the tapped one kept.
+    shownPicker.reset();
+    composer->actionImage(0);
+    sheets = platform::PresentationList::shared().itemsOfKind({platform::PresentationKind::ActionSheet});
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_TRUE(sheets[0]->answer(localized("ZP_Update")));
+    settle();
+    ASSERT_TRUE(shownPicker);
+    EXPECT_EQ(shownPicker->options().maxCount, 1);
+    shownPicker->cancel();
+    settle();
+    EXPECT_EQ(composer->imageList.size(), 8u);
 }
 
 TEST_F(ComposerFormTest, APreparedPictureIsFetchedOffTheLoopOnlyOverHttpOrFromTheAppsFolders) {
