@@ -158,8 +158,11 @@ TEST_F(ComposerFormTest, eachKindBuildsItsTitleMediaAreaAndRows) {
         // button stands alone while the kind has no media.
         EXPECT_EQ(inBody(*composer, composer->linkBox), c.kind == addMsgVC::kDataLink);
         EXPECT_EQ(inBody(*composer, composer->mediaStrip), c.kind != addMsgVC::kDataLink);
-        if (c.kind == addMsgVC::kDataText) EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kAddButtonTag));
-        else if (composer->mediaStrip) EXPECT_EQ(composer->mediaStrip->subviews().size(), 1u);
+        if (c.kind == addMsgVC::kDataText) {
+            EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kAddButtonTag));
+        } else if (composer->mediaStrip) {
+            EXPECT_EQ(composer->mediaStrip->subviews().size(), 1u);
+        }
 
         // The rows: category only for a short video, place only with
         // location on, each 9 points under the last, the comment row right
@@ -236,6 +239,18 @@ TEST_F(ComposerFormTest, NinePicturesFillThreeRowsThePickerOffersWhatIsLeftAndDe
     EXPECT_FALSE(platform::FileSystem::exists(third));
     EXPECT_EQ(gridPictures(*composer), 8);
     EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kAddButtonTag));
+    // Its other row picks more, the tapped one kept.
+    shownPicker.reset();
+    composer->actionImage(0);
+    sheets = platform::PresentationList::shared().itemsOfKind({platform::PresentationKind::ActionSheet});
+    ASSERT_EQ(sheets.size(), 1u);
+    ASSERT_TRUE(sheets[0]->answer(localized("ZP_Update")));
+    settle();
+    ASSERT_TRUE(shownPicker);
+    EXPECT_EQ(shownPicker->options().maxCount, 1);
+    shownPicker->cancel();
+    settle();
+    EXPECT_EQ(composer->imageList.size(), 8u);
 }
 
 TEST_F(ComposerFormTest, APreparedPictureIsFetchedOffTheLoopOnlyOverHttpOrFromTheAppsFolders) {
@@ -387,7 +402,9 @@ TEST_F(ComposerFormTest, TheVoiceRecorderHandsBackItsFileAndWholeSecondsWithinSi
             clock->advance(0.05);
             platform::RunLoop::main().runOnce(0);
         }
-        if (recorder->isRecording()) ASSERT_TRUE(driver->tap(recorder->recordButton));
+        if (recorder->isRecording()) {
+            ASSERT_TRUE(driver->tap(recorder->recordButton));
+        }
         settle();
         EXPECT_EQ(composer->timeLen, c.seconds);
         EXPECT_FALSE(composer->qv_audioFile.empty());
