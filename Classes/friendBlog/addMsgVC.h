@@ -20,6 +20,7 @@
 #include <vector>
 
 namespace platform {
+class BottomSheet;
 class Button;
 class ImageView;
 class Label;
@@ -34,6 +35,8 @@ class QV_ZPSelectFriends_QVVC;
 class QV_ZPUserObject;
 class QV_ZPVideoPlayer;
 class QV_ZPLabelObject;
+class QV_webpage_QVVC;
+class ZPSelectorTarget;
 struct ZPMapData;
 
 // Told when the composer closes after a post (didSelect).
@@ -147,6 +150,16 @@ public:
     std::shared_ptr<QV_AudioPlayerTool> audioPlayer;
     std::shared_ptr<QV_ZPVideoPlayer> videoPlayer;
     std::shared_ptr<QV_ZPPhotoPicker> photoPicker;
+    // The add button's sheet (tag kAddImageSheetTag) and a grid picture's
+    // sheet (its tag is the picture's index).
+    std::shared_ptr<QV_ZPActionSheet_QVVC> addImageSheet;
+    std::shared_ptr<platform::BottomSheet> imageSheet;
+    // The page laid over the navigation view (a file or the link card).
+    std::shared_ptr<QV_webpage_QVVC> webPage;
+    // Hears the taps of the grid's pictures and of the file slot's icon.
+    std::shared_ptr<ZPSelectorTarget> tapTarget;
+    // The fetch of a prepared picture (kind 2 from a web address); 0: none.
+    uint64_t shareImageRequest = 0;
 
     // Object storage is on (the server configuration's isOpenOSStatus).
     static bool isObjectStorageOn();
@@ -226,4 +239,22 @@ public:
 
 protected:
     void viewDidLoad() override;
+
+private:
+    std::weak_ptr<addMsgVC> weakSelf();
+    // The option rows, made once.
+    void buildOptionRows();
+    // Places the option rows from `y` down; the comment row's bottom.
+    double layoutOptionRows(double y);
+    // The voice or video slot's thumbnail: the first picture, else my
+    // avatar.
+    std::shared_ptr<platform::ImageView> slotThumbnail(int tag);
+    // A prepared picture: a web address is fetched and decoded off the
+    // main loop; a path is read (off the loop) only inside the app's
+    // folders or the shared container; anything else is refused.
+    void loadPreparedImage(const std::string& address);
+    // The opener's video's first frame: a local file at once, a web
+    // address off the main loop.
+    void loadOpenerVideoFrame();
+    void showWebPage(const std::string& address, const std::string& pageTitle);
 };

@@ -3,6 +3,8 @@
 
 #include "ZPServer+Blog.h"
 
+#include "Log.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "WeiboReplyData.h"
 #include "ZPEndpoints.h"
@@ -73,7 +75,16 @@ void ZPServer::Blog::QV_addMessage(const std::optional<std::string>& text, int t
                                    Coordinate coor, const std::optional<std::string>& location,
                                    const std::vector<std::string>& remindArray, const json& lable,
                                    int isAllowComment, const ToView& toView) {
-    if (!text) return;
+    if (!text) {
+        // Nothing goes out; the caller hears a failure of the request as
+        // for a refused reply, and the API client's message shows.
+        ZPLOG_WARN("api {}: a post without a text is not sent", zpendpoints::kBCircleMsgAdd);
+        if (auto c = server_.prepare(zpendpoints::kBCircleMsgAdd, {}, toView)) {
+            server_.removeConnection(c);
+            server_.doError(c, nullptr, std::string(), localized("ZPServer_Error"));
+        }
+        return;
+    }
     const auto images = mediaListText(data, "images");
     const auto videos = mediaListText(data, "videos");
     const auto audios = mediaListText(data, "audios");

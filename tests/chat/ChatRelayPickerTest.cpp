@@ -22,6 +22,7 @@
 #include "ZPServer.h"
 #include "TextView.h"
 #include "ZPChatComposer.h"
+#include "ScrollView.h"
 #include "addMsgVC.h"
 #include "memberData.h"
 
@@ -316,6 +317,11 @@ TEST_F(ChatRelayPickerTest, SharedInContentOffersTheFriendCircleAndAFileOutsideT
         EXPECT_EQ(composer->qv_shareUr, inside);
         EXPECT_EQ(composer->dataType, addMsgVC::kDataVideo);
         EXPECT_TRUE(composer->delegate.lock());
+        // It took the video: its slot shows the thumbnail with the play
+        // button instead of the add button.
+        EXPECT_EQ(composer->qv_videoFile, inside);
+        ASSERT_TRUE(composer->mediaStrip);
+        EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kVideoThumbTag));
         settle();
         EXPECT_FALSE(picker->presentingViewController()) << "the picker closed";
         composer->actionQuit();

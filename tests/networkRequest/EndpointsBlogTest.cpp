@@ -119,8 +119,6 @@ std::vector<EndpointCase> blogEndpointCases() {
                {"sdkIcon", "https://page.example.test/a.ico"},
                {"sdkTitle", "A"}},
               {{"lable", "1"}, {"isAllowComment", "1"}, {"userNotLook", "10043"}})},
-        {"QV_addMessage, no text", ENDPOINT(s.blog().QV_addMessage(std::nullopt, 1, json::object(), 3, 1, {},
-                                                                   at, std::nullopt, {}, nullptr, 1, c))},
         {"QV_deleteMessageWithMsgId",
          ENDPOINT(s.blog().QV_deleteMessageWithMsgId("m-5", c)),
          "b/circle/msg/delete",
@@ -187,3 +185,25 @@ std::vector<EndpointCase> blogEndpointCases() {
 
 INSTANTIATE_TEST_SUITE_P(Blog, EndpointCallTest,
                          ::testing::ValuesIn(arranged(blogArrange, blogEndpointCases())), endpointCaseName);
+
+// A post without a text is not sent: its caller hears the request fail, as
+// for a refused reply, and the API client's message shows when it asks.
+TEST_F(EndpointTest, APostWithoutATextSendsNothingAndFails) {
+    for (const int show : {1, 0}) {
+        SCOPED_TRACE(show);
+        shell.toasts.clear();
+        http.clearRequests();
+        auto caller = makeCaller();
+        caller->failedResult = show;
+        server().blog().QV_addMessage(std::nullopt, 1, json::object(), 3, 1, {}, {}, std::nullopt, {}, nullptr, 0,
+                                      caller);
+        ASSERT_EQ(caller->events.size(), 2u);
+        EXPECT_EQ(caller->events[0].kind, "start");
+        EXPECT_EQ(caller->events[1].kind, "failed");
+        EXPECT_EQ(caller->events[1].path, "b/circle/msg/add");
+        EXPECT_TRUE(server().arrayConnections.empty());
+        platform::RunLoop::main().runOnce(0.05);
+        EXPECT_EQ(http.requestCount(), 0u);
+        EXPECT_EQ(shell.toasts.size(), show == 0 ? 0u : 1u);
+    }
+}
