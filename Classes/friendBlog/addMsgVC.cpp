@@ -531,13 +531,13 @@ void addMsgVC::loadPreparedImage(const std::string& address) {
                                response.status);
                     return;
                 }
-                platform::Image::decodeAsync(response.body, 0, added);
+                platform::Image::decodeAsync(response.body, 1, added);
             });
         return;
     }
     if (!address.empty() && address.front() == '/' && zpsharein::sharedPathIsAllowed(address)) {
         platform::WorkerPool::shared().submit<std::shared_ptr<const platform::Image>>(
-            [address] { return platform::Image::fromFile(address, 0); }, added);
+            [address] { return platform::Image::fromFile(address, 1); }, added);
         return;
     }
     ZPLOG_INFO("friend circle composer: a prepared picture that is neither a web address nor the app's file; "

@@ -115,8 +115,10 @@ public:
 
     // ---- state
     std::vector<platform::ImageRef> imageList;
-    // Kept in step with imageList: the JPEG file written for an image for
-    // object storage (empty: none).
+    // Kept in step with imageList (addImage, removeImage): the JPEG file
+    // written for each picture while object storage is on, whatever brought
+    // it (picker, camera, a prepared picture, a video's first frame);
+    // empty: none (storage off, or the file could not be written).
     std::vector<std::string> uploadFiles;
     int timeLen = 0;
     int visible = 1;

@@ -414,6 +414,21 @@ TEST_F(ComposerFormTest, TheVoiceRecorderHandsBackItsFileAndWholeSecondsWithinSi
         composer->actionQuit();
         settle();
     }
+    // Back while recording hands nothing over and leaves no file.
+    auto composer = compose(addMsgVC::kDataAudio);
+    composer->onAddAudio();
+    settle();
+    auto recorder = std::dynamic_pointer_cast<QV_ZPAudioRecorder_QVViewController>(navigation->topViewController());
+    ASSERT_TRUE(recorder);
+    recorder->startRecording();
+    ASSERT_TRUE(recorder->isRecording());
+    const std::string file = recorder->recordFile;
+    clock->advance(2);
+    platform::RunLoop::main().runOnce(0);
+    recorder->actionQuit();
+    settle();
+    EXPECT_TRUE(composer->qv_audioFile.empty());
+    EXPECT_FALSE(platform::FileSystem::exists(file));
     platform::AudioSession::shared().resetForTesting();
 }
 
