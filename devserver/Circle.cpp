@@ -301,6 +301,8 @@ nlohmann::json commentList(ApiCall& call) {
 
 // ---- reminders ----------------------------------------------------------------------
 
+constexpr int64_t kPicturePost = 2;
+constexpr int64_t kVideoPost = 4;
 constexpr int kPraiseReminder = 301;
 constexpr int kCommentReminder = 302;
 constexpr int kMentionReminder = 304;
@@ -313,7 +315,8 @@ struct ReadablePost {
     int64_t author = 0;
     int64_t type = 0;
     int64_t isAllowComment = 0;
-    // The text's start, else the first picture's or video's address.
+    // A picture post's first picture, a video post's video, else the text's
+    // start.
     std::string preview;
 };
 
@@ -341,10 +344,12 @@ ReadablePost readablePost(ApiCall& call, int64_t msgId) {
                                kVisibleTo,
                            call.userId, msgId);
     if (!rs.next()) fail(code::kNotFound, "No such post");
-    ReadablePost post{msgId, rs.int64ForColumn(0), rs.int64ForColumn(1), rs.int64ForColumn(2),
-                      textPreview(rs.stringForColumn(3))};
-    if (post.preview.empty()) post.preview = firstAddress(rs.stringForColumn(4), "tUrl");
-    if (post.preview.empty()) post.preview = firstAddress(rs.stringForColumn(5), "oUrl");
+    ReadablePost post{msgId, rs.int64ForColumn(0), rs.int64ForColumn(1), rs.int64ForColumn(2), {}};
+    // By the post's type, as the reminder list shows it: a picture post its
+    // first picture, a video post its video, any other its text.
+    if (post.type == kPicturePost) post.preview = firstAddress(rs.stringForColumn(4), "tUrl");
+    if (post.type == kVideoPost) post.preview = firstAddress(rs.stringForColumn(5), "oUrl");
+    if (post.preview.empty()) post.preview = textPreview(rs.stringForColumn(3));
     return post;
 }
 

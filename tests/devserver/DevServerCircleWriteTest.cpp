@@ -405,7 +405,7 @@ TEST_F(DevServerCircleWriteTest, RemindersGoToWhoMaySeeThePostButNeverToTheActor
     EXPECT_EQ(sent[0].second.value("fromUserName", std::string()), "Cy");
 }
 
-TEST_F(DevServerCircleWriteTest, AReminderPreviewsTheTextElseTheFirstPictureOrVideo) {
+TEST_F(DevServerCircleWriteTest, AReminderPreviewsAPicturePostsPictureAVideoPostsVideoElseTheText) {
     const std::string longText = std::string(45, 'a') + "，中文";
     struct Case {
         const char* name;
@@ -420,6 +420,10 @@ TEST_F(DevServerCircleWriteTest, AReminderPreviewsTheTextElseTheFirstPictureOrVi
          "http://x/t.jpg"},
         {"a video without text", {{"type", 4}, {"videos", R"([{"oUrl":"http://x/v.mp4","length":3}])"}}, "",
          "http://x/v.mp4"},
+        {"a picture with text", {{"type", 2}, {"images", R"([{"tUrl":"http://x/t.jpg","oUrl":"http://x/o.jpg"}])"}},
+         "At the lake", "http://x/t.jpg"},
+        {"a file with text", {{"type", 5}, {"files", R"([{"oUrl":"http://x/f.pdf","oFileName":"f.pdf"}])"}},
+         "The plan", "The plan"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
