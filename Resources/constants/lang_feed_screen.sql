@@ -4,5 +4,5 @@
 -- once across every script.
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_LifeCircle', '朋友圈', '朋友圈', 'Kiriman rakan', 'ฟีดเพื่อน', 'Moments');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Detail', '详情', '詳情', 'Butiran', 'รายละเอียด', 'Details');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PieceNewMessage', '条新消息', '條新消息', ' mesej baharu', ' ข้อความใหม่', ' new messages');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PieceNewMessage', '条新消息', '條新消息', ' baharu', ' ใหม่', ' new');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_LifeCircle_Quvo', '朋友圈', '朋友圈', 'Kiriman rakan', 'ฟีดเพื่อน', 'Moments');
