@@ -16,6 +16,7 @@
 #include "CosServices.h"
 #include "Database.h"
 #include "DevServer.h"
+#include "HttpClient.h"
 #include "Md5.h"
 #include "QV_VersionManageTool.h"
 #include "ZPServer.h"
@@ -64,6 +65,10 @@ protected:
 
     void TearDown() override {
         peer.reset();
+        // The client's idle connections go first: the development server's
+        // stop waits for every open connection to end (up to its keep-alive
+        // time).
+        platform::HttpClient::shared().resetForTesting();
         dev.reset();
         platform::CosServices::shared().resetForTesting();
         ChatScreenTest::TearDown();

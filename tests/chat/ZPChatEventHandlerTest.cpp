@@ -78,11 +78,17 @@ protected:
         return m;
     }
     // Sends the record as its sender's client does and waits until this
-    // client has read it.
+    // client has read it: it answered a ping sent after the record, and it
+    // handles stanzas in order as it reads them. Then what the handling
+    // queued runs while the manual clock moves on by 0.2 s.
     void deliver(SessionPeer& from, const MsgRef& m) {
         from.sendChat(prosody().jid(kMe), m->toBodyText(), *m->messageId);
         ASSERT_TRUE(from.sync(session().myJid()));
-        SessionTest::settle(0.2);
+        for (double moved = 0; moved < 0.2; moved += kSessionClockStep) {
+            clock->advance(kSessionClockStep);
+            for (int i = 0; i < 50 && platform::RunLoop::main().runOnce(0); ++i) {
+            }
+        }
     }
     template <class Payload>
     static void post(const platform::Name<Payload>& name, std::type_identity_t<Payload> object) {

@@ -6,6 +6,7 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "Button.h"
+#include "HttpClient.h"
 #include "Label.h"
 #include "NotificationCenter.h"
 #include "QV_ZPChatSetting_QVVC.h"
@@ -65,10 +66,18 @@ protected:
         return openGroupChat(row);
     }
     // Waits (real time) until the server has `n` requests to the path and
-    // their answers are in.
+    // their answers are in: the client lets a request go only once its
+    // reply's handler has run. Then what the handlers queued runs while the
+    // manual clock moves on by 0.3 s.
     bool answered(const std::string& path, size_t n = 1) {
-        const bool got = runUntil([&] { return http.requestsTo(path).size() >= n; });
-        SessionTest::settle(0.3);
+        const bool got = runUntil([&] {
+            return http.requestsTo(path).size() >= n && platform::HttpClient::shared().activeCount() == 0;
+        });
+        for (double moved = 0; moved < 0.3; moved += kSessionClockStep) {
+            clock->advance(kSessionClockStep);
+            for (int i = 0; i < 50 && platform::RunLoop::main().runOnce(0); ++i) {
+            }
+        }
         return got;
     }
     static std::shared_ptr<QV_ZPUserObject> storedRoom() {

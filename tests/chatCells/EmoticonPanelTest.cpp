@@ -7,6 +7,7 @@
 #include "appShell/ui/ShellTestSupport.h"
 
 #include "DeviceInfo.h"
+#include "HttpClient.h"
 #include "NotificationCenter.h"
 #include "PixelProbe.h"
 #include "QV_ZPConstant.h"
@@ -62,12 +63,23 @@ protected:
         ASSERT_TRUE(waitForLists(1));
     }
     bool waitForLists(size_t rounds) {
-        const bool answered = runUntil(
+        const bool got = answered(
             [&] { return requestsTo("/user/emoji/list") >= rounds && requestsTo("/user/emojiUserList/page") >= rounds; });
-        // Their replies are handled on the main loop.
-        settle(0.3);
         panelDriver->layout();
-        return answered;
+        return got;
+    }
+    // Waits (real time) until the requests are in and so are their answers:
+    // the client lets a request go only once its reply's handler has run
+    // on the main loop. Then what the handlers queued runs while the manual
+    // clock moves on by 0.3 s.
+    bool answered(const std::function<bool()>& requested) {
+        const bool got = runUntil([&] { return requested() && platform::HttpClient::shared().activeCount() == 0; });
+        for (double moved = 0; moved < 0.3; moved += kSessionClockStep) {
+            clock->advance(kSessionClockStep);
+            for (int i = 0; i < 50 && platform::RunLoop::main().runOnce(0); ++i) {
+            }
+        }
+        return got;
     }
     size_t tabCount() const { return panel->bottomBarToolBtnArray.size(); }
     std::shared_ptr<platform::View> stickerView(size_t tab, size_t index) const {
@@ -360,8 +372,7 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
                                                          pack("three", 3, base)})}}}));
     showTab(3);
     platform::post(zpemoticon::kUpdateMyDownloadEmjioAddNotification);
-    ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emojiUserList/page") >= 3; }));
-    settle(0.3);
+    ASSERT_TRUE(answered([&] { return requestsTo("/user/emojiUserList/page") >= 3; }));
     EXPECT_EQ(requestsTo("/user/emoji/list"), 2u);
     EXPECT_EQ(tabCount(), 5u);
     EXPECT_EQ(panel->selIndex, 0);
@@ -371,8 +382,7 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
     replyPacks(json::array());
     showTab(4);
     platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
-    ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emojiUserList/page") >= 4; }));
-    settle(0.3);
+    ASSERT_TRUE(answered([&] { return requestsTo("/user/emojiUserList/page") >= 4; }));
     EXPECT_EQ(tabCount(), 2u);
     EXPECT_EQ(panel->ScrollViewArray.size(), 2u);
     EXPECT_EQ(panel->pageControlArray.size(), 2u);
@@ -383,8 +393,7 @@ TEST_F(EmoticonPanelTest, TheThreeNotificationsAskAgainAndEachRebuildReturnsToTh
     // A pack list without a list under "imEmojiStore" changes nothing.
     replyPacks(json::array({{{"imEmojiStore", "none"}}}));
     platform::post(zpemoticon::kUpdateMyDownloadEmjioNotification);
-    ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emojiUserList/page") >= 5; }));
-    settle(0.3);
+    ASSERT_TRUE(answered([&] { return requestsTo("/user/emojiUserList/page") >= 5; }));
     EXPECT_EQ(tabCount(), 2u);
     EXPECT_EQ(panel->MyEmotIconDataArray.size(), 2u);
 }
@@ -396,8 +405,7 @@ TEST_F(EmoticonPanelTest, AFailedListKeepsThePagesItHas) {
     ASSERT_EQ(tabCount(), 3u);
     http.reply("POST", "/user/emoji/list", TestReply::json(R"({"resultCode":0,"resultMsg":"busy"})"));
     platform::post(zpemoticon::kFavoritesRefreshNotification);
-    ASSERT_TRUE(runUntil([&] { return requestsTo("/user/emoji/list") >= 2; }));
-    settle(0.3);
+    ASSERT_TRUE(answered([&] { return requestsTo("/user/emoji/list") >= 2; }));
     EXPECT_EQ(tabCount(), 3u);
     EXPECT_EQ(requestsTo("/user/emojiUserList/page"), 1u);
     // The API client shows the server's message.
