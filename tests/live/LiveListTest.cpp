@@ -37,6 +37,9 @@ using List = QV_ZPLive_QVViewController;
 
 class LiveListTest : public ChatScreenTest {
 protected:
+    // The API replies go out at once: no test here depends on the pace.
+    static void SetUpTestSuite() { HttpTestServer::setReplyWithoutDelay(true); }
+    static void TearDownTestSuite() { HttpTestServer::setReplyWithoutDelay(false); }
     void SetUp() override {
         ChatScreenTest::SetUp();
         server().config->apiUrl = http.url("/");
