@@ -401,6 +401,10 @@ void DevServer::start() {
     http->set_write_timeout(30);
     // Idle connections of clients hold a worker, and stop() waits for them.
     http->set_keep_alive_timeout(2);
+    // A reply goes out in more than one write (the head, then the body):
+    // without this the body waits for the client's delayed acknowledgement
+    // of the head, some 40 ms a request.
+    http->set_tcp_nodelay(true);
     http->Get(".*", [&d](const httplib::Request& req, httplib::Response& res) { d.serveGet(req, res); });
     http->Post(".*", [&d](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& read) {
         d.servePost(req, res, read);

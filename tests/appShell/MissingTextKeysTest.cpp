@@ -76,20 +76,73 @@ const std::set<std::string>& sharedLookups() {
     return names;
 }
 
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The parts of the code a wrapper's definition can lie in: around each "{"
+// that "return" follows, the run of text without ";", "{" or "}" on either
+// side (a definition's head and its return up to the look-up's ")" hold no
+// other of those).
+std::vector<std::string> returnBlocks(const std::string& code) {
+    std::vector<std::string> blocks;
+    std::size_t start = 0; // just past the last ";", "{" or "}"
+    for (std::size_t at = code.find_first_of(";{}"); at != std::string::npos;
+         at = code.find_first_of(";{}", at + 1)) {
+        if (code[at] == '{') {
+            std::size_t body = at + 1;
+            while (body < code.size() && std::isspace(static_cast<unsigned char>(code[body]))) ++body;
+            if (code.compare(body, 6, "return") == 0) {
+                const std::size_t end = code.find_first_of(";{}", at + 1);
+                blocks.push_back(code.substr(start, (end == std::string::npos ? code.size() : end) - start));
+            }
+        }
+        start = at + 1;
+    }
+    return blocks;
+}
+
+// The wrapper pattern for these spellings, made once for each set.
+const std::regex& wrapperPattern(const std::set<std::string>& spellings) {
+    static std::map<std::string, std::regex> made;
+    const std::string names = alternation(spellings);
+    auto it = made.find(names);
+    if (it == made.end())
+        it = made.emplace(names,
+                          std::regex(R"(\b([A-Za-z_]\w*)\s*\(\s*(?:const\s+)?(?:char\s*\*|std::string\s*&|std::string_view)\s*([A-Za-z_]\w*)\s*\)\s*(?:const\s*)?\{\s*return\s+[^;{}]*\b(?:)" +
+                                     names + R"()\s*\(\s*\2\s*\))"))
+                 .first;
+    return it->second;
+}
+
 // The names that look a key up in this file: the shared ones and the file's
 // wrappers of them (found again and again until no new one appears).
 std::set<std::string> lookupSpellings(const std::string& code) {
     std::set<std::string> spellings = sharedLookups();
+    const std::vector<std::string> blocks = returnBlocks(code);
     for (;;) {
-        const std::regex wrapper(
-            R"(\b([A-Za-z_]\w*)\s*\(\s*(?:const\s+)?(?:char\s*\*|std::string\s*&|std::string_view)\s*([A-Za-z_]\w*)\s*\)\s*(?:const\s*)?\{\s*return\s+[^;{}]*\b(?:)" +
-            alternation(spellings) + R"()\s*\(\s*\2\s*\))");
+        const std::regex& wrapper = wrapperPattern(spellings);
         std::set<std::string> found = spellings;
-        for (auto it = std::sregex_iterator(code.begin(), code.end(), wrapper); it != std::sregex_iterator(); ++it)
-            found.insert((*it)[1].str());
+        for (const auto& block : blocks)
+            for (auto it = std::sregex_iterator(block.begin(), block.end(), wrapper); it != std::sregex_iterator(); ++it)
+                found.insert((*it)[1].str());
         if (found == spellings) return spellings;
         spellings = found;
     }
+}
+
+// Where the calls of these names open: the positions just past the "(" of
+// each name that starts a word and has only blanks before its "(".
+std::vector<std::size_t> callOpenings(const std::string& code, const std::set<std::string>& names) {
+    std::vector<std::size_t> openings;
+    for (const auto& name : names) {
+        for (std::size_t at = code.find(name); at != std::string::npos; at = code.find(name, at + 1)) {
+            if (at > 0 && isWordChar(code[at - 1])) continue;
+            std::size_t next = at + name.size();
+            while (next < code.size() && std::isspace(static_cast<unsigned char>(code[next]))) ++next;
+            if (next < code.size() && code[next] == '(') openings.push_back(next + 1);
+        }
+    }
+    std::sort(openings.begin(), openings.end());
+    return openings;
 }
 
 struct KeyUse {
@@ -123,15 +176,22 @@ std::vector<KeyUse> literalKeys(const std::string& source) {
                      [&](const std::string& name) { return source.find(name) != std::string::npos; }))
         return {};
     const std::string code = withoutComments(source);
-    const std::regex call("\\b(?:" + alternation(lookupSpellings(code)) + ")\\s*\\(");
     std::vector<KeyUse> uses;
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
-        std::size_t at = static_cast<std::size_t>(it->position() + it->length());
+    std::size_t counted = 0; // lines are counted up to here
+    int line = 1;
+    for (const std::size_t opening : callOpenings(code, lookupSpellings(code))) {
+        std::size_t at = opening;
         int depth = 1;
         while (at < code.size() && depth > 0) {
             const char c = code[at];
             if (c == '"') {
-                const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + at, '\n'));
+                if (at < counted) { // a literal of a nested look-up read again
+                    counted = 0;
+                    line = 1;
+                }
+                line += static_cast<int>(std::count(code.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                    code.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+                counted = at;
                 uses.push_back({readLiteral(code, at), line});
                 continue;
             }

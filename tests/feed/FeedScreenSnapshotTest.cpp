@@ -7,12 +7,15 @@
 #include "FeedScreenTestSupport.h"
 
 #include "FileSystem.h"
+#include "HttpClient.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "SampleMedia.h"
 #include "ScrollView.h"
 #include "TestPaths.h"
+#include "WorkerPool.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -93,15 +96,35 @@ protected:
                                       samplePost(1, WeiboData::kTypeLink, "A page worth reading")});
     }
 
-    // Waits for the pictures to come in (real time) and for what showing
-    // the rows asked for (the first row pages up once), then draws the
-    // window.
+    // Runs the loop, the clock moving 0.02 s a round, a quarter of a second
+    // at least (the wait indicator fades out), until the pictures are in:
+    // no transfer of the HTTP client running, no job left on the workers
+    // and nothing more ready on the loop. Waits (real time) only while
+    // something is under way.
+    void waitForPictures(const std::string& name) {
+        auto& loop = platform::RunLoop::main();
+        auto& http = platform::HttpClient::shared();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatienceSeconds);
+        for (double moved = 0;; moved += 0.02) {
+            clock->advance(0.02);
+            bool busy = http.activeCount() > 0;
+            if (!busy) {
+                platform::WorkerPool::shared().waitIdle();
+                busy = loop.runOnce(0) || http.activeCount() > 0;
+            }
+            if (!busy && moved >= 0.25) return;
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << name << ": the pictures did not come in";
+                return;
+            }
+            if (busy) loop.runOnce(0.05);
+        }
+    }
+    // Waits for the pictures to come in and for what showing the rows asked
+    // for (the first row pages up once), then draws the window.
     platform::ImageRef shoot(const std::string& name, QV_WeiboViewControlle& feed) {
         for (int round = 0; round < 3; ++round) {
-            platform::RunLoop::main().runUntil([&] {
-                clock->advance(0.02);
-                return false;
-            }, 0.25);
+            waitForPictures(name);
             pump(feed);
         }
         const std::string path = driver->writeSnapshot(name);

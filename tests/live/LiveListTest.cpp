@@ -37,6 +37,9 @@ using List = QV_ZPLive_QVViewController;
 
 class LiveListTest : public ChatScreenTest {
 protected:
+    // The API replies go out at once: no test here depends on the pace.
+    static void SetUpTestSuite() { HttpTestServer::setReplyWithoutDelay(true); }
+    static void TearDownTestSuite() { HttpTestServer::setReplyWithoutDelay(false); }
     void SetUp() override {
         ChatScreenTest::SetUp();
         server().config->apiUrl = http.url("/");
@@ -93,10 +96,25 @@ protected:
     void pump(double seconds = 0.2) {
         runUntil([] { return false; }, seconds, 0);
     }
+    // Whether the client still waits on a reply from `path`.
+    static bool awaitingReply(const std::string& path) {
+        const std::string action = path.substr(1);
+        return std::ranges::any_of(ZPServer::sharedServer().arrayConnections,
+                                   [&](const auto& c) { return c && c->action == action; });
+    }
+    // Runs what the loop has ready without moving the clock or waiting.
+    void drain() {
+        for (int round = 0; round < 100 && platform::RunLoop::main().runOnce(0); ++round) {
+        }
+    }
+    // The n-th request to `path` was made and the client has handled its
+    // reply (the request left the client's pending list), then whatever the
+    // reply queued has run.
     bool answered(const std::string& path, size_t n = 1) {
-        if (!requested(path, n)) return false;
-        pump(0.3);
-        return true;
+        const bool got = runUntil([&] { return http.requestsTo(path).size() >= n && !awaitingReply(path); },
+                                  kPatienceSeconds, 0);
+        drain();
+        return got;
     }
 
     std::shared_ptr<List> openList() {
@@ -105,7 +123,7 @@ protected:
         navigation->pushViewController(list, false);
         EXPECT_TRUE(answered("/liveRoom/list"));
         advance(1); // the wait indicator fades out
-        pump(0.05);
+        drain();
         window->layoutIfNeeded();
         return list;
     }
@@ -366,7 +384,7 @@ TEST_F(LiveListTest, AnOwnRoomIsRestartedOnlyWhenConfirmedThenJoinedAndEnteredHa
     list->createButtonAction();
     ASSERT_TRUE(answered("//liveRoom/getLiveRoom"));
     advance(0.5); // the alert shows half a second later
-    pump();
+    runUntil([&] { return !shell.alerts.empty(); }, kPatienceSeconds, 0);
     ASSERT_EQ(shell.alerts.size(), 1u);
     EXPECT_EQ(shell.alerts[0]->message, localized("ZPLive_createexistRoom"));
     EXPECT_EQ(shell.alerts[0]->tag, List::kRestartAlertTag);
@@ -416,8 +434,11 @@ TEST_F(LiveListTest, ANewRoomGetsAFreshChatRoomThenIsCreatedOnTheServer) {
     EXPECT_EQ(create.formValue("notice"), "Come in");
     EXPECT_EQ(create.formValue("jid"), jid);
 
-    pump(0.5);
-    auto anchor = std::dynamic_pointer_cast<QV_AnchorNVViewController>(navigation->topViewController());
+    const auto anchorOnTop = [&] {
+        return std::dynamic_pointer_cast<QV_AnchorNVViewController>(navigation->topViewController());
+    };
+    runUntil([&] { return anchorOnTop() != nullptr; }, kPatienceSeconds, 0);
+    auto anchor = anchorOnTop();
     ASSERT_TRUE(anchor) << "the reply opens the anchor screen";
     EXPECT_EQ(anchor->qv_liveRoomId, "r9");
     EXPECT_EQ(anchor->qv_publishUrl, "rtmp://127.0.0.1/live/r9?key=k9");
