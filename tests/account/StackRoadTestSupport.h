@@ -142,6 +142,17 @@ protected:
         }
         driver->layout();
     }
+    // Moves the screens' clock on by `seconds` in steps of a round, the
+    // loop turning at each; a turn waits at most 10 ms for a socket.
+    void passClock(double seconds) {
+        const double from = clock->monotonicNow();
+        auto& loop = platform::RunLoop::main();
+        while (clock->monotonicNow() - from < seconds) {
+            clock->advance(kStackRoadStep);
+            loop.runOnce(0.01);
+        }
+        driver->layout();
+    }
     // Whether an HTTP request of the client waits for its reply (the push
     // service's open stream is no such request).
     static bool awaitingReplies() {
