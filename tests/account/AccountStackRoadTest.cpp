@@ -18,6 +18,7 @@
 #include "QV_ZPAuth_QVViewController.h"
 #include "QV_ZPScanQR_QVViewController.h"
 #include "UserDefaults.h"
+#include "XmppStream.h"
 #include "ZPServer+OpenAuth.h"
 #include "ZPShareManage.h"
 
@@ -224,8 +225,17 @@ TEST_F(AccountStackRoadTest, AnSmsLoginWithTheStacksCodeEndsInTheMainScreenAndTh
     ASSERT_TRUE(server().myself);
     EXPECT_EQ(server().myself->userId, std::to_string(*made));
     // The chat's password is derived from the stored password digest, which
-    // an SMS login has not got.
-    const bool online = runUntil([] { return ZPXMPP::sharedInstance().isLogined == 1; }, 8);
+    // an SMS login has not got. The wait ends once the chat is online, or
+    // once it is offline with no stream under way and no password to start
+    // one with, which nothing but another login changes.
+    const bool online = runUntil([] {
+        auto& session = ZPXMPP::sharedInstance();
+        if (session.isLogined == 1) return true;
+        const auto* stream = session.stream();
+        const auto password = platform::SecureStore::app().get("myUserPassword");
+        return session.isLogined == -1 && (!stream || stream->state() == platform::XmppStream::State::Disconnected) &&
+               (!password || password->empty());
+    }, 8) && ZPXMPP::sharedInstance().isLogined == 1;
     std::printf("after the SMS login the chat is %s (state %d)\n", online ? "online" : "offline",
                 static_cast<int>(ZPXMPP::sharedInstance().isLogined));
 

@@ -117,7 +117,7 @@ protected:
         EXPECT_TRUE(driver->tap(screen.sms.send));
         const std::string code = waitForSmsCode(phone, screen.sms.smsSent);
         // The tip of the sent code goes.
-        runUntil([] { return false; }, 2.5);
+        passClock(2.5);
         return code;
     }
 

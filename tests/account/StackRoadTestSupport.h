@@ -12,8 +12,10 @@
 #include "ShellTestSupport.h"
 
 #include "Database.h"
+#include "HttpClient.h"
 #include "LocalStack.h"
 #include "Log.h"
+#include "PushService.h"
 #include "QQLoginComponent.h"
 #include "QV_ZPConstant.h"
 #include "TGBaseViewController.h"
@@ -115,14 +117,47 @@ protected:
             },
             seconds);
     }
-    // Lets replies come in for 0.6 s and the screens' clock move at least a
-    // second (past every transition), however few turns a busy machine
-    // gives the loop in that time.
+    // Lets the replies the client awaits come in and the screens' clock
+    // move past every transition: it ends after a second of that clock in
+    // which no reply was awaited, or, whatever is awaited (a feed's open
+    // stream, say), once the clock has moved a second and 0.6 s of real
+    // time have passed, however few turns a busy machine gives the loop.
+    // Until the clock has moved that second a turn waits at most 10 ms for
+    // a socket (an idle loop's 50 ms would stretch the second to one of
+    // real time); afterwards the usual 50 ms.
     void settleScreens() {
         const double movedFrom = clock->monotonicNow();
+        double quietFrom = movedFrom;
         const auto realEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-        runUntil([&] { return std::chrono::steady_clock::now() >= realEnd && clock->monotonicNow() - movedFrom >= 1.0; });
+        auto& loop = platform::RunLoop::main();
+        for (;;) {
+            const double now = clock->monotonicNow();
+            const bool awaiting = awaitingReplies();
+            if (awaiting) quietFrom = now;
+            const bool moved = now - movedFrom >= 1.0;
+            if (!awaiting && now - quietFrom >= 1.0) break;
+            if (moved && std::chrono::steady_clock::now() >= realEnd) break;
+            clock->advance(kStackRoadStep);
+            loop.runOnce(moved ? 0.05 : 0.01);
+        }
         driver->layout();
+    }
+    // Moves the screens' clock on by `seconds` in steps of a round, the
+    // loop turning at each; a turn waits at most 10 ms for a socket.
+    void passClock(double seconds) {
+        const double from = clock->monotonicNow();
+        auto& loop = platform::RunLoop::main();
+        while (clock->monotonicNow() - from < seconds) {
+            clock->advance(kStackRoadStep);
+            loop.runOnce(0.01);
+        }
+        driver->layout();
+    }
+    // Whether an HTTP request of the client waits for its reply (the push
+    // service's open stream is no such request).
+    static bool awaitingReplies() {
+        const size_t streams = platform::PushService::shared().isReceiving() ? 1 : 0;
+        return platform::HttpClient::shared().activeCount() > streams;
     }
 
     AppDelegate& app() { return AppDelegate::shared(); }
