@@ -9,6 +9,7 @@
 #include "../model/StoreTestSupport.h"
 #include "../networkRequest/ApiTestSupport.h"
 
+#include "EmptySystemTrust.h"
 #include "HttpTestServer.h"
 #include "NotificationCenter.h"
 #include "ProsodyServer.h"
@@ -234,6 +235,9 @@ protected:
                                              const std::string& resource = "peer",
                                              const std::string& password = {});
 
+    // Every connection trusts the test server's CA alone (and is made
+    // without reading the system's certificate bundle).
+    EmptySystemTrust systemTrust;
     // The API test server: "user/changeMsgNum", "logReport", "user/get" and
     // "user/logout" answer {"resultCode":1} unless a test sets its own reply.
     HttpTestServer http;

@@ -9,6 +9,7 @@
 #include "XmppStream.h"
 #include "XmppTestSupport.h"
 
+#include "EmptySystemTrust.h"
 #include "ProsodyServer.h"
 #include "RunLoop.h"
 #include "TestPatience.h"
@@ -172,6 +173,9 @@ private:
 class RoomIdentityModuleTest : public ::testing::Test {
 protected:
     void TearDown() override { RunLoop::main().resetForTesting(); }
+
+    // Connections trust the test CA alone (see EmptySystemTrust).
+    EmptySystemTrust systemTrust;
 };
 
 TEST_F(RoomIdentityModuleTest, OnlyTheAccountsOwnIdIsAcceptedAsItsNickname) {
