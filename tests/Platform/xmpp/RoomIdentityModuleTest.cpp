@@ -9,7 +9,6 @@
 #include "XmppStream.h"
 #include "XmppTestSupport.h"
 
-#include "EmptySystemTrust.h"
 #include "ProsodyServer.h"
 #include "RunLoop.h"
 #include "TestPatience.h"
@@ -173,9 +172,6 @@ private:
 class RoomIdentityModuleTest : public ::testing::Test {
 protected:
     void TearDown() override { RunLoop::main().resetForTesting(); }
-
-    // Connections trust the test CA alone (see EmptySystemTrust).
-    EmptySystemTrust systemTrust;
 };
 
 TEST_F(RoomIdentityModuleTest, OnlyTheAccountsOwnIdIsAcceptedAsItsNickname) {

@@ -6,7 +6,6 @@
 #include "XmppStream.h"
 #include "XmppTestSupport.h"
 
-#include "EmptySystemTrust.h"
 #include "Log.h"
 #include "ManualClockTest.h"
 #include "ProsodyServer.h"
@@ -106,9 +105,6 @@ private:
 class XmppStreamTest : public ::testing::Test {
 protected:
     void TearDown() override { RunLoop::main().resetForTesting(); }
-
-    // Connections trust the test CA alone (see EmptySystemTrust).
-    EmptySystemTrust systemTrust;
 
     static void connectBoth(const ProsodyServer& server, Probe& alice, Probe& bob) {
         alice.stream.connect();
