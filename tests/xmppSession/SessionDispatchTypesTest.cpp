@@ -130,7 +130,7 @@ void SessionDispatchTypesTest::textAndDuplicate() {
     ASSERT_TRUE(chatMarker(peer(), kPeer));
     EXPECT_EQ(announcementsOf(news, id).size(), 1u);
     EXPECT_EQ(unreadOf(kPeer), unread + 2); // the text and the marker
-    EXPECT_TRUE(runUntil([&] { return acknowledged(id); }));
+    EXPECT_TRUE(runUntilFlushed([&] { return acknowledged(id); }));
 }
 
 // The room replays its history on a join: a text stored already is
@@ -173,7 +173,7 @@ void SessionDispatchTypesTest::groupReplay() {
     EXPECT_EQ(announcementsOf(news, command).size(), 1u);
     EXPECT_EQ(row(room.name, said)->content, "said before");
     EXPECT_EQ(row(room.name, receipt.id()), nullptr);
-    EXPECT_TRUE(runUntil([&] { return acknowledged(receipt.id()); }));
+    EXPECT_TRUE(runUntilFlushed([&] { return acknowledged(receipt.id()); }));
 }
 
 // Read receipts: the read message marked; a burn-after-reading text of mine
@@ -298,7 +298,7 @@ void SessionDispatchTypesTest::notStoredButAnnounced() {
     ASSERT_EQ(announcementsOf(news, ids[1]).size(), 1u);
     EXPECT_EQ(announcementsOf(news, ids[1])[0]->typeValue(), Msg::kTypeAudioCallInvite);
     EXPECT_TRUE(announcementsOf(news, ids[0]).empty());
-    EXPECT_TRUE(runUntil([&] {
+    EXPECT_TRUE(runUntilFlushed([&] {
         return std::all_of(ids.begin(), ids.end(), [&](const std::string& id) { return acknowledged(id); });
     }));
 }
@@ -373,7 +373,7 @@ void SessionDispatchTypesTest::myOtherClientExpiredAndBlocked() {
     ASSERT_TRUE(blocked->insert());
     session().getBlackList();
     const std::string dropped = sendChat(member(), text(kThird, kMe, "blocked"));
-    EXPECT_TRUE(runUntil([&] { return acknowledged(dropped) && acknowledged(expired); })) << prosody().logText();
+    EXPECT_TRUE(runUntilFlushed([&] { return acknowledged(dropped) && acknowledged(expired); })) << prosody().logText();
     EXPECT_EQ(row(kThird, dropped), nullptr);
 
     blocked->status = 2;
@@ -443,7 +443,7 @@ void SessionDispatchTypesTest::groupChatNotFromARoom() {
         posing->send(message);
         ids.push_back(message.id());
     }
-    ASSERT_TRUE(runUntil([&] { return acknowledged(ids[0]) && acknowledged(ids[1]); })) << prosody().logText();
+    ASSERT_TRUE(runUntilFlushed([&] { return acknowledged(ids[0]) && acknowledged(ids[1]); })) << prosody().logText();
     EXPECT_EQ(row(kThird, ids[0]), nullptr);
     EXPECT_TRUE(apiCalls("user/logout").empty());
     EXPECT_TRUE(platform::SecureStore::app().get("myUserPassword"));

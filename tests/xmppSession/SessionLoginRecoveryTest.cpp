@@ -140,16 +140,21 @@ TEST_F(SessionPingTest, TwoMissedPingsLogOutAndInAgainAfterTheServerWakesUp) {
 
     LoginStateRecorder states;
     prosody().pause();
+    // The frozen server answers nothing, so what follows happens on the
+    // clock alone: it moves in steps well below the 2 s ping and the 1 s
+    // wait before the new login (each one seen apart), and by whole seconds
+    // through the 20 s connect time-out.
+    constexpr double kFrozenStep = 0.25;
     // One missed ping changes nothing.
-    ASSERT_TRUE(runUntil([&] { return session().pingTimeoutCount == 1; }));
+    ASSERT_TRUE(runUntil([&] { return session().pingTimeoutCount == 1; }, kPatienceSeconds, kFrozenStep));
     EXPECT_EQ(session().isLogined, 1);
     EXPECT_TRUE(states.states.empty());
     // The second logs out, and a second later in again, against the frozen
     // server, which never answers: the connect times out.
-    ASSERT_TRUE(runUntil([&] { return states.states.size() >= 2; }));
+    ASSERT_TRUE(runUntil([&] { return states.states.size() >= 2; }, kPatienceSeconds, kFrozenStep));
     EXPECT_EQ(states.states[0], -1);
     EXPECT_EQ(states.states[1], 0);
-    ASSERT_TRUE(runUntil([&] { return states.states.size() >= 3; }, kPatienceSeconds, 0.25));
+    ASSERT_TRUE(runUntil([&] { return states.states.size() >= 3; }, kPatienceSeconds, 1.0));
     EXPECT_EQ(states.states[2], -1) << "the connect to the frozen server ends on its time-out";
 
     prosody().resume();

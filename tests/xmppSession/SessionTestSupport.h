@@ -9,6 +9,7 @@
 #include "../model/StoreTestSupport.h"
 #include "../networkRequest/ApiTestSupport.h"
 
+#include "EmptySystemTrust.h"
 #include "HttpTestServer.h"
 #include "NotificationCenter.h"
 #include "ProsodyServer.h"
@@ -211,6 +212,13 @@ protected:
     // past what its socket alone shows.
     bool runUntil(const std::function<bool()>& done, double seconds = kPatienceSeconds,
                   double step = kSessionClockStep);
+    // runUntil for an outcome that waits on the session's acknowledgement
+    // flush: in a round where the session holds ids to acknowledge, the
+    // clock moves on by the flush timer's whole period instead of the
+    // streams' tick. A batch goes out at most seven ticks after its first
+    // id; at the 50 ms pace of runUntil those ticks cost seconds of real
+    // time, with nothing else on the session's clock waiting meanwhile.
+    bool runUntilFlushed(const std::function<bool()>& done, double seconds = kPatienceSeconds);
     // Runs the loop for a short while (real time), the clock moving as in
     // runUntil.
     void settle(double seconds = 0.3, double step = kSessionClockStep);
@@ -227,6 +235,9 @@ protected:
                                              const std::string& resource = "peer",
                                              const std::string& password = {});
 
+    // Every connection trusts the test server's CA alone (and is made
+    // without reading the system's certificate bundle).
+    EmptySystemTrust systemTrust;
     // The API test server: "user/changeMsgNum", "logReport", "user/get" and
     // "user/logout" answer {"resultCode":1} unless a test sets its own reply.
     HttpTestServer http;
@@ -375,6 +386,17 @@ inline bool SessionTest::runUntil(const std::function<bool()>& done, double seco
     return platform::RunLoop::main().runUntil(
         [&] {
             if (step > 0) clock->advance(step);
+            return done();
+        },
+        seconds);
+}
+
+inline bool SessionTest::runUntilFlushed(const std::function<bool()>& done, double seconds) {
+    // The period of the session's acknowledgement flush timer.
+    constexpr double kFlushTick = 1.0;
+    return platform::RunLoop::main().runUntil(
+        [&] {
+            clock->advance(session().poolSendIQ.empty() ? kSessionClockStep : kFlushTick);
             return done();
         },
         seconds);
