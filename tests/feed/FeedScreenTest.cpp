@@ -414,7 +414,10 @@ TEST_F(FeedScreenTest, filesPagesAndTheActionBarOpenOnlyWhatExists) {
         button.setTag(1000 * 2 + c.kind);
         feed->btnReplyActionWithCell(button, *cell);
         settle(0.1);
-        EXPECT_EQ(feed->qv_selectWeiboData, feed->datas[2]) << c.kind;
+        // The same post (a reload of page 0 meanwhile may have made new
+        // records for it).
+        ASSERT_TRUE(feed->qv_selectWeiboData) << c.kind;
+        EXPECT_EQ(feed->qv_selectWeiboData->messageId, feed->datas[2]->messageId) << c.kind;
         EXPECT_EQ(feed->lastCell, cell) << c.kind;
         EXPECT_EQ(feed->qv_inputBar->isHidden(), !c.input) << c.kind;
         EXPECT_EQ(top(), feed) << c.kind;
