@@ -417,7 +417,10 @@ TEST_F(NewcomerRoadTest, RegistersBefriendsChatsBothWaysOpensTheSamplesLinkAndTh
     std::shared_ptr<platform::Button> newFriendsRow;
     for (const auto& button : friendList->headerRowButtons)
         if (button->tag() == QV_ZPFriend_QVViewController::kNewFriendTag) newFriendsRow = button;
-    ASSERT_TRUE(driver->tap(newFriendsRow));
+    ASSERT_TRUE(newFriendsRow);
+    // The row takes the tap once nothing lies over it any more (a tip of
+    // the request may still be fading).
+    ASSERT_TRUE(runUntil([&] { return driver->tap(newFriendsRow); }));
     auto newFriends = waitForTop<QV_ZPNewFriend_QVViewController>();
     ASSERT_TRUE(newFriends);
     std::shared_ptr<QV_ZPFriend_QVCell> carolRow;
