@@ -295,6 +295,15 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
              Case{{"set-discover", "--file", folder.path() + "/missing.json"}, "", {}},
              Case{{"set-discover"}, "", {}},
              Case{{"post-samples", "--from", "7", "--file", discoverFile}, "", {}},
+             Case{{"money", "--who", "ann"}, "money", {{"user", "ann"}}},
+             Case{{"money", "--who", "13800000001", "--change", "+100.00"}, "money",
+                  {{"user", "13800000001"}, {"fen", "10000"}}},
+             Case{{"money", "--who", "7", "--change", "-8.5"}, "money", {{"user", "7"}, {"fen", "-850"}}},
+             Case{{"money"}, "", {}},
+             Case{{"money", "--who", "ann", "--change", "1.234"}, "", {}},
+             Case{{"money", "--who", "ann", "--change", "ten"}, "", {}},
+             Case{{"money", "--who", "ann", "--user", "7"}, "", {}},
+             Case{{"--change", "+1"}, "", {}},
          }) {
         auto args = base;
         args.insert(args.end(), c.extra.begin(), c.extra.end());
