@@ -169,6 +169,19 @@ std::string walletSecretField(const ApiCall& call) {
 
 // ---- balance and pay password ------------------------------------------------------------
 
+// The digest of `field` must match the account's salted check of it (the
+// old pay password, the login password): a wrong one counts against the
+// shared limit and fails the request with `wrong`.
+void walletRequireProof(ApiCall& call, std::string_view field, const std::string& salt, const std::string& check,
+                        std::string (*checkOf)(const std::string&, const std::string&), const char* wrong) {
+    wallet::limitPayPasswordTries(call);
+    const std::string digest = model::digestField(call, field);
+    if (!model::sameSecret(checkOf(salt, digest), check)) {
+        wallet::countWrongPayPassword(call);
+        fail(code::kWrongLogin, wrong);
+    }
+}
+
 nlohmann::json walletUserMoney(ApiCall& call) {
     return {{"userId", call.userId}, {"balance", ledger::yuan(ledger::balanceOf(call.db(), call.userId))}};
 }
@@ -190,12 +203,8 @@ nlohmann::json walletUpdatePayPassword(ApiCall& call) {
         fail(code::kNotPermitted, "This account has no pay password yet: the first one goes without an old one");
     if (isSet) {
         if (!oldGiven) fail(code::kNotPermitted, "A pay password is set: changing it needs the old one");
-        wallet::limitPayPasswordTries(call);
-        const std::string oldDigest = model::digestField(call, "oldPayPassword");
-        if (!model::sameSecret(model::payPasswordCheck(salt, oldDigest), check)) {
-            wallet::countWrongPayPassword(call);
-            fail(code::kWrongLogin, "The old pay password is wrong");
-        }
+        walletRequireProof(call, "oldPayPassword", salt, check, model::payPasswordCheck,
+                           "The old pay password is wrong");
     }
     wallet::storePayPassword(db, call.userId, digest);
     return {{"payPassword", 1}};
@@ -217,16 +226,9 @@ nlohmann::json walletForgetPayPassword(ApiCall& call) {
     const std::string loginCheck = rs.stringForColumn(1);
     const bool isSet = !rs.columnIsNull(2);
     rs.close();
-    if (!oldGiven) {
-        if (isSet) fail(code::kNotPermitted, "Resetting the pay password needs the login password");
-    } else {
-        wallet::limitPayPasswordTries(call);
-        const std::string loginDigest = model::digestField(call, "oldPassword");
-        if (!model::sameSecret(model::passwordCheck(salt, loginDigest), loginCheck)) {
-            wallet::countWrongPayPassword(call);
-            fail(code::kWrongLogin, "The login password is wrong");
-        }
-    }
+    if (!oldGiven && isSet) fail(code::kNotPermitted, "Resetting the pay password needs the login password");
+    if (oldGiven)
+        walletRequireProof(call, "oldPassword", salt, loginCheck, model::passwordCheck, "The login password is wrong");
     wallet::storePayPassword(db, call.userId, digest);
     return {{"payPassword", 1}};
 }

@@ -5,45 +5,24 @@
 // as its JSON content.
 
 #include "DevServerProsodySupport.h"
-#include "RoomMessages.h"
 
 #include "ZPServer+Wallet.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 namespace {
 
-class DevServerWalletStackTest : public DevServerTest {
+class DevServerWalletStackTest : public DevServerStackSuite {
 protected:
     static constexpr const char* kPay = "246801";
     // A room none of them joins: the clients here only chat.
     static constexpr const char* kRoom = "7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a7a";
 
     void SetUp() override {
+        // The clock moves on by a day.
         tokenLifetime = 30.0 * 24 * 3600;
-        DevServerTest::SetUp();
-        const int apiPort = ProsodyServer::freeLoopbackPort();
-        const int httpPort = ProsodyServer::freeLoopbackPort();
-        const std::string secretFile = scratch.pathOf("stack.secret");
-        std::ofstream(secretFile) << kFeedSecret << "\n";
-        ProsodyServer::Options x;
-        x.stack = devserver::ProsodyConfig::Stack{devserver::archiveFeedUrl("127.0.0.1", apiPort), secretFile, "",
-                                                  httpPort};
-        prosody = std::make_unique<ProsodyServer>(x);
-        auto options = withProsody(serverOptions(), *prosody);
-        options.port = apiPort;
-        options.roomMessagesUrl = devserver::roomMessagesUrl(prosody->host(), httpPort);
-        startServer(options);
-        platform::RunLoop::main().setClock(std::make_shared<platform::SystemClock>());
+        DevServerStackSuite::SetUp();
     }
-    void TearDown() override {
-        clients.clear();
-        DevServerTest::TearDown();
-        prosody.reset();
-    }
-    bool wait(const std::function<bool()>& done) { return platform::RunLoop::main().runUntil(done, kPatienceSeconds); }
 
     // A transfer of 8 yuan from the payer to the payee; its id.
     std::string transfer(const Account& from, const Account& to) {
@@ -68,9 +47,6 @@ protected:
         }
         return bodies;
     }
-
-    std::unique_ptr<ProsodyServer> prosody;
-    std::vector<std::unique_ptr<RoomCommandsClient>> clients;
 };
 
 TEST_F(DevServerWalletStackTest, ThePayerHearsFromThePaymentAccountOfReceiptAndReturn) {
@@ -78,7 +54,7 @@ TEST_F(DevServerWalletStackTest, ThePayerHearsFromThePaymentAccountOfReceiptAndR
     auto ann = signedInAccount("13700006700", "Ann");
     ASSERT_TRUE(dev->setPayPassword(ann.userId, kPay));
     ASSERT_EQ(dev->changeBalance(ann.userId, 2000), 2000);
-    auto& payer = connectedRoomClient(clients, *prosody, ann.userId, xmppPasswordOf(ann.password, ann.salt), kRoom);
+    auto& payer = connect(ann, kRoom);
     // Available, as the app's session is once signed in: chats to the bare
     // JID reach it then.
     ASSERT_TRUE(payer.stream->send(platform::XmlElement::presence()));

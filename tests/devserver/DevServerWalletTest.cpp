@@ -420,7 +420,9 @@ TEST_F(DevServerWalletTest, TheMoneyCommandCreditsDebitsAndShowsABalance) {
         body["command"] = "money";
         const auto r = command(body);
         EXPECT_EQ(resultCode(r), c.code) << r.dump();
-        if (c.code == 1) EXPECT_EQ(r["data"].value("balance", std::string()), c.balance);
+        if (c.code == 1) {
+            EXPECT_EQ(r["data"].value("balance", std::string()), c.balance);
+        }
     }
     EXPECT_EQ(balanceOf(ann), 108.42);
     EXPECT_EQ(dev->changeBalance(ann.userId, -10843), std::nullopt);
