@@ -249,8 +249,15 @@ nlohmann::json walletSendTransfer(ApiCall& call) {
     if (std::fabs(static_cast<double>(time) - call.now) > kWalletClockSkew)
         fail(code::kStaleTime, "The request's time is more than five minutes off the server's clock");
 
-    auto rs = model::query(db, "SELECT digest FROM pay_password_digests WHERE userId = ?", call.userId);
-    if (!rs.next()) fail(code::kNotPermitted, "This account has no pay password yet; set one first");
+    auto rs = model::query(db,
+                           "SELECT d.digest, u.payPasswordCheck IS NOT NULL FROM users u "
+                           "LEFT JOIN pay_password_digests d ON d.userId = u.userId WHERE u.userId = ?",
+                           call.userId);
+    if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(call.userId));
+    if (rs.columnIsNull(0))
+        fail(code::kNotPermitted, rs.int64ForColumn(1) != 0
+                                      ? "Change the pay password once more: it was set before payments could check it"
+                                      : "This account has no pay password yet; set one first");
     const std::string payDigest = rs.stringForColumn(0);
     rs.close();
     wallet::limitPayPasswordTries(call);
