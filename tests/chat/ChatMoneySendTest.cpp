@@ -73,7 +73,7 @@ TEST_F(ChatMoneySendTest, ARedPacketFromTheWalletScreenIsStoredSentShownAndListe
     EXPECT_EQ(body->type, Msg::kTypeRedPacket);
     EXPECT_EQ(body->objectId, "rp-1");
     EXPECT_TRUE(answered("/user/getUserMoeny"));
-    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney(), 7.25);
+    EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 725);
 
     // For chosen members: 27. A reply without an id: no message, the
     // balance all the same.
