@@ -8,6 +8,7 @@
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPJsonRead.h"
+#include "ZPMoneyDigest.h"
 #include "ZPReply.h"
 #include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
@@ -50,7 +51,9 @@ bool QV_ZPTransfer_QVViewController::transfer(const std::string& money, const st
     remark_ = remark;
     // A refusal shows the server's message, a transport error nothing.
     ZPServer::sharedServer().wallet().QV_transferToPeopleWithUserId(
-        qv_user->userId, money, remark, time, zpwallet::paySecret(payPassword, time),
+        qv_user->userId, money, remark, time,
+        zpmoneydigest::spending(zpmoneydigest::Signer::current(), time,
+                                ZPMoneyAmount::fromDecimalText(money).value_or(ZPMoneyAmount()), payPassword),
         zpreply(weak_from_this()).onOk([this](const nlohmann::json& dict) { transferred(dict); }));
     return true;
 }

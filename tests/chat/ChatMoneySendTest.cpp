@@ -5,6 +5,8 @@
 
 #include "ChatUploadTestSupport.h"
 
+#include "BuildSettings.h"
+#include "Md5.h"
 #include "QV_ZPSendRedPacket_QVViewController.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
@@ -15,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -57,6 +61,15 @@ TEST_F(ChatMoneySendTest, ARedPacketFromTheWalletScreenIsStoredSentShownAndListe
     const auto request = http.requestsTo("/redPacket/sendRedPacket/v1")[0];
     EXPECT_EQ(request.formValue("toUserId"), kFriend);
     EXPECT_EQ(request.formValue("greetings"), "happy");
+    // The amount in its shortest form; the secret is the red-packet digest
+    // over the sent time, with the typed pay password inside only as MD5.
+    EXPECT_EQ(request.formValue("moneyStr"), "5");
+    const std::string time = request.formValue("time");
+    EXPECT_LE(std::abs(std::stoll(time) - server().signingTime()), 2);
+    const auto& me = server();
+    EXPECT_EQ(request.formValue("secret"),
+              platform::md5Hex(platform::md5Hex(BuildSettings::shared().string("apiKey") + time + "5") +
+                               me.myself->userId + *me.access_token + platform::md5Hex("123456")));
     EXPECT_EQ(topScreen<Chat>(), chat);
 
     ASSERT_EQ(chat->array.size(), 1u);
@@ -73,7 +86,7 @@ TEST_F(ChatMoneySendTest, ARedPacketFromTheWalletScreenIsStoredSentShownAndListe
     EXPECT_EQ(body->type, Msg::kTypeRedPacket);
     EXPECT_EQ(body->objectId, "rp-1");
     EXPECT_TRUE(answered("/user/getUserMoeny"));
-    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney(), 7.25);
+    EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 725);
 
     // For chosen members: 27. A reply without an id: no message, the
     // balance all the same.
