@@ -32,6 +32,8 @@ protected:
     void SetUp() override {
         SecuritySettingsTest::SetUp();
         platform::DateFormatter::setDefaultTimeZone("Asia/Shanghai");
+        // The launch's version check, due a few seconds in: no new version.
+        http.reply("POST", "/newVersion", ok(Json::object()));
     }
     void TearDown() override {
         platform::DateFormatter::setDefaultTimeZone("");
