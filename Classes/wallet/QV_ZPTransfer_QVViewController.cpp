@@ -49,11 +49,15 @@ void transferScreenCardTitle(platform::View& card, const std::string& title) {
     card.addSubview(label);
 }
 
-std::shared_ptr<platform::TextField> transferScreenField(platform::View& card, double right) {
+// A card's field, from its title to `right`, with a grey placeholder.
+std::shared_ptr<platform::TextField> transferScreenField(platform::View& card, double right,
+                                                         const std::string& placeholder) {
     const double left = kTransferScreenCardPadding + kTransferScreenTitleWidth;
     auto field = std::make_shared<platform::TextField>(Rect(left, 0, right - left, card.bounds().height()));
     field->setFont(platform::Font::systemFont(16));
     field->setBorderStyle(platform::TextBorderStyle::None);
+    field->setPlaceholder(placeholder);
+    field->setPlaceholderColor(QV_ZPTransfer_QVViewController::kPlaceholderColor);
     card.addSubview(field);
     return field;
 }
@@ -119,11 +123,9 @@ void QV_ZPTransfer_QVViewController::QV_setupViews() {
     auto amount = transferScreenCard(body, top, kFieldCardHeight);
     transferScreenCardTitle(*amount, localized("ZP_TransferAmount"));
     const double unitLeft = cardWidth - kTransferScreenCardPadding - kTransferScreenUnitWidth;
-    countTextField = transferScreenField(*amount, unitLeft);
+    countTextField = transferScreenField(*amount, unitLeft, localized("ZPTransfer_AmountPlaceholder"));
     countTextField->setKeyboardType(platform::KeyboardType::DecimalPad);
     countTextField->setTextAlignment(platform::TextAlignment::Right);
-    countTextField->setPlaceholder(localized("ZPTransfer_AmountPlaceholder"));
-    countTextField->setPlaceholderColor(kPlaceholderColor);
     countTextField->delegate().shouldChangeCharactersInRange =
         [self](platform::TextField& field, platform::TextRange range, const std::string& replacement) {
             auto* screen = self();
@@ -143,9 +145,8 @@ void QV_ZPTransfer_QVViewController::QV_setupViews() {
     top += kFieldCardHeight + kCardGap;
     auto note = transferScreenCard(body, top, kFieldCardHeight);
     transferScreenCardTitle(*note, localized("ZP_TransferInstructions"));
-    replayTextField = transferScreenField(*note, cardWidth - kTransferScreenCardPadding);
-    replayTextField->setPlaceholder(localized("ZP_Maximum10Words"));
-    replayTextField->setPlaceholderColor(kPlaceholderColor);
+    replayTextField =
+        transferScreenField(*note, cardWidth - kTransferScreenCardPadding, localized("ZP_Maximum10Words"));
     replayTextField->delegate().shouldChangeCharactersInRange =
         [self](platform::TextField& field, platform::TextRange range, const std::string& replacement) {
             auto* screen = self();

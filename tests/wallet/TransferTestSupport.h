@@ -63,12 +63,9 @@ protected:
         msg->insert(std::nullopt);
         return msg;
     }
+    // The stored row of that message in the chat with `peerId`.
     static MsgRef storedRow(const std::string& peerId, const std::string& id) {
-        auto list = QV_ZPMessageObject::sharedInstance()->fetchAllMessageListWithUser(peerId);
-        if (!list) return nullptr;
-        for (const auto& m : *list)
-            if (m->messageId == id) return m;
-        return nullptr;
+        return QV_ZPMessageObject::sharedInstance()->getMsgWithMsgIdToUserId(id, peerId);
     }
 
     // Pumps the loop until the screen's requests have all been answered.
