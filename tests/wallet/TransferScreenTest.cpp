@@ -140,6 +140,12 @@ TEST_F(TransferScreenTest, TheAmountTakesOnlyMoneyAndTheLabelAndButtonFollowIt) 
     EXPECT_FALSE(PixelProbe::near(faded, ZPHouseStyle::kHouseRed, 0.03)) << PixelProbe::describe(faded);
     EXPECT_GT(faded.green, ZPHouseStyle::kHouseRed.green);
 
+    // Scrolling the page takes the keyboard from the amount.
+    typeInto(screen->countTextField, "");
+    ASSERT_TRUE(screen->countTextField->isFirstResponder());
+    screen->qv_tableBody->setContentOffset(Point{0, 0.5});
+    EXPECT_FALSE(screen->countTextField->isFirstResponder());
+
     // The note: ten characters at most, of any kind.
     typeInto(screen->replayTextField, "rent for May!");
     EXPECT_EQ(screen->replayTextField->text(), "rent for M");
@@ -312,4 +318,21 @@ TEST_F(TransferScreenTest, TheSheetsCloseButtonTakesItAwayEmptied) {
     ASSERT_TRUE(screen->verVC());
     EXPECT_NE(screen->verVC(), sheet);
     EXPECT_TRUE(http.requestsTo(kSendPath).empty());
+}
+
+TEST_F(TransferScreenTest, DigitsTypedAgainWhileTheRequestIsOutSendNothingMore) {
+    auto screen = openScreen();
+    http.reply("POST", kSendPath, TestReply::delayed(0.4, Json{{"resultCode", 1}, {"data", {{"id", "tr-11"}}}}.dump()));
+    typeAmount(*screen, "5");
+    endEditing();
+    ASSERT_TRUE(driver->tap(screen->transferBtn));
+    driver->settle();
+    ASSERT_TRUE(driver->typeText("123456"));
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo(kSendPath).empty(); }));
+    driver->deleteBackward(1);
+    ASSERT_TRUE(driver->typeText("7"));
+    ASSERT_TRUE(answeredAll(screen));
+    EXPECT_EQ(http.requestsTo(kSendPath).size(), 1u);
+    ASSERT_EQ(chat->handed.size(), 1u);
+    EXPECT_EQ(ZPTextOrEmpty(ZPEntry(chat->handed[0], "id")), "tr-11");
 }
