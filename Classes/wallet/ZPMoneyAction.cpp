@@ -43,7 +43,7 @@ bool ZPMoneyAction::payPasswordIsSet() {
 }
 
 std::shared_ptr<QV_ZPVerifyPay_QVVC> ZPMoneyAction::open(const std::shared_ptr<TGBaseViewController>& screen,
-                                                         Sheet spec, int64_t enterType) {
+                                                         Sheet wanted, int64_t enterType) {
     if (!screen) return nullptr;
     if (!payPasswordIsSet()) {
         BindTelephoneChecker::checkBindPhoneWithViewController(screen, enterType);
@@ -51,12 +51,12 @@ std::shared_ptr<QV_ZPVerifyPay_QVVC> ZPMoneyAction::open(const std::shared_ptr<T
     }
     dismiss();
     auto sheet = std::make_shared<QV_ZPVerifyPay_QVVC>();
-    sheet->type = spec.type;
-    sheet->qv_RMB = std::move(spec.amount);
-    sheet->qv_titleStr = std::move(spec.title);
+    sheet->type = wanted.type;
+    sheet->qv_RMB = std::move(wanted.amount);
+    sheet->qv_titleStr = std::move(wanted.title);
     sheet->delegate = std::dynamic_pointer_cast<ZPSelectorTarget>(screen);
-    sheet->didVerifyPay = std::move(spec.didVerifyPay);
-    sheet->didDismissVC = std::move(spec.didDismissVC);
+    sheet->didVerifyPay = std::move(wanted.didVerifyPay);
+    sheet->didDismissVC = std::move(wanted.didDismissVC);
     sheet->init();
     sheet_ = sheet;
     screen->view()->addSubview(sheet->view());
