@@ -16,3 +16,8 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CancelPayPsw', '确�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPForgetPayPsw_Caption', '输入登陆密码，完成身份验证', '輸入登入密碼，完成身份驗證', 'Masukkan kata laluan log masuk untuk mengesahkan identiti', 'ป้อนรหัสผ่านเข้าสู่ระบบเพื่อยืนยันตัวตน', 'Enter your login password to verify your identity');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPForgetPayPsw_Placeholder', '输入登陆密码', '輸入登入密碼', 'Masukkan kata laluan log masuk', 'ป้อนรหัสผ่านเข้าสู่ระบบ', 'Enter login password');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPForgetPayPsw_EnterLoginPassword', '请先输入登录密码', '請先輸入登入密碼', 'Sila masukkan kata laluan log masuk dahulu', 'โปรดป้อนรหัสผ่านเข้าสู่ระบบก่อน', 'Enter your login password first');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSkPay_Title', '确认付款', '確認付款', 'Sahkan pembayaran', 'ยืนยันการชำระเงิน', 'Confirm payment');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSkPay_Order', '订单信息', '訂單資訊', 'Maklumat pesanan', 'ข้อมูลคำสั่งซื้อ', 'Order details');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSkPay_Way', '付款方式', '付款方式', 'Kaedah pembayaran', 'วิธีการชำระเงิน', 'Payment method');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSkPay_Balance', '余额', '餘額', 'Baki', 'ยอดคงเหลือ', 'Balance');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPSkPay_Pay', '确认支付', '確認支付', 'Sahkan bayaran', 'ยืนยันการจ่าย', 'Confirm and pay');
