@@ -1,5 +1,6 @@
 #include "QV_ZPPayPassword_QVVC.h"
 
+#include "Application.h"
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
@@ -68,6 +69,11 @@ void QV_ZPPayPassword_QVVC::viewDidLoad() {
     QV_setupViews();
     initPwdTextField();
     setupTitle();
+}
+
+void QV_ZPPayPassword_QVVC::viewDidAppear(bool animated) {
+    TGBaseViewController::viewDidAppear(animated);
+    platform::Application::shared().setStatusBarStyle(platform::StatusBarStyle::Default);
 }
 
 void QV_ZPPayPassword_QVVC::QV_setupViews() {

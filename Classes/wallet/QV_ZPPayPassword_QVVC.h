@@ -128,6 +128,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The dark status bar.
+    void viewDidAppear(bool animated) override;
 
 private:
     // The next step of this flow, pushed.
