@@ -64,23 +64,14 @@ void QV_ForgetPayPsw_QVVC::commonInit() {
 void QV_ForgetPayPsw_QVVC::setupUI() { setupTable(); }
 
 void QV_ForgetPayPsw_QVVC::setupTable() {
-    const Rect bounds = view()->bounds();
-    const double top = qv_heightHeader;
-    tableView = std::make_shared<platform::TableView>(
-        Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)), platform::TableViewStyle::Grouped);
-    tableView->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
-    tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
+    auto self = std::static_pointer_cast<QV_ForgetPayPsw_QVVC>(shared_from_this());
+    tableView = ZPMakeCardTable(*view(), qv_heightHeader, self, self);
     tableView->registerCellClass(kFormCellIdentifier, [] {
         return std::make_shared<ForgetPayPswFormCell>(platform::TableViewCellStyle::Default, kFormCellIdentifier);
     });
     tableView->registerCellClass(kButtonCellIdentifier, [] {
         return QV_BtnInCenter_QVCell::initWithStyle(platform::TableViewCellStyle::Default, kButtonCellIdentifier);
     });
-    auto self = std::static_pointer_cast<QV_ForgetPayPsw_QVVC>(shared_from_this());
-    tableView->setDataSource(std::static_pointer_cast<platform::TableViewDataSource>(self));
-    tableView->setDelegate(std::static_pointer_cast<platform::TableViewDelegate>(self));
-    view()->addSubview(tableView);
 }
 
 int QV_ForgetPayPsw_QVVC::numberOfRows(platform::TableView&, int section) {
