@@ -1,7 +1,7 @@
 // The pay-password gate on the app's navigation stack: which screen each
-// pay-password flag, way of logging in and bound phone opens, that either
-// pay-password screen keeps the caller's entry type, and where that screen
-// goes back to.
+// pay-password flag, way of logging in and bound phone opens, the entry
+// type each pay-password screen gets (the change the security settings',
+// the set screen the caller's), and where that screen goes back to.
 #include "SecuritySettingsTestSupport.h"
 
 #include "BindTelephoneChecker.h"
