@@ -33,8 +33,10 @@ void BindTelephoneChecker::checkBindPhoneWithViewController(const platform::View
                                                             int64_t entertype) {
     switch (nextStep()) {
     case Step::ChangePayPassword:
-        // The caller's entry type, so that the change returns to its opener.
-        bindTelephoneCheckerPushPayPassword(QV_ZPPayPassword_QVVC::kChange, entertype);
+        // The change returns to the security settings, or, with none
+        // stacked, to the screen below it.
+        bindTelephoneCheckerPushPayPassword(QV_ZPPayPassword_QVVC::kChange,
+                                            QV_ZPPayPassword_QVVC::kEnterSecuritySettings);
         return;
     case Step::SetPayPassword: setPaypassForFirstTimeWithViewController(viewController, entertype); return;
     case Step::BindPhone: {

@@ -13,8 +13,9 @@
 //   the pay-password screen setting a first one;
 // - a WeChat or QQ login without a phone (missing, null or a nil text; the
 //   empty text counts as bound): the bound-phone screen in set mode.
-// Either pay-password screen gets the caller's entry type, the kind of
-// screen it returns to after success (QV_ZPPayPassword_QVVC::enterType).
+// The change screen gets the security settings' entry type, the set screen
+// the caller's: the kind of screen each returns to
+// (QV_ZPPayPassword_QVVC::enterType).
 //
 // Class operations only; everything pushes, animated, on the app
 // delegate's navigation. Main thread only.

@@ -80,20 +80,11 @@ void QV_ZPSecuritySetting_QVVC::commonInit() { items = itemsForConfiguration(); 
 void QV_ZPSecuritySetting_QVVC::setupUI() { setupTable(); }
 
 void QV_ZPSecuritySetting_QVVC::setupTable() {
-    const Rect bounds = view()->bounds();
-    const double top = qv_heightHeader;
-    tableView = std::make_shared<platform::TableView>(
-        Rect(0, top, bounds.width(), std::max(0.0, bounds.height() - top)), platform::TableViewStyle::Grouped);
-    tableView->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleHeight);
-    tableView->setSeparatorStyle(platform::TableViewCellSeparatorStyle::None);
-    tableView->setBackgroundColor(UIFactory::sharedUIFactory().globalBgColor);
+    auto self = std::static_pointer_cast<QV_ZPSecuritySetting_QVVC>(shared_from_this());
+    tableView = ZPMakeCardTable(*view(), qv_heightHeader, self, self);
     tableView->registerCellClass(kCellIdentifier, [] {
         return QV_AddFriend_QVCell::initWithStyle(platform::TableViewCellStyle::Default, kCellIdentifier);
     });
-    auto self = std::static_pointer_cast<QV_ZPSecuritySetting_QVVC>(shared_from_this());
-    tableView->setDataSource(std::static_pointer_cast<platform::TableViewDataSource>(self));
-    tableView->setDelegate(std::static_pointer_cast<platform::TableViewDelegate>(self));
-    view()->addSubview(tableView);
 }
 
 void QV_ZPSecuritySetting_QVVC::refreshPwsSecureQues() {

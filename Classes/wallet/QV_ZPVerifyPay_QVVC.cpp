@@ -8,11 +8,10 @@
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
 #include "UIFactory.h"
-#include "Utf16.h"
 #include "ZPMoneyAmount.h"
+#include "ZPPayPasswordBoxes.h"
 #include "ZPServer.h"
 
-#include <algorithm>
 
 using platform::Rect;
 
@@ -30,25 +29,10 @@ constexpr double kVerifyPayFeeSideInset = 20;
 // the boxes.
 constexpr double kVerifyPayLowerRuleTop = 136;
 constexpr double kVerifyPayBoxesGap = 20;
-constexpr double kVerifyPayHairline = 0.5;
+constexpr double kVerifyPayHairline = zppaypassword::kHairline;
 const platform::Color kVerifyPayRuleColor = platform::Color::fromRgb(0xE5E5E5);
 const platform::Color kVerifyPayBoxBorder = platform::Color::fromRgb(0xCCCCCC);
 const platform::Color kVerifyPayFeeColor = platform::Color::fromRgb(0x666666);
-
-// The sheet's card: once it is in a window the hidden field takes the
-// typing.
-class QV_ZPVerifyPayCard : public platform::View {
-public:
-    std::weak_ptr<platform::TextField> field;
-    void didMoveToWindow() override {
-        if (!window()) return;
-        if (auto f = field.lock()) f->becomeFirstResponder();
-    }
-};
-
-bool verifyPayAllDigits(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::shared_ptr<platform::View> verifyPayRule(Rect frame, platform::Color color) {
     auto rule = std::make_shared<platform::View>(frame);
@@ -114,7 +98,7 @@ double QV_ZPVerifyPay_QVVC::cardHeight() const { return type == kTypeWithdrawal 
 void QV_ZPVerifyPay_QVVC::QV_setupViews() {
     auto cover = view();
     const double cardWidth = cover->bounds().width() - 2 * kCardInset;
-    auto card = std::make_shared<QV_ZPVerifyPayCard>();
+    auto card = std::make_shared<platform::View>();
     card->setFrame(Rect(kCardInset, kCardTop, cardWidth, cardHeight()));
     card->setBackgroundColor(platform::Color::whiteColor());
     card->setCornerRadius(kCardCornerRadius);
@@ -175,77 +159,39 @@ void QV_ZPVerifyPay_QVVC::QV_setupViews() {
     }
     card->addSubview(verifyPayRule(Rect(0, ruleTop, cardWidth, kVerifyPayHairline), kVerifyPayRuleColor));
 
-    // The six boxes: one bordered view split by five lines, a dot in each.
+    // The six boxes, a dot in each.
     const Rect boxes(kBoxInset, ruleTop + kVerifyPayBoxesGap, cardWidth - 2 * kBoxInset, kBoxHeight);
-    boxView = std::make_shared<platform::View>(boxes);
-    boxView->setBorderWidth(kVerifyPayHairline);
-    boxView->setBorderColor(kVerifyPayBoxBorder);
-    card->addSubview(boxView);
-    const double boxWidth = boxes.width() / static_cast<double>(kPasswordLength);
     dotArray.clear();
-    for (size_t i = 0; i < kPasswordLength; ++i) {
-        const double left = boxWidth * static_cast<double>(i);
-        if (i > 0) boxView->addSubview(verifyPayRule(Rect(left, 0, kVerifyPayHairline, kBoxHeight), kVerifyPayBoxBorder));
-        auto dot = std::make_shared<platform::View>(
-            Rect(left + (boxWidth - kDotSide) / 2, (kBoxHeight - kDotSide) / 2, kDotSide, kDotSide));
-        dot->setBackgroundColor(platform::Color::blackColor());
-        dot->setCornerRadius(kDotSide / 2);
-        dot->setClipsToBounds(true);
-        dot->setHidden(true);
-        boxView->addSubview(dot);
-        dotArray.push_back(dot);
-    }
-    // A tap on the boxes brings the typing back to the field.
-    auto focus = std::make_shared<platform::Button>(boxes);
-    focus->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        auto self = weak.lock();
-        if (self && static_cast<QV_ZPVerifyPay_QVVC&>(*self).textField)
-            static_cast<QV_ZPVerifyPay_QVVC&>(*self).textField->becomeFirstResponder();
-    });
-    card->addSubview(focus);
+    boxView = zppaypassword::makeBoxes(boxes, kVerifyPayBoxBorder, dotArray);
+    card->addSubview(boxView);
 }
 
 void QV_ZPVerifyPay_QVVC::initPwdTextField() {
     if (!baseView || !boxView) return;
     // Hidden: only the dots show what has been typed.
-    textField = std::make_shared<QV_ZPTextField>(boxView->frame());
-    textField->setHidden(true);
-    textField->setKeyboardType(platform::KeyboardType::NumberPad);
-    textField->setSecureTextEntry(true);
+    textField = zppaypassword::makeField(boxView->frame());
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     textField->delegate().shouldChangeCharactersInRange = [weak](platform::TextField& field, platform::TextRange range,
                                                                  const std::string& replacement) {
         auto self = weak.lock();
         return self && static_cast<QV_ZPVerifyPay_QVVC&>(*self).textFieldShouldChangeCharacters(field, range, replacement);
     };
-    textField->delegate().shouldReturn = [](platform::TextField& field) {
-        field.resignFirstResponder();
-        return false;
-    };
     textField->delegate().didChange = [weak](platform::TextField&) {
         if (auto self = weak.lock()) static_cast<QV_ZPVerifyPay_QVVC&>(*self).textFieldDidChange();
     };
-    baseView->addSubview(textField);
-    static_cast<QV_ZPVerifyPayCard&>(*baseView).field = textField;
-    if (baseView->window()) textField->becomeFirstResponder();
+    baseView->insertSubview(textField, 0);
+    zppaypassword::attachField(*boxView, textField);
 }
 
 bool QV_ZPVerifyPay_QVVC::textFieldShouldChangeCharacters(platform::TextField& field, platform::TextRange range,
                                                           const std::string& replacement) {
-    if (replacement == "\n") {
-        field.resignFirstResponder();
-        return false;
-    }
-    if (replacement.empty()) return true;
-    const size_t length = platform::utf16Length(field.text());
-    const size_t kept = length - std::min(length, range.length);
-    return verifyPayAllDigits(replacement) && kept + replacement.size() <= kPasswordLength;
+    return zppaypassword::acceptsChange(field, range, replacement);
 }
 
 void QV_ZPVerifyPay_QVVC::textFieldDidChange() {
     if (!textField) return;
     const std::string password = textField->text();
-    for (size_t i = 0; i < dotArray.size(); ++i) dotArray[i]->setHidden(i >= password.size());
+    zppaypassword::showDots(dotArray, password.size());
     if (password.size() == kPasswordLength) didVerifyPay.performOnMainThread(delegate, password);
 }
 

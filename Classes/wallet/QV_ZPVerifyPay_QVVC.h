@@ -2,6 +2,7 @@
 
 #include "QV_ZPTextField.h"
 #include "TGBaseViewController.h"
+#include "ZPPayPasswordBoxes.h"
 #include "TextField.h"
 #include "ZPSelector.h"
 
@@ -110,7 +111,7 @@ private:
 // Main thread only.
 class QV_ZPVerifyPay_QVVC : public TGBaseViewController {
 public:
-    static constexpr std::size_t kPasswordLength = 6;
+    static constexpr std::size_t kPasswordLength = zppaypassword::kDigits;
     // type: the money action.
     static constexpr int64_t kTypeWithdrawal = 0;
     static constexpr int64_t kTypeRedPacket = 1;
@@ -127,7 +128,7 @@ public:
     static constexpr double kCloseSide = 28;
     static constexpr double kBoxInset = 16;
     static constexpr double kBoxHeight = 45;
-    static constexpr double kDotSide = 10;
+    static constexpr double kDotSide = zppaypassword::kDotSide;
     static constexpr const char* kCloseImage = "QV_CloseBtn";
     static constexpr const char* kHeadingKey = "ZP_EnterPayPsw";
     static constexpr const char* kWithdrawalKey = "ZPMoney_withdrawals";

@@ -1,7 +1,7 @@
 // The pay-password gate on the app's navigation stack: which screen each
-// pay-password flag, way of logging in and bound phone opens, that either
-// pay-password screen keeps the caller's entry type, and where that screen
-// goes back to.
+// pay-password flag, way of logging in and bound phone opens, the entry
+// type each pay-password screen gets (the change the security settings',
+// the set screen the caller's), and where that screen goes back to.
 #include "SecuritySettingsTestSupport.h"
 
 #include "BindTelephoneChecker.h"
@@ -48,17 +48,20 @@ protected:
 
 ZPCHAT_TEST_TIME_LIMIT("PayPasswordGateTest", 90);
 
-TEST_F(PayPasswordGateTest, TheFlagTheLoginAndThePhoneChooseTheScreenAndTheCallersEntryTypeIsKept) {
+TEST_F(PayPasswordGateTest, TheFlagTheLoginAndThePhoneChooseTheScreenAndItsEntryType) {
     struct Case {
         nlohmann::json payPassword;
         bool thirdParty;
         nlohmann::json phone;
-        // With the entry type appended for the pay-password screens.
+        // With the entry type appended for the pay-password screens: the
+        // change screen's is the security settings', the set screen's the
+        // caller's.
         std::string expected;
     };
     const std::string bind = "bind 设置手机号 (set mode)";
     const std::vector<Case> cases = {
-        // A pay password is set: its change screen, whatever the login or the phone.
+        // A pay password is set: its change screen, whatever the login or the phone
+        // (and whatever entry type the caller gave).
         {1, false, "13800138000", "change"},
         {true, true, "(null)", "change"},
         {"1", true, "", "change"},
@@ -88,7 +91,8 @@ TEST_F(PayPasswordGateTest, TheFlagTheLoginAndThePhoneChooseTheScreenAndTheCalle
             BindTelephoneChecker::checkBindPhoneWithViewController(caller, entry);
             settleSlide();
             EXPECT_EQ(stackDepth(), depth + 1);
-            const std::string expected = c.expected == bind ? bind : c.expected + " " + std::to_string(entry);
+            const int64_t expectedEntry = c.expected == "change" ? QV_ZPPayPassword_QVVC::kEnterSecuritySettings : entry;
+            const std::string expected = c.expected == bind ? bind : c.expected + " " + std::to_string(expectedEntry);
             EXPECT_EQ(opened(), expected);
             // The flag is copied into the user record as it was stored.
             EXPECT_EQ(server().myself->profile().isPayPassword, c.payPassword);
@@ -109,23 +113,36 @@ TEST_F(PayPasswordGateTest, ThePayPasswordScreenGoesBackToTheScreenOfItsEntryTyp
     settleSlide();
     auto change = topScreen<QV_ZPPayPassword_QVVC>();
     ASSERT_TRUE(change);
-    EXPECT_EQ(driver->textOf(change->qv_headerTitle), "修改支付密码");
-    change->backToEnterScreen();
+    EXPECT_EQ(driver->textOf(change->qv_headerTitle), "修改密码");
+    change->QV_goBackToVC();
     settleSlide();
     EXPECT_EQ(topScreen<QV_ZPSecuritySetting_QVVC>(), settings);
 
-    // Opened for the wallet page: only the pay-password screen closes.
+    // Opened for the wallet page: the change still returns to the security
+    // settings.
     caller = openCaller();
     BindTelephoneChecker::checkBindPhoneWithViewController(caller, QV_ZPPayPassword_QVVC::kEnterWallet);
     settleSlide();
     change = topScreen<QV_ZPPayPassword_QVVC>();
     ASSERT_TRUE(change);
-    change->backToEnterScreen();
+    change->QV_goBackToVC();
+    settleSlide();
+    EXPECT_EQ(topScreen<QV_ZPSecuritySetting_QVVC>(), settings);
+
+    // A first pay password for the wallet page, which is not stacked: back
+    // to the screen below the flow.
+    storeState(0, false, "13800138000");
+    caller = openCaller();
+    BindTelephoneChecker::checkBindPhoneWithViewController(caller, QV_ZPPayPassword_QVVC::kEnterWallet);
+    settleSlide();
+    auto first = topScreen<QV_ZPPayPassword_QVVC>();
+    ASSERT_TRUE(first);
+    first->QV_goBackToVC();
     settleSlide();
     EXPECT_EQ(topScreen<TGBaseViewController>(), caller);
 
     // A first pay password for the security settings with none of them open:
-    // it closes.
+    // back to the screen below the flow.
     closeScreen(*caller);
     closeScreen(*settings);
     caller = openCaller();
@@ -135,7 +152,7 @@ TEST_F(PayPasswordGateTest, ThePayPasswordScreenGoesBackToTheScreenOfItsEntryTyp
     ASSERT_TRUE(set);
     EXPECT_EQ(set->type, QV_ZPPayPassword_QVVC::kSetNew);
     EXPECT_EQ(driver->textOf(set->qv_headerTitle), "设置支付密码");
-    set->backToEnterScreen();
+    set->QV_goBackToVC();
     settleSlide();
     EXPECT_EQ(topScreen<TGBaseViewController>(), caller);
 }

@@ -225,7 +225,7 @@ TEST_F(SecuritySettingsTest, AFirstPayPasswordAlertOpensTheSetScreenThatComesBac
     EXPECT_EQ(pay->type, QV_ZPPayPassword_QVVC::kSetNew);
     EXPECT_EQ(pay->enterType, QV_ZPPayPassword_QVVC::kEnterSecuritySettings);
     EXPECT_EQ(driver->textOf(pay->qv_headerTitle), "设置支付密码");
-    pay->backToEnterScreen();
+    pay->QV_goBackToVC();
     settleSlide();
     EXPECT_EQ(topScreen<QV_ZPSecuritySetting_QVVC>(), screen);
 }
