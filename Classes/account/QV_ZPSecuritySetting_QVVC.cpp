@@ -1,8 +1,10 @@
 #include "QV_ZPSecuritySetting_QVVC.h"
 
 #include "AlertController.h"
+#include "BindTelephoneChecker.h"
 #include "Label.h"
 #include "QV_AddFriend_QVCell.h"
+#include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_PwsSecSettingViewController.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPAccountBinding_QVVC.h"
@@ -15,6 +17,7 @@
 #include "ZPCardRows.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPPayPasswordFlag.h"
 #include "ZPServer+Wallet.h"
 
 #include <algorithm>
@@ -72,6 +75,9 @@ nlohmann::json QV_ZPSecuritySetting_QVVC::itemsForConfiguration() {
     if (config && securitySettingSwitchOn(config->isQestionOpen))
         sections.push_back(nlohmann::json::array(
             {securitySettingRow(kQuestionsKey, localized(kNotSetKey), QV_AddFriend_QVCell::kTitleDetailAndArrow)}));
+    sections.push_back(
+        nlohmann::json::array({securitySettingRow(kSetPayPasswordKey, "", QV_AddFriend_QVCell::kTitleAndDetail),
+                               securitySettingRow(kForgetPayPasswordKey, "", QV_AddFriend_QVCell::kTitleAndDetail)}));
     return sections;
 }
 
@@ -113,8 +119,11 @@ std::shared_ptr<platform::TableViewCell> QV_ZPSecuritySetting_QVVC::cellForRow(p
     if (securitySettingRowIs(*row, kQuestionsKey))
         content = localized(securitySettingHasQuestions(ZPServer::sharedServer().myself.get()) ? kQuestionsSetKey
                                                                                                : kNotSetKey);
+    std::string title = ZPStringOrEmpty(ZPValueIn(*row, kTitleField));
+    if (securitySettingRowIs(*row, kSetPayPasswordKey))
+        title = localized(ZPPayPasswordFlag::isSet() ? kChangePayPasswordKey : kSetPayPasswordKey);
     cell->contentLabel->setText(content);
-    cell->titleLabel->setText(ZPStringOrEmpty(ZPValueIn(*row, kTitleField)));
+    cell->titleLabel->setText(title);
     cell->accessoryImageView->setHidden(false);
     cell->setNeedsLayout();
     return cell;
@@ -149,10 +158,35 @@ void QV_ZPSecuritySetting_QVVC::didSelectRow(platform::TableView& table, const p
         };
         questions->init();
         ZPNavigation::push(questions);
+    } else if (securitySettingRowIs(*row, kSetPayPasswordKey)) {
+        onPayPassword();
+    } else if (securitySettingRowIs(*row, kForgetPayPasswordKey)) {
+        onForgetPayPassword();
     }
 }
 
+void QV_ZPSecuritySetting_QVVC::viewWillAppear(bool animated) {
+    TGBaseViewController::viewWillAppear(animated);
+    // The pay-password row's title follows a pay password set meanwhile.
+    if (tableView) tableView->reloadData();
+}
+
 // ---- the pay password ------------------------------------------------------------------------
+
+void QV_ZPSecuritySetting_QVVC::onPayPassword() {
+    BindTelephoneChecker::checkBindPhoneWithViewController(shared_from_this(),
+                                                           QV_ZPPayPassword_QVVC::kEnterSecuritySettings);
+}
+
+void QV_ZPSecuritySetting_QVVC::onForgetPayPassword() {
+    if (!ZPPayPasswordFlag::isSet()) {
+        BindTelephoneChecker::checkBindPhoneWithViewController(shared_from_this(),
+                                                               QV_ZPPayPassword_QVVC::kEnterSecuritySettingsForgot);
+        return;
+    }
+    auto forget = std::make_shared<QV_ForgetPayPsw_QVVC>();
+    ZPNavigation::push(forget);
+}
 
 void QV_ZPSecuritySetting_QVVC::setPaypassForFirstTime() {
     auto alert = platform::AlertController::make("", localized(kSetPayPasswordFirstKey),

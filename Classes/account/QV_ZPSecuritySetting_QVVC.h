@@ -22,6 +22,12 @@
 // zpaccount::kPwsSecuSettingSuccessNotification, so the question row
 // follows the user record.
 //
+// A last card holds the pay password's two rows: the first sets one (or
+// changes it once one is set: its title follows the "payPassword" flag)
+// through the pay-password gate, which returns here; the second opens the
+// forgot screen when one is set, else the gate for a first one (entry type
+// 7), since there is nothing to reset.
+//
 // It is also the delegate of the pay-password sheet (verVC): the typed
 // password goes to "user/checkPayPassword", whose failure the API client
 // shows; nothing else of the reply is used.
@@ -40,6 +46,10 @@ public:
     static constexpr const char* kNotSetKey = "ZPSecurity_NotSet";
     static constexpr const char* kQuestionsSetKey = "PassHasSet";
     static constexpr const char* kSetPayPasswordFirstKey = "ZPSecurity_SetPayPasswordFirst";
+    // The pay-password card: set (or change, once one is set) and forgot.
+    static constexpr const char* kSetPayPasswordKey = "ZPSecurity_SetPayPasswordTitle";
+    static constexpr const char* kChangePayPasswordKey = "ZPSecurity_ChangePayPasswordTitle";
+    static constexpr const char* kForgetPayPasswordKey = "ZPSecurity_ForgetPayPasswordTitle";
     static constexpr const char* kConfirmKey = "ZP_Confirm";
     // Row record keys.
     static constexpr const char* kTitleField = "title";
@@ -70,6 +80,9 @@ public:
     // The alert that asks for a first pay password; its button opens the
     // pay-password screen (set, entry type: the security settings).
     void setPaypassForFirstTime();
+    // The pay-password card's rows.
+    void onPayPassword();
+    void onForgetPayPassword();
     // The sheet's answer: verifies the typed pay password on the server.
     void QV_didVerifyPay(const std::string& payPassword);
     // The sheet's close: takes its view away.
@@ -89,6 +102,7 @@ public:
 
 protected:
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
 
 private:
     // The record of a row; null when there is none.

@@ -8,6 +8,7 @@
 
 #include "Md5.h"
 #include "PixelProbe.h"
+#include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_PwsSecSettingViewController.h"
 #include "QV_ZPAccountBinding_QVVC.h"
 #include "QV_ZPDeviceLock_QVVC.h"
@@ -17,6 +18,7 @@
 #include "ZPLabel.h"
 #include "TextField.h"
 #include "UIFactory.h"
+#include "UserDefaults.h"
 #include "ZPAccountNotifications.h"
 
 #include <vector>
@@ -30,6 +32,8 @@ using platform::Rect;
 const std::string kDeviceLock = "设备锁";
 const std::string kBinding = "账号和绑定设置";
 const std::string kQuestions = "密保问题";
+const std::string kSetPay = "设置支付密码";
+const std::string kForgetPay = "忘记支付密码";
 
 struct ShownRow {
     std::string title;
@@ -75,16 +79,19 @@ TEST_F(SecuritySettingsTest, EachConfigurationGivesItsRowsDrawnAsRoundedCards) {
     };
     const ShownRow lockAlone{kDeviceLock, "", 4, 2}, lockFirst{kDeviceLock, "", 4, 3},
         bindingLast{kBinding, "", 4, 4}, question{kQuestions, "未设置", 5, 2};
+    // The pay password's card closes every list.
+    const std::vector<ShownRow> pay{{kSetPay, "", 4, 3}, {kForgetPay, "", 4, 4}};
+    const std::vector<Corners> payCorners{first, last};
     const std::vector<Case> cases = {
         // Both logins off: the device lock alone, one single card.
-        {0, 0, 0, {{lockAlone}}, {{single}}},
+        {0, 0, 0, {{lockAlone}, pay}, {{single}, payCorners}},
         // Either login on (1 as a text counts): the binding row joins; the
-        // questions switch adds a second card.
-        {1, 0, 0, {{lockFirst, bindingLast}}, {{first, last}}},
-        {0, "1", 1, {{lockFirst, bindingLast}, {question}}, {{first, last}, {single}}},
+        // questions switch adds a card.
+        {1, 0, 0, {{lockFirst, bindingLast}, pay}, {{first, last}, payCorners}},
+        {0, "1", 1, {{lockFirst, bindingLast}, {question}, pay}, {{first, last}, {single}, payCorners}},
         // 2 is not on; true reads as 1.
-        {2, 2, true, {{lockAlone}, {question}}, {{single}, {single}}},
-        {nullptr, nullptr, "0", {{lockAlone}}, {{single}}},
+        {2, 2, true, {{lockAlone}, {question}, pay}, {{single}, {single}, payCorners}},
+        {nullptr, nullptr, "0", {{lockAlone}, pay}, {{single}, payCorners}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -205,6 +212,48 @@ TEST_F(SecuritySettingsTest, EachRowOpensItsScreen) {
     EXPECT_EQ(driver->textOf(rowCell(*screen, 1, 0)->contentLabel), "已设置");
     closeScreen(*questions);
     EXPECT_EQ(topScreen<QV_ZPSecuritySetting_QVVC>(), screen);
+    EXPECT_EQ(stackDepth(), depth);
+}
+
+TEST_F(SecuritySettingsTest, ThePayPasswordRowsGoThroughTheGateOrToTheForgotScreen) {
+    configure(0, 0, 0);
+    auto screen = openSettings();
+    const size_t depth = stackDepth();
+    auto payRow = [&] { return rowCell(*screen, 1, 0); };
+    auto forgotRow = [&] { return rowCell(*screen, 1, 1); };
+
+    // No pay password yet: both rows set a first one, each returning here.
+    platform::UserDefaults::standard().set("payPassword", nlohmann::json());
+    for (auto [row, enterType] : {std::pair{0, QV_ZPPayPassword_QVVC::kEnterSecuritySettings},
+                                  std::pair{1, QV_ZPPayPassword_QVVC::kEnterSecuritySettingsForgot}}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(driver->tap(row == 0 ? payRow() : forgotRow()));
+        settleSlide();
+        auto set = topScreen<QV_ZPPayPassword_QVVC>();
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->type, QV_ZPPayPassword_QVVC::kSetNew);
+        EXPECT_EQ(set->enterType, enterType);
+        set->QV_goBackToVC();
+        settleSlide();
+        EXPECT_EQ(topScreen<QV_ZPSecuritySetting_QVVC>(), screen);
+    }
+
+    // Once one is set the first row changes it (the old one first) and the
+    // second opens the forgot screen; the first row's title says so as soon
+    // as the screen shows again.
+    platform::UserDefaults::standard().setInteger("payPassword", 1);
+    ASSERT_TRUE(driver->tap(payRow()));
+    settleSlide();
+    auto change = topScreen<QV_ZPPayPassword_QVVC>();
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->type, QV_ZPPayPassword_QVVC::kChange);
+    closeScreen(*change);
+    EXPECT_EQ(driver->textOf(payRow()->titleLabel), "修改支付密码");
+    ASSERT_TRUE(driver->tap(forgotRow()));
+    settleSlide();
+    auto forget = topScreen<QV_ForgetPayPsw_QVVC>();
+    ASSERT_TRUE(forget);
+    closeScreen(*forget);
     EXPECT_EQ(stackDepth(), depth);
 }
 
