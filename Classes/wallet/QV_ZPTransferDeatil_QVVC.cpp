@@ -299,14 +299,22 @@ void QV_ZPTransferDeatil_QVVC::updateViews() {
 void QV_ZPTransferDeatil_QVVC::layoutStateViews() {
     const double width = view()->bounds().width();
     const double room = width - 2 * kTransferDetailSideInset;
-    // The one-day line and the link side by side, centred together.
+    // The one-day line and the link side by side, centred together; where
+    // the two do not fit on one line (longer texts than the Chinese), the
+    // link goes centred below the line rather than cutting it short. The
+    // confirm button never shows with a link.
     const double linkWidth = transferDetailTextWidth(*clickLab, room);
-    const double lineWidth = transferDetailTextWidth(*oneDayLabel, room - linkWidth);
-    double x = (width - lineWidth - linkWidth) / 2;
-    Rect line = oneDayLabel->frame();
-    oneDayLabel->setFrame(Rect(x, line.y(), lineWidth, line.height()));
-    x += lineWidth;
-    clickLab->setFrame(Rect(x, line.y(), linkWidth, line.height()));
+    const double fullLineWidth = transferDetailTextWidth(*oneDayLabel, room);
+    const Rect line = oneDayLabel->frame();
+    if (fullLineWidth + linkWidth <= room) {
+        double x = (width - fullLineWidth - linkWidth) / 2;
+        oneDayLabel->setFrame(Rect(x, line.y(), fullLineWidth, line.height()));
+        x += fullLineWidth;
+        clickLab->setFrame(Rect(x, line.y(), linkWidth, line.height()));
+    } else {
+        oneDayLabel->setFrame(Rect((width - fullLineWidth) / 2, line.y(), fullLineWidth, line.height()));
+        clickLab->setFrame(Rect((width - linkWidth) / 2, line.y() + line.height(), linkWidth, line.height()));
+    }
     // The transfer time centred; the second line starts where it starts.
     const double firstWidth = transferDetailTextWidth(*transferTime, room);
     const double secondWidth = transferDetailTextWidth(*getTime, room);

@@ -11,13 +11,16 @@
 #include "Button.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "TestRun.h"
 #include "TypedNotification.h"
+#include "UserDefaults.h"
 #include "ZPChatNotifications.h"
 #include "ZPLabel.h"
 #include "ZPSessionNotifications.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -126,6 +129,38 @@ TEST_F(TransferDetailTest, EachAnswerShowsItsStateByTheUsersRole) {
         }
         closeScreen(*detail);
     }
+}
+
+TEST_F(TransferDetailTest, ALineAndLinkTooLongForOneLineKeepTheLineWholeAndPutTheLinkBelow) {
+    // The English texts are longer than the Chinese: the payer's one-day line
+    // and the resend link do not fit side by side.
+    platform::UserDefaults::standard().set("kLocalLanguage", "en");
+    QV_ZPConstant::resetForTesting();
+    http.reply("POST", kInfoPath, ok(transfer(1, kMe)));
+    auto detail = openDetail(storedTransfer(kMe, kPeer, "tr-en"));
+    ASSERT_EQ(detail->type, Detail::kTypePaid);
+    const auto line = detail->oneDayLabel->frameInWindow(), link = detail->clickLab->frameInWindow();
+    const double width = AppDelegate::shared().window->bounds().width();
+    EXPECT_GE(std::ceil(line.width()),
+              std::floor(detail->oneDayLabel->sizeThatFits(platform::Size(1e4, line.height())).width))
+        << "the line is not cut short";
+    EXPECT_GE(link.y(), line.maxY());
+    for (const auto& frame : {line, link}) {
+        EXPECT_GE(frame.x(), 0);
+        EXPECT_LE(frame.maxX(), width);
+        EXPECT_NEAR(frame.midX(), width / 2, 1);
+    }
+    // The link still answers a tap: its question comes half a second later.
+    ASSERT_TRUE(driver->tap(detail->clickLab));
+    driver->settle();
+    advance(0.6);
+    driver->settle();
+    auto alert = driver->topAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "Resend the transfer message");
+    ASSERT_TRUE(driver->answerAlert(size_t{0}));
+    platform::UserDefaults::standard().set("kLocalLanguage", nlohmann::json());
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(TransferDetailTest, AStatusItDoesNotKnowShowsNoStateOnlyTheCloseButton) {
