@@ -24,7 +24,8 @@ namespace {
 
 constexpr double kTransferScreenTitleWidth = 110;
 constexpr double kTransferScreenCardPadding = 15;
-constexpr double kTransferScreenUnitWidth = 20;
+// Wide enough for the unit in every language ("元", "yuan", "หยวน").
+constexpr double kTransferScreenUnitWidth = 40;
 constexpr double kTransferScreenNameTop = 55;
 constexpr double kTransferScreenNameHeight = 20;
 constexpr double kTransferScreenLabelGap = 20;
