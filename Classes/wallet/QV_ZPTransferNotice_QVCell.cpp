@@ -4,7 +4,6 @@
 #include "Font.h"
 #include "Label.h"
 #include "Log.h"
-#include "NSStrUtil.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
@@ -130,8 +129,13 @@ QV_ZPTransferNotice_QVCell::Record QV_ZPTransferNotice_QVCell::recordFor(int64_t
 double QV_ZPTransferNotice_QVCell::getHeightLineWithString(const std::string& text, double width,
                                                           const platform::Font& font) {
     if (text.empty()) return 0;
-    const auto size = NSStrUtil::sizeOfTextWithMaxSize(text, platform::Size(width, kMeasureMaxHeight), font);
-    return std::min(size.height, kMeasureMaxHeight);
+    // Measured as the note's label lays it out, so that it shows all of it.
+    platform::Label label;
+    label.setFont(font);
+    label.setNumberOfLines(0);
+    label.setLineBreakMode(platform::LineBreakMode::WordWrap);
+    label.setText(text);
+    return std::min(label.sizeThatFits(platform::Size(width, kMeasureMaxHeight)).height, kMeasureMaxHeight);
 }
 
 double QV_ZPTransferNotice_QVCell::heightFor(int64_t type, const nlohmann::json& object) {
@@ -221,6 +225,7 @@ void QV_ZPTransferNotice_QVCell::setDataWithMsg(const QV_ZPMessageObject& msg, c
     title->setText(getTitle(type));
     noteLab->setFont(platform::Font::systemFont(kNoticeCellRowFontSize));
     noteLab->setNumberOfLines(1);
+    noteLab->setLineBreakMode(platform::LineBreakMode::TruncateTail);
     nameLab->setTextColor(platform::Color::lightGrayColor());
     backTime->setText({});
     sendTime->setText({});
@@ -253,6 +258,7 @@ void QV_ZPTransferNotice_QVCell::fill(const QV_BankCardTrans_QVModel& model) {
     const auto font = platform::Font::systemFont(kNoteFontSize);
     noteLab->setFont(font);
     noteLab->setNumberOfLines(0);
+    noteLab->setLineBreakMode(platform::LineBreakMode::WordWrap);
     noteLab->setText(model.statusMsg);
     hideTime(true);
     const double noteHeight =
