@@ -25,6 +25,7 @@
 // live in a temporary app home ($TMPDIR, else /dev/shm when there is one).
 
 #include "BenchRatios.h"
+#include "RawMessagePage.h"
 #include "ScreenBenchWorld.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPTransferNotice_QVVC.h"
@@ -65,13 +66,6 @@ std::string noticeBenchBody(int type, int64_t i, const std::string& me) {
                 {"money", (i % 10000) / 100.0}, {"type", 1 + i % 2}, {"createTime", 1700000000 + i}};
     }
     return body.dump();
-}
-
-// The first page as the store reads it (fetchMessagePageWithUser without a key).
-std::string noticeBenchPageSql() {
-    return "SELECT * FROM " + platform::Database::quoteIdentifier(std::string("msg_") + QV_ZPTransferNotice_QVVC::kPaymentUserId) +
-           " WHERE (fromUserId=? OR toUserId=?) AND type<>" + std::to_string(QV_ZPMessageObject::kTypeReadReceipt) +
-           " AND timeSend>=? AND timeSend>? ORDER BY timeSend DESC, messageNo DESC LIMIT ?";
 }
 
 struct NoticeBenchWorld : ScreenBenchWorld {
@@ -150,37 +144,16 @@ void NoticeList(benchmark::State& state) {
 void BareQuery(benchmark::State& state) {
     auto& w = world();
     w.use(state.range(0));
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(w.files.at(state.range(0)).c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        std::abort();
-    sqlite3_exec(raw, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    sqlite3_stmt* page = nullptr;
-    if (sqlite3_prepare_v2(raw, noticeBenchPageSql().c_str(), -1, &page, nullptr) != SQLITE_OK) std::abort();
-    const char* peer = QV_ZPTransferNotice_QVVC::kPaymentUserId;
+    bench::RawConnection raw(w.files.at(state.range(0)));
+    sqlite3_stmt* page = raw.prepare(bench::firstPageSql(QV_ZPTransferNotice_QVVC::kPaymentUserId));
     for (auto _ : state) {
-        sqlite3_reset(page);
-        sqlite3_bind_text(page, 1, peer, -1, SQLITE_STATIC);
-        sqlite3_bind_text(page, 2, peer, -1, SQLITE_STATIC);
-        sqlite3_bind_double(page, 3, 0);
-        sqlite3_bind_double(page, 4, 0);
-        sqlite3_bind_int64(page, 5, QV_ZPTransferNotice_QVVC::kPageSize);
-        const int columns = sqlite3_column_count(page);
-        std::vector<std::vector<std::string>> rows;
-        while (sqlite3_step(page) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            row.reserve(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c) {
-                const auto* text = sqlite3_column_text(page, c);
-                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-            }
-            rows.push_back(std::move(row));
-        }
+        const auto rows =
+            bench::readFirstPage(page, QV_ZPTransferNotice_QVVC::kPaymentUserId, QV_ZPTransferNotice_QVVC::kPageSize);
         benchmark::DoNotOptimize(rows);
         if (rows.size() != static_cast<size_t>(QV_ZPTransferNotice_QVVC::kPageSize))
             state.SkipWithError("wrong page size");
     }
     sqlite3_finalize(page);
-    sqlite3_close(raw);
 }
 
 } // namespace
