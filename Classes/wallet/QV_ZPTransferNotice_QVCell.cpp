@@ -236,7 +236,7 @@ void QV_ZPTransferNotice_QVCell::setDataWithMsg(const QV_ZPMessageObject& msg, c
 
 void QV_ZPTransferNotice_QVCell::fill(const QV_ZPTransferModel& model) {
     moneyTit->setText(localized("ZP_Refunds"));
-    moneyLab->setText(ZPMoneyAmount::fromServer(model.money).value_or(ZPMoneyAmount()).display());
+    moneyLab->setText(model.moneyDisplay());
     payTit->setText(localized("ZP_TheRefundWay"));
     nameLab->setText(localized("ZP_ReturnedToTheChange"));
     noteTit->setText(localized("ZP_ReturnReason"));

@@ -6,7 +6,7 @@
 #include "QV_ZPTransferNoticeModel.h"
 #include "TableViewCell.h"
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <memory>
