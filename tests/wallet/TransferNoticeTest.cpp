@@ -3,7 +3,8 @@
 // colours, the row heights, the two times of a returned transfer), a notice
 // that holds no JSON object left out and logged, the newest selected and in
 // view, and the older notices read a page at a time as the top comes into
-// view, the rows in view staying where they were.
+// view, the rows in view staying where they were; and the messages tab's
+// row of the payment account opening the list.
 
 #include "WalletScreensTestSupport.h"
 
@@ -11,7 +12,10 @@
 #include "Log.h"
 #include "PixelProbe.h"
 #include "QV_ZPTransferNotice_QVCell.h"
+#include "QV_ZPMsgAndUserObject.h"
+#include "QV_ZPMsg_QVViewController.h"
 #include "QV_ZPTransferNotice_QVVC.h"
+#include "QV_ZPUserObject.h"
 #include "Screen.h"
 
 #include <nlohmann/json.hpp>
@@ -232,6 +236,29 @@ TEST_F(TransferNoticeTest, OlderNoticesArriveAPageAtATimeAsTheTopComesIntoView) 
     EXPECT_EQ(list->array.size(), 44u);
     for (size_t i = 1; i < list->array.size(); ++i)
         EXPECT_LT(*list->array[i - 1]->timeSend, *list->array[i]->timeSend) << i;
+}
+
+TEST_F(TransferNoticeTest, ThePaymentAccountsRowOfTheMessagesTabOpensTheNotices) {
+    auto row = std::make_shared<QV_ZPUserObject>();
+    row->userId = "1100";
+    row->userNickname = "Payments";
+    row->status = 8;
+    ASSERT_TRUE(row->insert());
+    storeNotice("n90", 90, json{{"userId", me()}, {"toUserName", "Bob"}, {"money", 3}, {"type", 1}}, clock->wallNow() - 5)
+        ->updateLastSend(1);
+    auto tab = std::make_shared<QV_ZPMsg_QVViewController>();
+    tab->init();
+    navigation->pushViewController(tab, false);
+    settle();
+    int at = -1;
+    for (size_t i = 0; i < tab->shownRows().size(); ++i)
+        if (tab->shownRows()[i]->user && tab->shownRows()[i]->user->userId == "1100") at = static_cast<int>(i);
+    ASSERT_GE(at, 0) << "no row of the payment account";
+    tab->didSelectRow(*tab->tableView, {0, at});
+    settle();
+    auto notices = top<QV_ZPTransferNotice_QVVC>();
+    ASSERT_TRUE(notices);
+    EXPECT_EQ(idsOf(*notices), std::vector<std::string>{"n90"});
 }
 
 } // namespace
