@@ -29,6 +29,7 @@
 #include "ScreenBenchWorld.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPTransferNotice_QVVC.h"
+#include "ZPChatCellTable.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -95,6 +96,9 @@ struct NoticeBenchWorld : ScreenBenchWorld {
             if (!tx.commit()) std::abort();
             files[size] = db->path();
         }
+        // The bubble heights the store's page read asks for, as the app
+        // registers them at launch.
+        ZPChatCellTable::registerHeights();
         showHome();
     }
 
