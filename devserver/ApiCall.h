@@ -28,6 +28,10 @@ constexpr int64_t kBadParameter = 1010101;
 constexpr int64_t kBodyTooLarge = 1010102;
 constexpr int64_t kBadRequest = 1010103;
 constexpr int64_t kBadSignature = 1020101;
+// A money request whose "time" is more than five minutes off the server's clock.
+constexpr int64_t kStaleTime = 1020102;
+// A money request (user, "time", "secret") the server took once already.
+constexpr int64_t kReplayed = 1020103;
 constexpr int64_t kTokenInvalid = 1030101;
 constexpr int64_t kTokenExpired = 1030102;
 constexpr int64_t kAccountExists = 1040101;
@@ -43,6 +47,8 @@ constexpr int64_t kExternalNotBound = 1040305;
 constexpr int64_t kNoAccount = 1040306;
 // Too many checks of a secret (a security answer, a pay password) lately.
 constexpr int64_t kTooManyAttempts = 1040307;
+// The balance does not cover a payment.
+constexpr int64_t kBalanceLow = 1040308;
 constexpr int64_t kNotServed = 1050101;
 constexpr int64_t kXmppAccount = 1050201;
 constexpr int64_t kInternal = 1059999;
@@ -169,7 +175,8 @@ struct Endpoint {
     bool messageInData = false;
     // The endpoint checks a signature of its own, or none, instead of the
     // API's: the open authorisation's consent page calls it straight over
-    // HTTP, without the API key.
+    // HTTP, without the API key; the money requests carry a digest of
+    // their amount and pay password, or the user-bound double digest.
     bool ownSignature = false;
 };
 
@@ -199,6 +206,10 @@ void addLiveRoomEndpoints(EndpointTable& table);
 // The stack's own commands (Service::runStackCommand) of the live rooms.
 void addLiveRoomCommands(EndpointTable& table);
 void addMeetingEndpoints(EndpointTable& table);
+// The wallet (Wallet.cpp): balance, pay password, transfers, records; and
+// the stack's money command.
+void addWalletEndpoints(EndpointTable& table);
+void addWalletCommands(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

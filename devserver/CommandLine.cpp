@@ -3,6 +3,7 @@
 #include "DateFormatter.h"
 #include "Discover.h"
 #include "FileSystem.h"
+#include "Ledger.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,19 +22,20 @@ namespace devserver {
 
 namespace {
 
-// "12", "0.99", "100.5": yuan with at most two decimals, as whole cents
-// (at most 10^10 yuan); nullopt for anything else.
-std::optional<int64_t> centsOfYuan(const std::string& text) {
-    const auto point = text.find('.');
-    const std::string whole = text.substr(0, point);
-    const std::string fraction = point == std::string::npos ? std::string() : text.substr(point + 1);
-    const auto digits = [](const std::string& t) {
-        return std::all_of(t.begin(), t.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
-    };
-    if (whole.empty() || whole.size() > 10 || !digits(whole) || fraction.size() > 2 || !digits(fraction) ||
-        (point != std::string::npos && fraction.empty()))
-        return std::nullopt;
-    return std::stoll(whole) * 100 + (fraction.empty() ? 0 : std::stoll(fraction) * (fraction.size() == 1 ? 10 : 1));
+// "12", "0.99", "100.5": yuan with at most two decimals (and a digit after
+// the point), as fen; nullopt for anything else.
+std::optional<int64_t> commandLineFen(std::string_view text) {
+    if (text.empty() || text.back() == '.') return std::nullopt;
+    return ledger::fenOfYuan(text);
+}
+
+// "+100.00", "-5", "12.5": the same with a sign.
+std::optional<int64_t> commandLineSignedFen(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    const bool negative = text[0] == '-';
+    const auto fen = commandLineFen(std::string_view(text).substr(text[0] == '-' || text[0] == '+' ? 1 : 0));
+    if (!fen) return std::nullopt;
+    return negative ? -*fen : *fen;
 }
 
 bool readNumber(const std::string& text, double min, double max, double* out) {
@@ -110,6 +112,7 @@ std::string usageText() {
            "                        [--room-commands LIST] [--password-file F] [--xmpp-ca-file F]\n"
            "       zpchat-devserver --data DIR [options] end-conference --room R\n"
            "       zpchat-devserver --data DIR [options] set-balance --user ID --yuan N\n"
+           "       zpchat-devserver --data DIR [options] money --who USER [--change +N | -N]\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
@@ -190,15 +193,23 @@ std::string usageText() {
            "  --xmpp-ca-file F      the XMPP server's certificate authority (default: the system's)\n"
            "  --room JID            send room commands instead, as the room itself (user --from\n"
            "                        must be its owner or an administrator); --to names the member\n"
+           "  --pay-switches LIST   the wallet's switches the configuration turns on, joined by\n"
+           "                        \",\": ali-pay, wechat-pay, yun-pay, hm-pay, hm-withdraw,\n"
+           "                        ali-withdraw, wechat-withdraw, withdraw-to-admin (default: none)\n"
+           "  --transfer-rate P     the withdrawal fee in percent (default 0.6)\n"
+           "  --min-withdraw N      the smallest withdrawal for review in yuan (default 1)\n"
+           "  --max-red-packet N    the largest red packet in yuan (default 200)\n"
            "  --room-commands LIST  which, joined by \",\" (default: all, in this order):\n"
            "                        mute-all, mute, admin, no-admin, unmute, unmute-all, notice\n"
            "                        (mute, admin, no-admin and unmute need --to)\n"
            "end-conference asks the running stack's conference service (--host,\n"
            "--conference-port, with the secret of --feed-secret-file) to end the conference in\n"
            "room R: every participant's stream is terminated.\n"
-           "set-balance and disable-live-room ask the running server (--host, --port, with the\n"
-           "secret of --feed-secret-file): set-balance sets user ID's balance to N yuan (at\n"
-           "most two decimals: whole cents), disable-live-room disables the live room ID (its\n"
+           "set-balance, money and disable-live-room ask the running server (--host, --port,\n"
+           "with the secret of --feed-secret-file): set-balance sets user ID's balance to N yuan\n"
+           "(at most two decimals: whole fen), money prints USER's balance (a user id, phone\n"
+           "number or account name) after crediting (+N) or debiting (-N) it by N yuan, when\n"
+           "--change is given, disable-live-room disables the live room ID (its\n"
            "\"roomId\"): it stops broadcasting, cannot start or be entered again, and its chat\n"
            "is told (926). post-samples asks the running server the same way to make friend-\n"
            "circle posts of user ID, one of each kind (a long text, pictures, voice, video, a\n"
@@ -225,6 +236,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::optional<int64_t> balanceUser;
     std::optional<std::string> discoverFile;
     std::optional<int64_t> balanceCents;
+    std::optional<std::string> moneyUser;
+    std::optional<int64_t> moneyChange;
     SampleMessages samples;
     bool userOptions = false;
     NewUser newUser;
@@ -254,7 +267,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             endingConference = true;
             continue;
         }
-        if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover") {
+        if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
+            arg == "money") {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -356,11 +370,45 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             }
         }
         else if (arg == "--file") discoverFile = value;
+        else if (arg == "--who") {
+            if (value.empty() || value.size() > 64) return bad();
+            moneyUser = value;
+        } else if (arg == "--change") {
+            moneyChange = commandLineSignedFen(value);
+            if (!moneyChange) return bad();
+        } else if (arg == "--pay-switches") {
+            options.wallet = WalletSwitches{.transferRatePercent = options.wallet.transferRatePercent,
+                                            .minWithdrawToAdmin = options.wallet.minWithdrawToAdmin,
+                                            .maxSendRedPacketAmount = options.wallet.maxSendRedPacketAmount};
+            const std::pair<const char*, bool WalletSwitches::*> names[] = {
+                {"ali-pay", &WalletSwitches::aliPay},           {"wechat-pay", &WalletSwitches::weChatPay},
+                {"yun-pay", &WalletSwitches::yunPay},           {"hm-pay", &WalletSwitches::hmPay},
+                {"hm-withdraw", &WalletSwitches::hmWithdraw},   {"ali-withdraw", &WalletSwitches::aliWithdraw},
+                {"wechat-withdraw", &WalletSwitches::weChatWithdraw},
+                {"withdraw-to-admin", &WalletSwitches::withdrawToAdmin}};
+            for (std::size_t start = 0; !value.empty() && start <= value.size();) {
+                const std::size_t end = std::min(value.find(',', start), value.size());
+                const std::string name = value.substr(start, end - start);
+                const auto known = std::find_if(std::begin(names), std::end(names),
+                                                [&](const auto& n) { return name == n.first; });
+                if (known == std::end(names)) return bad();
+                options.wallet.*(known->second) = true;
+                start = end + 1;
+            }
+        } else if (arg == "--transfer-rate") {
+            if (!readNumber(value, 0, 100, &number)) return bad();
+            options.wallet.transferRatePercent = number;
+        } else if (arg == "--min-withdraw" || arg == "--max-red-packet") {
+            const auto fen = commandLineFen(value);
+            if (!fen) return bad();
+            (arg == "--min-withdraw" ? options.wallet.minWithdrawToAdmin : options.wallet.maxSendRedPacketAmount) =
+                ledger::shortestYuan(*fen);
+        }
         else if (arg == "--user") {
             if (!readNumber(value, 1, 9e15, &number) || number != static_cast<int64_t>(number)) return bad();
             balanceUser = static_cast<int64_t>(number);
         } else if (arg == "--yuan") {
-            balanceCents = centsOfYuan(value);
+            balanceCents = commandLineFen(value);
             if (!balanceCents) return bad();
         }
         else if (arg == "--friend-of") {
@@ -455,7 +503,25 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--file belongs to set-discover";
         return std::nullopt;
     }
-    if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover") {
+    if (stackCommand.name == "money") {
+        if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
+            samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || !moneyUser) {
+            *error = "money needs --who USER (and takes --change, no other command's options)";
+            return std::nullopt;
+        }
+        if (options.archiveFeedSecret.empty()) {
+            *error = "money needs --feed-secret-file F (and the server's --host and --port)";
+            return std::nullopt;
+        }
+        stackCommand.fields = {{"user", *moneyUser}};
+        if (moneyChange) stackCommand.fields.emplace_back("fen", std::to_string(*moneyChange));
+    } else if (moneyUser || moneyChange) {
+        *error = "--who and --change belong to money";
+        return std::nullopt;
+    }
+    if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
+        stackCommand.name != "money") {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

@@ -3,6 +3,7 @@
 #include "Conference.h"
 #include "FileSystem.h"
 #include "Geo.h"
+#include "Ledger.h"
 #include "LiveRooms.h"
 #include "Log.h"
 #include "Model.h"
@@ -532,6 +533,17 @@ LiveStream DevServer::createLiveStream(int64_t userId) {
 
 bool DevServer::setPayPassword(int64_t userId, const std::string& payPassword) {
     return impl_->service ? impl_->service->setPayPassword(userId, model::md5(payPassword)) : false;
+}
+
+std::optional<int64_t> DevServer::changeBalance(int64_t userId, int64_t fen) {
+    if (!impl_->service) return std::nullopt;
+    const nlohmann::json command = {
+        {"command", "money"}, {"user", std::to_string(userId)}, {"fen", std::to_string(fen)}};
+    const auto answer = impl_->service->runStackCommand(command.dump());
+    if (answer.value("resultCode", int64_t{0}) != code::kSuccess) return std::nullopt;
+    const auto& data = answer["data"];
+    if (!data.is_object() || data.value("userId", int64_t{0}) != userId) return std::nullopt;
+    return ledger::fenOfYuan(data.value("balance", std::string()));
 }
 
 std::string DevServer::issueQrLoginToken(QrLoginKind kind) {

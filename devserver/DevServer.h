@@ -42,6 +42,25 @@ struct SignUpSwitches {
     int regeditPhoneOrName = 2;
 };
 
+// The wallet's switches and limits, as the configuration reply names them
+// (a switch is sent as 1 or 0). The stack serves no recharge or
+// withdrawal, so each is off unless asked for.
+struct WalletSwitches {
+    bool aliPay = false;         // "aliPayStatus": recharge by Alipay
+    bool weChatPay = false;      // "wechatPayStatus": recharge by WeChat Pay
+    bool yunPay = false;         // "yunPayStatus": by bank transfer and the web gateway
+    bool hmPay = false;          // "hmPayStatus": the wallet's web-payment recharge
+    bool hmWithdraw = false;     // "hmWithdrawStatus": and its withdrawal
+    bool aliWithdraw = false;    // "aliWithdrawStatus"
+    bool weChatWithdraw = false; // "wechatWithdrawStatus"
+    bool withdrawToAdmin = false; // "isWithdrawToAdmin": withdrawals reviewed by the operator
+    // "transferRate": the withdrawal fee in percent.
+    double transferRatePercent = 0.6;
+    // "minWithdrawToAdmin" and "maxSendRedPagesAmount": yuan, as texts.
+    std::string minWithdrawToAdmin = "1";
+    std::string maxSendRedPacketAmount = "200";
+};
+
 // A partner app of the open authorisation: another app or a web page that
 // lets its users sign in with their account here.
 struct OpenApp {
@@ -106,6 +125,8 @@ struct Options {
 
     // Sign-up and sign-in switches of the configuration reply.
     SignUpSwitches signUp;
+    // The wallet's switches and limits of the configuration reply.
+    WalletSwitches wallet;
     // The zone whose local days the sign-ins count in (SignIns.cpp): a
     // sign-in belongs to the day of that zone on which it was made, and
     // consecutive days are days of that calendar.
@@ -198,8 +219,9 @@ struct CommandLine {
     // `end-conference --room R`: the room whose conference the running
     // stack's conference service ends (endConferenceOf, Conference.h).
     std::optional<std::string> endConference;
-    // `set-balance --user ID --yuan N` and `disable-live-room --room ID`:
-    // the command the running server runs (sendStackCommand, LiveRooms.h).
+    // `set-balance --user ID --yuan N`, `money --who WHO [--change ±N]` and
+    // `disable-live-room --room ID`: the command the running server runs
+    // (sendStackCommand, LiveRooms.h).
     std::optional<StackCommand> stackCommand;
 };
 
@@ -377,6 +399,11 @@ public:
     // as the wallet's pay-password screens would. False when the server
     // is not running or has no such user.
     bool setPayPassword(int64_t userId, const std::string& payPassword);
+    // Books a change of the user's balance in fen (positive in, negative
+    // out; 0 only reads it), as the stack's money command does: the balance
+    // after it, or nullopt when the server is not running, has no such user
+    // or the balance does not cover a debit.
+    std::optional<int64_t> changeBalance(int64_t userId, int64_t fen);
 
     // The text of a new login QR code of that kind, as the console or
     // client showing it would get it: it waits five minutes for one

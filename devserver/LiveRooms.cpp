@@ -2,8 +2,8 @@
 // chat the anchor's client made (the room's jid), its stream on the stack's
 // RTMP server (LiveStreams.h); the members present with their roles (1 the
 // anchor, 2 an admin, 3 a member) and mutes; likes, bullet comments and
-// gifts, the last two paid from the users' balances ("user/getUserMoeny").
-// Money is kept in whole cents and shown in yuan. Every change the room's
+// gifts, the last two paid from the users' balances (the ledger, Ledger.h).
+// Every change the room's
 // people should see is sent into the room's chat by the room itself
 // (RoomMessages.h) with the live-room message types.
 //
@@ -15,6 +15,7 @@
 #include "ApiCall.h"
 #include "Database.h"
 #include "FileSystem.h"
+#include "Ledger.h"
 #include "LiveStreams.h"
 #include "Model.h"
 #include "RoomMessages.h"
@@ -78,10 +79,6 @@ CREATE TABLE IF NOT EXISTS live_gifts_given (
   cents INTEGER NOT NULL,
   time INTEGER NOT NULL
 );
-CREATE TABLE IF NOT EXISTS balances (
-  userId INTEGER PRIMARY KEY,
-  cents INTEGER NOT NULL
-);
 )sql";
 
 constexpr int64_t kAnchor = 1;
@@ -105,8 +102,6 @@ constexpr int64_t kMuteSeconds = 30LL * 24 * 3600;
 // What one bullet comment costs: 1 yuan.
 constexpr int64_t kBulletCents = 100;
 constexpr int64_t kMaxGiftCount = 99;
-// The most a balance may hold: 10^10 yuan.
-constexpr int64_t kMaxCents = 1000000000000LL;
 constexpr int64_t kListPage = 12;
 constexpr int64_t kGiftPage = 50;
 
@@ -276,33 +271,12 @@ std::string giftFileName(int64_t giftId) { return std::to_string(giftId) + ".png
 
 // ---- money --------------------------------------------------------------------------
 
-// Yuan as the replies give them: a whole number when the cents make one.
-nlohmann::json yuan(int64_t cents) {
-    if (cents % 100 == 0) return cents / 100;
-    return static_cast<double>(cents) / 100.0;
-}
+nlohmann::json yuan(int64_t cents) { return ledger::yuan(cents); }
 
-int64_t balanceOf(platform::Database& db, int64_t userId) {
-    auto rs = model::query(db, "SELECT cents FROM balances WHERE userId = ?", userId);
-    return rs.next() ? rs.int64ForColumn(0) : 0;
-}
-
-void setBalance(platform::Database& db, int64_t userId, int64_t cents) {
-    model::exec(db,
-                "INSERT INTO balances (userId, cents) VALUES (?, ?) "
-                "ON CONFLICT (userId) DO UPDATE SET cents = excluded.cents",
-                userId, cents);
-}
-
-// Takes the cents from the user's balance, or refuses with `what` it was for.
-int64_t charge(platform::Database& db, int64_t userId, int64_t cents, const std::string& what) {
-    const int64_t balance = balanceOf(db, userId);
-    if (balance < cents) {
-        const auto price = yuan(cents).dump();
-        fail(code::kNotPermitted, "The balance is too low for " + what + " (" + price + " yuan)");
-    }
-    setBalance(db, userId, balance - cents);
-    return balance - cents;
+// Takes the cents from the user's balance for what the room offers, or
+// refuses with `what` it was for; the balance left.
+int64_t charge(ApiCall& call, int64_t cents, const std::string& roomId, int64_t to, const std::string& what) {
+    return ledger::book(call, {call.userId, -cents, ledger::Kind::LivePaid, to, roomId, "Live room: " + what}, what);
 }
 
 // ---- rooms and members -------------------------------------------------------------
@@ -652,7 +626,7 @@ nlohmann::json barrage(ApiCall& call) {
     const LiveRoom room = requireRoom(call);
     const std::string text = call.text("text", 512);
     requirePresent(call, room);
-    const int64_t left = charge(call.db(), call.userId, kBulletCents, "a bullet comment");
+    const int64_t left = charge(call, kBulletCents, room.roomId, 0, "a bullet comment");
     announce(call, room, kBullet, call.userId, 0, text);
     return {{"balance", yuan(left)}};
 }
@@ -685,8 +659,11 @@ nlohmann::json give(ApiCall& call) {
     const std::string name = rs.stringForColumn(1);
     rs.close();
     requirePresent(call, room);
-    const int64_t left = charge(call.db(), call.userId, cents, "the gift " + name);
-    setBalance(call.db(), room.anchor, balanceOf(call.db(), room.anchor) + cents);
+    const int64_t left = charge(call, cents, room.roomId, room.anchor, "the gift " + name);
+    ledger::book(call,
+                 {room.anchor, cents, ledger::Kind::LiveEarned, call.userId, room.roomId,
+                  "Live room: the gift " + name + " from " + model::nicknameOf(call.db(), call.userId)},
+                 "the gift");
     model::exec(call.db(),
                 "INSERT INTO live_gifts_given (roomId, userId, toUserId, giftId, count, cents, time) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
@@ -695,19 +672,7 @@ nlohmann::json give(ApiCall& call) {
     return {{"giftId", std::to_string(giftId)}, {"count", count}, {"price", yuan(cents)}, {"balance", yuan(left)}};
 }
 
-nlohmann::json userMoney(ApiCall& call) {
-    return {{"userId", call.userId}, {"balance", yuan(balanceOf(call.db(), call.userId))}};
-}
-
 // ---- the stack's commands -------------------------------------------------------------
-
-nlohmann::json setBalanceCommand(ApiCall& call) {
-    const int64_t userId = call.id("userId");
-    model::requireUser(call.db(), userId);
-    const int64_t cents = call.integer("cents", 0, kMaxCents);
-    setBalance(call.db(), userId, cents);
-    return {{"userId", userId}, {"balance", yuan(cents)}};
-}
 
 nlohmann::json disableRoomCommand(ApiCall& call) {
     const LiveRoom room = requireRoom(call);
@@ -791,11 +756,9 @@ void addLiveRoomEndpoints(EndpointTable& table) {
     table["liveRoom/barrage"] = {Access::Token, live::barrage};
     table["liveRoom/giftlist"] = {Access::Token, live::giftList};
     table["liveRoom/give"] = {Access::Token, live::give};
-    table["user/getUserMoeny"] = {Access::Token, live::userMoney};
 }
 
 void addLiveRoomCommands(EndpointTable& table) {
-    table["set-balance"] = {Access::Open, live::setBalanceCommand};
     table["disable-live-room"] = {Access::Open, live::disableRoomCommand};
 }
 

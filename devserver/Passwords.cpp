@@ -11,14 +11,16 @@
 // each of its clients signs in again.
 //
 // "user/checkPayPassword" compares the pay password digest with the one
-// the account set ("user/update", or DevServer::setPayPassword for
-// tests); wrong ones are limited per account (five in fifteen minutes,
-// verification::limitAttempts).
+// the account set (the wallet's "user/update/payPassword" and
+// "user/forget/password", or DevServer::setPayPassword for tests); wrong
+// ones count against the limit every money request shares (five in
+// fifteen minutes, Wallet.h).
 
 #include "ApiCall.h"
 #include "Model.h"
 #include "Service.h"
 #include "Verification.h"
+#include "Wallet.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,9 +30,6 @@
 namespace devserver {
 
 namespace {
-
-constexpr int kPayPasswordFailures = 5;
-constexpr double kPayPasswordWindow = 15 * 60;
 
 bool passwordsDigitsOnly(const std::string& text, std::size_t min, std::size_t max) {
     return text.size() >= min && text.size() <= max &&
@@ -121,9 +120,9 @@ nlohmann::json checkPayPassword(ApiCall& call) {
     const std::string salt = rs.stringForColumn(0);
     const std::string check = rs.stringForColumn(1);
     rs.close();
-    verification::limitAttempts(call, "payPassword", call.userId, kPayPasswordFailures, kPayPasswordWindow);
+    wallet::limitPayPasswordTries(call);
     if (!model::sameSecret(model::payPasswordCheck(salt, digest), check)) {
-        verification::recordAttempt(call, "payPassword", call.userId);
+        wallet::countWrongPayPassword(call);
         fail(code::kWrongLogin, "The pay password is wrong");
     }
     return nullptr;
@@ -134,13 +133,15 @@ nlohmann::json checkPayPassword(ApiCall& call) {
 bool Service::setPayPassword(int64_t userId, const std::string& payPasswordDigest) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!db_) return false;
-    auto rs = db_->executeQuery("SELECT salt FROM users WHERE userId = ?", userId);
-    if (!rs || !rs.next()) return false;
-    const std::string salt = rs.stringForColumn(0);
-    rs.close();
-    return db_->executeUpdate("UPDATE users SET payPasswordCheck = ? WHERE userId = ?",
-                              model::payPasswordCheck(salt, payPasswordDigest), userId) &&
-           db_->changes() == 1;
+    auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
+    if (!transaction) return false;
+    try {
+        wallet::storePayPassword(*db_, userId, payPasswordDigest);
+    } catch (const ApiFailure&) {
+        transaction.rollback();
+        return false;
+    }
+    return transaction.commit();
 }
 
 void addPasswordEndpoints(EndpointTable& table) {

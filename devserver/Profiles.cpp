@@ -48,15 +48,9 @@ nlohmann::json updateUser(ApiCall& call) {
     const auto cover = call.optionalText("msgBackGroundUrl", 2048);
     if (cover && cover->rfind("http://", 0) != 0 && cover->rfind("https://", 0) != 0)
         failBadField("msgBackGroundUrl", "must be an http or https address");
-    auto payPassword = call.optionalText("payPassword", 64);
-    if (payPassword) {
-        std::transform(payPassword->begin(), payPassword->end(), payPassword->begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (payPassword->size() != 32 ||
-            !std::all_of(payPassword->begin(), payPassword->end(),
-                         [](unsigned char c) { return std::isxdigit(c) != 0; }))
-            failBadField("payPassword", "must be the MD5 digest of the pay password");
-    }
+    // The pay password has its own paths, which ask for the old one.
+    if (!call.field("payPassword").value_or(std::string()).empty())
+        fail(code::kNotPermitted, "The pay password is not a profile field: set it with \"user/update/payPassword\"");
     const auto account = call.optionalText("account", 64);
     if (account) {
         if (!isAccountName(*account))
@@ -81,12 +75,6 @@ nlohmann::json updateUser(ApiCall& call) {
     if (cityId && *cityId != 0) set("cityId", *cityId);
     if (areaId && *areaId != 0) set("areaId", *areaId);
     if (cover) set("msgBackGroundUrl", *cover);
-    if (payPassword) {
-        auto rs = model::query(db, "SELECT salt FROM users WHERE userId = ?", me);
-        const std::string salt = rs.next() ? rs.stringForColumn(0) : std::string();
-        rs.close();
-        set("payPasswordCheck", model::payPasswordCheck(salt, *payPassword));
-    }
     if (account) {
         set("account", *account);
         set("setAccountCount", 1);

@@ -51,6 +51,7 @@ nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const 
             entry["kick"] = std::move(kick);
         }
         if (!message.roomJid.empty()) entry["room"] = message.roomJid + "@muc." + xmppDomain;
+        else if (message.fromUserId != 0) entry["from"] = userJid(message.fromUserId, xmppDomain);
         nlohmann::json to = nlohmann::json::array();
         for (int64_t id : message.alsoTo) to.push_back(userJid(id, xmppDomain));
         entry["to"] = std::move(to);

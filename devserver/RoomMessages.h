@@ -20,7 +20,10 @@ namespace devserver {
 // message concerns, just added); for a room the XMPP server does not hold
 // (nobody ever joined it), and without a room, the system account "10000"
 // sends it one-to-one to `alsoTo`. With `destroy` the XMPP server destroys
-// the chat room once the message is out.
+// the chat room once the message is out. A one-to-one message may speak
+// for another account of the stack (`fromUserId`, the payment account
+// "1100"): it then goes to each user's bare JID, kept for those who are
+// not online, as any chat message.
 struct RoomMessage {
     // The room's JID as the rooms table keeps it (the part before "@");
     // empty: one-to-one.
@@ -40,6 +43,8 @@ struct RoomMessage {
     std::map<int64_t, std::string> affiliations;
     // Users whose occupants the room removes (kicks) once the message is out.
     std::vector<int64_t> kick;
+    // Without a room: the account that speaks (0: the system account).
+    int64_t fromUserId = 0;
 };
 
 // The body of a room control message: "type", "fromUserId" (who acted) and
@@ -53,7 +58,9 @@ nlohmann::json roomMessageBody(int type, const RoomMessageParties& parties, cons
 // "body" (the body as text), "destroy" (true to destroy the room),
 // "occupants" (false: not to the room's occupants), "create" (true: make
 // the room), "affiliations" (bare user JID to affiliation), "kick" (bare user
-// JIDs whose occupants the room removes after the message)}. A message with
+// JIDs whose occupants the room removes after the message), "from" (the
+// bare JID a one-to-one message speaks as; absent: the system account)}.
+// A message with
 // a null body has no "body": it only makes the room or sets affiliations.
 nlohmann::json roomMessageBatch(const std::vector<RoomMessage>& messages, const std::string& xmppDomain);
 

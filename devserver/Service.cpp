@@ -12,6 +12,7 @@
 #include "PublicAccounts.h"
 #include "Stickers.h"
 #include "Vendors.h"
+#include "Wallet.h"
 #include "XmppAccounts.h"
 
 #include <nlohmann/json.hpp>
@@ -420,6 +421,7 @@ void addAllEndpoints(EndpointTable& table) {
     addFaceRoomEndpoints(table);
     addCourseEndpoints(table);
     addLiveRoomEndpoints(table);
+    addWalletEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -430,6 +432,7 @@ Service::Service(Options options) : options_(std::move(options)) {
                                                   : options_.uploadFolder;
     addAllEndpoints(endpoints_);
     addLiveRoomCommands(stackCommands_);
+    addWalletCommands(stackCommands_);
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
 }
@@ -460,6 +463,7 @@ void Service::open() {
     openStickerStore(*db, uploadFolder_);
     openPublicAccounts(*db, uploadFolder_);
     openAddressBooks(*db);
+    wallet::openWallet(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
@@ -527,9 +531,23 @@ nlohmann::json Service::configData() const {
         // Megabytes; a little under the body limit, which also holds the form.
         {"uploadMaxSize", std::max<int64_t>(1, static_cast<int64_t>(options_.maxBodyBytes >> 20) - 1)},
         {"isDelAfterReading", 0},
-        {"displayRedPacket", 0},
+        // The chat's money keys and bubbles, and the receiving-code row.
+        {"displayRedPacket", 1},
         {"companyName", "zpchat development server"},
     };
+    const WalletSwitches& w = options_.wallet;
+    for (const auto& [key, on] : {std::pair<const char*, bool>{"aliPayStatus", w.aliPay},
+                                  {"wechatPayStatus", w.weChatPay},
+                                  {"yunPayStatus", w.yunPay},
+                                  {"hmPayStatus", w.hmPay},
+                                  {"hmWithdrawStatus", w.hmWithdraw},
+                                  {"aliWithdrawStatus", w.aliWithdraw},
+                                  {"wechatWithdrawStatus", w.weChatWithdraw},
+                                  {"isWithdrawToAdmin", w.withdrawToAdmin}})
+        data[key] = on ? 1 : 0;
+    data["transferRate"] = w.transferRatePercent;
+    data["minWithdrawToAdmin"] = w.minWithdrawToAdmin;
+    data["maxSendRedPagesAmount"] = w.maxSendRedPacketAmount;
     // The conference component's default server, while the service runs;
     // the client offers calls and meetings only then.
     if (!conferenceUrl_.empty()) data["jitsiServer"] = conferenceUrl_;
@@ -577,6 +595,7 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
         if (options_.logRequests && printablePath(path)) ZPLOG_INFO("devserver {}: not served", path);
         return reply(code::kNotServed, what + " is not served by the development server", nullptr);
     }
+    returnOverdueTransfers();
     ApiCall call(*this, path, std::move(fields), std::move(files), now());
     const bool asVendor = endpoint->second.access == Access::Vendor;
     if (path != "config" && !asVendor && !endpoint->second.ownSignature && !signatureMatches(call)) {
@@ -639,6 +658,7 @@ nlohmann::json Service::runHandler(const std::string& path, const Endpoint& endp
 nlohmann::json Service::runStackCommand(const std::string& body) {
     std::lock_guard<std::mutex> lock(mutex);
     if (!db_) return reply(code::kInternal, "The server is not running", nullptr);
+    returnOverdueTransfers();
     const auto command = parseOutsideJson(body, "a stack command");
     if (!command.is_object() || !command.contains("command") || !command["command"].is_string())
         return reply(code::kBadRequest, "Send the command as a JSON object with its \"command\"", nullptr);
@@ -651,6 +671,28 @@ nlohmann::json Service::runStackCommand(const std::string& body) {
         if (it.key() != "command") fields.emplace_back(it.key(), it->is_string() ? it->get<std::string>() : it->dump());
     ApiCall call(*this, name, std::move(fields), {}, now());
     return runHandler(kStackCommandPath + std::string(": ") + name, endpoint->second, call);
+}
+
+void Service::returnOverdueTransfers() {
+    const double time = now();
+    if (!wallet::transfersOverdue(*db_, time)) return;
+    ApiCall call(*this, "overdue transfers", {}, {}, time);
+    auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
+    if (!transaction) return;
+    try {
+        wallet::returnOverdueTransfers(call);
+        if (!transaction.commit()) {
+            ZPLOG_WARN("devserver: the overdue transfers were not returned: the database refused the change");
+            return;
+        }
+        for (const auto& action : call.afterCommitActions()) action();
+    } catch (const ApiFailure& failure) {
+        transaction.rollback();
+        ZPLOG_WARN("devserver: the overdue transfers were not returned: {}", failure.message);
+    } catch (const std::exception& e) {
+        transaction.rollback();
+        ZPLOG_WARN("devserver: the overdue transfers were not returned: {}", e.what());
+    }
 }
 
 void Service::keepRefusedWrites(const ApiCall& call) {

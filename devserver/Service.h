@@ -119,6 +119,9 @@ private:
     // Runs a handler in one transaction: the reply, a refusal's reply, or
     // the internal failure's.
     nlohmann::json runHandler(const std::string& path, const Endpoint& endpoint, ApiCall& call);
+    // Gives the transfers nobody received within a day back to their payers
+    // (Wallet.h), in a transaction of its own, before a request is served.
+    void returnOverdueTransfers();
     // Runs the writes a refused request keeps (ApiCall::keepEvenIfRefused)
     // in a transaction of their own.
     void keepRefusedWrites(const ApiCall& call);

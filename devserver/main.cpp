@@ -73,7 +73,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zpchat-devserver: %s: %s\n", command->name.c_str(), error.c_str());
             return 1;
         }
-        std::printf("zpchat-devserver: %s: %s\n", command->name.c_str(), data.dump().c_str());
+        // The balance alone, for scripts.
+        if (command->name == "money" && data.is_object() && data.contains("balance") && data["balance"].is_string())
+            std::printf("%s\n", data["balance"].get<std::string>().c_str());
+        else
+            std::printf("zpchat-devserver: %s: %s\n", command->name.c_str(), data.dump().c_str());
         return 0;
     }
     if (const auto& user = commandLine->createUser) {

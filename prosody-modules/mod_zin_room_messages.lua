@@ -11,7 +11,7 @@
 --   {"room": ROOM-JID (absent: one-to-one), "to": [bare user JIDs],
 --    "body": TEXT, "destroy": true | false, "occupants": true | false,
 --    "create": true | false, "affiliations": {BARE-JID: AFFILIATION},
---    "kick": [bare user JIDs]}
+--    "kick": [bare user JIDs], "from": BARE-JID (one-to-one only)}
 -- With "create" a room this server does not hold is made first (persistent,
 -- not listed, as the clients configure theirs: a room the API server made
 -- without a client, a face-to-face group). "affiliations" then sets each
@@ -29,7 +29,11 @@
 -- is dropped. For a room this server does not hold otherwise, and without
 -- "room", the system account (10000@ the main host, or
 -- zin_room_messages_system_jid) sends TEXT one-to-one, as a "chat"
--- message, to every online session of each user of "to". ID is the body's
+-- message, to every online session of each user of "to". With "from" (an
+-- account of the main host: the payment account "1100@" the host) and no
+-- "room", that account sends TEXT as a "chat" message to the bare JID of
+-- each user of "to", routed as any chat message, so that a user who is not
+-- online gets it later (mod_zin_redeliver keeps it). ID is the body's
 -- "messageId" when it has one. The answer is {"sent": N} with the number
 -- of entries taken; a body that is no JSON array gets 400.
 
@@ -37,6 +41,7 @@ local json = require "util.json";
 local st = require "util.stanza";
 local jid_bare = require "util.jid".bare;
 local jid_prep = require "util.jid".prep;
+local jid_split = require "util.jid".split;
 local new_id = require "util.id".medium;
 
 module:depends("http");
@@ -150,6 +155,24 @@ local function deliver(entry)
 			room:destroy(nil, "The room was dissolved");
 			module:log("info", "Room %s destroyed", room_jid);
 		end
+		return true;
+	end
+	if not room_jid and type(entry.from) == "string" then
+		local speaker = jid_prep(entry.from);
+		local speaker_host = speaker and select(2, jid_split(speaker));
+		if not speaker or speaker_host ~= main_host then
+			module:log("warn", "Message %s dropped: it may speak only for an account of %s", id, main_host);
+			return false;
+		end
+		speaker = jid_bare(speaker);
+		for _, user in ipairs(to) do
+			local bare = type(user) == "string" and jid_prep(user);
+			if bare then
+				module:send(st.message({ from = speaker, to = jid_bare(bare), type = "chat", id = id })
+					:tag("body"):text(text):up());
+			end
+		end
+		module:log("debug", "Message %s sent one-to-one by %s", id, speaker);
 		return true;
 	end
 	if entry.occupants == false then

@@ -6,6 +6,7 @@
 #include "UserDefaults.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
+#include "ZPPayPasswordFlag.h"
 #include "ZPServer.h"
 
 namespace {
@@ -20,11 +21,9 @@ void bindTelephoneCheckerPushPayPassword(int64_t type, int64_t entertype) {
 } // namespace
 
 BindTelephoneChecker::Step BindTelephoneChecker::nextStep() {
+    if (ZPPayPasswordFlag::isSet()) return Step::ChangePayPassword;
     const auto& defaults = platform::UserDefaults::standard();
     const auto& me = ZPServer::sharedServer().myself;
-    nlohmann::json isPayPassword = defaults.object("payPassword");
-    if (me) me->profile().isPayPassword = isPayPassword;
-    if (ZPTruth(&isPayPassword)) return Step::ChangePayPassword;
     if (!defaults.boolValue("isThirdPartyLogins")) return Step::SetPayPassword;
     if (!me || ZPIsMissing(me->profile().phone)) return Step::BindPhone;
     return Step::SetPayPassword;

@@ -30,7 +30,7 @@
 class QV_ZPSecuritySetting_QVVC : public TGBaseViewController,
                                   public platform::TableViewDataSource,
                                   public platform::TableViewDelegate,
-                                  public QV_ZPVerifyPay_QVVCDelegate {
+                                  public ZPSelectorTarget {
 public:
     static constexpr const char* kCellIdentifier = "QV_AddFriend_QVCell";
     static constexpr const char* kTitleKey = "ZP_SecuritySettings";
@@ -72,8 +72,8 @@ public:
     void setPaypassForFirstTime();
     // The sheet's answer: verifies the typed pay password on the server.
     void QV_didVerifyPay(const std::string& payPassword);
-    // Takes the sheet's view away.
-    void QV_dismiss_QVVerifyPayVC() override;
+    // The sheet's close: takes its view away.
+    void QV_dismiss_QVVerifyPayVC();
 
     // ---- table
     int numberOfSections(platform::TableView&) override;

@@ -53,10 +53,14 @@ AttributedString withCoin(const std::string& text) {
     return shown;
 }
 
-std::string wholeNumber(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
+// Whole yuan, a half to the even one as "%.0f" rounds ("12" for 12.50).
+std::string wholeNumber(ZPMoneyAmount value) {
+    const int64_t fen = value.fen();
+    const int64_t magnitude = fen < 0 ? -fen : fen;
+    int64_t yuan = magnitude / 100;
+    const int64_t rest = magnitude % 100;
+    if (rest > 50 || (rest == 50 && yuan % 2 == 1)) ++yuan;
+    return (fen < 0 && yuan != 0 ? "-" : "") + std::to_string(yuan);
 }
 
 } // namespace
@@ -171,7 +175,7 @@ void QV_ChooseGiftView::setupUI() {
     addSubview(pageControl);
 }
 
-void QV_ChooseGiftView::setMoney(double money) { moneyLabel->setAttributedText(withCoin(wholeNumber(money))); }
+void QV_ChooseGiftView::setMoney(ZPMoneyAmount money) { moneyLabel->setAttributedText(withCoin(wholeNumber(money))); }
 
 void QV_ChooseGiftView::setGifts(std::vector<QV_ZPLiveGiftRef> gifts) {
     qv_giftArray = std::move(gifts);

@@ -4,6 +4,7 @@
 #include "CollectionView.h"
 #include "QV_ZPLiveGift_QVObject.h"
 #include "RunLoop.h"
+#include "ZPMoneyAmount.h"
 
 #include <memory>
 #include <vector>
@@ -72,7 +73,7 @@ public:
     // built): the grid and the page control start again at the first page.
     void setGifts(std::vector<QV_ZPLiveGiftRef> gifts);
     // Shows a balance: the whole number ("%.0f") and the coin.
-    void setMoney(double money);
+    void setMoney(ZPMoneyAmount money);
 
     // ---- the grid's data source and delegate ---------------------------------------------------
     int numberOfSections(platform::CollectionView&) override;

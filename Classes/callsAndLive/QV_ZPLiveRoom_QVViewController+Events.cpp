@@ -316,30 +316,22 @@ void QV_ZPLiveRoom_QVViewController::getMemberReply(const nlohmann::json& dict) 
 void QV_ZPLiveRoom_QVViewController::requestBalance() {
     ZPServer::sharedServer().wallet().QV_getUserMoenyToView(roomReply(true).onOk([this](const nlohmann::json& dict) {
         stopWaiting();
-        const nlohmann::json* balance = dict.is_object() ? ZPEntry(dict, "balance") : nullptr;
-        if (!balance || !(balance->is_number() || balance->is_string())) {
-            ZPLOG_WARN("live room: the balance reply holds no balance");
-            return;
-        }
-        const double value = balance->is_number() ? balance->get<double>() : std::atof(balance->get<std::string>().c_str());
-        AppDelegateHooks::shared().setMyMoney(value);
+        AppDelegateHooks::shared().storeBalanceReply(dict);
     }));
 }
 
 void QV_ZPLiveRoom_QVViewController::giveGift(const QV_ZPLiveGiftRef& gift) {
     if (!gift || !gift->qv_giftId) return;
     const std::string priceText = gift->price.value_or("");
-    char* end = nullptr;
-    const double price = std::strtod(priceText.c_str(), &end);
-    const bool readable = !priceText.empty() && end && *end == '\0';
-    if (!readable || price > AppDelegateHooks::shared().myMoney()) {
+    const auto price = ZPMoneyAmount::fromDecimalText(priceText);
+    if (!price || *price > AppDelegateHooks::shared().myMoney()) {
         showAlert("ZP_NotEnough", kAlertRecharge, false);
         return;
     }
     const std::string giftId = *gift->qv_giftId;
     ZPServer::sharedServer().live().liveRoomGiveGift(
         qv_liveRoomId, userId, giftId, priceText, 1,
-        spendReply().onOk([this, price, giftId](const nlohmann::json& dict) {
+        spendReply().onOk([this, price = *price, giftId](const nlohmann::json& dict) {
             AppDelegateHooks::shared().setMyMoney(AppDelegateHooks::shared().myMoney() - price);
             const auto replied = dict.is_object() ? ZPIdText(ZPEntry(dict, "giftId")) : std::nullopt;
             auto me = ZPServer::sharedServer().myself;

@@ -30,6 +30,7 @@
 #include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
+#include "ZPMoneyAmount.h"
 #include "CollectionView.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -74,7 +75,7 @@ public:
     static constexpr double kKickedExitSeconds = 1.5;
     static constexpr double kJidReleaseSeconds = 30;
     // A bullet comment costs this much of the balance.
-    static constexpr double kBulletPrice = 1;
+    static constexpr ZPMoneyAmount kBulletPrice = ZPMoneyAmount::fromFen(100);
     // Senders from kSystemSenderFirst to kSystemSenderLast are system
     // accounts: their notices are labelled as the system's.
     static constexpr std::int64_t kSystemSenderFirst = 10000;

@@ -115,7 +115,7 @@ ZPReplyBuilder QV_ZPChat_QVViewController::profileReply() {
 }
 
 ZPReplyBuilder QV_ZPChat_QVViewController::balanceReply() {
-    return chatReply([](const nlohmann::json& dict) { AppDelegateHooks::shared().setMyMoney(ZPReal(ZPEntry(dict, "balance"))); });
+    return chatReply([](const nlohmann::json& dict) { AppDelegateHooks::shared().storeBalanceReply(dict); });
 }
 
 ZPReplyBuilder QV_ZPChat_QVViewController::courseReply() {

@@ -137,13 +137,13 @@ void ZPServer::Wallet::QV_transferDetailWithTransId(const std::string& transferI
 }
 
 void ZPServer::Wallet::QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
-    double money, int type, int count, const std::string& greetings,
+    ZPMoneyAmount money, int type, int count, const std::string& greetings,
     const std::optional<std::string>& roomJid, const std::optional<std::string>& toUserId, int64_t time,
     const std::string& secret, const ToView& toView) {
     server_.call(zpendpoints::kRedPacketSendRedPacketV1,
                  {{"roomJid", textValue(roomJid)},
                   {"toUserId", textValue(toUserId)},
-                  {"moneyStr", finiteValue(money)},
+                  {"moneyStr", money.shortest()},
                   {"type", type},
                   {"count", count},
                   {"greetings", greetings},
@@ -154,14 +154,14 @@ void ZPServer::Wallet::QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidTo
 
 void ZPServer::Wallet::
     QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
-        double money, int type, int count, const std::string& greetings,
+        ZPMoneyAmount money, int type, int count, const std::string& greetings,
         const std::optional<std::string>& roomJid, const std::optional<std::string>& toUserId,
         const std::string& toUserIds, int64_t time, const std::string& secret, const ToView& toView) {
     server_.call(zpendpoints::kRedPacketSendRedPacketV1,
                  {{"roomJid", textValue(roomJid)},
                   {"toUserId", textValue(toUserId)},
                   {"toUserIds", toUserIds},
-                  {"moneyStr", finiteValue(money)},
+                  {"moneyStr", money.shortest()},
                   {"type", type},
                   {"count", count},
                   {"greetings", greetings},

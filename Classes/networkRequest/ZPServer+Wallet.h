@@ -9,6 +9,7 @@
 //     ZPServer::sharedServer().wallet().<operation>(...);
 // defined in ZPServer+Wallet.cpp.
 
+#include "ZPMoneyAmount.h"
 #include "ZPServer.h"
 
 class ZPServer::Wallet {
@@ -49,12 +50,13 @@ public:
                                        const ToView& toView);
     void QV_getTransferWithTransferId(const std::string& transferId, const ToView& toView);
     void QV_transferDetailWithTransId(const std::string& transferId, const ToView& toView);
+    // "moneyStr" is the amount's shortest form ("8" for 8.00, "12.5").
     void QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
-        double money, int type, int count, const std::string& greetings,
+        ZPMoneyAmount money, int type, int count, const std::string& greetings,
         const std::optional<std::string>& roomJid, const std::optional<std::string>& toUserId, int64_t time,
         const std::string& secret, const ToView& toView);
     void QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
-        double money, int type, int count, const std::string& greetings,
+        ZPMoneyAmount money, int type, int count, const std::string& greetings,
         const std::optional<std::string>& roomJid, const std::optional<std::string>& toUserId,
         const std::string& toUserIds, int64_t time, const std::string& secret, const ToView& toView);
     void QV_getRedPacketWithMsg(const std::string& redPacketId, const ToView& toView);

@@ -4,7 +4,10 @@
 #include "Log.h"
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
+#include "ZPJsonRead.h"
 #include "ZPSharedDatabaseCopy.h"
+
+#include <optional>
 
 void AppAlert::tap(long buttonIndex) {
     if (auto d = delegate.lock()) d->alertView(shared_from_this(), buttonIndex);
@@ -43,13 +46,24 @@ void AppDelegateHooks::resetForTesting() {
     h.hideWebOnWindow = nullptr;
     h.isShowRedPacket = nullptr;
     h.isHaveTopWindow = false;
-    h.myMoney_ = 0;
+    h.myMoney_ = ZPMoneyAmount();
 }
 
-void AppDelegateHooks::setMyMoney(double value) {
+void AppDelegateHooks::setMyMoney(ZPMoneyAmount value) {
     const MyMoneyChange change{myMoney_, value};
     myMoney_ = value;
     platform::post(zpappshell::kMyMoneyChangedNotification, change);
+}
+
+bool AppDelegateHooks::storeBalanceReply(const nlohmann::json& data) {
+    const nlohmann::json* balance = data.is_object() ? ZPEntry(data, "balance") : nullptr;
+    const auto amount = balance ? ZPMoneyAmount::fromServer(*balance) : std::nullopt;
+    if (!amount) {
+        ZPLOG_WARN("wallet: the balance reply holds no readable balance");
+        return false;
+    }
+    setMyMoney(*amount);
+    return true;
 }
 
 void AppDelegateHooks::showAlert(const std::string& text) { toast(text); }

@@ -167,11 +167,15 @@ public:
     // From the configuration's "displayRedPacket", as received.
     nlohmann::json isShowRedPacket;
     bool isHaveTopWindow = false;
-    // The wallet balance the last balance reply gave ("balance").
-    double myMoney() const { return myMoney_; }
+    // The wallet balance the last balance reply gave ("balance"), in fen.
+    ZPMoneyAmount myMoney() const { return myMoney_; }
     // The one way to change it: stores the value, then posts
     // zpappshell::kMyMoneyChangedNotification with the old and the new value.
-    void setMyMoney(double value);
+    void setMyMoney(ZPMoneyAmount value);
+    // Stores the "balance" of a "user/getUserMoeny" reply (its data
+    // dictionary) through setMyMoney. A reply without a readable balance
+    // changes nothing and is logged; returns whether it was stored.
+    bool storeBalanceReply(const nlohmann::json& data);
 
     AppDelegateHooks(const AppDelegateHooks&) = delete;
     AppDelegateHooks& operator=(const AppDelegateHooks&) = delete;
@@ -179,5 +183,5 @@ public:
 private:
     AppDelegateHooks() = default;
 
-    double myMoney_ = 0;
+    ZPMoneyAmount myMoney_;
 };

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "TypedNotification.h"
+// The amount type is a core class kept in the wallet's folder, which the
+// floor's include path does not hold.
+#include "../wallet/ZPMoneyAmount.h"
 
 // The notifications the app shell posts. Each comment names the object the
 // notification carries and its user-info keys; observers match the texts
 // exactly, spelling included.
 // A change of the wallet balance: the value before and the value set.
 struct MyMoneyChange {
-    double oldValue = 0;
-    double newValue = 0;
+    ZPMoneyAmount oldValue;
+    ZPMoneyAmount newValue;
 };
 
 namespace zpappshell {

@@ -1,17 +1,16 @@
 #include "QV_ZPSendRedPacket_QVViewController.h"
 
 #include "Button.h"
-#include "Clock.h"
 #include "Log.h"
 #include "QV_ZPConstant.h"
 #include "ScrollView.h"
 #include "TextField.h"
 #include "ZPJsonRead.h"
+#include "ZPMoneyDigest.h"
 #include "ZPReply.h"
 #include "ZPServer+Wallet.h"
 #include "ZPWalletForm.h"
 
-#include <cmath>
 
 namespace {
 
@@ -59,14 +58,14 @@ void QV_ZPSendRedPacket_QVViewController::sendAction() {
 
 bool QV_ZPSendRedPacket_QVViewController::sendRedPacket(const std::string& money, int count, const std::string& greet,
                                                         const std::string& payPassword) {
-    const auto amount = ZPNumberOfText(money);
-    if (!amount || !std::isfinite(*amount) || *amount <= 0 || count <= 0) {
+    const auto amount = ZPMoneyAmount::fromTyped(money);
+    if (!amount || !amount->isPositive() || count <= 0) {
         ZPLOG_INFO("red packet: an amount of {} in {} shares is refused", money, count);
         return false;
     }
     const int type = packetType > 0 ? packetType : (isRoom ? kTypeLucky : kTypeOrdinary);
-    const auto time = static_cast<int64_t>(platform::wallNow());
-    const std::string secret = zpwallet::paySecret(payPassword, time);
+    const int64_t time = ZPServer::sharedServer().signingTime();
+    const std::string secret = zpmoneydigest::spending(zpmoneydigest::Signer::current(), time, *amount, payPassword);
     std::optional<std::string> roomJid;
     std::optional<std::string> toUserId;
     if (isRoom) roomJid = qv_roomJid;

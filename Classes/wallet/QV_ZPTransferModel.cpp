@@ -4,7 +4,7 @@
 #include "TimeUtil.h"
 #include "ZPJsonRead.h"
 
-#include <cstdio>
+#include <nlohmann/json.hpp>
 
 void QV_ZPTransferModel::getTransferDataWithDict(const nlohmann::json& dict) {
     if (!dict.is_object()) {
@@ -15,18 +15,16 @@ void QV_ZPTransferModel::getTransferDataWithDict(const nlohmann::json& dict) {
     toUserId = ZPInteger(ZPValueIn(dict, "toUserId"));
     userName = ZPTextOrEmpty(ZPEntry(dict, "userName"));
     reamrk = ZPTextOrEmpty(ZPEntry(dict, "reamrk"));
-    money = ZPScalar(ZPEntry(dict, "money"));
+    const auto amount = ZPMoneyAmount::fromServer(ZPValueIn(dict, "money"));
+    if (!amount) ZPLOG_WARN("transfer: a transfer without a readable amount; shown as 0");
+    money = amount.value_or(ZPMoneyAmount());
     status = ZPInteger32(ZPValueIn(dict, "status"));
     createTime = getTime(ZPValueIn(dict, "createTime"));
     outTime = getTime(ZPValueIn(dict, "outTime"));
     receiptTime = getTime(ZPValueIn(dict, "receiptTime"));
 }
 
-std::string QV_ZPTransferModel::moneyDisplay() const {
-    char text[64];
-    std::snprintf(text, sizeof text, "¥%.2f", ZPReal(&money));
-    return text;
-}
+std::string QV_ZPTransferModel::moneyDisplay() const { return money.display(); }
 
 std::string QV_ZPTransferModel::getTime(const nlohmann::json& seconds) {
     const auto date = ZPIsMissing(seconds) ? std::nullopt : ZPDate(&seconds);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "ZPMoneyAmount.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>
@@ -30,8 +32,9 @@ public:
     std::string userName;
     // The note; the server's key is spelled "reamrk".
     std::string reamrk;
-    // The amount in yuan as the server sent it ("money": a number or a text).
-    nlohmann::json money;
+    // The amount ("money", yuan as a number or a decimal text); 0 when the
+    // server sent none or no amount (logged).
+    ZPMoneyAmount money;
     // 1 waiting for the payee, 2 received, -1 returned; anything else is no
     // known state (0 when absent).
     int32_t status = 0;

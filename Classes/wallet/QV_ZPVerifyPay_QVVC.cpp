@@ -3,11 +3,14 @@
 #include "Button.h"
 #include "Font.h"
 #include "Label.h"
+#include "QV_SkinManage.h"
+#include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "RunLoop.h"
-#include "TextField.h"
 #include "UIFactory.h"
 #include "Utf16.h"
+#include "ZPMoneyAmount.h"
+#include "ZPServer.h"
 
 #include <algorithm>
 
@@ -15,15 +18,26 @@ using platform::Rect;
 
 namespace {
 
-constexpr double kVerifyPayPanelTop = 120;
-constexpr double kVerifyPayPanelInset = 20;
-constexpr double kVerifyPayTitleHeight = 50;
-constexpr double kVerifyPayBoxesTop = 80;
-const platform::Color kVerifyPayBoxBorder = platform::Color::fromRgb(0xDBE0E7);
+constexpr double kVerifyPayCloseLeft = 10;
+constexpr double kVerifyPayHeadingHeight = 50;
+constexpr double kVerifyPayTypeTop = 62;
+constexpr double kVerifyPayTypeHeight = 20;
+constexpr double kVerifyPayAmountTop = 84;
+constexpr double kVerifyPayAmountHeight = 42;
+constexpr double kVerifyPayFeeRowHeight = 35;
+constexpr double kVerifyPayFeeSideInset = 20;
+// The rule above the boxes (without the fee rows), and the gap from it to
+// the boxes.
+constexpr double kVerifyPayLowerRuleTop = 136;
+constexpr double kVerifyPayBoxesGap = 20;
+constexpr double kVerifyPayHairline = 0.5;
+const platform::Color kVerifyPayRuleColor = platform::Color::fromRgb(0xE5E5E5);
+const platform::Color kVerifyPayBoxBorder = platform::Color::fromRgb(0xCCCCCC);
+const platform::Color kVerifyPayFeeColor = platform::Color::fromRgb(0x666666);
 
 // The sheet's card: once it is in a window the hidden field takes the
 // typing.
-class QV_ZPVerifyPayPanel : public platform::View {
+class QV_ZPVerifyPayCard : public platform::View {
 public:
     std::weak_ptr<platform::TextField> field;
     void didMoveToWindow() override {
@@ -36,6 +50,22 @@ bool verifyPayAllDigits(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::shared_ptr<platform::View> verifyPayRule(Rect frame, platform::Color color) {
+    auto rule = std::make_shared<platform::View>(frame);
+    rule->setBackgroundColor(color);
+    return rule;
+}
+
+std::shared_ptr<platform::Label> verifyPayLabel(Rect frame, const std::string& text, const platform::Font& font,
+                                                platform::Color color, platform::TextAlignment alignment) {
+    auto label = std::make_shared<platform::Label>(frame);
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(color);
+    label->setTextAlignment(alignment);
+    return label;
+}
+
 } // namespace
 
 void QV_ZPVerifyPaySelector::performOnMainThread(const std::weak_ptr<ZPSelectorTarget>& delegate,
@@ -46,87 +76,190 @@ void QV_ZPVerifyPaySelector::performOnMainThread(const std::weak_ptr<ZPSelectorT
     });
 }
 
+void QV_ZPVerifyPayDismissSelector::performOnMainThread(const std::weak_ptr<ZPSelectorTarget>& delegate,
+                                                         std::shared_ptr<QV_ZPVerifyPay_QVVC> sheet) const {
+    if (!call_ || !sheet) return;
+    platform::RunLoop::main().post([call = call_, delegate, sheet = std::move(sheet)] {
+        if (auto target = delegate.lock()) call(*target, *sheet);
+    });
+}
+
 QV_ZPVerifyPay_QVVC::QV_ZPVerifyPay_QVVC() = default;
 QV_ZPVerifyPay_QVVC::~QV_ZPVerifyPay_QVVC() = default;
 
 void QV_ZPVerifyPay_QVVC::viewDidLoad() {
-    ViewController::viewDidLoad();
-    auto cover = view();
-    cover->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.4));
-    const double width = cover->bounds().width();
-
-    const double panelWidth = width - 2 * kVerifyPayPanelInset;
-    auto card = std::make_shared<QV_ZPVerifyPayPanel>();
-    card->setFrame(Rect(kVerifyPayPanelInset, kVerifyPayPanelTop, panelWidth, kPanelHeight));
-    panel = card;
-    panel->setBackgroundColor(platform::Color::whiteColor());
-    panel->setCornerRadius(UIFactory::sharedUIFactory().cardCornerRadius);
-    panel->setClipsToBounds(true);
-    cover->addSubview(panel);
-
-    titleLabel = std::make_shared<platform::Label>(Rect(50, 0, panelWidth - 100, kVerifyPayTitleHeight));
-    titleLabel->setText(localized(kTitleKey));
-    titleLabel->setFont(platform::Font::named("PingFangSC-Medium", 16));
-    titleLabel->setTextAlignment(platform::TextAlignment::Center);
-    panel->addSubview(titleLabel);
-
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    closeButton = std::make_shared<platform::Button>(Rect(0, 0, kVerifyPayTitleHeight, kVerifyPayTitleHeight));
-    closeButton->setTitle(kCloseTitle);
-    closeButton->setTitleColor(platform::Color::fromRgb(0x333333));
-    closeButton->titleLabel()->setFont(platform::Font::systemFont(24));
-    closeButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        if (auto self = weak.lock()) static_cast<QV_ZPVerifyPay_QVVC&>(*self).closeAction();
-    });
-    panel->addSubview(closeButton);
-
-    passwordField = std::make_shared<platform::TextField>(Rect(0, 0, 1, 1));
-    passwordField->setHidden(true);
-    passwordField->setKeyboardType(platform::KeyboardType::NumberPad);
-    passwordField->setSecureTextEntry(true);
-    passwordField->delegate().shouldChangeCharactersInRange = [](platform::TextField& field, platform::TextRange range,
-                                                                 const std::string& replacement) {
-        const size_t length = platform::utf16Length(field.text());
-        const size_t kept = length - std::min(length, range.length);
-        return verifyPayAllDigits(replacement) && kept + replacement.size() <= kPasswordLength;
-    };
-    passwordField->delegate().didChange = [weak](platform::TextField&) {
-        if (auto self = weak.lock()) static_cast<QV_ZPVerifyPay_QVVC&>(*self).passwordDidChange();
-    };
-    panel->addSubview(passwordField);
-    card->field = passwordField;
-
-    // The boxes, side by side in the middle; a tap on them brings the
-    // typing back to the field.
-    const double boxesWidth = kBoxSide * kPasswordLength;
-    const double boxesLeft = (panelWidth - boxesWidth) / 2;
-    for (size_t i = 0; i < kPasswordLength; ++i) {
-        auto box = std::make_shared<platform::Label>(
-            Rect(boxesLeft + kBoxSide * static_cast<double>(i), kVerifyPayBoxesTop, kBoxSide, kBoxSide));
-        box->setTextAlignment(platform::TextAlignment::Center);
-        box->setFont(platform::Font::systemFont(18));
-        box->setBorderWidth(1);
-        box->setBorderColor(kVerifyPayBoxBorder);
-        panel->addSubview(box);
-        boxes[i] = box;
-    }
-    auto focus = std::make_shared<platform::Button>(Rect(boxesLeft, kVerifyPayBoxesTop, boxesWidth, kBoxSide));
-    focus->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        auto self = weak.lock();
-        if (self) static_cast<QV_ZPVerifyPay_QVVC&>(*self).passwordField->becomeFirstResponder();
-    });
-    panel->addSubview(focus);
+    TGBaseViewController::viewDidLoad();
+    view()->setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.5));
 }
 
-void QV_ZPVerifyPay_QVVC::passwordDidChange() {
-    if (!passwordField) return;
-    const std::string password = passwordField->text();
-    for (size_t i = 0; i < kPasswordLength; ++i) boxes[i]->setText(i < password.size() ? kDot : "");
+void QV_ZPVerifyPay_QVVC::init() {
+    if (built_) return;
+    built_ = true;
+    QV_setupViews();
+    initPwdTextField();
+}
+
+std::string QV_ZPVerifyPay_QVVC::QV_getTypeTitle() const {
+    switch (type) {
+    case kTypeWithdrawal: return localized(kWithdrawalKey);
+    case kTypeTransfer: return localized(kTransferKey);
+    case kTypeCodePayment: return localized(kPaymentKey);
+    case kTypeOrder: return qv_titleStr;
+    default: return localized(kRedPacketKey);
+    }
+}
+
+double QV_ZPVerifyPay_QVVC::cardHeight() const { return type == kTypeWithdrawal ? kCardHeightWithFee : kCardHeight; }
+
+void QV_ZPVerifyPay_QVVC::QV_setupViews() {
+    auto cover = view();
+    const double cardWidth = cover->bounds().width() - 2 * kCardInset;
+    auto card = std::make_shared<QV_ZPVerifyPayCard>();
+    card->setFrame(Rect(kCardInset, kCardTop, cardWidth, cardHeight()));
+    card->setBackgroundColor(platform::Color::whiteColor());
+    card->setCornerRadius(kCardCornerRadius);
+    card->setClipsToBounds(true);
+    cover->addSubview(card);
+    baseView = card;
+
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    disBtn = std::make_shared<platform::Button>(Rect(kVerifyPayCloseLeft, (kVerifyPayHeadingHeight - kCloseSide) / 2,
+                                                     kCloseSide, kCloseSide));
+    disBtn->setImage(QV_SkinManage::imageNamed(kCloseImage));
+    disBtn->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = weak.lock()) static_cast<QV_ZPVerifyPay_QVVC&>(*self).didQV_dismiss_QVVerifyPayVC();
+    });
+
+    const platform::Color dark = platform::Color::fromRgb(0x333333);
+    headingLab = verifyPayLabel(Rect(kCloseSide + kVerifyPayCloseLeft, 0, cardWidth - 2 * (kCloseSide + kVerifyPayCloseLeft),
+                                     kVerifyPayHeadingHeight),
+                                localized(kHeadingKey), platform::Font::named("PingFangSC-Medium", 18), dark,
+                                platform::TextAlignment::Center);
+    card->addSubview(headingLab);
+    card->addSubview(disBtn);
+    card->addSubview(verifyPayRule(Rect(0, kVerifyPayHeadingHeight, cardWidth, kVerifyPayHairline), kVerifyPayRuleColor));
+
+    typeLab = verifyPayLabel(Rect(0, kVerifyPayTypeTop, cardWidth, kVerifyPayTypeHeight), QV_getTypeTitle(),
+                             platform::Font::systemFont(15), dark, platform::TextAlignment::Center);
+    card->addSubview(typeLab);
+
+    const ZPMoneyAmount amount = ZPMoneyAmount::fromServer(qv_RMB).value_or(ZPMoneyAmount());
+    RMBLab = verifyPayLabel(Rect(0, kVerifyPayAmountTop, cardWidth, kVerifyPayAmountHeight), amount.display(),
+                            platform::Font::named("PingFangSC-Medium", 30), platform::Color::blackColor(),
+                            platform::TextAlignment::Center);
+    card->addSubview(RMBLab);
+
+    double ruleTop = kVerifyPayLowerRuleTop;
+    if (type == kTypeWithdrawal) {
+        // The fee is the exact ceiling of amount x rate in fen; the rate
+        // shows as configured.
+        const auto& config = ZPServer::sharedServer().config;
+        const nlohmann::json rate = config ? config->transferRate : nlohmann::json();
+        const double rowWidth = (cardWidth - 2 * kVerifyPayFeeSideInset) / 2;
+        const double feeTop = kVerifyPayAmountTop + kVerifyPayAmountHeight;
+        const auto font = platform::Font::systemFont(14);
+        const auto row = [&](double top, const char* titleKey, const std::string& value,
+                             std::shared_ptr<platform::Label>& title, std::shared_ptr<platform::Label>& content) {
+            title = verifyPayLabel(Rect(kVerifyPayFeeSideInset, top, rowWidth, kVerifyPayFeeRowHeight),
+                                   localized(titleKey), font, kVerifyPayFeeColor, platform::TextAlignment::Left);
+            content = verifyPayLabel(Rect(kVerifyPayFeeSideInset + rowWidth, top, rowWidth, kVerifyPayFeeRowHeight),
+                                     value, font, kVerifyPayFeeColor, platform::TextAlignment::Right);
+            card->addSubview(title);
+            card->addSubview(content);
+        };
+        row(feeTop, kFeeKey, ZPMoneyAmount::withdrawalFee(amount, rate).twoDecimals(), serviceChargeTitleLabel,
+            serviceChargeContentLabel);
+        row(feeTop + kVerifyPayFeeRowHeight, kRateKey, ZPMoneyAmount::rateDisplay(rate), serviceChargeRateTitleLabel,
+            serviceChargeRateContentLabel);
+        ruleTop += 2 * kVerifyPayFeeRowHeight;
+    }
+    card->addSubview(verifyPayRule(Rect(0, ruleTop, cardWidth, kVerifyPayHairline), kVerifyPayRuleColor));
+
+    // The six boxes: one bordered view split by five lines, a dot in each.
+    const Rect boxes(kBoxInset, ruleTop + kVerifyPayBoxesGap, cardWidth - 2 * kBoxInset, kBoxHeight);
+    boxView = std::make_shared<platform::View>(boxes);
+    boxView->setBorderWidth(kVerifyPayHairline);
+    boxView->setBorderColor(kVerifyPayBoxBorder);
+    card->addSubview(boxView);
+    const double boxWidth = boxes.width() / static_cast<double>(kPasswordLength);
+    dotArray.clear();
+    for (size_t i = 0; i < kPasswordLength; ++i) {
+        const double left = boxWidth * static_cast<double>(i);
+        if (i > 0) boxView->addSubview(verifyPayRule(Rect(left, 0, kVerifyPayHairline, kBoxHeight), kVerifyPayBoxBorder));
+        auto dot = std::make_shared<platform::View>(
+            Rect(left + (boxWidth - kDotSide) / 2, (kBoxHeight - kDotSide) / 2, kDotSide, kDotSide));
+        dot->setBackgroundColor(platform::Color::blackColor());
+        dot->setCornerRadius(kDotSide / 2);
+        dot->setClipsToBounds(true);
+        dot->setHidden(true);
+        boxView->addSubview(dot);
+        dotArray.push_back(dot);
+    }
+    // A tap on the boxes brings the typing back to the field.
+    auto focus = std::make_shared<platform::Button>(boxes);
+    focus->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        auto self = weak.lock();
+        if (self && static_cast<QV_ZPVerifyPay_QVVC&>(*self).textField)
+            static_cast<QV_ZPVerifyPay_QVVC&>(*self).textField->becomeFirstResponder();
+    });
+    card->addSubview(focus);
+}
+
+void QV_ZPVerifyPay_QVVC::initPwdTextField() {
+    if (!baseView || !boxView) return;
+    // Hidden: only the dots show what has been typed.
+    textField = std::make_shared<QV_ZPTextField>(boxView->frame());
+    textField->setHidden(true);
+    textField->setKeyboardType(platform::KeyboardType::NumberPad);
+    textField->setSecureTextEntry(true);
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    textField->delegate().shouldChangeCharactersInRange = [weak](platform::TextField& field, platform::TextRange range,
+                                                                 const std::string& replacement) {
+        auto self = weak.lock();
+        return self && static_cast<QV_ZPVerifyPay_QVVC&>(*self).textFieldShouldChangeCharacters(field, range, replacement);
+    };
+    textField->delegate().shouldReturn = [](platform::TextField& field) {
+        field.resignFirstResponder();
+        return false;
+    };
+    textField->delegate().didChange = [weak](platform::TextField&) {
+        if (auto self = weak.lock()) static_cast<QV_ZPVerifyPay_QVVC&>(*self).textFieldDidChange();
+    };
+    baseView->addSubview(textField);
+    static_cast<QV_ZPVerifyPayCard&>(*baseView).field = textField;
+    if (baseView->window()) textField->becomeFirstResponder();
+}
+
+bool QV_ZPVerifyPay_QVVC::textFieldShouldChangeCharacters(platform::TextField& field, platform::TextRange range,
+                                                          const std::string& replacement) {
+    if (replacement == "\n") {
+        field.resignFirstResponder();
+        return false;
+    }
+    if (replacement.empty()) return true;
+    const size_t length = platform::utf16Length(field.text());
+    const size_t kept = length - std::min(length, range.length);
+    return verifyPayAllDigits(replacement) && kept + replacement.size() <= kPasswordLength;
+}
+
+void QV_ZPVerifyPay_QVVC::textFieldDidChange() {
+    if (!textField) return;
+    const std::string password = textField->text();
+    for (size_t i = 0; i < dotArray.size(); ++i) dotArray[i]->setHidden(i >= password.size());
     if (password.size() == kPasswordLength) didVerifyPay.performOnMainThread(delegate, password);
 }
 
-void QV_ZPVerifyPay_QVVC::closeAction() {
-    if (passwordField) passwordField->resignFirstResponder();
-    auto target = delegate.lock();
-    if (auto* owner = dynamic_cast<QV_ZPVerifyPay_QVVCDelegate*>(target.get())) owner->QV_dismiss_QVVerifyPayVC();
+void QV_ZPVerifyPay_QVVC::QV_clearUpPassword() {
+    if (!textField) return;
+    textField->setText("");
+    textFieldDidChange();
+}
+
+std::string QV_ZPVerifyPay_QVVC::QV_getMD5Password() const {
+    if (!textField) return {};
+    return ZPServer::QV_getMD5StringWithStr(textField->text()).value_or("");
+}
+
+void QV_ZPVerifyPay_QVVC::didQV_dismiss_QVVerifyPayVC() {
+    didDismissVC.performOnMainThread(delegate, std::static_pointer_cast<QV_ZPVerifyPay_QVVC>(shared_from_this()));
 }

@@ -7,7 +7,6 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "View.h"
-#include "ZPServer.h"
 
 namespace zpwallet {
 
@@ -48,10 +47,6 @@ std::shared_ptr<platform::Button> addButton(platform::View& body, double top, co
     });
     body.addSubview(button);
     return button;
-}
-
-std::string paySecret(const std::string& payPassword, int64_t time) {
-    return ZPServer::sharedServer().getSecretWithText(payPassword, time);
 }
 
 } // namespace zpwallet

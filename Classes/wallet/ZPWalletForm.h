@@ -24,7 +24,5 @@ std::shared_ptr<platform::TextField> addField(platform::View& body, double top, 
 std::shared_ptr<platform::Label> addLabel(platform::View& body, double top, const std::string& text);
 std::shared_ptr<platform::Button> addButton(platform::View& body, double top, const std::string& title,
                                             std::function<void()> action);
-// The pay password's signature for a payment request made at `time`.
-std::string paySecret(const std::string& payPassword, int64_t time);
 
 } // namespace zpwallet

@@ -238,19 +238,21 @@ TEST_F(SecuritySettingsTest, TheSheetsSixDigitsAreCheckedOnTheServer) {
     auto sheet = std::make_shared<QV_ZPVerifyPay_QVVC>();
     sheet->delegate = screen;
     sheet->didVerifyPay = &QV_ZPSecuritySetting_QVVC::QV_didVerifyPay;
+    sheet->didDismissVC = &QV_ZPSecuritySetting_QVVC::QV_dismiss_QVVerifyPayVC;
+    sheet->init();
     screen->verVC = sheet;
     screen->view()->addSubview(sheet->view());
     driver->layout();
-    EXPECT_EQ(driver->textOf(sheet->titleLabel), "请输入支付密码");
+    EXPECT_EQ(driver->textOf(sheet->headingLab), "请输入支付密码");
     // The sheet takes the typing as soon as it is shown: digits only, six
     // at most, each shown as a dot.
     ASSERT_TRUE(driver->typeText("12"));
     driver->typeText("a");
     ASSERT_TRUE(driver->typeText("345"));
     driver->settle();
-    EXPECT_EQ(sheet->passwordField->text(), "12345");
-    EXPECT_EQ(driver->textOf(sheet->boxes[4]), "●");
-    EXPECT_EQ(driver->textOf(sheet->boxes[5]), "");
+    EXPECT_EQ(sheet->textField->text(), "12345");
+    EXPECT_FALSE(sheet->dotArray[4]->isHidden());
+    EXPECT_TRUE(sheet->dotArray[5]->isHidden());
     EXPECT_FALSE(driver->findByTextContaining("12345"));
     driver->layout();
     driver->writeSnapshot("sheet");
@@ -259,17 +261,17 @@ TEST_F(SecuritySettingsTest, TheSheetsSixDigitsAreCheckedOnTheServer) {
         // behind is dimmed.
         const PixelProbe probe(AppDelegate::shared().window->snapshot());
         const auto ink = [](Color c) { return c.red < 0.5 && c.green < 0.5 && c.blue < 0.5; };
-        const Rect fifth = sheet->boxes[4]->frameInWindow().inset(4, 4);
-        const Rect sixth = sheet->boxes[5]->frameInWindow().inset(4, 4);
+        const Rect fifth = sheet->dotArray[4]->frameInWindow();
+        const Rect sixth = sheet->dotArray[5]->frameInWindow();
         EXPECT_GT(probe.count(fifth, ink), 10);
         EXPECT_EQ(probe.count(sixth, ink), 0);
-        const Color behind = probe.at({20, sheet->panel->frameInWindow().maxY() + 40});
+        const Color behind = probe.at({20, sheet->baseView->frameInWindow().maxY() + 40});
         EXPECT_LT(behind.red, 0.7);
     }
     EXPECT_TRUE(http.requestsTo("/user/checkPayPassword").empty());
     ASSERT_TRUE(driver->typeText("6"));
     driver->typeText("7");
-    EXPECT_EQ(sheet->passwordField->text(), "123456");
+    EXPECT_EQ(sheet->textField->text(), "123456");
 
     ASSERT_TRUE(waitFor([&] { return !http.requestsTo("/user/checkPayPassword").empty(); }));
     const auto sent = http.requestsTo("/user/checkPayPassword");
@@ -286,7 +288,7 @@ TEST_F(SecuritySettingsTest, TheSheetsSixDigitsAreCheckedOnTheServer) {
     ASSERT_TRUE(waitFor([&] { return said("支付密码错误"); }));
 
     // The close button asks this screen to take the sheet away.
-    ASSERT_TRUE(driver->tap(sheet->closeButton));
+    ASSERT_TRUE(driver->tap(sheet->disBtn));
     driver->settle();
     EXPECT_FALSE(sheet->view()->superview());
     EXPECT_FALSE(driver->findByText("请输入支付密码"));

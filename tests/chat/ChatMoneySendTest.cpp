@@ -5,16 +5,21 @@
 
 #include "ChatUploadTestSupport.h"
 
+#include "BuildSettings.h"
+#include "Md5.h"
 #include "QV_ZPSendRedPacket_QVViewController.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
 #include "NotificationCenter.h"
+#include "UserDefaults.h"
 #include "ZPChatCellNotifications.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -57,6 +62,15 @@ TEST_F(ChatMoneySendTest, ARedPacketFromTheWalletScreenIsStoredSentShownAndListe
     const auto request = http.requestsTo("/redPacket/sendRedPacket/v1")[0];
     EXPECT_EQ(request.formValue("toUserId"), kFriend);
     EXPECT_EQ(request.formValue("greetings"), "happy");
+    // The amount in its shortest form; the secret is the red-packet digest
+    // over the sent time, with the typed pay password inside only as MD5.
+    EXPECT_EQ(request.formValue("moneyStr"), "5");
+    const std::string time = request.formValue("time");
+    EXPECT_LE(std::abs(std::stoll(time) - server().signingTime()), 2);
+    const auto& me = server();
+    EXPECT_EQ(request.formValue("secret"),
+              platform::md5Hex(platform::md5Hex(BuildSettings::shared().string("apiKey") + time + "5") +
+                               me.myself->userId + *me.access_token + platform::md5Hex("123456")));
     EXPECT_EQ(topScreen<Chat>(), chat);
 
     ASSERT_EQ(chat->array.size(), 1u);
@@ -73,7 +87,7 @@ TEST_F(ChatMoneySendTest, ARedPacketFromTheWalletScreenIsStoredSentShownAndListe
     EXPECT_EQ(body->type, Msg::kTypeRedPacket);
     EXPECT_EQ(body->objectId, "rp-1");
     EXPECT_TRUE(answered("/user/getUserMoeny"));
-    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney(), 7.25);
+    EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 725);
 
     // For chosen members: 27. A reply without an id: no message, the
     // balance all the same.
@@ -88,11 +102,22 @@ TEST_F(ChatMoneySendTest, ARedPacketFromTheWalletScreenIsStoredSentShownAndListe
 
 TEST_F(ChatMoneySendTest, ATransferGoesToThePartnerAndItsReminderIsANewCopyAfterFiveMinutes) {
     auto chat = openOnline();
-    http.reply("POST", "/zinTransfer/sendTransfer", ok({{"id", "tr-1"}}));
+    http.reply("POST", "/user/getUserMoeny", ok({{"balance", 100}}));
+    http.reply("POST", "/zinTransfer/sendTransfer", ok({{"id", "tr-1"}, {"money", "8.5"}, {"remark", "rent"}}));
+    platform::UserDefaults::standard().set("payPassword", 1);
     chat->onTransfer();
     auto wallet = topScreen<QV_ZPTransfer_QVViewController>();
     ASSERT_TRUE(wallet);
-    ASSERT_TRUE(wallet->transfer("8.5", "rent", "123456"));
+    // The screen asks for the balance it checks the amount against.
+    ASSERT_TRUE(answered("/user/getUserMoeny"));
+    ASSERT_TRUE(driver->tap(wallet->countTextField));
+    ASSERT_TRUE(driver->typeText("8.5"));
+    ASSERT_TRUE(driver->tap(wallet->replayTextField));
+    ASSERT_TRUE(driver->typeText("rent"));
+    ASSERT_TRUE(driver->tap(wallet->transferBtn));
+    ASSERT_TRUE(wallet->verVC());
+    settle(0.1);
+    ASSERT_TRUE(driver->typeText("123456"));
     ASSERT_TRUE(answered("/zinTransfer/sendTransfer"));
     EXPECT_EQ(http.requestsTo("/zinTransfer/sendTransfer")[0].formValue("toUserId"), kFriend);
     ASSERT_EQ(chat->array.size(), 1u);
@@ -106,23 +131,35 @@ TEST_F(ChatMoneySendTest, ATransferGoesToThePartnerAndItsReminderIsANewCopyAfter
     ASSERT_TRUE(peerGot(idOf(transfer)));
     EXPECT_EQ(bodyOf(stanzasWithId(idOf(transfer))[0])->toUserId, kFriend);
 
-    // The details: before five minutes the toast says how long to wait.
+    // The details (waiting for the friend): before five minutes the toast
+    // says how long to wait.
+    http.reply("POST", "/zinTransfer/getTransferInfo",
+               ok({{"userId", std::stoll(kMe)}, {"toUserId", std::stoll(kFriend)}, {"money", 8.5}, {"status", 1}}));
     platform::post(zpchatcells::kTransferDidTouchNotification, transfer);
     auto detail = topScreen<QV_ZPTransferDeatil_QVVC>();
     ASSERT_TRUE(detail);
-    ASSERT_TRUE(detail->remindButton);
+    ASSERT_TRUE(answered("/zinTransfer/getTransferInfo"));
+    ASSERT_EQ(detail->type, QV_ZPTransferDeatil_QVVC::kTypePaid);
+    const auto remind = [&] {
+        shell.alerts.clear();
+        driver->tap(detail->clickLab);
+        settle(0.1);
+        advance(0.6);
+        settle(0.1);
+        ASSERT_EQ(shell.alerts.size(), 1u);
+        shell.alerts.back()->tap(1);
+        settle(0.2);
+    };
     advance(61);
     shell.toasts.clear();
-    driver->tap(detail->remindButton);
-    settle(0.2);
+    remind();
     std::string wait = localized("ZP_ Again%dMinutesLater");
     wait.replace(wait.find("%d"), 2, "4");
     ASSERT_EQ(shell.toasts, std::vector<std::string>{wait});
     EXPECT_EQ(chat->array.size(), 1u);
 
     advance(QV_ZPTransferDeatil_QVVC::kRemindAfterSeconds);
-    driver->tap(detail->remindButton);
-    settle(0.2);
+    remind();
     EXPECT_EQ(topScreen<Chat>(), chat);
     ASSERT_EQ(chat->array.size(), 2u);
     auto reminder = chat->array.back();

@@ -259,9 +259,9 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
         ASSERT_TRUE(last->messageId);
         EXPECT_EQ(storedRow(kRoomJid, *last->messageId)->content, c.notice);
         EXPECT_TRUE(runUntil([&] {
-            return http.requestsTo("/user/getUserMoeny").size() > balanceAsked && AppDelegateHooks::shared().myMoney() == 42.5;
+            return http.requestsTo("/user/getUserMoeny").size() > balanceAsked && AppDelegateHooks::shared().myMoney().fen() == 4250;
         }));
-        AppDelegateHooks::shared().setMyMoney(0);
+        AppDelegateHooks::shared().setMyMoney({});
     }
 
     // An empty packet: the card says no and the details open.
@@ -370,7 +370,7 @@ TEST_F(ChatMoneyTest, TheMoneyScreensDoNotOpenWhenSendingIsRefused) {
 }
 
 TEST_F(ChatMoneyTest, TheBalanceReplyReachesAnOpenGiftChooser) {
-    AppDelegateHooks::shared().setMyMoney(0);
+    AppDelegateHooks::shared().setMyMoney({});
     auto chat = openChat(friendRow("20060", "Bo"));
     auto gift = QV_ZPLiveGift_QVObject::liveGiftObjectWith({{"giftId", "g1"}, {"name", "rose"}, {"price", 1}});
     auto chooser = QV_ChooseGiftView::initWithGiftData({gift}, {}, platform::Rect(0, 400, 375, 230));
@@ -385,7 +385,7 @@ TEST_F(ChatMoneyTest, TheBalanceReplyReachesAnOpenGiftChooser) {
     http.reply("POST", "/user/getUserMoeny", ok({{"balance", 0}}));
     ZPServer::sharedServer().wallet().QV_getUserMoenyToView(chat->balanceReply());
     ASSERT_TRUE(runUntil([&] { return shown().rfind("0", 0) == 0; })) << shown();
-    EXPECT_EQ(AppDelegateHooks::shared().myMoney(), 0);
+    EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 0);
     chooser->removeFromSuperview();
 }
 

@@ -328,15 +328,15 @@ TEST_F(ZPChatResultsTest, ThePathsOfTheScreensActionsAndTheirFailures) {
     auto& api = ZPServer::sharedServer();
 
     // The balance, through the setter: its observers hear the change.
-    std::vector<std::pair<double, double>> balanceChanges;
+    std::vector<std::pair<int64_t, int64_t>> balanceChanges;
     auto balanceObserver = platform::observe(zpappshell::kMyMoneyChangedNotification, [&](const MyMoneyChange& change) {
-        balanceChanges.emplace_back(change.oldValue, change.newValue);
+        balanceChanges.emplace_back(change.oldValue.fen(), change.newValue.fen());
     });
     http.reply("POST", "/user/getUserMoeny", ok({{"balance", 12.5}}));
     api.wallet().QV_getUserMoenyToView(chat->balanceReply());
     ASSERT_TRUE(answered("/user/getUserMoeny"));
-    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney(), 12.5);
-    EXPECT_EQ(balanceChanges, (std::vector<std::pair<double, double>>{{0, 12.5}}));
+    EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 1250);
+    EXPECT_EQ(balanceChanges, (std::vector<std::pair<int64_t, int64_t>>{{0, 1250}}));
 
     // A sticker favourite: kept, announced, a tip; multi-select ends.
     NotificationRecorder favourites(zpemoticon::kFavoritesRefreshNotification);

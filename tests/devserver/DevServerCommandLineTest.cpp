@@ -295,6 +295,15 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
              Case{{"set-discover", "--file", folder.path() + "/missing.json"}, "", {}},
              Case{{"set-discover"}, "", {}},
              Case{{"post-samples", "--from", "7", "--file", discoverFile}, "", {}},
+             Case{{"money", "--who", "ann"}, "money", {{"user", "ann"}}},
+             Case{{"money", "--who", "13800000001", "--change", "+100.00"}, "money",
+                  {{"user", "13800000001"}, {"fen", "10000"}}},
+             Case{{"money", "--who", "7", "--change", "-8.5"}, "money", {{"user", "7"}, {"fen", "-850"}}},
+             Case{{"money"}, "", {}},
+             Case{{"money", "--who", "ann", "--change", "1.234"}, "", {}},
+             Case{{"money", "--who", "ann", "--change", "ten"}, "", {}},
+             Case{{"money", "--who", "ann", "--user", "7"}, "", {}},
+             Case{{"--change", "+1"}, "", {}},
          }) {
         auto args = base;
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -329,6 +338,36 @@ TEST(DevServerCommandLineTest, OpenClusterIsOffUnlessAskedFor) {
     args.insert(args.end(), {"--open-cluster", "2"});
     EXPECT_FALSE(parsed(args, &error));
     EXPECT_NE(error.find("bad value"), std::string::npos) << error;
+}
+
+TEST(DevServerCommandLineTest, TheWalletSwitchesAndLimitsOfTheConfiguration) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k"};
+    std::string error;
+    const auto plain = parsed(base, &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_FALSE(plain->options.wallet.weChatPay || plain->options.wallet.withdrawToAdmin);
+    EXPECT_EQ(plain->options.wallet.transferRatePercent, 0.6);
+
+    auto args = base;
+    args.insert(args.end(), {"--pay-switches", "wechat-pay,withdraw-to-admin", "--transfer-rate", "1.5",
+                             "--min-withdraw", "10.50", "--max-red-packet", "500"});
+    const auto set = parsed(args, &error);
+    ASSERT_TRUE(set) << error;
+    const auto& w = set->options.wallet;
+    EXPECT_TRUE(w.weChatPay && w.withdrawToAdmin);
+    EXPECT_FALSE(w.aliPay || w.yunPay || w.hmPay || w.hmWithdraw || w.aliWithdraw || w.weChatWithdraw);
+    EXPECT_EQ(w.transferRatePercent, 1.5);
+    EXPECT_EQ(w.minWithdrawToAdmin, "10.5");
+    EXPECT_EQ(w.maxSendRedPacketAmount, "500");
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--pay-switches", "ali-pay,bitcoin"},
+                                               {"--transfer-rate", "101"},
+                                               {"--min-withdraw", "1.234"}}) {
+        auto wrong = base;
+        wrong.insert(wrong.end(), bad.begin(), bad.end());
+        EXPECT_FALSE(parsed(wrong, &error)) << bad[1];
+    }
 }
 
 } // namespace

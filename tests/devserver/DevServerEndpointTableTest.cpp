@@ -20,13 +20,11 @@ namespace {
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
     "b/circle/msg/pureVideo", "bank/", "org/", "pay/", "redPacket/", "user/bind/", "user/withdrawMethod",
-    "zinTransfer/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "alipay/transfer",
     "extend/getUserSignDateByWeek",
     "extend/signIn",
-    "friend/consumeRecordList",
     "logReport",
     "messages/sync",
     "mobile/chongzhi/xlsubmit",
@@ -40,13 +38,10 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "transfer/wx/pay",
     "user/checkReportUrl",
     "user/collection/list",
-    "user/consumeRecord/list",
-    "user/forget/password",
     "user/getWithdrawWay",
     "user/getWxOpenId",
     "user/recharge/getSign",
     "user/transferToAdmin",
-    "user/update/payPassword",
 };
 
 // Served paths that are not client endpoints: the consent page's own

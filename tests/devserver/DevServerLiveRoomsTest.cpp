@@ -286,7 +286,7 @@ TEST_F(DevServerLiveRoomsTest, BulletsAndGiftsArePaidInWholeCentsAtTheCatalogueP
     setBalance(bob, 99);
     EXPECT_EQ(balanceOf(bob), 0.99);
     r = bullet();
-    EXPECT_EQ(codeOf(r), resultCodes::kNotPermitted);
+    EXPECT_EQ(codeOf(r), resultCodes::kBalanceLow);
     EXPECT_NE(r.dict.value("resultMsg", std::string()).find("balance is too low"), std::string::npos);
     EXPECT_EQ(balanceOf(bob), 0.99) << "nothing taken";
 
@@ -314,7 +314,7 @@ TEST_F(DevServerLiveRoomsTest, BulletsAndGiftsArePaidInWholeCentsAtTheCatalogueP
     EXPECT_EQ(r.dict.value("balance", nlohmann::json()), 0) << "5 yuan, whatever price was sent";
     EXPECT_EQ(balanceOf(ann), 5) << "the anchor is given what the gift cost";
     setBalance(bob, 150);
-    EXPECT_EQ(codeOf(give(1, "1", 2)), resultCodes::kNotPermitted) << "two roses cost 2 yuan";
+    EXPECT_EQ(codeOf(give(1, "1", 2)), resultCodes::kBalanceLow) << "two roses cost 2 yuan";
     EXPECT_EQ(codeOf(give(1, "0")), 1);
     EXPECT_EQ(balanceOf(bob), 0.5);
     actAs(ann);

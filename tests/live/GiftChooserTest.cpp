@@ -192,7 +192,7 @@ TEST_F(GiftChooserTest, ATapHandsOverOneGiftAndLocksTapsForTwoSeconds) {
 }
 
 TEST_F(GiftChooserTest, TheBalanceFollowsTheSetterWhileThePanelLives) {
-    AppDelegateHooks::shared().setMyMoney(12.4);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(1240));
     open(gifts(1));
     EXPECT_EQ(shown(*chooser->moneyLabel), std::string("12") + kCoinText);
     const auto coin = chooser->moneyLabel->attributedText().attributesAt(2).attachment;
@@ -200,12 +200,12 @@ TEST_F(GiftChooserTest, TheBalanceFollowsTheSetterWhileThePanelLives) {
     EXPECT_TRUE(coin->image);
     EXPECT_EQ(coin->bounds.size, platform::Size(16, 16));
 
-    AppDelegateHooks::shared().setMyMoney(0);
+    AppDelegateHooks::shared().setMyMoney({});
     EXPECT_EQ(shown(*chooser->moneyLabel), std::string("0") + kCoinText);
     chooser->setHidden(true);
-    AppDelegateHooks::shared().setMyMoney(99.6);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(9960));
     EXPECT_EQ(shown(*chooser->moneyLabel), std::string("100") + kCoinText);
-    AppDelegateHooks::shared().setMyMoney(0);
+    AppDelegateHooks::shared().setMyMoney({});
     EXPECT_EQ(shown(*chooser->moneyLabel), std::string("0") + kCoinText);
 
     // Gone: nothing observes the balance any more.
@@ -214,18 +214,18 @@ TEST_F(GiftChooserTest, TheBalanceFollowsTheSetterWhileThePanelLives) {
     chooser.reset();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(zpappshell::kMyMoneyChangedNotification), 0u);
-    AppDelegateHooks::shared().setMyMoney(5);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(500));
 }
 
 TEST_F(GiftChooserTest, TheSetterPostsTheOldAndTheNewValueOnEveryCall) {
-    std::vector<std::pair<double, double>> heard;
+    std::vector<std::pair<int64_t, int64_t>> heard;
     auto token = platform::observe(zpappshell::kMyMoneyChangedNotification,
-                                   [&](const MyMoneyChange& c) { heard.emplace_back(c.oldValue, c.newValue); });
-    AppDelegateHooks::shared().setMyMoney(12.4);
-    AppDelegateHooks::shared().setMyMoney(12.4);
-    AppDelegateHooks::shared().setMyMoney(0);
-    EXPECT_EQ(heard, (std::vector<std::pair<double, double>>{{0, 12.4}, {12.4, 12.4}, {12.4, 0}}));
-    EXPECT_DOUBLE_EQ(AppDelegateHooks::shared().myMoney(), 0);
+                                   [&](const MyMoneyChange& c) { heard.emplace_back(c.oldValue.fen(), c.newValue.fen()); });
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(1240));
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(1240));
+    AppDelegateHooks::shared().setMyMoney({});
+    EXPECT_EQ(heard, (std::vector<std::pair<int64_t, int64_t>>{{0, 1240}, {1240, 1240}, {1240, 0}}));
+    EXPECT_EQ(AppDelegateHooks::shared().myMoney().fen(), 0);
 }
 
 TEST_F(GiftChooserTest, TheRechargeLinkReachesOnlyADelegateThatHasTheOperation) {
@@ -247,7 +247,7 @@ TEST_F(GiftChooserTest, APageShowsTheServedPicturesInColumnOrderWithPricesAndThe
     std::vector<std::string> urls;
     for (size_t i = 0; i < 8; ++i)
         urls.push_back(servePng("/gift" + std::to_string(i) + ".png", solid(colors[i], 75, 65)));
-    AppDelegateHooks::shared().setMyMoney(12.4);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(1240));
     open(gifts(8, [&](size_t i) { return urls[i]; }));
     ASSERT_TRUE(waitFor([&] {
         for (int i = 0; i < 8; ++i)

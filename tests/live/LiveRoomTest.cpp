@@ -43,7 +43,7 @@ TEST_F(LiveRoomTest, OpeningAsksCatalogueMembersAndBalanceAndFillsTheStripWithou
     EXPECT_EQ(room->membersSet, (std::set<std::string>{"10050", "10060", "1000070"}));
     EXPECT_EQ(room->count, 2);
     EXPECT_EQ(room->countLabel->text(), "2" + localized("ZPLiveVC_countPeople"));
-    EXPECT_EQ(money(), 5);
+    EXPECT_EQ(money(), 500);
     EXPECT_EQ(http.requestsTo("/liveRoom/giftlist").at(0).formValue("roomId"), kLiveRoomId);
     EXPECT_EQ(http.requestsTo("/liveRoom/giftlist").at(0).formValue("pageSize"), "50");
     EXPECT_EQ(http.requestsTo("/liveRoom/memberList").at(0).formValue("roomId"), kLiveRoomId);
@@ -184,14 +184,14 @@ TEST_F(LiveRoomTest, AMutedViewerKeepsTheTextAndBulletsNeedABalanceOfOne) {
     EXPECT_FALSE(room->sendIt("quiet"));
     EXPECT_EQ(shell.toasts.empty() ? std::string() : shell.toasts.back(), localized("ZPLiveVC_GagToBarrage"));
     struct Case {
-        double balance;
+        int64_t balanceFen;
         bool sent;
     };
-    for (const Case c : {Case{1, true}, Case{0.99, false}}) {
-        SCOPED_TRACE(c.balance);
+    for (const Case c : {Case{100, true}, Case{99, false}}) {
+        SCOPED_TRACE(c.balanceFen);
         http.clearRequests();
         shell.alerts.clear();
-        AppDelegateHooks::shared().setMyMoney(c.balance);
+        AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(c.balanceFen));
         room->commentButtonAction();
         room->barrageButton->setSelected(true);
         EXPECT_TRUE(room->sendIt("fly"));
@@ -201,8 +201,8 @@ TEST_F(LiveRoomTest, AMutedViewerKeepsTheTextAndBulletsNeedABalanceOfOne) {
             EXPECT_EQ(sent.formValue("text"), "fly");
             EXPECT_EQ(sent.formValue("roomId"), kLiveRoomId);
             EXPECT_EQ(sent.formValue("userId"), kMe);
-            ASSERT_TRUE(runUntil([] { return money() < 1; }));
-            EXPECT_DOUBLE_EQ(money(), 0);
+            ASSERT_TRUE(runUntil([] { return money() < 100; }));
+            EXPECT_EQ(money(), 0);
         } else {
             auto alert = lastAlert();
             ASSERT_TRUE(alert);
@@ -221,7 +221,7 @@ TEST_F(LiveRoomTest, ARefusedBulletFetchesTheBalanceAgain) {
     room->barrageButton->setSelected(true);
     ASSERT_TRUE(room->sendIt("fly"));
     EXPECT_TRUE(answered("/user/getUserMoeny", 2));
-    EXPECT_EQ(money(), 5);
+    EXPECT_EQ(money(), 500);
 }
 
 TEST_F(LiveRoomTest, TheCardsAdminAndMuteRepliesSetWhatWasSent) {
@@ -323,10 +323,10 @@ TEST_F(LiveRoomBannerTest, AnotherViewersGiftAndMyOwnGiveShowBannersButMyOwnAnno
     settle(0.5);
     EXPECT_FALSE(bannerFor(std::string(kMe) + "_g1")) << "my own gift's banner comes with the give reply";
     EXPECT_FALSE(bannerFor("1000080_g9")) << "a gift not in the catalogue";
-    AppDelegateHooks::shared().setMyMoney(5);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(500));
     room->giveGift(room->giftNameDict.at("g1"));
     ASSERT_TRUE(runUntil([&] { return bannerFor(std::string(kMe) + "_g1"); }));
-    EXPECT_DOUBLE_EQ(money(), 3);
+    EXPECT_EQ(money(), 300);
 }
 
 TEST_F(LiveRoomTest, TheReturnKeySendsTheCommentAndNeverInsertsALineBreak) {

@@ -161,5 +161,6 @@ protected:
         for (const auto& r : http.requestsTo("/liveRoom/start")) sent.push_back(r.formValue("status"));
         return sent;
     }
-    static double money() { return AppDelegateHooks::shared().myMoney(); }
+    // The balance in fen.
+    static int64_t money() { return AppDelegateHooks::shared().myMoney().fen(); }
 };

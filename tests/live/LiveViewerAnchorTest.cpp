@@ -101,7 +101,7 @@ TEST_F(LiveViewerAnchorTest, AGiftIsGivenWhenTheBalanceCoversItsPrice) {
     auto room = openLoaded<Viewer>();
     const auto rose = room->giftNameDict.at("g1"); // 2
     const auto car = room->giftNameDict.at("g2");  // 6
-    AppDelegateHooks::shared().setMyMoney(2);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(200));
     room->QV_ChooseGiftViewDelegateGift(rose, 1);
     ASSERT_TRUE(answered("/liveRoom/give"));
     const auto sent = http.requestsTo("/liveRoom/give").at(0);
@@ -111,7 +111,7 @@ TEST_F(LiveViewerAnchorTest, AGiftIsGivenWhenTheBalanceCoversItsPrice) {
     EXPECT_EQ(sent.formValue("roomId"), kLiveRoomId);
     EXPECT_EQ(sent.formValue("count"), "1");
     ASSERT_TRUE(runUntil([] { return money() == 0; }));
-    AppDelegateHooks::shared().setMyMoney(5.5);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(550));
     room->QV_ChooseGiftViewDelegateGift(car, 1);
     auto alert = lastAlert();
     ASSERT_TRUE(alert);
@@ -125,7 +125,7 @@ TEST_F(LiveViewerAnchorTest, ARefusedGiftKeepsTheBalanceAndFetchesItAgain) {
     room->QV_ChooseGiftViewDelegateGift(room->giftNameDict.at("g1"), 1);
     ASSERT_TRUE(answered("/liveRoom/give"));
     EXPECT_TRUE(answered("/user/getUserMoeny", 2));
-    EXPECT_EQ(money(), 5);
+    EXPECT_EQ(money(), 500);
 }
 
 // ---- the anchor

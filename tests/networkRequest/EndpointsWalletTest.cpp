@@ -150,7 +150,7 @@ std::vector<EndpointCase> walletEndpointCases() {
          {{"id", "t-1"}, {"access_token", a}}},
         {"QV_sendRedPacketV1...toUserId:time:secret:, group",
          ENDPOINT(s.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
-             8.8, 2, 5, "Best", "jid-1", std::nullopt, 1700000000, "caller-secret", c)),
+             ZPMoneyAmount::fromFen(880), 2, 5, "Best", "jid-1", std::nullopt, 1700000000, "caller-secret", c)),
          "redPacket/sendRedPacket/v1",
          {{"roomJid", "jid-1"},
           {"moneyStr", "8.8"},
@@ -166,7 +166,7 @@ std::vector<EndpointCase> walletEndpointCases() {
          ENDPOINT(
              s.wallet()
                  .QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdToUserIdsTimeSecretToView(
-                     10.0, 1, 2, "Hi", "jid-1", std::nullopt, "10043,10044", 1700000000, "caller-secret", c)),
+                     ZPMoneyAmount::fromFen(1000), 1, 2, "Hi", "jid-1", std::nullopt, "10043,10044", 1700000000, "caller-secret", c)),
          "redPacket/sendRedPacket/v1",
          {{"roomJid", "jid-1"},
           {"toUserIds", "10043,10044"},

@@ -31,6 +31,7 @@ TEST_F(TransferModelTest, ADictionaryFillsEveryFieldAndTheTimesAreFormatted) {
     EXPECT_EQ(model.toUserId, 10002);
     EXPECT_EQ(model.userName, "Ann");
     EXPECT_EQ(model.reamrk, "rent");
+    EXPECT_EQ(model.money, ZPMoneyAmount::fromFen(850));
     EXPECT_EQ(model.moneyDisplay(), "¥8.50");
     EXPECT_EQ(model.status, QV_ZPTransferModel::kStatusReceived);
     EXPECT_EQ(model.createTime, "2023-11-15 06:13:20");
@@ -63,8 +64,10 @@ TEST_F(TransferModelTest, AReplyThatIsNoDictionaryLeavesTheRecordAsItWas) {
     EXPECT_EQ(model.status, QV_ZPTransferModel::kStatusWaiting);
     EXPECT_EQ(model.userId, 7);
     // An unknown status stays what the server said: no known state.
-    model.getTransferDataWithDict({{"status", 0}});
+    // An unreadable amount counts as none.
+    model.getTransferDataWithDict({{"status", 0}, {"money", "8,5"}});
     EXPECT_EQ(model.status, 0);
+    EXPECT_EQ(model.money, ZPMoneyAmount());
 }
 
 } // namespace

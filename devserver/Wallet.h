@@ -1,0 +1,46 @@
+#pragma once
+
+// The wallet's side of the stack (Wallet.cpp): the pay password, the
+// transfers between users and the records of the ledger (Ledger.h).
+
+#include "ApiCall.h"
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class Database;
+}
+
+namespace devserver::wallet {
+
+// The payment account: the notices of transfers received and returned
+// come from this user, one-to-one.
+constexpr int64_t kPaymentAccount = 1100;
+// A transfer nobody received goes back to the payer after this long.
+constexpr double kTransferLifetime = 24 * 3600;
+
+// The wallet's tables (and the ledger's). Throws std::runtime_error.
+void openWallet(platform::Database& db);
+
+// Every request that proves the pay password (its check, a money digest,
+// the old pay password of a change, the login password of a reset) shares
+// one counter of wrong tries per account: after five within fifteen
+// minutes each of them is refused (code::kTooManyAttempts) until the
+// oldest is older than that.
+void limitPayPasswordTries(ApiCall& call);
+// One wrong try, kept although the request is refused.
+void countWrongPayPassword(ApiCall& call);
+
+// Gives the user a pay password: its salted check (users.payPasswordCheck,
+// what "user/checkPayPassword" compares) and the digest the money digests
+// are made with (never logged, never answered).
+void storePayPassword(platform::Database& db, int64_t userId, const std::string& digest);
+
+// Whether a transfer waits longer than kTransferLifetime at `now`.
+bool transfersOverdue(platform::Database& db, double now);
+// Gives every such transfer back to its payer (status -1, the money
+// booked back) and, once committed, tells the payer (89 from "1100").
+void returnOverdueTransfers(ApiCall& call);
+
+} // namespace devserver::wallet
