@@ -39,25 +39,32 @@ void QV_ZPTransferNotice_QVVC::init() {
 std::vector<std::pair<std::shared_ptr<QV_ZPMessageObject>, QV_ZPTransferNotice_QVVC::Card>>
 QV_ZPTransferNotice_QVVC::readPage(const std::optional<QV_ZPMessageObject::PageKey>& after) {
     auto& store = *QV_ZPMessageObject::sharedInstance();
-    const auto page = store.fetchMessagePageWithUser(kPaymentUserId, after, kPageSize, 0);
     std::vector<std::pair<std::shared_ptr<QV_ZPMessageObject>, Card>> out;
-    olderKey_.reset();
-    if (!page) return out;
-    // The oldest row read, shown or not, is where the next page starts.
-    if (static_cast<int64_t>(page->size()) == kPageSize && page->front())
-        olderKey_ = QV_ZPMessageObject::PageKey::of(*page->front());
-    for (const auto& msg : *page) {
-        if (!msg) continue;
-        const auto object = QV_ZPTransferNotice_QVCell::noticeObject(*msg);
-        if (!object) {
-            ZPLOG_WARN("payment notices: notice {} of type {} holds no JSON object, left out",
-                       msg->messageId.value_or("?"), msg->typeValue());
-            continue;
+    std::optional<QV_ZPMessageObject::PageKey> from = after;
+    // A page whose notices were all left out reads the one before it.
+    do {
+        const auto page = store.fetchMessagePageWithUser(kPaymentUserId, from, kPageSize, 0);
+        olderKey_.reset();
+        if (!page) break;
+        // The oldest row read, shown or not, is where the next page starts.
+        if (static_cast<int64_t>(page->size()) == kPageSize && page->front())
+            olderKey_ = QV_ZPMessageObject::PageKey::of(*page->front());
+        std::vector<std::pair<std::shared_ptr<QV_ZPMessageObject>, Card>> read;
+        for (const auto& msg : *page) {
+            if (!msg) continue;
+            const auto object = QV_ZPTransferNotice_QVCell::noticeObject(*msg);
+            if (!object) {
+                ZPLOG_WARN("payment notices: notice {} of type {} holds no JSON object, left out",
+                           msg->messageId.value_or("?"), msg->typeValue());
+                continue;
+            }
+            const int64_t type = msg->typeValue();
+            read.emplace_back(msg, Card{QV_ZPTransferNotice_QVCell::recordFor(type, *object),
+                                        QV_ZPTransferNotice_QVCell::heightFor(type, *object)});
         }
-        const int64_t type = msg->typeValue();
-        out.emplace_back(msg, Card{QV_ZPTransferNotice_QVCell::recordFor(type, *object),
-                                   QV_ZPTransferNotice_QVCell::heightFor(type, *object)});
-    }
+        out = std::move(read);
+        from = olderKey_;
+    } while (out.empty() && olderKey_);
     return out;
 }
 

@@ -59,7 +59,8 @@ private:
         double height = 0;
     };
     // The page older than `after` (the newest without), oldest first, the
-    // notices that are no JSON object left out; moves olderKey_ on.
+    // notices that are no JSON object left out (a page of nothing else
+    // reads the one before it); moves olderKey_ on.
     std::vector<std::pair<std::shared_ptr<QV_ZPMessageObject>, Card>> readPage(
         const std::optional<QV_ZPMessageObject::PageKey>& after);
 

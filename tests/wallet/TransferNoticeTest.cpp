@@ -238,6 +238,16 @@ TEST_F(TransferNoticeTest, OlderNoticesArriveAPageAtATimeAsTheTopComesIntoView) 
         EXPECT_LT(*list->array[i - 1]->timeSend, *list->array[i]->timeSend) << i;
 }
 
+TEST_F(TransferNoticeTest, ANewestPageOfNothingButUnreadableNoticesShowsTheOnesBeforeIt) {
+    for (int i = 0; i < 3; ++i)
+        storeNotice("ok" + std::to_string(i), 91, json{{"userName", "Carol"}, {"money", i}, {"type", 1}}, kNoticeTime + i);
+    for (int i = 0; i < 20; ++i) storeNotice("bad" + std::to_string(i), 91, std::string("{"), kNoticeTime + 10 + i);
+    auto list = openNotices();
+    EXPECT_EQ(idsOf(*list), (std::vector<std::string>{"ok0", "ok1", "ok2"}));
+    EXPECT_FALSE(list->mayHaveOlderNotices());
+    EXPECT_EQ(list->tableView->indexPathForSelectedRow(), std::optional<platform::IndexPath>({0, 2}));
+}
+
 TEST_F(TransferNoticeTest, ThePaymentAccountsRowOfTheMessagesTabOpensTheNotices) {
     auto row = std::make_shared<QV_ZPUserObject>();
     row->userId = "1100";
