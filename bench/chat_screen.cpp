@@ -58,6 +58,7 @@
 #include "RunLoop.h"
 #include "Screen.h"
 #include "TextLayout.h"
+#include "RawMessagePage.h"
 #include "ScreenBenchSteps.h"
 #include "ScreenBenchWorld.h"
 #include "ZPChatCellTable.h"
@@ -101,32 +102,6 @@ MsgRef chatScreenBenchMessage(const std::string& id, const std::string& partner,
     m->isTimeSendCorrected = true;
     return m;
 }
-
-// The page the store reads for fetchMessageListWithUser (the newest first).
-std::string firstPageSql(const std::string& partner) {
-    return "SELECT * FROM " + platform::Database::quoteIdentifier("msg_" + partner) +
-           " WHERE (fromUserId=? OR toUserId=?) AND type<>" + std::to_string(QV_ZPMessageObject::kTypeReadReceipt) +
-           " AND timeSend>=? AND timeSend>? ORDER BY timeSend DESC, messageNo DESC LIMIT ?";
-}
-
-// A plain sqlite3 connection of its own on the user's database file, set as
-// the store sets its own.
-struct RawConnection {
-    sqlite3* db = nullptr;
-    explicit RawConnection(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
-    }
-    ~RawConnection() { sqlite3_close(db); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    sqlite3_stmt* prepare(const std::string& sql) const {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) std::abort();
-        return statement;
-    }
-};
 
 // The signed-in user's store with both conversations (written once, in one
 // transaction) and their conversation rows, over the home screen.
@@ -221,31 +196,15 @@ void Open(benchmark::State& state, bool longOne) {
 
 void BareFirstPage(benchmark::State& state) {
     auto& w = world();
-    RawConnection raw(w.db->path());
-    sqlite3_stmt* page = raw.prepare(firstPageSql(kLongPartner));
+    bench::RawConnection raw(w.db->path());
+    sqlite3_stmt* page = raw.prepare(bench::firstPageSql(kLongPartner));
     const bench::BarePango pango;
     const double width = bubbleTextWidth(), size = chatFontSize();
+    int contentColumn = -1;
+    for (int c = 0; c < sqlite3_column_count(page); ++c)
+        if (std::string(sqlite3_column_name(page, c)) == "content") contentColumn = c;
     for (auto _ : state) {
-        sqlite3_reset(page);
-        sqlite3_bind_text(page, 1, kLongPartner, -1, SQLITE_STATIC);
-        sqlite3_bind_text(page, 2, kLongPartner, -1, SQLITE_STATIC);
-        sqlite3_bind_double(page, 3, 0);
-        sqlite3_bind_double(page, 4, 0);
-        sqlite3_bind_int64(page, 5, kFirstPage);
-        const int columns = sqlite3_column_count(page);
-        int contentColumn = -1;
-        for (int c = 0; c < columns; ++c)
-            if (std::string(sqlite3_column_name(page, c)) == "content") contentColumn = c;
-        std::vector<std::vector<std::string>> rows;
-        while (sqlite3_step(page) == SQLITE_ROW) {
-            std::vector<std::string> row;
-            row.reserve(static_cast<size_t>(columns));
-            for (int c = 0; c < columns; ++c) {
-                const auto* text = sqlite3_column_text(page, c);
-                row.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-            }
-            rows.push_back(std::move(row));
-        }
+        const auto rows = bench::readFirstPage(page, kLongPartner, kFirstPage);
         double total = 0;
         for (const auto& row : rows) total += pango.height(row[static_cast<size_t>(contentColumn)], width, size);
         benchmark::DoNotOptimize(total);
@@ -293,7 +252,7 @@ void Append(benchmark::State& state, bool frame) {
 
 void BareAppend(benchmark::State& state) {
     auto& w = world();
-    RawConnection raw(w.db->path());
+    bench::RawConnection raw(w.db->path());
     sqlite3_stmt* insert = raw.prepare(
         "INSERT INTO " + platform::Database::quoteIdentifier(std::string("msg_") + kLongPartner) +
         " (messageId, type, content, fromUserId, fromUserName, toUserId, isSend, isRead, timeSend)"

@@ -21,6 +21,7 @@
 #include "QV_ZPSearchChatLog_QVVC.h"
 #include "QV_ZPSetChatBackground_QVVC.h"
 #include "QV_ZPSetNoteAndLabel_QVVC.h"
+#include "QV_ZPTransferRecordTableVC.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
 #include "RunLoop.h"
@@ -310,8 +311,10 @@ void QV_ZPChatSetting_QVVC::init() {
 
     const bool remark = showsRemarkCard(user->userId);
     if (remark) buildRemarkCard(114);
-    searchCard = makeCard(remark ? 248 : 126, kRowHeight);
-    makeRow(*searchCard, 0, "ZP_LookupChatRecords", &QV_ZPChatSetting_QVVC::searchChatLog, false, false);
+    // The records card: the chat history search and the money records with the partner.
+    searchCard = makeCard(remark ? 248 : 126, 2 * kRowHeight);
+    makeRow(*searchCard, 0, "ZP_LookupChatRecords", &QV_ZPChatSetting_QVVC::searchChatLog, false, true);
+    makeRow(*searchCard, kRowHeight, "ZP_ViewTransferRecords", &QV_ZPChatSetting_QVVC::checkTransfer, false, false);
     buildChatOptions(UIView_Frame::bottom(*searchCard) + kCardGap);
     backgroundCard = makeCard(UIView_Frame::bottom(*chatOptionsCard) + kCardGap, kRowHeight);
     makeRow(*backgroundCard, 0, "ZP_ChatBackground", &QV_ZPChatSetting_QVVC::chatBackGroundImage, false, false);
@@ -493,6 +496,12 @@ void QV_ZPChatSetting_QVVC::setLabel() {
 }
 
 void QV_ZPChatSetting_QVVC::searchChatLog() { QV_ZPSearchChatLog_QVVC::open(user, false); }
+
+void QV_ZPChatSetting_QVVC::checkTransfer() {
+    auto records = std::make_shared<QV_ZPTransferRecordTableVC>();
+    records->qv_userId = user->userId;
+    ZPNavigation::push(records);
+}
 
 void QV_ZPChatSetting_QVVC::chatBackGroundImage() {
     auto background = std::make_shared<QV_ZPSetChatBackground_QVVC>();

@@ -25,9 +25,10 @@ class QV_ZPUserObject;
 // The settings screen of a one-to-one chat: white cards over the page
 // background with the partner's avatar and name (and the button that starts
 // a group with the partner), the remark and labels (not for the system
-// accounts 10000 to 10100), the history search, deleting the history for
-// both sides, read-once with its countdown slider, pinning, muting, the
-// chat background and clearing the local history.
+// accounts 10000 to 10100), the history search and the money records with
+// the partner, deleting the history for both sides, read-once with its
+// countdown slider, pinning, muting, the chat background and clearing the
+// local history.
 //
 // Every change goes to the partner's conversation row it is given (the
 // chat screen's own record, so the chat sees it at once), to the server or
@@ -89,6 +90,8 @@ public:
     // remark name and description ("friends/remark").
     void NoVek_refreshLabel(const std::shared_ptr<QV_ZPUserObject>& edited);
     void searchChatLog();
+    // The money records with the partner.
+    void checkTransfer();
     // Confirmations; on confirm, clearHistory.
     void cleanTwoSidesMessageLog();
     void cleanMessageLog();
