@@ -140,7 +140,9 @@ RoomMessage walletNotice(platform::Database& db, int type, const WalletTransfer&
     notice.body = {{"messageId", model::randomHex(16)},
                    {"type", type},
                    {"fromUserId", std::to_string(wallet::kPaymentAccount)},
-                   {"fromUserName", "Payments"},
+                   // The payer's client shows a receipt as "<name> has received
+                   // your transfer" under the sender's name: the payee's.
+                   {"fromUserName", type == 88 ? model::nicknameOf(db, t.toUserId) : std::string("Payments")},
                    {"toUserId", std::to_string(t.userId)},
                    {"toUserName", model::nicknameOf(db, t.userId)},
                    {"objectId", t.id},

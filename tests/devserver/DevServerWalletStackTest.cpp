@@ -68,6 +68,8 @@ TEST_F(DevServerWalletStackTest, ThePayerHearsFromThePaymentAccountOfReceiptAndR
     auto notice = fromPaymentAccount(payer)[0];
     EXPECT_EQ(notice.value("type", 0), 88);
     EXPECT_EQ(notice.value("fromUserId", std::string()), "1100");
+    // Named after the payee, whom the payer's tip names.
+    EXPECT_EQ(notice.value("fromUserName", std::string()), "Bob");
     EXPECT_EQ(notice.value("objectId", std::string()), received);
     auto content = nlohmann::json::parse(notice.value("content", std::string()), nullptr, false);
     EXPECT_EQ(content.value("status", 0), 2);
