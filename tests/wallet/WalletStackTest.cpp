@@ -414,6 +414,39 @@ TEST_F(WalletStackTest, ThePayPasswordIsSetChangedAndResetFromTheSecuritySetting
     }
 }
 
+TEST_F(WalletStackTest, AfterFiveWrongPayPasswordsTheLimitRefusesEvenTheRightOneAndEveryPayment) {
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 1000), 1000);
+    platform::UserDefaults::standard().set("payPassword", 1);
+    auto settings = openSettings();
+    tapPayRow(*settings, 0);
+    auto verify = top<Step>();
+    ASSERT_TRUE(verify);
+    ASSERT_EQ(verify->type, Step::kChange);
+
+    // Five wrong old passwords, each refused with the digits left for
+    // another try (the last one retyped sends again).
+    typeStep("000001");
+    for (const char* last : {"2", "3", "4", "5"}) {
+        ASSERT_EQ(top<Step>(), verify);
+        ASSERT_TRUE(driver->deleteBackward());
+        typeStep(last);
+    }
+    // The sixth, the right one, is refused too: no new entry follows.
+    ASSERT_TRUE(driver->deleteBackward(6));
+    typeStep(kWalletStackPay);
+    EXPECT_EQ(top<Step>(), verify);
+    EXPECT_EQ(verify->textField->text(), kWalletStackPay);
+    const auto check = stack->requestAs(annUser, "user/checkPayPassword", {{"payPassword", platform::md5Hex(kWalletStackPay)}});
+    EXPECT_EQ(resultCode(check), devserver::code::kTooManyAttempts);
+    // The limit covers the payments: a rightly signed transfer is refused
+    // and nothing is booked.
+    EXPECT_EQ(resultCode(sendTransfer(annUser, bob.id, "1", stackTime())), devserver::code::kTooManyAttempts);
+    EXPECT_EQ(balance(ann), 1000);
+}
+
 TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     const User bobUser = stack->logIn(bob.phone, bob.password);
     const User cyUser = stack->logIn(cy.phone, cy.password);
@@ -473,6 +506,8 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     ASSERT_EQ(resultCode(receiveTransfer(bobUser, id, receivedAt)), devserver::code::kSuccess);
     EXPECT_EQ(balance(bob), 800);
     ASSERT_TRUE(client->runUntil([&] { return detail->type == Detail::kTypeReceived; }));
+    settle(0.1);
+    EXPECT_FALSE(driver->writeSnapshot("payer-detail-received").empty());
     // The notice is kept in the payment account's conversation as a tip.
     const auto notice = storedNotice(id);
     ASSERT_TRUE(notice);
@@ -544,6 +579,7 @@ TEST_F(WalletStackTest, ThePayeeConfirmsInTheAppAndTheStackCreditsHim) {
     auto detail = openDetail(*chat, storedTransfer(ann.id, id));
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->type, Detail::kTypeToConfirm);
+    EXPECT_FALSE(driver->writeSnapshot("payee-detail").empty());
     int told = 0;
     auto observer = std::make_shared<int>(0);
     platform::observe(observer, zpchat::kUpdateReceivedYourTransferStateNotification, [&told] { ++told; });
