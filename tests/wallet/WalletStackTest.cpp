@@ -141,13 +141,16 @@ protected:
         user.token = ZPServer::sharedServer().access_token.value_or("");
         return user;
     }
-    static int64_t balance(const Person& person) { return stack->api().changeBalance(std::stoll(person.id), 0).value_or(-1); }
+    static int64_t balance(const Person& person) {
+        return stack->api().changeBalance(std::stoll(person.id), 0).value_or(-1);
+    }
     static int64_t stackTime() { return static_cast<int64_t>(std::floor(walletStackNow())); }
 
     // ---- HTTP as the other users' apps speak it
 
     // A request of a money path that carries its own "time" and "secret".
-    static Json postSigned(const User& user, const std::string& path, std::vector<std::pair<std::string, std::string>> fields) {
+    static Json postSigned(const User& user, const std::string& path,
+                           std::vector<std::pair<std::string, std::string>> fields) {
         httplib::Params form(fields.begin(), fields.end());
         form.insert({"access_token", user.token});
         httplib::Client http("127.0.0.1", stack->api().port());
@@ -162,21 +165,29 @@ protected:
         const zpmoneydigest::Signer signer{kWalletStackKey, std::to_string(from.userId), from.token};
         const auto amount = ZPMoneyAmount::fromTyped(money);
         EXPECT_TRUE(amount) << money;
+        const std::string secret =
+            zpmoneydigest::spending(signer, time, amount.value_or(ZPMoneyAmount()), payPassword);
         return postSigned(from, "zinTransfer/sendTransfer",
                           {{"toUserId", toUserId},
                            {"money", money},
                            {"remark", ""},
                            {"time", std::to_string(time)},
-                           {"secret", zpmoneydigest::spending(signer, time, amount.value_or(ZPMoneyAmount()), payPassword)}});
+                           {"secret", secret}});
     }
     // The receipt's user-bound double digest: M( M(K + t) + userId + token ).
     static Json receiveTransfer(const User& payee, const std::string& id, int64_t time) {
         const std::string t = std::to_string(time);
-        const std::string secret =
-            platform::md5Hex(platform::md5Hex(std::string(kWalletStackKey) + t) + std::to_string(payee.userId) + payee.token);
+        const std::string secret = platform::md5Hex(platform::md5Hex(std::string(kWalletStackKey) + t) +
+                                                    std::to_string(payee.userId) + payee.token);
         return postSigned(payee, "zinTransfer/receiveTransfer", {{"id", id}, {"time", t}, {"secret", secret}});
     }
-    static int64_t resultCode(const Json& reply) { return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1; }
+    static int64_t resultCode(const Json& reply) {
+        return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
+    }
+    // The stack's answer to a check of the user's pay password.
+    static int64_t checkPayPassword(const User& user, const std::string& digits) {
+        return resultCode(stack->requestAs(user, "user/checkPayPassword", {{"payPassword", platform::md5Hex(digits)}}));
+    }
 
     // ---- raw XMPP clients of the other users
 
@@ -273,8 +284,7 @@ protected:
     }
     // The stack's check of a pay password of the app's user.
     bool stackTakesPayPassword(const std::string& digits) {
-        const auto reply = stack->requestAs(appUser(), "user/checkPayPassword", {{"payPassword", platform::md5Hex(digits)}});
-        return resultCode(reply) == devserver::code::kSuccess;
+        return checkPayPassword(appUser(), digits) == devserver::code::kSuccess;
     }
     // The message of the transfer's chat row read back from the store.
     static MsgRef storedTransfer(const std::string& peer, const std::string& transferId) {
@@ -300,7 +310,9 @@ protected:
         settleSlide();
         auto detail = top<Detail>();
         EXPECT_TRUE(detail);
-        if (detail) EXPECT_TRUE(client->runUntil([&] { return detail->type != Detail::kTypeNone; }));
+        if (detail) {
+            EXPECT_TRUE(client->runUntil([&] { return detail->type != Detail::kTypeNone; }));
+        }
         return detail;
     }
     // Types the amount on the transfer screen, taps the button and types
@@ -439,8 +451,7 @@ TEST_F(WalletStackTest, AfterFiveWrongPayPasswordsTheLimitRefusesEvenTheRightOne
     typeStep(kWalletStackPay);
     EXPECT_EQ(top<Step>(), verify);
     EXPECT_EQ(verify->textField->text(), kWalletStackPay);
-    const auto check = stack->requestAs(annUser, "user/checkPayPassword", {{"payPassword", platform::md5Hex(kWalletStackPay)}});
-    EXPECT_EQ(resultCode(check), devserver::code::kTooManyAttempts);
+    EXPECT_EQ(checkPayPassword(annUser, kWalletStackPay), devserver::code::kTooManyAttempts);
     // The limit covers the payments: a rightly signed transfer is refused
     // and nothing is booked.
     EXPECT_EQ(resultCode(sendTransfer(annUser, bob.id, "1", stackTime())), devserver::code::kTooManyAttempts);
@@ -544,7 +555,8 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     auto sheet = screen->verVC();
     ASSERT_TRUE(sheet);
     // The reply comes on the HTTP client's own sockets: the manual clock stays.
-    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(
+        [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
     EXPECT_EQ(sheet->textField->text().size(), 6u);
     advance(0.75);
     settle(0.05);
