@@ -10,6 +10,7 @@
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "ApiCall.h"
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "HttpClient.h"
 #include "LocalStack.h"
@@ -93,6 +94,7 @@ protected:
         ASSERT_TRUE(stack);
         client = makeStackClient(*stack, clock);
         ASSERT_TRUE(client);
+        AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
         // The security settings show their plain rows, the pay-password
         // card last.
         auto& config = *server().config;
@@ -116,6 +118,7 @@ protected:
         ZPMultipleLogin::resetForTesting();
         platform::HttpClient::shared().resetForTesting();
         client.reset();
+        AppDelegateHooks::resetForTesting();
         ChatScreenTest::TearDown();
     }
 
@@ -267,6 +270,19 @@ protected:
         settle(0.1);
         answered(step);
     }
+    // A new pay password typed on the new-entry step and repeated, the
+    // finish tapped and its request answered; the repeat step.
+    std::shared_ptr<Step> enterNewPayPassword(const std::string& digits) {
+        typeStep(digits);
+        typeStep(digits);
+        auto repeat = top<Step>();
+        EXPECT_TRUE(repeat && repeat->type == Step::kRepeat);
+        if (!repeat) return nullptr;
+        EXPECT_TRUE(driver->tap(repeat->nextBtn));
+        settle(0.1);
+        answered(repeat);
+        return repeat;
+    }
     std::shared_ptr<QV_ZPSecuritySetting_QVVC> openSettings() {
         auto screen = std::make_shared<QV_ZPSecuritySetting_QVVC>();
         navigation->pushViewController(screen, false);
@@ -332,6 +348,8 @@ protected:
     std::unique_ptr<StackClient> client;
     Person ann, bob, cy;
     std::vector<std::unique_ptr<RawClient>> rawClients;
+    // The toasts shown, in order.
+    std::vector<std::string> toasts;
 };
 
 std::unique_ptr<LocalStack> WalletStackTest::stack;
@@ -348,11 +366,8 @@ TEST_F(WalletStackTest, ThePayPasswordIsSetChangedAndResetFromTheSecuritySetting
     tapPayRow(*settings, 0);
     ASSERT_TRUE(top<Step>());
     EXPECT_EQ(top<Step>()->type, Step::kSetNew);
-    typeStep("135790");
-    typeStep("135790");
-    ASSERT_TRUE(driver->tap(top<Step>()->nextBtn));
-    ASSERT_TRUE(client->runUntil([&] { return top<QV_ZPSecuritySetting_QVVC>() == settings; }));
-    settleSlide();
+    enterNewPayPassword("135790");
+    EXPECT_EQ(top<QV_ZPSecuritySetting_QVVC>(), settings);
     EXPECT_TRUE(stackTakesPayPassword("135790"));
     EXPECT_EQ(platform::UserDefaults::standard().object("payPassword"), 1);
 
@@ -373,11 +388,8 @@ TEST_F(WalletStackTest, ThePayPasswordIsSetChangedAndResetFromTheSecuritySetting
     ASSERT_NE(top<Step>(), mismatched);
     EXPECT_EQ(top<Step>()->type, Step::kSetNew);
     EXPECT_EQ(top<Step>()->qv_oldPsw, "135790");
-    typeStep("246802");
-    typeStep("246802");
-    ASSERT_TRUE(driver->tap(top<Step>()->nextBtn));
-    ASSERT_TRUE(client->runUntil([&] { return top<QV_ZPSecuritySetting_QVVC>() == settings; }));
-    settleSlide();
+    enterNewPayPassword("246802");
+    EXPECT_EQ(top<QV_ZPSecuritySetting_QVVC>(), settings);
     EXPECT_TRUE(stackTakesPayPassword("246802"));
     EXPECT_FALSE(stackTakesPayPassword("135790"));
 
@@ -389,6 +401,7 @@ TEST_F(WalletStackTest, ThePayPasswordIsSetChangedAndResetFromTheSecuritySetting
     };
     for (const Case& c : {Case{"not-" + ann.password, false}, Case{ann.password, true}}) {
         SCOPED_TRACE(c.loginPassword);
+        toasts.clear();
         tapPayRow(*settings, 1);
         auto forgot = top<QV_ForgetPayPsw_QVVC>();
         ASSERT_TRUE(forgot);
@@ -405,17 +418,14 @@ TEST_F(WalletStackTest, ThePayPasswordIsSetChangedAndResetFromTheSecuritySetting
         settleSlide();
         ASSERT_TRUE(top<Step>());
         EXPECT_EQ(top<Step>()->enterType, Step::kEnterSecuritySettingsForgot);
-        typeStep("112233");
-        typeStep("112233");
-        auto repeat = top<Step>();
-        ASSERT_TRUE(driver->tap(repeat->nextBtn));
-        settle(0.1);
-        answered(repeat);
+        auto repeat = enterNewPayPassword("112233");
+        ASSERT_TRUE(repeat);
         if (c.reset) {
-            ASSERT_TRUE(client->runUntil([&] { return top<QV_ZPSecuritySetting_QVVC>() == settings; }));
-            settleSlide();
+            EXPECT_EQ(top<QV_ZPSecuritySetting_QVVC>(), settings);
         } else {
-            // Refused at the last step: still there, the digits kept.
+            // Refused at the last step with the stack's word: still there,
+            // the digits kept.
+            EXPECT_EQ(toasts, std::vector<std::string>{"The login password is wrong"});
             EXPECT_EQ(top<Step>(), repeat);
             EXPECT_EQ(repeat->textField->text(), "112233");
             navigation->popToViewController(settings, false);
@@ -551,6 +561,7 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     answered(screen);
     ASSERT_EQ(ZPMoneyAction::cachedBalance(), ZPMoneyAmount::fromFen(9100));
     ASSERT_EQ(stack->api().changeBalance(annUser.userId, -8600), 500);
+    toasts.clear();
     ASSERT_NO_FATAL_FAILURE(payOnScreen(*screen, "8"));
     auto sheet = screen->verVC();
     ASSERT_TRUE(sheet);
@@ -558,6 +569,7 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     ASSERT_TRUE(platform::RunLoop::main().runUntil(
         [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
     EXPECT_EQ(sheet->textField->text().size(), 6u);
+    EXPECT_EQ(toasts, std::vector<std::string>{"The balance is too low for this transfer (¥8.00, the balance ¥5.00)"});
     advance(0.75);
     settle(0.05);
     EXPECT_EQ(sheet->textField->text().size(), 6u);
