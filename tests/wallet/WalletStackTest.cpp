@@ -45,8 +45,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +69,64 @@ double walletStackNow() {
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     return system + static_cast<double>(walletStackClockAhead.load());
 }
+
+// A loopback pass-through in front of the stack's API: the app's requests
+// go on to the stack unchanged and come back with its reply, and the form
+// of each is kept, so a test sees what went out while the stack answers.
+class WalletStackTap {
+public:
+    struct Sent {
+        std::string path;
+        std::multimap<std::string, std::string> form;
+    };
+
+    explicit WalletStackTap(int stackPort) {
+        server_.Post(R"(/.*)", [this, stackPort](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                sent_.push_back({request.path, {request.params.begin(), request.params.end()}});
+            }
+            httplib::Client stack("127.0.0.1", stackPort);
+            stack.set_read_timeout(30);
+            const auto reply =
+                stack.Post(request.path.c_str(), request.body, request.get_header_value("Content-Type").c_str());
+            if (!reply) {
+                response.status = 502;
+                return;
+            }
+            response.status = reply->status;
+            response.set_content(reply->body, reply->get_header_value("Content-Type").c_str());
+        });
+        // One request a connection: none is left waiting when the tap stops.
+        server_.set_keep_alive_max_count(1);
+        // Bound and listening here: requests wait for the loop below.
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~WalletStackTap() {
+        server_.stop();
+        thread_.join();
+    }
+    WalletStackTap(const WalletStackTap&) = delete;
+    WalletStackTap& operator=(const WalletStackTap&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // The forms sent to that path ("/zinTransfer/sendTransfer"), in order.
+    std::vector<std::multimap<std::string, std::string>> formsTo(const std::string& path) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::multimap<std::string, std::string>> forms;
+        for (const auto& s : sent_)
+            if (s.path == path) forms.push_back(s.form);
+        return forms;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Sent> sent_;
+};
 
 class WalletStackTest : public ChatScreenTest {
 protected:
@@ -478,6 +539,10 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     platform::UserDefaults::standard().set("payPassword", 1);
     ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
 
+    // The app's requests pass a tap on their way to the stack.
+    WalletStackTap tap(stack->api().port());
+    server().config->apiUrl = tap.url();
+
     // Ann opens Bob's chat, taps transfer, types "8." and the six digits.
     auto bobRow = friendRow(bob.id, "Bob");
     auto chat = openChat(bobRow);
@@ -491,8 +556,22 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     EXPECT_EQ(screen->countTextField->text(), "8.");
     answered(screen);
 
-    // The stack took the digest over "8" and booked 800 fen; the chat's
-    // message names the transfer and reaches Bob through Prosody.
+    // "money" went as typed with the digest over "8", which the stack took,
+    // booking 800 fen; the digits never went out; the chat's message names
+    // the transfer and reaches Bob through Prosody.
+    const auto forms = tap.formsTo("/zinTransfer/sendTransfer");
+    ASSERT_EQ(forms.size(), 1u);
+    const auto field = [&](const char* name) {
+        const auto found = forms[0].find(name);
+        return found == forms[0].end() ? std::string() : found->second;
+    };
+    EXPECT_EQ(field("money"), "8.");
+    EXPECT_EQ(field("toUserId"), bob.id);
+    const std::string time = field("time");
+    using platform::md5Hex;
+    EXPECT_EQ(field("secret"), md5Hex(md5Hex(kWalletStackKey + time + "8") + std::to_string(annUser.userId) +
+                                      annUser.token + md5Hex(kWalletStackPay)));
+    for (const auto& [name, value] : forms[0]) EXPECT_EQ(value.find(kWalletStackPay), std::string::npos) << name;
     EXPECT_EQ(balance(ann), 9200);
     ASSERT_FALSE(chat->array.empty());
     const MsgRef sent = chat->array.back();
@@ -500,7 +579,14 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     const std::string id = sent->objectId.value_or("");
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(client->runUntil([&] { return !bobRaw.ofType(Msg::kTypeTransfer).empty(); }));
-    EXPECT_EQ(bobRaw.ofType(Msg::kTypeTransfer).front().value("objectId", ""), id);
+    {
+        const Json body = bobRaw.ofType(Msg::kTypeTransfer).front();
+        EXPECT_EQ(body.value("objectId", ""), id);
+        EXPECT_EQ(body.value("fromUserId", ""), ann.id);
+        EXPECT_EQ(body.value("toUserId", ""), bob.id);
+        // The amount as the stack booked it.
+        EXPECT_EQ(body.value("content", ""), "8");
+    }
     advance(0.5);
     settle(0.2);
     EXPECT_EQ(top<Chat>(), chat);
@@ -569,7 +655,8 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     ASSERT_TRUE(platform::RunLoop::main().runUntil(
         [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
     EXPECT_EQ(sheet->textField->text().size(), 6u);
-    EXPECT_EQ(toasts, std::vector<std::string>{"The balance is too low for this transfer (¥8.00, the balance ¥5.00)"});
+    EXPECT_EQ(toasts,
+              std::vector<std::string>{"The balance is too low for this transfer (¥8.00, the balance ¥5.00)"});
     advance(0.75);
     settle(0.05);
     EXPECT_EQ(sheet->textField->text().size(), 6u);
