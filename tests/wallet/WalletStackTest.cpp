@@ -1,0 +1,750 @@
+// The wallet against the whole local stack (the development API server with
+// its ledger, and its Prosody), one stack for the suite, whose clock the
+// suite may move on: the pay password set, changed and reset from the
+// security settings; a transfer typed on the transfer screen and signed by
+// the sheet, which the ledger books and which reaches the payee through
+// Prosody, its detail turned received only by the server's word; the
+// requests the stack refuses; the payee confirming in the app; and a
+// transfer nobody received coming back a day later on the stack's clock.
+
+#include "QV_ZPChat_QVViewControllerTestSupport.h"
+
+#include "ApiCall.h"
+#include "AppDelegateHooks.h"
+#include "Button.h"
+#include "HttpClient.h"
+#include "LocalStack.h"
+#include "Md5.h"
+#include "NotificationCenter.h"
+#include "QV_AddFriend_QVCell.h"
+#include "QV_BtnInCenter_QVCell.h"
+#include "QV_ForgetPayPsw_QVVC.h"
+#include "QV_ZPPayPassword_QVVC.h"
+#include "QV_ZPSecuritySetting_QVVC.h"
+#include "QV_ZPTransferDeatil_QVVC.h"
+#include "QV_ZPTransferNotice_QVCell.h"
+#include "QV_ZPTransferNotice_QVVC.h"
+#include "QV_ZPTransfer_QVViewController.h"
+#include "QV_ZPVerifyPay_QVVC.h"
+#include "StackClientSetup.h"
+#include "TestRun.h"
+#include "TextField.h"
+#include "UserDefaults.h"
+#include "XmppStanza.h"
+#include "XmppStream.h"
+#include "ZPChatNotifications.h"
+#include "ZPMoneyAction.h"
+#include "ZPMoneyDigest.h"
+#include "ZPMultipleLogin.h"
+#include "ZPServer+Wallet.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+ZPCHAT_TEST_TIME_LIMIT("WalletStackTest", 120);
+
+namespace {
+
+constexpr const char* kWalletStackKey = "wallet-stack-key";
+constexpr const char* kWalletStackPay = "135790";
+
+// Seconds the stack's clock is ahead of the system's: a test moves it on to
+// let a day pass on the server.
+std::atomic<int64_t> walletStackClockAhead{0};
+
+double walletStackNow() {
+    const double system =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return system + static_cast<double>(walletStackClockAhead.load());
+}
+
+// A loopback pass-through in front of the stack's API: the app's requests
+// go on to the stack unchanged and come back with its reply, and the form
+// of each is kept, so a test sees what went out while the stack answers.
+class WalletStackTap {
+public:
+    struct Sent {
+        std::string path;
+        std::multimap<std::string, std::string> form;
+    };
+
+    explicit WalletStackTap(int stackPort) {
+        server_.Post(R"(/.*)", [this, stackPort](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                sent_.push_back({request.path, {request.params.begin(), request.params.end()}});
+            }
+            httplib::Client stack("127.0.0.1", stackPort);
+            stack.set_read_timeout(30);
+            const auto reply =
+                stack.Post(request.path.c_str(), request.body, request.get_header_value("Content-Type").c_str());
+            if (!reply) {
+                response.status = 502;
+                return;
+            }
+            response.status = reply->status;
+            response.set_content(reply->body, reply->get_header_value("Content-Type").c_str());
+        });
+        // One request a connection: none is left waiting when the tap stops.
+        server_.set_keep_alive_max_count(1);
+        // Bound and listening here: requests wait for the loop below.
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~WalletStackTap() {
+        server_.stop();
+        thread_.join();
+    }
+    WalletStackTap(const WalletStackTap&) = delete;
+    WalletStackTap& operator=(const WalletStackTap&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // The forms sent to that path ("/zinTransfer/sendTransfer"), in order.
+    std::vector<std::multimap<std::string, std::string>> formsTo(const std::string& path) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::multimap<std::string, std::string>> forms;
+        for (const auto& s : sent_)
+            if (s.path == path) forms.push_back(s.form);
+        return forms;
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<Sent> sent_;
+};
+
+class WalletStackTest : public ChatScreenTest {
+protected:
+    using Json = nlohmann::json;
+    using User = LocalStack::SignedInUser;
+    using Detail = QV_ZPTransferDeatil_QVVC;
+    using Step = QV_ZPPayPassword_QVVC;
+
+    struct Person {
+        std::string phone;
+        std::string password;
+        std::string id;
+    };
+
+    static void SetUpTestSuite() {
+        LocalStack::Options options;
+        options.apiKey = kWalletStackKey;
+        options.xmppLogLevel = "info";
+        options.clock = walletStackNow;
+        stack = std::make_unique<LocalStack>(options);
+    }
+    static void TearDownTestSuite() { stack.reset(); }
+
+    void SetUp() override {
+        ChatScreenTest::SetUp();
+        ASSERT_TRUE(stack);
+        client = makeStackClient(*stack, clock);
+        ASSERT_TRUE(client);
+        AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
+        // The security settings show their plain rows, the pay-password
+        // card last.
+        auto& config = *server().config;
+        config.wechatLoginStatus = 0;
+        config.qqLoginStatus = 0;
+        config.isQestionOpen = 0;
+        // Ann, and her friends Bob and Cy: numbers of their own for each test.
+        static int accounts = 0;
+        const int64_t base = 13900006100LL + 3 * accounts++;
+        const auto annUser = stack->signedInUser(std::to_string(base), "Ann");
+        ann = {std::to_string(base), annUser.password, std::to_string(annUser.userId)};
+        bob = makeFriend(std::to_string(base + 1), "Bob", annUser.userId);
+        cy = makeFriend(std::to_string(base + 2), "Cy", annUser.userId);
+    }
+    void TearDown() override {
+        for (auto& raw : rawClients)
+            if (raw->stream) raw->stream->disconnect();
+        rawClients.clear();
+        if (window) window->setRootViewController(nullptr);
+        ZPXMPP::resetForTesting();
+        ZPMultipleLogin::resetForTesting();
+        platform::HttpClient::shared().resetForTesting();
+        client.reset();
+        AppDelegateHooks::resetForTesting();
+        ChatScreenTest::TearDown();
+    }
+
+    static Person makeFriend(const std::string& phone, const std::string& name, int64_t friendOf) {
+        devserver::NewUser person;
+        person.phone = phone;
+        person.nickname = name;
+        person.friendOf = friendOf;
+        std::string error;
+        const auto id = devserver::createUser(stack->api().options(), person, name + "-pw", &error);
+        EXPECT_TRUE(id) << error;
+        return {phone, name + "-pw", id ? std::to_string(*id) : ""};
+    }
+    // The app signed in as that person, online in the chat.
+    void signInApp(const Person& person) {
+        ASSERT_TRUE(client->signIn(person.phone, person.password).ok());
+        ASSERT_TRUE(client->loginXmpp());
+    }
+    // The app's own login, as the stack's helpers take it.
+    static User appUser() {
+        User user;
+        user.userId = ZPServer::sharedServer().user_id();
+        user.token = ZPServer::sharedServer().access_token.value_or("");
+        return user;
+    }
+    static int64_t balance(const Person& person) {
+        return stack->api().changeBalance(std::stoll(person.id), 0).value_or(-1);
+    }
+    static int64_t stackTime() { return static_cast<int64_t>(std::floor(walletStackNow())); }
+
+    // ---- HTTP as the other users' apps speak it
+
+    // A request of a money path that carries its own "time" and "secret".
+    static Json postSigned(const User& user, const std::string& path,
+                           std::vector<std::pair<std::string, std::string>> fields) {
+        httplib::Params form(fields.begin(), fields.end());
+        form.insert({"access_token", user.token});
+        httplib::Client http("127.0.0.1", stack->api().port());
+        http.set_read_timeout(30);
+        const auto reply = http.Post(("/" + path).c_str(), form);
+        return reply ? Json::parse(reply->body, nullptr, false) : Json();
+    }
+    // A transfer of `money` (yuan as typed) to `toUserId`, signed with the
+    // pay password at that time.
+    static Json sendTransfer(const User& from, const std::string& toUserId, const std::string& money, int64_t time,
+                             const std::string& payPassword = kWalletStackPay) {
+        const zpmoneydigest::Signer signer{kWalletStackKey, std::to_string(from.userId), from.token};
+        const auto amount = ZPMoneyAmount::fromTyped(money);
+        EXPECT_TRUE(amount) << money;
+        const std::string secret =
+            zpmoneydigest::spending(signer, time, amount.value_or(ZPMoneyAmount()), payPassword);
+        return postSigned(from, "zinTransfer/sendTransfer",
+                          {{"toUserId", toUserId},
+                           {"money", money},
+                           {"remark", ""},
+                           {"time", std::to_string(time)},
+                           {"secret", secret}});
+    }
+    // The receipt's user-bound double digest: M( M(K + t) + userId + token ).
+    static Json receiveTransfer(const User& payee, const std::string& id, int64_t time) {
+        const std::string t = std::to_string(time);
+        const std::string secret = platform::md5Hex(platform::md5Hex(std::string(kWalletStackKey) + t) +
+                                                    std::to_string(payee.userId) + payee.token);
+        return postSigned(payee, "zinTransfer/receiveTransfer", {{"id", id}, {"time", t}, {"secret", secret}});
+    }
+    static int64_t resultCode(const Json& reply) {
+        return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
+    }
+    // The stack's answer to a check of the user's pay password.
+    static int64_t checkPayPassword(const User& user, const std::string& digits) {
+        return resultCode(stack->requestAs(user, "user/checkPayPassword", {{"payPassword", platform::md5Hex(digits)}}));
+    }
+
+    // ---- raw XMPP clients of the other users
+
+    struct RawClient {
+        std::unique_ptr<platform::XmppStream> stream;
+        std::vector<Json> bodies;
+        std::vector<Json> ofType(int type) const {
+            std::vector<Json> found;
+            for (const auto& body : bodies)
+                if (body.is_object() && body.value("type", 0) == type) found.push_back(body);
+            return found;
+        }
+    };
+    RawClient& rawClient(const User& user) {
+        rawClients.push_back(std::make_unique<RawClient>());
+        RawClient* raw = rawClients.back().get();
+        platform::XmppStream::Config c;
+        c.host = stack->xmpp().host();
+        c.port = stack->xmpp().port();
+        c.domain = stack->xmpp().domain();
+        c.jid = stack->xmpp().jid(std::to_string(user.userId)) + "/phone";
+        c.password = user.xmppPassword;
+        c.caFile = stack->caFile();
+        c.connectTimeout = 20.0;
+        c.reconnectDelays = {};
+        raw->stream = std::make_unique<platform::XmppStream>(std::move(c));
+        raw->stream->onMessage = [raw](const platform::XmlElement& e) {
+            if (!e.body().empty()) raw->bodies.push_back(Json::parse(e.body(), nullptr, false));
+        };
+        raw->stream->connect();
+        EXPECT_TRUE(client->runUntil([&] { return raw->stream->isConnected(); })) << user.userId << " not online";
+        raw->stream->send(platform::XmlElement::presence());
+        return *raw;
+    }
+    // A chat message of `type` from the raw client's user to `to`, about
+    // the transfer `objectId`.
+    void sendAs(RawClient& raw, const Person& from, const Person& to, int type, const std::string& objectId,
+                const std::string& content) {
+        Msg m;
+        m.setMsgId();
+        m.type = type;
+        m.fromUserId = from.id;
+        m.fromUserName = "Peer";
+        m.toUserId = to.id;
+        m.objectId = objectId;
+        m.content = content;
+        m.timeSend = walletStackNow();
+        auto stanza = platform::XmlElement::message("chat", stack->xmpp().jid(to.id), *m.messageId);
+        platform::xmppstanza::addReceiptRequest(stanza);
+        stanza.setBody(m.toBodyText());
+        ASSERT_TRUE(raw.stream->send(stanza));
+    }
+
+    // ---- the app's screens
+
+    template <class Screen>
+    std::shared_ptr<Screen> top() const {
+        return std::dynamic_pointer_cast<Screen>(navigation->topViewController());
+    }
+    // Lets a push or pop slide in and what it started run.
+    void settleSlide() {
+        advance(0.35);
+        settle(0.3);
+    }
+    // Pumps the loop on real sockets until the screen's requests are
+    // answered.
+    void answered(const std::shared_ptr<platform::ViewController>& screen) {
+        EXPECT_TRUE(client->runUntil([&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }));
+        settleSlide();
+    }
+    // Types into the top pay-password step and lets what it starts run.
+    void typeStep(const std::string& digits) {
+        auto step = top<Step>();
+        ASSERT_TRUE(step);
+        ASSERT_TRUE(step->textField->isFirstResponder());
+        ASSERT_TRUE(driver->typeText(digits));
+        settle(0.1);
+        answered(step);
+    }
+    // A new pay password typed on the new-entry step and repeated, the
+    // finish tapped and its request answered; the repeat step.
+    std::shared_ptr<Step> enterNewPayPassword(const std::string& digits) {
+        typeStep(digits);
+        typeStep(digits);
+        auto repeat = top<Step>();
+        EXPECT_TRUE(repeat && repeat->type == Step::kRepeat);
+        if (!repeat) return nullptr;
+        EXPECT_TRUE(driver->tap(repeat->nextBtn));
+        settle(0.1);
+        answered(repeat);
+        return repeat;
+    }
+    std::shared_ptr<QV_ZPSecuritySetting_QVVC> openSettings() {
+        auto screen = std::make_shared<QV_ZPSecuritySetting_QVVC>();
+        navigation->pushViewController(screen, false);
+        settle(0.3);
+        return screen;
+    }
+    // A row of the security settings' pay-password card (0 set or change,
+    // 1 forgot), tapped.
+    void tapPayRow(QV_ZPSecuritySetting_QVVC& settings, int row) {
+        const int card = static_cast<int>(settings.items.size()) - 1;
+        auto cell = settings.tableView->cellForRowAtIndexPath(platform::IndexPath{card, row});
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(driver->tap(cell));
+        settleSlide();
+    }
+    // The stack's check of a pay password of the app's user.
+    bool stackTakesPayPassword(const std::string& digits) {
+        return checkPayPassword(appUser(), digits) == devserver::code::kSuccess;
+    }
+    // The message of the transfer's chat row read back from the store.
+    static MsgRef storedTransfer(const std::string& peer, const std::string& transferId) {
+        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(peer);
+        if (!list) return nullptr;
+        for (const auto& m : *list)
+            if (m->typeValue() == Msg::kTypeTransfer && m->objectId == transferId) return m;
+        return nullptr;
+    }
+    // The payment account's notice about the transfer, as stored in its
+    // conversation.
+    static MsgRef storedNotice(const std::string& transferId) {
+        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(QV_ZPTransferNotice_QVVC::kPaymentUserId);
+        if (!list) return nullptr;
+        for (const auto& m : *list)
+            if (m->objectId == transferId) return m;
+        return nullptr;
+    }
+    // The detail, opened as the chat opens it from the transfer's bubble,
+    // with its first answer.
+    std::shared_ptr<Detail> openDetail(Chat& chat, const MsgRef& msg) {
+        chat.QV_onDidTransfer(msg);
+        settleSlide();
+        auto detail = top<Detail>();
+        EXPECT_TRUE(detail);
+        if (detail) {
+            EXPECT_TRUE(client->runUntil([&] { return detail->type != Detail::kTypeNone; }));
+        }
+        return detail;
+    }
+    // Types the amount on the transfer screen, taps the button and types
+    // the six digits on the sheet.
+    void payOnScreen(QV_ZPTransfer_QVViewController& screen, const std::string& amount) {
+        ASSERT_TRUE(driver->tap(screen.countTextField));
+        ASSERT_TRUE(driver->typeText(amount));
+        TGBaseViewController::endEditingInKeyWindow();
+        ASSERT_TRUE(driver->tap(screen.transferBtn));
+        settle(0.1);
+        ASSERT_TRUE(screen.verVC());
+        ASSERT_TRUE(driver->typeText(kWalletStackPay));
+        settle(0.05);
+    }
+
+    static std::unique_ptr<LocalStack> stack;
+    std::unique_ptr<StackClient> client;
+    Person ann, bob, cy;
+    std::vector<std::unique_ptr<RawClient>> rawClients;
+    // The toasts shown, in order.
+    std::vector<std::string> toasts;
+};
+
+std::unique_ptr<LocalStack> WalletStackTest::stack;
+
+} // namespace
+
+TEST_F(WalletStackTest, ThePayPasswordIsSetChangedAndResetFromTheSecuritySettings) {
+    signInApp(ann);
+    platform::UserDefaults::standard().remove("payPassword");
+    auto settings = openSettings();
+
+    // A first setting: new, repeat, finish; the stack takes it only with an
+    // empty old password, and checks the digits afterwards.
+    tapPayRow(*settings, 0);
+    ASSERT_TRUE(top<Step>());
+    EXPECT_EQ(top<Step>()->type, Step::kSetNew);
+    enterNewPayPassword("135790");
+    EXPECT_EQ(top<QV_ZPSecuritySetting_QVVC>(), settings);
+    EXPECT_TRUE(stackTakesPayPassword("135790"));
+    EXPECT_EQ(platform::UserDefaults::standard().object("payPassword"), 1);
+
+    // A change: the old one verified first, a repeat that differs starts a
+    // new entry, and the stack takes the new one only with the verified old
+    // digits.
+    tapPayRow(*settings, 0);
+    ASSERT_TRUE(top<Step>());
+    EXPECT_EQ(top<Step>()->type, Step::kChange);
+    typeStep("135790");
+    ASSERT_TRUE(top<Step>());
+    EXPECT_EQ(top<Step>()->type, Step::kSetNew);
+    typeStep("246802");
+    typeStep("246803");
+    auto mismatched = top<Step>();
+    ASSERT_TRUE(driver->tap(mismatched->nextBtn));
+    settleSlide();
+    ASSERT_NE(top<Step>(), mismatched);
+    EXPECT_EQ(top<Step>()->type, Step::kSetNew);
+    EXPECT_EQ(top<Step>()->qv_oldPsw, "135790");
+    enterNewPayPassword("246802");
+    EXPECT_EQ(top<QV_ZPSecuritySetting_QVVC>(), settings);
+    EXPECT_TRUE(stackTakesPayPassword("246802"));
+    EXPECT_FALSE(stackTakesPayPassword("135790"));
+
+    // Forgotten: the login password goes to the last step; a wrong one is
+    // refused there and the pay password stays, the right one resets it.
+    struct Case {
+        std::string loginPassword;
+        bool reset;
+    };
+    for (const Case& c : {Case{"not-" + ann.password, false}, Case{ann.password, true}}) {
+        SCOPED_TRACE(c.loginPassword);
+        toasts.clear();
+        tapPayRow(*settings, 1);
+        auto forgot = top<QV_ForgetPayPsw_QVVC>();
+        ASSERT_TRUE(forgot);
+        auto form = std::dynamic_pointer_cast<QV_AddFriend_QVCell>(
+            forgot->tableView->cellForRowAtIndexPath(platform::IndexPath{0, 1}));
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(driver->tap(form->textField));
+        ASSERT_TRUE(driver->typeText(c.loginPassword));
+        TGBaseViewController::endEditingInKeyWindow();
+        auto next = std::dynamic_pointer_cast<QV_BtnInCenter_QVCell>(
+            forgot->tableView->cellForRowAtIndexPath(platform::IndexPath{1, 0}));
+        ASSERT_TRUE(next);
+        ASSERT_TRUE(driver->tap(next->button));
+        settleSlide();
+        ASSERT_TRUE(top<Step>());
+        EXPECT_EQ(top<Step>()->enterType, Step::kEnterSecuritySettingsForgot);
+        auto repeat = enterNewPayPassword("112233");
+        ASSERT_TRUE(repeat);
+        if (c.reset) {
+            EXPECT_EQ(top<QV_ZPSecuritySetting_QVVC>(), settings);
+        } else {
+            // Refused at the last step with the stack's word: still there,
+            // the digits kept.
+            EXPECT_EQ(toasts, std::vector<std::string>{"The login password is wrong"});
+            EXPECT_EQ(top<Step>(), repeat);
+            EXPECT_EQ(repeat->textField->text(), "112233");
+            navigation->popToViewController(settings, false);
+            settleSlide();
+        }
+        EXPECT_EQ(stackTakesPayPassword("112233"), c.reset);
+        EXPECT_EQ(stackTakesPayPassword("246802"), !c.reset);
+    }
+}
+
+TEST_F(WalletStackTest, AfterFiveWrongPayPasswordsTheLimitRefusesEvenTheRightOneAndEveryPayment) {
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 1000), 1000);
+    platform::UserDefaults::standard().set("payPassword", 1);
+    auto settings = openSettings();
+    tapPayRow(*settings, 0);
+    auto verify = top<Step>();
+    ASSERT_TRUE(verify);
+    ASSERT_EQ(verify->type, Step::kChange);
+
+    // Five wrong old passwords, each refused with the digits left for
+    // another try (the last one retyped sends again).
+    typeStep("000001");
+    for (const char* last : {"2", "3", "4", "5"}) {
+        ASSERT_EQ(top<Step>(), verify);
+        ASSERT_TRUE(driver->deleteBackward());
+        typeStep(last);
+    }
+    // The sixth, the right one, is refused too: no new entry follows.
+    ASSERT_TRUE(driver->deleteBackward(6));
+    typeStep(kWalletStackPay);
+    EXPECT_EQ(top<Step>(), verify);
+    EXPECT_EQ(verify->textField->text(), kWalletStackPay);
+    EXPECT_EQ(checkPayPassword(annUser, kWalletStackPay), devserver::code::kTooManyAttempts);
+    // The limit covers the payments: a rightly signed transfer is refused
+    // and nothing is booked.
+    EXPECT_EQ(resultCode(sendTransfer(annUser, bob.id, "1", stackTime())), devserver::code::kTooManyAttempts);
+    EXPECT_EQ(balance(ann), 1000);
+}
+
+TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
+    const User bobUser = stack->logIn(bob.phone, bob.password);
+    const User cyUser = stack->logIn(cy.phone, cy.password);
+    auto& bobRaw = rawClient(bobUser);
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    platform::UserDefaults::standard().set("payPassword", 1);
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
+
+    // The app's requests pass a tap on their way to the stack.
+    WalletStackTap tap(stack->api().port());
+    server().config->apiUrl = tap.url();
+
+    // Ann opens Bob's chat, taps transfer, types "8." and the six digits.
+    auto bobRow = friendRow(bob.id, "Bob");
+    auto chat = openChat(bobRow);
+    chat->onTransfer();
+    settleSlide();
+    auto screen = top<QV_ZPTransfer_QVViewController>();
+    ASSERT_TRUE(screen);
+    answered(screen);
+    EXPECT_EQ(ZPMoneyAction::cachedBalance(), ZPMoneyAmount::fromFen(10000));
+    ASSERT_NO_FATAL_FAILURE(payOnScreen(*screen, "8."));
+    EXPECT_EQ(screen->countTextField->text(), "8.");
+    answered(screen);
+
+    // "money" went as typed with the digest over "8", which the stack took,
+    // booking 800 fen; the digits never went out; the chat's message names
+    // the transfer and reaches Bob through Prosody.
+    const auto forms = tap.formsTo("/zinTransfer/sendTransfer");
+    ASSERT_EQ(forms.size(), 1u);
+    const auto field = [&](const char* name) {
+        const auto found = forms[0].find(name);
+        return found == forms[0].end() ? std::string() : found->second;
+    };
+    EXPECT_EQ(field("money"), "8.");
+    EXPECT_EQ(field("toUserId"), bob.id);
+    const std::string time = field("time");
+    using platform::md5Hex;
+    EXPECT_EQ(field("secret"), md5Hex(md5Hex(kWalletStackKey + time + "8") + std::to_string(annUser.userId) +
+                                      annUser.token + md5Hex(kWalletStackPay)));
+    for (const auto& [name, value] : forms[0]) EXPECT_EQ(value.find(kWalletStackPay), std::string::npos) << name;
+    EXPECT_EQ(balance(ann), 9200);
+    ASSERT_FALSE(chat->array.empty());
+    const MsgRef sent = chat->array.back();
+    ASSERT_EQ(sent->typeValue(), Msg::kTypeTransfer);
+    const std::string id = sent->objectId.value_or("");
+    ASSERT_FALSE(id.empty());
+    ASSERT_TRUE(client->runUntil([&] { return !bobRaw.ofType(Msg::kTypeTransfer).empty(); }));
+    {
+        const Json body = bobRaw.ofType(Msg::kTypeTransfer).front();
+        EXPECT_EQ(body.value("objectId", ""), id);
+        EXPECT_EQ(body.value("fromUserId", ""), ann.id);
+        EXPECT_EQ(body.value("toUserId", ""), bob.id);
+        // The amount as the stack booked it.
+        EXPECT_EQ(body.value("content", ""), "8");
+    }
+    advance(0.5);
+    settle(0.2);
+    EXPECT_EQ(top<Chat>(), chat);
+
+    // Her detail from the stored message: she paid and waits.
+    auto detail = openDetail(*chat, storedTransfer(bob.id, id));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->type, Detail::kTypePaid);
+
+    // A receipt notice forged by Bob makes it ask again, and the server
+    // still says waiting.
+    detail->type = Detail::kTypeNone;
+    const Json received = {{"id", id}, {"status", 2}, {"userId", annUser.userId}, {"toUserId", bobUser.userId}};
+    ASSERT_NO_FATAL_FAILURE(sendAs(bobRaw, bob, ann, Msg::kTypeTransferReceived, id, received.dump()));
+    ASSERT_TRUE(client->runUntil([&] { return detail->type != Detail::kTypeNone; })) << "the notice asked nothing";
+    EXPECT_EQ(detail->type, Detail::kTypePaid);
+
+    // Refused, the balance unchanged: a third user's receipt, ...
+    EXPECT_EQ(resultCode(receiveTransfer(cyUser, id, stackTime())), devserver::code::kNotPermitted);
+    EXPECT_EQ(balance(cy), 0);
+    // Bob receives: he is credited, and the payment account's 88 turns
+    // Ann's open detail to received once it has asked again.
+    const int64_t receivedAt = stackTime();
+    ASSERT_EQ(resultCode(receiveTransfer(bobUser, id, receivedAt)), devserver::code::kSuccess);
+    EXPECT_EQ(balance(bob), 800);
+    ASSERT_TRUE(client->runUntil([&] { return detail->type == Detail::kTypeReceived; }));
+    settle(0.1);
+    EXPECT_FALSE(driver->writeSnapshot("payer-detail-received").empty());
+    // The notice is kept in the payment account's conversation as a tip.
+    const auto notice = storedNotice(id);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->typeValue(), Msg::kTypeTip);
+    EXPECT_EQ(notice->content, "Payments" + localized("ZP_ReceivedYourTransfer"));
+    // ... the same receipt again is answered as the first, a second one is
+    // refused, ...
+    EXPECT_EQ(resultCode(receiveTransfer(bobUser, id, receivedAt)), devserver::code::kSuccess);
+    EXPECT_EQ(resultCode(receiveTransfer(bobUser, id, receivedAt + 1)), devserver::code::kConflict);
+    EXPECT_EQ(balance(bob), 800);
+    // ... a send made again with its time and secret, and one whose time is
+    // ten minutes old.
+    const int64_t now = stackTime();
+    ASSERT_EQ(resultCode(sendTransfer(annUser, bob.id, "1", now)), devserver::code::kSuccess);
+    EXPECT_EQ(balance(ann), 9100);
+    EXPECT_EQ(resultCode(sendTransfer(annUser, bob.id, "1", now)), devserver::code::kReplayed);
+    EXPECT_EQ(resultCode(sendTransfer(annUser, bob.id, "1", now - 600)), devserver::code::kStaleTime);
+    EXPECT_EQ(balance(ann), 9100);
+    detail->actionQuit();
+    settleSlide();
+
+    // Too little on the stack while the screen's balance says enough: the
+    // stack refuses, the sheet is emptied a second later on the run loop's
+    // clock, and the chat gets nothing.
+    const size_t shown = chat->array.size();
+    chat->onTransfer();
+    settleSlide();
+    screen = top<QV_ZPTransfer_QVViewController>();
+    ASSERT_TRUE(screen);
+    answered(screen);
+    ASSERT_EQ(ZPMoneyAction::cachedBalance(), ZPMoneyAmount::fromFen(9100));
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, -8600), 500);
+    toasts.clear();
+    ASSERT_NO_FATAL_FAILURE(payOnScreen(*screen, "8"));
+    auto sheet = screen->verVC();
+    ASSERT_TRUE(sheet);
+    // The reply comes on the HTTP client's own sockets: the manual clock stays.
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(
+        [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
+    EXPECT_EQ(sheet->textField->text().size(), 6u);
+    EXPECT_EQ(toasts,
+              std::vector<std::string>{"The balance is too low for this transfer (¥8.00, the balance ¥5.00)"});
+    advance(0.75);
+    settle(0.05);
+    EXPECT_EQ(sheet->textField->text().size(), 6u);
+    advance(0.3);
+    settle(0.05);
+    EXPECT_EQ(sheet->textField->text(), "");
+    EXPECT_EQ(top<QV_ZPTransfer_QVViewController>(), screen);
+    EXPECT_EQ(chat->array.size(), shown);
+    EXPECT_EQ(balance(ann), 500);
+    EXPECT_EQ(bobRaw.ofType(Msg::kTypeTransfer).size(), 1u);
+}
+
+TEST_F(WalletStackTest, ThePayeeConfirmsInTheAppAndTheStackCreditsHim) {
+    const User annUser = stack->logIn(ann.phone, ann.password);
+    auto& annRaw = rawClient(annUser);
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 2000), 2000);
+    signInApp(bob);
+    friendRow(ann.id, "Ann");
+
+    // Ann pays over HTTP and tells Bob with a transfer message.
+    const Json sent = sendTransfer(annUser, bob.id, "8.50", stackTime());
+    ASSERT_EQ(resultCode(sent), devserver::code::kSuccess) << sent.dump();
+    const std::string id = sent["data"].value("id", "");
+    ASSERT_FALSE(id.empty());
+    ASSERT_NO_FATAL_FAILURE(sendAs(annRaw, ann, bob, Msg::kTypeTransfer, id, "8.50"));
+    ASSERT_TRUE(client->runUntil([&] { return storedTransfer(ann.id, id) != nullptr; }));
+
+    // Bob's detail from the stored message: his to confirm.
+    auto chat = openChat(QV_ZPUserObject::sharedUserInstance()->getUserById(ann.id));
+    auto detail = openDetail(*chat, storedTransfer(ann.id, id));
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->type, Detail::kTypeToConfirm);
+    EXPECT_FALSE(driver->writeSnapshot("payee-detail").empty());
+    int told = 0;
+    auto observer = std::make_shared<int>(0);
+    platform::observe(observer, zpchat::kUpdateReceivedYourTransferStateNotification, [&told] { ++told; });
+
+    ASSERT_TRUE(driver->tap(detail->completeBtn));
+    settle(0.1);
+    answered(detail);
+    EXPECT_EQ(detail->type, Detail::kTypeReceived);
+    EXPECT_EQ(balance(bob), 850);
+    EXPECT_EQ(balance(ann), 1150);
+    EXPECT_EQ(storedTransfer(ann.id, id)->fileSize, Detail::kReceivedFileSize);
+    EXPECT_EQ(told, 1);
+    // The payer hears of it from the payment account.
+    ASSERT_TRUE(client->runUntil([&] { return !annRaw.ofType(Msg::kTypeTransferReceived).empty(); }));
+    const auto notice = annRaw.ofType(Msg::kTypeTransferReceived).front();
+    EXPECT_EQ(notice.value("fromUserId", ""), "1100");
+    EXPECT_EQ(notice.value("objectId", ""), id);
+}
+
+TEST_F(WalletStackTest, ATransferNobodyReceivesComesBackADayLaterOnTheStacksClock) {
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
+    const Json sent = sendTransfer(annUser, cy.id, "8", stackTime());
+    ASSERT_EQ(resultCode(sent), devserver::code::kSuccess) << sent.dump();
+    const std::string id = sent["data"].value("id", "");
+    EXPECT_EQ(balance(ann), 9200);
+
+    // Most of a day on, the app comes back to the foreground and reads the
+    // server's time again, as it does then; a few minutes later the return
+    // is due, and the app's next request finds it made.
+    walletStackClockAhead += 24 * 3600 - 120;
+    ASSERT_TRUE(client->request([](ZPServer& s, const auto& to) { s.getCurrentTimeToView(to); }).ok());
+    EXPECT_EQ(balance(ann), 9200);
+    walletStackClockAhead += 180;
+    const auto reply = client->request([](ZPServer& s, const auto& to) { s.wallet().QV_getUserMoenyToView(to); });
+    ASSERT_TRUE(reply.ok()) << reply.dict.dump();
+    EXPECT_EQ(balance(ann), 10000);
+    ASSERT_TRUE(client->runUntil([&] { return storedNotice(id) != nullptr; })) << "no return notice";
+    EXPECT_EQ(storedNotice(id)->typeValue(), Msg::kTypeTransferRefunded);
+
+    // The notice list draws it as the returned transfer's card.
+    auto notices = std::make_shared<QV_ZPTransferNotice_QVVC>();
+    notices->init();
+    navigation->pushViewController(notices, false);
+    settle(0.3);
+    ASSERT_EQ(notices->array.size(), 1u);
+    EXPECT_EQ(notices->array[0]->objectId, id);
+    auto card = std::dynamic_pointer_cast<QV_ZPTransferNotice_QVCell>(
+        notices->tableView->cellForRowAtIndexPath(platform::IndexPath{0, 0}));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(driver->textOf(card->title), localized("ZP_RefundNoticeOfOverdueTransfer"));
+    EXPECT_EQ(driver->textOf(card->moneyLab), "¥8.00");
+    EXPECT_FALSE(card->backTime->isHidden());
+    EXPECT_FALSE(driver->writeSnapshot("returned-transfer-notice").empty());
+}
