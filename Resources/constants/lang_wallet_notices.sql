@@ -2,7 +2,7 @@
 -- payments and receipts, top-ups), the transfer records with a friend and
 -- the chat settings' row that opens them. The returned transfer's time row
 -- reads "ZP_TransferTime", the transfer detail's text (lang_wallet_transfer.sql).
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TransferIsOverdueAndTheChange', '转账已过期，已退回零钱', '轉帳已逾期，已退回零錢', 'Pindahan tamat tempoh, dikembalikan ke baki', 'การโอนหมดอายุ คืนเงินเข้ายอดคงเหลือแล้ว', 'The transfer expired and went back to your balance');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TransferIsOverdueAndTheChange', '转账已过期，已退回零钱', '轉帳已逾期，已退回零錢', 'Tamat tempoh, dikembalikan', 'หมดอายุ คืนเข้ายอดเงินแล้ว', 'Expired, back in your balance');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PaymentToFriend', '向好友付款', '向好友付款', 'Bayaran kepada rakan', 'ชำระเงินให้เพื่อน', 'Paid to a friend');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_PaymentReceived', '已收到付款', '已收到付款', 'Bayaran diterima', 'ได้รับเงินแล้ว', 'Payment received');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Refunds', '退款金额', '退款金額', 'Jumlah bayaran balik', 'จำนวนเงินคืน', 'Refunded amount');
@@ -13,7 +13,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Payee', '收款方',
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Drawee', '付款方', '付款方', 'Pembayar', 'ผู้จ่ายเงิน', 'Payer');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ReturnReason', '退款原因', '退款原因', 'Sebab', 'เหตุผล', 'Reason');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Note', '备注', '備註', 'Nota', 'หมายเหตุ', 'Note');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ReturnTheTime', '退款时间', '退款時間', 'Masa bayaran balik', 'เวลาคืนเงิน', 'Refund time');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ReturnTheTime', '退款时间', '退款時間', 'Dikembali', 'เวลาคืนเงิน', 'Refunded');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_AmountCredited', '到账金额', '到帳金額', 'Jumlah dikreditkan', 'จำนวนเงินที่เข้าบัญชี', 'Amount credited');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_CurrentStatus', '当前状态:', '當前狀態:', 'Status:', 'สถานะ:', 'Status:');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NoteContent', '备注内容:', '備註內容:', 'Nota:', 'หมายเหตุ:', 'Note:');

@@ -2,7 +2,7 @@
 -- form as lang.sql: one INSERT per key, all five texts, a key only once
 -- across every script.
 
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TransferTime', '转账时间', '轉賬時間', 'Masa pindahan', 'เวลาโอน', 'Transferred');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_TransferTime', '转账时间', '轉賬時間', 'Dipindah', 'เวลาโอน', 'Transferred');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ReceiptConfirmedBy%@', '待%@确认收款', '待%@確認收款', 'Menunggu %@ menerima', 'รอ %@ ยืนยันการรับเงิน', 'Waiting for %@ to accept');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_FriendNotConfirm1Day', '1天内朋友未确认，将退还给你。', '1天內朋友未確認，將退還給你。', 'Jika tidak diterima dalam 1 hari, wang dikembalikan kepada anda. ', 'หากเพื่อนไม่ยืนยันภายใน 1 วัน เงินจะคืนให้คุณ ', 'Refunded to you if not accepted within 1 day. ');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ResendTransferMessage', '重发转账消息', '重發轉賬消息', 'Hantar semula mesej pindahan', 'ส่งข้อความโอนอีกครั้ง', 'Resend the transfer message');

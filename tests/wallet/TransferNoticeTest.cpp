@@ -15,8 +15,10 @@
 #include "QV_ZPMsgAndUserObject.h"
 #include "QV_ZPMsg_QVViewController.h"
 #include "QV_ZPTransferNotice_QVVC.h"
+#include "QV_ZPConstant.h"
 #include "QV_ZPUserObject.h"
 #include "Screen.h"
+#include "UserDefaults.h"
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +159,34 @@ TEST_F(TransferNoticeTest, EveryKindOfNoticeShowsItsCardAndTheNewestIsInView) {
     EXPECT_EQ(cellAt(*list, 5)->nameLab->textColor(), Cell::creditedColor());
     EXPECT_EQ(cellAt(*list, 6)->nameLab->textColor(), Cell::processingColor());
     EXPECT_EQ(cellAt(*list, 1)->nameLab->textColor(), platform::Color::lightGrayColor());
+}
+
+TEST_F(TransferNoticeTest, InEveryLanguageTheReturnCardsRowTitlesAndNoteFitTheirPlaces) {
+    storeNotice("n89", 89,
+                json{{"userId", me()}, {"toUserId", "20002"}, {"userName", "Bob"}, {"money", 8}, {"status", -1},
+                     {"createTime", kNoticeTime - 86400}, {"outTime", kNoticeTime}},
+                kNoticeTime);
+    for (const char* language : {"zh", "big5", "en", "malay", "th"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        auto list = openNotices();
+        auto cell = cellAt(*list, 0);
+        ASSERT_TRUE(cell);
+        // The titles are single lines beside their values, the note one line
+        // on a card of fixed height: none may be cut short.
+        const auto naturalWidth = [](const platform::Label& label) {
+            return label.sizeThatFits(platform::Size(1e4, label.frame().height())).width;
+        };
+        for (const auto& title : {cell->payTit, cell->noteTit, cell->backLab, cell->sendLab}) {
+            EXPECT_LE(naturalWidth(*title), Cell::kRowTitleWidth) << title->text();
+        }
+        EXPECT_LE(naturalWidth(*cell->noteLab), cell->noteLab->frame().width()) << cell->noteLab->text();
+        navigation->popViewController(false);
+        settle();
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", nlohmann::json());
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(TransferNoticeTest, ACreditedTopUpIsDrawnGreenOnAWhiteCardOverTheListBackground) {
