@@ -619,7 +619,8 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     const auto notice = storedNotice(id);
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->typeValue(), Msg::kTypeTip);
-    EXPECT_EQ(notice->content, "Payments" + localized("ZP_ReceivedYourTransfer"));
+    // It names the payee, whose name the stack gives the notice.
+    EXPECT_EQ(notice->content, "Bob" + localized("ZP_ReceivedYourTransfer"));
     // ... the same receipt again is answered as the first, a second one is
     // refused, ...
     EXPECT_EQ(resultCode(receiveTransfer(bobUser, id, receivedAt)), devserver::code::kSuccess);
