@@ -50,9 +50,12 @@ protected:
     }
 
     struct Packet {
-        std::string money = "5";
-        int type = 2;
-        int count = 3;
+        Packet(std::string m = "5", int ty = 2, int n = 3, std::optional<std::string> to = std::nullopt,
+               std::string chosen = {})
+            : money(std::move(m)), type(ty), count(n), toUserId(std::move(to)), toUserIds(std::move(chosen)) {}
+        std::string money;
+        int type;
+        int count;
         std::optional<std::string> toUserId; // one-to-one when set
         std::string toUserIds;
     };
@@ -157,15 +160,18 @@ TEST(RedPacketSplit, SharesSumExactlyEqualOnesGiveTheRemainderToTheFirstLuckyOne
         ASSERT_EQ(static_cast<int64_t>(shares.size()), c.count);
         EXPECT_EQ(std::accumulate(shares.begin(), shares.end(), int64_t{0}), c.fen);
         for (int64_t share : shares) EXPECT_GE(share, 1);
-        if (!c.lucky) EXPECT_EQ(shares, c.equal);
-        else EXPECT_EQ(shares, devserver::redpackets::split(c.fen, c.count, true, 42)) << "the seed repeats it";
+        if (!c.lucky) {
+            EXPECT_EQ(shares, c.equal);
+        } else {
+            EXPECT_EQ(shares, devserver::redpackets::split(c.fen, c.count, true, 42)) << "the seed repeats it";
+        }
     }
     EXPECT_NE(devserver::redpackets::split(500, 5, true, 1), devserver::redpackets::split(500, 5, false, 1))
         << "lucky shares differ";
 }
 
 TEST_F(DevServerRedPacketTest, AGroupsMembersEachOpenOneShareOnceAndTheSharesSumToThePacket) {
-    const std::string id = sent({.money = "5.00", .type = 2, .count = 3});
+    const std::string id = sent({"5.00", 2, 3});
     EXPECT_EQ(balanceOf(ann), 95) << "debited at once";
     EXPECT_EQ(journalOf(id), (std::vector<std::tuple<int64_t, int64_t, int64_t>>{{ann.userId, -500, 4}}))
         << "in one entry";
@@ -206,14 +212,14 @@ TEST_F(DevServerRedPacketTest, AGroupsMembersEachOpenOneShareOnceAndTheSharesSum
 }
 
 TEST_F(DevServerRedPacketTest, EachRefusalHasItsOwnCodeAndMessage) {
-    const std::string oneToOne = sent({.money = "2", .type = 1, .count = 1, .toUserId = std::to_string(bob.userId)});
-    const std::string chosen = sent({.money = "1", .type = 1, .count = 2, .toUserIds = std::to_string(cy.userId)});
-    const std::string single = sent({.money = "1", .type = 1, .count = 1});
+    const std::string oneToOne = sent({"2", 1, 1, std::to_string(bob.userId)});
+    const std::string chosen = sent({"1", 1, 2, std::nullopt, std::to_string(cy.userId)});
+    const std::string single = sent({"1", 1, 1});
     ASSERT_EQ(open(bob, single).kind, "success");
-    const std::string overdue = sent({.money = "1", .type = 2, .count = 2});
+    const std::string overdue = sent({"1", 2, 2});
     serverTime = serverTime + devserver::redpackets::kLifetime;
     const int64_t t = now();
-    ASSERT_EQ(send(ann, {.money = "1"}, t).kind, "success");
+    ASSERT_EQ(send(ann, {"1"}, t).kind, "success");
 
     struct Case {
         const char* name;
@@ -226,10 +232,10 @@ TEST_F(DevServerRedPacketTest, EachRefusalHasItsOwnCodeAndMessage) {
         {"a wrong pay password", [&] { return send(ann, {}, now(), secretOf(ann, now(), "5", "111111")); },
          resultCodes::kWrongLogin},
         {"a stale time", [&] { return send(ann, {}, now() - 301); }, resultCodes::kStaleTime},
-        {"a replayed request", [&] { return send(ann, {.money = "1"}, t); }, resultCodes::kReplayed},
-        {"more than the balance", [&] { return send(ann, {.money = "200", .count = 2}); }, resultCodes::kBalanceLow},
-        {"over the maximum", [&] { return send(ann, {.money = "200.01", .count = 2}); }, resultCodes::kNotPermitted},
-        {"under a fen a share", [&] { return send(ann, {.money = "0.02", .count = 3}); }, resultCodes::kBadParameter},
+        {"a replayed request", [&] { return send(ann, {"1"}, t); }, resultCodes::kReplayed},
+        {"more than the balance", [&] { return send(ann, {"200", 2, 2}); }, resultCodes::kBalanceLow},
+        {"over the maximum", [&] { return send(ann, {"200.01", 2, 2}); }, resultCodes::kNotPermitted},
+        {"under a fen a share", [&] { return send(ann, {"0.02", 2, 3}); }, resultCodes::kBadParameter},
         {"an open from outside the room", [&] { return open(eve, single); }, resultCodes::kNotPermitted},
         {"an open by one not chosen", [&] { return open(bob, chosen); }, resultCodes::kNotPermitted},
         {"an open by a one-to-one sender", [&] { return open(ann, oneToOne); }, resultCodes::kNotPermitted},
@@ -247,7 +253,9 @@ TEST_F(DevServerRedPacketTest, EachRefusalHasItsOwnCodeAndMessage) {
         EXPECT_EQ(codeOf(r), c.code) << r.dict.dump();
         const std::string message = r.dict.value("resultMsg", std::string());
         EXPECT_FALSE(message.empty());
-        if (!c.asAnOpen) EXPECT_TRUE(messages.insert(message).second) << "a message of its own: " << message;
+        if (!c.asAnOpen) {
+            EXPECT_TRUE(messages.insert(message).second) << "a message of its own: " << message;
+        }
     }
     EXPECT_EQ(balanceOf(ann), before) << "nothing refused moved money";
     EXPECT_EQ(balanceOf(eve), 0);
@@ -255,7 +263,7 @@ TEST_F(DevServerRedPacketTest, EachRefusalHasItsOwnCodeAndMessage) {
 
 TEST_F(DevServerRedPacketTest, WhatNobodyTookGoesBackToTheSenderAfterADayInOneEntry) {
     const double at = serverTime;
-    const std::string id = sent({.money = "3", .type = 1, .count = 3});
+    const std::string id = sent({"3", 1, 3});
     ASSERT_EQ(open(bob, id).kind, "success");
     EXPECT_EQ(balanceOf(bob), 1);
 
@@ -284,7 +292,7 @@ TEST_F(DevServerRedPacketTest, WhatNobodyTookGoesBackToTheSenderAfterADayInOneEn
 TEST_F(DevServerRedPacketTest, TwoOpenersRacingForTheLastShareGetItOnce) {
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        const std::string id = sent({.money = "0.02", .type = 2, .count = 2});
+        const std::string id = sent({"0.02", 2, 2});
         ASSERT_EQ(open(bob, id).kind, "success");
         nlohmann::json cys, dees;
         const int64_t t = now();
@@ -301,7 +309,7 @@ TEST_F(DevServerRedPacketTest, TwoOpenersRacingForTheLastShareGetItOnce) {
 
 TEST_F(DevServerRedPacketTest, AReceiversThankYouAndTheTwoListsShowThePackets) {
     const int64_t at = now();
-    const std::string id = sent({.money = "2", .type = 1, .count = 1, .toUserId = std::to_string(bob.userId)});
+    const std::string id = sent({"2", 1, 1, std::to_string(bob.userId)});
     ASSERT_EQ(open(bob, id).kind, "success");
     ASSERT_EQ(reply(bob, id, "谢谢老板").kind, "success");
     const auto seen = get(bob, id);
