@@ -127,8 +127,9 @@ nlohmann::json redPacketData(platform::Database& db, const RedPacket& p) {
     nlohmann::json list = nlohmann::json::array();
     int64_t takenFen = 0;
     auto rs = model::query(db,
-                           "SELECT seq, fen, userId, time, reply FROM red_packet_shares "
-                           "WHERE redId = ? AND userId IS NOT NULL ORDER BY time, seq",
+                           "SELECT s.seq, s.fen, s.userId, s.time, s.reply, COALESCE(u.nickname, '') "
+                           "FROM red_packet_shares s LEFT JOIN users u ON u.userId = s.userId "
+                           "WHERE s.redId = ? AND s.userId IS NOT NULL ORDER BY s.time, s.seq",
                            p.id);
     while (rs.next()) {
         const int64_t receiver = rs.int64ForColumn(2);
@@ -136,7 +137,7 @@ nlohmann::json redPacketData(platform::Database& db, const RedPacket& p) {
         list.push_back({{"id", p.id + "-" + std::to_string(rs.int64ForColumn(0))},
                         {"redId", p.id},
                         {"userId", std::to_string(receiver)},
-                        {"userName", model::nicknameOf(db, receiver)},
+                        {"userName", rs.stringForColumn(5)},
                         {"money", ledger::yuan(rs.int64ForColumn(1))},
                         {"time", rs.int64ForColumn(3)},
                         {"reply", rs.stringForColumn(4)}});
