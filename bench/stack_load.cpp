@@ -25,11 +25,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +60,7 @@ double percentile(std::vector<double> values, double p) {
 
 struct Client {
     std::string userId;
+    std::string token;
     std::string xmppPassword;
     std::unique_ptr<platform::XmppStream> stream;
     int sent = 0;
@@ -146,6 +150,7 @@ struct Load {
             const std::string salt = login.value("salt", "");
             Client c;
             c.userId = std::to_string(login.value("userId", int64_t{0}));
+            c.token = login.value("access_token", "");
             c.xmppPassword = platform::md5Hex(platform::md5Hex(salt + platform::md5Hex(digest + salt)));
             clients.push_back(std::move(c));
         }
@@ -276,6 +281,107 @@ void stackLoad(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * total);
 }
 
+constexpr const char* kLoadPayPassword = "135790";
+
+std::string loadNow() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+// One signed request of each client at once, each over a connection of its
+// own: the seconds until the last reply, and how many succeeded.
+double loadRacing(Load& l, const std::string& path,
+                  const std::function<httplib::Params(const Client&)>& fieldsOf, int& succeeded) {
+    std::atomic<int> good{0};
+    std::vector<std::thread> threads;
+    const auto start = SteadyClock::now();
+    for (const Client& c : l.clients)
+        threads.emplace_back([&, fields = fieldsOf(c)] {
+            httplib::Client api("127.0.0.1", l.stack->api().port());
+            api.set_read_timeout(30);
+            auto r = api.Post(("/" + path).c_str(), fields);
+            if (!r) return;
+            const auto reply = nlohmann::json::parse(r->body, nullptr, false);
+            if (reply.is_object() && reply.value("resultCode", 0) == 1) ++good;
+        });
+    for (auto& t : threads) t.join();
+    succeeded = good;
+    return secondsSince(start);
+}
+
+nlohmann::json loadPost(Load& l, const std::string& path, httplib::Params fields) {
+    httplib::Client api("127.0.0.1", l.stack->api().port());
+    api.set_read_timeout(30);
+    auto r = api.Post(("/" + path).c_str(), fields);
+    if (!r) return nullptr;
+    auto reply = nlohmann::json::parse(r->body, nullptr, false);
+    if (!reply.is_object() || reply.value("resultCode", 0) != 1) return nullptr;
+    return reply["data"];
+}
+
+void redPacketOpen(benchmark::State& state) {
+    Load& l = load();
+    if (!l.error.empty()) {
+        state.SkipWithError(l.error.c_str());
+        return;
+    }
+    const Client& sender = l.clients[0];
+    const int64_t senderId = std::stoll(sender.userId);
+    const std::string roomJid = "5e7a0c0d1e3b4a5c6d7e8f9011223344";
+    const auto plain = [](httplib::Params fields) {
+        const std::string t = loadNow();
+        fields.emplace("time", t);
+        fields.emplace("secret", platform::md5Hex(std::string(kApiKey) + t));
+        return fields;
+    };
+    nlohmann::json members = nlohmann::json::array();
+    for (std::size_t i = 1; i < l.clients.size(); ++i) members.push_back(std::stoll(l.clients[i].userId));
+    if (loadPost(l, "room/add",
+                 plain({{"access_token", sender.token}, {"jid", roomJid}, {"name", "load"}, {"text", members.dump()}}))
+            .is_null() ||
+        !l.stack->api().setPayPassword(senderId, kLoadPayPassword) ||
+        !l.stack->api().changeBalance(senderId, 1000000)) {
+        state.SkipWithError("the room or the sender's money could not be made");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        // Another amount each round: the same one signed in the same second
+        // would be a replay.
+        const std::string money = "1.0" + std::to_string(++round % 10);
+        const std::string t = loadNow();
+        const std::string secret =
+            platform::md5Hex(platform::md5Hex(std::string(kApiKey) + t + money) + sender.userId + sender.token +
+                             platform::md5Hex(kLoadPayPassword));
+        const auto packet = loadPost(l, "redPacket/sendRedPacket/v1",
+                                     {{"access_token", sender.token}, {"roomJid", roomJid}, {"moneyStr", money},
+                                      {"type", "2"}, {"count", std::to_string(kClients)},
+                                      {"greetings", "load"}, {"time", t}, {"secret", secret}});
+        if (!packet.is_object()) {
+            state.SkipWithError("the red packet was not sent");
+            break;
+        }
+        const std::string id = packet.value("id", std::string());
+        int opened = 0;
+        const double openSeconds = loadRacing(l, "redPacket/openRedPacket", [&](const Client& c) {
+            const std::string at = loadNow();
+            return httplib::Params{
+                {"access_token", c.token},
+                {"id", id},
+                {"time", at},
+                {"secret", platform::md5Hex(platform::md5Hex(std::string(kApiKey) + at) + c.userId + c.token)}};
+        }, opened);
+        int answered = 0;
+        const double balanceSeconds = loadRacing(
+            l, "user/getUserMoeny", [&](const Client& c) { return plain({{"access_token", c.token}}); }, answered);
+        if (opened != kClients || answered != kClients) {
+            state.SkipWithError("not every open or balance request succeeded");
+            break;
+        }
+        state.SetIterationTime(openSeconds);
+        state.counters["open_ms"] = 1000.0 * openSeconds;
+        state.counters["balance_ms"] = 1000.0 * balanceSeconds;
+        state.counters["ratio"] = openSeconds / balanceSeconds;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -286,6 +392,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(1);
+    benchmark::RegisterBenchmark("StackLoad/RedPacketOpen100", redPacketOpen)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

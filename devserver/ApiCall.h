@@ -103,6 +103,9 @@ public:
     // The reply's "resultMsg" when the request succeeds (a text the client
     // shows for some paths); empty by default.
     std::string successMessage;
+    // When not empty, the JSON text of the reply's "data" should the
+    // request be refused (what the client shows of a refusal).
+    std::string refusalData;
 
     platform::Database& db() const;
     const Options& options() const;
@@ -210,6 +213,8 @@ void addMeetingEndpoints(EndpointTable& table);
 // the stack's money command.
 void addWalletEndpoints(EndpointTable& table);
 void addWalletCommands(EndpointTable& table);
+// Red packets (RedPackets.cpp), on the wallet's ledger.
+void addRedPacketEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

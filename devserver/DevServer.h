@@ -59,6 +59,8 @@ struct WalletSwitches {
     // "minWithdrawToAdmin" and "maxSendRedPagesAmount": yuan, as texts.
     std::string minWithdrawToAdmin = "1";
     std::string maxSendRedPacketAmount = "200";
+    // Seeds the split of lucky red packets, so that a run repeats.
+    uint64_t luckySeed = 20260101;
 };
 
 // A partner app of the open authorisation: another app or a web page that

@@ -28,6 +28,9 @@ namespace devserver::ledger {
 enum class Kind : int {
     OperatorCredit = 1,   // the stack's money command, set-balance
     OperatorDebit = 2,
+    RedPacketReceived = 3, // a share of a red packet, to its receiver
+    RedPacketSent = 4,     // "redPacket/sendRedPacket/v1", the sender
+    RedPacketReturned = 5, // the shares nobody took within a day
     TransferSent = 7,     // "zinTransfer/sendTransfer", the payer
     TransferReceived = 8, // "zinTransfer/receiveTransfer", the payee
     TransferReturned = 9, // a day without receipt: back to the payer

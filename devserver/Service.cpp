@@ -12,6 +12,7 @@
 #include "PublicAccounts.h"
 #include "Stickers.h"
 #include "Vendors.h"
+#include "RedPackets.h"
 #include "Wallet.h"
 #include "XmppAccounts.h"
 
@@ -422,6 +423,7 @@ void addAllEndpoints(EndpointTable& table) {
     addCourseEndpoints(table);
     addLiveRoomEndpoints(table);
     addWalletEndpoints(table);
+    addRedPacketEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -464,6 +466,7 @@ void Service::open() {
     openPublicAccounts(*db, uploadFolder_);
     openAddressBooks(*db);
     wallet::openWallet(*db);
+    redpackets::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
@@ -626,6 +629,8 @@ nlohmann::json Service::runHandler(const std::string& path, const Endpoint& endp
     // A vendor endpoint answers in its vendor's form.
     const auto failed = [&](const ApiFailure& failure) {
         if (asVendor) return vendor::failureAnswer(path, failure);
+        if (!call.refusalData.empty())
+            return reply(failure.code, failure.message, nlohmann::json::parse(call.refusalData, nullptr, false));
         return reply(failure.code, failure.message,
                      endpoint.messageInData ? nlohmann::json{{"resultMsg", failure.message}} : nullptr);
     };
@@ -675,12 +680,13 @@ nlohmann::json Service::runStackCommand(const std::string& body) {
 
 void Service::returnOverdueTransfers() {
     const double time = now();
-    if (!wallet::transfersOverdue(*db_, time)) return;
+    if (!wallet::transfersOverdue(*db_, time) && !redpackets::anyOverdue(*db_, time)) return;
     ApiCall call(*this, "overdue transfers", {}, {}, time);
     auto transaction = db_->beginTransaction(platform::TransactionMode::Immediate);
     if (!transaction) return;
     try {
         wallet::returnOverdueTransfers(call);
+        redpackets::returnOverdue(call);
         if (!transaction.commit()) {
             ZPLOG_WARN("devserver: the overdue transfers were not returned: the database refused the change");
             return;

@@ -158,17 +158,6 @@ void walletSendNotices(ApiCall& call, std::vector<RoomMessage> notices) {
     call.afterCommit([&options, notices = std::move(notices)] { sendRoomMessages(options, notices); });
 }
 
-// A "secret" field: 32 hex digits, lower-cased.
-std::string walletSecretField(const ApiCall& call) {
-    std::string secret = call.text("secret", 64);
-    std::transform(secret.begin(), secret.end(), secret.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (secret.size() != 32 ||
-        !std::all_of(secret.begin(), secret.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
-        failBadField("secret", "must be the request's digest (32 hex digits)");
-    return secret;
-}
-
 // ---- balance and pay password ------------------------------------------------------------
 
 // The digest of `field` must match the account's salted check of it (the
@@ -245,40 +234,10 @@ nlohmann::json walletSendTransfer(ApiCall& call) {
     if (!fen || *fen <= 0) failBadField("money", "must be a positive amount in yuan with at most two decimals");
     const std::string remark = call.optionalText("remark", 64).value_or(std::string());
     const int64_t time = call.integer("time", 0);
-    const std::string secret = walletSecretField(call);
+    const std::string secret = wallet::moneySecretField(call);
     if (toUserId == call.userId) fail(code::kNotPermitted, "A transfer goes to someone else than the payer");
     if (!model::userExists(db, toUserId)) fail(code::kNotFound, "The payee is no user of this server");
-    if (std::fabs(static_cast<double>(time) - call.now) > kWalletClockSkew)
-        fail(code::kStaleTime, "The request's time is more than five minutes off the server's clock");
-
-    auto rs = model::query(db,
-                           "SELECT d.digest, u.payPasswordCheck IS NOT NULL FROM users u "
-                           "LEFT JOIN pay_password_digests d ON d.userId = u.userId WHERE u.userId = ?",
-                           call.userId);
-    if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(call.userId));
-    if (rs.columnIsNull(0))
-        fail(code::kNotPermitted, rs.int64ForColumn(1) != 0
-                                      ? "Change the pay password once more: it was set before payments could check it"
-                                      : "This account has no pay password yet; set one first");
-    const std::string payDigest = rs.stringForColumn(0);
-    rs.close();
-    wallet::limitPayPasswordTries(call);
-    const std::string& k = call.options().apiKey;
-    const std::string expected = model::md5(model::md5(k + std::to_string(time) + ledger::shortestYuan(*fen)) +
-                                            std::to_string(call.userId) + call.token + payDigest);
-    if (!model::sameSecret(secret, expected)) {
-        wallet::countWrongPayPassword(call);
-        fail(code::kWrongLogin, "The pay password is wrong");
-    }
-    // What lies outside the time window cannot pass again anyway.
-    model::exec(db, "DELETE FROM money_signatures WHERE time < ?",
-                static_cast<int64_t>(std::floor(call.now - 2 * kWalletClockSkew)));
-    auto seen = model::query(db, "SELECT 1 FROM money_signatures WHERE userId = ? AND time = ? AND secret = ?",
-                             call.userId, time, secret);
-    if (seen.next()) fail(code::kReplayed, "This payment was made already: the same request came again");
-    seen.close();
-    model::exec(db, "INSERT INTO money_signatures (userId, time, secret) VALUES (?, ?, ?)", call.userId, time,
-                secret);
+    wallet::checkMoneySecret(call, time, secret, *fen);
 
     WalletTransfer t;
     t.id = model::randomHex(12);
@@ -318,10 +277,7 @@ nlohmann::json walletReceiptReply(platform::Database& db, const WalletTransfer& 
 nlohmann::json walletReceiveTransfer(ApiCall& call) {
     auto& db = call.db();
     const std::string time = std::to_string(call.integer("time", 0));
-    const std::string secret = walletSecretField(call);
-    const std::string& k = call.options().apiKey;
-    if (!model::sameSecret(secret, model::md5(model::md5(k + time) + std::to_string(call.userId) + call.token)))
-        fail(code::kBadSignature, "The request signature is wrong");
+    const std::string secret = wallet::userBoundSecret(call);
     auto t = walletTransferOf(db, call.text("id", 64));
     if (!t) fail(code::kNotFound, "No such transfer");
     if (t->toUserId != call.userId) fail(code::kNotPermitted, "Only the payee can receive this transfer");
@@ -466,6 +422,60 @@ void wallet::storePayPassword(platform::Database& db, int64_t userId, const std:
                 "INSERT INTO pay_password_digests (userId, digest) VALUES (?, ?) "
                 "ON CONFLICT (userId) DO UPDATE SET digest = excluded.digest",
                 userId, digest);
+}
+
+// A "secret" field: 32 hex digits, lower-cased.
+std::string wallet::moneySecretField(const ApiCall& call) {
+    std::string secret = call.text("secret", 64);
+    std::transform(secret.begin(), secret.end(), secret.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (secret.size() != 32 ||
+        !std::all_of(secret.begin(), secret.end(), [](unsigned char c) { return std::isxdigit(c) != 0; }))
+        failBadField("secret", "must be the request's digest (32 hex digits)");
+    return secret;
+}
+
+std::string wallet::userBoundSecret(const ApiCall& call) {
+    const std::string time = std::to_string(call.integer("time", 0));
+    const std::string secret = wallet::moneySecretField(call);
+    const std::string& k = call.options().apiKey;
+    if (!model::sameSecret(secret, model::md5(model::md5(k + time) + std::to_string(call.userId) + call.token)))
+        fail(code::kBadSignature, "The request signature is wrong");
+    return secret;
+}
+
+void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& secret, int64_t fen) {
+    auto& db = call.db();
+    if (std::fabs(static_cast<double>(time) - call.now) > kWalletClockSkew)
+        fail(code::kStaleTime, "The request's time is more than five minutes off the server's clock");
+    auto rs = model::query(db,
+                           "SELECT d.digest, u.payPasswordCheck IS NOT NULL FROM users u "
+                           "LEFT JOIN pay_password_digests d ON d.userId = u.userId WHERE u.userId = ?",
+                           call.userId);
+    if (!rs.next()) fail(code::kNotFound, "No such user: " + std::to_string(call.userId));
+    if (rs.columnIsNull(0))
+        fail(code::kNotPermitted, rs.int64ForColumn(1) != 0
+                                      ? "Change the pay password once more: it was set before payments could check it"
+                                      : "This account has no pay password yet; set one first");
+    const std::string payDigest = rs.stringForColumn(0);
+    rs.close();
+    wallet::limitPayPasswordTries(call);
+    const std::string& k = call.options().apiKey;
+    const std::string expected = model::md5(model::md5(k + std::to_string(time) + ledger::shortestYuan(fen)) +
+                                            std::to_string(call.userId) + call.token + payDigest);
+    if (!model::sameSecret(secret, expected)) {
+        wallet::countWrongPayPassword(call);
+        fail(code::kWrongLogin, "The pay password is wrong");
+    }
+    // What lies outside the time window cannot pass again anyway.
+    model::exec(db, "DELETE FROM money_signatures WHERE time < ?",
+                static_cast<int64_t>(std::floor(call.now - 2 * kWalletClockSkew)));
+    auto seen = model::query(db, "SELECT 1 FROM money_signatures WHERE userId = ? AND time = ? AND secret = ?",
+                             call.userId, time, secret);
+    if (seen.next()) fail(code::kReplayed, "This payment was made already: the same request came again");
+    seen.close();
+    model::exec(db, "INSERT INTO money_signatures (userId, time, secret) VALUES (?, ?, ?)", call.userId, time,
+                secret);
 }
 
 bool wallet::transfersOverdue(platform::Database& db, double now) {

@@ -32,6 +32,19 @@ void limitPayPasswordTries(ApiCall& call);
 // One wrong try, kept although the request is refused.
 void countWrongPayPassword(ApiCall& call);
 
+// A money request's "secret": 32 hex digits, lower-cased.
+std::string moneySecretField(const ApiCall& call);
+// The "secret" of a request signed with the user-bound double digest
+// M( M(K + time) + userId + token ) (a receipt, a red packet's open);
+// fails the request when it is wrong.
+std::string userBoundSecret(const ApiCall& call);
+// Takes a money request signed with the money digest
+//   M( M(K + time + shortest(amount)) + userId + token + M(pay password) )
+// when `time` is within five minutes of the server's clock, the digest is
+// right (a wrong one counts against the shared limit) and the (user, time,
+// secret) is new, which it then remembers; fails the request otherwise.
+void checkMoneySecret(ApiCall& call, int64_t time, const std::string& secret, int64_t fen);
+
 // Gives the user a pay password: its salted check (users.payPasswordCheck,
 // what "user/checkPayPassword" compares) and the digest the money digests
 // are made with (never logged, never answered).
