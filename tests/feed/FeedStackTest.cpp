@@ -29,6 +29,7 @@
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPTabMenuView.h"
 #include "StackClientSetup.h"
+#include "StackPeople.h"
 #include "TestRun.h"
 #include "WeiboData.h"
 #include "XmppStanza.h"
@@ -60,11 +61,7 @@ constexpr const char* kFeedStackKey = "feed-stack-key";
 
 class FeedStackTest : public ChatScreenTest {
 protected:
-    struct Person {
-        std::string phone;
-        std::string password;
-        std::string id;
-    };
+    using Person = StackPerson;
 
     static void SetUpTestSuite() {
         LocalStack::Options options;
@@ -113,42 +110,18 @@ protected:
     static constexpr int kPhonesPerTest = 4;
     std::string nextPhone() { return std::to_string(spare++); }
 
-    // A raw XMPP client of that account, online, keeping the bodies that
-    // reach it.
-    struct RawClient {
-        std::unique_ptr<platform::XmppStream> stream;
-        std::vector<nlohmann::json> bodies;
-        std::vector<nlohmann::json> ofType(int type) const {
-            std::vector<nlohmann::json> found;
-            for (const auto& body : bodies)
-                if (body.is_object() && body.value("type", 0) == type) found.push_back(body);
-            return found;
-        }
-    };
     std::unique_ptr<platform::XmppStream> rawStream(const std::string& userId, const std::string& xmppPassword) {
-        platform::XmppStream::Config c;
-        c.host = stack->xmpp().host();
-        c.port = stack->xmpp().port();
-        c.domain = stack->xmpp().domain();
-        c.jid = stack->xmpp().jid(userId) + "/phone";
-        c.password = xmppPassword;
-        c.caFile = stack->caFile();
-        c.connectTimeout = 20.0;
-        c.reconnectDelays = {};
-        auto stream = std::make_unique<platform::XmppStream>(std::move(c));
+        auto stream = makeStackRawStream(*stack, userId, xmppPassword);
         stream->connect();
         EXPECT_TRUE(client->runUntil([&] { return stream->isConnected(); })) << userId << " not online";
         return stream;
     }
+    using RawClient = StackRawClient;
+    // A raw XMPP client of that account, online, keeping the bodies that
+    // reach it.
     RawClient& rawClient(const LocalStack::SignedInUser& user) {
-        rawClients.push_back(std::make_unique<RawClient>());
-        RawClient* raw = rawClients.back().get();
-        raw->stream = rawStream(std::to_string(user.userId), user.xmppPassword);
-        raw->stream->onMessage = [raw](const platform::XmlElement& e) {
-            if (!e.body().empty()) raw->bodies.push_back(nlohmann::json::parse(e.body(), nullptr, false));
-        };
-        raw->stream->send(platform::XmlElement::presence());
-        return *raw;
+        rawClients.push_back(StackRawClient::connect(*stack, *client, user));
+        return *rawClients.back();
     }
     // A friend of the signed-in user in her store, as the friend sync
     // leaves him.
@@ -167,14 +140,7 @@ protected:
     }
 
     static Person makeFriend(const std::string& phone, const std::string& name, int64_t friendOf) {
-        devserver::NewUser person;
-        person.phone = phone;
-        person.nickname = name;
-        person.friendOf = friendOf;
-        std::string error;
-        const auto id = devserver::createUser(stack->api().options(), person, name + "-pw", &error);
-        EXPECT_TRUE(id) << error;
-        return {phone, name + "-pw", id ? std::to_string(*id) : ""};
+        return makeStackFriend(*stack, phone, name, friendOf);
     }
 
     void signInAs(const Person& person) { ASSERT_TRUE(client->signIn(person.phone, person.password).ok()); }

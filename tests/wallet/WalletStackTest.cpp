@@ -27,6 +27,7 @@
 #include "QV_ZPTransfer_QVViewController.h"
 #include "QV_ZPVerifyPay_QVVC.h"
 #include "StackClientSetup.h"
+#include "StackPeople.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "UserDefaults.h"
@@ -135,11 +136,7 @@ protected:
     using Detail = QV_ZPTransferDeatil_QVVC;
     using Step = QV_ZPPayPassword_QVVC;
 
-    struct Person {
-        std::string phone;
-        std::string password;
-        std::string id;
-    };
+    using Person = StackPerson;
 
     static void SetUpTestSuite() {
         LocalStack::Options options;
@@ -184,14 +181,7 @@ protected:
     }
 
     static Person makeFriend(const std::string& phone, const std::string& name, int64_t friendOf) {
-        devserver::NewUser person;
-        person.phone = phone;
-        person.nickname = name;
-        person.friendOf = friendOf;
-        std::string error;
-        const auto id = devserver::createUser(stack->api().options(), person, name + "-pw", &error);
-        EXPECT_TRUE(id) << error;
-        return {phone, name + "-pw", id ? std::to_string(*id) : ""};
+        return makeStackFriend(*stack, phone, name, friendOf);
     }
     // The app signed in as that person, online in the chat.
     void signInApp(const Person& person) {
@@ -255,36 +245,10 @@ protected:
 
     // ---- raw XMPP clients of the other users
 
-    struct RawClient {
-        std::unique_ptr<platform::XmppStream> stream;
-        std::vector<Json> bodies;
-        std::vector<Json> ofType(int type) const {
-            std::vector<Json> found;
-            for (const auto& body : bodies)
-                if (body.is_object() && body.value("type", 0) == type) found.push_back(body);
-            return found;
-        }
-    };
+    using RawClient = StackRawClient;
     RawClient& rawClient(const User& user) {
-        rawClients.push_back(std::make_unique<RawClient>());
-        RawClient* raw = rawClients.back().get();
-        platform::XmppStream::Config c;
-        c.host = stack->xmpp().host();
-        c.port = stack->xmpp().port();
-        c.domain = stack->xmpp().domain();
-        c.jid = stack->xmpp().jid(std::to_string(user.userId)) + "/phone";
-        c.password = user.xmppPassword;
-        c.caFile = stack->caFile();
-        c.connectTimeout = 20.0;
-        c.reconnectDelays = {};
-        raw->stream = std::make_unique<platform::XmppStream>(std::move(c));
-        raw->stream->onMessage = [raw](const platform::XmlElement& e) {
-            if (!e.body().empty()) raw->bodies.push_back(Json::parse(e.body(), nullptr, false));
-        };
-        raw->stream->connect();
-        EXPECT_TRUE(client->runUntil([&] { return raw->stream->isConnected(); })) << user.userId << " not online";
-        raw->stream->send(platform::XmlElement::presence());
-        return *raw;
+        rawClients.push_back(StackRawClient::connect(*stack, *client, user));
+        return *rawClients.back();
     }
     // A chat message of `type` from the raw client's user to `to`, about
     // the transfer `objectId`.
