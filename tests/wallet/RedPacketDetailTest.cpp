@@ -11,6 +11,7 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "Pasteboard.h"
+#include "UserDefaults.h"
 #include "PixelProbe.h"
 #include "QV_ZPGetPacketList.h"
 #include "QV_ZPPacketObject.h"
@@ -383,6 +384,44 @@ TEST_F(RedPacketDetailTest, TheButtonsCloseAndOpenTheLists) {
     EXPECT_EQ(top<TGBaseViewController>(), home);
     // The overlay left the window with the screen.
     EXPECT_FALSE(overlay->window());
+}
+
+TEST_F(RedPacketDetailTest, InEveryLanguageTheButtonsTabsAndStatusLinesFitTheirPlaces) {
+    http.reply("POST", "/redPacket/getRedReceiveList", TestReply::json(R"({"resultCode":1,"data":[]})"));
+    const auto naturalWidth = [](const platform::Label& label) {
+        return label.sizeThatFits(platform::Size(1e4, 1e4)).width;
+    };
+    const json one = json::array({receipt(me(), "Me", 1, kT0)});
+    for (const char* language : {"zh", "big5", "en", "malay", "th"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        // The longest status line (what is left and the wait) and the return line.
+        for (const json& dict : {data(packet(3, 1234.56), one), refusal("expired", data(packet(3, 1234.56), one))}) {
+            auto detail = openDetail(dict, true);
+            auto line = detail->returnLabel ? detail->returnLabel : detail->statusLabel;
+            EXPECT_LE(naturalWidth(*line), line->frame().width()) << line->text();
+            const auto& title = *detail->listButton->titleLabel();
+            EXPECT_LE(naturalWidth(title), detail->listButton->frame().width() - 8) << title.text();
+            EXPECT_LE(naturalWidth(*detail->replyLabel), detail->replyLabel->frame().width());
+            auto cell = row(*detail, 0);
+            ASSERT_TRUE(cell);
+            cell->setBestLuckShown(true);
+            cell->layoutIfNeeded();
+            EXPECT_LE(naturalWidth(*cell->bestLab), cell->bestLab->frame().width()) << cell->bestLab->text();
+            EXPECT_GT(cell->kingImgV->frame().minX(), cell->timeLabel->frame().minX() + 130);
+            navigation->popViewController(false);
+            settle(0.2);
+        }
+        auto lists = std::make_shared<QV_ZPRedPacketList_QVVC>();
+        pushAndSettle(lists);
+        for (const auto& label : {lists->closeButton->titleLabel(), lists->getBtn->titleLabel(), lists->sendBtn->titleLabel()})
+            EXPECT_LE(naturalWidth(*label), label->superview()->frame().width()) << label->text();
+        navigation->popViewController(false);
+        settle(0.2);
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", nlohmann::json());
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(RedPacketDetailTest, SnapshotOfAGroupsPacketWithItsBestLuck) {
