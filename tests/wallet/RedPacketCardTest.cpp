@@ -18,6 +18,7 @@
 #include "Screen.h"
 #include "ScrollView.h"
 #include "TestRun.h"
+#include "UserDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +132,22 @@ TEST_F(RedPacketCardTest, TheCardSitsByTheScreensStatusBarAndShowsTheSenderInGol
     }
     // The dimmed window round the card.
     EXPECT_LT(probe.at({10, 60}).red, 0.55) << PixelProbe::describe(probe.at({10, 60}));
+}
+
+TEST_F(RedPacketCardTest, InEveryLanguageTheFixedLineAndTheDetailLinkFitTheirLabels) {
+    for (const char* language : {"zh", "big5", "en", "malay", "th"}) {
+        SCOPED_TRACE(language);
+        platform::UserDefaults::standard().set("kLocalLanguage", language);
+        QV_ZPConstant::resetForTesting();
+        auto card = RedPacketView::initWithRedPacketInfo(packetInfo(kMe));
+        for (const auto& label : {card->sentLabel, card->checkDetailsLabel}) {
+            ASSERT_FALSE(label->text().empty());
+            EXPECT_LE(label->sizeThatFits(platform::Size(1e4, label->frame().height())).width, label->frame().width())
+                << label->text();
+        }
+    }
+    platform::UserDefaults::standard().set("kLocalLanguage", "zh");
+    QV_ZPConstant::resetForTesting();
 }
 
 TEST_F(RedPacketCardTest, TheCardAndItsCloseButtonBounceInOverHalfASecond) {
