@@ -185,6 +185,7 @@ TEST_F(RedPacketCardTest, OnlyTheSenderSeesTheDetailLinkWhichOpensTheDetailsAnim
     }
 
     auto card = showCard(packetInfo(kMe), true);
+    driver->writeSnapshot("sender_card");
     const Rect link = card->checkDetailsLabel->frameInWindow();
     EXPECT_GT(rendered().count(link, redPacketCardGold), 20) << "the link's gold text";
     EXPECT_EQ(card->checkDetailsLabel->text(), "查看领取详情>");
