@@ -220,6 +220,8 @@ TEST_F(RedPacketCardTest, TheOpenRequestLeavesNineTenthsOfASecondAfterTheTapWith
     pump();
     EXPECT_TRUE(http.requestsTo(kOpenPath).empty());
     EXPECT_TRUE(turning(*card));
+    // Eleven frames a second.
+    EXPECT_EQ(card->openButton->imageView()->currentFrameIndex(), 9u);
     advance(0.01);
     ASSERT_TRUE(waitStill([&] { return !http.requestsTo(kOpenPath).empty(); }));
     const auto sent = http.requestsTo(kOpenPath);
