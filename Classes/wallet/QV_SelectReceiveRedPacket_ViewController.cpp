@@ -1,8 +1,6 @@
 #include "QV_SelectReceiveRedPacket_ViewController.h"
 
 #include "AppDelegateHooks.h"
-#include "BMChineseSort.h"
-#include "BMChineseSortSetting.h"
 #include "Button.h"
 #include "Font.h"
 #include "Log.h"
@@ -25,7 +23,6 @@
 #include <any>
 #include <cstddef>
 #include <optional>
-#include <variant>
 
 using platform::Rect;
 
@@ -178,35 +175,26 @@ std::vector<ReceiverPickUser> QV_SelectReceiveRedPacket_ViewController::readMemb
 
 void QV_SelectReceiveRedPacket_ViewController::rebuildMemberList() {
     array = readMembers();
-    BMChineseSortSetting::share().sortMode = 2;
-    BMChineseSort::Elements elements(array.begin(), array.end());
-    const int64_t generation = ++sortGeneration_;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    BMChineseSort::sortAndGroup(
-        std::move(elements), std::string("userNickname"),
-        [weak, generation](bool success, std::optional<BMChineseSort::Elements>,
-                           std::optional<std::vector<std::string>> titles,
-                           std::optional<std::vector<BMChineseSort::Elements>> sections) {
+    // Every member is listed: one without a nickname under "#".
+    groupRows(
+        array,
+        [weak](std::vector<std::string> titles, Sections sections) {
             auto self = std::static_pointer_cast<QV_SelectReceiveRedPacket_ViewController>(weak.lock());
-            // A newer rebuild replaces this one.
-            if (!self || generation != self->sortGeneration_) return;
-            self->shownGeneration_ = generation;
-            if (!success || !titles || !sections) {
+            if (!self) return;
+            self->shownGeneration_ = self->groupingsStarted();
+            // Members always give sections: none means the grouping failed.
+            if (titles.empty() && !self->array.empty()) {
                 ZPLOG_WARN("red packet receivers of room {}: the members could not be grouped; the list stays",
                            self->roomId);
                 return;
             }
-            self->indexArray = std::move(*titles);
-            self->letterResultArr.clear();
-            for (const auto& section : *sections) {
-                std::vector<UserRef> users;
-                for (const auto& element : section)
-                    if (const auto* user = std::get_if<UserRef>(&element); user && *user) users.push_back(*user);
-                self->letterResultArr.push_back(std::move(users));
-            }
-            self->letterResultArr.resize(self->indexArray.size());
+            sections.resize(titles.size());
+            self->indexArray = std::move(titles);
+            self->letterResultArr = std::move(sections);
             if (self->tableView) self->tableView->reloadData();
-        });
+        },
+        true);
 }
 
 ReceiverPickUser QV_SelectReceiveRedPacket_ViewController::memberAt(const platform::IndexPath& indexPath) const {

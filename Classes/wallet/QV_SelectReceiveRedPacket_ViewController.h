@@ -87,9 +87,8 @@ public:
     // The boxes made for the rows.
     std::vector<std::shared_ptr<QCheckBox>> checkBoxArr;
     std::shared_ptr<platform::Button> confirmButton;
-    // Groupings started and the last one shown.
+    // The last grouping shown (groupingsStarted() counts those started).
     int64_t groupingsShown() const { return shownGeneration_; }
-    int64_t groupingsStarted() const { return sortGeneration_; }
 
     // Reads the members from the store and starts their grouping; the
     // table shows the new sections when it is done (a failed grouping keeps
@@ -125,7 +124,6 @@ private:
     void buildConfirmButton();
     std::vector<UserRef> readMembers() const;
 
-    int64_t sortGeneration_ = 0;
     int64_t shownGeneration_ = 0;
     bool initialised_ = false;
 };

@@ -64,8 +64,8 @@ protected:
         ASSERT_TRUE(memberData::storeRoomMembers(kPickerRoom, list));
     }
     std::vector<PickerPerson> mixedRoom() const {
-        return {{30001, "张三"}, {30002, "Alice"}, {30003, "李四"}, {30004, "bob"},
-                {30005, "安妮"},  {30006, "3D"},    {myId(), "RoomMe"}};
+        return {{30001, "张三"}, {30002, "Alice"}, {30003, "李四"},    {30004, "bob"},
+                {30005, "安妮"},  {30006, "3D"},    {30007, ""}, {myId(), "RoomMe"}};
     }
 
     std::shared_ptr<Picker> open() {
@@ -156,11 +156,12 @@ TEST_F(RedPacketPickerTest, MembersFallUnderTheirPinyinInitialsAndTheUserIsListe
     EXPECT_EQ(screen->seekTextField->placeholder(), text("ZP_EnterKeyword"));
     EXPECT_EQ(screen->confirmButton->title(), text("ZP_Confirm"));
 
-    // My row is filed by my remark name ("Boss"), "3D" under "#".
+    // My row is filed by my remark name ("Boss"); "3D" and the member
+    // without a nickname under "#".
     const std::string me = std::to_string(myId());
     const std::vector<std::string> titles = {"A", "B", "L", "Z", "#"};
     const std::vector<std::set<std::string>> sections = {
-        {"30002", "30005"}, {"30004", me}, {"30003"}, {"30001"}, {"30006"}};
+        {"30002", "30005"}, {"30004", me}, {"30003"}, {"30001"}, {"30006", "30007"}};
     ASSERT_EQ(screen->indexArray, titles);
     ASSERT_EQ(screen->letterResultArr.size(), sections.size());
     for (size_t s = 0; s < sections.size(); ++s) EXPECT_EQ(idsIn(screen->letterResultArr[s]), sections[s]) << titles[s];
