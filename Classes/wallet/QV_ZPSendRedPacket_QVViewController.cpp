@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "QV_Recharge_QVViewController.h"
 #include "QV_SegmentSwitch.h"
+#include "QV_SelectReceiveRedPacket_ViewController.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "QV_ZPPayPassword_QVVC.h"
@@ -298,14 +299,10 @@ void QV_ZPSendRedPacket_QVViewController::receiversChosen(QV_ZPRedInputView& com
 
 void QV_ZPSendRedPacket_QVViewController::pushReceiverPicker(
     std::function<void(std::vector<std::string>, std::vector<std::string>)> chosen) {
-    // The receiver picker is built apart from this screen; it opens as
-    //     auto picker = std::make_shared<QV_SelectReceiveRedPacket_ViewController>();
-    //     picker->roomId = qv_roomId;
-    //     picker->roomData = room;
-    //     picker->selectcClaimBlock = std::move(chosen);
-    //     picker->init();
-    //     ZPNavigation::push(picker);
-    // No composer places its receivers button, so nothing reaches here yet.
-    (void)chosen;
-    ZPLOG_INFO("red packet: the receiver picker for room {} is not part of this build", qv_roomId);
+    auto picker = std::make_shared<QV_SelectReceiveRedPacket_ViewController>();
+    picker->roomId = qv_roomId;
+    picker->roomData = room;
+    picker->selectcClaimBlock = std::move(chosen);
+    picker->init();
+    ZPNavigation::push(picker);
 }

@@ -12,6 +12,7 @@
 
 #include "Md5.h"
 #include "QV_Recharge_QVViewController.h"
+#include "QV_SelectReceiveRedPacket_ViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyDigest.h"
@@ -312,7 +313,17 @@ TEST_F(SendRedPacketTest, ChosenReceiversFillTheComposersLabelsAndGoOutWithThePa
     http.reply("POST", kPacketPath, ok({{"id", "rp-11"}, {"type", 1}}));
     auto screen = openScreen(true);
     auto& normal = *screen->nomalView;
-    screen->receiversChosen(normal, {"10071", "10072"}, {"Ann", "Bob"});
+    // The receivers button opens the picker on the room; what it hands back
+    // lands in the composer whose button it was.
+    screen->qv_canCalimRedPacketPeopleNum(*normal.qv_canclaimBtn);
+    settleSlide();
+    auto picker = topScreen<QV_SelectReceiveRedPacket_ViewController>();
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->roomId, kRoomId);
+    ASSERT_TRUE(picker->selectcClaimBlock);
+    picker->selectcClaimBlock({"10071", "10072"}, {"Ann", "Bob"});
+    AppDelegate::shared().navigation->popViewController(false);
+    settleSlide();
     EXPECT_EQ(screen->selectIds, (std::vector<std::string>{"10071", "10072"}));
     EXPECT_EQ(screen->selectNames, (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_EQ(normal.qv_canClaimPeoples->text(), "Ann、Bob");
