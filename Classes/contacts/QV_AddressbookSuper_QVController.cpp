@@ -164,12 +164,13 @@ std::string QV_AddressbookSuper_QVController::displayName(const QV_ZPUserObject&
 }
 
 int64_t QV_AddressbookSuper_QVController::groupRows(
-    const std::vector<UserRef>& rows, std::function<void(std::vector<std::string>, Sections)> done) {
+    const std::vector<UserRef>& rows, std::function<void(std::vector<std::string>, Sections)> done,
+    bool withNameless) {
     BMChineseSortSetting::share().sortMode = 2;
     BMChineseSort::Elements elements;
     elements.reserve(rows.size());
     for (const auto& user : rows)
-        if (user && !displayName(*user).empty()) elements.emplace_back(user);
+        if (user && (withNameless || !displayName(*user).empty())) elements.emplace_back(user);
     const int64_t generation = ++groupingGeneration_;
     std::weak_ptr<platform::ViewController> weak = weak_from_this();
     BMChineseSort::sortAndGroup(

@@ -83,12 +83,14 @@ public:
     // nickname.
     static std::string displayName(const QV_ZPUserObject& user);
     // Groups `rows` under the capital initials of their display names
-    // (pinyin for Chinese, A to Z, then "#"; rows without a name left out)
-    // on the worker pool; `done` gets the titles and the sections on the
-    // main loop while this screen lives, unless a newer grouping of this
-    // screen started meanwhile. Returns the grouping's number.
+    // (pinyin for Chinese, A to Z, then "#"; rows without a name left out,
+    // or with `withNameless` put under "#") on the worker pool; `done` gets
+    // the titles and the sections on the main loop while this screen
+    // lives, unless a newer grouping of this screen started meanwhile (a
+    // failed grouping gives none). Returns the grouping's number.
     int64_t groupRows(const std::vector<UserRef>& rows,
-                      std::function<void(std::vector<std::string> titles, Sections sections)> done);
+                      std::function<void(std::vector<std::string> titles, Sections sections)> done,
+                      bool withNameless = false);
     int64_t groupingsStarted() const { return groupingGeneration_; }
     // The row of the table: of searchArray while searching, else of
     // `sections`; null outside them.
