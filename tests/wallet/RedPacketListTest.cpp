@@ -162,6 +162,7 @@ TEST_F(RedPacketListTest, ReceivedAndSentRowsWithNamesByKindAndUtc8Times) {
            {1, text("ZP_LuckGift"), "2023-11-15 07:13", "0.50"},
            {2, text("ZP_MesGift"), "2023-11-16 06:13", "12.35"},
            {3, "", "2023-11-15 06:13", "1.00"}});
+    EXPECT_FALSE(driver->writeSnapshot("red_packet_lists_sent").empty());
 
     // The tab shown, tapped again: its first page again, still selected.
     // (Called directly: the wait indicator of the next page may be up.)
