@@ -16,21 +16,27 @@
 #include "LocalStack.h"
 #include "Md5.h"
 #include "NotificationCenter.h"
+#include "Database.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_BtnInCenter_QVCell.h"
 #include "QV_ForgetPayPsw_QVVC.h"
+#include "QV_RoomData.h"
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
+#include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "QV_ZPTransferNotice_QVCell.h"
 #include "QV_ZPTransferNotice_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
 #include "QV_ZPVerifyPay_QVVC.h"
+#include "RedPacketView.h"
 #include "StackClientSetup.h"
 #include "StackPeople.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "UserDefaults.h"
+#include "Ledger.h"
+#include "XmppRoom.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
 #include "ZPChatNotifications.h"
@@ -38,6 +44,8 @@
 #include "ZPMoneyDigest.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer+Wallet.h"
+#include "groups/GroupsTestSupport.h"
+#include "memberData.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -51,6 +59,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -169,7 +178,11 @@ protected:
     }
     void TearDown() override {
         for (auto& raw : rawClients)
-            if (raw->stream) raw->stream->disconnect();
+            if (raw->stream) {
+                raw->stream->onPresence = nullptr;
+                raw->stream->disconnect();
+            }
+        rawRooms.clear();
         rawClients.clear();
         if (window) window->setRootViewController(nullptr);
         ZPXMPP::resetForTesting();
@@ -228,12 +241,20 @@ protected:
                            {"time", std::to_string(time)},
                            {"secret", secret}});
     }
-    // The receipt's user-bound double digest: M( M(K + t) + userId + token ).
-    static Json receiveTransfer(const User& payee, const std::string& id, int64_t time) {
+    // A request of `path` about the object `id`, with the user-bound double
+    // digest: M( M(K + t) + userId + token ).
+    static Json postUserBound(const User& user, const std::string& path, const std::string& id, int64_t time) {
         const std::string t = std::to_string(time);
         const std::string secret = platform::md5Hex(platform::md5Hex(std::string(kWalletStackKey) + t) +
-                                                    std::to_string(payee.userId) + payee.token);
-        return postSigned(payee, "zinTransfer/receiveTransfer", {{"id", id}, {"time", t}, {"secret", secret}});
+                                                    std::to_string(user.userId) + user.token);
+        return postSigned(user, path, {{"id", id}, {"time", t}, {"secret", secret}});
+    }
+    static Json receiveTransfer(const User& payee, const std::string& id, int64_t time) {
+        return postUserBound(payee, "zinTransfer/receiveTransfer", id, time);
+    }
+    // A red packet opened as another member's app opens it.
+    static Json openPacket(const User& user, const std::string& id) {
+        return postUserBound(user, "redPacket/openRedPacket", id, stackTime());
     }
     static int64_t resultCode(const Json& reply) {
         return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
@@ -369,10 +390,88 @@ protected:
         settle(0.05);
     }
 
+    // ---- red packets
+
+    // Another account of this test, a friend of Ann's on the stack.
+    Person anotherFriend(const std::string& name) {
+        static int others = 0;
+        return makeFriend(std::to_string(13900009100LL + others++), name, std::stoll(ann.id));
+    }
+    // The group of Ann (the app) and those friends, made as the messages
+    // tab's plus menu makes it (the friend picker, the chat room on Prosody,
+    // "room/add" with the picks); its chat, opened on top.
+    std::shared_ptr<Chat> makeGroupWith(const std::vector<std::pair<Person, std::string>>& members) {
+        for (const auto& [person, name] : members) friendRow(person.id, name);
+        auto room = std::make_shared<QV_RoomData>();
+        auto me = std::make_shared<memberData>();
+        me->userId = std::stoll(ann.id);
+        me->userNickName = "Ann";
+        me->role = 1;
+        room->members.push_back(me);
+        auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+        picker->room = room;
+        picker->isNewRoom = true;
+        picker->init();
+        navigation->pushViewController(picker, false);
+        EXPECT_TRUE(client->runUntil([&] { return pickerIsGrouped(*picker); }));
+        for (const auto& member : members) EXPECT_TRUE(tapPickerRow(*picker, member.first.id)) << member.second;
+        picker->onAdd();
+        const std::string jid = room->roomJid.value_or("");
+        EXPECT_FALSE(jid.empty());
+        std::shared_ptr<Chat> chat;
+        EXPECT_TRUE(client->runUntil([&] {
+            chat = top<Chat>();
+            return chat && chat->roomJid == jid && chat->roomId && !chat->roomId->empty();
+        })) << "the group's chat is not on top";
+        settleSlide();
+        return chat;
+    }
+    // The raw client's user in the group's chat room, under its own id.
+    void joinRoom(RawClient& raw, const User& user, const std::string& roomJid) {
+        rawRooms.push_back(std::make_unique<platform::XmppRoom>(
+            *raw.stream, roomJid + "@" + stack->xmpp().mucDomain(), std::to_string(user.userId)));
+        auto* room = rawRooms.back().get();
+        raw.stream->onPresence = [room](const platform::XmlElement& e) { room->handlePresence(e); };
+        ASSERT_TRUE(room->join());
+        ASSERT_TRUE(client->runUntil([&] { return room->joined(); })) << user.userId << " is not in the room";
+    }
+    // The journal's rows about that object, as (user, fen, kind).
+    using JournalRow = std::tuple<int64_t, int64_t, int64_t>;
+    static std::vector<JournalRow> journalOf(const std::string& reference) {
+        std::vector<JournalRow> rows;
+        auto opened =
+            platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        EXPECT_TRUE(opened);
+        if (!opened) return rows;
+        auto rs = opened.database->executeQuery(
+            "SELECT userId, fen, kind FROM ledger_journal WHERE reference = ? ORDER BY seq", reference);
+        while (rs && rs.next()) rows.emplace_back(rs.int64ForColumn(0), rs.int64ForColumn(1), rs.int64ForColumn(2));
+        return rows;
+    }
+    static int64_t kindOf(devserver::ledger::Kind kind) { return static_cast<int64_t>(kind); }
+    // The person's share in an open's (or a detail's) reply, in fen; -1
+    // when the reply lists none of theirs.
+    static int64_t shareOf(const Json& data, const std::string& userId) {
+        if (!data.is_object() || !data.contains("list") || !data["list"].is_array()) return -1;
+        for (const auto& row : data["list"])
+            if (row.value("userId", std::string()) == userId)
+                return ZPMoneyAmount::fromServer(row.value("money", Json())).value_or(ZPMoneyAmount::fromFen(-1)).fen();
+        return -1;
+    }
+    // The red packet's open card on the window, if one is shown.
+    std::shared_ptr<RedPacketView> shownCard() const {
+        for (const auto& v : window->subviews())
+            if (auto card = std::dynamic_pointer_cast<RedPacketView>(v)) return card;
+        return nullptr;
+    }
+    static std::string messageOf(const Json& reply) { return reply.is_object() ? reply.value("resultMsg", "") : ""; }
+
     static std::unique_ptr<LocalStack> stack;
     std::unique_ptr<StackClient> client;
     Person ann, bob, cy;
     std::vector<std::unique_ptr<RawClient>> rawClients;
+    // Rooms the raw clients are in.
+    std::vector<std::unique_ptr<platform::XmppRoom>> rawRooms;
     // The toasts shown, in order.
     std::vector<std::string> toasts;
 };
@@ -712,4 +811,126 @@ TEST_F(WalletStackTest, ATransferNobodyReceivesComesBackADayLaterOnTheStacksCloc
     EXPECT_EQ(driver->textOf(card->moneyLab), "¥8.00");
     EXPECT_FALSE(card->backTime->isHidden());
     EXPECT_FALSE(driver->writeSnapshot("returned-transfer-notice").empty());
+}
+
+TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndNoneToOthers) {
+    const Person di = anotherFriend("Di");
+    const Person eve = anotherFriend("Eve");
+    const User bobUser = stack->logIn(bob.phone, bob.password);
+    const User cyUser = stack->logIn(cy.phone, cy.password);
+    const User diUser = stack->logIn(di.phone, di.password);
+    const User eveUser = stack->logIn(eve.phone, eve.password);
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    platform::UserDefaults::standard().set("payPassword", 1);
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
+
+    // Ann makes the group of four in the app; Bob is in its chat room on a
+    // raw client.
+    auto chat = makeGroupWith({{bob, "Bob"}, {cy, "Cy"}, {di, "Di"}});
+    ASSERT_TRUE(chat);
+    const std::string roomJid = chat->roomJid.value_or("");
+    auto& bobRaw = rawClient(bobUser);
+    ASSERT_NO_FATAL_FAILURE(joinRoom(bobRaw, bobUser, roomJid));
+
+    // The app's requests pass a tap on their way to the stack.
+    WalletStackTap tap(stack->api().port());
+    server().config->apiUrl = tap.url();
+
+    // A lucky 5.00 in 3 shares.
+    const auto amount = ZPMoneyAmount::fromTyped("5.00");
+    ASSERT_TRUE(amount);
+    const zpmoneydigest::Signer signer{kWalletStackKey, ann.id, annUser.token};
+    const int64_t time = stackTime();
+    const auto sentReply = client->request([&](ZPServer& s, const auto& to) {
+        s.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
+            *amount, 2, 3, "Good luck", roomJid, std::nullopt, time,
+            zpmoneydigest::spending(signer, time, *amount, kWalletStackPay), to);
+    });
+    ASSERT_TRUE(sentReply.ok()) << sentReply.dict.dump();
+    Json handed = sentReply.dict;
+    handed["greet"] = "Good luck";
+    chat->sendRedPacketDelegate(handed);
+    settle(0.2);
+
+    // The request named the room, the kind, the count and the shortest
+    // amount; the ledger debited Ann 500 fen once.
+    const auto forms = tap.formsTo("/redPacket/sendRedPacket/v1");
+    ASSERT_EQ(forms.size(), 1u);
+    const auto field = [&](const char* name) {
+        const auto found = forms[0].find(name);
+        return found == forms[0].end() ? std::string() : found->second;
+    };
+    EXPECT_EQ(field("moneyStr"), "5");
+    EXPECT_EQ(field("type"), "2");
+    EXPECT_EQ(field("count"), "3");
+    EXPECT_EQ(field("roomJid"), roomJid);
+    for (const auto& [name, value] : forms[0]) EXPECT_EQ(value.find(kWalletStackPay), std::string::npos) << name;
+    ASSERT_FALSE(chat->array.empty());
+    const MsgRef sent = chat->array.back();
+    ASSERT_EQ(sent->typeValue(), Msg::kTypeRedPacket);
+    const std::string id = sent->objectId.value_or("");
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(balance(ann), 9500);
+    EXPECT_EQ(journalOf(id), (std::vector<JournalRow>{{annUser.userId, -500, kindOf(devserver::ledger::Kind::RedPacketSent)}}));
+
+    // The type-28 message naming the packet reaches Bob through the room.
+    ASSERT_TRUE(client->runUntil([&] { return !bobRaw.ofType(Msg::kTypeRedPacket).empty(); }))
+        << "no red packet reached Bob";
+    EXPECT_EQ(bobRaw.ofType(Msg::kTypeRedPacket).front().value("objectId", ""), id);
+
+    // Bob and Cy open it over HTTP, each getting a share of their own.
+    std::map<std::string, int64_t> shares;
+    for (const auto* user : {&bobUser, &cyUser}) {
+        const Json opened = openPacket(*user, id);
+        ASSERT_EQ(resultCode(opened), devserver::code::kSuccess) << opened.dump();
+        shares[std::to_string(user->userId)] = shareOf(opened["data"], std::to_string(user->userId));
+    }
+    EXPECT_GE(shares[bob.id], 1);
+    EXPECT_GE(shares[cy.id], 1);
+    EXPECT_EQ(balance(bob), shares[bob.id]);
+    EXPECT_EQ(balance(cy), shares[cy.id]);
+
+    // Ann opens the third in the app: her bubble, the card, its open button.
+    auto cell = cellAt(*chat, static_cast<int>(chat->array.size()) - 1);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->tap(cell->bubbleBg));
+    ASSERT_TRUE(client->runUntil([&] { return shownCard() != nullptr; })) << "no card";
+    ASSERT_TRUE(driver->tap(shownCard()->openButton));
+    ASSERT_TRUE(client->runUntil([&] { return !tap.formsTo("/redPacket/openRedPacket").empty() && !shownCard(); }));
+    ASSERT_TRUE(client->runUntil([&] { return journalOf(id).size() == 4; }));
+    answered(chat);
+    const Json annView = stack->requestAs(annUser, "redPacket/getRedPacket", {{"id", id}});
+    shares[ann.id] = shareOf(annView["data"], ann.id);
+    EXPECT_GE(shares[ann.id], 1);
+    EXPECT_EQ(balance(ann), 9500 + shares[ann.id]);
+
+    // The three shares are the 500 fen, one credit each in the journal.
+    const auto journal = journalOf(id);
+    ASSERT_EQ(journal.size(), 4u);
+    int64_t credited = 0;
+    for (const auto& [user, fen, kind] : journal) {
+        if (kind != kindOf(devserver::ledger::Kind::RedPacketReceived)) continue;
+        EXPECT_EQ(fen, shares[std::to_string(user)]) << user;
+        credited += fen;
+    }
+    EXPECT_EQ(credited, 500);
+    EXPECT_EQ(shares[bob.id] + shares[cy.id] + shares[ann.id], 500);
+
+    // Di comes too late; Bob's second open answers his share and moves
+    // nothing; Eve, outside the room, is refused though she knows the id.
+    const Json late = openPacket(diUser, id);
+    EXPECT_EQ(resultCode(late), devserver::code::kConflict);
+    EXPECT_EQ(messageOf(late), "Every share of this red packet is taken");
+    const Json again = openPacket(bobUser, id);
+    EXPECT_EQ(resultCode(again), devserver::code::kSuccess);
+    EXPECT_EQ(shareOf(again["data"], bob.id), shares[bob.id]);
+    const Json outside = openPacket(eveUser, id);
+    EXPECT_EQ(resultCode(outside), devserver::code::kNotPermitted);
+    EXPECT_EQ(messageOf(outside), "This red packet is for the members of its group");
+    EXPECT_EQ(journalOf(id).size(), 4u);
+    EXPECT_EQ(balance(bob), shares[bob.id]);
+    EXPECT_EQ(balance(di), 0);
+    EXPECT_EQ(balance(eve), 0);
 }
