@@ -4,8 +4,12 @@
 // security settings; a transfer typed on the transfer screen and signed by
 // the sheet, which the ledger books and which reaches the payee through
 // Prosody, its detail turned received only by the server's word; the
-// requests the stack refuses; the payee confirming in the app; and a
-// transfer nobody received coming back a day later on the stack's clock.
+// requests the stack refuses; the payee confirming in the app; a
+// transfer nobody received coming back a day later on the stack's clock;
+// a lucky red packet sent into a room of four, which reaches a member's
+// raw client through the room and gives three members one share each,
+// once, and nobody else any; and a red packet nobody opened going back a
+// day later, its detail telling so.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -29,7 +33,9 @@
 #include "QV_ZPTransferNotice_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
 #include "QV_ZPVerifyPay_QVVC.h"
+#include "QV_ZPredPacketDetail_QVVC.h"
 #include "RedPacketView.h"
+#include "RedPackets.h"
 #include "StackClientSetup.h"
 #include "StackPeople.h"
 #include "TestRun.h"
@@ -933,4 +939,55 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
     EXPECT_EQ(balance(bob), shares[bob.id]);
     EXPECT_EQ(balance(di), 0);
     EXPECT_EQ(balance(eve), 0);
+}
+
+TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSaysSo) {
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    platform::UserDefaults::standard().set("payPassword", 1);
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
+    auto chat = openChat(friendRow(bob.id, "Bob"));
+
+    // A normal 2.00 to Bob.
+    const auto amount = ZPMoneyAmount::fromTyped("2.00");
+    ASSERT_TRUE(amount);
+    const zpmoneydigest::Signer signer{kWalletStackKey, ann.id, annUser.token};
+    const int64_t time = stackTime();
+    const auto sentReply = client->request([&](ZPServer& s, const auto& to) {
+        s.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
+            *amount, 1, 1, "Good luck", std::nullopt, bob.id, time,
+            zpmoneydigest::spending(signer, time, *amount, kWalletStackPay), to);
+    });
+    ASSERT_TRUE(sentReply.ok()) << sentReply.dict.dump();
+    Json handed = sentReply.dict;
+    handed["greet"] = "Good luck";
+    chat->sendRedPacketDelegate(handed);
+    settle(0.2);
+    ASSERT_FALSE(chat->array.empty());
+    const MsgRef sent = chat->array.back();
+    ASSERT_EQ(sent->typeValue(), Msg::kTypeRedPacket);
+    const std::string id = sent->objectId.value_or("");
+    ASSERT_FALSE(id.empty());
+    answered(chat);
+    EXPECT_EQ(balance(ann), 9800);
+
+    // Nobody opens it; a day and a minute later the rest is back with Ann
+    // in one entry.
+    walletStackClockAhead += static_cast<int64_t>(devserver::redpackets::kLifetime) + 60;
+    ASSERT_TRUE(client->request([](ZPServer& s, const auto& to) { s.wallet().QV_getUserMoenyToView(to); }).ok());
+    EXPECT_EQ(balance(ann), 10000);
+    EXPECT_EQ(journalOf(id), (std::vector<JournalRow>{{annUser.userId, -200, kindOf(devserver::ledger::Kind::RedPacketSent)},
+                                                      {annUser.userId, 200, kindOf(devserver::ledger::Kind::RedPacketReturned)}}));
+
+    // Her tap on her bubble shows the packet's detail, returned.
+    auto cell = cellAt(*chat, static_cast<int>(chat->array.size()) - 1);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->tap(cell->bubbleBg));
+    std::shared_ptr<QV_ZPredPacketDetail_QVVC> detail;
+    ASSERT_TRUE(client->runUntil([&] { return (detail = top<QV_ZPredPacketDetail_QVVC>()) != nullptr; }));
+    settleSlide();
+    EXPECT_EQ(detail->qv_dataDict["packet"].value("status", 0), -1);
+    EXPECT_FALSE(detail->isGroup);
+    EXPECT_EQ(shownCard(), nullptr);
 }
