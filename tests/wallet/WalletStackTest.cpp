@@ -980,14 +980,16 @@ TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSay
     EXPECT_EQ(journalOf(id), (std::vector<JournalRow>{{annUser.userId, -200, kindOf(devserver::ledger::Kind::RedPacketSent)},
                                                       {annUser.userId, 200, kindOf(devserver::ledger::Kind::RedPacketReturned)}}));
 
-    // Her tap on her bubble shows the packet's detail, returned.
+    // Her tap on her bubble: the stack says the packet is overdue, and the
+    // detail shows what went back.
     auto cell = cellAt(*chat, static_cast<int>(chat->array.size()) - 1);
     ASSERT_TRUE(cell);
     ASSERT_TRUE(driver->tap(cell->bubbleBg));
     std::shared_ptr<QV_ZPredPacketDetail_QVVC> detail;
     ASSERT_TRUE(client->runUntil([&] { return (detail = top<QV_ZPredPacketDetail_QVVC>()) != nullptr; }));
     settleSlide();
-    EXPECT_EQ(detail->qv_dataDict["packet"].value("status", 0), -1);
+    EXPECT_EQ(resultCode(detail->qv_dataDict), devserver::code::kConflict);
+    EXPECT_EQ(detail->qv_dataDict["data"]["packet"].value("status", 0), -1);
     EXPECT_FALSE(detail->isGroup);
     EXPECT_EQ(shownCard(), nullptr);
 }
