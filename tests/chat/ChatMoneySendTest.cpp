@@ -6,10 +6,13 @@
 #include "ChatUploadTestSupport.h"
 
 #include "BuildSettings.h"
+#include "Button.h"
 #include "Md5.h"
+#include "QV_ZPRedInputView.h"
 #include "QV_ZPSendRedPacket_QVViewController.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
+#include "TextField.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 #include "ZPChatCellNotifications.h"
@@ -52,12 +55,26 @@ protected:
 TEST_F(ChatMoneySendTest, ARedPacketFromTheWalletScreenIsStoredSentShownAndListedOnce) {
     auto chat = openOnline();
     http.reply("POST", "/redPacket/sendRedPacket/v1", ok({{"id", "rp-1"}, {"type", 3}}));
+    platform::UserDefaults::standard().set("payPassword", 1);
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(1000));
     chat->sendGift();
     auto wallet = topScreen<QV_ZPSendRedPacket_QVViewController>();
     ASSERT_TRUE(wallet);
     EXPECT_FALSE(wallet->isRoom);
     EXPECT_EQ(wallet->qv_toUserId, kFriend);
-    ASSERT_TRUE(wallet->sendRedPacket("5", 1, "happy", "123456"));
+    // The normal packet's page: amount and greeting typed, then the pay
+    // password on the sheet.
+    auto page = wallet->nomalView;
+    ASSERT_TRUE(page);
+    settle(0.4);
+    ASSERT_TRUE(driver->tap(page->qv_moneyTextField));
+    ASSERT_TRUE(driver->typeText("5"));
+    ASSERT_TRUE(driver->tap(page->qv_greetTextField));
+    ASSERT_TRUE(driver->typeText("happy"));
+    ASSERT_TRUE(driver->tap(page->qv_sendButton));
+    ASSERT_TRUE(wallet->verVC());
+    settle(0.1);
+    ASSERT_TRUE(driver->typeText("123456"));
     ASSERT_TRUE(answered("/redPacket/sendRedPacket/v1"));
     const auto request = http.requestsTo("/redPacket/sendRedPacket/v1")[0];
     EXPECT_EQ(request.formValue("toUserId"), kFriend);
