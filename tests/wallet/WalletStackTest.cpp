@@ -28,6 +28,8 @@
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPRedInputView.h"
+#include "QV_ZPSendRedPacket_QVViewController.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "QV_ZPTransferNotice_QVCell.h"
 #include "QV_ZPTransferNotice_QVVC.h"
@@ -464,6 +466,44 @@ protected:
                 return ZPMoneyAmount::fromServer(row.value("money", Json())).value_or(ZPMoneyAmount::fromFen(-1)).fen();
         return -1;
     }
+    // The app's balance read again, as the chat does after each money
+    // action.
+    void refreshBalance(Chat& chat, int64_t expectedFen) {
+        ZPServer::sharedServer().wallet().QV_getUserMoenyToView(chat.balanceReply());
+        ASSERT_TRUE(client->runUntil(
+            [&] { return AppDelegateHooks::shared().myMoney() == ZPMoneyAmount::fromFen(expectedFen); }));
+    }
+    // The chat's red-packet entry opened, the amount (and, in a group, the
+    // count) typed on the first page, send tapped, the six digits typed on
+    // the sheet and the reply waited for: the screen has closed and the
+    // chat shows the red packet, which it returns.
+    MsgRef sendPacketOnScreen(Chat& chat, const std::string& amount, const std::string& count) {
+        if (chat.roomJid && !chat.roomJid->empty()) chat.sendGiftToRoom();
+        else chat.sendGift();
+        settleSlide();
+        auto screen = top<QV_ZPSendRedPacket_QVViewController>();
+        EXPECT_TRUE(screen);
+        if (!screen) return nullptr;
+        const auto page = screen->pages().front();
+        if (!count.empty()) {
+            EXPECT_TRUE(driver->tap(page->qv_countTextField));
+            EXPECT_TRUE(driver->typeText(count));
+        }
+        EXPECT_TRUE(driver->tap(page->qv_moneyTextField));
+        EXPECT_TRUE(driver->typeText(amount));
+        TGBaseViewController::endEditingInKeyWindow();
+        EXPECT_TRUE(driver->tap(page->qv_sendButton));
+        settle(0.1);
+        EXPECT_TRUE(screen->verVC()) << "no sheet; toasts: " << testing::PrintToString(toasts);
+        if (!screen->verVC()) return nullptr;
+        EXPECT_TRUE(driver->typeText(kWalletStackPay));
+        settle(0.05);
+        EXPECT_TRUE(client->runUntil([&] { return top<Chat>().get() == &chat; })) << "the screen stays";
+        settleSlide();
+        const MsgRef sent = chat.array.empty() ? nullptr : chat.array.back();
+        EXPECT_TRUE(sent && sent->typeValue() == Msg::kTypeRedPacket);
+        return sent && sent->typeValue() == Msg::kTypeRedPacket ? sent : nullptr;
+    }
     // The red packet's open card on the window, if one is shown.
     std::shared_ptr<RedPacketView> shownCard() const {
         for (const auto& v : window->subviews())
@@ -844,24 +884,19 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
     WalletStackTap tap(stack->api().port());
     server().config->apiUrl = tap.url();
 
-    // A lucky 5.00 in 3 shares.
-    const auto amount = ZPMoneyAmount::fromTyped("5.00");
-    ASSERT_TRUE(amount);
-    const zpmoneydigest::Signer signer{kWalletStackKey, ann.id, annUser.token};
-    const int64_t time = stackTime();
-    const auto sentReply = client->request([&](ZPServer& s, const auto& to) {
-        s.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
-            *amount, 2, 3, "Good luck", roomJid, std::nullopt, time,
-            zpmoneydigest::spending(signer, time, *amount, kWalletStackPay), to);
-    });
-    ASSERT_TRUE(sentReply.ok()) << sentReply.dict.dump();
-    Json handed = sentReply.dict;
-    handed["greet"] = "Good luck";
-    chat->sendRedPacketDelegate(handed);
-    settle(0.2);
+    // On the chat's red-packet entry's lucky page: 5.00 in 3 shares.
+    ASSERT_NO_FATAL_FAILURE(refreshBalance(*chat, 10000));
+    const MsgRef sent = sendPacketOnScreen(*chat, "5.00", "3");
+    ASSERT_TRUE(sent);
+    const std::string id = sent->objectId.value_or("");
+    ASSERT_FALSE(id.empty());
+    // The kind is the message's file name, the default greeting its text.
+    EXPECT_EQ(sent->fileName().value_or(""), "2");
+    EXPECT_EQ(sent->content.value_or(""), localized("ZP_GiftText"));
 
     // The request named the room, the kind, the count and the shortest
-    // amount; the ledger debited Ann 500 fen once.
+    // amount, signed over "5"; the digits never went out; the ledger
+    // debited Ann 500 fen once.
     const auto forms = tap.formsTo("/redPacket/sendRedPacket/v1");
     ASSERT_EQ(forms.size(), 1u);
     const auto field = [&](const char* name) {
@@ -872,12 +907,10 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
     EXPECT_EQ(field("type"), "2");
     EXPECT_EQ(field("count"), "3");
     EXPECT_EQ(field("roomJid"), roomJid);
+    using platform::md5Hex;
+    EXPECT_EQ(field("secret"), md5Hex(md5Hex(kWalletStackKey + field("time") + "5") + ann.id + annUser.token +
+                                      md5Hex(kWalletStackPay)));
     for (const auto& [name, value] : forms[0]) EXPECT_EQ(value.find(kWalletStackPay), std::string::npos) << name;
-    ASSERT_FALSE(chat->array.empty());
-    const MsgRef sent = chat->array.back();
-    ASSERT_EQ(sent->typeValue(), Msg::kTypeRedPacket);
-    const std::string id = sent->objectId.value_or("");
-    ASSERT_FALSE(id.empty());
     EXPECT_EQ(balance(ann), 9500);
     EXPECT_EQ(journalOf(id), (std::vector<JournalRow>{{annUser.userId, -500, kindOf(devserver::ledger::Kind::RedPacketSent)}}));
 
@@ -949,24 +982,11 @@ TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSay
     ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
     auto chat = openChat(friendRow(bob.id, "Bob"));
 
-    // A normal 2.00 to Bob.
-    const auto amount = ZPMoneyAmount::fromTyped("2.00");
-    ASSERT_TRUE(amount);
-    const zpmoneydigest::Signer signer{kWalletStackKey, ann.id, annUser.token};
-    const int64_t time = stackTime();
-    const auto sentReply = client->request([&](ZPServer& s, const auto& to) {
-        s.wallet().QV_sendRedPacketV1WithMoneyNumTypeCountGreetingsRoomJidToUserIdTimeSecretToView(
-            *amount, 1, 1, "Good luck", std::nullopt, bob.id, time,
-            zpmoneydigest::spending(signer, time, *amount, kWalletStackPay), to);
-    });
-    ASSERT_TRUE(sentReply.ok()) << sentReply.dict.dump();
-    Json handed = sentReply.dict;
-    handed["greet"] = "Good luck";
-    chat->sendRedPacketDelegate(handed);
-    settle(0.2);
-    ASSERT_FALSE(chat->array.empty());
-    const MsgRef sent = chat->array.back();
-    ASSERT_EQ(sent->typeValue(), Msg::kTypeRedPacket);
+    // A normal 2.00 to Bob, from the chat's red-packet entry.
+    ASSERT_NO_FATAL_FAILURE(refreshBalance(*chat, 10000));
+    const MsgRef sent = sendPacketOnScreen(*chat, "2.00", "");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->fileName().value_or(""), "1");
     const std::string id = sent->objectId.value_or("");
     ASSERT_FALSE(id.empty());
     answered(chat);
