@@ -1,79 +1,231 @@
 #include "RedPacketView.h"
 
+#include "AppDelegateHooks.h"
 #include "Button.h"
 #include "Color.h"
 #include "Font.h"
+#include "ImageView.h"
 #include "Label.h"
+#include "LayerAnimation.h"
 #include "Log.h"
+#include "QV_SkinManage.h"
+#include "QV_ZPConnection.h"
 #include "QV_ZPConstant.h"
+#include "QV_ZPProgressIndicator.h"
+#include "QV_ZPredPacketDetail_QVVC.h"
+#include "Screen.h"
+#include "ScrollView.h"
+#include "TGBaseViewController.h"
+#include "TapGestureRecognizer.h"
 #include "Window.h"
+#include "ZPEndpoints.h"
 #include "ZPJsonRead.h"
-#include "ZPReply.h"
+#include "ZPNavigation.h"
+#include "ZPServer+Avatar.h"
 #include "ZPServer+Wallet.h"
+#include "ZPServerResult.h"
+
+#include <string>
+#include <vector>
 
 namespace {
-const platform::Color kRedPacketCardColor = platform::Color::fromRgb(0xE64340);
-const platform::Color kRedPacketGold = platform::Color::fromRgb(0xF5D08A);
+using platform::Rect;
+
+// The card's text colour.
+const platform::Color kRedPacketViewGold = platform::Color::fromRgb(0xFFE2B1);
+
+// The text lines under the avatar: top and height of the name, the fixed
+// line, the greeting (24 points below the fixed line).
+constexpr double kRedPacketViewNameTop = RedPacketView::kAvatarTop + RedPacketView::kAvatarSide + 10;
+constexpr double kRedPacketViewNameHeight = 25;
+constexpr double kRedPacketViewSentTop = kRedPacketViewNameTop + kRedPacketViewNameHeight + 4;
+constexpr double kRedPacketViewSentHeight = 20;
+constexpr double kRedPacketViewGreetTop = kRedPacketViewSentTop + kRedPacketViewSentHeight + 24;
+constexpr double kRedPacketViewGreetHeight = 30;
+constexpr double kRedPacketViewTextInset = 20;
+
+std::shared_ptr<platform::Label> redPacketViewLine(platform::View& card, double top, double height,
+                                                   const std::string& text, const platform::Font& font) {
+    const double width = card.bounds().width();
+    auto label = std::make_shared<platform::Label>(
+        Rect(kRedPacketViewTextInset, top, width - 2 * kRedPacketViewTextInset, height));
+    label->setText(text);
+    label->setTextColor(kRedPacketViewGold);
+    label->setFont(font);
+    label->setTextAlignment(platform::TextAlignment::Center);
+    card.addSubview(label);
+    return label;
+}
+
+const nlohmann::json& redPacketViewPacket(const nlohmann::json& info) { return ZPValueIn(info, "packet"); }
+
+// The bounce the card and its close button come in with.
+platform::LayerAnimation redPacketViewBounce() {
+    auto bounce = platform::LayerAnimation::keyframe("transform.scale");
+    bounce.duration = RedPacketView::kShowDuration;
+    bounce.values = {0.1, 1.2, 0.9, 1.0};
+    bounce.keyTimes = {0, 1.0 / 3, 2.0 / 3, 1};
+    return bounce;
+}
 } // namespace
 
-RedPacketView::RedPacketView() = default;
+// ---- the open request's receiver ---------------------------------------------------------------
+
+// Made for one open request and kept by it (as its per-request reply) until
+// it ends, so the reply reaches the block even when the card went first.
+// Hears only "redPacket/openRedPacket".
+class RedPacketView::OpenReceiver final : public ZPServerResult, public std::enable_shared_from_this<OpenReceiver> {
+public:
+    OpenReceiver(std::weak_ptr<RedPacketView> card, decltype(RedPacketView::redPocketBlock) block)
+        : card_(std::move(card)), block_(std::move(block)) {}
+
+    void QV_didServerConnect_QVStart(const std::shared_ptr<QV_ZPConnection>& aDownload) override {
+        if (!aDownload) return;
+        aDownload->reply = shared_from_this();
+        if (isOpen(*aDownload)) QV_ZPProgressIndicator::sharedInstance()->start();
+    }
+
+    void QV_didServerResult_QVSucces(const std::shared_ptr<QV_ZPConnection>& aDownload, const nlohmann::json& dict,
+                                     const nlohmann::json&) override {
+        if (!aDownload || !isOpen(*aDownload)) return;
+        QV_ZPProgressIndicator::sharedInstance()->stop();
+        const nlohmann::json data = dict.is_object() ? dict : nlohmann::json::object();
+        // Money may have moved: whoever made the card hears it, shown or not.
+        handBack(data, true);
+        if (auto card = shownCard()) card->didOpen(data);
+    }
+
+    int QV_didServerResult_QVFailed(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const nlohmann::json& dict) override {
+        if (!aDownload || !isOpen(*aDownload)) return 0;
+        QV_ZPProgressIndicator::sharedInstance()->stop();
+        auto card = shownCard();
+        if (!card) {
+            // Nothing was taken and nobody looks at the card any more.
+            ZPLOG_INFO("red packet: the open was refused after the card had gone; dropped");
+            return 0;
+        }
+        const nlohmann::json reply = dict.is_object() ? dict : nlohmann::json::object();
+        const std::string message = ZPStringOrEmpty(ZPValueIn(ZPValueIn(reply, "data"), "resultMsg"));
+        if (!message.empty()) AppDelegateHooks::shared().showAlert(message);
+        std::function<void()> handBackLater;
+        if (block_) handBackLater = [self = shared_from_this(), reply] { self->handBack(reply, false); };
+        card->didRefuse(reply, handBackLater);
+        return 0;
+    }
+
+    int QV_didServerConnect_QVError(const std::shared_ptr<QV_ZPConnection>& aDownload,
+                                    const ZPConnectionError&) override {
+        if (!aDownload || !isOpen(*aDownload)) return 0;
+        QV_ZPProgressIndicator::sharedInstance()->stop();
+        // Another tap asks again (the server answers a repeated open with
+        // the same share).
+        if (auto card = shownCard()) card->stopOpening();
+        return 0;
+    }
+
+private:
+    static bool isOpen(const QV_ZPConnection& request) { return request.action == zpendpoints::kRedPacketOpenRedPacket; }
+    std::shared_ptr<RedPacketView> shownCard() const {
+        auto card = card_.lock();
+        return card && !card->isClosed() ? card : nullptr;
+    }
+    void handBack(const nlohmann::json& reply, bool opened) {
+        auto block = std::move(block_);
+        block_ = nullptr;
+        if (block) block(reply, opened);
+    }
+
+    std::weak_ptr<RedPacketView> card_;
+    decltype(RedPacketView::redPocketBlock) block_;
+};
+
+// ---- the card ------------------------------------------------------------------------------------
+
+RedPacketView::RedPacketView() : platform::View(platform::Screen::bounds()) {}
 RedPacketView::~RedPacketView() = default;
 
 std::shared_ptr<RedPacketView> RedPacketView::initWithRedPacketInfo(const nlohmann::json& info) {
     auto view = std::shared_ptr<RedPacketView>(new RedPacketView());
-    view->redPacketInfo = info.is_object() ? info : nlohmann::json::object();
+    view->packetDic = info.is_object() ? info : nlohmann::json::object();
+    view->buildCard();
     return view;
-}
-
-std::string RedPacketView::packetId() const {
-    return ZPTextOrEmpty(ZPEntry(redPacketInfo, "packet", "id"));
 }
 
 void RedPacketView::buildCard() {
     setBackgroundColor(platform::Color::rgba(0, 0, 0, 0.5));
-    const auto bounds = this->bounds();
-    card = std::make_shared<platform::View>(platform::Rect((bounds.width() - kCardWidth) / 2,
-                                                           (bounds.height() - kCardHeight) / 2, kCardWidth, kCardHeight));
-    card->setBackgroundColor(kRedPacketCardColor);
-    card->setCornerRadius(8);
-    addSubview(card);
+    const Rect screen = bounds();
+    const bool tall = platform::Screen::statusBarHeight() > 20;
+    const double cardTop = tall ? kCardTopTall : kCardTop;
+    const double cardHeight = screen.height() - (tall ? kCardHeightLessTall : kCardHeightLess);
+    const double cardWidth = screen.width() - 2 * kCardSideInset;
+    const nlohmann::json& packet = redPacketViewPacket(packetDic);
+    std::weak_ptr<RedPacketView> weak = std::static_pointer_cast<RedPacketView>(shared_from_this());
 
-    nameLabel = std::make_shared<platform::Label>(platform::Rect(20, 60, kCardWidth - 40, 24));
-    nameLabel->setText(ZPTextOrEmpty(ZPEntry(redPacketInfo, "packet", "userName")));
-    nameLabel->setTextColor(kRedPacketGold);
-    nameLabel->setFont(platform::Font::systemFont(17));
-    nameLabel->setTextAlignment(platform::TextAlignment::Center);
-    card->addSubview(nameLabel);
+    packetScrollView = std::make_shared<platform::ScrollView>(Rect(kCardSideInset, cardTop, cardWidth, cardHeight));
+    packetScrollView->setPagingEnabled(true);
+    packetScrollView->setScrollEnabled(false);
+    packetScrollView->setContentSize(platform::Size(cardWidth, cardHeight));
+    addSubview(packetScrollView);
 
-    greetLabel = std::make_shared<platform::Label>(platform::Rect(20, 100, kCardWidth - 40, 60));
-    greetLabel->setText(ZPTextOrEmpty(ZPEntry(redPacketInfo, "packet", "greetings")));
-    greetLabel->setTextColor(kRedPacketGold);
-    greetLabel->setFont(platform::Font::systemFont(20));
-    greetLabel->setNumberOfLines(0);
-    greetLabel->setTextAlignment(platform::TextAlignment::Center);
-    card->addSubview(greetLabel);
+    redPocketView = std::make_shared<platform::ImageView>(Rect(0, 0, cardWidth, cardHeight));
+    redPocketView->setImage(QV_SkinManage::imageNamed("QV_redPacket_open_bg"));
+    redPocketView->setUserInteractionEnabled(true);
+    packetScrollView->addSubview(redPocketView);
+    auto& card = *redPocketView;
 
-    std::weak_ptr<platform::View> weak = weak_from_this();
-    openButton = std::make_shared<platform::Button>(
-        platform::Rect((kCardWidth - kOpenSide) / 2, kCardHeight - kOpenSide - 80, kOpenSide, kOpenSide));
-    openButton->setTitle(localized("ZP_OpenRedPacket"));
-    openButton->setTitleColor(platform::Color::fromRgb(0x333333));
-    openButton->titleLabel()->setFont(platform::Font::systemFont(22));
-    openButton->setBackgroundColor(kRedPacketGold);
-    openButton->setCornerRadius(kOpenSide / 2);
+    avatarView = std::make_shared<platform::ImageView>(
+        Rect((cardWidth - kAvatarSide) / 2, kAvatarTop, kAvatarSide, kAvatarSide));
+    avatarView->setCornerRadius(kAvatarSide / 2);
+    avatarView->setClipsToBounds(true);
+    card.addSubview(avatarView);
+    const std::string senderName = ZPTextOrEmpty(ZPEntry(packet, "userName"));
+    ZPServer::sharedServer().avatars().QV_getHeadImageSmallWIthUserId(ZPValueIn(packet, "userId"), senderName,
+                                                                       avatarView);
+
+    const auto regular = [](double size) { return platform::Font::named("PingFangSC-Regular", size); };
+    nameLabel = redPacketViewLine(card, kRedPacketViewNameTop, kRedPacketViewNameHeight, senderName, regular(18));
+    sentLabel = redPacketViewLine(card, kRedPacketViewSentTop, kRedPacketViewSentHeight,
+                                  localized("ZP_GaveYouARedPacket"), regular(14));
+    tintLabel = redPacketViewLine(card, kRedPacketViewGreetTop, kRedPacketViewGreetHeight,
+                                  ZPTextOrEmpty(ZPEntry(packet, "greetings")), regular(22));
+
+    openButton = std::make_shared<platform::Button>(Rect((screen.width() - 142) / 2,
+                                                         cardHeight * (cardHeight - 88) / screen.height(),
+                                                         kOpenSide, kOpenSide));
+    openButton->setImage(QV_SkinManage::imageNamed("QV_redPacket_open"));
     openButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        if (auto self = weak.lock()) static_cast<RedPacketView&>(*self).openAction();
+        if (auto self = weak.lock()) self->openRedPacket();
     });
-    card->addSubview(openButton);
+    card.addSubview(openButton);
 
-    closeButton = std::make_shared<platform::Button>(platform::Rect(0, 0, 44, 44));
-    closeButton->setTitle("×");
-    closeButton->setTitleColor(kRedPacketGold);
-    closeButton->titleLabel()->setFont(platform::Font::systemFont(24));
-    closeButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
-        if (auto self = weak.lock()) static_cast<RedPacketView&>(*self).closeAction();
+    checkDetailsLabel = std::make_shared<platform::Label>(Rect((cardWidth - kDetailsWidth) / 2,
+                                                               cardHeight - kDetailsBottom - kDetailsHeight,
+                                                               kDetailsWidth, kDetailsHeight));
+    checkDetailsLabel->setText(localized("ZP_CheckTheClaimDetails>"));
+    checkDetailsLabel->setTextColor(kRedPacketViewGold);
+    checkDetailsLabel->setFont(platform::Font::systemFont(14));
+    checkDetailsLabel->setTextAlignment(platform::TextAlignment::Center);
+    checkDetailsLabel->setUserInteractionEnabled(true);
+    auto tap = std::make_shared<platform::TapGestureRecognizer>();
+    tap->addTarget([weak](platform::GestureRecognizer&) {
+        if (auto self = weak.lock()) self->checkDetailsAction();
     });
-    card->addSubview(closeButton);
+    checkDetailsLabel->addGestureRecognizer(tap);
+    // Only the sender sees it; ids are compared as integers ("10070" and
+    // 10070 are one user), and a missing id is nobody's.
+    const int64_t sender = ZPInteger(ZPValueIn(packet, "userId"));
+    checkDetailsLabel->setHidden(sender == 0 || sender != ZPInteger(ZPServer::sharedServer().myId()));
+    card.addSubview(checkDetailsLabel);
+
+    // On the backdrop, not on the picture: it stays when a refusal hides that.
+    closeButton = std::make_shared<platform::Button>(
+        Rect(kCardSideInset + kCloseInset, cardTop + kCloseInset, kCloseSide, kCloseSide));
+    closeButton->setImage(QV_SkinManage::imageNamed("QV_redPacket_close"));
+    closeButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = weak.lock()) self->closeRedPacket();
+    });
+    addSubview(closeButton);
 }
 
 void RedPacketView::showRedPacket() {
@@ -82,34 +234,99 @@ void RedPacketView::showRedPacket() {
         ZPLOG_WARN("red packet: no window to show the card on");
         return;
     }
-    setFrame(key->bounds());
-    if (!card) buildCard();
     key->addSubview(shared_from_this());
+    const auto bounce = redPacketViewBounce();
+    packetScrollView->addAnimation(bounce, kShowAnimationKey);
+    closeButton->addAnimation(bounce, kShowAnimationKey);
 }
 
-void RedPacketView::openAction() {
-    const std::string id = packetId();
+void RedPacketView::openRedPacket() {
+    if (opening_ || closed_) return;
+    const std::string id = ZPTextOrEmpty(ZPEntry(packetDic, "packet", "id"));
     if (id.empty()) {
         ZPLOG_WARN("red packet: the card has no packet id; nothing opened");
         return;
     }
-    openButton->setEnabled(false);
-    // The request holds the card weakly; a transport error shows nothing.
-    ZPServer::sharedServer().wallet().QV_openRedPacketWithRedPacketId(
-        id, nlohmann::json(),
-        zpreply(weak_from_this())
-            .onOk([this](const nlohmann::json& dict) { finish(dict, true); })
-            .onFail([this](const nlohmann::json& dict) {
-                finish(dict, false);
-                return 0;
-            }));
+    TGBaseViewController::endEditingInKeyWindow();
+    opening_ = true;
+    openButton->setUserInteractionEnabled(false);
+    std::vector<platform::ImageRef> frames;
+    for (int n = 1; n <= kOpenFrameCount; ++n) {
+        if (auto frame = QV_SkinManage::imageNamed("icon_open_red_packet" + std::to_string(n))) frames.push_back(frame);
+    }
+    auto& turning = *openButton->imageView();
+    turning.setAnimationImages(std::move(frames));
+    turning.setAnimationDuration(kOpenFramesDuration);
+    turning.setAnimationRepeatCount(0);
+    turning.startAnimating();
+    std::weak_ptr<RedPacketView> weak = std::static_pointer_cast<RedPacketView>(shared_from_this());
+    openTimer_ = platform::RunLoop::main().postAfter(kOpenDelay, [weak] {
+        if (auto self = weak.lock()) self->sendOpenRequest();
+    });
 }
 
-void RedPacketView::closeAction() { removeFromSuperview(); }
+void RedPacketView::sendOpenRequest() {
+    openTimer_.reset();
+    if (closed_) return;
+    auto receiver = std::make_shared<OpenReceiver>(std::static_pointer_cast<RedPacketView>(shared_from_this()),
+                                                   redPocketBlock);
+    // The request keeps the receiver from its start; nothing here needs to.
+    ZPServer::sharedServer().wallet().QV_openRedPacketWithRedPacketId(
+        ZPTextOrEmpty(ZPEntry(packetDic, "packet", "id")), nlohmann::json(), receiver);
+}
 
-void RedPacketView::finish(const nlohmann::json& reply, bool opened) {
-    // The card goes first: the callback may open another screen.
+void RedPacketView::stopOpening() {
+    opening_ = false;
+    openTimer_.reset();
+    openButton->imageView()->stopAnimating();
+    openButton->setUserInteractionEnabled(true);
+}
+
+void RedPacketView::removeCard() {
     auto keep = shared_from_this();
+    TGBaseViewController::endEditingInKeyWindow();
+    closed_ = true;
+    openTimer_.reset();
+    openButton->imageView()->stopAnimating();
     removeFromSuperview();
-    if (redPocketBlock) redPocketBlock(reply, opened);
+}
+
+void RedPacketView::closeRedPacket() { removeCard(); }
+
+void RedPacketView::checkDetailsAction() {
+    removeCard();
+    pushDetail(packetDic, true);
+}
+
+void RedPacketView::didOpen(const nlohmann::json& data) {
+    packetDic = data;
+    std::weak_ptr<RedPacketView> weak = std::static_pointer_cast<RedPacketView>(shared_from_this());
+    const Rect frame = packetScrollView->frame();
+    platform::View::animate(
+        kSlideDuration,
+        [&] { packetScrollView->setFrame(Rect(frame.x(), -frame.height() / 2, frame.width(), frame.height())); },
+        [weak, data](bool) {
+            auto self = weak.lock();
+            // Closed during the slide: the user went elsewhere.
+            if (!self || self->closed_) return;
+            self->removeCard();
+            self->pushDetail(data, false);
+        });
+}
+
+void RedPacketView::didRefuse(const nlohmann::json& reply, const std::function<void()>& handBack) {
+    packetDic = reply;
+    redPocketView->setHidden(true);
+    stopOpening();
+    if (!handBack) return;
+    removeCard();
+    handBack();
+}
+
+void RedPacketView::pushDetail(const nlohmann::json& data, bool animated) const {
+    auto detail = std::make_shared<QV_ZPredPacketDetail_QVVC>();
+    detail->qv_dataDict = data;
+    detail->isGroup = isGroup;
+    detail->init();
+    ZPNavigation::push(detail, animated);
 }

@@ -248,6 +248,12 @@ TEST_F(ChatMoneyTest, OpeningAPacketMarksItTakenEverywhereAndAGroupGetsItsNotice
         driver->tap(card->openButton);
         ASSERT_TRUE(runUntil([&] { return chat->array.back()->objectId == packetId && !shownCard(); }));
         EXPECT_EQ(http.requestsTo("/redPacket/openRedPacket")[n - 1].formValue("id"), packetId);
+        // The card slid away to the packet's details.
+        auto opened = topScreen<QV_ZPredPacketDetail_QVVC>();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(opened->qv_dataDict["packet"]["id"], packetId);
+        navigation->popViewController(false);
+        settle(0.2);
 
         EXPECT_EQ(msg->fileSize, 2);
         EXPECT_EQ(storedRow(kRoomJid, *msg->messageId)->fileSize, 2);
@@ -329,18 +335,21 @@ TEST_F(ChatMoneyTest, SnapshotsOfTheOpeningCardAndOfTheTakenNotice) {
     {
         const PixelProbe probe(window->snapshot());
         auto card = shownCard();
-        const auto frame = card->card->frame();
+        const auto frame = card->packetScrollView->frame();
         // The red card, its gold open button, the dimmed chat round it.
-        EXPECT_TRUE(PixelProbe::near(probe.at({frame.x() + 30, frame.y() + 200}), platform::Color::fromRgb(0xE64340)))
-            << PixelProbe::describe(probe.at({frame.x() + 30, frame.y() + 200}));
-        const auto open = card->openButton->frame();
-        EXPECT_TRUE(PixelProbe::near(probe.at({frame.x() + open.x() + open.width() / 2, frame.y() + open.y() + 10}),
-                                     platform::Color::fromRgb(0xF5D08A)));
+        const auto red = probe.at({frame.x() + 30, frame.y() + 200});
+        EXPECT_TRUE(red.red > 0.7 && red.green < 0.45 && red.blue < 0.4) << PixelProbe::describe(red);
+        const auto open = card->openButton->frameInWindow();
+        const auto gold = probe.at({open.x() + open.width() / 2, open.y() + 8});
+        EXPECT_TRUE(gold.red > 0.8 && gold.green > 0.55 && gold.blue < 0.5) << PixelProbe::describe(gold);
         const auto outside = probe.at({5, frame.y() + 200});
         EXPECT_LT(outside.red, 0.6) << PixelProbe::describe(outside);
     }
     driver->tap(shownCard()->openButton);
     ASSERT_TRUE(runUntil([&] { return chat->array.back()->type == Msg::kTypeTip; }));
+    // Back from the packet's details the card slid away to.
+    ASSERT_TRUE(runUntil([&] { return topScreen<QV_ZPredPacketDetail_QVVC>() != nullptr; }));
+    navigation->popViewController(false);
     settle(0.3);
     driver->writeSnapshot("red_packet_taken_notice");
 
