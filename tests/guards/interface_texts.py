@@ -91,6 +91,8 @@ ALLOWED = {
     ("Classes/widgets/BMChineseSortSetting.h", "长"): "a reading of the pinyin sort, matched in names",
     ("Classes/widgets/BMChineseSortSetting.h", "沈"): "a reading of the pinyin sort, matched in names",
     ("Classes/widgets/BMChineseSortSetting.h", "哦"): "a reading of the pinyin sort, matched in names",
+    ("Classes/wallet/QV_ZPredPacketDetail_QVVC.h", "未领完"):
+        "the server's word in a red packet's refusal, looked for; the message shown is the server's",
 }
 
 
