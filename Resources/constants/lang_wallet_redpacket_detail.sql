@@ -4,7 +4,6 @@
 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_UsualGift', '普通红包', '普通紅包', 'Sampul merah biasa', 'อั่งเปาธรรมดา', 'Normal red packet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_LuckGift', '手气红包', '手氣紅包', 'Sampul merah tuah', 'อั่งเปาเสี่ยงโชค', 'Lucky red packet');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_ChinaMoney', '元', '元', 'yuan', 'หยวน', 'yuan');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_RedPacketRecord', '红包记录', '紅包記錄', 'Rekod', 'ประวัติ', 'Records');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_WhoIsRedEnvelopes', '的红包', '的紅包', ' punya sampul merah', ' ส่งอั่งเปา', '''s red packet');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('Quvo_ZPredPacketDetail_QuvoVC_Drawed', '已领取', '已領取', 'Dibuka ', 'เปิดแล้ว ', 'Opened ');
