@@ -26,6 +26,7 @@
 #include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_RoomData.h"
 #include "QV_ZPPayPassword_QVVC.h"
+#include "QV_ZPRPacketList_QVCell.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPRedInputView.h"
@@ -59,6 +60,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -931,17 +933,34 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
     EXPECT_EQ(balance(bob), shares[bob.id]);
     EXPECT_EQ(balance(cy), shares[cy.id]);
 
-    // Ann opens the third in the app: her bubble, the card, its open button.
+    // Ann opens the third in the app: her bubble, the card, its open
+    // button; the request leaves 0.9 s later on the run loop's clock, and
+    // the detail comes once the card has slid away.
     auto cell = cellAt(*chat, static_cast<int>(chat->array.size()) - 1);
     ASSERT_TRUE(cell);
     ASSERT_TRUE(driver->tap(cell->bubbleBg));
     ASSERT_TRUE(client->runUntil([&] { return shownCard() != nullptr; })) << "no card";
-    ASSERT_TRUE(driver->tap(shownCard()->openButton));
-    ASSERT_TRUE(client->runUntil([&] { return !tap.formsTo("/redPacket/openRedPacket").empty() && !shownCard(); }));
-    ASSERT_TRUE(client->runUntil([&] { return journalOf(id).size() == 4; }));
+    auto card = shownCard();
+    settle(RedPacketView::kShowDuration);
+    ASSERT_TRUE(driver->tap(card->openButton));
+    settle(0.8);
+    EXPECT_TRUE(tap.formsTo("/redPacket/openRedPacket").empty()) << "asked before 0.9 s";
+    advance(0.1);
+    // The reply comes on the HTTP client's own sockets: the manual clock stays.
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return sent->fileSize == int64_t{2}; },
+                                                   StackClient::kPatienceSeconds))
+        << "the chat never heard of the open";
+    const auto opens = tap.formsTo("/redPacket/openRedPacket");
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].find("id")->second, id);
+    EXPECT_EQ(opens[0].count("money"), 0u);
+    EXPECT_EQ(top<QV_ZPredPacketDetail_QVVC>(), nullptr) << "pushed before the slide";
+    settle(RedPacketView::kSlideDuration + 0.05);
+    const auto detail = top<QV_ZPredPacketDetail_QVVC>();
+    ASSERT_TRUE(detail) << "no detail after the slide";
+    EXPECT_EQ(shownCard(), nullptr);
     answered(chat);
-    const Json annView = stack->requestAs(annUser, "redPacket/getRedPacket", {{"id", id}});
-    shares[ann.id] = shareOf(annView["data"], ann.id);
+    shares[ann.id] = shareOf(detail->qv_dataDict, ann.id);
     EXPECT_GE(shares[ann.id], 1);
     EXPECT_EQ(balance(ann), 9500 + shares[ann.id]);
 
@@ -972,6 +991,30 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
     EXPECT_EQ(balance(bob), shares[bob.id]);
     EXPECT_EQ(balance(di), 0);
     EXPECT_EQ(balance(eve), 0);
+
+    // Ann's detail: her own share, all three taken, and in a group, every
+    // share gone, the best-luck mark on the largest share alone.
+    EXPECT_TRUE(detail->isGroup);
+    EXPECT_EQ(driver->textOf(detail->moneyLabel), detail->money);
+    EXPECT_EQ(detail->money, "¥" + ZPMoneyAmount::fromFen(shares[ann.id]).twoDecimals() + " ");
+    EXPECT_EQ(driver->textOf(detail->statusLabel), localized("Quvo_ZPredPacketDetail_QuvoVC_Drawed") + "3/3," +
+                                                       localized("Quvo_ZPredPacketDetail_QuvoVC_DrawOver"));
+    ASSERT_EQ(detail->qv_OpenMember.size(), 3u);
+    const int64_t largest = std::max({shares[bob.id], shares[cy.id], shares[ann.id]});
+    int marked = 0;
+    for (int row = 0; row < 3; ++row) {
+        const auto& receiver = *detail->qv_OpenMember[static_cast<size_t>(row)];
+        EXPECT_EQ(receiver.money.fen(), shares[receiver.userId]) << receiver.userId;
+        auto line = std::dynamic_pointer_cast<QV_ZPRPacketList_QVCell>(
+            detail->tableView->cellForRowAtIndexPath(platform::IndexPath{0, row}));
+        ASSERT_TRUE(line);
+        if (line->kingImgV->isHidden()) continue;
+        ++marked;
+        EXPECT_FALSE(line->bestLab->isHidden());
+        EXPECT_EQ(receiver.money.fen(), largest);
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_FALSE(driver->writeSnapshot("group-packet-detail").empty());
 }
 
 TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSaysSo) {
@@ -1009,7 +1052,13 @@ TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSay
     ASSERT_TRUE(client->runUntil([&] { return (detail = top<QV_ZPredPacketDetail_QVVC>()) != nullptr; }));
     settleSlide();
     EXPECT_EQ(resultCode(detail->qv_dataDict), devserver::code::kConflict);
-    EXPECT_EQ(detail->qv_dataDict["data"]["packet"].value("status", 0), -1);
-    EXPECT_FALSE(detail->isGroup);
     EXPECT_EQ(shownCard(), nullptr);
+    EXPECT_FALSE(detail->isGroup);
+    ASSERT_TRUE(detail->returnLabel);
+    EXPECT_EQ(driver->textOf(detail->returnLabel), localized("Quvo_ZPredPacketDetail_QuvoVC_ReturnMoney1") + "(2.00" +
+                                                       localized("ZP_ChinaMoney") + ")" +
+                                                       localized("Quvo_ZPredPacketDetail_QuvoVC_ReturnMoney2"));
+    EXPECT_EQ(detail->tableView->tableHeaderView(), detail->returnLabel->superview());
+    EXPECT_TRUE(detail->money.empty()) << "the sender took nothing";
+    EXPECT_FALSE(driver->writeSnapshot("returned-packet-detail").empty());
 }
