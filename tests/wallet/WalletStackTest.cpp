@@ -24,7 +24,6 @@
 #include "QV_AddFriend_QVCell.h"
 #include "QV_BtnInCenter_QVCell.h"
 #include "QV_ForgetPayPsw_QVVC.h"
-#include "QV_RoomData.h"
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPRPacketList_QVCell.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
@@ -54,7 +53,6 @@
 #include "ZPMultipleLogin.h"
 #include "ZPServer+Wallet.h"
 #include "groups/GroupsTestSupport.h"
-#include "memberData.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -131,6 +129,11 @@ public:
     WalletStackTap& operator=(const WalletStackTap&) = delete;
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // A field of a form sent, "" when it has none.
+    static std::string field(const std::multimap<std::string, std::string>& form, const std::string& name) {
+        const auto found = form.find(name);
+        return found == form.end() ? std::string() : found->second;
+    }
     // The forms sent to that path ("/zinTransfer/sendTransfer"), in order.
     std::vector<std::multimap<std::string, std::string>> formsTo(const std::string& path) const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -412,21 +415,11 @@ protected:
     // "room/add" with the picks); its chat, opened on top.
     std::shared_ptr<Chat> makeGroupWith(const std::vector<std::pair<Person, std::string>>& members) {
         for (const auto& [person, name] : members) friendRow(person.id, name);
-        auto room = std::make_shared<QV_RoomData>();
-        auto me = std::make_shared<memberData>();
-        me->userId = std::stoll(ann.id);
-        me->userNickName = "Ann";
-        me->role = 1;
-        room->members.push_back(me);
-        auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
-        picker->room = room;
-        picker->isNewRoom = true;
-        picker->init();
-        navigation->pushViewController(picker, false);
+        auto picker = pushNewGroupPicker(*navigation, std::stoll(ann.id), "Ann");
         EXPECT_TRUE(client->runUntil([&] { return pickerIsGrouped(*picker); }));
         for (const auto& member : members) EXPECT_TRUE(tapPickerRow(*picker, member.first.id)) << member.second;
         picker->onAdd();
-        const std::string jid = room->roomJid.value_or("");
+        const std::string jid = picker->room->roomJid.value_or("");
         EXPECT_FALSE(jid.empty());
         std::shared_ptr<Chat> chat;
         EXPECT_TRUE(client->runUntil([&] {
@@ -672,10 +665,7 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     // the transfer and reaches Bob through Prosody.
     const auto forms = tap.formsTo("/zinTransfer/sendTransfer");
     ASSERT_EQ(forms.size(), 1u);
-    const auto field = [&](const char* name) {
-        const auto found = forms[0].find(name);
-        return found == forms[0].end() ? std::string() : found->second;
-    };
+    const auto field = [&](const char* name) { return WalletStackTap::field(forms[0], name); };
     EXPECT_EQ(field("money"), "8.");
     EXPECT_EQ(field("toUserId"), bob.id);
     const std::string time = field("time");
@@ -901,10 +891,7 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
     // debited Ann 500 fen once.
     const auto forms = tap.formsTo("/redPacket/sendRedPacket/v1");
     ASSERT_EQ(forms.size(), 1u);
-    const auto field = [&](const char* name) {
-        const auto found = forms[0].find(name);
-        return found == forms[0].end() ? std::string() : found->second;
-    };
+    const auto field = [&](const char* name) { return WalletStackTap::field(forms[0], name); };
     EXPECT_EQ(field("moneyStr"), "5");
     EXPECT_EQ(field("type"), "2");
     EXPECT_EQ(field("count"), "3");
@@ -952,7 +939,7 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
         << "the chat never heard of the open";
     const auto opens = tap.formsTo("/redPacket/openRedPacket");
     ASSERT_EQ(opens.size(), 1u);
-    EXPECT_EQ(opens[0].find("id")->second, id);
+    EXPECT_EQ(WalletStackTap::field(opens[0], "id"), id);
     EXPECT_EQ(opens[0].count("money"), 0u);
     EXPECT_EQ(top<QV_ZPredPacketDetail_QVVC>(), nullptr) << "pushed before the slide";
     settle(RedPacketView::kSlideDuration + 0.05);
