@@ -479,7 +479,9 @@ protected:
         auto screen = top<QV_ZPSendRedPacket_QVViewController>();
         EXPECT_TRUE(screen);
         if (!screen) return nullptr;
+        // The first page: lucky in a group, normal one-to-one.
         const auto page = screen->pages().front();
+        EXPECT_EQ(page, screen->isRoom ? screen->luckyView : screen->nomalView);
         if (!count.empty()) {
             EXPECT_TRUE(driver->tap(page->qv_countTextField));
             EXPECT_TRUE(driver->typeText(count));
@@ -907,6 +909,7 @@ TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndN
     ASSERT_TRUE(client->runUntil([&] { return !bobRaw.ofType(Msg::kTypeRedPacket).empty(); }))
         << "no red packet reached Bob";
     EXPECT_EQ(bobRaw.ofType(Msg::kTypeRedPacket).front().value("objectId", ""), id);
+    EXPECT_EQ(bobRaw.ofType(Msg::kTypeRedPacket).front().value("fromUserId", ""), ann.id);
 
     // Bob and Cy open it over HTTP, each getting a share of their own.
     std::map<std::string, int64_t> shares;
