@@ -1,7 +1,7 @@
 // Red packets: "redPacket/sendRedPacket/v1" debits the sender in one
 // journal entry and splits the amount into shares at once;
 // "redPacket/getRedPacket" shows a packet to whoever may open it (and to
-// its sender); "redPacket/openRedPacket" gives the caller one share, once:
+// its sender and receivers) until what was left went back; "redPacket/openRedPacket" gives the caller one share, once:
 // a repeated open answers the same share and moves nothing. Requests are
 // served one at a time, so the last share goes to one opener only.
 // "redPacket/reply" keeps a receiver's thank-you; the two lists page the
@@ -274,10 +274,13 @@ nlohmann::json redPacketSend(ApiCall& call) {
 nlohmann::json redPacketGet(ApiCall& call) {
     auto& db = call.db();
     const RedPacket p = redPacketNamed(call);
-    if (p.userId == call.userId || redPacketTakenBy(db, p, call.userId)) return redPacketData(db, p);
-    redPacketRequireReceiver(call, p);
+    const bool own = p.userId == call.userId || redPacketTakenBy(db, p, call.userId);
+    if (!own) redPacketRequireReceiver(call, p);
+    // Once the rest went back, every look is told so, the sender's too: the
+    // refusal's data is what the detail's return line reads.
     if (p.status == kRedPacketReturned)
         redPacketRefuse(call, p, code::kConflict, "This red packet is overdue: what was left went back to the sender");
+    if (own) return redPacketData(db, p);
     if (p.status == kRedPacketAllTaken) redPacketRefuse(call, p, code::kConflict, "Every share of this red packet is taken");
     return redPacketData(db, p);
 }

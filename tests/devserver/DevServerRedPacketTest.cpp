@@ -279,9 +279,17 @@ TEST_F(DevServerRedPacketTest, WhatNobodyTookGoesBackToTheSenderAfterADayInOneEn
     EXPECT_EQ(codeOf(late), resultCodes::kConflict);
     EXPECT_EQ(late.dict["data"]["packet"].value("status", 0), -1);
     EXPECT_EQ(late.dict["data"]["packet"]["over"], 2) << "the return line's amount";
-    const auto own = get(ann, id);
-    ASSERT_EQ(own.kind, "success") << "the sender still sees it";
-    EXPECT_EQ(own.dict["packet"].value("outTime", int64_t{0}), own.dict["packet"].value("sendTime", int64_t{0}) + 86400);
+    // The sender's and a receiver's looks are told of the return too,
+    // with the packet.
+    for (const Account* who : {&ann, &bob}) {
+        const auto own = get(*who, id);
+        EXPECT_EQ(codeOf(own), resultCodes::kConflict) << who->userId;
+        EXPECT_EQ(own.dict.value("resultMsg", std::string()), late.dict.value("resultMsg", std::string()));
+        const auto& packet = own.dict["data"]["packet"];
+        EXPECT_EQ(packet.value("status", 0), -1);
+        EXPECT_EQ(packet["over"], 2);
+        EXPECT_EQ(packet.value("outTime", int64_t{0}), packet.value("sendTime", int64_t{0}) + 86400);
+    }
     EXPECT_EQ(open(bob, id).kind, "success") << "a receiver's share stays";
 
     serverTime = serverTime + devserver::redpackets::kLifetime;

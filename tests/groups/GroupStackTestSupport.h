@@ -15,13 +15,11 @@
 #include "Database.h"
 #include "LocalStack.h"
 #include "Log.h"
-#include "QV_RoomData.h"
 #include "QV_ZPProgressIndicator.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "StackClientSetup.h"
 #include "TestPaths.h"
 #include "ZPMultipleLogin.h"
-#include "memberData.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -142,17 +140,7 @@ protected:
     // The picker as the messages tab's plus menu opens it: me as the owner
     // of a room still to be made.
     std::shared_ptr<QV_ZPSelectFriends_QVVC> openNewGroupPicker() {
-        auto room = std::make_shared<QV_RoomData>();
-        auto me = std::make_shared<memberData>();
-        me->userId = std::stoll(annId);
-        me->userNickName = "Ann";
-        me->role = 1;
-        room->members.push_back(me);
-        auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
-        picker->room = room;
-        picker->isNewRoom = true;
-        picker->init();
-        navigation->pushViewController(picker, false);
+        auto picker = pushNewGroupPicker(*navigation, std::stoll(annId), "Ann");
         EXPECT_TRUE(runUntil([&] { return pickerIsGrouped(*picker); }));
         return picker;
     }

@@ -2,14 +2,18 @@
 
 // Helpers of the group tests.
 
+#include "QV_RoomData.h"
 #include "QV_ZPSelectFriends_QVVC.h"
 #include "QV_ZPTipBlackView.h"
 #include "QV_ZPUserObject.h"
 #include "Window.h"
+#include "ZPNavigation.h"
 #include "ZPTableView.h"
+#include "memberData.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,24 @@ inline void storeGroupFriend(const std::string& id, const std::string& name) {
 }
 
 // ---- the friend picker's sectioned list
+
+// The picker as the messages tab's plus menu opens it, pushed: me (id and
+// nickname) as the owner of a room still to be made.
+inline std::shared_ptr<QV_ZPSelectFriends_QVVC> pushNewGroupPicker(ZPNavigation& navigation, int64_t myId,
+                                                                  const std::string& myName) {
+    auto room = std::make_shared<QV_RoomData>();
+    auto me = std::make_shared<memberData>();
+    me->userId = myId;
+    me->userNickName = myName;
+    me->role = 1;
+    room->members.push_back(me);
+    auto picker = std::make_shared<QV_ZPSelectFriends_QVVC>();
+    picker->room = room;
+    picker->isNewRoom = true;
+    picker->init();
+    navigation.pushViewController(picker, false);
+    return picker;
+}
 
 // The picker shows its latest grouping.
 inline bool pickerIsGrouped(const QV_ZPSelectFriends_QVVC& picker) {

@@ -4,8 +4,12 @@
 // security settings; a transfer typed on the transfer screen and signed by
 // the sheet, which the ledger books and which reaches the payee through
 // Prosody, its detail turned received only by the server's word; the
-// requests the stack refuses; the payee confirming in the app; and a
-// transfer nobody received coming back a day later on the stack's clock.
+// requests the stack refuses; the payee confirming in the app; a
+// transfer nobody received coming back a day later on the stack's clock;
+// a lucky red packet sent into a room of four, which reaches a member's
+// raw client through the room and gives three members one share each,
+// once, and nobody else any; and a red packet nobody opened going back a
+// day later, its detail telling so.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
@@ -16,21 +20,31 @@
 #include "LocalStack.h"
 #include "Md5.h"
 #include "NotificationCenter.h"
+#include "Database.h"
 #include "QV_AddFriend_QVCell.h"
 #include "QV_BtnInCenter_QVCell.h"
 #include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_ZPPayPassword_QVVC.h"
+#include "QV_ZPRPacketList_QVCell.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
+#include "QV_ZPSelectFriends_QVVC.h"
+#include "QV_ZPRedInputView.h"
+#include "QV_ZPSendRedPacket_QVViewController.h"
 #include "QV_ZPTransferDeatil_QVVC.h"
 #include "QV_ZPTransferNotice_QVCell.h"
 #include "QV_ZPTransferNotice_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
 #include "QV_ZPVerifyPay_QVVC.h"
+#include "QV_ZPredPacketDetail_QVVC.h"
+#include "RedPacketView.h"
+#include "RedPackets.h"
 #include "StackClientSetup.h"
 #include "StackPeople.h"
 #include "TestRun.h"
 #include "TextField.h"
 #include "UserDefaults.h"
+#include "Ledger.h"
+#include "XmppRoom.h"
 #include "XmppStanza.h"
 #include "XmppStream.h"
 #include "ZPChatNotifications.h"
@@ -38,11 +52,13 @@
 #include "ZPMoneyDigest.h"
 #include "ZPMultipleLogin.h"
 #include "ZPServer+Wallet.h"
+#include "groups/GroupsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -51,6 +67,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -112,6 +129,11 @@ public:
     WalletStackTap& operator=(const WalletStackTap&) = delete;
 
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    // A field of a form sent, "" when it has none.
+    static std::string field(const std::multimap<std::string, std::string>& form, const std::string& name) {
+        const auto found = form.find(name);
+        return found == form.end() ? std::string() : found->second;
+    }
     // The forms sent to that path ("/zinTransfer/sendTransfer"), in order.
     std::vector<std::multimap<std::string, std::string>> formsTo(const std::string& path) const {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -169,7 +191,11 @@ protected:
     }
     void TearDown() override {
         for (auto& raw : rawClients)
-            if (raw->stream) raw->stream->disconnect();
+            if (raw->stream) {
+                raw->stream->onPresence = nullptr;
+                raw->stream->disconnect();
+            }
+        rawRooms.clear();
         rawClients.clear();
         if (window) window->setRootViewController(nullptr);
         ZPXMPP::resetForTesting();
@@ -228,12 +254,20 @@ protected:
                            {"time", std::to_string(time)},
                            {"secret", secret}});
     }
-    // The receipt's user-bound double digest: M( M(K + t) + userId + token ).
-    static Json receiveTransfer(const User& payee, const std::string& id, int64_t time) {
+    // A request of `path` about the object `id`, with the user-bound double
+    // digest: M( M(K + t) + userId + token ).
+    static Json postUserBound(const User& user, const std::string& path, const std::string& id, int64_t time) {
         const std::string t = std::to_string(time);
         const std::string secret = platform::md5Hex(platform::md5Hex(std::string(kWalletStackKey) + t) +
-                                                    std::to_string(payee.userId) + payee.token);
-        return postSigned(payee, "zinTransfer/receiveTransfer", {{"id", id}, {"time", t}, {"secret", secret}});
+                                                    std::to_string(user.userId) + user.token);
+        return postSigned(user, path, {{"id", id}, {"time", t}, {"secret", secret}});
+    }
+    static Json receiveTransfer(const User& payee, const std::string& id, int64_t time) {
+        return postUserBound(payee, "zinTransfer/receiveTransfer", id, time);
+    }
+    // A red packet opened as another member's app opens it.
+    static Json openPacket(const User& user, const std::string& id) {
+        return postUserBound(user, "redPacket/openRedPacket", id, stackTime());
     }
     static int64_t resultCode(const Json& reply) {
         return reply.is_object() ? reply.value("resultCode", int64_t{-1}) : -1;
@@ -369,10 +403,118 @@ protected:
         settle(0.05);
     }
 
+    // ---- red packets
+
+    // Another account of this test, a friend of Ann's on the stack.
+    Person anotherFriend(const std::string& name) {
+        static int others = 0;
+        return makeFriend(std::to_string(13900009100LL + others++), name, std::stoll(ann.id));
+    }
+    // The group of Ann (the app) and those friends, made as the messages
+    // tab's plus menu makes it (the friend picker, the chat room on Prosody,
+    // "room/add" with the picks); its chat, opened on top.
+    std::shared_ptr<Chat> makeGroupWith(const std::vector<std::pair<Person, std::string>>& members) {
+        for (const auto& [person, name] : members) friendRow(person.id, name);
+        auto picker = pushNewGroupPicker(*navigation, std::stoll(ann.id), "Ann");
+        EXPECT_TRUE(client->runUntil([&] { return pickerIsGrouped(*picker); }));
+        for (const auto& member : members) EXPECT_TRUE(tapPickerRow(*picker, member.first.id)) << member.second;
+        picker->onAdd();
+        const std::string jid = picker->room->roomJid.value_or("");
+        EXPECT_FALSE(jid.empty());
+        std::shared_ptr<Chat> chat;
+        EXPECT_TRUE(client->runUntil([&] {
+            chat = top<Chat>();
+            return chat && chat->roomJid == jid && chat->roomId && !chat->roomId->empty();
+        })) << "the group's chat is not on top";
+        settleSlide();
+        return chat;
+    }
+    // The raw client's user in the group's chat room, under its own id.
+    void joinRoom(RawClient& raw, const User& user, const std::string& roomJid) {
+        rawRooms.push_back(std::make_unique<platform::XmppRoom>(
+            *raw.stream, roomJid + "@" + stack->xmpp().mucDomain(), std::to_string(user.userId)));
+        auto* room = rawRooms.back().get();
+        raw.stream->onPresence = [room](const platform::XmlElement& e) { room->handlePresence(e); };
+        ASSERT_TRUE(room->join());
+        ASSERT_TRUE(client->runUntil([&] { return room->joined(); })) << user.userId << " is not in the room";
+    }
+    // The journal's rows about that object, as (user, fen, kind).
+    using JournalRow = std::tuple<int64_t, int64_t, int64_t>;
+    static std::vector<JournalRow> journalOf(const std::string& reference) {
+        std::vector<JournalRow> rows;
+        auto opened =
+            platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        EXPECT_TRUE(opened);
+        if (!opened) return rows;
+        auto rs = opened.database->executeQuery(
+            "SELECT userId, fen, kind FROM ledger_journal WHERE reference = ? ORDER BY seq", reference);
+        while (rs && rs.next()) rows.emplace_back(rs.int64ForColumn(0), rs.int64ForColumn(1), rs.int64ForColumn(2));
+        return rows;
+    }
+    static int64_t kindOf(devserver::ledger::Kind kind) { return static_cast<int64_t>(kind); }
+    // The person's share in an open's (or a detail's) reply, in fen; -1
+    // when the reply lists none of theirs.
+    static int64_t shareOf(const Json& data, const std::string& userId) {
+        if (!data.is_object() || !data.contains("list") || !data["list"].is_array()) return -1;
+        for (const auto& row : data["list"])
+            if (row.value("userId", std::string()) == userId)
+                return ZPMoneyAmount::fromServer(row.value("money", Json())).value_or(ZPMoneyAmount::fromFen(-1)).fen();
+        return -1;
+    }
+    // The app's balance read again, as the chat does after each money
+    // action.
+    void refreshBalance(Chat& chat, int64_t expectedFen) {
+        ZPServer::sharedServer().wallet().QV_getUserMoenyToView(chat.balanceReply());
+        ASSERT_TRUE(client->runUntil(
+            [&] { return AppDelegateHooks::shared().myMoney() == ZPMoneyAmount::fromFen(expectedFen); }));
+    }
+    // The chat's red-packet entry opened, the amount (and, in a group, the
+    // count) typed on the first page, send tapped, the six digits typed on
+    // the sheet and the reply waited for: the screen has closed and the
+    // chat shows the red packet, which it returns.
+    MsgRef sendPacketOnScreen(Chat& chat, const std::string& amount, const std::string& count) {
+        if (chat.roomJid && !chat.roomJid->empty()) chat.sendGiftToRoom();
+        else chat.sendGift();
+        settleSlide();
+        auto screen = top<QV_ZPSendRedPacket_QVViewController>();
+        EXPECT_TRUE(screen);
+        if (!screen) return nullptr;
+        // The first page: lucky in a group, normal one-to-one.
+        const auto page = screen->pages().front();
+        EXPECT_EQ(page, screen->isRoom ? screen->luckyView : screen->nomalView);
+        if (!count.empty()) {
+            EXPECT_TRUE(driver->tap(page->qv_countTextField));
+            EXPECT_TRUE(driver->typeText(count));
+        }
+        EXPECT_TRUE(driver->tap(page->qv_moneyTextField));
+        EXPECT_TRUE(driver->typeText(amount));
+        TGBaseViewController::endEditingInKeyWindow();
+        EXPECT_TRUE(driver->tap(page->qv_sendButton));
+        settle(0.1);
+        EXPECT_TRUE(screen->verVC()) << "no sheet; toasts: " << testing::PrintToString(toasts);
+        if (!screen->verVC()) return nullptr;
+        EXPECT_TRUE(driver->typeText(kWalletStackPay));
+        settle(0.05);
+        EXPECT_TRUE(client->runUntil([&] { return top<Chat>().get() == &chat; })) << "the screen stays";
+        settleSlide();
+        const MsgRef sent = chat.array.empty() ? nullptr : chat.array.back();
+        EXPECT_TRUE(sent && sent->typeValue() == Msg::kTypeRedPacket);
+        return sent && sent->typeValue() == Msg::kTypeRedPacket ? sent : nullptr;
+    }
+    // The red packet's open card on the window, if one is shown.
+    std::shared_ptr<RedPacketView> shownCard() const {
+        for (const auto& v : window->subviews())
+            if (auto card = std::dynamic_pointer_cast<RedPacketView>(v)) return card;
+        return nullptr;
+    }
+    static std::string messageOf(const Json& reply) { return reply.is_object() ? reply.value("resultMsg", "") : ""; }
+
     static std::unique_ptr<LocalStack> stack;
     std::unique_ptr<StackClient> client;
     Person ann, bob, cy;
     std::vector<std::unique_ptr<RawClient>> rawClients;
+    // Rooms the raw clients are in.
+    std::vector<std::unique_ptr<platform::XmppRoom>> rawRooms;
     // The toasts shown, in order.
     std::vector<std::string> toasts;
 };
@@ -525,10 +667,7 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     // the transfer and reaches Bob through Prosody.
     const auto forms = tap.formsTo("/zinTransfer/sendTransfer");
     ASSERT_EQ(forms.size(), 1u);
-    const auto field = [&](const char* name) {
-        const auto found = forms[0].find(name);
-        return found == forms[0].end() ? std::string() : found->second;
-    };
+    const auto field = [&](const char* name) { return WalletStackTap::field(forms[0], name); };
     EXPECT_EQ(field("money"), "8.");
     EXPECT_EQ(field("toUserId"), bob.id);
     const std::string time = field("time");
@@ -712,4 +851,204 @@ TEST_F(WalletStackTest, ATransferNobodyReceivesComesBackADayLaterOnTheStacksCloc
     EXPECT_EQ(driver->textOf(card->moneyLab), "¥8.00");
     EXPECT_FALSE(card->backTime->isHidden());
     EXPECT_FALSE(driver->writeSnapshot("returned-transfer-notice").empty());
+}
+
+TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndNoneToOthers) {
+    const Person di = anotherFriend("Di");
+    const Person eve = anotherFriend("Eve");
+    const User bobUser = stack->logIn(bob.phone, bob.password);
+    const User cyUser = stack->logIn(cy.phone, cy.password);
+    const User diUser = stack->logIn(di.phone, di.password);
+    const User eveUser = stack->logIn(eve.phone, eve.password);
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    platform::UserDefaults::standard().set("payPassword", 1);
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
+
+    // Ann makes the group of four in the app; Bob is in its chat room on a
+    // raw client.
+    auto chat = makeGroupWith({{bob, "Bob"}, {cy, "Cy"}, {di, "Di"}});
+    ASSERT_TRUE(chat);
+    const std::string roomJid = chat->roomJid.value_or("");
+    auto& bobRaw = rawClient(bobUser);
+    ASSERT_NO_FATAL_FAILURE(joinRoom(bobRaw, bobUser, roomJid));
+
+    // The app's requests pass a tap on their way to the stack.
+    WalletStackTap tap(stack->api().port());
+    server().config->apiUrl = tap.url();
+
+    // On the chat's red-packet entry's lucky page: 5.00 in 3 shares.
+    ASSERT_NO_FATAL_FAILURE(refreshBalance(*chat, 10000));
+    const MsgRef sent = sendPacketOnScreen(*chat, "5.00", "3");
+    ASSERT_TRUE(sent);
+    const std::string id = sent->objectId.value_or("");
+    ASSERT_FALSE(id.empty());
+    // The kind is the message's file name, the default greeting its text.
+    EXPECT_EQ(sent->fileName().value_or(""), "2");
+    EXPECT_EQ(sent->content.value_or(""), localized("ZP_GiftText"));
+
+    // The request named the room, the kind, the count and the shortest
+    // amount, signed over "5"; the digits never went out; the ledger
+    // debited Ann 500 fen once.
+    const auto forms = tap.formsTo("/redPacket/sendRedPacket/v1");
+    ASSERT_EQ(forms.size(), 1u);
+    const auto field = [&](const char* name) { return WalletStackTap::field(forms[0], name); };
+    EXPECT_EQ(field("moneyStr"), "5");
+    EXPECT_EQ(field("type"), "2");
+    EXPECT_EQ(field("count"), "3");
+    EXPECT_EQ(field("roomJid"), roomJid);
+    using platform::md5Hex;
+    EXPECT_EQ(field("secret"), md5Hex(md5Hex(kWalletStackKey + field("time") + "5") + ann.id + annUser.token +
+                                      md5Hex(kWalletStackPay)));
+    for (const auto& [name, value] : forms[0]) EXPECT_EQ(value.find(kWalletStackPay), std::string::npos) << name;
+    EXPECT_EQ(balance(ann), 9500);
+    EXPECT_EQ(journalOf(id), (std::vector<JournalRow>{{annUser.userId, -500, kindOf(devserver::ledger::Kind::RedPacketSent)}}));
+
+    // The type-28 message naming the packet reaches Bob through the room.
+    ASSERT_TRUE(client->runUntil([&] { return !bobRaw.ofType(Msg::kTypeRedPacket).empty(); }))
+        << "no red packet reached Bob";
+    EXPECT_EQ(bobRaw.ofType(Msg::kTypeRedPacket).front().value("objectId", ""), id);
+    EXPECT_EQ(bobRaw.ofType(Msg::kTypeRedPacket).front().value("fromUserId", ""), ann.id);
+
+    // Bob and Cy open it over HTTP, each getting a share of their own.
+    std::map<std::string, int64_t> shares;
+    for (const auto* user : {&bobUser, &cyUser}) {
+        const Json opened = openPacket(*user, id);
+        ASSERT_EQ(resultCode(opened), devserver::code::kSuccess) << opened.dump();
+        shares[std::to_string(user->userId)] = shareOf(opened["data"], std::to_string(user->userId));
+    }
+    EXPECT_GE(shares[bob.id], 1);
+    EXPECT_GE(shares[cy.id], 1);
+    EXPECT_EQ(balance(bob), shares[bob.id]);
+    EXPECT_EQ(balance(cy), shares[cy.id]);
+
+    // Ann opens the third in the app: her bubble, the card, its open
+    // button; the request leaves 0.9 s later on the run loop's clock, and
+    // the detail comes once the card has slid away.
+    auto cell = cellAt(*chat, static_cast<int>(chat->array.size()) - 1);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->tap(cell->bubbleBg));
+    ASSERT_TRUE(client->runUntil([&] { return shownCard() != nullptr; })) << "no card";
+    auto card = shownCard();
+    settle(RedPacketView::kShowDuration);
+    ASSERT_TRUE(driver->tap(card->openButton));
+    settle(0.8);
+    EXPECT_TRUE(tap.formsTo("/redPacket/openRedPacket").empty()) << "asked before 0.9 s";
+    advance(0.1);
+    // The reply comes on the HTTP client's own sockets: the manual clock stays.
+    ASSERT_TRUE(platform::RunLoop::main().runUntil([&] { return sent->fileSize == int64_t{2}; },
+                                                   StackClient::kPatienceSeconds))
+        << "the chat never heard of the open";
+    const auto opens = tap.formsTo("/redPacket/openRedPacket");
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(WalletStackTap::field(opens[0], "id"), id);
+    EXPECT_EQ(opens[0].count("money"), 0u);
+    EXPECT_EQ(top<QV_ZPredPacketDetail_QVVC>(), nullptr) << "pushed before the slide";
+    settle(RedPacketView::kSlideDuration + 0.05);
+    const auto detail = top<QV_ZPredPacketDetail_QVVC>();
+    ASSERT_TRUE(detail) << "no detail after the slide";
+    EXPECT_EQ(shownCard(), nullptr);
+    answered(chat);
+    shares[ann.id] = shareOf(detail->qv_dataDict, ann.id);
+    EXPECT_GE(shares[ann.id], 1);
+    EXPECT_EQ(balance(ann), 9500 + shares[ann.id]);
+
+    // The three shares are the 500 fen, one credit each in the journal.
+    const auto journal = journalOf(id);
+    ASSERT_EQ(journal.size(), 4u);
+    int64_t credited = 0;
+    for (const auto& [user, fen, kind] : journal) {
+        if (kind != kindOf(devserver::ledger::Kind::RedPacketReceived)) continue;
+        EXPECT_EQ(fen, shares[std::to_string(user)]) << user;
+        credited += fen;
+    }
+    EXPECT_EQ(credited, 500);
+    EXPECT_EQ(shares[bob.id] + shares[cy.id] + shares[ann.id], 500);
+
+    // Di comes too late; Bob's second open answers his share and moves
+    // nothing; Eve, outside the room, is refused though she knows the id.
+    const Json late = openPacket(diUser, id);
+    EXPECT_EQ(resultCode(late), devserver::code::kConflict);
+    EXPECT_EQ(messageOf(late), "Every share of this red packet is taken");
+    const Json again = openPacket(bobUser, id);
+    EXPECT_EQ(resultCode(again), devserver::code::kSuccess);
+    EXPECT_EQ(shareOf(again["data"], bob.id), shares[bob.id]);
+    const Json outside = openPacket(eveUser, id);
+    EXPECT_EQ(resultCode(outside), devserver::code::kNotPermitted);
+    EXPECT_EQ(messageOf(outside), "This red packet is for the members of its group");
+    EXPECT_EQ(journalOf(id).size(), 4u);
+    EXPECT_EQ(balance(bob), shares[bob.id]);
+    EXPECT_EQ(balance(di), 0);
+    EXPECT_EQ(balance(eve), 0);
+
+    // Ann's detail: her own share, all three taken, and in a group, every
+    // share gone, the best-luck mark on the largest share alone.
+    EXPECT_TRUE(detail->isGroup);
+    EXPECT_EQ(driver->textOf(detail->moneyLabel), detail->money);
+    EXPECT_EQ(detail->money, "¥" + ZPMoneyAmount::fromFen(shares[ann.id]).twoDecimals() + " ");
+    EXPECT_EQ(driver->textOf(detail->statusLabel), localized("Quvo_ZPredPacketDetail_QuvoVC_Drawed") + "3/3," +
+                                                       localized("Quvo_ZPredPacketDetail_QuvoVC_DrawOver"));
+    ASSERT_EQ(detail->qv_OpenMember.size(), 3u);
+    const int64_t largest = std::max({shares[bob.id], shares[cy.id], shares[ann.id]});
+    int marked = 0;
+    for (int row = 0; row < 3; ++row) {
+        const auto& receiver = *detail->qv_OpenMember[static_cast<size_t>(row)];
+        EXPECT_EQ(receiver.money.fen(), shares[receiver.userId]) << receiver.userId;
+        auto line = std::dynamic_pointer_cast<QV_ZPRPacketList_QVCell>(
+            detail->tableView->cellForRowAtIndexPath(platform::IndexPath{0, row}));
+        ASSERT_TRUE(line);
+        if (line->kingImgV->isHidden()) continue;
+        ++marked;
+        EXPECT_FALSE(line->bestLab->isHidden());
+        EXPECT_EQ(receiver.money.fen(), largest);
+    }
+    EXPECT_EQ(marked, 1);
+    EXPECT_FALSE(driver->writeSnapshot("group-packet-detail").empty());
+}
+
+TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSaysSo) {
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    platform::UserDefaults::standard().set("payPassword", 1);
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 10000), 10000);
+    auto chat = openChat(friendRow(bob.id, "Bob"));
+
+    // A normal 2.00 to Bob, from the chat's red-packet entry.
+    ASSERT_NO_FATAL_FAILURE(refreshBalance(*chat, 10000));
+    const MsgRef sent = sendPacketOnScreen(*chat, "2.00", "");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->fileName().value_or(""), "1");
+    const std::string id = sent->objectId.value_or("");
+    ASSERT_FALSE(id.empty());
+    answered(chat);
+    EXPECT_EQ(balance(ann), 9800);
+
+    // Nobody opens it; a day and a minute later the rest is back with Ann
+    // in one entry.
+    walletStackClockAhead += static_cast<int64_t>(devserver::redpackets::kLifetime) + 60;
+    ASSERT_TRUE(client->request([](ZPServer& s, const auto& to) { s.wallet().QV_getUserMoenyToView(to); }).ok());
+    EXPECT_EQ(balance(ann), 10000);
+    EXPECT_EQ(journalOf(id), (std::vector<JournalRow>{{annUser.userId, -200, kindOf(devserver::ledger::Kind::RedPacketSent)},
+                                                      {annUser.userId, 200, kindOf(devserver::ledger::Kind::RedPacketReturned)}}));
+
+    // Her tap on her bubble: the stack says the packet is overdue, and the
+    // detail shows what went back.
+    auto cell = cellAt(*chat, static_cast<int>(chat->array.size()) - 1);
+    ASSERT_TRUE(cell);
+    ASSERT_TRUE(driver->tap(cell->bubbleBg));
+    std::shared_ptr<QV_ZPredPacketDetail_QVVC> detail;
+    ASSERT_TRUE(client->runUntil([&] { return (detail = top<QV_ZPredPacketDetail_QVVC>()) != nullptr; }));
+    settleSlide();
+    EXPECT_EQ(resultCode(detail->qv_dataDict), devserver::code::kConflict);
+    EXPECT_EQ(shownCard(), nullptr);
+    EXPECT_FALSE(detail->isGroup);
+    ASSERT_TRUE(detail->returnLabel);
+    EXPECT_EQ(driver->textOf(detail->returnLabel), localized("Quvo_ZPredPacketDetail_QuvoVC_ReturnMoney1") + "(2.00" +
+                                                       localized("ZP_ChinaMoney") + ")" +
+                                                       localized("Quvo_ZPredPacketDetail_QuvoVC_ReturnMoney2"));
+    EXPECT_EQ(detail->tableView->tableHeaderView(), detail->returnLabel->superview());
+    EXPECT_TRUE(detail->money.empty()) << "the sender took nothing";
+    EXPECT_FALSE(driver->writeSnapshot("returned-packet-detail").empty());
 }
