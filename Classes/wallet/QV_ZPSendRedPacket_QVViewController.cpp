@@ -55,6 +55,9 @@ void QV_ZPSendRedPacket_QVViewController::init() {
     setTitle(localized("ZP_SendGift"));
     createHeadAndFoot();
     if (!qv_tableBody) return;
+    // The balance the send checks compare with, fresh from the server: the
+    // one the app last heard may be from before a recharge or a transfer in.
+    ZPMoneyAction::refreshBalance(reply());
     auto& body = *qv_tableBody;
     const auto self = std::static_pointer_cast<QV_ZPSendRedPacket_QVViewController>(shared_from_this());
     const std::weak_ptr<QV_ZPSendRedPacket_QVViewController> weak = self;

@@ -80,16 +80,7 @@ void QV_ZPTransfer_QVViewController::init() {
     createHeadAndFoot();
     QV_setupViews();
     // The balance the check below compares with, fresh from the server.
-    ZPServer::sharedServer().wallet().QV_getUserMoenyToView(
-        reply()
-            .onOk([](const nlohmann::json& dict) {
-                if (const auto balance = ZPMoneyAmount::fromServer(ZPValueIn(dict, "balance")))
-                    ZPMoneyAction::storeBalance(*balance);
-                else
-                    ZPLOG_WARN("transfer: a balance reply without a readable balance; the kept one stays");
-            })
-            .onFail([] { return 0; })
-            .onError([] { return 0; }));
+    ZPMoneyAction::refreshBalance(reply());
 }
 
 void QV_ZPTransfer_QVViewController::QV_setupViews() {

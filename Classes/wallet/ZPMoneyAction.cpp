@@ -10,6 +10,7 @@
 #include "View.h"
 #include "ZPPayPasswordFlag.h"
 #include "ZPJsonRead.h"
+#include "ZPServer+Wallet.h"
 #include "ZPServer.h"
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,19 @@ ZPMoneyAmount ZPMoneyAction::cachedBalance() {
 
 void ZPMoneyAction::storeBalance(ZPMoneyAmount balance) {
     AppDelegateHooks::shared().setMyMoney(balance);
+}
+
+void ZPMoneyAction::refreshBalance(ZPReplyBuilder reply) {
+    ZPServer::sharedServer().wallet().QV_getUserMoenyToView(
+        std::move(reply)
+            .onOk([](const nlohmann::json& dict) {
+                if (const auto balance = ZPMoneyAmount::fromServer(ZPValueIn(dict, "balance")))
+                    storeBalance(*balance);
+                else
+                    ZPLOG_WARN("wallet: a balance reply without a readable balance; the kept one stays");
+            })
+            .onFail([] { return 0; })
+            .onError([] { return 0; }));
 }
 
 bool ZPMoneyAction::coversAmount(ZPMoneyAmount amount) {

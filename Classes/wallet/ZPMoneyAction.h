@@ -73,6 +73,12 @@ public:
     static ZPMoneyAmount cachedBalance();
     // Keeps a balance the server sent as the app's balance.
     static void storeBalance(ZPMoneyAmount balance);
+    // Asks "user/getUserMoeny" for the balance and keeps it, so a money
+    // screen checks against what the server holds rather than what the app
+    // last heard; `reply` is the asking screen's (its answer is dropped once
+    // the screen has gone). A failed or unreadable answer keeps the old
+    // balance, quietly (logged).
+    static void refreshBalance(ZPReplyBuilder reply);
     // Whether the cached balance covers `amount`; when not, the toast
     // "CREDIT_LOW".
     static bool coversAmount(ZPMoneyAmount amount);

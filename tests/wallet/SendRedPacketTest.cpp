@@ -170,6 +170,23 @@ TEST_F(SendRedPacketTest, TheBalanceAlertsConfirmOpensRechargeWhenAWayIsOn) {
     }
 }
 
+TEST_F(SendRedPacketTest, TheScreenAsksForTheBalanceAndChecksAgainstTheServersWord) {
+    // The app last heard of nothing; the server holds 10.00.
+    ZPMoneyAction::storeBalance(ZPMoneyAmount{});
+    http.reply("POST", "/user/getUserMoeny", ok({{"balance", "10.00"}}));
+    auto screen = openScreen(false);
+    ASSERT_TRUE(answeredAll(screen));
+    ASSERT_EQ(http.requestsTo("/user/getUserMoeny").size(), 1u);
+    EXPECT_EQ(ZPMoneyAction::cachedBalance(), ZPMoneyAmount::fromFen(1000));
+    fill(*screen->nomalView, "10", "", "");
+    forgetMessages();
+    ASSERT_TRUE(tapSend(*screen, *screen->nomalView));
+    advance(0.6);
+    driver->settle();
+    EXPECT_TRUE(shell.alerts.empty());
+    EXPECT_TRUE(screen->verVC());
+}
+
 TEST_F(SendRedPacketTest, FiveFiveNoughtAndFiveNoughtNoughtSendOneAmountAndOneDigest) {
     // The digest made directly over the amount 5.00.
     auto screen = openScreen(false);
