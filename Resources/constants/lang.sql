@@ -31,7 +31,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MyWindowsComputer', 
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MyMacComputer', '我的Mac电脑', '我的 Mac 電腦', 'Komputer Mac saya', 'คอมพิวเตอร์ Mac ของฉัน', 'My Mac computer');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_MyWebPage', '我的网页版', '我的網頁版', 'Versi web saya', 'เวอร์ชันเว็บของฉัน', 'My web version');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_NickName', '昵称', '暱稱', 'Nama panggilan', 'ชื่อเล่น', 'Nickname');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GiftText', '这个人很懒，什么都没有留下', '這個人很懶，什麼都沒有留下', 'Belum ada apa-apa di sini', 'ยังไม่มีอะไรเขียนไว้ที่นี่', 'Nothing here yet');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_GiftText', '恭喜发财，大吉大利', '恭喜發財，大吉大利', 'Semoga murah rezeki', 'ขอให้ร่ำรวย', 'Best wishes');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('TimeUtil_Utill', '刚刚', '剛剛', 'Baru sahaja', 'เมื่อสักครู่', 'Just now');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Before', '前', '前', ' lalu', 'ที่แล้ว', 'In the last');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_Min', '分钟', '分鐘', 'minit', 'นาที', 'min');
