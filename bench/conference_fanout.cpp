@@ -20,6 +20,7 @@
 
 #include "BenchRatios.h"
 #include "ConferenceMedia.h"
+#include "ListenAlone.h"
 #include "LocalStack.h"
 
 #include <benchmark/benchmark.h>
@@ -190,6 +191,7 @@ public:
                 return true;
             });
         });
+        devserver::listenAlone(http_);
         port_ = http_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { http_.listen_after_bind(); });
         while (!http_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

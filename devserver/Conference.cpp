@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "Database.h"
+#include "ListenAlone.h"
 #include "Log.h"
 #include "Model.h"
 #include "Service.h"
@@ -128,6 +129,7 @@ ConferenceService::~ConferenceService() { stop(); }
 void ConferenceService::start(const std::string& host, int port) {
     if (http_) return;
     auto http = std::make_unique<httplib::Server>();
+    devserver::listenAlone(*http);
     http->new_task_queue = [] { return new httplib::ThreadPool(conf::kWorkers); };
     http->set_payload_max_length(kMaxPictureBytes + 64 * 1024);
     http->set_read_timeout(30);

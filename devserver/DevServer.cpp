@@ -13,6 +13,7 @@
 #include "PushGateway.h"
 #include "RtmpConfig.h"
 #include "Service.h"
+#include "ListenAlone.h"
 #include "TextUtf8.h"
 #include "Uploads.h"
 
@@ -397,6 +398,7 @@ void DevServer::start() {
         };
     }
     auto http = std::make_unique<httplib::Server>();
+    listenAlone(*http);
     http->set_payload_max_length(d.options.maxBodyBytes);
     http->set_read_timeout(30);
     http->set_write_timeout(30);

@@ -17,6 +17,7 @@
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "HttpClient.h"
+#include "ListenAlone.h"
 #include "LocalStack.h"
 #include "Md5.h"
 #include "NotificationCenter.h"
@@ -118,6 +119,7 @@ public:
         // One request a connection: none is left waiting when the tap stops.
         server_.set_keep_alive_max_count(1);
         // Bound and listening here: requests wait for the loop below.
+        devserver::listenAlone(server_);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }

@@ -1,4 +1,5 @@
 #include "HttpTestServer.h"
+#include "ListenAlone.h"
 #include "TestPatience.h"
 
 #include <httplib.h>
@@ -213,6 +214,7 @@ struct HttpTestServer::Impl {
         server->Put(".*", withBody);
         server->Patch(".*", withBody);
         server->Delete(".*", withBody);
+        devserver::listenAlone(*server);
         port = server->bind_to_any_port("127.0.0.1");
         if (port <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");
         thread = std::thread([this] { server->listen_after_bind(); });
