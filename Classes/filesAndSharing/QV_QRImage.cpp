@@ -172,40 +172,49 @@ std::shared_ptr<Image> qrImageDraw(const QrImageModules& modules, double side) {
     const int p = image->pixelWidth();
     const int m = static_cast<int>(moduleSide);
     const int offset = (p - modules.n * m) / 2;
-    std::vector<uint32_t> line(static_cast<size_t>(p));
-    for (int y = 0; y < p; ++y) {
-        const int my = (y - offset) / m;
-        const bool inRows = y >= offset && my < modules.n;
-        for (int x = 0; x < p; ++x) {
-            const int mx = (x - offset) / m;
-            const bool black = inRows && x >= offset && mx < modules.n &&
-                               modules.black[static_cast<size_t>(my) * modules.n + mx];
-            line[static_cast<size_t>(x)] = black ? kQrImageBlack : kQrImageWhite;
+    // White above and below the code; each row of modules made once as a
+    // line of pixels and copied to its m rows.
+    std::vector<uint32_t> line(static_cast<size_t>(p), kQrImageWhite);
+    for (int y = 0; y < p; ++y) std::copy(line.begin(), line.end(), qrImageRow(*image, y));
+    for (int my = 0; my < modules.n; ++my) {
+        for (int mx = 0; mx < modules.n; ++mx) {
+            const bool black = modules.black[static_cast<size_t>(my) * modules.n + mx];
+            std::fill_n(line.begin() + offset + mx * m, m, black ? kQrImageBlack : kQrImageWhite);
         }
-        std::copy(line.begin(), line.end(), qrImageRow(*image, y));
+        for (int y = offset + my * m; y < offset + (my + 1) * m; ++y) {
+            std::copy(line.begin(), line.end(), qrImageRow(*image, y));
+        }
     }
     return image;
 }
 
-// `logo` drawn over the code at logoSide x logoSide points in its middle.
+// `logo` drawn over the code at logoSide x logoSide points in its middle:
+// drawn on a canvas of the pixels it covers, then laid over them.
 void qrImageDrawLogo(Image& image, double side, const Image& logo, double logoSide) {
-    platform::Canvas canvas(Size(side, side), image.scale());
-    if (canvas.pixelWidth() != image.pixelWidth() || canvas.pixelHeight() != image.pixelHeight()) return;
+    const double scale = image.scale();
     const double origin = (side - logoSide) / 2;
-    canvas.drawImage(logo, platform::Rect(origin, origin, logoSide, logoSide));
+    const int p = image.pixelWidth();
+    const int first = std::clamp(static_cast<int>(std::floor(origin * scale)), 0, p);
+    const int last = std::clamp(static_cast<int>(std::ceil((origin + logoSide) * scale)), 0, p);
+    if (last <= first) return;
+    const int span = last - first;
+    platform::Canvas canvas(Size(span / scale, span / scale), scale);
+    if (canvas.pixelWidth() < span || canvas.pixelHeight() < span) return;
+    const double shift = origin - first / scale;
+    canvas.drawImage(logo, platform::Rect(shift, shift, logoSide, logoSide));
     const uint8_t* over = canvas.pixels();
     if (!over) return;
-    for (int y = 0; y < image.pixelHeight(); ++y) {
+    for (int y = 0; y < span; ++y) {
         const auto* top = reinterpret_cast<const uint32_t*>(over + static_cast<size_t>(y) * canvas.pixelStride());
-        uint32_t* row = qrImageRow(image, y);
-        for (int x = 0; x < image.pixelWidth(); ++x) {
+        uint32_t* row = qrImageRow(image, first + y) + first;
+        for (int x = 0; x < span; ++x) {
             const uint32_t t = top[x];
             const uint32_t keep = 255 - (t >> 24);
             if (keep == 255) continue;
             uint32_t out = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t under = (row[x] >> shift) & 0xff;
-                out |= (((t >> shift) & 0xff) + (under * keep + 127) / 255) << shift;
+            for (int shiftBits = 0; shiftBits < 32; shiftBits += 8) {
+                const uint32_t under = (row[x] >> shiftBits) & 0xff;
+                out |= (((t >> shiftBits) & 0xff) + (under * keep + 127) / 255) << shiftBits;
             }
             row[x] = out;
         }
