@@ -89,6 +89,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
         platform::WeChatComponent::registerApp(weChatId, settings.string("wechatUniversalLink"));
     else
         ZPLOG_INFO("launch: no WeChat app id set; WeChat is not registered");
+    // Whether the WeChat app is there to ask for payments (its pay row).
+    platform::WeChatComponent::setWXAppInstalled(settings.value("wechatAppInstalled") == true);
     for (int sharePlatform : {1, 2})
         platform::ShareComponent::setPlatform(sharePlatform, settings.string("shareAppKey"),
                                               settings.string("shareAppSecret"), settings.string("shareRedirectUrl"));
