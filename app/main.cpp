@@ -7,6 +7,7 @@
 #include "DesktopWindow.h"
 #include "ZPDesktopMessageComposer.h"
 #include "ZPDesktopPhotoPicker.h"
+#include "ZPDesktopVendorConsent.h"
 #include "Image.h"
 #include "Log.h"
 #include "PhotoLibrary.h"
@@ -157,6 +158,8 @@ int main(int argc, char** argv) {
     ZPDesktopPhotoPicker::install();
     // And the text-message composer.
     ZPDesktopMessageComposer::install();
+    // And the vendor apps' consents (sign-ins, payments).
+    ZPDesktopVendorConsent::install();
     const std::shared_ptr<platform::Window> window = app.window;
 
     if (!snapshotPath.empty()) {
