@@ -8,6 +8,7 @@
 #include "DesktopWindow.h"
 #include "ZPDesktopMessageComposer.h"
 #include "ZPDesktopPhotoPicker.h"
+#include "ZPDesktopVendorConsent.h"
 #include "Image.h"
 #include "Log.h"
 #include "PhotoLibrary.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv) {
     ZPDesktopPhotoPicker::install();
     // And the text-message composer.
     ZPDesktopMessageComposer::install();
+    // And the vendor apps' consents (sign-ins, payments).
+    ZPDesktopVendorConsent::install();
     // QR codes in pictures (the picture browser's long press) are read
     // with zbar.
     platform::CodeScanner::installAsQrCodeReaderDetector();

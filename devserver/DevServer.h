@@ -43,8 +43,9 @@ struct SignUpSwitches {
 };
 
 // The wallet's switches and limits, as the configuration reply names them
-// (a switch is sent as 1 or 0). The stack serves no recharge or
-// withdrawal, so each is off unless asked for.
+// (a switch is sent as 1 or 0). Each is off unless asked for; the stack
+// serves the recharges of the switches it has (Recharges.h) and no
+// withdrawal.
 struct WalletSwitches {
     bool aliPay = false;         // "aliPayStatus": recharge by Alipay
     bool weChatPay = false;      // "wechatPayStatus": recharge by WeChat Pay
@@ -122,6 +123,13 @@ struct Options {
     std::string weChatAppId;
     std::string weChatAppSecret;
     std::string qqAppId;
+    // The app's merchant at WeChat Pay and the key its orders are signed
+    // with (Recharges.h), and the same at the payment gateway ("pid"). Test
+    // values; never logged.
+    std::string weChatMerchantId = "1900000109";
+    std::string weChatPayKey = "devserver-wechat-pay-test-key-01";
+    std::string gatewayMerchantId = "1001";
+    std::string gatewayKey = "devserver-gateway-test-key-00001";
     // The partner apps of the open authorisation ("open/..."); none by default.
     std::vector<OpenApp> openApps;
 

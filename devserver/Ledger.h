@@ -36,6 +36,7 @@ enum class Kind : int {
     TransferReturned = 9, // a day without receipt: back to the payer
     LivePaid = 10,        // a live room's bullet comment or gift
     LiveEarned = 11,      // a gift, to the anchor
+    Recharged = 21,       // a top-up paid from outside (Recharges.h)
 };
 
 // The most a balance may hold: 10^10 yuan.

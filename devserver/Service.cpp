@@ -11,6 +11,7 @@
 #include "Model.h"
 #include "PublicAccounts.h"
 #include "Stickers.h"
+#include "Recharges.h"
 #include "Vendors.h"
 #include "RedPackets.h"
 #include "Wallet.h"
@@ -424,6 +425,7 @@ void addAllEndpoints(EndpointTable& table) {
     addLiveRoomEndpoints(table);
     addWalletEndpoints(table);
     addRedPacketEndpoints(table);
+    addRechargeEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -467,6 +469,7 @@ void Service::open() {
     openAddressBooks(*db);
     wallet::openWallet(*db);
     redpackets::open(*db);
+    recharge::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);

@@ -8,7 +8,9 @@
 // vendor components of Platform/services call these endpoints; the API's
 // external logins (Accounts.cpp) check codes and tokens here, in the
 // process. Each vendor account gets one open id per app, made on its first
-// consent. Codes and tokens are kept as digests only. Answers take the
+// consent. WeChat Pay's: the payment the WeChat app's consent reports for
+// an order of the app's server ("vendor/wechat/pay/confirm", Recharges.h).
+// Codes and tokens are kept as digests only. Answers take the
 // vendors' forms: the object itself, or {"errcode", "errmsg"} (WeChat) and
 // {"ret", "msg"} (QQ). Nothing checks who asks for a consent's code: the
 // stack stands in for the vendor apps and their servers alike.
@@ -16,10 +18,12 @@
 #include "Vendors.h"
 
 #include "Model.h"
+#include "Recharges.h"
 #include "Service.h"
 
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <utility>
 
 namespace devserver {
@@ -144,6 +148,17 @@ nlohmann::json weChatAccessToken(ApiCall& call) {
             {"scope", grant.scope}};
 }
 
+// A payment the WeChat app's consent reports: the order its pay request
+// carried, paid once (Recharges.h).
+nlohmann::json weChatPayConfirm(ApiCall& call) {
+    requireWeChatApp(call, call.text("appid", 64));
+    std::map<std::string, std::string> order;
+    for (const char* name : {"appid", "partnerid", "prepayid", "noncestr", "timestamp", "package", "sign"})
+        order[name] = call.optionalText(name, 128).value_or("");
+    recharge::payWeChatOrder(call, order);
+    return {{"errcode", 0}, {"errmsg", "ok"}};
+}
+
 nlohmann::json qqAuthorize(ApiCall& call) {
     const std::string appId = call.text("client_id", 64);
     requireQQApp(call, appId);
@@ -190,6 +205,7 @@ nlohmann::json vendor::failureAnswer(std::string_view path, const ApiFailure& fa
 void addVendorEndpoints(EndpointTable& table) {
     table["vendor/wechat/connect/authorize"] = {Access::Vendor, weChatAuthorize};
     table["vendor/wechat/sns/oauth2/access_token"] = {Access::Vendor, weChatAccessToken};
+    table["vendor/wechat/pay/confirm"] = {Access::Vendor, weChatPayConfirm};
     table["vendor/qq/oauth2.0/authorize"] = {Access::Vendor, qqAuthorize};
     table["vendor/qq/user/get_user_info"] = {Access::Vendor, qqUserInfo};
 }

@@ -20,5 +20,6 @@ void WXApiManager::onResp(const std::shared_ptr<platform::WeChatResponse>& respo
         platform::post(kWxSendAuthRespNotification, auth);
         return;
     }
+    ZPLOG_INFO("WeChat: a payment answer (error {})", response->errorCode);
     platform::post(kWxPayFinishNotification, response);
 }

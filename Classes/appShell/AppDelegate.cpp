@@ -13,6 +13,7 @@
 #include "Screen.h"
 #include "ShareComponent.h"
 #include "UserDefaults.h"
+#include "VendorServices.h"
 #include "WeChatComponent.h"
 #include "WebEngine.h"
 #include "Window.h"
@@ -89,6 +90,11 @@ bool AppDelegate::didFinishLaunchingWithOptions(const nlohmann::json& launchOpti
         platform::WeChatComponent::registerApp(weChatId, settings.string("wechatUniversalLink"));
     else
         ZPLOG_INFO("launch: no WeChat app id set; WeChat is not registered");
+    // Whether the WeChat app is there to ask for payments (its pay row),
+    // and where the vendors' servers answer (the local stack plays them).
+    platform::WeChatComponent::setWXAppInstalled(settings.value("wechatAppInstalled") == true);
+    const std::string vendorServers = settings.string("vendorServicesBaseUrl");
+    if (!vendorServers.empty()) platform::VendorServices::setBaseUrl(vendorServers);
     for (int sharePlatform : {1, 2})
         platform::ShareComponent::setPlatform(sharePlatform, settings.string("shareAppKey"),
                                               settings.string("shareAppSecret"), settings.string("shareRedirectUrl"));

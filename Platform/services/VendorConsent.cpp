@@ -15,7 +15,12 @@ VendorConsent::Presenter& consentPresenter() {
 
 VendorConsent::VendorConsent(Vendor vendor, std::string appId, std::vector<std::string> permissions,
                              std::string state, AnswerHandler onAnswer)
-    : vendor(vendor), appId(std::move(appId)), permissions(std::move(permissions)), state(std::move(state)),
+    : VendorConsent(Purpose::Authorization, vendor, std::move(appId), std::move(permissions), std::move(state),
+                    std::move(onAnswer)) {}
+
+VendorConsent::VendorConsent(Purpose purpose, Vendor vendor, std::string appId, std::vector<std::string> permissions,
+                             std::string state, AnswerHandler onAnswer)
+    : purpose(purpose), vendor(vendor), appId(std::move(appId)), permissions(std::move(permissions)), state(std::move(state)),
       onAnswer_(std::move(onAnswer)) {}
 
 void VendorConsent::allow(const std::string& account) { answer(Answer::Allowed, account); }

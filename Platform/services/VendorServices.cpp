@@ -48,8 +48,8 @@ std::string VendorServices::baseUrl() { return vendorLink().baseUrl; }
 
 void VendorServices::setUrlOpener(UrlOpener opener) { vendorLink().opener = std::move(opener); }
 
-void VendorServices::openAnswer(const std::string& scheme, const HttpFields& fields) {
-    RunLoop::main().post([url = scheme + "://oauth?" + PercentEncoding::encodeForm(fields)] {
+void VendorServices::openAnswer(const std::string& scheme, const HttpFields& fields, const std::string& host) {
+    RunLoop::main().post([url = scheme + "://" + host + "?" + PercentEncoding::encodeForm(fields)] {
         const auto opener = vendorLink().opener;
         if (!opener) {
             ZPLOG_WARN("vendor: an answer for the app was dropped, nothing opens URLs");

@@ -25,11 +25,11 @@ public:
     using UrlOpener = std::function<void(const std::string& url)>;
     // Where answer URLs go; nullptr removes it.
     static void setUrlOpener(UrlOpener opener);
-    // Hands the answer URL "<scheme>://oauth?<fields>" to the opener in a
+    // Hands the answer URL "<scheme>://<host>?<fields>" to the opener in a
     // later task of the main loop, as the switch back from the vendor app
     // would; without an opener it is dropped (logged without the URL, which
     // carries codes and tokens).
-    static void openAnswer(const std::string& scheme, const HttpFields& fields);
+    static void openAnswer(const std::string& scheme, const HttpFields& fields, const std::string& host = "oauth");
 
     using Completion = std::function<void(bool reached, const nlohmann::json& answer)>;
     // A request to the vendor endpoint at `path` below the base address: a

@@ -151,6 +151,75 @@ TEST_F(VendorAuthorizationTest, WeChatAnswersComeBackAsItsAppsUrl) {
     }
 }
 
+TEST_F(VendorAuthorizationTest, WeChatPaymentsAreToldToWeChatPayAndAnsweredAsThePayUrl) {
+    struct Case {
+        const char* what;
+        Answer answer;
+        Server server;
+        int errorCode;
+    } cases[] = {
+        {"paid", Answer::Allow, Server::Issues, platform::WeChatResponse::kSuccess},
+        {"cancelled", Answer::Cancel, Server::Issues, platform::WeChatResponse::kUserCancel},
+        {"refused", Answer::Refuse, Server::Issues, platform::WeChatResponse::kCommon},
+        {"paid, WeChat Pay refuses", Answer::Allow, Server::Refuses, platform::WeChatResponse::kCommon},
+        {"paid, no network", Answer::Allow, Server::DropsTheConnection, platform::WeChatResponse::kSentFail},
+        {"paid, no vendor address", Answer::Allow, Server::NotConfigured, platform::WeChatResponse::kSentFail},
+    };
+    const platform::PayReq order{"1900000109", "wx2026122016000001", "5K8264ILTKCH16CQ", 1766246400, "Sign=WXPay",
+                                 "C380BEC2BFD727A4B6845133519F3AD6"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        startCase();
+        serve(c.server, "/vendor/wechat/pay/confirm", R"({"errcode": 0, "errmsg": "ok"})",
+              R"({"errcode": 40097, "errmsg": "invalid sign"})");
+        ASSERT_TRUE(platform::WeChatComponent::registerApp(kWeChatAppId, ""));
+        platform::WeChatComponent::setWXAppInstalled(true);
+        ASSERT_TRUE(platform::WeChatComponent::sendReq(order));
+        ASSERT_EQ(consents.size(), 1u);
+        EXPECT_EQ(consents.front()->purpose, platform::VendorConsent::Purpose::Payment);
+        EXPECT_EQ(consents.front()->vendor, platform::Vendor::WeChat);
+        EXPECT_EQ(consents.front()->state, order.prepayId);
+
+        const std::string url = answerConsent(c.answer);
+        EXPECT_EQ(url.rfind(std::string(kWeChatAppId) + "://pay?", 0), 0u) << url;
+        if (c.answer == Answer::Allow && c.server != Server::NotConfigured) {
+            ASSERT_EQ(http.requestCount(), 1u);
+            const auto asked = *http.lastRequest();
+            EXPECT_EQ(asked.formValue("appid"), kWeChatAppId);
+            EXPECT_EQ(asked.formValue("partnerid"), order.partnerId);
+            EXPECT_EQ(asked.formValue("prepayid"), order.prepayId);
+            EXPECT_EQ(asked.formValue("noncestr"), order.nonceStr);
+            EXPECT_EQ(asked.formValue("timestamp"), "1766246400");
+            EXPECT_EQ(asked.formValue("package"), "Sign=WXPay");
+            EXPECT_EQ(asked.formValue("sign"), order.sign);
+            EXPECT_EQ(asked.formValue("account"), "alice");
+        } else {
+            EXPECT_EQ(http.requestCount(), 0u);
+        }
+
+        auto delegate = std::make_shared<WeChatAnswers>();
+        ASSERT_TRUE(platform::WeChatComponent::handleOpenURL(url, delegate));
+        ASSERT_EQ(delegate->responses.size(), 1u);
+        EXPECT_TRUE(std::dynamic_pointer_cast<platform::WeChatPayResponse>(delegate->responses.front()));
+        EXPECT_EQ(delegate->responses.front()->errorCode, c.errorCode);
+    }
+}
+
+TEST_F(VendorAuthorizationTest, NoPaymentStartsWithoutTheWeChatApp) {
+    const platform::PayReq order{"1900000109", "wx2026122016000001", "N", 1, "Sign=WXPay", "S"};
+    EXPECT_FALSE(platform::WeChatComponent::isWXAppInstalled()) << "not installed until the app says so";
+    ASSERT_TRUE(platform::WeChatComponent::registerApp(kWeChatAppId, ""));
+    EXPECT_FALSE(platform::WeChatComponent::sendReq(order)) << "not installed";
+    platform::WeChatComponent::setWXAppInstalled(true);
+    EXPECT_TRUE(platform::WeChatComponent::isWXAppInstalled());
+    platform::PayReq noOrder = order;
+    noOrder.prepayId.clear();
+    EXPECT_FALSE(platform::WeChatComponent::sendReq(noOrder)) << "no order";
+    platform::VendorConsent::setPresenter(nullptr);
+    EXPECT_FALSE(platform::WeChatComponent::sendReq(order)) << "nothing shows it";
+    EXPECT_TRUE(consents.empty());
+}
+
 TEST_F(VendorAuthorizationTest, QQAnswersFillTheRunningAuthorization) {
     struct Case {
         const char* what;

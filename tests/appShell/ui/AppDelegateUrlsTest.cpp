@@ -125,6 +125,28 @@ TEST_F(UrlRoutingTest, QQAnswersGoToQQAloneAndOtherUrlsPassEveryComponent) {
     EXPECT_EQ(ZPShareManage::sharedManager().pendingURLs().size(), 3u);
 }
 
+TEST_F(UrlRoutingTest, WeChatPayAnswersArePostedAsThePayFinishNotification) {
+    EXPECT_FALSE(platform::WeChatComponent::isWXAppInstalled()) << "the built-in setting";
+    BuildSettings::shared().set("wechatAppInstalled", true);
+    launch();
+    AppDelegate::shared().registerUrlHandlers();
+    EXPECT_TRUE(platform::WeChatComponent::isWXAppInstalled());
+
+    std::vector<int> errorCodes;
+    auto heard = platform::observe(WXApiManager::kWxPayFinishNotification,
+                                   [&](const std::shared_ptr<platform::WeChatResponse>& answer) {
+                                       ASSERT_TRUE(std::dynamic_pointer_cast<platform::WeChatPayResponse>(answer));
+                                       errorCodes.push_back(answer->errorCode);
+                                   });
+    EXPECT_TRUE(open("wx123://pay?ret=0&returnKey="));
+    EXPECT_TRUE(open("wx123://pay?ret=-2&returnKey="));
+    // Not a payment's answer: no result in it, or another app's.
+    EXPECT_FALSE(open("wx123://pay?returnKey="));
+    EXPECT_FALSE(open("wx123://pay?ret=zero"));
+    EXPECT_FALSE(open("wx999://pay?ret=0"));
+    EXPECT_EQ(errorCodes, (std::vector<int>{0, -2}));
+}
+
 TEST_F(UrlRoutingTest, AProductLinkIsKeptOnlyWhenThePersonAgrees) {
     struct Case {
         const char* url;
