@@ -134,28 +134,11 @@ nlohmann::json walletTransferInfo(platform::Database& db, const WalletTransfer& 
 
 // The payer's notice of a receipt or return, from the payment account.
 RoomMessage walletNotice(platform::Database& db, int type, const WalletTransfer& t, double now) {
-    RoomMessage notice;
-    notice.fromUserId = wallet::kPaymentAccount;
-    notice.alsoTo = {t.userId};
-    notice.body = {{"messageId", model::randomHex(16)},
-                   {"type", type},
-                   {"fromUserId", std::to_string(wallet::kPaymentAccount)},
-                   // The payer's client shows a receipt as "<name> has received
-                   // your transfer" under the sender's name: the payee's.
-                   {"fromUserName", type == 88 ? model::nicknameOf(db, t.toUserId) : std::string("Payments")},
-                   {"toUserId", std::to_string(t.userId)},
-                   {"toUserName", model::nicknameOf(db, t.userId)},
-                   {"objectId", t.id},
-                   {"content", walletTransferInfo(db, t).dump()},
-                   {"timeSend", now},
-                   {"deleteTime", 0}};
-    return notice;
-}
-
-void walletSendNotices(ApiCall& call, std::vector<RoomMessage> notices) {
-    if (notices.empty()) return;
-    const Options& options = call.options();
-    call.afterCommit([&options, notices = std::move(notices)] { sendRoomMessages(options, notices); });
+    // The payer's client shows a receipt as "<name> has received your
+    // transfer" under the sender's name: the payee's.
+    return wallet::paymentNotice(db, type, t.userId,
+                                 type == kNoticeTransferReceived ? model::nicknameOf(db, t.toUserId) : "Payments",
+                                 t.id, walletTransferInfo(db, t), now);
 }
 
 // ---- balance and pay password ------------------------------------------------------------
@@ -299,7 +282,7 @@ nlohmann::json walletReceiveTransfer(ApiCall& call) {
                  {call.userId, t->fen, ledger::Kind::TransferReceived, t->userId, t->id,
                   "Transfer from " + model::nicknameOf(db, t->userId)},
                  "this transfer");
-    walletSendNotices(call, {walletNotice(db, kNoticeTransferReceived, *t, call.now)});
+    wallet::sendNotices(call, {walletNotice(db, kNoticeTransferReceived, *t, call.now)});
     return walletReceiptReply(db, *t);
 }
 
@@ -444,11 +427,13 @@ std::string wallet::userBoundSecret(const ApiCall& call) {
     return secret;
 }
 
-void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& secret, int64_t fen) {
-    auto& db = call.db();
+void wallet::requireRecentTime(const ApiCall& call, int64_t time) {
     if (std::fabs(static_cast<double>(time) - call.now) > kWalletClockSkew)
         fail(code::kStaleTime, "The request's time is more than five minutes off the server's clock");
-    auto rs = model::query(db,
+}
+
+std::string wallet::payPasswordDigest(ApiCall& call) {
+    auto rs = model::query(call.db(),
                            "SELECT d.digest, u.payPasswordCheck IS NOT NULL FROM users u "
                            "LEFT JOIN pay_password_digests d ON d.userId = u.userId WHERE u.userId = ?",
                            call.userId);
@@ -457,8 +442,13 @@ void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& se
         fail(code::kNotPermitted, rs.int64ForColumn(1) != 0
                                       ? "Change the pay password once more: it was set before payments could check it"
                                       : "This account has no pay password yet; set one first");
-    const std::string payDigest = rs.stringForColumn(0);
-    rs.close();
+    return rs.stringForColumn(0);
+}
+
+void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& secret, int64_t fen) {
+    auto& db = call.db();
+    wallet::requireRecentTime(call, time);
+    const std::string payDigest = wallet::payPasswordDigest(call);
     wallet::limitPayPasswordTries(call);
     const std::string& k = call.options().apiKey;
     const std::string expected = model::md5(model::md5(k + std::to_string(time) + ledger::shortestYuan(fen)) +
@@ -476,6 +466,30 @@ void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& se
     seen.close();
     model::exec(db, "INSERT INTO money_signatures (userId, time, secret) VALUES (?, ?, ?)", call.userId, time,
                 secret);
+}
+
+RoomMessage wallet::paymentNotice(platform::Database& db, int type, int64_t toUserId, const std::string& fromUserName,
+                                  const std::string& objectId, const nlohmann::json& content, double now) {
+    RoomMessage notice;
+    notice.fromUserId = wallet::kPaymentAccount;
+    notice.alsoTo = {toUserId};
+    notice.body = {{"messageId", model::randomHex(16)},
+                   {"type", type},
+                   {"fromUserId", std::to_string(wallet::kPaymentAccount)},
+                   {"fromUserName", fromUserName},
+                   {"toUserId", std::to_string(toUserId)},
+                   {"toUserName", model::nicknameOf(db, toUserId)},
+                   {"objectId", objectId},
+                   {"content", content.dump()},
+                   {"timeSend", now},
+                   {"deleteTime", 0}};
+    return notice;
+}
+
+void wallet::sendNotices(ApiCall& call, std::vector<RoomMessage> notices) {
+    if (notices.empty()) return;
+    const Options& options = call.options();
+    call.afterCommit([&options, notices = std::move(notices)] { sendRoomMessages(options, notices); });
 }
 
 bool wallet::transfersOverdue(platform::Database& db, double now) {
@@ -507,7 +521,7 @@ void wallet::returnOverdueTransfers(ApiCall& call) {
                      "the return");
         notices.push_back(walletNotice(db, kNoticeTransferReturned, *t, call.now));
     }
-    walletSendNotices(call, std::move(notices));
+    wallet::sendNotices(call, std::move(notices));
 }
 
 void addWalletEndpoints(EndpointTable& table) {

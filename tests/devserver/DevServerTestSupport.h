@@ -286,6 +286,22 @@ protected:
         return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
     }
 
+    // Each balance is the sum of its user's journal and none is below zero.
+    void expectLedgerWhole() const {
+        auto opened = platform::Database::open(dataFolder + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        ASSERT_TRUE(opened);
+        auto rs = opened.database->executeQuery(
+            "SELECT u.userId, COALESCE(b.fen, 0), COALESCE((SELECT SUM(j.fen) FROM ledger_journal j "
+            "WHERE j.userId = u.userId), 0) FROM (SELECT userId FROM ledger_balances UNION "
+            "SELECT userId FROM ledger_journal) u LEFT JOIN ledger_balances b ON b.userId = u.userId");
+        ASSERT_TRUE(rs);
+        while (rs.next()) {
+            SCOPED_TRACE("user " + std::to_string(rs.int64ForColumn(0)));
+            EXPECT_EQ(rs.int64ForColumn(1), rs.int64ForColumn(2)) << "the balance is its journal's sum";
+            EXPECT_GE(rs.int64ForColumn(1), 0);
+        }
+    }
+
     const zpchat::testing::ScratchFolder scratch{"zpchat-devserver-test"};
     const std::string dataFolder = scratch.path();
     std::atomic<double> serverTime{kStartTime};
@@ -321,5 +337,16 @@ inline std::vector<nlohmann::json> postedRoomMessages(HttpTestServer& xmpp, cons
         }
     }
     xmpp.clearRequests();
+    return entries;
+}
+
+// The same for the wallet's notices: each body's "content" (the JSON text
+// of the payment) parsed too.
+inline std::vector<nlohmann::json> postedNotices(HttpTestServer& xmpp, const std::string& path,
+                                                 const std::string& secret) {
+    auto entries = postedRoomMessages(xmpp, path, secret);
+    for (auto& entry : entries)
+        if (entry["body"].is_object())
+            entry["body"]["content"] = nlohmann::json::parse(entry["body"].value("content", std::string()), nullptr, false);
     return entries;
 }
