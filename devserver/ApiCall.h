@@ -215,6 +215,8 @@ void addWalletEndpoints(EndpointTable& table);
 void addWalletCommands(EndpointTable& table);
 // Red packets (RedPackets.cpp), on the wallet's ledger.
 void addRedPacketEndpoints(EndpointTable& table);
+// Payments by QR code (CodePayments.cpp), on the wallet's ledger.
+void addCodePaymentEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

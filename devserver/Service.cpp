@@ -12,6 +12,7 @@
 #include "PublicAccounts.h"
 #include "Stickers.h"
 #include "Vendors.h"
+#include "CodePayments.h"
 #include "RedPackets.h"
 #include "Wallet.h"
 #include "XmppAccounts.h"
@@ -424,6 +425,7 @@ void addAllEndpoints(EndpointTable& table) {
     addLiveRoomEndpoints(table);
     addWalletEndpoints(table);
     addRedPacketEndpoints(table);
+    addCodePaymentEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -467,6 +469,7 @@ void Service::open() {
     openAddressBooks(*db);
     wallet::openWallet(*db);
     redpackets::open(*db);
+    codepayments::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
