@@ -12,6 +12,7 @@
 #include "PublicAccounts.h"
 #include "Stickers.h"
 #include "Vendors.h"
+#include "BankOrders.h"
 #include "CodePayments.h"
 #include "RedPackets.h"
 #include "Wallet.h"
@@ -426,6 +427,7 @@ void addAllEndpoints(EndpointTable& table) {
     addWalletEndpoints(table);
     addRedPacketEndpoints(table);
     addCodePaymentEndpoints(table);
+    addBankEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -437,6 +439,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addAllEndpoints(endpoints_);
     addLiveRoomCommands(stackCommands_);
     addWalletCommands(stackCommands_);
+    addBankCommands(stackCommands_);
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
 }
@@ -470,6 +473,7 @@ void Service::open() {
     wallet::openWallet(*db);
     redpackets::open(*db);
     codepayments::open(*db);
+    bankorders::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);

@@ -339,19 +339,6 @@ nlohmann::json walletOwnRecords(ApiCall& call) { return walletRecords(call, 0); 
 
 // ---- the stack's commands --------------------------------------------------------------------
 
-// The user a command names: a user id, a phone number (with or without
-// the area code 86) or an account name.
-int64_t walletNamedUser(platform::Database& db, const std::string& name) {
-    if (!name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
-        name.size() < 16 && model::userExists(db, std::stoll(name)))
-        return std::stoll(name);
-    for (const std::string& key : {name, "86" + name}) {
-        auto rs = model::query(db, "SELECT userId FROM login_keys WHERE keyDigest = ?", model::md5(key));
-        if (rs.next()) return rs.int64ForColumn(0);
-    }
-    fail(code::kNotFound, "No user has that id, number or account name");
-}
-
 // Books a change the operator made: in or out.
 int64_t walletOperatorChange(ApiCall& call, int64_t userId, int64_t fen) {
     if (fen == 0) return ledger::balanceOf(call.db(), userId);
@@ -364,7 +351,7 @@ int64_t walletOperatorChange(ApiCall& call, int64_t userId, int64_t fen) {
 // "money": {"user", "fen" (optional, signed)}: the balance, after the
 // change when one is given, in yuan with two decimals.
 nlohmann::json walletMoneyCommand(ApiCall& call) {
-    const int64_t userId = walletNamedUser(call.db(), call.text("user", 64));
+    const int64_t userId = wallet::namedUser(call.db(), call.text("user", 64));
     const int64_t change = call.optionalInteger("fen", -ledger::kMaxFen, ledger::kMaxFen).value_or(0);
     const int64_t balance = walletOperatorChange(call, userId, change);
     return {{"userId", userId}, {"balance", ledger::twoDecimals(balance)}};
@@ -386,6 +373,17 @@ void wallet::openWallet(platform::Database& db) {
     ledger::open(db);
     if (!db.executeStatements(kWalletSchema))
         throw std::runtime_error("cannot create the wallet's tables: " + db.lastErrorMessage());
+}
+
+int64_t wallet::namedUser(platform::Database& db, const std::string& name) {
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+        name.size() < 16 && model::userExists(db, std::stoll(name)))
+        return std::stoll(name);
+    for (const std::string& key : {name, "86" + name}) {
+        auto rs = model::query(db, "SELECT userId FROM login_keys WHERE keyDigest = ?", model::md5(key));
+        if (rs.next()) return rs.int64ForColumn(0);
+    }
+    fail(code::kNotFound, "No user has that id, number or account name");
 }
 
 void wallet::limitPayPasswordTries(ApiCall& call) {

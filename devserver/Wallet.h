@@ -27,6 +27,11 @@ constexpr double kTransferLifetime = 24 * 3600;
 // The wallet's tables (and the ledger's). Throws std::runtime_error.
 void openWallet(platform::Database& db);
 
+// The user a stack command names: a user id, a phone number (with or
+// without the area code 86) or an account name; fails the command when
+// none has it.
+int64_t namedUser(platform::Database& db, const std::string& name);
+
 // Every request that proves the pay password (its check, a money digest,
 // the old pay password of a change, the login password of a reset) shares
 // one counter of wrong tries per account: after five within fifteen

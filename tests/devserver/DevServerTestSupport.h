@@ -302,6 +302,13 @@ protected:
         }
     }
 
+    // A stack command as scripts/run-server posts it: the whole reply.
+    nlohmann::json stackCommand(const nlohmann::json& body) const {
+        auto c = rawClient();
+        auto r = c.Post("/internal/command", {{"X-Zin-Feed-Secret", kFeedSecret}}, body.dump(), "application/json");
+        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    }
+
     const zpchat::testing::ScratchFolder scratch{"zpchat-devserver-test"};
     const std::string dataFolder = scratch.path();
     std::atomic<double> serverTime{kStartTime};

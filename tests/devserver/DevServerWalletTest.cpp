@@ -113,12 +113,6 @@ protected:
     nlohmann::json balanceOf(const Account& who) {
         return as(who, "user/getUserMoeny", {}).dict.value("balance", nlohmann::json());
     }
-    // A stack command as scripts/run-server posts it.
-    nlohmann::json command(const nlohmann::json& body) const {
-        auto c = rawClient();
-        auto r = c.Post("/internal/command", {{"X-Zin-Feed-Secret", kFeedSecret}}, body.dump(), "application/json");
-        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
-    }
 
     // The notices posted to the XMPP server since the last call.
     std::vector<nlohmann::json> notices() { return postedNotices(xmpp, kPath, kFeedSecret); }
@@ -394,7 +388,7 @@ TEST_F(DevServerWalletTest, TheMoneyCommandCreditsDebitsAndShowsABalance) {
         SCOPED_TRACE(c.name);
         auto body = c.fields;
         body["command"] = "money";
-        const auto r = command(body);
+        const auto r = stackCommand(body);
         EXPECT_EQ(resultCode(r), c.code) << r.dump();
         if (c.code == 1) {
             EXPECT_EQ(r["data"].value("balance", std::string()), c.balance);
