@@ -41,19 +41,6 @@ protected:
 
     int64_t now() const { return static_cast<int64_t>(serverTime.load()); }
 
-    // The payment code of `owner` as the code screen draws it at the
-    // device time `deviceTime` with the divisor `a`: L, S = id + a + 9, a,
-    // deviceTime / a.
-    static std::string paymentCode(int64_t owner, int64_t a, int64_t deviceTime) {
-        const std::string s = std::to_string(owner + a + 9);
-        return std::to_string(s.size()) + s + std::to_string(a) + std::to_string(deviceTime / a);
-    }
-    // The same naming exactly `drawnAt` (a multiple of a).
-    static std::string paymentCodeNaming(int64_t owner, int64_t a, int64_t drawnAt) {
-        EXPECT_EQ(drawnAt % a, 0);
-        return paymentCode(owner, a, drawnAt);
-    }
-
     struct Charge {
         std::string code;
         std::string money = "12.50";
@@ -103,7 +90,7 @@ protected:
 };
 
 TEST_F(DevServerCodePaymentTest, ChargingAPaymentCodeMovesTheMoneyOnceAndTellsBothSides) {
-    const std::string code = paymentCode(ann.userId, 100, now() - 5);
+    const std::string code = paymentCodeOf(ann.userId, 100, now() - 5);
     const auto first = charge(bob, {.code = code, .desc = "lunch"});
     ASSERT_EQ(first.kind, "success") << first.dict.dump();
     EXPECT_EQ(balanceOf(ann), 87.5);
@@ -177,7 +164,7 @@ TEST_F(DevServerCodePaymentTest, APaymentCodeServesWhileFreshForEitherDivisor) {
         const int64_t drawnAt = (now() - c.age) / c.a * c.a;
         serverTime = static_cast<double>(drawnAt + c.age);
         ASSERT_EQ(now() - drawnAt, c.age);
-        const auto r = charge(bob, {.code = paymentCodeNaming(ann.userId, c.a, drawnAt), .money = "1"});
+        const auto r = charge(bob, {.code = paymentCodeOf(ann.userId, c.a, drawnAt), .money = "1"});
         EXPECT_EQ(codeOf(r), c.passes ? 1 : resultCodes::kStaleTime) << r.dict.dump();
         if (c.passes) expectedFen -= 100;
         EXPECT_EQ(balanceOf(ann), nlohmann::json(static_cast<double>(expectedFen) / 100.0));
@@ -186,15 +173,15 @@ TEST_F(DevServerCodePaymentTest, APaymentCodeServesWhileFreshForEitherDivisor) {
 }
 
 TEST_F(DevServerCodePaymentTest, TheServerRefusesCodesAndChargesTheClientsChecksLetThrough) {
-    const std::string fresh = paymentCode(ann.userId, 101, now() - 10);
-    ASSERT_EQ(charge(cy, {.code = paymentCode(ann.userId, 100, now() - 10), .money = "0.01"}).kind, "success");
+    const std::string fresh = paymentCodeOf(ann.userId, 101, now() - 10);
+    ASSERT_EQ(charge(cy, {.code = paymentCodeOf(ann.userId, 100, now() - 10), .money = "0.01"}).kind, "success");
     struct Case {
         const char* name;
         const Account* who;
         Charge charge;
         int64_t code;
     };
-    const auto drawn = [&](int64_t owner, int64_t ago) { return paymentCode(owner, 100, now() - ago); };
+    const auto drawn = [&](int64_t owner, int64_t ago) { return paymentCodeOf(owner, 100, now() - ago); };
     const std::string used = drawn(ann.userId, 10);
     std::string flipped = zpmoneydigest::codePayment({kApiKey, std::to_string(bob.userId), bob.token}, now(),
                                                      *ZPMoneyAmount::fromTyped("1"), fresh);
@@ -307,8 +294,7 @@ TEST(DevServerPaymentCodeTest, TheOwnerDivisorAndTimeAreReadBackFromACode) {
     };
     for (const Drawn& d : {Drawn{10000001, 101, 1717000000}, Drawn{10000001, 100, 1717000099},
                            Drawn{1, 100, 17000}, Drawn{2099999891, 101, 1700000000}}) {
-        const std::string s = std::to_string(d.owner + d.a + 9);
-        const std::string code = std::to_string(s.size()) + s + std::to_string(d.a) + std::to_string(d.deviceTime / d.a);
+        const std::string code = paymentCodeOf(d.owner, d.a, d.deviceTime);
         SCOPED_TRACE(code);
         const auto read = readPaymentCode(code);
         ASSERT_TRUE(read);

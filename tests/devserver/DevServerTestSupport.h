@@ -357,3 +357,11 @@ inline std::vector<nlohmann::json> postedNotices(HttpTestServer& xmpp, const std
             entry["body"]["content"] = nlohmann::json::parse(entry["body"].value("content", std::string()), nullptr, false);
     return entries;
 }
+
+// A payment code as the code screen draws it for `owner` at the device
+// time `deviceTime` with the divisor `a` (100 or 101): the length of S,
+// S = owner + a + 9, a, and deviceTime / a.
+inline std::string paymentCodeOf(int64_t owner, int64_t a, int64_t deviceTime) {
+    const std::string s = std::to_string(owner + a + 9);
+    return std::to_string(s.size()) + s + std::to_string(a) + std::to_string(deviceTime / a);
+}
