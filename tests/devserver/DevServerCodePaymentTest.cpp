@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -42,9 +43,15 @@ protected:
     int64_t now() const { return static_cast<int64_t>(serverTime.load()); }
 
     struct Charge {
+        explicit Charge(std::string c) : code(std::move(c)) {}
+        Charge& withMoney(std::string m) { return money = std::move(m), *this; }
+        Charge& at(int64_t t) { return time = t, *this; }
+        Charge& withDesc(std::string d) { return desc = std::move(d), *this; }
+        Charge& signedWith(std::string s) { return secret = std::move(s), *this; }
+
         std::string code;
         std::string money = "12.50";
-        std::optional<int64_t> time = std::nullopt; // now
+        std::optional<int64_t> time; // now
         std::string desc;
         std::string secret; // the right digest when empty
     };
@@ -91,7 +98,7 @@ protected:
 
 TEST_F(DevServerCodePaymentTest, ChargingAPaymentCodeMovesTheMoneyOnceAndTellsBothSides) {
     const std::string code = paymentCodeOf(ann.userId, 100, now() - 5);
-    const auto first = charge(bob, {.code = code, .desc = "lunch"});
+    const auto first = charge(bob, Charge(code).withDesc("lunch"));
     ASSERT_EQ(first.kind, "success") << first.dict.dump();
     EXPECT_EQ(balanceOf(ann), 87.5);
     EXPECT_EQ(balanceOf(bob), 12.5);
@@ -121,13 +128,13 @@ TEST_F(DevServerCodePaymentTest, ChargingAPaymentCodeMovesTheMoneyOnceAndTellsBo
 
     // The reply was lost: the same request again is answered as the first.
     serverTime = serverTime + 20;
-    const auto retry = charge(bob, {.code = code, .time = now() - 20, .desc = "lunch"});
+    const auto retry = charge(bob, Charge(code).at(now() - 20).withDesc("lunch"));
     ASSERT_EQ(retry.kind, "success") << retry.dict.dump();
     EXPECT_EQ(retry.dict, first.dict);
     EXPECT_EQ(balanceOf(ann), 87.5) << "charged once";
     EXPECT_TRUE(notices().empty());
     // A new request with the same code is not a retry.
-    EXPECT_EQ(codeOf(charge(bob, {.code = code})), resultCodes::kConflict);
+    EXPECT_EQ(codeOf(charge(bob, Charge(code))), resultCodes::kConflict);
 
     actAs(bob);
     auto caller = makeCaller();
@@ -164,7 +171,7 @@ TEST_F(DevServerCodePaymentTest, APaymentCodeServesWhileFreshForEitherDivisor) {
         const int64_t drawnAt = (now() - c.age) / c.a * c.a;
         serverTime = static_cast<double>(drawnAt + c.age);
         ASSERT_EQ(now() - drawnAt, c.age);
-        const auto r = charge(bob, {.code = paymentCodeOf(ann.userId, c.a, drawnAt), .money = "1"});
+        const auto r = charge(bob, Charge(paymentCodeOf(ann.userId, c.a, drawnAt)).withMoney("1"));
         EXPECT_EQ(codeOf(r), c.passes ? 1 : resultCodes::kStaleTime) << r.dict.dump();
         if (c.passes) expectedFen -= 100;
         EXPECT_EQ(balanceOf(ann), nlohmann::json(static_cast<double>(expectedFen) / 100.0));
@@ -174,9 +181,10 @@ TEST_F(DevServerCodePaymentTest, APaymentCodeServesWhileFreshForEitherDivisor) {
 
 TEST_F(DevServerCodePaymentTest, TheServerRefusesCodesAndChargesTheClientsChecksLetThrough) {
     const std::string fresh = paymentCodeOf(ann.userId, 101, now() - 10);
-    ASSERT_EQ(charge(cy, {.code = paymentCodeOf(ann.userId, 100, now() - 10), .money = "0.01"}).kind, "success");
+    ASSERT_EQ(charge(cy, Charge(paymentCodeOf(ann.userId, 100, now() - 10)).withMoney("0.01")).kind, "success");
     struct Case {
         const char* name;
+        const char* refusal; // its message tells it from the others
         const Account* who;
         Charge charge;
         int64_t code;
@@ -186,48 +194,49 @@ TEST_F(DevServerCodePaymentTest, TheServerRefusesCodesAndChargesTheClientsChecks
     std::string flipped = zpmoneydigest::codePayment({kApiKey, std::to_string(bob.userId), bob.token}, now(),
                                                      *ZPMoneyAmount::fromTyped("1"), fresh);
     flipped[3] = flipped[3] == 'a' ? 'b' : 'a';
+    std::map<std::string, std::set<std::string>> messages;
     for (const Case& c : {
-             Case{"stale", &bob, {.code = drawn(ann.userId, 400)}, resultCodes::kStaleTime},
-             Case{"ahead of the clock", &bob, {.code = drawn(ann.userId, -200)}, resultCodes::kStaleTime},
-             Case{"used", &bob, {.code = used}, resultCodes::kConflict},
-             Case{"malformed: letters", &bob, {.code = "8abcdefgh10017000000"}, resultCodes::kBadParameter},
-             Case{"malformed: divisor 102", &bob,
-                  {.code = "8" + std::to_string(ann.userId + 111) + "102" + std::to_string(now() / 102)},
+             Case{"stale", "stale", &bob, Charge(drawn(ann.userId, 400)), resultCodes::kStaleTime},
+             Case{"ahead of the clock", "ahead", &bob, Charge(drawn(ann.userId, -200)), resultCodes::kStaleTime},
+             Case{"used", "used", &bob, Charge(used), resultCodes::kConflict},
+             Case{"letters", "malformed", &bob, Charge("8abcdefgh10017000000"), resultCodes::kBadParameter},
+             Case{"divisor 102", "malformed", &bob,
+                  Charge("8" + std::to_string(ann.userId + 111) + "102" + std::to_string(now() / 102)),
                   resultCodes::kBadParameter},
-             Case{"malformed: cut short", &bob, {.code = fresh.substr(0, 11)}, resultCodes::kBadParameter},
-             Case{"unknown owner", &bob, {.code = drawn(cy.userId + 100, 10)}, resultCodes::kNotFound},
-             Case{"own code", &ann, {.code = fresh}, resultCodes::kNotPermitted},
-             Case{"over the balance", &bob, {.code = fresh, .money = "100"}, resultCodes::kBalanceLow},
-             Case{"wrong digest", &bob, {.code = fresh, .money = "1", .secret = flipped}, resultCodes::kBadSignature},
-             Case{"digest over the typed text", &bob,
-                  {.code = fresh,
-                   .money = "8.00",
-                   .secret = md5(md5(std::string(kApiKey) + std::to_string(now()) + "8.00" + fresh) +
-                                 std::to_string(bob.userId) + bob.token)},
+             Case{"cut short", "malformed", &bob, Charge(fresh.substr(0, 11)), resultCodes::kBadParameter},
+             Case{"unknown owner", "unknown owner", &bob, Charge(drawn(cy.userId + 100, 10)), resultCodes::kNotFound},
+             Case{"own code", "own code", &ann, Charge(fresh), resultCodes::kNotPermitted},
+             Case{"over the balance", "over the balance", &bob, Charge(fresh).withMoney("100"),
+                  resultCodes::kBalanceLow},
+             Case{"one flipped character", "wrong digest", &bob, Charge(fresh).withMoney("1").signedWith(flipped),
                   resultCodes::kBadSignature},
-             Case{"a request time six minutes behind", &bob, {.code = fresh, .time = now() - 360},
+             Case{"the digest over the typed text", "wrong digest", &bob,
+                  Charge(fresh).withMoney("8.00").signedWith(
+                      md5(md5(std::string(kApiKey) + std::to_string(now()) + "8.00" + fresh) +
+                          std::to_string(bob.userId) + bob.token)),
+                  resultCodes::kBadSignature},
+             Case{"a request time six minutes behind", "request time", &bob, Charge(fresh).at(now() - 360),
                   resultCodes::kStaleTime},
-             Case{"zero", &bob, {.code = fresh, .money = "0", .secret = std::string(32, 'a')},
+             Case{"zero", "amount", &bob, Charge(fresh).withMoney("0").signedWith(std::string(32, 'a')),
                   resultCodes::kBadParameter},
          }) {
         SCOPED_TRACE(c.name);
         const auto r = charge(*c.who, c.charge);
         EXPECT_EQ(codeOf(r), c.code) << r.dict.dump();
+        messages[c.refusal].insert(r.dict.value("resultMsg", std::string()));
         EXPECT_EQ(balanceOf(ann), 99.99) << "nothing moved";
     }
     // Each refusal says what it is.
-    std::set<std::string> messages;
-    for (const auto& code : {drawn(ann.userId, 400), drawn(ann.userId, -200), used, std::string("8abc"),
-                             drawn(cy.userId + 100, 10)})
-        messages.insert(charge(bob, {.code = code}).dict.value("resultMsg", std::string()));
-    messages.insert(charge(ann, {.code = fresh}).dict.value("resultMsg", std::string()));
-    messages.insert(charge(bob, {.code = fresh, .money = "100"}).dict.value("resultMsg", std::string()));
-    messages.insert(charge(bob, {.code = fresh, .secret = flipped}).dict.value("resultMsg", std::string()));
-    EXPECT_EQ(messages.size(), 8u);
-    EXPECT_FALSE(messages.contains(""));
+    std::set<std::string> distinct;
+    for (const auto& [refusal, texts] : messages) {
+        EXPECT_EQ(texts.size(), 1u) << refusal;
+        EXPECT_FALSE(texts.contains("")) << refusal;
+        distinct.insert(texts.begin(), texts.end());
+    }
+    EXPECT_EQ(distinct.size(), messages.size());
 
     // The whole balance may go.
-    const auto all = charge(bob, {.code = fresh, .money = "99.99"});
+    const auto all = charge(bob, Charge(fresh).withMoney("99.99"));
     ASSERT_EQ(all.kind, "success") << all.dict.dump();
     EXPECT_EQ(balanceOf(ann), 0);
     expectLedgerWhole();
