@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -84,13 +85,41 @@ protected:
     std::vector<nlohmann::json> notices() { return postedNotices(xmpp, kPath, kFeedSecret); }
     std::string jidOf(const Account& a) const { return std::to_string(a.userId) + "@localhost"; }
 
-    // The notice of `type` to `to`, among `told`; null when there is none.
-    static nlohmann::json noticeTo(const std::vector<nlohmann::json>& told, const std::string& jid, int type) {
-        for (const auto& entry : told)
-            if (entry["to"] == nlohmann::json::array({jid}) && entry["body"].value("type", 0) == type)
-                return entry;
-        return nullptr;
+    // What the payment account told of a payment: the notices since the
+    // last call are one to each side, of the types given, from "1100"
+    // one-to-one, each with the payment as the notice list reads it.
+    struct Side {
+        const Account* who;
+        int type;
+    };
+    void expectToldBoth(const RecordingCaller::Event& payment, Side first, Side second, int kind,
+                        const Account& owner, const Account& scanner, const nlohmann::json& money) {
+        const auto told = notices();
+        ASSERT_EQ(told.size(), 2u);
+        for (const Side& side : {first, second}) {
+            SCOPED_TRACE(side.type);
+            const auto at = std::find_if(told.begin(), told.end(), [&](const nlohmann::json& entry) {
+                return entry["to"] == nlohmann::json::array({jidOf(*side.who)}) &&
+                       entry["body"].value("type", 0) == side.type;
+            });
+            ASSERT_NE(at, told.end());
+            EXPECT_EQ(at->value("from", std::string()), "1100@localhost");
+            EXPECT_FALSE(at->contains("room"));
+            const auto& body = (*at)["body"];
+            EXPECT_EQ(body.value("fromUserId", std::string()), "1100");
+            EXPECT_EQ(body.value("toUserId", std::string()), std::to_string(side.who->userId));
+            EXPECT_EQ(body.value("objectId", std::string()), payment.dict.value("id", std::string()));
+            const auto& content = body["content"];
+            EXPECT_EQ(content.value("type", 0), kind);
+            EXPECT_EQ(content.value("userId", int64_t{0}), owner.userId) << "the code's owner";
+            EXPECT_EQ(content.value("userName", std::string()), nameOf(owner));
+            EXPECT_EQ(content.value("toUserId", int64_t{0}), scanner.userId) << "who scanned it";
+            EXPECT_EQ(content.value("toUserName", std::string()), nameOf(scanner));
+            EXPECT_EQ(content["money"], money);
+            EXPECT_EQ(content.value("createTime", int64_t{0}), now());
+        }
     }
+    std::string nameOf(const Account& a) const { return &a == &ann ? "Ann" : &a == &bob ? "Bob" : "Cy"; }
 
     HttpTestServer xmpp;
     Account ann, bob, cy;
@@ -103,28 +132,7 @@ TEST_F(DevServerCodePaymentTest, ChargingAPaymentCodeMovesTheMoneyOnceAndTellsBo
     EXPECT_EQ(balanceOf(ann), 87.5);
     EXPECT_EQ(balanceOf(bob), 12.5);
 
-    const auto told = notices();
-    ASSERT_EQ(told.size(), 2u);
-    for (const auto& [who, type] : {std::pair{&ann, 90}, std::pair{&bob, 91}}) {
-        SCOPED_TRACE(type);
-        const auto notice = noticeTo(told, jidOf(*who), type);
-        ASSERT_TRUE(notice.is_object());
-        EXPECT_EQ(notice.value("from", std::string()), "1100@localhost");
-        EXPECT_FALSE(notice.contains("room"));
-        const auto& body = notice["body"];
-        EXPECT_EQ(body.value("fromUserId", std::string()), "1100");
-        EXPECT_EQ(body.value("toUserId", std::string()), std::to_string(who->userId));
-        EXPECT_EQ(body.value("objectId", std::string()), first.dict.value("id", std::string()));
-        // The notice list's record: the code's owner and who charged it.
-        const auto& content = body["content"];
-        EXPECT_EQ(content.value("type", 0), 1);
-        EXPECT_EQ(content.value("userId", int64_t{0}), ann.userId);
-        EXPECT_EQ(content.value("userName", std::string()), "Ann");
-        EXPECT_EQ(content.value("toUserId", int64_t{0}), bob.userId);
-        EXPECT_EQ(content.value("toUserName", std::string()), "Bob");
-        EXPECT_EQ(content["money"], 12.5);
-        EXPECT_EQ(content.value("createTime", int64_t{0}), now());
-    }
+    expectToldBoth(first, {&ann, 90}, {&bob, 91}, 1, ann, bob, 12.5);
 
     // The reply was lost: the same request again is answered as the first.
     serverTime = serverTime + 20;
@@ -247,19 +255,7 @@ TEST_F(DevServerCodePaymentTest, AReceivingCodeIsPaidWithThePayPasswordOnce) {
     ASSERT_EQ(first.kind, "success") << first.dict.dump();
     EXPECT_EQ(balanceOf(ann), 92);
     EXPECT_EQ(balanceOf(bob), 8);
-    const auto told = notices();
-    ASSERT_EQ(told.size(), 2u);
-    for (const auto& [who, type] : {std::pair{&ann, 92}, std::pair{&bob, 93}}) {
-        SCOPED_TRACE(type);
-        const auto notice = noticeTo(told, jidOf(*who), type);
-        ASSERT_TRUE(notice.is_object());
-        EXPECT_EQ(notice.value("from", std::string()), "1100@localhost");
-        const auto& content = notice["body"]["content"];
-        EXPECT_EQ(content.value("type", 0), 2);
-        EXPECT_EQ(content.value("userId", int64_t{0}), bob.userId) << "the code's owner";
-        EXPECT_EQ(content.value("toUserId", int64_t{0}), ann.userId) << "who scanned it";
-        EXPECT_EQ(content["money"], 8);
-    }
+    expectToldBoth(first, {&ann, 92}, {&bob, 93}, 2, bob, ann, 8);
 
     const auto retry = payCode(ann, bob.userId, "8.00", kPay, now());
     ASSERT_EQ(retry.kind, "success");
