@@ -217,6 +217,12 @@ void addWalletCommands(EndpointTable& table);
 void addRedPacketEndpoints(EndpointTable& table);
 // Top-ups from outside (Recharges.cpp), on the wallet's ledger.
 void addRechargeEndpoints(EndpointTable& table);
+// Payments by QR code (CodePayments.cpp), on the wallet's ledger.
+void addCodePaymentEndpoints(EndpointTable& table);
+// Top-ups by bank transfer (BankOrders.cpp), and the stack's command that
+// confirms one.
+void addBankEndpoints(EndpointTable& table);
+void addBankCommands(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

@@ -113,6 +113,7 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] end-conference --room R\n"
            "       zpchat-devserver --data DIR [options] set-balance --user ID --yuan N\n"
            "       zpchat-devserver --data DIR [options] money --who USER [--change +N | -N]\n"
+           "       zpchat-devserver --data DIR [options] confirm-bank-order --who USER\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
@@ -216,7 +217,9 @@ std::string usageText() {
            "file, a link) on freshly made media, with 25 comments by a friend of theirs.\n"
            "set-discover asks it the same way to serve the discover list of file F, a JSON\n"
            "array of {\"discoverNum\", \"discoverImg\", \"discoverName\", \"discoverLinkURL\"}\n"
-           "(\"console/appDiscoverList\"; an empty list until set; [] empties it again).\n";
+           "(\"console/appDiscoverList\"; an empty list until set; [] empties it again).\n"
+           "confirm-bank-order asks it the same way to credit USER's newest bank-transfer\n"
+           "top-up order still waiting (placed within ten minutes), once, and to tell USER (98).\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -268,7 +271,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             continue;
         }
         if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
-            arg == "money") {
+            arg == "money" || arg == "confirm-bank-order") {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -503,25 +506,28 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--file belongs to set-discover";
         return std::nullopt;
     }
-    if (stackCommand.name == "money") {
+    if (stackCommand.name == "money" || stackCommand.name == "confirm-bank-order") {
+        const bool money = stackCommand.name == "money";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
-            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || !moneyUser) {
-            *error = "money needs --who USER (and takes --change, no other command's options)";
+            !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || !moneyUser ||
+            (!money && moneyChange)) {
+            *error = money ? "money needs --who USER (and takes --change, no other command's options)"
+                           : "confirm-bank-order needs --who USER (and takes no other command's options)";
             return std::nullopt;
         }
         if (options.archiveFeedSecret.empty()) {
-            *error = "money needs --feed-secret-file F (and the server's --host and --port)";
+            *error = stackCommand.name + " needs --feed-secret-file F (and the server's --host and --port)";
             return std::nullopt;
         }
         stackCommand.fields = {{"user", *moneyUser}};
         if (moneyChange) stackCommand.fields.emplace_back("fen", std::to_string(*moneyChange));
     } else if (moneyUser || moneyChange) {
-        *error = "--who and --change belong to money";
+        *error = "--who belongs to money and confirm-bank-order, --change to money";
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
-        stackCommand.name != "money") {
+        stackCommand.name != "money" && stackCommand.name != "confirm-bank-order") {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

@@ -36,6 +36,9 @@ enum class Kind : int {
     TransferReturned = 9, // a day without receipt: back to the payer
     LivePaid = 10,        // a live room's bullet comment or gift
     LiveEarned = 11,      // a gift, to the anchor
+    CodePaid = 12,        // "pay/codePayment" / "pay/codeReceipt", the payer
+    CodeReceived = 13,    // the same, the payee
+    BankTopUp = 14,       // a bank transfer the operator confirmed
     Recharged = 21,       // a top-up paid from outside (Recharges.h)
 };
 

@@ -13,6 +13,8 @@
 #include "Stickers.h"
 #include "Recharges.h"
 #include "Vendors.h"
+#include "BankOrders.h"
+#include "CodePayments.h"
 #include "RedPackets.h"
 #include "Wallet.h"
 #include "XmppAccounts.h"
@@ -426,6 +428,8 @@ void addAllEndpoints(EndpointTable& table) {
     addWalletEndpoints(table);
     addRedPacketEndpoints(table);
     addRechargeEndpoints(table);
+    addCodePaymentEndpoints(table);
+    addBankEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -437,6 +441,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addAllEndpoints(endpoints_);
     addLiveRoomCommands(stackCommands_);
     addWalletCommands(stackCommands_);
+    addBankCommands(stackCommands_);
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
 }
@@ -470,6 +475,8 @@ void Service::open() {
     wallet::openWallet(*db);
     redpackets::open(*db);
     recharge::open(*db);
+    codepayments::open(*db);
+    bankorders::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);

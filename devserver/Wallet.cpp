@@ -134,28 +134,11 @@ nlohmann::json walletTransferInfo(platform::Database& db, const WalletTransfer& 
 
 // The payer's notice of a receipt or return, from the payment account.
 RoomMessage walletNotice(platform::Database& db, int type, const WalletTransfer& t, double now) {
-    RoomMessage notice;
-    notice.fromUserId = wallet::kPaymentAccount;
-    notice.alsoTo = {t.userId};
-    notice.body = {{"messageId", model::randomHex(16)},
-                   {"type", type},
-                   {"fromUserId", std::to_string(wallet::kPaymentAccount)},
-                   // The payer's client shows a receipt as "<name> has received
-                   // your transfer" under the sender's name: the payee's.
-                   {"fromUserName", type == 88 ? model::nicknameOf(db, t.toUserId) : std::string("Payments")},
-                   {"toUserId", std::to_string(t.userId)},
-                   {"toUserName", model::nicknameOf(db, t.userId)},
-                   {"objectId", t.id},
-                   {"content", walletTransferInfo(db, t).dump()},
-                   {"timeSend", now},
-                   {"deleteTime", 0}};
-    return notice;
-}
-
-void walletSendNotices(ApiCall& call, std::vector<RoomMessage> notices) {
-    if (notices.empty()) return;
-    const Options& options = call.options();
-    call.afterCommit([&options, notices = std::move(notices)] { sendRoomMessages(options, notices); });
+    // The payer's client shows a receipt as "<name> has received your
+    // transfer" under the sender's name: the payee's.
+    return wallet::paymentNotice(db, type, t.userId,
+                                 type == kNoticeTransferReceived ? model::nicknameOf(db, t.toUserId) : "Payments",
+                                 t.id, walletTransferInfo(db, t), now);
 }
 
 // ---- balance and pay password ------------------------------------------------------------
@@ -299,7 +282,7 @@ nlohmann::json walletReceiveTransfer(ApiCall& call) {
                  {call.userId, t->fen, ledger::Kind::TransferReceived, t->userId, t->id,
                   "Transfer from " + model::nicknameOf(db, t->userId)},
                  "this transfer");
-    walletSendNotices(call, {walletNotice(db, kNoticeTransferReceived, *t, call.now)});
+    wallet::sendNotices(call, {walletNotice(db, kNoticeTransferReceived, *t, call.now)});
     return walletReceiptReply(db, *t);
 }
 
@@ -356,19 +339,6 @@ nlohmann::json walletOwnRecords(ApiCall& call) { return walletRecords(call, 0); 
 
 // ---- the stack's commands --------------------------------------------------------------------
 
-// The user a command names: a user id, a phone number (with or without
-// the area code 86) or an account name.
-int64_t walletNamedUser(platform::Database& db, const std::string& name) {
-    if (!name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
-        name.size() < 16 && model::userExists(db, std::stoll(name)))
-        return std::stoll(name);
-    for (const std::string& key : {name, "86" + name}) {
-        auto rs = model::query(db, "SELECT userId FROM login_keys WHERE keyDigest = ?", model::md5(key));
-        if (rs.next()) return rs.int64ForColumn(0);
-    }
-    fail(code::kNotFound, "No user has that id, number or account name");
-}
-
 // Books a change the operator made: in or out.
 int64_t walletOperatorChange(ApiCall& call, int64_t userId, int64_t fen) {
     if (fen == 0) return ledger::balanceOf(call.db(), userId);
@@ -381,7 +351,7 @@ int64_t walletOperatorChange(ApiCall& call, int64_t userId, int64_t fen) {
 // "money": {"user", "fen" (optional, signed)}: the balance, after the
 // change when one is given, in yuan with two decimals.
 nlohmann::json walletMoneyCommand(ApiCall& call) {
-    const int64_t userId = walletNamedUser(call.db(), call.text("user", 64));
+    const int64_t userId = wallet::namedUser(call.db(), call.text("user", 64));
     const int64_t change = call.optionalInteger("fen", -ledger::kMaxFen, ledger::kMaxFen).value_or(0);
     const int64_t balance = walletOperatorChange(call, userId, change);
     return {{"userId", userId}, {"balance", ledger::twoDecimals(balance)}};
@@ -403,6 +373,17 @@ void wallet::openWallet(platform::Database& db) {
     ledger::open(db);
     if (!db.executeStatements(kWalletSchema))
         throw std::runtime_error("cannot create the wallet's tables: " + db.lastErrorMessage());
+}
+
+int64_t wallet::namedUser(platform::Database& db, const std::string& name) {
+    if (!name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+        name.size() < 16 && model::userExists(db, std::stoll(name)))
+        return std::stoll(name);
+    for (const std::string& key : {name, "86" + name}) {
+        auto rs = model::query(db, "SELECT userId FROM login_keys WHERE keyDigest = ?", model::md5(key));
+        if (rs.next()) return rs.int64ForColumn(0);
+    }
+    fail(code::kNotFound, "No user has that id, number or account name");
 }
 
 void wallet::limitPayPasswordTries(ApiCall& call) {
@@ -444,11 +425,13 @@ std::string wallet::userBoundSecret(const ApiCall& call) {
     return secret;
 }
 
-void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& secret, int64_t fen) {
-    auto& db = call.db();
+void wallet::requireRecentTime(const ApiCall& call, int64_t time) {
     if (std::fabs(static_cast<double>(time) - call.now) > kWalletClockSkew)
         fail(code::kStaleTime, "The request's time is more than five minutes off the server's clock");
-    auto rs = model::query(db,
+}
+
+std::string wallet::payPasswordDigest(ApiCall& call) {
+    auto rs = model::query(call.db(),
                            "SELECT d.digest, u.payPasswordCheck IS NOT NULL FROM users u "
                            "LEFT JOIN pay_password_digests d ON d.userId = u.userId WHERE u.userId = ?",
                            call.userId);
@@ -457,8 +440,13 @@ void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& se
         fail(code::kNotPermitted, rs.int64ForColumn(1) != 0
                                       ? "Change the pay password once more: it was set before payments could check it"
                                       : "This account has no pay password yet; set one first");
-    const std::string payDigest = rs.stringForColumn(0);
-    rs.close();
+    return rs.stringForColumn(0);
+}
+
+void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& secret, int64_t fen) {
+    auto& db = call.db();
+    wallet::requireRecentTime(call, time);
+    const std::string payDigest = wallet::payPasswordDigest(call);
     wallet::limitPayPasswordTries(call);
     const std::string& k = call.options().apiKey;
     const std::string expected = model::md5(model::md5(k + std::to_string(time) + ledger::shortestYuan(fen)) +
@@ -476,6 +464,30 @@ void wallet::checkMoneySecret(ApiCall& call, int64_t time, const std::string& se
     seen.close();
     model::exec(db, "INSERT INTO money_signatures (userId, time, secret) VALUES (?, ?, ?)", call.userId, time,
                 secret);
+}
+
+RoomMessage wallet::paymentNotice(platform::Database& db, int type, int64_t toUserId, const std::string& fromUserName,
+                                  const std::string& objectId, const nlohmann::json& content, double now) {
+    RoomMessage notice;
+    notice.fromUserId = wallet::kPaymentAccount;
+    notice.alsoTo = {toUserId};
+    notice.body = {{"messageId", model::randomHex(16)},
+                   {"type", type},
+                   {"fromUserId", std::to_string(wallet::kPaymentAccount)},
+                   {"fromUserName", fromUserName},
+                   {"toUserId", std::to_string(toUserId)},
+                   {"toUserName", model::nicknameOf(db, toUserId)},
+                   {"objectId", objectId},
+                   {"content", content.dump()},
+                   {"timeSend", now},
+                   {"deleteTime", 0}};
+    return notice;
+}
+
+void wallet::sendNotices(ApiCall& call, std::vector<RoomMessage> notices) {
+    if (notices.empty()) return;
+    const Options& options = call.options();
+    call.afterCommit([&options, notices = std::move(notices)] { sendRoomMessages(options, notices); });
 }
 
 bool wallet::transfersOverdue(platform::Database& db, double now) {
@@ -507,7 +519,7 @@ void wallet::returnOverdueTransfers(ApiCall& call) {
                      "the return");
         notices.push_back(walletNotice(db, kNoticeTransferReturned, *t, call.now));
     }
-    walletSendNotices(call, std::move(notices));
+    wallet::sendNotices(call, std::move(notices));
 }
 
 void addWalletEndpoints(EndpointTable& table) {

@@ -304,6 +304,9 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
              Case{{"money", "--who", "ann", "--change", "ten"}, "", {}},
              Case{{"money", "--who", "ann", "--user", "7"}, "", {}},
              Case{{"--change", "+1"}, "", {}},
+             Case{{"confirm-bank-order", "--who", "ann"}, "confirm-bank-order", {{"user", "ann"}}},
+             Case{{"confirm-bank-order"}, "", {}},
+             Case{{"confirm-bank-order", "--who", "ann", "--change", "+1"}, "", {}},
          }) {
         auto args = base;
         args.insert(args.end(), c.extra.begin(), c.extra.end());

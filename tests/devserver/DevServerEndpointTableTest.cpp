@@ -19,7 +19,7 @@ namespace {
 // API path at all.)
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
-    "b/circle/msg/pureVideo", "bank/", "org/", "pay/", "user/bind/", "user/withdrawMethod",
+    "b/circle/msg/pureVideo", "org/", "user/bind/", "user/withdrawMethod",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "alipay/transfer",
@@ -30,6 +30,8 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "mobile/chongzhi/xlsubmit",
     "music/list",
     "nearby/newUser",
+    "pay/getOrderInfo",
+    "pay/passwordPayment",
     // The older send; the send screen uses "redPacket/sendRedPacket/v1".
     "redPacket/sendRedPacket",
     "room/add/share",

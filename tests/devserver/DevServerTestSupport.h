@@ -286,6 +286,29 @@ protected:
         return {r->status, nlohmann::json::parse(r->body, nullptr, false)};
     }
 
+    // Each balance is the sum of its user's journal and none is below zero.
+    void expectLedgerWhole() const {
+        auto opened = platform::Database::open(dataFolder + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        ASSERT_TRUE(opened);
+        auto rs = opened.database->executeQuery(
+            "SELECT u.userId, COALESCE(b.fen, 0), COALESCE((SELECT SUM(j.fen) FROM ledger_journal j "
+            "WHERE j.userId = u.userId), 0) FROM (SELECT userId FROM ledger_balances UNION "
+            "SELECT userId FROM ledger_journal) u LEFT JOIN ledger_balances b ON b.userId = u.userId");
+        ASSERT_TRUE(rs);
+        while (rs.next()) {
+            SCOPED_TRACE("user " + std::to_string(rs.int64ForColumn(0)));
+            EXPECT_EQ(rs.int64ForColumn(1), rs.int64ForColumn(2)) << "the balance is its journal's sum";
+            EXPECT_GE(rs.int64ForColumn(1), 0);
+        }
+    }
+
+    // A stack command as scripts/run-server posts it: the whole reply.
+    nlohmann::json stackCommand(const nlohmann::json& body) const {
+        auto c = rawClient();
+        auto r = c.Post("/internal/command", {{"X-Zin-Feed-Secret", kFeedSecret}}, body.dump(), "application/json");
+        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
+    }
+
     const zpchat::testing::ScratchFolder scratch{"zpchat-devserver-test"};
     const std::string dataFolder = scratch.path();
     std::atomic<double> serverTime{kStartTime};
@@ -322,4 +345,23 @@ inline std::vector<nlohmann::json> postedRoomMessages(HttpTestServer& xmpp, cons
     }
     xmpp.clearRequests();
     return entries;
+}
+
+// The same for the wallet's notices: each body's "content" (the JSON text
+// of the payment) parsed too.
+inline std::vector<nlohmann::json> postedNotices(HttpTestServer& xmpp, const std::string& path,
+                                                 const std::string& secret) {
+    auto entries = postedRoomMessages(xmpp, path, secret);
+    for (auto& entry : entries)
+        if (entry["body"].is_object())
+            entry["body"]["content"] = nlohmann::json::parse(entry["body"].value("content", std::string()), nullptr, false);
+    return entries;
+}
+
+// A payment code as the code screen draws it for `owner` at the device
+// time `deviceTime` with the divisor `a` (100 or 101): the length of S,
+// S = owner + a + 9, a, and deviceTime / a.
+inline std::string paymentCodeOf(int64_t owner, int64_t a, int64_t deviceTime) {
+    const std::string s = std::to_string(owner + a + 9);
+    return std::to_string(s.size()) + s + std::to_string(a) + std::to_string(deviceTime / a);
 }

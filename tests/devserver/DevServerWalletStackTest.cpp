@@ -2,10 +2,13 @@
 // the payee receives a transfer, and when a transfer nobody received goes
 // back after a day on the server's clock, the payer's session gets a chat
 // message from "1100" whose body is the notice (88, 89) with the transfer
-// as its JSON content.
+// as its JSON content; when a payment code is charged, both sides hear of
+// it (90 and 91).
 
 #include "DevServerProsodySupport.h"
 
+#include "ZPMoneyAmount.h"
+#include "ZPMoneyDigest.h"
 #include "ZPServer+Wallet.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +91,42 @@ TEST_F(DevServerWalletStackTest, ThePayerHearsFromThePaymentAccountOfReceiptAndR
     EXPECT_EQ(content.value("status", 0), -1);
     EXPECT_EQ(content.value("userId", int64_t{0}), ann.userId);
     EXPECT_EQ(content.value("toUserId", int64_t{0}), bob.userId);
+}
+
+TEST_F(DevServerWalletStackTest, BothSidesOfAChargedPaymentCodeHearFromThePaymentAccount) {
+    auto bob = signedInAccount("13700006711", "Bob");
+    auto ann = signedInAccount("13700006710", "Ann");
+    ASSERT_EQ(dev->changeBalance(ann.userId, 2000), 2000);
+    auto& payer = connect(ann, kRoom);
+    auto& payee = connect(bob, kRoom);
+    ASSERT_TRUE(payer.stream->send(platform::XmlElement::presence()));
+    ASSERT_TRUE(payee.stream->send(platform::XmlElement::presence()));
+
+    // Ann's payment code as her screen draws it, charged by Bob.
+    const int64_t time = static_cast<int64_t>(serverTime.load());
+    const std::string code = paymentCodeOf(ann.userId, 100, time);
+    actAs(bob);
+    auto caller = makeCaller();
+    server().wallet().QV_codePaymentWithCodeUrlStr(
+        code, "5", time, "",
+        zpmoneydigest::codePayment(zpmoneydigest::Signer::current(), time, *ZPMoneyAmount::fromTyped("5"), code),
+        caller);
+    const auto charged = waitFor(caller);
+    ASSERT_EQ(charged.kind, "success") << charged.dict.dump();
+
+    for (const auto& side : {std::pair{&payer, 90}, std::pair{&payee, 91}}) {
+        const auto* client = side.first;
+        const int type = side.second;
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(wait([&] { return fromPaymentAccount(*client).size() == 1; }));
+        const auto notice = fromPaymentAccount(*client)[0];
+        EXPECT_EQ(notice.value("type", 0), type);
+        EXPECT_EQ(notice.value("objectId", std::string()), charged.dict.value("id", std::string()));
+        const auto content = nlohmann::json::parse(notice.value("content", std::string()), nullptr, false);
+        EXPECT_EQ(content.value("userId", int64_t{0}), ann.userId);
+        EXPECT_EQ(content.value("toUserId", int64_t{0}), bob.userId);
+        EXPECT_EQ(content["money"], 5);
+    }
 }
 
 } // namespace

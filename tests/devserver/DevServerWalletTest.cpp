@@ -113,39 +113,9 @@ protected:
     nlohmann::json balanceOf(const Account& who) {
         return as(who, "user/getUserMoeny", {}).dict.value("balance", nlohmann::json());
     }
-    // A stack command as scripts/run-server posts it.
-    nlohmann::json command(const nlohmann::json& body) const {
-        auto c = rawClient();
-        auto r = c.Post("/internal/command", {{"X-Zin-Feed-Secret", kFeedSecret}}, body.dump(), "application/json");
-        return r ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
-    }
 
-    // Each balance is the sum of its user's journal and none is below zero.
-    void expectLedgerWhole() const {
-        auto opened = platform::Database::open(dataFolder + "/devserver.sqlite", platform::OpenMode::ReadOnly);
-        ASSERT_TRUE(opened);
-        auto rs = opened.database->executeQuery(
-            "SELECT u.userId, COALESCE(b.fen, 0), COALESCE((SELECT SUM(j.fen) FROM ledger_journal j "
-            "WHERE j.userId = u.userId), 0) FROM (SELECT userId FROM ledger_balances UNION "
-            "SELECT userId FROM ledger_journal) u LEFT JOIN ledger_balances b ON b.userId = u.userId");
-        ASSERT_TRUE(rs);
-        while (rs.next()) {
-            SCOPED_TRACE("user " + std::to_string(rs.int64ForColumn(0)));
-            EXPECT_EQ(rs.int64ForColumn(1), rs.int64ForColumn(2)) << "the balance is its journal's sum";
-            EXPECT_GE(rs.int64ForColumn(1), 0);
-        }
-    }
-
-    // The notices posted to the XMPP server since the last call: each entry
-    // with its body parsed, and the body's content too.
-    std::vector<nlohmann::json> notices() {
-        auto entries = postedRoomMessages(xmpp, kPath, kFeedSecret);
-        for (auto& entry : entries)
-            if (entry["body"].is_object())
-                entry["body"]["content"] =
-                    nlohmann::json::parse(entry["body"].value("content", std::string()), nullptr, false);
-        return entries;
-    }
+    // The notices posted to the XMPP server since the last call.
+    std::vector<nlohmann::json> notices() { return postedNotices(xmpp, kPath, kFeedSecret); }
     std::string jidOf(const Account& a) const { return std::to_string(a.userId) + "@localhost"; }
 
     HttpTestServer xmpp;
@@ -418,7 +388,7 @@ TEST_F(DevServerWalletTest, TheMoneyCommandCreditsDebitsAndShowsABalance) {
         SCOPED_TRACE(c.name);
         auto body = c.fields;
         body["command"] = "money";
-        const auto r = command(body);
+        const auto r = stackCommand(body);
         EXPECT_EQ(resultCode(r), c.code) << r.dump();
         if (c.code == 1) {
             EXPECT_EQ(r["data"].value("balance", std::string()), c.balance);
