@@ -28,9 +28,10 @@ using platform::Rect;
 
 namespace {
 
-constexpr double kPayCodeTitleHeight = 44;
-constexpr double kPayCodeHintHeight = 20;
-constexpr double kPayCodeHintGap = 20;
+// Title, hint, bar code and QR code fill the card but for 10 points.
+constexpr double kPayCodeTitleHeight = 35;
+constexpr double kPayCodeHintHeight = 16;
+constexpr double kPayCodeHintGap = 4;
 constexpr double kPayCodeBarGap = 10;
 constexpr double kPayCodeQrGap = 50;
 constexpr double kPayCodeRowGap = 20;
