@@ -1,0 +1,175 @@
+// The receiving code: its payload (the account's id and name, the amount
+// and description while fixed, every value a string), the amount the
+// entry returns set and cleared with the links and the lines under the
+// code, the entry opened in its setting mode, the code picture saved to
+// the photo library (and the caption when the library refuses), the
+// receipt notice's caption (93 only), the scan row, and the messages tab's
+// receive row opening it.
+
+#include "WalletScreensTestSupport.h"
+
+#include "ImageView.h"
+#include "Label.h"
+#include "PhotoLibrary.h"
+#include "QV_ZPCollectMoney_QVVC.h"
+#include "QV_ZPInputMoney_QVVC.h"
+#include "QV_ZPMessageObject.h"
+#include "QV_ZPMsg_QVViewController.h"
+#include "QV_ZPScanQR_QVViewController.h"
+#include "QV_ZPUserObject.h"
+#include "ZPServer.h"
+#include "ZPSessionNotifications.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Collect = QV_ZPCollectMoney_QVVC;
+using json = nlohmann::json;
+
+class ReceivingCodeTest : public WalletScreensTest {
+protected:
+    void SetUp() override {
+        WalletScreensTest::SetUp();
+        platform::PhotoLibrary::resetForTesting();
+        ZPServer::sharedServer().myself->userNickname = "安娜 Ann";
+    }
+    void TearDown() override {
+        platform::PhotoLibrary::resetForTesting();
+        WalletScreensTest::TearDown();
+    }
+    std::shared_ptr<Collect> openCollect() {
+        auto screen = std::make_shared<Collect>();
+        screen->init();
+        pushAndSettle(screen);
+        return screen;
+    }
+    static json payload(const Collect& screen) { return json::parse(screen.getQrCode()); }
+    std::string myName() const { return ZPServer::sharedServer().myself->userNickname; }
+};
+
+TEST_F(ReceivingCodeTest, TheAmountComesAndGoesWithTheCodesPayload) {
+    auto screen = openCollect();
+    EXPECT_EQ(titleOf(*screen), "收付款");
+    const json bare = {{"userId", me()}, {"userName", myName()}};
+    EXPECT_EQ(payload(*screen), bare);
+    EXPECT_EQ(screen->leftLabel->text(), text("ZP_SetTheAmount"));
+    EXPECT_EQ(screen->moneyLab->frame().height(), 0);
+    EXPECT_EQ(screen->descLab->frame().height(), 0);
+    ASSERT_TRUE(screen->qrCode->image());
+    const double linksWithout = screen->leftLabel->frame().y();
+    driver->writeSnapshot("bare");
+
+    // The entry returns 12.5 and Lunch.
+    auto drawn = screen->qrCode->image();
+    screen->onInputMoney({{"money", "12.5"}, {"desc", "Lunch"}});
+    driver->layout();
+    EXPECT_EQ(payload(*screen),
+              (json{{"userId", me()}, {"userName", myName()}, {"money", "12.5"}, {"description", "Lunch"}}));
+    const json fixed = payload(*screen);
+    for (const auto& [key, value] : fixed.items()) EXPECT_TRUE(value.is_string()) << key;
+    EXPECT_EQ(screen->moneyLab->text(), "¥12.50");
+    EXPECT_EQ(screen->descLab->text(), "Lunch");
+    EXPECT_GT(screen->moneyLab->frame().height(), 0);
+    EXPECT_GT(screen->leftLabel->frame().y(), linksWithout);
+    EXPECT_EQ(screen->leftLabel->text(), text("ZP_RemoveTheAmount"));
+    EXPECT_NE(screen->qrCode->image(), drawn);
+    driver->writeSnapshot("amount");
+
+    // A result without "desc" keeps the description; "8." stays as typed.
+    screen->onInputMoney({{"money", "8."}});
+    EXPECT_EQ(payload(*screen).value("money", ""), "8.");
+    EXPECT_EQ(payload(*screen).value("description", ""), "Lunch");
+    EXPECT_EQ(screen->moneyLab->text(), "¥8.00");
+    // Something else than a dictionary changes nothing.
+    screen->onInputMoney(json::array({1}));
+    EXPECT_EQ(payload(*screen).value("money", ""), "8.");
+
+    // The left link removes both at once.
+    ASSERT_TRUE(driver->tap(screen->leftLabel));
+    driver->settle();
+    EXPECT_EQ(payload(*screen), bare);
+    EXPECT_TRUE(screen->money.empty() && screen->desStr.empty());
+    EXPECT_EQ(screen->leftLabel->text(), text("ZP_SetTheAmount"));
+    EXPECT_EQ(screen->leftLabel->frame().y(), linksWithout);
+    EXPECT_EQ(top<Collect>(), screen);
+
+    // A description alone fixes no amount.
+    screen->onInputMoney({{"desc", "Tea"}});
+    EXPECT_EQ(payload(*screen), (json{{"userId", me()}, {"userName", myName()}, {"description", "Tea"}}));
+    EXPECT_EQ(screen->leftLabel->text(), text("ZP_SetTheAmount"));
+}
+
+TEST_F(ReceivingCodeTest, WithoutAnAmountTheLeftLinkOpensTheEntryInItsSettingMode) {
+    auto screen = openCollect();
+    ASSERT_TRUE(driver->tap(screen->leftLabel));
+    settle();
+    auto entry = top<QV_ZPInputMoney_QVVC>();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->type, 0);
+}
+
+TEST_F(ReceivingCodeTest, SavingPutsTheCodeInThePhotoLibrary) {
+    auto screen = openCollect();
+    ASSERT_TRUE(driver->tap(screen->rigLabel));
+    ASSERT_TRUE(runUntil([] { return !platform::PhotoLibrary::assets().empty(); }));
+    settle(0.2);
+    const auto assets = platform::PhotoLibrary::assets();
+    ASSERT_EQ(assets.size(), 1u);
+    const auto saved = platform::PhotoLibrary::image(assets[0]);
+    ASSERT_TRUE(saved);
+    // The code alone, not the card.
+    const auto code = screen->qrCode->image();
+    EXPECT_EQ(saved->pixelWidth(), code->pixelWidth());
+    EXPECT_EQ(saved->pixelHeight(), code->pixelHeight());
+    EXPECT_EQ(shell.overlays, std::vector<std::string>{text("ImageBrowser_saveSuccess")});
+
+    shell.overlays.clear();
+    platform::PhotoLibrary::setAuthorizationStatus(platform::PhotoLibrary::Authorization::Denied);
+    ASSERT_TRUE(driver->tap(screen->rigLabel));
+    ASSERT_TRUE(runUntil([&] { return !shell.overlays.empty(); }));
+    EXPECT_EQ(shell.overlays, std::vector<std::string>{text("ImageBrowser_saveFaild")});
+    platform::PhotoLibrary::setAuthorizationStatus(platform::PhotoLibrary::Authorization::Authorized);
+    EXPECT_EQ(platform::PhotoLibrary::assets().size(), 1u);
+}
+
+TEST_F(ReceivingCodeTest, OnlyAReceiptNoticeShowsItsCaption) {
+    auto screen = openCollect();
+    screen->onInputMoney({{"money", "3"}});
+    const std::string before = screen->getQrCode();
+    for (int type : {90, 91, 92, 93}) {
+        SCOPED_TRACE(type);
+        shell.overlays.clear();
+        const auto drawn = screen->qrCode->image();
+        auto m = std::make_shared<QV_ZPMessageObject>();
+        m->type = type;
+        m->fromUserId = "1100";
+        platform::post(zpsession::kQrPaymentNotification, m);
+        driver->settle();
+        const bool receipt = type == QV_ZPMessageObject::kTypePaymentCodeReceived2;
+        EXPECT_EQ(shell.overlays, receipt ? std::vector<std::string>{text("ZP_PaymentReceived")}
+                                        : std::vector<std::string>{});
+        EXPECT_EQ(screen->qrCode->image() != drawn, receipt);
+        EXPECT_EQ(screen->getQrCode(), before);
+    }
+}
+
+TEST_F(ReceivingCodeTest, TheScanRowOpensTheScannerAndTheMessagesTabOpensTheCode) {
+    auto screen = openCollect();
+    ASSERT_TRUE(driver->tap(screen->scanRow));
+    settle();
+    EXPECT_TRUE(top<QV_ZPScanQR_QVViewController>());
+
+    auto messages = std::make_shared<QV_ZPMsg_QVViewController>();
+    messages->onReceiving();
+    settle();
+    auto opened = top<Collect>();
+    ASSERT_TRUE(opened);
+    EXPECT_NE(opened, screen);
+    EXPECT_TRUE(opened->money.empty());
+}
+
+} // namespace
