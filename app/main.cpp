@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 #include "AppPaths.h"
 #include "BuildSettings.h"
+#include "CodeScanner.h"
 #include "Database.h"
 #include "DesktopBackKey.h"
 #include "DesktopPermissionPrompts.h"
@@ -157,6 +158,9 @@ int main(int argc, char** argv) {
     ZPDesktopPhotoPicker::install();
     // And the text-message composer.
     ZPDesktopMessageComposer::install();
+    // QR codes in pictures (the picture browser's long press) are read
+    // with zbar.
+    platform::CodeScanner::installAsQrCodeReaderDetector();
     const std::shared_ptr<platform::Window> window = app.window;
 
     if (!snapshotPath.empty()) {

@@ -9,10 +9,11 @@
 
 namespace platform {
 
-// Reads the QR code in a picture, as the phone's image detector does. This
-// build has no detector of its own: read() finds nothing until one is
-// installed with setDetector() (tests install one that knows their
-// pictures). Main thread only.
+// Reads the QR code in a picture, as the phone's image detector does.
+// read() finds nothing until a detector is installed with setDetector():
+// the app installs zbar's (CodeScanner::installAsQrCodeReaderDetector) at
+// start; tests install zbar's or one that knows their pictures. Main thread
+// only.
 class QrCodeReader {
 public:
     using Detector = std::function<std::optional<std::string>(const Image& image)>;

@@ -1,0 +1,80 @@
+#include "CodeScanner.h"
+
+#include "Log.h"
+#include "QrCodeReader.h"
+
+// zbar.h declares its C interface inside namespace zbar when read as C++.
+#include <zbar.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// The picture as 8-bit grey, one byte a pixel, rows without padding: each
+// premultiplied pixel laid on white, then weighted as luma (BT.601).
+std::vector<uint8_t> codeScannerGrey(const Image& image) {
+    const int w = image.pixelWidth(), h = image.pixelHeight();
+    std::vector<uint8_t> grey(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.data() + static_cast<size_t>(y) * image.stride());
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            const uint32_t paper = 255 - (p >> 24);
+            const uint32_t r = ((p >> 16) & 0xff) + paper, g = ((p >> 8) & 0xff) + paper, b = (p & 0xff) + paper;
+            grey[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>((r * 299 + g * 587 + b * 114 + 500) / 1000);
+        }
+    }
+    return grey;
+}
+
+struct CodeScannerDeleter {
+    void operator()(zbar::zbar_image_scanner_t* s) const { zbar::zbar_image_scanner_destroy(s); }
+    void operator()(zbar::zbar_image_t* i) const { zbar::zbar_image_destroy(i); }
+};
+
+} // namespace
+
+std::vector<CodeScanner::Code> CodeScanner::scan(const Image& image) {
+    std::vector<Code> found;
+    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return found;
+    std::vector<uint8_t> grey = codeScannerGrey(image);
+
+    std::unique_ptr<zbar::zbar_image_scanner_t, CodeScannerDeleter> scanner(zbar::zbar_image_scanner_create());
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_ENABLE, 1);
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_CODE128, zbar::ZBAR_CFG_ENABLE, 1);
+    // The QR code's bytes as they are, not guessed at and converted.
+    zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
+
+    std::unique_ptr<zbar::zbar_image_t, CodeScannerDeleter> zimage(zbar::zbar_image_create());
+    zbar::zbar_image_set_format(zimage.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar::zbar_image_set_size(zimage.get(), static_cast<unsigned>(image.pixelWidth()),
+                        static_cast<unsigned>(image.pixelHeight()));
+    zbar::zbar_image_set_data(zimage.get(), grey.data(), static_cast<unsigned long>(grey.size()), nullptr);
+    if (zbar::zbar_scan_image(scanner.get(), zimage.get()) < 0) {
+        ZPLOG_WARN("code scanner: zbar could not scan a {}x{} picture", image.pixelWidth(), image.pixelHeight());
+        return found;
+    }
+    for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(zimage.get()); symbol;
+         symbol = zbar::zbar_symbol_next(symbol)) {
+        const zbar::zbar_symbol_type_t type = zbar::zbar_symbol_get_type(symbol);
+        if (type != zbar::ZBAR_QRCODE && type != zbar::ZBAR_CODE128) continue;
+        found.push_back({type == zbar::ZBAR_QRCODE ? Kind::QrCode : Kind::Code128,
+                         std::string(zbar::zbar_symbol_get_data(symbol), zbar::zbar_symbol_get_data_length(symbol))});
+    }
+    return found;
+}
+
+std::optional<std::string> CodeScanner::firstQrCode(const Image& image) {
+    for (Code& code : scan(image)) {
+        if (code.kind == Kind::QrCode) return std::move(code.text);
+    }
+    return std::nullopt;
+}
+
+void CodeScanner::installAsQrCodeReaderDetector() { QrCodeReader::setDetector(&CodeScanner::firstQrCode); }
+
+} // namespace platform
