@@ -216,7 +216,8 @@ void QV_ZPCollectMoney_QVVC::setMoneyCount() {
 
 void QV_ZPCollectMoney_QVVC::openAmountEntry() {
     auto entry = std::make_shared<QV_ZPInputMoney_QVVC>();
-    entry->type = 0;
+    entry->type = QV_ZPInputMoney_QVVC::kTypeSetAmount;
+    entry->delegate = std::static_pointer_cast<QV_ZPCollectMoney_QVVC>(shared_from_this());
     entry->init();
     ZPNavigation::push(entry);
 }

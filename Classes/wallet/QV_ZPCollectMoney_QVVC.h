@@ -2,6 +2,7 @@
 
 #include "Color.h"
 #include "Image.h"
+#include "QV_ZPInputMoney_QVVC.h"
 #include "TGBaseViewController.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -28,7 +29,7 @@ class View;
 // without one.
 //
 // Create with std::make_shared, init(), push. Main thread only.
-class QV_ZPCollectMoney_QVVC : public TGBaseViewController {
+class QV_ZPCollectMoney_QVVC : public TGBaseViewController, public QV_ZPInputMoney_QVVCDelegate {
 public:
     static constexpr platform::Color kPageColor{239 / 255.0, 60 / 255.0, 52 / 255.0, 1.0};
     static constexpr platform::Color kBandColor{254 / 255.0, 252 / 255.0, 236 / 255.0, 1.0};
@@ -63,7 +64,7 @@ public:
 
     // The amount entry's result in its setting mode: "money" and "desc"
     // replace the amount and the description when present.
-    void onInputMoney(const nlohmann::json& dict);
+    void onInputMoney(const nlohmann::json& dict) override;
     // The left link: removes a fixed amount, or opens the amount entry.
     void setMoneyCount();
     // The right link: the code picture to the photo library.
