@@ -1,6 +1,6 @@
 // The payment code: its digits as a table over ids, divisors and clocks
 // (64-bit sums and time parts, the early-clock rule, ids it cannot carry),
-// the screen's code for the signed-in account drawn as both images, a
+// the screen's code for the signed-in account read back from both images, a
 // new drawing every 60 s on the manual clock while the screen is visible
 // (none while it is covered, a fresh period after coming back), one on a
 // charged-code notice (90) with its caption and none on the others, and
@@ -9,6 +9,7 @@
 #include "WalletScreensTestSupport.h"
 
 #include "Clock.h"
+#include "CodeScanner.h"
 #include "ImageView.h"
 #include "QV_ZPCollectMoney_QVVC.h"
 #include "QV_ZPImageView.h"
@@ -114,6 +115,13 @@ TEST_F(PaymentCodeTest, TheScreenShowsTheAccountsCodeAsBarCodeAndQrCode) {
     ASSERT_TRUE(screen->qrCode->image());
     EXPECT_EQ(screen->barCode->image()->size().width, screen->barCode->frame().width());
     EXPECT_EQ(screen->qrCode->image()->size().width, Pay::kCodeSide);
+    // Both pictures read back as the code.
+    using Scanner = platform::CodeScanner;
+    const auto bars = Scanner::scan(*screen->barCode->image());
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kind, Scanner::Kind::Code128);
+    EXPECT_EQ(bars[0].text, code);
+    EXPECT_EQ(Scanner::firstQrCode(*screen->qrCode->image()), code);
     driver->writeSnapshot();
 }
 

@@ -8,6 +8,7 @@
 
 #include "WalletScreensTestSupport.h"
 
+#include "CodeScanner.h"
 #include "ImageView.h"
 #include "Label.h"
 #include "PhotoLibrary.h"
@@ -17,6 +18,8 @@
 #include "QV_ZPMsg_QVViewController.h"
 #include "QV_ZPScanQR_QVViewController.h"
 #include "QV_ZPUserObject.h"
+#include "QrCodeReader.h"
+#include "TextField.h"
 #include "ZPServer.h"
 #include "ZPSessionNotifications.h"
 
@@ -36,8 +39,10 @@ protected:
         WalletScreensTest::SetUp();
         platform::PhotoLibrary::resetForTesting();
         ZPServer::sharedServer().myself->userNickname = "安娜 Ann";
+        platform::CodeScanner::installAsQrCodeReaderDetector();
     }
     void TearDown() override {
+        platform::QrCodeReader::resetForTesting();
         platform::PhotoLibrary::resetForTesting();
         WalletScreensTest::TearDown();
     }
@@ -47,7 +52,17 @@ protected:
         pushAndSettle(screen);
         return screen;
     }
-    static json payload(const Collect& screen) { return json::parse(screen.getQrCode()); }
+    // What the drawn code reads back as (null when it reads as nothing or
+    // as no JSON); the text the screen built must say the same.
+    static json read(const platform::ImageRef& image) {
+        const auto text = platform::QrCodeReader::read(image);
+        return text ? json::parse(*text, nullptr, false) : json();
+    }
+    static json payload(const Collect& screen) {
+        const json drawn = read(screen.qrCode->image());
+        EXPECT_EQ(drawn, json::parse(screen.getQrCode(), nullptr, false));
+        return drawn;
+    }
     std::string myName() const { return ZPServer::sharedServer().myself->userNickname; }
 };
 
@@ -103,13 +118,28 @@ TEST_F(ReceivingCodeTest, TheAmountComesAndGoesWithTheCodesPayload) {
     EXPECT_EQ(screen->leftLabel->text(), text("ZP_SetTheAmount"));
 }
 
-TEST_F(ReceivingCodeTest, WithoutAnAmountTheLeftLinkOpensTheEntryInItsSettingMode) {
+TEST_F(ReceivingCodeTest, TheAmountEntryInItsSettingModeFixesTheAmount) {
     auto screen = openCollect();
     ASSERT_TRUE(driver->tap(screen->leftLabel));
     settle();
     auto entry = top<QV_ZPInputMoney_QVVC>();
     ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->type, 0);
+    EXPECT_EQ(entry->type, QV_ZPInputMoney_QVVC::kTypeSetAmount);
+    ASSERT_TRUE(driver->tap(entry->countTextField));
+    driver->typeText("12.5");
+    ASSERT_TRUE(driver->tap(entry->addDscLab));
+    driver->settle();
+    driver->typeText("Lunch");
+    ASSERT_TRUE(driver->tap(entry->confirmButton));
+    driver->settle();
+    TGBaseViewController::endEditingInKeyWindow();
+    ASSERT_TRUE(driver->tap(entry->transferBtn));
+    settle();
+    EXPECT_EQ(top<Collect>(), screen);
+    EXPECT_EQ(payload(*screen),
+              (json{{"userId", me()}, {"userName", myName()}, {"money", "12.5"}, {"description", "Lunch"}}));
+    EXPECT_EQ(screen->moneyLab->text(), "¥12.50");
+    EXPECT_EQ(screen->leftLabel->text(), text("ZP_RemoveTheAmount"));
 }
 
 TEST_F(ReceivingCodeTest, SavingPutsTheCodeInThePhotoLibrary) {
@@ -125,6 +155,7 @@ TEST_F(ReceivingCodeTest, SavingPutsTheCodeInThePhotoLibrary) {
     const auto code = screen->qrCode->image();
     EXPECT_EQ(saved->pixelWidth(), code->pixelWidth());
     EXPECT_EQ(saved->pixelHeight(), code->pixelHeight());
+    EXPECT_EQ(read(saved), (json{{"userId", me()}, {"userName", myName()}}));
     EXPECT_EQ(shell.overlays, std::vector<std::string>{text("ImageBrowser_saveSuccess")});
 
     shell.overlays.clear();
