@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "CodeScanner.h"
 #include "ImageView.h"
+#include "PixelProbe.h"
 #include "QV_ZPCollectMoney_QVVC.h"
 #include "QV_ZPImageView.h"
 #include "QV_ZPMessageObject.h"
@@ -123,6 +124,15 @@ TEST_F(PaymentCodeTest, TheScreenShowsTheAccountsCodeAsBarCodeAndQrCode) {
     EXPECT_EQ(bars[0].text, code);
     EXPECT_EQ(Scanner::firstQrCode(*screen->qrCode->image()), code);
     driver->writeSnapshot();
+    // The codes lie inside the white card, the row in its green-blue on the
+    // red page.
+    const PixelProbe probe(window->snapshot());
+    const auto card = screen->qrCode->superview()->frameInWindow();
+    EXPECT_LE(screen->qrCode->frameInWindow().maxY(), card.maxY());
+    EXPECT_TRUE(PixelProbe::near(probe.at({card.x() + 4, card.maxY() - 6}), platform::Color::whiteColor()));
+    const auto row = screen->collectRow->frameInWindow();
+    EXPECT_TRUE(PixelProbe::near(probe.at({row.maxX() - 50, row.center().y}), Pay::kRowColor));
+    EXPECT_TRUE(PixelProbe::near(probe.at({row.x() + 2, row.maxY() + 10}), Pay::kPageColor));
 }
 
 TEST_F(PaymentCodeTest, ANewCodeEveryMinuteWhileVisibleAndAFreshPeriodAfterComingBack) {

@@ -12,6 +12,8 @@
 #include "ImageView.h"
 #include "Label.h"
 #include "PhotoLibrary.h"
+#include "PixelProbe.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPCollectMoney_QVVC.h"
 #include "QV_ZPInputMoney_QVVC.h"
 #include "QV_ZPMessageObject.h"
@@ -77,6 +79,26 @@ TEST_F(ReceivingCodeTest, TheAmountComesAndGoesWithTheCodesPayload) {
     ASSERT_TRUE(screen->qrCode->image());
     const double linksWithout = screen->leftLabel->frame().y();
     driver->writeSnapshot("bare");
+    {
+        // The red page, the pale band, and the default avatar in the middle
+        // of the code while the user's picture is not in the cache.
+        const PixelProbe probe(window->snapshot());
+        const auto row = screen->scanRow->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(probe.at({row.x() + 2, row.maxY() + 10}), Collect::kPageColor));
+        const auto band = screen->yView->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(probe.at({band.x() + 5, band.center().y}), Collect::kBandColor));
+        const auto avatar = QV_SkinManage::imageNamed(Collect::kDefaultLogoImage);
+        ASSERT_TRUE(avatar);
+        const auto code = screen->qrCode->frameInWindow();
+        for (const platform::Point offset : {platform::Point{0, 0}, platform::Point{-8, 10}, platform::Point{8, -10}}) {
+            const platform::Point inLogo{avatar->size().width / 2 + offset.x * avatar->size().width / Collect::kLogoSide,
+                                         avatar->size().height / 2 + offset.y * avatar->size().height / Collect::kLogoSide};
+            const auto want = PixelProbe(avatar).at(inLogo);
+            const auto got = probe.at({code.center().x + offset.x, code.center().y + offset.y});
+            EXPECT_TRUE(PixelProbe::near(got, want, 0.12))
+                << PixelProbe::describe(got) << " vs " << PixelProbe::describe(want);
+        }
+    }
 
     // The entry returns 12.5 and Lunch.
     auto drawn = screen->qrCode->image();
