@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Color.h"
+#include "QV_ZPCollectMoney_QVVC.h"
 #include "RunLoop.h"
 #include "TGBaseViewController.h"
 #include "ZPSelector.h"
@@ -35,14 +36,15 @@ class QV_ZPMessageObject;
 // only.
 class QV_ZPPay_QVViewController : public TGBaseViewController, public ZPSelectorTarget {
 public:
-    static constexpr platform::Color kPageColor{239 / 255.0, 60 / 255.0, 52 / 255.0, 1.0};
+    // The receiving code's page and card.
+    static constexpr platform::Color kPageColor = QV_ZPCollectMoney_QVVC::kPageColor;
     static constexpr platform::Color kTitleColor{0, 206 / 255.0, 179 / 255.0, 1.0};
     static constexpr platform::Color kRowColor{66 / 255.0, 174 / 255.0, 164 / 255.0, 1.0};
-    static constexpr double kCardInset = 12;
-    static constexpr double kCardGapBelowHeader = 40;
+    static constexpr double kCardInset = QV_ZPCollectMoney_QVVC::kCardInset;
+    static constexpr double kCardGapBelowHeader = QV_ZPCollectMoney_QVVC::kCardGapBelowHeader;
     static constexpr double kCardHeight = 405;
     static constexpr double kBarCodeHeight = 80;
-    static constexpr double kCodeSide = 200;
+    static constexpr double kCodeSide = QV_ZPCollectMoney_QVVC::kCodeSide;
     static constexpr double kRowHeight = 50;
     static constexpr double kRefreshSeconds = 60;
     // The lower and upper bound of a.
