@@ -14,6 +14,10 @@
 #include "PhotoLibrary.h"
 #include "PixelProbe.h"
 #include "QV_SkinManage.h"
+#include "QV_VersionManageTool.h"
+#include "ZPImageLoader.h"
+#include "ZPServer+Avatar.h"
+#include "AppPaths.h"
 #include "QV_ZPCollectMoney_QVVC.h"
 #include "QV_ZPInputMoney_QVVC.h"
 #include "QV_ZPMessageObject.h"
@@ -138,6 +142,35 @@ TEST_F(ReceivingCodeTest, TheAmountComesAndGoesWithTheCodesPayload) {
     screen->onInputMoney({{"desc", "Tea"}});
     EXPECT_EQ(payload(*screen), (json{{"userId", me()}, {"userName", myName()}, {"description", "Tea"}}));
     EXPECT_EQ(screen->leftLabel->text(), text("ZP_SetTheAmount"));
+}
+
+TEST_F(ReceivingCodeTest, TheUsersAvatarIsTheLogoFromTheRedrawAfterItLoaded) {
+    auto& server = ZPServer::sharedServer();
+    const auto keptLoader = server.imageLoader;
+    const std::string keptBase = server.config->downloadAvatarUrl;
+    server.imageLoader = makeDesktopImageLoader(platform::AppPaths::caches() + "/ReceivingCodeAvatars");
+    server.config->downloadAvatarUrl = http.baseUrl() + "/";
+    const platform::Color blue = platform::Color::fromRgb(0x1060E0);
+    const std::string url = server.avatars().QV_getHeadImageOUrlWithUserId(me());
+    const std::string path = url.substr(http.baseUrl().size());
+    http.reply("GET", path, TestReply::text(platform::Image::solidColor(blue, {90, 90}, 1)->pngData()));
+
+    const auto logoColour = [&](const Collect& screen) {
+        driver->layout();
+        return PixelProbe(window->snapshot()).at(screen.qrCode->frameInWindow().center());
+    };
+    auto screen = openCollect();
+    // Not in the cache yet: the default avatar, while the picture loads.
+    EXPECT_FALSE(PixelProbe::near(logoColour(*screen), blue));
+    ASSERT_TRUE(runUntil([&] { return server.imageLoader->isImageCached(url); })) << path;
+    EXPECT_FALSE(PixelProbe::near(logoColour(*screen), blue));
+    // The next drawing takes it.
+    screen->onInputMoney({{"money", "1"}});
+    EXPECT_TRUE(PixelProbe::near(logoColour(*screen), blue, 0.1)) << PixelProbe::describe(logoColour(*screen));
+    EXPECT_EQ(payload(*screen).value("money", ""), "1");
+
+    server.imageLoader = keptLoader;
+    server.config->downloadAvatarUrl = keptBase;
 }
 
 TEST_F(ReceivingCodeTest, TheAmountEntryInItsSettingModeFixesTheAmount) {
