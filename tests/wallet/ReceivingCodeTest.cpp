@@ -1,10 +1,11 @@
-// The receiving code: its payload (the account's id and name, the amount
-// and description while fixed, every value a string), the amount the
-// entry returns set and cleared with the links and the lines under the
-// code, the entry opened in its setting mode, the code picture saved to
-// the photo library (and the caption when the library refuses), the
-// receipt notice's caption (93 only), the scan row, and the messages tab's
-// receive row opening it.
+// The receiving code: its payload read back from the drawn code with zbar
+// (the account's id and name, the amount and description while fixed,
+// every value a string), the amount the entry returns set and cleared
+// with the links and the lines under the code, the entry in its setting
+// mode fixing one, the default avatar as the logo and the user's own from
+// the drawing after it loaded, the code picture saved to the photo library
+// (and the caption when the library refuses), the receipt notice's caption
+// (93 only), the scan row, and the messages tab's receive row opening it.
 
 #include "WalletScreensTestSupport.h"
 
