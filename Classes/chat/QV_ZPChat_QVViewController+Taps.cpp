@@ -21,7 +21,6 @@
 #include "ZPChatRoomState.h"
 #include "ZPChatTableSource.h"
 #include "ZPChatTapRoutes.h"
-#include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Room.h"
 #include "ZPServer+Wallet.h"
@@ -37,8 +36,6 @@ using ZPTapRoutes = ZPChatTapRoutes;
 // What a notice line says it is.
 constexpr int64_t kZPTapRemindJoinRequest = ZPTapMsg::kTypeRoomJoinVerify;
 constexpr int64_t kZPTapRemindRedPacket = ZPTapMsg::kTypeRedPacketTaken;
-// A payment code is this many digits.
-constexpr size_t kZPTapPaymentCodeLength = 20;
 // The app's own links in a QR code: "zinId" and one character, then the value.
 constexpr std::string_view kZPTapAppLinkMark = "zinId";
 
@@ -66,23 +63,6 @@ void zpTapOpenAppLink(QV_ZPChat_QVViewController& chat, const std::string& text)
     } else {
         ZPLOG_INFO("chat: a QR code of the app's own of no known kind; ignored");
     }
-}
-
-// A receiving code: {"userId", "userName", "money"?, "description"?}.
-void zpTapOpenReceivingCode(const std::string& text) {
-    const auto code = nlohmann::json::parse(text, nullptr, false);
-    if (!code.is_object()) {
-        ZPLOG_INFO("chat: a QR code naming a payee is no JSON object; ignored");
-        return;
-    }
-    auto pay = std::make_shared<QV_ZPInputMoney_QVVC>();
-    pay->type = QV_ZPInputMoney_QVVC::kTypeReceivingCode;
-    pay->qv_userId = ZPTapRoutes::textOf(code, "userId");
-    pay->qv_userName = ZPTapRoutes::textOf(code, "userName");
-    if (ZPEntry(code, "money")) pay->qv_money = ZPTapRoutes::textOf(code, "money");
-    if (ZPEntry(code, "description")) pay->qv_desStr = ZPTapRoutes::textOf(code, "description");
-    pay->init();
-    ZPNavigation::push(pay);
 }
 
 // The listed multi-article message (81) that holds this article.
@@ -138,16 +118,10 @@ void QV_ZPChat_QVViewController::QV_imageBrowserVCQRCodeAction(const std::string
         zpTapOpenAppLink(*this, text);
     } else if (ZPTapRoutes::isWebAddress(text)) {
         ZPTapRoutes::openWebPage(ZPTapRoutes::PageKind::Link, text, std::string());
-    } else if (text.size() == kZPTapPaymentCodeLength && isNumber(text)) {
-        auto charge = std::make_shared<QV_ZPInputMoney_QVVC>();
-        charge->type = QV_ZPInputMoney_QVVC::kTypePaymentCode;
-        charge->qv_paymentCode = text;
-        charge->init();
-        ZPNavigation::push(charge);
-    } else if (zpTapContains(text, "userId") && zpTapContains(text, "userName")) {
-        zpTapOpenReceivingCode(text);
-    } else {
-        ZPLOG_INFO("chat: a QR code of no known kind; ignored");
+    } else if (auto money = QV_ZPInputMoney_QVVC::screenForScannedText(text)) {
+        // A payment code to charge or a receiving code to pay.
+        money->init();
+        ZPNavigation::push(money);
     }
 }
 

@@ -22,7 +22,6 @@ void msgActionScreenHeader(TGBaseViewController& screen, const std::string& titl
 } // namespace
 
 void QV_ZPNear_QVVC::init() { msgActionScreenHeader(*this, localized("Quvo_ZPNear_QuvoVC_NearPer")); }
-void QV_ZPCollectMoney_QVVC::init() { msgActionScreenHeader(*this, localized("ZP_Receiving")); }
 
 void QV_NoInternet_QVController::init() {
     const bool tall = standardHeaderHeight() == kHeaderHeightTall;

@@ -31,12 +31,6 @@ public:
     void init();
 };
 
-// Receiving money by code.
-class QV_ZPCollectMoney_QVVC : public TGBaseViewController {
-public:
-    void init();
-};
-
 // Advice on reaching the internet, opened from the no-network bar: a white
 // card with the title, the subtitle and the points to check.
 class QV_NoInternet_QVController : public TGBaseViewController {

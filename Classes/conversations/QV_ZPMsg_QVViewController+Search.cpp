@@ -14,6 +14,7 @@
 #include "QV_ZPConstant.h"
 #include "QV_ZPMessageObject.h"
 #include "QV_AddFriend_QVController.h"
+#include "QV_ZPCollectMoney_QVVC.h"
 #include "QV_ZPMsgActionScreens.h"
 #include "QV_ZPSearchUser_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"

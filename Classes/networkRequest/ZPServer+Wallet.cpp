@@ -204,20 +204,24 @@ void ZPServer::Wallet::QV_getConsumeRecordListInfoWithToUserId(const std::string
 }
 
 void ZPServer::Wallet::QV_codePaymentWithCodeUrlStr(const std::string& paymentCode, const std::string& money,
-                                                    int64_t time, const std::string& desc,
+                                                    int64_t time, const std::optional<std::string>& desc,
                                                     const std::string& secret, const ToView& toView) {
     server_.call(
         zpendpoints::kPayCodePayment,
-        {{"paymentCode", paymentCode}, {"money", money}, {"time", time}, {"desc", desc}, {"secret", secret}},
+        {{"paymentCode", paymentCode},
+         {"money", money},
+         {"time", time},
+         {"desc", textValue(desc)},
+         {"secret", secret}},
         toView);
 }
 
 void ZPServer::Wallet::QV_codeReceiptWithUserId(const std::string& toUserId, const std::string& money,
-                                                int64_t time, const std::string& desc,
+                                                int64_t time, const std::optional<std::string>& desc,
                                                 const std::string& secret, const ToView& toView) {
     server_.call(
         zpendpoints::kPayCodeReceipt,
-        {{"toUserId", toUserId}, {"money", money}, {"time", time}, {"desc", desc}, {"secret", secret}},
+        {{"toUserId", toUserId}, {"money", money}, {"time", time}, {"desc", textValue(desc)}, {"secret", secret}},
         toView);
 }
 

@@ -70,11 +70,13 @@ public:
     void QV_getConsumeRecordWithIndex(int64_t pageIndex, const ToView& toView);
     void QV_getConsumeRecordListInfoWithToUserId(const std::string& toUserId, int pageIndex, int pageSize,
                                                  const ToView& toView);
+    // `desc` is sent only when there is one (an empty one is sent empty).
     void QV_codePaymentWithCodeUrlStr(const std::string& paymentCode, const std::string& money, int64_t time,
-                                      const std::string& desc, const std::string& secret,
+                                      const std::optional<std::string>& desc, const std::string& secret,
                                       const ToView& toView);
     void QV_codeReceiptWithUserId(const std::string& toUserId, const std::string& money, int64_t time,
-                                  const std::string& desc, const std::string& secret, const ToView& toView);
+                                  const std::optional<std::string>& desc, const std::string& secret,
+                                  const ToView& toView);
     void QV_payGetOrderInfoWithAppId(const std::string& appId, const std::string& prepayId,
                                      const ToView& toView);
     void payPasswordPaymentWithAppId(const std::string& appId, const std::string& prepayId,

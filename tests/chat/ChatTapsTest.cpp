@@ -158,7 +158,10 @@ TEST_F(ChatTapsTest, AQrCodeOpensWhatItNamesAndAnythingElseIsIgnored) {
         {"12345678901234567890", Opens::Charge, "12345678901234567890"},
         {"1234567890123456789", Opens::Nothing, ""},
         {"1234567890123456789a", Opens::Nothing, ""},
-        {R"({"userId":10061,"userName":"Bob","money":"5.00","description":"tea"})", Opens::Pay, "10061", "5.00", "tea"},
+        {R"({"userId":"10061","userName":"Bob","money":"5.00","description":"tea"})", Opens::Pay, "10061", "5.00",
+         "tea"},
+        // A code whose values are not all texts opens nothing.
+        {R"({"userId":10061,"userName":"Bob","money":"5.00","description":"tea"})", Opens::Nothing, ""},
         {R"({"userId":"10062","userName":"Cy"})", Opens::Pay, "10062"},
         {R"(userId userName but no JSON)", Opens::Nothing, ""},
         {"just words", Opens::Nothing, ""},
