@@ -75,6 +75,26 @@ protected:
         driver->layout();
         return done;
     }
+    // A money screen, initialised, pushed and laid out, its requests on
+    // opening answered.
+    template <class MoneyScreen>
+    std::shared_ptr<MoneyScreen> pushMoneyScreen(std::shared_ptr<MoneyScreen> screen) {
+        screen->init();
+        AppDelegate::shared().navigation->pushViewController(screen, false);
+        driver->layout();
+        EXPECT_TRUE(answeredAll(screen));
+        return screen;
+    }
+    // Types into a money screen's amount field key by key, from an empty
+    // field.
+    template <class MoneyScreen>
+    void typeAmount(MoneyScreen& screen, const std::string& keys) {
+        screen.countTextField->setText("");
+        screen.textFieldDidChange();
+        typeInto(screen.countTextField, "");
+        driver->typeText(keys);
+        driver->layout();
+    }
     // The window as drawn now.
     PixelProbe rendered() {
         driver->layout();
