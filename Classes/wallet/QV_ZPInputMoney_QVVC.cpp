@@ -120,7 +120,7 @@ void QV_ZPInputMoney_QVVC::init() {
                                                   : "ZP_SetTheAmount"));
     createHeadAndFoot();
     QV_setupViews();
-    if (type != kTypeReceivingCode) return;
+    if (type != kTypeReceivingCode || qv_userId.empty()) return;
     // The name the code carries is anyone's to write: the payee is named by
     // the record of its id, stored or fetched.
     qv_userName.clear();
