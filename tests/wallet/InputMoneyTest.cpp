@@ -58,7 +58,6 @@ protected:
             captions.push_back(text);
         };
     }
-    void serveBalance(const Json& balance) { http.reply("POST", kBalancePath, ok({{"balance", balance}})); }
 
     // The screen, its fields set by `fill`, initialised, pushed and settled.
     std::shared_ptr<InputMoneyScreen> open(int64_t type, const std::function<void(InputMoneyScreen&)>& fill = {}) {

@@ -46,7 +46,6 @@ protected:
         serveBalance("8.00");
         platform::UserDefaults::standard().set("payPassword", 1);
     }
-    void serveBalance(const Json& balance) { http.reply("POST", kBalancePath, ok({{"balance", balance}})); }
 
     // The screen for Bob (remark name "Bobby"), pushed, its balance fetched.
     std::shared_ptr<Screen> openScreen() {

@@ -45,6 +45,9 @@ protected:
         return TestReply::json(Json{{"resultCode", 0}, {"resultMsg", message}}.dump());
     }
 
+    // "user/getUserMoeny" answers this balance.
+    void serveBalance(const Json& balance) { http.reply("POST", kBalancePath, ok({{"balance", balance}})); }
+
     // A transfer message (type 29) of 8.50 from `from` to `to`, sent
     // `secondsAgo` before now on the run loop's clock, stored in the chat with
     // the other user.
