@@ -264,6 +264,7 @@ void QV_ZPInputMoney_QVVC::QV_setupViews() {
         Rect(kInputMoneyPadding, kInputMoneyBoxFieldTop, boxWidth - 2 * kInputMoneyPadding, kInputMoneyBoxFieldHeight));
     replayTextField->setBackgroundColor(kInputMoneyFieldGrey);
     replayTextField->setFont(platform::Font::systemFont(15));
+    replayTextField->setHorizontalTextInset(platform::TextField::kRoundedRectTextInset);
     replayTextField->setPlaceholder(localized("ZP_10WordsAtMost"));
     replayTextField->delegate().shouldChangeCharactersInRange = filter;
     baseView->addSubview(replayTextField);
