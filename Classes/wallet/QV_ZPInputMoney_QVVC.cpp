@@ -120,7 +120,7 @@ void QV_ZPInputMoney_QVVC::init() {
                                                   : "ZP_SetTheAmount"));
     createHeadAndFoot();
     QV_setupViews();
-    if (type != kTypeReceivingCode) return;
+    if (type != kTypeReceivingCode || qv_userId.empty()) return;
     // The name the code carries is anyone's to write: the payee is named by
     // the record of its id, stored or fetched.
     qv_userName.clear();
@@ -264,6 +264,7 @@ void QV_ZPInputMoney_QVVC::QV_setupViews() {
         Rect(kInputMoneyPadding, kInputMoneyBoxFieldTop, boxWidth - 2 * kInputMoneyPadding, kInputMoneyBoxFieldHeight));
     replayTextField->setBackgroundColor(kInputMoneyFieldGrey);
     replayTextField->setFont(platform::Font::systemFont(15));
+    replayTextField->setHorizontalTextInset(platform::TextField::kRoundedRectTextInset);
     replayTextField->setPlaceholder(localized("ZP_10WordsAtMost"));
     replayTextField->delegate().shouldChangeCharactersInRange = filter;
     baseView->addSubview(replayTextField);

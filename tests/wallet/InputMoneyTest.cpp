@@ -58,7 +58,6 @@ protected:
             captions.push_back(text);
         };
     }
-    void serveBalance(const Json& balance) { http.reply("POST", kBalancePath, ok({{"balance", balance}})); }
 
     // The screen, its fields set by `fill`, initialised, pushed and settled.
     std::shared_ptr<InputMoneyScreen> open(int64_t type, const std::function<void(InputMoneyScreen&)>& fill = {}) {
@@ -70,19 +69,7 @@ protected:
             screen->qv_userName = "Carol";
         }
         if (fill) fill(*screen);
-        screen->init();
-        AppDelegate::shared().navigation->pushViewController(screen, false);
-        driver->layout();
-        EXPECT_TRUE(answeredAll(screen));
-        return screen;
-    }
-    // Types into the amount field key by key, from an empty field.
-    void typeAmount(InputMoneyScreen& screen, const std::string& keys) {
-        screen.countTextField->setText("");
-        screen.textFieldDidChange();
-        typeInto(screen.countTextField, "");
-        driver->typeText(keys);
-        driver->layout();
+        return pushMoneyScreen(screen);
     }
     // Opens the pop-up through its link, types the text and confirms it.
     void describe(InputMoneyScreen& screen, const std::string& text) {

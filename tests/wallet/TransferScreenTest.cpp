@@ -46,7 +46,6 @@ protected:
         serveBalance("8.00");
         platform::UserDefaults::standard().set("payPassword", 1);
     }
-    void serveBalance(const Json& balance) { http.reply("POST", kBalancePath, ok({{"balance", balance}})); }
 
     // The screen for Bob (remark name "Bobby"), pushed, its balance fetched.
     std::shared_ptr<Screen> openScreen() {
@@ -57,19 +56,7 @@ protected:
         auto screen = std::make_shared<Screen>();
         screen->qv_user = payee;
         screen->delegate = chat;
-        screen->init();
-        AppDelegate::shared().navigation->pushViewController(screen, false);
-        driver->layout();
-        EXPECT_TRUE(answeredAll(screen));
-        return screen;
-    }
-    // Types into the field key by key, from an empty field.
-    void typeAmount(Screen& screen, const std::string& keys) {
-        screen.countTextField->setText("");
-        screen.textFieldDidChange();
-        typeInto(screen.countTextField, "");
-        driver->typeText(keys);
-        driver->layout();
+        return pushMoneyScreen(screen);
     }
     // Types the amount, taps the button and, when the sheet is up, the six
     // digits; waits for the request's answer.

@@ -45,6 +45,9 @@ protected:
         return TestReply::json(Json{{"resultCode", 0}, {"resultMsg", message}}.dump());
     }
 
+    // "user/getUserMoeny" answers this balance.
+    void serveBalance(const Json& balance) { http.reply("POST", kBalancePath, ok({{"balance", balance}})); }
+
     // A transfer message (type 29) of 8.50 from `from` to `to`, sent
     // `secondsAgo` before now on the run loop's clock, stored in the chat with
     // the other user.
@@ -74,6 +77,26 @@ protected:
         driver->settle();
         driver->layout();
         return done;
+    }
+    // A money screen, initialised, pushed and laid out, its requests on
+    // opening answered.
+    template <class MoneyScreen>
+    std::shared_ptr<MoneyScreen> pushMoneyScreen(std::shared_ptr<MoneyScreen> screen) {
+        screen->init();
+        AppDelegate::shared().navigation->pushViewController(screen, false);
+        driver->layout();
+        EXPECT_TRUE(answeredAll(screen));
+        return screen;
+    }
+    // Types into a money screen's amount field key by key, from an empty
+    // field.
+    template <class MoneyScreen>
+    void typeAmount(MoneyScreen& screen, const std::string& keys) {
+        screen.countTextField->setText("");
+        screen.textFieldDidChange();
+        typeInto(screen.countTextField, "");
+        driver->typeText(keys);
+        driver->layout();
     }
     // The window as drawn now.
     PixelProbe rendered() {
