@@ -8,6 +8,7 @@
 #include "NavigationController.h"
 #include "NotificationCenter.h"
 #include "QV_ZPMessageObject.h"
+#include "RunLoop.h"
 #include "PercentEncoding.h"
 #include "View.h"
 #include "ZIDadaRequestCache.h"
@@ -87,8 +88,19 @@ void QV_ImageBrowser_QVViewController::viewDidLoad() {
 int64_t QV_ImageBrowser_QVViewController::currentIndex() const { return imageList ? imageList->prePage() : index; }
 
 void QV_ImageBrowser_QVViewController::QV_qrCodeRead(const std::string& text) {
-    if (text.empty()) return;
-    if (auto listener = delegate.lock()) listener->QV_imageBrowserVCQRCodeAction(text);
+    if (text.empty() || delegate.expired()) return;
+    // A second later the browser closes and hands the text on, so that what
+    // the code opens (a profile, a page, a payment) comes up over the chat
+    // rather than under the browser.
+    std::weak_ptr<QV_ImageBrowser_QVViewController> weak =
+        std::static_pointer_cast<QV_ImageBrowser_QVViewController>(shared_from_this());
+    platform::RunLoop::main().postAfter(kQrCodeHandOverSeconds, [weak, text] {
+        auto browser = weak.lock();
+        if (!browser) return;
+        auto listener = browser->delegate.lock();
+        browser->close();
+        if (listener) listener->QV_imageBrowserVCQRCodeAction(text);
+    });
 }
 
 void QV_ImageBrowser_QVViewController::tappedOnce(platform::ImageView&) { close(); }

@@ -63,6 +63,9 @@ public:
     // The page shown now.
     int64_t currentIndex() const;
     // A QR code's text read in the picture shown: to the delegate.
+    // A QR code read in the shown picture: the browser closes a second later
+    // and the delegate gets the text.
+    static constexpr double kQrCodeHandOverSeconds = 1;
     void QV_qrCodeRead(const std::string& text);
     // Closes the browser: popped or dismissed, the delegate told, and
     // zpchatcells::kImageDidTouchEndNotification posted with the message shown.

@@ -379,9 +379,13 @@ TEST_F(ChatTapsTest, TheBrowserOpensOnlyAtAPictureItHasAndTellsItsDelegate) {
     ASSERT_EQ(shown->imageList->qv_imageViews().size(), 2u);
     EXPECT_EQ(shown->currentIndex(), 1);
     EXPECT_TRUE(shown->imageList->qv_imageViews()[1]->qv_imageView()->image());
+    // A code read closes the browser a second later and hands its text on.
     shown->QV_qrCodeRead("https://example.com/code");
+    settle(0.9);
+    EXPECT_TRUE(delegate->codes.empty());
+    EXPECT_EQ(browser(), shown);
+    settle(0.2);
     EXPECT_EQ(delegate->codes, std::vector<std::string>{"https://example.com/code"});
-    shown->close();
     settle();
     EXPECT_FALSE(browser());
     EXPECT_EQ(delegate->dismissed, 1);
@@ -407,28 +411,34 @@ TEST_F(ChatTapsTest, AQrCodeInABrowsedPictureIsReadFromItsSheetAndRouted) {
     auto image = platform::Image::solidColor(platform::Color::blackColor(), {40, 40});
     ASSERT_TRUE(image && platform::FileSystem::writeAtomically(path, image->pngData()));
     storeMsg("code", Msg::kTypeImage, http.url("/code.png"), kMe, 5, [&](Msg& m) { m.setFileName(path); });
-    // The phone's detector, as it would read this picture.
-    platform::QrCodeReader::setDetector(
-        [](const platform::Image&) { return std::optional<std::string>("https://example.com/from-code"); });
     auto chat = openChat(QV_ZPUserObject::sharedUserInstance()->getUserById(kFriend));
     post(cells::kImageNotification, rowOf(*chat, "code"));
     auto shown = browser();
     ASSERT_TRUE(shown);
-    ASSERT_TRUE(driver->longPress(platform::Point{187.5, 406}));
     auto page = shown->imageList->qv_imageViews().at(0);
-    ASSERT_TRUE(page->actionVC);
-    const std::string read = localized(HBImageScroller::kQRCodeKey);
-    EXPECT_EQ(page->actionVC->names(), (std::vector<std::string>{localized(HBImageScroller::kSaveKey), read}));
-    settle(QV_ZPActionSheet_QVVC::kSlideDuration);
-    ASSERT_TRUE(driver->tap(driver->findByText(read)));
-    settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1);
-    EXPECT_EQ(pageUrl(), "https://example.com/from-code");
-
     // A picture without a code offers no such row.
     platform::QrCodeReader::setDetector([](const platform::Image&) { return std::optional<std::string>(); });
     ASSERT_TRUE(driver->longPress(platform::Point{187.5, 406}));
     ASSERT_TRUE(page->actionVC);
     EXPECT_EQ(page->actionVC->names(), std::vector<std::string>{localized(HBImageScroller::kSaveKey)});
+    settle(QV_ZPActionSheet_QVVC::kSlideDuration);
+    page->actionVC->dismissViewController();
+    settle(QV_ZPActionSheet_QVVC::kSlideDuration);
+
+    // The phone's detector, as it would read this picture.
+    platform::QrCodeReader::setDetector(
+        [](const platform::Image&) { return std::optional<std::string>("https://example.com/from-code"); });
+    ASSERT_TRUE(driver->longPress(platform::Point{187.5, 406}));
+    ASSERT_TRUE(page->actionVC);
+    const std::string read = localized(HBImageScroller::kQRCodeKey);
+    EXPECT_EQ(page->actionVC->names(), (std::vector<std::string>{localized(HBImageScroller::kSaveKey), read}));
+    settle(QV_ZPActionSheet_QVVC::kSlideDuration);
+    ASSERT_TRUE(driver->tap(driver->findByText(read)));
+    // The browser closes and what the code opens comes up over the chat.
+    settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1 +
+           QV_ImageBrowser_QVViewController::kQrCodeHandOverSeconds + 0.6);
+    EXPECT_FALSE(browser());
+    EXPECT_EQ(pageUrl(), "https://example.com/from-code");
 }
 
 TEST_F(ChatTapsTest, AShakeTapShakesTheScreenAfresh) {
