@@ -20,6 +20,12 @@
 #include "CodeScanner.h"
 #include "ImageView.h"
 #include "Label.h"
+#include "HBImageScroller.h"
+#include "HBImageViewList.h"
+#include "QV_ImageBrowser_QVViewController.h"
+#include "QV_ZPActionSheet_QVVC.h"
+#include "QrCodeReader.h"
+#include "ZPChatCellNotifications.h"
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "HttpClient.h"
@@ -162,6 +168,35 @@ private:
     std::vector<Sent> sent_;
 };
 
+// A loopback host of one picture, as a chat's received picture is fetched
+// from its address.
+class WalletStackPictureHost {
+public:
+    explicit WalletStackPictureHost(std::string png) : png_(std::move(png)) {
+        server_.Get("/picture.png", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(png_, "image/png");
+        });
+        server_.set_keep_alive_max_count(1);
+        devserver::listenAlone(server_);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~WalletStackPictureHost() {
+        server_.stop();
+        thread_.join();
+    }
+    WalletStackPictureHost(const WalletStackPictureHost&) = delete;
+    WalletStackPictureHost& operator=(const WalletStackPictureHost&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/picture.png"; }
+
+private:
+    std::string png_;
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
 class WalletStackTest : public ChatScreenTest {
 protected:
     using Json = nlohmann::json;
@@ -212,6 +247,7 @@ protected:
         rawRooms.clear();
         rawClients.clear();
         if (window) window->setRootViewController(nullptr);
+        platform::QrCodeReader::resetForTesting();
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
         platform::HttpClient::shared().resetForTesting();
@@ -579,6 +615,46 @@ protected:
         for (const auto& code : platform::CodeScanner::scan(*image))
             if (code.kind == platform::CodeScanner::Kind::QrCode) texts.push_back(code.text);
         return texts;
+    }
+    // The picture from the friend, fetched from its address, in their chat
+    // (opened into `chat`); it is opened in the browser and its code read
+    // from the long-press sheet with the app's reader, which hands the text
+    // to the chat.
+    void readPictureInChat(std::shared_ptr<Chat>& chat, const Person& from, const std::string& name,
+                           const platform::ImageRef& picture) {
+        ASSERT_TRUE(picture);
+        WalletStackPictureHost host(picture->pngData());
+        auto m = std::make_shared<Msg>();
+        m->setMsgId();
+        m->type = Msg::kTypeImage;
+        m->content = host.url();
+        m->fromUserId = from.id;
+        m->fromUserName = name;
+        m->toUserId = std::to_string(ZPServer::sharedServer().user_id());
+        m->isSend = 1;
+        m->isRead = 1;
+        m->timeSend = clock->wallNow();
+        m->isTimeSendCorrected = true;
+        ASSERT_TRUE(m->insert());
+        chat = openChat(friendRow(from.id, name));
+        ASSERT_FALSE(chat->array.empty());
+        ASSERT_EQ(chat->array.back()->messageId, m->messageId);
+        platform::CodeScanner::installAsQrCodeReaderDetector();
+        platform::post(zpchatcells::kImageNotification, static_cast<int>(chat->array.size()) - 1);
+        settle(0.3);
+        auto browser =
+            std::dynamic_pointer_cast<QV_ImageBrowser_QVViewController>(navigation->presentedViewController());
+        ASSERT_TRUE(browser);
+        auto page = browser->imageList->qv_imageViews().at(0);
+        ASSERT_TRUE(client->runUntil([&] { return page->qv_imageView()->image() != nullptr; })) << "no picture";
+        settle(0.1);
+        ASSERT_TRUE(driver->longPress(window->bounds().center()));
+        ASSERT_TRUE(page->actionVC);
+        settle(QV_ZPActionSheet_QVVC::kSlideDuration);
+        ASSERT_TRUE(driver->tap(driver->findByText(localized(HBImageScroller::kQRCodeKey))));
+        settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1 +
+               QV_ImageBrowser_QVViewController::kQrCodeHandOverSeconds + 0.6);
+        EXPECT_FALSE(navigation->presentedViewController());
     }
     // The messages shown in the overlay, in order.
     std::vector<std::string> overlays;
@@ -1128,9 +1204,10 @@ TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSay
 }
 
 TEST_F(WalletStackTest, AReceivingCodeReadInAChatIsPaidOnTheSheetAndTheStackMovesTheFenOnce) {
-    // Bob's app draws his receiving code and fixes 10.00 through the
-    // amount entry.
+    // Bob's app draws his receiving code, under a name he wrote himself,
+    // and fixes 10.00 through the amount entry.
     ASSERT_TRUE(client->signIn(bob.phone, bob.password).ok());
+    ZPServer::sharedServer().myself->userNickname = "Mallory";
     auto collect = std::make_shared<QV_ZPCollectMoney_QVVC>();
     collect->init();
     navigation->pushViewController(collect, false);
@@ -1147,21 +1224,22 @@ TEST_F(WalletStackTest, AReceivingCodeReadInAChatIsPaidOnTheSheetAndTheStackMove
     settleSlide();
     ASSERT_EQ(top<QV_ZPCollectMoney_QVVC>(), collect);
 
-    // Its picture reads as his id, his name and the amount, all texts.
-    const auto texts = qrTexts(collect->qrCode->image());
+    // Its picture reads as his id, the name and the amount, all texts.
+    const auto picture = collect->qrCode->image();
+    const auto texts = qrTexts(picture);
     ASSERT_EQ(texts.size(), 1u);
-    Json payload = Json::parse(texts[0], nullptr, false);
+    const Json payload = Json::parse(texts[0], nullptr, false);
     ASSERT_TRUE(payload.is_object()) << texts[0];
     for (const auto& [key, value] : payload.items()) EXPECT_TRUE(value.is_string()) << key;
     EXPECT_EQ(payload.value("userId", ""), bob.id);
-    EXPECT_EQ(payload.value("userName", ""), "Bob");
+    EXPECT_EQ(payload.value("userName", ""), "Mallory");
     EXPECT_EQ(payload.value("money", ""), "10.00");
     navigation->popViewController(false);
     settle(0.3);
     entry.reset();
     collect.reset();
 
-    // Ann reads a copy that names someone else in her chat with Bob.
+    // Ann, with her pay password and 50.00; her requests pass a tap.
     signInApp(ann);
     const User annUser = appUser();
     ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
@@ -1171,10 +1249,11 @@ TEST_F(WalletStackTest, AReceivingCodeReadInAChatIsPaidOnTheSheetAndTheStackMove
     auto& bobRaw = rawClient(bobUser);
     WalletStackTap tap(stack->api().port());
     server().config->apiUrl = tap.url();
-    auto chat = openChat(friendRow(bob.id, "Bob"));
-    payload["userName"] = "Mallory";
-    chat->QV_imageBrowserVCQRCodeAction(payload.dump());
-    settleSlide();
+    // Ann has the picture from Bob in their chat, opens it in the browser
+    // and reads its code from the long-press sheet with the app's reader.
+    std::shared_ptr<Chat> chat;
+    ASSERT_NO_FATAL_FAILURE(readPictureInChat(chat, bob, "Bob", picture));
+    // The payee is named by the store, not by the code.
     auto screen = top<QV_ZPInputMoney_QVVC>();
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->type, QV_ZPInputMoney_QVVC::kTypeReceivingCode);
@@ -1183,6 +1262,7 @@ TEST_F(WalletStackTest, AReceivingCodeReadInAChatIsPaidOnTheSheetAndTheStackMove
     payTo.replace(payTo.find("%@"), 2, "Bob");
     EXPECT_EQ(driver->textOf(screen->nameLabel), payTo);
     EXPECT_EQ(screen->countTextField->text(), "10.00");
+    EXPECT_FALSE(driver->writeSnapshot("receiving-code-payee").empty());
 
     // A wrong pay password: refused, the sheet emptied a second later on
     // the run loop's clock, nothing moved.
@@ -1277,7 +1357,8 @@ TEST_F(WalletStackTest, APaymentCodeIsChargedWithoutAPayPasswordOnceWhileFreshAn
     ASSERT_EQ(bars.size(), 1u);
     EXPECT_EQ(bars[0].kind, platform::CodeScanner::Kind::Code128);
     EXPECT_EQ(bars[0].text, code);
-    EXPECT_EQ(qrTexts(pay->qrCode->image()), std::vector<std::string>{code});
+    const auto qrPicture = pay->qrCode->image();
+    EXPECT_EQ(qrTexts(qrPicture), std::vector<std::string>{code});
     navigation->popViewController(false);
     settle(0.3);
     pay.reset();
@@ -1292,9 +1373,8 @@ TEST_F(WalletStackTest, APaymentCodeIsChargedWithoutAPayPasswordOnceWhileFreshAn
     ASSERT_EQ(stack->api().changeBalance(bobUser.userId, 1500), 1500);
     WalletStackTap tap(stack->api().port());
     server().config->apiUrl = tap.url();
-    auto chat = openChat(friendRow(bob.id, "Bob"));
-    chat->QV_imageBrowserVCQRCodeAction(code);
-    settleSlide();
+    std::shared_ptr<Chat> chat;
+    ASSERT_NO_FATAL_FAILURE(readPictureInChat(chat, bob, "Bob", qrPicture));
     auto screen = top<QV_ZPInputMoney_QVVC>();
     ASSERT_TRUE(screen);
     ASSERT_EQ(screen->type, QV_ZPInputMoney_QVVC::kTypePaymentCode);
