@@ -104,10 +104,43 @@ double walletStackNow() {
     return system + static_cast<double>(walletStackClockAhead.load());
 }
 
+// A loopback HTTP server on a thread of its own, from listen() (its routes
+// set) until stop(), which the maker's destructor calls before its own
+// members go.
+class WalletStackLoopback {
+public:
+    WalletStackLoopback(const WalletStackLoopback&) = delete;
+    WalletStackLoopback& operator=(const WalletStackLoopback&) = delete;
+
+protected:
+    WalletStackLoopback() = default;
+    ~WalletStackLoopback() { stop(); }
+    void listen() {
+        // One request a connection: none is left waiting when it stops.
+        server_.set_keep_alive_max_count(1);
+        // Bound and listening here: requests wait for the loop below.
+        devserver::listenAlone(server_);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    void stop() {
+        if (!thread_.joinable()) return;
+        server_.stop();
+        thread_.join();
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+    httplib::Server server_;
+
+private:
+    int port_ = 0;
+    std::thread thread_;
+};
+
 // A loopback pass-through in front of the stack's API: the app's requests
 // go on to the stack unchanged and come back with its reply, and the form
 // of each is kept, so a test sees what went out while the stack answers.
-class WalletStackTap {
+class WalletStackTap : public WalletStackLoopback {
 public:
     struct Sent {
         std::string path;
@@ -131,21 +164,11 @@ public:
             response.status = reply->status;
             response.set_content(reply->body, reply->get_header_value("Content-Type").c_str());
         });
-        // One request a connection: none is left waiting when the tap stops.
-        server_.set_keep_alive_max_count(1);
-        // Bound and listening here: requests wait for the loop below.
-        devserver::listenAlone(server_);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        listen();
     }
-    ~WalletStackTap() {
-        server_.stop();
-        thread_.join();
-    }
-    WalletStackTap(const WalletStackTap&) = delete;
-    WalletStackTap& operator=(const WalletStackTap&) = delete;
+    ~WalletStackTap() { stop(); }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string url() const { return address(); }
     // A field of a form sent, "" when it has none.
     static std::string field(const std::multimap<std::string, std::string>& form, const std::string& name) {
         const auto found = form.find(name);
@@ -161,40 +184,26 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Sent> sent_;
 };
 
 // A loopback host of one picture, as a chat's received picture is fetched
 // from its address.
-class WalletStackPictureHost {
+class WalletStackPictureHost : public WalletStackLoopback {
 public:
     explicit WalletStackPictureHost(std::string png) : png_(std::move(png)) {
         server_.Get("/picture.png", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(png_, "image/png");
         });
-        server_.set_keep_alive_max_count(1);
-        devserver::listenAlone(server_);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        listen();
     }
-    ~WalletStackPictureHost() {
-        server_.stop();
-        thread_.join();
-    }
-    WalletStackPictureHost(const WalletStackPictureHost&) = delete;
-    WalletStackPictureHost& operator=(const WalletStackPictureHost&) = delete;
+    ~WalletStackPictureHost() { stop(); }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/picture.png"; }
+    std::string url() const { return address() + "picture.png"; }
 
 private:
     std::string png_;
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
 };
 
 class WalletStackTest : public ChatScreenTest {
@@ -453,6 +462,18 @@ protected:
         settle(0.05);
     }
 
+    // A refused sheet: its six digits stay until a second after the refusal
+    // on the run loop's clock, then it is emptied.
+    void expectDigitsClearedASecondLater(QV_ZPVerifyPay_QVVC& sheet) {
+        EXPECT_EQ(sheet.textField->text().size(), 6u);
+        advance(0.75);
+        settle(0.05);
+        EXPECT_EQ(sheet.textField->text().size(), 6u);
+        advance(0.3);
+        settle(0.05);
+        EXPECT_EQ(sheet.textField->text(), "");
+    }
+
     // ---- red packets
 
     // Another account of this test, a friend of Ann's on the stack.
@@ -568,8 +589,9 @@ protected:
         const double system =
             std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         walletStackClockAhead = static_cast<int64_t>(std::llround(clock->wallNow() - system));
-        if (ZPServer::sharedServer().access_token)
+        if (ZPServer::sharedServer().access_token) {
             ASSERT_TRUE(client->request([](ZPServer& s, const auto& to) { s.getCurrentTimeToView(to); }).ok());
+        }
     }
     // A payment code charged as the charger's app charges it (mode 1): over
     // the code and the amount, no pay password.
@@ -655,6 +677,17 @@ protected:
         settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1 +
                QV_ImageBrowser_QVViewController::kQrCodeHandOverSeconds + 0.6);
         EXPECT_FALSE(navigation->presentedViewController());
+    }
+    // The amount screen, in that mode, that the code in the friend's
+    // picture opens in the chat with them; null (a failure added) when it
+    // opens none.
+    std::shared_ptr<QV_ZPInputMoney_QVVC> amountScreenFromPicture(std::shared_ptr<Chat>& chat, const Person& from,
+                                                                  const std::string& name,
+                                                                  const platform::ImageRef& picture, int64_t type) {
+        readPictureInChat(chat, from, name, picture);
+        auto screen = top<QV_ZPInputMoney_QVVC>();
+        EXPECT_TRUE(screen && screen->type == type) << "no amount screen of type " << type;
+        return screen && screen->type == type ? screen : nullptr;
     }
     // The messages shown in the overlay, in order.
     std::vector<std::string> overlays;
@@ -908,15 +941,9 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     // The reply comes on the HTTP client's own sockets: the manual clock stays.
     ASSERT_TRUE(platform::RunLoop::main().runUntil(
         [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
-    EXPECT_EQ(sheet->textField->text().size(), 6u);
     EXPECT_EQ(toasts,
               std::vector<std::string>{"The balance is too low for this transfer (¥8.00, the balance ¥5.00)"});
-    advance(0.75);
-    settle(0.05);
-    EXPECT_EQ(sheet->textField->text().size(), 6u);
-    advance(0.3);
-    settle(0.05);
-    EXPECT_EQ(sheet->textField->text(), "");
+    expectDigitsClearedASecondLater(*sheet);
     EXPECT_EQ(top<QV_ZPTransfer_QVViewController>(), screen);
     EXPECT_EQ(chat->array.size(), shown);
     EXPECT_EQ(balance(ann), 500);
@@ -1252,11 +1279,9 @@ TEST_F(WalletStackTest, AReceivingCodeReadInAChatIsPaidOnTheSheetAndTheStackMove
     // Ann has the picture from Bob in their chat, opens it in the browser
     // and reads its code from the long-press sheet with the app's reader.
     std::shared_ptr<Chat> chat;
-    ASSERT_NO_FATAL_FAILURE(readPictureInChat(chat, bob, "Bob", picture));
-    // The payee is named by the store, not by the code.
-    auto screen = top<QV_ZPInputMoney_QVVC>();
+    const auto screen = amountScreenFromPicture(chat, bob, "Bob", picture, QV_ZPInputMoney_QVVC::kTypeReceivingCode);
     ASSERT_TRUE(screen);
-    ASSERT_EQ(screen->type, QV_ZPInputMoney_QVVC::kTypeReceivingCode);
+    // The payee is named by the store, not by the code.
     answered(screen);
     std::string payTo = localized(QV_ZPInputMoney_QVVC::kPayToKey);
     payTo.replace(payTo.find("%@"), 2, "Bob");
@@ -1275,19 +1300,15 @@ TEST_F(WalletStackTest, AReceivingCodeReadInAChatIsPaidOnTheSheetAndTheStackMove
     // The reply comes on the HTTP client's own sockets: the manual clock stays.
     ASSERT_TRUE(platform::RunLoop::main().runUntil(
         [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
-    EXPECT_EQ(sheet->textField->text().size(), 6u);
-    advance(0.75);
-    settle(0.05);
-    EXPECT_EQ(sheet->textField->text().size(), 6u);
-    advance(0.3);
-    settle(0.05);
-    EXPECT_EQ(sheet->textField->text(), "");
+    expectDigitsClearedASecondLater(*sheet);
     EXPECT_EQ(balance(ann), 5000);
     EXPECT_EQ(balance(bob), 0);
 
     // The right one: the 1000 fen move in one entry and the screen closes.
     ASSERT_EQ(screen->verVC(), sheet);
-    if (!sheet->textField->isFirstResponder()) ASSERT_TRUE(driver->tap(sheet->textField));
+    if (!sheet->textField->isFirstResponder()) {
+        ASSERT_TRUE(driver->tap(sheet->textField));
+    }
     ASSERT_TRUE(driver->typeText(kWalletStackPay));
     settle(0.05);
     ASSERT_TRUE(client->runUntil([&] { return top<QV_ZPInputMoney_QVVC>() != screen; })) << "the screen stays";
@@ -1374,10 +1395,8 @@ TEST_F(WalletStackTest, APaymentCodeIsChargedWithoutAPayPasswordOnceWhileFreshAn
     WalletStackTap tap(stack->api().port());
     server().config->apiUrl = tap.url();
     std::shared_ptr<Chat> chat;
-    ASSERT_NO_FATAL_FAILURE(readPictureInChat(chat, bob, "Bob", qrPicture));
-    auto screen = top<QV_ZPInputMoney_QVVC>();
+    const auto screen = amountScreenFromPicture(chat, bob, "Bob", qrPicture, QV_ZPInputMoney_QVVC::kTypePaymentCode);
     ASSERT_TRUE(screen);
-    ASSERT_EQ(screen->type, QV_ZPInputMoney_QVVC::kTypePaymentCode);
     ASSERT_TRUE(driver->tap(screen->countTextField));
     ASSERT_TRUE(driver->typeText("5"));
     TGBaseViewController::endEditingInKeyWindow();
