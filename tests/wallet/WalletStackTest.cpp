@@ -8,12 +8,24 @@
 // transfer nobody received coming back a day later on the stack's clock;
 // a lucky red packet sent into a room of four, which reaches a member's
 // raw client through the room and gives three members one share each,
-// once, and nobody else any; and a red packet nobody opened going back a
-// day later, its detail telling so.
+// once, and nobody else any; a red packet nobody opened going back a
+// day later, its detail telling so; a receiving code read from its
+// picture in a chat and paid on the sheet; and a payment code read from
+// its pictures and charged without a pay password, once and while fresh.
 
 #include "QV_ZPChat_QVViewControllerTestSupport.h"
 
 #include "ApiCall.h"
+#include "CodePayments.h"
+#include "CodeScanner.h"
+#include "ImageView.h"
+#include "Label.h"
+#include "HBImageScroller.h"
+#include "HBImageViewList.h"
+#include "QV_ImageBrowser_QVViewController.h"
+#include "QV_ZPActionSheet_QVVC.h"
+#include "QrCodeReader.h"
+#include "ZPChatCellNotifications.h"
 #include "AppDelegateHooks.h"
 #include "Button.h"
 #include "HttpClient.h"
@@ -25,7 +37,10 @@
 #include "QV_AddFriend_QVCell.h"
 #include "QV_BtnInCenter_QVCell.h"
 #include "QV_ForgetPayPsw_QVVC.h"
+#include "QV_ZPCollectMoney_QVVC.h"
+#include "QV_ZPInputMoney_QVVC.h"
 #include "QV_ZPPayPassword_QVVC.h"
+#include "QV_ZPPay_QVViewController.h"
 #include "QV_ZPRPacketList_QVCell.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_ZPSelectFriends_QVVC.h"
@@ -89,10 +104,43 @@ double walletStackNow() {
     return system + static_cast<double>(walletStackClockAhead.load());
 }
 
+// A loopback HTTP server on a thread of its own, from listen() (its routes
+// set) until stop(), which the maker's destructor calls before its own
+// members go.
+class WalletStackLoopback {
+public:
+    WalletStackLoopback(const WalletStackLoopback&) = delete;
+    WalletStackLoopback& operator=(const WalletStackLoopback&) = delete;
+
+protected:
+    WalletStackLoopback() = default;
+    ~WalletStackLoopback() { stop(); }
+    void listen() {
+        // One request a connection: none is left waiting when it stops.
+        server_.set_keep_alive_max_count(1);
+        // Bound and listening here: requests wait for the loop below.
+        devserver::listenAlone(server_);
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    void stop() {
+        if (!thread_.joinable()) return;
+        server_.stop();
+        thread_.join();
+    }
+    std::string address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+    httplib::Server server_;
+
+private:
+    int port_ = 0;
+    std::thread thread_;
+};
+
 // A loopback pass-through in front of the stack's API: the app's requests
 // go on to the stack unchanged and come back with its reply, and the form
 // of each is kept, so a test sees what went out while the stack answers.
-class WalletStackTap {
+class WalletStackTap : public WalletStackLoopback {
 public:
     struct Sent {
         std::string path;
@@ -116,21 +164,11 @@ public:
             response.status = reply->status;
             response.set_content(reply->body, reply->get_header_value("Content-Type").c_str());
         });
-        // One request a connection: none is left waiting when the tap stops.
-        server_.set_keep_alive_max_count(1);
-        // Bound and listening here: requests wait for the loop below.
-        devserver::listenAlone(server_);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        listen();
     }
-    ~WalletStackTap() {
-        server_.stop();
-        thread_.join();
-    }
-    WalletStackTap(const WalletStackTap&) = delete;
-    WalletStackTap& operator=(const WalletStackTap&) = delete;
+    ~WalletStackTap() { stop(); }
 
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+    std::string url() const { return address(); }
     // A field of a form sent, "" when it has none.
     static std::string field(const std::multimap<std::string, std::string>& form, const std::string& name) {
         const auto found = form.find(name);
@@ -146,11 +184,26 @@ public:
     }
 
 private:
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<Sent> sent_;
+};
+
+// A loopback host of one picture, as a chat's received picture is fetched
+// from its address.
+class WalletStackPictureHost : public WalletStackLoopback {
+public:
+    explicit WalletStackPictureHost(std::string png) : png_(std::move(png)) {
+        server_.Get("/picture.png", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(png_, "image/png");
+        });
+        listen();
+    }
+    ~WalletStackPictureHost() { stop(); }
+
+    std::string url() const { return address() + "picture.png"; }
+
+private:
+    std::string png_;
 };
 
 class WalletStackTest : public ChatScreenTest {
@@ -177,6 +230,9 @@ protected:
         client = makeStackClient(*stack, clock);
         ASSERT_TRUE(client);
         AppDelegateHooks::shared().toast = [this](const std::string& text) { toasts.push_back(text); };
+        AppDelegateHooks::shared().showMessageOverlay = [this](const std::string& text, double) {
+            overlays.push_back(text);
+        };
         // The security settings show their plain rows, the pay-password
         // card last.
         auto& config = *server().config;
@@ -200,6 +256,7 @@ protected:
         rawRooms.clear();
         rawClients.clear();
         if (window) window->setRootViewController(nullptr);
+        platform::QrCodeReader::resetForTesting();
         ZPXMPP::resetForTesting();
         ZPMultipleLogin::resetForTesting();
         platform::HttpClient::shared().resetForTesting();
@@ -405,6 +462,18 @@ protected:
         settle(0.05);
     }
 
+    // A refused sheet: its six digits stay until a second after the refusal
+    // on the run loop's clock, then it is emptied.
+    void expectDigitsClearedASecondLater(QV_ZPVerifyPay_QVVC& sheet) {
+        EXPECT_EQ(sheet.textField->text().size(), 6u);
+        advance(0.75);
+        settle(0.05);
+        EXPECT_EQ(sheet.textField->text().size(), 6u);
+        advance(0.3);
+        settle(0.05);
+        EXPECT_EQ(sheet.textField->text(), "");
+    }
+
     // ---- red packets
 
     // Another account of this test, a friend of Ann's on the stack.
@@ -510,6 +579,118 @@ protected:
         return nullptr;
     }
     static std::string messageOf(const Json& reply) { return reply.is_object() ? reply.value("resultMsg", "") : ""; }
+
+    // ---- paying by code
+
+    // The stack's clock set to the app's own (the manual clock's wall
+    // time): the codes carry the device's clock, which the stack compares
+    // with its own. The app, when signed in, reads the server's time again.
+    void alignStackClockWithApp() {
+        const double system =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        walletStackClockAhead = static_cast<int64_t>(std::llround(clock->wallNow() - system));
+        if (ZPServer::sharedServer().access_token) {
+            ASSERT_TRUE(client->request([](ZPServer& s, const auto& to) { s.getCurrentTimeToView(to); }).ok());
+        }
+    }
+    // A payment code charged as the charger's app charges it (mode 1): over
+    // the code and the amount, no pay password.
+    static Json chargeCode(const User& charger, const std::string& code, const std::string& money) {
+        const zpmoneydigest::Signer signer{kWalletStackKey, std::to_string(charger.userId), charger.token};
+        const int64_t time = stackTime();
+        const auto amount = ZPMoneyAmount::fromTyped(money);
+        EXPECT_TRUE(amount) << money;
+        return postSigned(charger, "pay/codePayment",
+                          {{"paymentCode", code},
+                           {"money", money},
+                           {"time", std::to_string(time)},
+                           {"desc", ""},
+                           {"secret", zpmoneydigest::codePayment(signer, time, amount.value_or(ZPMoneyAmount()), code)}});
+    }
+    // The journal's rows of the one code payment the payer made, and how
+    // many the payer made.
+    static std::pair<std::vector<JournalRow>, int> codePaymentsOf(int64_t payer) {
+        std::vector<std::string> references;
+        auto opened =
+            platform::Database::open(stack->dataFolder() + "/devserver.sqlite", platform::OpenMode::ReadOnly);
+        EXPECT_TRUE(opened);
+        if (!opened) return {};
+        auto rs = opened.database->executeQuery("SELECT reference FROM ledger_journal WHERE userId = ? AND kind = ?",
+                                                payer, kindOf(devserver::ledger::Kind::CodePaid));
+        while (rs && rs.next()) references.push_back(rs.stringForColumn(0));
+        if (references.empty()) return {{}, 0};
+        return {journalOf(references.front()), static_cast<int>(references.size())};
+    }
+    // The notices of that type the app stored from the payment account.
+    static std::vector<MsgRef> storedPaymentNotices(int type) {
+        std::vector<MsgRef> found;
+        auto list = Msg::sharedInstance()->fetchAllMessageListWithUser(QV_ZPTransferNotice_QVVC::kPaymentUserId);
+        if (list)
+            for (const auto& m : *list)
+                if (m->typeValue() == type) found.push_back(m);
+        return found;
+    }
+    // The texts of the QR codes in a picture.
+    static std::vector<std::string> qrTexts(const platform::ImageRef& image) {
+        std::vector<std::string> texts;
+        if (!image) return texts;
+        for (const auto& code : platform::CodeScanner::scan(*image))
+            if (code.kind == platform::CodeScanner::Kind::QrCode) texts.push_back(code.text);
+        return texts;
+    }
+    // The picture from the friend, fetched from its address, in their chat
+    // (opened into `chat`); it is opened in the browser and its code read
+    // from the long-press sheet with the app's reader, which hands the text
+    // to the chat.
+    void readPictureInChat(std::shared_ptr<Chat>& chat, const Person& from, const std::string& name,
+                           const platform::ImageRef& picture) {
+        ASSERT_TRUE(picture);
+        WalletStackPictureHost host(picture->pngData());
+        auto m = std::make_shared<Msg>();
+        m->setMsgId();
+        m->type = Msg::kTypeImage;
+        m->content = host.url();
+        m->fromUserId = from.id;
+        m->fromUserName = name;
+        m->toUserId = std::to_string(ZPServer::sharedServer().user_id());
+        m->isSend = 1;
+        m->isRead = 1;
+        m->timeSend = clock->wallNow();
+        m->isTimeSendCorrected = true;
+        ASSERT_TRUE(m->insert());
+        chat = openChat(friendRow(from.id, name));
+        ASSERT_FALSE(chat->array.empty());
+        ASSERT_EQ(chat->array.back()->messageId, m->messageId);
+        platform::CodeScanner::installAsQrCodeReaderDetector();
+        platform::post(zpchatcells::kImageNotification, static_cast<int>(chat->array.size()) - 1);
+        settle(0.3);
+        auto browser =
+            std::dynamic_pointer_cast<QV_ImageBrowser_QVViewController>(navigation->presentedViewController());
+        ASSERT_TRUE(browser);
+        auto page = browser->imageList->qv_imageViews().at(0);
+        ASSERT_TRUE(client->runUntil([&] { return page->qv_imageView()->image() != nullptr; })) << "no picture";
+        settle(0.1);
+        ASSERT_TRUE(driver->longPress(window->bounds().center()));
+        ASSERT_TRUE(page->actionVC);
+        settle(QV_ZPActionSheet_QVVC::kSlideDuration);
+        ASSERT_TRUE(driver->tap(driver->findByText(localized(HBImageScroller::kQRCodeKey))));
+        settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1 +
+               QV_ImageBrowser_QVViewController::kQrCodeHandOverSeconds + 0.6);
+        EXPECT_FALSE(navigation->presentedViewController());
+    }
+    // The amount screen, in that mode, that the code in the friend's
+    // picture opens in the chat with them; null (a failure added) when it
+    // opens none.
+    std::shared_ptr<QV_ZPInputMoney_QVVC> amountScreenFromPicture(std::shared_ptr<Chat>& chat, const Person& from,
+                                                                  const std::string& name,
+                                                                  const platform::ImageRef& picture, int64_t type) {
+        readPictureInChat(chat, from, name, picture);
+        auto screen = top<QV_ZPInputMoney_QVVC>();
+        EXPECT_TRUE(screen && screen->type == type) << "no amount screen of type " << type;
+        return screen && screen->type == type ? screen : nullptr;
+    }
+    // The messages shown in the overlay, in order.
+    std::vector<std::string> overlays;
 
     static std::unique_ptr<LocalStack> stack;
     std::unique_ptr<StackClient> client;
@@ -760,15 +941,9 @@ TEST_F(WalletStackTest, ATransferGoesEndToEndAndTheStackRefusesWhatItMustNot) {
     // The reply comes on the HTTP client's own sockets: the manual clock stays.
     ASSERT_TRUE(platform::RunLoop::main().runUntil(
         [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
-    EXPECT_EQ(sheet->textField->text().size(), 6u);
     EXPECT_EQ(toasts,
               std::vector<std::string>{"The balance is too low for this transfer (¥8.00, the balance ¥5.00)"});
-    advance(0.75);
-    settle(0.05);
-    EXPECT_EQ(sheet->textField->text().size(), 6u);
-    advance(0.3);
-    settle(0.05);
-    EXPECT_EQ(sheet->textField->text(), "");
+    expectDigitsClearedASecondLater(*sheet);
     EXPECT_EQ(top<QV_ZPTransfer_QVViewController>(), screen);
     EXPECT_EQ(chat->array.size(), shown);
     EXPECT_EQ(balance(ann), 500);
@@ -1053,4 +1228,249 @@ TEST_F(WalletStackTest, ANormalPacketNobodyOpensGoesBackADayLaterAndItsDetailSay
     EXPECT_EQ(detail->tableView->tableHeaderView(), detail->returnLabel->superview());
     EXPECT_TRUE(detail->money.empty()) << "the sender took nothing";
     EXPECT_FALSE(driver->writeSnapshot("returned-packet-detail").empty());
+}
+
+TEST_F(WalletStackTest, AReceivingCodeReadInAChatIsPaidOnTheSheetAndTheStackMovesTheFenOnce) {
+    // Bob's app draws his receiving code, under a name he wrote himself,
+    // and fixes 10.00 through the amount entry.
+    ASSERT_TRUE(client->signIn(bob.phone, bob.password).ok());
+    ZPServer::sharedServer().myself->userNickname = "Mallory";
+    auto collect = std::make_shared<QV_ZPCollectMoney_QVVC>();
+    collect->init();
+    navigation->pushViewController(collect, false);
+    settle(0.3);
+    ASSERT_TRUE(driver->tap(collect->leftLabel));
+    settleSlide();
+    auto entry = top<QV_ZPInputMoney_QVVC>();
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->type, QV_ZPInputMoney_QVVC::kTypeSetAmount);
+    ASSERT_TRUE(driver->tap(entry->countTextField));
+    ASSERT_TRUE(driver->typeText("10.00"));
+    TGBaseViewController::endEditingInKeyWindow();
+    ASSERT_TRUE(driver->tap(entry->transferBtn));
+    settleSlide();
+    ASSERT_EQ(top<QV_ZPCollectMoney_QVVC>(), collect);
+
+    // Its picture reads as his id, the name and the amount, all texts.
+    const auto picture = collect->qrCode->image();
+    const auto texts = qrTexts(picture);
+    ASSERT_EQ(texts.size(), 1u);
+    const Json payload = Json::parse(texts[0], nullptr, false);
+    ASSERT_TRUE(payload.is_object()) << texts[0];
+    for (const auto& [key, value] : payload.items()) EXPECT_TRUE(value.is_string()) << key;
+    EXPECT_EQ(payload.value("userId", ""), bob.id);
+    EXPECT_EQ(payload.value("userName", ""), "Mallory");
+    EXPECT_EQ(payload.value("money", ""), "10.00");
+    navigation->popViewController(false);
+    settle(0.3);
+    entry.reset();
+    collect.reset();
+
+    // Ann, with her pay password and 50.00; her requests pass a tap.
+    signInApp(ann);
+    const User annUser = appUser();
+    ASSERT_TRUE(stack->setPayPassword(annUser.userId, kWalletStackPay));
+    platform::UserDefaults::standard().set("payPassword", 1);
+    ASSERT_EQ(stack->api().changeBalance(annUser.userId, 5000), 5000);
+    const User bobUser = stack->logIn(bob.phone, bob.password);
+    auto& bobRaw = rawClient(bobUser);
+    WalletStackTap tap(stack->api().port());
+    server().config->apiUrl = tap.url();
+    // Ann has the picture from Bob in their chat, opens it in the browser
+    // and reads its code from the long-press sheet with the app's reader.
+    std::shared_ptr<Chat> chat;
+    const auto screen = amountScreenFromPicture(chat, bob, "Bob", picture, QV_ZPInputMoney_QVVC::kTypeReceivingCode);
+    ASSERT_TRUE(screen);
+    // The payee is named by the store, not by the code.
+    answered(screen);
+    std::string payTo = localized(QV_ZPInputMoney_QVVC::kPayToKey);
+    payTo.replace(payTo.find("%@"), 2, "Bob");
+    EXPECT_EQ(driver->textOf(screen->nameLabel), payTo);
+    EXPECT_EQ(screen->countTextField->text(), "10.00");
+    EXPECT_FALSE(driver->writeSnapshot("receiving-code-payee").empty());
+
+    // A wrong pay password: refused, the sheet emptied a second later on
+    // the run loop's clock, nothing moved.
+    ASSERT_TRUE(driver->tap(screen->transferBtn));
+    settle(0.1);
+    auto sheet = screen->verVC();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(driver->typeText("000000"));
+    settle(0.05);
+    // The reply comes on the HTTP client's own sockets: the manual clock stays.
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(
+        [&] { return !ZPServer::sharedServer().hasRequestsOf(screen); }, StackClient::kPatienceSeconds));
+    expectDigitsClearedASecondLater(*sheet);
+    EXPECT_EQ(balance(ann), 5000);
+    EXPECT_EQ(balance(bob), 0);
+
+    // The right one: the 1000 fen move in one entry and the screen closes.
+    ASSERT_EQ(screen->verVC(), sheet);
+    if (!sheet->textField->isFirstResponder()) {
+        ASSERT_TRUE(driver->tap(sheet->textField));
+    }
+    ASSERT_TRUE(driver->typeText(kWalletStackPay));
+    settle(0.05);
+    ASSERT_TRUE(client->runUntil([&] { return top<QV_ZPInputMoney_QVVC>() != screen; })) << "the screen stays";
+    settleSlide();
+    EXPECT_EQ(balance(ann), 4000);
+    EXPECT_EQ(balance(bob), 1000);
+    const auto [entries, payments] = codePaymentsOf(annUser.userId);
+    EXPECT_EQ(payments, 1);
+    EXPECT_EQ(entries, (std::vector<JournalRow>{{annUser.userId, -1000, kindOf(devserver::ledger::Kind::CodePaid)},
+                                                {bobUser.userId, 1000, kindOf(devserver::ledger::Kind::CodeReceived)}}));
+    // The request paid the code's owner the amount as typed, signed with
+    // the digest of the digits, which never went out.
+    const auto forms = tap.formsTo("/pay/codeReceipt");
+    ASSERT_EQ(forms.size(), 2u);
+    const auto field = [&](const char* name) { return WalletStackTap::field(forms[1], name); };
+    EXPECT_EQ(field("toUserId"), bob.id);
+    EXPECT_EQ(field("money"), "10.00");
+    const zpmoneydigest::Signer signer{kWalletStackKey, ann.id, annUser.token};
+    EXPECT_EQ(field("secret"), zpmoneydigest::codeReceipt(signer, std::stoll(field("time")), ZPMoneyAmount::fromFen(1000),
+                                                          platform::md5Hex(kWalletStackPay)));
+    for (const auto& [name, value] : forms[1]) EXPECT_EQ(value.find(kWalletStackPay), std::string::npos) << name;
+
+    // The payment account tells both: 92 to Ann, kept with its caption,
+    // 93 to Bob.
+    ASSERT_TRUE(client->runUntil([&] { return !storedPaymentNotices(Msg::kTypePaymentCodePaid2).empty(); }))
+        << "no 92 for the payer";
+    EXPECT_EQ(storedPaymentNotices(Msg::kTypePaymentCodePaid2).front()->getLastContent(),
+              localized("ZP_NoticeOfPayment"));
+    ASSERT_TRUE(client->runUntil([&] { return !bobRaw.ofType(Msg::kTypePaymentCodeReceived2).empty(); }))
+        << "no 93 for the owner";
+    EXPECT_EQ(bobRaw.ofType(Msg::kTypePaymentCodeReceived2).front().value("fromUserId", ""), "1100");
+
+    // Bob pays Ann's own code the other way: the 93 shows its caption on
+    // her open code screen.
+    ASSERT_TRUE(stack->setPayPassword(bobUser.userId, kWalletStackPay));
+    auto annCollect = std::make_shared<QV_ZPCollectMoney_QVVC>();
+    annCollect->init();
+    navigation->pushViewController(annCollect, false);
+    settle(0.3);
+    overlays.clear();
+    const int64_t time = stackTime();
+    const zpmoneydigest::Signer bobSigner{kWalletStackKey, bob.id, bobUser.token};
+    const Json paid = postSigned(bobUser, "pay/codeReceipt",
+                                 {{"toUserId", ann.id},
+                                  {"money", "2"},
+                                  {"time", std::to_string(time)},
+                                  {"desc", ""},
+                                  {"secret", zpmoneydigest::codeReceipt(bobSigner, time, ZPMoneyAmount::fromFen(200),
+                                                                        platform::md5Hex(kWalletStackPay))}});
+    ASSERT_EQ(resultCode(paid), devserver::code::kSuccess) << paid.dump();
+    EXPECT_EQ(balance(ann), 4200);
+    EXPECT_EQ(balance(bob), 800);
+    ASSERT_TRUE(client->runUntil([&] { return !overlays.empty(); })) << "no caption";
+    EXPECT_EQ(overlays, std::vector<std::string>{localized("ZP_PaymentReceived")});
+}
+
+TEST_F(WalletStackTest, APaymentCodeIsChargedWithoutAPayPasswordOnceWhileFreshAndNeverBelowZero) {
+    // Bob's app shows his payment code; both pictures read as its 20 digits.
+    ASSERT_TRUE(client->signIn(bob.phone, bob.password).ok());
+    auto pay = std::make_shared<QV_ZPPay_QVViewController>();
+    pay->init();
+    navigation->pushViewController(pay, false);
+    settle(0.3);
+    const std::string code = pay->codeStr;
+    ASSERT_EQ(code.size(), QV_ZPInputMoney_QVVC::kPaymentCodeLength) << code;
+    const auto bars = platform::CodeScanner::scan(*pay->barCode->image());
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0].kind, platform::CodeScanner::Kind::Code128);
+    EXPECT_EQ(bars[0].text, code);
+    const auto qrPicture = pay->qrCode->image();
+    EXPECT_EQ(qrTexts(qrPicture), std::vector<std::string>{code});
+    navigation->popViewController(false);
+    settle(0.3);
+    pay.reset();
+
+    // Ann charges it from her chat with Bob: mode 1, no sheet.
+    signInApp(ann);
+    ASSERT_NO_FATAL_FAILURE(alignStackClockWithApp());
+    const User annUser = appUser();
+    const User bobUser = stack->logIn(bob.phone, bob.password);
+    const User cyUser = stack->logIn(cy.phone, cy.password);
+    auto& bobRaw = rawClient(bobUser);
+    ASSERT_EQ(stack->api().changeBalance(bobUser.userId, 1500), 1500);
+    WalletStackTap tap(stack->api().port());
+    server().config->apiUrl = tap.url();
+    std::shared_ptr<Chat> chat;
+    const auto screen = amountScreenFromPicture(chat, bob, "Bob", qrPicture, QV_ZPInputMoney_QVVC::kTypePaymentCode);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(driver->tap(screen->countTextField));
+    ASSERT_TRUE(driver->typeText("5"));
+    TGBaseViewController::endEditingInKeyWindow();
+    ASSERT_TRUE(driver->tap(screen->transferBtn));
+    settle(0.1);
+    EXPECT_FALSE(screen->verVC());
+    ASSERT_TRUE(client->runUntil([&] { return top<QV_ZPInputMoney_QVVC>() != screen; }))
+        << "the screen stays; toasts: " << testing::PrintToString(toasts);
+    settleSlide();
+    EXPECT_EQ(balance(bob), 1000);
+    EXPECT_EQ(balance(ann), 500);
+    const auto forms = tap.formsTo("/pay/codePayment");
+    ASSERT_EQ(forms.size(), 1u);
+    const auto field = [&](const char* name) { return WalletStackTap::field(forms[0], name); };
+    EXPECT_EQ(field("paymentCode"), code);
+    EXPECT_EQ(field("money"), "5");
+    EXPECT_EQ(forms[0].count("payPassword"), 0u);
+    const zpmoneydigest::Signer signer{kWalletStackKey, ann.id, annUser.token};
+    EXPECT_EQ(field("secret"),
+              zpmoneydigest::codePayment(signer, std::stoll(field("time")), ZPMoneyAmount::fromFen(500), code));
+    ASSERT_TRUE(client->runUntil([&] { return !bobRaw.ofType(Msg::kTypePaymentCodePaid).empty(); }))
+        << "no 90 for the code's owner";
+    EXPECT_EQ(bobRaw.ofType(Msg::kTypePaymentCodePaid).front().value("fromUserId", ""), "1100");
+
+    // The same code again is refused.
+    EXPECT_EQ(resultCode(chargeCode(cyUser, code, "1")), devserver::code::kConflict);
+    EXPECT_EQ(balance(bob), 1000);
+
+    // For either divisor, a code just older than the window is refused and
+    // one charged 59 s after it was drawn passes (the stack's clock).
+    for (const int a : {QV_ZPPay_QVViewController::kDivisorLow, QV_ZPPay_QVViewController::kDivisorHigh}) {
+        SCOPED_TRACE(a);
+        walletStackClockAhead += a;  // a new period: a code of its own
+        const double lifetime = 2 * devserver::codepayments::kCodeRefreshPeriod + a;
+        const auto stale =
+            QV_ZPPay_QVViewController::paymentCode(bob.id, a, static_cast<double>(stackTime()) - lifetime - 1);
+        ASSERT_TRUE(stale);
+        EXPECT_EQ(resultCode(chargeCode(cyUser, *stale, "1")), devserver::code::kStaleTime);
+        const auto fresh = QV_ZPPay_QVViewController::paymentCode(bob.id, a, static_cast<double>(stackTime()));
+        ASSERT_TRUE(fresh);
+        walletStackClockAhead += 59;
+        EXPECT_EQ(resultCode(chargeCode(cyUser, *fresh, "1")), devserver::code::kSuccess);
+    }
+    EXPECT_EQ(balance(bob), 800);
+    EXPECT_EQ(balance(cy), 200);
+
+    // No balance goes below zero: a fen more than Bob has is refused, all
+    // of it passes, and then a fen is refused.
+    struct Case {
+        std::string money;
+        int64_t result;
+        int64_t bobAfter;
+    };
+    for (const Case& c : {Case{"8.01", devserver::code::kBalanceLow, 800}, Case{"8", devserver::code::kSuccess, 0},
+                          Case{"0.01", devserver::code::kBalanceLow, 0}}) {
+        SCOPED_TRACE(c.money);
+        walletStackClockAhead += QV_ZPPay_QVViewController::kDivisorHigh;
+        const auto fresh = QV_ZPPay_QVViewController::paymentCode(bob.id, QV_ZPPay_QVViewController::kDivisorHigh,
+                                                                  static_cast<double>(stackTime()));
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(resultCode(chargeCode(cyUser, *fresh, c.money)), c.result);
+        EXPECT_EQ(balance(bob), c.bobAfter);
+        EXPECT_EQ(balance(cy), 200 + 800 - c.bobAfter);
+    }
+
+    // Ann's own code, charged by Cy: the 90 redraws it on her screen.
+    ASSERT_NO_FATAL_FAILURE(alignStackClockWithApp());
+    auto annPay = std::make_shared<QV_ZPPay_QVViewController>();
+    annPay->init();
+    navigation->pushViewController(annPay, false);
+    settle(0.3);
+    const auto drawn = annPay->qrCode->image();
+    ASSERT_EQ(resultCode(chargeCode(cyUser, annPay->codeStr, "1")), devserver::code::kSuccess);
+    EXPECT_EQ(balance(ann), 400);
+    ASSERT_TRUE(client->runUntil([&] { return annPay->qrCode->image() != drawn; })) << "the 90 redrew nothing";
+    EXPECT_EQ(qrTexts(annPay->qrCode->image()), std::vector<std::string>{annPay->codeStr});
 }
