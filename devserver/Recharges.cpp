@@ -204,9 +204,9 @@ std::string rechargeGatewayHtml(const std::string& body) {
            body + "</body></html>";
 }
 
-// The pay page: the amount and one pay button, or the word that it is paid.
-nlohmann::json rechargeGatewayPage(ApiCall& call) {
-    const RechargeGatewayOrder order = rechargeGatewayOpened(call);
+// The pay page of an order: the amount and one pay button, or the word
+// that it is paid.
+nlohmann::json rechargeGatewayPageOf(const RechargeGatewayOrder& order) {
     const std::string amount = "&yen;" + ledger::twoDecimals(order.fen);
     if (!order.open) return {{"html", rechargeGatewayHtml("<h1>" + amount + "</h1><p id=\"paid\">Paid</p>")}};
     return {{"html", rechargeGatewayHtml("<h1>" + amount +
@@ -215,6 +215,40 @@ nlohmann::json rechargeGatewayPage(ApiCall& call) {
                                          "\"><input type=\"hidden\" name=\"token\" value=\"" + order.pageToken +
                                          "\"><button id=\"pay\" type=\"submit\" style=\"font-size:24px\">Pay " +
                                          amount + "</button></form>")}};
+}
+
+nlohmann::json rechargeGatewayPage(ApiCall& call) { return rechargeGatewayPageOf(rechargeGatewayOpened(call)); }
+
+bool rechargeLowerHex(const std::string& text, std::size_t length) {
+    return text.size() == length &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// "business/api/h5Order": the order page the recharge screen opens. The
+// merchant app id and API key must be the stack's; "userName" a user;
+// "serialAmount" whole fen above 0; "tOrderNumber" 32 lower-case hex
+// digits, a new order (opened again by its own user for the same amount:
+// the same page). Places the order and shows its pay page.
+nlohmann::json rechargeGatewayOrderPage(ApiCall& call) {
+    const Options& options = call.options();
+    if (options.h5OrderApiKey.empty() || call.text("appId", 64) != options.h5OrderAppId ||
+        !model::sameSecret(call.text("apiKey", 64), options.h5OrderApiKey))
+        fail(code::kBadSignature, "Unknown merchant app");
+    const int64_t userId = call.integer("userName", 1);
+    const int64_t fen = call.integer("serialAmount", 1, ledger::kMaxFen);
+    const std::string orderId = call.text("tOrderNumber", 64);
+    if (!rechargeLowerHex(orderId, 32)) failBadField("tOrderNumber", "must be 32 lower-case hexadecimal digits");
+    call.text("callbackUrl", 512);
+    if (!model::userExists(call.db(), userId)) fail(code::kNotFound, "No such user");
+    if (const auto placed = rechargeGatewayFind(call, orderId)) {
+        if (placed->userId != userId || placed->fen != fen) fail(code::kConflict, "The order number is taken");
+        return rechargeGatewayPageOf(*placed);
+    }
+    RechargeGatewayOrder order{orderId, userId, fen, model::randomHex(16), true};
+    model::exec(call.db(),
+                "INSERT INTO recharge_orders (orderId, userId, payType, fen, nonce, createTime) VALUES (?, ?, ?, ?, ?, ?)",
+                orderId, userId, recharge::kGateway, fen, order.pageToken, call.nowSeconds());
+    return rechargeGatewayPageOf(order);
 }
 
 // The pay button: the order's user is credited once, in one journal
@@ -292,6 +326,7 @@ void addRechargeEndpoints(EndpointTable& table) {
     table["mobile/chongzhi/xlsubmit"] = {Access::Vendor, rechargeGatewaySubmit};
     table["recharge/gatewayPage"] = {Access::Page, rechargeGatewayPage};
     table["recharge/gatewayPay"] = {Access::Page, rechargeGatewayPay};
+    table["business/api/h5Order"] = {Access::Page, rechargeGatewayOrderPage};
 }
 
 } // namespace devserver

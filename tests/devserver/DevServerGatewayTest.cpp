@@ -172,6 +172,52 @@ TEST_F(DevServerGatewayTest, ForgedOrdersAndPagesAreRefused) {
     EXPECT_EQ(balanceOf(ann), 0);
 }
 
+// The recharge screen's order page: the merchant app id and key, a user,
+// whole fen and a fresh 32-digit order number, sent percent-encoded.
+TEST_F(DevServerGatewayTest, TheOrderPageChecksItsMerchantAndOpensAPayPage) {
+    const devserver::Options defaults;
+    const auto orderPage = [&](std::map<std::string, std::string> changed) {
+        std::map<std::string, std::string> v = {{"appId", defaults.h5OrderAppId},
+                                                {"apiKey", defaults.h5OrderApiKey},
+                                                {"userName", std::to_string(ann.userId)},
+                                                {"callbackUrl", "http://127.0.0.1:9/pay/callbackUrl"},
+                                                {"serialAmount", "2000"},
+                                                {"tOrderNumber", std::string(32, 'b')}};
+        for (const auto& [name, value] : changed) v[name] = value;
+        std::string query;
+        for (const auto& [name, value] : v)
+            query += (query.empty() ? "" : "&") + name + "=" + httplib::detail::encode_query_param(value);
+        return getPage("http://127.0.0.1/business/api/h5Order?" + query);
+    };
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> changed;
+    } refused[] = {
+        {"another app id", {{"appId", "1000000000000000001"}}},
+        {"a wrong key", {{"apiKey", std::string(32, 'f')}}},
+        {"no user", {{"userName", "999999"}}},
+        {"no amount", {{"serialAmount", "0"}}},
+        {"a yuan amount", {{"serialAmount", "20.00"}}},
+        {"a short order number", {{"tOrderNumber", "abc"}}},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const auto page = orderPage(c.changed);
+        EXPECT_EQ(page.status, 404);
+        EXPECT_EQ(page.body.find("id=\"pay\""), std::string::npos);
+    }
+    EXPECT_EQ(storedText("SELECT COUNT(*) FROM recharge_orders WHERE payType = ?", "8"), "0");
+
+    const auto opened = orderPage({});
+    ASSERT_EQ(opened.status, 200) << opened.body;
+    EXPECT_NE(opened.body.find("20.00"), std::string::npos);
+    EXPECT_EQ(orderPage({}).body, opened.body) << "opened again: the same order";
+    EXPECT_EQ(orderPage({{"serialAmount", "3000"}}).status, 404) << "the number is taken";
+    ASSERT_EQ(pressPay(opened.body).status, 200);
+    EXPECT_EQ(balanceOf(ann), 20);
+    ASSERT_EQ(postedNotices(xmpp, kPath, kFeedSecret).size(), 1u);
+}
+
 // The amount the gateway is asked for is the one typed, to the fen.
 TEST_F(DevServerGatewayTest, TheGatewayOrderCarriesTheTypedAmountExactly) {
     for (const std::string typed : {"0.01", "0.29", "0.53", "1.05", "99.99", "10000", "10000.00"}) {
