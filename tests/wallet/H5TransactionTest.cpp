@@ -13,6 +13,7 @@
 #include "TableViewCell.h"
 #include "TestRun.h"
 #include "TextField.h"
+#include "ZPHouseStyle.h"
 
 #include <algorithm>
 #include <map>
@@ -21,6 +22,7 @@
 namespace {
 
 using H5Screen = QV_H5Transaction_ZPViewController;
+using platform::Point;
 
 constexpr const char* kH5SignPath = "/user/recharge/getSign";
 constexpr const char* kH5SubmitPath = "/mobile/chongzhi/xlsubmit";
@@ -99,6 +101,13 @@ TEST_F(H5TransactionTest, TheTwoVariantsShowTheirWordingAndTheKeypadIsUp) {
         EXPECT_EQ(screen->qv_checkIndex, 0) << "Alipay first";
         EXPECT_TRUE(screen->qv_moneyText->isFirstResponder());
         EXPECT_EQ(screen->payButton->title(), c.type == 1 ? "充值" : "提现");
+        // The red button under the cards, and the first row's check drawn.
+        const PixelProbe probe = rendered();
+        const auto button = screen->payButton->frameInWindow();
+        EXPECT_TRUE(PixelProbe::near(probe.at(Point{button.x() + 4, button.center().y}), ZPHouseStyle::kHouseRed, 0.03));
+        const auto table = screen->qv_zfTable->frameInWindow();
+        EXPECT_GT(button.y(), table.y() + table.height()) << "below the channel card";
+        driver->writeSnapshot(std::to_string(c.type));
         close(screen);
     }
 }
