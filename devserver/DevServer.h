@@ -130,6 +130,10 @@ struct Options {
     std::string weChatPayKey = "devserver-wechat-pay-test-key-01";
     std::string gatewayMerchantId = "1001";
     std::string gatewayKey = "devserver-gateway-test-key-00001";
+    // The merchant app id and API key the gateway's order page
+    // ("business/api/h5Order") must be opened with. Test values.
+    std::string h5OrderAppId = "1000000000000000068";
+    std::string h5OrderApiKey = "0123456789abcdef0123456789abcdef";
     // The partner apps of the open authorisation ("open/..."); none by default.
     std::vector<OpenApp> openApps;
 

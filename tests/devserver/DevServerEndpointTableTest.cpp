@@ -15,8 +15,7 @@
 namespace {
 
 // What the development server does not serve yet: paths that begin so, and
-// single paths. (The payment gateway's "mobile/chongzhi/xlsubmit" is not an
-// API path at all.)
+// single paths.
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
     "b/circle/msg/pureVideo", "org/", "user/bind/", "user/withdrawMethod",
@@ -27,7 +26,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "extend/signIn",
     "logReport",
     "messages/sync",
-    "mobile/chongzhi/xlsubmit",
     "music/list",
     "nearby/newUser",
     "pay/getOrderInfo",
@@ -48,10 +46,11 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
 };
 
 // Served paths that are not client endpoints: the consent page's own
-// request (QV_AuthViewController), and the path a public account's menu
-// item names (its "menuId").
-const std::set<std::string, std::less<>> kEndpointTableServedOnly = {"open/code/oauth",
-                                                                     "public/menu/checkIn"};
+// request (QV_AuthViewController), the path a public account's menu item
+// names (its "menuId"), and the payment gateway's pages (its order page and
+// the pay page with its button).
+const std::set<std::string, std::less<>> kEndpointTableServedOnly = {
+    "open/code/oauth", "public/menu/checkIn", "business/api/h5Order", "recharge/gatewayPage", "recharge/gatewayPay"};
 
 bool endpointTableUnserved(std::string_view path) {
     for (const auto prefix : kEndpointTableUnservedPrefixes)
