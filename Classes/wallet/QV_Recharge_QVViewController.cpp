@@ -1,11 +1,11 @@
 #include "QV_Recharge_QVViewController.h"
 
 #include "BuildSettings.h"
+#include "QV_BankRecharge_QVVC.h"
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
 #include "Label.h"
-#include "Log.h"
 #include "PercentEncoding.h"
 #include "QV_SkinManage.h"
 #include "QV_VersionManageTool.h"
@@ -288,8 +288,10 @@ void QV_Recharge_QVViewController::openGatewayOrder(ZPMoneyAmount amount) {
 }
 
 void QV_Recharge_QVViewController::pushBankRecharge(const std::string& money) {
-    (void)money;
-    ZPLOG_INFO("recharge: no bank-transfer top-up screen in this build");
+    auto bank = std::make_shared<QV_BankRecharge_QVVC>();
+    bank->money = money;
+    bank->init();
+    ZPNavigation::push(bank);
 }
 
 void QV_Recharge_QVViewController::paid() {

@@ -11,6 +11,7 @@
 #include "Button.h"
 #include "Font.h"
 #include "PercentEncoding.h"
+#include "QV_BankRecharge_QVVC.h"
 #include "QV_Recharge_QVViewController.h"
 #include "QV_webpage_QVVC.h"
 #include "TextField.h"
@@ -333,4 +334,16 @@ TEST_F(RechargeTest, TheGatewayRowOpensTheOrderPageWithEncodedValuesAndAFreshOrd
     }
     EXPECT_EQ(orderNumbers.size(), 6u);
     EXPECT_TRUE(http.requestsTo(kSignPath).empty());
+}
+
+TEST_F(RechargeTest, TheBankRowOpensTheBankTransferTopUpWithTheAmountAsTyped) {
+    switches(0, 0, 1);
+    auto screen = openScreen();
+    recharge(*screen, "12.5", "银行转账");
+    settleSlide();
+    auto bank = topScreen<QV_BankRecharge_QVVC>();
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->money, "12.5");
+    EXPECT_TRUE(http.requestsTo(kSignPath).empty());
+    closeScreen(*bank);
 }
