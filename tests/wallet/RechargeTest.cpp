@@ -347,3 +347,21 @@ TEST_F(RechargeTest, TheBankRowOpensTheBankTransferTopUpWithTheAmountAsTyped) {
     EXPECT_TRUE(http.requestsTo(kSignPath).empty());
     closeScreen(*bank);
 }
+
+TEST_F(RechargeTest, SnapshotOfTheScreenWithAllFourRows) {
+    switches(1, 1, 1);
+    auto screen = openScreen();
+    screen->qv_moneyText->setText("12.50");
+    endEditing();
+    auto probe = rendered();
+    driver->writeSnapshot();
+    const auto button = screen->qv_rechargeButton->convertRectTo(screen->qv_rechargeButton->bounds(), nullptr);
+    const auto red = probe.at(platform::Point{button.x() + 6, button.center().y});
+    EXPECT_TRUE(PixelProbe::near(red, ZPHouseStyle::kHouseRed, 0.03)) << PixelProbe::describe(red);
+    const auto table = screen->qv_zfTable->convertRectTo(screen->qv_zfTable->bounds(), nullptr);
+    // The rows are white on the grey page.
+    const auto row = probe.at(platform::Point{table.maxX() - 8, table.y() + 30});
+    EXPECT_TRUE(PixelProbe::near(row, platform::Color::whiteColor(), 0.02)) << PixelProbe::describe(row);
+    const auto page = probe.at(platform::Point{2, table.maxY() + 8});
+    EXPECT_FALSE(PixelProbe::near(page, platform::Color::whiteColor(), 0.005)) << PixelProbe::describe(page);
+}
