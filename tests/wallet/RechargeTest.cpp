@@ -10,6 +10,7 @@
 
 #include "Button.h"
 #include "Font.h"
+#include "Log.h"
 #include "PercentEncoding.h"
 #include "QV_BankRecharge_QVVC.h"
 #include "QV_Recharge_QVViewController.h"
@@ -297,6 +298,7 @@ TEST_F(RechargeTest, TheGatewayRowOpensTheOrderPageWithEncodedValuesAndAFreshOrd
     BuildSettings::shared().set("h5OrderApiKey", "0123456789abcdef0123456789abcdef");
     BuildSettings::shared().set("h5OrderCallbackUrl", "http://127.0.0.1:8092/pay/callbackUrl?a=1&b=2");
     auto screen = openScreen();
+    platform::setLogCapture(true);
     struct Case {
         const char* typed;
         const char* fen;
@@ -333,6 +335,10 @@ TEST_F(RechargeTest, TheGatewayRowOpensTheOrderPageWithEncodedValuesAndAFreshOrd
         closeScreen(*page);
     }
     EXPECT_EQ(orderNumbers.size(), 6u);
+    // The address carries the merchant key: never in the log.
+    EXPECT_EQ(platform::capturedLog().find("0123456789abcdef0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(platform::capturedLog().find("h5Order"), std::string::npos);
+    platform::setLogCapture(false);
     EXPECT_TRUE(http.requestsTo(kSignPath).empty());
 }
 
