@@ -165,6 +165,7 @@ enum class Access {
     Open,  // no token needed (sign-in, registration, uploads as the client sends them)
     Token, // "access_token" must be valid; its user becomes ApiCall::userId
     Vendor, // a vendor's server that the stack plays (Vendors.h): no API signature, the vendor's answer form
+    Page,   // a page a browser opens (the payment gateway's): no API signature; the answer is {"html": page}
 };
 
 // An endpoint answers with its reply's "data" (null for none).

@@ -93,6 +93,14 @@ struct DevServer::Impl {
     void dispatch(httplib::Response& res, const std::string& path, ApiCall::Fields fields,
                   std::vector<UploadedFile> files) {
         std::lock_guard<std::mutex> lock(service->mutex);
+        if (service->servesPage(path)) {
+            const nlohmann::json page = service->handle(path, std::move(fields), std::move(files));
+            const auto status = page.find("status");
+            res.status = status != page.end() && status->is_number_integer() ? status->get<int>() : 200;
+            res.set_header("Cache-Control", "no-store");
+            res.set_content(page.value("html", std::string()), "text/html; charset=utf-8");
+            return;
+        }
         reply(res, service->handle(path, std::move(fields), std::move(files)));
     }
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <stdexcept>
 
 namespace devserver {
@@ -42,6 +43,13 @@ constexpr int64_t kRechargePaid = 1;
 // WeChat's refusal of a payment it cannot take.
 constexpr int64_t kRechargeWeChatBadOrder = 40097;
 constexpr const char* kRechargeWeChatPackage = "Sign=WXPay";
+// The gateway's answer to an order it takes, and the notice of its payment.
+constexpr int64_t kRechargeGatewayAccepted = 1001;
+constexpr int kRechargeWebPaymentNotice = 99;
+// The fields of a gateway order, as "user/recharge/getSign" hands them out
+// and the app submits them.
+constexpr const char* kRechargeGatewayFields[] = {"money",      "notify_url", "out_trade_no", "pid",   "return_url",
+                                                  "sign",       "type",       "userid",       "userip"};
 
 // "name=value&name=value" of the fields in name order.
 std::string rechargeSortedPairs(const std::map<std::string, std::string>& fields, bool skipEmpty) {
@@ -105,7 +113,9 @@ nlohmann::json rechargeGatewayOrder(ApiCall& call, int64_t fen) {
     if (!options.wallet.hmPay) fail(code::kNotServed, "Recharge through the payment gateway is not offered here");
     const std::string channel = rechargeGatewayChannel(call.text("payWay", 8));
     const std::string orderId = model::randomHex(16);
-    rechargePlace(call, orderId, recharge::kGateway, fen);
+    // The order's pay page is opened with this token (never part of the
+    // signed order).
+    rechargePlace(call, orderId, recharge::kGateway, fen, model::randomHex(16));
     const std::string base = call.service.baseUrl();
     std::map<std::string, std::string> order = {{"money", ledger::twoDecimals(fen)},
                                                 {"notify_url", base + "recharge/gatewayNotify"},
@@ -134,6 +144,102 @@ nlohmann::json rechargeGetSign(ApiCall& call) {
 std::string rechargeField(const std::map<std::string, std::string>& fields, const char* name) {
     const auto it = fields.find(name);
     return it == fields.end() ? std::string() : it->second;
+}
+
+// ---- the payment gateway that the stack plays ------------------------------------------------
+
+struct RechargeGatewayOrder {
+    std::string orderId;
+    int64_t userId = 0;
+    int64_t fen = 0;
+    std::string pageToken;
+    bool open = false;
+};
+
+std::optional<RechargeGatewayOrder> rechargeGatewayFind(ApiCall& call, const std::string& orderId) {
+    auto rs = model::query(call.db(),
+                           "SELECT userId, fen, nonce, status FROM recharge_orders WHERE orderId = ? AND payType = ?",
+                           orderId, recharge::kGateway);
+    if (!rs.next()) return std::nullopt;
+    RechargeGatewayOrder order{orderId, rs.int64ForColumn(0), rs.int64ForColumn(1), rs.stringForColumn(2),
+                               rs.int64ForColumn(3) == kRechargeOpen};
+    rs.close();
+    return order;
+}
+
+// "mobile/chongzhi/xlsubmit": the app submits the order the stack signed.
+// The order must be one the stack made, unchanged (the merchant's
+// signature over its fields), and still open; the answer (1001) names its
+// pay page on the gateway's host.
+nlohmann::json rechargeGatewaySubmit(ApiCall& call) {
+    const Options& options = call.options();
+    std::map<std::string, std::string> fields;
+    for (const char* name : kRechargeGatewayFields) fields[name] = call.optionalText(name, 256).value_or("");
+    if (fields["pid"] != options.gatewayMerchantId ||
+        !model::sameSecret(fields["sign"], recharge::gatewaySign(fields, options.gatewayKey)))
+        fail(code::kBadSignature, "The order's signature is wrong");
+    const auto order = rechargeGatewayFind(call, fields["out_trade_no"]);
+    if (!order || fields["userid"] != std::to_string(order->userId) ||
+        fields["money"] != ledger::twoDecimals(order->fen))
+        fail(code::kNotFound, "No such order");
+    if (!order->open) fail(code::kConflict, "The order is paid already");
+    return {{"resultCode", kRechargeGatewayAccepted},
+            {"resultMsg", "ok"},
+            {"resultUrl", call.service.baseUrl() + "recharge/gatewayPage?order=" + order->orderId +
+                              "&token=" + order->pageToken}};
+}
+
+// The order a pay page names ("order", "token").
+RechargeGatewayOrder rechargeGatewayOpened(ApiCall& call) {
+    const auto order = rechargeGatewayFind(call, call.text("order", 64));
+    if (!order || order->pageToken.empty() || !model::sameSecret(call.text("token", 64), order->pageToken))
+        fail(code::kNotFound, "No such order");
+    return *order;
+}
+
+std::string rechargeGatewayHtml(const std::string& body) {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+           "<meta name=\"viewport\" content=\"width=device-width\"><title>Payment</title></head>"
+           "<body style=\"font-family:sans-serif;text-align:center\">" +
+           body + "</body></html>";
+}
+
+// The pay page: the amount and one pay button, or the word that it is paid.
+nlohmann::json rechargeGatewayPage(ApiCall& call) {
+    const RechargeGatewayOrder order = rechargeGatewayOpened(call);
+    const std::string amount = "&yen;" + ledger::twoDecimals(order.fen);
+    if (!order.open) return {{"html", rechargeGatewayHtml("<h1>" + amount + "</h1><p id=\"paid\">Paid</p>")}};
+    return {{"html", rechargeGatewayHtml("<h1>" + amount +
+                                         "</h1><form method=\"post\" action=\"/recharge/gatewayPay\">"
+                                         "<input type=\"hidden\" name=\"order\" value=\"" + order.orderId +
+                                         "\"><input type=\"hidden\" name=\"token\" value=\"" + order.pageToken +
+                                         "\"><button id=\"pay\" type=\"submit\" style=\"font-size:24px\">Pay " +
+                                         amount + "</button></form>")}};
+}
+
+// The pay button: the order's user is credited once, in one journal
+// entry, and told by "1100" (99); paying again changes nothing.
+nlohmann::json rechargeGatewayPay(ApiCall& call) {
+    const RechargeGatewayOrder order = rechargeGatewayOpened(call);
+    const std::string amount = "&yen;" + ledger::twoDecimals(order.fen);
+    if (order.open) {
+        auto& db = call.db();
+        model::exec(db, "UPDATE recharge_orders SET status = ?, paidTime = ? WHERE orderId = ?", kRechargePaid,
+                    call.nowSeconds(), order.orderId);
+        ledger::book(call,
+                     {order.userId, order.fen, ledger::Kind::Recharged, 0, order.orderId,
+                      "Recharge through the payment gateway"},
+                     "this recharge");
+        const nlohmann::json content = {
+            {"amount", ledger::yuan(order.fen)},
+            {"statusMsg", "Your payment of ¥" + ledger::twoDecimals(order.fen) + " is credited"},
+            {"title", "Top-up"},
+            {"payStatus", 1},
+            {"drawee", model::nicknameOf(db, order.userId)}};
+        wallet::sendNotices(call, {wallet::paymentNotice(db, kRechargeWebPaymentNotice, order.userId, "Payments",
+                                                         order.orderId, content, call.now)});
+    }
+    return {{"html", rechargeGatewayHtml("<h1>" + amount + "</h1><p id=\"paid\">Paid</p>")}};
 }
 
 } // namespace
@@ -183,6 +289,9 @@ void recharge::payWeChatOrder(ApiCall& call, const std::map<std::string, std::st
 
 void addRechargeEndpoints(EndpointTable& table) {
     table["user/recharge/getSign"] = {Access::Token, rechargeGetSign, false, true};
+    table["mobile/chongzhi/xlsubmit"] = {Access::Vendor, rechargeGatewaySubmit};
+    table["recharge/gatewayPage"] = {Access::Page, rechargeGatewayPage};
+    table["recharge/gatewayPay"] = {Access::Page, rechargeGatewayPay};
 }
 
 } // namespace devserver

@@ -599,6 +599,11 @@ std::pair<int64_t, int64_t> Service::checkToken(const std::string& token) const 
     return {userId, 0};
 }
 
+bool Service::servesPage(const std::string& path) const {
+    const auto endpoint = endpoints_.find(path);
+    return endpoint != endpoints_.end() && endpoint->second.access == Access::Page;
+}
+
 nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
                                std::vector<UploadedFile> files) {
     if (!db_) return reply(code::kInternal, "The server is not running", nullptr);
@@ -610,7 +615,7 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
     }
     returnOverdueTransfers();
     ApiCall call(*this, path, std::move(fields), std::move(files), now());
-    const bool asVendor = endpoint->second.access == Access::Vendor;
+    const bool asVendor = endpoint->second.access == Access::Vendor || endpoint->second.access == Access::Page;
     if (path != "config" && !asVendor && !endpoint->second.ownSignature && !signatureMatches(call)) {
         ZPLOG_INFO("devserver {}: refused, wrong signature", path);
         return reply(code::kBadSignature, "The request signature is wrong", nullptr);
@@ -635,9 +640,15 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
 }
 
 nlohmann::json Service::runHandler(const std::string& path, const Endpoint& endpoint, ApiCall& call) {
-    const bool asVendor = endpoint.access == Access::Vendor;
-    // A vendor endpoint answers in its vendor's form.
+    const bool asVendor = endpoint.access == Access::Vendor || endpoint.access == Access::Page;
+    // A vendor endpoint answers in its vendor's form, a page with a page.
     const auto failed = [&](const ApiFailure& failure) {
+        if (endpoint.access == Access::Page)
+            return nlohmann::json{{"status", 404}, {"html", "<!DOCTYPE html><html><body><p>" +
+                                                              std::string(failure.code == code::kNotFound
+                                                                              ? "No such page"
+                                                                              : "The page is not available") +
+                                                              "</p></body></html>"}};
         if (asVendor) return vendor::failureAnswer(path, failure);
         if (!call.refusalData.empty())
             return reply(failure.code, failure.message, nlohmann::json::parse(call.refusalData, nullptr, false));

@@ -48,6 +48,9 @@ public:
     // The data of the "config" reply.
     nlohmann::json configData() const;
 
+    // Whether `path` is a page a browser opens (Access::Page): its answer
+    // to `handle` is {"html", "status" when not 200}.
+    bool servesPage(const std::string& path) const;
     // Runs one API request: signature, token, handler in a transaction.
     // Returns the reply JSON (never throws).
     nlohmann::json handle(const std::string& path, ApiCall::Fields fields,

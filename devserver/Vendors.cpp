@@ -199,6 +199,7 @@ std::string vendor::verifiedOpenId(ApiCall& call, int64_t type, const std::strin
 
 nlohmann::json vendor::failureAnswer(std::string_view path, const ApiFailure& failure) {
     if (path.substr(0, 10) == "vendor/qq/") return {{"ret", failure.code}, {"msg", failure.message}};
+    if (path == "mobile/chongzhi/xlsubmit") return {{"resultCode", failure.code}, {"resultMsg", failure.message}};
     return {{"errcode", failure.code}, {"errmsg", failure.message}};
 }
 

@@ -32,6 +32,9 @@ enum class Signing : uint8_t {
     // The operation or its caller puts "time" and "secret" among the fields
     // itself; nothing is added.
     Own,
+    // Sent to another host (the payment gateway), which must never see an
+    // API signature: nothing is added.
+    Unsigned,
 };
 
 // Where the login token goes among an operation's fields (the fields go on
@@ -458,7 +461,7 @@ inline constexpr Endpoint kEndpoints[] = {
     // wallet and payments (ZPServer+Wallet.h)
     {kUserGetUserMoeny, Signing::Standard, Token::Last},
     {kUserRechargeGetSign, Signing::DoubleDigest, Token::Last},
-    {kMobileChongzhiXlsubmit, Signing::Standard, Token::None},
+    {kMobileChongzhiXlsubmit, Signing::Unsigned, Token::None},
     {kUserBindGetAliPayAuthInfo, Signing::Standard, Token::Last},
     {kUserBindAliPayUserId, Signing::Standard, Token::Last},
     {kAlipayTransfer, Signing::Own, Token::Last},

@@ -451,6 +451,7 @@ std::string ZPServer::signConnection(QV_ZPConnection& c) {
         const auto s = c.postValue("secret");
         return s.is_string() ? s.get<std::string>() : std::string();
     }
+    if (signing == Signing::Unsigned) return {};
     const std::string t = std::to_string(signingTime());
     const std::string k = apiKey();
     const bool hasU = myself && !myself->userId.empty() && !ZPIsMissing(nlohmann::json(myself->userId));

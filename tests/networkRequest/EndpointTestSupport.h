@@ -66,7 +66,8 @@ inline const std::string kEndpointDeviceSeconds = "<device seconds>";
 // user id and A the token: MD5(K + T); MD5(K + T + U + A);
 // MD5(MD5(K + T) + U + A); or what the row's `secret` gives (the operation
 // or its caller signs).
-enum class Signing { Plain, User, Double, Own };
+// None: the request carries no "time" and no "secret" at all.
+enum class Signing { Plain, User, Double, Own, None };
 
 using Caller = std::shared_ptr<RecordingCaller>;
 
@@ -173,6 +174,8 @@ protected:
             return md5Of(md5Of(k + t) + u + a);
         case Signing::Own:
             return row.secret ? row.secret(t) : std::string();
+        case Signing::None:
+            return {};
         }
         return {};
     }
@@ -250,6 +253,10 @@ protected:
             }
             return value;
         };
+        const auto carries = [&sent](const std::string& name) {
+            return std::any_of(sent.begin(), sent.end(), [&](const auto& f) { return f.first == name; });
+        };
+        const bool carriesSignature = carries("time") || carries("secret");
         const std::string time = take("time");
         const std::string secret = take("secret");
         if (inWireOrder)
@@ -266,6 +273,10 @@ protected:
             EXPECT_TRUE(files[i].data == row.files[i].data) << files[i].name;
         }
 
+        if (row.signing == Signing::None) {
+            EXPECT_FALSE(carriesSignature);
+            return;
+        }
         EXPECT_EQ(time, row.time.empty() ? signingTime() : row.time);
         EXPECT_EQ(secret, expectedSecret(row, time));
     }
