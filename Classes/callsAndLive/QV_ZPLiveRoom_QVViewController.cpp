@@ -533,10 +533,12 @@ void QV_ZPLiveRoom_QVViewController::openCard(const std::shared_ptr<QV_ZPLiveMem
 
 void QV_ZPLiveRoom_QVViewController::rechargeButtonAction() {
     auto& factory = rechargeScreenFactory();
-    auto screen = factory ? factory() : nullptr;
+    platform::ViewControllerRef screen = factory ? factory() : nullptr;
     if (!screen) {
-        ZPLOG_INFO("live room: no recharge screen in this build");
-        return;
+        auto topUp = std::make_shared<QV_ZPRecharge_QVViewController>();
+        topUp->rechargeDelegate = std::static_pointer_cast<QV_ZPLiveRoom_QVViewController>(weakSelf().lock());
+        topUp->init();
+        screen = topUp;
     }
     ZPNavigation::push(screen);
 }

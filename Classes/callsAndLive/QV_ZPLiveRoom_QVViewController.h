@@ -28,6 +28,7 @@
 #include "QV_ZPLiveMem_QVObject.h"
 #include "QV_ZPRoomObject.h"
 #include "RunLoop.h"
+#include "QV_ZPRecharge_QVViewController.h"
 #include "TGBaseViewController.h"
 #include "TableView.h"
 #include "ZPMoneyAmount.h"
@@ -63,7 +64,8 @@ class QV_ZPLiveRoom_QVViewController : public TGBaseViewController,
                                        public platform::CollectionViewDelegate,
                                        public ZPLiveMemDetailDelegate,
                                        public QV_ZPRoomObjectDelegate,
-                                       public AppAlertDelegate {
+                                       public AppAlertDelegate,
+                                       public RechargeDelegate {
 public:
     // Alert tags: the balance is short (confirm opens the recharge screen);
     // the anchor stopped or the room was disabled (any button leaves).
@@ -161,13 +163,14 @@ public:
     void showMemDetail(const std::shared_ptr<QV_ZPLiveMem_QVObject>& member);
     // Appends one chat line unless a line of the same message id is shown.
     void QV_show_QVOneMsg(const std::shared_ptr<QV_ZPMessageObject>& msg);
-    // Opens the recharge screen, which the wallet registers
-    // (rechargeScreenFactory); without one nothing opens.
+    // Opens the screen rechargeScreenFactory makes, else the wallet's preset
+    // top-up with this room as its delegate.
     virtual void rechargeButtonAction();
     static std::function<platform::ViewControllerRef()>& rechargeScreenFactory();
     // The comment button: the comment bar over the keyboard.
     void commentButtonAction();
-    void rechargeSuccessed() {}
+    // The preset top-up paid: nothing to do here.
+    void rechargeSuccessed() override {}
     // The comment bar's send: a bullet comment when the toggle is on, else
     // a chat line; false when the text stays (muted).
     bool sendIt(const std::string& text);

@@ -18,7 +18,7 @@ std::shared_ptr<platform::WebView> makePageView(const platform::Rect& frame, con
     if (platform::WebEngine::isAvailable())
         view->engine().loadUrl(url);
     else
-        ZPLOG_INFO("web page: no web engine here, {} not loaded", url);
+        ZPLOG_INFO("web page: no web engine here; the page is not loaded");
     return view;
 }
 

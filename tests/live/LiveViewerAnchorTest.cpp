@@ -20,6 +20,7 @@
 #include "Log.h"
 #include "PixelProbe.h"
 #include "QV_ChooseGiftView.h"
+#include "QV_ZPRecharge_QVViewController.h"
 #include "ZPXMPP+Dispatch.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,25 @@ TEST_F(LiveViewerAnchorTest, ARefusedGiftKeepsTheBalanceAndFetchesItAgain) {
     ASSERT_TRUE(answered("/liveRoom/give"));
     EXPECT_TRUE(answered("/user/getUserMoeny", 2));
     EXPECT_EQ(money(), 500);
+}
+
+TEST_F(LiveViewerAnchorTest, TheRechargeAlertOpensThePresetTopUpWithTheRoomAsItsDelegate) {
+    auto room = openLoaded<Viewer>();
+    AppDelegateHooks::shared().setMyMoney(ZPMoneyAmount::fromFen(100));
+    room->QV_ChooseGiftViewDelegateGift(room->giftNameDict.at("g1"), 1);
+    auto alert = lastAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(alert->tag, Room::kAlertRecharge);
+    alert->tap(1);
+    settle(0.5);
+    const auto& stack = AppDelegate::shared().navigation->subViews();
+    ASSERT_FALSE(stack.empty());
+    auto topUp = std::dynamic_pointer_cast<QV_ZPRecharge_QVViewController>(stack.back());
+    ASSERT_TRUE(topUp);
+    EXPECT_EQ(topUp->rechargeDelegate.lock().get(), static_cast<RechargeDelegate*>(room.get()));
+    EXPECT_EQ(topUp->checkIndex, -1);
+    topUp->actionQuit();
+    settle(0.5);
 }
 
 // ---- the anchor
