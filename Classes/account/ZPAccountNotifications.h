@@ -51,6 +51,11 @@ inline constexpr platform::Name<std::shared_ptr<platform::WeChatAuthResponse>>
 // object: any other answer, a payment's (std::shared_ptr<platform::WeChatResponse>); user info: none.
 inline constexpr platform::Name<std::shared_ptr<platform::WeChatResponse>>
     kWxPayFinishNotification{"kWxPayFinish_QVNotification"};
+// The Alipay app's answer to a payment (nothing posts it in this build: the
+// Alipay step only logs). object: the result dictionary (nlohmann::json),
+// absent when the app gave none; user info: none.
+inline constexpr platform::Name<nlohmann::json> kAlipayPaymentCallbackNotification{
+    "kAlipayPaymentCallbackNotification"};
 
 } // namespace zpaccount
 

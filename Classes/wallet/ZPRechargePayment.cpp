@@ -44,9 +44,11 @@ void ZPRechargePayment::observe(TGBaseViewController& screen, Hooks hooks) {
                           [this, owner](const std::shared_ptr<platform::WeChatResponse>& response) {
                               weChatAnswered(*owner, response);
                           });
-    screen.qv_addObserver(kAlipayPaymentCallbackNotification, [this, owner](const platform::Notification& n) {
-        alipayAnswered(*owner, n.objectAs<nlohmann::json>());
-    });
+    // By its text: the answer may come without its dictionary.
+    screen.qv_addObserver(std::string(kAlipayPaymentCallbackNotification),
+                          [this, owner](const platform::Notification& n) {
+                              alipayAnswered(*owner, n.objectAs<nlohmann::json>());
+                          });
 }
 
 bool ZPRechargePayment::start(TGBaseViewController& screen, const std::string& price, int payType) {

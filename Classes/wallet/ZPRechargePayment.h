@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ZPAccountNotifications.h"
 #include "ZPMoneyAmount.h"
 
 #include <nlohmann/json.hpp>
@@ -37,7 +38,7 @@ public:
     static constexpr int kPayTypeAlipay = 1;
     static constexpr int kPayTypeWeChat = 2;
     static constexpr double kBalanceDelaySeconds = 0.6;
-    static constexpr const char* kAlipayPaymentCallbackNotification = "kAlipayPaymentCallbackNotification";
+    static constexpr const auto& kAlipayPaymentCallbackNotification = zpaccount::kAlipayPaymentCallbackNotification;
 
     struct Hooks {
         std::function<void()> succeeded;
