@@ -8,6 +8,7 @@
 // runs.
 
 #include "TransferTestSupport.h"
+#include "WalletScreensTestSupport.h"
 
 #include "Button.h"
 #include "Label.h"
@@ -415,4 +416,71 @@ TEST_F(BankTopUpTest, ThePopUpsCoverClosesItAndItsCardOnlyHidesTheKeyboard) {
     ASSERT_TRUE(screen->addBankView);
     EXPECT_NE(screen->addBankView, popup);
     EXPECT_EQ(screen->addBankView->namePopView->inputTF->text(), "");
+}
+
+// ---- the road through the local stack ------------------------------------------------------------
+
+namespace {
+
+// The screen against the development server in this process: the real card
+// secret, binding and order, and the stack's confirmation, whose 98 notice
+// (taken where the XMPP side takes the stack's messages) reaches the screen
+// as the session posts it.
+class BankTopUpStackTest : public WalletScreensTest {
+protected:
+    static constexpr const char* kRoomMessagesPath = "/zin_room_messages/";
+
+    void SetUp() override {
+        xmpp.reply("POST", kRoomMessagesPath, TestReply::json("{}"));
+        WalletScreensTest::SetUp();
+        auto options = serverOptions();
+        options.roomMessagesUrl = xmpp.url(kRoomMessagesPath);
+        startServer(options);
+        AppDelegateHooks::shared().presentAlert = [this](const std::shared_ptr<AppAlert>& alert) {
+            appAlerts.push_back(alert);
+        };
+    }
+
+    HttpTestServer xmpp;
+    std::vector<std::shared_ptr<AppAlert>> appAlerts;
+};
+
+} // namespace
+
+TEST_F(BankTopUpStackTest, TheStacksConfirmationBringsTheNoticeThatClosesTheScreen) {
+    auto screen = std::make_shared<BankScreen>();
+    screen->money = "10";
+    screen->init();
+    pushAndSettle(screen);
+    ASSERT_TRUE(runUntil([&] { return !server().hasRequestsOf(screen); }));
+    settle(1.2);
+    ASSERT_TRUE(screen->addBankView) << "no card bound yet";
+    EXPECT_FALSE(screen->banks.empty()) << "the operator's accounts";
+
+    screen->addBankView->namePopView->inputTF->setText("Sticker");
+    screen->addBankView->cardNumPopView->inputTF->setText("6225880012345678");
+    screen->addBankView->submit();
+    ASSERT_TRUE(runUntil([&] { return screen->isOrderRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return !server().hasRequestsOf(screen); }));
+    settle();
+    ASSERT_EQ(screen->payBanks.size(), 1u);
+    EXPECT_EQ(QV_BankList_QVModel::cardTail(screen->payBanks[0].bankNumber), "2345678");
+
+    const auto confirmed = stackCommand({{"command", "confirm-bank-order"}, {"user", account.phone}});
+    EXPECT_EQ(confirmed.value("resultCode", 0), 1) << confirmed.dump();
+    const auto told = postedRoomMessages(xmpp, kRoomMessagesPath, kFeedSecret);
+    ASSERT_EQ(told.size(), 1u);
+    const auto& body = told[0]["body"];
+    ASSERT_EQ(body.value("type", 0), 98);
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->type = 98;
+    msg->fromUserId = body.value("fromUserId", std::string());
+    msg->content = body.value("content", std::string());
+    platform::post(zpsession::kBankCardNotification, msg);
+    settle();
+    ASSERT_EQ(appAlerts.size(), 1u);
+    EXPECT_EQ(appAlerts[0]->message, "充值成功！");
+    appAlerts[0]->tap(0);
+    settle();
+    EXPECT_NE(top<BankScreen>(), screen);
 }
