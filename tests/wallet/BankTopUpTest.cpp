@@ -156,14 +156,14 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
     // A refused binding shows the server's words (or "添加失败"); the pop-up
     // stays with what was typed, and no order goes out.
     struct Refusal {
-        Json data;
+        TestReply reply;
         const char* toast;
     };
-    for (const Refusal& r : {Refusal{{{"code", 0}, {"msg", "卡号有误"}}, "卡号有误"},
-                             Refusal{{{"code", 0}}, "添加失败"},
-                             Refusal{{{"code", 0}, {"data", {{"msg", "已绑定"}}}, {"msg", "x"}}, "已绑定"}}) {
-        SCOPED_TRACE(r.data.dump());
-        http.reply("POST", kBankBindPath, ok(r.data));
+    for (const Refusal& r : {Refusal{ok({{"code", 0}, {"msg", "卡号有误"}}), "卡号有误"},
+                             Refusal{ok({{"code", 0}}), "添加失败"},
+                             Refusal{ok({{"code", 0}, {"data", {{"msg", "已绑定"}}}, {"msg", "x"}}), "已绑定"}}) {
+        SCOPED_TRACE(r.toast);
+        http.reply("POST", kBankBindPath, r.reply);
         toasts.clear();
         const size_t before = posted(kBankBindPath);
         submitCard(*screen, "  ", "6225880012345678");
@@ -173,7 +173,19 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
         ASSERT_TRUE(screen->addBankView);
         EXPECT_TRUE(screen->addBankView->superview());
         EXPECT_EQ(screen->addBankView->cardNumPopView->inputTF->text(), "6225880012345678");
+        for (const auto& hud : driver->findAllByClass("ProgressHud"))
+            if (hud->superview() == screen->view()) EXPECT_TRUE(hud->isHidden()) << "the binding's overlay is gone";
     }
+    // A server refusal shows the server's message through the API client.
+    http.reply("POST", kBankBindPath, refused("系统繁忙"));
+    submitCard(*screen, "张三", "6225880012345678");
+    ASSERT_TRUE(answeredAll(screen));
+    EXPECT_TRUE(said("系统繁忙"));
+    for (const auto& hud : driver->findAllByClass("ProgressHud"))
+        if (hud->superview() == screen->view()) EXPECT_TRUE(hud->isHidden()) << "the binding's overlay is gone";
+    ASSERT_TRUE(screen->addBankView);
+    advance(3);
+    driver->settle();
     EXPECT_EQ(posted(kBankOrderPath), 0u);
 
     // The binding: the texts as typed, signed by the screen's secret; the
@@ -183,7 +195,7 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
     toasts.clear();
     submitCard(*screen, " 张三", "6225880012345678");
     ASSERT_TRUE(answeredAll(screen));
-    ASSERT_EQ(posted(kBankBindPath), 4u);
+    ASSERT_EQ(posted(kBankBindPath), 5u);
     const auto bind = http.requestsTo(kBankBindPath).back();
     EXPECT_EQ(bind.formValue("realName"), " 张三");
     EXPECT_EQ(bind.formValue("cardNum"), "6225880012345678");
@@ -214,7 +226,7 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
                             bankTopUpCard("农业银行", "123456789", "张三", "b2")}));
     submitCard(*screen, "张三", "123456789");
     ASSERT_TRUE(answeredAll(screen));
-    EXPECT_EQ(posted(kBankBindPath), 5u);
+    EXPECT_EQ(posted(kBankBindPath), 6u);
     EXPECT_EQ(posted(kBankOrderPath), 1u) << "one order per screen";
     EXPECT_EQ(timeShown(*screen), "09:55");
     EXPECT_EQ(cardRowTitle(*screen, 2), "农业银行(尾号123456789)") << "a short number shows whole";
