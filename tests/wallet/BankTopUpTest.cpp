@@ -96,6 +96,12 @@ protected:
         ASSERT_TRUE(driver->tap(screen.addBankView->submitBtn));
         driver->settle();
     }
+    // Whether a blocking overlay is up over the screen's view.
+    bool overlayShown(BankScreen& screen) const {
+        const auto huds = driver->findAllByClass("ProgressHud");
+        return std::any_of(huds.begin(), huds.end(),
+                           [&](const auto& hud) { return hud->superview() == screen.view() && !hud->isHidden(); });
+    }
     // Sends the payment account's top-up notice as the session does.
     void notice(const std::string& content) {
         auto msg = std::make_shared<QV_ZPMessageObject>();
@@ -173,16 +179,14 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
         ASSERT_TRUE(screen->addBankView);
         EXPECT_TRUE(screen->addBankView->superview());
         EXPECT_EQ(screen->addBankView->cardNumPopView->inputTF->text(), "6225880012345678");
-        for (const auto& hud : driver->findAllByClass("ProgressHud"))
-            if (hud->superview() == screen->view()) EXPECT_TRUE(hud->isHidden()) << "the binding's overlay is gone";
+        EXPECT_FALSE(overlayShown(*screen)) << "the binding's overlay is gone";
     }
     // A server refusal shows the server's message through the API client.
     http.reply("POST", kBankBindPath, refused("系统繁忙"));
     submitCard(*screen, "张三", "6225880012345678");
     ASSERT_TRUE(answeredAll(screen));
     EXPECT_TRUE(said("系统繁忙"));
-    for (const auto& hud : driver->findAllByClass("ProgressHud"))
-        if (hud->superview() == screen->view()) EXPECT_TRUE(hud->isHidden()) << "the binding's overlay is gone";
+    EXPECT_FALSE(overlayShown(*screen)) << "the binding's overlay is gone";
     ASSERT_TRUE(screen->addBankView);
     advance(3);
     driver->settle();
