@@ -8,6 +8,7 @@
 // runs.
 
 #include "TransferTestSupport.h"
+#include "WalletScreensTestSupport.h"
 
 #include "Button.h"
 #include "Label.h"
@@ -95,6 +96,12 @@ protected:
         ASSERT_TRUE(driver->tap(screen.addBankView->submitBtn));
         driver->settle();
     }
+    // Whether a blocking overlay is up over the screen's view.
+    bool overlayShown(BankScreen& screen) const {
+        const auto huds = driver->findAllByClass("ProgressHud");
+        return std::any_of(huds.begin(), huds.end(),
+                           [&](const auto& hud) { return hud->superview() == screen.view() && !hud->isHidden(); });
+    }
     // Sends the payment account's top-up notice as the session does.
     void notice(const std::string& content) {
         auto msg = std::make_shared<QV_ZPMessageObject>();
@@ -155,14 +162,14 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
     // A refused binding shows the server's words (or "添加失败"); the pop-up
     // stays with what was typed, and no order goes out.
     struct Refusal {
-        Json data;
+        TestReply reply;
         const char* toast;
     };
-    for (const Refusal& r : {Refusal{{{"code", 0}, {"msg", "卡号有误"}}, "卡号有误"},
-                             Refusal{{{"code", 0}}, "添加失败"},
-                             Refusal{{{"code", 0}, {"data", {{"msg", "已绑定"}}}, {"msg", "x"}}, "已绑定"}}) {
-        SCOPED_TRACE(r.data.dump());
-        http.reply("POST", kBankBindPath, ok(r.data));
+    for (const Refusal& r : {Refusal{ok({{"code", 0}, {"msg", "卡号有误"}}), "卡号有误"},
+                             Refusal{ok({{"code", 0}}), "添加失败"},
+                             Refusal{ok({{"code", 0}, {"data", {{"msg", "已绑定"}}}, {"msg", "x"}}), "已绑定"}}) {
+        SCOPED_TRACE(r.toast);
+        http.reply("POST", kBankBindPath, r.reply);
         toasts.clear();
         const size_t before = posted(kBankBindPath);
         submitCard(*screen, "  ", "6225880012345678");
@@ -172,7 +179,17 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
         ASSERT_TRUE(screen->addBankView);
         EXPECT_TRUE(screen->addBankView->superview());
         EXPECT_EQ(screen->addBankView->cardNumPopView->inputTF->text(), "6225880012345678");
+        EXPECT_FALSE(overlayShown(*screen)) << "the binding's overlay is gone";
     }
+    // A server refusal shows the server's message through the API client.
+    http.reply("POST", kBankBindPath, refused("系统繁忙"));
+    submitCard(*screen, "张三", "6225880012345678");
+    ASSERT_TRUE(answeredAll(screen));
+    EXPECT_TRUE(said("系统繁忙"));
+    EXPECT_FALSE(overlayShown(*screen)) << "the binding's overlay is gone";
+    ASSERT_TRUE(screen->addBankView);
+    advance(3);
+    driver->settle();
     EXPECT_EQ(posted(kBankOrderPath), 0u);
 
     // The binding: the texts as typed, signed by the screen's secret; the
@@ -182,7 +199,7 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
     toasts.clear();
     submitCard(*screen, " 张三", "6225880012345678");
     ASSERT_TRUE(answeredAll(screen));
-    ASSERT_EQ(posted(kBankBindPath), 4u);
+    ASSERT_EQ(posted(kBankBindPath), 5u);
     const auto bind = http.requestsTo(kBankBindPath).back();
     EXPECT_EQ(bind.formValue("realName"), " 张三");
     EXPECT_EQ(bind.formValue("cardNum"), "6225880012345678");
@@ -213,7 +230,7 @@ TEST_F(BankTopUpTest, WithoutACardTheToastComesThenThePopUpAndTheFirstBindingPla
                             bankTopUpCard("农业银行", "123456789", "张三", "b2")}));
     submitCard(*screen, "张三", "123456789");
     ASSERT_TRUE(answeredAll(screen));
-    EXPECT_EQ(posted(kBankBindPath), 5u);
+    EXPECT_EQ(posted(kBankBindPath), 6u);
     EXPECT_EQ(posted(kBankOrderPath), 1u) << "one order per screen";
     EXPECT_EQ(timeShown(*screen), "09:55");
     EXPECT_EQ(cardRowTitle(*screen, 2), "农业银行(尾号123456789)") << "a short number shows whole";
@@ -415,4 +432,71 @@ TEST_F(BankTopUpTest, ThePopUpsCoverClosesItAndItsCardOnlyHidesTheKeyboard) {
     ASSERT_TRUE(screen->addBankView);
     EXPECT_NE(screen->addBankView, popup);
     EXPECT_EQ(screen->addBankView->namePopView->inputTF->text(), "");
+}
+
+// ---- the road through the local stack ------------------------------------------------------------
+
+namespace {
+
+// The screen against the development server in this process: the real card
+// secret, binding and order, and the stack's confirmation, whose 98 notice
+// (taken where the XMPP side takes the stack's messages) reaches the screen
+// as the session posts it.
+class BankTopUpStackTest : public WalletScreensTest {
+protected:
+    static constexpr const char* kRoomMessagesPath = "/zin_room_messages/";
+
+    void SetUp() override {
+        xmpp.reply("POST", kRoomMessagesPath, TestReply::json("{}"));
+        WalletScreensTest::SetUp();
+        auto options = serverOptions();
+        options.roomMessagesUrl = xmpp.url(kRoomMessagesPath);
+        startServer(options);
+        AppDelegateHooks::shared().presentAlert = [this](const std::shared_ptr<AppAlert>& alert) {
+            appAlerts.push_back(alert);
+        };
+    }
+
+    HttpTestServer xmpp;
+    std::vector<std::shared_ptr<AppAlert>> appAlerts;
+};
+
+} // namespace
+
+TEST_F(BankTopUpStackTest, TheStacksConfirmationBringsTheNoticeThatClosesTheScreen) {
+    auto screen = std::make_shared<BankScreen>();
+    screen->money = "10";
+    screen->init();
+    pushAndSettle(screen);
+    ASSERT_TRUE(runUntil([&] { return !server().hasRequestsOf(screen); }));
+    settle(1.2);
+    ASSERT_TRUE(screen->addBankView) << "no card bound yet";
+    EXPECT_FALSE(screen->banks.empty()) << "the operator's accounts";
+
+    screen->addBankView->namePopView->inputTF->setText("Sticker");
+    screen->addBankView->cardNumPopView->inputTF->setText("6225880012345678");
+    screen->addBankView->submit();
+    ASSERT_TRUE(runUntil([&] { return screen->isOrderRunning(); }));
+    ASSERT_TRUE(runUntil([&] { return !server().hasRequestsOf(screen); }));
+    settle();
+    ASSERT_EQ(screen->payBanks.size(), 1u);
+    EXPECT_EQ(QV_BankList_QVModel::cardTail(screen->payBanks[0].bankNumber), "2345678");
+
+    const auto confirmed = stackCommand({{"command", "confirm-bank-order"}, {"user", account.phone}});
+    EXPECT_EQ(confirmed.value("resultCode", 0), 1) << confirmed.dump();
+    const auto told = postedRoomMessages(xmpp, kRoomMessagesPath, kFeedSecret);
+    ASSERT_EQ(told.size(), 1u);
+    const auto& body = told[0]["body"];
+    ASSERT_EQ(body.value("type", 0), 98);
+    auto msg = std::make_shared<QV_ZPMessageObject>();
+    msg->type = 98;
+    msg->fromUserId = body.value("fromUserId", std::string());
+    msg->content = body.value("content", std::string());
+    platform::post(zpsession::kBankCardNotification, msg);
+    settle();
+    ASSERT_EQ(appAlerts.size(), 1u);
+    EXPECT_EQ(appAlerts[0]->message, "充值成功！");
+    appAlerts[0]->tap(0);
+    settle();
+    EXPECT_NE(top<BankScreen>(), screen);
 }
