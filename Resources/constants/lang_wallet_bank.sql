@@ -24,9 +24,9 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_Credited', '充�
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_Copied', '已复制到剪切板', '已複製到剪貼簿', 'Disalin ke papan keratan', 'คัดลอกไปยังคลิปบอร์ดแล้ว', 'Copied to the clipboard');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_AddFailed', '添加失败', '添加失敗', 'Gagal ditambah', 'เพิ่มไม่สำเร็จ', 'Could not add');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_AddCardTitle', '添加银行卡', '添加銀行卡', 'Tambah kad bank', 'เพิ่มบัตรธนาคาร', 'Add a bank card');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_AccountName', '账户姓名', '帳戶姓名', 'Nama akaun', 'ชื่อบัญชี', 'Account name');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_AccountName', '账户姓名', '帳戶姓名', 'Nama', 'ชื่อ', 'Name');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_EnterAccountName', '请输入账户名字', '請輸入帳戶名字', 'Sila masukkan nama akaun', 'กรุณากรอกชื่อบัญชี', 'Please enter the account name');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_CardNumber', '银行卡号', '銀行卡號', 'Nombor kad', 'เลขบัตร', 'Card number');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_CardNumber', '银行卡号', '銀行卡號', 'No. kad', 'เลขบัตร', 'Card no.');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_EnterCardNumber', '请输入银行卡号', '請輸入銀行卡號', 'Sila masukkan nombor kad bank', 'กรุณากรอกเลขบัตรธนาคาร', 'Please enter the card number');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_CardNumberPrompt', '提示：银行卡号请务必输入正确，输入错误将无法到账', '提示：銀行卡號請務必輸入正確，輸入錯誤將無法到帳', 'Nota: masukkan nombor kad dengan betul; nombor yang salah tidak akan dikreditkan', 'หมายเหตุ: กรุณากรอกเลขบัตรให้ถูกต้อง หากผิดเงินจะไม่เข้า', 'Note: enter the card number correctly; a wrong number is never credited');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPBank_Submit', '提交', '提交', 'Hantar', 'ส่ง', 'Submit');
