@@ -5,6 +5,7 @@
 // into the folder named on the command line.
 
 #include "Canvas.h"
+#include "Color.h"
 #include "Geometry.h"
 
 #include <cstdio>
@@ -20,6 +21,15 @@ struct Picture {
     // Empty: the generator fills in its own default size.
     platform::Size size{};
 };
+
+// Strokes in `color`, `width` points wide, with round caps and joins: the
+// line icons' pen.
+inline void roundPen(platform::Canvas& c, platform::Color color, double width) {
+    c.setStrokeColor(color);
+    c.setLineWidth(width);
+    c.setLineCap(platform::LineCap::Round);
+    c.setLineJoin(platform::LineJoin::Round);
+}
 
 // The generator's main: `<program> <output folder>`.
 inline int writePictures(int argc, char** argv, const std::vector<Picture>& table) {

@@ -46,10 +46,7 @@ void redPacketDetailTop(Canvas& c) {
 }
 
 void redPacketDetailBack(Canvas& c) {
-    c.setStrokeColor(kRedPacketDetailGold);
-    c.setLineWidth(2.5);
-    c.setLineCap(platform::LineCap::Round);
-    c.setLineJoin(platform::LineJoin::Round);
+    pictures::roundPen(c, kRedPacketDetailGold, 2.5);
     c.beginPath();
     c.moveTo(Point{17, 6});
     c.lineTo(Point{9, 14});

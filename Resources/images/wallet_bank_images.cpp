@@ -32,15 +32,8 @@ const Color kWalletBankRed = Color::rgba(239 / 255.0, 60 / 255.0, 52 / 255.0);
 const Color kWalletBankBlue = Color::rgba(16 / 255.0, 142 / 255.0, 233 / 255.0);
 const Color kWalletBankGrey = Color::rgba(153 / 255.0, 153 / 255.0, 153 / 255.0);
 
-void walletBankStroke(Canvas& c, Color color, double width) {
-    c.setStrokeColor(color);
-    c.setLineWidth(width);
-    c.setLineCap(platform::LineCap::Round);
-    c.setLineJoin(platform::LineJoin::Round);
-}
-
 void walletBankClock(Canvas& c) {
-    walletBankStroke(c, kWalletBankRed, 2.5);
+    pictures::roundPen(c, kWalletBankRed, 2.5);
     c.beginPath();
     c.addEllipse(Rect(3, 3, 26, 26));
     c.strokePath();
@@ -52,7 +45,7 @@ void walletBankClock(Canvas& c) {
 }
 
 void walletBankAdd(Canvas& c) {
-    walletBankStroke(c, kWalletBankGrey, 1.5);
+    pictures::roundPen(c, kWalletBankGrey, 1.5);
     c.beginPath();
     c.addEllipse(Rect(1.5, 1.5, 13, 13));
     c.strokePath();
@@ -66,7 +59,7 @@ void walletBankAdd(Canvas& c) {
 
 void walletBankCheck(Canvas& c) {
     c.fillEllipse(Rect(1, 1, 14, 14), kWalletBankRed);
-    walletBankStroke(c, Color::whiteColor(), 1.8);
+    pictures::roundPen(c, Color::whiteColor(), 1.8);
     c.beginPath();
     c.moveTo(Point{4.5, 8});
     c.lineTo(Point{7, 10.5});
@@ -75,7 +68,7 @@ void walletBankCheck(Canvas& c) {
 }
 
 void walletBankCopy(Canvas& c) {
-    walletBankStroke(c, kWalletBankBlue, 1.6);
+    pictures::roundPen(c, kWalletBankBlue, 1.6);
     c.beginPath();
     c.addRoundedRect(Rect(7, 7, 10, 11), 1.5);
     c.strokePath();
@@ -87,7 +80,7 @@ void walletBankCopy(Canvas& c) {
 }
 
 void walletBankArrow(Canvas& c) {
-    walletBankStroke(c, kWalletBankBlue, 1.6);
+    pictures::roundPen(c, kWalletBankBlue, 1.6);
     c.beginPath();
     c.moveTo(Point{4, 2});
     c.lineTo(Point{8, 6});

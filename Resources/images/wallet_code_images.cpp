@@ -28,15 +28,8 @@ constexpr Size kWalletCodeArrowSize{20, 20};
 
 const Color kWalletCodeRed = Color::rgba(239 / 255.0, 60 / 255.0, 52 / 255.0);
 
-void walletCodeStroke(Canvas& c, Color color, double width) {
-    c.setStrokeColor(color);
-    c.setLineWidth(width);
-    c.setLineCap(platform::LineCap::Round);
-    c.setLineJoin(platform::LineJoin::Round);
-}
-
 void walletCodeScan(Canvas& c) {
-    walletCodeStroke(c, kWalletCodeRed, 2);
+    pictures::roundPen(c, kWalletCodeRed, 2);
     c.beginPath();
     // Top left, top right, bottom right, bottom left corners.
     c.moveTo(Point{3, 8});
@@ -57,7 +50,7 @@ void walletCodeScan(Canvas& c) {
 }
 
 void walletCodeWallet(Canvas& c) {
-    walletCodeStroke(c, Color::whiteColor(), 2);
+    pictures::roundPen(c, Color::whiteColor(), 2);
     c.beginPath();
     c.addRoundedRect(Rect(3, 6, 18, 14), 2.5);
     c.strokePath();
@@ -70,7 +63,7 @@ void walletCodeWallet(Canvas& c) {
 }
 
 void walletCodeArrow(Canvas& c) {
-    walletCodeStroke(c, Color::whiteColor(), 2);
+    pictures::roundPen(c, Color::whiteColor(), 2);
     c.beginPath();
     c.moveTo(Point{7, 4});
     c.lineTo(Point{13, 10});
