@@ -81,7 +81,7 @@ function(zpchat_no_pie target)
 endfunction()
 
 set(ZPCHAT_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # Adds the CTest entries of a test program at test time, from the program's
 # own list of its groups (re-read whenever the program is newer).

@@ -25,6 +25,8 @@ namespace {
 
 // Streams and joins look at the clock this often while they wait.
 constexpr auto kPollPeriod = std::chrono::milliseconds(200);
+// How long a stop waits for the open streams to write their end.
+constexpr auto kStreamsEndPatience = std::chrono::seconds(3);
 // Every open stream holds a worker; so does a join waiting for its invitation.
 constexpr std::size_t kWorkers = 32;
 constexpr std::size_t kKeepAliveRequests = 1000;
@@ -178,11 +180,20 @@ void ConferenceService::start(const std::string& host, int port) {
 void ConferenceService::stop() {
     if (!http_) return;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         closing_ = true;
         for (auto& [id, participant] : participants_)
             if (participant->stream) participant->stream->wake.notify_all();
         changed_.notify_all();
+        // Each open stream ends with its closing chunk before the sockets shut,
+        // so a reader sees an orderly end rather than a cut connection. A
+        // stream whose reader stopped reading is not waited for long.
+        const auto openStreams = [this] {
+            return std::any_of(participants_.begin(), participants_.end(),
+                               [](const auto& entry) { return entry.second->stream != nullptr; });
+        };
+        const auto deadline = std::chrono::steady_clock::now() + conf::kStreamsEndPatience;
+        while (openStreams() && std::chrono::steady_clock::now() < deadline) changed_.wait_for(lock, conf::kPollPeriod);
     }
     http_->stop();
     if (listener_.joinable()) listener_.join();
@@ -402,6 +413,7 @@ void ConferenceService::detach(Participant& participant, const std::shared_ptr<S
     if (participant.stream != stream) return;
     participant.stream.reset();
     participant.aloneSince = service_.now();
+    changed_.notify_all();
 }
 
 void ConferenceService::serveMedia(const httplib::Request& req, httplib::Response& res) {
