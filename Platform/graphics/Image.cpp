@@ -164,7 +164,7 @@ double Image::duration() const {
     return total;
 }
 
-std::string Image::pngData() const { return codecs::encodePng(*this); }
+std::string Image::pngData(PngEffort effort) const { return codecs::encodePng(*this, effort); }
 
 std::string Image::jpegData(double quality) const {
     if (!std::isfinite(quality)) quality = 1.0;

@@ -15,6 +15,11 @@ namespace platform {
 
 class Canvas;
 
+// How hard a PNG encoder works: Small for files that are kept or sent,
+// Fast where a larger file costs nothing (a test's snapshot of the window
+// is written many times and looked at once).
+enum class PngEffort { Small, Fast };
+
 // What a picture viewed at its full size (the picture browser) is bounded
 // by: 4096 x 4096 pixels, 64 MB at most.
 inline constexpr PixelBound kFullViewBound{4096, 4096};
@@ -71,7 +76,7 @@ public:
     double duration() const;
 
     // Encoding. Quality 0...1.
-    std::string pngData() const;
+    std::string pngData(PngEffort effort = PngEffort::Small) const;
     std::string jpegData(double quality) const;
 
     // New images. Resized and cropped images are still (no frames) and

@@ -318,7 +318,7 @@ std::shared_ptr<Image> decodePng(std::string_view bytes, double scale, PixelBoun
     return image;
 }
 
-std::string encodePng(const Image& image) {
+std::string encodePng(const Image& image, PngEffort effort) {
     const int w = image.pixelWidth(), h = image.pixelHeight();
     if (w <= 0 || h <= 0) {
         ZPLOG_WARN("PNG: cannot encode an empty picture");
@@ -355,6 +355,7 @@ std::string encodePng(const Image& image) {
     png.width = static_cast<png_uint_32>(w);
     png.height = static_cast<png_uint_32>(h);
     png.format = PNG_FORMAT_RGBA;
+    if (effort == PngEffort::Fast) png.flags |= PNG_IMAGE_FLAG_FAST;
     // One compression into a buffer of the largest possible size (asking for
     // the size first would compress the whole picture twice).
     // The buffer is left uninitialised: only what the encoder writes is read.

@@ -33,7 +33,7 @@ PixelBound fittedSize(int64_t width, int64_t height, PixelBound bound);
 
 // Empty on failure. JPEG quality 1...100; JPEG has no alpha, so the image
 // is composited onto white.
-std::string encodePng(const Image& image);
+std::string encodePng(const Image& image, PngEffort effort = PngEffort::Small);
 std::string encodeJpeg(const Image& image, int quality);
 
 // EXIF orientation (1...8) applied to pixels laid out as stored: the result

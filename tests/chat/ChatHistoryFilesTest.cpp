@@ -18,6 +18,7 @@
 #include "QV_ZPredPacketDetail_QVVC.h"
 #include "QV_webpage_QVVC.h"
 #include "ZPJsonRead.h"
+#include "PixelProbe.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -42,7 +43,7 @@ protected:
     }
     static bool shows(const platform::ImageView& view, const char* name) {
         const auto expected = QV_SkinManage::imageNamed(name);
-        return view.image() && expected && view.image()->pngData() == expected->pngData();
+        return PixelProbe::samePicture(view.image(), expected);
     }
     static std::string pageUrl() {
         auto page = ZPChatTapRoutes::shownPage();

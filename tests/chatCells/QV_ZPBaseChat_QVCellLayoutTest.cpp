@@ -10,6 +10,7 @@
 #include "TimeUtil.h"
 #include "ZPLabel.h"
 #include "memberData.h"
+#include "PixelProbe.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -29,7 +30,7 @@ platform::ScreenProfile layoutProfileOfWidth(double width) {
 }
 
 bool layoutSameImage(const platform::ImageRef& a, const platform::ImageRef& b) {
-    return a && b && a->pngData() == b->pngData();
+    return PixelProbe::samePicture(a, b);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "ZPChatCellNotifications.h"
 #include "ZPServerNotifications.h"
+#include "PixelProbe.h"
 
 #include <cmath>
 
@@ -287,7 +288,7 @@ TEST_F(BaseChatCellMenuTest, MyOneToOneTextShowsItsSentThenReadMark) {
     const auto sent = cell->readImage->image();
     m->isRead = 1;
     cell->drawIsSend();
-    EXPECT_NE(cell->readImage->image()->pngData(), sent->pngData());
+    EXPECT_FALSE(PixelProbe::samePicture(cell->readImage->image(), sent));
     EXPECT_TRUE(cell->burnImage->isHidden());
 }
 

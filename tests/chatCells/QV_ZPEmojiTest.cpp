@@ -133,7 +133,7 @@ TEST_F(QV_ZPEmojiTest, ChineseAndEnglishCodesShowTheSamePictureWhateverTheLangua
             EXPECT_EQ(emoji->bounds, Rect(0, 0, 23, 23));
             ASSERT_TRUE(emoji->image);
             EXPECT_EQ(emoji->image->size(), expected->size());
-            EXPECT_EQ(emoji->image->pngData(), expected->pngData());
+            EXPECT_TRUE(PixelProbe::samePicture(emoji->image, expected));
         }
     }
 }

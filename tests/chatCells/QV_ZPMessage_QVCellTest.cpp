@@ -4,6 +4,7 @@
 #include "ChatCellHostTestSupport.h"
 
 #include "QV_ZPEmoji.h"
+#include "PixelProbe.h"
 
 #include <cmath>
 
@@ -192,8 +193,8 @@ TEST_F(MessageCellTest, AnEditARecallAndAFontChangeShowAFreshLayout) {
         ZPChatTextLayouts::resetForTesting();
         m->chatMsgHeight = "0";
         host->reload();
-        EXPECT_EQ(shown->pngData(), window->snapshot()->pngData());
-        EXPECT_NE(shown->pngData(), shownBefore->pngData());
+        EXPECT_TRUE(PixelProbe::samePicture(shown, window->snapshot()));
+        EXPECT_FALSE(PixelProbe::samePicture(shown, shownBefore));
     }
     QV_ZPConstant::sharedConstant().setChatFont(defaultFont);
 }
@@ -233,7 +234,7 @@ TEST_F(MessageCellTest, AKeptLayoutDrawsTheTextAsALabelDrawsIt) {
             kept->removeFromSuperview();
             window->addSubview(label);
             window->layoutIfNeeded();
-            EXPECT_EQ(drawnKept->pngData(), window->snapshot()->pngData());
+            EXPECT_TRUE(PixelProbe::samePicture(drawnKept, window->snapshot()));
             label->removeFromSuperview();
         }
     }

@@ -13,6 +13,7 @@
 #include "Md5.h"
 #include "NotificationCenter.h"
 #include "ZPEmoticonNotifications.h"
+#include "PixelProbe.h"
 
 #include <optional>
 
@@ -57,7 +58,7 @@ TEST_F(StickerManagerTest, TheManageEntryIsCountedOutAndCannotBeTicked) {
     ASSERT_TRUE(entry);
     EXPECT_TRUE(entry->choseBtn->isHidden());
     ASSERT_TRUE(entry->contentImageView->image());
-    EXPECT_EQ(entry->contentImageView->image()->pngData(), QV_SkinManage::imageNamed("icon_emot_jian")->pngData());
+    EXPECT_TRUE(PixelProbe::samePicture(entry->contentImageView->image(), QV_SkinManage::imageNamed("icon_emot_jian")));
     tapItem(*manager->collectionView, 0);
     EXPECT_TRUE(manager->selDataArray.empty());
     EXPECT_EQ(driver->textOf(manager->deleteBtn), "删除");

@@ -43,38 +43,41 @@ cairo_status_t readPngStream(void* closure, unsigned char* data, unsigned int le
 
 TEST(ImageEncode, PngKeepsEveryPixelForAnotherReader) {
     auto image = alphaLadder();
-    std::string png = image->pngData();
-    ASSERT_GT(png.size(), 8u);
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    for (const auto effort : {platform::PngEffort::Small, platform::PngEffort::Fast}) {
+        SCOPED_TRACE(effort == platform::PngEffort::Fast ? "fast" : "small");
+        std::string png = image->pngData(effort);
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
-    // Cairo's own PNG reader gives back the same premultiplied pixels.
-    PngStream stream{png};
-    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPngStream, &stream);
-    ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
-    ASSERT_EQ(cairo_image_surface_get_width(s), 4);
-    ASSERT_EQ(cairo_image_surface_get_height(s), 2);
-    cairo_surface_flush(s);
-    for (int y = 0; y < 2; ++y) {
-        for (int x = 0; x < 4; ++x) {
-            uint32_t got;
-            std::memcpy(&got, cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4, 4);
-            uint32_t want = image->rawPixel(x, y);
-            EXPECT_EQ(got >> 24, want >> 24) << x << "," << y;
-            for (int shift : {0, 8, 16})
-                EXPECT_NEAR(double((got >> shift) & 0xFF), double((want >> shift) & 0xFF), 1.0) << x << "," << y;
+        // Cairo's own PNG reader gives back the same premultiplied pixels.
+        PngStream stream{png};
+        cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPngStream, &stream);
+        ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+        ASSERT_EQ(cairo_image_surface_get_width(s), 4);
+        ASSERT_EQ(cairo_image_surface_get_height(s), 2);
+        cairo_surface_flush(s);
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                uint32_t got;
+                std::memcpy(&got, cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + x * 4, 4);
+                uint32_t want = image->rawPixel(x, y);
+                EXPECT_EQ(got >> 24, want >> 24) << x << "," << y;
+                for (int shift : {0, 8, 16})
+                    EXPECT_NEAR(double((got >> shift) & 0xFF), double((want >> shift) & 0xFF), 1.0) << x << "," << y;
+            }
         }
-    }
-    cairo_surface_destroy(s);
+        cairo_surface_destroy(s);
 
-    // And so does our decoder.
-    auto back = Image::decode(png, 2);
-    ASSERT_TRUE(back);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x)
-            for (int shift : {0, 8, 16, 24})
-                EXPECT_NEAR(double((back->rawPixel(x, y) >> shift) & 0xFF),
-                            double((image->rawPixel(x, y) >> shift) & 0xFF), 1.0)
-                    << x << "," << y;
+        // And so does our decoder.
+        auto back = Image::decode(png, 2);
+        ASSERT_TRUE(back);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                for (int shift : {0, 8, 16, 24})
+                    EXPECT_NEAR(double((back->rawPixel(x, y) >> shift) & 0xFF),
+                                double((image->rawPixel(x, y) >> shift) & 0xFF), 1.0)
+                        << x << "," << y;
+    }
 }
 
 TEST(ImageEncode, JpegQualityTradesSizeForFidelity) {

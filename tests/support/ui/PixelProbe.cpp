@@ -69,6 +69,11 @@ long PixelProbe::differingPixels(const platform::Image& a, const platform::Image
     return n;
 }
 
+bool PixelProbe::samePicture(const platform::ImageRef& a, const platform::ImageRef& b) {
+    return a && b && a->pixelWidth() == b->pixelWidth() && a->pixelHeight() == b->pixelHeight() &&
+           differingPixels(*a, *b) == 0;
+}
+
 bool PixelProbe::near(Color a, Color b, double tolerance) {
     // Fully transparent pixels carry no colour.
     if (a.alpha <= tolerance && b.alpha <= tolerance) return true;

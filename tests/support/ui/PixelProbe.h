@@ -30,6 +30,9 @@ public:
     // How many pixels of two images of one size differ at all (every pixel
     // when the sizes differ).
     static long differingPixels(const platform::Image& a, const platform::Image& b);
+    // Both there, of one pixel size, and alike pixel for pixel (comparing
+    // encoded files says the same at many times the cost).
+    static bool samePicture(const platform::ImageRef& a, const platform::ImageRef& b);
     // A colour as "rgba(r, g, b, a)" for failure messages.
     static std::string describe(platform::Color c);
 

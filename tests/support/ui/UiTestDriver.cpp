@@ -332,7 +332,7 @@ std::string UiTestDriver::writeSnapshot(const std::string& name) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     auto image = window_.snapshot();
     if (!image) return {};
-    std::string png = image->pngData();
+    std::string png = image->pngData(platform::PngEffort::Fast);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out || !out.write(png.data(), static_cast<std::streamsize>(png.size()))) return {};
     return path;

@@ -8,6 +8,7 @@
 #include "QV_QRImage.h"
 #include "QrCodeReader.h"
 #include "Screen.h"
+#include "PixelProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F(QrImageTest, TheLogoLandsCentredAndTheCodeStillReads) {
                               QV_QRImage::qrImageForStringImageSizeLogoImageLogoImageSize(text, 200, logo, 0),
                               QV_QRImage::qrImageForStringImageSizeLogoImageLogoImageSize(text, 200, logo, -3)}) {
         ASSERT_TRUE(other);
-        EXPECT_EQ(other->pngData(), plain->pngData());
+        EXPECT_TRUE(PixelProbe::samePicture(other, plain));
     }
 }
 

@@ -44,7 +44,7 @@ namespace {
 
 // The same picture (the loader makes a new image on every call).
 bool controlsSamePicture(const platform::ImageRef& a, const platform::ImageRef& b) {
-    return a && b && a->pixelWidth() == b->pixelWidth() && a->pngData() == b->pngData();
+    return PixelProbe::samePicture(a, b);
 }
 
 class SmallControlsTest : public WidgetViewsTest {
