@@ -2,7 +2,9 @@
 
 // What the build-time picture generators share: a table of pictures, each
 // drawn with Cairo in points, written as <name>@2x.png and <name>@3x.png
-// into the folder named on the command line.
+// into the folder named on the command line. The generators are one
+// program, `zpchat_pictures <generator> <output folder>`
+// (PictureGenerators.cpp), so that their common code is compiled once.
 
 #include "Canvas.h"
 #include "Color.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pictures {
@@ -31,13 +34,26 @@ inline void roundPen(platform::Canvas& c, platform::Color color, double width) {
     c.setLineJoin(platform::LineJoin::Round);
 }
 
-// The generator's main: `<program> <output folder>`.
-inline int writePictures(int argc, char** argv, const std::vector<Picture>& table) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
-    const std::string folder = argv[1];
+using Table = std::vector<Picture>;
+
+// One generator's table, known to the pictures program by the generator's
+// name (its file's): each file registers its own at start-up.
+struct Group {
+    const char* name;
+    std::function<Table()> table;
+};
+
+inline std::vector<Group>& groups() {
+    static std::vector<Group> all;
+    return all;
+}
+
+struct Registration {
+    Registration(const char* name, std::function<Table()> table) { groups().push_back({name, std::move(table)}); }
+};
+
+// Draws each picture of `table` at 2x and 3x into `folder`.
+inline int writePictures(const std::string& folder, const Table& table) {
     for (const auto& picture : table) {
         for (int scale : {2, 3}) {
             platform::Canvas canvas(picture.size, scale);

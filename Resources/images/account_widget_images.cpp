@@ -1,7 +1,7 @@
 // Build-time generator of the shared account widgets' pictures, drawn with
 // Cairo:
 //
-//   zpchat_account_widget_images <output folder>
+//   zpchat_pictures account_widget_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the password field's eye button: "hide_pass" (a closed eye, a grey
@@ -18,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace account_widget_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -100,6 +102,7 @@ std::vector<pictures::Picture> accountWidgetPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration accountWidgetImagesGroup("account_widget_images", [] { return accountWidgetPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, accountWidgetPictures()); }
+} // namespace account_widget_images
+} // namespace

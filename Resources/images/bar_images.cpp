@@ -1,6 +1,6 @@
 // Build-time generator of the header bars' pictures, drawn with Cairo:
 //
-//   zpchat_bar_images <output folder>
+//   zpchat_pictures bar_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the filter bar's filter button ("ic_filter_display": a grey funnel);
@@ -19,7 +19,9 @@
 #include <numbers>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace bar_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -110,6 +112,7 @@ std::vector<pictures::Picture> barPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration barImagesGroup("bar_images", [] { return barPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, barPictures()); }
+} // namespace bar_images
+} // namespace

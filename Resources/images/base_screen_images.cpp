@@ -1,6 +1,6 @@
 // Build-time generator of the base screen's own pictures, drawn with Cairo:
 //
-//   zpchat_base_screen_images <output folder>
+//   zpchat_pictures base_screen_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for: the round back button of
 // the coloured header (a white chevron on a dimmed disc, readable on any
@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace base_screen_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -91,6 +93,7 @@ std::vector<pictures::Picture> baseScreenPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration baseScreenImagesGroup("base_screen_images", [] { return baseScreenPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, baseScreenPictures()); }
+} // namespace base_screen_images
+} // namespace

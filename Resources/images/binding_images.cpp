@@ -1,7 +1,7 @@
 // Build-time generator of the account-binding screen's pictures, drawn with
 // Cairo:
 //
-//   zpchat_binding_images <output folder>
+//   zpchat_pictures binding_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the WeChat row's icon
 // "wechat_icon", 21 x 21: a green rounded square with two white speech
@@ -10,7 +10,9 @@
 #include "Color.h"
 #include "PictureGenerator.h"
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace binding_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -55,8 +57,9 @@ void weChatIcon(Canvas& c) {
     c.fillPath();
 }
 
-} // namespace
+const pictures::Registration bindingImagesGroup("binding_images", []() -> pictures::Table {
+    return {{"wechat_icon", weChatIcon, kBindingIconSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv, {{"wechat_icon", weChatIcon, kBindingIconSize}});
-}
+} // namespace binding_images
+} // namespace

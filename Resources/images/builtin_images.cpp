@@ -1,6 +1,6 @@
 // Build-time generator of the built-in pictures, drawn with Cairo:
 //
-//   zpchat_builtin_images <output folder>
+//   zpchat_pictures builtin_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for every picture of the table
 // below: the avatars (60 x 60 points: the placeholder and stand-in person,
@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace builtin_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -169,6 +171,7 @@ std::vector<pictures::Picture> pictureTable() {
     return table;
 }
 
-} // namespace
+const pictures::Registration builtinImagesGroup("builtin_images", [] { return pictureTable(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, pictureTable()); }
+} // namespace builtin_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the outgoing and incoming call screens' round
 // buttons, drawn with Cairo:
 //
-//   zpchat_call_ring_images <output folder>
+//   zpchat_pictures call_ring_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png, 70 x 70 points each, for
 // - "hangup": a red disc with a white handset lying down (the receiver put
@@ -15,7 +15,9 @@
 #include <numbers>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace call_ring_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -56,12 +58,13 @@ void hangUpButton(Canvas& c) { callButton(c, kCallHangUpRed, 0); }
 
 void acceptButton(Canvas& c) { callButton(c, kCallAcceptGreen, -std::numbers::pi / 5); }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration callRingImagesGroup("call_ring_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"hangup", hangUpButton, {kCallButtonSide, kCallButtonSide}},
         {"accept", acceptButton, {kCallButtonSide, kCallButtonSide}},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace call_ring_images
+} // namespace

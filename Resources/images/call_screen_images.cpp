@@ -1,6 +1,6 @@
 // Build-time generator of the call screen's pictures, drawn with Cairo:
 //
-//   zpchat_call_screen_images <output folder>
+//   zpchat_pictures call_screen_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the shrink button "callHide"
 // (two arrows pointing into a corner on a dark disc), the mini window's
@@ -12,7 +12,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace call_screen_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -84,6 +86,7 @@ std::vector<pictures::Picture> callScreenPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration callScreenImagesGroup("call_screen_images", [] { return callScreenPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, callScreenPictures()); }
+} // namespace call_screen_images
+} // namespace

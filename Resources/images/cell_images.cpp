@@ -1,7 +1,7 @@
 // Build-time generator of the conversation rows' small icons, drawn with
 // Cairo:
 //
-//   zpchat_cell_images <output folder>
+//   zpchat_pictures cell_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 //   "msg_replay_icon"  23 x 23: the quick-reply button, a blue-grey round
@@ -16,7 +16,9 @@
 #include <numbers>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace cell_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -114,6 +116,7 @@ std::vector<pictures::Picture> cellPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration cellImagesGroup("cell_images", [] { return cellPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, cellPictures()); }
+} // namespace cell_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the chat screen's multi-select bar keys and the
 // reply key, drawn with Cairo:
 //
-//   zpchat_chat_actions_images <output folder>
+//   zpchat_pictures chat_actions_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the bar's four 40-point keys,
 // "msf" (forward: an arrow out of a box), "msc" (favourites: a star), "msd"
@@ -15,7 +15,9 @@
 #include <cmath>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_actions_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -107,6 +109,7 @@ std::vector<pictures::Picture> chatActionsPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration chatActionsImagesGroup("chat_actions_images", [] { return chatActionsPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, chatActionsPictures()); }
+} // namespace chat_actions_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the call sheet's row icons, drawn with Cairo:
 //
-//   zpchat_chat_calls_images <output folder>
+//   zpchat_pictures chat_calls_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the audio row "meeting_tel"
 // (a handset) and the video row "meeting_video" (a camera), both on a
@@ -11,7 +11,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_calls_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -60,6 +62,7 @@ std::vector<pictures::Picture> chatCallsPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration chatCallsImagesGroup("chat_calls_images", [] { return chatCallsPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, chatCallsPictures()); }
+} // namespace chat_calls_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the chat's red-packet and transfer bubble
 // pictures, drawn with Cairo:
 //
-//   zpchat_chat_card_images <output folder>
+//   zpchat_pictures chat_card_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "QV_hongbao_background", 40 x 60: the red-packet and transfer card, a
@@ -22,7 +22,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_card_images {
 
 constexpr Size kChatCardPacketSize{40, 60};
 constexpr double kChatCardCaptionBand = 21;
@@ -78,11 +80,11 @@ void chatCardTransferMark(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
+const pictures::Registration chatCardImagesGroup("chat_card_images", []() -> pictures::Table {
+    return {{"QV_hongbao_background", chatCardPacketBackground, kChatCardPacketSize},
+            {"QV_hongbao_top", chatCardEnvelope, kChatCardEnvelopeSize},
+            {"ic_transfer_money", chatCardTransferMark, kChatCardTransferSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"QV_hongbao_background", chatCardPacketBackground, kChatCardPacketSize},
-                                    {"QV_hongbao_top", chatCardEnvelope, kChatCardEnvelopeSize},
-                                    {"ic_transfer_money", chatCardTransferMark, kChatCardTransferSize}});
-}
+} // namespace chat_card_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the bubble cells' read-once mark, drawn with
 // Cairo:
 //
-//   zpchat_chat_cell_base_images <output folder>
+//   zpchat_pictures chat_cell_base_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "chat_burn_mark", 15 x 15: an orange flame with a lighter core, shown
@@ -19,7 +19,9 @@ using platform::Color;
 using platform::Point;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_cell_base_images {
 
 constexpr Size kChatBurnMarkSize{15, 15};
 
@@ -68,10 +70,11 @@ void plainWhite(Canvas& c) {
     c.fillRect(platform::Rect(0, 0, kWhiteSize.width, kWhiteSize.height), Color::fromRgb(0xFFFFFF));
 }
 
-} // namespace
+const pictures::Registration chatCellBaseImagesGroup("chat_cell_base_images", []() -> pictures::Table {
+    return {{"chat_burn_mark", chatBurnMark, kChatBurnMarkSize},
+            {"Default_Gray", defaultGray, kDefaultGraySize},
+            {"white", plainWhite, kWhiteSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv, {{"chat_burn_mark", chatBurnMark, kChatBurnMarkSize},
-                                              {"Default_Gray", defaultGray, kDefaultGraySize},
-                                              {"white", plainWhite, kWhiteSize}});
-}
+} // namespace chat_cell_base_images
+} // namespace

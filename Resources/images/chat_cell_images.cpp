@@ -1,7 +1,7 @@
 // Build-time generator of the chat bubbles' and the emoticon panel's
 // pictures, drawn with Cairo:
 //
-//   zpchat_chat_cell_images <output folder>
+//   zpchat_pictures chat_cell_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the bubbles, 40 x 44, stretched with caps top 30, left and right half
@@ -39,7 +39,9 @@
 #include <string>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_cell_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -317,6 +319,7 @@ std::vector<pictures::Picture> chatCellPictures() {
     return table;
 }
 
-} // namespace
+const pictures::Registration chatCellImagesGroup("chat_cell_images", [] { return chatCellPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, chatCellPictures()); }
+} // namespace chat_cell_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the chat input bar's keys and the more panel's
 // item pictures, drawn with Cairo:
 //
-//   zpchat_chat_composer_images <output folder>
+//   zpchat_pictures chat_composer_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the input bar's keys, 32 x 32, a grey ring round a glyph:
@@ -34,7 +34,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_composer_images {
 
 constexpr Size kChatComposerKeySize{32, 32};
 constexpr Size kChatComposerItemSize{50, 50};
@@ -258,9 +260,7 @@ void chatComposerClock(Canvas& c) {
     chatComposerLine(c, Point{7, 7}, Point{9.5, 8.5});
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration chatComposerImagesGroup("chat_composer_images", []() -> pictures::Table {
     auto key = [](std::function<void(Canvas&)> glyph) {
         return [glyph](Canvas& c) { chatComposerKey(c, glyph); };
     };
@@ -293,5 +293,8 @@ int main(int argc, char** argv) {
         {"im_003_more_button_normal", chatComposerMoreDots, Size{28, 28}},
         {"clock", chatComposerClock, Size{14, 14}},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace chat_composer_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the file and location bubbles' pictures, drawn
 // with Cairo:
 //
-//   zpchat_chat_file_images <output folder>
+//   zpchat_pictures chat_file_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "QV_file_dir", 40 x 40: a blue folder (its tab at the top left, a
@@ -21,7 +21,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_file_images {
 
 constexpr Size kChatFileIconSize{40, 40};
 constexpr Size kChatFileMapSize{260, 100};
@@ -56,9 +58,10 @@ void chatFileMap(Canvas& c) {
     c.fillEllipse(Rect(tip.x - 4.5, tip.y - 28.5, 9, 9), Color::fromRgb(0xFFFFFF));
 }
 
-} // namespace
+const pictures::Registration chatFileImagesGroup("chat_file_images", []() -> pictures::Table {
+    return {{"QV_file_dir", chatFileFolder, kChatFileIconSize},
+            {"发送位置", chatFileMap, kChatFileMapSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv, {{"QV_file_dir", chatFileFolder, kChatFileIconSize},
-                                              {"发送位置", chatFileMap, kChatFileMapSize}});
-}
+} // namespace chat_file_images
+} // namespace

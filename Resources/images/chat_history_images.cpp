@@ -1,7 +1,7 @@
 // Build-time generator of the conversation history lists' pictures, drawn
 // with Cairo:
 //
-//   zpchat_chat_history_images <output folder>
+//   zpchat_pictures chat_history_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png, each 50 x 50 (the list's icon
 // box), for
@@ -24,7 +24,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_history_images {
 
 constexpr Size kChatHistoryIconSize{50, 50};
 
@@ -113,14 +115,14 @@ void chatHistoryTransfer(Canvas& c) {
     c.fillPath();
 }
 
-} // namespace
+const pictures::Registration chatHistoryImagesGroup("chat_history_images", []() -> pictures::Table {
+    return {{"picturefile", chatHistoryPicture, kChatHistoryIconSize},
+            {"music", chatHistoryMusic, kChatHistoryIconSize},
+            {"video", chatHistoryVideo, kChatHistoryIconSize},
+            {"unkown", chatHistoryLink, kChatHistoryIconSize},
+            {"hongb", chatHistoryRedPacket, kChatHistoryIconSize},
+            {"transferAccounts", chatHistoryTransfer, kChatHistoryIconSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"picturefile", chatHistoryPicture, kChatHistoryIconSize},
-                                    {"music", chatHistoryMusic, kChatHistoryIconSize},
-                                    {"video", chatHistoryVideo, kChatHistoryIconSize},
-                                    {"unkown", chatHistoryLink, kChatHistoryIconSize},
-                                    {"hongb", chatHistoryRedPacket, kChatHistoryIconSize},
-                                    {"transferAccounts", chatHistoryTransfer, kChatHistoryIconSize}});
-}
+} // namespace chat_history_images
+} // namespace

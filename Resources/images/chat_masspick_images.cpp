@@ -1,7 +1,7 @@
 // Build-time generator of the mass-send receiver picker's pictures, drawn
 // with Cairo:
 //
-//   zpchat_chat_masspick_images <output folder>
+//   zpchat_pictures chat_masspick_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the search field's magnifier
 // "card_search" (a grey lens and handle, 14 x 14), shown centred in the
@@ -13,7 +13,9 @@
 #include <numbers>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_masspick_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -36,8 +38,9 @@ void massPickSearchIcon(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
+const pictures::Registration chatMasspickImagesGroup("chat_masspick_images", []() -> pictures::Table {
+    return {{"card_search", massPickSearchIcon, kMassPickSearchSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv, {{"card_search", massPickSearchIcon, kMassPickSearchSize}});
-}
+} // namespace chat_masspick_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the media bubbles' pictures, drawn with Cairo:
 //
-//   zpchat_chat_media_images <output folder>
+//   zpchat_pictures chat_media_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "playvideo", 35 x 35: the video bubble's play button, a dark
@@ -15,7 +15,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_media_images {
 
 constexpr Size kChatMediaPlaySize{35, 35};
 
@@ -32,8 +34,9 @@ void chatMediaPlayButton(Canvas& c) {
     c.fillPath();
 }
 
-} // namespace
+const pictures::Registration chatMediaImagesGroup("chat_media_images", []() -> pictures::Table {
+    return {{"playvideo", chatMediaPlayButton, kChatMediaPlaySize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv, {{"playvideo", chatMediaPlayButton, kChatMediaPlaySize}});
-}
+} // namespace chat_media_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the pictures of the chat's read-once setting
 // row, call records and nudges, drawn with Cairo:
 //
-//   zpchat_chat_notice_images <output folder>
+//   zpchat_pictures chat_notice_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "闹钟", 14 x 14: a blue-grey alarm clock over the read-once line;
@@ -27,7 +27,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_notice_images {
 
 constexpr Size kChatNoticeClockSize{14, 14};
 constexpr Size kChatNoticeIconSize{20, 20};
@@ -136,9 +138,7 @@ void chatNoticeHand(Canvas& c, int frame, bool mirrored) {
     c.restore();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration chatNoticeImagesGroup("chat_notice_images", []() -> pictures::Table {
     std::vector<pictures::Picture> table = {
         {"闹钟", chatNoticeClock, kChatNoticeClockSize},
         {"QV_phone_myself", [](Canvas& c) { chatNoticePhone(c, kChatNoticeOwnBlue); }, kChatNoticeIconSize},
@@ -155,5 +155,8 @@ int main(int argc, char** argv) {
             table.push_back({names.back().c_str(), [i, mirrored](Canvas& c) { chatNoticeHand(c, i, mirrored); },
                              kChatNoticeHandSize});
         }
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace chat_notice_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the chat settings' pictures, drawn with Cairo:
 //
-//   zpchat_chat_settings_images <output folder>
+//   zpchat_pictures chat_settings_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the add button beside the partner's avatar "QV_Add", 35 x 35: a light
@@ -11,7 +11,9 @@
 #include "Color.h"
 #include "PictureGenerator.h"
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_settings_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -57,8 +59,9 @@ void sliderTrack(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
+const pictures::Registration chatSettingsImagesGroup("chat_settings_images", []() -> pictures::Table {
+    return {{"QV_Add", addButton, kAddSize}, {"sliderbg", sliderTrack, kTrackSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv, {{"QV_Add", addButton, kAddSize}, {"sliderbg", sliderTrack, kTrackSize}});
-}
+} // namespace chat_settings_images
+} // namespace

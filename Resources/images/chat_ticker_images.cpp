@@ -1,7 +1,7 @@
 // Build-time generator of the picture of the group chat's notice bar,
 // drawn with Cairo:
 //
-//   zpchat_chat_ticker_images <output folder>
+//   zpchat_pictures chat_ticker_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "chat_notice", 16 x 16: an orange loudspeaker with two sound waves,
@@ -18,7 +18,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_ticker_images {
 
 constexpr Size kChatTickerIconSize{16, 16};
 const Color kChatTickerOrange = Color::rgba(245 / 255.0, 145 / 255.0, 40 / 255.0);
@@ -50,11 +52,12 @@ void chatTickerSpeaker(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration chatTickerImagesGroup("chat_ticker_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"chat_notice", chatTickerSpeaker, kChatTickerIconSize},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace chat_ticker_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the voice bubble's sound-wave icons, drawn with
 // Cairo:
 //
-//   zpchat_chat_voice_images <output folder>
+//   zpchat_pictures chat_voice_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png, 20 x 20 each, on a clear ground:
 // - "chat_voice_left_1" to "chat_voice_left_3": a received voice's waves
@@ -17,7 +17,9 @@
 #include <numbers>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_voice_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -53,9 +55,7 @@ void chatVoiceRight(Canvas& c, int arcs) {
     c.restore();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration chatVoiceImagesGroup("chat_voice_images", []() -> pictures::Table {
     std::vector<pictures::Picture> table;
     static const char* const kLeft[] = {"chat_voice_left_1", "chat_voice_left_2", "chat_voice_left_3"};
     static const char* const kRight[] = {"chat_voice_right_1", "chat_voice_right_2", "chat_voice_right_3"};
@@ -63,5 +63,8 @@ int main(int argc, char** argv) {
         table.push_back({kLeft[frame], [frame](Canvas& c) { chatVoiceLeft(c, frame); }, kVoiceWaveSize});
         table.push_back({kRight[frame], [frame](Canvas& c) { chatVoiceRight(c, frame); }, kVoiceWaveSize});
     }
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace chat_voice_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the voice-recording overlay's pictures, drawn
 // with Cairo:
 //
-//   zpchat_chat_voice_overlay_images <output folder>
+//   zpchat_pictures chat_voice_overlay_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "pub_recorder", 53 x 96: a white microphone outline on a clear ground,
@@ -23,7 +23,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace chat_voice_overlay_images {
 
 const Color kVoiceOverlayWhite = Color::rgba(1, 1, 1);
 
@@ -47,13 +49,14 @@ void voiceOverlayLevel(Canvas& c) {
     for (double y = 6; y < 70; y += 6) c.fillRect(Rect(0, y, 34, 1), Color::rgba(0.8, 0.8, 0.8));
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration chatVoiceOverlayImagesGroup("chat_voice_overlay_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"pub_recorder", voiceOverlayRecorder, Size{53, 96}},
         {"pub_microphone_volumeBg", voiceOverlayWell, Size{34, 66}},
         {"pub_microphone_volume", voiceOverlayLevel, Size{34, 70}},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace chat_voice_overlay_images
+} // namespace

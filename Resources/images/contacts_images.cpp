@@ -1,6 +1,6 @@
 // Build-time generator of the contacts tab's pictures, drawn with Cairo:
 //
-//   zpchat_contacts_images <output folder>
+//   zpchat_pictures contacts_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the friend list's header-row
 // icons (48-point coloured rounded squares with a white line drawing: new
@@ -13,7 +13,9 @@
 #include <cmath>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace contacts_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -103,6 +105,7 @@ std::vector<pictures::Picture> contactsPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration contactsImagesGroup("contacts_images", [] { return contactsPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, contactsPictures()); }
+} // namespace contacts_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the small controls' pictures, drawn with Cairo:
 //
-//   zpchat_control_images <output folder>
+//   zpchat_pictures control_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the multi-select check box
 // (an empty grey ring, a green disc with a white tick, and the greyed disc
@@ -15,7 +15,9 @@
 #include <numbers>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace control_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -82,6 +84,7 @@ std::vector<pictures::Picture> controlPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration controlImagesGroup("control_images", [] { return controlPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, controlPictures()); }
+} // namespace control_images
+} // namespace

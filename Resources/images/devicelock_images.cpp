@@ -1,6 +1,6 @@
 // Build-time generator of the device lock's pictures, drawn with Cairo:
 //
-//   zpchat_devicelock_images <output folder>
+//   zpchat_pictures devicelock_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the lock screen's code dots, 12 x 12: "drop" (an empty place: a white
@@ -12,7 +12,9 @@
 #include "Color.h"
 #include "PictureGenerator.h"
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace devicelock_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -51,11 +53,11 @@ void nextArrow(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
+const pictures::Registration devicelockImagesGroup("devicelock_images", []() -> pictures::Table {
+    return {{"drop", drop, kDropSize},
+            {"drop_selected", dropSelected, kDropSize},
+            {"set_list_next", nextArrow, kArrowSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"drop", drop, kDropSize},
-                                    {"drop_selected", dropSelected, kDropSize},
-                                    {"set_list_next", nextArrow, kArrowSize}});
-}
+} // namespace devicelock_images
+} // namespace

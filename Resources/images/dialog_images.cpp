@@ -1,7 +1,7 @@
 // Build-time generator of the pictures of the input dialogs, the pickers
 // and the base screen's header, drawn with Cairo:
 //
-//   zpchat_dialog_images <output folder>
+//   zpchat_pictures dialog_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for: the picker's row backgrounds
 // (a middle row and the last row with rounded bottom corners, each also
@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace dialog_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -93,6 +95,7 @@ std::vector<pictures::Picture> dialogPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration dialogImagesGroup("dialog_images", [] { return dialogPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, dialogPictures()); }
+} // namespace dialog_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the find tab's entry icons, drawn with Cairo:
 //
-//   zpchat_discover_images <output folder>
+//   zpchat_pictures discover_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png of seven 20-point icons, each a
 // white sign on a rounded square of its own colour: the friend circle
@@ -17,7 +17,9 @@
 #include <cmath>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace discover_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -108,6 +110,7 @@ std::vector<pictures::Picture> discoverPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration discoverImagesGroup("discover_images", [] { return discoverPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, discoverPictures()); }
+} // namespace discover_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the drop-down option list's arrows, drawn with
 // Cairo:
 //
-//   zpchat_downlist_images <output folder>
+//   zpchat_pictures downlist_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the two 20 x 15 point arrows
 // in the list box's dark grey: "downlistSelect_Black" points up at the
@@ -14,7 +14,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace downlist_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -43,6 +45,7 @@ std::vector<pictures::Picture> downlistPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration downlistImagesGroup("downlist_images", [] { return downlistPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, downlistPictures()); }
+} // namespace downlist_images
+} // namespace

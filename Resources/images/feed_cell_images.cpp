@@ -1,7 +1,7 @@
 // Build-time generator of the friend-circle post row's pictures, drawn with
 // Cairo:
 //
-//   zpchat_feed_cell_images <output folder>
+//   zpchat_pictures feed_cell_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the row's action buttons, each
 // plain (grey outline) and pressed or chosen (the link blue, filled): report
@@ -16,7 +16,9 @@
 #include <cmath>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace feed_cell_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -163,6 +165,7 @@ std::vector<pictures::Picture> feedCellPictures() {
     return table;
 }
 
-} // namespace
+const pictures::Registration feedCellImagesGroup("feed_cell_images", [] { return feedCellPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, feedCellPictures()); }
+} // namespace feed_cell_images
+} // namespace

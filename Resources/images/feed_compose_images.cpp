@@ -1,7 +1,7 @@
 // Build-time generator of the friend-circle composer's pictures, drawn with
 // Cairo:
 //
-//   zpchat_feed_compose_images <output folder>
+//   zpchat_pictures feed_compose_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "newicon_publishImage", 100 x 100: the picture grid's add button, a
@@ -23,7 +23,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace feed_compose_images {
 
 constexpr Size kFeedComposeSlotSize{100, 100};
 constexpr Size kFeedComposeIconSize{20, 20};
@@ -134,16 +136,16 @@ void feedComposeTag(Canvas& c) {
     c.fillEllipse(Rect(5, 5, 3, 3), Color::whiteColor());
 }
 
-} // namespace
+const pictures::Registration feedComposeImagesGroup("feed_compose_images", []() -> pictures::Table {
+    return {{"newicon_publishImage", feedComposeAddImage, kFeedComposeSlotSize},
+            {"newicon_add_voice", feedComposeAddVoice, kFeedComposeSlotSize},
+            {"newicon_add_video", feedComposeAddVideo, kFeedComposeSlotSize},
+            {"newicon_add_file", feedComposeAddFile, kFeedComposeSlotSize},
+            {"newicon_seeVisibel_gray", feedComposeEye, kFeedComposeIconSize},
+            {"newicon_blogRemind_gray", feedComposeAt, kFeedComposeIconSize},
+            {"newicon_currentLocation_gray", feedComposePin, kFeedComposeIconSize},
+            {"tap", feedComposeTag, kFeedComposeIconSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"newicon_publishImage", feedComposeAddImage, kFeedComposeSlotSize},
-                                    {"newicon_add_voice", feedComposeAddVoice, kFeedComposeSlotSize},
-                                    {"newicon_add_video", feedComposeAddVideo, kFeedComposeSlotSize},
-                                    {"newicon_add_file", feedComposeAddFile, kFeedComposeSlotSize},
-                                    {"newicon_seeVisibel_gray", feedComposeEye, kFeedComposeIconSize},
-                                    {"newicon_blogRemind_gray", feedComposeAt, kFeedComposeIconSize},
-                                    {"newicon_currentLocation_gray", feedComposePin, kFeedComposeIconSize},
-                                    {"tap", feedComposeTag, kFeedComposeIconSize}});
-}
+} // namespace feed_compose_images
+} // namespace

@@ -9,7 +9,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace feed_grid_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -50,6 +52,7 @@ std::vector<pictures::Picture> feedGridPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration feedGridImagesGroup("feed_grid_images", [] { return feedGridPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, feedGridPictures()); }
+} // namespace feed_grid_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the friend-circle reminder list's pictures, drawn
 // with Cairo:
 //
-//   zpchat_feed_remind_images <output folder>
+//   zpchat_pictures feed_remind_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "newicon_heart_praise", 14 x 14: a like row's heart, filled in the
@@ -18,7 +18,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace feed_remind_images {
 
 constexpr Size kFeedRemindHeartSize{14, 14};
 constexpr Size kFeedRemindPlaySize{35, 35};
@@ -48,13 +50,13 @@ void feedRemindPlay(Canvas& c, Color disc) {
     c.fillPath();
 }
 
-} // namespace
+const pictures::Registration feedRemindImagesGroup("feed_remind_images", []() -> pictures::Table {
+    return {{"newicon_heart_praise", feedRemindHeart, kFeedRemindHeartSize},
+            {"feeds_play_btn_u", [](Canvas& c) { feedRemindPlay(c, Color::fromRgb(0xFFFFFF, 0.9)); },
+             kFeedRemindPlaySize},
+            {"feeds_play_btn_h_u", [](Canvas& c) { feedRemindPlay(c, Color::fromRgb(0xC8C8C8, 0.9)); },
+             kFeedRemindPlaySize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(
-        argc, argv,
-        {{"newicon_heart_praise", feedRemindHeart, kFeedRemindHeartSize},
-         {"feeds_play_btn_u", [](Canvas& c) { feedRemindPlay(c, Color::fromRgb(0xFFFFFF, 0.9)); }, kFeedRemindPlaySize},
-         {"feeds_play_btn_h_u", [](Canvas& c) { feedRemindPlay(c, Color::fromRgb(0xC8C8C8, 0.9)); },
-          kFeedRemindPlaySize}});
-}
+} // namespace feed_remind_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the friend-circle screen's bar pictures, drawn
 // with Cairo:
 //
-//   zpchat_feed_screen_images <output folder>
+//   zpchat_pictures feed_screen_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for: the bar's shade over the
 // cover (dark at the top, clear at the bottom; the bar stretches it), the
@@ -13,7 +13,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace feed_screen_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -54,9 +56,7 @@ void feedCamera(Canvas& c, Color colour) {
     c.strokePath();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration feedScreenImagesGroup("feed_screen_images", []() -> pictures::Table {
     const Color white = Color::whiteColor();
     const Color blue = Color::fromRgb(0x2F7CF6);
     const std::vector<pictures::Picture> table = {
@@ -65,5 +65,8 @@ int main(int argc, char** argv) {
         {"newicon_nav_whiteCamera", [=](Canvas& c) { feedCamera(c, white); }, kButtonSize},
         {"newicon_nav_blueCamera", [=](Canvas& c) { feedCamera(c, blue); }, kButtonSize},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace feed_screen_images
+} // namespace

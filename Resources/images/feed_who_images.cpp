@@ -11,7 +11,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace feed_who_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -82,6 +84,7 @@ std::vector<pictures::Picture> feedWhoPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration feedWhoImagesGroup("feed_who_images", [] { return feedWhoPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, feedWhoPictures()); }
+} // namespace feed_who_images
+} // namespace

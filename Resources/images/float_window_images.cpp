@@ -1,7 +1,7 @@
 // Build-time generator of the floating web window's pictures, drawn with
 // Cairo:
 //
-//   zpchat_float_window_images <output folder>
+//   zpchat_pictures float_window_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the handle's close icon shown
 // while the floating page is open: a white cross on a dark round disc.
@@ -11,7 +11,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace float_window_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -35,6 +37,7 @@ std::vector<pictures::Picture> floatWindowPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration floatWindowImagesGroup("float_window_images", [] { return floatWindowPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, floatWindowPictures()); }
+} // namespace float_window_images
+} // namespace

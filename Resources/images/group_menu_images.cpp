@@ -8,7 +8,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace group_menu_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -27,6 +29,7 @@ void groupListMenu(Canvas& c) {
 
 std::vector<pictures::Picture> groupMenuPictures() { return {{"group_list_menu", groupListMenu, {24, 24}}}; }
 
-} // namespace
+const pictures::Registration groupMenuImagesGroup("group_menu_images", [] { return groupMenuPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, groupMenuPictures()); }
+} // namespace group_menu_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the announcement editor's and the strong
 // reminder's pictures, drawn with Cairo:
 //
-//   zpchat_groups_announce_images <output folder>
+//   zpchat_pictures groups_announce_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the editor's check box (off: a
 // grey ring; on: a red disc with a white tick), the reminder's placeholder
@@ -16,7 +16,9 @@
 #include <numbers>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace groups_announce_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -108,6 +110,7 @@ std::vector<pictures::Picture> groupsAnnouncePictures() {
     };
 }
 
-} // namespace
+const pictures::Registration groupsAnnounceImagesGroup("groups_announce_images", [] { return groupsAnnouncePictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, groupsAnnouncePictures()); }
+} // namespace groups_announce_images
+} // namespace

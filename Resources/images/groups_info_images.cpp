@@ -1,7 +1,7 @@
 // Build-time generator of the group information page's pictures, drawn
 // with Cairo:
 //
-//   zpchat_groups_info_images <output folder>
+//   zpchat_pictures groups_info_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the grid's add tile "QV_icon_group_add" and remove tile
@@ -12,7 +12,9 @@
 #include "Color.h"
 #include "PictureGenerator.h"
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace groups_info_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -73,11 +75,11 @@ void qrCode(Canvas& c) {
         c.fillRect(module, kQrInk);
 }
 
-} // namespace
+const pictures::Registration groupsInfoImagesGroup("groups_info_images", []() -> pictures::Table {
+    return {{"QV_icon_group_add", addTile, kTileSize},
+            {"QV_icon_reduce", removeTile, kTileSize},
+            {"qrcodeImage", qrCode, kQrSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"QV_icon_group_add", addTile, kTileSize},
-                                    {"QV_icon_reduce", removeTile, kTileSize},
-                                    {"qrcodeImage", qrCode, kQrSize}});
-}
+} // namespace groups_info_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the member list's marks, drawn with Cairo:
 //
-//   zpchat_groups_members_images <output folder>
+//   zpchat_pictures groups_members_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the mute mark (a 20-point red
 // disc with a white mouth crossed out) and the invisible member's mark (a
@@ -11,7 +11,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace groups_members_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -46,6 +48,7 @@ std::vector<pictures::Picture> groupsMembersPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration groupsMembersImagesGroup("groups_members_images", [] { return groupsMembersPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, groupsMembersPictures()); }
+} // namespace groups_members_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the group sign-in's pictures, drawn with Cairo:
 //
-//   zpchat_groups_signin_images <output folder>
+//   zpchat_pictures groups_signin_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the calendar's close button
 // (a 29-point white ring with a cross), its month arrows (8 x 13 white
@@ -13,7 +13,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace groups_signin_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -69,6 +71,7 @@ std::vector<pictures::Picture> groupsSignInPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration groupsSigninImagesGroup("groups_signin_images", [] { return groupsSignInPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, groupsSignInPictures()); }
+} // namespace groups_signin_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the progress dialog's pictures, drawn with Cairo:
 //
-//   zpchat_hud_images <output folder>
+//   zpchat_pictures hud_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the white check mark the
 // progress dialog shows on its dark panel when a task has completed.
@@ -10,7 +10,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace hud_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -32,6 +34,7 @@ std::vector<pictures::Picture> hudPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration hudImagesGroup("hud_images", [] { return hudPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, hudPictures()); }
+} // namespace hud_images
+} // namespace

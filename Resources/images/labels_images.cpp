@@ -1,6 +1,6 @@
 // Build-time generator of the friend labels' pictures, drawn with Cairo:
 //
-//   zpchat_labels_images <output folder>
+//   zpchat_pictures labels_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the add picture of the label
 // list's and the label form's card buttons ("QV_label_add": a plus in a
@@ -11,7 +11,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace labels_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -36,6 +38,7 @@ void labelsAdd(Canvas& c) {
 
 std::vector<pictures::Picture> labelsPictures() { return {{"QV_label_add", labelsAdd, {18, 18}}}; }
 
-} // namespace
+const pictures::Registration labelsImagesGroup("labels_images", [] { return labelsPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, labelsPictures()); }
+} // namespace labels_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the list screens' and selection screens'
 // pictures, drawn with Cairo:
 //
-//   zpchat_list_images <output folder>
+//   zpchat_pictures list_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for: the empty list's picture
 // "QV_Empty" (a sheet sticking out of an open box on a soft shadow), the
@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace list_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -103,6 +105,7 @@ std::vector<pictures::Picture> listTable() {
     };
 }
 
-} // namespace
+const pictures::Registration listImagesGroup("list_images", [] { return listTable(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, listTable()); }
+} // namespace list_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the live rooms' list and member-card pictures,
 // drawn with Cairo:
 //
-//   zpchat_live_card_images <output folder>
+//   zpchat_pictures live_card_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "loading", 120 x 90: the room cover's placeholder, a light grey field
@@ -20,7 +20,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace live_card_images {
 
 constexpr Size kLiveCoverSize{120, 90};
 constexpr Size kLiveMarkSize{30, 30};
@@ -56,11 +58,11 @@ void liveDeleteMark(Canvas& c) {
 
 void liveCloseMark(Canvas& c) { liveCross(c, 8, Color::fromRgb(0x000000), 2.5); }
 
-} // namespace
+const pictures::Registration liveCardImagesGroup("live_card_images", []() -> pictures::Table {
+    return {{"loading", liveCoverPlaceholder, kLiveCoverSize},
+            {"delete", liveDeleteMark, kLiveMarkSize},
+            {"closeicon", liveCloseMark, kLiveMarkSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"loading", liveCoverPlaceholder, kLiveCoverSize},
-                                    {"delete", liveDeleteMark, kLiveMarkSize},
-                                    {"closeicon", liveCloseMark, kLiveMarkSize}});
-}
+} // namespace live_card_images
+} // namespace

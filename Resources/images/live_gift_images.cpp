@@ -8,7 +8,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace live_gift_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -41,6 +43,7 @@ void coin(Canvas& c) {
 
 std::vector<pictures::Picture> liveGiftPictures() { return {{"icon_dimen", coin, {16, 16}}}; }
 
-} // namespace
+const pictures::Registration liveGiftImagesGroup("live_gift_images", [] { return liveGiftPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, liveGiftPictures()); }
+} // namespace live_gift_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the live room's own pictures, drawn with Cairo:
 //
-//   zpchat_live_room_images <output folder>
+//   zpchat_pictures live_room_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "livecomment", 40 x 40: the comment button, a white speech bubble with
@@ -25,7 +25,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace live_room_images {
 
 constexpr Size kButtonSize{40, 40};
 constexpr Size kCoverSize{120, 90};
@@ -114,14 +116,14 @@ void sparkle(Canvas& c, Color color) {
 void beautyOn(Canvas& c) { sparkle(c, Color::fromRgb(0xF5C542)); }
 void beautyOff(Canvas& c) { sparkle(c, Color::fromRgb(0x9A9A9A)); }
 
-} // namespace
+const pictures::Registration liveRoomImagesGroup("live_room_images", []() -> pictures::Table {
+    return {{"livecomment", commentButton, kButtonSize},
+            {"giftWhite", giftButton, kButtonSize},
+            {"default_room", coverPlaceholder, kCoverSize},
+            {"camra_preview", cameraButton, kButtonSize},
+            {"camra_beauty", beautyOn, kButtonSize},
+            {"camra_beauty_close", beautyOff, kButtonSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"livecomment", commentButton, kButtonSize},
-                                    {"giftWhite", giftButton, kButtonSize},
-                                    {"default_room", coverPlaceholder, kCoverSize},
-                                    {"camra_preview", cameraButton, kButtonSize},
-                                    {"camra_beauty", beautyOn, kButtonSize},
-                                    {"camra_beauty_close", beautyOff, kButtonSize}});
-}
+} // namespace live_room_images
+} // namespace

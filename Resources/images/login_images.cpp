@@ -1,6 +1,6 @@
 // Build-time generator of the login screen's pictures, drawn with Cairo:
 //
-//   zpchat_login_images <output folder>
+//   zpchat_pictures login_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the external-login buttons, 45 x 45: "QV_QQ" (a blue disc with a white
@@ -12,7 +12,9 @@
 #include "Color.h"
 #include "PictureGenerator.h"
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace login_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -100,10 +102,10 @@ void backArrow(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
+const pictures::Registration loginImagesGroup("login_images", []() -> pictures::Table {
+    return {{"QV_QQ", qq, kButtonSize}, {"QV_WeiXin", weChat, kButtonSize},
+            {"QV_Back", backArrow, kArrowSize}};
+});
 
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {{"QV_QQ", qq, kButtonSize}, {"QV_WeiXin", weChat, kButtonSize},
-                                    {"QV_Back", backArrow, kArrowSize}});
-}
+} // namespace login_images
+} // namespace

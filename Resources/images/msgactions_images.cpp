@@ -1,7 +1,7 @@
 // Build-time generator of the messages tab's header and menu pictures,
 // drawn with Cairo:
 //
-//   zpchat_msgactions_images <output folder>
+//   zpchat_pictures msgactions_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the header's plus button
 // "icon_home_add", the no-network bar's warning "QV_NoInternetPrompt_QVIcon"
@@ -16,7 +16,9 @@
 #include <cmath>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace msgactions_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -141,6 +143,7 @@ std::vector<pictures::Picture> msgActionsPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration msgactionsImagesGroup("msgactions_images", [] { return msgActionsPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, msgActionsPictures()); }
+} // namespace msgactions_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the open authorisation's and the QR login's
 // pictures, drawn with Cairo:
 //
-//   zpchat_openauth_images <output folder>
+//   zpchat_pictures openauth_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "appLogo", 100 x 100: the app's logo for the authorise-login screen, a
@@ -12,7 +12,9 @@
 #include "Color.h"
 #include "PictureGenerator.h"
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace openauth_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -52,12 +54,12 @@ void openAuthPcIcon(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    return pictures::writePictures(argc, argv,
-                                   {
+const pictures::Registration openauthImagesGroup("openauth_images", []() -> pictures::Table {
+    return {
                                        {"appLogo", openAuthAppLogo, {100, 100}},
                                        {"QV_PublicNumberPc_QVIcon", openAuthPcIcon, {80, 64}},
-                                   });
-}
+                                   };
+});
+
+} // namespace openauth_images
+} // namespace

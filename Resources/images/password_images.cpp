@@ -1,6 +1,6 @@
 // Build-time generator of the password screens' pictures, drawn with Cairo:
 //
-//   zpchat_password_images <output folder>
+//   zpchat_pictures password_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the security-question menu's arrow ("newicon_arrowup": a grey-blue
@@ -11,7 +11,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace password_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -37,6 +39,7 @@ std::vector<pictures::Picture> passwordPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration passwordImagesGroup("password_images", [] { return passwordPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, passwordPictures()); }
+} // namespace password_images
+} // namespace

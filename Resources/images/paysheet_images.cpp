@@ -1,7 +1,7 @@
 // Build-time generator of the wallet's order sheet's pictures, drawn with
 // Cairo:
 //
-//   zpchat_paysheet_images <output folder>
+//   zpchat_pictures paysheet_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - the order sheet's close button ("pay_cha": a grey cross, 20 x 20).
@@ -11,7 +11,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace paysheet_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -37,6 +39,7 @@ std::vector<pictures::Picture> paySheetPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration paysheetImagesGroup("paysheet_images", [] { return paySheetPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, paySheetPictures()); }
+} // namespace paysheet_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the phone-input registration step's pictures,
 // drawn with Cairo:
 //
-//   zpchat_phone_step_images <output folder>
+//   zpchat_pictures phone_step_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for: "logo" (110 x 57, the
 // product's red speech bubble with three dots), the 15-point grey row icons
@@ -16,7 +16,9 @@
 #include <cmath>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace phone_step_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -125,6 +127,7 @@ std::vector<pictures::Picture> phoneStepPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration phoneStepImagesGroup("phone_step_images", [] { return phoneStepPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, phoneStepPictures()); }
+} // namespace phone_step_images
+} // namespace

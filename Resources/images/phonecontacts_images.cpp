@@ -1,7 +1,7 @@
 // Build-time generator of the phone contacts screen's pictures, drawn with
 // Cairo:
 //
-//   zpchat_phonecontacts_images <output folder>
+//   zpchat_pictures phonecontacts_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the invitation row's icon of
 // the latest-contacts header (a 25-point green circle with a white speech
@@ -12,7 +12,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace phonecontacts_images {
 
 using platform::Color;
 using platform::Rect;
@@ -36,6 +38,7 @@ std::vector<pictures::Picture> phonecontactsPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration phonecontactsImagesGroup("phonecontacts_images", [] { return phonecontactsPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, phonecontactsPictures()); }
+} // namespace phonecontacts_images
+} // namespace

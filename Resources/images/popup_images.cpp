@@ -1,6 +1,6 @@
 // Build-time generator of the menus' pictures, drawn with Cairo:
 //
-//   zpchat_popup_images <output folder>
+//   zpchat_pictures popup_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the segmented title buttons'
 // backgrounds: the left, middle and right pieces, each plain (white with a
@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace popup_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -62,6 +64,7 @@ std::vector<pictures::Picture> popupPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration popupImagesGroup("popup_images", [] { return popupPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, popupPictures()); }
+} // namespace popup_images
+} // namespace

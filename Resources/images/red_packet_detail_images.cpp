@@ -1,7 +1,7 @@
 // Build-time generator of the red-packet detail's and lists' pictures,
 // drawn with Cairo:
 //
-//   zpchat_red_packet_detail_images <output folder>
+//   zpchat_pictures red_packet_detail_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "QV_redPacket_top_bg", 375 x 150: the detail's red top, a deeper red
@@ -20,7 +20,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace red_packet_detail_images {
 
 constexpr Size kRedPacketDetailTopSize{375, 150};
 constexpr Size kRedPacketDetailBackSize{28, 28};
@@ -72,13 +74,14 @@ void redPacketDetailCrown(Canvas& c) {
         c.fillEllipse(Rect(p.x - 1.3, p.y - 1.3, 2.6, 2.6), kRedPacketDetailCrownGold);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration redPacketDetailImagesGroup("red_packet_detail_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"QV_redPacket_top_bg", redPacketDetailTop, kRedPacketDetailTopSize},
         {"QV_redPacket_back", redPacketDetailBack, kRedPacketDetailBackSize},
         {"QV_redPacket_king", redPacketDetailCrown, kRedPacketDetailCrownSize},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace red_packet_detail_images
+} // namespace

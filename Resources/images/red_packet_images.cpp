@@ -1,7 +1,7 @@
 // Build-time generator of the red packet's opening card pictures, drawn with
 // Cairo:
 //
-//   zpchat_red_packet_images <output folder>
+//   zpchat_pictures red_packet_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "QV_redPacket_open_bg", 325 x 551 (stretched over the card): a red card
@@ -31,7 +31,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace red_packet_images {
 
 constexpr Size kRedPacketBackgroundSize{325, 551};
 constexpr Size kRedPacketCloseSize{28, 28};
@@ -157,6 +159,7 @@ std::vector<pictures::Picture> redPacketPictures() {
     return table;
 }
 
-} // namespace
+const pictures::Registration redPacketImagesGroup("red_packet_images", [] { return redPacketPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, redPacketPictures()); }
+} // namespace red_packet_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the registration pictures, drawn with Cairo:
 //
-//   zpchat_register_images <output folder>
+//   zpchat_pictures register_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the built-in avatars a new
 // account may start with or choose ("headimage_1" to "headimage_16", 80 x 80
@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace register_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -62,6 +64,7 @@ std::vector<pictures::Picture> registerPictureTable() {
     return table;
 }
 
-} // namespace
+const pictures::Registration registerImagesGroup("register_images", [] { return registerPictureTable(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, registerPictureTable()); }
+} // namespace register_images
+} // namespace

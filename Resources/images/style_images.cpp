@@ -1,6 +1,6 @@
 // Build-time generator of the house-style pictures, drawn with Cairo:
 //
-//   zpchat_style_images <output folder>
+//   zpchat_pictures style_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the check boxes of the style
 // factory (a square box and a round one, each empty and ticked; the radio
@@ -15,7 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace style_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -108,6 +110,7 @@ std::vector<pictures::Picture> styleTable() {
     };
 }
 
-} // namespace
+const pictures::Registration styleImagesGroup("style_images", [] { return styleTable(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, styleTable()); }
+} // namespace style_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the main screen's tab bar pictures, drawn with
 // Cairo:
 //
-//   zpchat_tab_images <output folder>
+//   zpchat_pictures tab_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the tab icons (24-point line
 // drawings, grey when the tab is not chosen, red when it is), the server
@@ -15,7 +15,9 @@
 #include <functional>
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace tab_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -125,6 +127,7 @@ std::vector<pictures::Picture> tabPictures() {
     return table;
 }
 
-} // namespace
+const pictures::Registration tabImagesGroup("tab_images", [] { return tabPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, tabPictures()); }
+} // namespace tab_images
+} // namespace

@@ -1,6 +1,6 @@
 // Build-time generator of the add-friend page's pictures, drawn with Cairo:
 //
-//   zpchat_usersearch_images <output folder>
+//   zpchat_pictures usersearch_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for the invitation row's icon (a
 // 30-point orange rounded square with a white envelope) and the QR icon
@@ -12,7 +12,9 @@
 
 #include <vector>
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace usersearch_images {
 
 using platform::Canvas;
 using platform::Color;
@@ -52,6 +54,7 @@ std::vector<pictures::Picture> usersearchPictures() {
     };
 }
 
-} // namespace
+const pictures::Registration usersearchImagesGroup("usersearch_images", [] { return usersearchPictures(); });
 
-int main(int argc, char** argv) { return pictures::writePictures(argc, argv, usersearchPictures()); }
+} // namespace usersearch_images
+} // namespace

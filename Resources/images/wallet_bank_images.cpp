@@ -1,7 +1,7 @@
 // Build-time generator of the bank-transfer top-up's pictures, drawn with
 // Cairo:
 //
-//   zpchat_wallet_bank_images <output folder>
+//   zpchat_pictures wallet_bank_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "QV_BankRecharge_Time_QVIcon", 32 x 32: a red clock face at ten past
@@ -26,7 +26,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace wallet_bank_images {
 
 const Color kWalletBankRed = Color::rgba(239 / 255.0, 60 / 255.0, 52 / 255.0);
 const Color kWalletBankBlue = Color::rgba(16 / 255.0, 142 / 255.0, 233 / 255.0);
@@ -88,9 +90,7 @@ void walletBankArrow(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration walletBankImagesGroup("wallet_bank_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"QV_BankRecharge_Time_QVIcon", walletBankClock, Size{32, 32}},
         {"QV_BankRecharge_AddBtn_QVIcon", walletBankAdd, Size{16, 16}},
@@ -98,5 +98,8 @@ int main(int argc, char** argv) {
         {"QV_BankRecharge_Copy_QVIcon", walletBankCopy, Size{20, 20}},
         {"QV_BankRecharge_Arrow_QVIcon", walletBankArrow, Size{12, 12}},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace wallet_bank_images
+} // namespace

@@ -1,7 +1,7 @@
 // Build-time generator of the receiving and payment codes' pictures, drawn
 // with Cairo:
 //
-//   zpchat_wallet_code_images <output folder>
+//   zpchat_pictures wallet_code_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "QV_Scan_Icon", 24 x 24: the four corners of a frame with a line across
@@ -21,7 +21,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace wallet_code_images {
 
 constexpr Size kWalletCodeIconSize{24, 24};
 constexpr Size kWalletCodeArrowSize{20, 20};
@@ -71,13 +73,14 @@ void walletCodeArrow(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration walletCodeImagesGroup("wallet_code_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"QV_Scan_Icon", walletCodeScan, kWalletCodeIconSize},
         {"pay_wallet_white", walletCodeWallet, kWalletCodeIconSize},
         {"pay_arrow_white", walletCodeArrow, kWalletCodeArrowSize},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace wallet_code_images
+} // namespace

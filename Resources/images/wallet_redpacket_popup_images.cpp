@@ -1,7 +1,7 @@
 // Build-time generator of the opened red packet pop-up's card, drawn with
 // Cairo:
 //
-//   zpchat_wallet_redpacket_popup_images <output folder>
+//   zpchat_pictures wallet_redpacket_popup_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "redpacket_opened_card", 240 x 288: a red card with rounded corners, a
@@ -19,7 +19,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace wallet_redpacket_popup_images {
 
 constexpr Size kRedPacketPopupCardSize{240, 288};
 
@@ -55,11 +57,12 @@ void redPacketPopupCard(Canvas& c) {
     c.fillEllipse(Rect(92, 36, 56, 56), kRedPacketPopupGold);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration walletRedpacketPopupImagesGroup("wallet_redpacket_popup_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"redpacket_opened_card", redPacketPopupCard, kRedPacketPopupCardSize},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace wallet_redpacket_popup_images
+} // namespace

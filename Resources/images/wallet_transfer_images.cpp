@@ -1,6 +1,6 @@
 // Build-time generator of the transfer detail's pictures, drawn with Cairo:
 //
-//   zpchat_wallet_transfer_images <output folder>
+//   zpchat_pictures wallet_transfer_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
 // - "ic_ts_status1", 40 x 40: a green disc with a white tick (received);
@@ -22,7 +22,9 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
+// Named as well: the pictures program compiles the generators together.
 namespace {
+namespace wallet_transfer_images {
 
 constexpr Size kWalletTransferIconSize{40, 40};
 constexpr Size kWalletTransferCloseSize{31, 31};
@@ -87,14 +89,15 @@ void walletTransferClose(Canvas& c) {
     c.strokePath();
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+const pictures::Registration walletTransferImagesGroup("wallet_transfer_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"ic_ts_status1", walletTransferReceived, kWalletTransferIconSize},
         {"ic_ts_status2", walletTransferWaiting, kWalletTransferIconSize},
         {"ic_ts_status3", walletTransferReturned, kWalletTransferIconSize},
         {"transfer_cha", walletTransferClose, kWalletTransferCloseSize},
     };
-    return pictures::writePictures(argc, argv, table);
-}
+    return table;
+});
+
+} // namespace wallet_transfer_images
+} // namespace
