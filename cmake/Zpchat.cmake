@@ -80,8 +80,11 @@ function(zpchat_no_pie target)
   target_link_options(${target} PRIVATE -no-pie)
 endfunction()
 
+# Freed blocks wait in a quarantine of 64 MB rather than the default 256 MB
+# before reuse: a use after free is still caught for every block freed
+# since the last 64 MB, and the tests fault in far fewer fresh pages.
 set(ZPCHAT_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:quarantine_size_mb=64;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # Adds the CTest entries of a test program at test time, from the program's
 # own list of its groups (re-read whenever the program is newer).
