@@ -431,6 +431,7 @@ void addAllEndpoints(EndpointTable& table) {
     addRechargeEndpoints(table);
     addCodePaymentEndpoints(table);
     addBankEndpoints(table);
+    addWithdrawAccountEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
