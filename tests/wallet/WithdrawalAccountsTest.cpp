@@ -158,6 +158,50 @@ TEST_F(WithdrawalAccountsTest, TheOfferedWaysGiveTheAddRowsBySortNumberInReplyOr
         EXPECT_EQ(list->numberOfRows(*list->tableView, 0), 0) << "no accounts yet";
         ASSERT_TRUE(backToHome(*list));
     }
+    EXPECT_TRUE(told.empty()) << "going back tells the opener nothing";
+}
+
+// The account format the withdrawal for review shares: a row's icon and
+// text, the id key, and which account a selection names.
+TEST(WithdrawalAccountRulesTest, RowsIdKeysAndTheSelectionFollowTheType) {
+    struct Row {
+        json account;
+        std::string icon, text, idKey;
+    };
+    const Row rows[] = {
+        {{{"type", "1"}, {"alipayNumber", "a@x.com"}, {"alipayName", "Ann"}}, "QV_ALiPay", "a@x.com", "alipayId"},
+        {{{"type", 5}, {"bankName", "Bank"}, {"bankCardNo", "6222"}},
+         "NV_MyWallet_UnionPayPayment",
+         "Bank\xEF\xBC\x88" "6222\xEF\xBC\x89",
+         "bankId"},
+        {{{"type", "7"}, {"otherNode1", "Ann"}, {"otherNode2", "T9"}}, "threeWithdraw_icon", "Ann T9", "otherId"},
+        {{{"type", "7"}, {"otherNode1", "Ann"}}, "threeWithdraw_icon", "Ann ", "otherId"},
+        {{{"type", "12"}, {"otherNode1", "(null)"}, {"otherNode2", "T9"}}, "threeWithdraw_icon", " T9", "otherId"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.account.dump());
+        EXPECT_EQ(List::accountIconName(r.account), r.icon);
+        EXPECT_EQ(List::accountText(r.account), r.text);
+        EXPECT_EQ(List::accountIdKey(r.account), r.idKey);
+    }
+
+    struct Selection {
+        json account, selection;
+        bool selected;
+    };
+    const Selection selections[] = {
+        {{{"alipayId", "3"}}, {{"alipayId", "3"}}, true},
+        {{{"alipayId", ""}}, {{"alipayId", ""}}, false},
+        {{{"bankId", "4"}}, {{"bankId", "4"}, {"type", "5"}}, true},
+        {{{"bankId", "4"}}, {{"alipayId", "4"}}, false},
+        {{{"otherId", "9"}}, {{"otherId", "9"}}, true},
+        {{{"otherId", "(null)"}}, {{"otherId", "(null)"}}, false},
+        {{{"otherId", 9}}, {{"otherId", 9}}, false},
+        {{{"alipayId", "3"}}, json::object(), false},
+    };
+    for (const auto& s : selections)
+        EXPECT_EQ(List::isSelectedAccountDic(s.account, s.selection), s.selected)
+            << s.account.dump() << " " << s.selection.dump();
 }
 
 TEST_F(WithdrawalAccountsTest, AnAccountOfEachWayIsBoundThroughItsFormAndListed) {
