@@ -88,7 +88,9 @@ protected:
         ASSERT_TRUE(field);
         ASSERT_TRUE(driver->tap(field));
         field->setText("");
-        if (!text.empty()) ASSERT_TRUE(driver->typeText(text));
+        if (!text.empty()) {
+            ASSERT_TRUE(driver->typeText(text));
+        }
     }
     template <class Screen>
     std::shared_ptr<Screen> topScreen() {
