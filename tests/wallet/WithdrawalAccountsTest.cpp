@@ -484,7 +484,12 @@ TEST_F(WithdrawalAccountsTest, ARefusedBindingSaysSoForASecondAndKeepsTheForm) {
     pushAndSettle(other);
     driver->layout();
     typeInto(other->qv_textFieldArray[0], "a");
+    // (No wait indicator here:) a second tap while the first binding waits
+    // sends nothing more.
+    driver->layout();
+    ASSERT_TRUE(driver->tap(other->bindButton));
     bind(*other);
+    EXPECT_EQ(servedCount("user/withdrawMethodSet"), 3u);
     EXPECT_EQ(messages, (std::vector<std::pair<std::string, double>>{{"绑定失败", 1.0}}));
     EXPECT_EQ(top<TGBaseViewController>(), other);
     EXPECT_EQ(other->qv_textFieldArray[0]->text(), "a");
