@@ -17,6 +17,7 @@
 #include "CodePayments.h"
 #include "RedPackets.h"
 #include "Wallet.h"
+#include "WithdrawAccounts.h"
 #include "XmppAccounts.h"
 
 #include <nlohmann/json.hpp>
@@ -430,6 +431,7 @@ void addAllEndpoints(EndpointTable& table) {
     addRechargeEndpoints(table);
     addCodePaymentEndpoints(table);
     addBankEndpoints(table);
+    addWithdrawAccountEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -477,6 +479,7 @@ void Service::open() {
     recharge::open(*db);
     codepayments::open(*db);
     bankorders::open(*db);
+    withdrawaccounts::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
