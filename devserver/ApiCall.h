@@ -224,6 +224,8 @@ void addCodePaymentEndpoints(EndpointTable& table);
 // confirms one.
 void addBankEndpoints(EndpointTable& table);
 void addBankCommands(EndpointTable& table);
+// Withdrawals to the vendor apps (Withdrawals.cpp), on the wallet's ledger.
+void addWithdrawalEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

@@ -15,6 +15,7 @@
 #include "Vendors.h"
 #include "BankOrders.h"
 #include "CodePayments.h"
+#include "Withdrawals.h"
 #include "RedPackets.h"
 #include "Wallet.h"
 #include "XmppAccounts.h"
@@ -430,6 +431,7 @@ void addAllEndpoints(EndpointTable& table) {
     addRechargeEndpoints(table);
     addCodePaymentEndpoints(table);
     addBankEndpoints(table);
+    addWithdrawalEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -477,6 +479,7 @@ void Service::open() {
     recharge::open(*db);
     codepayments::open(*db);
     bankorders::open(*db);
+    withdrawals::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
