@@ -106,9 +106,15 @@ void QV_ZPCashWithDraw_QVViewController::viewDidLoad() {
     qv_zfList = {{{"icon", "QV_ALiPay"}, {"name", localized("ZPMoney_aliPay")}},
                  {{"icon", "QV_WeiXinPay"}, {"name", localized("ZPMoney_wxPay")}}};
     setupViews();
-    if (countTextField) countTextField->becomeFirstResponder();
     qv_addObserver(WXApiManager::kWxSendAuthRespNotification,
                    [this](const std::shared_ptr<platform::WeChatAuthResponse>& answer) { authRespNotification(answer); });
+}
+
+void QV_ZPCashWithDraw_QVViewController::viewDidAppear(bool animated) {
+    TGBaseViewController::viewDidAppear(animated);
+    if (appeared_) return;
+    appeared_ = true;
+    if (countTextField) countTextField->becomeFirstResponder();
 }
 
 void QV_ZPCashWithDraw_QVViewController::setupViews() {

@@ -123,6 +123,8 @@ public:
 
 protected:
     void viewDidLoad() override;
+    // The keypad comes up as the screen first appears.
+    void viewDidAppear(bool animated) override;
 
 private:
     void setupViews();
@@ -142,4 +144,5 @@ private:
     ZPMoneyAmount sentAmount_;
     // A request of a leg is out.
     bool legBusy_ = false;
+    bool appeared_ = false;
 };
