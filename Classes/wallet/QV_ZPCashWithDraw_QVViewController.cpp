@@ -268,7 +268,7 @@ void QV_ZPCashWithDraw_QVViewController::payMethod() {
     sentText_ = text;
     sentAmount_ = *amount;
     weChatState_.clear();
-    legBusy_ = false;
+    ++sheetCount_;
     money_.open(std::static_pointer_cast<TGBaseViewController>(shared_from_this()),
                 {QV_ZPVerifyPay_QVVC::kTypeWithdrawal, text, {}, &QV_ZPCashWithDraw_QVViewController::QV_didVerifyPay,
                  &QV_ZPCashWithDraw_QVViewController::QV_dismiss_QVVerifyPayVC},
@@ -279,8 +279,11 @@ void QV_ZPCashWithDraw_QVViewController::QV_didVerifyPay(const std::string&) {
     if (!money_.sheet() || legBusy_ || money_.isSending()) return;
     if (!isAlipay) return sendWeChatAuthorisation();
     legBusy_ = true;
-    ZPServer::sharedServer().wallet().QV_getAliPayAuthInfoToView(
-        legReply().onOk([this](const nlohmann::json& dict) { alipayInfoArrived(dict); }));
+    const int64_t sheet = sheetCount_;
+    ZPServer::sharedServer().wallet().QV_getAliPayAuthInfoToView(legReply().onOk([this, sheet](const nlohmann::json& dict) {
+        if (sheet == sheetCount_) return alipayInfoArrived(dict);
+        legBusy_ = false;
+    }));
 }
 
 void QV_ZPCashWithDraw_QVViewController::QV_dismiss_QVVerifyPayVC() {
@@ -341,8 +344,13 @@ void QV_ZPCashWithDraw_QVViewController::QV_getWeChatTokenThenGetUserInfoWithCod
     if (legBusy_) return;
     legBusy_ = true;
     startWaiting();
+    const int64_t sheet = sheetCount_;
     ZPServer::sharedServer().wallet().QV_userBindWXCodeWithCode(
-        code, legReply().onOk([this](const nlohmann::json& dict) { openIdArrived(dict); }));
+        code, legReply().onOk([this, sheet](const nlohmann::json& dict) {
+            if (sheet == sheetCount_) return openIdArrived(dict);
+            legBusy_ = false;
+            stopWaiting();
+        }));
 }
 
 void QV_ZPCashWithDraw_QVViewController::openIdArrived(const nlohmann::json& dict) {

@@ -144,5 +144,7 @@ private:
     ZPMoneyAmount sentAmount_;
     // A request of a leg is out.
     bool legBusy_ = false;
+    // Counts the sheets opened: a leg's answer for an earlier one is dropped.
+    int64_t sheetCount_ = 0;
     bool appeared_ = false;
 };

@@ -90,11 +90,18 @@ protected:
     }
 
     struct Payout {
+        explicit Payout(std::string p) : payee(std::move(p)) {}
+        // WeChat's amount in fen, or Alipay's in yuan.
+        Payout& fen(std::string a) { return weChat = true, amount = std::move(a), *this; }
+        Payout& yuan(std::string a) { return weChat = false, amount = std::move(a), *this; }
+        Payout& paidWith(std::string digits) { return payPassword = std::move(digits), *this; }
+        Payout& at(int64_t t) { return time = t, *this; }
+
+        std::string payee; // the payee the digest is made for
         bool weChat = true;
         std::string amount = "820";
-        std::string payee;               // the payee the digest is made for
         std::string payPassword = kWithdrawalPay;
-        std::optional<int64_t> time;     // now
+        std::optional<int64_t> time; // now
     };
     // A withdrawal as the withdrawal screen sends it: the digest over the
     // payee, the amount text and the time.
@@ -142,7 +149,7 @@ TEST_F(DevServerWithdrawalTest, AWeChatCodeBindsItsOpenIdOnceAndThePayoutIsDebit
 
     // 8.20 in fen: debited whole, 5 fen kept (0.6 % of 820 is 4.92).
     const int64_t time = now();
-    const auto paid = withdraw(ann, {.payee = openId, .time = time});
+    const auto paid = withdraw(ann, Payout(openId).at(time));
     ASSERT_EQ(paid.kind, "success") << paid.dict.dump();
     EXPECT_EQ(paid.dict["amount"], 8.2);
     EXPECT_EQ(paid.dict["fee"], 0.05);
@@ -151,7 +158,7 @@ TEST_F(DevServerWithdrawalTest, AWeChatCodeBindsItsOpenIdOnceAndThePayoutIsDebit
 
     // The reply was lost: the same request again is answered as the first.
     serverTime = serverTime + 30;
-    const auto retry = withdraw(ann, {.payee = openId, .time = time});
+    const auto retry = withdraw(ann, Payout(openId).at(time));
     ASSERT_EQ(retry.kind, "success") << retry.dict.dump();
     EXPECT_EQ(retry.dict, paid.dict);
     EXPECT_EQ(balanceOf(ann), 91.8) << "paid once";
@@ -189,17 +196,17 @@ TEST_F(DevServerWithdrawalTest, EachRefusalHasItsOwnMessageAndMovesNothing) {
         const char* message; // a part of the refusal's message
     };
     const Case cases[] = {
-        {"no Alipay account bound", {.weChat = false, .amount = "8.2", .payee = kWithdrawalAlipayId},
+        {"no Alipay account bound", Payout(kWithdrawalAlipayId).yuan("8.2"),
          resultCodes::kNotPermitted, "No Alipay account is bound"},
-        {"a digest over another user's payee", {.payee = bobOpenId}, resultCodes::kWrongLogin, "digest is wrong"},
-        {"a wrong pay password", {.payee = openId, .payPassword = "111111"}, resultCodes::kWrongLogin,
+        {"a digest over another user's payee", Payout(bobOpenId), resultCodes::kWrongLogin, "digest is wrong"},
+        {"a wrong pay password", Payout(openId).paidWith("111111"), resultCodes::kWrongLogin,
          "digest is wrong"},
-        {"below the minimum", {.amount = "99", .payee = openId}, resultCodes::kBadParameter, "at least 1.00 yuan"},
-        {"over the balance", {.amount = "10001", .payee = openId}, resultCodes::kBalanceLow,
+        {"below the minimum", Payout(openId).fen("99"), resultCodes::kBadParameter, "at least 1.00 yuan"},
+        {"over the balance", Payout(openId).fen("10001"), resultCodes::kBalanceLow,
          "does not cover this withdrawal"},
-        {"a time six minutes old", {.payee = openId, .time = now() - 360}, resultCodes::kStaleTime, "five minutes"},
-        {"fen with a point", {.amount = "8.2", .payee = openId}, resultCodes::kBadParameter, "whole number of fen"},
-        {"fen with a leading zero", {.amount = "0820", .payee = openId}, resultCodes::kBadParameter,
+        {"a time six minutes old", Payout(openId).at(now() - 360), resultCodes::kStaleTime, "five minutes"},
+        {"fen with a point", Payout(openId).fen("8.2"), resultCodes::kBadParameter, "whole number of fen"},
+        {"fen with a leading zero", Payout(openId).fen("0820"), resultCodes::kBadParameter,
          "whole number of fen"},
     };
     for (const Case& c : cases) {
@@ -209,8 +216,8 @@ TEST_F(DevServerWithdrawalTest, EachRefusalHasItsOwnMessageAndMovesNothing) {
         EXPECT_NE(r.dict.value("resultMsg", std::string()).find(c.message), std::string::npos) << r.dict.dump();
     }
     // The whole balance passes; what is left is then too little.
-    EXPECT_EQ(withdraw(ann, {.amount = "10000", .payee = openId}).kind, "success");
-    EXPECT_EQ(codeOf(withdraw(ann, {.amount = "100", .payee = openId})), resultCodes::kBalanceLow);
+    EXPECT_EQ(withdraw(ann, Payout(openId).fen("10000")).kind, "success");
+    EXPECT_EQ(codeOf(withdraw(ann, Payout(openId).fen("100"))), resultCodes::kBalanceLow);
     EXPECT_EQ(balanceOf(ann), 0);
     expectLedgerWhole();
 }
@@ -238,15 +245,15 @@ TEST_F(DevServerWithdrawalTest, AnAlipayIdBoundIsAnsweredAndPaysTheTypedYuan) {
     ASSERT_EQ(bind(kWithdrawalAlipayId).kind, "success");
     EXPECT_EQ(info().dict.value("aliUserId", std::string()), kWithdrawalAlipayId);
 
-    const auto paid = withdraw(ann, {.weChat = false, .amount = "12.5", .payee = kWithdrawalAlipayId});
+    const auto paid = withdraw(ann, Payout(kWithdrawalAlipayId).yuan("12.5"));
     ASSERT_EQ(paid.kind, "success") << paid.dict.dump();
     EXPECT_EQ(paid.dict["fee"], 0.08);
     EXPECT_EQ(balanceOf(ann), 87.5);
     // Yuan with a third decimal are not an amount.
-    EXPECT_EQ(codeOf(withdraw(ann, {.weChat = false, .amount = "1.005", .payee = kWithdrawalAlipayId})),
+    EXPECT_EQ(codeOf(withdraw(ann, Payout(kWithdrawalAlipayId).yuan("1.005"))),
               resultCodes::kBadParameter);
     // Bob has bound nothing: Ann's id is not his payee.
-    EXPECT_EQ(codeOf(withdraw(bob, {.weChat = false, .amount = "1", .payee = kWithdrawalAlipayId})),
+    EXPECT_EQ(codeOf(withdraw(bob, Payout(kWithdrawalAlipayId).yuan("1"))),
               resultCodes::kNotPermitted);
     expectLedgerWhole();
 }

@@ -201,7 +201,9 @@ TEST_F(VendorWithdrawalTest, TheMinimumIsCheckedThenTheBalanceInFen) {
         auto screen = openScreen();
         const auto sheet = openSheet(*screen, c.amount, WithdrawScreen::kAlipayRow);
         EXPECT_EQ(bool(sheet), c.toast == nullptr);
-        if (c.toast) EXPECT_TRUE(said(c.toast));
+        if (c.toast) {
+            EXPECT_TRUE(said(c.toast));
+        }
         closeScreen(*screen);
         driver->wait(3);
     }
