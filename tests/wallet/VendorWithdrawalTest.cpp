@@ -395,3 +395,24 @@ TEST_F(VendorWithdrawalTest, AnAlipayIdHandedOverIsBoundThenWithdrawnTo) {
     EXPECT_EQ(sent[0].formValue("amount"), "3");
     EXPECT_EQ(sent[0].formValue("secret"), digest(kAlipayId, "3", sent[0].formValue("time")));
 }
+
+TEST_F(VendorWithdrawalTest, AnOpenIdThatComesAfterItsSheetClosedPaysNothing) {
+    http.reply("POST", kWxCodePath, TestReply::delayed(0.4, Json{{"resultCode", 1}, {"data", {{"openid", kOpenId}}}}.dump()));
+    auto screen = openScreen();
+    ASSERT_TRUE(openSheet(*screen, "8.2", WithdrawScreen::kWeChatRow));
+    ASSERT_TRUE(driver->typeText(kDigits));
+    driver->settle();
+    postAuthAnswer(screen->weChatState(), "wx-code-own");
+    ASSERT_TRUE(waitFor([&] { return !http.requestsTo(kWxCodePath).empty(); }));
+    // Closed while the binding is out (the wait indicator covers the
+    // screen, so only the code closes it), and a new sheet typed in.
+    screen->QV_dismiss_QVVerifyPayVC();
+    screen->countTextField->setText("3");
+    screen->payMethod();
+    driver->settle();
+    ASSERT_TRUE(screen->verVC());
+    ASSERT_TRUE(driver->typeText(kDigits));
+    ASSERT_TRUE(answeredAll(screen));
+    EXPECT_TRUE(http.requestsTo(kWxPayPath).empty());
+    EXPECT_TRUE(screen->verVC());
+}
