@@ -5,7 +5,6 @@
 // ("user/bind/aliPayUserId"), and the payouts to them ("transfer/wx/pay",
 // "alipay/transfer"), which the stack's money command lists.
 
-#include "ApiCall.h"
 
 #include <nlohmann/json_fwd.hpp>
 
