@@ -39,6 +39,7 @@ enum class Kind : int {
     CodePaid = 12,        // "pay/codePayment" / "pay/codeReceipt", the payer
     CodeReceived = 13,    // the same, the payee
     BankTopUp = 14,       // a bank transfer the operator confirmed
+    VendorWithdrawal = 16, // "transfer/wx/pay" / "alipay/transfer" (Withdrawals.h)
     Recharged = 21,       // a top-up paid from outside (Recharges.h)
 };
 

@@ -15,6 +15,7 @@
 #include "Vendors.h"
 #include "BankOrders.h"
 #include "CodePayments.h"
+#include "Withdrawals.h"
 #include "RedPackets.h"
 #include "Wallet.h"
 #include "WithdrawAccounts.h"
@@ -432,6 +433,7 @@ void addAllEndpoints(EndpointTable& table) {
     addCodePaymentEndpoints(table);
     addBankEndpoints(table);
     addWithdrawAccountEndpoints(table);
+    addWithdrawalEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -480,6 +482,7 @@ void Service::open() {
     codepayments::open(*db);
     bankorders::open(*db);
     withdrawaccounts::open(*db);
+    withdrawals::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
