@@ -36,8 +36,6 @@ namespace {
 const platform::Color kMyWalletPlainTitle = platform::Color::fromRgb(0x5A6A85);
 const platform::Color kMyWalletBillTitle = platform::Color::fromRgb(0x333333);
 
-bool myWalletSwitchOn(const nlohmann::json& value) { return QV_VersionManageTool::intValueOf(value) == 1; }
-
 int64_t myWalletSwitch(const nlohmann::json QV_VersionManageTool::*field) {
     const auto& config = ZPServer::sharedServer().config;
     return config ? QV_VersionManageTool::intValueOf((*config).*field) : 0;
