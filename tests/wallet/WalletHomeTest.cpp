@@ -315,6 +315,8 @@ TEST_F(WalletHomeTest, TheMeTabsWalletRowOpensTheWalletHome) {
     auto home = std::dynamic_pointer_cast<WalletHome>(AppDelegate::shared().navigation->topViewController());
     ASSERT_TRUE(home);
     ASSERT_TRUE(answeredAll(home));
+    advance(0.5);
+    driver->settle();
     EXPECT_EQ(home->qv_headerTitle ? home->title() : std::string(), "钱包");
     EXPECT_EQ(balanceText(*home), "\xC2\xA5" "58.00");
     driver->layout();
