@@ -227,6 +227,7 @@ TEST_F(BillTest, TheCardsColoursSuffixAmountAndStampsFollowTheRecord) {
         if (review == 1) {
             // The pending stamp drawn at the card's right edge, in its orange.
             bill->tableView->scrollToRow({int(cases.size()) - 2, 0}, platform::TableViewScrollPosition::Middle, false);
+            ASSERT_TRUE(answeredAll(bill));
             auto cell = card(*bill, int(cases.size()) - 2);
             const auto probe = rendered();
             const auto stampFrame = cell->statusImgView.lock()->frameInWindow();
