@@ -9,7 +9,10 @@
 //   Putting the k earlier pages back before each round is not timed.
 // - BareParse/<k>: nlohmann::json::parse of the same text.
 //
-// The printed ratios are Bill over BareParse per k.
+// The printed ratios are Bill over BareParse per k. What still grows with
+// k is the table's model on reload (the heights and headings of every
+// section, a few tens of nanoseconds a record): the bill's own work per page
+// and the cards it lays out stay the same.
 //
 // The API client points at a closed port (the bill's own first request
 // fails at once and changes nothing); the run loop runs on the manual
@@ -62,10 +65,15 @@ struct WalletBillBenchWorld : ScreenBenchWorld {
 
     WalletBillBenchWorld() : ScreenBenchWorld("zpchat-wallet-bill", kWalletBillBenchMe) {
         for (const int64_t k : kWalletBillBenchSizes) replies[k] = walletBillBenchReply(k);
-        for (int64_t k = 0; k < kWalletBillBenchPages; ++k)
-            for (const auto& r : nlohmann::json::parse(walletBillBenchReply(k))["data"]["pageData"]) loaded.push_back(r);
+        for (int64_t k = 0; k < kWalletBillBenchPages; ++k) {
+            const auto reply = nlohmann::json::parse(walletBillBenchReply(k));
+            for (const auto& r : reply["data"]["pageData"]) loaded.push_back(r);
+        }
         showHome();
         bill = std::make_shared<QV_ZPRecordCode_QVVC>();
+        // Room for every page, as a bill that grew page by page has it
+        // (the rounds below put the earlier pages back each time).
+        bill->qv_dataArr.reserve(loaded.size() + kWalletBillBenchPageSize);
         navigation->pushViewController(bill, false);
         window->layoutIfNeeded();
         // The first request's failure.
