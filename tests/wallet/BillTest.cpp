@@ -221,7 +221,9 @@ TEST_F(BillTest, TheCardsColoursSuffixAmountAndStampsFollowTheRecord) {
             EXPECT_EQ(view != nullptr, review == 1);
             if (view) {
                 EXPECT_EQ(view->image() != nullptr, !stamp.empty());
-                if (!stamp.empty()) EXPECT_TRUE(PixelProbe::samePicture(view->image(), QV_SkinManage::imageNamed(stamp)));
+                if (!stamp.empty()) {
+                    EXPECT_TRUE(PixelProbe::samePicture(view->image(), QV_SkinManage::imageNamed(stamp)));
+                }
             }
         }
         if (review == 1) {
