@@ -17,6 +17,7 @@
 #include "CodePayments.h"
 #include "RedPackets.h"
 #include "Wallet.h"
+#include "WithdrawAccounts.h"
 #include "XmppAccounts.h"
 
 #include <nlohmann/json.hpp>
@@ -477,6 +478,7 @@ void Service::open() {
     recharge::open(*db);
     codepayments::open(*db);
     bankorders::open(*db);
+    withdrawaccounts::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);
