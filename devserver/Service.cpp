@@ -16,6 +16,7 @@
 #include "BankOrders.h"
 #include "CodePayments.h"
 #include "RedPackets.h"
+#include "ReviewWithdrawals.h"
 #include "Wallet.h"
 #include "WithdrawAccounts.h"
 #include "XmppAccounts.h"
@@ -431,6 +432,7 @@ void addAllEndpoints(EndpointTable& table) {
     addRechargeEndpoints(table);
     addCodePaymentEndpoints(table);
     addBankEndpoints(table);
+    addReviewWithdrawalEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -443,6 +445,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addLiveRoomCommands(stackCommands_);
     addWalletCommands(stackCommands_);
     addBankCommands(stackCommands_);
+    addReviewWithdrawalCommands(stackCommands_);
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
 }
@@ -479,6 +482,7 @@ void Service::open() {
     codepayments::open(*db);
     bankorders::open(*db);
     withdrawaccounts::open(*db);
+    reviewwithdrawals::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);

@@ -42,7 +42,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "user/collection/list",
     "user/getWithdrawWay",
     "user/getWxOpenId",
-    "user/transferToAdmin",
 };
 
 // Served paths that are not client endpoints: the consent page's own
