@@ -224,6 +224,9 @@ void addCodePaymentEndpoints(EndpointTable& table);
 // confirms one.
 void addBankEndpoints(EndpointTable& table);
 void addBankCommands(EndpointTable& table);
+// The withdrawal ways and each user's withdrawal accounts
+// (WithdrawAccounts.cpp).
+void addWithdrawAccountEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

@@ -64,6 +64,25 @@ struct WalletSwitches {
     uint64_t luckySeed = 20260101;
 };
 
+// A withdrawal way the operator offers ("user/getWithdrawWay",
+// WithdrawAccounts.h): sort 1 is Alipay, 5 the bank card, any other number
+// a way of the operator's own whose accounts hold the values of its fields
+// (the first five of them).
+struct WithdrawWay {
+    struct Field {
+        std::string name;
+        bool required = false;
+    };
+    std::string keyId;
+    std::string name;
+    int64_t sort = 0;
+    bool offered = true;
+    std::vector<Field> fields;
+};
+// The stack's ways: Alipay (1), the bank card (5) and a way of six fields
+// (7).
+std::vector<WithdrawWay> defaultWithdrawWays();
+
 // A partner app of the open authorisation: another app or a web page that
 // lets its users sign in with their account here.
 struct OpenApp {
@@ -141,6 +160,8 @@ struct Options {
     SignUpSwitches signUp;
     // The wallet's switches and limits of the configuration reply.
     WalletSwitches wallet;
+    // The withdrawal ways "user/getWithdrawWay" gives, in this order.
+    std::vector<WithdrawWay> withdrawWays = defaultWithdrawWays();
     // The zone whose local days the sign-ins count in (SignIns.cpp): a
     // sign-in belongs to the day of that zone on which it was made, and
     // consecutive days are days of that calendar.

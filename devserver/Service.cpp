@@ -432,6 +432,7 @@ void addAllEndpoints(EndpointTable& table) {
     addRechargeEndpoints(table);
     addCodePaymentEndpoints(table);
     addBankEndpoints(table);
+    addWithdrawAccountEndpoints(table);
     addReviewWithdrawalEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);

@@ -18,7 +18,7 @@ namespace {
 // single paths.
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
-    "b/circle/msg/pureVideo", "org/", "user/bind/", "user/withdrawMethod",
+    "b/circle/msg/pureVideo", "org/", "user/bind/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "alipay/transfer",
@@ -40,7 +40,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "transfer/wx/pay",
     "user/checkReportUrl",
     "user/collection/list",
-    "user/getWithdrawWay",
     "user/getWxOpenId",
 };
 
