@@ -108,7 +108,7 @@ public:
     static constexpr double kCardTop = 12;
     static constexpr double kCardGap = 12;
     static constexpr double kCardPadding = 15;
-    static constexpr double kAmountCardHeight = 170;
+    static constexpr double kAmountCardHeight = 150;
     static constexpr double kButtonHeight = 44;
     static constexpr double kNotesLineSpacing = 7;
 

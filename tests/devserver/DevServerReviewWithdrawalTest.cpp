@@ -7,7 +7,6 @@
 
 #include "DevServerTestSupport.h"
 
-#include "Database.h"
 #include "ZPServer+Wallet.h"
 
 #include <gtest/gtest.h>
@@ -33,21 +32,23 @@ protected:
         ASSERT_EQ(dev->changeBalance(ann.userId, 5000), 5000);
         alipay = addAccount(ann, 1, {{"alipayName", "Ann"}, {"alipayNumber", "ann@example.com"}});
         card = addAccount(ann, 5, {{"bankUserName", "Ann"}, {"bankCardNo", "6222020000000001"}, {"bankName", "ICBC"}});
-        bobsCard = addAccount(bob, 5, {{"bankUserName", "Bob"}, {"bankCardNo", "6222020000000002"}});
+        bobsCard =
+            addAccount(bob, 5, {{"bankUserName", "Bob"}, {"bankCardNo", "6222020000000002"}, {"bankName", "ICBC"}});
+        ASSERT_FALSE(alipay.empty() || card.empty() || bobsCard.empty());
     }
 
     int64_t now() const { return static_cast<int64_t>(serverTime.load()); }
 
-    // An account in the stack's table, as its accounts' path stores one.
-    std::string addAccount(const Account& who, int64_t type, const nlohmann::json& fields) {
-        auto opened = platform::Database::open(dataFolder + "/devserver.sqlite");
-        EXPECT_TRUE(opened);
-        if (!opened) return {};
-        EXPECT_TRUE(opened.database->executeUpdate(
-            "INSERT INTO withdraw_accounts (userId, type, fields, createTime) VALUES (?, ?, ?, ?)", who.userId, type,
-            fields.dump(), now()));
-        auto rs = opened.database->executeQuery("SELECT last_insert_rowid()");
-        return rs && rs.next() ? std::to_string(rs.int64ForColumn(0)) : std::string();
+    // An account added through the stack's path; its id as the list gives it.
+    std::string addAccount(const Account& who, int64_t type, Form form) {
+        form.emplace_back("type", std::to_string(type));
+        const auto added = as(who, "user/withdrawMethodSet", form);
+        EXPECT_EQ(added.kind, "success") << added.dict.dump();
+        const auto listed = as(who, "user/withdrawMethodGet", {});
+        const char* list = type == 1 ? "alipayMethod" : type == 5 ? "bankCardMethod" : "otherMethod";
+        const char* key = type == 1 ? "alipayId" : type == 5 ? "bankId" : "otherId";
+        const auto accounts = listed.dict.value(list, nlohmann::json::array());
+        return accounts.empty() ? std::string() : accounts.back().value(key, "");
     }
 
     std::string secretOf(const Account& from, int64_t time, const std::string& amount,
