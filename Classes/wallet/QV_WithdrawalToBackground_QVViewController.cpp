@@ -47,16 +47,6 @@ std::shared_ptr<platform::View> toBackgroundCard(platform::View& body, double to
     return card;
 }
 
-std::shared_ptr<platform::Label> toBackgroundLabel(platform::View& parent, Rect frame, const std::string& text,
-                                                   const platform::Font& font, platform::Color color) {
-    auto label = std::make_shared<platform::Label>(frame);
-    label->setText(text);
-    label->setFont(font);
-    label->setTextColor(color);
-    parent.addSubview(label);
-    return label;
-}
-
 // "%@" in a text filled with `value`.
 std::string toBackgroundFilled(std::string text, const std::string& value) {
     const auto at = text.find("%@");
@@ -147,11 +137,11 @@ void QV_SuccessfulWithdrawal_QVViewController::init() {
     qv_imageView->setImage(QV_SkinManage::imageNamed(kImage));
     qv_cardView->addSubview(qv_imageView);
     double top = kImageTop + kImageSide + 20;
-    qv_titleLabel = toBackgroundLabel(*qv_cardView, Rect(0, top, width, 26), localized("ZPReview_Succeeded"),
+    qv_titleLabel = zpreviewwithdrawal::addLabel(*qv_cardView, Rect(0, top, width, 26), localized("ZPReview_Succeeded"),
                                       platform::Font::boldSystemFont(18), ZPHouseStyle::kTitleText);
     qv_titleLabel->setTextAlignment(platform::TextAlignment::Center);
     top += 26 + 12;
-    qv_noteLabel = toBackgroundLabel(*qv_cardView, Rect(kCardInset, top, width - 2 * kCardInset, kCardHeight - top - 16),
+    qv_noteLabel = zpreviewwithdrawal::addLabel(*qv_cardView, Rect(kCardInset, top, width - 2 * kCardInset, kCardHeight - top - 16),
                                      localized("ZPReview_SucceededNote"), platform::Font::systemFont(14),
                                      kToBackgroundGrey);
     qv_noteLabel->setNumberOfLines(0);
@@ -223,10 +213,10 @@ void QV_WithdrawalToBackground_QVViewController::setupViews() {
     double top = kCardTop;
     auto amount = toBackgroundCard(body, top, kAmountCardHeight);
     const double cardWidth = amount->bounds().width();
-    toBackgroundLabel(*amount, Rect(kCardPadding, 0, cardWidth - 2 * kCardPadding, kToBackgroundTitleHeight),
+    zpreviewwithdrawal::addLabel(*amount, Rect(kCardPadding, 0, cardWidth - 2 * kCardPadding, kToBackgroundTitleHeight),
                       localized("ZPMoney_withDAmount"), platform::Font::systemFont(15), ZPHouseStyle::kTitleText);
     double y = kToBackgroundTitleHeight;
-    toBackgroundLabel(*amount, Rect(kCardPadding, y, kToBackgroundSignWidth, kToBackgroundFieldHeight), "\xEF\xBF\xA5",
+    zpreviewwithdrawal::addLabel(*amount, Rect(kCardPadding, y, kToBackgroundSignWidth, kToBackgroundFieldHeight), "\xEF\xBF\xA5",
                       platform::Font::boldSystemFont(18), ZPHouseStyle::kTitleText);
     const double fieldLeft = kCardPadding + kToBackgroundSignWidth;
     moneyTextField = std::make_shared<platform::TextField>(
@@ -237,17 +227,14 @@ void QV_WithdrawalToBackground_QVViewController::setupViews() {
     const std::string minimumText = config && !config->minWithdrawToAdmin.empty() ? config->minWithdrawToAdmin : "0.00";
     moneyTextField->setPlaceholder(toBackgroundFilled(localized("ZPReview_AmountPlaceholder"), minimumText));
     moneyTextField->setPlaceholderColor(kToBackgroundPlaceholder);
-    moneyTextField->delegate().shouldReturn = [](platform::TextField& field) {
-        field.resignFirstResponder();
-        return false;
-    };
+    zpreviewwithdrawal::returnEndsEditing(*moneyTextField);
     amount->addSubview(moneyTextField);
     y += kToBackgroundFieldHeight;
     auto underline = std::make_shared<platform::View>(Rect(kCardPadding, y, cardWidth - 2 * kCardPadding, 1));
     underline->setBackgroundColor(ZPHouseStyle::kRowLine);
     amount->addSubview(underline);
     y += 1 + 8;
-    qv_balanceLabel = toBackgroundLabel(
+    qv_balanceLabel = zpreviewwithdrawal::addLabel(
         *amount, Rect(kCardPadding, y, cardWidth - 2 * kCardPadding - kToBackgroundAllWidth, kToBackgroundLineHeight),
         localized("ZPMoney_blance") + ZPMoneyAction::cachedBalance().display(), platform::Font::systemFont(14),
         kToBackgroundGrey);

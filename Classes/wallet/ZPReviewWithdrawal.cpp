@@ -1,6 +1,8 @@
 #include "ZPReviewWithdrawal.h"
 
 #include "AppDelegateHooks.h"
+#include "Label.h"
+#include "TextField.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
 #include "ZPServer.h"
@@ -103,6 +105,23 @@ void readWholeReply(const ZPReplyBuilder& builder) {
         if (error) error(request, e);
         reviewWithdrawalToast(localized("ZPReview_Failed"));
         return 0;
+    };
+}
+
+std::shared_ptr<platform::Label> addLabel(platform::View& parent, platform::Rect frame, const std::string& text,
+                                          const platform::Font& font, platform::Color color) {
+    auto label = std::make_shared<platform::Label>(frame);
+    label->setText(text);
+    label->setFont(font);
+    label->setTextColor(color);
+    parent.addSubview(label);
+    return label;
+}
+
+void returnEndsEditing(platform::TextField& field) {
+    field.delegate().shouldReturn = [](platform::TextField& f) {
+        f.resignFirstResponder();
+        return false;
     };
 }
 

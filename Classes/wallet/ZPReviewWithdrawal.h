@@ -1,14 +1,24 @@
 #pragma once
 
+#include "Color.h"
+#include "Font.h"
+#include "Geometry.h"
 #include "ZPMoneyAmount.h"
 #include "ZPReply.h"
 
 #include <nlohmann/json_fwd.hpp>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace platform {
+class Label;
+class TextField;
+class View;
+} // namespace platform
 
 // What the two withdrawals the operator reviews share ("user/transferToAdmin"
 // from the withdrawal to an account of the user's and from the one to a
@@ -36,5 +46,12 @@ void toastMinimum();
 // a failure or a lost connection shows "ZPReview_Failed" instead of the API
 // client's own message.
 void readWholeReply(const ZPReplyBuilder& reply);
+
+// ---- the two forms' pieces
+// A one-line label added to `parent`.
+std::shared_ptr<platform::Label> addLabel(platform::View& parent, platform::Rect frame, const std::string& text,
+                                          const platform::Font& font, platform::Color color);
+// The return key closes the field's keyboard and nothing else.
+void returnEndsEditing(platform::TextField& field);
 
 } // namespace zpreviewwithdrawal

@@ -30,16 +30,6 @@ constexpr double kNewWithdrawLineHeight = 40;
 constexpr double kNewWithdrawButtonGap = 20;
 constexpr platform::Color kNewWithdrawGrey{153 / 255.0, 153 / 255.0, 153 / 255.0, 1.0};
 
-std::shared_ptr<platform::Label> newWithdrawLabel(platform::View& parent, Rect frame, const std::string& text,
-                                                  const platform::Font& font, platform::Color color) {
-    auto label = std::make_shared<platform::Label>(frame);
-    label->setText(text);
-    label->setFont(font);
-    label->setTextColor(color);
-    parent.addSubview(label);
-    return label;
-}
-
 void newWithdrawSeparator(platform::View& parent, double top) {
     auto line = std::make_shared<platform::View>(
         Rect(kNewWithdrawPadding, top, parent.bounds().width() - 2 * kNewWithdrawPadding, 1));
@@ -53,10 +43,7 @@ std::shared_ptr<platform::TextField> newWithdrawField(platform::View& parent, Re
     field->setTextColor(platform::Color::blackColor());
     field->setBorderStyle(platform::TextBorderStyle::None);
     field->setPlaceholder(placeholder);
-    field->delegate().shouldReturn = [](platform::TextField& f) {
-        f.resignFirstResponder();
-        return false;
-    };
+    zpreviewwithdrawal::returnEndsEditing(*field);
     parent.addSubview(field);
     return field;
 }
@@ -86,10 +73,10 @@ void ZP_NewWithdrawViewController::setupViews() {
     auto& card = *qv_contentView;
 
     double y = 0;
-    newWithdrawLabel(card, Rect(kNewWithdrawPadding, y, cardWidth - 2 * kNewWithdrawPadding, kNewWithdrawTitleHeight),
+    zpreviewwithdrawal::addLabel(card, Rect(kNewWithdrawPadding, y, cardWidth - 2 * kNewWithdrawPadding, kNewWithdrawTitleHeight),
                      localized("ZPMoney_withDAmount"), platform::Font::systemFont(15), ZPHouseStyle::kTitleText);
     y += kNewWithdrawTitleHeight;
-    newWithdrawLabel(card, Rect(kNewWithdrawPadding, y, kNewWithdrawSignWidth, kNewWithdrawFieldHeight), "\xC2\xA5",
+    zpreviewwithdrawal::addLabel(card, Rect(kNewWithdrawPadding, y, kNewWithdrawSignWidth, kNewWithdrawFieldHeight), "\xC2\xA5",
                      platform::Font::boldSystemFont(28), ZPHouseStyle::kTitleText);
     const auto& config = ZPServer::sharedServer().config;
     const std::string minimumText = config && !config->minWithdrawToAdmin.empty() ? config->minWithdrawToAdmin : "0";
@@ -102,14 +89,14 @@ void ZP_NewWithdrawViewController::setupViews() {
     y += kNewWithdrawFieldHeight;
     newWithdrawSeparator(card, y);
     y += 1;
-    qv_balanceLabel = newWithdrawLabel(
+    qv_balanceLabel = zpreviewwithdrawal::addLabel(
         card, Rect(kNewWithdrawPadding, y, cardWidth - 2 * kNewWithdrawPadding, kNewWithdrawLineHeight),
         localized("ZPMoney_blance") + ZPMoneyAction::cachedBalance().display(), platform::Font::systemFont(14),
         kNewWithdrawGrey);
     y += kNewWithdrawLineHeight;
     newWithdrawSeparator(card, y);
     y += 1;
-    newWithdrawLabel(card, Rect(kNewWithdrawPadding, y, cardWidth - 2 * kNewWithdrawPadding, kNewWithdrawTitleHeight),
+    zpreviewwithdrawal::addLabel(card, Rect(kNewWithdrawPadding, y, cardWidth - 2 * kNewWithdrawPadding, kNewWithdrawTitleHeight),
                      localized("ZPMember_ToMember"), platform::Font::systemFont(15), ZPHouseStyle::kTitleText);
     y += kNewWithdrawTitleHeight;
     qv_accTextField = newWithdrawField(
