@@ -156,8 +156,19 @@ TEST_F(ReviewWithdrawalStackTest, TheAmountGoesInItsShortestFormToTheRowsAccount
         EXPECT_GT(arrow.width(), 0);
         EXPECT_TRUE(row->qv_arrowImageView->image());
     }
-    // The row's other choice, as the list hands it back.
-    screen->chooseAccount({{"type", "5"}, {"bankId", card}, {"bankName", "ICBC"}, {"bankCardNo", "6222020000000001"}});
+    // The row opens the accounts list with the choice; the list's block
+    // hands another account back.
+    ASSERT_TRUE(driver->tap(row->qv_tapButton));
+    settle();
+    auto list = top<QV_WithdrawalList_QVViewController>();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->titleName, "选择提现方式");
+    EXPECT_EQ(list->selectedAccountDic, screen->selectedAccountDic);
+    ASSERT_TRUE(list->selectAccountBlock);
+    list->selectAccountBlock({{"type", "5"}, {"bankId", card}, {"bankName", "ICBC"}, {"bankCardNo", "6222020000000001"}});
+    list->actionQuit();
+    settle();
+    ASSERT_EQ(top<ReviewScreen>(), screen);
     row = accountRow(*screen);
     EXPECT_EQ(driver->textOf(row->qv_withdrawalToAccountLabel), "ICBC\xEF\xBC\x88" "6222020000000001\xEF\xBC\x89");
     {
