@@ -4,8 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,4 +72,49 @@ public:
     // "alipayId", the same non-empty "bankId", or the same "otherId" text
     // that is no nil text.
     static bool isSelectedAccountDic(const nlohmann::json& account, const nlohmann::json& selection);
+    // The header's height for that many add rows.
+    static double addRowsHeight(size_t rows) { return kAddRowsTop + kRowHeight * static_cast<double>(rows); }
+
+    // The add buttons, one per offered way, in reply order (tag: the way's
+    // sort number).
+    std::vector<std::shared_ptr<platform::Button>> addButtons;
+
+    void viewDidLoad() override;
+    // Ways and then accounts again.
+    void viewWillAppear(bool animated) override;
+    // Posts "user/getWithdrawWay"; its reply lays the list out and asks for
+    // the accounts.
+    void requestWithdrawWay();
+    // The title, the add rows as the table's header, the footer.
+    void customView();
+    void creatTableHeaderView();
+    // The add screen for the way of the button's tag.
+    void QV_AddWithdrawalAccountAction(int64_t tag);
+    bool isSelectedAccountDic(const nlohmann::json& account) const {
+        return isSelectedAccountDic(account, selectedAccountDic);
+    }
+    // Asks the server to delete the row's account; the row goes once the
+    // server confirmed.
+    void deleteAccountDic(const platform::IndexPath& indexPath);
+
+    int numberOfRows(platform::TableView&, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table,
+                                                        const platform::IndexPath& indexPath) override;
+    double heightForRow(platform::TableView&, const platform::IndexPath&) override { return kRowHeight; }
+    // Picks the row's account and closes the list.
+    void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
+    bool canEditRow(platform::TableView&, const platform::IndexPath& indexPath) override;
+    // The one "delete" action.
+    std::vector<platform::TableViewRowAction> editActionsForRow(platform::TableView& table,
+                                                                const platform::IndexPath& indexPath) override;
+
+private:
+    void takeWays(const nlohmann::json& ways);
+    void requestAccounts();
+    void takeAccounts(const nlohmann::json& dict);
+    // The server deleted the account of that id key and id.
+    void accountDeleted(const std::string& idKey, const std::string& id);
+
+    // The accounts whose deletion waits for the server ("idKey:id").
+    std::set<std::string> deleting_;
 };

@@ -1,0 +1,25 @@
+-- The withdrawal accounts list, its add forms and the operator-defined ways' form.
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AddWay', '添加新的%@', '添加新的%@', 'Tambah %@ baharu', 'เพิ่ม%@ใหม่', 'Add a new %@');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AddAlipay', '添加支付宝账号', '添加支付寶帳號', 'Tambah akaun Alipay', 'เพิ่มบัญชี Alipay', 'Add an Alipay account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AddBankCard', '添加银行卡账号', '添加銀行卡帳號', 'Tambah akaun kad bank', 'เพิ่มบัญชีบัตรธนาคาร', 'Add a bank card');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_CardHolder', '*持卡人姓名', '*持卡人姓名', '*Nama pemegang kad', '*ชื่อผู้ถือบัตร', '*Card holder');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_CardNumber', '*银行卡卡号', '*銀行卡卡號', '*Nombor kad', '*หมายเลขบัตร', '*Card number');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_BankName', '*银行名称', '*銀行名稱', '*Nama bank', '*ชื่อธนาคาร', '*Bank');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_Branch', '支行名称', '支行名稱', 'Cawangan', 'สาขา', 'Branch');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_Remarks', '备注信息', '備註資訊', 'Catatan', 'หมายเหตุ', 'Remarks');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_NameHint', '名字', '名字', 'Nama', 'ชื่อ', 'Name');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_CardNumberHint', '银行卡号', '銀行卡號', 'Nombor kad bank', 'หมายเลขบัตรธนาคาร', 'Card number');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_BankHint', '银行', '銀行', 'Bank', 'ธนาคาร', 'Bank');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_BranchHint', '支行(非对公账户可不填)', '支行(非對公帳戶可不填)', 'Cawangan (pilihan untuk akaun peribadi)', 'สาขา (บัญชีส่วนตัวไม่ต้องกรอก)', 'Branch (optional for personal accounts)');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_RemarksHint', '备注', '備註', 'Catatan', 'หมายเหตุ', 'Remark');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AlipayName', '*支付宝姓名', '*支付寶姓名', '*Nama Alipay', '*ชื่อ Alipay', '*Alipay name');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AlipayNumber', '*支付宝账号', '*支付寶帳號', '*Akaun Alipay', '*บัญชี Alipay', '*Alipay account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AccountHint', '账号', '帳號', 'Akaun', 'บัญชี', 'Account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_EnterName', '请输入姓名', '請輸入姓名', 'Sila masukkan nama', 'กรุณากรอกชื่อ', 'Enter the name');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_EnterCardNumber', '请输入银行卡号', '請輸入銀行卡號', 'Sila masukkan nombor kad bank', 'กรุณากรอกหมายเลขบัตรธนาคาร', 'Enter the card number');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_EnterBankName', '请输入银行名称', '請輸入銀行名稱', 'Sila masukkan nama bank', 'กรุณากรอกชื่อธนาคาร', 'Enter the bank');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_EnterAccount', '请输入账号', '請輸入帳號', 'Sila masukkan akaun', 'กรุณากรอกบัญชี', 'Enter the account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_FillIn', '请填写信息', '請填寫資訊', 'Sila isi maklumat', 'กรุณากรอกข้อมูล', 'Fill in the details');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_BindFailed', '绑定失败', '綁定失敗', 'Gagal mengikat', 'ผูกไม่สำเร็จ', 'Binding failed');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AddWayAccount', '添加%@账号', '添加%@帳號', 'Tambah akaun %@', 'เพิ่มบัญชี%@', 'Add a %@ account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_EnterField', '请输入%@', '請輸入%@', 'Sila masukkan %@', 'กรุณากรอก%@', 'Enter %@');
