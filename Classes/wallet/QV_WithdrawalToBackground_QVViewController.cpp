@@ -206,6 +206,7 @@ void QV_WithdrawalToBackground_QVViewController::setupViews() {
     auto self = std::static_pointer_cast<QV_WithdrawalToBackground_QVViewController>(shared_from_this());
     std::weak_ptr<QV_WithdrawalToBackground_QVViewController> weak = self;
     body.setDelegate(self);
+    zpreviewwithdrawal::tapEndsEditing(body);
     const double width = body.bounds().width();
 
     // The amount: its title, "￥" and the field, the underline, the balance

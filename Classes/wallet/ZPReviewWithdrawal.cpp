@@ -2,6 +2,8 @@
 
 #include "AppDelegateHooks.h"
 #include "Label.h"
+#include "TGBaseViewController.h"
+#include "TapGestureRecognizer.h"
 #include "TextField.h"
 #include "QV_VersionManageTool.h"
 #include "QV_ZPConstant.h"
@@ -123,6 +125,19 @@ void returnEndsEditing(platform::TextField& field) {
         f.resignFirstResponder();
         return false;
     };
+}
+
+void tapEndsEditing(platform::View& body) {
+    auto tap = std::make_shared<platform::TapGestureRecognizer>();
+    tap->cancelsTouchesInView = false;
+    tap->addTarget([](platform::GestureRecognizer& recognizer) {
+        platform::View* view = recognizer.view();
+        if (!view) return;
+        // A tap into a field is that field's own.
+        if (std::dynamic_pointer_cast<platform::TextField>(view->hitTest(recognizer.locationInView(view)))) return;
+        TGBaseViewController::endEditingInKeyWindow();
+    });
+    body.addGestureRecognizer(tap);
 }
 
 } // namespace zpreviewwithdrawal

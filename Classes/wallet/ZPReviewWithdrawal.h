@@ -53,5 +53,8 @@ std::shared_ptr<platform::Label> addLabel(platform::View& parent, platform::Rect
                                           const platform::Font& font, platform::Color color);
 // The return key closes the field's keyboard and nothing else.
 void returnEndsEditing(platform::TextField& field);
+// A tap on `body` outside a field closes the keyboard; the tap still
+// reaches the controls.
+void tapEndsEditing(platform::View& body);
 
 } // namespace zpreviewwithdrawal

@@ -64,6 +64,7 @@ void ZP_NewWithdrawViewController::setupViews() {
     if (!qv_tableBody) return;
     auto& body = *qv_tableBody;
     body.setBackgroundColor(kBodyColor);
+    zpreviewwithdrawal::tapEndsEditing(body);
     const double width = body.bounds().width();
     const double cardWidth = width - 2 * kCardInset;
     qv_contentView = std::make_shared<platform::View>(Rect(kCardInset, kCardTop, cardWidth, kCardHeight));

@@ -245,6 +245,13 @@ TEST_F(ReviewWithdrawalStackTest, AnAmountThatIsNoneZeroOrBelowTheMinimumStopsBe
         EXPECT_FALSE(screen->verVC());
         EXPECT_TRUE(toasted(c.toast)) << (shell.toasts.empty() ? "no toast" : shell.toasts.back());
     }
+    // A tap into the field edits it; one beside the fields closes the
+    // keyboard.
+    ASSERT_TRUE(driver->tap(screen->moneyTextField));
+    EXPECT_TRUE(screen->moneyTextField->isFirstResponder());
+    const auto notes = screen->qv_notesLabel->frameInWindow();
+    driver->tapAt({notes.midX(), notes.midY()});
+    EXPECT_FALSE(screen->moneyTextField->isFirstResponder());
     // Spaces do not count; the minimum and the whole balance pass.
     for (const char* typed : {" 1 0 ", "50", "50.0", "10."}) {
         SCOPED_TRACE(typed);
