@@ -1,11 +1,9 @@
 #include "QV_AddWithdrawalAccount_QVVC.h"
 
 #include "AppDelegateHooks.h"
-#include "Button.h"
 #include "QV_AddWithdrawAccount_QVCell.h"
 #include "QV_ZPConstant.h"
 #include "TextField.h"
-#include "ZPServer+Wallet.h"
 #include "ZPWithdrawAccountForm.h"
 
 #include <nlohmann/json.hpp>
@@ -32,10 +30,7 @@ constexpr std::array<AddWithdrawalField, 2> kAddWithdrawalAlipayFields = {
 
 } // namespace
 
-QV_AddWithdrawalAccount_QVVC::QV_AddWithdrawalAccount_QVVC() : QV_ZPTableViewController(kScreenDefaults) {
-    // No pull controls.
-    isFrom = 3;
-}
+QV_AddWithdrawalAccount_QVVC::QV_AddWithdrawalAccount_QVVC() = default;
 
 QV_AddWithdrawalAccount_QVVC::~QV_AddWithdrawalAccount_QVVC() = default;
 
@@ -43,7 +38,7 @@ void QV_AddWithdrawalAccount_QVVC::viewDidLoad() {
     QV_ZPTableViewController::viewDidLoad();
     setTitle(titleName);
     QV_createHeadAndFoot();
-    zpwithdrawform::styleTable(*tableView);
+    styleFormTable();
     formCell = std::make_shared<QV_AddWithdrawAccount_QVCell>();
     formCell->withdrawAccountType = withdrawAccountType;
     formCell->loadContent();
@@ -58,35 +53,11 @@ double QV_AddWithdrawalAccount_QVVC::heightForRow(platform::TableView&, const pl
     return formCell ? formCell->formHeight() : 0;
 }
 
-double QV_AddWithdrawalAccount_QVVC::heightForHeader(platform::TableView&, int) {
-    return zpwithdrawform::kSectionHeaderHeight;
-}
-
-double QV_AddWithdrawalAccount_QVVC::heightForFooter(platform::TableView&, int) {
-    return zpwithdrawform::kSectionFooterHeight;
-}
-
-std::shared_ptr<platform::View> QV_AddWithdrawalAccount_QVVC::viewForHeader(platform::TableView& table, int) {
-    return zpwithdrawform::sectionHeader(table.bounds().width());
-}
-
-std::shared_ptr<platform::View> QV_AddWithdrawalAccount_QVVC::viewForFooter(platform::TableView& table, int) {
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    return zpwithdrawform::bindFooter(
-        table.bounds().width(),
-        [weak] {
-            if (auto self = std::static_pointer_cast<QV_AddWithdrawalAccount_QVVC>(weak.lock()))
-                self->QV_bindWithdrawalAccountAction();
-        },
-        &bindButton);
-}
-
 void QV_AddWithdrawalAccount_QVVC::QV_bindWithdrawalAccountAction() {
     if (!formCell || formCell->qv_textFieldArray.empty()) {
         AppDelegateHooks::shared().showAlert(localized("ZPWithdrawAcc_FillIn"));
         return;
     }
-    if (binding_) return;
     const bool bankCard = withdrawAccountType != 0;
     const auto fields = bankCard ? std::span<const AddWithdrawalField>(kAddWithdrawalBankFields)
                                  : std::span<const AddWithdrawalField>(kAddWithdrawalAlipayFields);
@@ -101,26 +72,5 @@ void QV_AddWithdrawalAccount_QVVC::QV_bindWithdrawalAccountAction() {
         }
         record[fields[i].key] = text;
     }
-    binding_ = true;
-    startWaiting();
-    ZPServer::sharedServer().wallet().QV_addWithdrawalAccountWithParam(
-        record, reply()
-                    .onOk([this] {
-                        binding_ = false;
-                        stopWaiting();
-                        QV_stopLoading();
-                        actionQuit();
-                    })
-                    .onFail([this] {
-                        binding_ = false;
-                        stopWaiting();
-                        QV_stopLoading();
-                        zpwithdrawform::showBindFailed();
-                        return 0;
-                    })
-                    .onError([this] {
-                        binding_ = false;
-                        stopWaiting();
-                        return 1;
-                    }));
+    postAccount(record, true);
 }

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "QV_ZPTableViewController.h"
+#include "ZPWithdrawAccountForm.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-namespace platform {
-class Button;
-} // namespace platform
 class QV_AddWithdrawAccount_QVCell;
 
 // Binds a new Alipay account or bank card as a withdrawal account: the
@@ -21,7 +18,7 @@ class QV_AddWithdrawAccount_QVCell;
 //
 // Create with std::make_shared, set titleName and withdrawAccountType, push.
 // Main thread only.
-class QV_AddWithdrawalAccount_QVVC : public QV_ZPTableViewController {
+class QV_AddWithdrawalAccount_QVVC : public zpwithdrawform::Screen {
 public:
     QV_AddWithdrawalAccount_QVVC();
     ~QV_AddWithdrawalAccount_QVVC() override;
@@ -32,7 +29,6 @@ public:
 
     // The form, made with the view.
     std::shared_ptr<QV_AddWithdrawAccount_QVCell> formCell;
-    std::shared_ptr<platform::Button> bindButton;
 
     void viewDidLoad() override;
     void QV_bindWithdrawalAccountAction();
@@ -41,13 +37,7 @@ public:
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table,
                                                         const platform::IndexPath& indexPath) override;
     double heightForRow(platform::TableView&, const platform::IndexPath&) override;
-    double heightForHeader(platform::TableView&, int) override;
-    double heightForFooter(platform::TableView&, int) override;
-    std::shared_ptr<platform::View> viewForHeader(platform::TableView& table, int section) override;
-    std::shared_ptr<platform::View> viewForFooter(platform::TableView& table, int section) override;
-    // Selecting the form does nothing.
-    void didSelectRow(platform::TableView&, const platform::IndexPath&) override {}
 
-private:
-    bool binding_ = false;
+protected:
+    void bindAction() override { QV_bindWithdrawalAccountAction(); }
 };

@@ -60,6 +60,12 @@ void QV_SelectWithdrawList_QVCell::layoutSubviews() {
     const double textLeft = kIconLeft + kIconSide + kTextGap;
     qv_accountLabel->setFrame(Rect(textLeft, 0, std::max(0.0, width - kTextRightGap - textLeft), height));
     qv_selectedImageView->setFrame(Rect(width - kMarkRight - kMarkSide, (height - kMarkSide) / 2, kMarkSide, kMarkSide));
-    // The swipe's delete button shows the delete picture.
-    for (const auto& button : actionButtons()) button->setImage(QV_SkinManage::imageNamed(kDeleteImage));
+    // The swipe's delete button shows the delete picture before its title,
+    // both within the part of the button the swipe has brought in (the
+    // table may lay a button out wider than it reveals).
+    for (const auto& button : actionButtons()) {
+        button->setImage(QV_SkinManage::imageNamed(kDeleteImage));
+        const double hidden = std::max(0.0, button->bounds().width() - swipeOffset());
+        button->setContentEdgeInsets(platform::EdgeInsets{0, 0, 0, actionButtons().size() == 1 ? hidden : 0});
+    }
 }

@@ -5,7 +5,6 @@
 #include "QV_ZPConstant.h"
 #include "TextField.h"
 #include "ZPJsonRead.h"
-#include "ZPServer+Wallet.h"
 #include "ZPWithdrawAccountForm.h"
 
 #include <algorithm>
@@ -25,11 +24,7 @@ public:
 
 } // namespace
 
-QV_WithdrawThreeAccountViewController::QV_WithdrawThreeAccountViewController()
-    : QV_ZPTableViewController(kScreenDefaults) {
-    // No pull controls.
-    isFrom = 3;
-}
+QV_WithdrawThreeAccountViewController::QV_WithdrawThreeAccountViewController() = default;
 
 QV_WithdrawThreeAccountViewController::~QV_WithdrawThreeAccountViewController() = default;
 
@@ -57,7 +52,7 @@ void QV_WithdrawThreeAccountViewController::viewDidLoad() {
 }
 
 void QV_WithdrawThreeAccountViewController::createContentView() {
-    zpwithdrawform::styleTable(*tableView);
+    styleFormTable();
     tableView->reloadData();
 }
 
@@ -81,41 +76,11 @@ std::shared_ptr<platform::TableViewCell> QV_WithdrawThreeAccountViewController::
     return cell;
 }
 
-double QV_WithdrawThreeAccountViewController::heightForRow(platform::TableView&, const platform::IndexPath&) {
-    return zpwithdrawform::kFieldHeight;
-}
-
-double QV_WithdrawThreeAccountViewController::heightForHeader(platform::TableView&, int) {
-    return zpwithdrawform::kSectionHeaderHeight;
-}
-
-double QV_WithdrawThreeAccountViewController::heightForFooter(platform::TableView&, int) {
-    return zpwithdrawform::kSectionFooterHeight;
-}
-
-std::shared_ptr<platform::View> QV_WithdrawThreeAccountViewController::viewForHeader(platform::TableView& table,
-                                                                                    int) {
-    return zpwithdrawform::sectionHeader(table.bounds().width());
-}
-
-std::shared_ptr<platform::View> QV_WithdrawThreeAccountViewController::viewForFooter(platform::TableView& table,
-                                                                                    int) {
-    std::weak_ptr<platform::ViewController> weak = weak_from_this();
-    return zpwithdrawform::bindFooter(
-        table.bounds().width(),
-        [weak] {
-            if (auto self = std::static_pointer_cast<QV_WithdrawThreeAccountViewController>(weak.lock()))
-                self->bindWithdrawalAccountAction();
-        },
-        &bindButton);
-}
-
 void QV_WithdrawThreeAccountViewController::bindWithdrawalAccountAction() {
     if (qv_textFieldArray.empty()) {
         AppDelegateHooks::shared().showAlert(localized("ZPWithdrawAcc_FillIn"));
         return;
     }
-    if (binding_) return;
     nlohmann::json record = {{"type", withdrawSort}};
     for (size_t i = 1; i <= kMaxFields; ++i) record["otherNode" + std::to_string(i)] = "";
     for (size_t i = 0; i < fieldCount(); ++i) {
@@ -129,22 +94,6 @@ void QV_WithdrawThreeAccountViewController::bindWithdrawalAccountAction() {
         }
         record["otherNode" + std::to_string(i + 1)] = text;
     }
-    binding_ = true;
-    ZPServer::sharedServer().wallet().QV_addWithdrawalAccountWithParam(
-        record, reply()
-                    .onOk([this] {
-                        binding_ = false;
-                        QV_stopLoading();
-                        actionQuit();
-                    })
-                    .onFail([this] {
-                        binding_ = false;
-                        QV_stopLoading();
-                        zpwithdrawform::showBindFailed();
-                        return 0;
-                    })
-                    .onError([this] {
-                        binding_ = false;
-                        return 1;
-                    }));
+    // No wait indicator.
+    postAccount(record, false);
 }

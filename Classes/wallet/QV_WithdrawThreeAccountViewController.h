@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QV_ZPTableViewController.h"
+#include "ZPWithdrawAccountForm.h"
 
 #include <nlohmann/json.hpp>
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 namespace platform {
-class Button;
 class TextField;
 } // namespace platform
 
@@ -24,7 +23,7 @@ class TextField;
 //
 // Create with std::make_shared, set withdrawSort, withdrawName and
 // keyDetails, push. Main thread only.
-class QV_WithdrawThreeAccountViewController : public QV_ZPTableViewController {
+class QV_WithdrawThreeAccountViewController : public zpwithdrawform::Screen {
 public:
     // The most values an account holds.
     static constexpr size_t kMaxFields = 5;
@@ -46,7 +45,6 @@ public:
     std::vector<std::string> qv_placeholderArray;
     // The text field of each row (its tag the row).
     std::vector<std::shared_ptr<platform::TextField>> qv_textFieldArray;
-    std::shared_ptr<platform::Button> bindButton;
 
     void viewDidLoad() override;
     void createContentView();
@@ -58,15 +56,14 @@ public:
     int numberOfRows(platform::TableView&, int) override { return static_cast<int>(fieldCount()); }
     std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView& table,
                                                         const platform::IndexPath& indexPath) override;
-    double heightForRow(platform::TableView&, const platform::IndexPath&) override;
-    double heightForHeader(platform::TableView&, int) override;
-    double heightForFooter(platform::TableView&, int) override;
-    std::shared_ptr<platform::View> viewForHeader(platform::TableView& table, int section) override;
-    std::shared_ptr<platform::View> viewForFooter(platform::TableView& table, int section) override;
-    void didSelectRow(platform::TableView&, const platform::IndexPath&) override {}
+    double heightForRow(platform::TableView&, const platform::IndexPath&) override {
+        return zpwithdrawform::kFieldHeight;
+    }
+
+protected:
+    void bindAction() override { bindWithdrawalAccountAction(); }
 
 private:
     // Field i's entry of keyDetails (null when it is no dictionary).
     const nlohmann::json& detailAt(size_t i) const;
-    bool binding_ = false;
 };

@@ -6,7 +6,10 @@
 #include "QV_ZPConstant.h"
 #include "TableView.h"
 #include "TextField.h"
+#include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -107,6 +110,55 @@ std::shared_ptr<platform::View> bindFooter(double width, std::function<void()> a
 
 void showBindFailed() {
     ZPServer::sharedServer().showMsgDelay(localized("ZPWithdrawAcc_BindFailed"), kBindFailedSeconds);
+}
+
+Screen::Screen() : QV_ZPTableViewController(kScreenDefaults) {
+    // No pull controls.
+    isFrom = 3;
+}
+
+Screen::~Screen() = default;
+
+std::shared_ptr<platform::View> Screen::viewForHeader(platform::TableView& table, int) {
+    return sectionHeader(table.bounds().width());
+}
+
+std::shared_ptr<platform::View> Screen::viewForFooter(platform::TableView& table, int) {
+    std::weak_ptr<platform::ViewController> weak = weak_from_this();
+    return bindFooter(
+        table.bounds().width(),
+        [weak] {
+            if (auto self = std::static_pointer_cast<Screen>(weak.lock())) self->bindAction();
+        },
+        &bindButton);
+}
+
+void Screen::styleFormTable() { styleTable(*tableView); }
+
+void Screen::postAccount(const nlohmann::json& record, bool withWait) {
+    if (posting_) return;
+    posting_ = true;
+    if (withWait) startWaiting();
+    ZPServer::sharedServer().wallet().QV_addWithdrawalAccountWithParam(
+        record, reply()
+                    .onOk([this] {
+                        posting_ = false;
+                        stopWaiting();
+                        QV_stopLoading();
+                        actionQuit();
+                    })
+                    .onFail([this] {
+                        posting_ = false;
+                        stopWaiting();
+                        QV_stopLoading();
+                        showBindFailed();
+                        return 0;
+                    })
+                    .onError([this] {
+                        posting_ = false;
+                        stopWaiting();
+                        return 1;
+                    }));
 }
 
 } // namespace zpwithdrawform

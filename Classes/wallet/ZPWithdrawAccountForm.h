@@ -1,6 +1,9 @@
 #pragma once
 
+#include "QV_ZPTableViewController.h"
 #include "TableViewCell.h"
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <functional>
 #include <memory>
@@ -74,5 +77,38 @@ std::shared_ptr<platform::View> bindFooter(double width, std::function<void()> a
 // The refusal of a binding: "绑定失败" in the API client's message box for a
 // second.
 void showBindFailed();
+
+// The base of the add forms: a table without pull controls under the
+// standard header, one section with the empty header and the footer
+// holding the "bind" button, whose tap runs bindAction(). Selecting a row
+// does nothing.
+class Screen : public QV_ZPTableViewController {
+public:
+    Screen();
+    ~Screen() override;
+
+    // Made with the section footer.
+    std::shared_ptr<platform::Button> bindButton;
+
+    double heightForHeader(platform::TableView&, int) override { return kSectionHeaderHeight; }
+    double heightForFooter(platform::TableView&, int) override { return kSectionFooterHeight; }
+    std::shared_ptr<platform::View> viewForHeader(platform::TableView& table, int section) override;
+    std::shared_ptr<platform::View> viewForFooter(platform::TableView& table, int section) override;
+    void didSelectRow(platform::TableView&, const platform::IndexPath&) override {}
+
+protected:
+    // The "bind" button's action.
+    virtual void bindAction() = 0;
+    // The table's look (styleTable) once the view has its table.
+    void styleFormTable();
+    // Posts the account to "user/withdrawMethodSet" (one at a time; a tap
+    // meanwhile does nothing), under the wait indicator when `withWait`.
+    // Bound, the screen closes; refused, showBindFailed() instead of the
+    // server's message; a transport error, the API client's message.
+    void postAccount(const nlohmann::json& record, bool withWait);
+
+private:
+    bool posting_ = false;
+};
 
 } // namespace zpwithdrawform

@@ -6,8 +6,8 @@
 // writes <name>@2x.png and <name>@3x.png for
 // - "QV_AddWithdrawalAccount", 16 x 16: a red plus in a red ring (the add
 //   rows of the accounts list);
-// - "QV_DeleteWithdrawalAccount", 24 x 24: a white bin (the swipe's delete
-//   button, on its red);
+// - "QV_DeleteWithdrawalAccount", 16 x 16: a white bin (the swipe's delete
+//   button, on its red, before its title);
 // - "QV_ALiPay", 25 x 25: a blue rounded square with a white wave (an
 //   Alipay account's row);
 // - "NV_MyWallet_UnionPayPayment", 25 x 25: a bank card in red, blue and
@@ -50,27 +50,26 @@ void walletAccountsAdd(Canvas& c) {
 }
 
 void walletAccountsBin(Canvas& c) {
-    const Color white = Color::whiteColor();
-    pictures::roundPen(c, white, 1.8);
+    pictures::roundPen(c, Color::whiteColor(), 1.4);
     c.beginPath();
-    c.moveTo(Point{4, 6.5});
-    c.lineTo(Point{20, 6.5});
-    c.moveTo(Point{9.5, 6.5});
-    c.lineTo(Point{10, 3.5});
-    c.lineTo(Point{14, 3.5});
-    c.lineTo(Point{14.5, 6.5});
+    c.moveTo(Point{2.5, 4.5});
+    c.lineTo(Point{13.5, 4.5});
+    c.moveTo(Point{6.3, 4.5});
+    c.lineTo(Point{6.6, 2.3});
+    c.lineTo(Point{9.4, 2.3});
+    c.lineTo(Point{9.7, 4.5});
     c.strokePath();
     c.beginPath();
-    c.moveTo(Point{6, 6.5});
-    c.lineTo(Point{7, 20.5});
-    c.lineTo(Point{17, 20.5});
-    c.lineTo(Point{18, 6.5});
+    c.moveTo(Point{4, 4.5});
+    c.lineTo(Point{4.7, 13.7});
+    c.lineTo(Point{11.3, 13.7});
+    c.lineTo(Point{12, 4.5});
     c.strokePath();
     c.beginPath();
-    c.moveTo(Point{10, 10});
-    c.lineTo(Point{10, 17});
-    c.moveTo(Point{14, 10});
-    c.lineTo(Point{14, 17});
+    c.moveTo(Point{6.7, 7});
+    c.lineTo(Point{6.7, 11.3});
+    c.moveTo(Point{9.3, 7});
+    c.lineTo(Point{9.3, 11.3});
     c.strokePath();
 }
 
@@ -115,7 +114,7 @@ void walletAccountsOtherWay(Canvas& c) {
 const pictures::Registration walletAccountsImagesGroup("wallet_accounts_images", []() -> pictures::Table {
     const std::vector<pictures::Picture> table = {
         {"QV_AddWithdrawalAccount", walletAccountsAdd, Size{16, 16}},
-        {"QV_DeleteWithdrawalAccount", walletAccountsBin, Size{24, 24}},
+        {"QV_DeleteWithdrawalAccount", walletAccountsBin, Size{16, 16}},
         {"QV_ALiPay", walletAccountsAlipay, Size{25, 25}},
         {"NV_MyWallet_UnionPayPayment", walletAccountsBankCard, Size{25, 25}},
         {"threeWithdraw_icon", walletAccountsOtherWay, Size{25, 25}},

@@ -320,6 +320,16 @@ TEST_F(WithdrawalAccountsTest, PickingTellsTheAccountAndDeletingWaitsForTheServe
     auto swiped = row(*list, 2);
     ASSERT_EQ(swiped->actionButtons().size(), 1u);
     EXPECT_TRUE(swiped->actionButtons()[0]->image()) << "the delete picture";
+    EXPECT_FALSE(driver->writeSnapshot("withdrawal_accounts_swiped").empty());
+    {
+        // The bin in white on the button's red, inside the window.
+        driver->layout();
+        const PixelProbe probe(window->snapshot());
+        const auto bin = swiped->actionButtons()[0]->imageView()->frameInWindow();
+        EXPECT_LE(bin.maxX(), window->bounds().width());
+        EXPECT_GT(probe.count(bin, [](platform::Color c) { return PixelProbe::near(c, platform::Color::whiteColor(), 0.1); }), 10);
+        EXPECT_TRUE(PixelProbe::near(probe.at({bin.x() - 3, bin.y()}), platform::Color::rgba(1, 0.23, 0.19), 0.05));
+    }
     ASSERT_TRUE(driver->tap(swiped->actionButtons()[0]));
     EXPECT_EQ(list->accountArray.size(), 3u) << "not before the server's answer";
     ASSERT_TRUE(runUntil([&] { return list->accountArray.size() == 2; }));
@@ -484,7 +494,12 @@ TEST_F(WithdrawalAccountsTest, ARefusedBindingSaysSoForASecondAndKeepsTheForm) {
     pushAndSettle(other);
     driver->layout();
     typeInto(other->qv_textFieldArray[0], "a");
+    // (No wait indicator here:) a second tap while the first binding waits
+    // sends nothing more.
+    driver->layout();
+    ASSERT_TRUE(driver->tap(other->bindButton));
     bind(*other);
+    EXPECT_EQ(servedCount("user/withdrawMethodSet"), 3u);
     EXPECT_EQ(messages, (std::vector<std::pair<std::string, double>>{{"绑定失败", 1.0}}));
     EXPECT_EQ(top<TGBaseViewController>(), other);
     EXPECT_EQ(other->qv_textFieldArray[0]->text(), "a");
