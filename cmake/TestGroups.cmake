@@ -33,7 +33,7 @@ function(zpchat_write_test_groups cmake_command exe program list_file working_di
         "add_test([==[${entry}]==] \"${exe}\" [==[--gtest_filter=${filter}]==])\n"
         "set_tests_properties([==[${entry}]==] PROPERTIES TIMEOUT ${seconds} COST ${seconds}"
         " WORKING_DIRECTORY [==[${working_dir}]==] ENVIRONMENT [==[${environment}]==]"
-        " SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\] [0-9]+ test]==])\n")
+        " SKIP_RETURN_CODE 77)\n")
     endforeach()
   endif()
   file(WRITE "${list_file}" "${content}")

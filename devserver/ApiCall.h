@@ -227,6 +227,8 @@ void addBankCommands(EndpointTable& table);
 // The withdrawal ways and each user's withdrawal accounts
 // (WithdrawAccounts.cpp).
 void addWithdrawAccountEndpoints(EndpointTable& table);
+// Withdrawals to the vendor apps (Withdrawals.cpp), on the wallet's ledger.
+void addWithdrawalEndpoints(EndpointTable& table);
 // Every family's endpoints: what the service serves (Service.cpp).
 void addAllEndpoints(EndpointTable& table);
 

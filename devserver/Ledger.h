@@ -40,6 +40,7 @@ enum class Kind : int {
     CodeReceived = 13,    // the same, the payee
     BankTopUp = 14,       // a bank transfer the operator confirmed
     WithdrawnForReview = 15, // "user/transferToAdmin": held until the operator decides
+    VendorWithdrawal = 16, // "transfer/wx/pay" / "alipay/transfer" (Withdrawals.h)
     WithdrawalReturned = 17, // a withdrawal for review the operator refused
     Recharged = 21,       // a top-up paid from outside (Recharges.h)
 };

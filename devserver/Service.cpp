@@ -15,6 +15,7 @@
 #include "Vendors.h"
 #include "BankOrders.h"
 #include "CodePayments.h"
+#include "Withdrawals.h"
 #include "RedPackets.h"
 #include "ReviewWithdrawals.h"
 #include "Wallet.h"
@@ -433,6 +434,7 @@ void addAllEndpoints(EndpointTable& table) {
     addCodePaymentEndpoints(table);
     addBankEndpoints(table);
     addWithdrawAccountEndpoints(table);
+    addWithdrawalEndpoints(table);
     addReviewWithdrawalEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
@@ -483,6 +485,7 @@ void Service::open() {
     codepayments::open(*db);
     bankorders::open(*db);
     withdrawaccounts::open(*db);
+    withdrawals::open(*db);
     reviewwithdrawals::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);

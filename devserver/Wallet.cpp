@@ -26,6 +26,7 @@
 #include "RoomMessages.h"
 #include "Service.h"
 #include "Verification.h"
+#include "Withdrawals.h"
 
 #include <nlohmann/json.hpp>
 
@@ -353,12 +354,15 @@ int64_t walletOperatorChange(ApiCall& call, int64_t userId, int64_t fen) {
 }
 
 // "money": {"user", "fen" (optional, signed)}: the balance, after the
-// change when one is given, in yuan with two decimals.
+// change when one is given, in yuan with two decimals, and the user's
+// newest payouts to the vendor apps (Withdrawals.h).
 nlohmann::json walletMoneyCommand(ApiCall& call) {
     const int64_t userId = wallet::namedUser(call.db(), call.text("user", 64));
     const int64_t change = call.optionalInteger("fen", -ledger::kMaxFen, ledger::kMaxFen).value_or(0);
     const int64_t balance = walletOperatorChange(call, userId, change);
-    return {{"userId", userId}, {"balance", ledger::twoDecimals(balance)}};
+    return {{"userId", userId},
+            {"balance", ledger::twoDecimals(balance)},
+            {"payouts", withdrawals::payoutsOf(call.db(), userId)}};
 }
 
 // "set-balance": {"userId", "cents"}: the balance made that, by booking the

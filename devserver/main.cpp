@@ -3,6 +3,7 @@
 #include "Conference.h"
 #include "DevServer.h"
 #include "LiveRooms.h"
+#include "Withdrawals.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,10 +74,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zpchat-devserver: %s: %s\n", command->name.c_str(), error.c_str());
             return 1;
         }
-        // The balance alone, for scripts.
-        if (command->name == "money" && data.is_object() && data.contains("balance") && data["balance"].is_string())
+        // The balance alone on the first line, for scripts; then the newest
+        // payouts to the vendor apps, one a line.
+        if (command->name == "money" && data.is_object() && data.contains("balance") && data["balance"].is_string()) {
             std::printf("%s\n", data["balance"].get<std::string>().c_str());
-        else
+            std::printf("%s", devserver::withdrawals::payoutLines(data.value("payouts", nlohmann::json::array())).c_str());
+        } else
             std::printf("zpchat-devserver: %s: %s\n", command->name.c_str(), data.dump().c_str());
         return 0;
     }

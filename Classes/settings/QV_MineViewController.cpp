@@ -2,6 +2,7 @@
 
 #include "Button.h"
 #include "QV_ZPConstant.h"
+#include "QV_MyWallet_QVViewController.h"
 #include "QV_ZPGroupMessagesSelectFriend_QVVC.h"
 #include "QV_ZPSecuritySetting_QVVC.h"
 #include "QV_ZPSettings_QVViewController.h"
@@ -38,7 +39,8 @@ void QV_MineViewController::init() {
     groupMessagesRow = row(140, "ZP_GroupHair", kGroupMessagesRowTag, &QV_MineViewController::groupMessages);
     privacySettingsRow = row(200, "ZP_PrivacySettings", kPrivacySettingsRowTag,
                              &QV_MineViewController::openPrivacySettings);
-    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 280, width - 40, 44));
+    walletRow = row(260, "ZPWallet_Title", kWalletRowTag, &QV_MineViewController::openWallet);
+    logOutButton = std::make_shared<platform::Button>(platform::Rect(20, 340, width - 40, 44));
     logOutButton->setTitle(localized("ZPShell_LogOut"));
     logOutButton->setTitleColor(platform::Color::whiteColor());
     logOutButton->setBackgroundColor(platform::Color::fromRgb(0xEF3C34));
@@ -69,6 +71,12 @@ void QV_MineViewController::groupMessages() {
 
 void QV_MineViewController::openPrivacySettings() {
     auto screen = std::make_shared<QV_ZPSettings_QVViewController>();
+    screen->init();
+    ZPNavigation::push(screen);
+}
+
+void QV_MineViewController::openWallet() {
+    auto screen = std::make_shared<QV_MyWallet_QVViewController>();
     screen->init();
     ZPNavigation::push(screen);
 }

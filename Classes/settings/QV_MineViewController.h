@@ -9,7 +9,8 @@ class Button;
 }
 
 // The me tab of the main screen: for now the rows to the security settings,
-// to the password change, to the mass send and to the privacy settings, and
+// to the password change, to the mass send, to the privacy settings and to
+// the wallet, and
 // the sign-out button, which signs out of
 // the server and the chat connection and returns to the sign-in screen.
 // Create, then init().
@@ -20,6 +21,7 @@ public:
     static constexpr int kChangePasswordRowTag = 303;
     static constexpr int kGroupMessagesRowTag = 304;
     static constexpr int kPrivacySettingsRowTag = 305;
+    static constexpr int kWalletRowTag = 306;
     void init();
     void logOut();
     // Push the security settings, and the password change.
@@ -29,9 +31,12 @@ public:
     void groupMessages();
     // Push the privacy settings.
     void openPrivacySettings();
+    // Push the wallet home.
+    void openWallet();
     std::shared_ptr<platform::Button> securitySettingsRow;
     std::shared_ptr<platform::Button> changePasswordRow;
     std::shared_ptr<platform::Button> groupMessagesRow;
     std::shared_ptr<platform::Button> privacySettingsRow;
+    std::shared_ptr<platform::Button> walletRow;
     std::shared_ptr<platform::Button> logOutButton;
 };

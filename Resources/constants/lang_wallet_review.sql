@@ -1,7 +1,5 @@
 -- The withdrawal for review, its success page and the withdrawal to a member account.
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_withDAmount', '提现金额', '提現金額', 'Jumlah pengeluaran', 'จำนวนเงินที่ถอน', 'Withdrawal amount');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_blance', '当前余额', '當前餘額', 'Baki semasa ', 'ยอดเงินคงเหลือ ', 'Balance ');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPMoney_withDAll', '全部提现', '全部提現', 'Keluarkan semua', 'ถอนทั้งหมด', 'Withdraw all');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_WithdrawalToWhere', '提现到', '提現到', 'Keluarkan ke', 'ถอนไปที่', 'Withdraw to');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZP_SelectWithdrawalAccount', '请选择提现账户', '請選擇提現賬戶', 'Pilih akaun pengeluaran', 'เลือกบัญชีที่จะถอน', 'Choose an account');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPReview_ChooseWay', '选择提现方式', '選擇提現方式', 'Pilih cara pengeluaran', 'เลือกวิธีถอนเงิน', 'Choose how to withdraw');

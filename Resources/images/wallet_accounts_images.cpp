@@ -8,8 +8,6 @@
 //   rows of the accounts list);
 // - "QV_DeleteWithdrawalAccount", 16 x 16: a white bin (the swipe's delete
 //   button, on its red, before its title);
-// - "QV_ALiPay", 25 x 25: a blue rounded square with a white wave (an
-//   Alipay account's row);
 // - "NV_MyWallet_UnionPayPayment", 25 x 25: a bank card in red, blue and
 //   green bands (a bank card's row);
 // - "threeWithdraw_icon", 25 x 25: an orange disc with a white wallet (an
@@ -73,22 +71,6 @@ void walletAccountsBin(Canvas& c) {
     c.strokePath();
 }
 
-void walletAccountsAlipay(Canvas& c) {
-    c.fillRoundedRect(Rect(0.5, 0.5, 24, 24), 5, kWalletAccountsBlue);
-    pictures::roundPen(c, Color::whiteColor(), 2);
-    c.beginPath();
-    c.moveTo(Point{6, 8.5});
-    c.lineTo(Point{19, 8.5});
-    c.moveTo(Point{12.5, 5});
-    c.lineTo(Point{12.5, 12});
-    c.moveTo(Point{17, 12});
-    c.lineTo(Point{13, 17});
-    c.lineTo(Point{6.5, 19.5});
-    c.moveTo(Point{9, 13});
-    c.lineTo(Point{19.5, 19});
-    c.strokePath();
-}
-
 void walletAccountsBankCard(Canvas& c) {
     c.fillRoundedRect(Rect(1, 4, 23, 17), 3, kWalletAccountsNavy);
     c.fillRoundedRect(Rect(1, 4, 9, 17), 3, kWalletAccountsRed);
@@ -115,7 +97,6 @@ const pictures::Registration walletAccountsImagesGroup("wallet_accounts_images",
     const std::vector<pictures::Picture> table = {
         {"QV_AddWithdrawalAccount", walletAccountsAdd, Size{16, 16}},
         {"QV_DeleteWithdrawalAccount", walletAccountsBin, Size{16, 16}},
-        {"QV_ALiPay", walletAccountsAlipay, Size{25, 25}},
         {"NV_MyWallet_UnionPayPayment", walletAccountsBankCard, Size{25, 25}},
         {"threeWithdraw_icon", walletAccountsOtherWay, Size{25, 25}},
     };

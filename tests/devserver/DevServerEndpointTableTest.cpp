@@ -18,10 +18,9 @@ namespace {
 // single paths.
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
-    "b/circle/msg/pureVideo", "org/", "user/bind/",
+    "b/circle/msg/pureVideo", "org/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
-    "alipay/transfer",
     "extend/getUserSignDateByWeek",
     "extend/signIn",
     "logReport",
@@ -37,7 +36,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "room/share/delete",
     "room/share/find",
     "room/signInGroup",
-    "transfer/wx/pay",
     "user/checkReportUrl",
     "user/collection/list",
     "user/getWxOpenId",

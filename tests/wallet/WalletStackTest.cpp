@@ -39,6 +39,7 @@
 #include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_ZPCollectMoney_QVVC.h"
 #include "QV_ZPInputMoney_QVVC.h"
+#include "QV_MyWallet_QVViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPPay_QVViewController.h"
 #include "QV_ZPRPacketList_QVCell.h"
@@ -67,6 +68,7 @@
 #include "ZPMoneyAction.h"
 #include "ZPMoneyDigest.h"
 #include "ZPMultipleLogin.h"
+#include "ZPSessionNotifications.h"
 #include "ZPServer+Wallet.h"
 #include "groups/GroupsTestSupport.h"
 
@@ -76,6 +78,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <regex>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -1028,6 +1031,51 @@ TEST_F(WalletStackTest, ATransferNobodyReceivesComesBackADayLaterOnTheStacksCloc
     EXPECT_EQ(driver->textOf(card->moneyLab), "¥8.00");
     EXPECT_FALSE(card->backTime->isHidden());
     EXPECT_FALSE(driver->writeSnapshot("returned-transfer-notice").empty());
+}
+
+// A web payment through the stack's gateway: the payment account's notice
+// (99) comes through Prosody while the wallet home is up, which shows the
+// cached balance at once and the stack's after its reply.
+TEST_F(WalletStackTest, AWebPaymentNoticeRefreshesTheWalletHomeCachedFirstThenTheStacks) {
+    ASSERT_GE(stack->api().changeBalance(std::stoll(ann.id), 5000).value_or(-1), 5000);
+    signInApp(ann);
+    auto home = std::make_shared<QV_MyWallet_QVViewController>();
+    home->init();
+    navigation->pushViewController(home, false);
+    answered(home);
+    EXPECT_EQ(home->qv_moneyLabel->text(), "¥50.00");
+
+    ZPMoneyAction::storeBalance(ZPMoneyAmount::fromFen(1234));
+    // Heard after the screen's own observer: what the label showed then.
+    std::vector<std::string> shownOnNotice;
+    auto heard = platform::observe(zpsession::kH5PaymentNotification, [&](const std::shared_ptr<QV_ZPMessageObject>& m) {
+        EXPECT_EQ(m->fromUserId, "1100");
+        shownOnNotice.push_back(home->qv_moneyLabel->text());
+    });
+    // Ann's order of 1.00 at the gateway, paid on its page.
+    const devserver::Options defaults;
+    httplib::Client http("127.0.0.1", stack->api().port());
+    const std::string order = "0123456789abcdef0123456789abcdef";
+    const auto page = http.Get(("/business/api/h5Order?appId=" + defaults.h5OrderAppId + "&apiKey=" +
+                                defaults.h5OrderApiKey + "&userName=" + ann.id + "&serialAmount=100&tOrderNumber=" +
+                                order + "&callbackUrl=http%3A%2F%2F127.0.0.1%2Fdone")
+                                   .c_str());
+    ASSERT_TRUE(page);
+    std::smatch action, token;
+    ASSERT_TRUE(std::regex_search(page->body, action, std::regex(R"re(<form method="post" action="([^"]+)")re")))
+        << page->body;
+    ASSERT_TRUE(std::regex_search(page->body, token, std::regex(R"re(name="token" value="([0-9a-f]+)")re")));
+    const auto paid = http.Post(action[1].str().c_str(), httplib::Params{{"order", order}, {"token", token[1]}});
+    ASSERT_TRUE(paid && paid->status == 200);
+
+    ASSERT_TRUE(client->runUntil([&] { return !shownOnNotice.empty(); }));
+    EXPECT_EQ(shownOnNotice.front(), "¥12.34");
+    ASSERT_TRUE(client->runUntil([&] { return home->qv_moneyLabel->text() == "¥51.00"; }))
+        << home->qv_moneyLabel->text();
+    EXPECT_EQ(balance(ann), 5100);
+    EXPECT_EQ(shownOnNotice.size(), 1u);
+    home->actionQuit();
+    settleSlide();
 }
 
 TEST_F(WalletStackTest, ALuckyPacketInARoomOfFourGivesEachMemberOneShareOnceAndNoneToOthers) {

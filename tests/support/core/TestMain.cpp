@@ -82,8 +82,30 @@ bool disabled(const std::string& name) {
 // One line per CTest entry: its name (a suite, or "Suite.Case" for suites
 // that keep a process per case), the filter that runs it and its time limit
 // in seconds. Read by cmake/TestGroups.cmake.
+// One CTest entry per group. A process costs about half a CPU-second before
+// and after its cases (loading, fonts, the leak check at exit), so the small
+// suites of a program share one: consecutive suites are grouped until a
+// group would pass kGroupCases cases; a larger suite, and every case of a
+// suite that needs processes of its own, stays alone.
 void listGroups() {
     constexpr int kProcessMargin = 30; // start-up, leak check at exit
+    constexpr int kGroupCases = 20;
+    struct Group {
+        std::vector<std::string> suites;
+        int cases = 0;
+        int seconds = 0;
+    };
+    Group group;
+    const auto flush = [&] {
+        if (group.suites.empty()) return;
+        std::string name, filter;
+        for (const auto& suite : group.suites) {
+            name += (name.empty() ? "" : "+") + suite;
+            filter += (filter.empty() ? "" : ":") + suite + ".*";
+        }
+        std::printf("%s\t%s\t%d\n", name.c_str(), filter.c_str(), group.seconds + kProcessMargin);
+        group = {};
+    };
     auto* unit = ::testing::UnitTest::GetInstance();
     for (int i = 0; i < unit->total_test_suite_count(); ++i) {
         const auto* suite = unit->GetTestSuite(i);
@@ -92,7 +114,7 @@ void listGroups() {
             continue;
         }
         const bool ownProcesses = processPerCaseFor(suiteName);
-        int total = 0;
+        int total = 0, cases = 0;
         for (int j = 0; j < suite->total_test_count(); ++j) {
             const std::string name = suite->GetTestInfo(j)->name();
             if (disabled(name)) {
@@ -104,11 +126,15 @@ void listGroups() {
                 std::printf("%s\t%s\t%d\n", full.c_str(), full.c_str(), limit + kProcessMargin);
             }
             total += limit;
+            ++cases;
         }
-        if (!ownProcesses && total > 0) {
-            std::printf("%s\t%s.*\t%d\n", suiteName.c_str(), suiteName.c_str(), total + kProcessMargin);
-        }
+        if (ownProcesses || cases == 0) continue;
+        if (group.cases + cases > kGroupCases) flush();
+        group.suites.push_back(suiteName);
+        group.cases += cases;
+        group.seconds += total;
     }
+    flush();
 }
 
 // Ends the process when what is running (a case, or a suite's set-up or
@@ -238,5 +264,12 @@ int main(int argc, char** argv) {
     zpchat::testing::Watchdog watchdog;
     ::testing::UnitTest::GetInstance()->listeners().Append(new zpchat::testing::CaseListener(watchdog));
     const int rc = RUN_ALL_TESTS();
+    // Every case that ran skipped itself (a display or a service it needs
+    // is missing): CTest reports the entry as skipped (SKIP_RETURN_CODE);
+    // one case passing or failing decides as usual.
+    const auto* unit = ::testing::UnitTest::GetInstance();
+    if (rc == 0 && unit->skipped_test_count() > 0 && unit->successful_test_count() == 0) {
+        return zpchat::testing::kAllSkippedExitCode;
+    }
     return rc;
 }

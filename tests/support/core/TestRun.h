@@ -2,9 +2,10 @@
 // How the cases of a test program are run (tests/support/core/TestMain.cpp,
 // cmake/TestGroups.cmake):
 //
-// - CTest runs each test suite as one process, its cases one after another;
-//   the fixtures reset every shared object per case, so a case that leaves
-//   state behind is a fault of its fixture.
+// - CTest runs each group of test suites as one process (small suites of a
+//   program share one, see listGroups in TestMain.cpp), the cases one after
+//   another; the fixtures reset every shared object per case, so a case that
+//   leaves state behind is a fault of its fixture.
 // - Every case has a time limit, kDefaultCaseTimeLimitSeconds unless its
 //   file declares a longer one. A watchdog in the test main ends the
 //   process when a case (or a suite's set-up or tear-down) runs over it,
@@ -24,6 +25,9 @@
 namespace zpchat::testing {
 
 inline constexpr int kDefaultCaseTimeLimitSeconds = 60;
+// A process's exit code when every case it ran skipped itself
+// (cmake/TestGroups.cmake gives it to CTest as SKIP_RETURN_CODE).
+inline constexpr int kAllSkippedExitCode = 77;
 
 bool declareTimeLimit(const char* suiteOrCase, int seconds);
 bool declareProcessPerCase(const char* suite, const char* reason);
