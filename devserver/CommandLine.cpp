@@ -48,6 +48,11 @@ bool readNumber(const std::string& text, double min, double max, double* out) {
     return true;
 }
 
+// The stack commands that take only --who USER.
+bool commandLineTakesWhoOnly(std::string_view name) {
+    return name == "confirm-bank-order" || name == "approve-withdrawal" || name == "refuse-withdrawal";
+}
+
 } // namespace
 
 std::optional<std::string> readFeedSecret(const std::string& path) {
@@ -114,6 +119,8 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] set-balance --user ID --yuan N\n"
            "       zpchat-devserver --data DIR [options] money --who USER [--change +N | -N]\n"
            "       zpchat-devserver --data DIR [options] confirm-bank-order --who USER\n"
+           "       zpchat-devserver --data DIR [options] approve-withdrawal --who USER\n"
+           "       zpchat-devserver --data DIR [options] refuse-withdrawal --who USER\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
@@ -219,7 +226,10 @@ std::string usageText() {
            "array of {\"discoverNum\", \"discoverImg\", \"discoverName\", \"discoverLinkURL\"}\n"
            "(\"console/appDiscoverList\"; an empty list until set; [] empties it again).\n"
            "confirm-bank-order asks it the same way to credit USER's newest bank-transfer\n"
-           "top-up order still waiting (placed within ten minutes), once, and to tell USER (98).\n";
+           "top-up order still waiting (placed within ten minutes), once, and to tell USER (98).\n"
+           "approve-withdrawal and refuse-withdrawal ask it the same way to decide USER's newest\n"
+           "withdrawal waiting for review: approved it is paid out, refused its amount goes back\n"
+           "to USER's balance.\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -271,7 +281,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             continue;
         }
         if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
-            arg == "money" || arg == "confirm-bank-order") {
+            arg == "money" || commandLineTakesWhoOnly(arg)) {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -506,14 +516,14 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--file belongs to set-discover";
         return std::nullopt;
     }
-    if (stackCommand.name == "money" || stackCommand.name == "confirm-bank-order") {
+    if (stackCommand.name == "money" || commandLineTakesWhoOnly(stackCommand.name)) {
         const bool money = stackCommand.name == "money";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
             !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || !moneyUser ||
             (!money && moneyChange)) {
             *error = money ? "money needs --who USER (and takes --change, no other command's options)"
-                           : "confirm-bank-order needs --who USER (and takes no other command's options)";
+                           : stackCommand.name + " needs --who USER (and takes no other command's options)";
             return std::nullopt;
         }
         if (options.archiveFeedSecret.empty()) {
@@ -523,11 +533,12 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         stackCommand.fields = {{"user", *moneyUser}};
         if (moneyChange) stackCommand.fields.emplace_back("fen", std::to_string(*moneyChange));
     } else if (moneyUser || moneyChange) {
-        *error = "--who belongs to money and confirm-bank-order, --change to money";
+        *error = "--who belongs to money, confirm-bank-order, approve-withdrawal and refuse-withdrawal, --change to "
+                 "money";
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
-        stackCommand.name != "money" && stackCommand.name != "confirm-bank-order") {
+        stackCommand.name != "money" && !commandLineTakesWhoOnly(stackCommand.name)) {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

@@ -23,8 +23,8 @@ class Database;
 namespace devserver::ledger {
 
 // What a journal row records: the "type" of the bill's records. Money
-// coming in has an odd number, money going out an even one (7 excepted),
-// as the bill colours them.
+// coming in has an odd number, money going out an even one (7 and 15
+// excepted), as the bill colours them.
 enum class Kind : int {
     OperatorCredit = 1,   // the stack's money command, set-balance
     OperatorDebit = 2,
@@ -39,7 +39,9 @@ enum class Kind : int {
     CodePaid = 12,        // "pay/codePayment" / "pay/codeReceipt", the payer
     CodeReceived = 13,    // the same, the payee
     BankTopUp = 14,       // a bank transfer the operator confirmed
+    WithdrawnForReview = 15, // "user/transferToAdmin": held until the operator decides
     VendorWithdrawal = 16, // "transfer/wx/pay" / "alipay/transfer" (Withdrawals.h)
+    WithdrawalReturned = 17, // a withdrawal for review the operator refused
     Recharged = 21,       // a top-up paid from outside (Recharges.h)
 };
 

@@ -17,6 +17,7 @@
 #include "CodePayments.h"
 #include "Withdrawals.h"
 #include "RedPackets.h"
+#include "ReviewWithdrawals.h"
 #include "Wallet.h"
 #include "WithdrawAccounts.h"
 #include "XmppAccounts.h"
@@ -434,6 +435,7 @@ void addAllEndpoints(EndpointTable& table) {
     addBankEndpoints(table);
     addWithdrawAccountEndpoints(table);
     addWithdrawalEndpoints(table);
+    addReviewWithdrawalEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -446,6 +448,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addLiveRoomCommands(stackCommands_);
     addWalletCommands(stackCommands_);
     addBankCommands(stackCommands_);
+    addReviewWithdrawalCommands(stackCommands_);
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
 }
@@ -483,6 +486,7 @@ void Service::open() {
     bankorders::open(*db);
     withdrawaccounts::open(*db);
     withdrawals::open(*db);
+    reviewwithdrawals::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);

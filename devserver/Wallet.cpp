@@ -292,7 +292,8 @@ nlohmann::json walletReceiveTransfer(ApiCall& call) {
 // The journal rows of the caller (with one other user, when given), newest
 // first, a page of them: {"pageIndex", "pageSize", "pageCount", "total",
 // "pageData"}. A transfer's rows carry its state: paid while it waits,
-// completed once received, closed once returned.
+// completed once received, closed once returned; a withdrawal for review
+// its review state (ReviewWithdrawals.h).
 nlohmann::json walletRecords(ApiCall& call, int64_t with) {
     auto& db = call.db();
     const int64_t index = call.pageIndex();
@@ -304,9 +305,10 @@ nlohmann::json walletRecords(ApiCall& call, int64_t with) {
     const int64_t total = count.next() ? count.int64ForColumn(0) : 0;
     count.close();
     auto rs = model::query(db,
-                           std::string("SELECT j.seq, j.fen, j.kind, j.reference, j.description, j.time, t.status "
-                                       "FROM ledger_journal j LEFT JOIN transfers t ON t.id = j.reference "
-                                       "AND j.kind IN (7, 8) WHERE ") +
+                           std::string("SELECT j.seq, j.fen, j.kind, j.reference, j.description, j.time, t.status, "
+                                       "w.status FROM ledger_journal j LEFT JOIN transfers t ON t.id = j.reference "
+                                       "AND j.kind IN (7, 8) LEFT JOIN review_withdrawals w ON w.id = j.reference "
+                                       "AND j.kind = 15 WHERE ") +
                                where + " ORDER BY j.seq DESC LIMIT ? OFFSET ?",
                            call.userId, with, size, index * size);
     nlohmann::json page = nlohmann::json::array();
@@ -318,6 +320,8 @@ nlohmann::json walletRecords(ApiCall& call, int64_t with) {
                      : transfer == kTransferReturned ? kRecordClosed
                                                      : kRecordCompleted;
         }
+        // A withdrawal for review carries its review state.
+        if (!rs.columnIsNull(7)) status = static_cast<int>(rs.int64ForColumn(7));
         page.push_back({{"id", std::to_string(rs.int64ForColumn(0))},
                         {"money", ledger::yuan(rs.int64ForColumn(1))},
                         {"type", rs.int64ForColumn(2)},

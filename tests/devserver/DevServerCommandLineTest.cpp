@@ -307,6 +307,10 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
              Case{{"confirm-bank-order", "--who", "ann"}, "confirm-bank-order", {{"user", "ann"}}},
              Case{{"confirm-bank-order"}, "", {}},
              Case{{"confirm-bank-order", "--who", "ann", "--change", "+1"}, "", {}},
+             Case{{"approve-withdrawal", "--who", "ann"}, "approve-withdrawal", {{"user", "ann"}}},
+             Case{{"refuse-withdrawal", "--who", "7"}, "refuse-withdrawal", {{"user", "7"}}},
+             Case{{"refuse-withdrawal"}, "", {}},
+             Case{{"approve-withdrawal", "--who", "ann", "--change", "+1"}, "", {}},
          }) {
         auto args = base;
         args.insert(args.end(), c.extra.begin(), c.extra.end());

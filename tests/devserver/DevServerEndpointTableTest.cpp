@@ -39,7 +39,6 @@ constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "user/checkReportUrl",
     "user/collection/list",
     "user/getWxOpenId",
-    "user/transferToAdmin",
 };
 
 // Served paths that are not client endpoints: the consent page's own

@@ -16,6 +16,7 @@
 #include "QV_Recharge_QVViewController.h"
 #include "QV_ZPCashWithDraw_QVViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
+#include "TestRun.h"
 #include "TextField.h"
 #include "UserDefaults.h"
 #include "ZPAccountNotifications.h"

@@ -19,6 +19,7 @@
 #include "QV_ZPPayPassword_QVVC.h"
 #include "QV_ZPRecordCode_QVVC.h"
 #include "ScrollView.h"
+#include "TestRun.h"
 #include "UserDefaults.h"
 #include "ZPAccountNotifications.h"
 #include "ZPMoneyAction.h"

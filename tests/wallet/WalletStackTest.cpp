@@ -53,6 +53,7 @@
 #include "QV_ZPTransferNotice_QVVC.h"
 #include "QV_ZPTransfer_QVViewController.h"
 #include "QV_ZPVerifyPay_QVVC.h"
+#include "QV_ZPGetPacketList.h"
 #include "QV_ZPredPacketDetail_QVVC.h"
 #include "RedPacketView.h"
 #include "RedPackets.h"
