@@ -6,7 +6,6 @@
 // alert, and the me tab's wallet row.
 
 #include "TransferTestSupport.h"
-#include "TestRun.h"
 
 #include "Button.h"
 #include "Label.h"

@@ -38,7 +38,6 @@
 #include "QV_BtnInCenter_QVCell.h"
 #include "QV_ForgetPayPsw_QVVC.h"
 #include "QV_ZPCollectMoney_QVVC.h"
-#include "QV_ZPGetPacketList.h"
 #include "QV_ZPInputMoney_QVVC.h"
 #include "QV_MyWallet_QVViewController.h"
 #include "QV_ZPPayPassword_QVVC.h"
