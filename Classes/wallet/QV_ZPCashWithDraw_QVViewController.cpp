@@ -202,7 +202,7 @@ void QV_ZPCashWithDraw_QVViewController::setupViews() {
 void QV_ZPCashWithDraw_QVViewController::refreshBalanceLine() {
     if (!balanceLabel) return;
     balanceLabel->setText(localized("ZPWithdraw_Available") + ZPMoneyAction::cachedBalance().display() +
-                          localized("ZPTransfer_Yuan"));
+                          localized("ZPWithdraw_AvailableUnit"));
 }
 
 int QV_ZPCashWithDraw_QVViewController::numberOfRows(platform::TableView&, int) {

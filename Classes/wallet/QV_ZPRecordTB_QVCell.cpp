@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -83,12 +84,16 @@ void QV_ZPRecordTB_QVCell::layoutSubviews() {
         stamp->setFrame(platform::Rect(right - kStampSide, (height - kStampSide) / 2, kStampSide, kStampSide));
         right -= kStampSide + kRecordTBGap;
     }
-    const double amountLeft = right - kAmountWidth;
+    // The amount takes what its text needs (at most kAmountWidth) and the
+    // description the rest, so a long description is cut only when it must be.
+    const double amountWidth =
+        std::min(kAmountWidth, std::ceil(moneyLabel->sizeThatFits({kAmountWidth, kRecordTBLineHeight}).width));
+    const double amountLeft = right - amountWidth;
     const double textWidth = std::max(0.0, amountLeft - kRecordTBGap - kSide);
     titleLabel->setFrame(platform::Rect(kSide, kRecordTBTitleTop, textWidth, kRecordTBLineHeight));
     timeLabel->setFrame(platform::Rect(kSide, kRecordTBSecondTop, textWidth, kRecordTBSecondHeight));
-    moneyLabel->setFrame(platform::Rect(amountLeft, kRecordTBTitleTop, kAmountWidth, kRecordTBLineHeight));
-    refundLabel->setFrame(platform::Rect(amountLeft, kRecordTBSecondTop, kAmountWidth, kRecordTBSecondHeight));
+    moneyLabel->setFrame(platform::Rect(amountLeft, kRecordTBTitleTop, amountWidth, kRecordTBLineHeight));
+    refundLabel->setFrame(platform::Rect(amountLeft, kRecordTBSecondTop, amountWidth, kRecordTBSecondHeight));
 }
 
 platform::Color QV_ZPRecordTB_QVCell::titleColorOf(int64_t status) {

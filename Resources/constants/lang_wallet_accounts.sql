@@ -13,7 +13,7 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_BankHint'
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_BranchHint', '支行(非对公账户可不填)', '支行(非對公帳戶可不填)', 'Cawangan (pilihan untuk akaun peribadi)', 'สาขา (บัญชีส่วนตัวไม่ต้องกรอก)', 'Branch (optional for personal accounts)');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_RemarksHint', '备注', '備註', 'Catatan', 'หมายเหตุ', 'Remark');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AlipayName', '*支付宝姓名', '*支付寶姓名', '*Nama Alipay', '*ชื่อ Alipay', '*Alipay name');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AlipayNumber', '*支付宝账号', '*支付寶帳號', '*Akaun Alipay', '*บัญชี Alipay', '*Alipay account');
+INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AlipayNumber', '*支付宝账号', '*支付寶帳號', '*ID Alipay', '*บัญชี Alipay', '*Alipay ID');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_AccountHint', '账号', '帳號', 'Akaun', 'บัญชี', 'Account');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_EnterName', '请输入姓名', '請輸入姓名', 'Sila masukkan nama', 'กรุณากรอกชื่อ', 'Enter the name');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPWithdrawAcc_EnterCardNumber', '请输入银行卡号', '請輸入銀行卡號', 'Sila masukkan nombor kad bank', 'กรุณากรอกหมายเลขบัตรธนาคาร', 'Enter the card number');
