@@ -671,13 +671,20 @@ protected:
         auto browser =
             std::dynamic_pointer_cast<QV_ImageBrowser_QVViewController>(navigation->presentedViewController());
         ASSERT_TRUE(browser);
-        auto page = browser->imageList->qv_imageViews().at(0);
-        ASSERT_TRUE(client->runUntil([&] { return page->qv_imageView()->image() != nullptr; })) << "no picture";
+        // The browser may lay its pages out again while the picture loads
+        // (a notice arriving in the chat meanwhile): the page is looked up
+        // each time, and the sheet found by its row.
+        const auto shownPicture = [&] {
+            const auto pages = browser->imageList->qv_imageViews();
+            return !pages.empty() && pages.at(0)->qv_imageView()->image() != nullptr;
+        };
+        ASSERT_TRUE(client->runUntil(shownPicture)) << "no picture";
         settle(0.1);
         ASSERT_TRUE(driver->longPress(window->bounds().center()));
-        ASSERT_TRUE(page->actionVC);
         settle(QV_ZPActionSheet_QVVC::kSlideDuration);
-        ASSERT_TRUE(driver->tap(driver->findByText(localized(HBImageScroller::kQRCodeKey))));
+        const auto codeRow = driver->findByText(localized(HBImageScroller::kQRCodeKey));
+        ASSERT_TRUE(codeRow) << "the picture's sheet offers no code reading";
+        ASSERT_TRUE(driver->tap(codeRow));
         settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1 +
                QV_ImageBrowser_QVViewController::kQrCodeHandOverSeconds + 0.6);
         EXPECT_FALSE(navigation->presentedViewController());
