@@ -9,10 +9,11 @@
 //   Putting the k earlier pages back before each round is not timed.
 // - BareParse/<k>: nlohmann::json::parse of the same text.
 //
-// The printed ratios are Bill over BareParse per k. What still grows with
-// k is the table's model on reload (the heights and headings of every
-// section, a few tens of nanoseconds a record): the bill's own work per page
-// and the cards it lays out stay the same.
+// The printed ratios are Bill over BareParse per k. A later page comes in
+// as sections added after the shown ones, which the table measures alone,
+// so the ratios stay nearly flat; what is left of k is checking the update
+// against every section's count and the layout pass's walk over the
+// sections' headers (a few nanoseconds a record).
 //
 // The API client points at a closed port (the bill's own first request
 // fails at once and changes nothing); the run loop runs on the manual
@@ -104,7 +105,11 @@ void Bill(benchmark::State& state) {
     const auto before = w.loaded.begin() + k * kWalletBillBenchPageSize;
     for (auto _ : state) {
         state.PauseTiming();
+        // The bill as it stood with k pages shown: its table laid out for
+        // them, so that page k comes in as it does on a pull-up.
         w.bill->qv_dataArr.assign(w.loaded.begin(), before);
+        w.bill->tableView->reloadData();
+        w.window->layoutIfNeeded();
         state.ResumeTiming();
         auto reply = nlohmann::json::parse(text);
         w.bill->takePage(reply["data"]);

@@ -117,14 +117,26 @@ void QV_ZPRecordCode_QVVC::takePage(const nlohmann::json& dict) {
         }
     }
     const int64_t echoed = ZPInteger(ZPValueIn(dict, "pageIndex"));
+    const size_t before = qv_dataArr.size();
+    bool appended = false;
     if (echoed == 0) {
         qv_dataArr = std::move(records);
     } else if (ZPInteger(ZPValueIn(dict, "pageCount")) >= echoed) {
         qv_dataArr.insert(qv_dataArr.end(), std::make_move_iterator(records.begin()),
                           std::make_move_iterator(records.end()));
+        appended = before > 0;
     }
-    if (qv_dataArr.empty()) showEmpty(true);
-    else QV_getDataObjFromArr();
+    if (qv_dataArr.empty()) {
+        showEmpty(true);
+    } else if (appended && tableView) {
+        // A later page adds its cards after the shown ones: only they are
+        // measured, so a page costs the same however many came before.
+        std::vector<int> added;
+        for (size_t s = before; s < qv_dataArr.size(); ++s) added.push_back(static_cast<int>(s));
+        if (!added.empty()) tableView->insertSections(added);
+    } else {
+        QV_getDataObjFromArr();
+    }
 }
 
 void QV_ZPRecordCode_QVVC::showEmpty(bool empty) {

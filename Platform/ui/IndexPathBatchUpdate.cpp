@@ -51,6 +51,17 @@ bool IndexPathBatchUpdate::onlyAppendsRows(const std::vector<int>& before) const
                        [&](IndexPath p) { return p.section == last && p.row >= before.back(); });
 }
 
+bool IndexPathBatchUpdate::onlyAppendsSections(const std::vector<int>& before, const std::vector<int>& after) const {
+    if (insertedSections_.empty() || !deletedSections_.empty() || !insertedRows_.empty() || !deletedRows_.empty() ||
+        !reloadedRows_.empty() || after.size() != before.size() + insertedSections_.size())
+        return false;
+    std::vector<int> inserted = insertedSections_;
+    std::sort(inserted.begin(), inserted.end());
+    for (size_t i = 0; i < inserted.size(); ++i)
+        if (inserted[i] != static_cast<int>(before.size() + i)) return false;
+    return std::equal(before.begin(), before.end(), after.begin());
+}
+
 std::optional<std::string> IndexPathBatchUpdate::validate(const std::vector<int>& before,
                                                           const std::vector<int>& after) const {
     const int oldSections = static_cast<int>(before.size());

@@ -34,6 +34,11 @@ public:
     // Whether the batch, valid for `before`, does nothing but insert rows
     // at the end of the last section.
     bool onlyAppendsRows(const std::vector<int>& before) const;
+    // Whether the batch does nothing but insert sections after the last
+    // one (a list that pages in more groups) and turns `before` into
+    // `after` so: the sections before keep their rows. Checked in one pass,
+    // without validate()'s mapping of every section.
+    bool onlyAppendsSections(const std::vector<int>& before, const std::vector<int>& after) const;
 
 private:
     int deletedRowsBefore(IndexPath p) const;

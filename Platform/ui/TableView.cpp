@@ -191,6 +191,38 @@ bool TableView::appendRows(const std::vector<int>& after) {
     return true;
 }
 
+void TableView::appendSections(const std::vector<int>& after) {
+    highlighted_.reset();
+    auto del = delegate();
+    const size_t first = sections_.size();
+    int total = static_cast<int>(rowHeights_.size());
+    double y = tableHeaderView_ ? tableHeaderView_->frame().height() : 0;
+    if (!sections_.empty()) y = sections_.back().footerTop + sections_.back().footerHeight;
+    for (size_t s = first; s < after.size(); ++s) {
+        SectionModel m;
+        const int section = static_cast<int>(s);
+        m.rows = after[s];
+        m.firstRow = total;
+        total += m.rows;
+        readSectionHeadings(m, section);
+        m.headerTop = y;
+        y += m.headerHeight;
+        for (int r = 0; r < m.rows; ++r) {
+            const double h = del ? std::max(0.0, del->heightForRow(*this, IndexPath(section, r))) : rowHeight_;
+            rowHeights_.push_back(h);
+            rowTop_.push_back(y);
+            y += h;
+        }
+        m.footerTop = y;
+        y += m.footerHeight;
+        sections_.push_back(std::move(m));
+    }
+    if (tableFooterView_) y += tableFooterView_->frame().height();
+    contentHeight_ = y;
+    setContentSize({bounds().width(), contentHeight_});
+    setNeedsLayout();
+}
+
 void TableView::dropSectionViews() {
     for (auto& [s, v] : headerViews_) v->removeFromSuperview();
     for (auto& [s, v] : footerViews_) v->removeFromSuperview();
@@ -597,6 +629,13 @@ void TableView::applyUpdate(const IndexPathBatchUpdate& update) {
     before.reserve(sections_.size());
     for (auto& m : sections_) before.push_back(m.rows);
     const std::vector<int> after = countsFromDataSource();
+    // Sections added after the last one (a list paging in more groups)
+    // touch none before: only they are measured, so a page costs the same
+    // however many came before it.
+    if (update.onlyAppendsSections(before, after)) {
+        appendSections(after);
+        return;
+    }
     if (auto problem = update.validate(before, after)) {
         ZPLOG_ERROR("TableView: invalid update ({}); reloading all rows", *problem);
         reloadData();
@@ -604,6 +643,7 @@ void TableView::applyUpdate(const IndexPathBatchUpdate& update) {
     }
     // An append (a new message at the end of a chat) touches no row before.
     if (update.onlyAppendsRows(before) && appendRows(after)) return;
+
     // Cells, heights and selection follow their rows; deleted and reloaded
     // rows lose their cells, and only they and the inserted rows are
     // measured again.

@@ -217,6 +217,7 @@ private:
     // rows before keep their places, the model grows at its end. False,
     // with nothing changed, when a section's headings changed as well.
     bool appendRows(const std::vector<int>& after);
+    void appendSections(const std::vector<int>& after);
     void dropSectionViews();
     // The heights of the rows that keep their place across the update, at
     // their flat rows afterwards; -1 for the rows it inserts or reloads.

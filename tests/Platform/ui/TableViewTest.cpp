@@ -369,6 +369,50 @@ TEST_F(TableViewTest, RowsAppendedToTheLastSectionLeaveTheTableAsAReloadWould) {
     }
 }
 
+TEST_F(TableViewTest, SectionsAppendedAfterTheLastMeasureOnlyThemselvesAndLeaveTheTableAsAReloadWould) {
+    // One card per section, as a paged list of records shows them, under a
+    // table header and over a table footer.
+    auto s = makeSource(0);
+    s->sections = {{"a"}, {"bb"}};
+    std::set<IndexPath> asked;
+    s->height = [&](const IndexPath& p) {
+        asked.insert(p);
+        return 40.0 + static_cast<double>(source->sections[p.section][p.row].size());
+    };
+    s->headerHeight = [](int section) { return 10.0 + section; };
+    auto header = std::make_shared<View>(Rect(0, 0, 375, 30));
+    auto footer = std::make_shared<View>(Rect(0, 0, 375, 34));
+    table->setTableHeaderView(header);
+    table->setTableFooterView(footer);
+    use(s);
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        asked.clear();
+        const int before = static_cast<int>(source->sections.size());
+        std::vector<int> added;
+        for (int i = 0; i < 2; ++i) {
+            added.push_back(static_cast<int>(source->sections.size()));
+            source->sections.push_back({std::string(static_cast<size_t>(page + i + 1), 'c')});
+        }
+        table->insertSections(added);
+        table->layoutIfNeeded();
+        EXPECT_EQ(asked, (std::set<IndexPath>{{before, 0}, {before + 1, 0}}));
+        std::vector<Rect> rows;
+        for (int section = 0; section < table->numberOfSections(); ++section)
+            rows.push_back(table->rectForRow({section, 0}));
+        const double content = table->contentSize().height;
+
+        table->reloadData();
+        table->layoutIfNeeded();
+        EXPECT_EQ(table->contentSize().height, content);
+        for (int section = 0; section < table->numberOfSections(); ++section)
+            EXPECT_EQ(rows[static_cast<size_t>(section)], table->rectForRow({section, 0})) << section;
+        table->scrollToRow({table->numberOfSections() - 1, 0}, TableViewScrollPosition::Bottom, false);
+        table->layoutIfNeeded();
+        expectCellsMatchRows();
+    }
+}
+
 TEST_F(TableViewTest, AnUpdateThatDoesNotMatchTheDataReloadsEverything) {
     use(makeSource(20));
     struct Case {
