@@ -182,6 +182,9 @@ struct Endpoint {
     // HTTP, without the API key; the money requests carry a digest of
     // their amount and pay password, or the user-bound double digest.
     bool ownSignature = false;
+    // The form field of the login token (Access::Token); the coin portal's
+    // requests carry it as "accessToken".
+    std::string_view tokenField = "access_token";
 };
 
 using EndpointTable = std::map<std::string, Endpoint, std::less<>>;

@@ -578,14 +578,14 @@ nlohmann::json Service::configData() const {
     return data;
 }
 
-bool Service::signatureMatches(const ApiCall& call) const {
+bool Service::signatureMatches(const ApiCall& call, std::string_view tokenField) const {
     const auto time = call.field("time");
     const auto secret = call.field("secret");
     if (!time || !secret || !decimalDigits(*time) || secret->size() != 32) return false;
     const std::string& k = options_.apiKey;
     if (model::md5(k + *time) == *secret) return true;
     // Signed-in requests add the user id and the token.
-    const auto token = call.field("access_token");
+    const auto token = call.field(tokenField);
     if (!token || token->empty()) return false;
     std::vector<std::string> ids = {""};
     if (auto u = call.field("userId")) ids.push_back(*u);
@@ -626,12 +626,13 @@ nlohmann::json Service::handle(const std::string& path, ApiCall::Fields fields,
     returnOverdueTransfers();
     ApiCall call(*this, path, std::move(fields), std::move(files), now());
     const bool asVendor = endpoint->second.access == Access::Vendor || endpoint->second.access == Access::Page;
-    if (path != "config" && !asVendor && !endpoint->second.ownSignature && !signatureMatches(call)) {
+    if (path != "config" && !asVendor && !endpoint->second.ownSignature &&
+        !signatureMatches(call, endpoint->second.tokenField)) {
         ZPLOG_INFO("devserver {}: refused, wrong signature", path);
         return reply(code::kBadSignature, "The request signature is wrong", nullptr);
     }
     if (endpoint->second.access == Access::Token) {
-        const std::string token = call.field("access_token").value_or(std::string());
+        const std::string token = call.field(endpoint->second.tokenField).value_or(std::string());
         const auto [userId, failure] = checkToken(token);
         if (failure != 0) {
             ZPLOG_INFO("devserver {}: refused, token {}", path,

@@ -118,7 +118,7 @@ public:
 private:
     // recordChatMessage without taking the lock.
     bool storeChatRecord(const ChatRecord& record);
-    bool signatureMatches(const ApiCall& call) const;
+    bool signatureMatches(const ApiCall& call, std::string_view tokenField) const;
     // Runs a handler in one transaction: the reply, a refusal's reply, or
     // the internal failure's.
     nlohmann::json runHandler(const std::string& path, const Endpoint& endpoint, ApiCall& call);

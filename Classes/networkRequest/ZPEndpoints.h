@@ -53,10 +53,15 @@ struct Endpoint {
     Token token;
     // Token::Within only.
     uint8_t fieldsBefore = 0;
+    // The form field the token travels in (kTokenField but for the coin
+    // portal, kPortalTokenField).
+    std::string_view tokenField = "access_token";
 };
 
 // The form field the token travels in.
 inline constexpr std::string_view kTokenField = "access_token";
+// ... and in the coin portal's requests.
+inline constexpr std::string_view kPortalTokenField = "accessToken";
 
 // ---- the client itself (ZPServer.h)
 inline constexpr std::string_view kGetCurrentTime = "getCurrentTime";
@@ -271,6 +276,15 @@ inline constexpr std::string_view kBankUserBindBandInfo = "bank/userBindBandInfo
 // row keeps the signature for a caller that does.
 inline constexpr std::string_view kRedPacketSendRedPacket = "redPacket/sendRedPacket";
 inline constexpr std::string_view kUserWithdrawMethodSet = "user/withdrawMethodSet";
+// the coin portal: pay types, coin orders and coin withdrawals
+inline constexpr std::string_view kPortalIndexGetZhxx = "portal/index/GetZhxx";
+inline constexpr std::string_view kPortalIndexPostCz = "portal/index/PostCz";
+inline constexpr std::string_view kPortalIndexGetOrderList = "portal/index/GetOrderList";
+inline constexpr std::string_view kPortalIndexGetOrder = "portal/index/GetOrder";
+inline constexpr std::string_view kPortalIndexGetOrderDetail = "portal/index/GetOrderDetail";
+inline constexpr std::string_view kPortalIndexGetCancelOrder = "portal/index/GetCancelOrder";
+inline constexpr std::string_view kPortalIndexGetPayOrder = "portal/index/GetPayOrder";
+inline constexpr std::string_view kPortalIndexPostTb = "portal/index/PostTb";
 
 // ---- live rooms (ZPServer+Live.h)
 inline constexpr std::string_view kLiveRoomList = "liveRoom/list";
@@ -496,6 +510,14 @@ inline constexpr Endpoint kEndpoints[] = {
     {kBankUserBindBandInfo, Signing::Own, Token::Last},
     {kRedPacketSendRedPacket, Signing::Own, Token::None},
     {kUserWithdrawMethodSet, Signing::Standard, Token::Last},
+    {kPortalIndexGetZhxx, Signing::Standard, Token::First, 0, kPortalTokenField},
+    {kPortalIndexPostCz, Signing::Standard, Token::First, 0, kPortalTokenField},
+    {kPortalIndexGetOrderList, Signing::Standard, Token::First, 0, kPortalTokenField},
+    {kPortalIndexGetOrder, Signing::Standard, Token::First, 0, kPortalTokenField},
+    {kPortalIndexGetOrderDetail, Signing::Standard, Token::First, 0, kPortalTokenField},
+    {kPortalIndexGetCancelOrder, Signing::Standard, Token::First, 0, kPortalTokenField},
+    {kPortalIndexGetPayOrder, Signing::Standard, Token::First, 0, kPortalTokenField},
+    {kPortalIndexPostTb, Signing::Standard, Token::First, 0, kPortalTokenField},
     // live rooms (ZPServer+Live.h)
     {kLiveRoomList, Signing::Standard, Token::Last},
     {kLiveRoomGetLiveRoom, Signing::Standard, Token::Last},

@@ -295,3 +295,40 @@ void ZPServer::Wallet::userBindBankInfoReqWithRealName(const std::string& realNa
                   {"time", time}},
                  toView);
 }
+
+void ZPServer::Wallet::paySystem_getPayTypeToView(const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexGetZhxx, {}, toView);
+}
+
+void ZPServer::Wallet::paySystem_commitRechargeOrderWithMoney(const std::string& money, const std::string& zfid,
+                                                              const std::string& zfzh, const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexPostCz, {{"money", money}, {"zfid", zfid}, {"zfzh", zfzh}}, toView);
+}
+
+void ZPServer::Wallet::paySystem_getOrderListWithTypes(const std::string& types, const std::string& pagenum,
+                                                       const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexGetOrderList, {{"types", types}, {"pagenum", pagenum}}, toView);
+}
+
+void ZPServer::Wallet::paySystem_getOrderWithToView(const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexGetOrder, {}, toView);
+}
+
+// With the token, so that only the order's buyer reads its acceptor's
+// account, phone number and payment code.
+void ZPServer::Wallet::paySystem_getOrderDetailWithId(const std::string& orderId, const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexGetOrderDetail, {{"id", orderId}}, toView);
+}
+
+void ZPServer::Wallet::paySystem_getCancelOrderWithOrderNum(const std::string& ordernum, const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexGetCancelOrder, {{"ordernum", ordernum}}, toView);
+}
+
+void ZPServer::Wallet::paySystem_getPayOrderWithOrderNum(const std::string& ordernum, const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexGetPayOrder, {{"ordernum", ordernum}}, toView);
+}
+
+void ZPServer::Wallet::paySystem_withdrawCoinWithNums(const std::string& nums, const std::string& address,
+                                                      const ToView& toView) {
+    server_.call(zpendpoints::kPortalIndexPostTb, {{"nums", nums}, {"address", address}}, toView);
+}

@@ -95,6 +95,20 @@ public:
     void deleteBankInfoByIdReqWithBankId(const std::string& bankId, const ToView& toView);
     void userBindBankInfoReqWithRealName(const std::string& realName, const std::string& cardNum,
                                          const ToView& toView);
+    // The coin portal. Its requests carry the token as "accessToken"; the
+    // replies of placing, cancelling, reporting paid and withdrawing carry
+    // their own "resultCode" (1 = done) and "resultMsg" inside "data".
+    void paySystem_getPayTypeToView(const ToView& toView);
+    void paySystem_commitRechargeOrderWithMoney(const std::string& money, const std::string& zfid,
+                                                const std::string& zfzh, const ToView& toView);
+    void paySystem_getOrderListWithTypes(const std::string& types, const std::string& pagenum,
+                                         const ToView& toView);
+    void paySystem_getOrderWithToView(const ToView& toView);
+    void paySystem_getOrderDetailWithId(const std::string& orderId, const ToView& toView);
+    void paySystem_getCancelOrderWithOrderNum(const std::string& ordernum, const ToView& toView);
+    void paySystem_getPayOrderWithOrderNum(const std::string& ordernum, const ToView& toView);
+    void paySystem_withdrawCoinWithNums(const std::string& nums, const std::string& address,
+                                        const ToView& toView);
 
 private:
     ZPServer& server_;

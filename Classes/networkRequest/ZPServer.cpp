@@ -198,8 +198,8 @@ std::shared_ptr<QV_ZPConnection> ZPServer::addTaskWithFields(std::string_view pa
     const nlohmann::json tokenValue = token == Token::None ? nlohmann::json() : this->token();
     auto c = addTask(std::string(path), param, toView);
     if (!c) return nullptr;
-    const std::string tokenField(zpendpoints::kTokenField);
-    const auto* row = token == Token::Within ? zpendpoints::find(path) : nullptr;
+    const auto* row = token == Token::None ? nullptr : zpendpoints::find(path);
+    const std::string tokenField(row ? row->tokenField : zpendpoints::kTokenField);
     const std::ptrdiff_t before = token == Token::First ? 0
                                   : token == Token::Within && row ? row->fieldsBefore
                                                                   : end - begin;
@@ -374,7 +374,9 @@ void ZPServer::doError(const std::shared_ptr<QV_ZPConnection>& connection,
         // A request sent with a token that a newer sign-in has replaced, or
         // with none while signed out, speaks for that time only: the
         // sign-in made since stays.
-        const nlohmann::json sentToken = connection->postValue(std::string(zpendpoints::kTokenField));
+        const auto* row = zpendpoints::find(path);
+        const nlohmann::json sentToken =
+            connection->postValue(std::string(row ? row->tokenField : zpendpoints::kTokenField));
         const bool sentWithCurrentToken = sentToken.is_string() && access_token && sentToken.get<std::string>() == *access_token;
         if (access_token && !sentWithCurrentToken) {
             ZPLOG_INFO("api {}: refused with a token of an earlier sign-in; ignored", path);

@@ -18,7 +18,7 @@ namespace {
 // single paths.
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
-    "b/circle/msg/pureVideo", "org/",
+    "b/circle/msg/pureVideo", "org/", "portal/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "extend/getUserSignDateByWeek",
