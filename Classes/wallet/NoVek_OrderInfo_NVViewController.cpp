@@ -324,7 +324,7 @@ void NoVek_OrderInfo_NVViewController::fillAmountRow(platform::View& card) {
     const double width = card.bounds().width();
     const std::string names[3] = {localized("ZPCoinOrder_PayAmount"), localized("ZPCoinOrder_UnitPrice"),
                                   localized("ZPCoinOrder_Quantity")};
-    const std::string values[3] = {filled(localized("ZPCoinOrder_AmountValue"), payOrder->money),
+    const std::string values[3] = {filled(localized("ZPCoinOrder_AmountValue"), QV_PaySystemOrder::yuanText(payOrder->money)),
                                    localized("ZPCoinOrder_UnitPriceValue"),
                                    filled(localized("ZPCoinOrder_Coins"), payOrder->money)};
     for (int i = 0; i < 3; ++i) {

@@ -4,6 +4,7 @@
 #include "Font.h"
 #include "Label.h"
 #include "Pasteboard.h"
+#include "QV_PaySystemOrder.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "View.h"
@@ -77,7 +78,7 @@ void QV_MyOrderList_QVTableViewCell::setModel(std::shared_ptr<QV_OrderListModel>
     const QV_OrderListModel empty;
     const QV_OrderListModel& m = model_ ? *model_ : empty;
     coinsLabel->setText(zpwithdrawform::filled(localized("ZPCoinOrder_Coins"), m.zfje));
-    labels[0]->setText(zpwithdrawform::filled(localized("ZPCoinOrder_PayAmountLine"), m.zfje));
+    labels[0]->setText(zpwithdrawform::filled(localized("ZPCoinOrder_PayAmountLine"), QV_PaySystemOrder::yuanText(m.zfje)));
     labels[1]->setText(zpwithdrawform::filled(localized("ZPCoinOrder_AlipayAccount"), m.skzh));
     labels[2]->setText(zpwithdrawform::filled(localized("ZPCoinOrder_OrderNumLine"), m.ordernum));
     setNeedsLayout();

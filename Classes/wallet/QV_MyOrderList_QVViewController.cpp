@@ -37,7 +37,7 @@ void QV_MyOrderList_QVViewController::viewDidLoad() {
     view()->setBackgroundColor(kBackgroundColor);
     const auto bounds = view()->bounds();
     const double top = qv_heightHeader;
-    topNavView = std::make_shared<QV_MyOrderTop_NavigationVew>(
+    topNavView = QV_MyOrderTop_NavigationVew::make(
         platform::Rect(0, top, bounds.width(), kTabBarHeight),
         std::vector<std::string>{localized("ZPCoinOrder_TabAll"), localized("ZPCoinOrder_TabToPay"),
                                  localized("ZPCoinOrder_TabToRelease"), localized("ZPCoinOrder_TabDone"),

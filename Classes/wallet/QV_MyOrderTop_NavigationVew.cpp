@@ -6,8 +6,17 @@
 
 #include <utility>
 
+std::shared_ptr<QV_MyOrderTop_NavigationVew> QV_MyOrderTop_NavigationVew::make(platform::Rect frame,
+                                                                           std::vector<std::string> titles) {
+    auto bar = std::make_shared<QV_MyOrderTop_NavigationVew>(frame, std::move(titles));
+    bar->setupUI();
+    return bar;
+}
+
 QV_MyOrderTop_NavigationVew::QV_MyOrderTop_NavigationVew(platform::Rect frame, std::vector<std::string> titles)
-    : View(frame), listArray(std::move(titles)) {
+    : View(frame), listArray(std::move(titles)) {}
+
+void QV_MyOrderTop_NavigationVew::setupUI() {
     setBackgroundColor(platform::Color::whiteColor());
     for (size_t i = 0; i < listArray.size(); ++i) {
         auto button = std::make_shared<platform::Button>(platform::Rect());
@@ -23,6 +32,7 @@ QV_MyOrderTop_NavigationVew::QV_MyOrderTop_NavigationVew(platform::Rect frame, s
     line_->setBackgroundColor(kLineColor);
     addSubview(line_);
     restyle();
+    layoutTabs();
 }
 
 QV_MyOrderTop_NavigationVew::~QV_MyOrderTop_NavigationVew() = default;
@@ -46,6 +56,10 @@ void QV_MyOrderTop_NavigationVew::restyle() {
 
 void QV_MyOrderTop_NavigationVew::layoutSubviews() {
     View::layoutSubviews();
+    layoutTabs();
+}
+
+void QV_MyOrderTop_NavigationVew::layoutTabs() {
     const auto b = bounds();
     const double width = btnArray.empty() ? 0 : b.width() / static_cast<double>(btnArray.size());
     for (size_t i = 0; i < btnArray.size(); ++i)

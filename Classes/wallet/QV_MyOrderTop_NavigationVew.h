@@ -15,7 +15,9 @@ class Button;
 // The coin order list's tab bar: one button per title over the width in
 // equal parts, the selected one in a darker medium face, a thin line along
 // the top. A tap on any tab (the selected one too) selects it and calls
-// SelectedOrderTypeBlock with its index. Main thread only.
+// SelectedOrderTypeBlock with its index.
+//
+// Create with make(). Main thread only.
 class QV_MyOrderTop_NavigationVew : public platform::View {
 public:
     static constexpr double kLineHeight = 0.5;
@@ -24,6 +26,8 @@ public:
     static constexpr platform::Color kNormalColor{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
     static constexpr platform::Color kLineColor{240 / 255.0, 240 / 255.0, 240 / 255.0, 1.0};
 
+    // A bar with one tab per title.
+    static std::shared_ptr<QV_MyOrderTop_NavigationVew> make(platform::Rect frame, std::vector<std::string> titles);
     QV_MyOrderTop_NavigationVew(platform::Rect frame, std::vector<std::string> titles);
     ~QV_MyOrderTop_NavigationVew() override;
 
@@ -38,6 +42,8 @@ public:
     void layoutSubviews() override;
 
 private:
+    void setupUI();
     void restyle();
+    void layoutTabs();
     std::shared_ptr<platform::View> line_;
 };

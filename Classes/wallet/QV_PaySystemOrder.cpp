@@ -1,10 +1,21 @@
 #include "QV_PaySystemOrder.h"
 
+#include "Log.h"
 #include "ZPJsonRead.h"
+#include "ZPMoneyAmount.h"
 
 #include <nlohmann/json.hpp>
 
 #include <utility>
+
+std::string QV_PaySystemOrder::yuanText(const std::string& amount) {
+    const auto exact = ZPMoneyAmount::fromDecimalText(amount);
+    if (!exact) {
+        if (!amount.empty()) ZPLOG_WARN("coin order: an amount that is no number; shown empty");
+        return {};
+    }
+    return exact->shortest();
+}
 
 void QV_PaySystemOrder::setZfje(std::string value) {
     zfje = std::move(value);

@@ -31,6 +31,10 @@ public:
     std::string khdz;
     std::string khyh;
 
+    // An amount in yuan as the order screens show it, through the exact
+    // money type ("30", "12.5"); empty for a text that is no amount.
+    static std::string yuanText(const std::string& amount);
+
     // Sets zfje, and money too while money is still empty.
     void setZfje(std::string value);
 
