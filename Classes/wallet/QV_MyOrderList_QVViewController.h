@@ -52,6 +52,9 @@ public:
     void QV_scrollToPageUp() override;
     // The detail of a listed order.
     void openDetail(const std::shared_ptr<QV_OrderListModel>& order);
+    // Takes in the reply's orders for page `page`: page 1 replaces the rows,
+    // a later page appends its orders (none: nothing changes).
+    void takePage(int32_t page, const nlohmann::json& orders);
 
     // ---- the table
     int numberOfRows(platform::TableView&, int section) override;
@@ -61,7 +64,6 @@ public:
     void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 
 private:
-    void takePage(int32_t page, const nlohmann::json& orders);
     void pageFailed(uint64_t asked, int32_t page);
 
     uint64_t asked_ = 0;
