@@ -184,17 +184,7 @@ void NoVek_OrderInfo_NVViewController::cancelAction() {
         ZPLOG_INFO("coin order: no order loaded; nothing to cancel");
         return;
     }
-    ZPServer::sharedServer().wallet().paySystem_getCancelOrderWithOrderNum(
-        payOrder->ordernum, reply()
-                                .onStart([this] { startWaiting(); })
-                                .onOk([this](const nlohmann::json& dict) {
-                                    stopWaiting();
-                                    takeMove(dict, true);
-                                })
-                                .onError([this] {
-                                    stopWaiting();
-                                    return 0;
-                                }));
+    sendMove(true);
 }
 
 void NoVek_OrderInfo_NVViewController::paidAction() {
@@ -213,18 +203,23 @@ void NoVek_OrderInfo_NVViewController::paidAction() {
 }
 
 void NoVek_OrderInfo_NVViewController::sendPaid() {
-    if (!payOrder) return;
-    ZPServer::sharedServer().wallet().paySystem_getPayOrderWithOrderNum(
-        payOrder->ordernum, reply()
-                                .onStart([this] { startWaiting(); })
-                                .onOk([this](const nlohmann::json& dict) {
-                                    stopWaiting();
-                                    takeMove(dict, false);
-                                })
-                                .onError([this] {
-                                    stopWaiting();
-                                    return 0;
-                                }));
+    if (payOrder) sendMove(false);
+}
+
+void NoVek_OrderInfo_NVViewController::sendMove(bool cancel) {
+    auto answer = reply()
+                      .onStart([this] { startWaiting(); })
+                      .onOk([this, cancel](const nlohmann::json& dict) {
+                          stopWaiting();
+                          takeMove(dict, cancel);
+                      })
+                      .onError([this] {
+                          stopWaiting();
+                          return 0;
+                      });
+    auto wallet = ZPServer::sharedServer().wallet();
+    if (cancel) wallet.paySystem_getCancelOrderWithOrderNum(payOrder->ordernum, answer);
+    else wallet.paySystem_getPayOrderWithOrderNum(payOrder->ordernum, answer);
 }
 
 void NoVek_OrderInfo_NVViewController::takeMove(const nlohmann::json& dict, bool cancel) {

@@ -126,6 +126,8 @@ public:
 private:
     void buildBottomBar();
     void takeOrder(const nlohmann::json& dict);
+    // The cancel or the report-paid request for the loaded order.
+    void sendMove(bool cancel);
     void takeMove(const nlohmann::json& dict, bool cancel);
     std::shared_ptr<platform::TableViewCell> cardCell(platform::TableView& table, int row);
     void fillStateRow(platform::View& card);

@@ -4,8 +4,8 @@
 //   zpchat_pictures coin_order_images <output folder>
 //
 // writes <name>@2x.png and <name>@3x.png for
-// - "NV_MyWallet_Copy", 20 x 20: two grey-blue overlapping sheets (the copy
-//   buttons of the order cards and the order detail);
+// - "NV_MyWallet_Copy", 20 x 20: a grey-blue sheet with two text lines over a
+//   pale one (the copy buttons of the order cards and the order detail);
 // - "NV_MyWallet_Contact", 20 x 20: a blue handset (the detail's contact
 //   button);
 // - "NV_MyWallet_QRCode", 20 x 20: a blue QR mark, three finder squares
@@ -30,14 +30,17 @@ const Color kCoinOrderGreyBlue = Color::rgba(130 / 255.0, 146 / 255.0, 179 / 255
 const Color kCoinOrderBlue = Color::rgba(0, 126 / 255.0, 1);
 
 void coinOrderCopy(Canvas& c) {
-    pictures::roundPen(c, kCoinOrderGreyBlue, 1.6);
+    // The sheet behind, filled pale; the front one outlined with two lines
+    // of text.
+    c.fillRect(Rect(3, 2.5, 10, 11.5), kCoinOrderGreyBlue.withAlpha(0.35));
+    c.fillRect(Rect(7, 6.5, 10, 11.5), Color::whiteColor());
+    pictures::roundPen(c, kCoinOrderGreyBlue, 1.5);
     c.beginPath();
-    c.addRoundedRect(Rect(7, 7, 10, 11), 1.5);
-    c.strokePath();
-    c.beginPath();
-    c.moveTo(Point{4, 13});
-    c.lineTo(Point{4, 3.5});
-    c.lineTo(Point{12, 3.5});
+    c.addRoundedRect(Rect(7, 6.5, 10, 11.5), 1.5);
+    c.moveTo(Point{9.5, 10.5});
+    c.lineTo(Point{14.5, 10.5});
+    c.moveTo(Point{9.5, 14});
+    c.lineTo(Point{13, 14});
     c.strokePath();
 }
 
