@@ -20,6 +20,7 @@
 #include "NoVek_OrderInfo_NVViewController.h"
 #include "Pasteboard.h"
 #include "PhotoLibrary.h"
+#include "PixelProbe.h"
 #include "QV_MyOrderList_QVTableViewCell.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "QV_MyOrderTop_NavigationVew.h"
@@ -373,9 +374,20 @@ TEST_F(CoinOrdersTest, TheQrPopUpSavesTheStacksPictureAndClosesOnTheDimmingOnly)
     EXPECT_FALSE(UIImageView_ZIDadaCache::currentOperation(qr->qrImageView));
     EXPECT_EQ(qr->qrImageView->image(), loaded);
 
-    // A tap inside the white box keeps the pop-up.
+    // Drawn over the screen: the white box on the dimmed detail.
     driver->layout();
     const auto box = qr->bgView->frameInWindow();
+    {
+        PixelProbe probe(window->snapshot());
+        const auto inBox = probe.at({box.x() + 4, box.y() + 8});
+        EXPECT_GT(inBox.red, 0.95);
+        EXPECT_GT(inBox.blue, 0.95);
+        const auto dimmed = probe.at({box.midX(), box.y() - 40});
+        EXPECT_LT(dimmed.red, 0.4);
+        EXPECT_LT(dimmed.green, 0.4);
+    }
+
+    // A tap inside the white box keeps the pop-up.
     driver->tapAt({box.x() + 5, box.y() + 5});
     settle(0.1);
     EXPECT_TRUE(qr->superview());
