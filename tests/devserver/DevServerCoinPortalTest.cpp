@@ -9,6 +9,7 @@
 #include "DevServerTestSupport.h"
 
 #include "CodeScanner.h"
+#include "CoinPortal.h"
 #include "Image.h"
 #include "ZPServer+Wallet.h"
 
@@ -271,6 +272,11 @@ TEST_F(DevServerCoinPortalTest, EachMoveHappensOncePerOrderAndTheReleaseCreditsO
     EXPECT_EQ(coinsOf(ann), 40);
     EXPECT_EQ(codeOf(openOrder(ann)), resultCodes::kNotFound);
     EXPECT_EQ(resultCode(release(ann, one)), resultCodes::kConflict) << "a cancelled order is never released";
+    // What `run-server money USER` prints of them.
+    const std::string lines = devserver::coinportal::moneyLines(moneyOf(ann));
+    EXPECT_EQ(lines.rfind("coins 40\n", 0), 0u) << lines;
+    EXPECT_NE(lines.find("coin order " + two + ": 40 coins by 银行卡, done\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("coin order " + one + ": 30 coins by 银行卡, cancelled\n"), std::string::npos) << lines;
 }
 
 TEST_F(DevServerCoinPortalTest, TheListPagesTwentyNewestFirstByState) {
@@ -360,6 +366,10 @@ TEST_F(DevServerCoinPortalTest, AWithdrawalDebitsWholeCoinsAndFivePercentIsTheFe
     EXPECT_EQ(money["coinWithdrawals"][1].value("orderid", ""), orderids[0]);
     EXPECT_EQ(money["coinWithdrawals"][1].value("nums", int64_t{0}), 100);
     EXPECT_EQ(coinsOf(bob), 0) << "Bob's coins are his own";
+    const std::string lines = devserver::coinportal::moneyLines(money);
+    EXPECT_NE(lines.find("coin withdrawal " + orderids[0] + ": 100 coins to exchange-address-1, fee 5.00\n"),
+              std::string::npos)
+        << lines;
 
     EXPECT_NE(resultCode(setCoins(ann, "-1")), 1) << "never below zero";
     EXPECT_EQ(coinsOf(ann), 0);
