@@ -91,7 +91,7 @@ protected:
 };
 
 // The portal's own answer: a reply that succeeded, its data's "resultCode".
-int64_t portalCode(const RecordingCaller::Event& r) {
+int64_t coinPortalTestCode(const RecordingCaller::Event& r) {
     return r.kind == "success" ? r.dict.value("resultCode", int64_t{-1}) : -2;
 }
 
@@ -237,7 +237,7 @@ TEST_F(DevServerCoinPortalTest, EachMoveHappensOncePerOrderAndTheReleaseCreditsO
     const auto check = [&](const std::string& ordernum, const Move& m) {
         const auto r = m.cancelling ? cancel(ann, ordernum) : pay(ann, ordernum);
         SCOPED_TRACE(std::string(m.cancelling ? "cancel " : "pay ") + r.dict.dump());
-        EXPECT_EQ(portalCode(r), m.code);
+        EXPECT_EQ(coinPortalTestCode(r), m.code);
         EXPECT_EQ(r.dict.value("state", int64_t{-1}), m.state);
         EXPECT_FALSE(r.dict.value("resultMsg", "").empty());
     };
