@@ -1,7 +1,6 @@
 #include "QV_ZPMyMoney_QVViewController.h"
 
 #include "AppDelegateHooks.h"
-#include "BarButtonItem.h"
 #include "Button.h"
 #include "Font.h"
 #include "ImageView.h"
@@ -50,7 +49,14 @@ void QV_ZPMyMoney_QVViewController::viewDidLoad() {
     auto& body = *qv_tableBody;
     body.setBackgroundColor(kBodyColor);
     body.setAlwaysBounceVertical(true);
-    setRightBarButtonItem(platform::BarButtonItem::initWithCustomView(listButton()));
+    // At the header's right, 7 points in, centred in the bar below the
+    // status bar.
+    auto list = listButton();
+    const double barTop = platform::Screen::statusBarHeight();
+    list->setFrame(Rect(qv_tableHeader->bounds().width() - kListButtonWidth - 7,
+                        barTop + (qv_heightHeader - barTop - kListButtonHeight) / 2, kListButtonWidth,
+                        kListButtonHeight));
+    qv_tableHeader->addSubview(list);
 
     const double width = body.bounds().width();
     auto icon = iconView();
@@ -99,7 +105,10 @@ std::shared_ptr<platform::Button> QV_ZPMyMoney_QVViewController::listButton() {
 }
 
 std::shared_ptr<platform::ImageView> QV_ZPMyMoney_QVViewController::iconView() {
-    if (!iconView_) iconView_ = std::make_shared<platform::ImageView>(QV_SkinManage::imageNamed(kIconImage));
+    if (iconView_) return iconView_;
+    iconView_ = std::make_shared<platform::ImageView>(QV_SkinManage::imageNamed(kIconImage));
+    // The round icon keeps its shape in the taller frame.
+    iconView_->setContentMode(platform::ImageContentMode::AspectFit);
     return iconView_;
 }
 
