@@ -1,6 +1,9 @@
 #include "ZPOpenScreenSwitch.h"
 
 #include "Log.h"
+#include "NoVek_WithdrawCoin_NoVekVC.h"
+#include "QV_MyOrderList_QVViewController.h"
+#include "QV_NewRecharge_QVViewController.h"
 #include "QV_ZPMoneyMenu_QVViewController.h"
 #include "QV_ZPMyMoney_QVViewController.h"
 #include "ZPNavigation.h"
@@ -31,6 +34,9 @@ const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
     static const std::vector<OpenScreenSwitchEntry> entries = {
         {"balance", &openScreenSwitchInitialised<QV_ZPMyMoney_QVViewController>},
         {"pay-centre", &openScreenSwitchInitialised<QV_ZPMoneyMenu_QVViewController>},
+        {"coin-purchase", &openScreenSwitchInitialised<QV_NewRecharge_QVViewController>},
+        {"coin-orders", &openScreenSwitchAsIs<QV_MyOrderList_QVViewController>},
+        {"coin-withdrawal", &openScreenSwitchInitialised<NoVek_WithdrawCoin_NoVekVC>},
     };
     return entries;
 }
