@@ -1,5 +1,6 @@
 #include "DevServer.h"
 
+#include "CoinPortal.h"
 #include "Conference.h"
 #include "FileSystem.h"
 #include "Geo.h"
@@ -214,6 +215,17 @@ struct DevServer::Impl {
                 return;
             }
             res.set_content(*bytes, contentTypeFor(*file).c_str());
+            return;
+        }
+        // The coin portal's payment QR pictures, which the client loads as they are.
+        if (path.rfind(coinportal::kPicturePath, 0) == 0) {
+            const auto png = coinportal::picturePng(options, std::string_view(path).substr(coinportal::kPicturePath.size()));
+            if (!png) {
+                res.status = 404;
+                reply(res, service->reply(code::kNotFound, "No such picture", nullptr));
+                return;
+            }
+            res.set_content(*png, "image/png");
             return;
         }
         // The outside location services' stand-ins: no signature, no state.

@@ -83,6 +83,26 @@ struct WithdrawWay {
 // (7).
 std::vector<WithdrawWay> defaultWithdrawWays();
 
+// An acceptor of the coin portal (CoinPortal.h): the pay type "zfid" /
+// "zfmc" a buyer picks and the account he pays the coins' price to. Orders
+// keep these values as they were when placed.
+struct CoinAcceptor {
+    std::string zfid;     // the pay type's id
+    std::string zfmc;     // its name; the orders' "types"
+    std::string zhmc;     // the account's name
+    std::string zhanghao; // the account, or the card number
+    std::string khyh;     // a card's bank
+    std::string khdz;     // and branch
+    std::string mobile;   // the acceptor's phone: digits, perhaps after a "+"
+    std::string nickname;
+    std::string des;
+    // What the account's payment QR picture encodes; empty: no picture (a
+    // bank card).
+    std::string qrText;
+};
+// The stack's acceptors: Alipay (1), WeChat Pay (2) and a bank card (3).
+std::vector<CoinAcceptor> defaultCoinAcceptors();
+
 // A partner app of the open authorisation: another app or a web page that
 // lets its users sign in with their account here.
 struct OpenApp {
@@ -162,6 +182,8 @@ struct Options {
     WalletSwitches wallet;
     // The withdrawal ways "user/getWithdrawWay" gives, in this order.
     std::vector<WithdrawWay> withdrawWays = defaultWithdrawWays();
+    // The coin portal's pay types and their acceptors, in this order.
+    std::vector<CoinAcceptor> coinAcceptors = defaultCoinAcceptors();
     // The zone whose local days the sign-ins count in (SignIns.cpp): a
     // sign-in belongs to the day of that zone on which it was made, and
     // consecutive days are days of that calendar.

@@ -14,6 +14,7 @@
 #include "Recharges.h"
 #include "Vendors.h"
 #include "BankOrders.h"
+#include "CoinPortal.h"
 #include "CodePayments.h"
 #include "Withdrawals.h"
 #include "RedPackets.h"
@@ -436,6 +437,7 @@ void addAllEndpoints(EndpointTable& table) {
     addWithdrawAccountEndpoints(table);
     addWithdrawalEndpoints(table);
     addReviewWithdrawalEndpoints(table);
+    addCoinPortalEndpoints(table);
     addMeetingEndpoints(table);
     addCircleEndpoints(table);
     addDiscoverEndpoints(table);
@@ -449,6 +451,7 @@ Service::Service(Options options) : options_(std::move(options)) {
     addWalletCommands(stackCommands_);
     addBankCommands(stackCommands_);
     addReviewWithdrawalCommands(stackCommands_);
+    addCoinPortalCommands(stackCommands_);
     addCircleCommands(stackCommands_);
     addDiscoverCommands(stackCommands_);
 }
@@ -487,6 +490,7 @@ void Service::open() {
     withdrawaccounts::open(*db);
     withdrawals::open(*db);
     reviewwithdrawals::open(*db);
+    coinportal::open(*db);
     openLiveRooms(*db, uploadFolder_);
     openCircle(*db);
     openDiscover(*db);

@@ -20,6 +20,7 @@
 #include "Wallet.h"
 
 #include "ApiCall.h"
+#include "CoinPortal.h"
 #include "Database.h"
 #include "Ledger.h"
 #include "Model.h"
@@ -355,14 +356,16 @@ int64_t walletOperatorChange(ApiCall& call, int64_t userId, int64_t fen) {
 
 // "money": {"user", "fen" (optional, signed)}: the balance, after the
 // change when one is given, in yuan with two decimals, and the user's
-// newest payouts to the vendor apps (Withdrawals.h).
+// newest payouts to the vendor apps (Withdrawals.h); then the coin
+// portal's coins, orders and withdrawals (CoinPortal.h).
 nlohmann::json walletMoneyCommand(ApiCall& call) {
     const int64_t userId = wallet::namedUser(call.db(), call.text("user", 64));
     const int64_t change = call.optionalInteger("fen", -ledger::kMaxFen, ledger::kMaxFen).value_or(0);
     const int64_t balance = walletOperatorChange(call, userId, change);
     return {{"userId", userId},
             {"balance", ledger::twoDecimals(balance)},
-            {"payouts", withdrawals::payoutsOf(call.db(), userId)}};
+            {"payouts", withdrawals::payoutsOf(call.db(), userId)},
+            {"coinPortal", coinportal::moneyOf(call.db(), userId)}};
 }
 
 // "set-balance": {"userId", "cents"}: the balance made that, by booking the

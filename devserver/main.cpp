@@ -1,5 +1,6 @@
 // zpchat-devserver: the development API server of the local server stack.
 
+#include "CoinPortal.h"
 #include "Conference.h"
 #include "DevServer.h"
 #include "LiveRooms.h"
@@ -75,10 +76,12 @@ int main(int argc, char** argv) {
             return 1;
         }
         // The balance alone on the first line, for scripts; then the newest
-        // payouts to the vendor apps, one a line.
+        // payouts to the vendor apps, one a line, and the coin portal's coins,
+        // orders and withdrawals.
         if (command->name == "money" && data.is_object() && data.contains("balance") && data["balance"].is_string()) {
             std::printf("%s\n", data["balance"].get<std::string>().c_str());
             std::printf("%s", devserver::withdrawals::payoutLines(data.value("payouts", nlohmann::json::array())).c_str());
+            std::printf("%s", devserver::coinportal::moneyLines(data.value("coinPortal", nlohmann::json())).c_str());
         } else
             std::printf("zpchat-devserver: %s: %s\n", command->name.c_str(), data.dump().c_str());
         return 0;

@@ -18,7 +18,7 @@ namespace {
 // single paths.
 constexpr std::string_view kEndpointTableUnservedPrefixes[] = {
     "b/circle/msg/getMsgWithCondition", "b/circle/msg/praise/list",
-    "b/circle/msg/pureVideo", "org/", "portal/",
+    "b/circle/msg/pureVideo", "org/",
 };
 constexpr std::string_view kEndpointTableUnservedPaths[] = {
     "extend/getUserSignDateByWeek",
