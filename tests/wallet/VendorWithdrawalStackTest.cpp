@@ -16,6 +16,7 @@
 #include "QV_ZPConstant.h"
 #include "StackClientSetup.h"
 #include "TableView.h"
+#include "TestRun.h"
 #include "TextField.h"
 #include "UserDefaults.h"
 #include "VendorConsent.h"
