@@ -226,6 +226,13 @@ TEST_F(CoinPurchaseTest, TheAccountFieldSitsInTheChosenRowAndComesBackEmpty) {
     EXPECT_FALSE(rowCell(*screen, 0)->accountPanel);
     EXPECT_DOUBLE_EQ(rowCell(*screen, 2)->frame().height(), QV_NewRecharge_QVTableViewCell::kChosenRowHeight);
 
+    // The chosen row's check is the blue disc, the others' the grey ring.
+    const platform::Color chosen = centreColour(*rowCell(*screen, 2)->checkImageView);
+    EXPECT_GT(chosen.blue, 0.8);
+    EXPECT_LT(chosen.red, 0.3);
+    const platform::Color other = centreColour(*rowCell(*screen, 0)->checkImageView);
+    EXPECT_GT(other.red, 0.9) << "the ring's empty middle";
+
     typeInto(screen->accountTextField, "6222");
     driver->writeSnapshot("coin-purchase");
 }
