@@ -9,6 +9,7 @@
 #include "NoVek_WithdrawStatus_NoVekVC.h"
 #include "QV_ZPConstant.h"
 #include "ZPCardRows.h"
+#include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Wallet.h"
@@ -26,12 +27,6 @@ constexpr platform::Color kConfirmWithdrawNotes{102 / 255.0, 102 / 255.0, 102 / 
 constexpr const char* kConfirmWithdrawNotesIdentifier = "NoVek_ConfirmWithdrawNotes";
 // Above this many coins the fee is not worked out (the product would not fit).
 constexpr int64_t kConfirmWithdrawMaxCoins = 1'000'000'000'000'000;
-
-std::string confirmWithdrawFilled(std::string text, const std::string& value) {
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
 
 // The notes row: the text over the clear row.
 class NoVek_ConfirmWithdrawNotesCell : public platform::TableViewCell {
@@ -87,9 +82,9 @@ void NoVek_ConfirmWithdraw_NoVekVC::viewDidLoad() {
     view()->setBackgroundColor(kConfirmWithdrawBackground);
     items = {
         {{"title", localized("ZPCoin_WithdrawAmount")},
-         {"content", confirmWithdrawFilled(localized("ZPCoin_CoinsValue"), coinNum)}},
+         {"content", zpcoin::filled(localized("ZPCoin_CoinsValue"), coinNum)}},
         {{"title", localized("ZPCoin_WithdrawFee")},
-         {"content", confirmWithdrawFilled(localized("ZPCoin_CoinsValue"), feeText(coinNum))}},
+         {"content", zpcoin::filled(localized("ZPCoin_CoinsValue"), feeText(coinNum))}},
         {{"title", localized("ZPCoin_WithdrawAddress")}, {"content", coinAddress}},
     };
     auto self = std::static_pointer_cast<NoVek_ConfirmWithdraw_NoVekVC>(shared_from_this());
@@ -115,10 +110,7 @@ std::shared_ptr<platform::TableViewCell> NoVek_ConfirmWithdraw_NoVekVC::cellForR
             table.dequeueReusableCell(NoVek_TitleWithContent_NoVekCell::kIdentifier));
         if (!cell) cell = std::make_shared<NoVek_TitleWithContent_NoVekCell>();
         const auto row = static_cast<size_t>(indexPath.row);
-        if (row < items.size()) {
-            cell->titleLabel->setText(ZPTextOrEmpty(ZPEntry(items[row], "title")));
-            cell->contentLabel->setText(ZPTextOrEmpty(ZPEntry(items[row], "content")));
-        }
+        if (row < items.size()) cell->showItem(items[row]);
         return cell;
     }
     if (indexPath.section == 1) {

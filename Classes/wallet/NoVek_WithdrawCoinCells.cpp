@@ -10,6 +10,8 @@
 #include "QV_ZPConstant.h"
 #include "TextField.h"
 #include "View.h"
+#include "ZPCoinScreens.h"
+#include "ZPJsonRead.h"
 #include "ZPServer.h"
 
 #include <algorithm>
@@ -36,14 +38,6 @@ std::shared_ptr<platform::Label> coinCellLabel(platform::View& parent, const pla
     return label;
 }
 
-void coinCellReturnEnds(platform::TextField& field) {
-    field.setReturnKeyType(platform::ReturnKeyType::Done);
-    field.delegate().shouldReturn = [](platform::TextField& f) {
-        f.resignFirstResponder();
-        return false;
-    };
-}
-
 double coinCellWidth(platform::TableViewCell& cell) { return cell.contentView()->bounds().width(); }
 
 } // namespace
@@ -61,7 +55,7 @@ NoVek_InputCoinNum_NoVekCell::NoVek_InputCoinNum_NoVekCell()
     inputTF = std::make_shared<platform::TextField>();
     inputTF->setFont(platform::Font::systemFont(16));
     inputTF->setBorderStyle(platform::TextBorderStyle::None);
-    coinCellReturnEnds(*inputTF);
+    zpcoin::doneEndsEditing(*inputTF);
     inputTF->addTarget(platform::ControlEvent::EditingChanged, [this](platform::Control& control) {
         if (onInputTFEditChanged) onInputTFEditChanged(static_cast<platform::TextField&>(control));
     });
@@ -92,7 +86,7 @@ NoVek_InputCoinAddress_NoVekCell::NoVek_InputCoinAddress_NoVekCell()
     inputTF->setBackgroundColor(kCoinCellField);
     inputTF->setCornerRadius(5);
     inputTF->setHorizontalTextInset(10);
-    coinCellReturnEnds(*inputTF);
+    zpcoin::doneEndsEditing(*inputTF);
     inputTF->addTarget(platform::ControlEvent::EditingChanged, [this](platform::Control& control) {
         if (onInpuTFEditChanged) onInpuTFEditChanged(static_cast<platform::TextField&>(control));
     });
@@ -134,6 +128,12 @@ NoVek_TitleWithContent_NoVekCell::NoVek_TitleWithContent_NoVekCell()
     lineView = std::make_shared<platform::View>();
     lineView->setBackgroundColor(kCoinCellLine);
     content.addSubview(lineView);
+}
+
+void NoVek_TitleWithContent_NoVekCell::showItem(const nlohmann::json& item) {
+    titleLabel->setText(ZPTextOrEmpty(ZPEntry(item, "title")));
+    contentLabel->setText(ZPTextOrEmpty(ZPEntry(item, "content")));
+    setNeedsLayout();
 }
 
 void NoVek_TitleWithContent_NoVekCell::layoutSubviews() {

@@ -2,6 +2,8 @@
 
 #include "TableViewCell.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +61,8 @@ public:
     std::shared_ptr<platform::Label> contentLabel;
     std::shared_ptr<platform::View> lineView;
 
+    // A summary line's "title" and "content".
+    void showItem(const nlohmann::json& item);
     void layoutSubviews() override;
 };
 

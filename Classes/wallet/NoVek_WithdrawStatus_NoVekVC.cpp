@@ -4,6 +4,7 @@
 #include "NoVek_WithdrawCoinCells.h"
 #include "QV_ZPConstant.h"
 #include "ZPCardRows.h"
+#include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 
 using platform::Rect;
@@ -11,12 +12,6 @@ using platform::Rect;
 namespace {
 
 constexpr platform::Color kWithdrawStatusBackground{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
-
-std::string withdrawStatusFilled(std::string text, const std::string& value) {
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
 
 } // namespace
 
@@ -49,8 +44,8 @@ void NoVek_WithdrawStatus_NoVekVC::viewDidLoad() {
     view()->setBackgroundColor(kWithdrawStatusBackground);
     const std::string coins = localized("ZPCoin_CoinsValue");
     items = {
-        {{"title", localized("ZPCoin_WithdrawAmount")}, {"content", withdrawStatusFilled(coins, coinNum)}},
-        {{"title", localized("ZPCoin_WithdrawFee")}, {"content", withdrawStatusFilled(coins, fee)}},
+        {{"title", localized("ZPCoin_WithdrawAmount")}, {"content", zpcoin::filled(coins, coinNum)}},
+        {{"title", localized("ZPCoin_WithdrawFee")}, {"content", zpcoin::filled(coins, fee)}},
         {{"title", localized("ZPCoin_WithdrawAddress")}, {"content", coinAddress}},
     };
     infos = {
@@ -90,10 +85,7 @@ std::shared_ptr<platform::TableViewCell> NoVek_WithdrawStatus_NoVekVC::cellForRo
         auto cell = std::dynamic_pointer_cast<NoVek_TitleWithContent_NoVekCell>(
             table.dequeueReusableCell(NoVek_TitleWithContent_NoVekCell::kIdentifier));
         if (!cell) cell = std::make_shared<NoVek_TitleWithContent_NoVekCell>();
-        if (row < items.size()) {
-            cell->titleLabel->setText(ZPTextOrEmpty(ZPEntry(items[row], "title")));
-            cell->contentLabel->setText(ZPTextOrEmpty(ZPEntry(items[row], "content")));
-        }
+        if (row < items.size()) cell->showItem(items[row]);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<NoVek_WithdrawInfo_NoVekCell>(

@@ -13,6 +13,7 @@
 #include "ScrollView.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
 #include "ZPNavigation.h"
@@ -38,22 +39,6 @@ constexpr platform::Color kConfirmPaymentBox{247 / 255.0, 247 / 255.0, 247 / 255
 constexpr platform::Color kConfirmPaymentName{58 / 255.0, 64 / 255.0, 76 / 255.0, 1.0};
 constexpr platform::Color kConfirmPaymentBlue{0 / 255.0, 126 / 255.0, 255 / 255.0, 1.0};
 constexpr platform::Color kConfirmPaymentNote{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
-
-std::string confirmPaymentFilled(std::string text, const std::string& value) {
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
-std::shared_ptr<platform::Label> confirmPaymentLabel(platform::View& parent, Rect frame, const std::string& text,
-                                                     const platform::Font& font, platform::Color color) {
-    auto label = std::make_shared<platform::Label>(frame);
-    label->setText(text);
-    label->setFont(font);
-    label->setTextColor(color);
-    parent.addSubview(label);
-    return label;
-}
 
 } // namespace
 
@@ -93,8 +78,8 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
                                  ? ZPMoneyAmount::fromFen(*coins * 100).shortest()
                                  : pay_money;
     const std::pair<const char*, std::string> rows[] = {
-        {"ZPCoin_CountLabel", confirmPaymentFilled(localized("ZPCoin_CountValue"), pay_money)},
-        {"ZPCoin_PayAmount", confirmPaymentFilled(localized("ZPCoin_Yuan"), yuan)},
+        {"ZPCoin_CountLabel", zpcoin::filled(localized("ZPCoin_CountValue"), pay_money)},
+        {"ZPCoin_PayAmount", zpcoin::filled(localized("ZPCoin_Yuan"), yuan)},
         {"ZPCoin_PriceLabel", localized("ZPCoin_PriceValue")},
     };
     auto summary = std::make_shared<platform::View>(Rect(0, 0, width, 3 * kRowHeight));
@@ -104,9 +89,9 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
         auto line = std::make_shared<platform::View>(Rect(0, top, width, 0.5));
         line->setBackgroundColor(kConfirmPaymentLine);
         summary->addSubview(line);
-        confirmPaymentLabel(*summary, Rect(kConfirmPaymentSide, top, kLabelWidth, kRowHeight), localized(labelKey),
+        zpcoin::addLabel(*summary, Rect(kConfirmPaymentSide, top, kLabelWidth, kRowHeight), localized(labelKey),
                             regular16, platform::Color::blackColor());
-        auto valueLabel = confirmPaymentLabel(
+        auto valueLabel = zpcoin::addLabel(
             *summary,
             Rect(kConfirmPaymentSide + kLabelWidth, top, width - 2 * kConfirmPaymentSide - kLabelWidth, kRowHeight),
             value, regular16, platform::Color::blackColor());
@@ -120,7 +105,7 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
     top += kConfirmPaymentGap;
     auto kind = std::make_shared<platform::View>(Rect(0, top, width, kKindBlockHeight));
     kind->setBackgroundColor(platform::Color::whiteColor());
-    confirmPaymentLabel(*kind, Rect(kConfirmPaymentSide, 0, width - 2 * kConfirmPaymentSide, kConfirmPaymentKindLine),
+    zpcoin::addLabel(*kind, Rect(kConfirmPaymentSide, 0, width - 2 * kConfirmPaymentSide, kConfirmPaymentKindLine),
                         localized("ZPCoin_PayKind"), regular16, platform::Color::blackColor());
     auto box = std::make_shared<platform::View>(
         Rect(kConfirmPaymentSide, kConfirmPaymentKindLine, kKindBoxWidth, kKindBoxHeight));
@@ -136,7 +121,7 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
         Rect(10, (kKindBoxHeight - kConfirmPaymentIconSide) / 2, kConfirmPaymentIconSide, kConfirmPaymentIconSide));
     if (!icon.empty()) kindIcon->setImage(QV_SkinManage::imageNamed(icon));
     box->addSubview(kindIcon);
-    kindName = confirmPaymentLabel(
+    kindName = zpcoin::addLabel(
         *box, Rect(10 + kConfirmPaymentIconSide + 8, 0, kKindBoxWidth - kConfirmPaymentIconSide - 18, kKindBoxHeight),
         name, platform::Font::named("PingFangSC-Regular", 17), kConfirmPaymentName);
     auto check = std::make_shared<platform::ImageView>(Rect(kKindBoxWidth - kConfirmPaymentCheckSide,

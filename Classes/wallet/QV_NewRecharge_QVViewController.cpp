@@ -13,10 +13,12 @@
 #include "TextField.h"
 #include "UIFactory.h"
 #include "View.h"
+#include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Wallet.h"
+#include "ZPReviewWithdrawal.h"
 #include "ZPServer.h"
 
 #include <algorithm>
@@ -51,35 +53,10 @@ nlohmann::json newRechargeRow(const char* icon, const char* nameKey) {
     return {{"icon", icon}, {"name", localized(nameKey)}};
 }
 
-// "%@" in a text filled with `value`.
-std::string newRechargeFilled(std::string text, const std::string& value) {
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
-std::shared_ptr<platform::Label> newRechargeLabel(platform::View& parent, Rect frame, const std::string& text,
-                                                  const platform::Font& font, platform::Color color) {
-    auto label = std::make_shared<platform::Label>(frame);
-    label->setText(text);
-    label->setFont(font);
-    label->setTextColor(color);
-    parent.addSubview(label);
-    return label;
-}
-
 void newRechargeHairline(platform::View& parent, double top) {
     auto line = std::make_shared<platform::View>(Rect(0, top, parent.bounds().width(), 0.5));
     line->setBackgroundColor(kNewRechargeLine);
     parent.addSubview(line);
-}
-
-void newRechargeReturnEnds(platform::TextField& field) {
-    field.setReturnKeyType(platform::ReturnKeyType::Done);
-    field.delegate().shouldReturn = [](platform::TextField& f) {
-        f.resignFirstResponder();
-        return false;
-    };
 }
 
 } // namespace
@@ -123,7 +100,7 @@ std::optional<int64_t> QV_NewRecharge_QVViewController::coinCountOfText(const st
 std::string QV_NewRecharge_QVViewController::payLabelText(const std::string& text) {
     const auto count = coinCountOfText(text);
     const ZPMoneyAmount amount = ZPMoneyAmount::fromFen(count ? *count * 100 : 0);
-    return newRechargeFilled(localized("ZPCoin_Yuan"), count ? amount.shortest() : amount.twoDecimals());
+    return zpcoin::filled(localized("ZPCoin_Yuan"), count ? amount.shortest() : amount.twoDecimals());
 }
 
 void QV_NewRecharge_QVViewController::viewDidLoad() {
@@ -200,7 +177,7 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     auto panel = std::make_shared<platform::View>(Rect(0, 0, width, kAmountPanelHeight));
     panel->setBackgroundColor(platform::Color::whiteColor());
     newRechargeHairline(*panel, 0);
-    newRechargeLabel(*panel, Rect(kNewRechargeSide, 16, width - 2 * kNewRechargeSide, 24), localized("ZPCoin_CountTitle"),
+    zpcoin::addLabel(*panel, Rect(kNewRechargeSide, 16, width - 2 * kNewRechargeSide, 24), localized("ZPCoin_CountTitle"),
                      platform::Font::named("PingFangSC-Regular", 17), kNewRechargeTitle);
     const double fieldTop = 56;
     const double fieldHeight = 50;
@@ -211,14 +188,14 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     recMoneyTextField->setFont(platform::Font::named("PingFangSC-Regular", 16));
     recMoneyTextField->setKeyboardType(platform::KeyboardType::NumberPad);
     recMoneyTextField->setBorderStyle(platform::TextBorderStyle::None);
-    newRechargeReturnEnds(*recMoneyTextField);
+    zpcoin::doneEndsEditing(*recMoneyTextField);
     std::weak_ptr<QV_NewRecharge_QVViewController> weak =
         std::static_pointer_cast<QV_NewRecharge_QVViewController>(shared_from_this());
     recMoneyTextField->addTarget(platform::ControlEvent::EditingChanged, [weak](platform::Control& control) {
         if (auto screen = weak.lock()) screen->textField1TextChange(static_cast<platform::TextField&>(control));
     });
     panel->addSubview(recMoneyTextField);
-    auto unit = newRechargeLabel(
+    auto unit = zpcoin::addLabel(
         *panel, Rect(width - kNewRechargeSide - kNewRechargeUnitWidth, fieldTop, kNewRechargeUnitWidth, fieldHeight),
         localized("ZPCoin_Unit"), platform::Font::named("PingFangSC-Medium", 18), kNewRechargeTitle);
     unit->setTextAlignment(platform::TextAlignment::Right);
@@ -226,7 +203,7 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
         Rect(kNewRechargeSide, fieldTop + fieldHeight + 4, width - 2 * kNewRechargeSide, 0.5));
     under->setBackgroundColor(kNewRechargeLine);
     panel->addSubview(under);
-    newRechargeLabel(*panel, Rect(kNewRechargeSide, fieldTop + fieldHeight + 14, width - 2 * kNewRechargeSide, 40),
+    zpcoin::addLabel(*panel, Rect(kNewRechargeSide, fieldTop + fieldHeight + 14, width - 2 * kNewRechargeSide, 40),
                      localized("ZPCoin_UnitPrice"), platform::Font::named("PingFangSC-Medium", 14), kNewRechargePrice);
     block->addSubview(panel);
 
@@ -234,9 +211,9 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     double top = kAmountPanelHeight + kNewRechargeGap;
     auto payRow = std::make_shared<platform::View>(Rect(0, top, width, kPayRowHeight));
     payRow->setBackgroundColor(platform::Color::whiteColor());
-    newRechargeLabel(*payRow, Rect(kNewRechargeSide, 0, width / 2, kPayRowHeight), localized("ZPCoin_PayAmount"), medium16,
+    zpcoin::addLabel(*payRow, Rect(kNewRechargeSide, 0, width / 2, kPayRowHeight), localized("ZPCoin_PayAmount"), medium16,
                      platform::Color::blackColor());
-    pMoneyLabel = newRechargeLabel(*payRow, Rect(width / 2, 0, width / 2 - kNewRechargeSide, kPayRowHeight),
+    pMoneyLabel = zpcoin::addLabel(*payRow, Rect(width / 2, 0, width / 2 - kNewRechargeSide, kPayRowHeight),
                                    payLabelText(""), medium16, platform::Color::blackColor());
     pMoneyLabel->setTextAlignment(platform::TextAlignment::Right);
     block->addSubview(payRow);
@@ -245,7 +222,7 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     top += kPayRowHeight + kNewRechargeChooseGap;
     auto chooseRow = std::make_shared<platform::View>(Rect(0, top, width, kChooseRowHeight));
     chooseRow->setBackgroundColor(platform::Color::whiteColor());
-    newRechargeLabel(*chooseRow, Rect(kNewRechargeSide, 0, width - 2 * kNewRechargeSide, kChooseRowHeight),
+    zpcoin::addLabel(*chooseRow, Rect(kNewRechargeSide, 0, width - 2 * kNewRechargeSide, kChooseRowHeight),
                      localized("ZPCoin_ChooseWay"), platform::Font::named("PingFangSC-Medium", 14),
                      platform::Color::blackColor());
     block->addSubview(chooseRow);
@@ -288,9 +265,7 @@ void QV_NewRecharge_QVViewController::submitMethod() {
     const std::string count = recMoneyTextField ? recMoneyTextField->text() : std::string();
     if (!coinCountOfText(count)) return ZPServer::sharedServer().showMsg(localized("ZPCoin_EnterCount"));
     const std::string account = accountTextField ? accountTextField->text() : std::string();
-    std::string squeezed = account;
-    squeezed.erase(std::remove(squeezed.begin(), squeezed.end(), ' '), squeezed.end());
-    if (squeezed.empty()) return ZPServer::sharedServer().showMsg(localized("ZPCoin_EnterAccount"));
+    if (zpreviewwithdrawal::withoutSpaces(account).empty()) return ZPServer::sharedServer().showMsg(localized("ZPCoin_EnterAccount"));
     if (checkIndex < 0 || static_cast<size_t>(checkIndex) >= listArray.size()) return;
     const auto& row = listArray[static_cast<size_t>(checkIndex)];
     const nlohmann::json* zfid = ZPEntry(row, "zfid");
@@ -321,10 +296,10 @@ std::shared_ptr<platform::TextField> QV_NewRecharge_QVViewController::makeAccoun
                                                                                      const std::string& name) {
     auto field = std::make_shared<platform::TextField>();
     field->setTag(static_cast<int>(row));
-    field->setPlaceholder(newRechargeFilled(localized("ZPCoin_AccountPlaceholder"), name));
+    field->setPlaceholder(zpcoin::filled(localized("ZPCoin_AccountPlaceholder"), name));
     field->setFont(platform::Font::named("PingFangSC-Regular", 17));
     field->setBorderStyle(platform::TextBorderStyle::None);
-    newRechargeReturnEnds(*field);
+    zpcoin::doneEndsEditing(*field);
     std::weak_ptr<QV_NewRecharge_QVViewController> weak =
         std::static_pointer_cast<QV_NewRecharge_QVViewController>(shared_from_this());
     field->addTarget(platform::ControlEvent::EditingChanged, [weak](platform::Control& control) {
@@ -352,7 +327,7 @@ std::shared_ptr<platform::TableViewCell> QV_NewRecharge_QVViewController::cellFo
         // A new, empty field each time the chosen row is drawn.
         if (accountTextField) accountTextField->removeFromSuperview();
         accountTextField = makeAccountField(indexPath.row, name);
-        cell->showAccountPanel(accountTextField, newRechargeFilled(localized("ZPCoin_AccountNote"), name));
+        cell->showAccountPanel(accountTextField, zpcoin::filled(localized("ZPCoin_AccountNote"), name));
     }
     return cell;
 }

@@ -184,7 +184,9 @@ TEST_F(CoinPurchaseTest, TheCoinCountIsAWholeNumberFromOneToTenThousand) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         fill(*screen, c.typed, "ann");
-        if (*c.typed) EXPECT_EQ(screen->pMoneyLabel->text(), c.payLabel);
+        if (*c.typed) {
+            EXPECT_EQ(screen->pMoneyLabel->text(), c.payLabel);
+        }
         submit(*screen);
         if (c.passes) {
             ASSERT_TRUE(top<Payment>());
