@@ -8,7 +8,6 @@
 #include "NoVek_WithdrawCoinCells.h"
 #include "NoVek_WithdrawStatus_NoVekVC.h"
 #include "QV_ZPConstant.h"
-#include "ZPCardRows.h"
 #include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
@@ -22,7 +21,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr platform::Color kConfirmWithdrawBackground{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
 constexpr platform::Color kConfirmWithdrawNotes{102 / 255.0, 102 / 255.0, 102 / 255.0, 1.0};
 constexpr const char* kConfirmWithdrawNotesIdentifier = "NoVek_ConfirmWithdrawNotes";
 // Above this many coins the fee is not worked out (the product would not fit).
@@ -75,11 +73,7 @@ void NoVek_ConfirmWithdraw_NoVekVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
     if (loaded_) return;
     loaded_ = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_isNotCreateqv_tableBody = true;
-    setTitle(localized("ZPCoin_ConfirmWithdrawTitle"));
-    createHeadAndFoot();
-    view()->setBackgroundColor(kConfirmWithdrawBackground);
+    zpcoin::setUpHeader(*this, localized("ZPCoin_ConfirmWithdrawTitle"));
     items = {
         {{"title", localized("ZPCoin_WithdrawAmount")},
          {"content", zpcoin::filled(localized("ZPCoin_CoinsValue"), coinNum)}},
@@ -88,8 +82,7 @@ void NoVek_ConfirmWithdraw_NoVekVC::viewDidLoad() {
         {{"title", localized("ZPCoin_WithdrawAddress")}, {"content", coinAddress}},
     };
     auto self = std::static_pointer_cast<NoVek_ConfirmWithdraw_NoVekVC>(shared_from_this());
-    tableView = ZPMakeCardTable(*view(), qv_heightHeader, self, self);
-    tableView->setBackgroundColor(kConfirmWithdrawBackground);
+    tableView = zpcoin::addTable(*this, self, self);
     tableView->registerCellClass(NoVek_TitleWithContent_NoVekCell::kIdentifier,
                                  [] { return std::make_shared<NoVek_TitleWithContent_NoVekCell>(); });
     tableView->registerCellClass(NoVek_BtnInCenter_NoVekCell::kIdentifier,

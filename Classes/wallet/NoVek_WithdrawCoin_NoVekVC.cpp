@@ -7,7 +7,7 @@
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "TextField.h"
-#include "ZPCardRows.h"
+#include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer.h"
@@ -18,7 +18,6 @@ using platform::Rect;
 
 namespace {
 
-constexpr platform::Color kWithdrawCoinBackground{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
 constexpr double kWithdrawCoinOrdersWidth = 70;
 constexpr double kWithdrawCoinOrdersHeight = 35;
 constexpr double kWithdrawCoinOrdersRight = 15;
@@ -40,11 +39,7 @@ void NoVek_WithdrawCoin_NoVekVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
     if (loaded_) return;
     loaded_ = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_isNotCreateqv_tableBody = true;
-    setTitle(localized("ZPCoin_WithdrawTitle"));
-    createHeadAndFoot();
-    view()->setBackgroundColor(kWithdrawCoinBackground);
+    zpcoin::setUpHeader(*this, localized("ZPCoin_WithdrawTitle"));
 
     // The orders button (no action).
     if (qv_tableHeader) {
@@ -60,8 +55,7 @@ void NoVek_WithdrawCoin_NoVekVC::viewDidLoad() {
     }
 
     auto self = std::static_pointer_cast<NoVek_WithdrawCoin_NoVekVC>(shared_from_this());
-    tableView = ZPMakeCardTable(*view(), qv_heightHeader, self, self);
-    tableView->setBackgroundColor(kWithdrawCoinBackground);
+    tableView = zpcoin::addTable(*this, self, self);
     tableView->registerCellClass(NoVek_InputCoinNum_NoVekCell::kIdentifier,
                                  [] { return std::make_shared<NoVek_InputCoinNum_NoVekCell>(); });
     tableView->registerCellClass(NoVek_InputCoinAddress_NoVekCell::kIdentifier,

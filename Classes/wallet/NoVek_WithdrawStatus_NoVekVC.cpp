@@ -3,17 +3,10 @@
 #include "Label.h"
 #include "NoVek_WithdrawCoinCells.h"
 #include "QV_ZPConstant.h"
-#include "ZPCardRows.h"
 #include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 
 using platform::Rect;
-
-namespace {
-
-constexpr platform::Color kWithdrawStatusBackground{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
-
-} // namespace
 
 NoVek_WithdrawStatus_NoVekVC::NoVek_WithdrawStatus_NoVekVC() : TGBaseViewController(kScreenDefaults) {}
 NoVek_WithdrawStatus_NoVekVC::~NoVek_WithdrawStatus_NoVekVC() = default;
@@ -37,11 +30,7 @@ void NoVek_WithdrawStatus_NoVekVC::viewDidLoad() {
     TGBaseViewController::viewDidLoad();
     if (loaded_) return;
     loaded_ = true;
-    qv_heightHeader = standardHeaderHeight();
-    qv_isNotCreateqv_tableBody = true;
-    setTitle(localized("ZPCoin_ConfirmWithdrawTitle"));
-    createHeadAndFoot();
-    view()->setBackgroundColor(kWithdrawStatusBackground);
+    zpcoin::setUpHeader(*this, localized("ZPCoin_ConfirmWithdrawTitle"));
     const std::string coins = localized("ZPCoin_CoinsValue");
     items = {
         {{"title", localized("ZPCoin_WithdrawAmount")}, {"content", zpcoin::filled(coins, coinNum)}},
@@ -54,8 +43,7 @@ void NoVek_WithdrawStatus_NoVekVC::viewDidLoad() {
         {{"title", localized("ZPCoin_AcceptorNickname")}, {"content", ""}, {"isShowCopy", false}},
     };
     auto self = std::static_pointer_cast<NoVek_WithdrawStatus_NoVekVC>(shared_from_this());
-    tableView = ZPMakeCardTable(*view(), qv_heightHeader, self, self);
-    tableView->setBackgroundColor(kWithdrawStatusBackground);
+    tableView = zpcoin::addTable(*this, self, self);
     tableView->registerCellClass(NoVek_WithdrawStatus_NoVekCell::kIdentifier,
                                  [] { return std::make_shared<NoVek_WithdrawStatus_NoVekCell>(); });
     tableView->registerCellClass(NoVek_TitleWithContent_NoVekCell::kIdentifier,

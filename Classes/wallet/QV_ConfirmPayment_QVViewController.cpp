@@ -17,6 +17,7 @@
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
 #include "ZPNavigation.h"
+#include "ZPReviewWithdrawal.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
 
@@ -89,9 +90,9 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
         auto line = std::make_shared<platform::View>(Rect(0, top, width, 0.5));
         line->setBackgroundColor(kConfirmPaymentLine);
         summary->addSubview(line);
-        zpcoin::addLabel(*summary, Rect(kConfirmPaymentSide, top, kLabelWidth, kRowHeight), localized(labelKey),
+        zpreviewwithdrawal::addLabel(*summary, Rect(kConfirmPaymentSide, top, kLabelWidth, kRowHeight), localized(labelKey),
                             regular16, platform::Color::blackColor());
-        auto valueLabel = zpcoin::addLabel(
+        auto valueLabel = zpreviewwithdrawal::addLabel(
             *summary,
             Rect(kConfirmPaymentSide + kLabelWidth, top, width - 2 * kConfirmPaymentSide - kLabelWidth, kRowHeight),
             value, regular16, platform::Color::blackColor());
@@ -105,7 +106,7 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
     top += kConfirmPaymentGap;
     auto kind = std::make_shared<platform::View>(Rect(0, top, width, kKindBlockHeight));
     kind->setBackgroundColor(platform::Color::whiteColor());
-    zpcoin::addLabel(*kind, Rect(kConfirmPaymentSide, 0, width - 2 * kConfirmPaymentSide, kConfirmPaymentKindLine),
+    zpreviewwithdrawal::addLabel(*kind, Rect(kConfirmPaymentSide, 0, width - 2 * kConfirmPaymentSide, kConfirmPaymentKindLine),
                         localized("ZPCoin_PayKind"), regular16, platform::Color::blackColor());
     auto box = std::make_shared<platform::View>(
         Rect(kConfirmPaymentSide, kConfirmPaymentKindLine, kKindBoxWidth, kKindBoxHeight));
@@ -121,7 +122,7 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
         Rect(10, (kKindBoxHeight - kConfirmPaymentIconSide) / 2, kConfirmPaymentIconSide, kConfirmPaymentIconSide));
     if (!icon.empty()) kindIcon->setImage(QV_SkinManage::imageNamed(icon));
     box->addSubview(kindIcon);
-    kindName = zpcoin::addLabel(
+    kindName = zpreviewwithdrawal::addLabel(
         *box, Rect(10 + kConfirmPaymentIconSide + 8, 0, kKindBoxWidth - kConfirmPaymentIconSide - 18, kKindBoxHeight),
         name, platform::Font::named("PingFangSC-Regular", 17), kConfirmPaymentName);
     auto check = std::make_shared<platform::ImageView>(Rect(kKindBoxWidth - kConfirmPaymentCheckSide,

@@ -177,7 +177,7 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     auto panel = std::make_shared<platform::View>(Rect(0, 0, width, kAmountPanelHeight));
     panel->setBackgroundColor(platform::Color::whiteColor());
     newRechargeHairline(*panel, 0);
-    zpcoin::addLabel(*panel, Rect(kNewRechargeSide, 16, width - 2 * kNewRechargeSide, 24), localized("ZPCoin_CountTitle"),
+    zpreviewwithdrawal::addLabel(*panel, Rect(kNewRechargeSide, 16, width - 2 * kNewRechargeSide, 24), localized("ZPCoin_CountTitle"),
                      platform::Font::named("PingFangSC-Regular", 17), kNewRechargeTitle);
     const double fieldTop = 56;
     const double fieldHeight = 50;
@@ -195,7 +195,7 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
         if (auto screen = weak.lock()) screen->textField1TextChange(static_cast<platform::TextField&>(control));
     });
     panel->addSubview(recMoneyTextField);
-    auto unit = zpcoin::addLabel(
+    auto unit = zpreviewwithdrawal::addLabel(
         *panel, Rect(width - kNewRechargeSide - kNewRechargeUnitWidth, fieldTop, kNewRechargeUnitWidth, fieldHeight),
         localized("ZPCoin_Unit"), platform::Font::named("PingFangSC-Medium", 18), kNewRechargeTitle);
     unit->setTextAlignment(platform::TextAlignment::Right);
@@ -203,7 +203,7 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
         Rect(kNewRechargeSide, fieldTop + fieldHeight + 4, width - 2 * kNewRechargeSide, 0.5));
     under->setBackgroundColor(kNewRechargeLine);
     panel->addSubview(under);
-    zpcoin::addLabel(*panel, Rect(kNewRechargeSide, fieldTop + fieldHeight + 14, width - 2 * kNewRechargeSide, 40),
+    zpreviewwithdrawal::addLabel(*panel, Rect(kNewRechargeSide, fieldTop + fieldHeight + 14, width - 2 * kNewRechargeSide, 40),
                      localized("ZPCoin_UnitPrice"), platform::Font::named("PingFangSC-Medium", 14), kNewRechargePrice);
     block->addSubview(panel);
 
@@ -211,9 +211,9 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     double top = kAmountPanelHeight + kNewRechargeGap;
     auto payRow = std::make_shared<platform::View>(Rect(0, top, width, kPayRowHeight));
     payRow->setBackgroundColor(platform::Color::whiteColor());
-    zpcoin::addLabel(*payRow, Rect(kNewRechargeSide, 0, width / 2, kPayRowHeight), localized("ZPCoin_PayAmount"), medium16,
+    zpreviewwithdrawal::addLabel(*payRow, Rect(kNewRechargeSide, 0, width / 2, kPayRowHeight), localized("ZPCoin_PayAmount"), medium16,
                      platform::Color::blackColor());
-    pMoneyLabel = zpcoin::addLabel(*payRow, Rect(width / 2, 0, width / 2 - kNewRechargeSide, kPayRowHeight),
+    pMoneyLabel = zpreviewwithdrawal::addLabel(*payRow, Rect(width / 2, 0, width / 2 - kNewRechargeSide, kPayRowHeight),
                                    payLabelText(""), medium16, platform::Color::blackColor());
     pMoneyLabel->setTextAlignment(platform::TextAlignment::Right);
     block->addSubview(payRow);
@@ -222,7 +222,7 @@ std::shared_ptr<platform::View> QV_NewRecharge_QVViewController::amountBlock(dou
     top += kPayRowHeight + kNewRechargeChooseGap;
     auto chooseRow = std::make_shared<platform::View>(Rect(0, top, width, kChooseRowHeight));
     chooseRow->setBackgroundColor(platform::Color::whiteColor());
-    zpcoin::addLabel(*chooseRow, Rect(kNewRechargeSide, 0, width - 2 * kNewRechargeSide, kChooseRowHeight),
+    zpreviewwithdrawal::addLabel(*chooseRow, Rect(kNewRechargeSide, 0, width - 2 * kNewRechargeSide, kChooseRowHeight),
                      localized("ZPCoin_ChooseWay"), platform::Font::named("PingFangSC-Medium", 14),
                      platform::Color::blackColor());
     block->addSubview(chooseRow);

@@ -1,20 +1,17 @@
 #pragma once
 
 // What the coin edition's screens (the coin purchase, its payment and the
-// coin withdrawal) share: filling a text's "%@", their labels and the
-// fields whose return key closes the keyboard.
+// coin withdrawal) share: filling a text's "%@", the fields whose return
+// key closes the keyboard, and the withdrawal's header and table.
 
-#include "Color.h"
-#include "Font.h"
-#include "Geometry.h"
+#include "TGBaseViewController.h"
+#include "TableView.h"
 
 #include <memory>
 #include <string>
 
 namespace platform {
-class Label;
 class TextField;
-class View;
 } // namespace platform
 
 namespace zpcoin {
@@ -22,10 +19,15 @@ namespace zpcoin {
 // The text with its first "%@" replaced by `value` (which is not read as a
 // pattern).
 std::string filled(std::string text, const std::string& value);
-// A one-line label added to `parent`.
-std::shared_ptr<platform::Label> addLabel(platform::View& parent, platform::Rect frame, const std::string& text,
-                                          const platform::Font& font, platform::Color color);
 // The return key is "Done" and closes the field's keyboard.
 void doneEndsEditing(platform::TextField& field);
+// The coin withdrawal's screens, from their view's loading: the standard
+// header titled `title` over the page's grey ...
+void setUpHeader(TGBaseViewController& screen, const std::string& title);
+// ... then, below the header, the grouped table without separators on that
+// grey, with the source and delegate given.
+std::shared_ptr<platform::TableView> addTable(TGBaseViewController& screen,
+                                              std::shared_ptr<platform::TableViewDataSource> dataSource,
+                                              std::shared_ptr<platform::TableViewDelegate> delegate);
 
 } // namespace zpcoin
