@@ -17,6 +17,7 @@
 #include "Screen.h"
 #include "Window.h"
 #include "ZPImageLoader.h"
+#include "ZPOpenScreenSwitch.h"
 #include "ZPSensitiveLogFields.h"
 #include "ZPServer.h"
 
@@ -37,7 +38,9 @@ namespace {
 constexpr double kSnapshotScale = 2;
 
 void usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--scale X] [--snapshot FILE]\n", program);
+    std::fprintf(stderr, "usage: %s [--scale X] [--snapshot FILE] [--open-screen NAME]\n", program);
+    std::fprintf(stderr, "  --open-screen NAME  after each sign-in, open a screen no other screen opens: %s\n",
+                 ZPOpenScreenSwitch::namesText().c_str());
 }
 
 // Runs what start-up posted to the main loop (without waiting).
@@ -111,6 +114,15 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             if (!parseScale(argv[++i], scaleOption)) {
                 std::fprintf(stderr, "zpchat: --scale takes a number above 0 and up to 8\n");
+                return 2;
+            }
+        } else if (std::strcmp(argv[i], "--open-screen") == 0 && i + 1 < argc) {
+            // Development tooling: armed before the launch, whose automatic
+            // sign-in may bring the main tabs up at once.
+            const std::string name = argv[++i];
+            if (!ZPOpenScreenSwitch::arm(name)) {
+                std::fprintf(stderr, "zpchat: --open-screen knows no screen \"%s\"; the names are: %s\n", name.c_str(),
+                             ZPOpenScreenSwitch::namesText().c_str());
                 return 2;
             }
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {

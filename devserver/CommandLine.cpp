@@ -53,6 +53,12 @@ bool commandLineTakesWhoOnly(std::string_view name) {
     return name == "confirm-bank-order" || name == "approve-withdrawal" || name == "refuse-withdrawal";
 }
 
+// The stack commands that take --who USER: money (and --change), those above,
+// release-coins (and --order) and set-coins (and --coins).
+bool commandLineTakesWho(std::string_view name) {
+    return name == "money" || name == "release-coins" || name == "set-coins" || commandLineTakesWhoOnly(name);
+}
+
 } // namespace
 
 std::optional<std::string> readFeedSecret(const std::string& path) {
@@ -121,6 +127,8 @@ std::string usageText() {
            "       zpchat-devserver --data DIR [options] confirm-bank-order --who USER\n"
            "       zpchat-devserver --data DIR [options] approve-withdrawal --who USER\n"
            "       zpchat-devserver --data DIR [options] refuse-withdrawal --who USER\n"
+           "       zpchat-devserver --data DIR [options] release-coins --who USER [--order N]\n"
+           "       zpchat-devserver --data DIR [options] set-coins --who USER --coins N\n"
            "       zpchat-devserver --data DIR [options] disable-live-room --room ID\n"
            "       zpchat-devserver --data DIR [options] post-samples --from ID\n"
            "       zpchat-devserver --data DIR [options] set-discover --file F\n"
@@ -229,7 +237,11 @@ std::string usageText() {
            "top-up order still waiting (placed within ten minutes), once, and to tell USER (98).\n"
            "approve-withdrawal and refuse-withdrawal ask it the same way to decide USER's newest\n"
            "withdrawal waiting for review: approved it is paid out, refused its amount goes back\n"
-           "to USER's balance.\n";
+           "to USER's balance.\n"
+           "release-coins asks it the same way to release USER's newest coin order reported\n"
+           "paid (or order number N of USER's): it is done and its coins are credited, once (a\n"
+           "second release changes nothing and says so). set-coins makes USER's coins N (a\n"
+           "whole number); money also prints USER's coins, coin orders and coin withdrawals.\n";
 }
 
 std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* error) {
@@ -251,6 +263,8 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
     std::optional<int64_t> balanceCents;
     std::optional<std::string> moneyUser;
     std::optional<int64_t> moneyChange;
+    std::optional<std::string> coinOrder;
+    std::optional<std::string> coinCount;
     SampleMessages samples;
     bool userOptions = false;
     NewUser newUser;
@@ -281,7 +295,7 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
             continue;
         }
         if (arg == "set-balance" || arg == "disable-live-room" || arg == "post-samples" || arg == "set-discover" ||
-            arg == "money" || commandLineTakesWhoOnly(arg)) {
+            commandLineTakesWho(arg)) {
             if (!stackCommand.name.empty()) {
                 *error = "one command at a time";
                 return std::nullopt;
@@ -389,6 +403,14 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         } else if (arg == "--change") {
             moneyChange = commandLineSignedFen(value);
             if (!moneyChange) return bad();
+        } else if (arg == "--order") {
+            if (value.empty() || value.size() > 64) return bad();
+            coinOrder = value;
+        } else if (arg == "--coins") {
+            if (value.empty() || value.size() > 12 ||
+                !std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= '0' && c <= '9'; }))
+                return bad();
+            coinCount = value;
         } else if (arg == "--pay-switches") {
             options.wallet = WalletSwitches{.transferRatePercent = options.wallet.transferRatePercent,
                                             .minWithdrawToAdmin = options.wallet.minWithdrawToAdmin,
@@ -516,14 +538,18 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         *error = "--file belongs to set-discover";
         return std::nullopt;
     }
-    if (stackCommand.name == "money" || commandLineTakesWhoOnly(stackCommand.name)) {
+    if (commandLineTakesWho(stackCommand.name)) {
         const bool money = stackCommand.name == "money";
+        const bool release = stackCommand.name == "release-coins";
+        const bool setCoins = stackCommand.name == "set-coins";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions || samples.fromUserId != 0 ||
             samples.toUserId != 0 || !samples.roomCommands.empty() || !samples.xmppCaFile.empty() ||
             !rtmpConfigFolder.empty() || !samples.roomJid.empty() || balanceUser || balanceCents || !moneyUser ||
-            (!money && moneyChange)) {
-            *error = money ? "money needs --who USER (and takes --change, no other command's options)"
-                           : stackCommand.name + " needs --who USER (and takes no other command's options)";
+            (!money && moneyChange) || (!release && coinOrder) || setCoins != coinCount.has_value()) {
+            *error = money      ? "money needs --who USER (and takes --change, no other command's options)"
+                     : release  ? "release-coins needs --who USER (and takes --order, no other command's options)"
+                     : setCoins ? "set-coins needs --who USER and --coins N (and takes no other command's options)"
+                                : stackCommand.name + " needs --who USER (and takes no other command's options)";
             return std::nullopt;
         }
         if (options.archiveFeedSecret.empty()) {
@@ -532,13 +558,15 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         }
         stackCommand.fields = {{"user", *moneyUser}};
         if (moneyChange) stackCommand.fields.emplace_back("fen", std::to_string(*moneyChange));
-    } else if (moneyUser || moneyChange) {
-        *error = "--who belongs to money, confirm-bank-order, approve-withdrawal and refuse-withdrawal, --change to "
-                 "money";
+        if (coinOrder) stackCommand.fields.emplace_back("ordernum", *coinOrder);
+        if (coinCount) stackCommand.fields.emplace_back("coins", *coinCount);
+    } else if (moneyUser || moneyChange || coinOrder || coinCount) {
+        *error = "--who belongs to money, confirm-bank-order, approve-withdrawal, refuse-withdrawal, release-coins "
+                 "and set-coins, --change to money, --order to release-coins, --coins to set-coins";
         return std::nullopt;
     }
     if (!stackCommand.name.empty() && stackCommand.name != "post-samples" && stackCommand.name != "set-discover" &&
-        stackCommand.name != "money" && !commandLineTakesWhoOnly(stackCommand.name)) {
+        !commandLineTakesWho(stackCommand.name)) {
         const bool balance = stackCommand.name == "set-balance";
         if (sending || creating || endingConference || writeProsodyConfig || userOptions ||
             samples.fromUserId != 0 || samples.toUserId != 0 || !samples.roomCommands.empty() ||

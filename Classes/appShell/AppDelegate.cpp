@@ -19,6 +19,7 @@
 #include "Window.h"
 #include "ZPNavigation.h"
 #include "ZPNetworkMonitor.h"
+#include "ZPOpenScreenSwitch.h"
 #include "ZPSharedDatabaseCopy.h"
 #include "emojiViewController.h"
 #include "ZPChatCellTable.h"
@@ -157,6 +158,8 @@ void AppDelegate::showMainUI() {
     mainVc->init();
     navigation->setRootViewController(mainVc);
     faceView = emojiViewController::initWithFrame(emojiViewController::standardFrame());
+    // The development switch's screen (zpchat --open-screen), when armed.
+    ZPOpenScreenSwitch::mainTabsShown(*navigation);
     if (hasDeviceLockCode()) showDeviceLock();
 }
 

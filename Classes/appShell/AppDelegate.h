@@ -78,8 +78,9 @@ public:
     // The sign-in screen after the server signed the person out.
     void showLoginUIPushEntering();
     bool rootIsLoginScreen() const;
-    // A new main tab screen as the root, a new shared emoji panel, the lock
-    // when a lock code is set.
+    // A new main tab screen as the root, a new shared emoji panel, the
+    // screen of the development switch when armed (ZPOpenScreenSwitch), the
+    // lock when a lock code is set.
     void showMainUI();
     // The device lock over the key window, once.
     void showDeviceLock();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 // Starts the desktop program for each case.
@@ -33,14 +34,16 @@ std::string shellQuoted(const std::string& s) {
     return out + "'";
 }
 
-// Runs the executable without any display; returns its exit status.
-int runZpchat(const std::string& arguments, const std::string& environment = {}) {
+// Runs the executable without any display; returns its exit status. Its
+// error output goes to `stderrPath` when one is given.
+int runZpchat(const std::string& arguments, const std::string& environment = {}, const std::string& stderrPath = {}) {
     // The app keeps its files under a home of the test's own.
     const fs::path home = fs::temp_directory_path() / ("zpchat-snapshot-home-" + std::to_string(::getpid()));
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen ZPCHAT_SCREEN=phone58 HOME=" +
                           shellQuoted(home.string()) + " XDG_DATA_HOME= XDG_CACHE_HOME= XDG_CONFIG_HOME= " +
                           environment + " " +
-                          shellQuoted((zpchat::testing::buildDir() / "app/zpchat").string()) + " " + arguments + " >/dev/null 2>&1";
+                          shellQuoted((zpchat::testing::buildDir() / "app/zpchat").string()) + " " + arguments + " >/dev/null " +
+                          (stderrPath.empty() ? std::string("2>&1") : "2>" + shellQuoted(stderrPath));
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -111,6 +114,19 @@ TEST_F(DesktopExecutable, BadArgumentsFailWithoutWritingAnything) {
     std::string path = (folder / "missing" / "deeper" / "out.png").string();
     EXPECT_EQ(runZpchat("--snapshot " + shellQuoted(path)), 1);
     EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(DesktopExecutable, OpenScreenTakesOnlyAKnownName) {
+    const std::string errors = (folder / "errors.txt").string();
+    EXPECT_EQ(runZpchat("--open-screen no-such-screen", {}, errors), 2);
+    std::ifstream in(errors);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("no-such-screen"), std::string::npos) << text;
+    EXPECT_NE(text.find("balance, pay-centre, coin-purchase, coin-orders, coin-withdrawal"), std::string::npos) << text;
+    // A known one starts the app as usual.
+    const std::string path = (folder / "armed.png").string();
+    EXPECT_EQ(runZpchat("--open-screen balance --snapshot " + shellQuoted(path)), 0);
+    EXPECT_TRUE(fs::exists(path));
 }
 
 TEST_F(DesktopExecutable, ASecondZpchatOnTheSameHomeRefusesToStart) {

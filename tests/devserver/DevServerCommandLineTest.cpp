@@ -311,6 +311,19 @@ TEST(DevServerCommandLineTest, TheLiveRoomCommandsOfTheRunningServer) {
              Case{{"refuse-withdrawal", "--who", "7"}, "refuse-withdrawal", {{"user", "7"}}},
              Case{{"refuse-withdrawal"}, "", {}},
              Case{{"approve-withdrawal", "--who", "ann", "--change", "+1"}, "", {}},
+             Case{{"release-coins", "--who", "ann"}, "release-coins", {{"user", "ann"}}},
+             Case{{"release-coins", "--who", "7", "--order", "CZ17000000001a2b"}, "release-coins",
+                  {{"user", "7"}, {"ordernum", "CZ17000000001a2b"}}},
+             Case{{"release-coins"}, "", {}},
+             Case{{"release-coins", "--who", "ann", "--coins", "5"}, "", {}},
+             Case{{"set-coins", "--who", "ann", "--coins", "60"}, "set-coins", {{"user", "ann"}, {"coins", "60"}}},
+             Case{{"set-coins", "--who", "ann", "--coins", "0"}, "set-coins", {{"user", "ann"}, {"coins", "0"}}},
+             Case{{"set-coins", "--who", "ann"}, "", {}},
+             Case{{"set-coins", "--who", "ann", "--coins", "-1"}, "", {}},
+             Case{{"set-coins", "--who", "ann", "--coins", "1.5"}, "", {}},
+             Case{{"set-coins", "--who", "ann", "--coins", "5", "--order", "x"}, "", {}},
+             Case{{"money", "--who", "ann", "--order", "x"}, "", {}},
+             Case{{"--coins", "5"}, "", {}},
          }) {
         auto args = base;
         args.insert(args.end(), c.extra.begin(), c.extra.end());

@@ -97,6 +97,9 @@ ALLOWED = {
         "the word of the portal's payment kind that marks a WeChat acceptor, looked for",
     ("Classes/wallet/NoVek_OrderInfo_NVViewController.h", "支付宝"):
         "the word of the portal's payment kind that marks an Alipay acceptor, looked for",
+    ("Classes/wallet/QV_NewRecharge_QVViewController.cpp", "支付宝"): "a word of the portal's pay-type names, looked for",
+    ("Classes/wallet/QV_NewRecharge_QVViewController.cpp", "微信"): "a word of the portal's pay-type names, looked for",
+    ("Classes/wallet/QV_NewRecharge_QVViewController.cpp", "银行"): "a word of the portal's pay-type names, looked for",
 }
 
 

@@ -1,0 +1,84 @@
+#include "ZPOpenScreenSwitch.h"
+
+#include "Log.h"
+#include "NoVek_WithdrawCoin_NoVekVC.h"
+#include "QV_MyOrderList_QVViewController.h"
+#include "QV_NewRecharge_QVViewController.h"
+#include "QV_ZPMoneyMenu_QVViewController.h"
+#include "QV_ZPMyMoney_QVViewController.h"
+#include "ZPNavigation.h"
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+struct OpenScreenSwitchEntry {
+    const char* name;
+    ZPOpenScreenSwitch::Factory make;
+};
+
+template <class Screen>
+platform::ViewControllerRef openScreenSwitchInitialised() {
+    auto screen = std::make_shared<Screen>();
+    screen->init();
+    return screen;
+}
+
+template <class Screen>
+platform::ViewControllerRef openScreenSwitchAsIs() {
+    return std::make_shared<Screen>();
+}
+
+const std::vector<OpenScreenSwitchEntry>& openScreenSwitchEntries() {
+    static const std::vector<OpenScreenSwitchEntry> entries = {
+        {"balance", &openScreenSwitchInitialised<QV_ZPMyMoney_QVViewController>},
+        {"pay-centre", &openScreenSwitchInitialised<QV_ZPMoneyMenu_QVViewController>},
+        {"coin-purchase", &openScreenSwitchInitialised<QV_NewRecharge_QVViewController>},
+        {"coin-orders", &openScreenSwitchAsIs<QV_MyOrderList_QVViewController>},
+        {"coin-withdrawal", &openScreenSwitchInitialised<NoVek_WithdrawCoin_NoVekVC>},
+    };
+    return entries;
+}
+
+std::string& openScreenSwitchArmed() {
+    static std::string armed;
+    return armed;
+}
+
+} // namespace
+
+std::vector<std::string> ZPOpenScreenSwitch::names() {
+    std::vector<std::string> out;
+    for (const auto& entry : openScreenSwitchEntries()) out.emplace_back(entry.name);
+    return out;
+}
+
+ZPOpenScreenSwitch::Factory ZPOpenScreenSwitch::factoryFor(const std::string& name) {
+    for (const auto& entry : openScreenSwitchEntries())
+        if (name == entry.name) return entry.make;
+    return {};
+}
+
+std::string ZPOpenScreenSwitch::namesText() {
+    std::string text;
+    for (const auto& name : names()) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+bool ZPOpenScreenSwitch::arm(const std::string& name) {
+    if (!factoryFor(name)) return false;
+    openScreenSwitchArmed() = name;
+    return true;
+}
+
+void ZPOpenScreenSwitch::disarm() { openScreenSwitchArmed().clear(); }
+
+const std::string& ZPOpenScreenSwitch::armedName() { return openScreenSwitchArmed(); }
+
+void ZPOpenScreenSwitch::mainTabsShown(ZPNavigation& navigation) {
+    const auto make = factoryFor(armedName());
+    if (!make) return;
+    ZPLOG_INFO("open-screen: pushing {}", armedName());
+    navigation.pushViewController(make(), false);
+}
