@@ -297,7 +297,11 @@ void NoVek_OrderInfo_NVViewController::fillStateRow(platform::View& card) {
     auto title = orderInfoLabel(card, "PingFangSC-Semibold", 15, kTitleColor, localized("ZPCoinOrder_CardTitle"));
     title->setFrame(Rect(kInset, 20, std::max(0.0, width - 3 * kInset - kContactWidth), 21));
     auto note = orderInfoLabel(card, "PingFangSC-Regular", 12, kNoteColor, localized("ZPCoinOrder_PayNote"));
-    note->setFrame(Rect(kInset, 46, std::max(0.0, width - 3 * kInset - kContactWidth), 17));
+    // Two lines where the text is longer than the room beside the contact
+    // button (the card is 82 high).
+    const double noteWidth = std::max(0.0, width - 3 * kInset - kContactWidth);
+    note->setNumberOfLines(2);
+    note->setFrame(Rect(kInset, 46, noteWidth, std::clamp(note->sizeThatFits(platform::Size(noteWidth, 0)).height, 17.0, 34.0)));
 
     contactBtn = std::make_shared<platform::Button>(Rect(width - kInset - kContactWidth,
                                                          (card.bounds().height() - kContactHeight) / 2, kContactWidth,
