@@ -7,6 +7,7 @@
 #include "AudioDecoder.h"
 #include "FileSystem.h"
 #include "MediaDecoder.h"
+#include "MediaTestStreams.h"
 #include "MediaTestSignals.h"
 #include "QV_EditAudioVideo.h"
 #include "RunLoop.h"
@@ -14,10 +15,6 @@
 #include "WavFile.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <optional>
 #include <thread>
@@ -118,25 +115,9 @@ TEST_F(EditAudioVideoTest, TheVideoStreamIsCopiedNotEncodedAgain) {
     QV_EditAudioVideo::editVideoSynthesizeVieoPath(video, background, false, 0, 1, recorder(result));
     ASSERT_TRUE(wait(result));
     ASSERT_TRUE(result->success);
-    auto packetsOf = [](const std::string& path) {
-        std::vector<std::string> packets;
-        AVFormatContext* input = nullptr;
-        if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return packets;
-        avformat_find_stream_info(input, nullptr);
-        const int index = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        AVPacket* packet = av_packet_alloc();
-        while (av_read_frame(input, packet) >= 0) {
-            if (packet->stream_index == index)
-                packets.emplace_back(reinterpret_cast<const char*>(packet->data), static_cast<size_t>(packet->size));
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-        avformat_close_input(&input);
-        return packets;
-    };
-    const auto source = packetsOf(video);
+    const auto source = mediateststreams::videoPacketsOf(video);
     EXPECT_EQ(source.size(), 100u);
-    EXPECT_EQ(packetsOf(result->path), source);
+    EXPECT_EQ(mediateststreams::videoPacketsOf(result->path), source);
 }
 
 TEST_F(EditAudioVideoTest, CutSpanIsAnAudioFileOfItsLength) {
