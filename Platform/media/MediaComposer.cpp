@@ -225,7 +225,9 @@ struct MediaComposerSound {
             error = "the filter refused the end of the sound";
             return false;
         }
-        return rc == AVERROR(EAGAIN) || rc == AVERROR_EOF;
+        if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
+        error = "the sound does not decode: " + mediaComposerErrorText(rc);
+        return false;
     }
 };
 
