@@ -178,6 +178,25 @@ TEST_F(PickedPhotosMakerTest, FullQualityGivesImagesAndDataAtFullQualityWithoutT
     EXPECT_EQ(pixels((*receiver->datas)[1].image), roundTrip(byName["jpg0"], 1.0));
 }
 
+TEST_F(PickedPhotosMakerTest, VideosOnlyGiveNoImageListEvenAtFullQuality) {
+    pick({"mov"}, true, 1);
+    EXPECT_FALSE(receiver->images.has_value());
+    EXPECT_TRUE(receiver->datas->empty());
+    EXPECT_EQ(receiver->media.size(), 1u);
+}
+
+TEST_F(PickedPhotosMakerTest, WithoutTheLibrarysPermissionTheListsAreEmptyAndNoVideoIsConverted) {
+    platform::PhotoLibrary::setAuthorizationStatus(platform::PhotoLibrary::Authorization::Denied);
+    pick({"jpg0", "gif", "mov"}, false, 0);
+    ASSERT_TRUE(receiver->thumbnails.has_value());
+    EXPECT_TRUE(receiver->thumbnails->empty());
+    EXPECT_TRUE(receiver->datas->empty());
+    platform::WorkerPool::shared().waitIdle();
+    platform::RunLoop::main().runUntil([] { return false; }, 0.05);
+    EXPECT_TRUE(receiver->media.empty());
+    EXPECT_TRUE(FileInfo::getFiles(FileInfo::temporaryMediaFolder()).empty());
+}
+
 TEST_F(PickedPhotosMakerTest, NoReceiverDoesNothingAtAll) {
     auto maker = PickedPhotosMaker::sharedInstance();
     EXPECT_EQ(PickedPhotosMaker::sharedInstance(), maker);

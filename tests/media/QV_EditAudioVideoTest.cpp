@@ -110,6 +110,22 @@ TEST_F(EditAudioVideoTest, OwnSoundAndBackgroundAtHalfLevel) {
     }
 }
 
+TEST_F(EditAudioVideoTest, OwnSoundAskedOfASilentVideoGivesTheBackgroundAlone) {
+    mediatest::VideoClip clip;
+    clip.fps = 10;
+    clip.frames = 30;
+    const std::string silent = folder + "/silent.mov";
+    ASSERT_TRUE(mediatest::writeVideoClip(silent, clip));
+    std::optional<EditResult> result;
+    QV_EditAudioVideo::editVideoSynthesizeVieoPath(silent, background, true, 1, 0.5, recorder(result));
+    ASSERT_TRUE(wait(result));
+    ASSERT_TRUE(result->success);
+    double seconds = 0;
+    const auto sound = soundOf(result->path, &seconds);
+    EXPECT_NEAR(seconds, 3, 0.1);
+    EXPECT_NEAR(amplitudeAt(sound, stepHz(1), 1.3), kAmplitude / 2, kAmplitude * 0.05);
+}
+
 TEST_F(EditAudioVideoTest, TheVideoStreamIsCopiedNotEncodedAgain) {
     std::optional<EditResult> result;
     QV_EditAudioVideo::editVideoSynthesizeVieoPath(video, background, false, 0, 1, recorder(result));
