@@ -73,7 +73,11 @@ double QV_ZPMyFile::heightForRow(platform::TableView&, const platform::IndexPath
 std::shared_ptr<platform::TableViewCell> QV_ZPMyFile::cellForRow(platform::TableView& table,
                                                                 const platform::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QV_FileList_QVCell>(table.dequeueReusableCell(QV_FileList_QVCell::kReuseId));
-    if (!cell) cell = std::make_shared<QV_FileList_QVCell>();
+    if (!cell) {
+        cell = std::make_shared<QV_FileList_QVCell>();
+        // Kept by the table's pool until it is shown.
+        if (tableView) tableView->QV_addToPool(cell);
+    }
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= files.size()) return cell;
     const std::string& path = files[static_cast<size_t>(indexPath.row)];
     cell->title->setText(myFileName(path));
