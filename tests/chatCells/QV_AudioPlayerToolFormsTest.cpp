@@ -243,9 +243,21 @@ TEST_F(AudioPlayerFormsTest, ARemoteAmrIsFetchedOnceForTwoPlayersAndSounds) {
     EXPECT_TRUE(second->qv_isPlaying());
     EXPECT_FALSE(first->qv_isPlaying());
     EXPECT_EQ(http.requestsTo("/voice/twice.amr").size(), 1u);
-    // What sounds is the decoded voice: as long as the file, and heard.
-    EXPECT_NEAR(second->qv_player()->duration(), platform::decodeAudioFile(cached)->duration(), 1e-9);
     EXPECT_NEAR(second->qv_player()->duration(), 1.0, 1e-9);
-    step(0.5);
-    EXPECT_FALSE(waitForSounded(2).empty());
+    // Played to its end, the device got the decoded voice (the frames that
+    // sound at all), and nothing else.
+    step(1.01);
+    EXPECT_FALSE(second->qv_isPlaying());
+    const auto decoded = platform::decodeAudioFile(
+        cached, platform::PcmFormat{platform::AudioOutput::kSampleRate, platform::AudioOutput::kChannels});
+    ASSERT_TRUE(decoded);
+    std::vector<int16_t> heard;
+    const size_t channels = platform::AudioOutput::kChannels;
+    for (size_t at = 0; at + channels <= decoded->samples.size(); at += channels) {
+        const auto frame = decoded->samples.begin() + static_cast<std::ptrdiff_t>(at);
+        if (std::any_of(frame, frame + static_cast<std::ptrdiff_t>(channels), [](int16_t v) { return v != 0; }))
+            heard.insert(heard.end(), frame, frame + static_cast<std::ptrdiff_t>(channels));
+    }
+    ASSERT_GT(heard.size(), decoded->samples.size() / 2);
+    EXPECT_EQ(waitForSounded(heard.size()), heard);
 }
