@@ -189,6 +189,24 @@ TEST_F(QV_ZPVideoPlayerTest, TwoAddressesEndingInOneNamePlayTheirOwnDownloadedCo
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(QV_ZPVideoPlayerTest, AGoneDelegateHearsNothingAndNoVideoPlaysNothing) {
+    auto player = playerOver(clipFile("gone.mp4"));
+    startAndOpen(*player);
+    delegateObject.reset();
+    ASSERT_TRUE(playUntil([&] { return player->isEndPlay; }));
+    driver->settle();
+    EXPECT_EQ(ended, 0);
+    player->exitVideoPlayer();
+    driver->settle();
+    EXPECT_EQ(exited, 0);
+
+    auto none = playerOver("");
+    none->qv_switch();
+    EXPECT_FALSE(none->player);
+    EXPECT_FALSE(none->isPlaying);
+    none->exitVideoPlayer();
+}
+
 TEST_F(QV_ZPVideoPlayerTest, TheNameDecidesWhetherItIsAVideo) {
     const struct {
         std::string file;
