@@ -207,6 +207,31 @@ TEST_F(QV_ZPVideoPlayerTest, AGoneDelegateHearsNothingAndNoVideoPlaysNothing) {
     none->exitVideoPlayer();
 }
 
+TEST_F(QV_ZPVideoPlayerTest, TheComposersPlayGoesFullScreenUntilTheEnd) {
+    // A small view to cover, as the post composer's video area.
+    auto area = std::make_shared<platform::View>(platform::Rect(20, 200, 200, 120));
+    home->view()->addSubview(area);
+    auto player = std::make_shared<QV_ZPVideoPlayer>();
+    player->isStartFullScreenPlay = true;
+    player->didVideoOpen = [this](QV_ZPVideoPlayer&) { ++opened; };
+    player->delegate = delegateObject;
+    player->setVideoFile(clipFile("composer.mp4"));
+    player->initWithParent(area);
+    startAndOpen(*player);
+    ASSERT_TRUE(player->player->isFullScreen);
+    EXPECT_EQ(player->topView->superview(), player->player->view());
+    EXPECT_TRUE(platform::Application::shared().isStatusBarHidden());
+    player->qv_switch();
+    player->qv_switch();
+    EXPECT_TRUE(player->player->isFullScreen) << "a play after a pause stays full screen";
+    ASSERT_TRUE(playUntil([&] { return player->isEndPlay; }));
+    driver->settle();
+    EXPECT_FALSE(player->player->isFullScreen);
+    EXPECT_EQ(player->player->view()->frame(), player->parent()->bounds());
+    EXPECT_EQ(player->topView->superview(), player->parent());
+    player->exitVideoPlayer();
+}
+
 TEST_F(QV_ZPVideoPlayerTest, TheNameDecidesWhetherItIsAVideo) {
     const struct {
         std::string file;
