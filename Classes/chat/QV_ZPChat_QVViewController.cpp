@@ -1,5 +1,6 @@
 #include "QV_ZPChat_QVViewController.h"
 
+#include "FileInfo.h"
 #include "Log.h"
 #include "NotificationCenter.h"
 #include "QV_RoomData.h"
@@ -9,6 +10,7 @@
 #include "QV_ZPRoomPool.h"
 #include "QV_ZPUserInfo_QVVC.h"
 #include "QV_ZPUserObject.h"
+#include "QV_ZPVideoPlayer.h"
 #include "RunLoop.h"
 #include "ZPChatComposer.h"
 #include "ZPChatEventHandler.h"
@@ -30,6 +32,13 @@
 #include "ZPServer+Room.h"
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
+
+namespace {
+
+// From a video row's tap to the player's start.
+constexpr double kChatVideoStartDelay = 0.2;
+
+} // namespace
 
 QV_ZPChat_QVViewController::QV_ZPChat_QVViewController()
     : pager_(std::make_unique<ZPChatHistoryPager>(*this)),
@@ -318,8 +327,27 @@ void QV_ZPChat_QVViewController::setNickName(const std::string& nickName) { tabl
 void QV_ZPChat_QVViewController::QV_showVideoPlayerWithTag(int64_t row) {
     hideKeyboard(true);
     indexNum = static_cast<int32_t>(row);
-    // The full-screen player comes with the media screens.
-    logNotBuilt("QV_showVideoPlayerWithTag");
+    if (player) player->exitVideoPlayer();
+    player = std::make_shared<QV_ZPVideoPlayer>();
+    player->type = 0;
+    player->isShowHide = true;
+    player->isStartFullScreenPlay = true;
+    std::weak_ptr<QV_ZPChat_QVViewController> weak = sharedSelf();
+    player->QV_didVideoPlayEnd = [weak](QV_ZPVideoPlayer&) {
+        if (auto self = weak.lock()) self->QV_didVideoPlayEnd();
+    };
+    player->delegate = weak;
+    // My own file when it is here, else the uploaded file's address; a row
+    // beyond the list gives no file.
+    if (row >= 0 && static_cast<size_t>(row) < array.size() && array[static_cast<size_t>(row)]) {
+        const auto& msg = array[static_cast<size_t>(row)];
+        player->setVideoFile(FileInfo::messageMediaSource(msg->fileName(), msg->content, msg->getIsMySend()));
+    }
+    player->initWithParent(view());
+    std::weak_ptr<QV_ZPVideoPlayer> started = player;
+    platform::RunLoop::main().postAfter(kChatVideoStartDelay, [started] {
+        if (auto p = started.lock()) p->qv_switch();
+    });
 }
 
 void QV_ZPChat_QVViewController::readDeleWithUser(const MsgRef& msg) { events_->readDeleWithUser(msg); }

@@ -173,7 +173,7 @@ void QV_ZPSearchImageLog_QVVC::showVideoPlayerWithMsg(const MsgRef& message) {
     if (!message) return;
     const auto file = videoFileFor(*message);
     if (!file) return;
-    if (player) player->close();
+    if (player) player->exitVideoPlayer();
     player = std::make_shared<QV_ZPVideoPlayer>();
     player->type = 0;
     player->isShowHide = true;
@@ -183,7 +183,7 @@ void QV_ZPSearchImageLog_QVVC::showVideoPlayerWithMsg(const MsgRef& message) {
         if (auto self = weak.lock()) self->QV_didVideoPlayEnd();
     };
     player->delegate = weak;
-    player->videoFile = *file;
+    player->setVideoFile(*file);
     player->initWithParent(view());
     std::weak_ptr<QV_ZPVideoPlayer> started = player;
     platform::RunLoop::main().postAfter(kPlayDelay, [started] {
@@ -220,7 +220,7 @@ void QV_ZPSearchImageLog_QVVC::onDidImageWithMsg(const MsgRef& message) {
 }
 
 void QV_ZPSearchImageLog_QVVC::actionQuit() {
-    if (player) player->close();
+    if (player) player->exitVideoPlayer();
     player.reset();
     TGBaseViewController::actionQuit();
 }

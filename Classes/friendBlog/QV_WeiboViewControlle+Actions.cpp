@@ -335,7 +335,7 @@ void QV_WeiboViewControlle::deleteAlertAnswered(int64_t button) {
     if (qv_selectQV_WeiboCell) {
         if (qv_selectQV_WeiboCell->qv_audioPlayer) qv_selectQV_WeiboCell->qv_audioPlayer->qv_stop();
         qv_selectQV_WeiboCell->qv_audioPlayer.reset();
-        if (qv_selectQV_WeiboCell->qv_videoPlayer) qv_selectQV_WeiboCell->qv_videoPlayer->close();
+        if (qv_selectQV_WeiboCell->qv_videoPlayer) qv_selectQV_WeiboCell->qv_videoPlayer->exitVideoPlayer();
         qv_selectQV_WeiboCell->qv_videoPlayer.reset();
     }
     ZPServer::sharedServer().blog().QV_deleteMessageWithMsgId(
@@ -657,7 +657,7 @@ void QV_WeiboViewControlle::QV_WeiboCellClickVideoWithIndex(QV_WeiboCell&, int i
         return;
     }
     qv_videoPlayer = std::make_shared<QV_ZPVideoPlayer>();
-    qv_videoPlayer->videoFile = *address;
+    qv_videoPlayer->setVideoFile(*address);
     qv_videoPlayer->type = 1;
     qv_videoPlayer->isShowHide = true;
     qv_videoPlayer->delegate = weak_from_this();

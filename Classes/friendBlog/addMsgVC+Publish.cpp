@@ -235,7 +235,7 @@ namespace {
 // Stops the voice and the video of the form and lets them go.
 void addMsgPubStopPlayers(addMsgVC& composer) {
     if (composer.audioPlayer) composer.audioPlayer->qv_stop();
-    if (composer.videoPlayer) composer.videoPlayer->close();
+    if (composer.videoPlayer) composer.videoPlayer->exitVideoPlayer();
     composer.audioPlayer.reset();
     composer.videoPlayer.reset();
 }

@@ -698,9 +698,9 @@ void addMsgVC::onSelFile(const std::string& path) {
 
 void addMsgVC::showTheVideo() {
     if (qv_videoFile.empty()) return;
-    if (videoPlayer) videoPlayer->close();
+    if (videoPlayer) videoPlayer->exitVideoPlayer();
     videoPlayer = std::make_shared<QV_ZPVideoPlayer>();
-    videoPlayer->videoFile = qv_videoFile;
+    videoPlayer->setVideoFile(qv_videoFile);
     videoPlayer->isStartFullScreenPlay = true;
     videoPlayer->initWithParent(view());
     videoPlayer->qv_switch();

@@ -7,6 +7,7 @@
 
 #include "AppPaths.h"
 #include "FileInfo.h"
+#include "ZPMediaCache.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "NSStrUtil.h"
@@ -411,21 +412,18 @@ void ZPServer::Avatars::doSaveImage(const std::shared_ptr<QV_ZPConnection>& conn
 void ZPServer::Avatars::doSaveVideoAudio(const std::shared_ptr<QV_ZPConnection>& connection) {
     if (!connection) return;
     const std::string folder = FileInfo::temporaryMediaFolder();
-    const auto name = platform::PercentEncoding::decode(lastEncodedComponent(connection->action));
-    std::optional<std::string> path;
-    if (folder.empty() || !name || name->find('/') != std::string::npos)
-        ZPLOG_WARN("media download: the address names no file in the media folder");
-    else
-        path = platform::FileSystem::resolveInside(folder, *name);
-    if (!path) {
+    const std::string file = zpmediacache::cachedPathFor(connection->action);
+    if (folder.empty() || file.empty()) {
+        ZPLOG_WARN("media download: nobody is signed in; the file has no folder");
         forgetConnection(server_, connection);
+        if (auto caller = connection->toView.lock()) caller->QV_didServerResult_QVFailed(connection, nullptr);
         return;
     }
-    connection->downloadFile = *path;
+    connection->downloadFile = file;
     std::string data = connection->responseData.value_or(std::string());
     std::weak_ptr<ZPServer> self = server_.weak_from_this();
     platform::WorkerPool::shared().submit<bool>(
-        [data = std::move(data), folder, file = *path] {
+        [data = std::move(data), folder, file] {
             return platform::FileSystem::createDirectories(folder) && platform::FileSystem::writeAtomically(file, data);
         },
         [self, connection](bool written) {
@@ -433,13 +431,15 @@ void ZPServer::Avatars::doSaveVideoAudio(const std::shared_ptr<QV_ZPConnection>&
             if (!server) return;
             // A request stopped meanwhile reports nothing.
             if (!isPending(*server, connection)) return;
+            forgetConnection(*server, connection);
+            auto caller = connection->toView.lock();
             if (written) {
-                if (auto caller = connection->toView.lock())
-                    caller->QV_didServerResult_QVSucces(connection, nullptr, nullptr);
+                if (caller) caller->QV_didServerResult_QVSucces(connection, nullptr, nullptr);
             } else {
                 ZPLOG_WARN("media download: the file could not be written");
+                connection->downloadFile.clear();
+                if (caller) caller->QV_didServerResult_QVFailed(connection, nullptr);
             }
-            forgetConnection(*server, connection);
         });
 }
 

@@ -70,9 +70,10 @@ public:
     // data that is no picture is dropped. Decoding and writing run on the
     // worker pool.
     void doSaveImage(const std::shared_ptr<QV_ZPConnection>& connection);
-    // A finished voice or video download: saved as tmp/<my user id>/<file
-    // name> (percent-decoded; a name that leaves the folder is refused) and
-    // reported to the caller's success callback. Written on the worker pool.
+    // A finished voice or video download: saved under its cache name
+    // (zpmediacache::cachedPathFor) in tmp/<my user id>/ and reported to the
+    // caller's success callback; a file that cannot be written (or no one
+    // signed in) reaches its failure callback. Written on the worker pool.
     void doSaveVideoAudio(const std::shared_ptr<QV_ZPConnection>& connection);
     // Write only when nothing is at the path yet; true when written.
     static bool QV_saveImageToFileWithImage(const AvatarImage& image, const std::string& file,

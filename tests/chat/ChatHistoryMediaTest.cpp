@@ -163,11 +163,11 @@ TEST_F(ChatHistoryMediaTest, AVideoPlaysMyOwnFileElseItsAddressAndNeverAFileElse
     EXPECT_FALSE(grid->player);
     grid->didSelectItem(*grid->collectionView, {0, 2});
     ASSERT_TRUE(grid->player);
-    EXPECT_EQ(grid->player->videoFile, localClip);
+    EXPECT_EQ(grid->player->videoFile(), localClip);
     EXPECT_TRUE(grid->player->isStartFullScreenPlay);
-    EXPECT_TRUE(grid->player->view && grid->player->view->isDescendantOf(*grid->view()));
+    EXPECT_TRUE(grid->player->parent() && grid->player->parent()->isDescendantOf(*grid->view()));
     grid->didSelectItem(*grid->collectionView, {0, 1});
-    EXPECT_EQ(grid->player->videoFile, http.url("/v/served.mp4"));
+    EXPECT_EQ(grid->player->videoFile(), http.url("/v/served.mp4"));
     // Once my recorded file is gone, mine plays from its address too.
     ASSERT_TRUE(platform::FileSystem::removeItem(localClip));
     EXPECT_EQ(Grid::videoFileFor(*grid->array[2]), http.url("/v/gone.mp4"));

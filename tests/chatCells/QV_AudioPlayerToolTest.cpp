@@ -6,6 +6,8 @@
 #include "QV_ZPAudio_QVCellTestSupport.h"
 
 #include "AppPaths.h"
+#include "Md5.h"
+#include "ZPMediaCache.h"
 
 namespace {
 
@@ -63,9 +65,9 @@ TEST_F(AudioPlayerToolTest, AnAmrRecordingPlaysItsLengthWithItsEventsOnTheRunLoo
 
 TEST_F(AudioPlayerToolTest, AnotherFileOrAStopDropsWhatWasQueuedAndTheLabelShowsAtLeastOneSecond) {
     tool->setQv_timeLen(0);
-    EXPECT_EQ(tool->qv_timeLenView->text(), "1\"");
+    EXPECT_EQ(tool->qv_timeLenView->text(), "1''");
     tool->setQv_timeLen(12);
-    EXPECT_EQ(tool->qv_timeLenView->text(), "12\"");
+    EXPECT_EQ(tool->qv_timeLenView->text(), "12''");
 
     const std::string a = writeTone("a.wav", audioCellTone(0.2));
     tool->setQv_audioFile(a);
@@ -120,7 +122,8 @@ TEST_F(AudioPlayerToolTest, ADownloadIsCachedOnceAndAFailedOnePlaysNothing) {
     tool->qv_switch();
     ASSERT_TRUE(waitReal([&] { return tool->qv_isPlaying(); }));
     const std::string cached = QV_AudioPlayerTool::cachePathForURL(http.url("/d.wav"));
-    EXPECT_EQ(cached.rfind(platform::AppPaths::caches() + "/voice/", 0), 0u) << cached;
+    EXPECT_EQ(cached, zpmediacache::cachedPathFor(http.url("/d.wav")));
+    EXPECT_EQ(cached.substr(cached.rfind('/') + 1), platform::md5Hex(http.url("/d.wav")) + ".wav");
     EXPECT_EQ(fileBytes(cached), wav);
     // Stopped and played again: from the cache, no second download.
     tool->qv_stop();

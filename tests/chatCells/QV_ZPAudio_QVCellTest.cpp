@@ -50,7 +50,7 @@ TEST_F(AudioCellTest, BubbleWidthsByLengthAndScreenAndRowHeights) {
         // The player covers the bubble; the length shows at least 1 s.
         EXPECT_EQ(own->audioPlayer->qv_frame(), own->bubbleBg->bounds());
         EXPECT_EQ(own->audioPlayer->qv_timeLenView->text(),
-                  std::to_string(std::max<int64_t>(1, static_cast<int64_t>(c.seconds))) + "\"");
+                  std::to_string(std::max<int64_t>(1, static_cast<int64_t>(c.seconds))) + "''");
     }
 
     struct HeightCase {

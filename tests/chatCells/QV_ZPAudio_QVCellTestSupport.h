@@ -9,6 +9,7 @@
 #include "Platform/media/MediaAudioTestSupport.h"
 
 #include "AppPaths.h"
+#include "FileInfo.h"
 #include "AudioDecoder.h"
 #include "AudioOutput.h"
 #include "AudioSession.h"
@@ -57,6 +58,9 @@ protected:
         // Downloaded voices of earlier runs (a reused port names the same
         // address) are not this test's.
         platform::FileSystem::removeItem(platform::AppPaths::caches() + "/voice");
+        for (const auto& name : platform::FileSystem::contentsOfDirectory(FileInfo::temporaryMediaFolder()))
+            if (name.size() >= 32 && name.find_first_not_of("0123456789abcdef") >= 32)
+                platform::FileSystem::removeItem(FileInfo::temporaryMediaFolder() + name);
     }
     void TearDown() override {
         ChatCellHostTest::TearDown();

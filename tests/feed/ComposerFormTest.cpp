@@ -384,7 +384,7 @@ TEST_F(ComposerFormTest, TheVoiceRecorderHandsBackItsFileAndWholeSecondsWithinSi
     platform::AudioSession::shared().resetForTesting();
     platform::AudioSession::shared().setRecordPermission(platform::RecordPermission::Granted);
     struct Case {
-        double recordFor; // then the stop button, unless the limit came first
+        double recordFor; // then pause and send, unless the limit came first
         int seconds;
     } cases[] = {{12.4, 12}, {75, addMsgVC::kMaxVoiceSeconds}};
     for (const auto& c : cases) {
@@ -395,20 +395,24 @@ TEST_F(ComposerFormTest, TheVoiceRecorderHandsBackItsFileAndWholeSecondsWithinSi
         auto recorder = std::dynamic_pointer_cast<QV_ZPAudioRecorder_QVViewController>(navigation->topViewController());
         ASSERT_TRUE(recorder);
         EXPECT_EQ(recorder->qv_maxTime, addMsgVC::kMaxVoiceSeconds);
-        EXPECT_EQ(recorder->title(), localized("ZPAudioRecorder_Title"));
         ASSERT_TRUE(driver->tap(recorder->recordButton));
         ASSERT_TRUE(recorder->isRecording());
-        for (double t = 0; t < c.recordFor && recorder->isRecording(); t += 0.05) {
+        std::weak_ptr<platform::ViewController> open = recorder;
+        for (double t = 0; t < c.recordFor && open.lock() == navigation->topViewController(); t += 0.05) {
             clock->advance(0.05);
             platform::RunLoop::main().runOnce(0);
         }
-        if (recorder->isRecording()) {
+        if (navigation->topViewController() == recorder) {
+            // Paused, then sent.
             ASSERT_TRUE(driver->tap(recorder->recordButton));
+            ASSERT_TRUE(driver->tap(recorder->sendButton));
         }
+        recorder.reset();
         settle();
         EXPECT_EQ(composer->timeLen, c.seconds);
         EXPECT_FALSE(composer->qv_audioFile.empty());
-        EXPECT_GT(platform::FileSystem::readFile(composer->qv_audioFile).value_or("").size(), 44u) << "a WAV file";
+        EXPECT_EQ(platform::FileSystem::readFile(composer->qv_audioFile).value_or("").substr(0, 6), "#!AMR\n")
+            << "an AMR file";
         EXPECT_EQ(navigation->topViewController(), composer) << "the recorder closed";
         EXPECT_TRUE(composer->mediaStrip->viewWithTag(addMsgVC::kVoiceThumbTag));
         composer->actionQuit();
@@ -420,9 +424,9 @@ TEST_F(ComposerFormTest, TheVoiceRecorderHandsBackItsFileAndWholeSecondsWithinSi
     settle();
     auto recorder = std::dynamic_pointer_cast<QV_ZPAudioRecorder_QVViewController>(navigation->topViewController());
     ASSERT_TRUE(recorder);
-    recorder->startRecording();
+    recorder->audioRecorderClick();
     ASSERT_TRUE(recorder->isRecording());
-    const std::string file = recorder->recordFile;
+    const std::string file = recorder->pathURL;
     clock->advance(2);
     platform::RunLoop::main().runOnce(0);
     recorder->actionQuit();

@@ -8,6 +8,8 @@
 #include "NotificationCenter.h"
 #include "QV_ZPLocation.h"
 #include "ZPServer+Avatar.h"
+#include "ZPMediaCache.h"
+#include "Md5.h"
 
 #include <gtest/gtest.h>
 
@@ -289,13 +291,37 @@ TEST_F(MediaSaveTest, ASavedImageReplacesTheEarlierOne) {
     EXPECT_EQ(platform::FileSystem::readFile(tmp("o/10000050@2x.jpg")), second);
 }
 
+TEST_F(MediaSaveTest, TheCacheNameIsTheAddressDigestAndItsExtension) {
+    struct Case {
+        std::string address;
+        std::string extension;
+    };
+    const std::vector<Case> cases = {
+        {"http://files.test/u/voice.amr", ".amr"},
+        {"http://files.test/u/clip%20one.mp4?v=2#t", ".mp4"},
+        {"http://files.test/u/noextension", ""},
+        {"http://files.test/u.dir/", ""},
+        {"http://files.test.example", ""},
+        {"http://files.test/u/%2F..%2F..%2Fevil.mp3", ".mp3"},
+        {"http://files.test/u/odd.m%20p", ""},
+        {"/local/recording.wav", ".wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(zpmediacache::cacheFileName(c.address), platform::md5Hex(c.address) + c.extension);
+        EXPECT_EQ(zpmediacache::cachedPathFor(c.address), mediaFolder() + "/" + platform::md5Hex(c.address) + c.extension);
+    }
+}
+
 TEST_F(MediaSaveTest, VoiceAndVideoFilesAreSavedAndReported) {
     auto caller = makeCaller();
-    auto connection = download("http://files.test/u/clip%20one.mp4", "video bytes", caller);
+    const std::string address = "http://files.test/u/clip%20one.mp4";
+    const std::string file = zpmediacache::cachedPathFor(address);
+    auto connection = download(address, "video bytes", caller);
     server().avatars().doSaveVideoAudio(connection);
-    EXPECT_EQ(connection->downloadFile, mediaFolder() + "/clip one.mp4");
+    EXPECT_EQ(connection->downloadFile, file);
     settle();
-    EXPECT_EQ(platform::FileSystem::readFile(mediaFolder() + "/clip one.mp4"), std::string("video bytes"));
+    EXPECT_EQ(platform::FileSystem::readFile(file), std::string("video bytes"));
     const auto results = caller->results();
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].kind, "success");
@@ -303,13 +329,17 @@ TEST_F(MediaSaveTest, VoiceAndVideoFilesAreSavedAndReported) {
     EXPECT_TRUE(results[0].array.is_null());
     EXPECT_FALSE(pending(connection));
 
-    // A second download of the name replaces the file.
-    server().avatars().doSaveVideoAudio(download("http://files.test/u/clip%20one.mp4", "newer", caller));
+    // A second download of the address replaces the file; another address
+    // ending in the same name keeps a file of its own.
+    server().avatars().doSaveVideoAudio(download(address, "newer", caller));
+    const std::string other = "http://other.test/x/clip%20one.mp4";
+    server().avatars().doSaveVideoAudio(download(other, "other", caller));
     settle();
-    EXPECT_EQ(platform::FileSystem::readFile(mediaFolder() + "/clip one.mp4"), std::string("newer"));
+    EXPECT_EQ(platform::FileSystem::readFile(file), std::string("newer"));
+    EXPECT_EQ(platform::FileSystem::readFile(zpmediacache::cachedPathFor(other)), std::string("other"));
 }
 
-TEST_F(MediaSaveTest, AMediaNameThatLeavesItsFolderIsRefused) {
+TEST_F(MediaSaveTest, EveryMediaAddressIsSavedInsideItsFolder) {
     auto caller = makeCaller();
     for (const std::string address :
          {"http://files.test/u/%2F..%2F..%2Fevil.mp3", "http://files.test/u/%2Ftmp%2Fabsolute.amr",
@@ -319,13 +349,29 @@ TEST_F(MediaSaveTest, AMediaNameThatLeavesItsFolderIsRefused) {
         server().avatars().doSaveVideoAudio(connection);
         settle();
         EXPECT_FALSE(pending(connection));
-        EXPECT_TRUE(connection->downloadFile.empty());
+        EXPECT_EQ(connection->downloadFile, zpmediacache::cachedPathFor(address));
+        EXPECT_EQ(platform::FileSystem::readFile(connection->downloadFile), std::string("payload"));
     }
-    EXPECT_TRUE(caller->results().empty());
+    EXPECT_EQ(platform::FileSystem::contentsOfDirectory(mediaFolder()).size(), 5u);
     EXPECT_FALSE(platform::FileSystem::exists(tmp("evil.mp3")));
     EXPECT_FALSE(platform::FileSystem::exists(platform::AppPaths::home() + "/evil.mp3"));
     EXPECT_FALSE(platform::FileSystem::exists("/tmp/absolute.amr"));
     EXPECT_FALSE(platform::FileSystem::exists(tmp("up.wav")));
+}
+
+TEST_F(MediaSaveTest, AFileThatCannotBeWrittenReportsAFailure) {
+    auto caller = makeCaller();
+    const std::string address = "http://files.test/u/voice.amr";
+    // A folder standing where the file would go.
+    ASSERT_TRUE(platform::FileSystem::createDirectories(zpmediacache::cachedPathFor(address) + "/inside"));
+    auto connection = download(address, "amr", caller);
+    server().avatars().doSaveVideoAudio(connection);
+    settle();
+    EXPECT_FALSE(pending(connection));
+    const auto results = caller->results();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].kind, "failed");
+    EXPECT_TRUE(connection->downloadFile.empty());
 }
 
 TEST_F(MediaSaveTest, AStoppedDownloadReportsNothing) {
