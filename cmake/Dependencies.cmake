@@ -17,7 +17,9 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # (optional; an X11 display's needs only the headers SDL's own bring).
 pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+# libavfilter: the volume, mixing and trimming of composed sound.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample
+  libavfilter)
 # AMR-NB voice messages: the encoder (the media layer) and the decoder (tests).
 pkg_check_modules(OPENCORE_AMRNB REQUIRED IMPORTED_TARGET opencore-amrnb)
 pkg_check_modules(LIBNOTIFY REQUIRED IMPORTED_TARGET libnotify)

@@ -20,6 +20,7 @@
 #include "ZPServer+Avatar.h"
 #include "ZPServer+Wallet.h"
 #include "ZPXMPP.h"
+#include "UIImageView+QV_FileType.h"
 
 #include <nlohmann/json.hpp>
 
@@ -112,17 +113,10 @@ int QV_ZPSearchFileLog_QVCell::fileTypeWithExt(const std::string& path) {
     return 9;
 }
 
-const char* QV_ZPSearchFileLog_QVCell::fileTypeImage(int kind) {
-    switch (kind) {
-    case 1: return "picturefile";
-    case 2: return "music";
-    case 3: return "video";
-    default: return "QV_file_dir";
-    }
-}
+const char* QV_ZPSearchFileLog_QVCell::fileTypeImage(int kind) { return UIImageView_QV_FileType::fileTypeImage(kind); }
 
 void QV_ZPSearchFileLog_QVCell::setFileType(platform::ImageView& view, int kind) {
-    view.setImage(QV_SkinManage::imageNamed(fileTypeImage(kind)));
+    UIImageView_QV_FileType::setFileType(view, kind);
 }
 
 std::string QV_ZPSearchFileLog_QVCell::sizeText(int64_t bytes) {

@@ -1,24 +1,41 @@
 #pragma once
 
-#include "ZPPickerScreen.h"
+#include "QV_ZPTableViewController.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The local file picker: the files of the user's temporary folder, one row
-// each by name (hidden files and folders left out, in name order). A tap
-// hands the file's path to didSelect and closes the picker. Create, set
-// didSelect, init(), push.
-class QV_ZPMyFile : public ZPPickerScreen {
+// The local file picker: the plain files directly in the user's temporary
+// folder (regular files only: no folder, no hidden file, no link), one
+// 60-point row each (QV_FileList_QVCell: its type's icon, its name, its
+// extension), in name order; a pull-down reads the folder again. A tap
+// hands the file's path to didSelect (on a later turn of the main loop)
+// and closes the picker; without didSelect it just closes. Create, set
+// didSelect, init(), push. Main thread only.
+class QV_ZPMyFile : public QV_ZPTableViewController {
 public:
+    static constexpr double kRowHeight = 60;
+
+    QV_ZPMyFile();
+    ~QV_ZPMyFile() override;
+
     void init();
+    // Reads the folder again and shows it.
+    void refresh();
+    // Reads the folder into `files`.
+    void getArrayData();
 
     std::function<void(const std::string& path)> didSelect;
     // The paths listed, in row order.
     std::vector<std::string> files;
+    // How often the folder was read again.
+    int refreshCount = 0;
 
-protected:
-    void didTapRow(std::size_t index) override;
+    void QV_scrollToPageUp() override;
+    int numberOfRows(platform::TableView&, int section) override;
+    std::shared_ptr<platform::TableViewCell> cellForRow(platform::TableView&, const platform::IndexPath&) override;
+    double heightForRow(platform::TableView&, const platform::IndexPath&) override;
+    void didSelectRow(platform::TableView& table, const platform::IndexPath& indexPath) override;
 };

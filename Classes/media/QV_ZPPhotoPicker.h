@@ -2,6 +2,7 @@
 
 #include "Geometry.h"
 #include "Image.h"
+#include "PickedPhotosMaker.h"
 
 #include <memory>
 #include <optional>
@@ -12,32 +13,15 @@ namespace platform {
 class MultiPhotoPicker;
 struct MultiPhotoPickerResult;
 } // namespace platform
-class QV_ZPMediaObject;
-class QV_ZPPhotoPicker;
 
-// One item of a picked batch: a picture, or a GIF's raw bytes (kept so
-// that it stays a GIF).
-struct QV_ZPPhotoPickerData {
-    platform::ImageRef image;
-    std::optional<std::string> gifData;
-};
-
-// Told what the user picked: the pictures in one batch, in the order
-// picked, then each video once it has been made a new ".mp4" file.
-class QV_ZPPhotoPickerDelegate {
-public:
-    virtual ~QV_ZPPhotoPickerDelegate() = default;
-    virtual void photosViewController(QV_ZPPhotoPicker& picker, const std::vector<QV_ZPPhotoPickerData>& datas) = 0;
-    virtual void photosViewController(QV_ZPPhotoPicker& picker, const std::shared_ptr<QV_ZPMediaObject>& media) = 0;
-};
+// The receivers of the picker's results (see PickedPhotosMaker).
+using QV_ZPPhotoPickerDelegate = PickedPhotosDelegate;
 
 // The app's photo picker: the platform's multi-picker over the photo
-// library, and the delivery of its choice. Videos are copied off the main
-// thread into new ".mp4" files of the user's temporary folder, one after
-// another in the order picked, and each is delivered on the main thread
-// as a media record (my user id, the new file, the video flag, its length
-// in whole seconds); one that cannot be copied shows "视频转换失败".
-// Make it, set the delegate, present(). Main thread only.
+// library. Its choice is handed to the shared PickedPhotosMaker with this
+// picker's delegate and thumbnail size, which makes the results (a video
+// that cannot be converted shows the "ZPChatPicks_VideoConvertFailed"
+// text). Make it, set the delegate, present(). Main thread only.
 class QV_ZPPhotoPicker : public std::enable_shared_from_this<QV_ZPPhotoPicker> {
 public:
     struct Options {
@@ -54,8 +38,10 @@ public:
 
     // Shows the platform's picker; false when nothing can show it.
     bool present();
-    // The picker's answer, delivered as above.
+    // The picker's answer, handed to the maker.
     void deliver(const platform::MultiPhotoPickerResult& result);
+    // The maker while this picker lives.
+    std::shared_ptr<PickedPhotosMaker> maker;
 
 private:
     explicit QV_ZPPhotoPicker(Options options) : options_(std::move(options)) {}

@@ -6,6 +6,7 @@
 #include "ZPChatUploadTestSupport.h"
 
 #include "Canvas.h"
+#include "MediaDecoder.h"
 #include "MultiPhotoPicker.h"
 #include "PhoneContacts.h"
 #include "PhotoLibrary.h"
@@ -152,7 +153,12 @@ TEST_F(ChatPicksTest, NinePicksWithTwoVideosAndAGifGiveSixJpegsAGifAndTwoVideosI
         const auto asset = platform::PhotoLibrary::asset(picks[i == 7 ? 2 : 6]);
         ASSERT_TRUE(asset);
         EXPECT_NE(fileOf(m), asset->path) << "a new file";
-        EXPECT_EQ(platform::FileSystem::readFile(fileOf(m)), platform::FileSystem::readFile(asset->path));
+        // An MPEG-4 copy of the clip's streams.
+        auto copy = platform::MediaDecoder::open(fileOf(m));
+        auto source = platform::MediaDecoder::open(asset->path);
+        ASSERT_TRUE(copy && source);
+        EXPECT_TRUE(copy->info().hasVideo);
+        EXPECT_NEAR(copy->info().duration, source->info().duration, 0.01);
     }
 }
 
