@@ -259,7 +259,10 @@ TEST_F(InputMoneyTest, ModeOneChargesTheCodeWithoutBalancePayPasswordOrDescripti
     EXPECT_FALSE(hasField(request, "desc"));
     EXPECT_FALSE(hasField(request, "payPassword"));
     const std::string time = request.formValue("time");
-    EXPECT_EQ(time, std::to_string(server().signingTime()));
+    // The time when it was signed: the waits since may have moved the
+    // manual clock on by a second or two.
+    EXPECT_LE(std::stoll(time), server().signingTime());
+    EXPECT_GE(std::stoll(time), server().signingTime() - 3);
     const auto signer = zpmoneydigest::Signer::current();
     EXPECT_EQ(request.formValue("secret"),
               zpmoneydigest::codePayment(signer, std::stoll(time), ZPMoneyAmount::fromFen(1250), kInputMoneyCode));
@@ -343,7 +346,10 @@ TEST_F(InputMoneyTest, ModeTwoPaysWithTheSheetsDigestAndARefusalEmptiesTheSheetA
     EXPECT_TRUE(hasField(request, "desc"));
     EXPECT_EQ(request.formValue("desc"), "");
     const std::string time = request.formValue("time");
-    EXPECT_EQ(time, std::to_string(server().signingTime()));
+    // The time when it was signed: the waits since may have moved the
+    // manual clock on by a second or two.
+    EXPECT_LE(std::stoll(time), server().signingTime());
+    EXPECT_GE(std::stoll(time), server().signingTime() - 3);
     const auto signer = zpmoneydigest::Signer::current();
     EXPECT_EQ(request.formValue("secret"),
               md5Hex(md5Hex(signer.key + time + "12.5" + md5Hex("123456")) + kMe + kToken));

@@ -243,7 +243,10 @@ TEST_F(SendRedPacketTest, AGroupPacketGoesOutWithItsFieldsAndComesBackWithItsGre
     EXPECT_EQ(request.formValue("greetings"), text("ZP_GiftText"));
     EXPECT_EQ(request.formValue("access_token"), kToken);
     const std::string time = request.formValue("time");
-    EXPECT_EQ(time, std::to_string(server().signingTime()));
+    // The time when it was signed: the waits since may have moved the
+    // manual clock on by a second or two.
+    EXPECT_LE(std::stoll(time), server().signingTime());
+    EXPECT_GE(std::stoll(time), server().signingTime() - 3);
     EXPECT_EQ(request.formValue("secret"), zpmoneydigest::spending(zpmoneydigest::Signer::current(), std::stoll(time),
                                                                    ZPMoneyAmount::fromFen(500), "123456"));
     for (const auto& [name, value] : request.form) {

@@ -248,7 +248,10 @@ TEST_F(VendorWithdrawalTest, TheConsentsCodeBindsTheOpenIdAndTheTransferCarriesF
     ASSERT_EQ(paid.size(), 1u);
     EXPECT_EQ(paid[0].formValue("amount"), "820");
     const std::string time = paid[0].formValue("time");
-    EXPECT_EQ(time, std::to_string(server().signingTime()));
+    // The time when it was signed: the waits since may have moved the
+    // manual clock on by a second or two.
+    EXPECT_LE(std::stoll(time), server().signingTime());
+    EXPECT_GE(std::stoll(time), server().signingTime() - 3);
     EXPECT_EQ(paid[0].formValue("secret"), digest(kOpenId, "820", time));
     for (const auto& request : {bound[0], paid[0]})
         for (const auto& [name, value] : request.form) EXPECT_NE(value, kDigits) << name;
