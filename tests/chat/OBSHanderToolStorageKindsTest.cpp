@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <openssl/encoder.h>
 #include <openssl/evp.h>
+#include <openssl/rsa.h>
 
 #include <algorithm>
 #include <optional>
