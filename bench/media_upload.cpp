@@ -108,7 +108,7 @@ struct World {
                                            dev->objectStorageUrl());
         if (!client) fail("no storage client");
 
-        // Photos of a post: 1080 x 1440 JPEGs of some 100-200 KB each.
+        // Photos of a post: 1080 x 1440 JPEGs (quality 0.9) of smooth gradients.
         const std::string dir = platform::AppPaths::home() + "/tmp/post";
         if (!platform::FileSystem::createDirectories(dir)) fail("no media folder");
         for (int i = 0; i < kPictures; ++i) {

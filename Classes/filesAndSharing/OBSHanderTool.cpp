@@ -121,16 +121,28 @@ void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef&
 // The first kind's client from the configuration: its endpoint and its
 // unwrapped key pair (registered as secrets, so that no log line shows
 // them); nullopt when they do not make one.
+// The pair is unwrapped again only when the wrapped texts or the build's
+// key change (reading the key is most of an upload's own work). Main
+// thread only.
 std::optional<platform::ObsClient> obsHanderToolClient() {
     const auto& config = ZPServer::sharedServer().config;
     if (!config) return std::nullopt;
-    auto id = QV_VersionManageTool::unwrapStorageCredential(QV_VersionManageTool::textOf(config->accessKeyId));
-    auto secret = QV_VersionManageTool::unwrapStorageCredential(QV_VersionManageTool::textOf(config->accessSecretKey));
-    if (!id || !secret) return std::nullopt;
-    platform::registerSecret(*id);
-    platform::registerSecret(*secret);
-    return platform::ObsClient::make("https://" + QV_VersionManageTool::textOf(config->endPoint),
-                                     {std::move(*id), std::move(*secret)},
+    struct Unwrapped {
+        std::string wrappedId, wrappedSecret, publicKey;
+        std::optional<std::string> id, secret;
+    };
+    static Unwrapped last;
+    const std::string wrappedId = QV_VersionManageTool::textOf(config->accessKeyId);
+    const std::string wrappedSecret = QV_VersionManageTool::textOf(config->accessSecretKey);
+    const std::string publicKey = BuildSettings::shared().string("storageKeyPublicKey");
+    if (wrappedId != last.wrappedId || wrappedSecret != last.wrappedSecret || publicKey != last.publicKey) {
+        last = {wrappedId, wrappedSecret, publicKey, QV_VersionManageTool::unwrapStorageCredential(wrappedId),
+                QV_VersionManageTool::unwrapStorageCredential(wrappedSecret)};
+    }
+    if (!last.id || !last.secret) return std::nullopt;
+    platform::registerSecret(*last.id);
+    platform::registerSecret(*last.secret);
+    return platform::ObsClient::make("https://" + QV_VersionManageTool::textOf(config->endPoint), {*last.id, *last.secret},
                                      BuildSettings::shared().string("objectStorageEndpoint"));
 }
 
@@ -205,16 +217,8 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
         });
     };
     rearm();
-    auto body = std::make_shared<std::string>(std::move(bytes));
-    if (OBSHanderTool::storageKind() == 1) {
-        // A client of its own for this upload, from the settings as they are now.
-        auto client = obsHanderToolClient();
-        if (!client) {
-            end();
-            platform::RunLoop::main().post([storageError] { storageError("the storage settings make no client"); });
-            return;
-        }
-        platform::ObsPutObject object{bucket, key, std::move(*body), contentType};
+    // The PUT's answer and progress, on either kind.
+    auto handlersFor = [stored, storageError, upload, end, rearm, progressKey = options.progressKey] {
         platform::HttpHandlers handlers;
         handlers.onComplete = [stored, storageError, upload, end](const platform::HttpResponse& r) {
             if (upload) upload->storageRequest = 0;
@@ -226,22 +230,34 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
             }
             stored(r.body);
         };
-        handlers.onUploadProgress = [progressKey = options.progressKey, rearm](int64_t sent, int64_t total) {
+        handlers.onUploadProgress = [progressKey, rearm](int64_t sent, int64_t total) {
             rearm();
             obsHanderToolReportProgress(progressKey, sent, total);
         };
-        watch->request = client->put(object, platform::wallNow(), std::move(handlers));
+        return handlers;
+    };
+    auto body = std::make_shared<std::string>(std::move(bytes));
+    if (OBSHanderTool::storageKind() == 1) {
+        // A client of its own for this upload, from the settings as they are now.
+        auto client = obsHanderToolClient();
+        if (!client) {
+            end();
+            platform::RunLoop::main().post([storageError] { storageError("the storage settings make no client"); });
+            return;
+        }
+        platform::ObsPutObject object{bucket, key, std::move(*body), contentType};
+        watch->request = client->put(object, platform::wallNow(), handlersFor());
         if (upload) upload->storageRequest = watch->request;
         return;
     }
     platform::CosServices::shared().requestSignature(
         fields, request, urlRequest,
-        [key, body, contentType, options, stored, storageError, upload, watch, end, rearm](
+        [key, body, contentType, options, storageError, upload, watch, end, handlersFor](
             const std::optional<platform::CosSignature>& signature, const std::optional<platform::CosError>& error) {
             // The signer may answer on another thread: the upload starts on
             // the main loop.
-            platform::RunLoop::main().post([key, body, contentType, options, stored, storageError, signature, error,
-                                            upload, watch, end, rearm] {
+            platform::RunLoop::main().post([key, body, contentType, options, storageError, signature, error, upload,
+                                            watch, end, handlersFor] {
                 if (watch->ended) return;
                 if (upload && upload->isCancelled()) {
                     end();
@@ -257,23 +273,7 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
                 put.headers.set("Authorization", signature->authorization);
                 put.headers.set("x-cos-acl", "public-read");
                 if (!options.pictureOperations.empty()) put.headers.set("Pic-Operations", options.pictureOperations);
-                platform::HttpHandlers handlers;
-                handlers.onComplete = [stored, storageError, upload, end](const platform::HttpResponse& r) {
-                    if (upload) upload->storageRequest = 0;
-                    if (!end()) return;
-                    if (!r.isSuccess()) {
-                        storageError(r.error != platform::HttpError::None ? r.errorMessage
-                                                                           : "status " + std::to_string(r.status));
-                        return;
-                    }
-                    stored(r.body);
-                };
-                const std::string progressKey = options.progressKey;
-                handlers.onUploadProgress = [progressKey, rearm](int64_t sent, int64_t total) {
-                    rearm();
-                    obsHanderToolReportProgress(progressKey, sent, total);
-                };
-                watch->request = platform::HttpClient::shared().start(std::move(put), std::move(handlers));
+                watch->request = platform::HttpClient::shared().start(std::move(put), handlersFor());
                 if (upload) upload->storageRequest = watch->request;
             });
         });

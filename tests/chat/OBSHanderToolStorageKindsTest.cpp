@@ -142,14 +142,7 @@ protected:
     }
 
     std::optional<std::string> fetched(const std::string& url) {
-        std::optional<std::string> body;
-        bool done = false;
-        platform::HttpClient::shared().start(platform::HttpRequest::get(url), [&](const platform::HttpResponse& r) {
-            if (r.isSuccess()) body = r.body;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return body;
+        return obsHanderToolFetched(url, *clock, kPatienceSeconds);
     }
     std::string keyOf(const std::string& url) const { return url.substr(dev->objectStorageUrl().size() + 1); }
 

@@ -6,7 +6,12 @@
 
 #include "BuildSettings.h"
 #include "CosServices.h"
+#include "Clock.h"
 #include "CosSignature.h"
+#include "HttpClient.h"
+#include "HttpRequest.h"
+#include "HttpResponse.h"
+#include "RunLoop.h"
 #include "DevServer.h"
 #include "OBSHanderTool.h"
 #include "QV_VersionManageTool.h"
@@ -15,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 // How the local signer signs: as the client would with the stack's key
 // pair, with a secret the store does not know, or with a time window that
@@ -82,4 +89,23 @@ inline void obsHanderToolUseLocalObjectStorage(const devserver::DevServer& dev,
     storage.signatureProvider = localSigner;
     platform::CosServices::shared().registerDefaultService(storage);
     ASSERT_TRUE(OBSHanderTool::isObjectStorageConfigured());
+}
+
+// The body the server gives back at an address, nullopt without one; the
+// run loop's manual clock moves while it waits.
+inline std::optional<std::string> obsHanderToolFetched(const std::string& url, platform::ManualClock& clock,
+                                                       double patienceSeconds) {
+    std::optional<std::string> body;
+    bool done = false;
+    platform::HttpClient::shared().start(platform::HttpRequest::get(url), [&](const platform::HttpResponse& r) {
+        if (r.isSuccess()) body = r.body;
+        done = true;
+    });
+    EXPECT_TRUE(platform::RunLoop::main().runUntil(
+        [&] {
+            clock.advance(0.05);
+            return done;
+        },
+        patienceSeconds));
+    return body;
 }
