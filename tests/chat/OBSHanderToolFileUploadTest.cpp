@@ -91,14 +91,7 @@ protected:
             });
     }
 
-    bool waitUntil(const std::function<bool()>& done) {
-        return platform::RunLoop::main().runUntil(
-            [&] {
-                clock->advance(0.05);
-                return done();
-            },
-            kPatienceSeconds);
-    }
+    bool waitUntil(const std::function<bool()>& done) { return obsHanderToolWaitUntil(*clock, done, kPatienceSeconds); }
 
     // The body the server gives back at an address; nullopt without one.
     std::optional<std::string> fetched(const std::string& url) {

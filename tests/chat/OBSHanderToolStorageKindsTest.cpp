@@ -128,14 +128,7 @@ protected:
             });
     }
 
-    bool waitUntil(const std::function<bool()>& done) {
-        return platform::RunLoop::main().runUntil(
-            [&] {
-                clock->advance(0.05);
-                return done();
-            },
-            kPatienceSeconds);
-    }
+    bool waitUntil(const std::function<bool()>& done) { return obsHanderToolWaitUntil(*clock, done, kPatienceSeconds); }
     // A few more turns of the run loop, for anything that should not come.
     void settle() {
         for (int i = 0; i < 10; ++i) platform::RunLoop::main().runOnce(0.01);

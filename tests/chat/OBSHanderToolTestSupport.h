@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,8 +92,19 @@ inline void obsHanderToolUseLocalObjectStorage(const devserver::DevServer& dev,
     ASSERT_TRUE(OBSHanderTool::isObjectStorageConfigured());
 }
 
-// The body the server gives back at an address, nullopt without one; the
-// run loop's manual clock moves while it waits.
+// Runs the main loop until `done`, the manual clock moving meanwhile;
+// false when the patience ran out first.
+inline bool obsHanderToolWaitUntil(platform::ManualClock& clock, const std::function<bool()>& done,
+                                   double patienceSeconds) {
+    return platform::RunLoop::main().runUntil(
+        [&] {
+            clock.advance(0.05);
+            return done();
+        },
+        patienceSeconds);
+}
+
+// The body the server gives back at an address, nullopt without one.
 inline std::optional<std::string> obsHanderToolFetched(const std::string& url, platform::ManualClock& clock,
                                                        double patienceSeconds) {
     std::optional<std::string> body;
@@ -101,11 +113,6 @@ inline std::optional<std::string> obsHanderToolFetched(const std::string& url, p
         if (r.isSuccess()) body = r.body;
         done = true;
     });
-    EXPECT_TRUE(platform::RunLoop::main().runUntil(
-        [&] {
-            clock.advance(0.05);
-            return done;
-        },
-        patienceSeconds));
+    EXPECT_TRUE(obsHanderToolWaitUntil(clock, [&] { return done; }, patienceSeconds));
     return body;
 }
