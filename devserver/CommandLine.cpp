@@ -168,6 +168,9 @@ std::string usageText() {
            "  --object-storage 0|1  a stand-in of the object storage at <base>cos (default 0):\n"
            "                        the configuration turns object storage on; set the client's\n"
            "                        \"objectStorageEndpoint\" to that address\n"
+           "  --object-storage-kind 1|2\n"
+           "                        the configuration's \"osType\" (default 2); both kinds' signed\n"
+           "                        uploads are taken\n"
            "  --object-storage-fails 0|1\n"
            "                        the object storage refuses every object (default 0)\n"
            "  --rtmp-url URL        the stack's RTMP server, rtmp://HOST:PORT/live: live streams\n"
@@ -476,6 +479,9 @@ std::optional<CommandLine> parseCommandLine(int argc, char** argv, std::string* 
         } else if (arg == "--object-storage" || arg == "--object-storage-fails") {
             if (!readNumber(value, 0, 1, &number) || number != static_cast<int>(number)) return bad();
             (arg == "--object-storage" ? options.objectStorage : options.objectStorageFails) = number == 1;
+        } else if (arg == "--object-storage-kind") {
+            if (!readNumber(value, 1, 2, &number) || number != static_cast<int>(number)) return bad();
+            options.objectStorageKind = static_cast<int>(number);
         } else if (arg == "--invite-codes") {
             options.signUp.inviteCodes.clear();
             std::size_t start = 0;

@@ -62,6 +62,9 @@ struct DevServer::Impl {
     bool stopping = false;
     std::atomic<int> objectStorageHeld{0};
     std::atomic<bool> uploadServletRefusing{false};
+    mutable std::mutex accessControlMutex;
+    std::string refusedKeyPrefix;
+    std::map<std::string, std::string> accessControls;
     std::atomic<int> uploadServletRequests{0};
     int port = 0;
 
@@ -152,9 +155,19 @@ struct DevServer::Impl {
         std::map<std::string, std::string> headers;
         for (const auto& [name, value] : req.headers) headers.emplace(platform::asciiLowercase(name), value);
         std::vector<std::pair<std::string, std::string>> query(req.params.begin(), req.params.end());
-        if (const auto refusal = service->objectStorageKeys().refusal(
-                req.get_header_value("Authorization"), req.method, "/" + key, headers, query,
-                service->now())) {
+        {
+            std::lock_guard<std::mutex> lock(accessControlMutex);
+            if (!refusedKeyPrefix.empty() && key.rfind(refusedKeyPrefix, 0) == 0)
+                return refuse(403, "The object is refused");
+        }
+        const std::string authorization = req.get_header_value("Authorization");
+        const auto refusal =
+            authorization.rfind("OBS ", 0) == 0
+                ? service->objectStorageKeys().obsRefusal(authorization, req.method, kObjectStorageBucket, key,
+                                                          headers, req.body, service->now())
+                : service->objectStorageKeys().refusal(authorization, req.method, "/" + key, headers, query,
+                                                       service->now());
+        if (refusal) {
             if (options.logRequests) ZPLOG_INFO("devserver PUT {}: refused: {}", path, *refusal);
             return refuse(403, *refusal);
         }
@@ -169,6 +182,11 @@ struct DevServer::Impl {
                 if (!objectFileFor(operation.key)) return refuse(400, "The thumbnail's key is not allowed");
         }
         if (!storeObject(*file, req.body)) return refuse(500, "The object cannot be stored");
+        {
+            const auto acl = headers.find(headers.count("x-obs-acl") ? "x-obs-acl" : "x-cos-acl");
+            std::lock_guard<std::mutex> lock(accessControlMutex);
+            accessControls[key] = acl == headers.end() ? std::string() : acl->second;
+        }
         if (options.logRequests) ZPLOG_INFO("devserver PUT {}: {} bytes stored", path, req.body.size());
         res.status = 200;
         if (operations.empty()) return;
@@ -539,6 +557,16 @@ void DevServer::setObjectStorageSilent(bool silent) {
 std::pair<std::string, std::string> DevServer::objectStorageCredential() const {
     const auto& keys = impl_->service->objectStorageKeys();
     return {keys.keyId(), keys.secret()};
+}
+void DevServer::setObjectStorageRefusing(const std::string& keyPrefix) {
+    std::lock_guard<std::mutex> lock(impl_->accessControlMutex);
+    impl_->refusedKeyPrefix = keyPrefix;
+}
+std::optional<std::string> DevServer::objectAccessControl(const std::string& key) const {
+    std::lock_guard<std::mutex> lock(impl_->accessControlMutex);
+    const auto it = impl_->accessControls.find(key);
+    if (it == impl_->accessControls.end()) return std::nullopt;
+    return it->second;
 }
 double DevServer::now() const { return impl_->service->now(); }
 std::string DevServer::archiveFeedUrl() const { return devserver::archiveFeedUrl(impl_->options.host, impl_->port); }

@@ -21,6 +21,8 @@ inline constexpr const char* kObjectStorageBucket = "zpchat-local";
 inline constexpr const char* kObjectStorageRegion = "local";
 // Where the stand-in of the object storage takes and serves objects.
 inline constexpr const char* kObjectStoragePath = "cos/";
+// The first kind's endpoint host as the configuration names it.
+inline constexpr const char* kObjectStorageEndpoint = "obs.local";
 inline constexpr const char* kUploadServletPath = "upload/UploadServlet";
 // Where the stack's own commands are posted (Service::runStackCommand,
 // sendStackCommand in LiveRooms.h), with the stack's secret.
@@ -201,6 +203,13 @@ struct Options {
     // The stand-in refuses every object (HTTP 503) from the start
     // (DevServer::setObjectStorageFailing changes it while running).
     bool objectStorageFails = false;
+    // Which kind of object storage the configuration names ("osType"): 2,
+    // the kind signed as ObjectStorage.h checks; 1, the kind of
+    // platform::ObsClient (ObsServices.h), with "endPoint"
+    // kObjectStorageEndpoint. The stand-in takes both kinds of signed PUT
+    // at "cos/<key>" with the same key pair, and records each object's
+    // access control ("x-obs-acl" or "x-cos-acl").
+    int objectStorageKind = 2;
     // The stack's RTMP server's application, "rtmp://127.0.0.1:PORT/live"
     // (rtmpApplicationUrl): live streams are made with addresses there
     // (LiveStreams.h), and its publish callback is answered (with
@@ -429,6 +438,9 @@ public:
     // Makes the object storage refuse every object (HTTP 503), or take
     // them again.
     void setObjectStorageFailing(bool failing);
+    // Makes the object storage refuse (HTTP 403) the objects whose key
+    // starts with `keyPrefix`, and take the others; empty: none refused.
+    void setObjectStorageRefusing(const std::string& keyPrefix);
     // Makes the object storage drop the connection of every upload: the
     // reply's head goes out, then the connection closes before its body.
     void setObjectStorageDropping(bool dropping);
@@ -444,6 +456,9 @@ public:
     // The object storage's key pair as the client unwraps it (id, secret),
     // and the server's time its signatures are checked against.
     std::pair<std::string, std::string> objectStorageCredential() const;
+    // The access control the last PUT of that object asked for ("" when
+    // none), nullopt when no PUT of it was stored.
+    std::optional<std::string> objectAccessControl(const std::string& key) const;
     double now() const;
 
     // A new live stream of that user on the RTMP server of options().rtmpUrl:

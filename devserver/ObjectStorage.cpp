@@ -2,6 +2,8 @@
 
 #include "Base64.h"
 #include "CosSignature.h"
+#include "Md5.h"
+#include "ObsServices.h"
 #include "FileSystem.h"
 #include "Log.h"
 #include "Model.h"
@@ -14,6 +16,7 @@
 #include <openssl/rsa.h>
 
 #include <charconv>
+#include <cmath>
 #include <memory>
 
 namespace devserver {
@@ -26,17 +29,16 @@ struct PkeyDeleter {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
 
-std::unique_ptr<EVP_PKEY, PkeyDeleter> privateKey() {
-    const auto pem = platform::FileSystem::readFile(ZPCHAT_DEVSERVER_STORAGE_KEY);
-    if (!pem) {
-        ZPLOG_ERROR("devserver: the storage key {} cannot be read", ZPCHAT_DEVSERVER_STORAGE_KEY);
-        return nullptr;
-    }
-    std::unique_ptr<BIO, PkeyDeleter> bio(BIO_new_mem_buf(pem->data(), static_cast<int>(pem->size())));
-    std::unique_ptr<EVP_PKEY, PkeyDeleter> key(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr)
-                                                   : nullptr);
-    if (!key) ZPLOG_ERROR("devserver: the storage key {} is not a private key", ZPCHAT_DEVSERVER_STORAGE_KEY);
-    return key;
+std::unique_ptr<EVP_PKEY, PkeyDeleter> privateKeyOf(const std::string& pem) {
+    std::unique_ptr<BIO, PkeyDeleter> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    return std::unique_ptr<EVP_PKEY, PkeyDeleter>(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr)
+                                                      : nullptr);
+}
+
+std::optional<std::string> privateKeyPem() {
+    auto pem = platform::FileSystem::readFile(ZPCHAT_DEVSERVER_STORAGE_KEY);
+    if (!pem) ZPLOG_ERROR("devserver: the storage key {} cannot be read", ZPCHAT_DEVSERVER_STORAGE_KEY);
+    return pem;
 }
 
 // The fields of "a=b&c=d".
@@ -139,8 +141,16 @@ ObjectStorageKeys::ObjectStorageKeys()
       wrappedKeyId_(wrap(keyId_)), wrappedSecret_(wrap(secret_)) {}
 
 std::string ObjectStorageKeys::wrap(const std::string& text) {
-    const auto key = privateKey();
-    if (!key) return {};
+    const auto pem = privateKeyPem();
+    return pem ? wrapWith(text, *pem) : std::string();
+}
+
+std::string ObjectStorageKeys::wrapWith(const std::string& text, const std::string& privateKeyPem) {
+    const auto key = privateKeyOf(privateKeyPem);
+    if (!key) {
+        ZPLOG_ERROR("devserver: the storage key is not a private key");
+        return {};
+    }
     const std::size_t maxData = static_cast<std::size_t>(EVP_PKEY_get_size(key.get())) - 11;
     std::string blocks;
     for (std::size_t at = 0; at < text.size(); at += maxData) {
@@ -200,6 +210,37 @@ std::optional<std::string> ObjectStorageKeys::refusal(const std::string& authori
     if (!expected || expected->signature != fields["q-signature"]) return "The signature does not match";
     if (expected->headerList != fields["q-header-list"] || expected->urlParamList != fields["q-url-param-list"])
         return "The signed lists are not in order";
+    return std::nullopt;
+}
+
+std::optional<std::string> ObjectStorageKeys::obsRefusal(const std::string& authorization, const std::string& method,
+                                                         const std::string& bucket, const std::string& key,
+                                                         const std::map<std::string, std::string>& headers,
+                                                         const std::string& body, double now) const {
+    const auto colon = authorization.find(':');
+    if (authorization.rfind("OBS ", 0) != 0 || colon == std::string::npos) return "The request is not signed";
+    if (authorization.substr(4, colon - 4) != keyId_) return "The key id is not known";
+    auto header = [&headers](const std::string& name) {
+        const auto it = headers.find(name);
+        return it == headers.end() ? std::string() : it->second;
+    };
+    const std::string date = header("date");
+    const auto dated = platform::ObsClient::parseHttpDate(date);
+    if (!dated) return "The request's date is malformed";
+    if (std::abs(now - *dated) > platform::ObsClient::kAllowedClockSkewSeconds)
+        return "The request's date is too far from the store's time";
+    const std::string md5 = header("content-md5");
+    const platform::Bytes digest = platform::md5Raw(body);
+    if (!md5.empty() &&
+        md5 != platform::base64Encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size())))
+        return "The body does not match its Content-MD5";
+    std::vector<std::pair<std::string, std::string>> obsHeaders;
+    for (const auto& [name, value] : headers)
+        if (name.rfind("x-obs-", 0) == 0) obsHeaders.emplace_back(name, value);
+    const std::string expected = platform::ObsClient::authorization(
+        {keyId_, secret_},
+        platform::ObsClient::stringToSign(method, md5, header("content-type"), date, obsHeaders, bucket, key));
+    if (expected != authorization) return "The signature does not match";
     return std::nullopt;
 }
 

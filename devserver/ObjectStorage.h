@@ -35,9 +35,21 @@ public:
                                        const std::vector<std::pair<std::string, std::string>>& queryItems,
                                        double now) const;
 
+    // Why a PUT signed as platform::ObsClient signs is refused, or nullopt
+    // when its "Authorization" ("OBS <id>:<signature>") names this key id,
+    // signs the request's "Content-MD5" (which matches `body`), type, date
+    // and "x-obs-" headers for `bucket` and `key`, and its "Date" lies
+    // within the allowed skew of `now`.
+    std::optional<std::string> obsRefusal(const std::string& authorization, const std::string& method,
+                                          const std::string& bucket, const std::string& key,
+                                          const std::map<std::string, std::string>& headers, const std::string& body,
+                                          double now) const;
+
     // `text` wrapped as clients unwrap it: PKCS #1 type-1 blocks of the
     // private key, base64. Empty when the key does not read.
     static std::string wrap(const std::string& text);
+    // The same with the private key of that PEM text.
+    static std::string wrapWith(const std::string& text, const std::string& privateKeyPem);
 
 private:
     std::string keyId_;

@@ -530,7 +530,8 @@ nlohmann::json Service::configData() const {
         {"XMPPTimeout", 180},
         {"xmppPingTime", 72},
         {"isOpenOSStatus", options_.objectStorage ? 1 : 0},
-        {"osType", options_.objectStorage ? "2" : "0"},
+        {"osType", options_.objectStorage ? std::to_string(options_.objectStorageKind) : "0"},
+        {"endPoint", options_.objectStorage && options_.objectStorageKind == 1 ? kObjectStorageEndpoint : ""},
         {"bucketName", options_.objectStorage ? kObjectStorageBucket : ""},
         {"location", options_.objectStorage ? kObjectStorageRegion : ""},
         // The stand-in's key pair, wrapped with the storage key.

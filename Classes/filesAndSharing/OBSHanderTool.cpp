@@ -10,6 +10,7 @@
 #include "HttpResponse.h"
 #include "Log.h"
 #include "NotificationCenter.h"
+#include "ObsServices.h"
 #include "PercentEncoding.h"
 #include "QV_ZPConnection.h"
 #include "QV_VersionManageTool.h"
@@ -117,6 +118,46 @@ void obsHanderToolApiUpload(const std::string& userId, const platform::ImageRef&
 }
 
 
+// The first kind's client from the configuration: its endpoint and its
+// unwrapped key pair (registered as secrets, so that no log line shows
+// them); nullopt when they do not make one.
+// The pair is unwrapped again only when the wrapped texts or the build's
+// key change (reading the key is most of an upload's own work). Main
+// thread only.
+std::optional<platform::ObsClient> obsHanderToolClient() {
+    const auto& config = ZPServer::sharedServer().config;
+    if (!config) return std::nullopt;
+    struct Unwrapped {
+        std::string wrappedId, wrappedSecret, publicKey;
+        std::optional<std::string> id, secret;
+    };
+    static Unwrapped last;
+    const std::string wrappedId = QV_VersionManageTool::textOf(config->accessKeyId);
+    const std::string wrappedSecret = QV_VersionManageTool::textOf(config->accessSecretKey);
+    const std::string publicKey = BuildSettings::shared().string("storageKeyPublicKey");
+    if (wrappedId != last.wrappedId || wrappedSecret != last.wrappedSecret || publicKey != last.publicKey) {
+        last = {wrappedId, wrappedSecret, publicKey, QV_VersionManageTool::unwrapStorageCredential(wrappedId),
+                QV_VersionManageTool::unwrapStorageCredential(wrappedSecret)};
+    }
+    if (!last.id || !last.secret) return std::nullopt;
+    platform::registerSecret(*last.id);
+    platform::registerSecret(*last.secret);
+    return platform::ObsClient::make("https://" + QV_VersionManageTool::textOf(config->endPoint), {*last.id, *last.secret},
+                                     BuildSettings::shared().string("objectStorageEndpoint"));
+}
+
+// The same report the API client gives of its uploads, under `progressKey`
+// (none when it is empty).
+void obsHanderToolReportProgress(const std::string& progressKey, int64_t sent, int64_t total) {
+    if (progressKey.empty()) return;
+    nlohmann::json progress = {
+        {"completedUnitCount", sent},
+        {"totalUnitCount", total},
+        {"fractionCompleted", total > 0 ? static_cast<double>(sent) / static_cast<double>(total) : 0.0}};
+    platform::post(zpserver::kUploadFileProgressNotification,
+                   nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}});
+}
+
 // What else a PUT to the store carries and waits for.
 struct OBSHanderToolPutOptions {
     // A non-empty key reports the sending as upload progress under it.
@@ -131,10 +172,13 @@ struct OBSHanderToolPutOptions {
 // Puts one object into the configured storage: signs the request, then
 // PUTs the bytes; `stored` (with the reply's body) or `storageError` (with
 // the reason) runs on the main loop, one of them once.
-void obsHanderToolPut(const std::string& key, std::string bytes, const std::string& contentType,
+void obsHanderToolPut(const std::string& key, std::string bytes, const std::string& knownType,
                       const OBSHanderToolPutOptions& options, std::function<void(const std::string&)> stored,
                       std::function<void(const std::string&)> storageError,
                       std::shared_ptr<OBSHanderToolUpload> upload = nullptr) {
+    // A type the request carries as it is signed (a file of no known type
+    // goes as bytes).
+    const std::string contentType = knownType.empty() ? std::string("application/octet-stream") : knownType;
     const auto& config = ZPServer::sharedServer().config;
     const std::string bucket = QV_VersionManageTool::textOf(config->bucketName);
     platform::CosSignatureFields fields{QV_VersionManageTool::textOf(config->osAppId), bucket, key};
@@ -142,7 +186,8 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
     platform::CosUrlRequest urlRequest;
     urlRequest.method = "PUT";
     urlRequest.path = "/" + key;
-    urlRequest.headers = {{"Content-Type", contentType}};
+    // Uploads are public-read: peers fetch them by address.
+    urlRequest.headers = {{"Content-Type", contentType}, {"x-cos-acl", "public-read"}};
     if (!options.pictureOperations.empty()) urlRequest.headers.emplace_back("Pic-Operations", options.pictureOperations);
     // One end for the answer and the time-out alike; the watch restarts
     // with every byte the store takes.
@@ -172,15 +217,47 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
         });
     };
     rearm();
+    // The PUT's answer and progress, on either kind.
+    auto handlersFor = [stored, storageError, upload, end, rearm, progressKey = options.progressKey] {
+        platform::HttpHandlers handlers;
+        handlers.onComplete = [stored, storageError, upload, end](const platform::HttpResponse& r) {
+            if (upload) upload->storageRequest = 0;
+            if (!end()) return;
+            if (!r.isSuccess()) {
+                storageError(r.error != platform::HttpError::None ? r.errorMessage
+                                                                   : "status " + std::to_string(r.status));
+                return;
+            }
+            stored(r.body);
+        };
+        handlers.onUploadProgress = [progressKey, rearm](int64_t sent, int64_t total) {
+            rearm();
+            obsHanderToolReportProgress(progressKey, sent, total);
+        };
+        return handlers;
+    };
     auto body = std::make_shared<std::string>(std::move(bytes));
+    if (OBSHanderTool::storageKind() == 1) {
+        // A client of its own for this upload, from the settings as they are now.
+        auto client = obsHanderToolClient();
+        if (!client) {
+            end();
+            platform::RunLoop::main().post([storageError] { storageError("the storage settings make no client"); });
+            return;
+        }
+        platform::ObsPutObject object{bucket, key, std::move(*body), contentType};
+        watch->request = client->put(object, platform::wallNow(), handlersFor());
+        if (upload) upload->storageRequest = watch->request;
+        return;
+    }
     platform::CosServices::shared().requestSignature(
         fields, request, urlRequest,
-        [key, body, contentType, options, stored, storageError, upload, watch, end, rearm](
+        [key, body, contentType, options, storageError, upload, watch, end, handlersFor](
             const std::optional<platform::CosSignature>& signature, const std::optional<platform::CosError>& error) {
             // The signer may answer on another thread: the upload starts on
             // the main loop.
-            platform::RunLoop::main().post([key, body, contentType, options, stored, storageError, signature, error,
-                                            upload, watch, end, rearm] {
+            platform::RunLoop::main().post([key, body, contentType, options, storageError, signature, error, upload,
+                                            watch, end, handlersFor] {
                 if (watch->ended) return;
                 if (upload && upload->isCancelled()) {
                     end();
@@ -194,32 +271,9 @@ void obsHanderToolPut(const std::string& key, std::string bytes, const std::stri
                 auto put = platform::HttpRequest::postRaw(OBSHanderTool::objectUrl(key), *body, contentType);
                 put.method = "PUT";
                 put.headers.set("Authorization", signature->authorization);
+                put.headers.set("x-cos-acl", "public-read");
                 if (!options.pictureOperations.empty()) put.headers.set("Pic-Operations", options.pictureOperations);
-                platform::HttpHandlers handlers;
-                handlers.onComplete = [stored, storageError, upload, end](const platform::HttpResponse& r) {
-                    if (upload) upload->storageRequest = 0;
-                    if (!end()) return;
-                    if (!r.isSuccess()) {
-                        storageError(r.error != platform::HttpError::None ? r.errorMessage
-                                                                           : "status " + std::to_string(r.status));
-                        return;
-                    }
-                    stored(r.body);
-                };
-                const std::string progressKey = options.progressKey;
-                handlers.onUploadProgress = [progressKey, rearm](int64_t sent, int64_t total) {
-                    rearm();
-                    if (progressKey.empty()) return;
-                    // The same report the API client gives of its uploads.
-                    nlohmann::json progress = {
-                        {"completedUnitCount", sent},
-                        {"totalUnitCount", total},
-                        {"fractionCompleted",
-                         total > 0 ? static_cast<double>(sent) / static_cast<double>(total) : 0.0}};
-                    platform::post(zpserver::kUploadFileProgressNotification,
-                                   nlohmann::json{{"uploadProgress", progress}, {"file", progressKey}});
-                };
-                watch->request = platform::HttpClient::shared().start(std::move(put), std::move(handlers));
+                watch->request = platform::HttpClient::shared().start(std::move(put), handlersFor());
                 if (upload) upload->storageRequest = watch->request;
             });
         });
@@ -246,20 +300,47 @@ void OBSHanderToolUpload::cancel() {
     storageRequest = 0;
 }
 
-bool OBSHanderTool::isObjectStorageConfigured() {
+int OBSHanderTool::storageKind() {
     const auto& config = ZPServer::sharedServer().config;
-    if (!config || ZPInteger(config->isOpenOSStatus) == 0) return false;
-    if (QV_VersionManageTool::textOf(config->bucketName).empty()) return false;
-    return platform::CosServices::shared().defaultService().has_value();
+    if (!config || ZPInteger(config->isOpenOSStatus) == 0) return 0;
+    if (QV_VersionManageTool::textOf(config->bucketName).empty()) return 0;
+    switch (ZPInteger(nlohmann::json(config->osType))) {
+    case 1: return QV_VersionManageTool::textOf(config->endPoint).empty() ? 0 : 1;
+    case 2: return platform::CosServices::shared().defaultService().has_value() ? 2 : 0;
+    default: return 0;
+    }
 }
 
-std::string OBSHanderTool::avatarObjectKey(const std::string& userId) {
+bool OBSHanderTool::isObjectStorageConfigured() { return storageKind() != 0; }
+
+namespace {
+
+// "avatar/<size>/<id mod 10000>/<id>.jpg".
+std::string obsHanderToolAvatarKey(const char* size, const std::string& userId) {
     const int64_t folder = std::llabs(ZPServer::integerValue(nlohmann::json(userId)) % 10000);
-    return "avatar/o/" + std::to_string(folder) + "/" + userId + ".jpg";
+    return std::string("avatar/") + size + "/" + std::to_string(folder) + "/" + userId + ".jpg";
+}
+
+} // namespace
+
+std::string OBSHanderTool::avatarObjectKey(const std::string& userId) { return obsHanderToolAvatarKey("o", userId); }
+
+std::string OBSHanderTool::avatarThumbnailObjectKey(const std::string& userId) {
+    return obsHanderToolAvatarKey("t", userId);
+}
+
+void OBSHanderTool::fileUrlCompetion(const std::string& objectKey, std::function<void(const std::string&)> competion) {
+    if (!competion) return;
+    platform::RunLoop::main().post([objectKey, competion = std::move(competion)] { competion(objectUrl(objectKey)); });
 }
 
 std::string OBSHanderTool::objectUrl(const std::string& objectKey) {
     std::string endpoint = BuildSettings::shared().string("objectStorageEndpoint");
+    if (endpoint.empty() && storageKind() == 1) {
+        const auto& config = ZPServer::sharedServer().config;
+        endpoint = "https://" + QV_VersionManageTool::textOf(config->bucketName) + "." +
+                   QV_VersionManageTool::textOf(config->endPoint);
+    }
     if (endpoint.empty()) {
         const auto& config = ZPServer::sharedServer().config;
         const std::string bucket = config ? QV_VersionManageTool::textOf(config->bucketName) : std::string();
@@ -289,9 +370,15 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
         if (failed) failed();
         obsHanderToolApiUpload(userId, image, caller);
     };
-    obsHanderToolPut(avatarObjectKey(userId), image->jpegData(kAvatarJpegQuality), "image/jpeg", {},
-                     [success](const std::string&) {
-                         if (success) success(1);
+    // The pair, one after the other, each its own JPEG of the picture.
+    const std::string second = avatarObjectKey(userId);
+    obsHanderToolPut(avatarThumbnailObjectKey(userId), image->jpegData(kAvatarJpegQuality), "image/jpeg", {},
+                     [second, image, success, fallBack](const std::string&) {
+                         obsHanderToolPut(second, image->jpegData(kAvatarJpegQuality), "image/jpeg", {},
+                                          [success](const std::string&) {
+                                              if (success) success(1);
+                                          },
+                                          fallBack);
                      },
                      fallBack);
 }
@@ -381,10 +468,14 @@ std::shared_ptr<OBSHanderToolUpload> OBSHanderTool::uploadFile(const std::string
                              [objectKey, fileName, stored, upload](const std::string& reply) {
                                  if (upload->isCancelled()) return;
                                  const std::string thumbnail = obsHanderToolThumbnailKey(reply);
-                                 if (stored)
-                                     stored({OBSHanderTool::objectUrl(objectKey),
-                                             thumbnail.empty() ? std::string() : OBSHanderTool::objectUrl(thumbnail),
-                                             fileName});
+                                 OBSHanderTool::fileUrlCompetion(
+                                     objectKey, [thumbnail, fileName, stored, upload](const std::string& url) {
+                                         if (upload->isCancelled() || !stored) return;
+                                         stored({url,
+                                                 thumbnail.empty() ? std::string()
+                                                                   : OBSHanderTool::objectUrl(thumbnail),
+                                                 fileName});
+                                     });
                              },
                              fallBack, upload);
         });

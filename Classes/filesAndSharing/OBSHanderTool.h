@@ -31,10 +31,17 @@ private:
 // "upload/UploadServlet").
 //
 // Object storage counts as configured when the server configuration turns
-// it on (`isOpenOSStatus`), names a bucket, and the storage service is
-// registered (QV_VersionManageTool::registerObjectStorage). The object goes
-// to the bucket's address, or to the build setting "objectStorageEndpoint"
-// when that is set (a local stand-in of the storage service).
+// it on (`isOpenOSStatus`), names a bucket and one of the two kinds of
+// storage (`osType`): 1, reached at "https://<endPoint>" with the
+// configuration's own key pair (platform::ObsClient, a client made for each
+// upload); 2, whose service must be registered
+// (QV_VersionManageTool::registerObjectStorage). Any other kind uses the
+// API's upload. The object goes to the bucket's address, or to the build
+// setting "objectStorageEndpoint" when that is set (a local stand-in of the
+// storage service). Objects are public-read: whoever has an address reads
+// the medium. The key pair arrives wrapped with the storage key, which the
+// build's public key unwraps: it is no secret from whoever holds the app,
+// and is never logged.
 //
 // The API upload's result reaches `toView` while it lives, held weakly; a
 // per-request reply (ZPReply) is kept until the result and hears it while
@@ -48,8 +55,9 @@ public:
     static constexpr double kAvatarJpegQuality = 0.5;
 
     // The avatar (JPEG, quality 0.5) for the user: with object storage,
-    // `success` hears status 1 once it is stored; on a storage error
-    // `failed` runs and the API upload follows, whose result reaches
+    // put under avatarThumbnailObjectKey, then avatarObjectKey; `success`
+    // hears status 1 once both are stored; a storage error of either
+    // calls `failed` and the API upload follows, whose result reaches
     // `toView`. Without object storage the API upload runs directly and
     // neither block is called. A missing image or user id uploads nothing
     // and calls `failed`.
@@ -122,10 +130,19 @@ public:
                                  BatchFailed failed, BatchProgress progress = nullptr);
 
     static bool isObjectStorageConfigured();
-    // "avatar/o/<id mod 10000>/<id>.jpg", as the avatars are read.
+    // The configured kind of object storage: 1 or 2, 0 when uploads go to
+    // the API's upload.
+    static int storageKind();
+    // "avatar/o/<id mod 10000>/<id>.jpg", as the avatars are read, and its
+    // pair "avatar/t/<id mod 10000>/<id>.jpg".
     static std::string avatarObjectKey(const std::string& userId);
-    // Where an object is put: the endpoint and the key.
+    static std::string avatarThumbnailObjectKey(const std::string& userId);
+    // Where an object is put: the endpoint and the key (for the first kind
+    // "https://<bucketName>.<endPoint>/<key>").
     static std::string objectUrl(const std::string& objectKey);
+    // The object's address (objectUrl), handed to `competion` on the main
+    // loop.
+    static void fileUrlCompetion(const std::string& objectKey, std::function<void(const std::string& url)> competion);
 
     // A file the single-file upload stored: its address, its thumbnail's
     // (empty when none was made) and its name.

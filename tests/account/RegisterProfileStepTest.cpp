@@ -184,9 +184,11 @@ TEST_F(RegisterProfileStepTest, AStorageErrorFallsBackToTheApiUploadAndAFailedUp
 }
 
 TEST_F(RegisterProfileStepTest, AnObjectStorageRefusalFallsBackToTheApiUpload) {
-    http.reply("PUT", "/avatar/o/777/10777.jpg", TestReply::text("denied", 403));
+    // The pair goes up thumbnail first: its refusal ends the storage road.
+    http.reply("PUT", "/avatar/t/777/10777.jpg", TestReply::text("denied", 403));
     auto& config = *server().config;
     config.isOpenOSStatus = 1;
+    config.osType = "2";
     config.bucketName = "avatars";
     config.location = "ap-test";
     BuildSettings::shared().set("objectStorageEndpoint", http.baseUrl());
@@ -216,12 +218,17 @@ TEST_F(RegisterProfileStepTest, AnObjectStorageRefusalFallsBackToTheApiUpload) {
     ASSERT_TRUE(waitFor([&] { return !receiver->results().empty(); }));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(stored, 0);
-    const auto put = http.requestsTo("/avatar/o/777/10777.jpg");
+    const auto put = http.requestsTo("/avatar/t/777/10777.jpg");
     ASSERT_EQ(put.size(), 1u);
+    EXPECT_TRUE(http.requestsTo("/avatar/o/777/10777.jpg").empty());
     EXPECT_EQ(put.front().header("Authorization"), "q-sign-test");
     EXPECT_EQ(receiver->results().front().path, "upload/UploadAvatarServlet");
 
-    // A store that takes the object: status 1 and no API upload.
+    // A store that takes both objects: status 1 and no API upload. (The
+    // configuration the app fetched meanwhile registered its own signer,
+    // which has no key: the test's signer again.)
+    platform::CosServices::shared().registerDefaultService(storage);
+    http.reply("PUT", "/avatar/t/777/10777.jpg", TestReply::text("", 200));
     http.reply("PUT", "/avatar/o/777/10777.jpg", TestReply::text("", 200));
     http.clearRequests();
     OBSHanderTool::QV_handleUploadOBSHeadImage(kNewUserId, image, receiver, [&](int status) { stored = status; },

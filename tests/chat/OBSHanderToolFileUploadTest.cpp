@@ -91,25 +91,11 @@ protected:
             });
     }
 
-    bool waitUntil(const std::function<bool()>& done) {
-        return platform::RunLoop::main().runUntil(
-            [&] {
-                clock->advance(0.05);
-                return done();
-            },
-            kPatienceSeconds);
-    }
+    bool waitUntil(const std::function<bool()>& done) { return obsHanderToolWaitUntil(*clock, done, kPatienceSeconds); }
 
     // The body the server gives back at an address; nullopt without one.
     std::optional<std::string> fetched(const std::string& url) {
-        std::optional<std::string> body;
-        bool done = false;
-        platform::HttpClient::shared().start(platform::HttpRequest::get(url), [&](const platform::HttpResponse& r) {
-            if (r.isSuccess()) body = r.body;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }));
-        return body;
+        return obsHanderToolFetched(url, *clock, kPatienceSeconds);
     }
 
     std::string prefixOf(const std::string& url) const { return url.substr(0, url.find_last_of('/')); }

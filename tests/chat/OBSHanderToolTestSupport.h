@@ -6,7 +6,12 @@
 
 #include "BuildSettings.h"
 #include "CosServices.h"
+#include "Clock.h"
 #include "CosSignature.h"
+#include "HttpClient.h"
+#include "HttpRequest.h"
+#include "HttpResponse.h"
+#include "RunLoop.h"
 #include "DevServer.h"
 #include "OBSHanderTool.h"
 #include "QV_VersionManageTool.h"
@@ -14,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 // How the local signer signs: as the client would with the stack's key
 // pair, with a secret the store does not know, or with a time window that
@@ -82,4 +90,29 @@ inline void obsHanderToolUseLocalObjectStorage(const devserver::DevServer& dev,
     storage.signatureProvider = localSigner;
     platform::CosServices::shared().registerDefaultService(storage);
     ASSERT_TRUE(OBSHanderTool::isObjectStorageConfigured());
+}
+
+// Runs the main loop until `done`, the manual clock moving meanwhile;
+// false when the patience ran out first.
+inline bool obsHanderToolWaitUntil(platform::ManualClock& clock, const std::function<bool()>& done,
+                                   double patienceSeconds) {
+    return platform::RunLoop::main().runUntil(
+        [&] {
+            clock.advance(0.05);
+            return done();
+        },
+        patienceSeconds);
+}
+
+// The body the server gives back at an address, nullopt without one.
+inline std::optional<std::string> obsHanderToolFetched(const std::string& url, platform::ManualClock& clock,
+                                                       double patienceSeconds) {
+    std::optional<std::string> body;
+    bool done = false;
+    platform::HttpClient::shared().start(platform::HttpRequest::get(url), [&](const platform::HttpResponse& r) {
+        if (r.isSuccess()) body = r.body;
+        done = true;
+    });
+    EXPECT_TRUE(obsHanderToolWaitUntil(clock, [&] { return done; }, patienceSeconds));
+    return body;
 }

@@ -360,6 +360,26 @@ TEST(DevServerCommandLineTest, OpenClusterIsOffUnlessAskedFor) {
     EXPECT_NE(error.find("bad value"), std::string::npos) << error;
 }
 
+TEST(DevServerCommandLineTest, TheObjectStorageKindIsTheSecondUnlessAskedFor) {
+    const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
+    const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k", "--object-storage", "1"};
+    std::string error;
+    EXPECT_EQ(parsed(base, &error)->options.objectStorageKind, 2);
+    for (const auto& [value, kind] : {std::pair{"1", 1}, std::pair{"2", 2}, std::pair{"3", 0}, std::pair{"0", 0}}) {
+        SCOPED_TRACE(value);
+        auto args = base;
+        args.insert(args.end(), {"--object-storage-kind", value});
+        const auto result = parsed(args, &error);
+        if (kind == 0) {
+            EXPECT_FALSE(result);
+            continue;
+        }
+        ASSERT_TRUE(result) << error;
+        EXPECT_TRUE(result->options.objectStorage);
+        EXPECT_EQ(result->options.objectStorageKind, kind);
+    }
+}
+
 TEST(DevServerCommandLineTest, TheWalletSwitchesAndLimitsOfTheConfiguration) {
     const zpchat::testing::ScratchFolder folder("zpchat-devserver-cli");
     const std::vector<std::string> base = {"--data", folder.path(), "--api-key", "k"};
