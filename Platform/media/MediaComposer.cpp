@@ -241,8 +241,8 @@ public:
         if (!graph_) return fail(error, "no filter graph");
         AVFilterInOut* outputs = nullptr;
         for (size_t i = sounds.size(); i-- > 0;) {
-            char name[16];
-            std::snprintf(name, sizeof name, "in%zu", i);
+            const std::string nameText = "in" + std::to_string(i);
+            const char* name = nameText.c_str();
             const std::string arguments = sounds[i]->bufferArguments();
             if (avfilter_graph_create_filter(&sounds[i]->source, avfilter_get_by_name("abuffer"), name,
                                              arguments.c_str(), nullptr, graph_.get()) < 0)
