@@ -17,7 +17,7 @@
 // fails at once and changes nothing); the run loop runs on the manual
 // clock, in a temporary app home ($TMPDIR, else /dev/shm when there is one).
 
-#include "BenchRatios.h"
+#include "BenchBareParse.h"
 #include "QV_MyOrderList_QVViewController.h"
 #include "ScreenBenchWorld.h"
 
@@ -116,33 +116,14 @@ void Orders(benchmark::State& state) {
     }
 }
 
-void BareParse(benchmark::State& state) {
-    auto& w = coinOrdersWorld();
-    const std::string& text = w.replies.at(state.range(0));
-    for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(parsed);
-        if (!parsed.is_object()) state.SkipWithError("no reply");
-    }
-}
+void BareParse(benchmark::State& state) { bench::bareJsonParse(state, coinOrdersWorld().replies.at(state.range(0))); }
 
 } // namespace
 
 int main(int argc, char** argv) {
     ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
-    std::vector<bench::Ratio> ratios;
-    for (const int64_t k : kCoinOrdersBenchSizes) {
-        const std::string n = std::to_string(k);
-        benchmark::RegisterBenchmark("Orders", Orders)
-            ->Arg(k)
-            ->ComputeStatistics("min", bench::minimum)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BareParse", BareParse)
-            ->Arg(k)
-            ->ComputeStatistics("min", bench::minimum)
-            ->Unit(benchmark::kMicrosecond);
-        ratios.push_back({"page " + n, "Orders/" + n, "BareParse/" + n});
-    }
+    const std::vector<bench::Ratio> ratios =
+        bench::registerAgainstBareParse("Orders", Orders, BareParse, kCoinOrdersBenchSizes, "page ");
     bench::RatioReporter reporter("coin order page / bare JSON parse", "", ratios);
     const int status = bench::runRepeated(argc, argv, reporter);
     coinOrdersWorldSlot().reset();

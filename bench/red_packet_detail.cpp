@@ -16,7 +16,7 @@
 // loop runs on the manual clock, in a temporary app home ($TMPDIR, else
 // /dev/shm when there is one).
 
-#include "BenchRatios.h"
+#include "BenchBareParse.h"
 #include "ScreenBenchWorld.h"
 #include "QV_ZPredPacketDetail_QVVC.h"
 
@@ -100,34 +100,15 @@ void Detail(benchmark::State& state) {
     }
 }
 
-void BareParse(benchmark::State& state) {
-    auto& w = redDetailWorld();
-    const std::string& text = w.replies.at(state.range(0));
-    for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(parsed);
-        if (!parsed.is_object()) state.SkipWithError("no reply");
-    }
-}
+void BareParse(benchmark::State& state) { bench::bareJsonParse(state, redDetailWorld().replies.at(state.range(0))); }
 
 } // namespace
 
 int main(int argc, char** argv) {
     // No avatar loader runs here: its warnings are noise.
     ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
-    std::vector<bench::Ratio> ratios;
-    for (const int64_t size : kRedDetailBenchSizes) {
-        const std::string n = std::to_string(size);
-        benchmark::RegisterBenchmark("Detail", Detail)
-            ->Arg(size)
-            ->ComputeStatistics("min", bench::minimum)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BareParse", BareParse)
-            ->Arg(size)
-            ->ComputeStatistics("min", bench::minimum)
-            ->Unit(benchmark::kMicrosecond);
-        ratios.push_back({n + " receivers", "Detail/" + n, "BareParse/" + n});
-    }
+    const std::vector<bench::Ratio> ratios =
+        bench::registerAgainstBareParse("Detail", Detail, BareParse, kRedDetailBenchSizes, "", " receivers");
     bench::RatioReporter reporter("red-packet detail / bare JSON parse", "", ratios);
     const int status = bench::runRepeated(argc, argv, reporter);
     redDetailWorldSlot().reset();

@@ -19,7 +19,7 @@
 // fails at once and changes nothing); the run loop runs on the manual
 // clock, in a temporary app home ($TMPDIR, else /dev/shm when there is one).
 
-#include "BenchRatios.h"
+#include "BenchBareParse.h"
 #include "QV_ZPRecordCode_QVVC.h"
 #include "ScreenBenchWorld.h"
 
@@ -123,33 +123,14 @@ void Bill(benchmark::State& state) {
     }
 }
 
-void BareParse(benchmark::State& state) {
-    auto& w = walletBillWorld();
-    const std::string& text = w.replies.at(state.range(0));
-    for (auto _ : state) {
-        auto parsed = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(parsed);
-        if (!parsed.is_object()) state.SkipWithError("no reply");
-    }
-}
+void BareParse(benchmark::State& state) { bench::bareJsonParse(state, walletBillWorld().replies.at(state.range(0))); }
 
 } // namespace
 
 int main(int argc, char** argv) {
     ::setenv("ZPCHAT_LOG_LEVEL", "error", 0);
-    std::vector<bench::Ratio> ratios;
-    for (const int64_t k : kWalletBillBenchSizes) {
-        const std::string n = std::to_string(k);
-        benchmark::RegisterBenchmark("Bill", Bill)
-            ->Arg(k)
-            ->ComputeStatistics("min", bench::minimum)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark("BareParse", BareParse)
-            ->Arg(k)
-            ->ComputeStatistics("min", bench::minimum)
-            ->Unit(benchmark::kMicrosecond);
-        ratios.push_back({"page " + n, "Bill/" + n, "BareParse/" + n});
-    }
+    const std::vector<bench::Ratio> ratios =
+        bench::registerAgainstBareParse("Bill", Bill, BareParse, kWalletBillBenchSizes, "page ");
     bench::RatioReporter reporter("bill page / bare JSON parse", "", ratios);
     const int status = bench::runRepeated(argc, argv, reporter);
     walletBillWorldSlot().reset();
