@@ -9,6 +9,7 @@
 #include "NoVek_WithdrawStatus_NoVekVC.h"
 #include "QV_ZPConstant.h"
 #include "ZPCoinScreens.h"
+#include "ZPWithdrawAccountForm.h"
 #include "ZPJsonRead.h"
 #include "ZPNavigation.h"
 #include "ZPServer+Wallet.h"
@@ -76,9 +77,9 @@ void NoVek_ConfirmWithdraw_NoVekVC::viewDidLoad() {
     zpcoin::setUpHeader(*this, localized("ZPCoin_ConfirmWithdrawTitle"));
     items = {
         {{"title", localized("ZPCoin_WithdrawAmount")},
-         {"content", zpcoin::filled(localized("ZPCoin_CoinsValue"), coinNum)}},
+         {"content", zpwithdrawform::filled(localized("ZPCoin_CoinsValue"), coinNum)}},
         {{"title", localized("ZPCoin_WithdrawFee")},
-         {"content", zpcoin::filled(localized("ZPCoin_CoinsValue"), feeText(coinNum))}},
+         {"content", zpwithdrawform::filled(localized("ZPCoin_CoinsValue"), feeText(coinNum))}},
         {{"title", localized("ZPCoin_WithdrawAddress")}, {"content", coinAddress}},
     };
     auto self = std::static_pointer_cast<NoVek_ConfirmWithdraw_NoVekVC>(shared_from_this());

@@ -12,6 +12,7 @@
 #include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "View.h"
+#include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
@@ -60,8 +61,8 @@ NoVek_OrderInfo_NVViewController::~NoVek_OrderInfo_NVViewController() = default;
 // ---- rules --------------------------------------------------------------------------------------
 
 NoVek_OrderInfo_NVViewController::PayKind NoVek_OrderInfo_NVViewController::payKindOf(const std::string& types) {
-    if (types.find(kWeChatKind) != std::string::npos) return PayKind::WeChat;
-    if (types.find(kAlipayKind) != std::string::npos) return PayKind::Alipay;
+    if (types.find(zpcoin::kWeChatWord) != std::string::npos) return PayKind::WeChat;
+    if (types.find(zpcoin::kAlipayWord) != std::string::npos) return PayKind::Alipay;
     return PayKind::BankCard;
 }
 

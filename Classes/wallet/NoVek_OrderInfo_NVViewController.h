@@ -54,8 +54,6 @@ public:
     static constexpr double kBarButtonHeight = 32;
     // The words of the portal's payment kinds ("types") that mark the two
     // apps; any other kind is a bank card.
-    static constexpr const char* kWeChatKind = "微信";
-    static constexpr const char* kAlipayKind = "支付宝";
     static constexpr const char* kCopyImage = "NV_MyWallet_Copy";
     static constexpr const char* kContactImage = "NV_MyWallet_Contact";
     static constexpr const char* kQrImage = "NV_MyWallet_QRCode";

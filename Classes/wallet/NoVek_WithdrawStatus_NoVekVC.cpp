@@ -5,6 +5,7 @@
 #include "QV_ZPConstant.h"
 #include "ZPCoinScreens.h"
 #include "ZPJsonRead.h"
+#include "ZPWithdrawAccountForm.h"
 
 using platform::Rect;
 
@@ -33,8 +34,8 @@ void NoVek_WithdrawStatus_NoVekVC::viewDidLoad() {
     zpcoin::setUpHeader(*this, localized("ZPCoin_ConfirmWithdrawTitle"));
     const std::string coins = localized("ZPCoin_CoinsValue");
     items = {
-        {{"title", localized("ZPCoin_WithdrawAmount")}, {"content", zpcoin::filled(coins, coinNum)}},
-        {{"title", localized("ZPCoin_WithdrawFee")}, {"content", zpcoin::filled(coins, fee)}},
+        {{"title", localized("ZPCoin_WithdrawAmount")}, {"content", zpwithdrawform::filled(coins, coinNum)}},
+        {{"title", localized("ZPCoin_WithdrawFee")}, {"content", zpwithdrawform::filled(coins, fee)}},
         {{"title", localized("ZPCoin_WithdrawAddress")}, {"content", coinAddress}},
     };
     infos = {

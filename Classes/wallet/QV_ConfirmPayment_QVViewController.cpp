@@ -13,7 +13,7 @@
 #include "ScrollView.h"
 #include "UIFactory.h"
 #include "View.h"
-#include "ZPCoinScreens.h"
+#include "ZPWithdrawAccountForm.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
 #include "ZPNavigation.h"
@@ -79,8 +79,8 @@ void QV_ConfirmPayment_QVViewController::viewDidLoad() {
                                  ? ZPMoneyAmount::fromFen(*coins * 100).shortest()
                                  : pay_money;
     const std::pair<const char*, std::string> rows[] = {
-        {"ZPCoin_CountLabel", zpcoin::filled(localized("ZPCoin_CountValue"), pay_money)},
-        {"ZPCoin_PayAmount", zpcoin::filled(localized("ZPCoin_Yuan"), yuan)},
+        {"ZPCoin_CountLabel", zpwithdrawform::filled(localized("ZPCoin_CountValue"), pay_money)},
+        {"ZPCoin_PayAmount", zpwithdrawform::filled(localized("ZPCoin_Yuan"), yuan)},
         {"ZPCoin_PriceLabel", localized("ZPCoin_PriceValue")},
     };
     auto summary = std::make_shared<platform::View>(Rect(0, 0, width, 3 * kRowHeight));

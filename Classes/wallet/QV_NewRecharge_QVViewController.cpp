@@ -14,6 +14,7 @@
 #include "UIFactory.h"
 #include "View.h"
 #include "ZPCoinScreens.h"
+#include "ZPWithdrawAccountForm.h"
 #include "ZPJsonRead.h"
 #include "ZPMoneyAmount.h"
 #include "ZPNavigation.h"
@@ -43,9 +44,6 @@ constexpr platform::Color kNewRechargeBlue{0 / 255.0, 126 / 255.0, 255 / 255.0, 
 constexpr platform::Color kNewRechargeLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
 
 // The names the portal's pay types are matched by: the server's own words.
-constexpr const char* kNewRechargeAlipayWord = "支付宝";
-constexpr const char* kNewRechargeWeChatWord = "微信";
-constexpr const char* kNewRechargeBankWord = "银行";
 
 bool newRechargeSwitchOn(const nlohmann::json& value) { return QV_VersionManageTool::intValueOf(value) == 1; }
 
@@ -78,11 +76,11 @@ std::vector<nlohmann::json> QV_NewRecharge_QVViewController::preliminaryRows() {
 
 std::optional<nlohmann::json> QV_NewRecharge_QVViewController::rowOfPayType(const QV_PayTypeModel& type) {
     nlohmann::json row;
-    if (type.zfmc.find(kNewRechargeAlipayWord) != std::string::npos)
+    if (type.zfmc.find(zpcoin::kAlipayWord) != std::string::npos)
         row = newRechargeRow(kAlipayIcon, "ZPRecharge_Alipay");
-    else if (type.zfmc.find(kNewRechargeWeChatWord) != std::string::npos)
+    else if (type.zfmc.find(zpcoin::kWeChatWord) != std::string::npos)
         row = newRechargeRow(kWeChatIcon, "ZPRecharge_WeChat");
-    else if (type.zfmc.find(kNewRechargeBankWord) != std::string::npos)
+    else if (type.zfmc.find(zpcoin::kBankWord) != std::string::npos)
         row = newRechargeRow(kBankIcon, "ZPRecharge_Bank");
     else
         return std::nullopt;
@@ -100,7 +98,7 @@ std::optional<int64_t> QV_NewRecharge_QVViewController::coinCountOfText(const st
 std::string QV_NewRecharge_QVViewController::payLabelText(const std::string& text) {
     const auto count = coinCountOfText(text);
     const ZPMoneyAmount amount = ZPMoneyAmount::fromFen(count ? *count * 100 : 0);
-    return zpcoin::filled(localized("ZPCoin_Yuan"), count ? amount.shortest() : amount.twoDecimals());
+    return zpwithdrawform::filled(localized("ZPCoin_Yuan"), count ? amount.shortest() : amount.twoDecimals());
 }
 
 void QV_NewRecharge_QVViewController::viewDidLoad() {
@@ -296,7 +294,7 @@ std::shared_ptr<platform::TextField> QV_NewRecharge_QVViewController::makeAccoun
                                                                                      const std::string& name) {
     auto field = std::make_shared<platform::TextField>();
     field->setTag(static_cast<int>(row));
-    field->setPlaceholder(zpcoin::filled(localized("ZPCoin_AccountPlaceholder"), name));
+    field->setPlaceholder(zpwithdrawform::filled(localized("ZPCoin_AccountPlaceholder"), name));
     field->setFont(platform::Font::named("PingFangSC-Regular", 17));
     field->setBorderStyle(platform::TextBorderStyle::None);
     zpcoin::doneEndsEditing(*field);
@@ -327,7 +325,7 @@ std::shared_ptr<platform::TableViewCell> QV_NewRecharge_QVViewController::cellFo
         // A new, empty field each time the chosen row is drawn.
         if (accountTextField) accountTextField->removeFromSuperview();
         accountTextField = makeAccountField(indexPath.row, name);
-        cell->showAccountPanel(accountTextField, zpcoin::filled(localized("ZPCoin_AccountNote"), name));
+        cell->showAccountPanel(accountTextField, zpwithdrawform::filled(localized("ZPCoin_AccountNote"), name));
     }
     return cell;
 }

@@ -22,6 +22,7 @@
 #include "ZPReviewWithdrawal.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPWithdrawAccountForm.h"
 
 #include <algorithm>
 
@@ -47,12 +48,6 @@ std::shared_ptr<platform::View> toBackgroundCard(platform::View& body, double to
     return card;
 }
 
-// "%@" in a text filled with `value`.
-std::string toBackgroundFilled(std::string text, const std::string& value) {
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
 
 } // namespace
 
@@ -226,7 +221,7 @@ void QV_WithdrawalToBackground_QVViewController::setupViews() {
     moneyTextField->setBorderStyle(platform::TextBorderStyle::None);
     const auto& config = ZPServer::sharedServer().config;
     const std::string minimumText = config && !config->minWithdrawToAdmin.empty() ? config->minWithdrawToAdmin : "0.00";
-    moneyTextField->setPlaceholder(toBackgroundFilled(localized("ZPReview_AmountPlaceholder"), minimumText));
+    moneyTextField->setPlaceholder(zpwithdrawform::filled(localized("ZPReview_AmountPlaceholder"), minimumText));
     moneyTextField->setPlaceholderColor(kToBackgroundPlaceholder);
     zpreviewwithdrawal::returnEndsEditing(*moneyTextField);
     amount->addSubview(moneyTextField);

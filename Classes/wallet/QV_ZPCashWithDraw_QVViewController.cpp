@@ -23,6 +23,7 @@
 #include "ZPMoneyDigest.h"
 #include "ZPServer+Wallet.h"
 #include "ZPServer.h"
+#include "ZPWithdrawAccountForm.h"
 
 #include <algorithm>
 #include <regex>
@@ -53,10 +54,7 @@ const std::regex& cashWithdrawAmountPattern() {
 
 // The text of `key` with its "%@" replaced by `value`.
 std::string cashWithdrawFill(const char* key, const std::string& value) {
-    std::string text = localized(key);
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
+    return zpwithdrawform::filled(localized(key), value);
 }
 
 std::shared_ptr<platform::View> cashWithdrawCard(platform::View& body, double top, double height) {

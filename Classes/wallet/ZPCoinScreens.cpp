@@ -11,12 +11,6 @@ namespace {
 constexpr platform::Color kCoinScreensBackground{245 / 255.0, 246 / 255.0, 250 / 255.0, 1.0};
 } // namespace
 
-std::string filled(std::string text, const std::string& value) {
-    const auto at = text.find("%@");
-    if (at != std::string::npos) text.replace(at, 2, value);
-    return text;
-}
-
 void doneEndsEditing(platform::TextField& field) {
     field.setReturnKeyType(platform::ReturnKeyType::Done);
     zpreviewwithdrawal::returnEndsEditing(field);

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the coin edition's screens (the coin purchase, its payment and the
-// coin withdrawal) share: filling a text's "%@", the fields whose return
-// key closes the keyboard, and the withdrawal's header and table.
+// What the coin edition's screens share: the words that tell the portal's
+// kinds apart, the fields whose return key closes the keyboard, and the
+// coin withdrawal's header and table.
 
 #include "TGBaseViewController.h"
 #include "TableView.h"
@@ -14,11 +14,16 @@ namespace platform {
 class TextField;
 } // namespace platform
 
+#include <string_view>
+
 namespace zpcoin {
 
-// The text with its first "%@" replaced by `value` (which is not read as a
-// pattern).
-std::string filled(std::string text, const std::string& value);
+// The words that tell the portal's kinds apart in its pay-type names
+// ("zfmc") and its orders' payment kinds ("types"): looked for, never shown.
+inline constexpr std::string_view kAlipayWord = "支付宝";
+inline constexpr std::string_view kWeChatWord = "微信";
+inline constexpr std::string_view kBankWord = "银行";
+
 // The return key is "Done" and closes the field's keyboard.
 void doneEndsEditing(platform::TextField& field);
 // The coin withdrawal's screens, from their view's loading: the standard

@@ -93,13 +93,9 @@ ALLOWED = {
     ("Classes/widgets/BMChineseSortSetting.h", "哦"): "a reading of the pinyin sort, matched in names",
     ("Classes/wallet/QV_ZPredPacketDetail_QVVC.h", "未领完"):
         "the server's word in a red packet's refusal, looked for; the message shown is the server's",
-    ("Classes/wallet/NoVek_OrderInfo_NVViewController.h", "微信"):
-        "the word of the portal's payment kind that marks a WeChat acceptor, looked for",
-    ("Classes/wallet/NoVek_OrderInfo_NVViewController.h", "支付宝"):
-        "the word of the portal's payment kind that marks an Alipay acceptor, looked for",
-    ("Classes/wallet/QV_NewRecharge_QVViewController.cpp", "支付宝"): "a word of the portal's pay-type names, looked for",
-    ("Classes/wallet/QV_NewRecharge_QVViewController.cpp", "微信"): "a word of the portal's pay-type names, looked for",
-    ("Classes/wallet/QV_NewRecharge_QVViewController.cpp", "银行"): "a word of the portal's pay-type names, looked for",
+    ("Classes/wallet/ZPCoinScreens.h", "支付宝"): "a word of the portal's pay-type names and payment kinds, looked for",
+    ("Classes/wallet/ZPCoinScreens.h", "微信"): "a word of the portal's pay-type names and payment kinds, looked for",
+    ("Classes/wallet/ZPCoinScreens.h", "银行"): "a word of the portal's pay-type names and payment kinds, looked for",
 }
 
 
