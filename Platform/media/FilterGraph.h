@@ -86,10 +86,10 @@ public:
     ImageRef process(const ImageRef& frame) override;
 };
 
-// Edge-preserving smoothing: each pixel a mean of its neighbours weighted
-// by closeness in place and in colour; the colour weight falls off over
-// distanceNormalizationFactor levels of difference scaled down, so a
-// smaller factor smooths more and FLT_MAX leaves the picture unchanged.
+// Edge-preserving smoothing (smoothPixels, LiveBeautyFilter.h): each pixel
+// a mean of its neighbours weighted by closeness in place and in colour, a
+// difference d (0...1) weighing 1 - min(1, d x distanceNormalizationFactor);
+// a smaller factor smooths more, FLT_MAX leaves the picture unchanged.
 class BilateralFilter : public FilterStage {
 public:
     ImageRef process(const ImageRef& frame) override;
@@ -161,8 +161,9 @@ public:
     double threshold = 0.5;
 };
 
-// A haze laid over the picture, `distance` (-0.3...0.3) of white at the
-// top fading by `slope` towards the bottom.
+// Takes a haze out of the picture (a negative distance lays one over it):
+// `distance` (-0.3...0.3) of white over the top, `slope` more towards the
+// bottom, each channel c shown as (c - d) / (1 - d).
 class HazeFilter : public FilterStage {
 public:
     ImageRef process(const ImageRef& frame) override;
@@ -252,21 +253,30 @@ public:
     void setAudioEncodingTarget(std::shared_ptr<MovieWriter> writer);
 
 private:
+    struct PhotoRequest {
+        std::weak_ptr<FilterStage> stage;
+        std::function<void(ImageRef, std::string)> done;
+    };
     CameraSource() = default;
+    void applyOutputSize(CameraPosition position);
     void frameArrived(const VideoFrame& frame);
-    void feedSound(double upTo);
+    void feedSound(double time, double interval);
+    // Answers the requests waiting on `stage` (null: all of them).
+    void answerPhotos(FilterStage* stage, const ImageRef& photo, const std::string& error);
 
     std::shared_ptr<CaptureSession> session_;
     int presetWidth_ = 0;
     int presetHeight_ = 0;
     bool portrait_ = false;
+    double lastFrameTime_ = -1;
+    std::vector<PhotoRequest> photoRequests_;
     std::shared_ptr<MovieWriter> audioTarget_;
     bool audioOpen_ = false;
     std::vector<int16_t> sound_; // the microphone's loop, interleaved
     int soundChannels_ = 0;
     int soundRate_ = 0;
-    int64_t soundSent_ = 0;      // sample frames handed to the writer
-    double soundStart_ = -1;     // the frame time the writer's sound began at
+    int64_t soundSent_ = 0;  // sample frames handed to the writer
+    double soundStart_ = -1; // the frame time the writer's sound began at
 };
 
 // A still picture as a source: processImage() sends it once (time 0).
@@ -308,7 +318,9 @@ public:
     const std::string& path() const { return path_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    bool hasAudio() const { return audioChannels_ > 0; }
+    bool hasAudio() const { return audioChannels_ > 0 && audioRate_ > 0; }
+    int audioChannels() const { return audioChannels_; }
+    int audioSampleRate() const { return audioRate_; }
 
     bool startRecording(std::string* error = nullptr);
     bool isRecording() const { return recording_; }
