@@ -601,45 +601,4 @@ void PictureSource::processImage() {
     if (image_) sendFrame(image_, 0);
 }
 
-// ---- MovieWriter
-
-class MovieWriter::Worker {};
-
-MovieWriter::MovieWriter(std::string path, int width, int height)
-    : path_(std::move(path)), width_(width), height_(height) {}
-
-MovieWriter::~MovieWriter() = default;
-
-void MovieWriter::setAudioSettings(int channels, int sampleRate, int bitRate) {
-    audioChannels_ = channels;
-    audioRate_ = sampleRate;
-    audioBitRate_ = bitRate;
-}
-
-bool MovieWriter::startRecording(std::string* error) {
-    if (error) *error = "not available";
-    return false;
-}
-
-void MovieWriter::newFrame(const ImageRef& frame, double time) {
-    (void)frame;
-    (void)time;
-}
-
-void MovieWriter::appendSound(const int16_t* interleaved, int frames, int channels, int sampleRate, double time) {
-    (void)interleaved;
-    (void)frames;
-    (void)channels;
-    (void)sampleRate;
-    (void)time;
-}
-
-void MovieWriter::finishRecording(std::function<void(bool, std::string)> done) {
-    if (done) RunLoop::main().post([done = std::move(done)] { done(false, "not recording"); });
-}
-
-void MovieWriter::cancelRecording() {}
-
-double MovieWriter::recordedSeconds() const { return lastTime_ > firstTime_ ? lastTime_ - firstTime_ : 0; }
-
 } // namespace platform::filters

@@ -304,8 +304,9 @@ private:
 
 // MPEG-4 (QuickTime-compatible .mp4 file) with H.264 video at the frame
 // size (each frame scaled to it) and, when set, AAC sound. Encodes on its
-// own thread with the live publisher's encoders. Frame times are the
-// source's, counted from the first frame. Main thread.
+// own thread with the live publisher's encoders (MediaEncoders.h). Frame
+// and sound times are the source's timeline, counted from the first frame
+// (or sound) handed in. Main thread.
 class MovieWriter : public FrameTarget, public std::enable_shared_from_this<MovieWriter> {
 public:
     MovieWriter(std::string path, int width, int height);
@@ -331,7 +332,7 @@ public:
     void finishRecording(std::function<void(bool ok, std::string error)> done = {});
     // Stops and removes the file.
     void cancelRecording();
-    // Seconds of frames written so far (from the first frame's time).
+    // Seconds from the first frame to the last one handed in.
     double recordedSeconds() const;
 
 private:
@@ -344,6 +345,7 @@ private:
     int audioBitRate_ = 0;
     bool live_ = false;
     bool recording_ = false;
+    bool started_ = false; // a file was begun at the path
     double firstTime_ = -1;
     double lastTime_ = -1;
     std::unique_ptr<Worker> worker_;

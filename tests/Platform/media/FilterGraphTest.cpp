@@ -6,12 +6,20 @@
 #include "FilterGraph.h"
 #include "ImageView.h"
 #include "MediaVideoTestSupport.h"
+#include "Microphone.h"
+#include "WavFile.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <optional>
 
 using mediatest::looksLike;
 using platform::CameraPosition;
@@ -362,6 +370,112 @@ TEST_F(CameraSourceTest, TheFrontCameraIsMirroredWhenAskedAndAFileIsTurnedUprigh
     EXPECT_EQ(fileFrames->frames[0]->pixelWidth(), 48);
     EXPECT_EQ(fileFrames->frames[0]->pixelHeight(), 64);
     EXPECT_TRUE(looksLike(fileFrames->frames[0]->pixel(24, 32), mediatest::solidFrameColor(0)));
+}
+
+} // namespace
+
+namespace {
+
+// The streams' codecs of a file, read with libavformat.
+std::vector<AVCodecID> filterGraphTestCodecs(const std::string& path) {
+    std::vector<AVCodecID> codecs;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return codecs;
+    if (avformat_find_stream_info(format, nullptr) >= 0) {
+        for (unsigned i = 0; i < format->nb_streams; ++i) codecs.push_back(format->streams[i]->codecpar->codec_id);
+    }
+    avformat_close_input(&format);
+    return codecs;
+}
+
+class MovieWriterTest : public CameraSourceTest {
+protected:
+    void TearDown() override {
+        platform::Microphone::resetForTesting();
+        CameraSourceTest::TearDown();
+    }
+
+    // The camera as the camera screen sets it up for a recording: portrait
+    // pattern, the crop of a notched screen, a 368 x 800 writer with sound.
+    void startRecording(const std::string& path) {
+        camera = CameraSource::create(CameraPosition::Back);
+        camera->setPortrait(true);
+        crop = std::make_shared<CropFilter>(platform::Rect(0.19, 0, 0.62, 1));
+        camera->addTarget(crop);
+        writer = std::make_shared<MovieWriter>(path, 368, 800);
+        writer->setAudioSettings(2, 16000, 32000);
+        writer->setEncodingLiveVideo(true);
+        std::string error;
+        ASSERT_TRUE(writer->startRecording(&error)) << error;
+        camera->addAudioInputsAndOutputs();
+        camera->setAudioEncodingTarget(writer);
+        crop->addTarget(writer);
+        ASSERT_TRUE(camera->startCameraCapture(&error)) << error;
+    }
+
+    std::shared_ptr<CameraSource> camera;
+    std::shared_ptr<CropFilter> crop;
+    std::shared_ptr<MovieWriter> writer;
+};
+
+TEST_F(MovieWriterTest, TwoSecondsOfTheCroppedPatternWithTheMicrophonesSound) {
+    // The microphone hears a tone, one second round and round.
+    platform::PcmAudio tone;
+    tone.sampleRate = 16000;
+    tone.channels = 1;
+    for (int i = 0; i < 16000; ++i)
+        tone.samples.push_back(static_cast<int16_t>(std::lround(12000 * std::sin(2 * 3.14159265358979 * 500 * i / 16000.0))));
+    const std::string tonePath = folder.pathOf("tone.wav");
+    ASSERT_TRUE(platform::writeWavFile(tonePath, tone));
+    platform::Microphone::setSourcePath(tonePath);
+
+    const std::string path = folder.pathOf("movie.mp4");
+    startRecording(path);
+    advance(1.99); // frames 0 ... 59
+    EXPECT_NEAR(writer->recordedSeconds(), 59.0 / 30, 1e-9);
+    std::optional<std::pair<bool, std::string>> finished;
+    writer->finishRecording([&](bool ok, std::string error) { finished.emplace(ok, std::move(error)); });
+    crop->removeTarget(writer);
+    camera->setAudioEncodingTarget(nullptr);
+    ASSERT_TRUE(waitFor([&] { return finished.has_value(); }));
+    ASSERT_TRUE(finished->first) << finished->second;
+
+    EXPECT_EQ(filterGraphTestCodecs(path), (std::vector<AVCodecID>{AV_CODEC_ID_H264, AV_CODEC_ID_AAC}));
+    std::string error;
+    auto decoder = platform::MediaDecoder::open(path, &error);
+    ASSERT_TRUE(decoder) << error;
+    EXPECT_EQ(decoder->info().width, 368);
+    EXPECT_EQ(decoder->info().height, 800);
+    EXPECT_NEAR(decoder->info().duration, 2.0, 1.0 / 30 + 1e-3);
+    ASSERT_TRUE(decoder->decodeAudio(16000, 2));
+    int frames = 0;
+    double sound = 0, loudness = 0;
+    while (auto frame = decoder->nextFrame()) {
+        if (frames++ == 0) {
+            // After the crop and the scaling: the cyan bar at x 73, the red at 295.
+            EXPECT_TRUE(looksLike(frame->image->pixel(73, 300), patternBar(2)));
+            EXPECT_TRUE(looksLike(frame->image->pixel(295, 300), patternBar(5)));
+        }
+        for (const auto& part : decoder->takeAudio()) {
+            sound += part.samples.size() / 2.0 / 16000;
+            for (int16_t s : part.samples) loudness = std::max(loudness, std::abs(s) / 32768.0);
+        }
+    }
+    EXPECT_EQ(frames, 60);
+    EXPECT_NEAR(sound, 2.0, 0.1);
+    EXPECT_GT(loudness, 0.2); // the tone, not silence
+}
+
+TEST_F(MovieWriterTest, ACancelledRecordingLeavesNoFile) {
+    const std::string path = folder.pathOf("cancelled.mp4");
+    startRecording(path);
+    advance(0.5);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    writer->cancelRecording();
+    EXPECT_FALSE(writer->isRecording());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    advance(0.2); // frames after the cancel go nowhere
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 } // namespace
