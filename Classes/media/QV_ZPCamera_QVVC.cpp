@@ -307,16 +307,16 @@ void QV_ZPCamera_QVVC::takePhoto() {
         auto self = weak.lock();
         if (!self) return;
         self->photoCaptureButton->setEnabled(true);
-        if (!photo) ZPLOG_WARN("camera: no photo: {}", error);
-        platform::ImageRef cut;
-        if (photo) {
-            // The screen's proportions at the photo's full height, in whole pixels.
-            const double height = photo->pixelHeight();
-            const double width = std::round(height * platform::Screen::width() / platform::Screen::height());
-            cut = getImageByCuttingImage(
-                photo, platform::Rect(std::round((photo->pixelWidth() - width) / 2), 0, width, height));
+        if (!photo) {
+            // Nothing to show: the live camera stays.
+            ZPLOG_WARN("camera: no photo: {}", error);
+            return;
         }
-        self->iv->setImage(cut);
+        // The screen's proportions at the photo's full height, in whole pixels.
+        const double height = photo->pixelHeight();
+        const double width = std::round(height * platform::Screen::width() / platform::Screen::height());
+        self->iv->setImage(getImageByCuttingImage(
+            photo, platform::Rect(std::round((photo->pixelWidth() - width) / 2), 0, width, height)));
         self->iv->setHidden(false);
         self->view()->bringSubviewToFront(self->iv);
     });

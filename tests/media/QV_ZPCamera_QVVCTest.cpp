@@ -16,6 +16,7 @@
 #include "Label.h"
 #include "MediaDecoder.h"
 #include "PixelProbe.h"
+#include "QV_KKImageEditor_QVViewController.h"
 #include "QV_SkinManage.h"
 #include "QV_ZPCamera_QVVC.h"
 #include "QV_ZPConstant.h"
@@ -320,6 +321,24 @@ TEST_F(QV_ZPCamera_QVVCTest, APhotoIsCutToTheScreensProportionsAndConfirmedAfter
     // The centre strip: its left edge at x 581 of the pattern (bar 1, yellow).
     EXPECT_TRUE(PixelProbe::near(photo->pixel(2, 1000), platform::cameraTestPatternColor(582.0 / 3024, 0.25, 0), 0.1));
     EXPECT_FALSE(driver->writeSnapshot("photo-preview").empty());
+
+    // Edit: the editor opens over the camera with the photo; what it
+    // finishes with comes back into the preview.
+    ZPNavigation::setAppNavigatorSource([this] { return navigation; });
+    ASSERT_TRUE(driver->tap(camera->ivEditBtn));
+    advance(platform::ViewController::kTransitionDuration);
+    ASSERT_TRUE(camera->presentedViewController());
+    ASSERT_FALSE(camera->presentedViewController()->childViewControllers().empty());
+    auto editor = std::dynamic_pointer_cast<QV_KKImageEditor_QVViewController>(
+        camera->presentedViewController()->childViewControllers().front());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->image, photo);
+    ASSERT_TRUE(driver->tap(editor->finishButton));
+    advance(platform::ViewController::kTransitionDuration);
+    settle();
+    EXPECT_FALSE(camera->presentedViewController());
+    EXPECT_EQ(camera->iv->image(), photo);
+    EXPECT_FALSE(camera->iv->isHidden());
 
     ASSERT_TRUE(driver->tap(camera->ivConfirmBtn));
     settle();
