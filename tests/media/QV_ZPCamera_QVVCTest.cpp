@@ -215,6 +215,9 @@ TEST_F(QV_ZPCamera_QVVCTest, TheShutterTakesPhotosAndRecordsByMode) {
         EXPECT_TRUE(camera->iv->isHidden());
 
         holdShutter(1.6);
+        advance(1 / kRate);
+        settle();
+        EXPECT_TRUE(camera->iv->isHidden()) << "a long press takes no photo";
         EXPECT_EQ(camera->timerNum, c.pressRecords ? 1 : 0);
         EXPECT_EQ(!camera->outputFileName.empty(), c.pressRecords);
         if (c.pressRecords) {
@@ -375,6 +378,25 @@ TEST_F(QV_ZPCamera_QVVCTest, TheFlashCyclesAndTheSwitchTurnsTheCamera) {
     }
     ASSERT_TRUE(driver->tap(camera->switchBtn));
     EXPECT_EQ(camera->stillCamera->cameraPosition(), platform::CameraPosition::Front);
+}
+
+// A 375 x 667 screen with a 20-point status bar.
+class QV_ZPCamera_QVVCShortScreenTest : public QV_ZPCamera_QVVCTest {
+protected:
+    platform::ScreenProfile screenProfile() const override { return platform::ScreenProfile::phone47(); }
+};
+
+TEST_F(QV_ZPCamera_QVVCShortScreenTest, TheBarsTheCropAndTheMovieFollowTheShorterScreen) {
+    open(Mode::Mixed);
+    EXPECT_EQ(camera->topBar->frame(), platform::Rect(0, 0, 375, 42));
+    EXPECT_EQ(camera->flashBtn->frame(), platform::Rect(30, 12, 18, 18));
+    EXPECT_EQ(camera->timeBGView->frame().y(), 17);
+    EXPECT_EQ(camera->cropFilter->cropRegion, platform::Rect(0.125, 0, 0.75, 1));
+    holdShutter(QV_ZPCamera_QVVC::kLongPressDuration + 1.1);
+    ASSERT_TRUE(waitForPreview());
+    const CameraTestMovie movie = cameraTestRead(camera->outputFileName);
+    EXPECT_EQ(movie.width, 368);
+    EXPECT_EQ(movie.height, 656);
 }
 
 // ---- the effects panel
