@@ -466,6 +466,35 @@ TEST_F(MovieWriterTest, TwoSecondsOfTheCroppedPatternWithTheMicrophonesSound) {
     EXPECT_GT(loudness, 0.2); // the tone, not silence
 }
 
+TEST_F(MovieWriterTest, SoundInAnotherFormatIsConvertedToTheWritersOwn) {
+    // A second of frames and of mono 8 kHz sound handed in directly; the
+    // file's sound is the writer's stereo 16 kHz, a second long.
+    const std::string path = folder.pathOf("converted.mp4");
+    auto movie = std::make_shared<MovieWriter>(path, 64, 48);
+    movie->setAudioSettings(2, 16000, 32000);
+    ASSERT_TRUE(movie->startRecording());
+    const auto picture = knownPicture();
+    std::vector<int16_t> mono(800);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<int16_t>(i % 40 < 20 ? 8000 : -8000);
+    for (int n = 0; n < 10; ++n) {
+        movie->newFrame(picture, 5 + n * 0.1);
+        movie->appendSound(mono.data(), static_cast<int>(mono.size()), 1, 8000, 5 + n * 0.1);
+    }
+    std::optional<bool> ok;
+    movie->finishRecording([&](bool done, std::string) { ok = done; });
+    ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
+    ASSERT_TRUE(*ok);
+    auto decoder = platform::MediaDecoder::open(path);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->info().width, 64);
+    ASSERT_TRUE(decoder->decodeAudio(16000, 2));
+    double sound = 0;
+    while (decoder->nextFrame()) {
+        for (const auto& part : decoder->takeAudio()) sound += part.samples.size() / 2.0 / 16000;
+    }
+    EXPECT_NEAR(sound, 1.0, 0.1);
+}
+
 TEST_F(MovieWriterTest, ACancelledRecordingLeavesNoFile) {
     const std::string path = folder.pathOf("cancelled.mp4");
     startRecording(path);
