@@ -474,11 +474,15 @@ std::shared_ptr<CameraSource> CameraSource::create(CameraPosition position, int 
     source->session_->setFrameHandler([weak](const VideoFrame& frame) {
         if (auto self = weak.lock()) self->frameArrived(frame);
     });
+    source->session_->setErrorHandler([weak](const std::string& reason) {
+        if (auto self = weak.lock()) self->answerPhotos(nullptr, nullptr, reason);
+    });
     return source;
 }
 
 CameraSource::~CameraSource() {
     session_->setFrameHandler({});
+    session_->setErrorHandler({});
     session_->stop();
 }
 

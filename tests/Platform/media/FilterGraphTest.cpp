@@ -330,6 +330,17 @@ TEST_F(CameraSourceTest, PortraitFramesOfThePatternAndAPhotoProcessedUpToAStage)
     // The capture hook is gone: the next frames go on as before.
     advance(0.1);
     EXPECT_EQ(recorder->frames.size(), 6u);
+
+    // A photo still waiting when the camera stops: null, with the reason.
+    std::optional<std::string> stopped;
+    camera->capturePhotoProcessedUpToFilter(grey, [&](ImageRef image, std::string error) {
+        EXPECT_FALSE(image);
+        stopped = error;
+    });
+    camera->stopCameraCapture();
+    advance(0);
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(stopped->empty());
 }
 
 TEST_F(CameraSourceTest, TheFrontCameraIsMirroredWhenAskedAndAFileIsTurnedUpright) {
