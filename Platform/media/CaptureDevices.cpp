@@ -4,6 +4,8 @@
 #include "RunLoop.h"
 #include "SharedSlot.h"
 
+#include <cstdlib>
+
 namespace platform {
 
 namespace {
@@ -18,6 +20,9 @@ std::vector<CameraDevice> defaultCameras() {
     front.uniqueId = "camera-front";
     front.name = "Front Camera";
     front.position = CameraPosition::Front;
+    // Both film the video file the environment names, when it names one.
+    if (const char* film = std::getenv("ZPCHAT_CAMERA_SOURCE"); film && *film)
+        back.sourcePath = front.sourcePath = film;
     return {back, front};
 }
 

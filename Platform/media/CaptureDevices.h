@@ -59,7 +59,8 @@ private:
 
 // The device's cameras and the user's capture permissions. By default a
 // back camera with a flash and a front camera without, both filming the
-// test pattern, and nothing asked yet. Main thread only.
+// test pattern (or the video file $ZPCHAT_CAMERA_SOURCE names, read when
+// the cameras are made), and nothing asked yet. Main thread only.
 class CaptureDevices : public std::enable_shared_from_this<CaptureDevices> {
 public:
     static CaptureDevices& shared();

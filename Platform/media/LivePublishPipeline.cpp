@@ -2,16 +2,14 @@
 
 #include "LiveBeautyFilter.h"
 #include "Log.h"
+#include "MediaEncoders.h"
 #include "MediaFrames.h"
 #include "Url.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -27,8 +25,6 @@ namespace {
 constexpr size_t kPicturesWaiting = 8;
 // The beauty filter's reach, in pixels of the output.
 constexpr int kBeautyRadius = 3;
-// The picture's time base: milliseconds, as FLV counts.
-constexpr AVRational kVideoTimeBase{1, 1000};
 // How long a network read or write may block, in microseconds.
 constexpr const char* kSendTimeout = "10000000";
 // A Sent event after this many pictures written.
@@ -37,39 +33,10 @@ constexpr int64_t kSentEvery = 30;
 // the connection counts as lost: a live stream cannot fall further behind.
 constexpr size_t kPacketsWaiting = 1000;
 
-std::string averror(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
-
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
-
-struct ParametersFree {
-    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
-};
-using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFree>;
-
-// An encoded packet and the stream it belongs to (0 the picture, 1 the
-// sound), its times in its encoder's time base.
-struct Packet {
-    PacketPtr packet;
-    int stream = 0;
-};
-using Packets = std::vector<Packet>;
+using mediaencoders::averror;
+using mediaencoders::FramePtr;
+using mediaencoders::Packets;
+using mediaencoders::ParametersPtr;
 
 // The host of an address, the most a log line names of it.
 std::string hostOf(const std::string& url) {
@@ -79,134 +46,31 @@ std::string hostOf(const std::string& url) {
 
 } // namespace
 
-// ---- encoding ---------------------------------------------------------------------------
+// ---- encoding ----------------------------------------------------------------------------
 
-class Encoder {
-public:
-    Encoder(const LiveAudioConfiguration& audio, const LiveVideoConfiguration& video, double startTime)
-        : audioConfig_(audio), videoConfig_(video), startTime_(startTime),
-          soundStart_(std::llround(startTime * audio.sampleRate)) {}
-
-    bool open(std::string* error) {
-        const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
-        const AVCodec* aac = avcodec_find_encoder_by_name("aac");
-        if (!h264 || !aac) {
-            *error = "no H.264 or AAC encoder";
-            return false;
-        }
-        video_.reset(avcodec_alloc_context3(h264));
-        audio_.reset(avcodec_alloc_context3(aac));
-        if (!video_ || !audio_) {
-            *error = "no memory for the encoders";
-            return false;
-        }
-        AVCodecContext* v = video_.get();
-        v->width = videoConfig_.outputWidth;
-        v->height = videoConfig_.outputHeight;
-        v->pix_fmt = AV_PIX_FMT_YUV420P;
-        v->time_base = kVideoTimeBase;
-        v->framerate = {videoConfig_.frameRate, 1};
-        v->gop_size = videoConfig_.maxKeyframeInterval;
-        v->max_b_frames = 0;
-        v->bit_rate = videoConfig_.bitRate;
-        v->rc_max_rate = videoConfig_.maxBitRate;
-        v->rc_buffer_size = videoConfig_.maxBitRate;
-        v->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(v->priv_data, "preset", "veryfast", 0);
-        av_opt_set(v->priv_data, "tune", "zerolatency", 0);
-        int result = avcodec_open2(v, h264, nullptr);
-        if (result < 0) {
-            *error = "the H.264 encoder does not open: " + averror(result);
-            return false;
-        }
-        AVCodecContext* a = audio_.get();
-        a->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        a->sample_rate = audioConfig_.sampleRate;
-        av_channel_layout_default(&a->ch_layout, audioConfig_.channels);
-        a->bit_rate = audioConfig_.bitRate;
-        a->time_base = {1, audioConfig_.sampleRate};
-        a->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        result = avcodec_open2(a, aac, nullptr);
-        if (result < 0) {
-            *error = "the AAC encoder does not open: " + averror(result);
-            return false;
-        }
-        return true;
-    }
-
-    const AVCodecContext* video() const { return video_.get(); }
-    const AVCodecContext* audio() const { return audio_.get(); }
-
-    // A picture at `time` on the session's timeline (none before the start,
-    // none that does not come after the last one).
-    void picture(AVFrame* frame, double time, Packets& out) {
-        const int64_t pts = std::llround((time - startTime_) * 1000);
-        if (pts < 0 || pts <= lastVideoPts_) return;
-        lastVideoPts_ = pts;
-        frame->pts = pts;
-        frame->pict_type = AV_PICTURE_TYPE_NONE;
-        if (avcodec_send_frame(video_.get(), frame) >= 0) drain(video_.get(), 0, out);
-    }
-
-    void sound(const std::vector<int16_t>& samples, int64_t firstFrame, Packets& out) {
-        const int channels = audioConfig_.channels;
-        const int64_t frames = static_cast<int64_t>(samples.size()) / channels;
-        const int64_t skip = std::clamp<int64_t>(soundStart_ - firstFrame, 0, frames);
-        waiting_.insert(waiting_.end(), samples.begin() + skip * channels, samples.begin() + frames * channels);
-        const int size = audio_->frame_size > 0 ? audio_->frame_size : 1024;
-        size_t used = 0;
-        while (waiting_.size() - used >= static_cast<size_t>(size * channels)) {
-            FramePtr frame(av_frame_alloc());
-            if (!frame) break;
-            frame->nb_samples = size;
-            frame->format = AV_SAMPLE_FMT_FLTP;
-            frame->sample_rate = audioConfig_.sampleRate;
-            av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout);
-            if (av_frame_get_buffer(frame.get(), 0) < 0) break;
-            for (int c = 0; c < channels; ++c) {
-                auto* plane = reinterpret_cast<float*>(frame->data[c]);
-                for (int i = 0; i < size; ++i)
-                    plane[i] = static_cast<float>(waiting_[used + static_cast<size_t>(i * channels + c)]) / 32768.0f;
-            }
-            used += static_cast<size_t>(size * channels);
-            frame->pts = soundPts_;
-            soundPts_ += size;
-            if (avcodec_send_frame(audio_.get(), frame.get()) >= 0) drain(audio_.get(), 1, out);
-        }
-        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<ptrdiff_t>(used));
-    }
-
-    // What the encoders still hold.
-    void flush(Packets& out) {
-        if (avcodec_send_frame(video_.get(), nullptr) >= 0) drain(video_.get(), 0, out);
-        if (avcodec_send_frame(audio_.get(), nullptr) >= 0) drain(audio_.get(), 1, out);
-    }
-
-private:
-    static void drain(AVCodecContext* codec, int stream, Packets& out) {
-        for (;;) {
-            PacketPtr packet(av_packet_alloc());
-            if (!packet || avcodec_receive_packet(codec, packet.get()) < 0) return;
-            out.push_back({std::move(packet), stream});
-        }
-    }
-
-    LiveAudioConfiguration audioConfig_;
-    LiveVideoConfiguration videoConfig_;
-    double startTime_;
-    int64_t soundStart_; // the timeline's sample frame the broadcast begins at
-    int64_t soundPts_ = 0;
-    int64_t lastVideoPts_ = -1;
-    std::vector<int16_t> waiting_;
-    CodecPtr video_;
-    CodecPtr audio_;
-};
+// The publisher's presets as the shared encoders' settings.
+mediaencoders::EncoderSettings livePublishEncoderSettings(const LiveAudioConfiguration& audio,
+                                                          const LiveVideoConfiguration& video) {
+    mediaencoders::EncoderSettings settings;
+    settings.width = video.outputWidth;
+    settings.height = video.outputHeight;
+    settings.frameRate = video.frameRate;
+    settings.maxKeyframeInterval = video.maxKeyframeInterval;
+    settings.bitRate = video.bitRate;
+    settings.maxBitRate = video.maxBitRate;
+    settings.zeroLatency = true;
+    settings.channels = audio.channels;
+    settings.sampleRate = audio.sampleRate;
+    settings.audioBitRate = audio.bitRate;
+    return settings;
+}
 
 // ---- sending ----------------------------------------------------------------------------
 
 class Sender {
 public:
-    Sender(unsigned broadcast, std::string url, const Encoder& encoder, std::function<void(PipelineEvent)> deliver)
+    Sender(unsigned broadcast, std::string url, const mediaencoders::Encoder& encoder,
+           std::function<void(PipelineEvent)> deliver)
         : broadcast_(broadcast), url_(std::move(url)), deliver_(std::move(deliver)) {
         for (const AVCodecContext* codec : {encoder.video(), encoder.audio()}) {
             ParametersPtr parameters(avcodec_parameters_alloc());
@@ -367,41 +231,13 @@ private:
 
 // ---- the pipeline -----------------------------------------------------------------------
 
-// The pipeline thread's picture work: the filmed picture copied into a
-// padded frame (the scaler reads whole blocks), scaled to the output's
-// 4:2:0 pixels, and the preview made back from those.
+// The pipeline thread's picture work: the filmed picture scaled to the
+// output's 4:2:0 pixels, and the preview made back from those.
 struct Pipeline::Pictures {
-    SwsContext* scaler = nullptr;
-    FramePtr filmed{av_frame_alloc()};
+    mediaencoders::PictureScaler scaler;
     mediaframes::FrameConverter preview;
 
-    ~Pictures() { sws_freeContext(scaler); }
-
-    FramePtr scaled(const Image& image, int width, int height) {
-        const int w = image.pixelWidth(), h = image.pixelHeight();
-        if (!filmed || w <= 0 || h <= 0) return nullptr;
-        if (filmed->width != w || filmed->height != h) {
-            av_frame_unref(filmed.get());
-            filmed->width = w;
-            filmed->height = h;
-            filmed->format = AV_PIX_FMT_BGRA;
-            if (av_frame_get_buffer(filmed.get(), 0) < 0) return nullptr;
-        }
-        for (int y = 0; y < h; ++y)
-            std::memcpy(filmed->data[0] + static_cast<ptrdiff_t>(y) * filmed->linesize[0],
-                        image.data() + static_cast<ptrdiff_t>(y) * image.stride(), static_cast<size_t>(w) * 4);
-        FramePtr out(av_frame_alloc());
-        if (!out) return nullptr;
-        out->width = width;
-        out->height = height;
-        out->format = AV_PIX_FMT_YUV420P;
-        if (av_frame_get_buffer(out.get(), 0) < 0) return nullptr;
-        scaler = sws_getCachedContext(scaler, w, h, AV_PIX_FMT_BGRA, width, height, AV_PIX_FMT_YUV420P,
-                                      SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!scaler) return nullptr;
-        sws_scale(scaler, filmed->data, filmed->linesize, 0, h, out->data, out->linesize);
-        return out;
-    }
+    FramePtr scaled(const Image& image, int width, int height) { return scaler.scaled(image, width, height); }
 };
 
 Pipeline::Pipeline(LiveAudioConfiguration audio, LiveVideoConfiguration video,
@@ -532,7 +368,7 @@ void Pipeline::filmed(const Job& job) {
 void Pipeline::begin(const Job& job) {
     end(false);
     broadcast_ = job.broadcast;
-    auto encoder = std::make_unique<Encoder>(audio_, video_, job.time);
+    auto encoder = std::make_unique<mediaencoders::Encoder>(livePublishEncoderSettings(audio_, video_), job.time);
     std::string error;
     if (!encoder->open(&error)) {
         ZPLOG_WARN("live publisher: {}", error);

@@ -22,6 +22,10 @@
 #include <thread>
 #include <vector>
 
+namespace platform::mediaencoders {
+class Encoder;
+}
+
 namespace platform::livepublish {
 
 // What the threads tell the session (delivered on the main loop by the
@@ -36,7 +40,6 @@ struct PipelineEvent {
     int64_t bytes = 0;   // Sent: packet bytes written so far
 };
 
-class Encoder;
 class Sender;
 
 class Pipeline {
@@ -90,7 +93,7 @@ private:
     // The pipeline thread's own.
     struct Pictures;
     std::unique_ptr<Pictures> pictures_;
-    std::unique_ptr<Encoder> encoder_;
+    std::unique_ptr<mediaencoders::Encoder> encoder_;
     std::shared_ptr<Sender> sender_;
     std::vector<std::shared_ptr<Sender>> closing_; // ended broadcasts still sending
     unsigned broadcast_ = 0;
