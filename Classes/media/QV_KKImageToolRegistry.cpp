@@ -3,6 +3,7 @@
 #include "QV_KKCutTool.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_KKImageToolBase.h"
+#include "QV_KKMosaicTool.h"
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ const std::vector<const QV_KKToolClass*>& QV_KKClassList::allClasses() {
     static const std::vector<const QV_KKToolClass*> table = {
         &QV_KKImageEditor_QVViewController::toolClass(),
         &QV_KKImageToolBase::toolClass(),
+        &QV_KKMosaicTool::toolClass(),
         &QV_KKCutTool::toolClass(),
     };
     return table;
