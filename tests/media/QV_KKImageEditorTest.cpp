@@ -9,6 +9,7 @@
 #include "NotificationCenter.h"
 #include "PresentationListItem.h"
 #include "QV_KKImageToolBase.h"
+#include "QV_SkinManage.h"
 #include "QV_ZPConstant.h"
 #include "Screen.h"
 #include "ScrollView.h"
@@ -88,6 +89,21 @@ TEST_F(QV_KKImageEditorTest, TheGapFormulaAndItsFloor) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         EXPECT_NEAR(QV_KKImageEditor_QVViewController::toolbarGap(c.width, c.count), c.gap, 1e-9);
+    }
+}
+
+TEST_F(QV_KKImageEditorTest, TheFiveToolIconsAreWhiteMarksOnClear) {
+    for (const char* name : {"ToolMasaic", "ToolDraw", "ToolText", "ToolEmoicon", "ToolClipping"}) {
+        SCOPED_TRACE(name);
+        const auto icon = QV_SkinManage::imageNamed(name);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->size(), platform::Size(24, 24));
+        const PixelProbe probe(icon);
+        const platform::Rect all(0, 0, 24, 24);
+        const int ink = probe.count(all, [](platform::Color c) { return c.alpha > 0.5 && c.red > 0.9 && c.blue > 0.9; });
+        EXPECT_GT(ink, icon->pixelWidth() * 4) << "a mark";
+        EXPECT_LT(ink, icon->pixelWidth() * icon->pixelHeight() * 3 / 4) << "not a filled square";
+        EXPECT_EQ(probe.at({0.5, 0.5}).alpha, 0) << "a clear corner";
     }
 }
 
