@@ -152,7 +152,10 @@ void filterGraphGradient(const std::vector<uint8_t>& luma, int w, int h, Use use
     }
 }
 
-// A Gaussian of `sigma` pixels, rows then columns, in 16-bit fixed point.
+// A Gaussian of `sigma` pixels in 16-bit fixed point: the blue, green and
+// red channels as planes of their own, along the rows, then down the
+// columns (each output row summed from the rows around it), loops over x
+// that the compiler vectorises. Alpha is kept (the frames are opaque).
 ImageRef filterGraphGaussian(const ImageRef& frame, double sigma) {
     if (!frame || sigma <= 0) return frame;
     const int w = frame->pixelWidth(), h = frame->pixelHeight();
@@ -164,37 +167,66 @@ ImageRef filterGraphGaussian(const ImageRef& frame, double sigma) {
         shape.push_back(std::exp(-(k * k) / (2 * sigma * sigma)));
         total += shape.back();
     }
-    std::vector<int> weights;
-    for (double s : shape) weights.push_back(static_cast<int>(std::lround(s / total * 65536)));
+    std::vector<int32_t> weights;
+    for (double v : shape) weights.push_back(static_cast<int32_t>(std::lround(v / total * 65536)));
     const int taps = 2 * radius + 1;
-    auto blurLine = [&](const uint32_t* in, ptrdiff_t inStep, uint32_t* out, ptrdiff_t outStep, int count,
-                        std::vector<uint32_t>& line) {
-        line.resize(static_cast<size_t>(count + 2 * radius));
-        for (int i = -radius; i < count + radius; ++i)
-            line[static_cast<size_t>(i + radius)] = in[std::clamp(i, 0, count - 1) * inStep];
-        for (int i = 0; i < count; ++i) {
-            int64_t a = 0, r = 0, g = 0, b = 0;
-            const uint32_t* window = line.data() + i;
-            for (int k = 0; k < taps; ++k) {
-                const uint32_t p = window[k];
-                const int64_t wk = weights[static_cast<size_t>(k)];
-                a += wk * (p >> 24);
-                r += wk * ((p >> 16) & 0xff);
-                g += wk * ((p >> 8) & 0xff);
-                b += wk * (p & 0xff);
-            }
-            const auto px = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>((v + 32768) >> 16, 0, 255)); };
-            out[i * outStep] = filterGraphPack(px(a), px(r), px(g), px(b));
-        }
+    const size_t size = static_cast<size_t>(w) * static_cast<size_t>(h);
+
+    std::vector<uint8_t> planes(size * 3), across(size * 3);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = frame->data() + static_cast<ptrdiff_t>(y) * frame->stride();
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
+        for (int x = 0; x < w; ++x)
+            for (int ch = 0; ch < 3; ++ch) planes[static_cast<size_t>(ch) * size + static_cast<size_t>(at + x)] = row[4 * x + ch];
+    }
+    std::vector<int32_t> sum(static_cast<size_t>(w));
+    std::vector<uint8_t> line(static_cast<size_t>(w + 2 * radius));
+    auto store = [&](uint8_t* to) {
+        for (int x = 0; x < w; ++x) to[x] = static_cast<uint8_t>(std::min(255, (sum[static_cast<size_t>(x)] + 32768) >> 16));
     };
-    auto across = filterGraphBlank(*frame);
-    std::vector<uint32_t> line;
-    for (int y = 0; y < h; ++y) blurLine(filterGraphRow(*frame, y), 1, filterGraphRow(*across, y), 1, w, line);
-    auto out = filterGraphBlank(*frame);
-    const ptrdiff_t step = across->stride() / 4;
-    for (int x = 0; x < w; ++x)
-        blurLine(filterGraphRow(*across, 0) + x, step, filterGraphRow(*out, 0) + x, out->stride() / 4, h, line);
-    return out;
+    for (int ch = 0; ch < 3; ++ch) {
+        const uint8_t* plane = planes.data() + static_cast<size_t>(ch) * size;
+        uint8_t* mid = across.data() + static_cast<size_t>(ch) * size;
+        for (int y = 0; y < h; ++y) {
+            const uint8_t* row = plane + static_cast<ptrdiff_t>(y) * w;
+            std::memcpy(line.data() + radius, row, static_cast<size_t>(w));
+            for (int i = 0; i < radius; ++i) {
+                line[static_cast<size_t>(i)] = row[0];
+                line[static_cast<size_t>(radius + w + i)] = row[w - 1];
+            }
+            std::fill(sum.begin(), sum.end(), 0);
+            for (int k = 0; k < taps; ++k) {
+                const int32_t wk = weights[static_cast<size_t>(k)];
+                const uint8_t* from = line.data() + k;
+                int32_t* s = sum.data();
+                for (int x = 0; x < w; ++x) s[x] += wk * from[x];
+            }
+            store(mid + static_cast<ptrdiff_t>(y) * w);
+        }
+        uint8_t* out = planes.data() + static_cast<size_t>(ch) * size;
+        for (int y = 0; y < h; ++y) {
+            std::fill(sum.begin(), sum.end(), 0);
+            for (int k = 0; k < taps; ++k) {
+                const int32_t wk = weights[static_cast<size_t>(k)];
+                const uint8_t* from = mid + static_cast<ptrdiff_t>(std::clamp(y - radius + k, 0, h - 1)) * w;
+                int32_t* s = sum.data();
+                for (int x = 0; x < w; ++x) s[x] += wk * from[x];
+            }
+            store(out + static_cast<ptrdiff_t>(y) * w);
+        }
+    }
+    auto result = filterGraphBlank(*frame);
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = frame->data() + static_cast<ptrdiff_t>(y) * frame->stride();
+        uint8_t* to = result->mutableData() + static_cast<ptrdiff_t>(y) * result->stride();
+        const ptrdiff_t at = static_cast<ptrdiff_t>(y) * w;
+        for (int x = 0; x < w; ++x) {
+            for (int ch = 0; ch < 3; ++ch)
+                to[4 * x + ch] = std::min(in[4 * x + 3], planes[static_cast<size_t>(ch) * size + static_cast<size_t>(at + x)]);
+            to[4 * x + 3] = in[4 * x + 3];
+        }
+    }
+    return result;
 }
 
 ImageRef filterGraphBilateral(const ImageRef& frame, double factor, int radius) {
@@ -288,7 +320,7 @@ ImageRef SepiaFilter::process(const ImageRef& frame) {
         const float r = 0.3588f * c.r + 0.7044f * c.g + 0.1368f * c.b;
         const float g = 0.2990f * c.r + 0.5870f * c.g + 0.1140f * c.b;
         const float b = 0.2392f * c.r + 0.4696f * c.g + 0.0912f * c.b;
-        auto mix = [k](int from, float to) { return static_cast<int>(std::lround(from + (to - from) * k)); };
+        auto mix = [k](int from, float to) { return static_cast<int>(from + (to - from) * k + 0.5f); };
         return filterGraphPack(c.a, mix(c.r, r), mix(c.g, g), mix(c.b, b));
     });
 }
@@ -305,7 +337,8 @@ ImageRef SaturationFilter::process(const ImageRef& frame) {
     return filterGraphMap(frame, [s](uint32_t p) {
         const auto c = filterGraphUnpack(p);
         const float l = static_cast<float>(filterGraphLuma(c.r, c.g, c.b));
-        auto mix = [&](int v) { return static_cast<int>(std::lround(l + (v - l) * s)); };
+        // Below 0 the cast rounds towards 0, where the channel is clamped anyway.
+        auto mix = [&](int v) { return static_cast<int>(l + (v - l) * s + 0.5f); };
         return filterGraphPack(c.a, mix(c.r), mix(c.g), mix(c.b));
     });
 }
@@ -441,11 +474,15 @@ std::shared_ptr<CameraSource> CameraSource::create(CameraPosition position, int 
     source->session_->setFrameHandler([weak](const VideoFrame& frame) {
         if (auto self = weak.lock()) self->frameArrived(frame);
     });
+    source->session_->setErrorHandler([weak](const std::string& reason) {
+        if (auto self = weak.lock()) self->answerPhotos(nullptr, nullptr, reason);
+    });
     return source;
 }
 
 CameraSource::~CameraSource() {
     session_->setFrameHandler({});
+    session_->setErrorHandler({});
     session_->stop();
 }
 

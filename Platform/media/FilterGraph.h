@@ -224,6 +224,7 @@ public:
     static std::shared_ptr<CameraSource> create(CameraPosition position, int presetWidth = 0,
                                                 int presetHeight = 0);
     ~CameraSource() override;
+    // The camera's session (its frame and error handlers are this source's).
     CaptureSession& session() { return *session_; }
     CameraPosition cameraPosition() const { return session_->position(); }
 
@@ -243,7 +244,7 @@ public:
 
     // The next frame as processed by `stage` (which this source feeds,
     // directly or not), on a later turn of the main loop; null with the
-    // reason when the camera is not running.
+    // reason when the camera is not running or stops first.
     void capturePhotoProcessedUpToFilter(std::shared_ptr<FilterStage> stage,
                                          std::function<void(ImageRef, std::string error)> done);
 

@@ -252,7 +252,9 @@ TEST_F(ChatTickerTest, TheEditedRecentPhotoGoesOncePerMassSendReceiver) {
     ASSERT_TRUE(presented);
     auto editor = std::dynamic_pointer_cast<QV_KKImageEditor_QVViewController>(presented->topViewController());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->image, chat->composer().screenImage);
+    ASSERT_TRUE(editor->originalImage);
+    EXPECT_EQ(editor->originalImage->pngData(platform::PngEffort::Fast), chat->composer().screenImage->pngData(platform::PngEffort::Fast));
+    EXPECT_EQ(driver->textOf(editor->finishButton), localized("ZP_Send")) << "the chat screen sends";
     ASSERT_TRUE(driver->tap(editor->finishButton));
     settle();
     EXPECT_FALSE(navigation->presentedViewController());

@@ -335,13 +335,16 @@ TEST_F(QV_ZPCamera_QVVCTest, APhotoIsCutToTheScreensProportionsAndConfirmedAfter
     auto editor = std::dynamic_pointer_cast<QV_KKImageEditor_QVViewController>(
         camera->presentedViewController()->childViewControllers().front());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->image, photo);
+    ASSERT_TRUE(editor->originalImage);
+    EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo));
     ASSERT_TRUE(driver->tap(editor->finishButton));
     advance(platform::ViewController::kTransitionDuration);
     settle();
     EXPECT_FALSE(camera->presentedViewController());
-    EXPECT_EQ(camera->iv->image(), photo);
+    EXPECT_NE(camera->iv->image(), photo) << "the editor's picture";
+    EXPECT_TRUE(PixelProbe::samePicture(camera->iv->image(), photo));
     EXPECT_FALSE(camera->iv->isHidden());
+    photo = camera->iv->image();
 
     ASSERT_TRUE(driver->tap(camera->ivConfirmBtn));
     settle();

@@ -330,6 +330,17 @@ TEST_F(CameraSourceTest, PortraitFramesOfThePatternAndAPhotoProcessedUpToAStage)
     // The capture hook is gone: the next frames go on as before.
     advance(0.1);
     EXPECT_EQ(recorder->frames.size(), 6u);
+
+    // A photo still waiting when the camera stops: null, with the reason.
+    std::optional<std::string> stopped;
+    camera->capturePhotoProcessedUpToFilter(grey, [&](ImageRef image, std::string error) {
+        EXPECT_FALSE(image);
+        stopped = error;
+    });
+    camera->stopCameraCapture();
+    advance(0);
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(stopped->empty());
 }
 
 TEST_F(CameraSourceTest, TheFrontCameraIsMirroredWhenAskedAndAFileIsTurnedUpright) {
@@ -464,6 +475,35 @@ TEST_F(MovieWriterTest, TwoSecondsOfTheCroppedPatternWithTheMicrophonesSound) {
     EXPECT_EQ(frames, 60);
     EXPECT_NEAR(sound, 2.0, 0.1);
     EXPECT_GT(loudness, 0.2); // the tone, not silence
+}
+
+TEST_F(MovieWriterTest, SoundInAnotherFormatIsConvertedToTheWritersOwn) {
+    // A second of frames and of mono 8 kHz sound handed in directly; the
+    // file's sound is the writer's stereo 16 kHz, a second long.
+    const std::string path = folder.pathOf("converted.mp4");
+    auto movie = std::make_shared<MovieWriter>(path, 64, 48);
+    movie->setAudioSettings(2, 16000, 32000);
+    ASSERT_TRUE(movie->startRecording());
+    const auto picture = knownPicture();
+    std::vector<int16_t> mono(800);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<int16_t>(i % 40 < 20 ? 8000 : -8000);
+    for (int n = 0; n < 10; ++n) {
+        movie->newFrame(picture, 5 + n * 0.1);
+        movie->appendSound(mono.data(), static_cast<int>(mono.size()), 1, 8000, 5 + n * 0.1);
+    }
+    std::optional<bool> ok;
+    movie->finishRecording([&](bool done, std::string) { ok = done; });
+    ASSERT_TRUE(waitFor([&] { return ok.has_value(); }));
+    ASSERT_TRUE(*ok);
+    auto decoder = platform::MediaDecoder::open(path);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->info().width, 64);
+    ASSERT_TRUE(decoder->decodeAudio(16000, 2));
+    double sound = 0;
+    while (decoder->nextFrame()) {
+        for (const auto& part : decoder->takeAudio()) sound += part.samples.size() / 2.0 / 16000;
+    }
+    EXPECT_NEAR(sound, 1.0, 0.1);
 }
 
 TEST_F(MovieWriterTest, ACancelledRecordingLeavesNoFile) {
