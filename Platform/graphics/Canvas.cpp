@@ -674,6 +674,23 @@ void Canvas::drawImage(const Image& image, const Rect& bounds, ImageContentMode 
 
 void Canvas::drawText(const TextLayout& layout, Point origin) { layout.draw(*this, origin); }
 
+void Canvas::drawCanvas(const Canvas& source, const Rect& r, double alpha) {
+    if (&source == this || source.surface_->width == 0 || source.surface_->height == 0 || r.isEmpty() ||
+        source.size_.width <= 0 || source.size_.height <= 0)
+        return;
+    cairo_surface_flush(source.surface_->target);
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_translate(cr_, r.origin.x, r.origin.y);
+    cairo_scale(cr_, r.size.width / source.size_.width, r.size.height / source.size_.height);
+    cairo_rectangle(cr_, 0, 0, source.size_.width, source.size_.height);
+    cairo_clip(cr_);
+    cairo_set_source_surface(cr_, source.surface_->target, 0, 0);
+    if (alpha >= 1) cairo_paint(cr_);
+    else cairo_paint_with_alpha(cr_, std::max(0.0, alpha));
+    cairo_restore(cr_);
+}
+
 // ---------------------------------------------------------------- layers
 
 void Canvas::beginTransparencyLayer(double alpha) {

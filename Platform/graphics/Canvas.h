@@ -161,6 +161,10 @@ public:
     // for the modes that overflow).
     void drawImage(const Image& image, const Rect& bounds, ImageContentMode mode, double alpha = 1.0);
     void drawText(const TextLayout& layout, Point origin);
+    // Draws what another canvas holds now into `r` (points), scaled to fill,
+    // straight from its pixels (no image is made). `source` must not be
+    // this canvas.
+    void drawCanvas(const Canvas& source, const Rect& r, double alpha = 1.0);
 
     // Everything drawn between begin and end is composited once with the
     // given alpha (group opacity).

@@ -87,4 +87,25 @@ TEST(CanvasGradient, StopsInterpolateInOrderAndExtendPastTheEnds) {
     EXPECT_TRUE(colorNear(pixelUnder(*image, 10, 12), Color::clearColor(), 0.001));
 }
 
+TEST(CanvasDrawCanvas, PaintsTheSourcePixelsLikeItsImage) {
+    Canvas source(Size{30, 20}, 3);
+    source.fillRect(Rect(0, 0, 30, 20), Color::rgba(0, 0, 1, 0.5));
+    source.fillEllipse(Rect(5, 3, 12, 9), Color::redColor());
+    for (const Rect& r : {Rect(0, 0, 30, 20), Rect(4, 2, 15, 10)}) {
+        Canvas viaImage(Size{40, 30}, 3), direct(Size{40, 30}, 3);
+        for (Canvas* c : {&viaImage, &direct}) c->fillRect(Rect(0, 0, 40, 30), Color::greenColor());
+        viaImage.drawImage(*source.makeImage(), r);
+        direct.drawCanvas(source, r);
+        auto a = viaImage.makeImage(), b = direct.makeImage();
+        long differing = 0;
+        for (int y = 0; y < a->pixelHeight(); ++y)
+            for (int x = 0; x < a->pixelWidth(); ++x) differing += a->rawPixel(x, y) != b->rawPixel(x, y);
+        EXPECT_EQ(differing, 0) << r.size.width;
+    }
+    Canvas self(Size{4, 4}, 1);
+    self.fillRect(Rect(0, 0, 4, 4), Color::redColor());
+    self.drawCanvas(self, Rect(0, 0, 2, 2)); // refused, harmlessly
+    EXPECT_TRUE(colorNear(pixelUnder(*self.makeImage(), 1, 1), Color::redColor(), 0.001));
+}
+
 } // namespace
