@@ -252,7 +252,8 @@ TEST_F(ChatTickerTest, TheEditedRecentPhotoGoesOncePerMassSendReceiver) {
     ASSERT_TRUE(presented);
     auto editor = std::dynamic_pointer_cast<QV_KKImageEditor_QVViewController>(presented->topViewController());
     ASSERT_TRUE(editor);
-    EXPECT_EQ(editor->image, chat->composer().screenImage);
+    ASSERT_TRUE(editor->originalImage);
+    EXPECT_EQ(editor->originalImage->pngData(platform::PngEffort::Fast), chat->composer().screenImage->pngData(platform::PngEffort::Fast));
     ASSERT_TRUE(driver->tap(editor->finishButton));
     settle();
     EXPECT_FALSE(navigation->presentedViewController());
