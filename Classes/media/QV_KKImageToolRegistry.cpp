@@ -1,5 +1,6 @@
 #include "QV_KKImageToolRegistry.h"
 
+#include "QV_KKDrawTool.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_KKImageToolBase.h"
 
@@ -11,6 +12,7 @@ const std::vector<const QV_KKToolClass*>& QV_KKClassList::allClasses() {
     static const std::vector<const QV_KKToolClass*> table = {
         &QV_KKImageEditor_QVViewController::toolClass(),
         &QV_KKImageToolBase::toolClass(),
+        &QV_KKDrawTool::toolClass(),
     };
     return table;
 }
