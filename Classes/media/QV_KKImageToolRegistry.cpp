@@ -3,6 +3,7 @@
 #include "QV_KKDrawTool.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_KKImageToolBase.h"
+#include "QV_KKTextTool.h"
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ const std::vector<const QV_KKToolClass*>& QV_KKClassList::allClasses() {
         &QV_KKImageEditor_QVViewController::toolClass(),
         &QV_KKImageToolBase::toolClass(),
         &QV_KKDrawTool::toolClass(),
+        &QV_KKTextTool::toolClass(),
     };
     return table;
 }

@@ -1,0 +1,177 @@
+#include "QV_KKTextView.h"
+
+#include "Button.h"
+#include "ImageView.h"
+#include "NotificationCenter.h"
+#include "PanGestureRecognizer.h"
+#include "QV_KKImageEditor_QVViewController.h"
+#include "QV_KKTextTool.h"
+#include "QV_SkinManage.h"
+#include "RunLoop.h"
+#include "TapGestureRecognizer.h"
+#include "TextLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Color;
+using platform::GestureRecognizer;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+std::shared_ptr<QV_KKTextView>& textViewActiveSlot() {
+    static std::shared_ptr<QV_KKTextView> active;
+    return active;
+}
+
+} // namespace
+
+// ---- the label
+
+double QV_KKTextLable::heightForWidth(double width) const {
+    if (text().empty()) return 0;
+    platform::TextLayout::Options options;
+    options.maxWidth = std::max(1.0, width - textInsets.left - textInsets.right);
+    options.font = font();
+    options.lineBreakMode = lineBreakMode();
+    return std::ceil(platform::TextLayout(text(), options).size().height) + textInsets.top + textInsets.bottom;
+}
+
+void QV_KKTextLable::draw(platform::Canvas& canvas, const Rect& bounds) { Label::draw(canvas, bounds.inset(textInsets)); }
+
+// ---- the label view
+
+QV_KKTextView::QV_KKTextView() = default;
+
+QV_KKTextView::~QV_KKTextView() = default;
+
+std::shared_ptr<QV_KKTextView> QV_KKTextView::initWithTool(const std::shared_ptr<QV_KKTextTool>& tool, Color color) {
+    auto view = std::make_shared<QV_KKTextView>();
+    view->tool = tool;
+    view->textColor = color;
+    view->build();
+    return view;
+}
+
+void QV_KKTextView::build() {
+    label = std::make_shared<QV_KKTextLable>(Rect(kDeleteSide / 2, kDeleteSide / 2, 0, 0));
+    label->setBackgroundColor(Color::clearColor());
+    label->setClipsToBounds(true);
+    label->setBorderColor(Color::darkGrayColor());
+    label->setBorderWidth(1);
+    label->setCornerRadius(3);
+    label->setFont(platform::Font::systemFont(kFontSize));
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(platform::LineBreakMode::CharWrap);
+    label->textInsets = platform::EdgeInsets{0, 10, 0, 10};
+    label->setTextColor(textColor);
+    label->setUserInteractionEnabled(true);
+    addSubview(label);
+
+    std::weak_ptr<QV_KKTextView> weak = std::static_pointer_cast<QV_KKTextView>(shared_from_this());
+    auto tap = std::make_shared<platform::TapGestureRecognizer>();
+    tap->addTarget([weak](GestureRecognizer& g) {
+        if (g.state() != GestureRecognizer::State::Recognized) return;
+        if (auto self = weak.lock()) self->viewDidTap();
+    });
+    label->addGestureRecognizer(tap);
+    auto pan = std::make_shared<platform::PanGestureRecognizer>();
+    pan->addTarget([weak](GestureRecognizer& g) {
+        if (auto self = weak.lock()) self->viewDidPan(g);
+    });
+    label->addGestureRecognizer(pan);
+
+    deleteButton = std::make_shared<platform::Button>(Rect(0, 0, kDeleteSide, kDeleteSide));
+    deleteButton->setImage(QV_SkinManage::imageNamed("btn_delete"));
+    deleteButton->setAccessibilityLabel(kDeleteLabel);
+    deleteButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+        if (auto self = weak.lock()) self->pushedDeleteBtn();
+    });
+    addSubview(deleteButton);
+    setAvtive(false);
+}
+
+void QV_KKTextView::setLableText(const std::string& text) {
+    if (text.empty()) {
+        removeFromSuperview();
+        return;
+    }
+    label->setText(text);
+    label->setTextColor(textColor);
+    double imageWidth = 0;
+    if (auto t = tool.lock())
+        if (auto editor = t->editor.lock(); editor && editor->imageView) imageWidth = editor->imageView->frame().width();
+    const double width = std::max(0.0, imageWidth - 45);
+    // Measured at the width it is drawn with, inside the insets.
+    const double height = label->heightForWidth(width);
+    label->setFrame(Rect(kDeleteSide / 2, kDeleteSide / 2, width, height));
+    const Point c = center();
+    setBounds(Rect(0, 0, width + kDeleteSide, height + kDeleteSide));
+    setCenter(c);
+    deleteButton->setCenter(label->frame().origin);
+}
+
+std::string QV_KKTextView::getLableText() const { return label ? label->text() : std::string(); }
+
+void QV_KKTextView::setAvtive(bool active) {
+    deleteButton->setHidden(!active);
+    label->setBorderColor(active ? Color::darkGrayColor() : Color::clearColor());
+}
+
+bool QV_KKTextView::isActive() const { return deleteButton && !deleteButton->isHidden(); }
+
+std::shared_ptr<QV_KKTextView> QV_KKTextView::activeTextView() { return textViewActiveSlot(); }
+
+void QV_KKTextView::setActiveTextView(const std::shared_ptr<QV_KKTextView>& view) {
+    auto& active = textViewActiveSlot();
+    if (view == active) return;
+    if (active) active->setAvtive(false);
+    active = view;
+    if (view) {
+        view->setAvtive(true);
+        if (auto parent = view->superview()) parent->bringSubviewToFront(view);
+    }
+}
+
+void QV_KKTextView::viewDidTap() {
+    auto self = std::static_pointer_cast<QV_KKTextView>(shared_from_this());
+    if (isActive()) {
+        if (auto t = tool.lock()) t->selectedTextView = self;
+        std::weak_ptr<QV_KKTextView> weak = self;
+        platform::RunLoop::main().post([weak] {
+            if (auto tapped = weak.lock())
+                platform::NotificationCenter::defaultCenter().post(kActiveViewDidTapNotification, tapped);
+        });
+    }
+    setActiveTextView(self);
+}
+
+void QV_KKTextView::viewDidPan(GestureRecognizer& gesture) {
+    auto self = std::static_pointer_cast<QV_KKTextView>(shared_from_this());
+    setActiveTextView(self);
+    auto& pan = static_cast<platform::PanGestureRecognizer&>(gesture);
+    auto parent = superview();
+    if (gesture.state() == GestureRecognizer::State::Began) initialPoint = center();
+    const Point moved = pan.translationInView(parent.get());
+    setCenter(Point{initialPoint.x + moved.x, initialPoint.y + moved.y});
+}
+
+void QV_KKTextView::pushedDeleteBtn() {
+    auto self = std::static_pointer_cast<QV_KKTextView>(shared_from_this());
+    std::shared_ptr<QV_KKTextView> next;
+    if (auto parent = superview()) {
+        std::vector<std::shared_ptr<QV_KKTextView>> labels;
+        for (const auto& v : parent->subviews())
+            if (auto l = std::dynamic_pointer_cast<QV_KKTextView>(v)) labels.push_back(l);
+        const auto at = std::find(labels.begin(), labels.end(), self);
+        if (at != labels.end()) {
+            if (at + 1 != labels.end()) next = *(at + 1);
+            else if (at != labels.begin()) next = *(at - 1);
+        }
+    }
+    setActiveTextView(next);
+    removeFromSuperview();
+}
