@@ -1,6 +1,7 @@
 #include "QV_KKImageToolRegistry.h"
 
 #include "QV_KKDrawTool.h"
+#include "QV_KKEmoticonTool.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_KKImageToolBase.h"
 #include "QV_KKTextTool.h"
@@ -15,6 +16,7 @@ const std::vector<const QV_KKToolClass*>& QV_KKClassList::allClasses() {
         &QV_KKImageToolBase::toolClass(),
         &QV_KKDrawTool::toolClass(),
         &QV_KKTextTool::toolClass(),
+        &QV_KKEmoticonTool::toolClass(),
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "ImageView.h"
 #include "NotificationCenter.h"
 #include "PanGestureRecognizer.h"
+#include "QV_KKOverlayNeighbour.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_KKTextTool.h"
 #include "QV_SkinManage.h"
@@ -160,18 +161,6 @@ void QV_KKTextView::viewDidPan(GestureRecognizer& gesture) {
 }
 
 void QV_KKTextView::pushedDeleteBtn() {
-    auto self = std::static_pointer_cast<QV_KKTextView>(shared_from_this());
-    std::shared_ptr<QV_KKTextView> next;
-    if (auto parent = superview()) {
-        std::vector<std::shared_ptr<QV_KKTextView>> labels;
-        for (const auto& v : parent->subviews())
-            if (auto l = std::dynamic_pointer_cast<QV_KKTextView>(v)) labels.push_back(l);
-        const auto at = std::find(labels.begin(), labels.end(), self);
-        if (at != labels.end()) {
-            if (at + 1 != labels.end()) next = *(at + 1);
-            else if (at != labels.begin()) next = *(at - 1);
-        }
-    }
-    setActiveTextView(next);
+    setActiveTextView(QV_KKOverlayNeighbour(std::static_pointer_cast<QV_KKTextView>(shared_from_this())));
     removeFromSuperview();
 }
