@@ -343,14 +343,16 @@ void QV_KKImageEditor_QVViewController::pushedDoneBtn() {
     setApplying(true);
     std::weak_ptr<QV_KKImageEditor_QVViewController> weak =
         std::static_pointer_cast<QV_KKImageEditor_QVViewController>(shared_from_this());
-    auto tool = currentTool_;
-    tool->executeWithCompletionBlock(
-        [weak, tool](platform::ImageRef image, std::optional<std::string> error, std::shared_ptr<void>) {
+    // The tool is held weakly: a tool may keep its completion for later.
+    std::weak_ptr<QV_KKImageToolBase> weakTool = currentTool_;
+    currentTool_->executeWithCompletionBlock(
+        [weak, weakTool](platform::ImageRef image, std::optional<std::string> error, std::shared_ptr<void>) {
             auto self = weak.lock();
             if (!self) return;
+            const auto tool = weakTool.lock();
             if (error) {
                 platform::AlertView::make("Error", *error, {}, "OK", {})->show();
-            } else if (image && self->currentTool_ == tool) {
+            } else if (image && tool && self->currentTool_ == tool) {
                 self->originalImage = std::move(image);
                 self->refreshImageView();
                 self->setCurrentTool(nullptr);

@@ -2,6 +2,7 @@
 
 #include "Canvas.h"
 #include "ImageView.h"
+#include "QV_KKImageEditorTheme.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "View.h"
 
@@ -54,6 +55,19 @@ void QV_KKImageToolBase::slidePanelOut(const std::shared_ptr<platform::View>& pa
     platform::View::animate(
         kPanelSlideDuration, [panel, offset] { panel->setTransform(platform::AffineTransform::translation(0, offset)); },
         [panel](bool) { panel->removeFromSuperview(); });
+}
+
+std::shared_ptr<platform::View> QV_KKImageToolBase::makePanel(double height) {
+    auto e = editor.lock();
+    if (!e || !e->menuView) return nullptr;
+    const platform::Size size = e->menuView->bounds().size;
+    const platform::Point center = e->menuView->center();
+    const double h = height > 0 ? height : size.height;
+    const double bottom = center.y + size.height / 2;
+    auto panel = std::make_shared<platform::View>(platform::Rect(center.x - size.width / 2, bottom - h, size.width, h));
+    panel->setBackgroundColor(QV_KKImageEditorTheme::theme().toolbarColor);
+    panel->setAutoresizingMask(platform::kFlexibleWidth | platform::kFlexibleTopMargin);
+    return panel;
 }
 
 std::shared_ptr<platform::View> QV_KKImageToolBase::makeWorkingView() {

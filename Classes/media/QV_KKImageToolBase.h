@@ -61,6 +61,9 @@ protected:
     void slidePanelIn(const std::shared_ptr<platform::View>& panel);
     // ... and out the same way, the panel removed when the slide ends.
     void slidePanelOut(const std::shared_ptr<platform::View>& panel);
+    // A panel with the toolbar's frame (as it stands, slide left out) and
+    // colour, `height` points high at the bottom when given; not added.
+    std::shared_ptr<platform::View> makePanel(double height = 0);
     // A clipping view over the image view (its frame in the editor view's
     // coordinates), added to the editor's view.
     std::shared_ptr<platform::View> makeWorkingView();

@@ -254,6 +254,7 @@ TEST_F(ChatTickerTest, TheEditedRecentPhotoGoesOncePerMassSendReceiver) {
     ASSERT_TRUE(editor);
     ASSERT_TRUE(editor->originalImage);
     EXPECT_EQ(editor->originalImage->pngData(platform::PngEffort::Fast), chat->composer().screenImage->pngData(platform::PngEffort::Fast));
+    EXPECT_EQ(driver->textOf(editor->finishButton), localized("ZP_Send")) << "the chat screen sends";
     ASSERT_TRUE(driver->tap(editor->finishButton));
     settle();
     EXPECT_FALSE(navigation->presentedViewController());
