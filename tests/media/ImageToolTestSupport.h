@@ -1,64 +1,24 @@
 #pragma once
 
-// Shared by the editor tools' tests: the widget screens' fixture with the
-// image editor presented over the home screen on a photo made here (four
-// coloured quarters and a grey diagonal band, so every region of it is
-// told apart), a tool started by tapping its toolbar item, the tool-level
-// "ZP_Finish" tapped and the result waited for on the manual clock.
+// Shared by the draw, text and sticker tools' tests: the image editor's
+// fixture (the editor over the home screen on its 3000 x 2000 PNG photo),
+// a tool started by tapping its toolbar item, the tool-level "ZP_Finish"
+// and its result waited for on the manual clock, and places of the photo
+// on screen.
 
-#include "Image.h"
-#include "ImageView.h"
-#include "PixelProbe.h"
-#include "QV_KKImageEditor_QVViewController.h"
+#include "ImageEditorTestSupport.h"
 #include "QV_KKImageToolBase.h"
-#include "QV_KKImageToolRegistry.h"
-#include "QV_KKToolBarItem.h"
-#include "WidgetScreensTest.h"
 
 #include <memory>
 #include <string>
 
-class ImageToolTest : public WidgetScreensTest {
+class ImageToolTest : public ImageEditorTest {
 protected:
-    class Delegate : public QV_KKImageEditor_QVViewControllerDelegate {
-    public:
-        void imageDidFinishEdittingWithImage(const platform::ImageRef& image) override { finished = image; }
-        platform::ImageRef finished;
-    };
-
-    static platform::ImageRef makePhoto(platform::Size size = {1200, 800}) {
-        return platform::Image::fromDrawing(size, 1, [size](platform::Canvas& c) {
-            const double w = size.width / 2, h = size.height / 2;
-            c.fillRect(platform::Rect(0, 0, w, h), platform::Color::fromRgb(0x3366CC));
-            c.fillRect(platform::Rect(w, 0, w, h), platform::Color::fromRgb(0x33CC66));
-            c.fillRect(platform::Rect(0, h, w, h), platform::Color::fromRgb(0xCC9933));
-            c.fillRect(platform::Rect(w, h, w, h), platform::Color::fromRgb(0x993399));
-            c.setStrokeColor(platform::Color::white(0.6));
-            c.setLineWidth(size.width / 20);
-            c.beginPath();
-            c.moveTo({0, 0});
-            c.lineTo({size.width, size.height});
-            c.strokePath();
-        });
-    }
-
-    // The editor on `photo`, presented and settled.
-    void openEditor(platform::ImageRef photo) {
-        this->photo = photo;
-        delegate = std::make_shared<Delegate>();
-        editor = QV_KKImageEditor_QVViewController::initWithImage(photo, delegate);
-        editor->presentFrom(home);
-        advance(platform::ViewController::kTransitionDuration + 0.05);
-        driver->layout();
-    }
-
     // Taps the toolbar item of `className` and lets the panels slide in.
     template <typename Tool> std::shared_ptr<Tool> startTool(const std::string& className, double settle = 0.35) {
-        for (const auto& item : editor->toolItems())
-            if (item->imgToolInfo && item->imgToolInfo->toolName == className) {
-                EXPECT_TRUE(driver->tap(*item)) << className;
-                break;
-            }
+        if (!editor) open();
+        auto item = toolItem(className);
+        EXPECT_TRUE(item && driver->tap(*item)) << className;
         advance(settle);
         driver->layout();
         auto tool = std::dynamic_pointer_cast<Tool>(editor->currentTool());
@@ -69,7 +29,7 @@ protected:
     // The tool-level "ZP_Finish", then the result's turn of the loop.
     void apply() {
         ASSERT_TRUE(editor->currentTool());
-        editor->pushedDoneBtn();
+        ASSERT_TRUE(tapFinish());
         loop().runUntil([&] { return !editor->isApplying(); }, 5);
         advance(0.35);
         driver->layout();
@@ -78,7 +38,7 @@ protected:
     // A point of the photo (its own points) in window coordinates, as the
     // image view shows it now.
     platform::Point onScreen(platform::Point inPhoto) const {
-        const platform::Rect f = editor->imageView->frameInWindow();
+        const platform::Rect f = shownFrame();
         const platform::Size s = editor->imageView->image()->size();
         return {f.x() + inPhoto.x / s.width * f.width(), f.y() + inPhoto.y / s.height * f.height()};
     }
@@ -87,8 +47,4 @@ protected:
     static platform::Color pixelAt(const platform::Image& image, platform::Point p) {
         return image.pixel(static_cast<int>(p.x * image.scale()), static_cast<int>(p.y * image.scale()));
     }
-
-    platform::ImageRef photo;
-    std::shared_ptr<Delegate> delegate;
-    std::shared_ptr<QV_KKImageEditor_QVViewController> editor;
 };

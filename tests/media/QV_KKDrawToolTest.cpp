@@ -20,7 +20,6 @@ using platform::Point;
 class QV_KKDrawToolTest : public ImageToolTest {
 protected:
     std::shared_ptr<QV_KKDrawTool> startDraw() {
-        openEditor(makePhoto());
         return startTool<QV_KKDrawTool>("QV_KKDrawTool");
     }
     static void setSlider(platform::Slider& slider, double value) {
@@ -47,10 +46,10 @@ TEST_F(QV_KKDrawToolTest, StartsBlackAtATenthWithThePanelAndMergesStrokesAtTheSt
     EXPECT_EQ(tool->widthSlider->frame().y(), 44);
     EXPECT_TRUE(tool->menuView->transform().isIdentity()) << "slid in";
     EXPECT_EQ(tool->drawingView->superview(), editor->imageView);
-    EXPECT_EQ(tool->originalImageSize, photo->size());
+    EXPECT_EQ(tool->originalImageSize, photo()->size());
 
     const platform::Point scrollOffset = editor->scrollView->contentOffset();
-    stroke({200, 600}, {1000, 600});
+    stroke({500, 1500}, {2500, 1500});
     EXPECT_EQ(editor->scrollView->contentOffset(), scrollOffset) << "one finger draws, it does not scroll";
     // The strokes, a 6.5-point black line on screen, reach the photo when
     // applied, at its own size and scale.
@@ -58,18 +57,18 @@ TEST_F(QV_KKDrawToolTest, StartsBlackAtATenthWithThePanelAndMergesStrokesAtTheSt
     ASSERT_FALSE(editor->currentTool());
     const auto result = editor->originalImage;
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->pixelWidth(), 1200);
-    EXPECT_EQ(result->pixelHeight(), 800);
+    EXPECT_EQ(result->pixelWidth(), 3000);
+    EXPECT_EQ(result->pixelHeight(), 2000);
     EXPECT_EQ(result->scale(), 1);
-    EXPECT_TRUE(PixelProbe::near(pixelAt(*result, {600, 600}), Color::blackColor()))
-        << PixelProbe::describe(pixelAt(*result, {600, 600}));
+    EXPECT_TRUE(PixelProbe::near(pixelAt(*result, {1500, 1500}), Color::blackColor()))
+        << PixelProbe::describe(pixelAt(*result, {1500, 1500}));
     // The photo stays itself away from the stroke.
-    for (const Point p : {Point{300, 200}, Point{900, 200}, Point{300, 700}, Point{600, 400}})
-        EXPECT_EQ(pixelAt(*result, p), pixelAt(*photo, p)) << p.x << "," << p.y;
+    for (const Point p : {Point{750, 500}, Point{2250, 500}, Point{750, 1750}, Point{1500, 1000}})
+        EXPECT_EQ(pixelAt(*result, p), pixelAt(*photo(), p)) << p.x << "," << p.y;
     // The stroke is as thick as 6.5 screen points in photo pixels.
-    const double photoPerPoint = 1200 / editor->imageView->frame().width();
+    const double photoPerPoint = 3000 / editor->imageView->frame().width();
     int dark = 0;
-    for (int y = 560; y < 640; ++y) dark += PixelProbe::near(result->pixel(600, y), Color::blackColor(), 0.1);
+    for (int y = 1400; y < 1600; ++y) dark += PixelProbe::near(result->pixel(1500, y), Color::blackColor(), 0.1);
     EXPECT_NEAR(dark, 6.5 * photoPerPoint, 3);
     EXPECT_FALSE(editor->imageView->isUserInteractionEnabled());
 }
@@ -78,15 +77,15 @@ TEST_F(QV_KKDrawToolTest, TheEraserClearsStrokesButKeepsEveryPixelOfThePhoto) {
     auto tool = startDraw();
     ASSERT_TRUE(tool);
     setSlider(*tool->colorSlider, 0.4);
-    stroke({100, 300}, {1100, 300});
-    stroke({100, 500}, {1100, 500});
+    stroke({250, 750}, {2750, 750});
+    stroke({250, 1250}, {2750, 1250});
     // Eraser on, widest: the first stroke goes entirely, the second stays.
     ASSERT_TRUE(driver->tap(driver->findByAccessibilityLabel(QV_KKDrawTool::kEraserLabel)));
     EXPECT_TRUE(tool->isErasing());
     EXPECT_FALSE(tool->eraserIcon->isHidden());
     EXPECT_EQ(tool->strokePreview->backgroundColor(), Color::blackColor());
     setSlider(*tool->widthSlider, 1);
-    stroke({40, 300}, {1160, 300});
+    stroke({100, 750}, {2900, 750});
     // The slider's colour does not apply while erasing.
     setSlider(*tool->colorSlider, 0.9);
     EXPECT_EQ(tool->strokePreview->backgroundColor(), Color::blackColor());
@@ -95,11 +94,11 @@ TEST_F(QV_KKDrawToolTest, TheEraserClearsStrokesButKeepsEveryPixelOfThePhoto) {
     ASSERT_TRUE(result);
     // Pixel for pixel the photo in the upper half, where the erased stroke was.
     long differing = 0;
-    for (int y = 0; y < 400; ++y)
-        for (int x = 0; x < 1200; ++x) differing += result->rawPixel(x, y) != photo->rawPixel(x, y);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 0; x < 3000; ++x) differing += result->rawPixel(x, y) != photo()->rawPixel(x, y);
     EXPECT_EQ(differing, 0);
     const Color kept = QV_KKDrawTool::colorForValue(0.4);
-    EXPECT_TRUE(PixelProbe::near(pixelAt(*result, {600, 500}), kept)) << PixelProbe::describe(pixelAt(*result, {600, 500}));
+    EXPECT_TRUE(PixelProbe::near(pixelAt(*result, {1500, 1250}), kept)) << PixelProbe::describe(pixelAt(*result, {1500, 1250}));
 }
 
 TEST_F(QV_KKDrawToolTest, TheEraserSwitchesBackToTheSlidersColour) {
@@ -115,17 +114,17 @@ TEST_F(QV_KKDrawToolTest, TheEraserSwitchesBackToTheSlidersColour) {
     EXPECT_EQ(tool->colorSlider->thumbTintColor(), QV_KKDrawTool::colorForValue(0.6));
     EXPECT_EQ(tool->strokePreviewBackground->backgroundColor(), QV_KKDrawTool::colorForValue(0.6));
     // A tap with no movement draws nothing.
-    driver->tapAt(onScreen({600, 200}));
+    driver->tapAt(onScreen({1500, 500}));
     EXPECT_EQ(PixelProbe(tool->drawingView->strokesImage()).count(tool->drawingView->bounds(),
                                                                     [](Color c) { return c.alpha > 0; }),
               0);
     // Discarding drops the strokes with the drawing view.
-    stroke({200, 200}, {800, 200});
+    stroke({500, 500}, {2000, 500});
     driver->writeSnapshot("draw-tool");
     editor->pushedCancelBtn();
     advance(0.35);
     EXPECT_EQ(tool->drawingView->superview(), nullptr);
-    EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo));
+    EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo()));
 }
 
 TEST_F(QV_KKDrawToolTest, ColorForValue) {

@@ -24,7 +24,6 @@ protected:
         ImageToolTest::TearDown();
     }
     std::shared_ptr<QV_KKEmoticonTool> startStickers() {
-        openEditor(makePhoto());
         return startTool<QV_KKEmoticonTool>("QV_KKEmoticonTool");
     }
     std::vector<std::shared_ptr<QV_KKEmoticonView>> stickers(const QV_KKEmoticonTool& tool) const {
@@ -130,7 +129,7 @@ TEST_F(QV_KKEmoticonToolTest, DeletingTheOnlyStickerLeavesNoneAndTheImageWithout
     EXPECT_EQ(QV_KKEmoticonView::activeEmoticonView(), nullptr);
     EXPECT_TRUE(stickers(*tool).empty());
     apply();
-    EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo));
+    EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo()));
 }
 
 TEST_F(QV_KKEmoticonToolTest, TheResultHasTheImagesSizeWithTheStickerScaledByImageWidthOverViewWidth) {
@@ -140,25 +139,26 @@ TEST_F(QV_KKEmoticonToolTest, TheResultHasTheImagesSizeWithTheStickerScaledByIma
     ASSERT_TRUE(sticker);
     sticker->arg = M_PI / 4;
     sticker->setScale(1.5);
-    const double k = 1200 / tool->workingView->bounds().width();
+    const double k = 3000 / tool->workingView->bounds().width();
     apply();
     const auto result = editor->originalImage;
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->pixelWidth(), 1200);
-    EXPECT_EQ(result->pixelHeight(), 800);
+    EXPECT_EQ(result->pixelWidth(), 3000);
+    EXPECT_EQ(result->pixelHeight(), 2000);
     // The face's skin at the centre, as wide as its 52-point disc scaled.
     const Color skin = Color::fromRgb(0xFFCC33);
-    EXPECT_TRUE(PixelProbe::near(pixelAt(*result, {600, 400}), skin)) << PixelProbe::describe(pixelAt(*result, {600, 400}));
+    EXPECT_TRUE(PixelProbe::near(pixelAt(*result, {1500, 1000}), skin)) << PixelProbe::describe(pixelAt(*result, {1500, 1000}));
     int wide = 0;
-    for (int x = 0; x < 1200; ++x) wide += PixelProbe::near(result->pixel(x, 400), skin, 0.1);
+    for (int x = 0; x < 3000; ++x) wide += PixelProbe::near(result->pixel(x, 1000), skin, 0.1);
     EXPECT_GT(wide, 40 * 1.5 * k);
     EXPECT_LT(wide, 52 * 1.5 * k + 2);
     // Nothing else: no border, no buttons, the photo's pixels round it.
     const double reach = (std::hypot(45.0, 45.0) + 1) * k;
     long outside = 0;
-    for (int y = 0; y < 800; y += 2)
-        for (int x = 0; x < 1200; x += 2)
-            if (std::hypot(x + 0.5 - 600, y + 0.5 - 400) > reach) outside += result->rawPixel(x, y) != photo->rawPixel(x, y);
+    for (int y = 0; y < 2000; y += 2)
+        for (int x = 0; x < 3000; x += 2)
+            if (std::hypot(x + 0.5 - 1500, y + 0.5 - 1000) > reach)
+                outside += result->rawPixel(x, y) != photo()->rawPixel(x, y);
     EXPECT_EQ(outside, 0);
 }
 

@@ -34,7 +34,6 @@ protected:
     }
     // The tool started and its entry open (0.1 s later, slid in).
     std::shared_ptr<QV_KKTextTool> startText() {
-        openEditor(makePhoto());
         auto tool = startTool<QV_KKTextTool>("QV_KKTextTool", QV_KKTextTool::kEntryDelay + 0.35);
         return tool;
     }
@@ -50,15 +49,17 @@ protected:
             if (auto l = std::dynamic_pointer_cast<QV_KKTextView>(v)) found.push_back(l);
         return found;
     }
+    // Purple: its blue of one half is in no pixel of the photo.
     std::shared_ptr<QV_KKTextView> placeLabel(QV_KKTextTool& tool, const std::string& text, Point centre) {
         auto label = QV_KKTextView::initWithTool(std::static_pointer_cast<QV_KKTextTool>(tool.shared_from_this()),
-                                                 Color::blackColor());
+                                                 kPurple);
         label->setLableText(text);
         label->setCenter(centre);
         tool.workingView->addSubview(label);
         return label;
     }
 
+    static constexpr Color kPurple{0.5, 0, 0.5, 1};
     std::shared_ptr<int> observerOwner = std::make_shared<int>(0);
     int editDone = 0;
     int labelTapped = 0;
@@ -87,7 +88,7 @@ TEST_F(QV_KKTextToolTest, TheEntryOpensWithSevenDotsAboveTheKeyboardAndCancelLea
     EXPECT_TRUE(labels(*tool).empty());
     EXPECT_TRUE(driver->findByAccessibilityLabel(QV_KKImageEditor_QVViewController::kFinishLabel)) << "tool-level buttons";
     apply();
-    EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo));
+    EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo()));
 }
 
 TEST_F(QV_KKTextToolTest, ReturnSavesALabelInTheChosenColourThatKeepsItWhenEdited) {
@@ -202,23 +203,23 @@ TEST_F(QV_KKTextToolTest, ALabelIsNeverCutOffAndTheResultScalesItByImageWidthOve
     apply();
     const auto result = editor->originalImage;
     ASSERT_TRUE(result);
-    EXPECT_EQ(result->pixelWidth(), 1200);
-    EXPECT_EQ(result->pixelHeight(), 800);
-    const double k = 1200 / tool->workingView->bounds().width();
+    EXPECT_EQ(result->pixelWidth(), 3000);
+    EXPECT_EQ(result->pixelHeight(), 2000);
+    const double k = 3000 / tool->workingView->bounds().width();
     const Rect text30 = label->label->frame().offset(label->frame().x(), label->frame().y());
     const Rect inPhoto(text30.x() * k, text30.y() * k, text30.width() * k, text30.height() * k);
-    // Black text where the label stood, scaled; the photo's pixels elsewhere.
+    // The text where the label stood, scaled; the photo's pixels elsewhere.
     const PixelProbe got(result);
-    const auto black = [](Color c) { return c.red < 0.2 && c.green < 0.2 && c.blue < 0.2; };
-    const Rect ink = got.inkBounds(Rect(0, 0, 1200, 800), black);
+    const auto purple = [](Color c) { return c.blue > 0.2 && c.blue < 0.8; };
+    const Rect ink = got.inkBounds(Rect(0, 0, 3000, 2000), purple);
     EXPECT_FALSE(ink.isEmpty());
     EXPECT_TRUE(inPhoto.inset(-2, -2).contains(ink)) << ink.x() << "," << ink.y() << " " << ink.width();
     EXPECT_GT(ink.height(), 30 * k * 0.5) << "the 30-point text scaled";
     long outside = 0;
-    for (int y = 0; y < 800; y += 2)
-        for (int x = 0; x < 1200; x += 2)
+    for (int y = 0; y < 2000; y += 2)
+        for (int x = 0; x < 3000; x += 2)
             if (!inPhoto.inset(-2, -2).contains(Point{x + 0.5, y + 0.5}))
-                outside += result->rawPixel(x, y) != photo->rawPixel(x, y);
+                outside += result->rawPixel(x, y) != photo()->rawPixel(x, y);
     EXPECT_EQ(outside, 0) << "no border or delete button drawn";
 }
 
