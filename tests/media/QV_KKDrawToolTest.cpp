@@ -127,6 +127,17 @@ TEST_F(QV_KKDrawToolTest, TheEraserSwitchesBackToTheSlidersColour) {
     EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo()));
 }
 
+TEST_F(QV_KKDrawToolTest, TwoFingersZoomTheImageAndDrawNothing) {
+    auto tool = startDraw();
+    ASSERT_TRUE(tool);
+    const double zoom = editor->scrollView->zoomScale();
+    driver->pinch(onScreen({1500, 1000}), 60, 180);
+    EXPECT_GT(editor->scrollView->zoomScale(), zoom * 1.5);
+    EXPECT_EQ(PixelProbe(tool->drawingView->strokesImage())
+                  .count(tool->drawingView->bounds(), [](Color c) { return c.alpha > 0; }),
+              0);
+}
+
 TEST_F(QV_KKDrawToolTest, ColorForValue) {
     const double kHueStep = 0.7 / 4; // from one sixth of the hues to the next
     struct Case {
