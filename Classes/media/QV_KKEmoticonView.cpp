@@ -1,12 +1,11 @@
 #include "QV_KKEmoticonView.h"
 
-#include "Button.h"
 #include "Canvas.h"
+#include "Button.h"
 #include "ImageView.h"
 #include "PanGestureRecognizer.h"
-#include "QV_KKOverlayNeighbour.h"
 #include "QV_KKEmoticonTool.h"
-#include "QV_SkinManage.h"
+#include "QV_KKOverlayItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +19,6 @@ using platform::Rect;
 using platform::Size;
 
 namespace {
-
-std::shared_ptr<QV_KKEmoticonView>& emoticonViewActiveSlot() {
-    static std::shared_ptr<QV_KKEmoticonView> active;
-    return active;
-}
 
 // Where a scale gesture began: the handle's distance from the sticker's
 // centre and its angle (one gesture at a time in the process).
@@ -80,16 +74,10 @@ void QV_KKEmoticonView::build(const platform::ImageRef& image) {
     addSubview(imageView);
 
     std::weak_ptr<QV_KKEmoticonView> weak = std::static_pointer_cast<QV_KKEmoticonView>(shared_from_this());
-    auto move = std::make_shared<platform::PanGestureRecognizer>();
-    move->addTarget([weak](GestureRecognizer& g) {
+    QV_KKOverlayAddPan(*imageView, [weak](GestureRecognizer& g) {
         if (auto self = weak.lock()) self->viewDidPan(g);
     });
-    imageView->addGestureRecognizer(move);
-
-    deleteButton = std::make_shared<platform::Button>(Rect(0, 0, kButtonSide, kButtonSide));
-    deleteButton->setImage(QV_SkinManage::imageNamed("btn_delete"));
-    deleteButton->setAccessibilityLabel(kDeleteLabel);
-    deleteButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    deleteButton = QV_KKOverlayDeleteButton(kButtonSide, kDeleteLabel, [weak] {
         if (auto self = weak.lock()) self->pushedDeleteBtn();
     });
     addSubview(deleteButton);
@@ -97,11 +85,9 @@ void QV_KKEmoticonView::build(const platform::ImageRef& image) {
     scaleBtn = std::make_shared<QV_KKScaleButton>(Rect(0, 0, kButtonSide, kButtonSide));
     scaleBtn->setAccessibilityLabel(kScaleLabel);
     scaleBtn->setUserInteractionEnabled(true);
-    auto turn = std::make_shared<platform::PanGestureRecognizer>();
-    turn->addTarget([weak](GestureRecognizer& g) {
+    QV_KKOverlayAddPan(*scaleBtn, [weak](GestureRecognizer& g) {
         if (auto self = weak.lock()) self->scaleBtnDidPan(g);
     });
-    scaleBtn->addGestureRecognizer(turn);
     addSubview(scaleBtn);
 
     scale = 1;
@@ -143,26 +129,13 @@ void QV_KKEmoticonView::setScale(double factor) {
     imageView->setCornerRadius(3 / scale);
 }
 
-std::shared_ptr<QV_KKEmoticonView> QV_KKEmoticonView::activeEmoticonView() { return emoticonViewActiveSlot(); }
+std::shared_ptr<QV_KKEmoticonView> QV_KKEmoticonView::activeEmoticonView() { return QV_KKOverlayActiveItem<QV_KKEmoticonView>(); }
 
-void QV_KKEmoticonView::setActiveEmoticonView(const std::shared_ptr<QV_KKEmoticonView>& view) {
-    auto& active = emoticonViewActiveSlot();
-    if (view == active) return;
-    if (active) active->setAvtive(false);
-    active = view;
-    if (view) {
-        view->setAvtive(true);
-        if (auto parent = view->superview()) parent->bringSubviewToFront(view);
-    }
-}
+void QV_KKEmoticonView::setActiveEmoticonView(const std::shared_ptr<QV_KKEmoticonView>& view) { QV_KKOverlaySetActive(view); }
 
 void QV_KKEmoticonView::viewDidPan(GestureRecognizer& gesture) {
     setActiveEmoticonView(std::static_pointer_cast<QV_KKEmoticonView>(shared_from_this()));
-    auto& pan = static_cast<platform::PanGestureRecognizer&>(gesture);
-    auto parent = superview();
-    if (gesture.state() == GestureRecognizer::State::Began) initialPoint = center();
-    const Point moved = pan.translationInView(parent.get());
-    setCenter(Point{initialPoint.x + moved.x, initialPoint.y + moved.y});
+    QV_KKOverlayFollowPan(*this, initialPoint, gesture);
 }
 
 void QV_KKEmoticonView::scaleBtnDidPan(GestureRecognizer& gesture) {

@@ -4,10 +4,9 @@
 #include "ImageView.h"
 #include "NotificationCenter.h"
 #include "PanGestureRecognizer.h"
-#include "QV_KKOverlayNeighbour.h"
 #include "QV_KKImageEditor_QVViewController.h"
+#include "QV_KKOverlayItem.h"
 #include "QV_KKTextTool.h"
-#include "QV_SkinManage.h"
 #include "RunLoop.h"
 #include "TapGestureRecognizer.h"
 #include "TextLayout.h"
@@ -20,15 +19,6 @@ using platform::GestureRecognizer;
 using platform::Point;
 using platform::Rect;
 using platform::Size;
-
-namespace {
-
-std::shared_ptr<QV_KKTextView>& textViewActiveSlot() {
-    static std::shared_ptr<QV_KKTextView> active;
-    return active;
-}
-
-} // namespace
 
 // ---- the label
 
@@ -79,16 +69,10 @@ void QV_KKTextView::build() {
         if (auto self = weak.lock()) self->viewDidTap();
     });
     label->addGestureRecognizer(tap);
-    auto pan = std::make_shared<platform::PanGestureRecognizer>();
-    pan->addTarget([weak](GestureRecognizer& g) {
+    QV_KKOverlayAddPan(*label, [weak](GestureRecognizer& g) {
         if (auto self = weak.lock()) self->viewDidPan(g);
     });
-    label->addGestureRecognizer(pan);
-
-    deleteButton = std::make_shared<platform::Button>(Rect(0, 0, kDeleteSide, kDeleteSide));
-    deleteButton->setImage(QV_SkinManage::imageNamed("btn_delete"));
-    deleteButton->setAccessibilityLabel(kDeleteLabel);
-    deleteButton->addTarget(platform::ControlEvent::TouchUpInside, [weak](platform::Control&) {
+    deleteButton = QV_KKOverlayDeleteButton(kDeleteSide, kDeleteLabel, [weak] {
         if (auto self = weak.lock()) self->pushedDeleteBtn();
     });
     addSubview(deleteButton);
@@ -124,18 +108,9 @@ void QV_KKTextView::setAvtive(bool active) {
 
 bool QV_KKTextView::isActive() const { return deleteButton && !deleteButton->isHidden(); }
 
-std::shared_ptr<QV_KKTextView> QV_KKTextView::activeTextView() { return textViewActiveSlot(); }
+std::shared_ptr<QV_KKTextView> QV_KKTextView::activeTextView() { return QV_KKOverlayActiveItem<QV_KKTextView>(); }
 
-void QV_KKTextView::setActiveTextView(const std::shared_ptr<QV_KKTextView>& view) {
-    auto& active = textViewActiveSlot();
-    if (view == active) return;
-    if (active) active->setAvtive(false);
-    active = view;
-    if (view) {
-        view->setAvtive(true);
-        if (auto parent = view->superview()) parent->bringSubviewToFront(view);
-    }
-}
+void QV_KKTextView::setActiveTextView(const std::shared_ptr<QV_KKTextView>& view) { QV_KKOverlaySetActive(view); }
 
 void QV_KKTextView::viewDidTap() {
     auto self = std::static_pointer_cast<QV_KKTextView>(shared_from_this());
@@ -151,13 +126,8 @@ void QV_KKTextView::viewDidTap() {
 }
 
 void QV_KKTextView::viewDidPan(GestureRecognizer& gesture) {
-    auto self = std::static_pointer_cast<QV_KKTextView>(shared_from_this());
-    setActiveTextView(self);
-    auto& pan = static_cast<platform::PanGestureRecognizer&>(gesture);
-    auto parent = superview();
-    if (gesture.state() == GestureRecognizer::State::Began) initialPoint = center();
-    const Point moved = pan.translationInView(parent.get());
-    setCenter(Point{initialPoint.x + moved.x, initialPoint.y + moved.y});
+    setActiveTextView(std::static_pointer_cast<QV_KKTextView>(shared_from_this()));
+    QV_KKOverlayFollowPan(*this, initialPoint, gesture);
 }
 
 void QV_KKTextView::pushedDeleteBtn() {

@@ -175,28 +175,25 @@ void bigHeart(Canvas& c) {
     c.fillEllipse(Rect(16, 19, 7, 5), Color::rgba(1, 1, 1, 0.6));
 }
 
+// The outline of a five-pointed star.
+void starPath(Canvas& c) {
+    c.beginPath();
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 == 0 ? 27 : 11;
+        const double a = -kPi / 2 + i * kPi / 5;
+        const Point p{30 + r * std::cos(a), 31 + r * std::sin(a)};
+        if (i == 0) c.moveTo(p);
+        else c.lineTo(p);
+    }
+    c.closePath();
+}
+
 // A yellow five-pointed star with an orange rim.
 void star(Canvas& c) {
-    c.beginPath();
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 == 0 ? 27 : 11;
-        const double a = -kPi / 2 + i * kPi / 5;
-        const Point p{30 + r * std::cos(a), 31 + r * std::sin(a)};
-        if (i == 0) c.moveTo(p);
-        else c.lineTo(p);
-    }
-    c.closePath();
+    starPath(c);
     c.setFillColor(mediaToolsHex(0xFFD21F));
     c.fillPath();
-    c.beginPath();
-    for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 == 0 ? 27 : 11;
-        const double a = -kPi / 2 + i * kPi / 5;
-        const Point p{30 + r * std::cos(a), 31 + r * std::sin(a)};
-        if (i == 0) c.moveTo(p);
-        else c.lineTo(p);
-    }
-    c.closePath();
+    starPath(c);
     c.setStrokeColor(mediaToolsHex(0xF08A00));
     c.setLineWidth(2);
     c.strokePath();
