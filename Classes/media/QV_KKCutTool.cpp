@@ -179,11 +179,7 @@ platform::ImageRef QV_KKCutTool::defaultIconImage() { return QV_SkinManage::imag
 uint64_t QV_KKCutTool::orderNum() { return 4; }
 
 const QV_KKToolClass& QV_KKCutTool::toolClass() {
-    static const QV_KKToolClass row{
-        "QV_KKCutTool", "QV_KKImageToolBase", &QV_KKCutTool::defaultTitle, &QV_KKCutTool::defaultIconImage,
-        &QV_KKCutTool::orderNum,
-        [](const std::shared_ptr<QV_KKImageEditor_QVViewController>& e, const std::shared_ptr<QV_KKImageToolInfo>& i)
-            -> std::shared_ptr<QV_KKImageToolBase> { return std::make_shared<QV_KKCutTool>(e, i); }};
+    static const QV_KKToolClass row = qvKKToolClassOf<QV_KKCutTool>("QV_KKCutTool");
     return row;
 }
 

@@ -80,16 +80,7 @@ QV_KKDrawTool::QV_KKDrawTool(const std::shared_ptr<QV_KKImageEditor_QVViewContro
 QV_KKDrawTool::~QV_KKDrawTool() = default;
 
 const QV_KKToolClass& QV_KKDrawTool::toolClass() {
-    static const QV_KKToolClass row{
-        "QV_KKDrawTool",
-        "QV_KKImageToolBase",
-        &QV_KKDrawTool::defaultTitle,
-        &QV_KKDrawTool::defaultIconImage,
-        &QV_KKDrawTool::orderNum,
-        [](const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-           const std::shared_ptr<QV_KKImageToolInfo>& info) -> std::shared_ptr<QV_KKImageToolBase> {
-            return std::make_shared<QV_KKDrawTool>(editor, info);
-        }};
+    static const QV_KKToolClass row = qvKKToolClassOf<QV_KKDrawTool>("QV_KKDrawTool");
     return row;
 }
 

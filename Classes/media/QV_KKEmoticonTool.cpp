@@ -20,16 +20,7 @@ QV_KKEmoticonTool::QV_KKEmoticonTool(const std::shared_ptr<QV_KKImageEditor_QVVi
 QV_KKEmoticonTool::~QV_KKEmoticonTool() = default;
 
 const QV_KKToolClass& QV_KKEmoticonTool::toolClass() {
-    static const QV_KKToolClass row{
-        "QV_KKEmoticonTool",
-        "QV_KKImageToolBase",
-        &QV_KKEmoticonTool::defaultTitle,
-        &QV_KKEmoticonTool::defaultIconImage,
-        &QV_KKEmoticonTool::orderNum,
-        [](const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-           const std::shared_ptr<QV_KKImageToolInfo>& info) -> std::shared_ptr<QV_KKImageToolBase> {
-            return std::make_shared<QV_KKEmoticonTool>(editor, info);
-        }};
+    static const QV_KKToolClass row = qvKKToolClassOf<QV_KKEmoticonTool>("QV_KKEmoticonTool");
     return row;
 }
 

@@ -17,11 +17,7 @@ platform::ImageRef QV_KKImageToolBase::defaultIconImage() { return nullptr; }
 uint64_t QV_KKImageToolBase::orderNum() { return 0; }
 
 const QV_KKToolClass& QV_KKImageToolBase::toolClass() {
-    static const QV_KKToolClass row{
-        "QV_KKImageToolBase", "", &QV_KKImageToolBase::defaultTitle, &QV_KKImageToolBase::defaultIconImage,
-        &QV_KKImageToolBase::orderNum,
-        [](const std::shared_ptr<QV_KKImageEditor_QVViewController>& e, const std::shared_ptr<QV_KKImageToolInfo>& i)
-            -> std::shared_ptr<QV_KKImageToolBase> { return std::make_shared<QV_KKImageToolBase>(e, i); }};
+    static const QV_KKToolClass row = qvKKToolClassOf<QV_KKImageToolBase>("QV_KKImageToolBase", "");
     return row;
 }
 

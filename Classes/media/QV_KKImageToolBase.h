@@ -73,3 +73,15 @@ protected:
     // The translation that puts `panel` just below the editor's bottom edge.
     double offscreenOffset(const platform::View& panel) const;
 };
+
+// The table row of a tool class `Tool` (its class values and its factory),
+// for the class's toolClass(): `static const QV_KKToolClass row =
+// qvKKToolClassOf<Tool>("Tool"); return row;`.
+template <class Tool>
+QV_KKToolClass qvKKToolClassOf(const char* className, const char* baseClassName = "QV_KKImageToolBase") {
+    return {className, baseClassName, &Tool::defaultTitle, &Tool::defaultIconImage, &Tool::orderNum,
+            [](const std::shared_ptr<QV_KKImageEditor_QVViewController>& e,
+               const std::shared_ptr<QV_KKImageToolInfo>& i) -> std::shared_ptr<QV_KKImageToolBase> {
+                return std::make_shared<Tool>(e, i);
+            }};
+}

@@ -17,6 +17,8 @@ platform::ImageRef qvKKMosaicPixellate(const platform::Image& image, int block) 
     const int width = image.pixelWidth(), height = image.pixelHeight();
     auto out = std::make_shared<platform::Image>(width, height, image.scale());
     if (width <= 0 || height <= 0 || block <= 0) return out;
+    // Blocks wider than 257 pixels would overflow the packed row sums.
+    block = std::min(block, 257);
     const int columns = (width + block - 1) / block;
     // Per block of the current band: the sums of the four premultiplied
     // channels (the mean of premultiplied values is the premultiplied mean).
@@ -27,20 +29,20 @@ platform::ImageRef qvKKMosaicPixellate(const platform::Image& image, int block) 
         for (int y = top; y < bottom; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(image.data() + static_cast<size_t>(y) * image.stride());
             for (int c = 0; c < columns; ++c) {
-                uint64_t a = 0, r = 0, g = 0, b = 0;
+                // Two channels a word: red and blue, alpha and green, each
+                // 16 bits wide, which 50 pixels of 255 never overflow.
+                uint32_t redBlue = 0, alphaGreen = 0;
                 const int end = std::min(width, (c + 1) * block);
                 for (int x = c * block; x < end; ++x) {
                     const uint32_t p = row[x];
-                    a += p >> 24;
-                    r += (p >> 16) & 0xFF;
-                    g += (p >> 8) & 0xFF;
-                    b += p & 0xFF;
+                    redBlue += p & 0x00FF00FFu;
+                    alphaGreen += (p >> 8) & 0x00FF00FFu;
                 }
                 uint64_t* s = &sums[static_cast<size_t>(c) * 4];
-                s[0] += a;
-                s[1] += r;
-                s[2] += g;
-                s[3] += b;
+                s[0] += alphaGreen >> 16;
+                s[1] += redBlue >> 16;
+                s[2] += alphaGreen & 0xFFFFu;
+                s[3] += redBlue & 0xFFFFu;
             }
         }
         std::vector<uint32_t> means(static_cast<size_t>(columns));
@@ -170,11 +172,7 @@ platform::ImageRef QV_KKMosaicTool::defaultIconImage() { return QV_SkinManage::i
 uint64_t QV_KKMosaicTool::orderNum() { return 0; }
 
 const QV_KKToolClass& QV_KKMosaicTool::toolClass() {
-    static const QV_KKToolClass row{
-        "QV_KKMosaicTool", "QV_KKImageToolBase", &QV_KKMosaicTool::defaultTitle, &QV_KKMosaicTool::defaultIconImage,
-        &QV_KKMosaicTool::orderNum,
-        [](const std::shared_ptr<QV_KKImageEditor_QVViewController>& e, const std::shared_ptr<QV_KKImageToolInfo>& i)
-            -> std::shared_ptr<QV_KKImageToolBase> { return std::make_shared<QV_KKMosaicTool>(e, i); }};
+    static const QV_KKToolClass row = qvKKToolClassOf<QV_KKMosaicTool>("QV_KKMosaicTool");
     return row;
 }
 

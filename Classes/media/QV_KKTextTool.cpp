@@ -50,16 +50,7 @@ QV_KKTextTool::QV_KKTextTool(const std::shared_ptr<QV_KKImageEditor_QVViewContro
 QV_KKTextTool::~QV_KKTextTool() = default;
 
 const QV_KKToolClass& QV_KKTextTool::toolClass() {
-    static const QV_KKToolClass row{
-        "QV_KKTextTool",
-        "QV_KKImageToolBase",
-        &QV_KKTextTool::defaultTitle,
-        &QV_KKTextTool::defaultIconImage,
-        &QV_KKTextTool::orderNum,
-        [](const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-           const std::shared_ptr<QV_KKImageToolInfo>& info) -> std::shared_ptr<QV_KKImageToolBase> {
-            return std::make_shared<QV_KKTextTool>(editor, info);
-        }};
+    static const QV_KKToolClass row = qvKKToolClassOf<QV_KKTextTool>("QV_KKTextTool");
     return row;
 }
 

@@ -63,7 +63,9 @@ TEST_F(QV_KKImageEditorTest, TheToolbarListsTheToolClassesByOrderWithEvenGaps) {
         EXPECT_NEAR(frame.x(), gap * static_cast<double>(i + 1) + 55.0 * static_cast<double>(i), 1e-9);
         EXPECT_EQ(frame.width(), 55);
         EXPECT_EQ(frame.height(), 93) << "a status bar taller than 20 points";
-        if (i > 0) EXPECT_LE(items[i - 1]->imgToolInfo->orderNum, items[i]->imgToolInfo->orderNum);
+        if (i > 0) {
+            EXPECT_LE(items[i - 1]->imgToolInfo->orderNum, items[i]->imgToolInfo->orderNum);
+        }
         titles.push_back(driver->textOf(items[i]));
         EXPECT_TRUE(items[i]->iconView->image()) << items[i]->imgToolInfo->toolName;
     }
