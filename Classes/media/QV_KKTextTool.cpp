@@ -13,6 +13,7 @@
 #include "TextInput.h"
 #include "TextView.h"
 #include "Window.h"
+#include "ZPMediaNotifications.h"
 
 #include <nlohmann/json.hpp>
 
@@ -80,7 +81,7 @@ void QV_KKTextTool::setup() {
 
     std::weak_ptr<QV_KKTextTool> weak = std::static_pointer_cast<QV_KKTextTool>(shared_from_this());
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(weak_from_this(), QV_KKTextView::kActiveViewDidTapNotification,
+    center.addObserver(weak_from_this(), zpmedia::kTextViewActiveViewDidTap,
                        [weak](const platform::Notification&) {
                            auto self = weak.lock();
                            if (!self || !self->selectedTextView) return;
@@ -197,7 +198,7 @@ void QV_KKTextTool::closeTextEditView() {
     textEditView->resignFirstResponder();
     std::weak_ptr<QV_KKTextTool> weak = std::static_pointer_cast<QV_KKTextTool>(shared_from_this());
     platform::RunLoop::main().post([weak] {
-        if (auto self = weak.lock()) platform::NotificationCenter::defaultCenter().post(kEditDoneNotification, self);
+        if (auto self = weak.lock()) platform::post(zpmedia::kTextEditDone, std::static_pointer_cast<const void>(self));
     });
     auto entry = textEditView;
     auto bar = colorView;

@@ -23,10 +23,10 @@ class QV_KKTextView;
 // entry places a label of that colour in the middle of the image. Labels
 // are dragged, edited by a second tap and deleted by their corner button;
 // on apply they are drawn into the image at its own size. One start of the
-// tool makes at most one new label. Main thread only.
+// tool makes at most one new label. Closing the entry posts
+// zpmedia::kTextEditDone. Main thread only.
 class QV_KKTextTool : public QV_KKImageToolBase {
 public:
-    static constexpr const char* kEditDoneNotification = "KTextEditDoneNotification";
     static constexpr double kEntryDelay = 0.1;
     static constexpr double kEntrySlide = 600;
     static constexpr double kEntryFontSize = 30;

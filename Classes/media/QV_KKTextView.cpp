@@ -2,7 +2,7 @@
 
 #include "Button.h"
 #include "ImageView.h"
-#include "NotificationCenter.h"
+#include "TypedNotification.h"
 #include "PanGestureRecognizer.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_KKOverlayItem.h"
@@ -10,6 +10,7 @@
 #include "RunLoop.h"
 #include "TapGestureRecognizer.h"
 #include "TextLayout.h"
+#include "ZPMediaNotifications.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,7 +120,7 @@ void QV_KKTextView::viewDidTap() {
         std::weak_ptr<QV_KKTextView> weak = self;
         platform::RunLoop::main().post([weak] {
             if (auto tapped = weak.lock())
-                platform::NotificationCenter::defaultCenter().post(kActiveViewDidTapNotification, tapped);
+                platform::post(zpmedia::kTextViewActiveViewDidTap, std::static_pointer_cast<const void>(tapped));
         });
     }
     setActiveTextView(self);

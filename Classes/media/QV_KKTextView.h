@@ -33,11 +33,10 @@ public:
 // One text label placed by the text tool: the label with a delete button on
 // its top-left corner while active. The first tap activates it, a tap on
 // the active one asks the tool to edit its text
-// ("kTextViewActiveViewDidTapNotification" on the next turn); it is dragged
+// (zpmedia::kTextViewActiveViewDidTap on the next turn); it is dragged
 // by its label. At most one label of the process is active.
 class QV_KKTextView : public platform::View {
 public:
-    static constexpr const char* kActiveViewDidTapNotification = "kTextViewActiveViewDidTapNotification";
     static constexpr double kFontSize = 30;
     static constexpr double kDeleteSide = 32;
     static constexpr const char* kDeleteLabel = "textView.delete";

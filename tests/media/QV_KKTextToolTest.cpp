@@ -9,6 +9,7 @@
 #include "QV_KKTextTool.h"
 #include "QV_KKTextView.h"
 #include "TextView.h"
+#include "ZPMediaNotifications.h"
 
 #include <string>
 
@@ -23,9 +24,9 @@ protected:
     void SetUp() override {
         ImageToolTest::SetUp();
         platform::NotificationCenter::defaultCenter().addObserver(
-            observerOwner, QV_KKTextTool::kEditDoneNotification, [this](const platform::Notification&) { ++editDone; });
+            observerOwner, zpmedia::kTextEditDone, [this](const platform::Notification&) { ++editDone; });
         platform::NotificationCenter::defaultCenter().addObserver(
-            observerOwner, QV_KKTextView::kActiveViewDidTapNotification,
+            observerOwner, zpmedia::kTextViewActiveViewDidTap,
             [this](const platform::Notification&) { ++labelTapped; });
     }
     void TearDown() override {
