@@ -33,6 +33,17 @@ public:
     Completion pending;
 };
 
+// The base's helpers, opened for the test.
+class EditorTestOverlayTool : public QV_KKImageToolBase {
+public:
+    using QV_KKImageToolBase::QV_KKImageToolBase;
+    using QV_KKImageToolBase::makePanel;
+    using QV_KKImageToolBase::makeWorkingView;
+    using QV_KKImageToolBase::renderOverlay;
+    using QV_KKImageToolBase::slidePanelIn;
+    using QV_KKImageToolBase::slidePanelOut;
+};
+
 class QV_KKImageEditorTest : public ImageEditorTest {
 protected:
     std::shared_ptr<EditorTestPendingTool> startPendingTool() {
@@ -259,6 +270,53 @@ TEST_F(QV_KKImageEditorTest, TheTextEntrysEndPutsTheToolButtonsBack) {
     platform::NotificationCenter::defaultCenter().post(QV_KKImageEditor_QVViewController::kEditDoneNotification);
     EXPECT_EQ(driver->textOf(editor->rightBarButtonItem()->customView()), localized("ZP_Finish"));
     EXPECT_EQ(editor->rightBarButtonItem()->customView(), editor->finishButton);
+}
+
+TEST_F(QV_KKImageEditorTest, PanelsSlideAndOverlaysAreDrawnAtThePicturesSize) {
+    open();
+    auto tool = std::make_shared<EditorTestOverlayTool>(editor, editor->toolInfo);
+    auto panel = tool->makePanel();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->frame(), platform::Rect(0, 812 - 93, 375, 93));
+    tool->slidePanelIn(panel);
+    EXPECT_EQ(panel->superview(), editor->view());
+    EXPECT_EQ(panel->presentationTransform(), platform::AffineTransform::translation(0, 93)) << "starts below";
+    advance(0.31);
+    EXPECT_EQ(panel->presentationTransform(), platform::AffineTransform::identity());
+    tool->slidePanelOut(panel);
+    advance(0.31);
+    driver->settle();
+    EXPECT_FALSE(panel->superview());
+
+    // A red square over the picture's top-left 10 x 10 points (80 pixels).
+    auto working = tool->makeWorkingView();
+    ASSERT_TRUE(working);
+    EXPECT_EQ(working->frameInWindow(), platform::Rect(0, 281, 375, 250));
+    auto mark = std::make_shared<platform::View>(platform::Rect(0, 0, 10, 10));
+    mark->setBackgroundColor(platform::Color::redColor());
+    working->addSubview(mark);
+    const auto result = tool->renderOverlay(photo(), *working);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->pixelWidth(), kPhotoWidth);
+    EXPECT_EQ(result->pixelHeight(), kPhotoHeight);
+    const PixelProbe probe(result);
+    EXPECT_TRUE(PixelProbe::near(probe.at({79.5, 79.5}), platform::Color::redColor(), 0.01));
+    EXPECT_TRUE(PixelProbe::near(probe.at({80.5, 80.5}), photoColor(80, 80), 0.01));
+    EXPECT_TRUE(PixelProbe::near(probe.at({2999.5, 1999.5}), photoColor(2999, 1999), 0.01));
+    working->removeFromSuperview();
+}
+
+// A phone whose status bar is 20 points: the short toolbar.
+class QV_KKImageEditorShortBarTest : public QV_KKImageEditorTest {
+protected:
+    platform::ScreenProfile screenProfile() const override { return platform::ScreenProfile::phone47(); }
+};
+
+TEST_F(QV_KKImageEditorShortBarTest, TheToolbarIs59PointsHigh) {
+    open();
+    EXPECT_EQ(editor->menuView->frameInWindow(), platform::Rect(0, 667 - 59, 375, 59));
+    for (const auto& item : editor->toolItems()) EXPECT_EQ(item->frame().height(), 59);
+    EXPECT_EQ(shownFrame(), platform::Rect(0, (667 - 250) / 2.0, 375, 250));
 }
 
 } // namespace

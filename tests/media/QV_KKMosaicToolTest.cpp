@@ -128,4 +128,22 @@ TEST_F(QV_KKMosaicToolTest, TwoStrokesStayApartAndNoStrokeGivesThePhoto) {
     EXPECT_TRUE(PixelProbe::samePicture(editor->originalImage, photo()));
 }
 
+TEST_F(QV_KKMosaicToolTest, ZoomedInAOneFingerDragStillBrushesTwentyViewPointsWide) {
+    auto tool = startMosaic();
+    ASSERT_TRUE(tool);
+    editor->scrollView->setZoomScale(2);
+    // 750 x 500 points, centred down the screen: photo pixel (x, y) is at
+    // (x / 4, 156 + y / 4) in the window.
+    ASSERT_EQ(shownFrame(), platform::Rect(0, 156, 750, 500));
+    const platform::Point offset = editor->scrollView->contentOffset();
+    driver->drag({400.0 / 4, 156 + 1000.0 / 4}, {1600.0 / 4, 156 + 1000.0 / 4}, 8);
+    EXPECT_EQ(editor->scrollView->contentOffset(), offset) << "the finger brushed, it did not scroll";
+    const auto result = tool->buildImage();
+    ASSERT_TRUE(result);
+    const PixelProbe probe(result);
+    // Still 10 view points (80 pixels) either side of the line.
+    EXPECT_TRUE(PixelProbe::near(probe.at({1000.5, 1075.5}), blockMean(1000, 1075), 0.01));
+    EXPECT_TRUE(PixelProbe::near(probe.at({1000.5, 1090.5}), photoColor(1000, 1090), 0.01));
+}
+
 } // namespace
