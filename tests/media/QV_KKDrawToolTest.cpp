@@ -106,6 +106,8 @@ TEST_F(QV_KKDrawToolTest, TheEraserSwitchesBackToTheSlidersColour) {
     ASSERT_TRUE(tool);
     auto eraser = driver->findByAccessibilityLabel(QV_KKDrawTool::kEraserLabel);
     ASSERT_TRUE(driver->tap(eraser));
+    driver->layout();
+    driver->writeSnapshot("eraser-on");
     setSlider(*tool->colorSlider, 0.6);
     EXPECT_EQ(tool->strokePreview->backgroundColor(), Color::blackColor());
     ASSERT_TRUE(driver->tap(eraser));

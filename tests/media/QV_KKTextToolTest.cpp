@@ -132,16 +132,17 @@ TEST_F(QV_KKTextToolTest, ReturnSavesALabelInTheChosenColourThatKeepsItWhenEdite
     EXPECT_TRUE(tool->textEditView->isFirstResponder());
     EXPECT_EQ(tool->textEditView->text(), "Hi");
     EXPECT_TRUE(!tool->colorView || !tool->colorView->superview());
-    ASSERT_TRUE(driver->typeText(" there"));
+    // Pasted line breaks stay; only return itself saves.
+    tool->textEditView->insertText(" there\nagain");
     tapHeader(QV_KKTextTool::kSaveLabel);
-    EXPECT_EQ(label->getLableText(), "Hi there");
+    EXPECT_EQ(label->getLableText(), "Hi there\nagain");
     EXPECT_EQ(label->label->textColor(), Color::redColor());
 
     // An empty save while editing removes the label.
     ASSERT_TRUE(driver->tap(*label->label));
     loop().runUntil([&] { return labelTapped == 2; }, 1);
     advance(0.35);
-    ASSERT_TRUE(driver->deleteBackward(8));
+    ASSERT_TRUE(driver->deleteBackward(14));
     tapHeader(QV_KKTextTool::kSaveLabel);
     EXPECT_TRUE(labels(*tool).empty());
 }
