@@ -3,6 +3,7 @@
 #include "Image.h"
 #include "ScrollView.h"
 #include "TGBaseViewController.h"
+#include "ZPMediaNotifications.h"
 
 #include <functional>
 #include <memory>
@@ -42,7 +43,7 @@ public:
     static constexpr const char* kFinishLabel = "imageEditor.finish";
     static constexpr const char* kCancelLabel = "imageEditor.cancel";
     static constexpr const char* kMenuLabel = "imageEditor.menu";
-    static constexpr const char* kEditDoneNotification = "KTextEditDoneNotification";
+    static constexpr const char* kEditDoneNotification = zpmedia::kTextEditDone.text;
     static constexpr double kToolItemWidth = 55;
     static constexpr double kToolbarSlideDuration = 0.3;
     static constexpr double kToolItemFadeDuration = 0.3;

@@ -1,9 +1,12 @@
 #include "QV_KKImageToolRegistry.h"
 
 #include "QV_KKCutTool.h"
+#include "QV_KKDrawTool.h"
+#include "QV_KKEmoticonTool.h"
 #include "QV_KKImageEditor_QVViewController.h"
 #include "QV_KKImageToolBase.h"
 #include "QV_KKMosaicTool.h"
+#include "QV_KKTextTool.h"
 
 #include <algorithm>
 
@@ -14,6 +17,9 @@ const std::vector<const QV_KKToolClass*>& QV_KKClassList::allClasses() {
         &QV_KKImageEditor_QVViewController::toolClass(),
         &QV_KKImageToolBase::toolClass(),
         &QV_KKMosaicTool::toolClass(),
+        &QV_KKDrawTool::toolClass(),
+        &QV_KKTextTool::toolClass(),
+        &QV_KKEmoticonTool::toolClass(),
         &QV_KKCutTool::toolClass(),
     };
     return table;

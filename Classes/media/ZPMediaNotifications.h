@@ -19,4 +19,12 @@ inline constexpr platform::Name<std::shared_ptr<const void>> kAllVideoPlayerPaus
 // and user info: none.
 inline constexpr platform::Name<> kPostVideoSuccess{"Quvo_PostVideo_Success"};
 
+// The image editor's text tool closed its entry (the editor puts its tool
+// buttons back), on the turn after; object: the tool; user info: none.
+inline constexpr platform::Name<std::shared_ptr<const void>> kTextEditDone{"KTextEditDoneNotification"};
+// An active text label was tapped (the text tool opens its entry on it),
+// on the turn after; object: the label view; user info: none.
+inline constexpr platform::Name<std::shared_ptr<const void>> kTextViewActiveViewDidTap{
+    "kTextViewActiveViewDidTapNotification"};
+
 } // namespace zpmedia

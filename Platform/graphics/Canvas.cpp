@@ -607,6 +607,55 @@ void Canvas::clear(Color c) {
     cairo_restore(cr_);
 }
 
+namespace {
+
+struct CanvasBlendOperator {
+    BlendMode mode;
+    cairo_operator_t op;
+};
+
+constexpr CanvasBlendOperator kCanvasBlendOperators[] = {
+    {BlendMode::Normal, CAIRO_OPERATOR_OVER},       {BlendMode::Clear, CAIRO_OPERATOR_CLEAR},
+    {BlendMode::Copy, CAIRO_OPERATOR_SOURCE},       {BlendMode::SourceIn, CAIRO_OPERATOR_IN},
+    {BlendMode::DestinationOut, CAIRO_OPERATOR_DEST_OUT}, {BlendMode::Multiply, CAIRO_OPERATOR_MULTIPLY},
+};
+
+} // namespace
+
+void Canvas::setBlendMode(BlendMode mode) {
+    for (const CanvasBlendOperator& b : kCanvasBlendOperators)
+        if (b.mode == mode) cairo_set_operator(cr_, b.op);
+}
+
+BlendMode Canvas::blendMode() const {
+    const cairo_operator_t op = cairo_get_operator(cr_);
+    for (const CanvasBlendOperator& b : kCanvasBlendOperators)
+        if (b.op == op) return b.mode;
+    return BlendMode::Normal;
+}
+
+void Canvas::fillLinearGradient(Point start, Point end, const std::vector<GradientStop>& stops, bool extend) {
+    if (stops.empty()) return;
+    std::vector<GradientStop> sorted;
+    sorted.reserve(stops.size());
+    for (const GradientStop& s : stops)
+        if (std::isfinite(s.location)) sorted.push_back({std::clamp(s.location, 0.0, 1.0), s.color});
+    if (sorted.empty()) return;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const GradientStop& a, const GradientStop& b) { return a.location < b.location; });
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (const GradientStop& s : sorted)
+        cairo_pattern_add_color_stop_rgba(pattern, s.location, s.color.red, s.color.green, s.color.blue,
+                                          s.color.alpha);
+    cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_set_source(cr_, pattern);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_pattern_destroy(pattern);
+}
+
 void Canvas::drawImage(const Image& image, const Rect& r, double alpha) {
     imagecairo::paintImage(cr_, image, r, alpha, true);
 }
@@ -624,6 +673,23 @@ void Canvas::drawImage(const Image& image, const Rect& bounds, ImageContentMode 
 }
 
 void Canvas::drawText(const TextLayout& layout, Point origin) { layout.draw(*this, origin); }
+
+void Canvas::drawCanvas(const Canvas& source, const Rect& r, double alpha) {
+    if (&source == this || source.surface_->width == 0 || source.surface_->height == 0 || r.isEmpty() ||
+        source.size_.width <= 0 || source.size_.height <= 0)
+        return;
+    cairo_surface_flush(source.surface_->target);
+    cairo_save(cr_);
+    cairo_new_path(cr_);
+    cairo_translate(cr_, r.origin.x, r.origin.y);
+    cairo_scale(cr_, r.size.width / source.size_.width, r.size.height / source.size_.height);
+    cairo_rectangle(cr_, 0, 0, source.size_.width, source.size_.height);
+    cairo_clip(cr_);
+    cairo_set_source_surface(cr_, source.surface_->target, 0, 0);
+    if (alpha >= 1) cairo_paint(cr_);
+    else cairo_paint_with_alpha(cr_, std::max(0.0, alpha));
+    cairo_restore(cr_);
+}
 
 // ---------------------------------------------------------------- layers
 

@@ -50,6 +50,19 @@ private:
 enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 
+// How what is drawn combines with the pixels under it (Cairo operators).
+// Normal: over them. Clear: the covered pixels become fully transparent,
+// whatever the colour. Copy: replaces them. SourceIn: only where they have
+// ink, taking their coverage. DestinationOut: removes them by the drawing's
+// coverage. Multiply: darkens them by the drawing's colour.
+enum class BlendMode { Normal, Clear, Copy, SourceIn, DestinationOut, Multiply };
+
+// A colour at a place along a gradient, 0 (its start) to 1 (its end).
+struct GradientStop {
+    double location = 0;
+    Color color;
+};
+
 enum class ImageContentMode { ScaleToFill, AspectFit, AspectFill, Center, Top, Bottom, Left, Right,
                               TopLeft, TopRight, BottomLeft, BottomRight };
 
@@ -131,6 +144,15 @@ public:
     void strokeRoundedRect(const Rect& r, double radius, Color c, double lineWidth);
     void fillEllipse(const Rect& r, Color c);
     void clear(Color c); // replaces every pixel (no blending)
+    // The blend mode for what is drawn from now on, until restore() puts
+    // back the one saved with save() (Normal on a new canvas).
+    void setBlendMode(BlendMode mode);
+    BlendMode blendMode() const;
+    // Paints the current clip with a linear gradient in device RGB from
+    // `start` to `end` (points); stops are taken in order of location
+    // (clamped to 0..1). With `extend` the end colours continue past both
+    // ends, else nothing is painted beyond them. No stops: nothing painted.
+    void fillLinearGradient(Point start, Point end, const std::vector<GradientStop>& stops, bool extend = true);
 
     // Draws an image into `r` (points), scaled to fill; a stretchable image
     // keeps its cap-inset corners.
@@ -139,6 +161,10 @@ public:
     // for the modes that overflow).
     void drawImage(const Image& image, const Rect& bounds, ImageContentMode mode, double alpha = 1.0);
     void drawText(const TextLayout& layout, Point origin);
+    // Draws what another canvas holds now into `r` (points), scaled to fill,
+    // straight from its pixels (no image is made). `source` must not be
+    // this canvas.
+    void drawCanvas(const Canvas& source, const Rect& r, double alpha = 1.0);
 
     // Everything drawn between begin and end is composited once with the
     // given alpha (group opacity).
