@@ -105,10 +105,13 @@ void QV_ZPChat_QVViewController::onCamera() {
     hideKeyboard(true);
     if (!checkCameraLimits()) return;
     if (showDisableSay() || sendMsgCheck()) return;
+    // Photos and videos both: a tap takes a photo, a long press records.
     auto camera = std::make_shared<QV_ZPCamera_QVVC>();
     camera->setCameraDelegate(std::static_pointer_cast<QV_ZPCamera_QVVCDelegate>(sharedSelf()));
+    camera->setIsPhoto(false);
+    camera->setIsVideo(false);
     camera->init();
-    ZPNavigation::push(camera);
+    presentViewController(camera, true);
 }
 
 void QV_ZPChat_QVViewController::cameraVC(QV_ZPCamera_QVVC&, const platform::ImageRef& image) {

@@ -12,8 +12,10 @@
 #include "CaptureDevices.h"
 #include "CaptureSession.h"
 #include "CosServices.h"
+#include "FilterGraph.h"
 #include "OBSHanderTool.h"
 #include "ImagePicker.h"
+#include "ImageView.h"
 #include "PhotoLibrary.h"
 #include "PixelProbe.h"
 #include "QV_SettingHeadImgViewController.h"
@@ -351,9 +353,13 @@ TEST_F(RegisterProfileStepTest, TheCameraPhotoBecomesTheAvatar) {
     advance(0.5);
     auto camera = topScreen<QV_ZPCamera_QVVC>();
     ASSERT_TRUE(camera);
-    ASSERT_TRUE(camera->session && camera->session->isRunning()) << camera->cameraError;
+    ASSERT_TRUE(camera->stillCamera && camera->stillCamera->isRunning());
     advance(0.2);
+    // The shutter shows the photo; confirming it closes the camera.
     camera->takePhoto();
+    ASSERT_TRUE(waitFor([&] { return !camera->iv->isHidden(); }));
+    camera->QV_confirmBtnAction();
+    advance(platform::ViewController::kTransitionDuration);
     ASSERT_TRUE(waitFor([&] { return topScreen<QV_ZPCamera_QVVC>() == nullptr; }));
     ASSERT_TRUE(step->selectedHeadImage);
     EXPECT_DOUBLE_EQ(step->selectedHeadImage->size().width, 640);

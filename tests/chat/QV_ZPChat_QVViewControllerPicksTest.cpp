@@ -197,6 +197,18 @@ TEST_F(ChatPicksTest, AMassSendGivesEachReceiverItsOwnFileAndAFailedUploadShifts
 
 TEST_F(ChatPicksTest, ACameraVideoInAMassSendGoesToEachReceiverAndOnceToTheAlbum) {
     auto chat = openMassSend({"10061", "10062", "10063"});
+    // The chat's camera takes photos and videos both.
+    chat->onCamera();
+    platform::ViewControllerRef root = chat;
+    while (root->parentViewController()) root = root->parentViewController();
+    auto opened = std::dynamic_pointer_cast<QV_ZPCamera_QVVC>(root->presentedViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(opened->isPhoto);
+    EXPECT_FALSE(opened->isVideo);
+    EXPECT_EQ(opened->cameraDelegate.lock(), std::dynamic_pointer_cast<QV_ZPCamera_QVVCDelegate>(chat));
+    opened->dismissViewController(false);
+    settle();
+
     auto camera = std::make_shared<QV_ZPCamera_QVVC>();
     // A recording whose file is gone sends nothing.
     chat->cameraVCDidFinishWithVideoPath(*camera, scratch("gone.mp4"), 2);
