@@ -7,6 +7,7 @@
 
 #include "CodeScanner.h"
 #include "ImageView.h"
+#include "AlertController.h"
 #include "Application.h"
 #include "NotificationCenter.h"
 #include "QV_ImageBrowser_QVViewController.h"
@@ -154,6 +155,17 @@ TEST_F(QV_ImageBrowserTest, APictureWithoutACodeShowsTheToastAndAScreenTakingNoC
     EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_NoQrCode")});
     advance(2);
     EXPECT_EQ(navigation->presentedViewController(), browser);
+
+    // A page without a picture says there is nothing to read.
+    auto shownPicture = browser->currentPhotoView->imageView()->image();
+    browser->currentPhotoView->showImage(nullptr);
+    browser->readQRCode();
+    auto alert = std::dynamic_pointer_cast<platform::AlertController>(driver->topAlert());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), localized("ZP_ScanResults"));
+    EXPECT_EQ(alert->message(), localized("ZP_Haven'tQrCode"));
+    EXPECT_TRUE(driver->answerAlert(localized("ZP_Confirm")));
+    browser->currentPhotoView->showImage(shownPicture);
 
     listener->takesCodes = false;
     browser->scrollView->setContentOffset({375, 0});
