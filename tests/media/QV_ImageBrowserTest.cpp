@@ -100,7 +100,15 @@ TEST_F(QV_ImageBrowserTest, PagesAreMadeWhenShownAndASwipedAwayPageIsAtZoomOneAg
     EXPECT_TRUE(PixelProbe::near(pixelAt({187.5, 150}), Color::blackColor()));
     EXPECT_FALSE(driver->writeSnapshot("browser").empty());
     auto last = browser->currentPhotoView;
-    last->scrollView()->setZoomScale(2);
+    // A double tap zooms the page and leaves the browser open.
+    driver->tapAt({187.5, 406});
+    driver->tapAt({187.5, 406});
+    advance(QV_PhotoView::kDoubleTapZoomDuration + 0.1);
+    EXPECT_DOUBLE_EQ(last->scrollView()->zoomScale(), 2);
+    EXPECT_EQ(navigation->presentedViewController(), browser);
+    EXPECT_EQ(listener->dismissed, 0);
+    // Scrolled to its left edge, the zoomed page lets a swipe turn the pager.
+    last->scrollView()->setContentOffset({0, last->scrollView()->contentOffset().y});
 
     // A swipe to the right shows the one before, made now.
     driver->pan({40, 406}, {300, 406}, 0.3);
