@@ -225,6 +225,13 @@ void QV_PhotoView::showProgress() {
     hud_->showInView(shared_from_this());
 }
 
+void QV_PhotoView::didMoveToWindow() {
+    platform::View::didMoveToWindow();
+    // The ring is listed with the presentations while shown; a page that
+    // has left (the browser closed) must not keep one up.
+    if (!window()) hideProgress();
+}
+
 void QV_PhotoView::hideProgress() {
     if (!hud_) return;
     hud_->hide();

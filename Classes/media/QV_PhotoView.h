@@ -89,6 +89,9 @@ public:
     void handleTwoFingerTap(platform::GestureRecognizer& recognizer);
     void longPress(platform::GestureRecognizer& recognizer);
 
+    // A page taken off the screen drops its progress ring.
+    void didMoveToWindow() override;
+
     // ---- scroll delegate
     std::shared_ptr<platform::View> viewForZooming(platform::ScrollView&) override;
     void scrollViewDidZoom(platform::ScrollView&) override;

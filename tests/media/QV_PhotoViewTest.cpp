@@ -134,6 +134,15 @@ TEST_F(QV_PhotoViewTest, ADownloadShowsItsProgressThenThePictureOrNothing) {
     EXPECT_EQ(page->imageView()->frame(), Rect(0, 312.25, 375, 187.5));
     EXPECT_TRUE(PixelProbe::near(pixelAt({187.5, 406}), Color::blueColor()));
 
+    // A page taken away while its picture comes leaves no ring up.
+    http.reply("GET", "/late.png", TestReply::delayed(5));
+    auto leaving = show(QV_PhotoView::initWithFrameWithPhotoUrl(platform::Screen::bounds(), http.url("/late.png")));
+    auto ring = leaving->HUD();
+    ASSERT_TRUE(ring && ring->isVisible());
+    leaving->removeFromSuperview();
+    EXPECT_FALSE(leaving->HUD());
+    EXPECT_FALSE(ring->isVisible());
+
     auto failed = show(QV_PhotoView::initWithFrameWithPhotoUrl(platform::Screen::bounds(), http.url("/missing.png")));
     ASSERT_TRUE(waitFor([&] { return !failed->HUD(); }));
     EXPECT_FALSE(failed->imageView()->image());
