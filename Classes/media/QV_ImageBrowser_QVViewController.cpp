@@ -281,6 +281,7 @@ void QV_ImageBrowser_QVViewController::openEditor() {
         image, std::static_pointer_cast<QV_ImageBrowser_QVViewController>(shared_from_this()));
     // Presented over the browser, in a navigation controller of its own.
     auto own = std::make_shared<platform::NavigationController>();
+    own->setNavigationBarHidden(true); // the editor draws its own header
     own->pushViewController(editorVC, false);
     presentViewController(own, true);
 }
@@ -288,7 +289,10 @@ void QV_ImageBrowser_QVViewController::openEditor() {
 void QV_ImageBrowser_QVViewController::imageDidFinishEdittingWithImage(const platform::ImageRef& image) {
     // Shown on the page only; saving or sending it is the person's next step.
     if (currentPhotoView && image) currentPhotoView->showImage(image);
-    menuAfterEdit_ = true;
+    // The menu comes back over the browser: now when the editor has gone,
+    // else once the browser shows again.
+    if (presentedViewController()) menuAfterEdit_ = true;
+    else showActionSheet();
 }
 
 void QV_ImageBrowser_QVViewController::saveImageToPhotos(const platform::ImageRef& image) {

@@ -143,6 +143,7 @@ private:
 
     std::vector<Item> imagesArray_;
     bool closed_ = false;
-    // The editor has answered: the menu opens again once the browser shows.
+    // The editor answered while still over the browser: the menu opens
+    // again once the browser shows.
     bool menuAfterEdit_ = false;
 };

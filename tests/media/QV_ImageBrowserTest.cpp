@@ -233,24 +233,30 @@ TEST_F(QV_ImageBrowserTest, EachTypeClosesItsWayAndOnlyTheModalOnePostsTheRecord
 TEST_F(QV_ImageBrowserTest, AnEditShowsOnThePageThenTheMenuAgainAndIsNeitherSavedNorSent) {
     auto browser = open({picture({300, 300}, Color::redColor())}, 0);
     ASSERT_TRUE(browser);
-    chooseFromMenu(browser, Browser::kRowEdit);
-    advance(platform::ViewController::kTransitionDuration + 0.05);
-    ASSERT_TRUE(browser->editorVC);
-    // Over the browser, in a navigation controller of its own.
-    ASSERT_TRUE(browser->presentedViewController());
-    EXPECT_EQ(browser->presentedViewController().get(), browser->editorVC->navigationController());
-    const auto firstMenu = browser->actionSheetVC;
-    // The editor hands back its result and closes.
-    browser->editorVC->image = picture({300, 300}, Color::blueColor());
-    browser->editorVC->finishEditing();
-    advance(platform::ViewController::kTransitionDuration + 0.05);
-    EXPECT_EQ(browser->currentPhotoView->imageView()->image(), browser->editorVC->image);
-    ASSERT_NE(browser->actionSheetVC, firstMenu);
-    advance(QV_ZPActionSheet_QVVC::kSlideDuration);
-    EXPECT_TRUE(driver->findByText(localized("ImageBrowser_save")));
-    browser->actionSheetVC->dismissViewController();
-    advance(QV_ZPActionSheet_QVVC::kSlideDuration);
-    EXPECT_TRUE(PixelProbe::near(pixelAt({187.5, 406}), Color::blueColor()));
+    // The editor may answer before it goes or once it has gone.
+    for (const bool answersWhileShown : {true, false}) {
+        SCOPED_TRACE(answersWhileShown);
+        chooseFromMenu(browser, Browser::kRowEdit);
+        advance(platform::ViewController::kTransitionDuration + 0.05);
+        ASSERT_TRUE(browser->editorVC);
+        // Over the browser, in a navigation controller of its own.
+        ASSERT_TRUE(browser->presentedViewController());
+        EXPECT_EQ(browser->presentedViewController().get(), browser->editorVC->navigationController());
+        const auto firstMenu = browser->actionSheetVC;
+        const auto edited = picture({300, 300}, answersWhileShown ? Color::blueColor() : Color::greenColor());
+        if (answersWhileShown) browser->imageDidFinishEdittingWithImage(edited);
+        browser->editorVC->actionQuit();
+        advance(platform::ViewController::kTransitionDuration + 0.05);
+        if (!answersWhileShown) browser->imageDidFinishEdittingWithImage(edited);
+        EXPECT_FALSE(browser->presentedViewController() && browser->presentedViewController() != browser->actionSheetVC);
+        EXPECT_EQ(browser->currentPhotoView->imageView()->image(), edited);
+        ASSERT_NE(browser->actionSheetVC, firstMenu);
+        advance(QV_ZPActionSheet_QVVC::kSlideDuration);
+        EXPECT_TRUE(driver->findByText(localized("ImageBrowser_save")));
+        browser->actionSheetVC->dismissViewController();
+        advance(QV_ZPActionSheet_QVVC::kSlideDuration);
+        EXPECT_TRUE(PixelProbe::near(pixelAt({187.5, 406}), answersWhileShown ? Color::blueColor() : Color::greenColor()));
+    }
     platform::WorkerPool::shared().waitIdle();
     EXPECT_TRUE(platform::PhotoLibrary::assets().empty());
     EXPECT_TRUE(http.requests().empty());
