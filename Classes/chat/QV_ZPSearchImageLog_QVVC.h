@@ -116,6 +116,8 @@ public:
 
     // ---- the browser's reports
     void QV_imageBrowserVCQRCodeAction(const std::string&) override {}
+    // The grid takes no codes: one read in its browser leaves the browser open.
+    bool handlesQRCodes() const override { return false; }
     void QV_dismissImageBrowserVC() override { browser.reset(); }
 
     // Stops a playing video, then the base screen's way out.

@@ -198,7 +198,7 @@ TEST_F(ChatHistoryMediaTest, ImagesBrowseNewestFirstAndABurnOrAnimatedOneAlone) 
     ASSERT_TRUE(browser);
     EXPECT_EQ(idsOf(browser->contentArray), (std::vector<std::string>{"i3", "i2", "i1"}));
     EXPECT_EQ(browser->index, 1);
-    EXPECT_EQ(browser->images, (std::vector<std::string>{http.url("/i/3.png"), http.url("/i/2.png"), http.url("/i/1.png")}));
+    EXPECT_EQ(browser->imageAddresses(), (std::vector<std::string>{http.url("/i/3.png"), http.url("/i/2.png"), http.url("/i/1.png")}));
     navigation->dismissViewController(false);
     settle();
 

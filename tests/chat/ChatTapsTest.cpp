@@ -7,7 +7,6 @@
 #include "AppDelegateHooks.h"
 #include "BuildSettings.h"
 #include "FileSystem.h"
-#include "HBImageScroller.h"
 #include "HttpClient.h"
 #include "HBImageViewList.h"
 #include "Image.h"
@@ -330,8 +329,8 @@ TEST_F(ChatTapsTest, APictureOpensTheBrowserOverTheChatsPicturesAtTheTappedOne) 
         ASSERT_TRUE(shown);
         EXPECT_EQ(idsOf(shown->contentArray), c.shown);
         EXPECT_EQ(shown->index, c.index);
-        ASSERT_EQ(shown->images.size(), c.shown.size());
-        EXPECT_EQ(shown->images[static_cast<size_t>(c.index)], c.address);
+        ASSERT_EQ(shown->imageAddresses().size(), c.shown.size());
+        EXPECT_EQ(shown->imageAddresses()[static_cast<size_t>(c.index)], c.address);
         EXPECT_EQ(chat->indexNum, rowOf(*chat, c.tapped));
         // A single tap closes it.
         shown->close();
@@ -376,11 +375,14 @@ TEST_F(ChatTapsTest, TheBrowserOpensOnlyAtAPictureItHasAndTellsItsDelegate) {
     auto shown = Browser::show(chat, delegate, Browser::kTypeModal, {a, b}, 1, list(addresses));
     settle();
     ASSERT_EQ(browser(), shown);
-    ASSERT_EQ(shown->imageList->qv_imageViews().size(), 2u);
+    ASSERT_EQ(shown->subViewArray.size(), 2u);
     EXPECT_EQ(shown->currentIndex(), 1);
-    EXPECT_TRUE(shown->imageList->qv_imageViews()[1]->qv_imageView()->image());
+    ASSERT_TRUE(shown->currentPhotoView);
+    EXPECT_TRUE(shown->currentPhotoView->imageView()->image());
     // A code read closes the browser a second later and hands its text on.
-    shown->QV_qrCodeRead("https://example.com/code");
+    platform::QrCodeReader::setDetector(
+        [](const platform::Image&) { return std::optional<std::string>("https://example.com/code"); });
+    shown->readQRCode();
     settle(0.9);
     EXPECT_TRUE(delegate->codes.empty());
     EXPECT_EQ(browser(), shown);
@@ -415,23 +417,25 @@ TEST_F(ChatTapsTest, AQrCodeInABrowsedPictureIsReadFromItsSheetAndRouted) {
     post(cells::kImageNotification, rowOf(*chat, "code"));
     auto shown = browser();
     ASSERT_TRUE(shown);
-    auto page = shown->imageList->qv_imageViews().at(0);
-    // A picture without a code offers no such row.
+    const std::string read = localized("ZP_IdentifyTheQrCode");
+    const std::vector<std::string> rows{read, localized("ZP_ImageEditTitle"), localized("ImageBrowser_save")};
+    // A picture without a code: the toast says so and the browser stays.
     platform::QrCodeReader::setDetector([](const platform::Image&) { return std::optional<std::string>(); });
+    toasts.clear();
     ASSERT_TRUE(driver->longPress(platform::Point{187.5, 406}));
-    ASSERT_TRUE(page->actionVC);
-    EXPECT_EQ(page->actionVC->names(), std::vector<std::string>{localized(HBImageScroller::kSaveKey)});
+    ASSERT_TRUE(shown->actionSheetVC);
+    EXPECT_EQ(shown->actionSheetVC->names(), rows);
     settle(QV_ZPActionSheet_QVVC::kSlideDuration);
-    page->actionVC->dismissViewController();
-    settle(QV_ZPActionSheet_QVVC::kSlideDuration);
+    ASSERT_TRUE(driver->tap(driver->findByText(read)));
+    settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1);
+    EXPECT_EQ(toasts, std::vector<std::string>{localized("ZP_NoQrCode")});
+    EXPECT_EQ(browser(), shown);
 
     // The phone's detector, as it would read this picture.
     platform::QrCodeReader::setDetector(
         [](const platform::Image&) { return std::optional<std::string>("https://example.com/from-code"); });
     ASSERT_TRUE(driver->longPress(platform::Point{187.5, 406}));
-    ASSERT_TRUE(page->actionVC);
-    const std::string read = localized(HBImageScroller::kQRCodeKey);
-    EXPECT_EQ(page->actionVC->names(), (std::vector<std::string>{localized(HBImageScroller::kSaveKey), read}));
+    ASSERT_TRUE(shown->actionSheetVC);
     settle(QV_ZPActionSheet_QVVC::kSlideDuration);
     ASSERT_TRUE(driver->tap(driver->findByText(read)));
     // The browser closes and what the code opens comes up over the chat.
@@ -616,7 +620,7 @@ TEST_F(ChatTapsTest, AReceivedPictureNamingALocalFileIsNeverBrowsedFromIt) {
         post(cells::kImageNotification, rowOf(*chat, id));
         auto shown = browser();
         if (shown) {
-            EXPECT_TRUE(shown->images.empty());
+            EXPECT_TRUE(shown->imageAddresses().empty());
             shown->close();
             settle();
         }
@@ -624,7 +628,7 @@ TEST_F(ChatTapsTest, AReceivedPictureNamingALocalFileIsNeverBrowsedFromIt) {
     post(cells::kImageNotification, rowOf(*chat, "plain"));
     auto shown = browser();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->images, std::vector<std::string>{base + "one.jpg"});
+    EXPECT_EQ(shown->imageAddresses(), std::vector<std::string>{base + "one.jpg"});
 }
 
 TEST_F(ChatTapsTest, DuringARecordingTheOpeningTapsDoNothing) {

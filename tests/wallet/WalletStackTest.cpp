@@ -20,7 +20,6 @@
 #include "CodeScanner.h"
 #include "ImageView.h"
 #include "Label.h"
-#include "HBImageScroller.h"
 #include "HBImageViewList.h"
 #include "QV_ImageBrowser_QVViewController.h"
 #include "QV_ZPActionSheet_QVVC.h"
@@ -675,14 +674,14 @@ protected:
         // (a notice arriving in the chat meanwhile): the page is looked up
         // each time, and the sheet found by its row.
         const auto shownPicture = [&] {
-            const auto pages = browser->imageList->qv_imageViews();
-            return !pages.empty() && pages.at(0)->qv_imageView()->image() != nullptr;
+            const auto& page = browser->currentPhotoView;
+            return page && page->imageView()->image() != nullptr && !page->HUD();
         };
         ASSERT_TRUE(client->runUntil(shownPicture)) << "no picture";
         settle(0.1);
         ASSERT_TRUE(driver->longPress(window->bounds().center()));
         settle(QV_ZPActionSheet_QVVC::kSlideDuration);
-        const auto codeRow = driver->findByText(localized(HBImageScroller::kQRCodeKey));
+        const auto codeRow = driver->findByText(localized("ZP_IdentifyTheQrCode"));
         ASSERT_TRUE(codeRow) << "the picture's sheet offers no code reading";
         ASSERT_TRUE(driver->tap(codeRow));
         settle(QV_ZPActionSheet_QVVC::kSlideDuration + QV_ZPActionSheet_QVVC::kReportDelay + 0.1 +
