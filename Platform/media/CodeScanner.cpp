@@ -6,6 +6,7 @@
 // zbar.h declares its C interface inside namespace zbar when read as C++.
 #include <zbar.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +31,32 @@ std::vector<uint8_t> codeScannerGrey(const Image& image) {
     return grey;
 }
 
+// The grey level that best splits the picture into dark and light (Otsu's
+// method: the threshold with the largest variance between the two classes).
+uint8_t codeScannerThreshold(const std::vector<uint8_t>& grey) {
+    std::array<uint64_t, 256> histogram{};
+    for (const uint8_t v : grey) ++histogram[v];
+    const double total = static_cast<double>(grey.size());
+    double sumAll = 0;
+    for (int v = 0; v < 256; ++v) sumAll += v * static_cast<double>(histogram[static_cast<size_t>(v)]);
+    double sumDark = 0, countDark = 0, best = -1;
+    int threshold = 127;
+    for (int v = 0; v < 256; ++v) {
+        countDark += static_cast<double>(histogram[static_cast<size_t>(v)]);
+        if (countDark == 0) continue;
+        const double countLight = total - countDark;
+        if (countLight == 0) break;
+        sumDark += v * static_cast<double>(histogram[static_cast<size_t>(v)]);
+        const double meanDark = sumDark / countDark, meanLight = (sumAll - sumDark) / countLight;
+        const double between = countDark * countLight * (meanDark - meanLight) * (meanDark - meanLight);
+        if (between > best) {
+            best = between;
+            threshold = v;
+        }
+    }
+    return static_cast<uint8_t>(threshold);
+}
+
 struct CodeScannerDeleter {
     void operator()(zbar::zbar_image_scanner_t* s) const { zbar::zbar_image_scanner_destroy(s); }
     void operator()(zbar::zbar_image_t* i) const { zbar::zbar_image_destroy(i); }
@@ -38,9 +65,20 @@ struct CodeScannerDeleter {
 } // namespace
 
 std::vector<CodeScanner::Code> CodeScanner::scan(const Image& image) {
-    std::vector<Code> found;
-    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return found;
+    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return {};
     std::vector<uint8_t> grey = codeScannerGrey(image);
+    std::vector<Code> found = scanGrey(grey, image.pixelWidth(), image.pixelHeight());
+    if (!found.empty()) return found;
+    // A code that came through strong JPEG compression (a chat picture) has
+    // ringing round its modules that zbar's own binarisation trips over:
+    // the picture split into pure black and white at one level reads.
+    const uint8_t threshold = codeScannerThreshold(grey);
+    for (uint8_t& v : grey) v = v > threshold ? 255 : 0;
+    return scanGrey(grey, image.pixelWidth(), image.pixelHeight());
+}
+
+std::vector<CodeScanner::Code> CodeScanner::scanGrey(std::vector<uint8_t>& grey, int width, int height) {
+    std::vector<Code> found;
 
     std::unique_ptr<zbar::zbar_image_scanner_t, CodeScannerDeleter> scanner(zbar::zbar_image_scanner_create());
     zbar::zbar_image_scanner_set_config(scanner.get(), zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
@@ -51,11 +89,10 @@ std::vector<CodeScanner::Code> CodeScanner::scan(const Image& image) {
 
     std::unique_ptr<zbar::zbar_image_t, CodeScannerDeleter> zimage(zbar::zbar_image_create());
     zbar::zbar_image_set_format(zimage.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar::zbar_image_set_size(zimage.get(), static_cast<unsigned>(image.pixelWidth()),
-                        static_cast<unsigned>(image.pixelHeight()));
+    zbar::zbar_image_set_size(zimage.get(), static_cast<unsigned>(width), static_cast<unsigned>(height));
     zbar::zbar_image_set_data(zimage.get(), grey.data(), static_cast<unsigned long>(grey.size()), nullptr);
     if (zbar::zbar_scan_image(scanner.get(), zimage.get()) < 0) {
-        ZPLOG_WARN("code scanner: zbar could not scan a {}x{} picture", image.pixelWidth(), image.pixelHeight());
+        ZPLOG_WARN("code scanner: zbar could not scan a {}x{} picture", width, height);
         return found;
     }
     for (const zbar::zbar_symbol_t* symbol = zbar::zbar_image_first_symbol(zimage.get()); symbol;

@@ -2,6 +2,7 @@
 
 #include "Image.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@ namespace platform {
 
 // Reads the QR codes and Code 128 bar codes in a picture with zbar: the
 // picture is laid on white (so transparent pixels read as paper) and turned
-// into 8-bit grey, then scanned. Any thread; each call scans on its own.
+// into 8-bit grey, then scanned; when nothing is found, scanned once more
+// split into black and white at its best level (a strongly compressed
+// JPEG reads then). Any thread; each call scans on its own.
 class CodeScanner {
 public:
     enum class Kind { QrCode, Code128 };
@@ -29,6 +32,9 @@ public:
     static std::optional<std::string> firstQrCode(const Image& image);
     // Makes firstQrCode QrCodeReader's detector (the app does so at start).
     static void installAsQrCodeReaderDetector();
+
+private:
+    static std::vector<Code> scanGrey(std::vector<uint8_t>& grey, int width, int height);
 };
 
 } // namespace platform

@@ -223,3 +223,28 @@ TEST_F(QrImageTest, TheQrCodeReaderFindsTheTextOfADrawnCodeAndNothingInAPlainPic
 }
 
 } // namespace
+
+namespace {
+
+// A code sent as a chat picture comes back as a JPEG of the chat's quality
+// (0.4): its modules ring and its white is grey in places.
+TEST_F(QrImageTest, ACodeReadsBackAfterTheChatsJpegCompression) {
+    useScale(1);
+    const std::string text = "https://example.org/hello";
+    for (const double side : {396.0, 200.0, 800.0}) {
+        SCOPED_TRACE(testing::Message() << "side " << side);
+        const ImageRef code = QV_QRImage::qrImageForStringImageSize(text, side);
+        ASSERT_TRUE(code);
+        for (const double quality : {0.4, 0.1}) {
+            const ImageRef sent = Image::decode(code->jpegData(quality));
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(CodeScanner::firstQrCode(*sent), text) << "quality " << quality;
+        }
+    }
+    // Nothing is read into a picture without a code, on either pass.
+    const ImageRef plain = Image::linearGradient({300, 300}, {platform::Color::whiteColor(), platform::Color::blackColor()},
+                                                 {0, 0}, {300, 300}, 1);
+    EXPECT_EQ(CodeScanner::firstQrCode(*Image::decode(plain->jpegData(0.4))), std::nullopt);
+}
+
+} // namespace
