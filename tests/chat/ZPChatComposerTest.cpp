@@ -17,6 +17,8 @@
 #include "UserDefaults.h"
 #include "ZPChatComposer.h"
 #include "memberData.h"
+#include "NavigationController.h"
+#include "QV_KKImageEditor_QVViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +368,14 @@ TEST_F(ZPChatComposerTest, TheRecentPhotoIsOfferedOncePerNewPhoto) {
     toggle();
     EXPECT_EQ(platform::UserDefaults::standard().integer("LastPhotoIndex"), 3);
     EXPECT_FALSE(chat->screenShotView->isHidden());
+    // Once the panel has come up, a tap on the offer opens the editor on it.
+    settle(1);
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver->tap(chat->screenShotView));
+    settle(0.6);
+    auto presented = std::dynamic_pointer_cast<platform::NavigationController>(navigation->presentedViewController());
+    ASSERT_TRUE(presented) << "the offer's tap opens the editor";
+    EXPECT_TRUE(std::dynamic_pointer_cast<QV_KKImageEditor_QVViewController>(presented->topViewController()));
 }
 
 // The first recording waits for the answer; a refusal given before is
