@@ -6,7 +6,9 @@
 // zbar.h declares its C interface inside namespace zbar when read as C++.
 #include <zbar.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -62,19 +64,61 @@ struct CodeScannerDeleter {
     void operator()(zbar::zbar_image_t* i) const { zbar::zbar_image_destroy(i); }
 };
 
+// The grey picture shrunk by `factor` each way, each pixel the mean of its
+// factor x factor block (the right and bottom rests dropped).
+std::vector<uint8_t> codeScannerShrunk(const std::vector<uint8_t>& grey, int width, int height, int factor,
+                                       int* shrunkWidth, int* shrunkHeight) {
+    const int w = width / factor, h = height / factor;
+    *shrunkWidth = w;
+    *shrunkHeight = h;
+    std::vector<uint32_t> sums(static_cast<size_t>(w));
+    std::vector<uint8_t> shrunk(static_cast<size_t>(w) * static_cast<size_t>(h));
+    const uint32_t area = static_cast<uint32_t>(factor * factor);
+    for (int y = 0; y < h; ++y) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        for (int dy = 0; dy < factor; ++dy) {
+            const uint8_t* row = grey.data() + static_cast<size_t>(y * factor + dy) * static_cast<size_t>(width);
+            for (int x = 0; x < w; ++x) {
+                uint32_t sum = 0;
+                for (int dx = 0; dx < factor; ++dx) sum += row[x * factor + dx];
+                sums[static_cast<size_t>(x)] += sum;
+            }
+        }
+        uint8_t* out = shrunk.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+        for (int x = 0; x < w; ++x) out[x] = static_cast<uint8_t>((sums[static_cast<size_t>(x)] + area / 2) / area);
+    }
+    return shrunk;
+}
+
 } // namespace
 
 std::vector<CodeScanner::Code> CodeScanner::scan(const Image& image) {
-    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0) return {};
+    const int width = image.pixelWidth(), height = image.pixelHeight();
+    if (width <= 0 || height <= 0) return {};
     std::vector<uint8_t> grey = codeScannerGrey(image);
-    std::vector<Code> found = scanGrey(grey, image.pixelWidth(), image.pixelHeight());
+    // A photo's code is read at about 2 megapixels first, several times
+    // faster than at a camera's 12; a code too fine for that is read at the
+    // full size.
+    const double pixels = static_cast<double>(width) * static_cast<double>(height);
+    if (pixels > kQuickPixels * 1.25) {
+        const int factor = static_cast<int>(std::ceil(std::sqrt(pixels / kQuickPixels)));
+        int w = 0, h = 0;
+        std::vector<uint8_t> shrunk = codeScannerShrunk(grey, width, height, factor, &w, &h);
+        std::vector<Code> found = scanBothWays(shrunk, w, h);
+        if (!found.empty()) return found;
+    }
+    return scanBothWays(grey, width, height);
+}
+
+std::vector<CodeScanner::Code> CodeScanner::scanBothWays(std::vector<uint8_t>& grey, int width, int height) {
+    std::vector<Code> found = scanGrey(grey, width, height);
     if (!found.empty()) return found;
     // A code that came through strong JPEG compression (a chat picture) has
     // ringing round its modules that zbar's own binarisation trips over:
     // the picture split into pure black and white at one level reads.
     const uint8_t threshold = codeScannerThreshold(grey);
     for (uint8_t& v : grey) v = v > threshold ? 255 : 0;
-    return scanGrey(grey, image.pixelWidth(), image.pixelHeight());
+    return scanGrey(grey, width, height);
 }
 
 std::vector<CodeScanner::Code> CodeScanner::scanGrey(std::vector<uint8_t>& grey, int width, int height) {

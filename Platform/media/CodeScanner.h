@@ -13,7 +13,9 @@ namespace platform {
 // picture is laid on white (so transparent pixels read as paper) and turned
 // into 8-bit grey, then scanned; when nothing is found, scanned once more
 // split into black and white at its best level (a strongly compressed
-// JPEG reads then). Any thread; each call scans on its own.
+// JPEG reads then). A picture of more than 2.5 megapixels is read shrunk
+// to about 2 first, then at its full size when that finds nothing. Any
+// thread; each call scans on its own.
 class CodeScanner {
 public:
     enum class Kind { QrCode, Code128 };
@@ -33,7 +35,11 @@ public:
     // Makes firstQrCode QrCodeReader's detector (the app does so at start).
     static void installAsQrCodeReaderDetector();
 
+    // What the first reading of a large picture shrinks it to.
+    static constexpr double kQuickPixels = 2'000'000;
+
 private:
+    static std::vector<Code> scanBothWays(std::vector<uint8_t>& grey, int width, int height);
     static std::vector<Code> scanGrey(std::vector<uint8_t>& grey, int width, int height);
 };
 

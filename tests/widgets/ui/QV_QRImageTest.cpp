@@ -248,3 +248,28 @@ TEST_F(QrImageTest, ACodeReadsBackAfterTheChatsJpegCompression) {
 }
 
 } // namespace
+
+namespace {
+
+// A 12-megapixel photo is read shrunk first; a code too fine for that
+// still reads at the full size.
+TEST_F(QrImageTest, ACodeInALargePhotoReadsWhetherItIsLargeOrFine) {
+    useScale(1);
+    struct Case {
+        const char* text;
+        double side; // the code's side in photo pixels, margin included
+    };
+    for (const Case& c : {Case{"https://example.org/large", 1200}, Case{"https://example.org/fine", 110}}) {
+        SCOPED_TRACE(c.text);
+        const ImageRef code = QV_QRImage::qrImageForStringImageSize(c.text, c.side);
+        ASSERT_TRUE(code);
+        const ImageRef photo = Image::fromDrawing({4000, 3000}, 1, [&](platform::Canvas& canvas) {
+            canvas.fillRect(platform::Rect(0, 0, 4000, 3000), platform::Color::rgba(0.5, 0.45, 0.3));
+            canvas.fillRect(platform::Rect(2500, 1500, c.side + 40, c.side + 40), platform::Color::whiteColor());
+            canvas.drawImage(*code, platform::Rect(2520, 1520, c.side, c.side));
+        });
+        EXPECT_EQ(CodeScanner::firstQrCode(*photo), std::string(c.text));
+    }
+}
+
+} // namespace
