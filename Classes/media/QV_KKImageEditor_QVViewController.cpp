@@ -351,7 +351,7 @@ void QV_KKImageEditor_QVViewController::pushedDoneBtn() {
             if (!self) return;
             const auto tool = weakTool.lock();
             if (error) {
-                platform::AlertView::make("Error", *error, {}, "OK", {})->show();
+                platform::AlertView::make(localized("Error"), *error, {}, localized("OK"), {})->show();
             } else if (image && tool && self->currentTool_ == tool) {
                 self->originalImage = std::move(image);
                 self->refreshImageView();

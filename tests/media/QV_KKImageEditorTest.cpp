@@ -226,12 +226,12 @@ TEST_F(QV_KKImageEditorTest, AnErrorIsShownAndTheToolStays) {
     settle();
     auto alert = driver->topAlert();
     ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_EQ(alert->title(), localized("Error"));
     EXPECT_EQ(alert->message(), "no room");
     EXPECT_EQ(editor->currentTool(), tool);
     EXPECT_EQ(editor->originalImage->pixelWidth(), kPhotoWidth);
     EXPECT_TRUE(editor->view()->isUserInteractionEnabled());
-    EXPECT_TRUE(driver->answerAlert("OK"));
+    EXPECT_TRUE(driver->answerAlert(localized("OK")));
 }
 
 TEST_F(QV_KKImageEditorTest, DiscardRestoresThePictureBeforeTheTool) {
