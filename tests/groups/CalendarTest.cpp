@@ -216,6 +216,12 @@ TEST_F(CalendarTest, SnapshotOfAMonthOverTheSignInScreen) {
     signIn->room = teamWithMe(3);
     signIn->init();
     navigation->pushViewController(signIn, false);
+    // The wait indicator covers the screen until the sign-in details come
+    // (later on a loaded machine).
+    ASSERT_TRUE(runUntil([&] {
+        auto hit = window->hitTest(driver->visibleFrame(*signIn->calendarButton).center());
+        return hit && (hit == signIn->calendarButton || hit->isDescendantOf(*signIn->calendarButton));
+    }));
     settle();
     ASSERT_TRUE(driver->tap(signIn->calendarButton));
     settle();
