@@ -1,6 +1,7 @@
 #include "MediaComposer.h"
 
 #include "FileSystem.h"
+#include "MediaEncoders.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -26,35 +27,14 @@ namespace {
 
 constexpr int kMediaComposerRate = 44100;
 
-std::string mediaComposerErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 struct MediaComposerInputCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
 using MediaComposerInput = std::unique_ptr<AVFormatContext, MediaComposerInputCloser>;
 
-struct MediaComposerCodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-using MediaComposerCodec = std::unique_ptr<AVCodecContext, MediaComposerCodecFreer>;
-
 struct MediaComposerGraphFreer {
     void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
 };
-
-struct MediaComposerFrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-using MediaComposerFrame = std::unique_ptr<AVFrame, MediaComposerFrameFreer>;
-
-struct MediaComposerPacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-using MediaComposerPacket = std::unique_ptr<AVPacket, MediaComposerPacketFreer>;
 
 // Opens a local regular file (a pipe or a device is refused before anything
 // reads it; ffmpeg reads through the descriptor and the file protocol only).
@@ -72,12 +52,12 @@ MediaComposerInput mediaComposerOpen(const std::string& path, std::string& error
     av_dict_free(&options);
     ::close(fd);
     if (rc < 0) {
-        error = "cannot open " + path + ": " + mediaComposerErrorText(rc);
+        error = "cannot open " + path + ": " + mediaencoders::averror(rc);
         return nullptr;
     }
     MediaComposerInput input(raw);
     if ((rc = avformat_find_stream_info(input.get(), nullptr)) < 0) {
-        error = "cannot read " + path + ": " + mediaComposerErrorText(rc);
+        error = "cannot read " + path + ": " + mediaencoders::averror(rc);
         return nullptr;
     }
     return input;
@@ -104,11 +84,11 @@ public:
     bool open(std::string& error) {
         int rc = avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE);
         if (rc < 0) {
-            error = "cannot write " + path_ + ": " + mediaComposerErrorText(rc);
+            error = "cannot write " + path_ + ": " + mediaencoders::averror(rc);
             return false;
         }
         if ((rc = avformat_write_header(context_, nullptr)) < 0) {
-            error = "cannot start " + path_ + ": " + mediaComposerErrorText(rc);
+            error = "cannot start " + path_ + ": " + mediaencoders::averror(rc);
             return false;
         }
         return true;
@@ -116,7 +96,7 @@ public:
     bool finish(std::string& error) {
         const int rc = av_write_trailer(context_);
         if (rc < 0) {
-            error = "cannot finish " + path_ + ": " + mediaComposerErrorText(rc);
+            error = "cannot finish " + path_ + ": " + mediaencoders::averror(rc);
             return false;
         }
         finished_ = true;
@@ -154,7 +134,7 @@ bool mediaComposerWritePacket(AVFormatContext* output, AVPacket* packet, AVRatio
     packet->pos = -1;
     const int rc = av_interleaved_write_frame(output, packet);
     if (rc < 0) {
-        error = "cannot write a packet: " + mediaComposerErrorText(rc);
+        error = "cannot write a packet: " + mediaencoders::averror(rc);
         return false;
     }
     return true;
@@ -164,7 +144,7 @@ bool mediaComposerWritePacket(AVFormatContext* output, AVPacket* packet, AVRatio
 // stamped from 0.
 struct MediaComposerSound {
     int streamIndex = -1;
-    MediaComposerCodec decoder;
+    mediaencoders::CodecPtr decoder;
     AVFilterContext* source = nullptr;
     int64_t nextPts = 0;
 
@@ -226,7 +206,7 @@ struct MediaComposerSound {
             return false;
         }
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
-        error = "the sound does not decode: " + mediaComposerErrorText(rc);
+        error = "the sound does not decode: " + mediaencoders::averror(rc);
         return false;
     }
 };
@@ -270,7 +250,7 @@ public:
         avfilter_inout_free(&inputs);
         avfilter_inout_free(&outputs);
         if (rc < 0 || (rc = avfilter_graph_config(graph_.get(), nullptr)) < 0)
-            return fail(error, "the sound filters do not build: " + mediaComposerErrorText(rc));
+            return fail(error, "the sound filters do not build: " + mediaencoders::averror(rc));
 
         const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
         if (!codec) return fail(error, "no AAC encoder");
@@ -282,7 +262,7 @@ public:
         encoder_->time_base = AVRational{1, kMediaComposerRate};
         if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if ((rc = avcodec_open2(encoder_.get(), codec, nullptr)) < 0)
-            return fail(error, "the AAC encoder does not open: " + mediaComposerErrorText(rc));
+            return fail(error, "the AAC encoder does not open: " + mediaencoders::averror(rc));
         av_buffersink_set_frame_size(sink_, static_cast<unsigned>(encoder_->frame_size));
         stream_ = avformat_new_stream(output, nullptr);
         if (!stream_ || avcodec_parameters_from_context(stream_->codecpar, encoder_.get()) < 0)
@@ -294,7 +274,7 @@ public:
 
     // Encodes what the graph holds ready; at the end flushes the encoder.
     bool drain(bool end, std::string& error) {
-        MediaComposerFrame frame(av_frame_alloc());
+        mediaencoders::FramePtr frame(av_frame_alloc());
         int rc;
         while ((rc = av_buffersink_get_frame(sink_, frame.get())) >= 0) {
             frame->pts = samples_;
@@ -310,7 +290,7 @@ public:
 private:
     bool encode(AVFrame* frame, std::string& error) {
         if (avcodec_send_frame(encoder_.get(), frame) < 0) return fail(error, "the AAC encoder refused a frame");
-        MediaComposerPacket packet(av_packet_alloc());
+        mediaencoders::PacketPtr packet(av_packet_alloc());
         int rc;
         while ((rc = avcodec_receive_packet(encoder_.get(), packet.get())) >= 0) {
             if (!mediaComposerWritePacket(output_, packet.get(), encoder_->time_base, stream_->index, error))
@@ -326,7 +306,7 @@ private:
 
     std::unique_ptr<AVFilterGraph, MediaComposerGraphFreer> graph_;
     AVFilterContext* sink_ = nullptr;
-    MediaComposerCodec encoder_;
+    mediaencoders::CodecPtr encoder_;
     AVStream* stream_ = nullptr;
     AVFormatContext* output_ = nullptr;
     int64_t samples_ = 0;
@@ -336,8 +316,8 @@ private:
 // encoding what comes out.
 bool mediaComposerFeedSound(AVFormatContext* input, MediaComposerSound& sound, MediaComposerSoundMixer& mixer,
                             std::string& error) {
-    MediaComposerPacket packet(av_packet_alloc());
-    MediaComposerFrame frame(av_frame_alloc());
+    mediaencoders::PacketPtr packet(av_packet_alloc());
+    mediaencoders::FramePtr frame(av_frame_alloc());
     int rc;
     while ((rc = av_read_frame(input, packet.get())) >= 0) {
         const bool ok = packet->stream_index != sound.streamIndex ||
@@ -346,7 +326,7 @@ bool mediaComposerFeedSound(AVFormatContext* input, MediaComposerSound& sound, M
         if (!ok) return false;
     }
     if (rc != AVERROR_EOF) {
-        error = "cannot read the sound: " + mediaComposerErrorText(rc);
+        error = "cannot read the sound: " + mediaencoders::averror(rc);
         return false;
     }
     return sound.push(nullptr, frame.get(), error) && mixer.drain(false, error);
@@ -415,8 +395,8 @@ bool composeBackgroundUnderVideo(const BackgroundMix& mix, const std::string& ou
 
     // The video file once through: its pictures copied, its own sound into
     // the mix; then the background.
-    MediaComposerPacket packet(av_packet_alloc());
-    MediaComposerFrame frame(av_frame_alloc());
+    mediaencoders::PacketPtr packet(av_packet_alloc());
+    mediaencoders::FramePtr frame(av_frame_alloc());
     int rc;
     while ((rc = av_read_frame(video.get(), packet.get())) >= 0) {
         bool ok = true;
@@ -428,7 +408,7 @@ bool composeBackgroundUnderVideo(const BackgroundMix& mix, const std::string& ou
         if (!ok) return fail();
     }
     if (rc != AVERROR_EOF) {
-        reason = "cannot read " + mix.videoPath + ": " + mediaComposerErrorText(rc);
+        reason = "cannot read " + mix.videoPath + ": " + mediaencoders::averror(rc);
         return fail();
     }
     if (withOwn && !ownSound.push(nullptr, frame.get(), reason)) return fail();
@@ -499,7 +479,7 @@ bool remuxToMpeg4(const std::string& sourcePath, const std::string& outputPath, 
         return fail();
     }
     if (!output.open(reason)) return fail();
-    MediaComposerPacket packet(av_packet_alloc());
+    mediaencoders::PacketPtr packet(av_packet_alloc());
     int rc;
     while ((rc = av_read_frame(input.get(), packet.get())) >= 0) {
         const int target = mapping[static_cast<size_t>(packet->stream_index)];
@@ -510,7 +490,7 @@ bool remuxToMpeg4(const std::string& sourcePath, const std::string& outputPath, 
         if (!ok) return fail();
     }
     if (rc != AVERROR_EOF) {
-        reason = "cannot read " + sourcePath + ": " + mediaComposerErrorText(rc);
+        reason = "cannot read " + sourcePath + ": " + mediaencoders::averror(rc);
         return fail();
     }
     return output.finish(reason) || fail();

@@ -3,8 +3,9 @@
 // Inside the media layer only: the one set of encoders for what the
 // device films. Pictures go to H.264 (libx264), sound to AAC (ffmpeg's own
 // encoder); the live publisher sends their packets as FLV over RTMP, the
-// camera's movie writer puts them into MPEG-4 files. The ffmpeg types are
-// only declared here; the sources that use them include ffmpeg.
+// camera's movie writer puts them into MPEG-4 files. With them the owners
+// and error text of ffmpeg's objects the media sources share. The ffmpeg
+// types are only declared here; the sources that use them include ffmpeg.
 
 #include "Image.h"
 
