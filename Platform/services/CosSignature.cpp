@@ -1,11 +1,11 @@
 #include "CosSignature.h"
 
 #include "Hex.h"
+#include "HmacSha1.h"
 #include "Log.h"
 #include "PercentEncoding.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,14 +16,7 @@ namespace platform {
 namespace {
 
 std::string hmacSha1Hex(std::string_view key, std::string_view data) {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
-              reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &length)) {
-        ZPLOG_ERROR("object storage signature: HMAC-SHA1 is unavailable");
-        return {};
-    }
-    return hexEncode(std::string_view(reinterpret_cast<const char*>(out), length));
+    return hexEncode(asStringView(hmacSha1(key, data)));
 }
 
 std::string sha1Hex(std::string_view data) {

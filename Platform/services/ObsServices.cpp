@@ -1,13 +1,11 @@
 #include "ObsServices.h"
 
 #include "Base64.h"
+#include "HmacSha1.h"
 #include "HttpClient.h"
 #include "Log.h"
 #include "Md5.h"
 #include "TextUtf8.h"
-
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <array>
@@ -24,14 +22,7 @@ constexpr std::array<const char*, 12> kObsServicesMonths = {"Jan", "Feb", "Mar",
                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string obsServicesHmacSha1Base64(std::string_view key, std::string_view data) {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-              data.size(), out, &length)) {
-        ZPLOG_ERROR("object storage signature: HMAC-SHA1 is unavailable");
-        return {};
-    }
-    return base64Encode(std::string_view(reinterpret_cast<const char*>(out), length));
+    return base64Encode(asStringView(hmacSha1(key, data)));
 }
 
 } // namespace
