@@ -148,11 +148,7 @@ void QV_KKDrawTool::setup() {
     ed->imageView->addSubview(drawingView);
     ed->imageView->setUserInteractionEnabled(true);
 
-    const Rect toolbar = ed->menuView->frame();
-    menuView = std::make_shared<View>(
-        Rect(toolbar.minX(), ed->view()->bounds().height() - kPanelHeight, toolbar.width(), kPanelHeight));
-    menuView->setBackgroundColor(ed->menuView->backgroundColor());
-    menuView->setClipsToBounds(false);
+    menuView = makePanel(kPanelHeight);
     setMenu();
     slidePanelIn(menuView);
 }

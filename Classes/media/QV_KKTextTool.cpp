@@ -72,8 +72,7 @@ void QV_KKTextTool::setup() {
     originalImage = ed->originalImage;
     ed->fixZoomScaleWithAnimated(true);
 
-    textMenuView = std::make_shared<platform::View>(ed->menuView->frame());
-    textMenuView->setBackgroundColor(ed->menuView->backgroundColor());
+    textMenuView = makePanel();
     slidePanelIn(textMenuView);
 
     workingView = makeWorkingView();
