@@ -73,10 +73,6 @@ Color drawToolColorFromHsb(double hue, double saturation, double brightness) {
 
 } // namespace
 
-QV_KKDrawTool::QV_KKDrawTool(const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-                             const std::shared_ptr<QV_KKImageToolInfo>& info)
-    : QV_KKImageToolBase(editor, info) {}
-
 QV_KKDrawTool::~QV_KKDrawTool() = default;
 
 const QV_KKToolClass& QV_KKDrawTool::toolClass() {
