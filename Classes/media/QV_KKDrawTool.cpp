@@ -73,10 +73,6 @@ Color drawToolColorFromHsb(double hue, double saturation, double brightness) {
 
 } // namespace
 
-QV_KKDrawTool::QV_KKDrawTool(const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-                             const std::shared_ptr<QV_KKImageToolInfo>& info)
-    : QV_KKImageToolBase(editor, info) {}
-
 QV_KKDrawTool::~QV_KKDrawTool() = default;
 
 const QV_KKToolClass& QV_KKDrawTool::toolClass() {
@@ -148,11 +144,7 @@ void QV_KKDrawTool::setup() {
     ed->imageView->addSubview(drawingView);
     ed->imageView->setUserInteractionEnabled(true);
 
-    const Rect toolbar = ed->menuView->frame();
-    menuView = std::make_shared<View>(
-        Rect(toolbar.minX(), ed->view()->bounds().height() - kPanelHeight, toolbar.width(), kPanelHeight));
-    menuView->setBackgroundColor(ed->menuView->backgroundColor());
-    menuView->setClipsToBounds(false);
+    menuView = makePanel(kPanelHeight);
     setMenu();
     slidePanelIn(menuView);
 }

@@ -33,8 +33,7 @@ public:
     static constexpr const char* kWidthSliderLabel = "drawTool.width";
     static constexpr const char* kEraserLabel = "drawTool.eraser";
 
-    QV_KKDrawTool(const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-                  const std::shared_ptr<QV_KKImageToolInfo>& info);
+    using QV_KKImageToolBase::QV_KKImageToolBase;
     ~QV_KKDrawTool() override;
 
     static const QV_KKToolClass& toolClass();

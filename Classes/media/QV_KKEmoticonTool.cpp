@@ -13,10 +13,6 @@
 
 using platform::Rect;
 
-QV_KKEmoticonTool::QV_KKEmoticonTool(const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-                                     const std::shared_ptr<QV_KKImageToolInfo>& info)
-    : QV_KKImageToolBase(editor, info) {}
-
 QV_KKEmoticonTool::~QV_KKEmoticonTool() = default;
 
 const QV_KKToolClass& QV_KKEmoticonTool::toolClass() {

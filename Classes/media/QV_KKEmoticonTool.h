@@ -23,8 +23,7 @@ class QV_KKEmoticonTool : public QV_KKImageToolBase {
 public:
     static constexpr double kItemWidth = 70;
 
-    QV_KKEmoticonTool(const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-                      const std::shared_ptr<QV_KKImageToolInfo>& info);
+    using QV_KKImageToolBase::QV_KKImageToolBase;
     ~QV_KKEmoticonTool() override;
 
     static const QV_KKToolClass& toolClass();

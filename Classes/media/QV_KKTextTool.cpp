@@ -44,10 +44,6 @@ void textToolShapeDot(platform::Button& dot, bool selected) {
 
 } // namespace
 
-QV_KKTextTool::QV_KKTextTool(const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-                             const std::shared_ptr<QV_KKImageToolInfo>& info)
-    : QV_KKImageToolBase(editor, info) {}
-
 QV_KKTextTool::~QV_KKTextTool() = default;
 
 const QV_KKToolClass& QV_KKTextTool::toolClass() {
@@ -72,8 +68,7 @@ void QV_KKTextTool::setup() {
     originalImage = ed->originalImage;
     ed->fixZoomScaleWithAnimated(true);
 
-    textMenuView = std::make_shared<platform::View>(ed->menuView->frame());
-    textMenuView->setBackgroundColor(ed->menuView->backgroundColor());
+    textMenuView = makePanel();
     slidePanelIn(textMenuView);
 
     workingView = makeWorkingView();

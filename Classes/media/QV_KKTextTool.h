@@ -34,8 +34,7 @@ public:
     static constexpr const char* kSaveLabel = "textTool.save";
     static constexpr const char* kCancelLabel = "textTool.cancel";
 
-    QV_KKTextTool(const std::shared_ptr<QV_KKImageEditor_QVViewController>& editor,
-                  const std::shared_ptr<QV_KKImageToolInfo>& info);
+    using QV_KKImageToolBase::QV_KKImageToolBase;
     ~QV_KKTextTool() override;
 
     static const QV_KKToolClass& toolClass();

@@ -97,6 +97,17 @@ protected:
             if (item->imgToolInfo && item->imgToolInfo->toolName == className) return item;
         return nullptr;
     }
+    // The editor opened, then the toolbar item of `className` tapped and
+    // settled: the tool it started (null, with a failure, when none did).
+    template <typename Tool> std::shared_ptr<Tool> openAndTapTool(const std::string& className) {
+        open();
+        auto item = toolItem(className);
+        EXPECT_TRUE(item) << className;
+        if (!item) return nullptr;
+        EXPECT_TRUE(driver->tap(item));
+        settle();
+        return std::dynamic_pointer_cast<Tool>(editor->currentTool());
+    }
 
     std::shared_ptr<ImageEditorTestDelegate> told;
     std::shared_ptr<QV_KKImageEditor_QVViewController> editor;

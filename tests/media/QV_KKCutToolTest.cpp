@@ -11,15 +11,7 @@ namespace {
 
 class QV_KKCutToolTest : public ImageEditorTest {
 protected:
-    std::shared_ptr<QV_KKCutTool> startCrop() {
-        open();
-        auto item = toolItem("QV_KKCutTool");
-        EXPECT_TRUE(item);
-        if (!item) return nullptr;
-        EXPECT_TRUE(driver->tap(item));
-        settle();
-        return std::dynamic_pointer_cast<QV_KKCutTool>(editor->currentTool());
-    }
+    std::shared_ptr<QV_KKCutTool> startCrop() { return openAndTapTool<QV_KKCutTool>("QV_KKCutTool"); }
     // The grid's frame in the window: the picture at 70 % of 375 x 250.
     static platform::Rect gridInWindow() { return platform::Rect((375 - 262.5) / 2, (812 - 175) / 2.0, 262.5, 175); }
     static platform::Point corner(const platform::Rect& r, double fx, double fy) {

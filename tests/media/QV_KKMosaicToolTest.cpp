@@ -10,15 +10,7 @@ namespace {
 
 class QV_KKMosaicToolTest : public ImageEditorTest {
 protected:
-    std::shared_ptr<QV_KKMosaicTool> startMosaic() {
-        open();
-        auto item = toolItem("QV_KKMosaicTool");
-        EXPECT_TRUE(item);
-        if (!item) return nullptr;
-        EXPECT_TRUE(driver->tap(item));
-        settle();
-        return std::dynamic_pointer_cast<QV_KKMosaicTool>(editor->currentTool());
-    }
+    std::shared_ptr<QV_KKMosaicTool> startMosaic() { return openAndTapTool<QV_KKMosaicTool>("QV_KKMosaicTool"); }
     // A point of the fitted picture (375 x 250 at y 281) in the window, from
     // photo pixels: 8 pixels a point.
     static platform::Point onScreen(double px, double py) { return {px / 8, 281 + py / 8}; }
