@@ -33,13 +33,6 @@
 #include "ZPSynTask.h"
 #include "ZPXMPP.h"
 
-namespace {
-
-// From a video row's tap to the player's start.
-constexpr double kChatVideoStartDelay = 0.2;
-
-} // namespace
-
 QV_ZPChat_QVViewController::QV_ZPChat_QVViewController()
     : pager_(std::make_unique<ZPChatHistoryPager>(*this)),
       tableSource_(std::make_unique<ZPChatTableSource>(*this)),
@@ -344,10 +337,7 @@ void QV_ZPChat_QVViewController::QV_showVideoPlayerWithTag(int64_t row) {
         player->setVideoFile(FileInfo::messageMediaSource(msg->fileName(), msg->content, msg->getIsMySend()));
     }
     player->initWithParent(view());
-    std::weak_ptr<QV_ZPVideoPlayer> started = player;
-    platform::RunLoop::main().postAfter(kChatVideoStartDelay, [started] {
-        if (auto p = started.lock()) p->qv_switch();
-    });
+    player->switchAfterStartDelay();
 }
 
 void QV_ZPChat_QVViewController::readDeleWithUser(const MsgRef& msg) { events_->readDeleWithUser(msg); }

@@ -10,7 +10,6 @@
 #include "QV_ZPMessageObject.h"
 #include "QV_ZPUserObject.h"
 #include "QV_ZPVideoPlayer.h"
-#include "RunLoop.h"
 #include "Screen.h"
 #include "UIImageView+ZIDadaCache.h"
 #include "ZPChatTapRoutes.h"
@@ -185,10 +184,7 @@ void QV_ZPSearchImageLog_QVVC::showVideoPlayerWithMsg(const MsgRef& message) {
     player->delegate = weak;
     player->setVideoFile(*file);
     player->initWithParent(view());
-    std::weak_ptr<QV_ZPVideoPlayer> started = player;
-    platform::RunLoop::main().postAfter(kPlayDelay, [started] {
-        if (auto p = started.lock()) p->qv_switch();
-    });
+    player->switchAfterStartDelay();
 }
 
 void QV_ZPSearchImageLog_QVVC::onDidImageWithMsg(const MsgRef& message) {

@@ -70,8 +70,6 @@ public:
     static constexpr int kColumns = 4;
     static constexpr double kInset = 10;
     static constexpr const char* kCellId = "QV_ZPSearchImageLog_QVCell";
-    // The video starts this long after its player was made.
-    static constexpr double kPlayDelay = 0.2;
 
     QV_ZPSearchImageLog_QVVC();
     ~QV_ZPSearchImageLog_QVVC() override;

@@ -370,11 +370,12 @@ void OBSHanderTool::QV_handleUploadOBSHeadImage(const std::string& userId, const
         if (failed) failed();
         obsHanderToolApiUpload(userId, image, caller);
     };
-    // The pair, one after the other, each its own JPEG of the picture.
+    // The pair, one after the other, the same JPEG of the picture.
     const std::string second = avatarObjectKey(userId);
-    obsHanderToolPut(avatarThumbnailObjectKey(userId), image->jpegData(kAvatarJpegQuality), "image/jpeg", {},
-                     [second, image, success, fallBack](const std::string&) {
-                         obsHanderToolPut(second, image->jpegData(kAvatarJpegQuality), "image/jpeg", {},
+    std::string jpeg = image->jpegData(kAvatarJpegQuality);
+    obsHanderToolPut(avatarThumbnailObjectKey(userId), jpeg, "image/jpeg", {},
+                     [second, jpeg, success, fallBack](const std::string&) {
+                         obsHanderToolPut(second, jpeg, "image/jpeg", {},
                                           [success](const std::string&) {
                                               if (success) success(1);
                                           },

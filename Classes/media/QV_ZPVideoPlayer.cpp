@@ -228,6 +228,13 @@ std::string QV_ZPVideoPlayer::formatTime(double seconds) { return QV_ZPVideoPlay
 
 // ---- playing -------------------------------------------------------------------
 
+void QV_ZPVideoPlayer::switchAfterStartDelay() {
+    std::weak_ptr<QV_ZPVideoPlayer> weak = weak_from_this();
+    platform::RunLoop::main().postAfter(kStartDelay, [weak] {
+        if (auto self = weak.lock()) self->qv_switch();
+    });
+}
+
 void QV_ZPVideoPlayer::qv_switch() {
     if (pauseBtn) pauseBtn->setHidden(false);
     if (!player || !player->isOpened()) {

@@ -30,8 +30,8 @@ class QV_ZPWaitView;
 // 2 (recorder previews, with isPreview) no tap, plays again, close leaves
 // the status bar alone. Preview mode: no bars, a close and a send button.
 //
-// Callers set the entries, call initWithParent(), and 0.2 s later
-// qv_switch(). The callbacks are posted to the main loop with the player,
+// Callers set the entries, call initWithParent(), and then
+// switchAfterStartDelay() (or qv_switch() themselves). The callbacks are posted to the main loop with the player,
 // each only while the delegate lives and when it is set. Not reused after
 // exitVideoPlayer(). Main thread only.
 class QV_ZPVideoPlayer : public std::enable_shared_from_this<QV_ZPVideoPlayer>,
@@ -89,6 +89,10 @@ public:
 
     void initWithParent(const std::shared_ptr<platform::View>& view);
     void qv_switch();
+    // How long a player just built waits before it starts.
+    static constexpr double kStartDelay = 0.2;
+    // qv_switch() kStartDelay from now, if the player is still alive then.
+    void switchAfterStartDelay();
     void play();
     void pause();
     void stop();

@@ -5,9 +5,10 @@
 #include <memory>
 
 // The notifications that keep one medium sounding at a time: whoever is
-// about to play or record posts them, and the voice and video players
-// pause on them unless they posted them themselves. Observers match the
-// texts exactly, spelling included.
+// about to play or record posts both, and every voice player pauses on the
+// audio one unless it posted it itself (a video player starting posts it
+// too, so a voice falls silent; no video player observes either). Observers
+// match the texts exactly, spelling included.
 namespace zpmedia {
 
 // object: who is about to sound (the chat screen starting a recording, a
