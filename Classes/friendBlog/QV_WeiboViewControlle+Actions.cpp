@@ -663,8 +663,5 @@ void QV_WeiboViewControlle::QV_WeiboCellClickVideoWithIndex(QV_WeiboCell&, int i
     qv_videoPlayer->delegate = weak_from_this();
     qv_videoPlayer->initWithParent(view());
     videoOpened_ = true;
-    std::weak_ptr<QV_ZPVideoPlayer> player = qv_videoPlayer;
-    platform::RunLoop::main().postAfter(0.2, [player] {
-        if (auto p = player.lock()) p->qv_switch();
-    });
+    qv_videoPlayer->switchAfterStartDelay();
 }
