@@ -216,6 +216,10 @@ int64_t QV_ImageBrowser_QVViewController::currentIndex() const {
 
 // ---- the long-press menu
 
+platform::ImageRef QV_ImageBrowser_QVViewController::currentImage() const {
+    return currentPhotoView ? currentPhotoView->imageView()->image() : nullptr;
+}
+
 void QV_ImageBrowser_QVViewController::longPressQV_PhotoView(const platform::ImageRef&) { showActionSheet(); }
 
 void QV_ImageBrowser_QVViewController::showActionSheet() {
@@ -234,7 +238,7 @@ void QV_ImageBrowser_QVViewController::actionSheet(QV_ZPActionSheet_QVVC&, int r
         openEditor();
         break;
     case kRowSave:
-        saveImageToPhotos(currentPhotoView ? currentPhotoView->imageView()->image() : nullptr);
+        saveImageToPhotos(currentImage());
         break;
     default:
         break;
@@ -242,7 +246,7 @@ void QV_ImageBrowser_QVViewController::actionSheet(QV_ZPActionSheet_QVVC&, int r
 }
 
 void QV_ImageBrowser_QVViewController::readQRCode() {
-    const platform::ImageRef image = currentPhotoView ? currentPhotoView->imageView()->image() : nullptr;
+    const platform::ImageRef image = currentImage();
     if (!image) {
         auto alert = platform::AlertController::make(localized("ZP_ScanResults"), localized("ZP_Haven'tQrCode"));
         alert->addAction({localized("ZP_Confirm"), platform::AlertActionStyle::Default, {}});
@@ -275,7 +279,7 @@ void QV_ImageBrowser_QVViewController::handOverQRCode(const std::string& text) {
 }
 
 void QV_ImageBrowser_QVViewController::openEditor() {
-    const platform::ImageRef image = currentPhotoView ? currentPhotoView->imageView()->image() : nullptr;
+    const platform::ImageRef image = currentImage();
     if (!image) return;
     editorVC = QV_KKImageEditor_QVViewController::initWithImage(
         image, std::static_pointer_cast<QV_ImageBrowser_QVViewController>(shared_from_this()));

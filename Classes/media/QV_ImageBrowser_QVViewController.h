@@ -140,6 +140,8 @@ private:
     void buildPager();
     void openEditor();
     void handOverQRCode(const std::string& text);
+    // The picture on the page shown now (null while none).
+    platform::ImageRef currentImage() const;
 
     std::vector<Item> imagesArray_;
     bool closed_ = false;

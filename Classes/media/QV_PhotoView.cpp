@@ -122,6 +122,10 @@ platform::ImageRef QV_PhotoView::imageCompressForWidthTargetWidth(const platform
 
 void QV_PhotoView::showImage(platform::ImageRef image) {
     ++serial_;
+    placeImage(std::move(image));
+}
+
+void QV_PhotoView::placeImage(platform::ImageRef image) {
     hideProgress();
     if (scrollView()->zoomScale() != 1) scrollView_->setZoomScale(1);
     imageView()->stopAnimating();
@@ -133,7 +137,7 @@ void QV_PhotoView::showImage(platform::ImageRef image) {
 // ---- loading by address
 
 void QV_PhotoView::loadPhotoUrl() {
-    const uint64_t serial = ++serial_;
+    ++serial_;
     auto& cache = ZIDadaRequestCache::shareCache();
     platform::ImageRef held = cache.getBitmapFromDisk(url_, platform::kFullViewBound);
     if (!held) held = cache.getBitmapFromMemory(url_);
@@ -144,8 +148,9 @@ void QV_PhotoView::loadPhotoUrl() {
         else ZPLOG_INFO("photo page: a picture file of this device does not decode");
     }
     if (held) {
-        cachedPictureShown(held);
-        serial_ = serial;
+        // A held GIF shows its still picture at once and no progress: the
+        // animation replaces it if and when it comes.
+        placeImage(held);
         if (qvPhotoViewIsGif(url_)) loadAnimation();
         return;
     }
@@ -154,12 +159,6 @@ void QV_PhotoView::loadPhotoUrl() {
         return;
     }
     downloadPicture();
-}
-
-void QV_PhotoView::cachedPictureShown(const platform::ImageRef& image) {
-    // A held GIF shows its still picture at once and no progress: the
-    // animation replaces it if and when it comes.
-    showImage(image);
 }
 
 void QV_PhotoView::downloadPicture() {
@@ -189,9 +188,7 @@ void QV_PhotoView::downloadPicture() {
 
 void QV_PhotoView::downloadEnded(const platform::ImageRef& image) {
     // A failed download leaves the page empty (no picture, height 0).
-    const uint64_t serial = serial_;
-    showImage(image);
-    serial_ = serial;
+    placeImage(image);
     if (image && qvPhotoViewIsGif(url_)) loadAnimation();
 }
 

@@ -99,7 +99,9 @@ public:
 
 private:
     void loadPhotoUrl();
-    void cachedPictureShown(const platform::ImageRef& image);
+    // Shows `image` as showImage does, for the page's own load: an answer
+    // still awaited for it (the animation) stays wanted.
+    void placeImage(platform::ImageRef image);
     void downloadPicture();
     void downloadEnded(const platform::ImageRef& image);
     void loadAnimation();

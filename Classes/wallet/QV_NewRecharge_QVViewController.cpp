@@ -43,8 +43,6 @@ constexpr platform::Color kNewRechargeBar{245 / 255.0, 246 / 255.0, 250 / 255.0,
 constexpr platform::Color kNewRechargeBlue{0 / 255.0, 126 / 255.0, 255 / 255.0, 1.0};
 constexpr platform::Color kNewRechargeLine{219 / 255.0, 224 / 255.0, 231 / 255.0, 1.0};
 
-// The names the portal's pay types are matched by: the server's own words.
-
 bool newRechargeSwitchOn(const nlohmann::json& value) { return QV_VersionManageTool::intValueOf(value) == 1; }
 
 nlohmann::json newRechargeRow(const char* icon, const char* nameKey) {

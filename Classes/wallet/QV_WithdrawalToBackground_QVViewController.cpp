@@ -48,7 +48,6 @@ std::shared_ptr<platform::View> toBackgroundCard(platform::View& body, double to
     return card;
 }
 
-
 } // namespace
 
 // ---- the account row ------------------------------------------------------------------------------

@@ -9,12 +9,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 class TextField;
 } // namespace platform
-
-#include <string_view>
 
 namespace zpcoin {
 

@@ -9,7 +9,6 @@
 #include "ImageView.h"
 #include "Log.h"
 #include "PhotoLibrary.h"
-#include "QrCodeReader.h"
 #include "QV_ZPConstant.h"
 #include "ViewController.h"
 #include "Window.h"
@@ -101,15 +100,6 @@ void HBImageScroller::longPressAction(platform::GestureRecognizer& recognizer) {
     if (recognizer.state() != platform::GestureRecognizer::State::Began) return;
     std::vector<std::string> names{localized(kSaveKey)};
     if (!qv_controller.expired()) names.push_back(localized(kShareKey));
-    qrCodeRow_ = -1;
-    qrCodeText_.clear();
-    if (qrCodeAction) {
-        if (auto text = platform::QrCodeReader::read(imageView_->image())) {
-            qrCodeText_ = std::move(*text);
-            qrCodeRow_ = static_cast<int>(names.size());
-            names.push_back(localized(kQRCodeKey));
-        }
-    }
     platform::Window* window = platform::Window::keyWindow();
     if (!window) window = this->window();
     if (!window) {
@@ -124,7 +114,6 @@ void HBImageScroller::longPressAction(platform::GestureRecognizer& recognizer) {
 void HBImageScroller::actionSheet(QV_ZPActionSheet_QVVC&, int index) {
     // Sharing waits for a share service to hand the picture to.
     if (index == 0) saveImageToAlbum();
-    if (index == qrCodeRow_ && qrCodeAction) qrCodeAction(qrCodeText_);
 }
 
 void HBImageScroller::saveImageToAlbum() {

@@ -45,7 +45,6 @@ public:
     static constexpr const char* kSaveFailedKey = "ZP_SaveFiled";
     static constexpr const char* kSavedKey = "ZP_SaveSuessed";
     static constexpr const char* kLoadFailedKey = "HBImageScroller_LoadFailed";
-    static constexpr const char* kQRCodeKey = "HBImageScroller_IdentifyQRCode";
 
     static std::shared_ptr<HBImageScroller> initWithFrame(const platform::Rect& frame);
     // initWithFrame, then QV_setImage.
@@ -75,9 +74,6 @@ public:
     const std::shared_ptr<platform::ImageView>& qv_imageView() const { return imageView_; }
     // With a controller the long-press sheet also offers sharing.
     std::weak_ptr<platform::ViewController> qv_controller;
-    // Given, the long-press sheet of a picture holding a QR code
-    // (platform::QrCodeReader) offers to read it, and hands its text here.
-    std::function<void(const std::string& text)> qrCodeAction;
     // The long-press sheet last shown.
     std::shared_ptr<QV_ZPActionSheet_QVVC> actionVC;
 
@@ -127,7 +123,4 @@ private:
     // Counts the pictures given, so that a download answering for an
     // earlier one is ignored.
     uint64_t loadSerial_ = 0;
-    // The text of the QR code the sheet offers, and its row (-1: none).
-    std::string qrCodeText_;
-    int qrCodeRow_ = -1;
 };

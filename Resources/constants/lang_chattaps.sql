@@ -8,4 +8,3 @@ INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPChatTaps_OpenAppLink'
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPFileDetail_Title', '文件详情', '文件詳情', 'Butiran fail', 'รายละเอียดไฟล์', 'File details');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPVerifyDetail_Title', '入群申请', '入群申請', 'Permohonan menyertai kumpulan', 'คำขอเข้าร่วมกลุ่ม', 'Join request');
 INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('ZPInputMoney_Pay', '付款', '付款', 'Bayar', 'จ่ายเงิน', 'Pay');
-INSERT INTO lang (ios, zh, big5, malay, th, en) VALUES ('HBImageScroller_IdentifyQRCode', '识别图中二维码', '識別圖中二維碼', 'Baca kod QR dalam gambar', 'อ่านคิวอาร์โค้ดในรูปภาพ', 'Read the QR code in the picture');
